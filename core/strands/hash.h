@@ -1,0 +1,30 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace velloran {
+
+// The splitmix64 output function applied to x + the golden ratio.
+constexpr uint64_t hashMix(uint64_t x) {
+    uint64_t z = x + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// Folds a value into a running seed; order matters. Every content hash and cache key of the
+// system is built with these formulas.
+constexpr uint64_t hashCombine(uint64_t seed, uint64_t value) {
+    return hashMix(seed ^ (value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2)));
+}
+
+// Floats and doubles are folded by their bit patterns: 0.0 and -0.0 differ.
+constexpr uint64_t hashCombine(uint64_t seed, float value) {
+    return hashCombine(seed, static_cast<uint64_t>(std::bit_cast<uint32_t>(value)));
+}
+constexpr uint64_t hashCombine(uint64_t seed, double value) {
+    return hashCombine(seed, std::bit_cast<uint64_t>(value));
+}
+
+} // namespace velloran

@@ -1,0 +1,122 @@
+#include "strands/parallelFor.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace velloran {
+
+namespace detail {
+
+struct ThreadSettings {
+    std::mutex mutex;
+    std::once_flag environmentOnce;
+    std::size_t configuredCount = 0; // 0: the pool's default arena
+    std::shared_ptr<tbb::task_arena> arena;
+};
+
+namespace {
+
+// Never destroyed: loops may still run while static destructors do.
+ThreadSettings& threadSettings() {
+    static ThreadSettings* settings = new ThreadSettings;
+    return *settings;
+}
+
+void applyThreadCount(ThreadSettings& settings, std::size_t n) {
+    std::lock_guard lock(settings.mutex);
+    if (n >= hardwareThreadCount())
+        n = 0;
+    settings.configuredCount = n;
+    settings.arena.reset();
+    if (n != 0)
+        settings.arena = std::make_shared<tbb::task_arena>(static_cast<int>(n), 1);
+}
+
+void initThreadsFromEnvironment(ThreadSettings& settings) {
+    std::call_once(settings.environmentOnce, [&settings] {
+        if (const std::size_t n = threadCountFromEnvironment(); n != 0)
+            applyThreadCount(settings, n);
+    });
+}
+
+} // namespace
+
+void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkFunction fn,
+                   const void* ctx) {
+    if (begin >= end)
+        return;
+    ThreadSettings& settings = threadSettings();
+    initThreadsFromEnvironment(settings);
+    std::shared_ptr<tbb::task_arena> arena;
+    {
+        std::lock_guard lock(settings.mutex);
+        arena = settings.arena;
+    }
+    const auto loop = [&] {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(begin, end, grain),
+            [&](const tbb::blocked_range<std::size_t>& r) { fn(ctx, r.begin(), r.end()); },
+            tbb::auto_partitioner());
+    };
+    if (arena)
+        arena->execute(loop);
+    else
+        loop();
+}
+
+} // namespace detail
+
+void runWithThreads(std::size_t threads, void (*fn)(void*), void* ctx) {
+    if (threads == 0 || threads >= threadCount()) {
+        fn(ctx);
+        return;
+    }
+    tbb::task_arena arena(static_cast<int>(threads), 1);
+    arena.initialize();
+    struct Terminate {
+        tbb::task_arena& arena;
+        ~Terminate() { arena.terminate(); }
+    } terminate{arena};
+    arena.execute([&] { fn(ctx); });
+}
+
+void setThreadCount(std::size_t n) {
+    detail::ThreadSettings& settings = detail::threadSettings();
+    std::call_once(settings.environmentOnce, [] {});
+    detail::applyThreadCount(settings, n);
+}
+
+std::size_t threadCount() {
+    detail::ThreadSettings& settings = detail::threadSettings();
+    detail::initThreadsFromEnvironment(settings);
+    std::size_t count;
+    {
+        std::lock_guard lock(settings.mutex);
+        count = settings.configuredCount;
+    }
+    return count != 0 ? count : hardwareThreadCount();
+}
+
+std::size_t hardwareThreadCount() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : n;
+}
+
+std::size_t threadCountFromEnvironment() {
+    const char* text = std::getenv("VELLORAN_THREADS");
+    if (text == nullptr || *text == '\0')
+        return 0;
+    char* stop = nullptr;
+    const unsigned long value = std::strtoul(text, &stop, 10);
+    if (*stop != '\0')
+        return 0;
+    return value;
+}
+
+} // namespace velloran

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace velloran {
 
@@ -26,5 +28,15 @@ constexpr uint64_t hashCombine(uint64_t seed, float value) {
 constexpr uint64_t hashCombine(uint64_t seed, double value) {
     return hashCombine(seed, std::bit_cast<uint64_t>(value));
 }
+
+// Folds every byte (0 to 255) into the seed in memory order; the length does not take part.
+uint64_t hashRawBytes(uint64_t seed, const void* data, std::size_t size);
+
+// Folds the text's length in bytes, then each of its bytes, into the seed.
+uint64_t hashString(uint64_t seed, std::string_view text);
+
+// Content hash of a byte range: hashMix of the length, then each whole little-endian 8-byte
+// word, then the zero-padded remainder (a zero word when the length is a multiple of 8).
+uint64_t hashBytes(const void* data, std::size_t size);
 
 } // namespace velloran

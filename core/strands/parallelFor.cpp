@@ -51,6 +51,9 @@ void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkF
                    const void* ctx) {
     if (begin >= end)
         return;
+    // A zero grain would let TBB split single indices forever.
+    if (grain == 0)
+        grain = 1;
     ThreadSettings& settings = threadSettings();
     initThreadsFromEnvironment(settings);
     std::shared_ptr<tbb::task_arena> arena;

@@ -1,0 +1,55 @@
+#include "strands/InstanceSet.h"
+
+#include "strands/hash.h"
+
+namespace velloran {
+
+namespace {
+
+uint64_t specFlags(const InstanceSpec& s) {
+    return static_cast<uint64_t>(s.orient) + (s.scaleByWidth ? 256u : 0u) +
+           (s.pinToRest ? 512u : 0u) + (s.fitStrand ? 1024u : 0u);
+}
+
+uint64_t scaleBits(const InstanceSpec& s) {
+    return static_cast<uint64_t>(s.variant) | static_cast<uint64_t>(s.preview) << 16 |
+           static_cast<uint64_t>(s.conform ? 1u : 0u) << 24 |
+           static_cast<uint64_t>(s.aimRoot ? 1u : 0u) << 25 |
+           static_cast<uint64_t>(s.followStrand ? 1u : 0u) << 26 |
+           static_cast<uint64_t>(static_cast<uint32_t>(s.material)) << 32;
+}
+
+} // namespace
+
+uint64_t InstanceSet::hash() const {
+    uint64_t h = 0x98386d9f19ab7470ull;
+    // Prototype bytes are widened as signed chars and without the length, unlike materials;
+    // existing keys depend on both forms.
+    for (const std::string& name : prototypes)
+        for (const char c : name)
+            h = hashCombine(
+                h, static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(c))));
+    for (const std::string& name : materials)
+        h = hashString(h, name);
+    if (hideStrands)
+        h = hashCombine(h, uint64_t{0x41DE});
+    for (const InstanceSpec& s : specs) {
+        h = hashCombine(h, static_cast<uint64_t>(static_cast<uint32_t>(s.prototype)));
+        h = hashCombine(h, s.strandId);
+        h = hashCombine(h, s.seed);
+        h = hashCombine(h, specFlags(s));
+        for (const float value : {s.t, s.direction.x, s.direction.y, s.direction.z, s.spin, s.scale,
+                                  s.offset, s.restDistance, s.aspect, s.restLength})
+            h = hashCombine(h, value);
+        if (s.deform)
+            h = hashCombine(h, static_cast<uint64_t>(s.deformAxis) + 0xDEF0u);
+        if (s.isScale) {
+            h = hashCombine(h, scaleBits(s));
+            for (const float value : {s.lift, s.tile, s.stack})
+                h = hashCombine(h, value);
+        }
+    }
+    return h;
+}
+
+} // namespace velloran

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "strands/Vec3f.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velloran {
+
+// One instance (or scale) placed along a strand, named by the strand's id and a position
+// along it, so the record stays valid when the strand's shape changes.
+struct InstanceSpec {
+    int32_t prototype = 0;
+    uint64_t strandId = 0;
+    uint64_t seed = 0;
+    float t = 1.0f;
+    uint8_t orient = 0; // 0 along the strand, 1 world up, 2 root segment, 3 direction
+    Vec3f direction{0.0f, 1.0f, 0.0f};
+    float spin = 0.0f;
+    float scale = 1.0f;
+    float offset = 0.0f;
+    bool scaleByWidth = false;
+    bool pinToRest = false;
+    float restDistance = -1.0f;
+    bool fitStrand = false;
+    float aspect = 1.0f;
+    float restLength = -1.0f;
+    bool isScale = false;
+    bool conform = true;
+    uint8_t preview = 0; // 0 auto, 1 meshes, 2 quads
+    uint16_t variant = 0;
+    int32_t material = -1;
+    float lift = 0.0f;
+    float tile = 0.0f;
+    float stack = 0.0f;
+    bool aimRoot = false;
+    bool followStrand = false;
+    bool deform = false;
+    uint8_t deformAxis = 1; // 0 x, 1 y, 2 z
+};
+
+// The instances to place along a strand set's strands; held by the set as shared const.
+class InstanceSet {
+public:
+    std::vector<std::string> prototypes;
+    std::vector<std::string> materials;
+    bool hideStrands = false;
+    std::vector<InstanceSpec> specs;
+
+    // Content hash of the names, the flag and every spec; never fails.
+    uint64_t hash() const;
+};
+
+} // namespace velloran

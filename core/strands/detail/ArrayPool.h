@@ -1,0 +1,61 @@
+#pragma once
+
+#include "strands/StrandRoot.h"
+#include "strands/Vec3f.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace velloran::detail {
+
+// Arrays of at least this many bytes are recycled through the pools.
+inline constexpr std::size_t poolThresholdBytes = std::size_t{4} << 20;
+
+// Keeps the two most recently released large arrays of one element type, with their old
+// contents, for the next request of exactly the same element count.
+template <class T>
+class ArrayPool {
+public:
+    // The process-wide pool of this element type; never destroyed.
+    static ArrayPool& instance();
+
+    // A spare of exactly n elements (the oldest such), now the caller's, or null.
+    std::unique_ptr<std::vector<T>> take(std::size_t n);
+
+    // Keeps a large array as a spare (evicting the oldest beyond two) or frees it; null is
+    // ignored. Never throws, so deleters may call it.
+    void recycle(std::vector<T>* array) noexcept;
+
+    // Bytes held by the spares, counted by capacity.
+    uint64_t spareBytes();
+
+    // Frees every spare.
+    void releaseSpare();
+
+    ArrayPool(const ArrayPool&) = delete;
+    ArrayPool& operator=(const ArrayPool&) = delete;
+
+private:
+    ArrayPool();
+
+    std::mutex mutex_;
+    std::vector<std::vector<T>*> spares_; // oldest first
+};
+
+// Deleter of every shared array: hands the released vector to its type's pool.
+template <class T>
+struct ToArrayPool {
+    void operator()(std::vector<T>* array) const noexcept {
+        ArrayPool<T>::instance().recycle(array);
+    }
+};
+
+extern template class ArrayPool<float>;
+extern template class ArrayPool<Vec3f>;
+extern template class ArrayPool<StrandRoot>;
+extern template class ArrayPool<uint64_t>;
+
+} // namespace velloran::detail

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace velloran::detail {
+
+// Converts a float holding a whole number to int64 without undefined behaviour: NaN gives 0 and
+// magnitudes beyond 2^62 are clamped, so broken inputs (NaN or huge points) give a defined value.
+inline int64_t wholeToInt64(float whole) {
+    constexpr float limit = 0x1p62f;
+    if (std::isnan(whole))
+        return 0;
+    if (whole > limit)
+        return static_cast<int64_t>(limit);
+    if (whole < -limit)
+        return -static_cast<int64_t>(limit);
+    return static_cast<int64_t>(whole);
+}
+
+inline int64_t floorToInt64(float x) { return wholeToInt64(std::floor(x)); }
+
+} // namespace velloran::detail

@@ -196,6 +196,7 @@ public:
     std::mutex arrayMutex; // passed to every copy-on-write access of the arrays and channels
 
 private:
+    void resetArrays(uint64_t strands, uint64_t pointTotal, unsigned flags);
     void storeExtent(const Extent& extent, std::shared_ptr<std::vector<Extent>> blocks) const;
     bool loadCachedExtent(Extent& out) const;
 };

@@ -1,31 +1,203 @@
 #include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
+#include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace velloran {
 namespace {
 
-TEST(ParallelFor, VisitsEveryIndexOnce) {
-    std::vector<std::atomic<int>> hits(100000);
-    parallelFor(
-        0, hits.size(), [&](std::size_t i) { hits[i].fetch_add(1); }, 16);
-    for (std::size_t i = 0; i < hits.size(); ++i)
-        ASSERT_EQ(hits[i].load(), 1) << i;
+// Restores the default pool after a test that configured a thread count.
+struct ThreadCountGuard {
+    ~ThreadCountGuard() { setThreadCount(0); }
+};
+
+class ParallelForThreads : public ::testing::TestWithParam<std::size_t> {
+protected:
+    void SetUp() override { setThreadCount(GetParam()); }
+    void TearDown() override { setThreadCount(0); }
+};
+
+TEST_P(ParallelForThreads, VisitsEveryIndexExactlyOnce) {
+    const struct {
+        std::size_t begin, end, grain;
+    } cases[] = {{3, 3, 1},
+                 {5, 3, 1},
+                 {0, 5, 5},
+                 {0, 6, 5},
+                 {0, 1000, 0},
+                 {7, 1000000, 1},
+                 {0, 1000000, 1000000},
+                 {0, 1000000, 4096}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.begin << ".." << c.end << " grain " << c.grain);
+        const std::size_t size = c.end > c.begin ? c.end : 0;
+        std::vector<std::atomic<int>> hits(size);
+        parallelFor(
+            c.begin, c.end, [&](std::size_t i) { hits[i].fetch_add(1); }, c.grain);
+        for (std::size_t i = 0; i < size; ++i)
+            ASSERT_EQ(hits[i].load(), i >= c.begin ? 1 : 0) << i;
+    }
 }
 
-TEST(ParallelFor, RethrowsTheBodysException) {
-    EXPECT_THROW(parallelFor(
-                     0, 1000,
-                     [](std::size_t i) {
-                         if (i == 500)
-                             throw std::runtime_error("index 500");
-                     },
-                     1),
-                 std::runtime_error);
+TEST_P(ParallelForThreads, ChunksCoverTheRangeWithoutSplittingBelowTheGrain) {
+    for (const std::size_t grain : {1, 5, 37}) {
+        std::mutex mutex;
+        std::vector<std::pair<std::size_t, std::size_t>> chunks;
+        const auto record = [&](std::size_t b, std::size_t e) {
+            std::lock_guard lock(mutex);
+            chunks.emplace_back(b, e);
+        };
+        detail::parallelRange(
+            0, 1000, grain,
+            [](const void* ctx, std::size_t b, std::size_t e) {
+                (*static_cast<const decltype(record)*>(ctx))(b, e);
+            },
+            &record);
+        std::sort(chunks.begin(), chunks.end());
+        std::size_t next = 0;
+        for (const auto& [b, e] : chunks) {
+            EXPECT_EQ(b, next);
+            EXPECT_GT(e, b);
+            // A chunk is split only while larger than the grain, into halves.
+            EXPECT_GE(2 * (e - b), grain < 2 ? 1 : grain);
+            next = e;
+        }
+        EXPECT_EQ(next, 1000u);
+    }
+}
+
+TEST_P(ParallelForThreads, RethrowsTheFirstExceptionUnchanged) {
+    struct BodyError : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    std::atomic<int> thrown{0};
+    try {
+        parallelFor(
+            0, 100000,
+            [&](std::size_t i) {
+                if (i % 1000 == 999) {
+                    thrown.fetch_add(1);
+                    throw BodyError("index " + std::to_string(i));
+                }
+            },
+            16);
+        ADD_FAILURE() << "no exception";
+    } catch (const BodyError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("index ", 0), 0u);
+    }
+    EXPECT_GE(thrown.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreadCounts, ParallelForThreads, ::testing::Values(1, 2, 0));
+
+TEST(ParallelFor, SmallRangesRunInlineInAscendingOrder) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::size_t> order;
+    bool onCaller = true;
+    parallelFor(
+        0, 5,
+        [&](std::size_t i) {
+            order.push_back(i);
+            onCaller = onCaller && std::this_thread::get_id() == caller;
+        },
+        5);
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(onCaller);
+}
+
+TEST(ParallelFor, ConfiguredCountsRunInASharedArena) {
+    ThreadCountGuard guard;
+    if (hardwareThreadCount() < 3)
+        GTEST_SKIP() << "needs at least 3 hardware threads";
+    for (const std::size_t n : {1, 2}) {
+        setThreadCount(n);
+        EXPECT_EQ(threadCount(), n);
+        std::atomic<int> concurrency{0};
+        parallelFor(
+            0, 2, [&](std::size_t) { concurrency.store(tbb::this_task_arena::max_concurrency()); });
+        EXPECT_EQ(concurrency.load(), static_cast<int>(n));
+    }
+    setThreadCount(hardwareThreadCount());
+    EXPECT_EQ(threadCount(), hardwareThreadCount());
+    setThreadCount(0);
+    EXPECT_EQ(threadCount(), hardwareThreadCount());
+}
+
+TEST(ParallelFor, RunWithThreadsLimitsOnlyBelowTheCurrentCount) {
+    ThreadCountGuard guard;
+    setThreadCount(0);
+    struct Job {
+        std::thread::id thread;
+        int concurrency = 0;
+    };
+    const auto run = [](std::size_t threads) {
+        Job job;
+        runWithThreads(
+            threads,
+            [](void* ctx) {
+                auto* j = static_cast<Job*>(ctx);
+                j->thread = std::this_thread::get_id();
+                j->concurrency = tbb::this_task_arena::max_concurrency();
+            },
+            &job);
+        return job;
+    };
+    const int outside = tbb::this_task_arena::max_concurrency();
+    for (const std::size_t threads : {std::size_t{0}, threadCount(), threadCount() + 5}) {
+        const Job job = run(threads);
+        EXPECT_EQ(job.thread, std::this_thread::get_id()) << threads;
+        EXPECT_EQ(job.concurrency, outside) << threads;
+    }
+    if (threadCount() > 1) {
+        const Job limited = run(1);
+        EXPECT_EQ(limited.thread, std::this_thread::get_id());
+        EXPECT_EQ(limited.concurrency, 1);
+    }
+    EXPECT_THROW(runWithThreads(
+                     1, [](void*) { throw std::logic_error("job failed"); }, nullptr),
+                 std::logic_error);
+}
+
+// Run in their own processes with VELLORAN_THREADS set (see CMakeLists.txt); skipped in a
+// process started without it.
+bool startedWithEnvironment() { return std::getenv("VELLORAN_THREADS") != nullptr; }
+
+TEST(ThreadsFromEnvironment, OneThread) {
+    if (!startedWithEnvironment())
+        GTEST_SKIP() << "run through ctest, which sets VELLORAN_THREADS";
+    if (hardwareThreadCount() < 2)
+        GTEST_SKIP() << "one hardware thread is the default";
+    EXPECT_EQ(threadCount(), 1u);
+    std::atomic<int> concurrency{0};
+    parallelFor(0, 2,
+                [&](std::size_t) { concurrency.store(tbb::this_task_arena::max_concurrency()); });
+    EXPECT_EQ(concurrency.load(), 1);
+}
+
+TEST(ThreadsFromEnvironment, DefaultPool) {
+    if (!startedWithEnvironment())
+        GTEST_SKIP() << "run through ctest, which sets VELLORAN_THREADS";
+    EXPECT_EQ(threadCount(), hardwareThreadCount());
+}
+
+TEST(ThreadsFromEnvironment, ExplicitCountWins) {
+    if (!startedWithEnvironment())
+        GTEST_SKIP() << "run through ctest, which sets VELLORAN_THREADS";
+    if (hardwareThreadCount() < 3)
+        GTEST_SKIP() << "needs at least 3 hardware threads";
+    setThreadCount(2);
+    parallelFor(0, 100, [](std::size_t) {});
+    EXPECT_EQ(threadCount(), 2u);
 }
 
 } // namespace

@@ -1,0 +1,100 @@
+#include "strands/InstanceSet.h"
+
+#include "strands/hash.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velloran {
+namespace {
+
+TEST(InstanceSet, HashFollowsTheNamesFlagAndSpecs) {
+    const InstanceSet empty;
+    EXPECT_EQ(empty.hash(), 0x98386d9f19ab7470ull);
+    InstanceSet names;
+    names.prototypes = {"\xff"};
+    names.materials = {"m"};
+    // Prototype bytes are signed and unprefixed, material names carry their length.
+    EXPECT_EQ(names.hash(), hashString(hashCombine(0x98386d9f19ab7470ull, ~uint64_t{0}), "m"));
+}
+
+TEST(InstanceSet, EveryFieldThatCountsChangesTheHash) {
+    InstanceSet base;
+    base.prototypes = {"leaf"};
+    base.specs.resize(2);
+    const uint64_t reference = base.hash();
+    const struct {
+        const char* what;
+        std::function<void(InstanceSpec&)> change;
+        bool changesHash;
+    } cases[] = {
+        {"prototype", [](InstanceSpec& s) { s.prototype = 1; }, true},
+        {"strandId", [](InstanceSpec& s) { s.strandId = 1; }, true},
+        {"seed", [](InstanceSpec& s) { s.seed = 1; }, true},
+        {"t", [](InstanceSpec& s) { s.t = 0.5f; }, true},
+        {"orient", [](InstanceSpec& s) { s.orient = 2; }, true},
+        {"direction", [](InstanceSpec& s) { s.direction.z = 1.0f; }, true},
+        {"spin", [](InstanceSpec& s) { s.spin = -0.0f; }, true},
+        {"scale", [](InstanceSpec& s) { s.scale = 2.0f; }, true},
+        {"offset", [](InstanceSpec& s) { s.offset = 1.0f; }, true},
+        {"scaleByWidth", [](InstanceSpec& s) { s.scaleByWidth = true; }, true},
+        {"pinToRest", [](InstanceSpec& s) { s.pinToRest = true; }, true},
+        {"restDistance", [](InstanceSpec& s) { s.restDistance = 1.0f; }, true},
+        {"fitStrand", [](InstanceSpec& s) { s.fitStrand = true; }, true},
+        {"aspect", [](InstanceSpec& s) { s.aspect = 0.5f; }, true},
+        {"restLength", [](InstanceSpec& s) { s.restLength = 1.0f; }, true},
+        {"isScale", [](InstanceSpec& s) { s.isScale = true; }, true},
+        {"deform", [](InstanceSpec& s) { s.deform = true; }, true},
+        {"deformAxis alone", [](InstanceSpec& s) { s.deformAxis = 2; }, false},
+        {"deformAxis when deformed",
+         [](InstanceSpec& s) {
+             s.deform = true;
+             s.deformAxis = 2;
+         },
+         true},
+        {"scale fields of an instance",
+         [](InstanceSpec& s) {
+             s.variant = 3;
+             s.preview = 1;
+             s.conform = false;
+             s.material = 2;
+             s.lift = 1.0f;
+             s.tile = 1.0f;
+             s.stack = 1.0f;
+             s.aimRoot = true;
+             s.followStrand = true;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstanceSet changed = base;
+        c.change(changed.specs[1]);
+        EXPECT_EQ(changed.hash() != reference, c.changesHash);
+    }
+
+    InstanceSet scale = base;
+    scale.specs[0].isScale = true;
+    const uint64_t scaleReference = scale.hash();
+    const std::function<void(InstanceSpec&)> scaleChanges[] = {
+        [](InstanceSpec& s) { s.variant = 3; },         [](InstanceSpec& s) { s.preview = 1; },
+        [](InstanceSpec& s) { s.conform = false; },     [](InstanceSpec& s) { s.aimRoot = true; },
+        [](InstanceSpec& s) { s.followStrand = true; }, [](InstanceSpec& s) { s.material = 0; },
+        [](InstanceSpec& s) { s.lift = 1.0f; },         [](InstanceSpec& s) { s.tile = 1.0f; },
+        [](InstanceSpec& s) { s.stack = 1.0f; }};
+    for (std::size_t k = 0; k < std::size(scaleChanges); ++k) {
+        InstanceSet changed = scale;
+        scaleChanges[k](changed.specs[0]);
+        EXPECT_NE(changed.hash(), scaleReference) << k;
+    }
+    InstanceSet hidden = base;
+    hidden.hideStrands = true;
+    EXPECT_NE(hidden.hash(), reference);
+    InstanceSet renamed = base;
+    renamed.prototypes[0] = "leaf2";
+    EXPECT_NE(renamed.hash(), reference);
+}
+
+} // namespace
+} // namespace velloran

@@ -1,0 +1,50 @@
+#include "graph/ScalarField.h"
+
+#include "graph/FieldValue.h"
+#include "graph/GraphError.h"
+#include "graph/ParamSet.h"
+
+namespace velloran {
+
+ScalarField::ScalarField(const ParamSet& params, const std::string& paramName, const ScalpMesh*,
+                         const GuideSet*) {
+    constant = static_cast<float>(params.getNumber(paramName, 0.0));
+    field_ = params.field(paramName);
+    const auto stored = params.values.find(paramName);
+    const bool holdsMap =
+        stored != params.values.end() && std::holds_alternative<MapRef>(stored->second);
+    if (field_) {
+        mapped = true;
+        scale_ = holdsMap ? 1.0f : constant;
+        return;
+    }
+    if (holdsMap)
+        throw GraphError("param '" + paramName +
+                         "': maps (textures, colour sets, attributes, expressions, guide "
+                         "layers) are not available in this build");
+}
+
+void ScalarField::validate(const StrandSet& strands) {
+    if (field_)
+        field_->validate(strands);
+}
+
+float ScalarField::atRoot(const StrandRoot& root) const {
+    return field_ ? field_->atRoot(root) * scale_ : constant;
+}
+
+float ScalarField::atStrand(const StrandSet& strands, uint64_t strand) const {
+    return field_ ? field_->atStrand(strands, strand) * scale_ : constant;
+}
+
+float ScalarField::atPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const {
+    return field_ ? field_->atPoint(strands, strand, point) * scale_ : constant;
+}
+
+float ScalarField::maxValue() const { return field_ ? field_->maxValue() * scale_ : constant; }
+
+bool ScalarField::perPoint() const { return field_ && field_->perPoint(); }
+
+bool ScalarField::readsStrands() const { return field_ && field_->readsStrands(); }
+
+} // namespace velloran

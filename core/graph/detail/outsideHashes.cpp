@@ -1,0 +1,9 @@
+#include "graph/detail/outsideHashes.h"
+
+namespace velloran::detail {
+
+uint64_t textureHash(const std::string&) { return 0; }
+
+uint64_t expressionInputsHash(const std::string&, const EvalContext&) { return 0; }
+
+} // namespace velloran::detail

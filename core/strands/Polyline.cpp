@@ -1,12 +1,169 @@
 #include "strands/Polyline.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace velloran {
+
+namespace {
+
+// Barry-Goldman pyramid of the Catmull-Rom segment between p1 and p2 at knot t.
+Vec3f catmullRomPoint(const Vec3f& p0, const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, float t0,
+                      float t1, float t2, float t3, float t) {
+    const Vec3f a1 = ((t1 - t) / (t1 - t0)) * p0 + ((t - t0) / (t1 - t0)) * p1;
+    const Vec3f a2 = ((t2 - t) / (t2 - t1)) * p1 + ((t - t1) / (t2 - t1)) * p2;
+    const Vec3f a3 = ((t3 - t) / (t3 - t2)) * p2 + ((t - t2) / (t3 - t2)) * p3;
+    const Vec3f b1 = ((t2 - t) / (t2 - t0)) * a1 + ((t - t0) / (t2 - t0)) * a2;
+    const Vec3f b2 = ((t3 - t) / (t3 - t1)) * a2 + ((t - t1) / (t3 - t1)) * a3;
+    return ((t2 - t) / (t2 - t1)) * b1 + ((t - t1) / (t2 - t1)) * b2;
+}
+
+float centripetalKnotStep(const Vec3f& a, const Vec3f& b) {
+    return std::max(std::sqrt(length(b - a)), 0.0001f);
+}
+
+} // namespace
 
 float polylineLength(const Vec3f* points, std::size_t count) {
     float total = 0.0f;
     for (std::size_t i = 1; i < count; ++i)
         total += length(points[i] - points[i - 1]);
     return total;
+}
+
+void cumulativeArcLengths(const Vec3f* points, std::size_t count, float* out) {
+    if (count == 0)
+        return;
+    out[0] = 0.0f;
+    for (std::size_t i = 1; i < count; ++i)
+        out[i] = out[i - 1] + length(points[i] - points[i - 1]);
+}
+
+void normalizedArcLengths(const Vec3f* points, std::size_t count, float* out) {
+    cumulativeArcLengths(points, count, out);
+    if (count == 0)
+        return;
+    const float total = out[count - 1];
+    if (total > 1e-12f) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] /= total;
+        return;
+    }
+    if (count == 1) {
+        out[0] = 0.0f;
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<float>(i) / static_cast<float>(count - 1);
+}
+
+void resamplePolylineInto(const Vec3f* points, std::size_t count, Vec3f* out, std::size_t outCount,
+                          float fraction) {
+    if (outCount == 0)
+        return;
+    if (count == 0) {
+        std::fill(out, out + outCount, Vec3f{});
+        return;
+    }
+    if (count == 1 || outCount == 1) {
+        std::fill(out, out + outCount, points[0]);
+        return;
+    }
+    const float f = fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
+    const float step = (polylineLength(points, count) * f) / static_cast<float>(outCount - 1);
+    std::size_t j = 0;
+    float start = 0.0f;
+    float segment = length(points[1] - points[0]);
+    for (std::size_t i = 0; i < outCount; ++i) {
+        const float target = static_cast<float>(i) * step;
+        while (j + 2 < count && start + segment < target) {
+            start += segment;
+            ++j;
+            segment = length(points[j + 1] - points[j]);
+        }
+        float u = 0.0f;
+        if (segment > 0.0f)
+            u = std::clamp((target - start) / segment, 0.0f, 1.0f);
+        out[i] = points[j] + (points[j + 1] - points[j]) * u;
+    }
+}
+
+std::vector<Vec3f> resamplePolyline(const Vec3f* points, std::size_t count, std::size_t outCount,
+                                    float fraction) {
+    std::vector<Vec3f> out(outCount);
+    resamplePolylineInto(points, count, out.data(), outCount, fraction);
+    return out;
+}
+
+std::vector<Vec3f> subdividePolyline(const Vec3f* points, std::size_t count, int segmentsPerSpan) {
+    if (count < 3 || segmentsPerSpan < 2)
+        return std::vector<Vec3f>(points, points + count);
+    const auto k = static_cast<std::size_t>(segmentsPerSpan);
+    std::vector<Vec3f> out;
+    out.reserve(k * (count - 1) + 1);
+    for (std::size_t d = 1; d < count; ++d) {
+        const Vec3f& p1 = points[d - 1];
+        const Vec3f& p2 = points[d];
+        // Phantom ends make the third difference zero, continuing the end curvature.
+        const Vec3f p0 = d >= 2 ? points[d - 2] : 3.0f * p1 - 3.0f * p2 + points[2];
+        const Vec3f p3 = d + 1 < count ? points[d + 1] : 3.0f * p2 - 3.0f * p1 + points[count - 3];
+        const float t0 = 0.0f;
+        const float t1 = t0 + centripetalKnotStep(p0, p1);
+        const float t2 = t1 + centripetalKnotStep(p1, p2);
+        const float t3 = t2 + centripetalKnotStep(p2, p3);
+        for (std::size_t i = 0; i < k; ++i) {
+            const float t = (static_cast<float>(i) * (t2 - t1)) / static_cast<float>(k) + t1;
+            out.push_back(catmullRomPoint(p0, p1, p2, p3, t0, t1, t2, t3, t));
+        }
+    }
+    out.push_back(points[count - 1]);
+    return out;
+}
+
+std::vector<Vec3f> resamplePolylineSmooth(const Vec3f* points, std::size_t count,
+                                          std::size_t outCount) {
+    if (count < 3 || outCount < 2)
+        return resamplePolyline(points, count, outCount, 1.0f);
+    const std::size_t perSpan = (4 * outCount + count - 2) / (count - 1);
+    const int k = std::max(8, static_cast<int>(perSpan));
+    const std::vector<Vec3f> dense = subdividePolyline(points, count, k);
+    return resamplePolyline(dense.data(), dense.size(), outCount, 1.0f);
+}
+
+float interpolateValueAt(const float* values, const float* params, std::size_t count, float x) {
+    if (count == 0)
+        return 0.0f;
+    // NaN counts as left of the range, like a ramp's.
+    if (count == 1 || !(x > params[0]))
+        return values[0];
+    if (x >= params[count - 1])
+        return values[count - 1];
+    // Clamped so that parameters spoilt by non-finite points cannot index outside the arrays.
+    const auto found =
+        static_cast<std::size_t>(std::upper_bound(params, params + count, x) - params);
+    const std::size_t k = std::clamp<std::size_t>(found, 1, count - 1);
+    const float a = params[k - 1];
+    const float b = params[k];
+    const float w = b - a > 0.0f ? (x - a) / (b - a) : 0.0f;
+    return (1.0f - w) * values[k - 1] + w * values[k];
+}
+
+void resampleValuesAlong(const Vec3f* points, std::size_t count, const float* values,
+                         std::size_t valueCount, float* out, std::size_t outCount) {
+    // Per thread and only ever grown, so the per-strand loops of resampling allocate nothing.
+    thread_local std::vector<float> params;
+    params.resize(count);
+    normalizedArcLengths(points, count, params.data());
+    if (outCount == 0)
+        return;
+    const std::size_t c = std::min(valueCount, count);
+    if (outCount == 1) {
+        out[0] = interpolateValueAt(values, params.data(), c, 0.0f);
+        return;
+    }
+    for (std::size_t i = 0; i < outCount; ++i)
+        out[i] = interpolateValueAt(values, params.data(), c,
+                                    static_cast<float>(i) / static_cast<float>(outCount - 1));
 }
 
 } // namespace velloran

@@ -36,9 +36,7 @@ inline Mask4 operator<(Float4 a, Float4 b) { return {_mm_cmplt_ps(a.v, b.v)}; }
 inline Mask4 operator>(Float4 a, Float4 b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
 inline Mask4 operator&(Mask4 a, Mask4 b) { return {_mm_and_ps(a.v, b.v)}; }
 inline Mask4 operator|(Mask4 a, Mask4 b) { return {_mm_or_ps(a.v, b.v)}; }
-inline Mask4 operator~(Mask4 a) {
-    return {_mm_xor_ps(a.v, _mm_castsi128_ps(_mm_set1_epi32(-1)))};
-}
+inline Mask4 operator~(Mask4 a) { return {_mm_xor_ps(a.v, _mm_castsi128_ps(_mm_set1_epi32(-1)))}; }
 // Lane k of the result is a when the mask is set there, else b.
 inline Float4 select(Mask4 m, Float4 a, Float4 b) {
     return {_mm_or_ps(_mm_and_ps(m.v, a.v), _mm_andnot_ps(m.v, b.v))};
@@ -122,7 +120,9 @@ inline Vec3x4 broadcast(const Vec3f& v) { return {broadcast(v.x), broadcast(v.y)
 inline Vec3x4 gather(const Vec3f& a, const Vec3f& b, const Vec3f& c, const Vec3f& d) {
     return {lanes(a.x, b.x, c.x, d.x), lanes(a.y, b.y, c.y, d.y), lanes(a.z, b.z, c.z, d.z)};
 }
-inline Vec3f laneVector(const Vec3x4& v, int k) { return {lane(v.x, k), lane(v.y, k), lane(v.z, k)}; }
+inline Vec3f laneVector(const Vec3x4& v, int k) {
+    return {lane(v.x, k), lane(v.y, k), lane(v.z, k)};
+}
 inline Vec3x4 operator+(const Vec3x4& a, const Vec3x4& b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }

@@ -1,0 +1,80 @@
+#include "strands/Ramp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velloran {
+
+namespace {
+
+float secant(const RampKey& a, const RampKey& b) {
+    const float h = b.position - a.position;
+    return h > 0.0f ? (b.value - a.value) / h : 0.0f;
+}
+
+} // namespace
+
+Ramp::Ramp(float value) : keys{{0.0f, value}} {}
+
+float Ramp::evaluate(float x) const {
+    if (keys.empty())
+        return 1.0f;
+    if (!(x > keys.front().position))
+        return keys.front().value;
+    if (x >= keys.back().position)
+        return keys.back().value;
+    const auto upper = std::upper_bound(keys.begin(), keys.end(), x,
+                                        [](float v, const RampKey& k) { return v < k.position; });
+    const auto b = static_cast<std::size_t>(upper - keys.begin());
+    const std::size_t a = b - 1;
+    const float h = keys[b].position - keys[a].position;
+    if (h <= 0.0f)
+        return keys[b].value;
+    const float t = (x - keys[a].position) / h;
+    const float ya = keys[a].value;
+    const float yb = keys[b].value;
+    if (linear)
+        return (yb - ya) * t + ya;
+    const float ma = slope(a);
+    const float mb = slope(b);
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    return ma * h * (t3 - 2.0f * t2 + t) + (2.0f * t3 - 3.0f * t2 + 1.0f) * ya +
+           (3.0f * t2 - 2.0f * t3) * yb + (t3 - t2) * mb * h;
+}
+
+float Ramp::slope(std::size_t i) const {
+    const std::size_t n = keys.size();
+    if (n < 2)
+        return 0.0f;
+    if (i == 0)
+        return secant(keys[0], keys[1]);
+    if (i == n - 1)
+        return secant(keys[n - 2], keys[n - 1]);
+    const float h1 = keys[i].position - keys[i - 1].position;
+    const float h2 = keys[i + 1].position - keys[i].position;
+    const float d1 = secant(keys[i - 1], keys[i]);
+    const float d2 = secant(keys[i], keys[i + 1]);
+    if (d1 * d2 <= 0.0f)
+        return 0.0f;
+    // Fritsch-Butland weighted harmonic mean: keeps monotone data monotone.
+    return 3.0f * (h1 + h2) / ((2.0f * h2 + h1) / d1 + (2.0f * h1 + h2) / d2);
+}
+
+void Ramp::sortKeys() {
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const RampKey& a, const RampKey& b) { return a.position < b.position; });
+}
+
+float Ramp::evaluateRepeat(float x, int32_t repeats, float scale, float offset) const {
+    const int32_t n = std::max<int32_t>(repeats, 1);
+    const float count = static_cast<float>(n);
+    const float y = count * x * scale + offset;
+    if (y <= 0.0f)
+        return evaluate(0.0f);
+    if (y >= count)
+        return evaluate(1.0f);
+    return evaluate(y - std::floor(y));
+}
+
+} // namespace velloran

@@ -1,0 +1,384 @@
+#include "mesh/ScalpBvh.h"
+#include "mesh/ScalpMesh.h"
+#include "mesh/triangleQueries.h"
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace velloran {
+
+namespace {
+
+constexpr int stackSize = 64;
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// The squared distance limit of a query: maxDistance² below √FLT_MAX, FLT_MAX beyond it, for
+// +inf and for NaN.
+float distanceLimitSquared(float maxDistance) {
+    const float d = std::fabs(maxDistance);
+    return d < 1.8446743e19f ? d * d : FLT_MAX;
+}
+
+// (√s + m)², the squared distance grown by the margin; s itself once it reaches FLT_MAX.
+float widen(float s, float m) {
+    if (!(s < FLT_MAX))
+        return s;
+    const float r = std::sqrt(s) + m;
+    return r * r;
+}
+
+struct NodeEntry {
+    uint32_t node;
+    float distance;
+};
+
+// Walks the tree nearer child first (the first child on equal box distances), leaf triangles in
+// their stored order. A node whose squared box distance is `beyond` the current reach is set
+// aside instead; children are tested when pushed, which sets aside the same nodes as testing
+// them when taken, because the reach only shrinks. visit(triangle) returns false to stop the
+// walk, and then so does this function.
+template <class Beyond, class SetAside, class Visit>
+bool walkNearestFirst(const ScalpMesh::FittedBvh& tree, const Vec3f& p, const Beyond& beyond,
+                      const SetAside& setAside, const Visit& visit) {
+    const ScalpMesh::BvhTree& structure = *tree.tree;
+    NodeEntry stack[stackSize];
+    int top = 0;
+    const auto push = [&](uint32_t node, float d) {
+        if (beyond(d))
+            setAside(d);
+        else
+            stack[top++] = {node, d};
+    };
+    push(0, boxDistanceSquared(tree.bounds[0], p));
+    while (top > 0) {
+        const NodeEntry entry = stack[--top];
+        if (beyond(entry.distance)) {
+            setAside(entry.distance);
+            continue;
+        }
+        const ScalpMesh::BvhTree::Node& node = structure.nodes[entry.node];
+        if (node.count == 0) {
+            const float d0 = boxDistanceSquared(tree.bounds[node.first], p);
+            const float d1 = boxDistanceSquared(tree.bounds[node.first + 1], p);
+            if (d1 < d0) {
+                push(node.first, d0);
+                push(node.first + 1, d1);
+            } else {
+                push(node.first + 1, d1);
+                push(node.first, d0);
+            }
+            continue;
+        }
+        for (uint32_t k = node.first; k < node.first + node.count; ++k)
+            if (!visit(structure.triangleOrder[k]))
+                return false;
+    }
+    return true;
+}
+
+// Walks the tree in fixed order, the second child taken before the first, skipping nodes whose
+// box the ray does not `enter`. visit(triangle) returns false to stop the walk, and then so does
+// this function.
+template <class Enters, class Visit>
+bool walkAlongRay(const ScalpMesh::FittedBvh& tree, const Enters& enters, const Visit& visit) {
+    const ScalpMesh::BvhTree& structure = *tree.tree;
+    uint32_t stack[stackSize];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const uint32_t index = stack[--top];
+        if (!enters(tree.bounds[index]))
+            continue;
+        const ScalpMesh::BvhTree::Node& node = structure.nodes[index];
+        if (node.count == 0) {
+            stack[top++] = node.first;
+            stack[top++] = node.first + 1;
+            continue;
+        }
+        for (uint32_t k = node.first; k < node.first + node.count; ++k)
+            if (!visit(structure.triangleOrder[k]))
+                return false;
+    }
+    return true;
+}
+
+Vec3f inverseOf(const Vec3f& d) { return {safeInverse(d.x), safeInverse(d.y), safeInverse(d.z)}; }
+
+// A triangle's closest point to p: weights, position and squared distance.
+struct Candidate {
+    TriangleWeights weights;
+    Vec3f position;
+    float distance;
+    const Vec3f *a, *b, *c;
+};
+
+Candidate closestCandidate(const std::vector<Vec3f>& points, const ScalpMesh::Triangle& tri,
+                           const Vec3f& p) {
+    Candidate k{{}, {}, 0.0f, &points[tri[0]], &points[tri[1]], &points[tri[2]]};
+    k.weights = closestPointOnTriangle(p, *k.a, *k.b, *k.c);
+    k.position = blendCorners(*k.a, *k.b, *k.c, k.weights.u, k.weights.v);
+    k.distance = lengthSquared(k.position - p);
+    return k;
+}
+
+} // namespace
+
+SurfacePoint ScalpMesh::surfacePoint(int32_t triangle, float u, float v) const {
+    SurfacePoint s;
+    s.location = {triangle, u, v};
+    const Triangle& tri = triangles_[triangle];
+    s.position = blendCorners(points_[tri[0]], points_[tri[1]], points_[tri[2]], u, v);
+    s.normal = normalAt(s.location);
+    return s;
+}
+
+Vec3f ScalpMesh::positionAt(const StrandRoot& root) const {
+    if (!isValidRoot(root))
+        return {};
+    const Triangle& tri = triangles_[root.face];
+    return blendCorners(points_[tri[0]], points_[tri[1]], points_[tri[2]], root.u, root.v);
+}
+
+Vec3f ScalpMesh::normalAt(const StrandRoot& root) const {
+    if (!isValidRoot(root))
+        return {};
+    const Triangle& tri = triangles_[root.face];
+    return normalized(
+        blendCorners(normals_[tri[0]], normals_[tri[1]], normals_[tri[2]], root.u, root.v));
+}
+
+Vec3f ScalpMesh::restPositionAt(const StrandRoot& root, const Vec3f& fallback) const {
+    if (restPoints_.empty() || !isValidRoot(root))
+        return fallback;
+    const Triangle& tri = triangles_[root.face];
+    return blendCorners(restPoints_[tri[0]], restPoints_[tri[1]], restPoints_[tri[2]], root.u,
+                        root.v);
+}
+
+ScalpMesh::Uv ScalpMesh::uvAt(const StrandRoot& root) const {
+    if (!isValidRoot(root) || 3 * std::size_t(root.face) + 2 >= cornerUvs_.size())
+        return {0.0f, 0.0f};
+    const Uv* c = &cornerUvs_[3 * std::size_t(root.face)];
+    const float w = 1.0f - root.u - root.v;
+    Uv uv;
+    for (int k = 0; k < 2; ++k)
+        uv[k] = w * c[0][k] + root.u * c[1][k] + root.v * c[2][k];
+    return uv;
+}
+
+ScalpMesh::Color ScalpMesh::colorAt(const std::string& name, const StrandRoot& root) const {
+    const std::vector<Color>* set = colorSet(name);
+    if (!set || !isValidRoot(root) || 3 * std::size_t(root.face) + 2 >= set->size())
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    const Color* c = &(*set)[3 * std::size_t(root.face)];
+    const float w = 1.0f - root.u - root.v;
+    Color color;
+    for (int k = 0; k < 4; ++k)
+        color[k] = w * c[0][k] + root.u * c[1][k] + root.v * c[2][k];
+    return color;
+}
+
+SurfacePoint ScalpMesh::closestPointInTree(const FittedBvh& tree, const Vec3f& p, float maxDistance,
+                                           float* distance) const {
+    float limit = distanceLimitSquared(maxDistance);
+    float setAside = infinity;
+    int32_t best = -1;
+    TriangleWeights bestWeights;
+    walkNearestFirst(
+        tree, p, [&](float d) { return d >= limit; },
+        [&](float d) { setAside = std::fmin(setAside, d); },
+        [&](uint32_t t) {
+            const Candidate candidate = closestCandidate(points_, triangles_[t], p);
+            if (candidate.distance < limit) {
+                best = static_cast<int32_t>(t);
+                bestWeights = candidate.weights;
+                limit = candidate.distance;
+            } else {
+                setAside = std::fmin(setAside, candidate.distance);
+            }
+            return true;
+        });
+    if (best < 0) {
+        if (distance)
+            *distance = std::sqrt(setAside);
+        return {};
+    }
+    if (distance)
+        *distance = std::sqrt(limit);
+    return surfacePoint(best, bestWeights.u, bestWeights.v);
+}
+
+SurfacePoint ScalpMesh::closestPointGuarded(const FittedBvh& tree, const Vec3f& p,
+                                            float maxDistance, float* distance) const {
+    const float m = queryMargin(tree.scale, p);
+    const float limit = distanceLimitSquared(maxDistance);
+    float reach = widen(limit, m);
+    float bestDistance = FLT_MAX;
+    float other = FLT_MAX; // nearest candidate other than the best
+    int32_t best = -1;
+    TriangleWeights bestWeights;
+    const bool settled = walkNearestFirst(
+        tree, p, [&](float d) { return d > reach; }, [&](float d) { other = std::fmin(other, d); },
+        [&](uint32_t t) {
+            const Candidate candidate = closestCandidate(points_, triangles_[t], p);
+            const float d = candidate.distance;
+            if (d >= bestDistance) {
+                other = std::fmin(other, d);
+                return true;
+            }
+            // A closest point outside its own triangle's box is a rounding artefact the margins
+            // do not cover.
+            if (!withinTriangleBox(candidate.position, *candidate.a, *candidate.b, *candidate.c, m))
+                return false;
+            other = std::fmin(other, bestDistance);
+            bestDistance = d;
+            best = static_cast<int32_t>(t);
+            bestWeights = candidate.weights;
+            reach = widen(std::fmin(limit, d), m);
+            return true;
+        });
+    const bool found = best >= 0;
+    const bool alone = !found || other > widen(bestDistance, m);
+    const bool offLimit =
+        limit >= FLT_MAX || !found || std::fabs(std::sqrt(bestDistance) - std::sqrt(limit)) > m;
+    if (!settled || !alone || !offLimit)
+        return closestPointInTree(freshBvh(), p, maxDistance, distance);
+    if (limit > bestDistance) {
+        if (distance)
+            *distance = std::sqrt(bestDistance);
+        return surfacePoint(best, bestWeights.u, bestWeights.v);
+    }
+    if (distance)
+        *distance = std::sqrt(std::fmax(limit, std::fmin(other, bestDistance)));
+    return {};
+}
+
+SurfacePoint ScalpMesh::closestPoint(const Vec3f& p, float maxDistance, float* distance) const {
+    if (triangles_.empty()) {
+        if (distance)
+            *distance = infinity;
+        return {};
+    }
+    const FittedBvh& primary = bvh();
+    if (!primary.refitted)
+        return closestPointInTree(primary, p, maxDistance, distance);
+    if (bvhHolder_->freshBuilt.load(std::memory_order_acquire))
+        return closestPointInTree(bvhHolder_->fresh, p, maxDistance, distance);
+    return closestPointGuarded(primary, p, maxDistance, distance);
+}
+
+SurfacePoint ScalpMesh::closestPoint(const Vec3f& p, float maxDistance) const {
+    return closestPoint(p, maxDistance, nullptr);
+}
+
+SurfacePoint ScalpMesh::closestPointBruteForce(const Vec3f& p) const {
+    float bestDistance = FLT_MAX;
+    int32_t best = -1;
+    TriangleWeights bestWeights;
+    for (std::size_t t = 0; t < triangles_.size(); ++t) {
+        const Candidate candidate = closestCandidate(points_, triangles_[t], p);
+        if (candidate.distance < bestDistance) {
+            bestDistance = candidate.distance;
+            best = static_cast<int32_t>(t);
+            bestWeights = candidate.weights;
+        }
+    }
+    if (best < 0)
+        return {};
+    return surfacePoint(best, bestWeights.u, bestWeights.v);
+}
+
+bool ScalpMesh::intersectRayInTree(const FittedBvh& tree, const Vec3f& origin,
+                                   const Vec3f& direction, SurfacePoint* hit, float* t) const {
+    const Vec3f inverse = inverseOf(direction);
+    float nearest = FLT_MAX;
+    int32_t best = -1;
+    float bestU = 0.0f, bestV = 0.0f;
+    walkAlongRay(
+        tree,
+        [&](const Box3f& box) { return rayBoxEntry(box, origin, inverse, nearest) != infinity; },
+        [&](uint32_t tri) {
+            const Triangle& corners = triangles_[tri];
+            const RayTriangleHit h = intersectRayTriangle(origin, direction, points_[corners[0]],
+                                                          points_[corners[1]], points_[corners[2]]);
+            if (h.t >= 0.0f && h.t < nearest) {
+                best = static_cast<int32_t>(tri);
+                bestU = h.u;
+                bestV = h.v;
+                nearest = h.t;
+            }
+            return true;
+        });
+    if (best < 0)
+        return false;
+    if (hit)
+        *hit = surfacePoint(best, bestU, bestV);
+    if (t)
+        *t = nearest;
+    return true;
+}
+
+bool ScalpMesh::intersectRayGuarded(const FittedBvh& tree, const Vec3f& origin,
+                                    const Vec3f& direction, SurfacePoint* hit, float* t) const {
+    const float m = queryMargin(tree.scale, origin);
+    const float along = m / length(direction); // the margin as a ray parameter
+    const Vec3f inverse = inverseOf(direction);
+    float nearest = FLT_MAX;
+    float second = FLT_MAX;
+    int32_t best = -1;
+    float bestU = 0.0f, bestV = 0.0f;
+    const bool settled = walkAlongRay(
+        tree,
+        [&](const Box3f& box) {
+            const float reach = nearest < FLT_MAX ? nearest + along : FLT_MAX;
+            return rayBoxEntry(box.expanded(m), origin, inverse, reach) != infinity;
+        },
+        [&](uint32_t tri) {
+            const Triangle& corners = triangles_[tri];
+            const Vec3f& a = points_[corners[0]];
+            const Vec3f& b = points_[corners[1]];
+            const Vec3f& c = points_[corners[2]];
+            const RayTriangleHit h = intersectRayTriangle(origin, direction, a, b, c);
+            if (h.t < 0.0f)
+                return true;
+            if (h.t >= nearest) {
+                second = std::fmin(second, h.t);
+                return true;
+            }
+            if (!withinTriangleBox(origin + direction * h.t, a, b, c, m))
+                return false;
+            second = nearest;
+            nearest = h.t;
+            best = static_cast<int32_t>(tri);
+            bestU = h.u;
+            bestV = h.v;
+            return true;
+        });
+    if (settled && best < 0)
+        return false;
+    // Clear of the triangle's edges, and no other hit within the margin.
+    const bool clear = settled && bestU >= 1e-4f && bestV >= 1e-4f &&
+                       1.0f - bestU - bestV >= 1e-4f && second > nearest + along;
+    if (!clear)
+        return intersectRayInTree(freshBvh(), origin, direction, hit, t);
+    if (hit)
+        *hit = surfacePoint(best, bestU, bestV);
+    if (t)
+        *t = nearest;
+    return true;
+}
+
+bool ScalpMesh::intersectRay(const Vec3f& origin, const Vec3f& direction, SurfacePoint* hit,
+                             float* t) const {
+    if (triangles_.empty() || length(direction) == 0.0f)
+        return false;
+    const FittedBvh& primary = bvh();
+    if (!primary.refitted)
+        return intersectRayInTree(primary, origin, direction, hit, t);
+    if (bvhHolder_->freshBuilt.load(std::memory_order_acquire))
+        return intersectRayInTree(bvhHolder_->fresh, origin, direction, hit, t);
+    return intersectRayGuarded(primary, origin, direction, hit, t);
+}
+
+} // namespace velloran

@@ -1,0 +1,214 @@
+#include "mesh/ScalpBvh.h"
+
+#include "mesh/tests/bumpySphere.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace velloran {
+namespace {
+
+using testing::makeBumpySphere;
+
+// n triangles in a row along x, each a small right triangle.
+ScalpMesh makeRow(int n) {
+    std::vector<Vec3f> points;
+    std::vector<ScalpMesh::Triangle> triangles;
+    for (int i = 0; i < n; ++i) {
+        const float x = static_cast<float>(i);
+        points.push_back({x, 0, 0});
+        points.push_back({x + 0.5f, 0, 0});
+        points.push_back({x, 0.5f, 0});
+        triangles.push_back({3 * i, 3 * i + 1, 3 * i + 2});
+    }
+    return ScalpMesh(std::move(points), std::move(triangles));
+}
+
+// Checks the structure: children follow parents, every triangle sits in exactly one leaf, leaves
+// are ascending, and every box holds its triangles' points.
+void expectWellFormed(const ScalpMesh& mesh, const ScalpMesh::FittedBvh& fitted) {
+    const ScalpMesh::BvhTree& tree = *fitted.tree;
+    ASSERT_EQ(fitted.bounds.size(), tree.nodes.size());
+    std::vector<int> seen(mesh.triangles().size(), 0);
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        const auto& node = tree.nodes[i];
+        if (node.count == 0) {
+            ASSERT_GT(node.first, i);
+            ASSERT_LT(node.first + 1, tree.nodes.size());
+            continue;
+        }
+        const auto begin = tree.triangleOrder.begin() + node.first;
+        EXPECT_TRUE(std::is_sorted(begin, begin + node.count)) << "leaf " << i;
+        for (uint32_t k = 0; k < node.count; ++k) {
+            const uint32_t t = tree.triangleOrder[node.first + k];
+            ++seen[t];
+            for (const int32_t index : mesh.triangles()[t]) {
+                const Vec3f& p = mesh.points()[index];
+                const Box3f& box = fitted.bounds[i];
+                // NaN coordinates never enter a box.
+                EXPECT_TRUE(!(p.x < box.min.x) && !(p.x > box.max.x) && !(p.y < box.min.y) &&
+                            !(p.y > box.max.y) && !(p.z < box.min.z) && !(p.z > box.max.z))
+                    << "leaf " << i << " triangle " << t;
+            }
+        }
+    }
+    for (std::size_t t = 0; t < seen.size(); ++t)
+        EXPECT_EQ(seen[t], 1) << "triangle " << t;
+}
+
+TEST(ScalpBvh, SmallMeshesAreOneLeaf) {
+    for (int n = 1; n <= 4; ++n) {
+        const ScalpMesh mesh = makeRow(n);
+        const auto& tree = *mesh.bvh().tree;
+        ASSERT_EQ(tree.nodes.size(), 1u) << n;
+        EXPECT_EQ(tree.nodes[0].count, static_cast<uint32_t>(n));
+        EXPECT_FALSE(mesh.usesRefitTree());
+    }
+    const ScalpMesh five = makeRow(5);
+    EXPECT_EQ(five.bvh().tree->nodes.size(), 3u);
+    expectWellFormed(five, five.bvh());
+}
+
+TEST(ScalpBvh, CoincidentCentresStayOneLeaf) {
+    std::vector<ScalpMesh::Triangle> triangles(100, {0, 1, 2});
+    const ScalpMesh mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, std::move(triangles));
+    const auto& tree = *mesh.bvh().tree;
+    ASSERT_EQ(tree.nodes.size(), 1u);
+    EXPECT_EQ(tree.nodes[0].count, 100u);
+    expectWellFormed(mesh, mesh.bvh());
+}
+
+TEST(ScalpBvh, BuildIsWellFormedAndRepeatable) {
+    const ScalpMesh mesh = makeBumpySphere(40, 50);
+    expectWellFormed(mesh, mesh.bvh());
+    const ScalpMesh again(mesh.points(), mesh.triangles());
+    const auto& a = *mesh.bvh().tree;
+    const auto& b = *again.bvh().tree;
+    EXPECT_EQ(a.triangleOrder, b.triangleOrder);
+    ASSERT_EQ(a.nodes.size(), b.nodes.size());
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        EXPECT_EQ(a.nodes[i].first, b.nodes[i].first);
+        EXPECT_EQ(a.nodes[i].count, b.nodes[i].count);
+    }
+}
+
+TEST(ScalpBvh, NonFiniteCentresBuild) {
+    // Triangles spanning -inf to +inf on x have a NaN centre there; NaN and infinite points mix.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Vec3f> points;
+    std::vector<ScalpMesh::Triangle> triangles;
+    for (int i = 0; i < 300; ++i) {
+        const float x = static_cast<float>(i % 17);
+        const int base = static_cast<int>(points.size());
+        if (i % 3 == 0)
+            points.insert(points.end(), {{-inf, x, 0}, {inf, x, 1}, {0, x, 2}});
+        else if (i % 3 == 1)
+            points.insert(points.end(), {{nan, x, 0}, {x, nan, 1}, {x, 1, nan}});
+        else
+            points.insert(points.end(), {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}});
+        triangles.push_back({base, base + 1, base + 2});
+    }
+    const ScalpMesh mesh(std::move(points), std::move(triangles));
+    expectWellFormed(mesh, mesh.bvh());
+    const SurfacePoint hit = mesh.closestPoint({3.2f, 0.2f, 0.0f}, inf);
+    EXPECT_GE(hit.location.face, 0);
+    EXPECT_EQ(hit.position.z, 0.0f);
+}
+
+TEST(ScalpBvh, WithPointsRefitsOnlyAQueriedMesh) {
+    const ScalpMesh base = makeBumpySphere(20, 30);
+    std::vector<Vec3f> moved = base.points();
+    for (Vec3f& p : moved)
+        p = p * 1.5f + Vec3f{0.25f, 0, 0};
+
+    const ScalpMesh unqueried = base.withPoints(moved);
+    EXPECT_FALSE(unqueried.usesRefitTree());
+
+    (void)base.closestPoint({0, 0, 2}, 10.0f);
+    const ScalpMesh frame = base.withPoints(moved);
+    EXPECT_TRUE(frame.usesRefitTree());
+    EXPECT_EQ(frame.bvh().tree, base.bvh().tree);
+    expectWellFormed(frame, frame.bvh());
+
+    // A frame of a frame refits the same built tree, never a refit of a refit.
+    const ScalpMesh next = frame.withPoints(base.points());
+    EXPECT_EQ(next.bvh().tree, base.bvh().tree);
+
+    const ScalpMesh& fresh = frame;
+    EXPECT_NE(fresh.freshBvh().tree, base.bvh().tree);
+    EXPECT_FALSE(fresh.freshBvh().refitted);
+    const ScalpMesh rebuilt(moved, base.triangles());
+    EXPECT_EQ(fresh.freshBvh().tree->triangleOrder, rebuilt.bvh().tree->triangleOrder);
+}
+
+// Reads a buffer word as a float.
+float wordFloat(const std::vector<uint32_t>& words, std::size_t i) {
+    return std::bit_cast<float>(words[i]);
+}
+
+TEST(ScalpBvh, GpuBufferDescribesTheFreshTree) {
+    EXPECT_EQ(ScalpMesh({{0, 0, 0}}, {}).gpuBvh(), nullptr);
+
+    const ScalpMesh base = makeBumpySphere(12, 16);
+    (void)base.bvh();
+    std::vector<Vec3f> moved = base.points();
+    for (Vec3f& p : moved)
+        p = Vec3f{p.y, -p.x, p.z * 2.0f};
+    const ScalpMesh frame = base.withPoints(moved);
+    const ScalpMesh rebuilt(moved, base.triangles());
+    const auto words = frame.gpuBvh();
+    ASSERT_NE(words, nullptr);
+    const auto& w = *words;
+    const ScalpMesh::FittedBvh& expected = rebuilt.bvh();
+    const auto nodeCount = expected.tree->nodes.size();
+    ASSERT_EQ(w[0], nodeCount);
+    ASSERT_EQ(w[1], 7u);
+    const std::size_t pointCount = moved.size();
+    const std::size_t triangleCount = base.triangles().size();
+    EXPECT_EQ(w[2], 7 + 2 * nodeCount);
+    EXPECT_EQ(w[3], w[2] + 6 * nodeCount);
+    EXPECT_EQ(w[4], w[3] + triangleCount);
+    EXPECT_EQ(w[5], w[4] + 3 * pointCount);
+    EXPECT_EQ(w[6], w[5] + 3 * pointCount);
+    ASSERT_EQ(w.size(), w[6] + 3 * triangleCount);
+    for (std::size_t i = 0; i < nodeCount; ++i) {
+        EXPECT_EQ(w[7 + 2 * i], expected.tree->nodes[i].first);
+        EXPECT_EQ(w[8 + 2 * i], expected.tree->nodes[i].count);
+        const Box3f& box = expected.bounds[i];
+        EXPECT_EQ(wordFloat(w, w[2] + 6 * i), box.min.x);
+        EXPECT_EQ(wordFloat(w, w[2] + 6 * i + 4), box.max.y);
+    }
+    for (std::size_t t = 0; t < triangleCount; ++t) {
+        EXPECT_EQ(w[w[3] + t], expected.tree->triangleOrder[t]);
+        EXPECT_EQ(static_cast<int32_t>(w[w[6] + 3 * t + 2]), base.triangles()[t][2]);
+    }
+    for (std::size_t i = 0; i < pointCount; ++i) {
+        EXPECT_EQ(wordFloat(w, w[4] + 3 * i + 1), moved[i].y);
+        EXPECT_EQ(wordFloat(w, w[5] + 3 * i + 2), rebuilt.normals()[i].z);
+    }
+}
+
+TEST(ScalpBvh, BoxDistanceAndRayEntry) {
+    const Box3f box{{0, 0, 0}, {1, 2, 3}};
+    EXPECT_EQ(boxDistanceSquared(box, {0.5f, 1, 1}), 0.0f);
+    EXPECT_EQ(boxDistanceSquared(box, {-1, 4, 3}), 5.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(rayBoxEntry(box, {0.5f, 1, 1}, {1, 1e30f, 1e30f}, 10), 0.0f);
+    EXPECT_EQ(rayBoxEntry(box, {-2, 1, 1}, {1, 1e30f, 1e30f}, 10), 2.0f);
+    EXPECT_EQ(rayBoxEntry(box, {-2, 1, 1}, {1, 1e30f, 1e30f}, 1.5f), inf);
+    EXPECT_EQ(rayBoxEntry(box, {-2, 5, 1}, {1, 1e30f, 1e30f}, 10), inf);
+
+    Box3f grown;
+    grown.extend(Vec3f{std::numeric_limits<float>::quiet_NaN(), 1, 1});
+    grown.extend(Vec3f{2, 2, 2});
+    EXPECT_EQ(grown.min, (Vec3f{2, 1, 1}));
+    EXPECT_EQ(grown.max, (Vec3f{2, 2, 2}));
+}
+
+} // namespace
+} // namespace velloran

@@ -1,0 +1,421 @@
+#include "mesh/ScalpBvh.h"
+#include "mesh/ScalpMesh.h"
+#include "mesh/triangleQueries.h"
+
+#include "mesh/tests/bumpySphere.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace velloran {
+namespace {
+
+using testing::makeBumpySphere;
+using testing::TestRandom;
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+bool sameBits(const SurfacePoint& a, const SurfacePoint& b) {
+    return a.location == b.location && a.position == b.position && a.normal == b.normal;
+}
+
+std::string describe(const SurfacePoint& s) {
+    return "face " + std::to_string(s.location.face) + " (" + std::to_string(s.location.u) + ", " +
+           std::to_string(s.location.v) + ") at (" + std::to_string(s.position.x) + ", " +
+           std::to_string(s.position.y) + ", " + std::to_string(s.position.z) + ")";
+}
+
+// A unit square of two triangles at z = 0 sharing the diagonal (0,0)-(1,1).
+ScalpMesh makeSquare() {
+    ScalpMesh mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    mesh.setCornerUvs({{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}});
+    mesh.setColorSet("tint", std::vector<ScalpMesh::Color>(6, {0.5f, 0.25f, 1, 1}));
+    return mesh;
+}
+
+// Query points around a mesh: on it, near it, far away, at its vertices, and above the midpoints
+// of its edges (equidistant from the two triangles that share the edge).
+std::vector<Vec3f> queryPoints(const ScalpMesh& mesh, std::size_t count, uint64_t seed) {
+    TestRandom random(seed);
+    std::vector<Vec3f> queries;
+    const auto& points = mesh.points();
+    const auto& triangles = mesh.triangles();
+    for (std::size_t i = 0; queries.size() < count; ++i) {
+        const auto& tri = triangles[i * 7919 % triangles.size()];
+        const Vec3f& a = points[tri[0]];
+        const Vec3f& b = points[tri[1]];
+        switch (i % 5) {
+        case 0:
+            queries.push_back(a);
+            break;
+        case 1:
+            queries.push_back((a + b) * 0.5f * random.between(0.9f, 1.2f));
+            break;
+        case 2:
+            queries.push_back(
+                {random.between(-4, 4), random.between(-4, 4), random.between(-4, 4)});
+            break;
+        default:
+            queries.push_back(a * random.between(0.97f, 1.03f) +
+                              Vec3f{random.between(-0.01f, 0.01f), 0, 0});
+        }
+    }
+    return queries;
+}
+
+// Ray origins outside the mesh aimed at vertices, edge midpoints and random points.
+std::vector<std::pair<Vec3f, Vec3f>> queryRays(const ScalpMesh& mesh, std::size_t count,
+                                               uint64_t seed) {
+    TestRandom random(seed);
+    std::vector<std::pair<Vec3f, Vec3f>> rays;
+    const auto& points = mesh.points();
+    const auto& triangles = mesh.triangles();
+    for (std::size_t i = 0; rays.size() < count; ++i) {
+        const auto& tri = triangles[i * 104729 % triangles.size()];
+        const Vec3f& a = points[tri[0]];
+        const Vec3f& b = points[tri[1]];
+        const Vec3f origin{random.between(-3, 3), random.between(-3, 3), random.between(-3, 3)};
+        const Vec3f target = i % 3 == 0   ? a
+                             : i % 3 == 1 ? (a + b) * 0.5f
+                                          : Vec3f{random.between(-1, 1), random.between(-1, 1),
+                                                  random.between(-1, 1)};
+        rays.push_back({origin, (target - origin) * random.between(0.5f, 2.0f)});
+    }
+    return rays;
+}
+
+// The frame of an animated scalp: a rigid turn about z plus a little noise.
+std::vector<Vec3f> turnedWithNoise(const std::vector<Vec3f>& points, uint64_t seed) {
+    TestRandom random(seed);
+    const float c = std::cos(0.7f), s = std::sin(0.7f);
+    std::vector<Vec3f> moved;
+    for (const Vec3f& p : points)
+        moved.push_back(Vec3f{c * p.x - s * p.y, s * p.x + c * p.y, p.z} +
+                        Vec3f{random.between(-2e-3f, 2e-3f), random.between(-2e-3f, 2e-3f),
+                              random.between(-2e-3f, 2e-3f)});
+    return moved;
+}
+
+TEST(ScalpQueries, ClosestPointMatchesBruteForce) {
+    const ScalpMesh mesh = makeBumpySphere(100, 100);
+    ASSERT_EQ(mesh.triangles().size(), 20000u);
+    for (const Vec3f& p : queryPoints(mesh, 10000, 7)) {
+        float distance = -1;
+        const SurfacePoint tree = mesh.closestPoint(p, inf, &distance);
+        const SurfacePoint brute = mesh.closestPointBruteForce(p);
+        ASSERT_GE(tree.location.face, 0);
+        // The distance is the same; the location may differ only on a tie, when another
+        // surface point lies at exactly that distance.
+        const float bruteDistance = length(brute.position - p);
+        ASSERT_EQ(distance, bruteDistance) << describe(tree) << " vs " << describe(brute);
+        if (tree.location == brute.location)
+            ASSERT_EQ(tree.position, brute.position);
+        else
+            ASSERT_EQ(length(tree.position - p), bruteDistance)
+                << describe(tree) << " vs " << describe(brute);
+        ASSERT_EQ(tree.normal, mesh.normalAt(tree.location));
+    }
+}
+
+TEST(ScalpQueries, RefittedFrameAnswersLikeAFreshMesh) {
+    const ScalpMesh base = makeBumpySphere(100, 100);
+    (void)base.closestPoint({0, 0, 0}, inf);
+    const std::vector<Vec3f> moved = turnedWithNoise(base.points(), 11);
+    const ScalpMesh built(moved, base.triangles());
+    const std::vector<Vec3f> queries = queryPoints(built, 10000, 3);
+    const auto rays = queryRays(built, 10000, 5);
+
+    // Two frames: one asked closest points first, one rays first, so each kind of query meets a
+    // refitted tree whose fresh tree is not yet built.
+    for (const bool raysFirst : {false, true}) {
+        const ScalpMesh frame = base.withPoints(moved);
+        ASSERT_TRUE(frame.usesRefitTree());
+        const auto compareClosest = [&] {
+            for (const Vec3f& p : queries)
+                for (const float limit : {inf, 0.05f}) {
+                    float d0 = -1, d1 = -1;
+                    const SurfacePoint a = frame.closestPoint(p, limit, &d0);
+                    const SurfacePoint b = built.closestPoint(p, limit, &d1);
+                    ASSERT_TRUE(sameBits(a, b)) << describe(a) << " vs " << describe(b);
+                    if (b.location.face >= 0)
+                        ASSERT_EQ(d0, d1);
+                    else
+                        ASSERT_GE(d0, limit);
+                }
+        };
+        const auto compareRays = [&] {
+            for (const auto& [origin, direction] : rays) {
+                SurfacePoint a, b;
+                float t0 = -1, t1 = -1;
+                const bool hitA = frame.intersectRay(origin, direction, &a, &t0);
+                const bool hitB = built.intersectRay(origin, direction, &b, &t1);
+                ASSERT_EQ(hitA, hitB);
+                ASSERT_TRUE(sameBits(a, b)) << describe(a) << " vs " << describe(b);
+                ASSERT_EQ(t0, t1);
+            }
+        };
+        // A query clear of every edge is settled on the refit itself.
+        const auto& tri = built.triangles()[5000];
+        const Vec3f centre =
+            (built.points()[tri[0]] + built.points()[tri[1]] + built.points()[tri[2]]) / 3.0f;
+        SurfacePoint a, b;
+        if (raysFirst) {
+            EXPECT_TRUE(frame.intersectRay(centre * 2.0f, centre * -1.0f, &a));
+            EXPECT_TRUE(built.intersectRay(centre * 2.0f, centre * -1.0f, &b));
+        } else {
+            a = frame.closestPoint(centre * 1.01f, inf);
+            b = built.closestPoint(centre * 1.01f, inf);
+        }
+        EXPECT_TRUE(sameBits(a, b)) << describe(a) << " vs " << describe(b);
+        EXPECT_EQ(a.location.face, 5000);
+        EXPECT_FALSE(frame.hasFreshBvh());
+        if (raysFirst) {
+            compareRays();
+            compareClosest();
+        } else {
+            compareClosest();
+            compareRays();
+        }
+        // Ties on shared edges and vertices cannot be settled there.
+        EXPECT_TRUE(frame.hasFreshBvh());
+    }
+}
+
+// Runs compare(frame, i) for i = 0 .. count - 1 on refitted frames of base. A frame answers
+// until one query cannot be settled on its refit; the next query starts on a new frame, so every
+// query meets the guarded search. Returns how many were settled on a refit.
+template <class Compare>
+std::size_t compareOnFreshFrames(const ScalpMesh& base, const std::vector<Vec3f>& moved,
+                                 std::size_t count, const Compare& compare) {
+    std::size_t settled = 0;
+    for (std::size_t i = 0; i < count;) {
+        const ScalpMesh frame = base.withPoints(moved);
+        for (; i < count; ++i) {
+            compare(frame, i);
+            if (frame.hasFreshBvh()) {
+                ++i;
+                break;
+            }
+            ++settled;
+        }
+    }
+    return settled;
+}
+
+TEST(ScalpQueries, GuardedAnswersOnARefitEqualFreshAnswers) {
+    const ScalpMesh base = makeBumpySphere(20, 30);
+    (void)base.bvh();
+    const std::vector<Vec3f> moved = turnedWithNoise(base.points(), 13);
+    const ScalpMesh built(moved, base.triangles());
+    const std::vector<Vec3f> queries = queryPoints(built, 2000, 31);
+    const auto rays = queryRays(built, 2000, 37);
+    const std::size_t settledPoints = compareOnFreshFrames(
+        base, moved, queries.size(), [&](const ScalpMesh& frame, std::size_t i) {
+            float d0 = -1, d1 = -1;
+            const SurfacePoint a = frame.closestPoint(queries[i], 0.1f, &d0);
+            const SurfacePoint b = built.closestPoint(queries[i], 0.1f, &d1);
+            EXPECT_TRUE(sameBits(a, b)) << i << ": " << describe(a) << " vs " << describe(b);
+            if (b.location.face >= 0) {
+                EXPECT_EQ(d0, d1) << i;
+            }
+        });
+    EXPECT_GT(settledPoints, queries.size() / 4);
+    const std::size_t settledRays =
+        compareOnFreshFrames(base, moved, rays.size(), [&](const ScalpMesh& frame, std::size_t i) {
+            SurfacePoint a, b;
+            float t0 = -1, t1 = -1;
+            EXPECT_EQ(frame.intersectRay(rays[i].first, rays[i].second, &a, &t0),
+                      built.intersectRay(rays[i].first, rays[i].second, &b, &t1));
+            EXPECT_TRUE(sameBits(a, b)) << i << ": " << describe(a) << " vs " << describe(b);
+            EXPECT_EQ(t0, t1) << i;
+        });
+    EXPECT_GT(settledRays, rays.size() / 4);
+}
+
+TEST(ScalpQueries, DistanceLimits) {
+    const ScalpMesh square = makeSquare();
+    const Vec3f above{0.25f, 0.5f, 2.0f};
+    struct Case {
+        float maxDistance;
+        bool found;
+    };
+    const Case cases[] = {{2.0f, false},
+                          {2.0001f, true},
+                          {-3.0f, true},
+                          {inf, true},
+                          {std::numeric_limits<float>::quiet_NaN(), true},
+                          {2e19f, true},
+                          {1.0f, false}};
+    for (const Case& c : cases) {
+        float distance = -1;
+        const SurfacePoint s = square.closestPoint(above, c.maxDistance, &distance);
+        EXPECT_EQ(s.location.face >= 0, c.found) << c.maxDistance;
+        if (c.found) {
+            EXPECT_EQ(distance, 2.0f) << c.maxDistance;
+            EXPECT_EQ(s.position, (Vec3f{0.25f, 0.5f, 0})) << c.maxDistance;
+            EXPECT_EQ(s.normal, (Vec3f{0, 0, 1}));
+        } else {
+            EXPECT_GE(distance, std::fabs(c.maxDistance)) << c.maxDistance;
+            EXPECT_TRUE(sameBits(s, SurfacePoint{})) << c.maxDistance;
+        }
+    }
+    // Far beyond every coordinate a float square can hold: no triangle is within FLT_MAX.
+    EXPECT_EQ(square.closestPoint({0, 0, 1e30f}, inf).location.face, -1);
+
+    float distance = 0;
+    const ScalpMesh none({{0, 0, 0}}, {});
+    EXPECT_EQ(none.closestPoint({0, 0, 0}, inf, &distance).location.face, -1);
+    EXPECT_EQ(distance, inf);
+    EXPECT_FALSE(none.intersectRay({0, 0, 1}, {0, 0, -1}));
+}
+
+TEST(ScalpQueries, VerticesGiveCornerWeights) {
+    const ScalpMesh square = makeSquare();
+    for (const auto& tri : square.triangles())
+        for (int k = 0; k < 3; ++k) {
+            const Vec3f& corner = square.points()[tri[k]];
+            const SurfacePoint s = square.closestPoint(corner + Vec3f{0, 0, 0.5f}, inf);
+            const auto& found = square.triangles()[s.location.face];
+            const float u = s.location.u, v = s.location.v;
+            const int cornerHit = u == 0 && v == 0 ? 0 : u == 1 && v == 0 ? 1 : 2;
+            ASSERT_TRUE((u == 0 && v == 0) || (u == 1 && v == 0) || (u == 0 && v == 1))
+                << u << ", " << v;
+            EXPECT_EQ(square.points()[found[cornerHit]], corner);
+            EXPECT_EQ(s.position, corner);
+        }
+}
+
+TEST(ScalpQueries, Rays) {
+    const ScalpMesh square = makeSquare();
+    struct Case {
+        const char* what;
+        Vec3f origin, direction;
+        bool hit;
+        float t;
+    };
+    const Case cases[] = {
+        {"from above", {0.75f, 0.25f, 1}, {0, 0, -1}, true, 1},
+        {"from behind", {0.75f, 0.25f, -1}, {0, 0, 1}, true, 1},
+        {"length 2 halves t", {0.75f, 0.25f, 1}, {0, 0, -2}, true, 0.5f},
+        {"away from the plane", {0.75f, 0.25f, 1}, {0, 0, 1}, false, 0},
+        {"in the plane", {-1, 0.5f, 0}, {1, 0, 0}, false, 0},
+        {"zero direction", {0.5f, 0.5f, 0}, {0, 0, 0}, false, 0},
+        {"beside the square", {2, 2, 1}, {0, 0, -1}, false, 0},
+        {"through the shared edge", {0.5f, 0.5f, 1}, {0, 0, -1}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SurfacePoint hit;
+        float t = -1;
+        EXPECT_EQ(square.intersectRay(c.origin, c.direction, &hit, &t), c.hit) << c.what;
+        if (!c.hit)
+            continue;
+        EXPECT_EQ(t, c.t) << c.what;
+        EXPECT_EQ(hit.position, c.origin + c.direction * c.t) << c.what;
+        EXPECT_EQ(hit.normal, (Vec3f{0, 0, 1})) << c.what;
+    }
+    // Both triangles hold the shared edge: the first in the leaf wins.
+    SurfacePoint edge;
+    ASSERT_TRUE(square.intersectRay({0.5f, 0.5f, 1}, {0, 0, -1}, &edge));
+    EXPECT_EQ(edge.location.face, 0);
+}
+
+TEST(ScalpQueries, ValuesAtLocations) {
+    ScalpMesh square = makeSquare();
+    const StrandRoot inside{1, 0.25f, 0.5f};
+    EXPECT_EQ(square.positionAt(inside), (Vec3f{0.25f, 0.75f, 0}));
+    EXPECT_EQ(square.uvAt(inside), (ScalpMesh::Uv{0.25f, 0.75f}));
+    EXPECT_EQ(square.colorAt("tint", inside), (ScalpMesh::Color{0.5f, 0.25f, 1, 1}));
+
+    const Vec3f fallback{9, 9, 9};
+    const StrandRoot outside{2, 0.25f, 0.25f};
+    EXPECT_EQ(square.uvAt(outside), (ScalpMesh::Uv{0, 0}));
+    EXPECT_EQ(square.colorAt("tint", outside), (ScalpMesh::Color{0, 0, 0, 0}));
+    EXPECT_EQ(square.colorAt("missing", inside), (ScalpMesh::Color{0, 0, 0, 0}));
+    EXPECT_EQ(square.restPositionAt(inside, fallback), fallback);
+    EXPECT_EQ(square.positionAt(outside), Vec3f{});
+    EXPECT_EQ(square.normalAt(StrandRoot{-1, 0, 0}), Vec3f{});
+
+    std::vector<Vec3f> rest = square.points();
+    for (Vec3f& p : rest)
+        p.z = 3;
+    square.setRestPoints(rest);
+    EXPECT_EQ(square.restPositionAt(inside, fallback), (Vec3f{0.25f, 0.75f, 3}));
+    EXPECT_EQ(square.restPositionAt(outside, fallback), fallback);
+    square.setCornerUvs({});
+    EXPECT_EQ(square.uvAt(inside), (ScalpMesh::Uv{0, 0}));
+}
+
+TEST(ScalpQueries, TriangleBuildingBlocks) {
+    EXPECT_EQ(safeInverse(0.0f), 1e30f);
+    EXPECT_EQ(safeInverse(-0.0f), -1e30f);
+    EXPECT_EQ(safeInverse(4.0f), 0.25f);
+    EXPECT_EQ(queryMargin(2.0f, {-5, 1, 1}), 5e-5f);
+    EXPECT_EQ(queryMargin(0.0f, {0, 0, 0}), 1e-5f * 1e-30f);
+    EXPECT_TRUE(withinTriangleBox({1.05f, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0.1f));
+    EXPECT_FALSE(withinTriangleBox({1.2f, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0.1f));
+    // Each Voronoi region of the triangle (0,0,0), (2,0,0), (0,2,0).
+    struct Case {
+        Vec3f p;
+        TriangleWeights w;
+    };
+    const Case cases[] = {{{-1, -1, 1}, {0, 0}},
+                          {{3, -1, 0}, {1, 0}},
+                          {{-1, 3, 0}, {0, 1}},
+                          {{1, -1, 0}, {0.5f, 0}},
+                          {{-1, 1, 0}, {0, 0.5f}},
+                          {{2, 2, 0}, {0.5f, 0.5f}},
+                          {{0.5f, 0.5f, 4}, {0.25f, 0.25f}}};
+    for (const Case& c : cases) {
+        const TriangleWeights w = closestPointOnTriangle(c.p, {0, 0, 0}, {2, 0, 0}, {0, 2, 0});
+        EXPECT_EQ(w.u, c.w.u) << c.p.x << ", " << c.p.y;
+        EXPECT_EQ(w.v, c.w.v) << c.p.x << ", " << c.p.y;
+    }
+}
+
+TEST(ConcurrentScalpQueries, FirstQueriesOnARefittedFrame) {
+    const ScalpMesh base = makeBumpySphere(40, 50);
+    (void)base.bvh();
+    const std::vector<Vec3f> moved = turnedWithNoise(base.points(), 17);
+    const ScalpMesh built(moved, base.triangles());
+    const ScalpMesh frame = base.withPoints(moved);
+    const std::vector<Vec3f> queries = queryPoints(built, 4000, 23);
+    const auto rays = queryRays(built, 4000, 29);
+    std::vector<SurfacePoint> expectedPoints, expectedHits(rays.size());
+    for (const Vec3f& p : queries)
+        expectedPoints.push_back(built.closestPoint(p, inf));
+    for (std::size_t i = 0; i < rays.size(); ++i)
+        built.intersectRay(rays[i].first, rays[i].second, &expectedHits[i]);
+
+    constexpr int threadCount = 8;
+    std::vector<int> mismatches(threadCount, 0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < threadCount; ++k)
+        threads.emplace_back([&, k] {
+            // Half the threads start with rays, so both kinds race for the trees.
+            for (int pass = 0; pass < 2; ++pass) {
+                if ((pass + k) % 2 == 0) {
+                    for (std::size_t i = k; i < queries.size(); i += threadCount)
+                        if (!sameBits(frame.closestPoint(queries[i], inf), expectedPoints[i]))
+                            ++mismatches[k];
+                } else {
+                    for (std::size_t i = k; i < rays.size(); i += threadCount) {
+                        SurfacePoint hit;
+                        frame.intersectRay(rays[i].first, rays[i].second, &hit);
+                        if (!sameBits(hit, expectedHits[i]))
+                            ++mismatches[k];
+                    }
+                }
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int k = 0; k < threadCount; ++k)
+        EXPECT_EQ(mismatches[k], 0) << "thread " << k;
+    EXPECT_TRUE(frame.usesRefitTree());
+}
+
+} // namespace
+} // namespace velloran

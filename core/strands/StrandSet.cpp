@@ -4,6 +4,7 @@
 #include "strands/hash.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velloran {
 
@@ -306,6 +307,42 @@ std::vector<float>* StrandSet::copyStrandChannelFrom(const std::string& name,
 std::vector<float>* StrandSet::copyPointChannelFrom(const std::string& name,
                                                     const StrandSet& other) {
     return copyChannel(pointChannels, name, other.pointChannels, pointCount());
+}
+
+uint64_t StrandSet::repairRootWidths(float fallback) {
+    if (widths.get().size() != pointCount())
+        return 0;
+    const std::vector<uint64_t>& o = offsets.get();
+    const std::vector<float>& w = widths.get();
+    const auto usable = [](float width) { return std::isfinite(width) && width > 0.0f; };
+    std::vector<uint64_t> broken;
+    bool haveReference = false;
+    float reference = 0.0f;
+    for (uint64_t s = 0; s < strandCount(); ++s) {
+        if (o[s + 1] == o[s])
+            continue;
+        const float root = w[o[s]];
+        if (!usable(root))
+            broken.push_back(s);
+        else if (!haveReference) {
+            haveReference = true;
+            reference = root;
+        }
+    }
+    if (broken.empty())
+        return 0;
+    std::vector<float>& out = widths.mutate(arrayMutex);
+    for (const uint64_t s : broken) {
+        bool found = false;
+        float largest = 0.0f;
+        for (uint64_t i = o[s]; i < o[s + 1]; ++i)
+            if (usable(out[i]) && (!found || out[i] > largest)) {
+                found = true;
+                largest = out[i];
+            }
+        out[o[s]] = found ? largest : (haveReference ? reference : fallback);
+    }
+    return broken.size();
 }
 
 } // namespace velloran

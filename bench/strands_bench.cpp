@@ -156,12 +156,14 @@ void BM_CopyAndWriteAllPoints(benchmark::State& state) {
     setThreadCount(0);
 }
 
+// The same copy and writes into a buffer allocated once, so neither side pays for new pages.
 void BM_PlainCopyAndWriteAllPoints(benchmark::State& state) {
     const std::size_t threads = static_cast<std::size_t>(state.range(0));
     const std::vector<Vec3f>& source = benchSet().points.get();
+    std::vector<Vec3f> copy(source.size());
     for (auto _ : state) {
         inPeerArena(threads, [&] {
-            std::vector<Vec3f> copy(source);
+            std::copy(source.begin(), source.end(), copy.begin());
             tbb::parallel_for(tbb::blocked_range<std::size_t>(0, benchStrands, 256),
                               [&copy](const tbb::blocked_range<std::size_t>& r) {
                                   for (std::size_t s = r.begin(); s < r.end(); ++s)
@@ -192,22 +194,23 @@ void BM_Subset(benchmark::State& state) {
     setThreadCount(0);
 }
 
-// The same gather written by hand: ids, roots, offsets, points and widths.
+// The same gather written by hand (ids, roots, offsets, points and widths) into buffers
+// allocated once.
 void BM_HandWrittenGather(benchmark::State& state) {
     const std::size_t threads = static_cast<std::size_t>(state.range(0));
     const std::vector<uint64_t> indices = everyOtherStrand();
     const StrandSet& set = benchSet();
     const uint64_t* from = set.offsets.get().data();
+    const std::size_t k = indices.size();
+    std::vector<uint64_t> offsets(k + 1);
+    std::vector<uint64_t> ids(k);
+    std::vector<StrandRoot> roots(k);
+    std::vector<Vec3f> points(k * benchPointsPerStrand);
+    std::vector<float> widths(k * benchPointsPerStrand);
     for (auto _ : state) {
         inPeerArena(threads, [&] {
-            const std::size_t k = indices.size();
-            std::vector<uint64_t> offsets(k + 1);
             for (std::size_t j = 0; j < k; ++j)
                 offsets[j + 1] = offsets[j] + (from[indices[j] + 1] - from[indices[j]]);
-            std::vector<uint64_t> ids(k);
-            std::vector<StrandRoot> roots(k);
-            std::vector<Vec3f> points(offsets[k]);
-            std::vector<float> widths(offsets[k]);
             tbb::parallel_for(tbb::blocked_range<std::size_t>(0, k, 256),
                               [&](const tbb::blocked_range<std::size_t>& r) {
                                   for (std::size_t j = r.begin(); j < r.end(); ++j) {

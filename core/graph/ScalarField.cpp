@@ -29,18 +29,6 @@ void ScalarField::validate(const StrandSet& strands) {
         field_->validate(strands);
 }
 
-float ScalarField::atRoot(const StrandRoot& root) const {
-    return field_ ? field_->atRoot(root) * scale_ : constant;
-}
-
-float ScalarField::atStrand(const StrandSet& strands, uint64_t strand) const {
-    return field_ ? field_->atStrand(strands, strand) * scale_ : constant;
-}
-
-float ScalarField::atPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const {
-    return field_ ? field_->atPoint(strands, strand, point) * scale_ : constant;
-}
-
 float ScalarField::maxValue() const { return field_ ? field_->maxValue() * scale_ : constant; }
 
 bool ScalarField::perPoint() const { return field_ && field_->perPoint(); }

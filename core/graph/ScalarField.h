@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/FieldValue.h"
 #include "strands/StrandRoot.h"
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 
 namespace velloran {
 
-class FieldValue;
 class GuideSet;
 class ParamSet;
 class ScalpMesh;
@@ -27,10 +27,17 @@ public:
     // GraphError.
     void validate(const StrandSet& strands);
 
-    float atRoot(const StrandRoot& root) const;
-    float atStrand(const StrandSet& strands, uint64_t strand) const;
+    float atRoot(const StrandRoot& root) const {
+        return field_ ? field_->atRoot(root) * scale_ : constant;
+    }
+    // Inline: blends ask once per strand or per point.
+    float atStrand(const StrandSet& strands, uint64_t strand) const {
+        return field_ ? field_->atStrand(strands, strand) * scale_ : constant;
+    }
     // `point` is the index within the strand.
-    float atPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const;
+    float atPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const {
+        return field_ ? field_->atPoint(strands, strand, point) * scale_ : constant;
+    }
     // An upper bound of the values.
     float maxValue() const;
     // Whether the value can differ between points of one strand.

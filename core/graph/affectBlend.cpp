@@ -15,14 +15,17 @@ namespace {
 
 constexpr std::size_t kStrandGrain = 256;
 
-// One channel of the copy being written, with the two sides it mixes.
-struct ChannelTarget {
-    float* out;
-    const float* result;
+// One array of the copy being written, with the two sides it mixes: the points, the widths or
+// a channel.
+template <class T>
+struct Run {
+    T* out = nullptr;
+    const T* result = nullptr;
     // Null when the input lacks the channel (or holds it at another length): `fallback` then.
-    const float* input;
-    float fallback;
-    bool id;
+    const T* input = nullptr;
+    T fallback{};
+    // Ids switch at 0.5 instead of mixing.
+    bool id = false;
 };
 
 struct Blend {
@@ -30,15 +33,11 @@ struct Blend {
     const ScalarField* affect = nullptr;
     bool perPoint = false;
     const uint64_t* offsets = nullptr;
-    // Points and widths: null where the input and the result share the array.
-    Vec3f* outPoints = nullptr;
-    const Vec3f* inPoints = nullptr;
-    const Vec3f* resultPoints = nullptr;
-    float* outWidths = nullptr;
-    const float* inWidths = nullptr;
-    const float* resultWidths = nullptr;
-    std::vector<ChannelTarget> strandChannels;
-    std::vector<ChannelTarget> pointChannels;
+    // Out is null where the input and the result share the points.
+    Run<Vec3f> points;
+    // The widths (when both sides have one per point), then the per-point channels.
+    std::vector<Run<float>> pointRuns;
+    std::vector<Run<float>> strandRuns;
 };
 
 float unitWeight(float w) {
@@ -47,49 +46,118 @@ float unitWeight(float w) {
     return w < 1.0f ? w : 1.0f;
 }
 
-float mix(float s, float r, float w) { return s + (r - s) * w; }
+float mixed(float s, float r, float w) { return s + (r - s) * w; }
 
-float blendValue(const ChannelTarget& target, uint64_t i, float w) {
-    const float r = target.result[i];
-    if (w >= 1.0f)
-        return r;
-    const float s = target.input ? target.input[i] : target.fallback;
-    if (target.id)
-        return w < 0.5f ? s : r;
-    return w <= 0.0f ? s : mix(s, r, w);
+Vec3f mixed(const Vec3f& s, const Vec3f& r, float w) {
+    return {mixed(s.x, r.x, w), mixed(s.y, r.y, w), mixed(s.z, r.z, w)};
 }
 
-void blendPoint(const Blend& b, uint64_t p, float w) {
-    if (b.outPoints) {
-        const Vec3f s = b.inPoints[p];
-        const Vec3f r = b.resultPoints[p];
-        b.outPoints[p] = w >= 1.0f   ? r
-                         : w <= 0.0f ? s
-                                     : Vec3f{mix(s.x, r.x, w), mix(s.y, r.y, w), mix(s.z, r.z, w)};
+// Elements [first, first + n) at one weight: whole runs are copied, the rest mixed in a loop
+// without branches, which keeps the blend near a plain lerp.
+template <class T>
+void blendUniform(const Run<T>& run, uint64_t first, uint64_t n, float w) {
+    T* __restrict out = run.out + first;
+    const T* __restrict r = run.result + first;
+    const T* __restrict s = run.input ? run.input + first : nullptr;
+    if (run.id ? w >= 0.5f : w >= 1.0f) {
+        std::copy_n(r, n, out);
+    } else if (run.id || w <= 0.0f) {
+        if (s)
+            std::copy_n(s, n, out);
+        else
+            std::fill_n(out, n, run.fallback);
+    } else if (s) {
+        for (uint64_t j = 0; j < n; ++j)
+            out[j] = mixed(s[j], r[j], w);
+    } else {
+        for (uint64_t j = 0; j < n; ++j)
+            out[j] = mixed(run.fallback, r[j], w);
     }
-    if (b.outWidths) {
-        const float s = b.inWidths[p];
-        const float r = b.resultWidths[p];
-        b.outWidths[p] = w >= 1.0f ? r : w <= 0.0f ? s : mix(s, r, w);
-    }
-    for (const ChannelTarget& target : b.pointChannels)
-        target.out[p] = blendValue(target, p, w);
 }
 
-// Every element of every target is written: the targets were detached without their contents.
-void blendStrands(const void* context, std::size_t begin, std::size_t end) {
-    const Blend& b = *static_cast<const Blend*>(context);
+// Elements [first, first + n), each at its own weight.
+template <class T, class Input>
+void blendWeightedFrom(T* __restrict out, const T* __restrict r, Input s, uint64_t n,
+                       const float* __restrict weights, bool id) {
+    if (id) {
+        for (uint64_t j = 0; j < n; ++j)
+            out[j] = weights[j] < 0.5f ? s(j) : r[j];
+        return;
+    }
+    for (uint64_t j = 0; j < n; ++j) {
+        const float w = weights[j];
+        out[j] = w >= 1.0f ? r[j] : w <= 0.0f ? s(j) : mixed(s(j), r[j], w);
+    }
+}
+
+template <class T>
+void blendWeighted(const Run<T>& run, uint64_t first, uint64_t n, const float* weights) {
+    T* out = run.out + first;
+    const T* r = run.result + first;
+    if (run.input) {
+        const T* __restrict s = run.input + first;
+        blendWeightedFrom(
+            out, r, [s](uint64_t j) { return s[j]; }, n, weights, run.id);
+    } else {
+        const T fallback = run.fallback;
+        blendWeightedFrom(
+            out, r, [fallback](uint64_t) { return fallback; }, n, weights, run.id);
+    }
+}
+
+// Strands [begin, end) at their per-strand weights. Neighbours of equal weight (every strand
+// of a constant field) are mixed as one range: per-strand loops of a few points cost twice a
+// plain lerp.
+void blendByStrand(const Blend& b, std::size_t begin, std::size_t end) {
+    std::size_t first = begin;
+    float w = unitWeight(b.affect->atStrand(*b.input, first));
+    while (first < end) {
+        std::size_t last = first + 1;
+        float next = w;
+        while (last < end && (next = unitWeight(b.affect->atStrand(*b.input, last))) == w)
+            ++last;
+        for (const Run<float>& run : b.strandRuns)
+            blendUniform(run, first, last - first, w);
+        const uint64_t from = b.offsets[first];
+        const uint64_t count = b.offsets[last] - from;
+        if (b.points.out)
+            blendUniform(b.points, from, count, w);
+        for (const Run<float>& run : b.pointRuns)
+            blendUniform(run, from, count, w);
+        first = last;
+        w = next;
+    }
+}
+
+// Strands [begin, end) with a weight per point; the strand's own weight still mixes the
+// per-strand channels.
+void blendByPoint(const Blend& b, std::size_t begin, std::size_t end) {
+    const uint64_t from = b.offsets[begin];
+    const uint64_t count = b.offsets[end] - from;
+    std::vector<float> weights(count);
     for (std::size_t i = begin; i < end; ++i) {
         const float w = unitWeight(b.affect->atStrand(*b.input, i));
-        for (const ChannelTarget& target : b.strandChannels)
-            target.out[i] = blendValue(target, i, w);
+        for (const Run<float>& run : b.strandRuns)
+            blendUniform(run, i, 1, w);
         const uint64_t first = b.offsets[i];
-        const uint64_t last = b.offsets[i + 1];
-        for (uint64_t p = first; p < last; ++p) {
-            const float pw = b.perPoint ? unitWeight(b.affect->atPoint(*b.input, i, p - first)) : w;
-            blendPoint(b, p, pw);
-        }
+        const uint64_t n = b.offsets[i + 1] - first;
+        float* strandWeights = weights.data() + (first - from);
+        for (uint64_t j = 0; j < n; ++j)
+            strandWeights[j] = unitWeight(b.affect->atPoint(*b.input, i, j));
     }
+    if (b.points.out)
+        blendWeighted(b.points, from, count, weights.data());
+    for (const Run<float>& run : b.pointRuns)
+        blendWeighted(run, from, count, weights.data());
+}
+
+// Every element of every run is written: the runs were detached without their contents.
+void blendStrands(const void* context, std::size_t begin, std::size_t end) {
+    const Blend& b = *static_cast<const Blend*>(context);
+    if (b.perPoint)
+        blendByPoint(b, begin, end);
+    else
+        blendByStrand(b, begin, end);
 }
 
 bool sameLayout(const StrandSet& input, const StrandSet& result) {
@@ -103,12 +171,11 @@ bool sameLayout(const StrandSet& input, const StrandSet& result) {
            (&inOffsets == &outOffsets || inOffsets == outOffsets);
 }
 
-// Targets for the channels the node changed, each detached in the copy.
-std::vector<ChannelTarget> channelTargets(StrandSet& copy, StrandSet::ChannelMap& copyChannels,
-                                          const StrandSet::ChannelMap& resultChannels,
-                                          const StrandSet::ChannelMap& inputChannels,
-                                          std::size_t count) {
-    std::vector<ChannelTarget> targets;
+// Appends a run for each channel the node changed, detached in the copy.
+void appendChannelRuns(std::vector<Run<float>>& runs, StrandSet& copy,
+                       StrandSet::ChannelMap& copyChannels,
+                       const StrandSet::ChannelMap& resultChannels,
+                       const StrandSet::ChannelMap& inputChannels, std::size_t count) {
     for (const auto& [name, channel] : resultChannels) {
         const std::vector<float>& resultValues = channel.values.get();
         const auto in = inputChannels.find(name);
@@ -119,11 +186,10 @@ std::vector<ChannelTarget> channelTargets(StrandSet& copy, StrandSet::ChannelMap
         if (inputValues && inputValues->size() != count)
             inputValues = nullptr;
         std::vector<float>& out = copyChannels.at(name).values.detach(copy.arrayMutex);
-        targets.push_back(ChannelTarget{out.data(), resultValues.data(),
-                                        inputValues ? inputValues->data() : nullptr,
-                                        channel.defaultValue, isIdChannel(name)});
+        runs.push_back(Run<float>{out.data(), resultValues.data(),
+                                  inputValues ? inputValues->data() : nullptr, channel.defaultValue,
+                                  isIdChannel(name)});
     }
-    return targets;
 }
 
 } // namespace
@@ -146,22 +212,23 @@ std::shared_ptr<const StrandSet> affectBlend(const std::shared_ptr<const StrandS
     const auto& resultPoints = result->points.get();
     if (&resultPoints != &input->points.get()) {
         copy->invalidateCaches();
-        blend.outPoints = copy->points.detach(copy->arrayMutex).data();
-        blend.inPoints = input->points.get().data();
-        blend.resultPoints = resultPoints.data();
+        blend.points = Run<Vec3f>{copy->points.detach(copy->arrayMutex).data(),
+                                  resultPoints.data(),
+                                  input->points.get().data(),
+                                  {},
+                                  false};
     }
     const auto& resultWidths = result->widths.get();
     const auto& inputWidths = input->widths.get();
     if (&resultWidths != &inputWidths && resultWidths.size() == pointCount &&
         inputWidths.size() == pointCount) {
-        blend.outWidths = copy->widths.detach(copy->arrayMutex).data();
-        blend.inWidths = inputWidths.data();
-        blend.resultWidths = resultWidths.data();
+        blend.pointRuns.push_back(Run<float>{copy->widths.detach(copy->arrayMutex).data(),
+                                             resultWidths.data(), inputWidths.data(), 0.0f, false});
     }
-    blend.pointChannels = channelTargets(*copy, copy->pointChannels, result->pointChannels,
-                                         input->pointChannels, pointCount);
-    blend.strandChannels = channelTargets(*copy, copy->strandChannels, result->strandChannels,
-                                          input->strandChannels, input->strandCount());
+    appendChannelRuns(blend.pointRuns, *copy, copy->pointChannels, result->pointChannels,
+                      input->pointChannels, pointCount);
+    appendChannelRuns(blend.strandRuns, *copy, copy->strandChannels, result->strandChannels,
+                      input->strandChannels, input->strandCount());
 
     detail::parallelRange(0, input->strandCount(), kStrandGrain, blendStrands, &blend);
     return copy;

@@ -1,0 +1,420 @@
+// Collision against a closed 100k-triangle mesh: our lazily filled field (cold and warm), our
+// exact path, Embree's point query and an eagerly built OpenVDB level set, then the rest-pose
+// collider of a rigidly moved frame, the GPU band table and contention on a cold field. Every
+// case runs at 1 thread and at all threads (argument 0).
+#include "mesh/CollisionProbe.h"
+#include "mesh/MeshCollider.h"
+#include "mesh/MeshDistanceField.h"
+#include "mesh/RestPoseCollision.h"
+#include "mesh/ScalpMesh.h"
+#include "mesh/pushOutOfField.h"
+#include "mesh/sharedDistanceField.h"
+#include "mesh/tests/collisionMeshes.h"
+#include "mesh/triangleQueries.h"
+#include "strands/parallelFor.h"
+
+#include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
+#include <openvdb/openvdb.h>
+#include <openvdb/tools/Interpolation.h>
+#include <openvdb/tools/MeshToVolume.h>
+#include <tbb/task_arena.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace velloran {
+namespace {
+
+constexpr size_t kStrands = 62500;
+constexpr size_t kPointsPerStrand = 16;
+
+void threadArgs(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(0)->UseRealTime(); }
+
+// Calls fn(begin, end) over chunks of [0, n) on the pool, so peers can keep per-chunk state.
+template <class F>
+void forChunks(size_t n, size_t grain, const F& fn) {
+    detail::parallelRange(
+        0, n, grain,
+        [](const void* ctx, size_t b, size_t e) { (*static_cast<const F*>(ctx))(b, e); }, &fn);
+}
+
+// Strands that wander over the unit sphere from random roots, every point within two radii of
+// the surface on either side, so that consecutive points of a strand lie close together.
+std::vector<Vec3f> strandPoints(float radius) {
+    std::vector<Vec3f> points;
+    points.reserve(kStrands * kPointsPerStrand);
+    for (size_t s = 0; s < kStrands; ++s) {
+        const Vec3f root = collisiontest::randomDirection(7, s);
+        const Vec3f heading = normalized(cross(root, collisiontest::randomDirection(8, s)));
+        for (size_t k = 0; k < kPointsPerStrand; ++k) {
+            const float height =
+                (2.0f * collisiontest::unitRandom(9, s * kPointsPerStrand + k) - 1.0f) * 2.0f *
+                radius;
+            const Vec3f along = normalized(root + heading * (0.5f * radius * k));
+            points.push_back(along * (1.0f + height));
+        }
+    }
+    return points;
+}
+
+struct Scene {
+    std::shared_ptr<const ScalpMesh> mesh;
+    std::vector<Vec3f> points;
+    float radius = 0.0f;
+    float depth = 0.0f;
+    float reach = 0.0f;
+    float cellSize = 0.0f;
+    float band = 0.0f;
+
+    static const Scene& get() {
+        static const Scene scene = [] {
+            Scene s;
+            s.mesh = collisiontest::makeSphere(1.0f, 250, 201); // 100,000 triangles
+            const float diagonal = 2.0f * std::sqrt(3.0f);
+            s.radius = 0.005f * diagonal;
+            // The colliding operators pass a reach and a depth of several radii; below about
+            // three cells of either the field's conservative tests send most points to the
+            // exact query.
+            s.depth = 8.0f * s.radius;
+            s.reach = 8.0f * s.radius;
+            s.cellSize = distanceFieldCellSize(*s.mesh, s.radius);
+            s.band = fieldBandForReach(s.reach);
+            s.points = strandPoints(s.radius);
+            return s;
+        }();
+        return scene;
+    }
+};
+
+struct ThreadScope {
+    explicit ThreadScope(const benchmark::State& state) {
+        setThreadCount(static_cast<size_t>(state.range(0)));
+    }
+    ~ThreadScope() { setThreadCount(0); }
+};
+
+size_t pushAll(const MeshCollider& collider, std::vector<Vec3f>& points, const Scene& s) {
+    std::vector<size_t> moved(kStrands, 0);
+    parallelFor(
+        0, kStrands,
+        [&](size_t strand) {
+            CollisionHint hint;
+            for (size_t k = 0; k < kPointsPerStrand; ++k)
+                moved[strand] += collider.pushOut(points[strand * kPointsPerStrand + k], s.radius,
+                                                  s.depth, s.reach, hint)
+                                     ? 1
+                                     : 0;
+        },
+        64);
+    size_t total = 0;
+    for (const size_t m : moved)
+        total += m;
+    return total;
+}
+
+MeshCollider fieldCollider(const Scene& s, std::shared_ptr<const MeshDistanceField> field) {
+    MeshCollider collider;
+    collider.mesh = s.mesh;
+    collider.field = std::move(field);
+    return collider;
+}
+
+void BM_ColliderPushOutCold(benchmark::State& state) {
+    const Scene& s = Scene::get();
+    ThreadScope threads(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const MeshCollider collider = fieldCollider(
+            s, std::make_shared<const MeshDistanceField>(s.mesh, s.cellSize, s.band, 4));
+        std::vector<Vec3f> points = s.points;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(pushAll(collider, points, s));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * s.points.size()));
+}
+
+void BM_ColliderPushOutWarm(benchmark::State& state) {
+    const Scene& s = Scene::get();
+    ThreadScope threads(state);
+    const MeshCollider collider =
+        fieldCollider(s, std::make_shared<const MeshDistanceField>(s.mesh, s.cellSize, s.band, 4));
+    std::vector<Vec3f> points = s.points;
+    pushAll(collider, points, s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        points = s.points;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(pushAll(collider, points, s));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * s.points.size()));
+    const auto stats = collider.field->stats();
+    state.counters["fieldBytes"] = static_cast<double>(stats.bytes);
+}
+
+void BM_ExactPushOut(benchmark::State& state) {
+    const Scene& s = Scene::get();
+    ThreadScope threads(state);
+    const MeshCollider collider = fieldCollider(s, nullptr);
+    std::vector<Vec3f> points;
+    for (auto _ : state) {
+        state.PauseTiming();
+        points = s.points;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(pushAll(collider, points, s));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * s.points.size()));
+}
+
+// ---- Embree: closest point through rtcPointQuery, then the same push formula ----
+
+struct EmbreeClosest {
+    const ScalpMesh* mesh;
+    float bestSquared;
+    SurfacePoint best;
+};
+
+bool embreeTriangle(RTCPointQueryFunctionArguments* args) {
+    auto* closest = static_cast<EmbreeClosest*>(args->userPtr);
+    const auto& tri = closest->mesh->triangles()[args->primID];
+    const auto& pts = closest->mesh->points();
+    const Vec3f p{args->query->x, args->query->y, args->query->z};
+    const Vec3f& a = pts[static_cast<size_t>(tri[0])];
+    const Vec3f& b = pts[static_cast<size_t>(tri[1])];
+    const Vec3f& c = pts[static_cast<size_t>(tri[2])];
+    const TriangleWeights w = closestPointOnTriangle(p, a, b, c);
+    const Vec3f q = blendCorners(a, b, c, w.u, w.v);
+    const float d = lengthSquared(p - q);
+    if (!(d < closest->bestSquared))
+        return false;
+    closest->bestSquared = d;
+    closest->best.location = {static_cast<int32_t>(args->primID), w.u, w.v};
+    closest->best.position = q;
+    args->query->radius = std::sqrt(d);
+    return true;
+}
+
+struct EmbreeScene {
+    RTCDevice device = nullptr;
+    RTCScene scene = nullptr;
+
+    explicit EmbreeScene(const ScalpMesh& mesh) {
+        device = rtcNewDevice(nullptr);
+        scene = rtcNewScene(device);
+        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* vertices = static_cast<float*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                    3 * sizeof(float), mesh.points().size()));
+        for (size_t i = 0; i < mesh.points().size(); ++i) {
+            vertices[3 * i] = mesh.points()[i].x;
+            vertices[3 * i + 1] = mesh.points()[i].y;
+            vertices[3 * i + 2] = mesh.points()[i].z;
+        }
+        auto* indices = static_cast<unsigned*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                    3 * sizeof(unsigned), mesh.triangles().size()));
+        for (size_t t = 0; t < mesh.triangles().size(); ++t)
+            for (size_t k = 0; k < 3; ++k)
+                indices[3 * t + k] = static_cast<unsigned>(mesh.triangles()[t][k]);
+        rtcCommitGeometry(geometry);
+        rtcAttachGeometry(scene, geometry);
+        rtcReleaseGeometry(geometry);
+        rtcCommitScene(scene);
+    }
+    ~EmbreeScene() {
+        rtcReleaseScene(scene);
+        rtcReleaseDevice(device);
+    }
+};
+
+void BM_EmbreePushOut(benchmark::State& state) {
+    const Scene& s = Scene::get();
+    ThreadScope threads(state);
+    static const EmbreeScene embree(*s.mesh);
+    std::vector<Vec3f> points;
+    for (auto _ : state) {
+        state.PauseTiming();
+        points = s.points;
+        state.ResumeTiming();
+        forChunks(points.size(), 1024, [&](size_t b, size_t e) {
+            RTCPointQueryContext context;
+            rtcInitPointQueryContext(&context);
+            for (size_t i = b; i < e; ++i) {
+                Vec3f& p = points[i];
+                RTCPointQuery query{p.x, p.y, p.z, 0.0f, s.reach};
+                EmbreeClosest closest{s.mesh.get(), s.reach * s.reach, {}};
+                rtcPointQuery(embree.scene, &query, &context, embreeTriangle, &closest);
+                if (closest.best.location.face < 0)
+                    continue;
+                const Vec3f n = s.mesh->normalAt(closest.best.location);
+                const float f = dot(p - closest.best.position, n);
+                if (f < s.radius && f > -s.depth)
+                    p += n * (s.radius - f);
+            }
+        });
+        benchmark::DoNotOptimize(points.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * s.points.size()));
+}
+
+// ---- OpenVDB: an eager narrow-band level set, sampled trilinearly ----
+
+openvdb::FloatGrid::Ptr openVdbLevelSet(const Scene& s) {
+    openvdb::initialize();
+    std::vector<openvdb::Vec3s> points;
+    for (const Vec3f& p : s.mesh->points())
+        points.emplace_back(p.x, p.y, p.z);
+    std::vector<openvdb::Vec3I> triangles;
+    for (const auto& t : s.mesh->triangles())
+        triangles.emplace_back(t[0], t[1], t[2]);
+    const auto transform = openvdb::math::Transform::createLinearTransform(s.cellSize);
+    const float halfWidth = s.band / s.cellSize;
+    return openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, points, triangles,
+                                                              halfWidth);
+}
+
+void BM_OpenVdbBuild(benchmark::State& state) {
+    const Scene& s = Scene::get();
+    ThreadScope threads(state);
+    // OpenVDB runs its own TBB loops: at one thread inside an arena of one.
+    static tbb::task_arena single(1, 1);
+    for (auto _ : state) {
+        size_t voxels = 0;
+        const auto build = [&] { voxels = openVdbLevelSet(s)->activeVoxelCount(); };
+        if (state.range(0) == 1)
+            single.execute(build);
+        else
+            build();
+        benchmark::DoNotOptimize(voxels);
+    }
+}
+
+void BM_OpenVdbQuery(benchmark::State& state) {
+    const Scene& s = Scene::get();
+    ThreadScope threads(state);
+    static const openvdb::FloatGrid::Ptr grid = openVdbLevelSet(s);
+    const float h = s.cellSize;
+    std::vector<Vec3f> points;
+    for (auto _ : state) {
+        state.PauseTiming();
+        points = s.points;
+        state.ResumeTiming();
+        forChunks(points.size(), 1024, [&](size_t b, size_t e) {
+            const openvdb::tools::GridSampler<openvdb::FloatGrid::ConstAccessor,
+                                              openvdb::tools::BoxSampler>
+                sampler(grid->getConstAccessor(), grid->transform());
+            for (size_t i = b; i < e; ++i) {
+                Vec3f& p = points[i];
+                const auto at = [&](float dx, float dy, float dz) {
+                    return sampler.wsSample(openvdb::Vec3d(p.x + dx, p.y + dy, p.z + dz));
+                };
+                const float d = at(0, 0, 0);
+                if (!(d < s.radius && d > -s.depth))
+                    continue;
+                const Vec3f g =
+                    normalized(Vec3f{at(h, 0, 0) - at(-h, 0, 0), at(0, h, 0) - at(0, -h, 0),
+                                     at(0, 0, h) - at(0, 0, -h)});
+                p += g * (s.radius - d);
+            }
+        });
+        benchmark::DoNotOptimize(points.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * s.points.size()));
+}
+
+// ---- Rest-pose collision of a rigidly moved frame ----
+
+Vec3f turn(const Vec3f& p, float angle) {
+    const Vec3f k = normalized(Vec3f{0.3f, -0.5f, 0.8f});
+    const float c = std::cos(angle);
+    const float sn = std::sin(angle);
+    return p * c + cross(k, p) * sn + k * (dot(k, p) * (1 - c)) + Vec3f{0.1f, 0.2f, -0.1f};
+}
+
+std::shared_ptr<const ScalpMesh> movedFrame(const Scene& s, float angle) {
+    std::vector<Vec3f> points = s.mesh->points();
+    for (Vec3f& p : points)
+        p = turn(p, angle);
+    ScalpMesh moved = s.mesh->withPoints(std::move(points));
+    moved.setRestPoints(s.mesh->points());
+    return std::make_shared<const ScalpMesh>(std::move(moved));
+}
+
+void BM_RestPoseFrameBuild(benchmark::State& state) {
+    const Scene& s = Scene::get();
+    ThreadScope threads(state);
+    float angle = 0.3f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        angle += 1e-3f; // a new frame every iteration
+        const auto mesh = movedFrame(s, angle);
+        state.ResumeTiming();
+        const MeshCollider collider(mesh, s.radius, s.depth, s.reach, {});
+        benchmark::DoNotOptimize(collider.restPose->frame->vertexIndex().index.size());
+    }
+}
+
+void BM_RestPosePushOut(benchmark::State& state) {
+    const Scene& s = Scene::get();
+    ThreadScope threads(state);
+    const MeshCollider collider(movedFrame(s, 0.7f), s.radius, s.depth, s.reach, {});
+    std::vector<Vec3f> moved = s.points;
+    for (Vec3f& p : moved)
+        p = turn(p, 0.7f);
+    std::vector<Vec3f> points = moved;
+    pushAll(collider, points, s); // fills the rest field
+    for (auto _ : state) {
+        state.PauseTiming();
+        points = moved;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(pushAll(collider, points, s));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * s.points.size()));
+}
+
+void BM_BandCells(benchmark::State& state) {
+    const Scene& s = Scene::get();
+    ThreadScope threads(state);
+    size_t words = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto field = std::make_shared<const MeshDistanceField>(s.mesh, s.cellSize, s.band, 4);
+        state.ResumeTiming();
+        words = field->bandCells(s.radius, s.reach)->size();
+    }
+    state.counters["bytes"] = static_cast<double>(4 * words);
+}
+
+// Every thread resolves the same 10k points of a cold field at once.
+void BM_ContendedColdField(benchmark::State& state) {
+    const Scene& s = Scene::get();
+    ThreadScope threads(state);
+    const size_t copies = threadCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto field = std::make_shared<const MeshDistanceField>(s.mesh, s.cellSize, s.band, 4);
+        state.ResumeTiming();
+        parallelFor(
+            0, copies * 10000,
+            [&](size_t i) {
+                Vec3f p = s.points[(i % 10000) * 97];
+                pushOutOfField(*s.mesh, field.get(), p, s.radius, s.depth, s.reach);
+            },
+            1000);
+    }
+}
+
+BENCHMARK(BM_ColliderPushOutCold)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColliderPushOutWarm)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactPushOut)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbreePushOut)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenVdbBuild)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenVdbQuery)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestPoseFrameBuild)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestPosePushOut)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandCells)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContendedColdField)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace velloran

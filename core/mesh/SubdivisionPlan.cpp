@@ -6,7 +6,6 @@
 #include "mesh/detail/RecentCache.h"
 #include "mesh/detail/polygonsInRange.h"
 #include "strands/hash.h"
-#include "strands/memoryCaches.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
@@ -47,11 +46,8 @@ struct PlanEntry {
 };
 
 detail::RecentCache<PlanEntry>& planCache() {
-    static detail::RecentCache<PlanEntry>* cache = [] {
-        auto* c = new detail::RecentCache<PlanEntry>;
-        registerMemoryCache("subdivision plans", [] { planCache().clear(); }, {});
-        return c;
-    }();
+    static detail::RecentCache<PlanEntry>* cache =
+        detail::newRegisteredCache<PlanEntry>("subdivision plans");
     return *cache;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "strands/memoryCaches.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <mutex>
@@ -70,5 +72,14 @@ private:
     std::mutex mutex_;
     std::vector<Entry> entries_;
 };
+
+// A new, never destroyed cache listed in the named memory caches under `name` with a clear
+// callback; called once from its accessor's one-time initialisation.
+template <class Entry>
+RecentCache<Entry>* newRegisteredCache(const char* name) {
+    auto* cache = new RecentCache<Entry>;
+    registerMemoryCache(name, [cache] { cache->clear(); }, {});
+    return cache;
+}
 
 } // namespace velloran::detail

@@ -4,8 +4,13 @@
 #include "mesh/tests/cageFixtures.h"
 #include "mesh/tests/invalidArgumentMessage.h"
 
+#include "strands/memoryCaches.h"
+
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +177,30 @@ TEST(SubdivisionPlan, PieceMeshKeepsWholePolygonsOnly) {
     ScalpMesh straddling = twoPieces(-1, -1);
     straddling.setPolygons({1, 2, 1});
     EXPECT_TRUE(pieceMesh(straddling, straddling.pieces()[1]).polygons().empty());
+}
+
+TEST(SubdivisionPlan, ClearingTheNamedCachesDropsThePlans) {
+    const ScalpMesh grid = quadGrid(4, 3);
+    const auto plan = SubdivisionPlan::of(grid, 1);
+    clearMemoryCaches();
+    EXPECT_NE(SubdivisionPlan::of(grid, 1), plan);
+    EXPECT_EQ(plan->refinedPointCount, 9u * 7u);
+}
+
+TEST(ConcurrentSubdivisionPlan, ThreadsMissingOneKey) {
+    const ScalpMesh grid = quadGrid(5, 7, true, 0.3f);
+    std::vector<std::shared_ptr<const SubdivisionPlan>> got(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        threads.emplace_back([&, i] { got[i] = SubdivisionPlan::of(grid, 2); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const auto& plan : got) {
+        EXPECT_EQ(plan->refinedPointCount, 21u * 29u);
+        EXPECT_EQ(plan->triangles, got[0]->triangles);
+    }
+    const auto later = SubdivisionPlan::of(grid, 2);
+    EXPECT_NE(std::find(got.begin(), got.end(), later), got.end());
 }
 
 } // namespace

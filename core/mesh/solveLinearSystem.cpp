@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <stdexcept>
 
 namespace velloran {
@@ -28,14 +29,22 @@ bool solveLinearSystem(std::span<double> matrix, std::span<std::array<double, 3>
             std::swap_ranges(M + i * m, M + (i + 1) * m, M + pivot * m);
             std::swap(rhs[i], rhs[pivot]);
         }
-        const double* __restrict rowI = M + i * m;
+        const double* rowI = M + i * m;
         const double diagonal = rowI[i];
         for (std::size_t k = i + 1; k < m; ++k) {
-            double* __restrict rowK = M + k * m;
+            double* rowK = M + k * m;
             const double f = rowK[i] / diagonal;
             if (f == 0.0)
                 continue;
-            for (std::size_t j = i; j < m; ++j)
+            // Two entries per SSE2 operation: the same multiply and subtract per entry as the
+            // plain loop, so the same bits; the row update is nearly all of the solve's time.
+            const __m128d f2 = _mm_set1_pd(f);
+            std::size_t j = i;
+            for (; j + 2 <= m; j += 2) {
+                const __m128d product = _mm_mul_pd(f2, _mm_loadu_pd(rowI + j));
+                _mm_storeu_pd(rowK + j, _mm_sub_pd(_mm_loadu_pd(rowK + j), product));
+            }
+            for (; j < m; ++j)
                 rowK[j] -= f * rowI[j];
             for (int c = 0; c < 3; ++c)
                 rhs[k][c] -= f * rhs[i][c];

@@ -2,11 +2,14 @@
 #include "graph/ParamSet.h"
 #include "graph/ScalarField.h"
 #include "graph/affectBlend.h"
+#include "graph/strandsFromGuides.h"
+#include "guides/GuideSet.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -122,6 +125,58 @@ void BM_PlainLerpOfPointsAndWidths(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBlendStrands * kBlendPoints);
 }
 
+constexpr uint64_t kGuideStrands = 10'000;
+constexpr uint64_t kGuidePoints = 32;
+
+// Strands with two per-strand and two per-point channels.
+const StrandSet& guideStrands() {
+    static const StrandSet strands = [] {
+        StrandSet set;
+        set.resetUniform(kGuideStrands, kGuidePoints);
+        auto& points = set.points.mutate(set.arrayMutex);
+        for (std::size_t k = 0; k < points.size(); ++k)
+            points[k] = Vec3f{static_cast<float>(k % 31), static_cast<float>(k % 7), 0.0f};
+        set.addStrandChannel("clumpId", 3.0f);
+        set.addStrandChannel("length", 1.0f);
+        set.addPointChannel("tubeU", 0.5f);
+        set.addPointChannel("curl", 0.25f);
+        return set;
+    }();
+    return strands;
+}
+
+void BM_GuidesFromStrands(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const StrandSet& strands = guideStrands();
+    for (auto _ : state) {
+        auto guides = guidesFromStrands(strands, false);
+        benchmark::DoNotOptimize(guides.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kGuideStrands * kGuidePoints);
+}
+
+void BM_StrandsFromGuides(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const auto guides = guidesFromStrands(guideStrands(), false);
+    for (auto _ : state) {
+        auto strands = strandsFromGuides(*guides);
+        benchmark::DoNotOptimize(strands.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kGuideStrands * kGuidePoints);
+}
+
+// What either conversion must at least move: the points.
+void BM_MemcpyOfGuidePoints(benchmark::State& state) {
+    const std::vector<Vec3f>& points = guideStrands().points.get();
+    std::vector<Vec3f> copy(points.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), points.data(), points.size() * sizeof(Vec3f));
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kGuideStrands * kGuidePoints);
+}
+
 // Thread counts: 1 and all (0 lets the pool use every hardware thread).
 void threadCounts(benchmark::internal::Benchmark* b) {
     b->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -130,6 +185,9 @@ void threadCounts(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_AffectBlendConstant)->Apply(threadCounts);
 BENCHMARK(BM_AffectBlendPerPoint)->Apply(threadCounts);
 BENCHMARK(BM_PlainLerpOfPointsAndWidths)->Apply(threadCounts);
+BENCHMARK(BM_GuidesFromStrands)->Apply(threadCounts);
+BENCHMARK(BM_StrandsFromGuides)->Apply(threadCounts);
+BENCHMARK(BM_MemcpyOfGuidePoints)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran

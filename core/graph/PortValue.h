@@ -7,7 +7,7 @@
 namespace velloran {
 
 class StrandSet;
-class GuideSet;
+struct GuideSet;
 class ScalpMesh;
 class GuideHierarchy;
 class PartLines;

@@ -9,7 +9,7 @@
 
 namespace velloran {
 
-class GuideSet;
+struct GuideSet;
 class ParamSet;
 class ScalpMesh;
 class StrandSet;

@@ -25,38 +25,47 @@ uint64_t finishLatticeHash(uint64_t h) {
     return h ^ (h >> 32);
 }
 
-// Lattice cell and fraction of one coordinate.
-struct Axis {
-    int64_t cell;
-    float fraction;
-};
-
-Axis axisOf(float x) {
-    const float f = std::floor(x);
-    return {detail::wholeToInt64(f), x - f};
+// The eight corner hashes of a cell, corner c at offsets (c bit 0, c bit 1, c bit 2). Each axis
+// needs one multiplication since (i + 1) P = i P + P modulo 2^64, and the XORs are shared.
+inline void cornerHashes(int64_t ix, int64_t iy, int64_t iz, uint64_t seed, uint64_t h[8]) {
+    const uint64_t x0 = static_cast<uint64_t>(ix) * kP1;
+    const uint64_t y0 = static_cast<uint64_t>(iy) * kP2;
+    const uint64_t z0 = static_cast<uint64_t>(iz) * kP3;
+    const uint64_t x1 = x0 + kP1;
+    const uint64_t yz[4] = {seed ^ y0 ^ z0, seed ^ (y0 + kP2) ^ z0, seed ^ y0 ^ (z0 + kP3),
+                            seed ^ (y0 + kP2) ^ (z0 + kP3)};
+    for (int c = 0; c < 4; ++c) {
+        h[2 * c] = finishLatticeHash(yz[c] ^ x0);
+        h[2 * c + 1] = finishLatticeHash(yz[c] ^ x1);
+    }
 }
 
 template <int Channels>
-Vec3f latticeNoiseOf(const Vec3f& p, uint64_t seed) {
-    const Axis ax = axisOf(p.x);
-    const Axis ay = axisOf(p.y);
-    const Axis az = axisOf(p.z);
-    uint64_t hashes[8];
-    latticeCornerHashes(ax.cell, ay.cell, az.cell, seed, hashes);
-    const float dx[2] = {ax.fraction, ax.fraction - 1.0f};
-    const float dy[2] = {ay.fraction, ay.fraction - 1.0f};
-    const float dz[2] = {az.fraction, az.fraction - 1.0f};
-    const float ux = fade(ax.fraction);
-    const float uy = fade(ay.fraction);
+inline Vec3f latticeNoiseOf(const Vec3f& p, uint64_t seed) {
+    using detail::Float4;
+    const detail::LatticeAxis ax = detail::latticeAxis(p.x);
+    const detail::LatticeAxis ay = detail::latticeAxis(p.y);
+    const detail::LatticeAxis az = detail::latticeAxis(p.z);
+    uint64_t h[8];
+    cornerHashes(ax.cell, ay.cell, az.cell, seed, h);
+    // Offsets from the corners in lane order (see kLeftCorners and kRightCorners).
+    const Float4 dxLeft = detail::broadcast(ax.fraction);
+    const Float4 dxRight = detail::broadcast(ax.fraction - 1.0f);
+    const float y1 = ay.fraction - 1.0f;
+    const float z1 = az.fraction - 1.0f;
+    const Float4 dy = detail::lanes(ay.fraction, y1, ay.fraction, y1);
+    const Float4 dz = detail::lanes(az.fraction, az.fraction, z1, z1);
+    const Float4 ux = detail::broadcast(fade(ax.fraction));
+    const Float4 uy = detail::broadcast(fade(ay.fraction));
     const float uz = fade(az.fraction);
     float out[3] = {0.0f, 0.0f, 0.0f};
     for (int k = 0; k < Channels; ++k) {
-        float corner[8];
-        for (int c = 0; c < 8; ++c) {
-            const float* g = detail::cornerGradient(hashes[c], k);
-            corner[c] = g[0] * dx[c & 1] + g[1] * dy[(c >> 1) & 1] + g[2] * dz[(c >> 2) & 1];
-        }
-        out[k] = detail::trilinear(corner, ux, uy, uz);
+        Float4 gx, gy, gz;
+        detail::gradientLanes(h, detail::kLeftCorners, k, gx, gy, gz);
+        const Float4 left = gx * dxLeft + gy * dy + gz * dz;
+        detail::gradientLanes(h, detail::kRightCorners, k, gx, gy, gz);
+        const Float4 right = gx * dxRight + gy * dy + gz * dz;
+        out[k] = detail::trilinearLanes(left, right, ux, uy, uz);
     }
     return {out[0], out[1], out[2]};
 }
@@ -81,7 +90,8 @@ float gradient4Dot(uint64_t hash, int channel, const float d[4]) {
 
 template <int Channels>
 Vec3f latticeNoise4Of(const Vec3f& p, float w, uint64_t seed) {
-    const Axis a[4] = {axisOf(p.x), axisOf(p.y), axisOf(p.z), axisOf(w)};
+    const detail::LatticeAxis a[4] = {detail::latticeAxis(p.x), detail::latticeAxis(p.y),
+                                      detail::latticeAxis(p.z), detail::latticeAxis(w)};
     float u[4];
     for (int i = 0; i < 4; ++i)
         u[i] = fade(a[i].fraction);
@@ -183,15 +193,7 @@ uint64_t latticeHash(int64_t ix, int64_t iy, int64_t iz, int64_t iw, uint64_t se
 }
 
 void latticeCornerHashes(int64_t ix, int64_t iy, int64_t iz, uint64_t seed, uint64_t out[8]) {
-    // (i + 1) P = i P + P modulo 2^64, so each axis needs one multiplication.
-    const uint64_t x0 = static_cast<uint64_t>(ix) * kP1;
-    const uint64_t y0 = static_cast<uint64_t>(iy) * kP2;
-    const uint64_t z0 = static_cast<uint64_t>(iz) * kP3;
-    const uint64_t xs[2] = {x0, x0 + kP1};
-    const uint64_t ys[2] = {y0, y0 + kP2};
-    const uint64_t zs[2] = {z0, z0 + kP3};
-    for (int c = 0; c < 8; ++c)
-        out[c] = finishLatticeHash(seed ^ xs[c & 1] ^ ys[(c >> 1) & 1] ^ zs[(c >> 2) & 1]);
+    cornerHashes(ix, iy, iz, seed, out);
 }
 
 Vec3f latticeNoise(const Vec3f& position, uint64_t seed, int channelCount) {

@@ -2,10 +2,7 @@
 
 #include "strands/GradientNoise.h"
 #include "strands/detail/latticeGradients.h"
-#include "strands/detail/wholeToInt64.h"
 #include "strands/hash.h"
-
-#include <cmath>
 
 namespace velloran {
 
@@ -20,51 +17,69 @@ NoiseTable::NoiseTable(uint64_t seed, int32_t octaves, const float* weights) {
     }
 }
 
+void NoiseTable::cacheCell(OctaveSlot& slot, int64_t cx, int64_t cy, int64_t cz) {
+    uint64_t hashes[8];
+    latticeCornerHashes(cx, cy, cz, slot.seed, hashes);
+    for (int k = 0; k < 3; ++k)
+        for (int half = 0; half < 2; ++half) {
+            detail::Float4 gx, gy, gz;
+            detail::gradientLanes(hashes, half == 0 ? detail::kLeftCorners : detail::kRightCorners,
+                                  k, gx, gy, gz);
+            detail::store4(slot.gradientX[k] + 4 * half, gx);
+            detail::store4(slot.gradientY[k] + 4 * half, gy);
+            detail::store4(slot.gradientZ[k] + 4 * half, gz);
+        }
+    slot.cell[0] = cx;
+    slot.cell[1] = cy;
+    slot.cell[2] = cz;
+    slot.cellValid = true;
+}
+
+void NoiseTable::cacheXY(OctaveSlot& slot, float x, float y, float rx, float ry) {
+    const detail::Float4 dx[2] = {detail::broadcast(rx), detail::broadcast(rx - 1.0f)};
+    const detail::Float4 dy = detail::lanes(ry, ry - 1.0f, ry, ry - 1.0f);
+    for (int k = 0; k < 3; ++k)
+        for (int half = 0; half < 2; ++half)
+            detail::store4(slot.xyTerms[k] + 4 * half,
+                           detail::load4(slot.gradientX[k] + 4 * half) * dx[half] +
+                               detail::load4(slot.gradientY[k] + 4 * half) * dy);
+    slot.fadeX = detail::fade(rx);
+    slot.fadeY = detail::fade(ry);
+    slot.cachedX = x;
+    slot.cachedY = y;
+    slot.xyValid = true;
+}
+
 Vec3f NoiseTable::sampleOctave(OctaveSlot& slot, const Vec3f& p) {
-    const float fx = std::floor(p.x);
-    const float fy = std::floor(p.y);
-    const float fz = std::floor(p.z);
-    const int64_t cell[3] = {detail::wholeToInt64(fx), detail::wholeToInt64(fy),
-                             detail::wholeToInt64(fz)};
-    if (!slot.cellValid || cell[0] != slot.cell[0] || cell[1] != slot.cell[1] ||
-        cell[2] != slot.cell[2]) {
-        uint64_t hashes[8];
-        latticeCornerHashes(cell[0], cell[1], cell[2], slot.seed, hashes);
-        for (int k = 0; k < 3; ++k)
-            for (int c = 0; c < 8; ++c) {
-                const float* g = detail::cornerGradient(hashes[c], k);
-                for (int a = 0; a < 3; ++a)
-                    slot.gradients[k][a][c] = g[a];
-            }
-        for (int a = 0; a < 3; ++a)
-            slot.cell[a] = cell[a];
-        slot.cellValid = true;
-        slot.xyValid = false;
+    using detail::Float4;
+    const detail::LatticeAxis az = detail::latticeAxis(p.z);
+    // While x and y equal the cached ones their cells are the cached cells too, so a walk
+    // along z floors only z.
+    if (slot.xyValid && p.x == slot.cachedX && p.y == slot.cachedY) {
+        if (az.cell != slot.cell[2]) {
+            cacheCell(slot, slot.cell[0], slot.cell[1], az.cell);
+            cacheXY(slot, p.x, p.y, detail::latticeAxis(p.x).fraction,
+                    detail::latticeAxis(p.y).fraction);
+        }
+    } else {
+        const detail::LatticeAxis ax = detail::latticeAxis(p.x);
+        const detail::LatticeAxis ay = detail::latticeAxis(p.y);
+        if (!slot.cellValid || ax.cell != slot.cell[0] || ay.cell != slot.cell[1] ||
+            az.cell != slot.cell[2])
+            cacheCell(slot, ax.cell, ay.cell, az.cell);
+        cacheXY(slot, p.x, p.y, ax.fraction, ay.fraction);
     }
-    if (!slot.xyValid || p.x != slot.cachedX || p.y != slot.cachedY) {
-        const float rx = p.x - fx;
-        const float ry = p.y - fy;
-        const float dx[2] = {rx, rx - 1.0f};
-        const float dy[2] = {ry, ry - 1.0f};
-        for (int k = 0; k < 3; ++k)
-            for (int c = 0; c < 8; ++c)
-                slot.xyTerms[k][c] = slot.gradients[k][0][c] * dx[c & 1] +
-                                     slot.gradients[k][1][c] * dy[(c >> 1) & 1];
-        slot.fadeX = detail::fade(rx);
-        slot.fadeY = detail::fade(ry);
-        slot.cachedX = p.x;
-        slot.cachedY = p.y;
-        slot.xyValid = true;
-    }
-    const float rz = p.z - fz;
-    const float dz[2] = {rz, rz - 1.0f};
-    const float fadeZ = detail::fade(rz);
+    const float rz = az.fraction;
+    const Float4 dz = detail::lanes(rz, rz, rz - 1.0f, rz - 1.0f);
+    const Float4 ux = detail::broadcast(slot.fadeX);
+    const Float4 uy = detail::broadcast(slot.fadeY);
+    const float uz = detail::fade(rz);
     float out[3];
     for (int k = 0; k < 3; ++k) {
-        float corner[8];
-        for (int c = 0; c < 8; ++c)
-            corner[c] = slot.xyTerms[k][c] + slot.gradients[k][2][c] * dz[(c >> 2) & 1];
-        out[k] = detail::trilinear(corner, slot.fadeX, slot.fadeY, fadeZ);
+        const Float4 left = detail::load4(slot.xyTerms[k]) + detail::load4(slot.gradientZ[k]) * dz;
+        const Float4 right =
+            detail::load4(slot.xyTerms[k] + 4) + detail::load4(slot.gradientZ[k] + 4) * dz;
+        out[k] = detail::trilinearLanes(left, right, ux, uy, uz);
     }
     return {out[0], out[1], out[2]};
 }

@@ -27,22 +27,30 @@ public:
     float weight(int32_t octave) const { return weights_[static_cast<std::size_t>(octave)]; }
 
 private:
+    // The caches are read only while their flags say so; they are not cleared, so that a
+    // table is cheap to build per strand. Per-corner arrays are in lane order: corners 0, 2, 4,
+    // 6 (x offset 0), then 1, 3, 5, 7, so that the z part and the interpolation are four-lane
+    // operations.
     struct OctaveSlot {
         uint64_t seed = 0;
-        int64_t cell[3] = {0, 0, 0};
+        int64_t cell[3];
         bool cellValid = false;
-        // [channel][axis][corner]
-        float gradients[3][3][8] = {};
-        float cachedX = 0.0f;
-        float cachedY = 0.0f;
+        // [channel][lane corner]
+        alignas(16) float gradientX[3][8];
+        alignas(16) float gradientY[3][8];
+        alignas(16) float gradientZ[3][8];
+        float cachedX;
+        float cachedY;
         bool xyValid = false;
-        float fadeX = 0.0f;
-        float fadeY = 0.0f;
-        // [channel][corner]: gradient x (x fraction - corner x) + gradient y (y fraction - ...)
-        float xyTerms[3][8] = {};
+        float fadeX;
+        float fadeY;
+        // gradient x (x fraction - corner x) + gradient y (y fraction - corner y)
+        alignas(16) float xyTerms[3][8];
     };
 
-    Vec3f sampleOctave(OctaveSlot& slot, const Vec3f& p);
+    static void cacheCell(OctaveSlot& slot, int64_t cx, int64_t cy, int64_t cz);
+    static void cacheXY(OctaveSlot& slot, float x, float y, float rx, float ry);
+    static Vec3f sampleOctave(OctaveSlot& slot, const Vec3f& p);
 
     std::array<OctaveSlot, kMaxOctaves> slots_;
     std::array<float, kMaxOctaves> weights_;

@@ -2,6 +2,7 @@
 
 #include "strands/MinimalRotation.h"
 #include "strands/detail/Vec3x4.h"
+#include "strands/detail/minimalRotationLanes.h"
 
 namespace velloran {
 
@@ -151,16 +152,17 @@ Vec3f transportDirection(const Vec3f& v, const Vec3f& from, const Vec3f& to) {
 }
 
 std::array<Vec3f, 3> rotationFrame(const Vec3f& from, const Vec3f& to, float angle) {
-    const MinimalRotation rotation(from, to);
+    using namespace detail;
     const auto c = static_cast<float>(std::cos(static_cast<double>(angle)));
     const auto s = static_cast<float>(std::sin(static_cast<double>(angle)));
-    std::array<Vec3f, 3> columns{Vec3f{1.0f, 0.0f, 0.0f}, Vec3f{0.0f, 1.0f, 0.0f},
-                                 Vec3f{0.0f, 0.0f, 1.0f}};
-    for (Vec3f& axis : columns) {
-        const Vec3f w = rotation.apply(axis);
-        axis = w * c + cross(to, w) * s + to * (dot(to, w) * (1.0f - c));
-    }
-    return columns;
+    // The x, y and z axes in lanes 0, 1 and 2: turned minimally, then about `to` by Rodrigues'
+    // formula w cos + (to x w) sin + to (to . w)(1 - cos).
+    const Vec3x4 axes{lanes(1, 0, 0, 0), lanes(0, 1, 0, 0), lanes(0, 0, 1, 0)};
+    const Vec3x4 w = MinimalRotationLanes(MinimalRotation(from, to)).apply(axes);
+    const Vec3x4 t = broadcast(to);
+    const Vec3x4 turned =
+        w * broadcast(c) + cross(t, w) * broadcast(s) + t * (dot(t, w) * broadcast(1.0f - c));
+    return {laneVector(turned, 0), laneVector(turned, 1), laneVector(turned, 2)};
 }
 
 } // namespace velloran

@@ -3,9 +3,11 @@
 #include "strands/MinimalRotation.h"
 #include "strands/StrandFrames.h"
 #include "strands/detail/Vec3x4.h"
+#include "strands/detail/minimalRotationLanes.h"
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 namespace velloran {
 
@@ -20,50 +22,60 @@ constexpr std::size_t kChunk = 16;
 
 enum class GuideMode : uint8_t { Identity, HalfTurn, General, Twist };
 
-// One guide's rotation with its parameters broadcast to four lanes. The scalar path reads the
+// One guide's rotation, with its parameters broadcast to four lanes. The scalar path reads the
 // same MinimalRotation and columns, so both paths share one formula and one operation order.
 struct GuideTransform {
-    GuideMode mode = GuideMode::Identity;
     MinimalRotation rotation;
+    GuideMode mode;
+    detail::MinimalRotationLanes rotationLanes;
     std::array<Vec3f, 3> columns;
-    float weight = 0.0f;
-    const float* block = nullptr;
-    Vec3x4 axis;
-    Float4 cosAngle;
-    Float4 invOnePlusCos;
-    Float4 weight4;
     std::array<Vec3x4, 3> columns4;
+    float weight;
+    Float4 weight4;
+    const float* block;
+
+    GuideTransform(const Vec3f& direction, bool enabled, const float* angle,
+                   const Vec3f& strandDirection, float w, const float* guideBlock)
+        : rotation(enabled && !twists(enabled, angle) ? MinimalRotation(direction, strandDirection)
+                                                      : MinimalRotation()),
+          mode(twists(enabled, angle) ? GuideMode::Twist : modeOf(rotation)),
+          rotationLanes(rotation), weight(w), weight4(broadcast(w)), block(guideBlock) {
+        if (mode != GuideMode::Twist)
+            return;
+        columns = rotationFrame(direction, strandDirection, *angle);
+        for (int c = 0; c < 3; ++c)
+            columns4[c] = detail::broadcast(columns[c]);
+    }
+
+    // NaN angles are "not 0" and select the twist.
+    static bool twists(bool enabled, const float* angle) {
+        return enabled && angle != nullptr && !(*angle == 0.0f);
+    }
+
+    static GuideMode modeOf(const MinimalRotation& r) {
+        switch (r.kind) {
+        case MinimalRotation::HalfTurn:
+            return GuideMode::HalfTurn;
+        case MinimalRotation::General:
+            return GuideMode::General;
+        default:
+            return GuideMode::Identity;
+        }
+    }
 };
 
-void prepareGuide(GuideTransform& g, const Vec3f& direction, bool enabled, const float* angle,
-                  const Vec3f& strandDirection, float weight, const float* block) {
-    g.weight = weight;
-    g.block = block;
-    g.weight4 = broadcast(weight);
-    // NaN angles are "not 0" and select the twist.
-    if (enabled && angle != nullptr && !(*angle == 0.0f)) {
-        g.mode = GuideMode::Twist;
-        g.columns = rotationFrame(direction, strandDirection, *angle);
-        for (int c = 0; c < 3; ++c)
-            g.columns4[c] = detail::broadcast(g.columns[c]);
-        return;
-    }
-    g.rotation = enabled ? MinimalRotation(direction, strandDirection) : MinimalRotation();
-    switch (g.rotation.kind) {
-    case MinimalRotation::HalfTurn:
-        g.mode = GuideMode::HalfTurn;
-        break;
-    case MinimalRotation::General:
-        g.mode = GuideMode::General;
-        break;
-    default:
-        g.mode = GuideMode::Identity;
-        break;
-    }
-    g.axis = detail::broadcast(g.rotation.axis);
-    g.cosAngle = broadcast(g.rotation.cosAngle);
-    g.invOnePlusCos = broadcast(g.rotation.invOnePlusCos);
-}
+// Room for one chunk's transforms, left unconstructed: only the slots a chunk uses are built,
+// instead of clearing some 5 KB per call.
+class ChunkTable {
+public:
+    ChunkTable() {}
+    GuideTransform* data() { return items_; }
+
+private:
+    union {
+        GuideTransform items_[kChunk];
+    };
+};
 
 Vec3f rotateScalar(const GuideTransform& g, const Vec3f& v) {
     if (g.mode == GuideMode::Twist)
@@ -71,22 +83,10 @@ Vec3f rotateScalar(const GuideTransform& g, const Vec3f& v) {
     return g.rotation.apply(v);
 }
 
-// The four-lane forms of MinimalRotation::apply, written in its operation order.
-Vec3x4 rotateGeneral(const GuideTransform& g, const Vec3x4& v) {
-    return v * g.cosAngle + cross(g.axis, v) + g.axis * (dot(g.axis, v) * g.invOnePlusCos);
-}
-
 Vec3x4 rotateLanes(const GuideTransform& g, const Vec3x4& v) {
-    switch (g.mode) {
-    case GuideMode::HalfTurn:
-        return g.axis * (broadcast(2.0f) * dot(g.axis, v)) - v;
-    case GuideMode::General:
-        return rotateGeneral(g, v);
-    case GuideMode::Twist:
+    if (g.mode == GuideMode::Twist)
         return g.columns4[0] * v.x + g.columns4[1] * v.y + g.columns4[2] * v.z;
-    default:
-        return v;
-    }
+    return g.rotationLanes.apply(v);
 }
 
 Vec3x4 loadPoints(const float* block, std::size_t stride, std::size_t j) {
@@ -108,7 +108,7 @@ void addChunkLanes(const GuideTransform* chunk, std::size_t count, std::size_t v
         for (std::size_t k = 0; k < count; ++k) {
             const GuideTransform& g = chunk[k];
             const Vec3x4 v = loadPoints(g.block, stride, j);
-            const Vec3x4 turned = AllGeneral ? rotateGeneral(g, v) : rotateLanes(g, v);
+            const Vec3x4 turned = AllGeneral ? g.rotationLanes.applyGeneral(v) : rotateLanes(g, v);
             sum = sum + turned * g.weight4;
         }
         storePoints(output, stride, j, sum);
@@ -137,7 +137,8 @@ void addRotatedGuides(const Vec3f* guideDirections, const uint8_t* guideFlags,
                       const float* guideWeights, std::size_t guideCount, std::size_t pointCount,
                       std::size_t planeStride, float* output, const float* twistAngles) {
     const std::size_t vectorEnd = pointCount / 4 * 4;
-    std::array<GuideTransform, kChunk> chunk;
+    ChunkTable table;
+    GuideTransform* chunk = table.data();
     // Each point sums its guides in guide order whichever path computes it, and chunks follow
     // one another, so vector lanes and the scalar tail give the same bits.
     for (std::size_t first = 0; first < guideCount; first += kChunk) {
@@ -145,16 +146,16 @@ void addRotatedGuides(const Vec3f* guideDirections, const uint8_t* guideFlags,
         bool allGeneral = true;
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t g = first + k;
-            prepareGuide(chunk[k], guideDirections[g], guideFlags[g] != 0,
-                         twistAngles != nullptr ? twistAngles + g : nullptr, strandDirection,
-                         guideWeights[g], guideBlocks[g]);
+            new (&chunk[k]) GuideTransform(guideDirections[g], guideFlags[g] != 0,
+                                           twistAngles != nullptr ? twistAngles + g : nullptr,
+                                           strandDirection, guideWeights[g], guideBlocks[g]);
             allGeneral = allGeneral && chunk[k].mode == GuideMode::General;
         }
         if (allGeneral)
-            addChunkLanes<true>(chunk.data(), count, vectorEnd, planeStride, output);
+            addChunkLanes<true>(chunk, count, vectorEnd, planeStride, output);
         else
-            addChunkLanes<false>(chunk.data(), count, vectorEnd, planeStride, output);
-        addChunkTail(chunk.data(), count, vectorEnd, pointCount, planeStride, output);
+            addChunkLanes<false>(chunk, count, vectorEnd, planeStride, output);
+        addChunkTail(chunk, count, vectorEnd, pointCount, planeStride, output);
     }
 }
 

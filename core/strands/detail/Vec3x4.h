@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -43,6 +44,17 @@ inline Float4 select(Mask4 m, Float4 a, Float4 b) {
 }
 // Bit k set when lane k of the mask is set.
 inline int maskBits(Mask4 m) { return _mm_movemask_ps(m.v); }
+// (a0, a2, b0, b2) and (a1, a3, b1, b3).
+inline Float4 evenLanes(Float4 a, Float4 b) {
+    return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))};
+}
+inline Float4 oddLanes(Float4 a, Float4 b) {
+    return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))};
+}
+// Rows r0 .. r3 become columns: r0 holds everyone's lane 0 afterwards, and so on.
+inline void transpose4(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
+    _MM_TRANSPOSE4_PS(r0.v, r1.v, r2.v, r3.v);
+}
 
 #else
 
@@ -101,6 +113,14 @@ inline Float4 select(Mask4 m, Float4 a, Float4 b) {
 }
 inline int maskBits(Mask4 m) {
     return (m.v[0] ? 1 : 0) | (m.v[1] ? 2 : 0) | (m.v[2] ? 4 : 0) | (m.v[3] ? 8 : 0);
+}
+inline Float4 evenLanes(Float4 a, Float4 b) { return {{a.v[0], a.v[2], b.v[0], b.v[2]}}; }
+inline Float4 oddLanes(Float4 a, Float4 b) { return {{a.v[1], a.v[3], b.v[1], b.v[3]}}; }
+inline void transpose4(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
+    Float4* rows[4] = {&r0, &r1, &r2, &r3};
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            std::swap(rows[i]->v[j], rows[j]->v[i]);
 }
 
 #endif

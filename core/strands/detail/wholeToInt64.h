@@ -18,6 +18,14 @@ inline int64_t wholeToInt64(float whole) {
     return static_cast<int64_t>(whole);
 }
 
-inline int64_t floorToInt64(float x) { return wholeToInt64(std::floor(x)); }
+// floor(x) as int64 with the same guards. Truncation is exact below 2^62 (floats from 2^24 on
+// are whole), which spares the library floor in the hot noise loops.
+inline int64_t floorToInt64(float x) {
+    if (std::fabs(x) < 0x1p62f) {
+        const auto i = static_cast<int64_t>(x);
+        return static_cast<float>(i) > x ? i - 1 : i;
+    }
+    return wholeToInt64(std::floor(x));
+}
 
 } // namespace velloran::detail

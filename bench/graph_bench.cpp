@@ -73,6 +73,11 @@ void runAffectBlend(benchmark::State& state, bool perPoint) {
     params.set("affect", 0.5);
     if (perPoint)
         params.setField("affect", std::make_shared<const RootToTipField>());
+    {
+        // The first blend fills the array pools; evaluations after the first reuse them.
+        ScalarField affect(params, "affect", nullptr, nullptr);
+        benchmark::DoNotOptimize(affectBlend(inputs.input, inputs.result, affect).get());
+    }
     for (auto _ : state) {
         ScalarField affect(params, "affect", nullptr, nullptr);
         auto blended = affectBlend(inputs.input, inputs.result, affect);

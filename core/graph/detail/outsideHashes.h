@@ -22,5 +22,28 @@ uint64_t textureHash(const std::string& path);
 // Hash of what an expression reads outside its node in this context; 0 for now.
 uint64_t expressionInputsHash(const std::string& expression, const EvalContext& context);
 
+// The scopes an evaluation pass opens around its nodes, for the same two areas; they do
+// nothing until those areas land.
+
+// While it lives, the calling thread memoises texture hashes for the pass; nested scopes share
+// the outermost one's memo.
+class TextureHashScope {
+public:
+    TextureHashScope();
+    ~TextureHashScope();
+    TextureHashScope(const TextureHashScope&) = delete;
+    TextureHashScope& operator=(const TextureHashScope&) = delete;
+};
+
+// What the expressions evaluated during a pass can read: the context's "scalp", "maps",
+// "guides" and "hierarchy" inputs; nothing yet.
+struct ExpressionEnvironment {};
+
+ExpressionEnvironment expressionEnvironment(const EvalContext& context);
+
+// Makes the environment the calling thread's expression context and returns the previous one;
+// passing that back ends the scope. Nothing is installed yet: returns null.
+const ExpressionEnvironment* swapExpressionContext(const ExpressionEnvironment* environment);
+
 } // namespace detail
 } // namespace velloran

@@ -1,0 +1,53 @@
+#include "graph/previewStrands.h"
+
+#include "strands/StrandSet.h"
+
+#include <algorithm>
+
+namespace velloran {
+
+namespace {
+
+const char* const previewChannel = "_preview";
+constexpr float previewOnly = 1.5f;
+
+} // namespace
+
+bool hasPreviewOnlyStrands(const StrandSet& strands) {
+    const std::vector<float>* values = strands.strandChannel(previewChannel);
+    return values != nullptr &&
+           std::any_of(values->begin(), values->end(), [](float v) { return v >= previewOnly; });
+}
+
+std::vector<int32_t> outputIndexMap(const StrandSet& strands) {
+    if (!hasPreviewOnlyStrands(strands))
+        return {};
+    const std::vector<float>& values = *strands.strandChannel(previewChannel);
+    std::vector<int32_t> map(values.size(), -1);
+    int32_t next = 0;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] < previewOnly)
+            map[i] = next++;
+    return map;
+}
+
+std::shared_ptr<const StrandSet> withoutPreviewStrands(std::shared_ptr<const StrandSet> strands) {
+    if (!strands || strands->strandChannel(previewChannel) == nullptr)
+        return strands;
+    std::shared_ptr<StrandSet> out;
+    if (hasPreviewOnlyStrands(*strands)) {
+        const std::vector<float>& values = *strands->strandChannel(previewChannel);
+        std::vector<uint64_t> kept;
+        kept.reserve(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i] < previewOnly)
+                kept.push_back(i);
+        out = std::make_shared<StrandSet>(strands->subset(kept));
+    } else {
+        out = std::make_shared<StrandSet>(*strands);
+    }
+    out->strandChannels.erase(previewChannel);
+    return out;
+}
+
+} // namespace velloran

@@ -160,12 +160,17 @@ TEST(NestedPushOutFromEnvironment, FreshFrameQueriedInsideAParallelLoopFinishes)
         0, queries.size(),
         [&](size_t i) {
             Vec3f p = queries[i];
+            // Most points are known clear, so idle threads steal the index build's tasks and
+            // the builder, waiting for them, picks up outer points that need the index too.
             CollisionHint hint;
+            if (i % 997 != 0)
+                hint = {-1, p, 1.0f};
             if (collider.pushOut(p, 0.05f, 0.05f, 0.1f, hint))
                 pushed.fetch_add(1, std::memory_order_relaxed);
         },
         64);
     EXPECT_GT(pushed.load(), 0u);
+    EXPECT_NE(collider.restPose->frame->vertexIndex().index.size(), 0u);
 }
 
 } // namespace

@@ -29,8 +29,6 @@ public:
     // The derivative of the warp at p (row k: output k by each input coordinate).
     Mat3f jacobian(const Vec3f& p) const;
 
-    bool empty() const { return centres.empty(); }
-
     std::vector<std::array<double, 3>> centres;
     std::vector<std::array<double, 3>> weights;
     std::array<std::array<double, 4>, 3> affine{};

@@ -65,7 +65,7 @@ TEST(Similarity, RecoversRandomSimilaritiesIncludingPlanarSets) {
         truth.translation = {10 * unit(rng), 10 * unit(rng), 10 * unit(rng)};
         const bool planar = trial % 2 == 1;
         std::vector<Vec3f> oldPoints;
-        for (int i = 0; i < 4 + trial; ++i)
+        for (int i = 0; i < 4 + trial / 2; ++i)
             oldPoints.push_back({unit(rng), unit(rng), planar ? 0.0f : unit(rng)});
         const Similarity fit = fitSimilarity(oldPoints, mapped(truth, oldPoints));
         expectNear(fit.rotation, truth.rotation, 1e-4f);

@@ -10,7 +10,7 @@
 namespace velloran::abc {
 
 GeomParam::GeomParam(const CompoundProperty& parent, std::string_view name) {
-    const PropertyHeader* header = parent.findPropertyHeader(name);
+    const PropertyHeader* header = parent.valid() ? parent.findPropertyHeader(name) : nullptr;
     if (header == nullptr)
         return;
     if (header->kind == PropertyKind::Array) {

@@ -24,7 +24,8 @@ struct IndexedSample {
 class GeomParam {
 public:
     GeomParam() = default;
-    // The named parameter of the compound; invalid when there is none of either form.
+    // The named parameter of the compound; invalid when there is none of either form or the
+    // compound itself is invalid.
     GeomParam(const CompoundProperty& parent, std::string_view name);
 
     // Whether the header matches the type strictly: an array of exactly the type's POD, extent

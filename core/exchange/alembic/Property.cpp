@@ -4,7 +4,6 @@
 #include "exchange/alembic/detail/ArchiveData.h"
 #include "exchange/alembic/detail/bytes.h"
 #include "exchange/alembic/detail/valueTraits.h"
-#include "strands/parallelCopy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -184,7 +183,7 @@ void ArrayProperty::read(const SampleSelector& selector, std::vector<T>& out) co
             archive_->fail("'" + node_->fullName +
                            "' has dimensions that disagree with its values");
         out.resize(values.size() / sizeof(T));
-        parallelCopy(out.data(), values.data(), values.size());
+        archive_->file->copy(values, out.data());
     }
 }
 

@@ -1,7 +1,9 @@
 #include "exchange/alembic/detail/MappedFile.h"
 
 #include "exchange/alembic/AlembicError.h"
+#include "strands/parallelFor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -31,12 +33,40 @@ MappedFile::MappedFile(const std::string& path) {
         }
         data_ = static_cast<const uint8_t*>(p);
     }
-    ::close(fd);
+    fd_ = fd;
 }
 
 MappedFile::~MappedFile() {
     if (data_ != nullptr)
         ::munmap(const_cast<uint8_t*>(data_), size_);
+    ::close(fd_);
+}
+
+void MappedFile::copy(std::span<const uint8_t> range, void* out) const {
+    constexpr std::size_t small = std::size_t{1} << 16;
+    constexpr std::size_t chunk = std::size_t{1} << 20;
+    auto* to = static_cast<unsigned char*>(out);
+    if (range.size() < small) {
+        std::memcpy(to, range.data(), range.size());
+        return;
+    }
+    const auto offset = static_cast<off_t>(range.data() - data_);
+    parallelFor(0, (range.size() + chunk - 1) / chunk, [&](std::size_t k) {
+        const std::size_t begin = k * chunk;
+        const std::size_t size = std::min(chunk, range.size() - begin);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(fd_, to + begin + done, size - done,
+                                      offset + static_cast<off_t>(begin + done));
+            if (n > 0)
+                done += static_cast<std::size_t>(n);
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        // The mapping holds the same bytes, should the file refuse a read.
+        if (done < size)
+            std::memcpy(to + begin + done, range.data() + begin + done, size - done);
+    });
 }
 
 } // namespace velloran::abc::detail

@@ -19,7 +19,13 @@ public:
 
     std::span<const uint8_t> bytes() const { return {data_, size_}; }
 
+    // Copies a range of bytes() to `out`. Ranges of 64 KiB and more are read from the file, in
+    // parallel chunks of 1 MiB, instead of through the mapping: every first touch of a fresh
+    // mapping faults, which made reading 26 MB of samples 3 to 6 times slower than a memcpy.
+    void copy(std::span<const uint8_t> range, void* out) const;
+
 private:
+    int fd_ = -1;
     const uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };

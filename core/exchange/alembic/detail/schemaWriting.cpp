@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cstring>
 #include <vector>
 
 namespace velloran::abc::detail {
@@ -106,16 +107,33 @@ Box3d boundsOf(std::span<const Vec3f> points) {
     const std::size_t blocks = (points.size() + blockSize - 1) / blockSize;
     std::vector<std::array<float, 6>> partial(blocks);
     parallelFor(0, blocks, [&](std::size_t b) {
+        const std::size_t begin = b * blockSize;
+        const std::size_t end = std::min(points.size(), begin + blockSize);
+        // Four points (twelve floats) lane by lane, so that the compiler vectorises the loop.
+        float lo[12];
+        float hi[12];
+        std::fill(lo, lo + 12, FLT_MAX);
+        std::fill(hi, hi + 12, -FLT_MAX);
+        std::size_t i = begin;
+        for (; i + 4 <= end; i += 4) {
+            float v[12];
+            std::memcpy(v, &points[i], sizeof v);
+            for (int j = 0; j < 12; ++j) {
+                lo[j] = v[j] < lo[j] ? v[j] : lo[j];
+                hi[j] = v[j] > hi[j] ? v[j] : hi[j];
+            }
+        }
+        for (; i < end; ++i) {
+            const float v[3] = {points[i].x, points[i].y, points[i].z};
+            for (int j = 0; j < 3; ++j) {
+                lo[j] = v[j] < lo[j] ? v[j] : lo[j];
+                hi[j] = v[j] > hi[j] ? v[j] : hi[j];
+            }
+        }
         std::array<float, 6> box{FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX};
-        const std::size_t end = std::min(points.size(), (b + 1) * blockSize);
-        for (std::size_t i = b * blockSize; i < end; ++i) {
-            const Vec3f& p = points[i];
-            box[0] = std::min(box[0], p.x);
-            box[1] = std::min(box[1], p.y);
-            box[2] = std::min(box[2], p.z);
-            box[3] = std::max(box[3], p.x);
-            box[4] = std::max(box[4], p.y);
-            box[5] = std::max(box[5], p.z);
+        for (int j = 0; j < 12; ++j) {
+            box[j % 3] = std::min(box[j % 3], lo[j]);
+            box[3 + j % 3] = std::max(box[3 + j % 3], hi[j]);
         }
         partial[b] = box;
     });

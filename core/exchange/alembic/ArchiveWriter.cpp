@@ -8,7 +8,12 @@ namespace velloran::abc {
 ArchiveWriter::ArchiveWriter(const std::string& path)
     : state_(std::make_shared<detail::WriterState>(path)) {}
 
-ArchiveWriter::~ArchiveWriter() = default;
+ArchiveWriter::~ArchiveWriter() {
+    // Handles may outlive the writer; the archive ends here all the same.
+    if (state_)
+        state_->discard();
+}
+
 ArchiveWriter::ArchiveWriter(ArchiveWriter&&) noexcept = default;
 ArchiveWriter& ArchiveWriter::operator=(ArchiveWriter&&) noexcept = default;
 

@@ -11,7 +11,8 @@ namespace velloran::abc::detail {
 
 namespace {
 
-// Small pieces (keys, sizes, headers) are gathered so that a sample costs one system call.
+// Small pieces (sizes, keys, headers, small samples) are gathered so that they do not cost a
+// system call each.
 constexpr std::size_t bufferCapacity = std::size_t{1} << 20;
 
 } // namespace

@@ -67,10 +67,7 @@ WriterState::WriterState(std::string path)
     top_.properties.fullName = "/";
 }
 
-WriterState::~WriterState() {
-    if (!closed_)
-        discard();
-}
+WriterState::~WriterState() { discard(); }
 
 void WriterState::fail(const std::string& reason) const {
     throw AlembicError("cannot write '" + path_ + "': " + reason);
@@ -312,13 +309,19 @@ void WriterState::close() {
     try {
         finish();
     } catch (...) {
-        discard();
+        removeTemporary();
         throw;
     }
 }
 
 void WriterState::discard() {
+    if (closed_)
+        return;
     closed_ = true;
+    removeTemporary();
+}
+
+void WriterState::removeTemporary() {
     sink_->abandon();
     ::unlink(temporaryPath_.c_str());
 }

@@ -88,6 +88,8 @@ public:
     // target. Throws AlembicError; on failure the temporary is removed. Once called, the
     // archive is closed whatever the outcome.
     void close();
+    // Closes without completing: the temporary is removed and the target left as it was.
+    void discard();
     bool isClosed() const { return closed_; }
 
 private:
@@ -103,7 +105,7 @@ private:
     GroupResult writeObject(const WriterObject& object, SampleKey& childrenHash);
     uint64_t writeTimeSamplings();
     void finish();
-    void discard();
+    void removeTemporary();
 
     struct BlockId {
         SampleKey key;

@@ -228,7 +228,7 @@ struct BrokenCase {
     std::function<std::string()> build;
 };
 
-std::string archiveWithProperty(const HeaderSpec& header,
+std::string archiveWithProperty(const HeaderFields& header,
                                 std::vector<uint64_t> (*entries)(OgawaBuilder&),
                                 const std::string& samplings = timeSamplingRecord(0, 1.0, {0.0})) {
     OgawaBuilder file;
@@ -237,8 +237,8 @@ std::string archiveWithProperty(const HeaderSpec& header,
     return file.bytes();
 }
 
-HeaderSpec arrayOfFloats(uint64_t samples) {
-    HeaderSpec h;
+HeaderFields arrayOfFloats(uint64_t samples) {
+    HeaderFields h;
     h.name = "p";
     h.sampleCount = samples;
     h.constant = samples == 1;
@@ -253,31 +253,31 @@ TEST(ArchiveTest, MalformedHeadersAndTreesAreErrors) {
     const BrokenCase cases[] = {
         {"an unknown data type",
          [] {
-             HeaderSpec h = arrayOfFloats(1);
+             HeaderFields h = arrayOfFloats(1);
              h.pod = 14;
              return archiveWithProperty(h, oneFloatSample);
          }},
         {"an unknown field width",
          [] {
-             HeaderSpec h = arrayOfFloats(1);
+             HeaderFields h = arrayOfFloats(1);
              h.hint = 3;
              return archiveWithProperty(h, oneFloatSample);
          }},
         {"extent 0",
          [] {
-             HeaderSpec h = arrayOfFloats(1);
+             HeaderFields h = arrayOfFloats(1);
              h.extent = 0;
              return archiveWithProperty(h, oneFloatSample);
          }},
         {"a metadata index past the table",
          [] {
-             HeaderSpec h = arrayOfFloats(1);
+             HeaderFields h = arrayOfFloats(1);
              h.metadataIndex = 3;
              return archiveWithProperty(h, oneFloatSample);
          }},
         {"first changed after last changed",
          [] {
-             HeaderSpec h = arrayOfFloats(1);
+             HeaderFields h = arrayOfFloats(1);
              h.constant = false;
              h.explicitChanges = true;
              h.firstChanged = 2;
@@ -286,7 +286,7 @@ TEST(ArchiveTest, MalformedHeadersAndTreesAreErrors) {
          }},
         {"last changed past the samples",
          [] {
-             HeaderSpec h = arrayOfFloats(2);
+             HeaderFields h = arrayOfFloats(2);
              h.explicitChanges = true;
              h.firstChanged = 1;
              h.lastChanged = 2;
@@ -296,13 +296,13 @@ TEST(ArchiveTest, MalformedHeadersAndTreesAreErrors) {
          [] { return archiveWithProperty(arrayOfFloats(3), oneFloatSample); }},
         {"a time sampling past the records",
          [] {
-             HeaderSpec h = arrayOfFloats(1);
+             HeaderFields h = arrayOfFloats(1);
              h.timeSampling = 1;
              return archiveWithProperty(h, oneFloatSample);
          }},
         {"more samples than acyclic times",
          [] {
-             HeaderSpec h = arrayOfFloats(2);
+             HeaderFields h = arrayOfFloats(2);
              h.timeSampling = 1;
              return archiveWithProperty(
                  h,
@@ -383,7 +383,7 @@ TEST(ArchiveTest, MalformedHeadersAndTreesAreErrors) {
          }},
         {"a string without its NUL",
          [] {
-             HeaderSpec h = arrayOfFloats(1);
+             HeaderFields h = arrayOfFloats(1);
              h.pod = 12;
              return archiveWithProperty(h, [](OgawaBuilder& f) {
                  return std::vector<uint64_t>{f.sample("ab"), f.data(le64(1))};
@@ -391,7 +391,7 @@ TEST(ArchiveTest, MalformedHeadersAndTreesAreErrors) {
          }},
         {"values not a whole number of elements",
          [] {
-             HeaderSpec h = arrayOfFloats(1);
+             HeaderFields h = arrayOfFloats(1);
              h.extent = 3;
              return archiveWithProperty(h, oneFloatSample);
          }},
@@ -414,7 +414,7 @@ TEST(ArchiveTest, MalformedHeadersAndTreesAreErrors) {
 
 TEST(ArchiveTest, HandMadeHeadersWithTableMetadataAndWideFields) {
     OgawaBuilder file;
-    HeaderSpec wide = arrayOfFloats(2);
+    HeaderFields wide = arrayOfFloats(2);
     wide.hint = 2;
     wide.constant = false;
     wide.metadataIndex = 2;

@@ -111,15 +111,17 @@ TEST(ArchiveWriterTest, TargetAppearsOnlyAtCloseAndFrozenFlagLast) {
 TEST(ArchiveWriterTest, AnUnclosedOrFailedWriteKeepsThePreviousFile) {
     const std::string path = scratchPath("out.abc");
     testing::writeFile(path, "previous content");
+    const std::vector<Vec3f> points{{1, 2, 3}, {4, 5, 6}};
+    const std::vector<int32_t> counts{2};
+    CurvesWriter outliving;
     {
         ArchiveWriter writer(path);
-        CurvesWriter curves = writer.top().addCurves("c", 0);
-        const std::vector<Vec3f> points{{1, 2, 3}, {4, 5, 6}};
-        const std::vector<int32_t> counts{2};
-        curves.set(curvesSample(points, counts));
+        outliving = writer.top().addCurves("c", 0);
+        outliving.set(curvesSample(points, counts));
     }
     EXPECT_EQ(readFile(path), "previous content");
     EXPECT_FALSE(testing::fileExists(path + ".tmp"));
+    EXPECT_THROW(outliving.set(curvesSample(points, counts)), AlembicError);
 
     const std::string folder = scratchPath("folder.abc");
     std::filesystem::create_directories(folder);

@@ -17,10 +17,10 @@ const std::string meshTitle = "schema=AbcGeom_PolyMesh_v1;schemaBaseType=AbcGeom
 const std::string uvMetadata = "arrayExtent=1;geoScope=fvr;interpretation=vector;isGeomParam=true;"
                                "podExtent=2;podName=float32_t";
 
-HeaderSpec header(uint32_t kind, uint32_t pod, uint32_t extent, const std::string& name,
-                  uint64_t samples, uint32_t sampling, bool constant,
-                  const std::string& metadata = {}) {
-    HeaderSpec h;
+HeaderFields header(uint32_t kind, uint32_t pod, uint32_t extent, const std::string& name,
+                    uint64_t samples, uint32_t sampling, bool constant,
+                    const std::string& metadata = {}) {
+    HeaderFields h;
     h.kind = kind;
     h.pod = pod;
     h.extent = extent;
@@ -59,7 +59,7 @@ std::string handMadeMeshes(bool withCounts, const std::string& pointsMetadata) {
     const uint64_t uvValues = file.sample(fromFloats({0, 0, 1, 0, 1, 1, 0.5f, 0.5f}));
     const uint64_t uvIndices = file.sample(ints({3, 1, 2, 0}));
     const uint64_t empty = file.data("");
-    HeaderSpec pHeader = header(2, 10, 3, "P", 3, 1, false, pointsMetadata);
+    HeaderFields pHeader = header(2, 10, 3, "P", 3, 1, false, pointsMetadata);
     std::vector<BuiltProperty> geom{
         {header(1, 11, 6, ".selfBnds", 1, 1, true, "interpretation=box"), {bounds}, {}},
         {pHeader, p, {}},

@@ -91,7 +91,7 @@ void OgawaBuilder::setRoot(uint64_t position) { bytes_.replace(8, 8, le64(positi
 
 void OgawaBuilder::save(const std::string& path) const { writeFile(path, bytes_); }
 
-std::string propertyHeader(const HeaderSpec& s) {
+std::string propertyHeader(const HeaderFields& s) {
     uint32_t info = s.kind | s.hint << 2;
     if (s.kind != 0) {
         info |= s.pod << 4 | s.extent << 12;

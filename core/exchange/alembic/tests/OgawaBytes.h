@@ -46,7 +46,7 @@ private:
 };
 
 // The fields of one property header, encoded exactly as given (no defaults inferred).
-struct HeaderSpec {
+struct HeaderFields {
     uint32_t kind = 2; // 0 compound, 1 scalar, 2 array, 3 scalar-like array
     uint32_t pod = 10;
     uint32_t extent = 1;
@@ -61,11 +61,11 @@ struct HeaderSpec {
     uint32_t hint = 0; // field width: 0 one byte, 1 two bytes, 2 four bytes
     uint32_t metadataIndex = 255;
 };
-std::string propertyHeader(const HeaderSpec& spec);
+std::string propertyHeader(const HeaderFields& fields);
 
 // A property to build: its header and sample references, or its children for a compound.
 struct BuiltProperty {
-    HeaderSpec header;
+    HeaderFields header;
     std::vector<uint64_t> entries;
     std::vector<BuiltProperty> children;
 };

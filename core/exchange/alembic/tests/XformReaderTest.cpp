@@ -18,9 +18,9 @@ std::string doubles(const std::vector<double>& values) {
     return std::string(reinterpret_cast<const char*>(values.data()), values.size() * 8);
 }
 
-HeaderSpec scalar(const std::string& name, uint32_t pod, uint32_t extent, uint64_t samples,
-                  uint32_t sampling, bool constant) {
-    HeaderSpec h;
+HeaderFields scalar(const std::string& name, uint32_t pod, uint32_t extent, uint64_t samples,
+                    uint32_t sampling, bool constant) {
+    HeaderFields h;
     h.kind = 1;
     h.pod = pod;
     h.extent = extent;
@@ -50,7 +50,7 @@ std::string handMadeXforms() {
     const uint64_t trs = file.sample(std::string("\x10\x20\x00", 3));
     const uint64_t first = file.sample(doubles({1, 2, 3, 0, 0, 1, 90, 2, 2, 2}));
     const uint64_t second = file.sample(doubles({3, 2, 3, 0, 0, 1, 90, 2, 2, 2}));
-    HeaderSpec vals = scalar(".vals", 11, 10, 2, 1, false);
+    HeaderFields vals = scalar(".vals", 11, 10, 2, 1, false);
     vals.hint = 1;
     BuiltObject rig{"rig",
                     xformTitle,

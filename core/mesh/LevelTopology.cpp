@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <tuple>
 
 namespace velloran {
 
@@ -11,22 +12,76 @@ namespace {
 
 constexpr std::size_t kGrain = 4096;
 
-// Sorts one group of face-vertices sharing their smaller edge vertex by the larger one,
-// keeping ascending face-vertex order among equal keys. Groups hold a vertex's valence worth of
-// entries, so insertion sort is the fast case.
-void sortGroupByHigh(int32_t* first, int32_t* last, const std::vector<int32_t>& high) {
-    const auto byHigh = [&high](int32_t a, int32_t b) { return high[a] < high[b]; };
-    if (last - first > 32) {
-        std::stable_sort(first, last, byHigh);
-        return;
+// Face and next face-vertex of each face-vertex. Refined levels are all quads, where both
+// follow from the index, so only a cage needs the per-face-vertex face table.
+class FaceVertexWalk {
+public:
+    explicit FaceVertexWalk(const PolygonMesh& mesh) : mesh_(mesh) {
+        const std::size_t F = mesh.faceCount();
+        for (std::size_t f = 0; f <= F && quads_; ++f)
+            quads_ = mesh.offsets[f] == static_cast<int32_t>(4 * f);
+        if (quads_)
+            return;
+        face_.resize(mesh.indices.size());
+        parallelFor(
+            0, F,
+            [&](std::size_t f) {
+                std::fill(face_.begin() + mesh.offsets[f], face_.begin() + mesh.offsets[f + 1],
+                          static_cast<int32_t>(f));
+            },
+            kGrain);
     }
-    for (int32_t* i = first + 1; i < last; ++i) {
-        const int32_t k = *i;
-        int32_t* j = i;
-        for (; j > first && high[*(j - 1)] > high[k]; --j)
-            *j = *(j - 1);
-        *j = k;
+
+    int32_t face(int32_t k) const { return quads_ ? k >> 2 : face_[k]; }
+    int32_t next(int32_t k) const {
+        if (quads_)
+            return (k & 3) == 3 ? k - 3 : k + 1;
+        const int32_t f = face_[k];
+        return k + 1 < mesh_.offsets[f + 1] ? k + 1 : mesh_.offsets[f];
     }
+    // The edge from k to its next face-vertex as (smaller vertex, larger vertex).
+    std::pair<int32_t, int32_t> ends(int32_t k) const {
+        const int32_t a = mesh_.indices[k], b = mesh_.indices[next(k)];
+        return {std::min(a, b), std::max(a, b)};
+    }
+
+private:
+    const PolygonMesh& mesh_;
+    bool quads_ = true;
+    std::vector<int32_t> face_;
+};
+
+// Sorts one group of face-vertices sharing their smaller edge vertex by the larger one, then by
+// face-vertex, writing the larger ends beside them; returns the number of runs (edges) in it.
+// Groups hold about a vertex's valence of entries, so insertion sort is the fast case.
+int32_t sortGroup(int32_t* order, int32_t* high, int32_t n, const FaceVertexWalk& walk) {
+    if (n == 0)
+        return 0;
+    for (int32_t i = 0; i < n; ++i)
+        high[i] = walk.ends(order[i]).second;
+    if (n > 32) {
+        std::vector<std::pair<int32_t, int32_t>> keyed(static_cast<std::size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            keyed[i] = {high[i], order[i]};
+        std::sort(keyed.begin(), keyed.end());
+        for (int32_t i = 0; i < n; ++i)
+            std::tie(high[i], order[i]) = keyed[i];
+    } else {
+        for (int32_t i = 1; i < n; ++i) {
+            const int32_t h = high[i], k = order[i];
+            int32_t j = i;
+            for (; j > 0 && (high[j - 1] > h || (high[j - 1] == h && order[j - 1] > k)); --j) {
+                high[j] = high[j - 1];
+                order[j] = order[j - 1];
+            }
+            high[j] = h;
+            order[j] = k;
+        }
+    }
+    int32_t runs = 1;
+    for (int32_t i = 1; i < n; ++i)
+        runs += high[i] != high[i - 1];
+    return runs;
 }
 
 std::vector<int32_t> runningSum(const std::vector<int32_t>& counts) {
@@ -42,81 +97,63 @@ LevelTopology LevelTopology::build(PolygonMesh mesh, int32_t vertexCount) {
     LevelTopology topo;
     topo.vertexCount = vertexCount;
     topo.polygons = std::move(mesh);
-    const std::vector<int32_t>& offsets = topo.polygons.offsets;
     const std::vector<int32_t>& indices = topo.polygons.indices;
-    const std::size_t faceCount = topo.polygons.faceCount();
-    const std::size_t fvCount = indices.size();
+    const int32_t fvCount = static_cast<int32_t>(indices.size());
     const std::size_t V = static_cast<std::size_t>(vertexCount);
+    const FaceVertexWalk walk(topo.polygons);
 
-    // Each face-vertex's face and the two ends of the edge to its next face-vertex.
-    std::vector<int32_t> fvFace(fvCount), low(fvCount), high(fvCount);
+    // Records in (smaller vertex, larger vertex, face-vertex) order: a stable counting sort by
+    // the smaller end, then each group by the larger. Linear where sorting packed keys is not.
+    std::vector<int32_t> groupStart(V + 1, 0);
+    for (int32_t k = 0; k < fvCount; ++k)
+        ++groupStart[walk.ends(k).first + 1];
+    for (std::size_t v = 0; v < V; ++v)
+        groupStart[v + 1] += groupStart[v];
+    std::vector<int32_t> order(static_cast<std::size_t>(fvCount));
+    {
+        std::vector<int32_t> cursor(groupStart.begin(), groupStart.end() - 1);
+        for (int32_t k = 0; k < fvCount; ++k)
+            order[cursor[walk.ends(k).first]++] = k;
+    }
+    std::vector<int32_t> high(static_cast<std::size_t>(fvCount));
+    std::vector<int32_t> edgeStart(V + 1, 0);
     parallelFor(
-        0, faceCount,
-        [&](std::size_t f) {
-            const int32_t begin = offsets[f], end = offsets[f + 1];
-            for (int32_t k = begin; k < end; ++k) {
-                const int32_t next = k + 1 < end ? k + 1 : begin;
-                const int32_t a = indices[k], b = indices[next];
-                fvFace[k] = static_cast<int32_t>(f);
-                low[k] = std::min(a, b);
-                high[k] = std::max(a, b);
+        0, V,
+        [&](std::size_t v) {
+            edgeStart[v + 1] = sortGroup(order.data() + groupStart[v], high.data() + groupStart[v],
+                                         groupStart[v + 1] - groupStart[v], walk);
+        },
+        kGrain);
+    for (std::size_t v = 0; v < V; ++v)
+        edgeStart[v + 1] += edgeStart[v];
+    const std::size_t E = static_cast<std::size_t>(edgeStart[V]);
+    topo.edgeCount = edgeStart[V];
+
+    // Each run of equal keys is one edge, numbered in run order; a run of exactly two records
+    // on two different vertices joins two faces, any other is a boundary.
+    topo.edgeVertices.resize(2 * E);
+    topo.edgeFaces.resize(2 * E);
+    topo.faceVertexEdge.resize(static_cast<std::size_t>(fvCount));
+    parallelFor(
+        0, V,
+        [&](std::size_t v) {
+            int32_t e = edgeStart[v];
+            for (int32_t i = groupStart[v]; i < groupStart[v + 1]; ++e) {
+                int32_t end = i + 1;
+                while (end < groupStart[v + 1] && high[end] == high[i])
+                    ++end;
+                const int32_t k0 = order[i];
+                topo.edgeVertices[2 * e] = indices[k0];
+                topo.edgeVertices[2 * e + 1] = indices[walk.next(k0)];
+                topo.edgeFaces[2 * e] = walk.face(k0);
+                const bool joins = end - i == 2 && high[i] != static_cast<int32_t>(v);
+                topo.edgeFaces[2 * e + 1] = joins ? walk.face(order[i + 1]) : -1;
+                for (; i < end; ++i)
+                    topo.faceVertexEdge[order[i]] = e;
             }
         },
         kGrain);
 
-    // Records in (low, high, face-vertex) order: a stable counting sort by the low end, then
-    // each low group by the high end. Linear where a general sort of packed keys is not.
-    std::vector<int32_t> groupStart(V + 1, 0);
-    for (std::size_t k = 0; k < fvCount; ++k)
-        ++groupStart[low[k] + 1];
-    for (std::size_t v = 0; v < V; ++v)
-        groupStart[v + 1] += groupStart[v];
-    std::vector<int32_t> order(fvCount);
-    {
-        std::vector<int32_t> cursor(groupStart.begin(), groupStart.end() - 1);
-        for (std::size_t k = 0; k < fvCount; ++k)
-            order[cursor[low[k]]++] = static_cast<int32_t>(k);
-    }
-    parallelFor(
-        0, V,
-        [&](std::size_t v) {
-            sortGroupByHigh(order.data() + groupStart[v], order.data() + groupStart[v + 1], high);
-        },
-        kGrain);
-
-    // Each run of equal keys is one edge.
-    std::vector<int32_t> runStart;
-    runStart.reserve(fvCount / 2 + 2);
-    for (std::size_t i = 0; i < fvCount; ++i) {
-        const int32_t k = order[i];
-        if (i == 0 || low[k] != low[order[i - 1]] || high[k] != high[order[i - 1]])
-            runStart.push_back(static_cast<int32_t>(i));
-    }
-    const std::size_t E = runStart.size();
-    runStart.push_back(static_cast<int32_t>(fvCount));
-    topo.edgeCount = static_cast<int32_t>(E);
-
-    topo.edgeVertices.resize(2 * E);
-    topo.edgeFaces.resize(2 * E);
-    topo.faceVertexEdge.assign(fvCount, -1);
-    parallelFor(
-        0, E,
-        [&](std::size_t e) {
-            const int32_t first = runStart[e], last = runStart[e + 1];
-            const int32_t k0 = order[first];
-            const int32_t f0 = fvFace[k0];
-            const int32_t next0 = k0 + 1 < offsets[f0 + 1] ? k0 + 1 : offsets[f0];
-            topo.edgeVertices[2 * e] = indices[k0];
-            topo.edgeVertices[2 * e + 1] = indices[next0];
-            const bool manifold = last - first == 2 && low[k0] != high[k0];
-            topo.edgeFaces[2 * e] = f0;
-            topo.edgeFaces[2 * e + 1] = manifold ? fvFace[order[first + 1]] : -1;
-            for (int32_t i = first; i < last; ++i)
-                topo.faceVertexEdge[order[i]] = static_cast<int32_t>(e);
-        },
-        kGrain);
-
-    // Vertex-edge adjacency over the non-degenerate edges, in edge order.
     std::vector<int32_t> edgeUses(V, 0), boundaryUses(V, 0);
     for (std::size_t e = 0; e < E; ++e) {
         const int32_t a = topo.edgeVertices[2 * e], b = topo.edgeVertices[2 * e + 1];
@@ -129,6 +166,8 @@ LevelTopology LevelTopology::build(PolygonMesh mesh, int32_t vertexCount) {
             ++boundaryUses[b];
         }
     }
+
+    // Vertex-edge adjacency over the non-degenerate edges, in edge order.
     topo.vertexEdgeOffsets = runningSum(edgeUses);
     topo.vertexNeighbours.resize(static_cast<std::size_t>(topo.vertexEdgeOffsets[V]));
     topo.boundaryNeighbours.assign(2 * V, -1);
@@ -157,15 +196,15 @@ LevelTopology LevelTopology::build(PolygonMesh mesh, int32_t vertexCount) {
 
     // Vertex-face incidence, one entry per use, in face-vertex order.
     std::vector<int32_t> faceUses(V, 0);
-    for (std::size_t k = 0; k < fvCount; ++k)
-        ++faceUses[indices[k]];
+    for (const int32_t v : indices)
+        ++faceUses[v];
     topo.vertexFaceOffsets = runningSum(faceUses);
-    topo.vertexFaces.resize(fvCount);
+    topo.vertexFaces.resize(static_cast<std::size_t>(fvCount));
     {
         std::vector<int32_t> cursor(topo.vertexFaceOffsets.begin(),
                                     topo.vertexFaceOffsets.end() - 1);
-        for (std::size_t k = 0; k < fvCount; ++k)
-            topo.vertexFaces[cursor[indices[k]]++] = fvFace[k];
+        for (int32_t k = 0; k < fvCount; ++k)
+            topo.vertexFaces[cursor[indices[k]]++] = walk.face(k);
     }
 
     topo.vertexKind.resize(V);

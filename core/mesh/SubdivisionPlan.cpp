@@ -73,14 +73,18 @@ std::size_t faceOfFaceVertex(const std::vector<int32_t>& faceOffsets, int32_t k)
 void groupTrianglesByFace(SubdivisionPlan& plan) {
     const std::size_t T = plan.cornerFaceVertex.size() / 3;
     const std::size_t F = plan.cageFaceOffsets.size() - 1;
+    // Faces come in triangle order, so a walk finds each triangle's face; the search only
+    // serves an order that steps back.
     std::vector<int32_t> faceOf(T);
-    parallelFor(
-        0, T,
-        [&](std::size_t t) {
-            faceOf[t] = static_cast<int32_t>(
-                faceOfFaceVertex(plan.cageFaceOffsets, plan.cornerFaceVertex[3 * t]));
-        },
-        4096);
+    std::size_t f = 0;
+    for (std::size_t t = 0; t < T; ++t) {
+        const int32_t k = plan.cornerFaceVertex[3 * t];
+        if (k < plan.cageFaceOffsets[f])
+            f = faceOfFaceVertex(plan.cageFaceOffsets, k);
+        while (plan.cageFaceOffsets[f + 1] <= k)
+            ++f;
+        faceOf[t] = static_cast<int32_t>(f);
+    }
     plan.faceTriangleOffsets.assign(F + 1, 0);
     for (const int32_t f : faceOf)
         ++plan.faceTriangleOffsets[f + 1];

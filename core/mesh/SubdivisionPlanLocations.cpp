@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace velloran {
 
@@ -20,9 +21,25 @@ Point2 operator*(double s, Point2 a) { return {s * a.x, s * a.y}; }
 
 constexpr StrandRoot kNoLocation{-1, 0.0f, 0.0f};
 
-Point2 regularPolygonCorner(int k, int n) {
+Point2 computeCorner(int k, int n) {
     const double a = 2.0 * std::numbers::pi * static_cast<double>(k % n) / static_cast<double>(n);
     return {std::cos(a), std::sin(a)};
+}
+
+// The corners of the faces most cages have, computed once: a location costs a dozen corners.
+constexpr int kTabledCorners = 16;
+
+Point2 regularPolygonCorner(int k, int n) {
+    static const std::vector<Point2> table = [] {
+        std::vector<Point2> corners;
+        for (int m = 0; m <= kTabledCorners; ++m)
+            for (int i = 0; i < m; ++i)
+                corners.push_back(computeCorner(i, m));
+        return corners;
+    }();
+    if (n > kTabledCorners)
+        return computeCorner(k, n);
+    return table[static_cast<std::size_t>(n * (n - 1) / 2 + k % n)];
 }
 
 struct Kite {

@@ -126,8 +126,7 @@ struct ReadBuffers {
     std::vector<abc::V2f> uvs;
 };
 
-void readArchive(const std::string& path, ReadBuffers& out) {
-    const abc::Archive archive(path);
+void readFrames(const abc::Archive& archive, ReadBuffers& out) {
     const abc::CurvesReader curves(archive.top().child(0).child(0));
     const abc::GeomParam ids(curves.arbGeomParams(), "strandId");
     for (std::size_t f = 0; f < curves.sampleCount(); ++f) {
@@ -142,6 +141,8 @@ void readArchive(const std::string& path, ReadBuffers& out) {
         benchmark::DoNotOptimize(out.sample.positions.data());
     }
 }
+
+void readArchive(const std::string& path, ReadBuffers& out) { readFrames(abc::Archive(path), out); }
 
 // Writes are measured by the bytes stored, reads by the bytes delivered; each baseline moves
 // the same number of bytes as the case it stands beside.
@@ -180,6 +181,21 @@ void BM_AlembicRead(benchmark::State& state) {
     readArchive(benchPath(index), buffers);
     for (auto _ : state)
         readArchive(benchPath(index), buffers);
+    finish(state, data.deliveredBytes());
+    std::filesystem::remove(benchPath(index));
+}
+
+// The frames of an archive opened once, as the groom scene reads its caches frame by frame.
+void BM_AlembicReadFromOpenArchive(benchmark::State& state) {
+    const auto index = static_cast<std::size_t>(state.range(0));
+    const CurvesData& data = curvesData(index);
+    configure(state, data.deliveredBytes());
+    writeArchive(data, benchPath(index));
+    const abc::Archive archive(benchPath(index));
+    ReadBuffers buffers;
+    readFrames(archive, buffers);
+    for (auto _ : state)
+        readFrames(archive, buffers);
     finish(state, data.deliveredBytes());
     std::filesystem::remove(benchPath(index));
 }
@@ -233,6 +249,7 @@ void curvesCases(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_AlembicWrite)->Apply(curvesCases);
 BENCHMARK(BM_PlainWriteOfTheBytes)->Apply(curvesCases);
 BENCHMARK(BM_AlembicRead)->Apply(curvesCases);
+BENCHMARK(BM_AlembicReadFromOpenArchive)->Apply(curvesCases);
 BENCHMARK(BM_MemcpyOfTheBytes)->Apply(curvesCases);
 
 } // namespace

@@ -90,7 +90,7 @@ TEST(ArchiveWriterTest, HeaderRootAndArchiveBlocks) {
     EXPECT_EQ(root[5], dataBit) << "the indexed metadata table is the empty block";
 }
 
-TEST(ArchiveWriterTest, TargetAppearsOnlyAtCloseAndFrozenFlagLast) {
+TEST(ArchiveWriterTest, TargetAppearsOnlyAtCloseAndUnfinishedFilesAreNotFrozen) {
     const std::string path = scratchPath("out.abc");
     std::filesystem::remove(path);
     ArchiveWriter writer(path);

@@ -2,6 +2,8 @@
 
 #include "strands/hash.h"
 
+#include <algorithm>
+
 namespace velloran {
 
 namespace {
@@ -50,6 +52,17 @@ uint64_t InstanceSet::hash() const {
         }
     }
     return h;
+}
+
+bool InstanceSet::hasScales() const {
+    return std::any_of(specs.begin(), specs.end(),
+                       [](const InstanceSpec& s) { return s.isScale || s.deform; });
+}
+
+bool InstanceSet::followsStrandShape() const {
+    return std::any_of(specs.begin(), specs.end(), [](const InstanceSpec& s) {
+        return s.pinToRest || s.fitStrand || s.isScale;
+    });
 }
 
 } // namespace velloran

@@ -50,6 +50,11 @@ public:
 
     // Content hash of the names, the flag and every spec; never fails.
     uint64_t hash() const;
+    // Whether any spec is built by the scale mesh: a scale or a deforming instance.
+    bool hasScales() const;
+    // Whether any spec's placement depends on its strand's rest length: pinned to the rest
+    // pose, fitted to its strand or a scale.
+    bool followsStrandShape() const;
 };
 
 } // namespace velloran

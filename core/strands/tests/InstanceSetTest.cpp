@@ -96,5 +96,29 @@ TEST(InstanceSet, EveryFieldThatCountsChangesTheHash) {
     EXPECT_NE(renamed.hash(), reference);
 }
 
+TEST(InstanceSet, ScalesAndStrandShapeFlagsLookAtEverySpec) {
+    const struct {
+        const char* what;
+        std::function<void(InstanceSpec&)> change;
+        bool hasScales;
+        bool followsStrandShape;
+    } cases[] = {
+        {"plain instance", [](InstanceSpec&) {}, false, false},
+        {"pinned to rest", [](InstanceSpec& s) { s.pinToRest = true; }, false, true},
+        {"fitted to its strand", [](InstanceSpec& s) { s.fitStrand = true; }, false, true},
+        {"scale", [](InstanceSpec& s) { s.isScale = true; }, true, true},
+        {"deforming instance", [](InstanceSpec& s) { s.deform = true; }, true, false},
+    };
+    EXPECT_FALSE(InstanceSet{}.hasScales());
+    EXPECT_FALSE(InstanceSet{}.followsStrandShape());
+    for (const auto& c : cases) {
+        InstanceSet set;
+        set.specs.resize(3);
+        c.change(set.specs[2]); // only the last spec carries the flag
+        EXPECT_EQ(set.hasScales(), c.hasScales) << c.what;
+        EXPECT_EQ(set.followsStrandShape(), c.followsStrandShape) << c.what;
+    }
+}
+
 } // namespace
 } // namespace velloran

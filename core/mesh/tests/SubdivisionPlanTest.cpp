@@ -69,6 +69,7 @@ TEST(SubdivisionPlan, CountsOfCubesFansAndLevels) {
         {"pentagon fan", testing::regularFan(5), 1, 1, 5 + 5 + 1, 10},
         {"pentagon triangles", testing::regularFan(5, false), 1, 3, 5 + 7 + 3, 18},
         {"2 x 2 grid at 2", quadGrid(2, 2), 2, 4, 81, 128},
+        {"points without triangles", ScalpMesh({{0, 0, 0}, {1, 2, 3}}, {}), 2, 0, 2, 0},
     };
     for (const Case& c : cases) {
         const auto plan = SubdivisionPlan::build(c.mesh, c.levels);
@@ -79,6 +80,9 @@ TEST(SubdivisionPlan, CountsOfCubesFansAndLevels) {
         for (const auto& t : plan->triangles)
             for (const int32_t v : t)
                 ASSERT_LT(static_cast<uint64_t>(v), plan->refinedPointCount) << c.name;
+        if (c.mesh.triangles().empty()) {
+            EXPECT_EQ(plan->refinePoints(c.mesh.points()), c.mesh.points()) << c.name;
+        }
     }
 }
 

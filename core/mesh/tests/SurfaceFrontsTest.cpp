@@ -149,6 +149,11 @@ TEST(SurfaceFronts, FoldedSheetMeasuresTheWayRound) {
     EXPECT_EQ(distance(reaching, sheet, below + Vec3f{0.05f, 0.05f, 0}).kind,
               SurfaceDistance::straight);
 
+    // In the seed's own triangle the straight distance stands, even for a point far above.
+    FrontQuery own{seed, above, {}, false};
+    EXPECT_EQ(reaching.distanceTo(0, own, lengthSquared(above - below)).kind,
+              SurfaceDistance::straight);
+
     const std::vector<float> near = {3.0f};
     const SurfaceFronts short_(graph, seeds, near, nullptr);
     EXPECT_EQ(distance(short_, sheet, above).kind, SurfaceDistance::unreached);

@@ -17,46 +17,58 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
+// A record of the current run with its run-only state beside it, so that the propagation
+// reads one entry per vertex.
+struct WorkRecord {
+    FrontRecord record;
+    int32_t anchorAt = -1; // the anchor created at the record's vertex, -1 for none
+    uint8_t settled = 0;   // 1 once taken from the heap
+};
+
 // Per-thread scratch of front computations: per-vertex slots invalidated by bumping a stamp,
-// so a front costs only the vertices it touches.
+// so a front costs only the vertices it touches. A vertex's stamp and slot sit together.
 struct FrontWorkspace {
-    std::vector<uint32_t> slot;
-    std::vector<uint32_t> stamp;
+    struct VertexSlot {
+        uint32_t stamp = 0;
+        uint32_t slot = 0;
+    };
+    std::vector<VertexSlot> vertices;
     uint32_t currentStamp = 0;
-    std::vector<FrontRecord> records;
-    std::vector<uint8_t> settled;
-    std::vector<int32_t> anchorAt;
+    std::vector<WorkRecord> records;
     std::vector<FrontAnchor> anchors;
     std::vector<uint64_t> heap;
+    std::vector<uint32_t> triangleStamp; // run that last tested the triangle for the detour list
 
-    void start(std::size_t vertexCount) {
-        if (slot.size() < vertexCount) {
-            slot.resize(vertexCount, 0);
-            stamp.resize(vertexCount, 0);
-        }
+    void start(std::size_t vertexCount, std::size_t triangleCount) {
+        if (vertices.size() < vertexCount)
+            vertices.resize(vertexCount);
+        if (triangleStamp.size() < triangleCount)
+            triangleStamp.resize(triangleCount, 0);
         if (++currentStamp == 0) {
-            std::fill(stamp.begin(), stamp.end(), 0);
+            for (VertexSlot& v : vertices)
+                v.stamp = 0;
+            std::fill(triangleStamp.begin(), triangleStamp.end(), 0);
             currentStamp = 1;
         }
         records.clear();
-        settled.clear();
-        anchorAt.clear();
         anchors.clear();
         heap.clear();
     }
 
-    bool touched(uint32_t v) const { return stamp[v] == currentStamp; }
+    // The record of v in this run, or null.
+    const WorkRecord* find(uint32_t v) const {
+        return vertices[v].stamp == currentStamp ? &records[vertices[v].slot] : nullptr;
+    }
 
     // The record index of v, appending a fresh one on its first touch.
     uint32_t touch(uint32_t v) {
-        if (stamp[v] != currentStamp) {
-            stamp[v] = currentStamp;
-            slot[v] = static_cast<uint32_t>(records.size());
-            records.push_back({v, kInfinity, 0.0f, 0});
-            settled.push_back(0);
-            anchorAt.push_back(-1);
+        VertexSlot& entry = vertices[v];
+        if (entry.stamp != currentStamp) {
+            entry.stamp = currentStamp;
+            entry.slot = static_cast<uint32_t>(records.size());
+            records.push_back({{v, kInfinity, 0.0f, 0}});
         }
-        return slot[v];
+        return entry.slot;
     }
 
     // Keys order by distance, then by vertex: distances are never negative, so their bit
@@ -106,37 +118,38 @@ std::shared_ptr<const SurfaceFront> SurfaceGraph::computeFront(const StrandRoot&
     const float slack = 2.0f * typicalEdge_;
 
     FrontWorkspace& ws = tWorkspace;
-    ws.start(vertexCount());
+    ws.start(vertexCount(), triangleCount());
     ws.anchors.push_back(
         {front->position, front->normal, anyPerpendicular(front->normal), 0.0f, 0.0f});
 
     const std::size_t tri = static_cast<std::size_t>(seed.face);
     for (int i = 0; i < 3; ++i) {
         const uint32_t v = corners_[3 * tri + static_cast<std::size_t>(i)];
-        const uint32_t r = ws.touch(v);
+        FrontRecord& r = ws.records[ws.touch(v)].record;
         const float E = length(vertices_[v] - front->position);
-        if (ws.records[r].distance > E) {
-            ws.records[r].distance = E;
-            ws.records[r].pathLength = E;
+        if (r.distance > E) {
+            r.distance = E;
+            r.pathLength = E;
             ws.push(E, v);
         }
     }
 
     while (!ws.heap.empty()) {
         const uint32_t v = ws.pop();
-        const uint32_t ri = ws.slot[v];
-        if (ws.settled[ri])
+        const uint32_t ri = ws.vertices[v].slot;
+        if (ws.records[ri].settled)
             continue;
-        ws.settled[ri] = 1;
-        const FrontRecord r = ws.records[ri];
+        ws.records[ri].settled = 1;
+        const FrontRecord r = ws.records[ri].record;
         if (!(r.distance <= longestEdgeAt_[v] + radius))
             continue;
+        // A copy: anchors may be appended (and moved) while the neighbours are scanned.
+        const FrontAnchor A = ws.anchors[r.anchor];
         for (uint32_t k = neighborStart_[v]; k < neighborStart_[v + 1]; ++k) {
             const uint32_t n = neighbors_[k];
             const uint32_t ni = ws.touch(n);
-            if (ws.settled[ni])
+            if (ws.records[ni].settled)
                 continue;
-            const FrontAnchor A = ws.anchors[r.anchor];
             const Vec3f d = vertices_[n] - A.position;
             const float L = length(d);
             const float path = edgeLengths_[k] + r.pathLength;
@@ -148,16 +161,17 @@ std::shared_ptr<const SurfaceFront> SurfaceGraph::computeFront(const StrandRoot&
                 anchor = r.anchor;
             } else {
                 candidate = r.distance + edgeLengths_[k];
-                if (ws.anchorAt[ri] < 0) {
+                int32_t& anchorAt = ws.records[ri].anchorAt;
+                if (anchorAt < 0) {
                     const Vec3f& normal = vertexNormals_[v];
-                    ws.anchorAt[ri] = static_cast<int32_t>(ws.anchors.size());
+                    anchorAt = static_cast<int32_t>(ws.anchors.size());
                     ws.anchors.push_back({vertices_[v], normal,
                                           MinimalRotation(A.normal, normal).apply(A.tangent),
                                           r.distance, r.pathLength});
                 }
-                anchor = static_cast<uint32_t>(ws.anchorAt[ri]);
+                anchor = static_cast<uint32_t>(anchorAt);
             }
-            FrontRecord& target = ws.records[ni];
+            FrontRecord& target = ws.records[ni].record;
             if (target.distance > candidate) {
                 target.distance = candidate;
                 target.pathLength = path;
@@ -167,28 +181,40 @@ std::shared_ptr<const SurfaceFront> SurfaceGraph::computeFront(const StrandRoot&
         }
     }
 
-    // Triangles near the seed with a corner the seed's straight distance does not reach.
+    // Triangles near the seed with a corner the seed's straight distance does not reach. Each is
+    // tested once; a vertex farther than R plus its longest edge has none of its triangles
+    // within R (they lie in the ball of that edge), so it is passed over, and a triangle with
+    // every corner well inside R needs no closest-point test.
     const float R2 = radius * radius;
-    forEachVertexNear(front->position, radius + longestEdge_, [&](uint32_t u) {
-        if (ws.touched(u)) {
-            const FrontRecord& record = ws.records[ws.slot[u]];
-            if (record.anchor == 0 && std::isfinite(record.distance))
+    const float inside = R2 * (1.0f - 1e-4f);
+    const float reachSlack = 1.0f + 1e-5f;
+    const Vec3f& p = front->position;
+    forEachVertexNear(p, radius + longestEdge_, [&](uint32_t u) {
+        if (const WorkRecord* w = ws.find(u))
+            if (w->record.anchor == 0 && std::isfinite(w->record.distance))
                 return;
-        }
+        if (length(vertices_[u] - p) > (radius + longestEdgeAt_[u]) * reachSlack)
+            return;
         for (uint32_t i = triangleStart_[u]; i < triangleStart_[u + 1]; ++i) {
             const uint32_t t = vertexTriangles_[i];
-            if (pointTriangleDistanceSquared(front->position, vertices_[corners_[3 * t]],
-                                             vertices_[corners_[3 * t + 1]],
-                                             vertices_[corners_[3 * t + 2]]) <= R2)
+            if (ws.triangleStamp[t] == ws.currentStamp)
+                continue;
+            ws.triangleStamp[t] = ws.currentStamp;
+            const Vec3f& a = vertices_[corners_[3 * t]];
+            const Vec3f& b = vertices_[corners_[3 * t + 1]];
+            const Vec3f& c = vertices_[corners_[3 * t + 2]];
+            const bool within = (lengthSquared(a - p) <= inside && lengthSquared(b - p) <= inside &&
+                                 lengthSquared(c - p) <= inside) ||
+                                pointTriangleDistanceSquared(p, a, b, c) <= R2;
+            if (within)
                 front->detourTriangles.push_back(t);
         }
     });
     std::sort(front->detourTriangles.begin(), front->detourTriangles.end());
-    front->detourTriangles.erase(
-        std::unique(front->detourTriangles.begin(), front->detourTriangles.end()),
-        front->detourTriangles.end());
 
-    front->records = ws.records;
+    front->records.reserve(ws.records.size());
+    for (const WorkRecord& w : ws.records)
+        front->records.push_back(w.record);
     front->anchors = ws.anchors;
     fillVertexTable(*front);
     return front;

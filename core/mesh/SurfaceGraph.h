@@ -79,14 +79,15 @@ public:
         std::array<int64_t, 3> lo, hi;
         if (!cellRange(centre, halfSize, lo, hi))
             return;
+        // Cells along x are consecutive, and so are their runs of vertices: one run per row.
         for (int64_t z = lo[2]; z <= hi[2]; ++z)
-            for (int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (int64_t x = lo[0]; x <= hi[0]; ++x) {
-                    const std::size_t cell =
-                        static_cast<std::size_t>(x + gridSize_[0] * (y + gridSize_[1] * z));
-                    for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i)
-                        visit(cellVertices_[i]);
-                }
+            for (int64_t y = lo[1]; y <= hi[1]; ++y) {
+                const std::size_t row =
+                    static_cast<std::size_t>(gridSize_[0] * (y + gridSize_[1] * z));
+                const uint32_t end = cellStart_[row + static_cast<std::size_t>(hi[0]) + 1];
+                for (uint32_t i = cellStart_[row + static_cast<std::size_t>(lo[0])]; i < end; ++i)
+                    visit(cellVertices_[i]);
+            }
     }
 
     // The front of a seed (on a valid triangle) out to `radius`, computed now.

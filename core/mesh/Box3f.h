@@ -61,13 +61,11 @@ inline float rayBoxEntry(const Box3f& box, const Vec3f& origin, const Vec3f& inv
                          float tMax) {
     float tNear = 0.0f;
     float tFar = tMax;
-    const float lo[3] = {box.min.x, box.min.y, box.min.z};
-    const float hi[3] = {box.max.x, box.max.y, box.max.z};
-    const float o[3] = {origin.x, origin.y, origin.z};
-    const float inv[3] = {inverseDirection.x, inverseDirection.y, inverseDirection.z};
-    for (int axis = 0; axis < 3; ++axis) {
-        float t0 = (lo[axis] - o[axis]) * inv[axis];
-        float t1 = (hi[axis] - o[axis]) * inv[axis];
+    // One slab per axis, x then y then z; written out because this is the inner step of every
+    // ray query.
+    const auto slab = [&](float lo, float hi, float o, float inv) {
+        float t0 = (lo - o) * inv;
+        float t1 = (hi - o) * inv;
         if (t0 > t1) {
             const float t = t0;
             t0 = t1;
@@ -77,10 +75,13 @@ inline float rayBoxEntry(const Box3f& box, const Vec3f& origin, const Vec3f& inv
             tNear = t0;
         if (t1 < tFar)
             tFar = t1;
-        if (tNear > tFar)
-            return std::numeric_limits<float>::infinity();
-    }
-    return tNear;
+        return !(tNear > tFar);
+    };
+    if (slab(box.min.x, box.max.x, origin.x, inverseDirection.x) &&
+        slab(box.min.y, box.max.y, origin.y, inverseDirection.y) &&
+        slab(box.min.z, box.max.z, origin.z, inverseDirection.z))
+        return tNear;
+    return std::numeric_limits<float>::infinity();
 }
 
 } // namespace velloran

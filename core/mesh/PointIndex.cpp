@@ -126,25 +126,25 @@ std::size_t PointIndex::nearest(const Vec3f& query, std::size_t k, std::size_t* 
         return 0;
     struct Range {
         uint32_t lo, hi;
-        float bound;
+        float bound; // squared distance to the parent's splitting plane
     };
     constexpr int stackSize = 129;
     Range stack[stackSize];
     int top = 0;
-    stack[top++] = {0, n, 0.0f};
     std::size_t found = 0;
+    // Whether a subtree at this bound cannot improve a full result.
+    const auto beyond = [&](float bound) { return found == k && bound >= distancesSquared[k - 1]; };
     const float q[3] = {query.x, query.y, query.z};
-    while (top > 0) {
-        const Range r = stack[--top];
-        if (found == k && r.bound >= distancesSquared[k - 1])
-            continue;
-        const uint32_t m = r.lo + (r.hi - r.lo) / 2;
+    uint32_t lo = 0, hi = n;
+    for (;;) {
+        const uint32_t m = lo + (hi - lo) / 2;
         const Vec3f& p = points_[m];
         const float dx = p.x - query.x;
         const float dy = p.y - query.y;
         const float dz = p.z - query.z;
         const float d = (dx * dx + dy * dy) + dz * dz;
         if (found < k || ranksBefore(d, distancesSquared[k - 1])) {
+            // Behind every entry of equal distance; a full result loses its last entry.
             std::size_t s = std::min(found, k - 1);
             while (s > 0 && ranksBefore(d, distancesSquared[s - 1])) {
                 distancesSquared[s] = distancesSquared[s - 1];
@@ -159,18 +159,35 @@ std::size_t PointIndex::nearest(const Vec3f& query, std::size_t k, std::size_t* 
         const int axis = axes_[m];
         const float pc[3] = {p.x, p.y, p.z};
         const float delta = q[axis] - pc[axis];
-        Range lower{r.lo, m, 0.0f};
-        Range upper{m + 1, r.hi, 0.0f};
+        // On the plane (delta = 0) the upper child is the near one.
         const bool upperNear = delta >= 0.0f;
-        Range nearRange = upperNear ? upper : lower;
+        const Range lower{lo, m, 0.0f};
+        const Range upper{m + 1, hi, 0.0f};
         Range farRange = upperNear ? lower : upper;
+        const Range nearRange = upperNear ? upper : lower;
         farRange.bound = delta * delta;
-        if (farRange.lo < farRange.hi && top < stackSize)
+        // A far child already beyond the result is dropped now rather than when taken: the
+        // result's last distance only shrinks, so it would be dropped then as well.
+        if (farRange.lo < farRange.hi && !beyond(farRange.bound) && top < stackSize)
             stack[top++] = farRange;
-        if (nearRange.lo < nearRange.hi && top < stackSize)
-            stack[top++] = nearRange;
+        // The near child is taken next, so it is entered directly instead of pushed.
+        if (nearRange.lo < nearRange.hi && !beyond(0.0f)) {
+            lo = nearRange.lo;
+            hi = nearRange.hi;
+            continue;
+        }
+        Range next{0, 0, 0.0f};
+        while (top > 0) {
+            next = stack[--top];
+            if (!beyond(next.bound))
+                break;
+            next.hi = next.lo;
+        }
+        if (next.lo >= next.hi)
+            return found;
+        lo = next.lo;
+        hi = next.hi;
     }
-    return found;
 }
 
 std::size_t PointIndex::nearest(const Vec3f& query, float* distanceSquared) const {

@@ -175,8 +175,11 @@ private:
                                      float* distance) const;
     bool intersectRayInTree(const FittedBvh& tree, const Vec3f& origin, const Vec3f& direction,
                             SurfacePoint* hit, float* t) const;
-    bool intersectRayGuarded(const FittedBvh& tree, const Vec3f& origin, const Vec3f& direction,
-                             SurfacePoint* hit, float* t) const;
+    enum class RayAnswer { miss, hit, unsettled };
+    // The hit of a nearest-first walk when it is clear by the query margins (then the same as
+    // the fixed-order walk's), or unsettled.
+    RayAnswer settleRay(const FittedBvh& tree, const Vec3f& origin, const Vec3f& direction,
+                        SurfacePoint* hit, float* t) const;
     SurfacePoint surfacePoint(int32_t triangle, float u, float v) const;
 
     std::vector<Vec3f> points_;

@@ -28,6 +28,11 @@ float widen(float s, float m) {
     return r * r;
 }
 
+// min and max that keep the first argument when the second is NaN, and inline to one
+// instruction instead of a library call.
+inline float smaller(float a, float b) { return b < a ? b : a; }
+inline float larger(float a, float b) { return b > a ? b : a; }
+
 struct NodeEntry {
     uint32_t node;
     float distance;
@@ -103,6 +108,80 @@ bool walkAlongRay(const ScalpMesh::FittedBvh& tree, const Enters& enters, const 
     return true;
 }
 
+struct RayEntry {
+    uint32_t node;
+    float entry; // where the ray enters the node's box
+};
+
+// A ray with the products its slab tests reuse.
+struct SlabRay {
+    Vec3f inverse;       // reciprocals of the direction's components
+    Vec3f originInverse; // origin * inverse
+};
+
+// Where the ray enters the box grown by `margin` within [0, reach], or +inf. Computed as
+// lo * inverse - originInverse rather than (lo - origin) * inverse: the difference in rounding
+// is far below the margin, which already widens the box, so the test only ever lets more boxes
+// through than the exact one. NaN slabs constrain nothing, as in rayBoxEntry.
+inline float grownBoxEntry(const Box3f& box, const SlabRay& ray, float margin, float reach) {
+    float tNear = 0.0f;
+    float tFar = reach;
+    const auto slab = [&](float lo, float hi, float inverse, float originInverse) {
+        const float t0 = (lo - margin) * inverse - originInverse;
+        const float t1 = (hi + margin) * inverse - originInverse;
+        const float enter = t0 < t1 ? t0 : t1;
+        const float leave = t0 < t1 ? t1 : t0;
+        tNear = enter > tNear ? enter : tNear;
+        tFar = leave < tFar ? leave : tFar;
+    };
+    slab(box.min.x, box.max.x, ray.inverse.x, ray.originInverse.x);
+    slab(box.min.y, box.max.y, ray.inverse.y, ray.originInverse.y);
+    slab(box.min.z, box.max.z, ray.inverse.z, ray.originInverse.z);
+    return tNear > tFar ? std::numeric_limits<float>::infinity() : tNear;
+}
+
+// Walks the boxes grown by `margin` that the ray enters before reach(), the child entered first
+// taken first (the first child on a tie). A box entered within the reach when pushed stays so
+// while its entry is not beyond the reach, so taking it needs no second slab test.
+// visit(triangle) returns false to stop the walk, and then so does this function.
+template <class Reach, class Visit>
+bool walkRayNearestFirst(const ScalpMesh::FittedBvh& tree, const SlabRay& ray, float margin,
+                         const Reach& reach, const Visit& visit) {
+    const ScalpMesh::BvhTree& structure = *tree.tree;
+    constexpr float miss = std::numeric_limits<float>::infinity();
+    const auto entry = [&](uint32_t node) {
+        return grownBoxEntry(tree.bounds[node], ray, margin, reach());
+    };
+    RayEntry stack[stackSize];
+    int top = 0;
+    if (const float e = entry(0); e != miss)
+        stack[top++] = {0, e};
+    while (top > 0) {
+        const RayEntry taken = stack[--top];
+        if (taken.entry > reach())
+            continue;
+        const ScalpMesh::BvhTree::Node& node = structure.nodes[taken.node];
+        if (node.count == 0) {
+            const float e0 = entry(node.first);
+            const float e1 = entry(node.first + 1);
+            const bool secondFirst = e1 < e0;
+            const RayEntry nearer =
+                secondFirst ? RayEntry{node.first + 1, e1} : RayEntry{node.first, e0};
+            const RayEntry farther =
+                secondFirst ? RayEntry{node.first, e0} : RayEntry{node.first + 1, e1};
+            if (farther.entry != miss)
+                stack[top++] = farther;
+            if (nearer.entry != miss)
+                stack[top++] = nearer;
+            continue;
+        }
+        for (uint32_t k = node.first; k < node.first + node.count; ++k)
+            if (!visit(structure.triangleOrder[k]))
+                return false;
+    }
+    return true;
+}
+
 Vec3f inverseOf(const Vec3f& d) { return {safeInverse(d.x), safeInverse(d.y), safeInverse(d.z)}; }
 
 // A triangle's closest point to p: weights, position and squared distance.
@@ -113,8 +192,8 @@ struct Candidate {
     const Vec3f *a, *b, *c;
 };
 
-Candidate closestCandidate(const std::vector<Vec3f>& points, const ScalpMesh::Triangle& tri,
-                           const Vec3f& p) {
+inline Candidate closestCandidate(const std::vector<Vec3f>& points, const ScalpMesh::Triangle& tri,
+                                  const Vec3f& p) {
     Candidate k{{}, {}, 0.0f, &points[tri[0]], &points[tri[1]], &points[tri[2]]};
     k.weights = closestPointOnTriangle(p, *k.a, *k.b, *k.c);
     k.position = blendCorners(*k.a, *k.b, *k.c, k.weights.u, k.weights.v);
@@ -187,7 +266,7 @@ SurfacePoint ScalpMesh::closestPointInTree(const FittedBvh& tree, const Vec3f& p
     TriangleWeights bestWeights;
     walkNearestFirst(
         tree, p, [&](float d) { return d >= limit; },
-        [&](float d) { setAside = std::fmin(setAside, d); },
+        [&](float d) { setAside = smaller(setAside, d); },
         [&](uint32_t t) {
             const Candidate candidate = closestCandidate(points_, triangles_[t], p);
             if (candidate.distance < limit) {
@@ -195,7 +274,7 @@ SurfacePoint ScalpMesh::closestPointInTree(const FittedBvh& tree, const Vec3f& p
                 bestWeights = candidate.weights;
                 limit = candidate.distance;
             } else {
-                setAside = std::fmin(setAside, candidate.distance);
+                setAside = smaller(setAside, candidate.distance);
             }
             return true;
         });
@@ -219,23 +298,23 @@ SurfacePoint ScalpMesh::closestPointGuarded(const FittedBvh& tree, const Vec3f& 
     int32_t best = -1;
     TriangleWeights bestWeights;
     const bool settled = walkNearestFirst(
-        tree, p, [&](float d) { return d > reach; }, [&](float d) { other = std::fmin(other, d); },
+        tree, p, [&](float d) { return d > reach; }, [&](float d) { other = smaller(other, d); },
         [&](uint32_t t) {
             const Candidate candidate = closestCandidate(points_, triangles_[t], p);
             const float d = candidate.distance;
             if (d >= bestDistance) {
-                other = std::fmin(other, d);
+                other = smaller(other, d);
                 return true;
             }
             // A closest point outside its own triangle's box is a rounding artefact the margins
             // do not cover.
             if (!withinTriangleBox(candidate.position, *candidate.a, *candidate.b, *candidate.c, m))
                 return false;
-            other = std::fmin(other, bestDistance);
+            other = smaller(other, bestDistance);
             bestDistance = d;
             best = static_cast<int32_t>(t);
             bestWeights = candidate.weights;
-            reach = widen(std::fmin(limit, d), m);
+            reach = widen(smaller(limit, d), m);
             return true;
         });
     const bool found = best >= 0;
@@ -250,7 +329,7 @@ SurfacePoint ScalpMesh::closestPointGuarded(const FittedBvh& tree, const Vec3f& 
         return surfacePoint(best, bestWeights.u, bestWeights.v);
     }
     if (distance)
-        *distance = std::sqrt(std::fmax(limit, std::fmin(other, bestDistance)));
+        *distance = std::sqrt(larger(limit, smaller(other, bestDistance)));
     return {};
 }
 
@@ -292,12 +371,18 @@ SurfacePoint ScalpMesh::closestPointBruteForce(const Vec3f& p) const {
 bool ScalpMesh::intersectRayInTree(const FittedBvh& tree, const Vec3f& origin,
                                    const Vec3f& direction, SurfacePoint* hit, float* t) const {
     const Vec3f inverse = inverseOf(direction);
+    // Boxes grown by the query margin: a ray through a vertex or an edge on a box's face would
+    // otherwise be turned away from that box by the rounding of the slab test, and report a hit
+    // behind the surface it passes through.
+    const float m = queryMargin(tree.scale, origin);
     float nearest = FLT_MAX;
     int32_t best = -1;
     float bestU = 0.0f, bestV = 0.0f;
     walkAlongRay(
         tree,
-        [&](const Box3f& box) { return rayBoxEntry(box, origin, inverse, nearest) != infinity; },
+        [&](const Box3f& box) {
+            return rayBoxEntry(box.expanded(m), origin, inverse, nearest) != infinity;
+        },
         [&](uint32_t tri) {
             const Triangle& corners = triangles_[tri];
             const RayTriangleHit h = intersectRayTriangle(origin, direction, points_[corners[0]],
@@ -319,21 +404,19 @@ bool ScalpMesh::intersectRayInTree(const FittedBvh& tree, const Vec3f& origin,
     return true;
 }
 
-bool ScalpMesh::intersectRayGuarded(const FittedBvh& tree, const Vec3f& origin,
-                                    const Vec3f& direction, SurfacePoint* hit, float* t) const {
+ScalpMesh::RayAnswer ScalpMesh::settleRay(const FittedBvh& tree, const Vec3f& origin,
+                                          const Vec3f& direction, SurfacePoint* hit,
+                                          float* t) const {
     const float m = queryMargin(tree.scale, origin);
     const float along = m / length(direction); // the margin as a ray parameter
     const Vec3f inverse = inverseOf(direction);
+    const SlabRay ray{inverse, {origin.x * inverse.x, origin.y * inverse.y, origin.z * inverse.z}};
     float nearest = FLT_MAX;
     float second = FLT_MAX;
     int32_t best = -1;
     float bestU = 0.0f, bestV = 0.0f;
-    const bool settled = walkAlongRay(
-        tree,
-        [&](const Box3f& box) {
-            const float reach = nearest < FLT_MAX ? nearest + along : FLT_MAX;
-            return rayBoxEntry(box.expanded(m), origin, inverse, reach) != infinity;
-        },
+    const bool walked = walkRayNearestFirst(
+        tree, ray, m, [&] { return nearest < FLT_MAX ? nearest + along : FLT_MAX; },
         [&](uint32_t tri) {
             const Triangle& corners = triangles_[tri];
             const Vec3f& a = points_[corners[0]];
@@ -343,7 +426,7 @@ bool ScalpMesh::intersectRayGuarded(const FittedBvh& tree, const Vec3f& origin,
             if (h.t < 0.0f)
                 return true;
             if (h.t >= nearest) {
-                second = std::fmin(second, h.t);
+                second = smaller(second, h.t);
                 return true;
             }
             if (!withinTriangleBox(origin + direction * h.t, a, b, c, m))
@@ -355,18 +438,19 @@ bool ScalpMesh::intersectRayGuarded(const FittedBvh& tree, const Vec3f& origin,
             bestV = h.v;
             return true;
         });
-    if (settled && best < 0)
-        return false;
+    if (!walked)
+        return RayAnswer::unsettled;
+    if (best < 0)
+        return RayAnswer::miss;
     // Clear of the triangle's edges, and no other hit within the margin.
-    const bool clear = settled && bestU >= 1e-4f && bestV >= 1e-4f &&
-                       1.0f - bestU - bestV >= 1e-4f && second > nearest + along;
-    if (!clear)
-        return intersectRayInTree(freshBvh(), origin, direction, hit, t);
+    if (bestU < 1e-4f || bestV < 1e-4f || 1.0f - bestU - bestV < 1e-4f ||
+        !(second > nearest + along))
+        return RayAnswer::unsettled;
     if (hit)
         *hit = surfacePoint(best, bestU, bestV);
     if (t)
         *t = nearest;
-    return true;
+    return RayAnswer::hit;
 }
 
 bool ScalpMesh::intersectRay(const Vec3f& origin, const Vec3f& direction, SurfacePoint* hit,
@@ -374,11 +458,23 @@ bool ScalpMesh::intersectRay(const Vec3f& origin, const Vec3f& direction, Surfac
     if (triangles_.empty() || length(direction) == 0.0f)
         return false;
     const FittedBvh& primary = bvh();
-    if (!primary.refitted)
-        return intersectRayInTree(primary, origin, direction, hit, t);
-    if (bvhHolder_->freshBuilt.load(std::memory_order_acquire))
-        return intersectRayInTree(bvhHolder_->fresh, origin, direction, hit, t);
-    return intersectRayGuarded(primary, origin, direction, hit, t);
+    const FittedBvh& own = !primary.refitted ? primary
+                           : bvhHolder_->freshBuilt.load(std::memory_order_acquire)
+                               ? bvhHolder_->fresh
+                               : primary;
+    // A hit clear by the margins is the one the walk in fixed order finds, on this tree or on a
+    // refit, and the nearest-first walk settles it in far fewer steps. Only hits near an edge or
+    // near another hit take the fixed-order walk on a tree built for these positions.
+    if (const RayAnswer answer = settleRay(own, origin, direction, hit, t);
+        answer != RayAnswer::unsettled)
+        return answer == RayAnswer::hit;
+    if (!own.refitted)
+        return intersectRayInTree(own, origin, direction, hit, t);
+    const FittedBvh& fresh = freshBvh();
+    if (const RayAnswer answer = settleRay(fresh, origin, direction, hit, t);
+        answer != RayAnswer::unsettled)
+        return answer == RayAnswer::hit;
+    return intersectRayInTree(fresh, origin, direction, hit, t);
 }
 
 } // namespace velloran

@@ -69,8 +69,9 @@ inline RayTriangleHit intersectRayTriangle(const Vec3f& origin, const Vec3f& dir
     const Vec3f e2 = c - a;
     const Vec3f s = cross(direction, e2);
     const float det = dot(e1, s);
-    if (std::fabs(det) <= length(direction) * 1e-7f * length(e1) * length(e2))
-        return {};
+    // Every test below only decides between a miss and this hit, so their order does not
+    // matter; the parallel test with its three square roots comes last, for the few rays that
+    // pass the others.
     const float inv = 1.0f / det;
     const Vec3f w = origin - a;
     const float u = dot(w, s) * inv;
@@ -81,9 +82,11 @@ inline RayTriangleHit intersectRayTriangle(const Vec3f& origin, const Vec3f& dir
     if (v < 0.0f || u + v > 1.0f)
         return {};
     const float t = dot(e2, q) * inv;
-    if (t >= 0.0f)
-        return {t, u, v};
-    return {};
+    if (!(t >= 0.0f))
+        return {};
+    if (std::fabs(det) <= length(direction) * 1e-7f * length(e1) * length(e2))
+        return {};
+    return {t, u, v};
 }
 
 // Whether q lies, on every axis, within the triangle's bounds grown by the margin m.

@@ -120,6 +120,34 @@ TEST(ScalpQueries, ClosestPointMatchesBruteForce) {
     }
 }
 
+TEST(ScalpQueries, RayHitsMatchBruteForce) {
+    const ScalpMesh mesh = makeBumpySphere(60, 80);
+    for (const auto& [origin, direction] : queryRays(mesh, 3000, 41)) {
+        float nearest = inf;
+        for (const auto& tri : mesh.triangles()) {
+            const RayTriangleHit h =
+                intersectRayTriangle(origin, direction, mesh.points()[tri[0]],
+                                     mesh.points()[tri[1]], mesh.points()[tri[2]]);
+            if (h.t >= 0.0f && h.t < nearest)
+                nearest = h.t;
+        }
+        SurfacePoint hit;
+        float t = -1;
+        ASSERT_EQ(mesh.intersectRay(origin, direction, &hit, &t), nearest < inf);
+        if (nearest == inf)
+            continue;
+        // The nearest t exactly, also for rays through vertices and edges on the faces of the
+        // tree's boxes; on a tie any triangle that has it.
+        ASSERT_EQ(t, nearest);
+        const auto& tri = mesh.triangles()[hit.location.face];
+        const RayTriangleHit own = intersectRayTriangle(
+            origin, direction, mesh.points()[tri[0]], mesh.points()[tri[1]], mesh.points()[tri[2]]);
+        ASSERT_EQ(own.t, t);
+        ASSERT_EQ(hit.location, (StrandRoot{hit.location.face, own.u, own.v}));
+        ASSERT_EQ(hit.position, mesh.positionAt(hit.location));
+    }
+}
+
 TEST(ScalpQueries, RefittedFrameAnswersLikeAFreshMesh) {
     const ScalpMesh base = makeBumpySphere(100, 100);
     (void)base.closestPoint({0, 0, 0}, inf);

@@ -1,0 +1,536 @@
+// The scalp tree, its surface queries and the point index against Embree 3, CGAL's AABB tree and
+// nanoflann. Every case runs at 1 thread and at all threads (argument 0) where the peer can use
+// them; queries of every library run through the same parallel loop.
+#include "mesh/PointIndex.h"
+#include "mesh/ScalpBvh.h"
+#include "mesh/ScalpMesh.h"
+#include "mesh/tests/bumpySphere.h"
+#include "mesh/triangleQueries.h"
+#include "strands/parallelFor.h"
+
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/AABB_triangle_primitive.h>
+#include <CGAL/Simple_cartesian.h>
+#include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
+#include <nanoflann.hpp>
+#include <tbb/task_arena.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace velloran {
+namespace {
+
+using testing::makeBumpySphere;
+using testing::TestRandom;
+
+// 100,000 queries per case rather than a million: single-thread cases on the large mesh would
+// otherwise take well over 5 s each (CGAL's most). Items per second compare the same either way.
+constexpr std::size_t queryCount = 100000;
+constexpr float noLimit = std::numeric_limits<float>::infinity();
+
+// ---- shared inputs ----
+
+// Bumpy spheres of 100k and 1M triangles with their query points and rays.
+struct Scene {
+    std::shared_ptr<const ScalpMesh> mesh;
+    std::vector<Vec3f> moved;      // the next frame: a small turn and a little noise
+    std::vector<Vec3f> nearPoints; // within 2 % of the diagonal from the surface
+    std::vector<Vec3f> rayOrigins, rayDirections;
+
+    explicit Scene(bool large) {
+        const int rings = large ? 1000 : 250;
+        const int segments = large ? 500 : 200;
+        mesh = std::make_shared<const ScalpMesh>(makeBumpySphere(rings, segments));
+        TestRandom random(7);
+        const float c = std::cos(0.05f), s = std::sin(0.05f);
+        for (const Vec3f& p : mesh->points())
+            moved.push_back(Vec3f{c * p.x - s * p.y, s * p.x + c * p.y, p.z} +
+                            Vec3f{random.between(-1e-3f, 1e-3f), 0, random.between(-1e-3f, 1e-3f)});
+        const float reach = 0.02f * 2.0f * std::sqrt(3.0f) * 1.08f;
+        const auto& triangles = mesh->triangles();
+        const auto surfacePoint = [&] {
+            const auto& tri = triangles[static_cast<std::size_t>(
+                                            random.next() * static_cast<float>(triangles.size())) %
+                                        triangles.size()];
+            const float u = random.next(), v = random.next() * (1 - u);
+            return blendCorners(mesh->points()[tri[0]], mesh->points()[tri[1]],
+                                mesh->points()[tri[2]], u, v);
+        };
+        for (std::size_t i = 0; i < queryCount; ++i) {
+            const Vec3f offset{random.between(-1, 1), random.between(-1, 1), random.between(-1, 1)};
+            nearPoints.push_back(surfacePoint() + normalized(offset) * (reach * random.next()));
+            const Vec3f origin =
+                normalized({random.between(-1, 1), random.between(-1, 1), random.between(-1, 1)}) *
+                3.0f;
+            rayOrigins.push_back(origin);
+            rayDirections.push_back(surfacePoint() - origin);
+        }
+    }
+
+    // The scene of 100,000 or 1,000,000 triangles.
+    static const Scene& get(int64_t triangles) {
+        static const Scene small(false);
+        if (triangles <= 100000)
+            return small;
+        static const Scene large(true);
+        return large;
+    }
+};
+
+void sizeAndThreadArgs(benchmark::internal::Benchmark* b) {
+    for (const int size : {100000, 1000000})
+        for (const int threads : {1, 0})
+            b->Args({size, threads});
+    b->ArgNames({"triangles", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void sizeArgsOneThread(benchmark::internal::Benchmark* b) {
+    for (const int size : {100000, 1000000})
+        b->Args({size, 1});
+    b->ArgNames({"triangles", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void threadArgs(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+// Our loops use the configured thread count; peers run inside an arena of the same size.
+struct ThreadScope {
+    std::size_t threads;
+    explicit ThreadScope(int64_t n) : threads(static_cast<std::size_t>(n)) {
+        setThreadCount(threads);
+    }
+    ~ThreadScope() { setThreadCount(0); }
+
+    template <class F>
+    void peer(const F& f) const {
+        if (threads == 0) {
+            f();
+            return;
+        }
+        static tbb::task_arena arena(1, 1);
+        arena.execute(f);
+    }
+};
+
+template <class F>
+void forQueries(std::size_t n, const F& f) {
+    parallelFor(
+        0, n / 1024 + 1,
+        [&](std::size_t block) {
+            const std::size_t end = std::min(n, (block + 1) * 1024);
+            for (std::size_t i = block * 1024; i < end; ++i)
+                f(i);
+        },
+        1);
+}
+
+// ---- ours ----
+
+void BM_TreeBuild(benchmark::State& state) {
+    const Scene& scene = Scene::get(state.range(0));
+    ThreadScope threads(state.range(1));
+    for (auto _ : state) {
+        ScalpMesh::FittedBvh fitted;
+        buildBvh(*scene.mesh, fitted);
+        benchmark::DoNotOptimize(fitted.bounds.data());
+    }
+    state.counters["nodes"] = static_cast<double>(scene.mesh->bvh().tree->nodes.size());
+}
+
+void BM_RefitWithPoints(benchmark::State& state) {
+    const Scene& scene = Scene::get(state.range(0));
+    ThreadScope threads(state.range(1));
+    (void)scene.mesh->bvh();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Vec3f> moved = scene.moved;
+        state.ResumeTiming();
+        const ScalpMesh frame = scene.mesh->withPoints(std::move(moved));
+        benchmark::DoNotOptimize(frame.bvh().bounds.data());
+    }
+}
+
+void BM_ClosestPoint(benchmark::State& state) {
+    const Scene& scene = Scene::get(state.range(0));
+    ThreadScope threads(state.range(1));
+    const ScalpMesh& mesh = *scene.mesh;
+    (void)mesh.bvh();
+    std::vector<SurfacePoint> out(queryCount);
+    for (auto _ : state)
+        forQueries(queryCount, [&](std::size_t i) {
+            out[i] = mesh.closestPoint(scene.nearPoints[i], noLimit);
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * queryCount));
+}
+
+// A new refitted frame each iteration, so the first queries meet a refit without a fresh tree;
+// the first query that cannot be settled there builds the fresh tree, which answers the rest.
+// "settledShare" is the share of queries a refit settles by itself: each probe query runs on a
+// frame whose fresh tree is not built yet.
+void BM_ClosestPointRefitted(benchmark::State& state) {
+    const Scene& scene = Scene::get(state.range(0));
+    ThreadScope threads(state.range(1));
+    (void)scene.mesh->bvh();
+    std::vector<SurfacePoint> out(queryCount);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto frame = std::make_unique<const ScalpMesh>(scene.mesh->withPoints(scene.moved));
+        (void)frame->bvh();
+        state.ResumeTiming();
+        forQueries(queryCount, [&](std::size_t i) {
+            out[i] = frame->closestPoint(scene.nearPoints[i], noLimit);
+        });
+        state.PauseTiming();
+        frame.reset();
+        state.ResumeTiming();
+    }
+    const std::size_t probes = state.range(0) <= 100000 ? 400 : 40;
+    std::size_t settled = 0;
+    for (std::size_t i = 0; i < probes;) {
+        const ScalpMesh frame = scene.mesh->withPoints(scene.moved);
+        for (; i < probes; ++i) {
+            (void)frame.closestPoint(scene.nearPoints[i], noLimit);
+            if (frame.hasFreshBvh()) {
+                ++i;
+                break;
+            }
+            ++settled;
+        }
+    }
+    state.counters["settledShare"] = static_cast<double>(settled) / static_cast<double>(probes);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * queryCount));
+}
+
+void BM_Ray(benchmark::State& state) {
+    const Scene& scene = Scene::get(state.range(0));
+    ThreadScope threads(state.range(1));
+    const ScalpMesh& mesh = *scene.mesh;
+    (void)mesh.bvh();
+    std::vector<float> out(queryCount);
+    for (auto _ : state)
+        forQueries(queryCount, [&](std::size_t i) {
+            float t = -1;
+            mesh.intersectRay(scene.rayOrigins[i], scene.rayDirections[i], nullptr, &t);
+            out[i] = t;
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * queryCount));
+}
+
+// ---- Embree 3 ----
+
+struct EmbreeDevice {
+    RTCDevice device;
+    explicit EmbreeDevice(const char* config) : device(rtcNewDevice(config)) {}
+    ~EmbreeDevice() { rtcReleaseDevice(device); }
+    static RTCDevice get(std::size_t threads) {
+        static const EmbreeDevice one("threads=1");
+        static const EmbreeDevice all(nullptr);
+        return threads == 1 ? one.device : all.device;
+    }
+};
+
+struct EmbreeScene {
+    RTCScene scene;
+    EmbreeScene(RTCDevice device, const ScalpMesh& mesh) : scene(rtcNewScene(device)) {
+        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* vertices = static_cast<float*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                    3 * sizeof(float), mesh.points().size()));
+        for (std::size_t i = 0; i < mesh.points().size(); ++i) {
+            vertices[3 * i] = mesh.points()[i].x;
+            vertices[3 * i + 1] = mesh.points()[i].y;
+            vertices[3 * i + 2] = mesh.points()[i].z;
+        }
+        auto* indices = static_cast<unsigned*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                    3 * sizeof(unsigned), mesh.triangles().size()));
+        for (std::size_t t = 0; t < mesh.triangles().size(); ++t)
+            for (std::size_t k = 0; k < 3; ++k)
+                indices[3 * t + k] = static_cast<unsigned>(mesh.triangles()[t][k]);
+        rtcCommitGeometry(geometry);
+        rtcAttachGeometry(scene, geometry);
+        rtcReleaseGeometry(geometry);
+        rtcCommitScene(scene);
+    }
+    ~EmbreeScene() { rtcReleaseScene(scene); }
+    EmbreeScene(const EmbreeScene&) = delete;
+    EmbreeScene& operator=(const EmbreeScene&) = delete;
+};
+
+// The same triangle test as ours; the radius shrinks with the best distance.
+struct EmbreeClosest {
+    const ScalpMesh* mesh;
+    float bestSquared = std::numeric_limits<float>::max();
+    int32_t best = -1;
+    TriangleWeights weights;
+};
+
+bool embreeClosestTriangle(RTCPointQueryFunctionArguments* args) {
+    auto* closest = static_cast<EmbreeClosest*>(args->userPtr);
+    const auto& tri = closest->mesh->triangles()[args->primID];
+    const auto& points = closest->mesh->points();
+    const Vec3f p{args->query->x, args->query->y, args->query->z};
+    const Vec3f& a = points[tri[0]];
+    const Vec3f& b = points[tri[1]];
+    const Vec3f& c = points[tri[2]];
+    const TriangleWeights w = closestPointOnTriangle(p, a, b, c);
+    const float d = lengthSquared(blendCorners(a, b, c, w.u, w.v) - p);
+    if (!(d < closest->bestSquared))
+        return false;
+    closest->bestSquared = d;
+    closest->best = static_cast<int32_t>(args->primID);
+    closest->weights = w;
+    args->query->radius = std::sqrt(d);
+    return true;
+}
+
+void BM_EmbreeBuild(benchmark::State& state) {
+    const Scene& scene = Scene::get(state.range(0));
+    ThreadScope threads(state.range(1));
+    RTCDevice device = EmbreeDevice::get(threads.threads);
+    for (auto _ : state)
+        threads.peer([&] {
+            EmbreeScene embree(device, *scene.mesh);
+            benchmark::DoNotOptimize(embree.scene);
+        });
+}
+
+void BM_EmbreeClosestPoint(benchmark::State& state) {
+    const Scene& scene = Scene::get(state.range(0));
+    ThreadScope threads(state.range(1));
+    const EmbreeScene embree(EmbreeDevice::get(threads.threads), *scene.mesh);
+    std::vector<SurfacePoint> out(queryCount);
+    for (auto _ : state)
+        forQueries(queryCount, [&](std::size_t i) {
+            const Vec3f& p = scene.nearPoints[i];
+            RTCPointQueryContext context;
+            rtcInitPointQueryContext(&context);
+            RTCPointQuery query{p.x, p.y, p.z, 0.0f, noLimit};
+            EmbreeClosest closest{scene.mesh.get(), std::numeric_limits<float>::max(), -1, {}};
+            rtcPointQuery(embree.scene, &query, &context, embreeClosestTriangle, &closest);
+            // The same answer record as ours, normal included.
+            SurfacePoint s;
+            s.location = {closest.best, closest.weights.u, closest.weights.v};
+            s.position = scene.mesh->positionAt(s.location);
+            s.normal = scene.mesh->normalAt(s.location);
+            out[i] = s;
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * queryCount));
+}
+
+void BM_EmbreeRay(benchmark::State& state) {
+    const Scene& scene = Scene::get(state.range(0));
+    ThreadScope threads(state.range(1));
+    const EmbreeScene embree(EmbreeDevice::get(threads.threads), *scene.mesh);
+    std::vector<float> out(queryCount);
+    for (auto _ : state)
+        forQueries(queryCount, [&](std::size_t i) {
+            const Vec3f& o = scene.rayOrigins[i];
+            const Vec3f& d = scene.rayDirections[i];
+            RTCIntersectContext context;
+            rtcInitIntersectContext(&context);
+            RTCRayHit rayHit{};
+            rayHit.ray.org_x = o.x;
+            rayHit.ray.org_y = o.y;
+            rayHit.ray.org_z = o.z;
+            rayHit.ray.dir_x = d.x;
+            rayHit.ray.dir_y = d.y;
+            rayHit.ray.dir_z = d.z;
+            rayHit.ray.tnear = 0.0f;
+            rayHit.ray.tfar = noLimit;
+            rayHit.ray.mask = ~0u;
+            rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+            rtcIntersect1(embree.scene, &context, &rayHit);
+            out[i] = rayHit.hit.geomID == RTC_INVALID_GEOMETRY_ID ? -1.0f : rayHit.ray.tfar;
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * queryCount));
+}
+
+// ---- CGAL AABB tree (double precision; it builds on one thread) ----
+
+using Kernel = CGAL::Simple_cartesian<double>;
+using CgalTriangles = std::vector<Kernel::Triangle_3>;
+using CgalPrimitive = CGAL::AABB_triangle_primitive<Kernel, CgalTriangles::const_iterator>;
+using CgalTree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, CgalPrimitive>>;
+
+Kernel::Point_3 cgalPoint(const Vec3f& p) { return {p.x, p.y, p.z}; }
+
+CgalTriangles cgalTriangles(const ScalpMesh& mesh) {
+    CgalTriangles triangles;
+    for (const auto& tri : mesh.triangles())
+        triangles.emplace_back(cgalPoint(mesh.points()[tri[0]]), cgalPoint(mesh.points()[tri[1]]),
+                               cgalPoint(mesh.points()[tri[2]]));
+    return triangles;
+}
+
+// A tree ready for distance queries, built once per size.
+struct CgalScene {
+    CgalTriangles triangles;
+    CgalTree tree;
+    explicit CgalScene(const ScalpMesh& mesh) : triangles(cgalTriangles(mesh)) {
+        tree.rebuild(triangles.begin(), triangles.end());
+        tree.accelerate_distance_queries();
+    }
+    static const CgalScene& get(int64_t triangles) {
+        static const CgalScene small(*Scene::get(100000).mesh);
+        if (triangles <= 100000)
+            return small;
+        static const CgalScene large(*Scene::get(1000000).mesh);
+        return large;
+    }
+};
+
+void BM_CgalBuild(benchmark::State& state) {
+    const Scene& scene = Scene::get(state.range(0));
+    const CgalTriangles triangles = cgalTriangles(*scene.mesh);
+    for (auto _ : state) {
+        CgalTree tree(triangles.begin(), triangles.end());
+        tree.build();
+        tree.accelerate_distance_queries();
+        benchmark::DoNotOptimize(tree.size());
+    }
+}
+
+void BM_CgalClosestPoint(benchmark::State& state) {
+    const Scene& scene = Scene::get(state.range(0));
+    const CgalScene& cgal = CgalScene::get(state.range(0));
+    ThreadScope threads(state.range(1));
+    std::vector<Kernel::Point_3> out(queryCount);
+    for (auto _ : state)
+        forQueries(queryCount, [&](std::size_t i) {
+            out[i] = cgal.tree.closest_point_and_primitive(cgalPoint(scene.nearPoints[i])).first;
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * queryCount));
+}
+
+void BM_CgalRay(benchmark::State& state) {
+    const Scene& scene = Scene::get(state.range(0));
+    const CgalScene& cgal = CgalScene::get(state.range(0));
+    ThreadScope threads(state.range(1));
+    std::vector<int> out(queryCount);
+    for (auto _ : state)
+        forQueries(queryCount, [&](std::size_t i) {
+            const Kernel::Ray_3 ray(cgalPoint(scene.rayOrigins[i]),
+                                    Kernel::Vector_3(scene.rayDirections[i].x,
+                                                     scene.rayDirections[i].y,
+                                                     scene.rayDirections[i].z));
+            const auto hit = cgal.tree.first_intersection(ray);
+            out[i] = hit ? 1 : 0;
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * queryCount));
+}
+
+// ---- point index against nanoflann ----
+
+struct PointCloud {
+    std::vector<Vec3f> points;
+    std::vector<Vec3f> queries;
+    PointCloud() {
+        TestRandom random(11);
+        for (std::size_t i = 0; i < 1000000; ++i)
+            points.push_back({random.between(-1, 1), random.between(-1, 1), random.between(-1, 1)});
+        for (std::size_t i = 0; i < queryCount; ++i)
+            queries.push_back(
+                {random.between(-1, 1), random.between(-1, 1), random.between(-1, 1)});
+    }
+    static const PointCloud& get() {
+        static const PointCloud cloud;
+        return cloud;
+    }
+    // The dataset interface nanoflann reads.
+    std::size_t kdtree_get_point_count() const { return points.size(); }
+    float kdtree_get_pt(std::size_t i, std::size_t d) const {
+        return d == 0 ? points[i].x : d == 1 ? points[i].y : points[i].z;
+    }
+    template <class Box>
+    bool kdtree_get_bbox(Box&) const {
+        return false;
+    }
+};
+
+using NanoflannTree =
+    nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, PointCloud>, PointCloud,
+                                        3, uint32_t>;
+
+void BM_PointIndexBuild(benchmark::State& state) {
+    const PointCloud& cloud = PointCloud::get();
+    ThreadScope threads(state.range(0));
+    for (auto _ : state) {
+        const PointIndex index(cloud.points);
+        benchmark::DoNotOptimize(index.points().data());
+    }
+}
+
+void BM_NanoflannBuild(benchmark::State& state) {
+    const PointCloud& cloud = PointCloud::get();
+    for (auto _ : state) {
+        const NanoflannTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+        benchmark::DoNotOptimize(&tree);
+    }
+}
+
+void BM_PointIndexQuery(benchmark::State& state) {
+    const PointCloud& cloud = PointCloud::get();
+    static const PointIndex index(cloud.points);
+    ThreadScope threads(state.range(0));
+    const auto k = static_cast<std::size_t>(state.range(1));
+    std::vector<std::size_t> out(queryCount);
+    for (auto _ : state)
+        forQueries(queryCount, [&](std::size_t i) {
+            std::size_t found[8];
+            float distances[8];
+            index.nearest(cloud.queries[i], k, found, distances);
+            out[i] = found[k - 1];
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * queryCount));
+}
+
+void BM_NanoflannQuery(benchmark::State& state) {
+    const PointCloud& cloud = PointCloud::get();
+    static const NanoflannTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+    ThreadScope threads(state.range(0));
+    const auto k = static_cast<uint32_t>(state.range(1));
+    std::vector<uint32_t> out(queryCount);
+    for (auto _ : state)
+        forQueries(queryCount, [&](std::size_t i) {
+            uint32_t found[8];
+            float distances[8];
+            const float q[3] = {cloud.queries[i].x, cloud.queries[i].y, cloud.queries[i].z};
+            tree.knnSearch(q, k, found, distances);
+            out[i] = found[k - 1];
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * queryCount));
+}
+
+void threadAndKArgs(benchmark::internal::Benchmark* b) {
+    for (const int threads : {1, 0})
+        for (const int k : {1, 8})
+            b->Args({threads, k});
+    b->ArgNames({"threads", "k"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_TreeBuild)->Apply(sizeAndThreadArgs);
+BENCHMARK(BM_EmbreeBuild)->Apply(sizeAndThreadArgs);
+BENCHMARK(BM_CgalBuild)->Apply(sizeArgsOneThread);
+BENCHMARK(BM_RefitWithPoints)->Apply(sizeAndThreadArgs);
+BENCHMARK(BM_ClosestPoint)->Apply(sizeAndThreadArgs);
+BENCHMARK(BM_ClosestPointRefitted)->Apply(sizeAndThreadArgs);
+BENCHMARK(BM_EmbreeClosestPoint)->Apply(sizeAndThreadArgs);
+BENCHMARK(BM_CgalClosestPoint)->Apply(sizeAndThreadArgs);
+BENCHMARK(BM_Ray)->Apply(sizeAndThreadArgs);
+BENCHMARK(BM_EmbreeRay)->Apply(sizeAndThreadArgs);
+BENCHMARK(BM_CgalRay)->Apply(sizeAndThreadArgs);
+BENCHMARK(BM_PointIndexBuild)->Apply(threadArgs);
+BENCHMARK(BM_NanoflannBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PointIndexQuery)->Apply(threadAndKArgs);
+BENCHMARK(BM_NanoflannQuery)->Apply(threadAndKArgs);
+
+} // namespace velloran

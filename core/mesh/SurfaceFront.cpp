@@ -190,11 +190,11 @@ std::shared_ptr<const SurfaceFront> SurfaceGraph::computeFront(const StrandRoot&
     const float reachSlack = 1.0f + 1e-5f;
     const Vec3f& p = front->position;
     forEachVertexNear(p, radius + longestEdge_, [&](uint32_t u) {
+        if (length(vertices_[u] - p) > (radius + longestEdgeAt_[u]) * reachSlack)
+            return;
         if (const WorkRecord* w = ws.find(u))
             if (w->record.anchor == 0 && std::isfinite(w->record.distance))
                 return;
-        if (length(vertices_[u] - p) > (radius + longestEdgeAt_[u]) * reachSlack)
-            return;
         for (uint32_t i = triangleStart_[u]; i < triangleStart_[u + 1]; ++i) {
             const uint32_t t = vertexTriangles_[i];
             if (ws.triangleStamp[t] == ws.currentStamp)

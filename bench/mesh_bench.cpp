@@ -4,6 +4,9 @@
 #include "mesh/PointIndex.h"
 #include "mesh/ScalpBvh.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/ScalpMirror.h"
+#include "mesh/SurfaceFronts.h"
+#include "mesh/SurfaceGraph.h"
 #include "mesh/tests/bumpySphere.h"
 #include "mesh/triangleQueries.h"
 #include "strands/parallelFor.h"
@@ -18,6 +21,7 @@
 #include <tbb/task_arena.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -515,6 +519,166 @@ void threadAndKArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"threads", "k"})->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
+// ---- surface graph, fronts and mirror ----
+
+constexpr std::size_t distanceQueryCount = 1000000;
+
+// Runs f once untimed (the thread-local front workspaces grow then), then times it.
+template <class F>
+void timeWarm(benchmark::State& state, const F& f) {
+    f();
+    for (auto _ : state)
+        f();
+}
+
+// A bumpy sphere of 100,000 vertices with 1,000 seeds; fronts reach about 10 typical edges.
+struct SurfaceScene {
+    std::shared_ptr<const ScalpMesh> mesh;
+    std::shared_ptr<const SurfaceGraph> graph;
+    std::vector<StrandRoot> seeds;
+    std::vector<float> radii;
+
+    SurfaceScene() {
+        mesh = std::make_shared<const ScalpMesh>(makeBumpySphere(250, 400));
+        graph = std::make_shared<const SurfaceGraph>(*mesh);
+        TestRandom random(11);
+        for (int i = 0; i < 1000; ++i) {
+            const float u = random.next(), v = random.next() * (1.0f - u);
+            seeds.push_back(
+                {static_cast<int32_t>(random.next() * static_cast<float>(mesh->triangles().size())),
+                 u, v});
+            radii.push_back(10.0f * graph->typicalEdge());
+        }
+    }
+    static const SurfaceScene& get() {
+        static const SurfaceScene scene;
+        return scene;
+    }
+};
+
+void BM_SurfaceGraphBuild(benchmark::State& state) {
+    const SurfaceScene& scene = SurfaceScene::get();
+    ThreadScope threads(state.range(0));
+    for (auto _ : state) {
+        const SurfaceGraph graph(*scene.mesh);
+        benchmark::DoNotOptimize(graph.vertexCount());
+    }
+}
+
+// The fronts a SurfaceFronts computes when none is cached, split the same way.
+void BM_SurfaceFronts(benchmark::State& state) {
+    const SurfaceScene& scene = SurfaceScene::get();
+    ThreadScope threads(state.range(0));
+    std::vector<std::shared_ptr<const SurfaceFront>> fronts(scene.seeds.size());
+    timeWarm(state, [&] {
+        parallelFor(
+            0, scene.seeds.size(),
+            [&](std::size_t i) {
+                fronts[i] = scene.graph->computeFront(scene.seeds[i], scene.radii[i]);
+            },
+            1);
+    });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene.seeds.size()));
+}
+
+// The peer: a plain Dijkstra over the same neighbour arrays, stopped at the same radius.
+void BM_RadiusDijkstra(benchmark::State& state) {
+    const SurfaceScene& scene = SurfaceScene::get();
+    const SurfaceGraph& graph = *scene.graph;
+    ThreadScope threads(state.range(0));
+    struct Scratch {
+        std::vector<float> distance;
+        std::vector<uint32_t> touched;
+        std::vector<std::pair<float, uint32_t>> heap;
+    };
+    std::vector<std::size_t> settled(scene.seeds.size());
+    timeWarm(state, [&] {
+        parallelFor(
+            0, scene.seeds.size(),
+            [&](std::size_t i) {
+                thread_local Scratch s;
+                s.distance.resize(graph.vertexCount(), noLimit);
+                const StrandRoot& seed = scene.seeds[i];
+                const Vec3f p = graph.positionAt(seed);
+                const auto relax = [&](uint32_t v, float d) {
+                    if (!(d < s.distance[v]))
+                        return;
+                    if (s.distance[v] == noLimit)
+                        s.touched.push_back(v);
+                    s.distance[v] = d;
+                    s.heap.emplace_back(d, v);
+                    std::push_heap(s.heap.begin(), s.heap.end(), std::greater<>());
+                };
+                for (int c = 0; c < 3; ++c) {
+                    const uint32_t v = graph.corner(static_cast<std::size_t>(seed.face), c);
+                    relax(v, length(graph.vertex(v) - p));
+                }
+                std::size_t count = 0;
+                while (!s.heap.empty()) {
+                    std::pop_heap(s.heap.begin(), s.heap.end(), std::greater<>());
+                    const auto [d, v] = s.heap.back();
+                    s.heap.pop_back();
+                    if (d > s.distance[v])
+                        continue;
+                    ++count;
+                    if (d > scene.radii[i])
+                        continue;
+                    const auto neighbours = graph.neighborsOf(v);
+                    const auto lengths = graph.edgeLengthsOf(v);
+                    for (std::size_t k = 0; k < neighbours.size(); ++k)
+                        relax(neighbours[k], d + lengths[k]);
+                }
+                for (const uint32_t v : s.touched)
+                    s.distance[v] = noLimit;
+                s.touched.clear();
+                settled[i] = count;
+            },
+            1);
+    });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene.seeds.size()));
+}
+
+void BM_SurfaceDistanceTo(benchmark::State& state) {
+    const SurfaceScene& scene = SurfaceScene::get();
+    static const SurfaceFronts fronts(scene.graph, scene.seeds, scene.radii, nullptr);
+    // Queries on triangles the fronts reached, each beside one seed.
+    static const std::vector<FrontQuery> queries = [&] {
+        std::vector<FrontQuery> q(distanceQueryCount);
+        TestRandom random(5);
+        for (std::size_t j = 0; j < distanceQueryCount; ++j) {
+            const SurfaceFront& front = *fronts.fronts()[j % scene.seeds.size()];
+            const auto& record =
+                front.records[static_cast<std::size_t>(random.next() *
+                                                       static_cast<float>(front.records.size())) %
+                              front.records.size()];
+            const float u = random.next(), v = random.next() * (1.0f - u);
+            q[j].location = {static_cast<int32_t>(scene.graph->trianglesOf(record.vertex)[0]), u,
+                             v};
+            q[j].position = scene.graph->positionAt(q[j].location);
+        }
+        return q;
+    }();
+    ThreadScope threads(state.range(0));
+    std::vector<FrontQuery> work = queries;
+    std::vector<int32_t> kinds(distanceQueryCount);
+    for (auto _ : state)
+        forQueries(distanceQueryCount, [&](std::size_t j) {
+            const std::size_t i = j % scene.seeds.size();
+            const float d2 = lengthSquared(work[j].position - fronts.fronts()[i]->position);
+            kinds[j] = fronts.distanceTo(i, work[j], d2).kind;
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * distanceQueryCount));
+}
+
+void BM_ScalpMirrorBuild(benchmark::State& state) {
+    const SurfaceScene& scene = SurfaceScene::get();
+    ThreadScope threads(state.range(0));
+    for (auto _ : state) {
+        const ScalpMirror mirror(*scene.mesh);
+        benchmark::DoNotOptimize(mirror.mirroredCount());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_TreeBuild)->Apply(sizeAndThreadArgs);
@@ -532,5 +696,10 @@ BENCHMARK(BM_PointIndexBuild)->Apply(threadArgs);
 BENCHMARK(BM_NanoflannBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PointIndexQuery)->Apply(threadAndKArgs);
 BENCHMARK(BM_NanoflannQuery)->Apply(threadAndKArgs);
+BENCHMARK(BM_SurfaceGraphBuild)->Apply(threadArgs);
+BENCHMARK(BM_SurfaceFronts)->Apply(threadArgs);
+BENCHMARK(BM_RadiusDijkstra)->Apply(threadArgs);
+BENCHMARK(BM_SurfaceDistanceTo)->Apply(threadArgs);
+BENCHMARK(BM_ScalpMirrorBuild)->Apply(threadArgs);
 
 } // namespace velloran

@@ -27,6 +27,10 @@ std::shared_ptr<const StrandSet> carryStrands(std::shared_ptr<const StrandSet> s
                                               const ScalpMesh& from, const ScalpMesh& to,
                                               CarryMemo& memo);
 
+StrandRoot rootAt(const std::vector<StrandRoot>& roots, std::size_t i) {
+    return i < roots.size() ? roots[i] : StrandRoot{};
+}
+
 void movePoints(std::vector<Vec3f>& points, const RigidFramePair& pair) {
     for (Vec3f& p : points)
         p = pair.applyToPoint(p);
@@ -103,9 +107,26 @@ std::shared_ptr<const FeatherLayer> carryFeatherLayer(const FeatherLayer& layer,
     return copy;
 }
 
+// Whether any root's frames differ between the poses; the search stops at the first that does,
+// which in an animation is one of the first strands.
+bool anyRootMoves(const StrandSet& strands, const ScalpMesh& from, const ScalpMesh& to) {
+    const std::vector<StrandRoot>& roots = strands.roots.get();
+    std::atomic<bool> moved{false};
+    parallelFor(
+        0, strands.strandCount(),
+        [&](std::size_t i) {
+            if (!moved.load(std::memory_order_relaxed) &&
+                !framePairAt(from, to, rootAt(roots, i)).unchanged())
+                moved.store(true, std::memory_order_relaxed);
+        },
+        pairGrain);
+    return moved.load();
+}
+
 std::shared_ptr<const InstanceSet> carryInstances(const std::shared_ptr<const StrandSet>& strands,
-                                                  const std::vector<RigidFramePair>& pairs) {
+                                                  const ScalpMesh& from, const ScalpMesh& to) {
     const std::shared_ptr<const StrandIdIndex> index = strandIdIndex(strands);
+    const std::vector<StrandRoot>& roots = strands->roots.get();
     auto copy = std::make_shared<InstanceSet>(*strands->instances);
     parallelFor(
         0, copy->specs.size(),
@@ -114,7 +135,8 @@ std::shared_ptr<const InstanceSet> carryInstances(const std::shared_ptr<const St
             const auto found =
                 std::lower_bound(index->begin(), index->end(), std::make_pair(spec.strandId, 0u));
             if (found != index->end() && found->first == spec.strandId)
-                spec.direction = pairs[found->second].applyToVector(spec.direction);
+                spec.direction = framePairAt(from, to, rootAt(roots, found->second))
+                                     .applyToVector(spec.direction);
         },
         specGrain);
     return copy;
@@ -125,8 +147,7 @@ std::shared_ptr<const StrandSet> carryStrands(std::shared_ptr<const StrandSet> s
                                               CarryMemo& memo) {
     if (!strands)
         return strands;
-    std::vector<RigidFramePair> pairs;
-    const bool moved = rootFramePairs(*strands, from, to, pairs);
+    const bool moved = anyRootMoves(*strands, from, to);
 
     bool cardsChanged = false;
     std::vector<std::shared_ptr<const CardMesh>> cards;
@@ -157,10 +178,13 @@ std::shared_ptr<const StrandSet> carryStrands(std::shared_ptr<const StrandSet> s
         std::vector<Vec3f>& out = copy->detachPoints();
         const Vec3f* in = strands->points.get().data();
         const uint64_t* offsets = strands->offsets.get().data();
+        const std::vector<StrandRoot>& roots = strands->roots.get();
+        // The frames are built again here rather than stored per strand: a pair array as large
+        // as the strands costs more in fresh pages than the frames cost to build.
         parallelFor(
-            0, pairs.size(),
+            0, strands->strandCount(),
             [&](std::size_t i) {
-                const RigidFramePair& pair = pairs[i];
+                const RigidFramePair pair = framePairAt(from, to, rootAt(roots, i));
                 if (pair.unchanged()) {
                     std::copy(in + offsets[i], in + offsets[i + 1], out.data() + offsets[i]);
                     return;
@@ -170,7 +194,7 @@ std::shared_ptr<const StrandSet> carryStrands(std::shared_ptr<const StrandSet> s
             },
             pointGrain);
         if (strands->instances && !strands->instances->specs.empty())
-            copy->instances = carryInstances(strands, pairs);
+            copy->instances = carryInstances(strands, from, to);
     }
     if (cardsChanged)
         copy->cards = std::move(cards);
@@ -202,7 +226,7 @@ bool rootFramePairs(const StrandSet& strands, const ScalpMesh& from, const Scalp
     parallelFor(
         0, count,
         [&](std::size_t i) {
-            pairs[i] = i < roots.size() ? framePairAt(from, to, roots[i]) : RigidFramePair{};
+            pairs[i] = framePairAt(from, to, rootAt(roots, i));
             if (!pairs[i].unchanged() && !moved.load(std::memory_order_relaxed))
                 moved.store(true, std::memory_order_relaxed);
         },

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace velloran {
@@ -18,6 +19,8 @@ struct EvaluationPass {
     std::map<uint32_t, uint64_t> ownKeys;
     // Empty when the caller's context fixes the segments.
     std::map<uint32_t, StrandResolution> resolutions;
+    // EvalContext::hash of the pass's context, once computed: every key starts from it.
+    std::optional<uint64_t> contextHash;
 };
 
 // What stands in for the held results during a pass with caching off: outputs are kept only

@@ -43,6 +43,7 @@ void Graph::clearCache() {
 
 uint64_t Graph::cacheBytes() const {
     ArrayBytes arrays;
+    arrays.reserve(nodes.size() * 2);
     for (const auto& entry : nodes)
         if (entry.second.hasResult)
             addNodeArrays(entry.second, arrays);
@@ -53,6 +54,9 @@ uint64_t Graph::cacheBytes() const {
 }
 
 void Graph::trimCache(uint32_t requested) {
+    // Runs after every pass: within the limit it costs one walk of the nodes.
+    if (cacheBytes() <= cacheLimit)
+        return;
     std::vector<TrimRecord> records;
     std::unordered_map<const void*, std::pair<uint64_t, int>> holders;
     uint64_t total = 0;

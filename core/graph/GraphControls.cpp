@@ -215,8 +215,10 @@ void Graph::resolveParamInputs(uint32_t id, const EvalContext& context, Evaluati
     for (const uint32_t source : n.sources)
         resolveParamInputs(source, context, pass, transient, visited);
 
-    restoreUnfed(*this, id, n);
     n.timeVarying = false;
+    if (n.exposedParams.empty() && n.inputOverrides.empty())
+        return;
+    restoreUnfed(*this, id, n);
     const std::size_t inputCount = n.op->inputs().size();
     const std::string type = n.op->typeName();
     for (std::size_t k = 0; k < n.exposedParams.size(); ++k) {

@@ -37,7 +37,9 @@ uint64_t Graph::cacheKey(uint32_t id, const EvalContext& context, EvaluationPass
         return memo->second;
     const GraphNode& n = nodeConst(id);
     const Operator& op = *n.op;
-    uint64_t h = hashString(context.hash(), op.typeName());
+    if (!pass.contextHash)
+        pass.contextHash = context.hash();
+    uint64_t h = hashString(*pass.contextHash, op.typeName());
     const bool skipped = n.nodeSkipped(context.viewport);
     h = hashCombine(h, skipped ? bypassSalt : uint64_t{0});
 

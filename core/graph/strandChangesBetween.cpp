@@ -102,6 +102,7 @@ void scanBlocks(const void* context, std::size_t begin, std::size_t end) {
         if (!strandsDiffer(scan, first, last))
             continue;
         std::vector<uint32_t>& changed = (*scan.changedPerBlock)[block];
+        changed.reserve(last - first);
         for (uint64_t i = first; i < last; ++i)
             if (strandsDiffer(scan, i, i + 1))
                 changed.push_back(static_cast<uint32_t>(i));

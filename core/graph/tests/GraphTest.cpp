@@ -47,6 +47,8 @@ TEST_F(GraphStructure, RejectedConnectionsNameTheirReason) {
     const uint32_t field = graph.addNode("Field");
     const uint32_t value = graph.addNode("Value");
     const uint32_t split = graph.addNode("Split");
+    const uint32_t vector = graph.addNode("Value");
+    graph.nodeOperator(vector).params().set("kind", std::string("vec3"));
     graph.connect(source, a, 0);
     graph.connect(a, b, 0);
     graph.setParamInputs(b, {"amount", "label", "weight"});
@@ -67,6 +69,8 @@ TEST_F(GraphStructure, RejectedConnectionsNameTheirReason) {
          "type mismatch: Field -> Value: 'amount' takes one value for the whole node, and a field "
          "gives one per strand (drive it with a Value node, or an Expression set to give a value)"},
         {value, b, 2, 0, "type mismatch: a number Value cannot feed 'label', which takes text"},
+        {vector, b, 3, 0,
+         "type mismatch: a vec3 Value cannot feed 'weight', which takes a field or a number"},
         {source, a, 3, 0, "Offset has no input slot 3"},
         {source, b, 4, 0, "Offset has no input slot 4"},
         {source, a, 0, 1, "Source has no output 1"},

@@ -276,19 +276,34 @@ std::vector<Port> SplitOp::outputs() const {
     return {output(), Port{"guides", PortType::Guides, false, {}}};
 }
 
-std::vector<ParamSpec> SplitOp::paramSpecs() const { return {ParamSpec("made", 2LL)}; }
+std::vector<ParamSpec> SplitOp::paramSpecs() const {
+    return {ParamSpec("made", 2LL), ParamSpec("incrementalMade", 2LL)};
+}
 
 PortValue SplitOp::evaluate(EvalContext&, const std::vector<PortValue>& inputs) {
     return inputs[0];
 }
 
-std::vector<PortValue> SplitOp::evaluateAll(EvalContext&, const std::vector<PortValue>& inputs) {
-    ++fullRuns;
+std::vector<PortValue> SplitOp::made(const std::vector<PortValue>& inputs, long long count) const {
     std::vector<PortValue> outputs{inputs[0], PortValue{}};
     if (const auto strands = sharedInput<StrandSet>(inputs[0]))
         outputs[1] = guidesFromStrands(*strands, false);
-    outputs.resize(static_cast<std::size_t>(params().getInt("made", 2)));
+    outputs.resize(static_cast<std::size_t>(count));
     return outputs;
+}
+
+std::vector<PortValue> SplitOp::evaluateAll(EvalContext&, const std::vector<PortValue>& inputs) {
+    ++fullRuns;
+    return made(inputs, params().getInt("made", 2));
+}
+
+bool SplitOp::evaluateIncrementalAll(EvalContext&, const std::vector<PortValue>& inputs,
+                                     IncrementalInput&, std::vector<PortValue>& outputs,
+                                     std::vector<StrandChanges>& outputChanges) {
+    ++incrementalRuns;
+    outputs = made(inputs, params().getInt("incrementalMade", 2));
+    outputChanges.resize(outputs.size());
+    return true;
 }
 
 std::vector<Port> PairOp::inputs() const {
@@ -350,10 +365,14 @@ PortValue FieldOp::evaluate(EvalContext&, const std::vector<PortValue>&) {
     return constantField(static_cast<float>(params().getNumber("value", 1.0)));
 }
 
-Port ValueOp::output() const { return Port{"value", PortType::Value, false, ValueKind::number}; }
+Port ValueOp::output() const {
+    return Port{"value", PortType::Value, false,
+                valueKindFromName(params().getString("kind", "number"))};
+}
 
 std::vector<ParamSpec> ValueOp::paramSpecs() const {
-    return {ParamSpec("value", 0.0), ParamSpec("integer", false), ParamSpec("none", false)};
+    return {ParamSpec("value", 0.0), ParamSpec("integer", false), ParamSpec("none", false),
+            ParamSpec("kind", std::string("number"))};
 }
 
 PortValue ValueOp::evaluate(EvalContext&, const std::vector<PortValue>&) {

@@ -93,7 +93,7 @@ private:
 };
 
 // "Split": outputs "out" (its input) and "guides" (its input as guides); evaluateAll returns
-// only "made" values.
+// only "made" values, an incremental run (always possible) "incrementalMade".
 class SplitOp : public CountingOp {
 public:
     std::string typeName() const override { return "Split"; }
@@ -104,6 +104,12 @@ public:
     PortValue evaluate(EvalContext& context, const std::vector<PortValue>& inputs) override;
     std::vector<PortValue> evaluateAll(EvalContext& context,
                                        const std::vector<PortValue>& inputs) override;
+    bool evaluateIncrementalAll(EvalContext& context, const std::vector<PortValue>& inputs,
+                                IncrementalInput& record, std::vector<PortValue>& outputs,
+                                std::vector<StrandChanges>& outputChanges) override;
+
+private:
+    std::vector<PortValue> made(const std::vector<PortValue>& inputs, long long count) const;
 };
 
 // "Pair": its first input, which it reads beside its second.
@@ -152,7 +158,7 @@ public:
 };
 
 // "Value": its "value" as one value for the whole node: a number, rounded to an integer with
-// "integer", nothing with "none".
+// "integer", nothing with "none". Its port carries the value kind named by "kind".
 class ValueOp : public CountingOp {
 public:
     std::string typeName() const override { return "Value"; }

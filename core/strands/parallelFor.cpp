@@ -4,6 +4,10 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -38,6 +42,38 @@ void applyThreadCount(ThreadSettings& settings, std::size_t n) {
         settings.arena = std::make_shared<tbb::task_arena>(static_cast<int>(n), 1);
 }
 
+// Debian's TBB is not built with ThreadSanitizer, so the fork and join of a loop (a chunk may run
+// on a worker that took over the caller's arena delegate) are invisible to it. These mark them on
+// two addresses of the loop's own context, so no edge links unrelated loops or sibling chunks.
+void markFork(const void* ctx) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<void*>(ctx));
+#else
+    (void)ctx;
+#endif
+}
+void markChunkStart(const void* ctx) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void*>(ctx));
+#else
+    (void)ctx;
+#endif
+}
+void markChunkEnd(const void* ctx) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<char*>(static_cast<const char*>(ctx)) + 1);
+#else
+    (void)ctx;
+#endif
+}
+void markJoin(const void* ctx) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<char*>(static_cast<const char*>(ctx)) + 1);
+#else
+    (void)ctx;
+#endif
+}
+
 void initThreadsFromEnvironment(ThreadSettings& settings) {
     std::call_once(settings.environmentOnce, [&settings] {
         if (const std::size_t n = threadCountFromEnvironment(); n != 0)
@@ -64,13 +100,19 @@ void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkF
     const auto loop = [&] {
         tbb::parallel_for(
             tbb::blocked_range<std::size_t>(begin, end, grain),
-            [&](const tbb::blocked_range<std::size_t>& r) { fn(ctx, r.begin(), r.end()); },
+            [&](const tbb::blocked_range<std::size_t>& r) {
+                markChunkStart(ctx);
+                fn(ctx, r.begin(), r.end());
+                markChunkEnd(ctx);
+            },
             tbb::auto_partitioner());
     };
+    markFork(ctx);
     if (arena)
         arena->execute(loop);
     else
         loop();
+    markJoin(ctx);
 }
 
 } // namespace detail

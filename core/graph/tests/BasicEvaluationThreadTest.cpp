@@ -1,12 +1,12 @@
 #include "graph/BasicEvaluationThread.h"
 
 #include <gtest/gtest.h>
-#include <tbb/task_arena.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -25,7 +25,15 @@ struct FakeJob {
     void runChained() {
         // Earlier jobs sleep longer, so a runner that does not chain runs them out of order.
         std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
-        arenaConcurrency = tbb::this_task_arena::max_concurrency();
+        // Threads that took part in a parallel loop of the job.
+        std::mutex seenMutex;
+        std::set<std::thread::id> seen;
+        parallelFor(0, 64, [&](std::size_t) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::lock_guard seenLock(seenMutex);
+            seen.insert(std::this_thread::get_id());
+        });
+        loopThreads = seen.size();
         thread = std::this_thread::get_id();
         {
             std::lock_guard lock(log.mutex);
@@ -39,7 +47,7 @@ struct FakeJob {
     RunLog& log;
     int sleepMs;
     std::vector<int> order; // this job's own entry, for checks after the take
-    int arenaConcurrency = 0;
+    std::size_t loopThreads = 0;
     std::thread::id thread;
     std::atomic<bool> finished{false};
 };
@@ -84,7 +92,7 @@ TEST(ConcurrentEvaluationThread, DestroyingWaitsForTheRunningJob) {
     EXPECT_EQ(job->order, (std::vector<int>{7}));
 }
 
-TEST(ConcurrentEvaluationThread, ThreadCountLimitsTheJobsArena) {
+TEST(ConcurrentEvaluationThread, ThreadCountLimitsTheJobsParallelLoops) {
     RunLog log;
     for (const uint64_t count : {uint64_t{0}, uint64_t{1}, uint64_t{2}}) {
         BasicEvaluationThread<FakeJob> runner;
@@ -94,10 +102,10 @@ TEST(ConcurrentEvaluationThread, ThreadCountLimitsTheJobsArena) {
         ASSERT_NE(job, nullptr);
         // Every job runs on a thread of its own, never on the caller's.
         EXPECT_NE(job->thread, std::this_thread::get_id()) << count;
-        if (count > 0)
-            EXPECT_LE(job->arenaConcurrency, static_cast<int>(count)) << count;
-        else
-            EXPECT_GE(job->arenaConcurrency, 1);
+        EXPECT_GE(job->loopThreads, 1u) << count;
+        if (count > 0) {
+            EXPECT_LE(job->loopThreads, count) << count;
+        }
     }
 }
 

@@ -33,31 +33,41 @@ TEST(FollowCarry, MissingScalpsHandOutTheStrandsThemselves) {
     EXPECT_EQ(FollowCarry(strands, rest, rest).carriedStrands(), strands);
 }
 
-TEST(ConcurrentFollowCarry, ThreadsAndParallelTasksShareOneCarry) {
-    const auto rest = gridScalp(3);
-    const auto current = turnedScalp(*rest, 90);
-    const auto strands = manyStrands(*rest);
-    const auto expected = followStrandsAlongScalp(strands, *rest, *current);
-    const auto carry = std::make_shared<const FollowCarry>(strands, rest, current);
-    std::vector<std::shared_ptr<const StrandSet>> fromThreads(8);
-    std::vector<std::shared_ptr<const StrandSet>> fromTasks(64);
+struct CarryFixture {
+    std::shared_ptr<const ScalpMesh> rest = gridScalp(3);
+    std::shared_ptr<const ScalpMesh> current = turnedScalp(*rest, 90);
+    std::shared_ptr<const StrandSet> strands = manyStrands(*rest);
+    std::shared_ptr<const FollowCarry> carry =
+        std::make_shared<const FollowCarry>(strands, rest, current);
+
+    void expectOneCarry(const std::vector<std::shared_ptr<const StrandSet>>& results) const {
+        const auto expected = followStrandsAlongScalp(strands, *rest, *current);
+        ASSERT_FALSE(results.empty());
+        ASSERT_NE(results[0], strands);
+        for (const auto& result : results)
+            EXPECT_EQ(result, results[0]);
+        EXPECT_EQ(results[0]->points.get(), expected->points.get());
+    }
+};
+
+TEST(ConcurrentFollowCarry, ThreadsShareOneCarry) {
+    const CarryFixture f;
+    std::vector<std::shared_ptr<const StrandSet>> results(8);
     std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < fromThreads.size(); ++t)
-        threads.emplace_back([&, t] {
-            if (t == 0) // tasks that ask from inside a parallel loop of their own
-                tbb::parallel_for(std::size_t{0}, fromTasks.size(),
-                                  [&](std::size_t k) { fromTasks[k] = carry->carriedStrands(); });
-            fromThreads[t] = carry->carriedStrands();
-        });
+    for (std::size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&, t] { results[t] = f.carry->carriedStrands(); });
     for (std::thread& thread : threads)
         thread.join();
-    const auto first = fromThreads[0];
-    ASSERT_NE(first, strands);
-    for (const auto& result : fromThreads)
-        EXPECT_EQ(result, first);
-    for (const auto& result : fromTasks)
-        EXPECT_EQ(result, first);
-    EXPECT_EQ(first->points.get(), expected->points.get());
+    f.expectOneCarry(results);
+}
+
+// Tasks of a parallel loop that ask while the carry runs its own loops on the same pool.
+TEST(FollowCarry, TasksInsideAParallelLoopShareOneCarry) {
+    const CarryFixture f;
+    std::vector<std::shared_ptr<const StrandSet>> results(64);
+    tbb::parallel_for(std::size_t{0}, results.size(),
+                      [&](std::size_t k) { results[k] = f.carry->carriedStrands(); });
+    f.expectOneCarry(results);
 }
 
 } // namespace

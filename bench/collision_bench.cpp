@@ -13,8 +13,9 @@
 #include "mesh/triangleQueries.h"
 #include "strands/parallelFor.h"
 
+#include "embreeScalp.h"
+
 #include <benchmark/benchmark.h>
-#include <embree3/rtcore.h>
 #include <openvdb/openvdb.h>
 #include <openvdb/tools/Interpolation.h>
 #include <openvdb/tools/MeshToVolume.h>
@@ -169,69 +170,16 @@ void BM_ExactPushOut(benchmark::State& state) {
 
 // ---- Embree: closest point through rtcPointQuery, then the same push formula ----
 
-struct EmbreeClosest {
-    const ScalpMesh* mesh;
-    float bestSquared;
-    SurfacePoint best;
-};
-
-bool embreeTriangle(RTCPointQueryFunctionArguments* args) {
-    auto* closest = static_cast<EmbreeClosest*>(args->userPtr);
-    const auto& tri = closest->mesh->triangles()[args->primID];
-    const auto& pts = closest->mesh->points();
-    const Vec3f p{args->query->x, args->query->y, args->query->z};
-    const Vec3f& a = pts[static_cast<size_t>(tri[0])];
-    const Vec3f& b = pts[static_cast<size_t>(tri[1])];
-    const Vec3f& c = pts[static_cast<size_t>(tri[2])];
-    const TriangleWeights w = closestPointOnTriangle(p, a, b, c);
-    const Vec3f q = blendCorners(a, b, c, w.u, w.v);
-    const float d = lengthSquared(p - q);
-    if (!(d < closest->bestSquared))
-        return false;
-    closest->bestSquared = d;
-    closest->best.location = {static_cast<int32_t>(args->primID), w.u, w.v};
-    closest->best.position = q;
-    args->query->radius = std::sqrt(d);
-    return true;
+// One device for the whole run: Embree's own pool, as in its applications.
+RTCDevice embreeDevice() {
+    static const RTCDevice device = rtcNewDevice(nullptr);
+    return device;
 }
-
-struct EmbreeScene {
-    RTCDevice device = nullptr;
-    RTCScene scene = nullptr;
-
-    explicit EmbreeScene(const ScalpMesh& mesh) {
-        device = rtcNewDevice(nullptr);
-        scene = rtcNewScene(device);
-        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* vertices = static_cast<float*>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                    3 * sizeof(float), mesh.points().size()));
-        for (size_t i = 0; i < mesh.points().size(); ++i) {
-            vertices[3 * i] = mesh.points()[i].x;
-            vertices[3 * i + 1] = mesh.points()[i].y;
-            vertices[3 * i + 2] = mesh.points()[i].z;
-        }
-        auto* indices = static_cast<unsigned*>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                    3 * sizeof(unsigned), mesh.triangles().size()));
-        for (size_t t = 0; t < mesh.triangles().size(); ++t)
-            for (size_t k = 0; k < 3; ++k)
-                indices[3 * t + k] = static_cast<unsigned>(mesh.triangles()[t][k]);
-        rtcCommitGeometry(geometry);
-        rtcAttachGeometry(scene, geometry);
-        rtcReleaseGeometry(geometry);
-        rtcCommitScene(scene);
-    }
-    ~EmbreeScene() {
-        rtcReleaseScene(scene);
-        rtcReleaseDevice(device);
-    }
-};
 
 void BM_EmbreePushOut(benchmark::State& state) {
     const Scene& s = Scene::get();
     ThreadScope threads(state);
-    static const EmbreeScene embree(*s.mesh);
+    static const bench::EmbreeScene embree(embreeDevice(), *s.mesh);
     std::vector<Vec3f> points;
     for (auto _ : state) {
         state.PauseTiming();
@@ -243,8 +191,9 @@ void BM_EmbreePushOut(benchmark::State& state) {
             for (size_t i = b; i < e; ++i) {
                 Vec3f& p = points[i];
                 RTCPointQuery query{p.x, p.y, p.z, 0.0f, s.reach};
-                EmbreeClosest closest{s.mesh.get(), s.reach * s.reach, {}};
-                rtcPointQuery(embree.scene, &query, &context, embreeTriangle, &closest);
+                bench::EmbreeClosest closest{s.mesh.get(), s.reach * s.reach, {}};
+                rtcPointQuery(embree.scene, &query, &context, bench::embreeClosestTriangle,
+                              &closest);
                 if (closest.best.location.face < 0)
                     continue;
                 const Vec3f n = s.mesh->normalAt(closest.best.location);

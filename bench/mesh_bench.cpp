@@ -11,12 +11,13 @@
 #include "mesh/triangleQueries.h"
 #include "strands/parallelFor.h"
 
+#include "embreeScalp.h"
+
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
 #include <CGAL/AABB_triangle_primitive.h>
 #include <CGAL/Simple_cartesian.h>
 #include <benchmark/benchmark.h>
-#include <embree3/rtcore.h>
 #include <nanoflann.hpp>
 #include <tbb/task_arena.h>
 
@@ -239,60 +240,9 @@ struct EmbreeDevice {
     }
 };
 
-struct EmbreeScene {
-    RTCScene scene;
-    EmbreeScene(RTCDevice device, const ScalpMesh& mesh) : scene(rtcNewScene(device)) {
-        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* vertices = static_cast<float*>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                    3 * sizeof(float), mesh.points().size()));
-        for (std::size_t i = 0; i < mesh.points().size(); ++i) {
-            vertices[3 * i] = mesh.points()[i].x;
-            vertices[3 * i + 1] = mesh.points()[i].y;
-            vertices[3 * i + 2] = mesh.points()[i].z;
-        }
-        auto* indices = static_cast<unsigned*>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                    3 * sizeof(unsigned), mesh.triangles().size()));
-        for (std::size_t t = 0; t < mesh.triangles().size(); ++t)
-            for (std::size_t k = 0; k < 3; ++k)
-                indices[3 * t + k] = static_cast<unsigned>(mesh.triangles()[t][k]);
-        rtcCommitGeometry(geometry);
-        rtcAttachGeometry(scene, geometry);
-        rtcReleaseGeometry(geometry);
-        rtcCommitScene(scene);
-    }
-    ~EmbreeScene() { rtcReleaseScene(scene); }
-    EmbreeScene(const EmbreeScene&) = delete;
-    EmbreeScene& operator=(const EmbreeScene&) = delete;
-};
-
-// The same triangle test as ours; the radius shrinks with the best distance.
-struct EmbreeClosest {
-    const ScalpMesh* mesh;
-    float bestSquared = std::numeric_limits<float>::max();
-    int32_t best = -1;
-    TriangleWeights weights;
-};
-
-bool embreeClosestTriangle(RTCPointQueryFunctionArguments* args) {
-    auto* closest = static_cast<EmbreeClosest*>(args->userPtr);
-    const auto& tri = closest->mesh->triangles()[args->primID];
-    const auto& points = closest->mesh->points();
-    const Vec3f p{args->query->x, args->query->y, args->query->z};
-    const Vec3f& a = points[tri[0]];
-    const Vec3f& b = points[tri[1]];
-    const Vec3f& c = points[tri[2]];
-    const TriangleWeights w = closestPointOnTriangle(p, a, b, c);
-    const float d = lengthSquared(blendCorners(a, b, c, w.u, w.v) - p);
-    if (!(d < closest->bestSquared))
-        return false;
-    closest->bestSquared = d;
-    closest->best = static_cast<int32_t>(args->primID);
-    closest->weights = w;
-    args->query->radius = std::sqrt(d);
-    return true;
-}
+using bench::EmbreeClosest;
+using bench::embreeClosestTriangle;
+using bench::EmbreeScene;
 
 void BM_EmbreeBuild(benchmark::State& state) {
     const Scene& scene = Scene::get(state.range(0));
@@ -316,11 +266,10 @@ void BM_EmbreeClosestPoint(benchmark::State& state) {
             RTCPointQueryContext context;
             rtcInitPointQueryContext(&context);
             RTCPointQuery query{p.x, p.y, p.z, 0.0f, noLimit};
-            EmbreeClosest closest{scene.mesh.get(), std::numeric_limits<float>::max(), -1, {}};
+            EmbreeClosest closest{scene.mesh.get(), std::numeric_limits<float>::max(), {}};
             rtcPointQuery(embree.scene, &query, &context, embreeClosestTriangle, &closest);
             // The same answer record as ours, normal included.
-            SurfacePoint s;
-            s.location = {closest.best, closest.weights.u, closest.weights.v};
+            SurfacePoint s = closest.best;
             s.position = scene.mesh->positionAt(s.location);
             s.normal = scene.mesh->normalAt(s.location);
             out[i] = s;

@@ -7,8 +7,7 @@ namespace {
 std::string placedText(const std::string& message, std::int32_t line, std::int32_t column) {
     if (line <= 0)
         return message;
-    return message + " (line " + std::to_string(line) + ", column " + std::to_string(column) +
-           ")";
+    return message + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
 }
 
 } // namespace

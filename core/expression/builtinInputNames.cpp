@@ -8,8 +8,8 @@ namespace velloran {
 
 const std::vector<std::string>& builtinInputNames() {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> list = {"P",   "width", "color",      "tangent", "prev",
-                                         "root", "tip",  "pointCount", "channel"};
+        std::vector<std::string> list = {"P",    "width", "color",      "tangent", "prev",
+                                         "root", "tip",   "pointCount", "channel"};
         for (std::string_view variable : detail::expressionVariableNames)
             list.emplace_back(variable);
         for (const detail::VectorVariable& vector : detail::vectorVariables)

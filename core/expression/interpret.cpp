@@ -88,8 +88,7 @@ inline int callFunction(const Instruction& ins, float* s, int n, const Expressio
 }
 
 [[gnu::always_inline]] inline int step(const Instruction& ins, float* s, int n,
-                                       const ExpressionInputs& in,
-                                       const ExpressionTables& tables) {
+                                       const ExpressionInputs& in, const ExpressionTables& tables) {
     switch (ins.op) {
     case Opcode::PushConstant:
         s[n] = ins.value;
@@ -128,8 +127,8 @@ inline int callFunction(const Instruction& ins, float* s, int n, const Expressio
         float* left = s + n - rightSize - leftSize;
         float r[3];
         for (int i = 0; i < 3; ++i)
-            r[i] = applyOperator(ins.arg, left[leftSize == 3 ? i : 0],
-                                 right[rightSize == 3 ? i : 0]);
+            r[i] =
+                applyOperator(ins.arg, left[leftSize == 3 ? i : 0], right[rightSize == 3 ? i : 0]);
         left[0] = r[0];
         left[1] = r[1];
         left[2] = r[2];

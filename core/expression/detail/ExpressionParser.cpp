@@ -11,7 +11,6 @@ namespace velloran::detail {
 
 namespace {
 
-
 // Bytes are classified as ASCII whatever the locale; bytes from 0x80 are none of these.
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -46,10 +45,7 @@ std::string unexpected(char c) { return "unexpected '" + std::string(1, c) + "'"
 
 } // namespace
 
-
-std::string ExpressionParser::Name::written() const {
-    return suffix ? base + '.' + suffix : base;
-}
+std::string ExpressionParser::Name::written() const { return suffix ? base + '.' + suffix : base; }
 
 ExpressionParser::ExpressionParser(std::string_view text,
                                    std::span<const ExpressionVariable> nodeVariables,
@@ -104,11 +100,12 @@ void ExpressionParser::fail(std::string_view message) const {
     if (text_.find('\n') == std::string::npos)
         throw ExpressionError("expression '" + text_ + "': " + std::string(message) +
                               " at position " + std::to_string(at + 1));
-    const auto line = 1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    const auto line =
+        1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(at), '\n');
     const std::size_t lastLineFeed = at == 0 ? std::string::npos : text_.rfind('\n', at - 1);
     const std::size_t column = lastLineFeed == std::string::npos ? at + 1 : at - lastLineFeed;
-    throw ExpressionError(std::string(message) + " (line " + std::to_string(line) +
-                          ", column " + std::to_string(column) + ")");
+    throw ExpressionError(std::string(message) + " (line " + std::to_string(line) + ", column " +
+                          std::to_string(column) + ")");
 }
 
 ValueType ExpressionParser::parseExpressionText() {

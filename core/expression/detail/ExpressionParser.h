@@ -139,8 +139,7 @@ private:
     void assignVariable(const std::string& name, Definition definition);
     Definition branchValue(const std::string& name, const Definition& inBranch);
     Definition mergeIfBranches(const std::vector<Instruction>& condition, const std::string& name,
-                               const Definition& thenDefinition,
-                               const Definition& elseDefinition);
+                               const Definition& thenDefinition, const Definition& elseDefinition);
 
     std::string text_;
     std::size_t position_ = 0;

@@ -23,10 +23,9 @@ std::string_view unsupportedMessage(std::string_view name) {
 }
 
 std::string argumentCountMessage(const std::string& name, const BuiltinFunction& row, int given) {
-    const std::string accepted = row.minArgs == row.maxArgs
-                                     ? std::to_string(row.minArgs)
-                                     : std::to_string(row.minArgs) + " to " +
-                                           std::to_string(row.maxArgs);
+    const std::string accepted = row.minArgs == row.maxArgs ? std::to_string(row.minArgs)
+                                                            : std::to_string(row.minArgs) + " to " +
+                                                                  std::to_string(row.maxArgs);
     return name + " takes " + accepted + " argument(s), got " + std::to_string(given);
 }
 

@@ -36,9 +36,9 @@ ValueType ExpressionParser::emitOperator(std::uint8_t op, ValueType left, ValueT
 }
 
 bool ExpressionParser::foldRange(const CallArgument& argument, float* out, int width) const {
-    return foldConstant(std::span<const Instruction>(*code_).subspan(
-                            argument.start, argument.end - argument.start),
-                        out, width);
+    return foldConstant(
+        std::span<const Instruction>(*code_).subspan(argument.start, argument.end - argument.start),
+        out, width);
 }
 
 void ExpressionParser::countInlined(const std::string& name, std::size_t instructions) {

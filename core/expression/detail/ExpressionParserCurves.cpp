@@ -135,9 +135,8 @@ float& componentOf(Vec3f& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z)
 } // namespace
 
 void prepareCurveKeys(std::vector<CurveKey>& keys) {
-    std::stable_sort(keys.begin(), keys.end(), [](const CurveKey& a, const CurveKey& b) {
-        return a.position < b.position;
-    });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const CurveKey& a, const CurveKey& b) { return a.position < b.position; });
     for (CurveKey& key : keys)
         key.tangent = {};
     for (std::size_t k = 1; k + 1 < keys.size(); ++k) {

@@ -16,7 +16,8 @@ std::string_view compatibilityMessage(std::string_view name) {
                    "no variable reads it"},
         {"cDepth", "XGen's $cDepth (a card's depth) has no Velloran equivalent"},
         {"aCount", "XGen's $aCount (archives) has no Velloran equivalent"},
-        {"descId", "XGen's $descId has no Velloran equivalent (an expression belongs to one groom)"},
+        {"descId",
+         "XGen's $descId has no Velloran equivalent (an expression belongs to one groom)"},
         {"patchId", "XGen's $patchId has no Velloran equivalent (a groom has one scalp): $faceId "
                     "is the root's triangle"},
         {"objectId", "XGen's $objectId has no Velloran equivalent (a groom has one scalp): "

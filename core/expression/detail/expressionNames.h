@@ -8,10 +8,10 @@ namespace velloran::detail {
 
 // The expression variables; the position is PushVariable's arg.
 inline constexpr std::array<std::string_view, 31> expressionVariableNames = {
-    "u",   "v",         "x",     "y",    "z",          "nx",     "ny",    "nz",
-    "rand", "index",    "length", "longest", "reach",  "straightness", "lift", "tipx",
-    "tipy", "tipz",     "t",     "pt",   "px",         "py",     "pz",    "pointIndex",
-    "frame", "time",    "id",    "faceId", "prefx",    "prefy",  "prefz"};
+    "u",     "v",     "x",      "y",       "z",     "nx",           "ny",   "nz",
+    "rand",  "index", "length", "longest", "reach", "straightness", "lift", "tipx",
+    "tipy",  "tipz",  "t",      "pt",      "px",    "py",           "pz",   "pointIndex",
+    "frame", "time",  "id",     "faceId",  "prefx", "prefy",        "prefz"};
 
 inline constexpr std::uint8_t frameVariable = 24;
 inline constexpr std::uint8_t randVariable = 8;

@@ -77,8 +77,7 @@ inline float callHotBuiltin(std::uint8_t id, const float* a, float strandRand) {
     case 14:
         return static_cast<float>(std::pow(static_cast<double>(a[0]), static_cast<double>(a[1])));
     case 15:
-        return static_cast<float>(
-            std::atan2(static_cast<double>(a[0]), static_cast<double>(a[1])));
+        return static_cast<float>(std::atan2(static_cast<double>(a[0]), static_cast<double>(a[1])));
     case 16:
         return minOf(a[0], a[1]);
     case 17:

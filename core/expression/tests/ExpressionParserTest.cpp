@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velloran {
@@ -228,6 +229,24 @@ TEST(ExpressionParser, NumbersReadTheSameUnderAnyLocale) {
     std::setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ(half, 0.5f);
     EXPECT_EQ(hexadecimal, 3.0f);
+}
+
+TEST(ConcurrentExpressionParser, CompilationsOnSeveralThreadsAgree) {
+    const std::string texts[] = {
+        "0.5 * u + 1e3", "fbm(P, 3) + map(\"m\")",
+        "$a = u; if (u > 0.5) { $a = 2; } $a + curve(t, 0, 0, 1, 1, 1, 1)"};
+    std::vector<Code> codes[4];
+    std::vector<std::thread> threads;
+    for (auto& code : codes)
+        threads.emplace_back([&code, &texts] {
+            for (const std::string& text : texts)
+                code.push_back(compileText(text).program.code);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& code : codes)
+        EXPECT_EQ(code, codes[0]);
+    EXPECT_EQ(codes[0][0].front(), push(0.5f));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace velloran {
@@ -192,6 +193,34 @@ TEST(Interpret, FiniteOrZeroClearsEveryNonFiniteValue) {
     EXPECT_EQ(finiteOrZero(std::numeric_limits<float>::max()), std::numeric_limits<float>::max());
     EXPECT_EQ(finiteOrZero(std::numeric_limits<float>::denorm_min()),
               std::numeric_limits<float>::denorm_min());
+}
+
+TEST(ConcurrentInterpret, ThreadsShareOneProgram) {
+    const Compiled compiled = compileText(
+        "$r = x * x + sin(y * 3); P * $r + choose(u, 1, 2, 3) * hash(u, v) + clamp(N, 0, v)");
+    const ExpressionTables tables = compiled.program.tables();
+    constexpr std::size_t count = 4096;
+    const auto inputsOf = [](std::size_t i) {
+        ExpressionInputs inputs;
+        for (int k = 0; k < expressionVariableCount; ++k)
+            inputs.variables[k] =
+                static_cast<float>((i * 31 + static_cast<std::size_t>(k)) % 97) / 97.0f;
+        return inputs;
+    };
+    std::vector<Vec3f> serial(count);
+    for (std::size_t i = 0; i < count; ++i)
+        interpretVector(compiled.program.code, inputsOf(i), tables, serial[i]);
+    std::vector<Vec3f> shared(count);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t i = t; i < count; i += 4)
+                interpretVector(compiled.program.code, inputsOf(i), tables, shared[i]);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(shared[i], serial[i]) << i;
 }
 
 } // namespace

@@ -41,6 +41,9 @@ Instruction variable(int index) {
 }
 Instruction simple(Opcode op, std::uint8_t arg = 0) { return {.op = op, .arg = arg}; }
 
+constexpr std::string_view comparisonMessage =
+    "comparisons are of numbers, not vectors (compare .x, length(...) or dot(...))";
+
 std::string unexpected(char c) { return "unexpected '" + std::string(1, c) + "'"; }
 
 } // namespace
@@ -216,11 +219,6 @@ ValueType ExpressionParser::parseAnd() {
         append(simple(Opcode::Infix, OperatorMultiply));
         left = ValueType::Number;
     }
-}
-
-namespace {
-constexpr std::string_view comparisonMessage =
-    "comparisons are of numbers, not vectors (compare .x, length(...) or dot(...))";
 }
 
 ValueType ExpressionParser::parseEquality() {

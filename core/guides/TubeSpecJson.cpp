@@ -17,16 +17,18 @@ using nlohmann::json;
 namespace detail {
 
 std::vector<float> parseTubeValues(const json& value, const std::string& key) {
-    if (value.is_number())
-        return {value.get<float>()};
-    if (!value.is_array())
-        throw std::invalid_argument("tube " + key + ": a number or a list of numbers");
     std::vector<float> values;
-    values.reserve(value.size());
-    for (const json& element : value) {
-        if (!element.is_number())
-            throw std::invalid_argument("tube " + key + ": numbers only");
-        values.push_back(element.get<float>());
+    if (value.is_number()) {
+        values.push_back(value.get<float>());
+    } else if (value.is_array()) {
+        values.reserve(value.size());
+        for (const json& element : value) {
+            if (!element.is_number())
+                throw std::invalid_argument("tube " + key + ": numbers only");
+            values.push_back(element.get<float>());
+        }
+    } else {
+        throw std::invalid_argument("tube " + key + ": a number or a list of numbers");
     }
     if (values.empty())
         throw std::invalid_argument("tube " + key + ": an empty list");

@@ -15,11 +15,13 @@ namespace {
 constexpr std::size_t stackSize = 64;
 constexpr uint32_t maxLeafSegments = 4;
 
-float boxDistance(const PartBvhNode& node, const Vec3f& p) {
-    const float dx = std::max({node.lo.x - p.x, 0.0f, p.x - node.hi.x});
-    const float dy = std::max({node.lo.y - p.y, 0.0f, p.y - node.hi.y});
-    const float dz = std::max({node.lo.z - p.z, 0.0f, p.z - node.hi.z});
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+// Squared: pruning and child order only need comparisons, and the tolerance covers rounding.
+// Forced inline: a call per node cost a fifth of the query time.
+[[gnu::always_inline]] inline float boxDistanceSquared(const PartBvhNode& node, const Vec3f& p) {
+    const float dx = std::max(std::max(node.lo.x - p.x, 0.0f), p.x - node.hi.x);
+    const float dy = std::max(std::max(node.lo.y - p.y, 0.0f), p.y - node.hi.y);
+    const float dz = std::max(std::max(node.lo.z - p.z, 0.0f), p.z - node.hi.z);
+    return dx * dx + dy * dy + dz * dz;
 }
 
 float largestAbsCoordinate(const Vec3f& p) {
@@ -48,26 +50,33 @@ void testSegments(const std::vector<Vec3f>& r, const PartBvhNode& node, int32_t 
     }
 }
 
-// Nearer child first, pruning on pop against the current best plus a tolerance.
+// Nearer child first, pruning on pop against the current best plus a tolerance; each stack
+// entry keeps the squared box distance it was pushed with. The answer is the least (distance, line,
+// segment) whatever the order, so the order only saves work.
 void searchLine(const std::vector<PartBvhNode>& tree, const std::vector<Vec3f>& r, int32_t line,
-                const Vec3f& p, float tolerance, Nearest& best) {
-    uint32_t stack[stackSize];
-    std::size_t size = 0;
-    stack[size++] = 0;
+                const Vec3f& p, float rootDistanceSquared, float tolerance, Nearest& best) {
+    // Nodes and their distances in two arrays: a pair stored at once and read back in halves
+    // stalls store forwarding.
+    uint32_t nodes[stackSize];
+    float distances[stackSize];
+    nodes[0] = 0;
+    distances[0] = rootDistanceSquared;
+    std::size_t size = 1;
     while (size > 0) {
-        const PartBvhNode& node = tree[stack[--size]];
-        if (boxDistance(node, p) > best.distance + tolerance)
+        --size;
+        const float reach = best.distance + tolerance;
+        if (distances[size] > reach * reach)
             continue;
+        const PartBvhNode& node = tree[nodes[size]];
         if (node.left != 0 && size + 2 <= stackSize) {
-            const float left = boxDistance(tree[node.left], p);
-            const float right = boxDistance(tree[node.right], p);
-            if (left <= right) {
-                stack[size++] = node.right;
-                stack[size++] = node.left;
-            } else {
-                stack[size++] = node.left;
-                stack[size++] = node.right;
-            }
+            const float left = boxDistanceSquared(tree[node.left], p);
+            const float right = boxDistanceSquared(tree[node.right], p);
+            const bool leftFirst = left <= right;
+            nodes[size] = leftFirst ? node.right : node.left;
+            distances[size] = leftFirst ? right : left;
+            nodes[size + 1] = leftFirst ? node.left : node.right;
+            distances[size + 1] = leftFirst ? left : right;
+            size += 2;
             continue;
         }
         testSegments(r, node, line, p, best);
@@ -140,11 +149,34 @@ PartLines::PartLines(const PartSet& parts, const ScalpMesh& scalp) {
 PartHit PartLines::nearest(const Vec3f& p, const std::string& name) const {
     Nearest best;
     const float tolerance = (std::max(extent, largestAbsCoordinate(p)) + 1.0f) * 1e-5f;
+    const auto considered = [&](std::size_t i) { return name.empty() || names[i] == name; };
+    // The line whose root box is nearest goes first: its answer prunes most other lines at their
+    // root. Root distances are kept for up to 64 lines, else found again.
+    constexpr std::size_t keptRoots = 64;
+    float rootDistances[keptRoots];
+    const auto rootDistance = [&](std::size_t i) {
+        return i < keptRoots ? rootDistances[i] : boxDistanceSquared(bvh[i][0], p);
+    };
+    std::size_t first = names.size();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!name.empty() && names[i] != name)
+        if (!considered(i))
             continue;
-        searchLine(bvh[i], restPoints[i], static_cast<int32_t>(i), p, tolerance, best);
+        const float d = boxDistanceSquared(bvh[i][0], p);
+        if (i < keptRoots)
+            rootDistances[i] = d;
+        if (first == names.size() || d < rootDistance(first))
+            first = i;
     }
+    if (first == names.size())
+        return {};
+    const auto search = [&](std::size_t i) {
+        searchLine(bvh[i], restPoints[i], static_cast<int32_t>(i), p, rootDistance(i), tolerance,
+                   best);
+    };
+    search(first);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (i != first && considered(i))
+            search(i);
     PartHit hit;
     if (best.line < 0)
         return hit;

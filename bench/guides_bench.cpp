@@ -44,18 +44,8 @@ struct ThreadScope {
     ~ThreadScope() { setThreadCount(0); }
 };
 
-// f(i) for i in [0, n) in blocks of 1024 through the shared parallel loop.
-template <class F>
-void forQueries(std::size_t n, const F& f) {
-    parallelFor(
-        0, n / 1024 + 1,
-        [&](std::size_t block) {
-            const std::size_t end = std::min(n, (block + 1) * 1024);
-            for (std::size_t i = block * 1024; i < end; ++i)
-                f(i);
-        },
-        1);
-}
+// Queries go through the shared parallel loop in chunks of at least this many.
+constexpr std::size_t queryGrain = 1024;
 
 // ---- guide tubes ----
 
@@ -95,8 +85,8 @@ void BM_GuideTubeBuild(benchmark::State& state) {
         parallelFor(
             0, guideCount,
             [&](std::size_t g) {
-                tubes[g] = GuideTube(guides.points.data() + g * guidePoints, guidePoints,
-                                     {1, 0, 0}, guides.spec, 1.0f);
+                tubes[g] = GuideTube(guides.points.data() + g * guidePoints, guidePoints, {1, 0, 0},
+                                     guides.spec, 1.0f);
             },
             64);
         benchmark::DoNotOptimize(tubes.data());
@@ -119,8 +109,8 @@ struct ProfileQueries {
         for (int k = 0; k < 12; ++k) {
             const double a = 2.0 * std::numbers::pi * k / 12;
             const double r = k % 2 ? 0.7 : 1.0;
-            control.push_back({static_cast<float>(r * std::cos(a)),
-                               static_cast<float>(r * std::sin(a))});
+            control.push_back(
+                {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
         }
         shape = makeCustomTubeShape("star", control, false);
     }
@@ -130,17 +120,19 @@ struct ProfileQueries {
     }
 };
 
-void profileQueries(benchmark::State& state, const TubeProfile& profile, bool round,
-                    float aspect) {
+void profileQueries(benchmark::State& state, const TubeProfile& profile, bool round, float aspect) {
     const ProfileQueries& queries = ProfileQueries::get();
     ThreadScope threads(state.range(0));
     std::vector<float> out(profileQueryCount);
     for (auto _ : state) {
-        forQueries(profileQueryCount, [&](std::size_t i) {
-            const ProfilePoint& p = queries.points[i];
-            out[i] = outlineDepth(profile, round, p.x, p.y) +
-                     outlineDistanceOutside(profile, round, aspect, p.x, p.y, 0.5f);
-        });
+        parallelFor(
+            0, profileQueryCount,
+            [&](std::size_t i) {
+                const ProfilePoint& p = queries.points[i];
+                out[i] = outlineDepth(profile, round, p.x, p.y) +
+                         outlineDistanceOutside(profile, round, aspect, p.x, p.y, 0.5f);
+            },
+            queryGrain);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * profileQueryCount));
@@ -201,8 +193,10 @@ void BM_PartLinesNearest(benchmark::State& state) {
     std::vector<PartHit> out(nearestQueryCount);
     const std::string all;
     for (auto _ : state) {
-        forQueries(nearestQueryCount,
-                   [&](std::size_t i) { out[i] = scene.lines->nearest(scene.queries[i], all); });
+        parallelFor(
+            0, nearestQueryCount,
+            [&](std::size_t i) { out[i] = scene.lines->nearest(scene.queries[i], all); },
+            queryGrain);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * nearestQueryCount));
@@ -238,9 +232,12 @@ void BM_CgalClosestSegment(benchmark::State& state) {
     ThreadScope threads(state.range(0));
     std::vector<Kernel::Point_3> out(nearestQueryCount);
     for (auto _ : state) {
-        forQueries(nearestQueryCount, [&](std::size_t i) {
-            out[i] = cgal.tree.closest_point_and_primitive(cgalPoint(scene.queries[i])).first;
-        });
+        parallelFor(
+            0, nearestQueryCount,
+            [&](std::size_t i) {
+                out[i] = cgal.tree.closest_point_and_primitive(cgalPoint(scene.queries[i])).first;
+            },
+            queryGrain);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["segments"] = static_cast<double>(cgal.segments.size());

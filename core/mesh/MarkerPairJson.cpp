@@ -1,5 +1,7 @@
 #include "mesh/MarkerPair.h"
 
+#include "mesh/detail/faceIndexFromJson.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -28,24 +30,7 @@ const json& requireNumber(const json& value) {
 
 float readFloat(const json& value) { return requireNumber(value).get<float>(); }
 
-// The face as a 32-bit integer, truncating fractions as the JSON reader does; a number outside
-// the 32-bit range counts as no face (-1), where a plain conversion would be undefined.
-int32_t readFace(const json& value) {
-    constexpr int64_t lowest = INT32_MIN;
-    constexpr int64_t highest = INT32_MAX;
-    if (value.is_number_unsigned()) {
-        const uint64_t face = value.get<uint64_t>();
-        return face <= static_cast<uint64_t>(highest) ? static_cast<int32_t>(face) : -1;
-    }
-    if (value.is_number_integer()) {
-        const int64_t face = value.get<int64_t>();
-        return face >= lowest && face <= highest ? static_cast<int32_t>(face) : -1;
-    }
-    const double face = requireNumber(value).get<double>();
-    return face > static_cast<double>(lowest) - 1.0 && face < static_cast<double>(highest) + 1.0
-               ? static_cast<int32_t>(face)
-               : -1;
-}
+int32_t readFace(const json& value) { return detail::faceIndexFromJson(requireNumber(value)); }
 
 MarkerSide readSide(const json& object) {
     MarkerSide side;

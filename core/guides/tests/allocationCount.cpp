@@ -1,0 +1,28 @@
+#include "allocationCount.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+thread_local uint64_t allocations = 0;
+
+} // namespace
+
+namespace velloran::testing {
+
+uint64_t threadAllocations() { return allocations; }
+
+} // namespace velloran::testing
+
+// The array and nothrow forms of the standard library call these.
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }

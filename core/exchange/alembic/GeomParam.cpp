@@ -65,7 +65,8 @@ bool GeomParam::isConstant() const {
 template <class T>
 void GeomParam::checkType() const {
     const PropertyHeader& h = values_.header();
-    detail::checkValueType<T>(values_.archivePath(), fullName_, h.pod, h.extent, true);
+    detail::checkValueType<T>(
+        values_.archivePath(), [this] { return fullName_; }, h.pod, h.extent, true);
 }
 
 template <class T>

@@ -1,6 +1,7 @@
-// Alembic curves archives written and read, next to a plain write() of the same bytes to a file
-// and a memcpy of them: the machine's limits for the two directions. Every case runs at 1
-// thread and at all threads (second argument 0).
+// Alembic curves archives written and read, next to a plain write() of the same bytes to a file,
+// a plain pread() of them from one and a memcpy of them into memory already touched: the
+// machine's limits for the two directions. Every case runs at 1 thread and at all threads
+// (second argument 0).
 #include "exchange/alembic/Archive.h"
 #include "exchange/alembic/ArchiveWriter.h"
 #include "exchange/alembic/CurvesReader.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -185,6 +187,21 @@ void BM_AlembicRead(benchmark::State& state) {
     std::filesystem::remove(benchPath(index));
 }
 
+// Each read into new buffers, as a reader that returns a new sample per call (a file import)
+// has them: every array grows from empty.
+void BM_AlembicReadIntoNewBuffers(benchmark::State& state) {
+    const auto index = static_cast<std::size_t>(state.range(0));
+    const CurvesData& data = curvesData(index);
+    configure(state, data.deliveredBytes());
+    writeArchive(data, benchPath(index));
+    for (auto _ : state) {
+        ReadBuffers buffers;
+        readArchive(benchPath(index), buffers);
+    }
+    finish(state, data.deliveredBytes());
+    std::filesystem::remove(benchPath(index));
+}
+
 // The frames of an archive opened once, as the groom scene reads its caches frame by frame.
 void BM_AlembicReadFromOpenArchive(benchmark::State& state) {
     const auto index = static_cast<std::size_t>(state.range(0));
@@ -225,7 +242,39 @@ void BM_PlainWriteOfTheBytes(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
-// The same number of bytes copied between two buffers already in memory.
+// The same number of bytes read by one pread() from a file in the page cache into memory already
+// touched: what the kernel's copy costs, which the reads pay for their large samples.
+void BM_PlainReadOfTheBytes(benchmark::State& state) {
+    const auto index = static_cast<std::size_t>(state.range(0));
+    const CurvesData& data = curvesData(index);
+    configure(state, data.deliveredBytes());
+    std::vector<char> bytes(data.deliveredBytes(), 'x');
+    const std::string path = benchPath(index) + ".raw";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    for (auto _ : state) {
+        std::size_t done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n =
+                ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (done != bytes.size())
+            state.SkipWithError("the plain read failed");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    ::close(fd);
+    finish(state, data.deliveredBytes());
+    std::filesystem::remove(path);
+}
+
+// The same number of bytes copied between two buffers already in memory: the target is written
+// before the first copy, as a reader's reused buffers are.
 void BM_MemcpyOfTheBytes(benchmark::State& state) {
     const auto index = static_cast<std::size_t>(state.range(0));
     const CurvesData& data = curvesData(index);
@@ -249,7 +298,9 @@ void curvesCases(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_AlembicWrite)->Apply(curvesCases);
 BENCHMARK(BM_PlainWriteOfTheBytes)->Apply(curvesCases);
 BENCHMARK(BM_AlembicRead)->Apply(curvesCases);
+BENCHMARK(BM_AlembicReadIntoNewBuffers)->Apply(curvesCases);
 BENCHMARK(BM_AlembicReadFromOpenArchive)->Apply(curvesCases);
+BENCHMARK(BM_PlainReadOfTheBytes)->Apply(curvesCases);
 BENCHMARK(BM_MemcpyOfTheBytes)->Apply(curvesCases);
 
 } // namespace

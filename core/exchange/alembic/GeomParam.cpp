@@ -4,6 +4,7 @@
 #include "exchange/alembic/detail/failRead.h"
 #include "exchange/alembic/detail/valueTraits.h"
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 
@@ -65,7 +66,8 @@ bool GeomParam::isConstant() const {
 template <class T>
 void GeomParam::checkType() const {
     const PropertyHeader& h = values_.header();
-    detail::checkValueType<T>(values_.archivePath(), fullName_, h.pod, h.extent, true);
+    detail::checkValueType<T>(
+        values_.archivePath(), [this] { return fullName_; }, h.pod, h.extent, true);
 }
 
 template <class T>
@@ -102,14 +104,18 @@ void GeomParam::readExpanded(const SampleSelector& selector, std::vector<T>& out
         out = std::move(values);
         return;
     }
-    out.resize(indices.size());
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        if (indices[i] >= values.size())
-            detail::failRead(values_.archivePath(), "'" + fullName_ + "' has the index " +
-                                                        std::to_string(indices[i]) + " past its " +
-                                                        std::to_string(values.size()) + " values");
-        out[i] = values[indices[i]];
-    }
+    const auto past = std::find_if(indices.begin(), indices.end(),
+                                   [&values](uint32_t i) { return i >= values.size(); });
+    if (past != indices.end())
+        detail::failRead(values_.archivePath(), "'" + fullName_ + "' has the index " +
+                                                    std::to_string(*past) + " past its " +
+                                                    std::to_string(values.size()) + " values");
+    // Appended rather than resized first: growing by resize would write every element twice,
+    // zeros and then the value.
+    out.clear();
+    out.reserve(indices.size());
+    for (const uint32_t i : indices)
+        out.push_back(values[i]);
 }
 
 #define VELLORAN_ABC_INSTANTIATE_PARAM_READS(T)                                                    \

@@ -52,8 +52,9 @@ public:
     const TimeSampling& timeSampling() const { return values_.timeSampling(); }
     bool isConstant() const;
 
-    // The selected sample as stored. T must be the values' exact type (POD and components equal
-    // to the extent); throws AlembicError otherwise, or when the sample is missing or damaged.
+    // The selected sample as stored; an index past the samples of the values or of the indices
+    // reads their last one. T must be the values' exact type (POD and components equal to the
+    // extent); throws AlembicError otherwise, or when the values have no samples or are damaged.
     template <class T>
     IndexedSample<T> readIndexed(const SampleSelector& selector) const;
 

@@ -31,8 +31,9 @@ public:
     // type.
     explicit MeshReader(const Object& object);
 
-    // Every property of the sample, each picked by the selector in its own sampling; throws
-    // AlembicError for a missing sample or a damaged block.
+    // Every property of the sample, each picked by the selector in its own sampling and sample
+    // count (an index past a property's samples reads its last one); throws AlembicError for a
+    // property without samples or a damaged block.
     Sample read(const SampleSelector& selector) const;
     // The same into the caller's sample, reusing its storage.
     void read(const SampleSelector& selector, Sample& out) const;

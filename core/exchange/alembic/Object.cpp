@@ -13,7 +13,7 @@ const detail::ObjectNode& Object::node() const {
 
 const std::string& Object::name() const { return node().name; }
 
-const std::string& Object::fullName() const { return node().fullName; }
+std::string Object::fullName() const { return detail::fullName(node()); }
 
 const MetaData& Object::metadata() const { return node().metadata; }
 
@@ -26,7 +26,7 @@ std::size_t Object::childCount() const { return node().children.size(); }
 
 Object Object::child(std::size_t index) const {
     if (index >= node().children.size())
-        archive_->fail("object '" + node_->fullName + "' has no child " + std::to_string(index));
+        archive_->fail("object '" + fullName() + "' has no child " + std::to_string(index));
     return Object(archive_, &node_->children[index]);
 }
 

@@ -22,9 +22,10 @@ public:
     Object() = default;
 
     bool valid() const { return node_ != nullptr; }
-    // The own name ("hairShape") and the full name ("/hair/hairShape"; "/" for the top).
+    // The own name ("hairShape") and the full name ("/hair/hairShape"; "/" for the top), built
+    // on each call.
     const std::string& name() const;
-    const std::string& fullName() const;
+    std::string fullName() const;
     // The object's header metadata ("schema=..."); for the top object, the archive's.
     const MetaData& metadata() const;
     // The path of the archive file, for messages.

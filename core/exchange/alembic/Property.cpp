@@ -16,15 +16,15 @@ constexpr std::size_t keyBytes = 16;
 
 // The element count that a dims block gives: the product of its dimensions.
 uint64_t dimsCount(std::span<const uint8_t> dims, const detail::ArchiveData& archive,
-                   const std::string& name) {
+                   const detail::PropertyNode& node) {
     if (dims.empty() || dims.size() % 8 != 0)
-        archive.fail("'" + name + "' has a dimensions block of " + std::to_string(dims.size()) +
-                     " bytes");
+        archive.fail("'" + detail::fullName(node) + "' has a dimensions block of " +
+                     std::to_string(dims.size()) + " bytes");
     uint64_t count = 1;
     for (std::size_t i = 0; i < dims.size(); i += 8) {
         const uint64_t d = detail::loadLittleEndian<uint64_t>(dims.data() + i);
         if (d != 0 && count > UINT64_MAX / d)
-            archive.fail("'" + name + "' has dimensions too large for the file");
+            archive.fail("'" + detail::fullName(node) + "' has dimensions too large for the file");
         count *= d;
     }
     return count;
@@ -32,11 +32,11 @@ uint64_t dimsCount(std::span<const uint8_t> dims, const detail::ArchiveData& arc
 
 // Strings stored NUL-terminated one after the other; `expected` of them.
 void splitStrings(std::span<const uint8_t> text, uint64_t expected,
-                  const detail::ArchiveData& archive, const std::string& name,
+                  const detail::ArchiveData& archive, const detail::PropertyNode& node,
                   std::vector<std::string>& out) {
     out.clear();
     if (!text.empty() && text.back() != 0)
-        archive.fail("'" + name + "' holds a string without its terminating NUL");
+        archive.fail("'" + detail::fullName(node) + "' holds a string without its terminating NUL");
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
         if (text[i] == 0) {
@@ -44,8 +44,8 @@ void splitStrings(std::span<const uint8_t> text, uint64_t expected,
             start = i + 1;
         }
     if (out.size() != expected)
-        archive.fail("'" + name + "' holds " + std::to_string(out.size()) + " strings, not " +
-                     std::to_string(expected));
+        archive.fail("'" + detail::fullName(node) + "' holds " + std::to_string(out.size()) +
+                     " strings, not " + std::to_string(expected));
 }
 
 } // namespace
@@ -58,7 +58,7 @@ const detail::PropertyNode& Property::node() const {
 
 const PropertyHeader& Property::header() const { return node().header; }
 
-const std::string& Property::fullName() const { return node().fullName; }
+std::string Property::fullName() const { return detail::fullName(node()); }
 
 const std::string& Property::archivePath() const {
     node();
@@ -72,11 +72,8 @@ const TimeSampling& Property::timeSampling() const {
 std::size_t Property::storedEntry(const SampleSelector& selector) const {
     const PropertyHeader& h = header();
     if (h.sampleCount == 0)
-        archive_->fail("'" + node_->fullName + "' has no samples");
+        archive_->fail("'" + fullName() + "' has no samples");
     const std::size_t i = selector.resolve(timeSampling(), h.sampleCount);
-    if (i >= h.sampleCount)
-        archive_->fail("'" + node_->fullName + "' has no sample " + std::to_string(i) +
-                       " (it has " + std::to_string(h.sampleCount) + ")");
     if (i < h.firstChanged || (h.firstChanged == 0 && h.lastChanged == 0))
         return 0;
     if (i >= h.lastChanged)
@@ -88,7 +85,7 @@ std::size_t CompoundProperty::propertyCount() const { return node().children.siz
 
 const PropertyHeader& CompoundProperty::propertyHeader(std::size_t index) const {
     if (index >= node().children.size())
-        archive_->fail("'" + node_->fullName + "' has no property " + std::to_string(index));
+        archive_->fail("'" + fullName() + "' has no property " + std::to_string(index));
     return node_->children[index].header;
 }
 
@@ -127,19 +124,19 @@ std::vector<T> ScalarProperty::read(const SampleSelector& selector) const {
     using Traits = detail::ValueTraits<T>;
     const std::size_t entry = storedEntry(selector);
     const PropertyHeader& h = node_->header;
-    detail::checkValueType<T>(archive_->path, node_->fullName, h.pod, h.extent, false);
-    const auto block = archive_->dataBlock(node_->entries[entry], node_->fullName);
+    detail::checkValueType<T>(
+        archive_->path, [this] { return fullName(); }, h.pod, h.extent, false);
+    const auto block = archive_->dataBlock(node_->entries[entry], *node_);
     std::vector<T> out;
     if constexpr (std::is_same_v<T, std::string>) {
         if (block.size() < keyBytes)
-            archive_->fail("'" + node_->fullName + "' has a sample shorter than its key");
-        splitStrings(block.subspan(keyBytes), h.extent, *archive_, node_->fullName, out);
+            archive_->fail("'" + fullName() + "' has a sample shorter than its key");
+        splitStrings(block.subspan(keyBytes), h.extent, *archive_, *node_, out);
     } else {
         const std::size_t bytes = podSize(h.pod) * h.extent;
         if (block.size() != keyBytes + bytes)
-            archive_->fail("'" + node_->fullName + "' has a sample of " +
-                           std::to_string(block.size()) + " bytes where " +
-                           std::to_string(keyBytes + bytes) + " belong");
+            archive_->fail("'" + fullName() + "' has a sample of " + std::to_string(block.size()) +
+                           " bytes where " + std::to_string(keyBytes + bytes) + " belong");
         out.resize(h.extent / Traits::components);
         std::memcpy(out.data(), block.data() + keyBytes, bytes);
     }
@@ -157,31 +154,29 @@ template <class T>
 void ArrayProperty::read(const SampleSelector& selector, std::vector<T>& out) const {
     const std::size_t entry = storedEntry(selector);
     const PropertyHeader& h = node_->header;
-    detail::checkValueType<T>(archive_->path, node_->fullName, h.pod, h.extent, false);
-    const auto block = archive_->dataBlock(node_->entries[2 * entry], node_->fullName);
-    const auto dims = archive_->dataBlock(node_->entries[2 * entry + 1], node_->fullName);
+    detail::checkValueType<T>(
+        archive_->path, [this] { return fullName(); }, h.pod, h.extent, false);
+    const auto block = archive_->dataBlock(node_->entries[2 * entry], *node_);
+    const auto dims = archive_->dataBlock(node_->entries[2 * entry + 1], *node_);
     if (block.empty()) {
         out.clear();
         return;
     }
     if (block.size() < keyBytes)
-        archive_->fail("'" + node_->fullName + "' has a sample shorter than its key");
+        archive_->fail("'" + fullName() + "' has a sample shorter than its key");
     const auto values = block.subspan(keyBytes);
     if constexpr (std::is_same_v<T, std::string>) {
         const uint64_t expected =
             dims.empty() ? static_cast<uint64_t>(std::count(values.begin(), values.end(), 0))
-                         : dimsCount(dims, *archive_, node_->fullName);
-        splitStrings(values, expected, *archive_, node_->fullName, out);
+                         : dimsCount(dims, *archive_, *node_);
+        splitStrings(values, expected, *archive_, *node_, out);
     } else {
         const std::size_t elementBytes = podSize(h.pod) * h.extent;
         if (values.size() % elementBytes != 0)
-            archive_->fail("'" + node_->fullName + "' has a sample of " +
-                           std::to_string(values.size()) + " bytes, not a multiple of " +
-                           std::to_string(elementBytes));
-        if (!dims.empty() &&
-            dimsCount(dims, *archive_, node_->fullName) != values.size() / elementBytes)
-            archive_->fail("'" + node_->fullName +
-                           "' has dimensions that disagree with its values");
+            archive_->fail("'" + fullName() + "' has a sample of " + std::to_string(values.size()) +
+                           " bytes, not a multiple of " + std::to_string(elementBytes));
+        if (!dims.empty() && dimsCount(dims, *archive_, *node_) != values.size() / elementBytes)
+            archive_->fail("'" + fullName() + "' has dimensions that disagree with its values");
         out.resize(values.size() / sizeof(T));
         archive_->file->copy(values, out.data());
     }

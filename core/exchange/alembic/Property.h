@@ -32,8 +32,9 @@ public:
     bool valid() const { return node_ != nullptr; }
     const PropertyHeader& header() const;
     const std::string& name() const { return header().name; }
-    // The path of the property inside the archive ("/hair/hairShape/.geom/P"), for messages.
-    const std::string& fullName() const;
+    // The path of the property inside the archive ("/hair/hairShape/.geom/P"), built on each
+    // call.
+    std::string fullName() const;
     // The path of the archive file, for messages.
     const std::string& archivePath() const;
 
@@ -47,7 +48,8 @@ protected:
         : archive_(std::move(archive)), node_(node) {}
 
     const detail::PropertyNode& node() const;
-    // The stored entry of the selected sample; throws AlembicError when there is none.
+    // The stored entry of the selected sample (an index past the samples selects the last);
+    // throws AlembicError when the property has no samples.
     std::size_t storedEntry(const SampleSelector& selector) const;
 
     std::shared_ptr<const detail::ArchiveData> archive_;
@@ -84,8 +86,9 @@ public:
     ScalarProperty() = default;
 
     // The selected sample's values: extent values, or extent / 2 or extent / 3 for V2f and
-    // Vec3f. T must match the stored type (uint8_t reads bool too); throws AlembicError on a
-    // type mismatch, a missing sample or a damaged block.
+    // Vec3f. T must match the stored type (uint8_t reads bool too); an index past the samples
+    // reads the last one. Throws AlembicError on a type mismatch, a property without samples or
+    // a damaged block.
     template <class T>
     std::vector<T> read(const SampleSelector& selector) const;
 
@@ -100,8 +103,9 @@ public:
     ArrayProperty() = default;
 
     // The selected sample's values (element count x extent values of the stored type, grouped
-    // into V2f or Vec3f when T is one of those). T must match the stored type; throws
-    // AlembicError on a type mismatch, a missing sample or a damaged block.
+    // into V2f or Vec3f when T is one of those). T must match the stored type; an index past the
+    // samples reads the last one. Throws AlembicError on a type mismatch, a property without
+    // samples or a damaged block.
     template <class T>
     std::vector<T> read(const SampleSelector& selector) const;
     // The same into the caller's vector, reusing its storage.

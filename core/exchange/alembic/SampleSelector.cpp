@@ -2,9 +2,11 @@
 
 #include "exchange/alembic/TimeSampling.h"
 
+#include <algorithm>
+
 namespace velloran::abc {
 
-SampleSelector SampleSelector::atIndex(std::size_t index) {
+SampleSelector SampleSelector::atIndex(int64_t index) {
     SampleSelector s;
     s.index_ = index;
     return s;
@@ -19,8 +21,11 @@ SampleSelector SampleSelector::atTime(double time, TimeRule rule) {
 }
 
 std::size_t SampleSelector::resolve(const TimeSampling& sampling, std::size_t sampleCount) const {
-    if (!byTime_)
-        return index_;
+    if (!byTime_) {
+        if (index_ <= 0 || sampleCount == 0)
+            return 0;
+        return std::min(static_cast<std::size_t>(index_), sampleCount - 1);
+    }
     switch (rule_) {
     case TimeRule::Floor:
         return sampling.floorIndex(time_, sampleCount).first;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace velloran::abc {
 
@@ -15,16 +16,17 @@ public:
     // Sample 0.
     SampleSelector() = default;
 
-    static SampleSelector atIndex(std::size_t index);
+    static SampleSelector atIndex(int64_t index);
     static SampleSelector atTime(double time, TimeRule rule = TimeRule::Near);
 
-    // The sample index for a property with this sampling and sample count. An index selector
-    // returns its index unchecked; the property's read refuses one past its samples.
+    // The sample index for a property with this sampling and sample count. An index past the
+    // last sample selects the last one and an index below 0 the first, so that a property
+    // written once beside animated ones reads its one sample at every index. 0 without samples.
     std::size_t resolve(const TimeSampling& sampling, std::size_t sampleCount) const;
 
 private:
     bool byTime_ = false;
-    std::size_t index_ = 0;
+    int64_t index_ = 0;
     double time_ = 0.0;
     TimeRule rule_ = TimeRule::Near;
 };

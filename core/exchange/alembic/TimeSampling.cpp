@@ -92,29 +92,33 @@ double TimeSampling::sampleTime(std::size_t index) const {
 }
 
 std::size_t TimeSampling::floorGuess(double t, std::size_t n) const {
-    const std::size_t last = n - 1;
-    switch (kind_) {
-    case TimeSamplingKind::Uniform:
-        return clampToIndex(std::trunc((t - times_[0]) / timePerCycle_), last);
-    case TimeSamplingKind::Cyclic: {
-        const std::size_t m = times_.size();
-        const std::size_t cycle =
-            clampToIndex(std::floor((t - times_[0]) / timePerCycle_), last / m);
-        const double shift = timePerCycle_ * static_cast<double>(cycle);
-        const auto inCycle = std::upper_bound(
-            times_.begin(), times_.end(), t,
-            [shift](double time, double cycleTime) { return time < cycleTime + shift; });
-        const auto j = static_cast<std::size_t>(inCycle - times_.begin());
-        if (j == 0)
-            return cycle == 0 ? 0 : cycle * m - 1;
-        return std::min(cycle * m + j - 1, last);
-    }
-    case TimeSamplingKind::Acyclic:
-        break;
-    }
+    if (kind_ == TimeSamplingKind::Uniform)
+        return clampToIndex(std::trunc((t - times_[0]) / timePerCycle_), n - 1);
     const auto end = times_.begin() + static_cast<std::ptrdiff_t>(std::min(n, times_.size()));
     const auto after = std::upper_bound(times_.begin(), end, t);
     return after == times_.begin() ? 0 : static_cast<std::size_t>(after - times_.begin()) - 1;
+}
+
+std::size_t TimeSampling::cyclicFloor(double t, std::size_t n) const {
+    const std::size_t m = times_.size();
+    const double cycles = (t - times_[0]) / timePerCycle_;
+    double whole = std::floor(cycles);
+    // The boundary tolerance is relative to the cycle: a time this close to the next cycle's
+    // start belongs to that cycle.
+    if (1.0 - (cycles - whole) <= cycleBoundaryTolerance)
+        whole += 1.0;
+    const std::size_t cycle = clampToIndex(whole, (n - 1) / m);
+    const double shift = timePerCycle_ * static_cast<double>(cycle);
+    // Inside the cycle the search is the acyclic one, never stepping into the next cycle.
+    const auto after =
+        std::upper_bound(times_.begin(), times_.end(), t, [shift](double time, double cycleTime) {
+            return time < cycleTime + shift;
+        });
+    std::size_t j =
+        after == times_.begin() ? 0 : static_cast<std::size_t>(after - times_.begin()) - 1;
+    if (j + 1 < m && std::abs(t - (times_[j + 1] + shift)) <= timeTolerance)
+        ++j;
+    return std::min(cycle * m + j, n - 1);
 }
 
 std::pair<std::size_t, double> TimeSampling::floorIndex(double t, std::size_t n) const {
@@ -126,6 +130,10 @@ std::pair<std::size_t, double> TimeSampling::floorIndex(double t, std::size_t n)
     const double lastTime = sampleTime(n - 1);
     if (t >= lastTime)
         return {n - 1, lastTime};
+    if (kind_ == TimeSamplingKind::Cyclic) {
+        const std::size_t k = cyclicFloor(t, n);
+        return {k, sampleTime(k)};
+    }
     std::size_t k = floorGuess(t, n);
     if (k > 0 && sampleTime(k) - t > timeTolerance)
         --k;

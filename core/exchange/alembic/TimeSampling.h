@@ -15,6 +15,10 @@ constexpr double acyclicTimePerCycle = DBL_MAX / 32;
 // Times below this distance count as equal when samples are picked by time.
 constexpr double timeTolerance = 1e-5;
 
+// On cyclic samplings, a time within this fraction of a cycle before a cycle's start counts as
+// in that cycle.
+constexpr double cycleBoundaryTolerance = 1e-5;
+
 // When the samples of a property lie, in seconds: uniform (start + i x step), cyclic (a fixed
 // pattern of times repeating every cycle) or acyclic (one stored time per sample). A value type.
 class TimeSampling {
@@ -42,7 +46,9 @@ public:
 
     // (index, time) of the last of n samples at or before t, of the first at or after t, and
     // of the nearest (a tie goes to the earlier); times within timeTolerance count as equal,
-    // and times outside the samples give the first or last. With n = 0 each gives (0, 0).
+    // and times outside the samples give the first or last. On cyclic samplings the cycle is
+    // picked first, with cycleBoundaryTolerance at its ends, then the sample inside it, so a
+    // floor may lie up to that fraction of a cycle after t. With n = 0 each gives (0, 0).
     std::pair<std::size_t, double> floorIndex(double t, std::size_t n) const;
     std::pair<std::size_t, double> ceilIndex(double t, std::size_t n) const;
     std::pair<std::size_t, double> nearIndex(double t, std::size_t n) const;
@@ -51,7 +57,9 @@ public:
     bool operator==(const TimeSampling& other) const;
 
 private:
+    // Uniform and acyclic: the floor before the tolerance steps.
     std::size_t floorGuess(double t, std::size_t n) const;
+    std::size_t cyclicFloor(double t, std::size_t n) const;
 
     TimeSamplingKind kind_ = TimeSamplingKind::Uniform;
     double timePerCycle_ = 1.0;

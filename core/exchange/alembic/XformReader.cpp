@@ -11,11 +11,6 @@ namespace velloran::abc {
 
 namespace {
 
-// Sample i of a property with fewer samples is its last one.
-SampleSelector clampedIndex(const Property& property, std::size_t i) {
-    return SampleSelector::atIndex(std::min(i, property.sampleCount() - 1));
-}
-
 bool hasSamples(const Property& property) { return property.valid() && property.sampleCount() > 0; }
 
 } // namespace
@@ -66,23 +61,23 @@ XformSample XformReader::sample(const SampleSelector& selector) const {
     const std::size_t n = sampleCount();
     if (n == 0)
         return sample;
-    const std::size_t i = selector.resolve(timeSampling(), n);
+    // Picked once in the xform's own sampling, then read by index in each property, which
+    // gives a property with fewer samples its last one.
+    const auto at =
+        SampleSelector::atIndex(static_cast<int64_t>(selector.resolve(timeSampling(), n)));
     const std::string& path = object_.archivePath();
-    if (i >= n)
-        detail::failRead(path, "'" + object_.fullName() + "' has no transform sample " +
-                                   std::to_string(i) + " (it has " + std::to_string(n) + ")");
     if (hasSamples(inherits_))
-        sample.inherits = inherits_.read<uint8_t>(clampedIndex(inherits_, i))[0] != 0;
+        sample.inherits = inherits_.read<uint8_t>(at)[0] != 0;
     if (!hasSamples(ops_))
         return sample;
-    const std::vector<uint8_t> codes = ops_.read<uint8_t>(clampedIndex(ops_, i));
+    const std::vector<uint8_t> codes = ops_.read<uint8_t>(at);
     if (codes.empty())
         return sample;
     std::vector<double> values;
     if (hasSamples(scalarValues_))
-        values = scalarValues_.read<double>(clampedIndex(scalarValues_, i));
+        values = scalarValues_.read<double>(at);
     else if (hasSamples(arrayValues_))
-        values = arrayValues_.read<double>(clampedIndex(arrayValues_, i));
+        values = arrayValues_.read<double>(at);
     std::size_t channel = 0;
     for (const uint8_t code : codes) {
         const unsigned type = code >> 4;

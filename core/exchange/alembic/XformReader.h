@@ -30,8 +30,9 @@ public:
     // Whether ".inherits" and ".vals" both store one sample for all (true without samples).
     bool isConstant() const;
 
-    // The selected sample; throws AlembicError for a missing sample, an unknown operation or a
-    // channel count that disagrees with the operations.
+    // The selected sample, each property read at the selected index or its last sample when it
+    // has fewer; throws AlembicError for an unknown operation or a channel count that disagrees
+    // with the operations.
     XformSample sample(const SampleSelector& selector) const;
 
 private:

@@ -46,6 +46,9 @@ void MappedFile::copy(std::span<const uint8_t> range, void* out) const {
     constexpr std::size_t small = std::size_t{1} << 16;
     constexpr std::size_t chunk = std::size_t{1} << 20;
     auto* to = static_cast<unsigned char*>(out);
+    // An empty vector's data() may be null, and memcpy forbids null even for 0 bytes.
+    if (range.empty())
+        return;
     if (range.size() < small) {
         std::memcpy(to, range.data(), range.size());
         return;

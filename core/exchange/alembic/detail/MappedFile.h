@@ -22,6 +22,7 @@ public:
     // Copies a range of bytes() to `out`. Ranges of 64 KiB and more are read from the file, in
     // parallel chunks of 1 MiB, instead of through the mapping: every first touch of a fresh
     // mapping faults, which made reading 26 MB of samples 3 to 6 times slower than a memcpy.
+    // An empty range copies nothing, and `out` may then be null.
     void copy(std::span<const uint8_t> range, void* out) const;
 
 private:

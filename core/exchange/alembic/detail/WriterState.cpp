@@ -246,30 +246,50 @@ WriterState::GroupResult WriterState::writeCompound(const WriterProperty& compou
     return {writeGroup(refs), keyOf(asBytes(std::string_view(hashInput)))};
 }
 
-WriterState::GroupResult WriterState::writeObject(const WriterObject& object,
-                                                  SampleKey& childrenHash) {
-    const GroupResult properties = writeCompound(object.properties);
-    std::vector<uint64_t> refs{properties.ref};
-    std::string headers;
-    std::string hashInput;
-    for (const auto& child : object.children) {
-        SampleKey grandchildren{};
-        const GroupResult written = writeObject(*child, grandchildren);
-        refs.push_back(written.ref);
-        const std::string metadata = child->metadata.serialize();
-        appendObjectHeader(headers, child->name, metadata);
-        hashInput += child->name;
-        hashInput.push_back('\0');
-        hashInput += metadata;
-        hashInput.push_back('\0');
-        appendKey(hashInput, written.hash);
-        appendKey(hashInput, grandchildren);
+WriterState::GroupResult WriterState::writeObjectTree(const WriterObject& top) {
+    // An object whose properties are written, with what its children have added so far.
+    struct Open {
+        const WriterObject* object = nullptr;
+        GroupResult properties;
+        std::vector<uint64_t> refs;
+        std::string headers;
+        std::string hashInput;
+        std::size_t nextChild = 0;
+    };
+    std::vector<Open> stack;
+    const auto open = [&](const WriterObject& object) {
+        Open entry{&object, writeCompound(object.properties)};
+        entry.refs.push_back(entry.properties.ref);
+        stack.push_back(std::move(entry));
+    };
+    open(top);
+    while (true) {
+        if (stack.back().nextChild < stack.back().object->children.size()) {
+            Open& parent = stack.back();
+            open(*parent.object->children[parent.nextChild++]);
+            continue;
+        }
+        Open done = std::move(stack.back());
+        stack.pop_back();
+        const SampleKey childrenHash = keyOf(asBytes(std::string_view(done.hashInput)));
+        appendKey(done.headers, done.properties.hash);
+        appendKey(done.headers, childrenHash);
+        done.refs.push_back(writeData(asBytes(std::string_view(done.headers))));
+        const GroupResult written{writeGroup(done.refs), done.properties.hash};
+        if (stack.empty())
+            return written;
+        Open& parent = stack.back();
+        const WriterObject& child = *done.object;
+        parent.refs.push_back(written.ref);
+        const std::string metadata = child.metadata.serialize();
+        appendObjectHeader(parent.headers, child.name, metadata);
+        parent.hashInput += child.name;
+        parent.hashInput.push_back('\0');
+        parent.hashInput += metadata;
+        parent.hashInput.push_back('\0');
+        appendKey(parent.hashInput, written.hash);
+        appendKey(parent.hashInput, childrenHash);
     }
-    childrenHash = keyOf(asBytes(std::string_view(hashInput)));
-    appendKey(headers, properties.hash);
-    appendKey(headers, childrenHash);
-    refs.push_back(writeData(asBytes(std::string_view(headers))));
-    return {writeGroup(refs), properties.hash};
 }
 
 uint64_t WriterState::writeTimeSamplings() {
@@ -287,8 +307,7 @@ uint64_t WriterState::writeTimeSamplings() {
 
 void WriterState::finish() {
     maxSamples_.assign(samplings_.size(), 0);
-    SampleKey childrenHash{};
-    const uint64_t topRef = writeObject(top_, childrenHash).ref;
+    const uint64_t topRef = writeObjectTree(top_).ref;
     const uint64_t metadataRef = writeData(asBytes(archiveMetadata));
     const uint64_t samplingsRef = writeTimeSamplings();
     const uint64_t root[] = {versionRef_, libraryVersionRef_, topRef,

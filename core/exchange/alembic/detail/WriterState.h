@@ -101,8 +101,13 @@ private:
     uint64_t writeBlock(std::span<const uint8_t> bytes, bool keyed, const SampleKey& key);
     uint64_t writeData(std::span<const uint8_t> bytes);
     uint64_t writeGroup(std::span<const uint64_t> children);
+    // Compounds nest only as deep as the schemas' fixed layouts, so they are written
+    // recursively.
     GroupResult writeCompound(const WriterProperty& compound);
-    GroupResult writeObject(const WriterObject& object, SampleKey& childrenHash);
+    // Objects nest as deep as the caller builds them, so the tree is written with an explicit
+    // stack, in the order of a depth-first walk: an object's properties, each child with
+    // everything below it, then the object's headers and group.
+    GroupResult writeObjectTree(const WriterObject& top);
     uint64_t writeTimeSamplings();
     void finish();
     void removeTemporary();

@@ -16,6 +16,9 @@ namespace velloran::abc::detail {
 static_assert(std::endian::native == std::endian::little,
               "the Alembic layer needs a little-endian host");
 
+// The Ogawa header: magic, frozen flag, version, root position. Nothing lies inside it.
+constexpr std::size_t ogawaHeaderBytes = 16;
+
 constexpr uint64_t dataBit = 0x8000000000000000ull;
 constexpr uint64_t emptyGroupRef = 0;
 constexpr uint64_t emptyDataRef = dataBit;

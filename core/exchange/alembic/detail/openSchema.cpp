@@ -12,14 +12,14 @@ namespace {
 const PropertyHeader* schemaHeader(const CompoundProperty& schema, std::string_view name,
                                    PropertyKind kind, Pod pod, uint8_t extent, bool required) {
     const PropertyHeader* header = schema.findPropertyHeader(name);
-    const std::string where = "'" + schema.fullName() + "/" + std::string(name) + "'";
+    const auto where = [&] { return "'" + schema.fullName() + "/" + std::string(name) + "'"; };
     if (header == nullptr) {
         if (required)
-            failRead(schema.archivePath(), where + " is missing");
+            failRead(schema.archivePath(), where() + " is missing");
         return nullptr;
     }
     if (header->kind != kind || header->pod != pod || (extent != 0 && header->extent != extent))
-        failRead(schema.archivePath(), where + " is not " +
+        failRead(schema.archivePath(), where() + " is not " +
                                            (kind == PropertyKind::Array ? "an array" : "a scalar") +
                                            " of " + std::string(podName(pod)) +
                                            (extent != 0 ? "[" + std::to_string(extent) + "]" : ""));

@@ -48,14 +48,15 @@ template <>
 struct ValueTraits<std::string> : PodTraits<Pod::String, 1> {};
 
 // Fails unless values stored as (pod, extent) read as T: the POD matches and the extent is T's
-// component count (exactly, or a multiple of it when `exact` is false).
-template <class T>
-void checkValueType(const std::string& path, const std::string& name, Pod pod, std::size_t extent,
+// component count (exactly, or a multiple of it when `exact` is false). `name()` gives the
+// property's name for the message, built only on failure.
+template <class T, class Name>
+void checkValueType(const std::string& path, const Name& name, Pod pod, std::size_t extent,
                     bool exact) {
     using Traits = ValueTraits<T>;
     const bool extentFits = exact ? extent == Traits::components : extent % Traits::components == 0;
     if (!Traits::accepts(pod) || !extentFits)
-        failValueType(path, name, pod, extent, Traits::pod, Traits::components);
+        failValueType(path, name(), pod, extent, Traits::pod, Traits::components);
 }
 
 static_assert(sizeof(V2f) == 8 && sizeof(Vec3f) == 12, "values are copied as stored");

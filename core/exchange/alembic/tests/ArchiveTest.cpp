@@ -3,9 +3,11 @@
 #include "exchange/alembic/AlembicError.h"
 #include "exchange/alembic/Archive.h"
 #include "exchange/alembic/ArchiveWriter.h"
+#include "exchange/alembic/CurvesReader.h"
 #include "exchange/alembic/CurvesWriter.h"
 #include "exchange/alembic/MeshWriter.h"
 #include "exchange/alembic/VisibilityWriter.h"
+#include "exchange/alembic/XformReader.h"
 #include "exchange/alembic/XformWriter.h"
 
 #include <gtest/gtest.h>
@@ -395,14 +397,16 @@ TEST(ArchiveTest, MalformedHeadersAndTreesAreErrors) {
              h.extent = 3;
              return archiveWithProperty(h, oneFloatSample);
          }},
-        {"objects nested 300 deep",
+        {"a deep object pointing back at an ancestor",
          [] {
              OgawaBuilder file;
-             uint64_t inner = file.group({0, file.data(objectHeaders({}))});
+             const uint64_t oneChild = file.data(objectHeaders({{"n", ""}}));
+             std::vector<uint64_t> chain{file.group({0, 0, oneChild})};
              for (int i = 0; i < 300; ++i)
-                 inner = file.group({0, inner, file.data(objectHeaders({{"n", ""}}))});
-             archiveRoot(file, inner, timeSamplingRecord(0, 1.0, {0.0}));
-             return file.bytes();
+                 chain.push_back(file.group({0, chain.back(), oneChild}));
+             archiveRoot(file, chain.back(), timeSamplingRecord(0, 1.0, {0.0}));
+             // The innermost object's child becomes the object 150 levels above it.
+             return withU64(file.bytes(), chain.front() + 16, chain[150]);
          }},
     };
     const std::string path = scratchPath("broken.abc");
@@ -439,7 +443,75 @@ TEST(ArchiveTest, HandMadeHeadersWithTableMetadataAndWideFields) {
     EXPECT_EQ(p.read<float>(SampleSelector::atTime(0.5)), std::vector<float>{3});
     EXPECT_EQ(p.read<float>(SampleSelector::atTime(0.1)), (std::vector<float>{1, 2}));
     EXPECT_THROW(p.read<uint32_t>(SampleSelector::atIndex(0)), AlembicError);
-    EXPECT_THROW(p.read<float>(SampleSelector::atIndex(2)), AlembicError);
+    EXPECT_EQ(p.read<float>(SampleSelector::atIndex(2)), std::vector<float>{3});
+    EXPECT_EQ(p.read<float>(SampleSelector::atIndex(-1)), (std::vector<float>{1, 2}));
+}
+
+TEST(ArchiveTest, DeepXformChainsOpenAndRead) {
+    const std::vector<Vec3f> points{{0, 0, 0}, {0, 1, 0}};
+    const std::vector<int32_t> counts{2};
+    for (const std::size_t levels : {300, 5000}) {
+        SCOPED_TRACE(std::to_string(levels) + " levels");
+        const std::string path = scratchPath("chain.abc");
+        {
+            ArchiveWriter writer(path);
+            const uint32_t ts = writer.addTimeSampling(TimeSampling::uniform(1.0 / 24.0, 0.0));
+            std::vector<XformWriter> chain{writer.top().addXform("n", ts)};
+            while (chain.size() < levels)
+                chain.push_back(chain.back().addXform("n", ts));
+            CurvesWriter curves = chain.back().addCurves("c", ts);
+            for (int f = 0; f < 2; ++f) {
+                for (XformWriter& xform : chain)
+                    xform.setIdentity();
+                CurvesSample sample;
+                sample.positions = points;
+                sample.vertexCounts = counts;
+                curves.set(sample);
+            }
+            writer.close();
+        }
+        const Archive archive(path);
+        Object object = archive.top();
+        for (std::size_t level = 0; level < levels; ++level) {
+            ASSERT_EQ(object.childCount(), 1u) << "at level " << level;
+            object = object.child(0);
+            const XformReader xform(object);
+            ASSERT_EQ(xform.sampleCount(), 2u) << "at level " << level;
+            EXPECT_TRUE(xform.sample(SampleSelector::atIndex(1)).inherits);
+        }
+        const CurvesReader curves(object.findChild("c"));
+        EXPECT_EQ(curves.read(SampleSelector::atIndex(1)).positions, points);
+        std::string expectedPath;
+        for (std::size_t level = 0; level < levels; ++level)
+            expectedPath += "/n";
+        EXPECT_EQ(curves.object().fullName(), expectedPath + "/c");
+    }
+}
+
+TEST(ArchiveTest, GroupsWithoutChildrenAndSamplesHoldingOnlyTheirKey) {
+    const std::string rootWithoutChildren = scratchPath("zero.abc");
+    writeFile(rootWithoutChildren, std::string("Ogawa\xff\x00\x01", 8) + le64(16) + le64(0));
+    ASSERT_EQ(readFile(rootWithoutChildren).size(), 24u);
+    expectReadError(rootWithoutChildren, "a root group stored with no children");
+
+    const std::string reference = fixturePath("curves_three_frames.abc");
+    if (!fileExists(reference))
+        GTEST_SKIP() << "the shared fixture folder is absent: " << reference;
+    // The size of the first positions sample, 16 + 12 points x 12 bytes, becomes its key's.
+    const std::string original = readFile(reference);
+    ASSERT_EQ(original.substr(138, 8), le64(160));
+    const std::string keyOnly = scratchPath("key_only.abc");
+    writeFile(keyOnly, withU64(original, 138, 16));
+    const Archive archive(keyOnly);
+    const CurvesReader curves(archive.top().findChild("hair").findChild("hairShape"));
+    EXPECT_TRUE(curves.positions().read<Vec3f>(SampleSelector::atIndex(0)).empty());
+    EXPECT_EQ(curves.positions().read<Vec3f>(SampleSelector::atIndex(1)).size(), 12u);
+    try {
+        readEverything(keyOnly);
+    } catch (const AlembicError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("cannot read '" + keyOnly + "': ", 0), 0u)
+            << e.what();
+    }
 }
 
 TEST(ArchiveTest, MissingAndForeignFilesAreErrors) {

@@ -180,8 +180,6 @@ TEST(GeomParamTest, ReadingAsAnotherTypeFails) {
     EXPECT_THROW(GeomParam(params, "strandId").readExpanded<float>(first), AlembicError);
     EXPECT_THROW(GeomParam(params, "uv").readExpanded<float>(first), AlembicError);
     EXPECT_THROW(GeomParam(params, "uv").readExpanded<Vec3f>(first), AlembicError);
-    EXPECT_THROW(GeomParam(params, "uv").readExpanded<V2f>(SampleSelector::atIndex(1)),
-                 AlembicError);
     EXPECT_FALSE(GeomParam(params, "missing").valid());
     EXPECT_THROW(GeomParam(params, "missing").scope(), AlembicError);
 }

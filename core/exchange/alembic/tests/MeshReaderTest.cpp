@@ -17,21 +17,6 @@ const std::string meshTitle = "schema=AbcGeom_PolyMesh_v1;schemaBaseType=AbcGeom
 const std::string uvMetadata = "arrayExtent=1;geoScope=fvr;interpretation=vector;isGeomParam=true;"
                                "podExtent=2;podName=float32_t";
 
-HeaderFields header(uint32_t kind, uint32_t pod, uint32_t extent, const std::string& name,
-                    uint64_t samples, uint32_t sampling, bool constant,
-                    const std::string& metadata = {}) {
-    HeaderFields h;
-    h.kind = kind;
-    h.pod = pod;
-    h.extent = extent;
-    h.name = name;
-    h.sampleCount = samples;
-    h.timeSampling = sampling;
-    h.constant = constant;
-    h.metadata = metadata;
-    return h;
-}
-
 std::string ints(const std::vector<int32_t>& values) {
     return std::string(reinterpret_cast<const char*>(values.data()), values.size() * 4);
 }
@@ -44,6 +29,8 @@ std::string positions(const std::vector<Vec3f>& p) {
 
 // /quad: one quad whose points move to z = 0, 1, 2 over three samples of a cyclic sampling
 // (cycle 1 s, times 0 and 0.25), with indexed face-varying UVs (four values, four indices).
+// Its bounds, topology and UV indices store one sample, as files that write unchanging
+// properties once do.
 // /badIndex: the same with a UV index past the values. Its positions carry the given
 // metadata, and ".faceCounts" is left out on request.
 std::string handMadeMeshes(bool withCounts, const std::string& pointsMetadata) {
@@ -59,22 +46,23 @@ std::string handMadeMeshes(bool withCounts, const std::string& pointsMetadata) {
     const uint64_t uvValues = file.sample(fromFloats({0, 0, 1, 0, 1, 1, 0.5f, 0.5f}));
     const uint64_t uvIndices = file.sample(ints({3, 1, 2, 0}));
     const uint64_t empty = file.data("");
-    HeaderFields pHeader = header(2, 10, 3, "P", 3, 1, false, pointsMetadata);
+    HeaderFields pHeader = headerFields(2, 10, 3, "P", 3, 1, false, pointsMetadata);
     std::vector<BuiltProperty> geom{
-        {header(1, 11, 6, ".selfBnds", 1, 1, true, "interpretation=box"), {bounds}, {}},
+        {headerFields(1, 11, 6, ".selfBnds", 1, 1, true, "interpretation=box"), {bounds}, {}},
         {pHeader, p, {}},
-        {header(2, 6, 1, ".faceIndices", 3, 1, true), {indices, empty}, {}},
+        {headerFields(2, 6, 1, ".faceIndices", 1, 1, true), {indices, empty}, {}},
     };
     if (withCounts)
-        geom.push_back({header(2, 6, 1, ".faceCounts", 3, 1, true), {counts, empty}, {}});
-    BuiltProperty uv{header(0, 0, 0, "uv", 0, 0, false, uvMetadata), {}, {}};
-    uv.children = {{header(2, 10, 2, ".vals", 3, 1, true, uvMetadata), {uvValues, empty}, {}},
-                   {header(2, 5, 1, ".indices", 3, 1, true), {uvIndices, empty}, {}}};
+        geom.push_back({headerFields(2, 6, 1, ".faceCounts", 1, 1, true), {counts, empty}, {}});
+    BuiltProperty uv{headerFields(0, 0, 0, "uv", 0, 0, false, uvMetadata), {}, {}};
+    uv.children = {{headerFields(2, 10, 2, ".vals", 3, 1, true, uvMetadata), {uvValues, empty}, {}},
+                   {headerFields(2, 5, 1, ".indices", 1, 1, true), {uvIndices, empty}, {}}};
     geom.push_back(uv);
-    BuiltProperty compound{header(0, 0, 0, ".geom", 0, 0, false,
-                                  "schema=AbcGeom_PolyMesh_v1;schemaBaseType=AbcGeom_GeomBase_v1"),
-                           {},
-                           geom};
+    BuiltProperty compound{
+        headerFields(0, 0, 0, ".geom", 0, 0, false,
+                     "schema=AbcGeom_PolyMesh_v1;schemaBaseType=AbcGeom_GeomBase_v1"),
+        {},
+        geom};
     const uint64_t badIndices = file.sample(ints({0, 1, 2, 9}));
     BuiltProperty badUv = uv;
     badUv.children[1].entries = {badIndices, empty};
@@ -119,6 +107,26 @@ TEST(MeshReaderTest, HandMadeCyclicPositionsAndIndexedUvs) {
     const MeshReader bad(archive.top().findChild("badIndex"));
     EXPECT_EQ(bad.uvs().readIndexed<V2f>({}).indices.back(), 9u);
     EXPECT_THROW(bad.uvs().readExpanded<V2f>({}), AlembicError);
+}
+
+TEST(MeshReaderTest, PropertiesWithFewerSamplesReadTheirLastAtLaterIndices) {
+    const std::string path = scratchPath("meshes.abc");
+    writeFile(path, handMadeMeshes(true, "geoScope=vtx;interpretation=point"));
+    const Archive archive(path);
+    const MeshReader quad(archive.top().findChild("quad"));
+    const std::vector<V2f> uvs{{0.5f, 0.5f}, {1, 0}, {1, 1}, {0, 0}};
+    MeshReader::Sample reused;
+    for (const auto& [index, z] :
+         {std::pair<int64_t, float>{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {9, 2}}) {
+        SCOPED_TRACE("index " + std::to_string(index));
+        const auto at = SampleSelector::atIndex(index);
+        quad.read(at, reused);
+        EXPECT_EQ(reused.positions, quadAt(z));
+        EXPECT_EQ(reused.faceCounts, std::vector<int32_t>{4});
+        EXPECT_EQ(reused.faceIndices, (std::vector<int32_t>{0, 1, 2, 3}));
+        EXPECT_EQ(reused.selfBounds, (Box3d{{0, 0, 0}, {0, 0, 0}}));
+        EXPECT_EQ(quad.uvs().readExpanded<V2f>(at), uvs);
+    }
 }
 
 TEST(MeshReaderTest, StrictSchemaRefusesMissingOrMistypedProperties) {

@@ -91,6 +91,21 @@ void OgawaBuilder::setRoot(uint64_t position) { bytes_.replace(8, 8, le64(positi
 
 void OgawaBuilder::save(const std::string& path) const { writeFile(path, bytes_); }
 
+HeaderFields headerFields(uint32_t kind, uint32_t pod, uint32_t extent, const std::string& name,
+                          uint64_t samples, uint32_t sampling, bool constant,
+                          const std::string& metadata) {
+    HeaderFields h;
+    h.kind = kind;
+    h.pod = pod;
+    h.extent = extent;
+    h.name = name;
+    h.sampleCount = samples;
+    h.timeSampling = sampling;
+    h.constant = constant;
+    h.metadata = metadata;
+    return h;
+}
+
 std::string propertyHeader(const HeaderFields& s) {
     uint32_t info = s.kind | s.hint << 2;
     if (s.kind != 0) {

@@ -62,6 +62,10 @@ struct HeaderFields {
     uint32_t metadataIndex = 255;
 };
 std::string propertyHeader(const HeaderFields& fields);
+// The fields of a property with inline metadata and one-byte field widths.
+HeaderFields headerFields(uint32_t kind, uint32_t pod, uint32_t extent, const std::string& name,
+                          uint64_t samples, uint32_t sampling, bool constant,
+                          const std::string& metadata = {});
 
 // A property to build: its header and sample references, or its children for a compound.
 struct BuiltProperty {

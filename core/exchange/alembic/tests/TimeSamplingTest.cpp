@@ -19,17 +19,33 @@ struct IndexCase {
 
 // Uniform: start 1/24, 24 per second, 5 samples (1/24 ... 5/24).
 // Cyclic: two samples per one-second cycle at 0 and 0.25, 6 samples (0, .25, 1, 1.25, 2, 2.25).
+// Frame cycle: three samples per 1/24 s cycle at 0, 0.01 and 0.02, 9 samples; its boundary
+// tolerance (1e-5 of a cycle, about 4e-7 s) is far below the time tolerance.
+// Long cycle: four samples per 7 s cycle at 0, 1, 2 and 3, 12 samples (0 ... 3, 7 ... 10,
+// 14 ... 17); its boundary tolerance (7e-5 s) is above the time tolerance.
 // Acyclic: 0, 0.25, 1.0.
 TimeSampling samplingNamed(const std::string& name) {
     if (name == "uniform")
         return TimeSampling::uniform(1.0 / 24.0, 1.0 / 24.0);
     if (name == "cyclic")
         return TimeSampling::cyclic(1.0, {0.0, 0.25});
+    if (name == "frame cycle")
+        return TimeSampling::cyclic(1.0 / 24.0, {0.0, 0.01, 0.02});
+    if (name == "long cycle")
+        return TimeSampling::cyclic(7.0, {0.0, 1.0, 2.0, 3.0});
     return TimeSampling::acyclic({0.0, 0.25, 1.0});
 }
 
 std::size_t countOf(const std::string& name) {
-    return name == "uniform" ? 5 : name == "cyclic" ? 6 : 3;
+    if (name == "uniform")
+        return 5;
+    if (name == "cyclic")
+        return 6;
+    if (name == "frame cycle")
+        return 9;
+    if (name == "long cycle")
+        return 12;
+    return 3;
 }
 
 constexpr double f = 1.0 / 24.0;
@@ -53,6 +69,20 @@ const IndexCase indexCases[] = {
     {"cyclic", 1.0 - 2e-5, 1, 2, 2},
     {"cyclic", -1.0, 0, 0, 0},
     {"cyclic", 3.0, 5, 5, 5},
+    {"frame cycle", f - 1e-6, 2, 3, 3},        // within the time tolerance of the next cycle only
+    {"frame cycle", f - 9e-6, 2, 3, 3},        // the same
+    {"frame cycle", 2 * f - 1e-6, 5, 6, 6},    // the same one cycle later
+    {"frame cycle", f - 1e-7, 3, 3, 3},        // within the boundary tolerance: the next cycle
+    {"frame cycle", f + 0.01 - 5e-6, 4, 4, 4}, // within the time tolerance inside a cycle
+    {"frame cycle", 0.02 + 5e-6, 2, 2, 2},     // just after a cycle's last sample
+    {"frame cycle", 0.03, 2, 3, 2},            // across the gap between cycles
+    {"long cycle", 7.0 - 5e-5, 4, 5, 4},       // within the boundary tolerance, not the time one
+    {"long cycle", 14.0 - 6e-5, 8, 9, 8},      // the same one cycle later
+    {"long cycle", 7.0 - 2e-4, 3, 4, 4},       // outside both tolerances
+    {"long cycle", 8.0 - 5e-6, 5, 5, 5},       // within the time tolerance inside a cycle
+    {"long cycle", 10.0 + 5e-6, 7, 7, 7},      // just after a cycle's last sample
+    {"long cycle", 12.0, 7, 8, 7},             // a tie across the gap goes to the floor
+    {"long cycle", 18.0, 11, 11, 11},
     {"acyclic", 0.25, 1, 1, 1},
     {"acyclic", 0.5, 1, 2, 1},
     {"acyclic", 0.7, 1, 2, 2},

@@ -20,15 +20,7 @@ std::string doubles(const std::vector<double>& values) {
 
 HeaderFields scalar(const std::string& name, uint32_t pod, uint32_t extent, uint64_t samples,
                     uint32_t sampling, bool constant) {
-    HeaderFields h;
-    h.kind = 1;
-    h.pod = pod;
-    h.extent = extent;
-    h.name = name;
-    h.sampleCount = samples;
-    h.timeSampling = sampling;
-    h.constant = constant;
-    return h;
+    return headerFields(1, pod, extent, name, samples, sampling, constant);
 }
 
 BuiltProperty xformCompound(const std::string& schema, std::vector<BuiltProperty> properties) {
@@ -115,7 +107,15 @@ TEST(XformReaderTest, HandMadeOperationStackWithInheritsOff) {
         EXPECT_NEAR(p.y, 4.0, 1e-6);
         EXPECT_NEAR(p.z, 3.0, 1e-6);
     }
-    EXPECT_THROW(rig.sample(SampleSelector::atIndex(2)), AlembicError);
+    // ".ops" stores one sample and ".vals" two: later indices read the last of each.
+    for (const auto& [index, translateX] :
+         {std::pair<int64_t, double>{-1, 1.0}, {0, 1.0}, {1, 3.0}, {2, 3.0}, {50, 3.0}}) {
+        SCOPED_TRACE("index " + std::to_string(index));
+        const XformSample sample = rig.sample(SampleSelector::atIndex(index));
+        ASSERT_EQ(sample.ops.size(), 3u);
+        EXPECT_EQ(sample.ops[0].channels[0], translateX);
+        EXPECT_FALSE(sample.inherits);
+    }
 }
 
 TEST(XformReaderTest, StrictMatchingAndDamagedStacks) {

@@ -38,6 +38,16 @@ void resampleRows(CardMesh::Card& card) {
     const bool withSlopes =
         card.spineFoldSlopesPositive.size() == n && card.spineFoldSlopesNegative.size() == n;
     const bool withVolume = card.spineVolumeNormals.size() == n;
+    card.rowPoints.reserve(rows);
+    card.rowWidths.reserve(rows);
+    card.rowSides.reserve(rows);
+    card.rowNormals.reserve(rows);
+    if (withSlopes) {
+        card.rowFoldSlopesPositive.reserve(rows);
+        card.rowFoldSlopesNegative.reserve(rows);
+    }
+    if (withVolume)
+        card.rowVolumeNormals.reserve(rows);
     for (std::size_t i = 0; i < rows; ++i) {
         const float x =
             static_cast<float>(i) / static_cast<float>(rows - 1) * static_cast<float>(n - 1);

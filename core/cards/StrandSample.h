@@ -27,9 +27,15 @@ std::vector<StrandSample> strandSamples(const StrandSet& strands,
                                         const std::vector<uint64_t>& group,
                                         const std::vector<Vec3f>& spine, std::size_t count);
 
-// strandSamples into samples (resized), resampling each strand into the caller's `resampled`.
+// strandSamples into samples (resized), resampling the strands into the caller's `resampled`
+// (count points per strand, in group order).
 void strandSamplesInto(const StrandSet& strands, const std::vector<uint64_t>& group,
                        const std::vector<Vec3f>& spine, std::size_t count,
                        std::vector<Vec3f>& resampled, std::vector<StrandSample>& samples);
+
+// The samples of strands already resampled to `count` points each (resampleGroupStrands), for
+// callers that drop strands and measure again.
+void samplesAlongSpine(const std::vector<Vec3f>& resampled, std::size_t count,
+                       const std::vector<Vec3f>& spine, std::vector<StrandSample>& samples);
 
 } // namespace velloran

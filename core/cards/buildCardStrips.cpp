@@ -9,6 +9,7 @@
 #include "cards/detail/nanLastOrder.h"
 #include "cards/detail/spreadProfile.h"
 #include "cards/quantile.h"
+#include "cards/resampleGroupStrands.h"
 #include "cards/volumeNormals.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/Polyline.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace velloran {
@@ -33,21 +35,44 @@ constexpr int kMaxCross = 6;
 constexpr int kMaxWidthSegments = 16;
 constexpr float kNoLimit = std::numeric_limits<float>::infinity();
 
-// The length of the spine the strands of scratch.group gave, after measuring them into scratch:
-// spine, frames and samples.
+// What measuring a group gives besides the spine, frames and samples it leaves in the scratch.
 struct GroupShape {
     Vec3f up;
-    float length = 0.0f;
+    float length = 0.0f; // of the spine, at least 1e-9
 };
 
-GroupShape measureGroup(const StrandSet& strands, const ScalpMesh* surface,
+// Measures scratch.group: its spine, frames and samples. Strands are resampled only when asked;
+// a group that lost strands keeps the resampled points of the others.
+GroupShape measureGroup(const StrandSet& strands, const ScalpMesh* surface, bool resample,
                         CardStripScratch& scratch) {
-    strandGroupSpineInto(strands, scratch.group, scratch.spineScratch, scratch.spine);
+    if (resample) {
+        resampleGroupStrands(strands, scratch.group, kSpineStations,
+                             scratch.spineScratch.resampled);
+        resampleGroupStrands(strands, scratch.group, kSamplesPerStrand, scratch.sampled);
+    }
+    spineOfResampledGroup(strands, scratch.group, scratch.spineScratch, scratch.spine);
     const Vec3f up = spineUp(scratch.spine[0], surface);
     spineFramesInto(scratch.spine, up, scratch.frames);
-    strandSamplesInto(strands, scratch.group, scratch.spine, kSamplesPerStrand, scratch.resampled,
-                      scratch.samples);
+    samplesAlongSpine(scratch.sampled, kSamplesPerStrand, scratch.spine, scratch.samples);
     return {up, std::max(polylineLength(scratch.spine.data(), scratch.spine.size()), 1e-9f)};
+}
+
+// Moves the strand at group position `from` with its resampled points to position `to`.
+void moveStrand(CardStripScratch& scratch, std::size_t from, std::size_t to) {
+    scratch.group[to] = scratch.group[from];
+    std::vector<Vec3f>& stations = scratch.spineScratch.resampled;
+    std::copy_n(stations.begin() + static_cast<std::ptrdiff_t>(from * kSpineStations),
+                kSpineStations,
+                stations.begin() + static_cast<std::ptrdiff_t>(to * kSpineStations));
+    std::copy_n(scratch.sampled.begin() + static_cast<std::ptrdiff_t>(from * kSamplesPerStrand),
+                kSamplesPerStrand,
+                scratch.sampled.begin() + static_cast<std::ptrdiff_t>(to * kSamplesPerStrand));
+}
+
+void keepFirstStrands(CardStripScratch& scratch, std::size_t count) {
+    scratch.group.resize(count);
+    scratch.spineScratch.resampled.resize(count * kSpineStations);
+    scratch.sampled.resize(count * kSamplesPerStrand);
 }
 
 // The mean width of the points of the group's strands; false without widths or points.
@@ -92,31 +117,37 @@ bool dropOutliers(const StrandSet& strands, const CardsSettings& settings, const
         width = 0.005f * spineLength;
     strandReaches(scratch.samples, scratch.reaches);
     scratch.values.assign(scratch.reaches.begin(), scratch.reaches.end());
-    std::nth_element(scratch.values.begin(), scratch.values.begin() + n / 2, scratch.values.end(),
-                     detail::nanLastLess);
-    float threshold = 2.5f * scratch.values[n / 2] + 3.0f * width;
+    const float median = detail::selectNth(scratch.values.data(), n, n / 2);
+    float threshold = 2.5f * median + 3.0f * width;
     if (origin.flyaway) {
         threshold = std::min(threshold, std::max(3.0f * width, 0.12f * spineLength));
         std::size_t farthest = 0;
         for (std::size_t s = 1; s < n; ++s)
-            if (detail::nanLastLess(scratch.reaches[farthest], scratch.reaches[s]))
+            if (detail::NanLastLess{}(scratch.reaches[farthest], scratch.reaches[s]))
                 farthest = s;
         if (scratch.reaches[farthest] <= threshold)
             return false;
         if (rejects != nullptr)
             rejects->push_back(group[farthest]);
-        group.erase(group.begin() + static_cast<std::ptrdiff_t>(farthest));
+        for (std::size_t s = farthest + 1; s < n; ++s)
+            moveStrand(scratch, s, s - 1);
+        keepFirstStrands(scratch, n - 1);
         return true;
     }
-    scratch.kept.clear();
-    scratch.outliers.clear();
+    std::size_t kept = 0;
     for (std::size_t s = 0; s < n; ++s)
-        (scratch.reaches[s] <= threshold ? scratch.kept : scratch.outliers).push_back(group[s]);
+        kept += scratch.reaches[s] <= threshold;
     const auto enough = static_cast<std::size_t>(std::max(settings.minStrands, 1));
-    if (scratch.outliers.empty() || scratch.kept.size() < enough)
+    if (kept == n || kept < enough)
         return false;
-    rejects->insert(rejects->end(), scratch.outliers.begin(), scratch.outliers.end());
-    group.swap(scratch.kept);
+    kept = 0;
+    for (std::size_t s = 0; s < n; ++s) {
+        if (scratch.reaches[s] <= threshold)
+            moveStrand(scratch, s, kept++);
+        else
+            rejects->push_back(group[s]);
+    }
+    keepFirstStrands(scratch, kept);
     rejects = nullptr;
     return true;
 }
@@ -260,25 +291,36 @@ void moveOntoOuterShell(CardMesh::Card& card, const ScalpMesh& scalp, CardStripS
 }
 
 // Pushes stations near the scalp out to 1 % of the spine's length above it, the pushes smoothed
-// along the card; stations farther than 4 % never move.
-void clearScalp(CardMesh::Card& card, const ScalpMesh& scalp) {
-    const float clearance =
-        0.01f * std::max(polylineLength(card.spinePoints.data(), card.spinePoints.size()), 1e-6f);
-    StationValues pushes{};
-    std::array<Vec3f, kSpineStations> directions{};
-    for (std::size_t i = 0; i < kSpineStations; ++i) {
-        const SurfacePoint below = scalp.closestPoint(card.spinePoints[i], 4.0f * clearance);
-        if (below.location.face < 0)
-            continue;
-        directions[i] = normalized(below.normal);
-        const float height = dot(card.spinePoints[i] - below.position, directions[i]);
-        if (height < clearance)
-            pushes[i] = clearance - height;
+// along the card; stations farther than 4 % never move. The cards of a cross share their spine:
+// the pushes of the last spine are kept in the scratch.
+void clearScalp(CardMesh::Card& card, const ScalpMesh& scalp, CardStripScratch& scratch) {
+    const std::vector<Vec3f>& spine = card.spinePoints;
+    const bool known =
+        spine.size() == scratch.clearedSpine.size() &&
+        std::memcmp(spine.data(), scratch.clearedSpine.data(), spine.size() * sizeof(Vec3f)) == 0;
+    if (!known) {
+        scratch.clearedSpine = card.spinePoints;
+        const float clearance =
+            0.01f *
+            std::max(polylineLength(card.spinePoints.data(), card.spinePoints.size()), 1e-6f);
+        StationValues pushes{};
+        scratch.pushDirections.assign(kSpineStations, Vec3f{});
+        for (std::size_t i = 0; i < kSpineStations; ++i) {
+            const SurfacePoint below = scalp.closestPoint(card.spinePoints[i], 4.0f * clearance);
+            if (below.location.face < 0)
+                continue;
+            scratch.pushDirections[i] = normalized(below.normal);
+            const float height =
+                dot(card.spinePoints[i] - below.position, scratch.pushDirections[i]);
+            if (height < clearance)
+                pushes[i] = clearance - height;
+        }
+        detail::smoothTwice(pushes);
+        scratch.pushes.assign(pushes.begin(), pushes.end());
     }
-    detail::smoothTwice(pushes);
     for (std::size_t i = 0; i < kSpineStations; ++i)
-        if (pushes[i] > 0.0f)
-            card.spinePoints[i] += directions[i] * pushes[i];
+        if (scratch.pushes[i] > 0.0f)
+            card.spinePoints[i] += scratch.pushDirections[i] * scratch.pushes[i];
 }
 
 CardMesh::Card makeCard(const StrandSet& strands, const ScalpMesh* surface,
@@ -307,7 +349,7 @@ CardMesh::Card makeCard(const StrandSet& strands, const ScalpMesh* surface,
     if (surface != nullptr) {
         if (strip.crossCount == 1 && origin.braid < 0 && !origin.flyaway)
             moveOntoOuterShell(card, *surface, scratch);
-        clearScalp(card, *surface);
+        clearScalp(card, *surface, scratch);
         if (settings.volumeNormals) {
             const Vec3f r =
                 meanRootNormal(strands, scratch.group, *surface, card.spineNormals.front());
@@ -332,11 +374,12 @@ buildCardStrips(const StrandSet& strands, const std::vector<uint64_t>& group,
         return {};
     const ScalpMesh* surface = scalp != nullptr && !scalp->triangles().empty() ? scalp : nullptr;
     scratch.group.assign(group.begin(), group.end());
+    scratch.clearedSpine.clear();
     // Every removal starts the strip over with the shorter group (a loop: a flyaway list can hold
     // thousands of strands).
-    GroupShape shape = measureGroup(strands, surface, scratch);
+    GroupShape shape = measureGroup(strands, surface, true, scratch);
     while (dropOutliers(strands, settings, origin, shape.length, scratch, rejects))
-        shape = measureGroup(strands, surface, scratch);
+        shape = measureGroup(strands, surface, false, scratch);
 
     StripValues strip;
     strip.crossCount = requestedCrossCount(settings, origin);

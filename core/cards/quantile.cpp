@@ -1,11 +1,98 @@
 #include "cards/quantile.h"
 
-#include "cards/detail/nanLastOrder.h"
-
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace velloran {
+
+namespace {
+
+constexpr std::size_t kSortBelow = 16;
+
+// Splits from[0 .. n) into to[]: the values for which `front` holds first, in order, the others
+// after them, in reverse order; returns the count of the first. Out of place and without
+// branching on the comparisons (a selection's comparisons are unpredictable): every value is
+// written to both ends of the open gap and only one write is kept.
+template <class Front>
+std::size_t split(const float* from, std::size_t n, float* to, const Front& front) {
+    std::size_t lo = 0;
+    std::size_t hi = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float v = from[i];
+        const bool first = front(v);
+        to[lo] = v;
+        to[hi - 1] = v;
+        lo += first;
+        hi -= !first;
+    }
+    return lo;
+}
+
+float medianOfThree(float a, float b, float c) {
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// Quickselect over numbers: a median-of-three pivot and a three-way split, so that runs of
+// equal values end a round. Each round reads the values it keeps from `values` (the caller's,
+// never written) or from one of the two rooms and writes the next round's to the other room;
+// each room holds `count` floats.
+float selectNumbers(const float* values, std::size_t count, std::size_t k,
+                    std::array<float*, 2> rooms) {
+    const float* current = values;
+    int in = -1; // the room holding `current`, -1 for the caller's values
+    std::size_t n = count;
+    while (n > kSortBelow) {
+        const float pivot = medianOfThree(current[0], current[n / 2], current[n - 1]);
+        float* split1 = rooms[in == 0 ? 1 : 0];
+        const std::size_t below = split(current, n, split1, [pivot](float v) { return v < pivot; });
+        if (k < below) {
+            current = split1;
+            in = split1 == rooms[0] ? 0 : 1;
+            n = below;
+            continue;
+        }
+        // The rest is at least the pivot: the equal ones first.
+        float* split2 = rooms[split1 == rooms[0] ? 1 : 0];
+        const std::size_t equal =
+            split(split1 + below, n - below, split2, [pivot](float v) { return v <= pivot; });
+        if (k < below + equal)
+            return pivot;
+        current = split2 + equal;
+        in = split2 == rooms[0] ? 0 : 1;
+        n -= below + equal;
+        k -= below + equal;
+    }
+    float* last = rooms[0];
+    if (in < 0)
+        std::copy(current, current + n, last);
+    else
+        last = const_cast<float*>(current); // points into a room
+    std::sort(last, last + n);
+    return last[k];
+}
+
+} // namespace
+
+float detail::selectNth(const float* values, std::size_t count, std::size_t index) {
+    // Three rooms per thread that only grow: no allocation once they fit.
+    thread_local std::vector<float> rooms;
+    if (rooms.size() < 3 * count)
+        rooms.resize(3 * count);
+    float* numbers = rooms.data() + 2 * count;
+    const std::array<float*, 2> spare{rooms.data(), rooms.data() + count};
+    bool anyNan = false;
+    for (std::size_t i = 0; i < count; ++i)
+        anyNan |= values[i] != values[i];
+    if (!anyNan)
+        return selectNumbers(values, count, index, spare);
+    // NaNs to the back, so that the selection compares plain numbers.
+    const std::size_t finite = split(values, count, numbers, [](float v) { return v == v; });
+    if (index >= finite)
+        return std::numeric_limits<float>::quiet_NaN();
+    return selectNumbers(numbers, finite, index, spare);
+}
 
 float quantile(float* values, std::size_t count, float q) {
     if (count == 0)
@@ -14,8 +101,7 @@ float quantile(float* values, std::size_t count, float q) {
     // In float like the callers' fractions: (n - 1) x 0.9 for n = 6 is the half 4.5, not 4.49.
     const auto index =
         static_cast<std::size_t>(std::lround(static_cast<float>(count - 1) * clamped));
-    std::nth_element(values, values + index, values + count, detail::nanLastLess);
-    return values[index];
+    return detail::selectNth(values, count, index);
 }
 
 float quantile(std::vector<float>& values, float q) {

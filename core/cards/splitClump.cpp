@@ -59,7 +59,7 @@ std::vector<ClumpSubGroup> splitClump(const StrandSet& strands, const std::vecto
     std::vector<std::size_t> byDepth(n);
     std::iota(byDepth.begin(), byDepth.end(), std::size_t{0});
     std::stable_sort(byDepth.begin(), byDepth.end(), [&](std::size_t a, std::size_t b) {
-        return detail::nanLastLess(depths[a], depths[b]);
+        return detail::NanLastLess{}(depths[a], depths[b]);
     });
 
     std::vector<ClumpSubGroup> groups;

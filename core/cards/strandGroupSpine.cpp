@@ -2,6 +2,7 @@
 
 #include "cards/detail/nanLastOrder.h"
 #include "cards/quantile.h"
+#include "cards/resampleGroupStrands.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
@@ -43,13 +44,9 @@ float tipReach(const StrandSet& strands, const std::vector<uint64_t>& group, con
 
 } // namespace
 
-void strandGroupSpineInto(const StrandSet& strands, const std::vector<uint64_t>& group,
-                          SpineScratch& scratch, std::vector<Vec3f>& spine) {
+void spineOfResampledGroup(const StrandSet& strands, const std::vector<uint64_t>& group,
+                           SpineScratch& scratch, std::vector<Vec3f>& spine) {
     const std::size_t n = group.size();
-    scratch.resampled.resize(n * kSpineStations);
-    for (std::size_t s = 0; s < n; ++s)
-        resamplePolylineInto(strands.strandPoints(group[s]), strands.strandPointCount(group[s]),
-                             scratch.resampled.data() + s * kSpineStations, kSpineStations, 1.0f);
     spine.resize(kSpineStations);
     for (std::size_t j = 0; j < kSpineStations; ++j)
         spine[j] = {medianAt(scratch, n, j, &Vec3f::x), medianAt(scratch, n, j, &Vec3f::y),
@@ -66,6 +63,12 @@ void strandGroupSpineInto(const StrandSet& strands, const std::vector<uint64_t>&
     scratch.extended.push_back(tip + direction * (reach + 0.01f * length));
     resamplePolylineInto(scratch.extended.data(), scratch.extended.size(), spine.data(),
                          kSpineStations, 1.0f);
+}
+
+void strandGroupSpineInto(const StrandSet& strands, const std::vector<uint64_t>& group,
+                          SpineScratch& scratch, std::vector<Vec3f>& spine) {
+    resampleGroupStrands(strands, group, kSpineStations, scratch.resampled);
+    spineOfResampledGroup(strands, group, scratch, spine);
 }
 
 std::vector<Vec3f> strandGroupSpine(const StrandSet& strands, const std::vector<uint64_t>& group) {

@@ -31,6 +31,11 @@ std::vector<Vec3f> strandGroupSpine(const StrandSet& strands, const std::vector<
 void strandGroupSpineInto(const StrandSet& strands, const std::vector<uint64_t>& group,
                           SpineScratch& scratch, std::vector<Vec3f>& spine);
 
+// strandGroupSpineInto from strands already resampled to 33 points each in
+// scratch.resampled (resampleGroupStrands), for callers that drop strands and measure again.
+void spineOfResampledGroup(const StrandSet& strands, const std::vector<uint64_t>& group,
+                           SpineScratch& scratch, std::vector<Vec3f>& spine);
+
 // The direction a spine's frames start from: the normal of the scalp point closest to its root,
 // or (0, 1, 0) without a scalp or with one without triangles.
 Vec3f spineUp(const Vec3f& root, const ScalpMesh* scalp);

@@ -60,5 +60,35 @@ TEST(Quantile, OrdersNotANumberAfterEveryNumber) {
     EXPECT_TRUE(std::isnan(quantile(allNan, 0.5f)));
 }
 
+TEST(Quantile, AgreesWithSortingOnLongListsWithRuns) {
+    // Lists long enough for several selection rounds, with runs of equal values, some with NaN.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (std::size_t n : {17u, 50u, 73u, 400u, 1001u}) {
+        for (int pattern = 0; pattern < 4; ++pattern) {
+            std::vector<float> values(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto h = static_cast<float>((i * 2654435761u) % 97);
+                values[i] = pattern == 0   ? h
+                            : pattern == 1 ? std::floor(h / 20.0f)           // long runs
+                            : pattern == 2 ? static_cast<float>(n - i)       // descending
+                                           : (i % 5 == 0 ? nan : h - 40.0f); // NaN mixed in
+            }
+            std::vector<float> sorted = values;
+            std::sort(sorted.begin(), sorted.end(),
+                      [](float a, float b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
+            for (float q : {0.0f, 0.1f, 0.5f, 0.75f, 0.9f, 1.0f}) {
+                std::vector<float> copy = values;
+                const float got = quantile(copy, q);
+                const float expected =
+                    sorted[static_cast<std::size_t>(std::lround(static_cast<float>(n - 1) * q))];
+                if (std::isnan(expected))
+                    EXPECT_TRUE(std::isnan(got)) << n << " " << pattern << " " << q;
+                else
+                    EXPECT_EQ(got, expected) << n << " " << pattern << " " << q;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace velloran

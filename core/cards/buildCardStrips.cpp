@@ -116,8 +116,7 @@ bool dropOutliers(const StrandSet& strands, const CardsSettings& settings, const
     if (!meanPointWidth(strands, group, width) || width == 1.0f)
         width = 0.005f * spineLength;
     strandReaches(scratch.samples, scratch.reaches);
-    scratch.values.assign(scratch.reaches.begin(), scratch.reaches.end());
-    const float median = detail::selectNth(scratch.values.data(), n, n / 2);
+    const float median = detail::selectNth(scratch.reaches.data(), n, n / 2);
     float threshold = 2.5f * median + 3.0f * width;
     if (origin.flyaway) {
         threshold = std::min(threshold, std::max(3.0f * width, 0.12f * spineLength));

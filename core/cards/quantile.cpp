@@ -94,7 +94,7 @@ float detail::selectNth(const float* values, std::size_t count, std::size_t inde
     return selectNumbers(numbers, finite, index, spare);
 }
 
-float quantile(float* values, std::size_t count, float q) {
+float quantile(const float* values, std::size_t count, float q) {
     if (count == 0)
         return 0.0f;
     const float clamped = q > 0.0f ? (q < 1.0f ? q : 1.0f) : 0.0f;
@@ -104,7 +104,7 @@ float quantile(float* values, std::size_t count, float q) {
     return detail::selectNth(values, count, index);
 }
 
-float quantile(std::vector<float>& values, float q) {
+float quantile(const std::vector<float>& values, float q) {
     return quantile(values.data(), values.size(), q);
 }
 

@@ -7,11 +7,11 @@ namespace velloran {
 
 // The element a full ascending sort would put at index round((n - 1) x q), halves away from zero
 // (q is clamped to [0, 1]); 0 for no values. NaN counts as larger than every number. Found by
-// selection in per-thread rooms that only grow; the values may be reordered.
-float quantile(std::vector<float>& values, float q);
+// selection in per-thread rooms that only grow; the values are left as they are.
+float quantile(const std::vector<float>& values, float q);
 
 // quantile over values[0 .. count).
-float quantile(float* values, std::size_t count, float q);
+float quantile(const float* values, std::size_t count, float q);
 
 namespace detail {
 

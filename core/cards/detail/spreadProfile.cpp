@@ -51,7 +51,7 @@ StationValues halfSpreads(const std::vector<StrandSample>& samples, const std::v
     }
     StationValues spreads{};
     for (std::size_t i = 0; i < kSpineStations; ++i) {
-        float* list = lists.data() + starts[i];
+        const float* list = lists.data() + starts[i];
         const std::size_t count = starts[i + 1] - starts[i];
         if (count == 0)
             continue;

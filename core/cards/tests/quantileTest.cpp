@@ -31,10 +31,7 @@ TEST(Quantile, SelectsTheRoundedIndexOfTheSortedValues) {
     for (const Case& c : cases) {
         std::vector<float> values = c.values;
         EXPECT_EQ(quantile(values, c.q), c.expected) << c.values.size() << " values, q " << c.q;
-        std::sort(values.begin(), values.end());
-        std::vector<float> sorted = c.values;
-        std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(values, sorted) << "only reordered";
+        EXPECT_EQ(values, c.values) << "left as they are";
     }
 }
 

@@ -9,7 +9,7 @@ namespace velloran {
 
 namespace {
 
-constexpr std::size_t kSortBelow = 16;
+constexpr std::size_t kSortBelow = 6;
 
 // Splits from[0 .. n) into to[]: the values for which `front` holds first, in order, the others
 // after them, in reverse order; returns the count of the first. Out of place and without
@@ -34,10 +34,10 @@ float medianOfThree(float a, float b, float c) {
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
-// Quickselect over numbers: a median-of-three pivot and a three-way split, so that runs of
-// equal values end a round. Each round reads the values it keeps from `values` (the caller's,
-// never written) or from one of the two rooms and writes the next round's to the other room;
-// each room holds `count` floats.
+// Quickselect over numbers with a median-of-three pivot. Each round reads the values it keeps
+// from `values` (the caller's, never written) or from one of the two rooms and writes the next
+// round's to the other room; each room holds `count` floats. A pivot that is the smallest value
+// splits off the values equal to it, so that runs of equal values end.
 float selectNumbers(const float* values, std::size_t count, std::size_t k,
                     std::array<float*, 2> rooms) {
     const float* current = values;
@@ -45,26 +45,25 @@ float selectNumbers(const float* values, std::size_t count, std::size_t k,
     std::size_t n = count;
     while (n > kSortBelow) {
         const float pivot = medianOfThree(current[0], current[n / 2], current[n - 1]);
-        float* split1 = rooms[in == 0 ? 1 : 0];
-        const std::size_t below = split(current, n, split1, [pivot](float v) { return v < pivot; });
-        if (k < below) {
-            current = split1;
-            in = split1 == rooms[0] ? 0 : 1;
-            n = below;
+        const int out = in == 0 ? 1 : 0;
+        float* next = rooms[static_cast<std::size_t>(out)];
+        std::size_t skip = split(current, n, next, [pivot](float v) { return v < pivot; });
+        if (skip == 0) {
+            skip = split(current, n, next, [pivot](float v) { return v <= pivot; });
+            if (k < skip)
+                return pivot;
+        }
+        current = next;
+        in = out;
+        if (k < skip) {
+            n = skip;
             continue;
         }
-        // The rest is at least the pivot: the equal ones first.
-        float* split2 = rooms[split1 == rooms[0] ? 1 : 0];
-        const std::size_t equal =
-            split(split1 + below, n - below, split2, [pivot](float v) { return v <= pivot; });
-        if (k < below + equal)
-            return pivot;
-        current = split2 + equal;
-        in = split2 == rooms[0] ? 0 : 1;
-        n -= below + equal;
-        k -= below + equal;
+        current += skip;
+        n -= skip;
+        k -= skip;
     }
-    float* last = rooms[0];
+    float* last = rooms[in == 0 ? 0 : 1];
     if (in < 0)
         std::copy(current, current + n, last);
     else

@@ -10,6 +10,7 @@ namespace velloran {
 namespace {
 
 constexpr std::size_t kSortBelow = 6;
+constexpr std::size_t kKeptRoom = std::size_t{3} << 17; // floats
 
 // Splits from[0 .. n) into to[]: the values for which `front` holds first, in order, the others
 // after them, in reverse order; returns the count of the first. Out of place and without
@@ -75,8 +76,11 @@ float selectNumbers(const float* values, std::size_t count, std::size_t k,
 } // namespace
 
 float detail::selectNth(const float* values, std::size_t count, std::size_t index) {
-    // Three rooms per thread that only grow: no allocation once they fit.
-    thread_local std::vector<float> rooms;
+    // Three rooms per thread that only grow, up to a cap: no allocation once they fit, and no
+    // thread keeps more than 1.5 MiB after a selection over a huge list.
+    thread_local std::vector<float> kept;
+    std::vector<float> once;
+    std::vector<float>& rooms = 3 * count <= kKeptRoom ? kept : once;
     if (rooms.size() < 3 * count)
         rooms.resize(3 * count);
     float* numbers = rooms.data() + 2 * count;

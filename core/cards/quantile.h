@@ -7,7 +7,7 @@ namespace velloran {
 
 // The element a full ascending sort would put at index round((n - 1) x q), halves away from zero
 // (q is clamped to [0, 1]); 0 for no values. NaN counts as larger than every number. Found by
-// selection in per-thread rooms that only grow; the values are left as they are.
+// selection in per-thread rooms; the values are left as they are.
 float quantile(const std::vector<float>& values, float q);
 
 // quantile over values[0 .. count).

@@ -18,7 +18,7 @@ inline constexpr std::size_t kSpineStations = 33;
 // Buffers of strandGroupSpineInto, kept between calls so that a task allocates once.
 struct SpineScratch {
     std::vector<Vec3f> resampled; // 33 points per strand
-    std::vector<float> values;    // one coordinate of every strand at one station
+    std::vector<float> values;    // one value per strand: a coordinate, or the reach past the tip
     std::vector<Vec3f> extended;  // the spine with its tip extension
 };
 

@@ -60,7 +60,7 @@ TEST(Quantile, OrdersNotANumberAfterEveryNumber) {
 TEST(Quantile, AgreesWithSortingOnLongListsWithRuns) {
     // Lists long enough for several selection rounds, with runs of equal values, some with NaN.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (std::size_t n : {17u, 50u, 73u, 400u, 1001u}) {
+    for (std::size_t n : {17u, 50u, 73u, 400u, 1001u, 140001u}) {
         for (int pattern = 0; pattern < 4; ++pattern) {
             std::vector<float> values(n);
             for (std::size_t i = 0; i < n; ++i) {

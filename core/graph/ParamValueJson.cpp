@@ -95,28 +95,9 @@ MapRef readMapRef(const json& value, const std::string& name) {
     return ref;
 }
 
-// Three numbers, any of them null where the default's component stands in.
-bool readsAsDefaultedVector(const json& value, const ParamValue* specDefault) {
-    if (!specDefault || !std::holds_alternative<Vec3f>(*specDefault) || value.size() != 3)
-        return false;
-    for (const json& element : value)
-        if (!element.is_number() && !element.is_null())
-            return false;
-    return true;
-}
-
-Vec3f defaultedVector(const json& value, const Vec3f& fallback) {
-    const auto component = [&](std::size_t i, float otherwise) {
-        return value[i].is_null() ? otherwise : narrowed(value[i]);
-    };
-    return Vec3f{component(0, fallback.x), component(1, fallback.y), component(2, fallback.z)};
-}
-
-ParamValue readArray(const json& value, const ParamValue* specDefault, const std::string& name) {
+ParamValue readArray(const json& value, const std::string& name) {
     if (isVector(value))
         return Vec3f{narrowed(value[0]), narrowed(value[1]), narrowed(value[2])};
-    if (readsAsDefaultedVector(value, specDefault))
-        return defaultedVector(value, std::get<Vec3f>(*specDefault));
     if (value.empty())
         throwUnsupported(name);
     for (const json& key : value)
@@ -179,7 +160,7 @@ ParamValue readParamValue(const json& value, const ParamValue* specDefault,
         return read;
     }
     case json::value_t::array:
-        return readArray(value, specDefault, name);
+        return readArray(value, name);
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
     case json::value_t::number_float:

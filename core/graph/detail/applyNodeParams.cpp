@@ -5,6 +5,7 @@
 #include "graph/ParamValueJson.h"
 #include "graph/paramSpecs.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -15,6 +16,33 @@ namespace {
 using nlohmann::json;
 
 const char* const kDefinition = "definition";
+
+// Whether a null stands anywhere in the value: where the writer put a number that was not
+// finite.
+bool holdsNull(const json& value) {
+    if (value.is_null())
+        return true;
+    if (!value.is_structured())
+        return false;
+    return std::any_of(value.begin(), value.end(),
+                       [](const json& inner) { return holdsNull(inner); });
+}
+
+// A value that cannot be read fails the reading, unless it holds a null: the param then keeps
+// its default (or stays out when the type has none), so one value that was not finite never
+// makes a graph unreadable.
+void readStrictly(Operator& op, const std::string& name, const json& value,
+                  const ParamValue* specDefault) {
+    try {
+        op.params().set(name, readParamValue(value, specDefault, name));
+    } catch (const GraphError&) {
+        if (!holdsNull(value))
+            throw;
+    } catch (const json::exception&) {
+        if (!holdsNull(value))
+            throw;
+    }
+}
 
 std::string definitionText(const json& definition) {
     return definition.is_string() ? definition.get<std::string>() : definition.dump();
@@ -34,10 +62,18 @@ void applyNodeParams(Operator& op, const json& params, ParamReading reading) {
         if (definition != params.end())
             op.params().set(kDefinition, definitionText(*definition));
     }
-    const std::vector<ParamSpec> specs = script ? allParamSpecs(op) : paramSpecs(op);
+    // A Script's specifications depend on its definition; any other node's defaults were set
+    // when it was made.
+    std::vector<ParamSpec> specs;
     std::unordered_map<std::string, const ParamValue*> defaults;
-    for (const ParamSpec& spec : specs)
-        defaults.emplace(spec.name, &spec.defaultValue);
+    if (script || !op.params().defaults) {
+        specs = script ? allParamSpecs(op) : paramSpecs(op);
+        for (const ParamSpec& spec : specs)
+            defaults.emplace(spec.name, &spec.defaultValue);
+    } else {
+        for (const auto& [name, value] : *op.params().defaults)
+            defaults.emplace(name, &value);
+    }
 
     for (const auto& member : params.items()) {
         const std::string& name = member.key();
@@ -51,7 +87,7 @@ void applyNodeParams(Operator& op, const json& params, ParamReading reading) {
         const auto spec = defaults.find(name);
         const ParamValue* specDefault = spec == defaults.end() ? nullptr : spec->second;
         if (!lenient) {
-            op.params().set(name, readParamValue(value, specDefault, name));
+            readStrictly(op, name, value, specDefault);
             continue;
         }
         // A value of no readable form keeps the default; the other members still apply.

@@ -15,8 +15,10 @@ enum class ParamReading { strict, lenient };
 // Stores a node's "params" in its operator, members in name order, each read against the
 // specification of its name. A Script's "definition" goes first so the specifications it
 // declares take part; Compound and Script definitions are kept as text. Strict reading lets
-// GraphError and the JSON library's errors pass and reads a Compound "definition" that is not
-// an object as an ordinary value; lenient reading ignores params that are not an object.
+// GraphError and the JSON library's errors pass (except for a value holding a null, the form of
+// a number that was not finite, which leaves the param at its default) and reads a Compound
+// "definition" that is not an object as an ordinary value; lenient reading ignores params that
+// are not an object.
 void applyNodeParams(Operator& op, const nlohmann::json& params, ParamReading reading);
 
 } // namespace velloran::detail

@@ -54,7 +54,6 @@ TEST(ParamValueJson, TheJsonKindDecidesAndNumbersFollowTheDefault) {
         {"[1, 2, 3]", nullptr, Vec3f{1.0f, 2.0f, 3.0f}},
         {"null", &kInteger, kInteger},
         {"null", &kFloat, kFloat},
-        {"[null, 5, null]", &kVector, Vec3f{1.0f, 5.0f, 3.0f}},
     };
     for (const Case& c : cases) {
         const ParamValue value = read(c.text, c.specDefault);
@@ -121,6 +120,7 @@ TEST(ParamValueJson, UnreadableValuesNameTheParam) {
         {"[1, 2]", nullptr, "unsupported value for param 'p'"},
         {"null", nullptr, "unsupported value for param 'p'"},
         {"null", &kBool, "unsupported value for param 'p'"},
+        {"[null, 5, null]", &kVector, "unsupported value for param 'p'"},
         {R"({"keys": [1, 2, 3]})", nullptr,
          "ramp for param 'p' needs keys [[position, value], ...]"},
         {R"({"keys": []})", nullptr, "unsupported value for param 'p'"},

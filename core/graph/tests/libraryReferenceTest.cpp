@@ -1,5 +1,7 @@
 #include "graph/libraryReference.h"
 
+#include "LibraryListing.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -11,29 +13,8 @@ namespace velloran {
 namespace {
 
 using nlohmann::json;
-
-// Gives the node library these entries for its lifetime.
-class LibraryListing {
-public:
-    explicit LibraryListing(std::vector<LibraryNode> entries)
-        : previous_(setNodeLibraryListing([entries] { return entries; })) {}
-    ~LibraryListing() { setNodeLibraryListing(previous_); }
-    LibraryListing(const LibraryListing&) = delete;
-    LibraryListing& operator=(const LibraryListing&) = delete;
-
-private:
-    NodeLibraryListing previous_;
-};
-
-LibraryNode entry(std::string id, std::string definition, std::string error = {}) {
-    LibraryNode node;
-    node.id = std::move(id);
-    node.version = 2;
-    node.kind = "compound";
-    node.definitionText = std::move(definition);
-    node.error = std::move(error);
-    return node;
-}
+using testing::entry;
+using testing::LibraryListing;
 
 const char* const kPlaceholder =
     R"({"id":"ghost.none","inputs":[{"name":"strands","type":"Strands"}],"vlnode":1})";
@@ -60,16 +41,6 @@ TEST(LibraryReference, ScriptTextsHoldAScriptMember) {
     EXPECT_FALSE(isScriptNodeText(R"(["script"])"));
     EXPECT_FALSE(isScriptNodeText(R"({"script": 1)"));
     EXPECT_FALSE(isScriptNodeText(""));
-}
-
-TEST(LibraryReference, TheListingIsEmptyUntilOneIsInstalled) {
-    EXPECT_TRUE(nodeLibrary().empty());
-    EXPECT_FALSE(findLibraryNode("a"));
-    {
-        const LibraryListing listing({entry("a", "{}")});
-        EXPECT_EQ(nodeLibrary().size(), 1u);
-    }
-    EXPECT_TRUE(nodeLibrary().empty());
 }
 
 TEST(LibraryReference, FindingSkipsEntriesThatFailed) {

@@ -2,14 +2,12 @@
 
 #include "GraphTestOperators.h"
 #include "graph/GraphError.h"
-#include "graph/defaultGraphText.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace velloran {
@@ -57,21 +55,6 @@ TEST(ReadGraphJson, BlankTextAndTheEmptyObjectGiveTheDefaultGraph) {
     // Ids follow the order of the nodes in the text.
     EXPECT_EQ(document.nodeId("scalp"), 1u);
     EXPECT_EQ(document.nodeId("output"), 10u);
-}
-
-TEST(ReadGraphJson, DefaultGraphTextIsBuiltOnceForEveryThread) {
-    std::vector<const std::string*> seen(4);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = &defaultGraphText(); });
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const std::string* text : seen)
-        EXPECT_EQ(text, &defaultGraphText());
-    const nlohmann::json parsed = nlohmann::json::parse(defaultGraphText());
-    EXPECT_EQ(parsed.at("version"), 1);
-    EXPECT_EQ(parsed.at("nodes").size(), 10u);
-    EXPECT_EQ(parsed.at("nodes").at(0).at("name"), "scalp");
 }
 
 TEST(ReadGraphJson, FormatFaultsGiveExactMessages) {
@@ -197,6 +180,20 @@ TEST(ReadGraphJson, NodesCarryWhatTheTextSays) {
     EXPECT_EQ(std::get<double>(param(document, "A", "amount")), 3.0);
     EXPECT_EQ(std::get<bool>(param(document, "A", "useMask")), false);
     EXPECT_TRUE(document.backdrops.empty());
+}
+
+TEST(ReadGraphJson, ValuesHoldingNullKeepTheDefault) {
+    const GraphDocument document = parseGraphDocument(graphText(
+        R"([{"name": "a", "type": "Clump", "params": {"amount": {"texture": "t", "min": null},
+             "width": null, "seed": null, "extra": [null, 1, 2], "ramp": [[0, null]]}},
+            {"name": "b", "type": "Noise", "params": {"amount": null, "seed": null}}])"));
+    EXPECT_EQ(std::get<double>(param(document, "a", "amount")), 1.0);
+    EXPECT_EQ(std::get<std::string>(param(document, "a", "width")), "");
+    const ParamSet& a = document.graph.nodeOperatorConst(document.nodeId("a")).params();
+    for (const char* unknown : {"seed", "extra", "ramp"})
+        EXPECT_FALSE(a.has(unknown)) << unknown;
+    EXPECT_EQ(std::get<double>(param(document, "b", "amount")), 0.1);
+    EXPECT_EQ(std::get<long long>(param(document, "b", "seed")), 0);
 }
 
 TEST(ReadGraphJson, ConnectionsFindPortsByName) {

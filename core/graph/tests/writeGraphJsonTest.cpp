@@ -2,6 +2,7 @@
 
 #include "CommaDecimalLocale.h"
 #include "GraphTestOperators.h"
+#include "graph/ParamValueJson.h"
 #include "graph/readGraphJson.h"
 
 #include <nlohmann/json.hpp>
@@ -145,13 +146,18 @@ TEST(WriteGraphJson, ANonFiniteParamIsWrittenNullAndReadsBackAsItsDefault) {
     Operator& noise = document.graph.nodeOperator(document.nodeId("n"));
     noise.params().set("amount", std::numeric_limits<double>::quiet_NaN());
     noise.params().set("seed", 4LL);
+    noise.params().set("unknown", std::numeric_limits<double>::infinity());
+    noise.params().set("direction", Vec3f{std::numeric_limits<float>::quiet_NaN(), 2.0f, 3.0f});
     const std::string written = writeGraphJson(document);
     EXPECT_NE(written.find("\"amount\": null"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"unknown\": null"), std::string::npos) << written;
 
     const GraphDocument reread = parseGraphDocument(written);
     const Operator& back = reread.graph.nodeOperatorConst(reread.nodeId("n"));
     EXPECT_EQ(std::get<double>(back.params().values.at("amount")), 0.1);
     EXPECT_EQ(std::get<long long>(back.params().values.at("seed")), 4);
+    EXPECT_FALSE(back.params().has("unknown"));
+    EXPECT_FALSE(back.params().has("direction"));
 }
 
 TEST(WriteGraphJson, UnnamedNodesAndOutputsAreLeftOut) {
@@ -179,6 +185,50 @@ TEST(WriteGraphJson, NonZeroOutputsAreNamed) {
     EXPECT_EQ(written.at("connections").dump(),
               R"([{"from":"s","input":"strands","to":"b"},)"
               R"({"from":"s","input":"guides","output":"guides","to":"b"}])");
+}
+
+TEST(WriteGraphJson, TheLayoutIsTheJsonLibrarysOwn) {
+    GraphDocument document = parseGraphDocument(R"({"output": "q\"uote", "backdrops": [{"a": [],
+        "b": {}, "c": [1, {"d": "\u00e9"}]}], "nodes": [
+        {"name": "q\"uote", "type": "Clump", "ui": {"x": -1.5e-7, "y": 1e21}},
+        {"name": "tab\tbell\u0007", "type": "Compound", "params": {"definition": {"inputs": [],
+            "graph": {"nodes": [], "note": "h\u00e4r \\ \/"}}, "ramp": [[0, 1], [0.5, 0.25]],
+            "linear": {"keys": [[0, 0]], "linear": true}, "map": {"colorSet": "Cd", "max": 3},
+            "v": [1, -2.5, 1e-3], "big": 123456789012, "neg": -3.0, "t": true, "empty": ""}}],
+        "connections": [{"from": "tab\tbell\u0007", "to": "q\"uote", "input": "strands"}]})");
+    Operator& clump = document.graph.nodeOperator(document.nodeId("q\"uote"));
+    clump.params().set("nan", std::numeric_limits<double>::quiet_NaN());
+    clump.params().set("inf", -std::numeric_limits<double>::infinity());
+    clump.params().set("\x7F", 0.1);
+    const std::string written = writeGraphJson(document);
+    EXPECT_EQ(json::parse(written).dump(2), written);
+}
+
+// A linear ramp of two keys.
+Ramp linearRamp() {
+    Ramp ramp;
+    ramp.keys = {RampKey{0.0f, 1.0f}, RampKey{0.5f, 0.1f}};
+    ramp.linear = true;
+    return ramp;
+}
+
+TEST(WriteGraphJson, StreamedValuesAreTheirJsonForms) {
+    const std::vector<ParamValue> values = {true,
+                                            -7LL,
+                                            0.2,
+                                            std::string("x\ny"),
+                                            Vec3f{0.2f, -1.0f, 3.5f},
+                                            Ramp(0.3f),
+                                            linearRamp(),
+                                            MapRef{4, "layer", 2, -1.0f, 2.0f, {}}};
+    GraphDocument document =
+        parseGraphDocument(R"({"output": "n", "nodes": [{"name": "n", "type": "Output"}]})");
+    Operator& op = document.graph.nodeOperator(document.nodeId("n"));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        op.params().set("v" + std::to_string(i), values[i]);
+    const json params = json::parse(writeGraphJson(document)).at("nodes").at(0).at("params");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(params.at("v" + std::to_string(i)), writeParamValue(values[i])) << i;
 }
 
 TEST(WriteGraphJson, TextThatIsNotUtf8FailsInTheLibrary) {

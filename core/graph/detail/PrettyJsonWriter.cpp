@@ -53,33 +53,27 @@ void PrettyJsonWriter::quoted(std::string_view text) {
     out_ += '"';
 }
 
-void PrettyJsonWriter::beginObject() {
+void PrettyJsonWriter::open(char bracket) {
     beforeValue();
-    out_ += '{';
-    levels_.push_back(Level{true, true});
+    out_ += bracket;
+    levels_.push_back(Level{});
 }
 
-void PrettyJsonWriter::beginArray() {
-    beforeValue();
-    out_ += '[';
-    levels_.push_back(Level{false, true});
-}
+void PrettyJsonWriter::beginObject() { open('{'); }
 
-void PrettyJsonWriter::endObject() {
+void PrettyJsonWriter::beginArray() { open('['); }
+
+void PrettyJsonWriter::close(char bracket) {
     const bool empty = levels_.back().empty;
     levels_.pop_back();
     if (!empty)
         newLine(levels_.size());
-    out_ += '}';
+    out_ += bracket;
 }
 
-void PrettyJsonWriter::endArray() {
-    const bool empty = levels_.back().empty;
-    levels_.pop_back();
-    if (!empty)
-        newLine(levels_.size());
-    out_ += ']';
-}
+void PrettyJsonWriter::endObject() { close('}'); }
+
+void PrettyJsonWriter::endArray() { close(']'); }
 
 void PrettyJsonWriter::key(std::string_view name) {
     beforeValue();

@@ -34,10 +34,11 @@ public:
 
 private:
     struct Level {
-        bool object = false;
         bool empty = true;
     };
 
+    void open(char bracket);
+    void close(char bracket);
     void beforeValue();
     void newLine(std::size_t depth);
     void quoted(std::string_view text);

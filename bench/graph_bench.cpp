@@ -4,6 +4,7 @@
 #include "graph/ScalarField.h"
 #include "graph/affectBlend.h"
 #include "graph/channelFlow.h"
+#include "graph/operatorCatalogue.h"
 #include "graph/readGraphJson.h"
 #include "graph/strandsFromGuides.h"
 #include "graph/tests/StandInOperators.h"
@@ -195,27 +196,23 @@ using nlohmann::json;
 
 constexpr int kGraphNodes = 1000;
 
-// Ten params of mixed kinds: the type's own first, then extras the type does not know.
-json benchParams(int node, json own) {
-    for (int k = 0; own.size() < 10; ++k) {
+// Ten params of mixed kinds in all: the type's own (`own` sets some of them), then extras the
+// type does not know.
+json benchParams(const std::string& type, int node, json own) {
+    const std::size_t typeParams = operatorDescription(type).at("params").size();
+    for (std::size_t k = 0; typeParams + k < 10; ++k) {
         const std::string name = "extra" + std::to_string(k);
-        switch ((node + k) % 5) {
-        case 0:
-            own[name] = 0.001 * (node + 1) * (k + 1);
-            break;
-        case 1:
-            own[name] = node * 7 + k;
-            break;
-        case 2:
+        const std::size_t kind = (static_cast<std::size_t>(node) + k) % 10;
+        if (kind < 4)
+            own[name] = 0.001 * (node + 1) * static_cast<double>(k + 1);
+        else if (kind < 7)
+            own[name] = node * 7 + static_cast<int>(k);
+        else if (kind < 9)
             own[name] = "channel" + std::to_string(node % 13);
-            break;
-        case 3:
-            own[name] = json::array({0.5 * k, 1.25, -0.1 * node});
-            break;
-        default:
-            own[name] = json::array(
-                {json::array({0.0, 1.0}), json::array({0.5, 0.25 * k}), json::array({1.0, 0.0})});
-        }
+        else if (node % 2 == 0)
+            own[name] = json::array({0.5 * static_cast<double>(k), 1.25, -0.1 * node});
+        else
+            own[name] = json::array({json::array({0.0, 1.0}), json::array({1.0, 0.0})});
     }
     return own;
 }
@@ -237,7 +234,7 @@ json benchDefinition(int node) {
 }
 
 // 1,000 nodes of ten params in a chain, every fifth a Merge taking a second earlier node, five of
-// them Compounds; 1,200 connections. The text is the writer's normal form.
+// them Compounds; 1,200 connections. The text, about 0.6 MB, is the writer's normal form.
 const std::string& benchGraphText() {
     static const std::string text = [] {
         standin::registerStandInOperators();
@@ -251,18 +248,20 @@ const std::string& benchGraphText() {
             json node = {{"name", name(i)}, {"ui", {{"x", 10.0 * i}, {"y", 0.5 * (i % 7)}}}};
             if (i % 200 == 102) {
                 node["type"] = "Compound";
-                node["params"] = benchParams(i, {{"definition", benchDefinition(i)}});
+                node["params"] = benchParams("Compound", i, {{"definition", benchDefinition(i)}});
             } else if (i % 5 == 4) {
                 node["type"] = "Merge";
-                node["params"] = benchParams(i, json::object());
+                node["params"] = benchParams("Merge", i, json::object());
                 connect(i - 2, i, "more");
             } else if (i % 5 == 1) {
                 node["type"] = "Clump";
-                node["params"] =
-                    benchParams(i, {{"amount", 0.75}, {"width", "w" + std::to_string(i % 11)}});
+                node["params"] = benchParams(
+                    "Clump", i, {{"amount", 0.75}, {"width", "w" + std::to_string(i % 11)}});
             } else {
-                node["type"] = i % 2 == 0 ? "Noise" : "Width";
-                node["params"] = benchParams(i, {{"seed", i}});
+                const char* type = i % 2 == 0 ? "Noise" : "Width";
+                node["type"] = type;
+                node["params"] =
+                    benchParams(type, i, i % 2 == 0 ? json{{"seed", i}} : json::object());
             }
             nodes.push_back(std::move(node));
             if (i > 0)
@@ -281,6 +280,7 @@ const std::string& benchGraphText() {
 void setTextBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(benchGraphText().size()));
+    state.counters["textKB"] = static_cast<double>(benchGraphText().size()) / 1000.0;
 }
 
 void BM_ParseGraphDocument(benchmark::State& state) {

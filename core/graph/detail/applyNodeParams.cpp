@@ -6,8 +6,8 @@
 #include "graph/paramSpecs.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
-#include <unordered_map>
 
 namespace velloran::detail {
 
@@ -64,15 +64,12 @@ void applyNodeParams(Operator& op, const json& params, ParamReading reading) {
     }
     // A Script's specifications depend on its definition; any other node's defaults were set
     // when it was made.
-    std::vector<ParamSpec> specs;
-    std::unordered_map<std::string, const ParamValue*> defaults;
-    if (script || !op.params().defaults) {
-        specs = script ? allParamSpecs(op) : paramSpecs(op);
-        for (const ParamSpec& spec : specs)
-            defaults.emplace(spec.name, &spec.defaultValue);
-    } else {
-        for (const auto& [name, value] : *op.params().defaults)
-            defaults.emplace(name, &value);
+    std::map<std::string, ParamValue> madeDefaults;
+    const std::map<std::string, ParamValue>* defaults = op.params().defaults.get();
+    if (script || !defaults) {
+        for (ParamSpec& spec : script ? allParamSpecs(op) : paramSpecs(op))
+            madeDefaults.emplace(spec.name, std::move(spec.defaultValue));
+        defaults = &madeDefaults;
     }
 
     for (const auto& member : params.items()) {
@@ -84,8 +81,8 @@ void applyNodeParams(Operator& op, const json& params, ParamReading reading) {
             op.params().set(name, definitionText(value));
             continue;
         }
-        const auto spec = defaults.find(name);
-        const ParamValue* specDefault = spec == defaults.end() ? nullptr : spec->second;
+        const auto spec = defaults->find(name);
+        const ParamValue* specDefault = spec == defaults->end() ? nullptr : &spec->second;
         if (!lenient) {
             readStrictly(op, name, value, specDefault);
             continue;

@@ -10,9 +10,9 @@ namespace velloran::detail {
 
 // Writes JSON text exactly as the JSON library's dump(2) would (two spaces per level, ": "
 // after keys, "{}" and "[]" when empty, UTF-8 unescaped), value by value without building the
-// document first. The library formats every number and every string that needs escaping, and
-// throws its own error for text that is not valid UTF-8. Callers give object members in key
-// order.
+// document first. Floating-point numbers go through the library's own conversion, strings that
+// need escaping through the library itself, which throws its error for text that is not valid
+// UTF-8. Callers give object members in key order.
 class PrettyJsonWriter {
 public:
     void beginObject();

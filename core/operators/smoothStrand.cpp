@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace velloran {
 
@@ -51,23 +52,53 @@ void sampleEvenly(const Vec3f* p, std::size_t n, const double* arc, double step,
     samples[m] = toDouble(p[n - 1]);
 }
 
+// The integral from 0 of the periodic step function whose value on [j, j + 1) is steps[j mod
+// count], at x = j + offset for j = 0, 1, ...: offset splits into a whole and a fractional part
+// once, so each next x only steps a cell on. x is exact in double precision (offset is 0.5 plus
+// a float times the sample count), so this gives the bits of the direct floor-and-wrap formula.
+class PeriodicIntegral {
+public:
+    PeriodicIntegral(const Vec3d* steps, const Vec3d* sums, std::size_t count, double offset)
+        : steps_(steps), sums_(sums), count_(static_cast<int64_t>(count)) {
+        const double whole = std::floor(offset);
+        fraction_ = offset - whole;
+        const auto first = static_cast<int64_t>(whole);
+        periods_ = first >= 0 ? first / count_ : -((-first + count_ - 1) / count_);
+        cell_ = first - periods_ * count_;
+    }
+
+    // The integral at the next x.
+    Vec3d next() {
+        const auto i = static_cast<std::size_t>(cell_);
+        const Vec3d value =
+            sums_[count_] * static_cast<double>(periods_) + sums_[i] + steps_[i] * fraction_;
+        if (++cell_ == count_) {
+            cell_ = 0;
+            ++periods_;
+        }
+        return value;
+    }
+
+private:
+    const Vec3d* steps_;
+    const Vec3d* sums_;
+    int64_t count_;
+    double fraction_ = 0.0;
+    int64_t periods_ = 0;
+    int64_t cell_ = 0;
+};
+
 // One pass of a periodic moving average of width w over the count steps: each new step is the
 // mean of the step function over a window centred on the middle of its entry.
 void averagePass(const Vec3d* steps, std::size_t count, double w, Vec3d* sums, Vec3d* out) {
     sums[0] = Vec3d{};
     for (std::size_t j = 0; j < count; ++j)
         sums[j + 1] = sums[j] + steps[j];
-    const auto n = static_cast<double>(count);
-    // The integral of the periodic step function from 0 to x.
-    const auto integral = [&](double x) {
-        const double periods = std::floor(x / n);
-        const double within = x - periods * n;
-        const auto i = static_cast<std::size_t>(std::clamp(std::floor(within), 0.0, n - 1.0));
-        return sums[count] * periods + sums[i] + steps[i] * (within - static_cast<double>(i));
-    };
+    PeriodicIntegral upper(steps, sums, count, 0.5 + w / 2.0);
+    PeriodicIntegral lower(steps, sums, count, 0.5 - w / 2.0);
     for (std::size_t j = 0; j < count; ++j) {
-        const double centre = static_cast<double>(j) + 0.5;
-        out[j] = (integral(centre + w / 2.0) - integral(centre - w / 2.0)) / w;
+        const Vec3d high = upper.next();
+        out[j] = (high - lower.next()) / w;
     }
 }
 

@@ -1,15 +1,19 @@
 #include "graph/Graph.h"
+#include "graph/IncrementalInput.h"
 #include "graph/OperatorRegistry.h"
+#include "graph/evaluationSwitches.h"
 #include "graph/paramSpecs.h"
 #include "graph/strandsFromGuides.h"
 #include "guides/GuideSet.h"
 #include "operatorFixtures.h"
+#include "operators/matchingStrands.h"
 #include "strands/hash.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace velloran {
 namespace {
@@ -218,6 +222,153 @@ TEST(BuiltinOperators, EveryTypeGivesTheSameKeyAndOutputAtOneAndEightThreads) {
             EXPECT_EQ(fixture.key(), key) << type;
             EXPECT_EQ(fixture.run(8), one) << type << (changed ? ", parameters changed" : "");
         }
+}
+
+// A whole-node integer on a Value port: where Raise starts.
+class FirstStrandOp : public Operator {
+public:
+    explicit FirstStrandOp(long long first) : first_(first) {}
+    std::string typeName() const override { return "FirstStrand"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override {
+        return Port{"value", PortType::Value, false, ValueKind::integer};
+    }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        return std::make_shared<const UniformValue>(UniformValue{first_, false});
+    }
+    long long first_;
+};
+
+// A field of the strand index, strand-local, on a Field port.
+class IndexFieldOp : public Operator {
+public:
+    std::string typeName() const override { return "IndexField"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"field", PortType::Field}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        return std::shared_ptr<const FieldValue>(
+            std::make_shared<optest::IndexField>(100.0f, false, true));
+    }
+};
+
+// Lifts strands [first, first + 3) by 0.5 in y; redoes just the old and new range and the
+// input's changed strands when it can, listing them.
+class RaiseOp : public Operator {
+public:
+    std::string typeName() const override { return "Raise"; }
+    std::vector<Port> inputs() const override {
+        return {Port{"in", PortType::Curves},
+                Port{"first", PortType::Value, true, ValueKind::integer}};
+    }
+    Port output() const override { return Port{"out", PortType::Curves}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        const auto input = sharedInput<StrandSet>(inputs[0]);
+        auto out = std::make_shared<StrandSet>(*input);
+        last_ = firstOf(inputs);
+        for (uint64_t i = 0; i < out->strandCount(); ++i)
+            raise(*input, *out, i);
+        return std::shared_ptr<const StrandSet>(std::move(out));
+    }
+    bool evaluateIncremental(EvalContext&, const std::vector<PortValue>& inputs,
+                             IncrementalInput& record, PortValue& output,
+                             StrandChanges& outputChanges) override {
+        const auto input = sharedInput<StrandSet>(inputs[0]);
+        const auto changes = incrementalChanges(record, 0);
+        const auto previous = input ? matchingStrands(record.previous, *input) : nullptr;
+        if (!changes || !previous)
+            return false;
+        std::vector<uint32_t> strands = changes->strands;
+        for (const long long start : {last_, firstOf(inputs)})
+            for (long long i = std::max(start, 0LL); i < start + 3; ++i)
+                strands.push_back(static_cast<uint32_t>(i));
+        std::sort(strands.begin(), strands.end());
+        strands.erase(std::unique(strands.begin(), strands.end()), strands.end());
+        last_ = firstOf(inputs);
+        auto out = std::make_shared<StrandSet>(*input);
+        out->copyPointsFrom(*previous);
+        for (const uint32_t strand : strands)
+            raise(*input, *out, strand);
+        output = std::shared_ptr<const StrandSet>(std::move(out));
+        outputChanges = StrandChanges(std::move(strands));
+        return true;
+    }
+
+private:
+    long long firstOf(const std::vector<PortValue>& inputs) const {
+        const auto value = sharedInput<UniformValue>(inputs[1]);
+        return std::get<long long>(value->value);
+    }
+    void raise(const StrandSet& input, StrandSet& out, uint64_t i) const {
+        const auto first = static_cast<uint64_t>(last_);
+        Vec3f* points = out.mutableStrandPoints(i);
+        for (uint64_t j = 0; j < out.strandPointCount(i); ++j)
+            points[j] = input.strandPoints(i)[j] +
+                        Vec3f{0.0f, i >= first && i < first + 3 ? 0.5f : 0.0f, 0.0f};
+    }
+    long long last_ = -1;
+};
+
+// Fixture strands, raised from a chosen strand on, through every shaping type: Noise, Cull,
+// Smooth, Attribute with a field, and Switch passing "b".
+struct ShapingChain {
+    Graph graph;
+    uint32_t first = 0, raise = 0, noise = 0, cull = 0, smooth = 0, attribute = 0, pick = 0;
+
+    explicit ShapingChain(long long firstStrand) {
+        const uint32_t strands = graph.addNode(std::make_unique<FixtureStrandsOp>());
+        first = graph.addNode(std::make_unique<FirstStrandOp>(firstStrand));
+        raise = graph.addNode(std::make_unique<RaiseOp>());
+        noise = graph.addNode("Noise");
+        cull = graph.addNode("Cull");
+        graph.nodeOperator(cull).params().set("keep", 0.6);
+        smooth = graph.addNode("Smooth");
+        attribute = graph.addNode("Attribute");
+        graph.setParamInputs(attribute, {"value"});
+        graph.connect(graph.addNode(std::make_unique<IndexFieldOp>()), attribute,
+                      graph.inputIndexOf(attribute, "value"));
+        pick = graph.addNode("Switch");
+        graph.nodeOperator(pick).params().set("index", 1LL);
+        graph.connect(strands, raise, 0);
+        graph.connect(first, raise, 1);
+        graph.connect(raise, noise, 0);
+        graph.connect(noise, cull, 0);
+        graph.connect(cull, smooth, 0);
+        graph.connect(smooth, attribute, 0);
+        graph.connect(attribute, pick, 1);
+    }
+
+    std::vector<std::string> kinds() const {
+        std::vector<std::string> out;
+        for (const uint32_t id : {noise, cull, smooth, attribute, pick})
+            out.push_back(graph.runKinds.at(id));
+        return out;
+    }
+};
+
+// Every incremental run in the scope is checked against a full run (a failure throws).
+struct VerifiedRuns {
+    VerifiedRuns() { setVerifyIncremental(true); }
+    ~VerifiedRuns() { setVerifyIncremental(false); }
+};
+
+TEST(BuiltinOperatorsInAGraph, ChangedStrandsRunIncrementallyThroughTheShapingTypes) {
+    std::optional<VerifiedRuns> verified(std::in_place);
+    ShapingChain chain(10);
+    chain.graph.evaluate(chain.pick, EvalContext{});
+    dynamic_cast<FirstStrandOp&>(chain.graph.nodeOperator(chain.first)).first_ = 12;
+    // The key follows the value node's parameters only; its change is what a new value gives.
+    chain.graph.nodeOperator(chain.first).params().set("moved", 1LL);
+    const auto out = chain.graph.evaluateStrands(chain.pick, EvalContext{});
+    verified.reset();
+    const std::vector<std::string> kinds = chain.kinds();
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        EXPECT_EQ(kinds[k].rfind("incremental ", 0), 0u) << "node " << k << " ran " << kinds[k];
+    EXPECT_EQ(kinds[0], "incremental 5") << "strands 10 to 14";
+
+    ShapingChain fresh(12);
+    fresh.graph.setCaching(false);
+    EXPECT_EQ(out->contentHash(),
+              fresh.graph.evaluateStrands(fresh.pick, EvalContext{})->contentHash());
 }
 
 } // namespace

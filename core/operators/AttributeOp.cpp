@@ -16,18 +16,6 @@ std::string AttributeOp::typeName() const { return "Attribute"; }
 
 std::vector<Port> AttributeOp::inputs() const { return {Port{"strands", PortType::Strands}}; }
 
-PortValue AttributeOp::evaluate(EvalContext& context, const std::vector<PortValue>& inputs) {
-    PortValue output;
-    run(context, inputs, nullptr, output, nullptr);
-    return output;
-}
-
-bool AttributeOp::evaluateIncremental(EvalContext& context, const std::vector<PortValue>& inputs,
-                                      IncrementalInput& record, PortValue& output,
-                                      StrandChanges& outputChanges) {
-    return run(context, inputs, &record, output, &outputChanges);
-}
-
 bool AttributeOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
                       const IncrementalInput* record, PortValue& output,
                       StrandChanges* outputChanges) {

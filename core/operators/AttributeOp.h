@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graph/Operator.h"
+#include "operators/IncrementalOperator.h"
 
 namespace velloran {
 
@@ -9,21 +9,18 @@ class OperatorRegistry;
 // "Attribute": writes one per-strand channel, named by "name", holding the mappable "value" (a
 // number, a connected field or a map) for every strand. Incremental runs sample only the
 // changed strands of a strand-local value.
-class AttributeOp : public Operator {
+class AttributeOp : public IncrementalOperator {
 public:
     std::string typeName() const override;
     std::vector<Port> inputs() const override;
-    PortValue evaluate(EvalContext& context, const std::vector<PortValue>& inputs) override;
-    bool evaluateIncremental(EvalContext& context, const std::vector<PortValue>& inputs,
-                             IncrementalInput& record, PortValue& output,
-                             StrandChanges& outputChanges) override;
     std::vector<ParamSpec> paramSpecs() const override;
     std::vector<std::string> graphInputsRead() const override;
     std::string role() const override;
 
-private:
+protected:
     bool run(EvalContext& context, const std::vector<PortValue>& inputs,
-             const IncrementalInput* record, PortValue& output, StrandChanges* outputChanges);
+             const IncrementalInput* record, PortValue& output,
+             StrandChanges* outputChanges) override;
 };
 
 void registerAttributeOperator(OperatorRegistry& registry);

@@ -86,18 +86,6 @@ std::vector<Port> NoiseOp::inputs() const { return {Port{"strands", PortType::Cu
 
 Port NoiseOp::output() const { return Port{"out", PortType::Curves}; }
 
-PortValue NoiseOp::evaluate(EvalContext& context, const std::vector<PortValue>& inputs) {
-    PortValue output;
-    run(context, inputs, nullptr, output, nullptr);
-    return output;
-}
-
-bool NoiseOp::evaluateIncremental(EvalContext& context, const std::vector<PortValue>& inputs,
-                                  IncrementalInput& record, PortValue& output,
-                                  StrandChanges& outputChanges) {
-    return run(context, inputs, &record, output, &outputChanges);
-}
-
 bool NoiseOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
                   const IncrementalInput* record, PortValue& output, StrandChanges* outputChanges) {
     const std::shared_ptr<const StrandSet> input = requireStrands(inputs, 0, "Noise");

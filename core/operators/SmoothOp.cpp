@@ -43,18 +43,6 @@ std::vector<Port> SmoothOp::inputs() const { return {Port{"strands", PortType::C
 
 Port SmoothOp::output() const { return Port{"out", PortType::Curves}; }
 
-PortValue SmoothOp::evaluate(EvalContext& context, const std::vector<PortValue>& inputs) {
-    PortValue output;
-    run(context, inputs, nullptr, output, nullptr);
-    return output;
-}
-
-bool SmoothOp::evaluateIncremental(EvalContext& context, const std::vector<PortValue>& inputs,
-                                   IncrementalInput& record, PortValue& output,
-                                   StrandChanges& outputChanges) {
-    return run(context, inputs, &record, output, &outputChanges);
-}
-
 bool SmoothOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
                    const IncrementalInput* record, PortValue& output,
                    StrandChanges* outputChanges) {

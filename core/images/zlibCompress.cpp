@@ -36,9 +36,8 @@ void compressChunk(std::span<const uint8_t> input, DeflateChunk& chunk) {
     const std::size_t windowStart = chunk.begin > window ? chunk.begin - window : 0;
     detail::MatchFinder finder(input.data(), input.size(), windowStart);
     finder.insertRange(windowStart, chunk.begin);
-    // Fixed codes spend at most 9 bits a byte; reserving that avoids regrowth.
-    chunk.bits.reserve((chunk.end - chunk.begin) / 8 * 9 + 64);
-    detail::BitWriter writer(chunk.bits);
+    // Fixed codes spend at most 9 bits a byte, and the last match may run 258 bytes on.
+    detail::BitWriter writer(chunk.bits, (chunk.end - chunk.begin + 258) / 8 * 9 + 64);
     std::size_t position = chunk.begin;
     while (position < chunk.end) {
         if (position < chunk.begin + syncSpan)
@@ -97,7 +96,10 @@ void deflateParallel(std::span<const uint8_t> input, std::vector<uint8_t>& out,
     parallelFor(
         0, count, [&](std::size_t i) { compressChunk(input, chunks[i]); }, 1);
 
-    detail::BitWriter writer(out);
+    std::size_t joined = 64;
+    for (const DeflateChunk& chunk : chunks)
+        joined += chunk.bits.size();
+    detail::BitWriter writer(out, joined);
     writer.put(3, 3); // BFINAL 1, BTYPE 01: the one block, fixed codes
     std::size_t covered = 0;
     for (const DeflateChunk& chunk : chunks) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 namespace velloran::detail {
 
@@ -82,6 +83,12 @@ const FixedCodes& fixedCodes() {
     return codes;
 }
 
+uint32_t load32(const uint8_t* p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
 // How many bytes at a and b agree, at most limit: a word at a time, then byte by byte.
 std::size_t commonLength(const uint8_t* a, const uint8_t* b, std::size_t limit) {
     std::size_t m = 0;
@@ -98,19 +105,20 @@ std::size_t commonLength(const uint8_t* a, const uint8_t* b, std::size_t limit) 
 
 } // namespace
 
-BitWriter::BitWriter(std::vector<uint8_t>& out) : out_(out), used_(out.size()) {}
+BitWriter::BitWriter(std::vector<uint8_t>& out, std::size_t expected)
+    : out_(out), step_(std::clamp<std::size_t>(expected / 8, 256, 1 << 20)), used_(out.size()) {
+    out_.reserve(used_ + expected + 4);
+}
 
-void BitWriter::emitWord() {
-    if (used_ + 4 > out_.size())
-        out_.resize(std::max<std::size_t>(out_.size() * 2, used_ + 64));
-    const auto word = static_cast<uint32_t>(buffer_);
-    out_[used_] = static_cast<uint8_t>(word);
-    out_[used_ + 1] = static_cast<uint8_t>(word >> 8);
-    out_[used_ + 2] = static_cast<uint8_t>(word >> 16);
-    out_[used_ + 3] = static_cast<uint8_t>(word >> 24);
-    used_ += 4;
-    buffer_ >>= 32;
-    waiting_ -= 32;
+void BitWriter::grow() {
+    std::size_t size = used_ + step_;
+    if (size > out_.capacity()) {
+        if (used_ + 4 <= out_.capacity())
+            size = out_.capacity(); // the last of the reserved room
+        else
+            out_.reserve(std::max(out_.capacity() * 2, size));
+    }
+    out_.resize(size);
 }
 
 void BitWriter::flush() {
@@ -125,9 +133,9 @@ void BitWriter::flush() {
 
 MatchFinder::MatchFinder(const uint8_t* input, std::size_t length, std::size_t base)
     : input_(input), length_(length), base_(base), head_(new int32_t[windowMask + 1]),
-      chain_(new int32_t[windowMask + 1]) {
+      chain_(new uint16_t[windowMask + 1]) {
     std::fill_n(head_.get(), windowMask + 1, -1);
-    std::fill_n(chain_.get(), windowMask + 1, -1);
+    std::fill_n(chain_.get(), windowMask + 1, 0);
 }
 
 void MatchFinder::insertRange(std::size_t first, std::size_t end) {
@@ -141,15 +149,23 @@ std::size_t MatchFinder::encodeToken(std::size_t p, BitWriter& out) {
         const std::size_t limit = std::min(maxMatch, length_ - p);
         const uint8_t* here = input_ + p;
         const std::size_t relative = p - base_;
-        int32_t candidate = head_[hashAt(p)];
+        const uint32_t h = hashAt(p);
+        // The next position's bucket, fetched while this one is searched: the search is bound by
+        // the latency of these table reads.
+        if (p + 4 <= length_)
+            __builtin_prefetch(&head_[hashAt(p + 1)]);
+        int32_t head = head_[h];
         std::size_t best = 0;
         std::size_t bestDistance = 0;
-        for (int step = 1; candidate >= 0; ++step) {
-            const std::size_t distance = relative - static_cast<std::size_t>(candidate);
-            if (distance < 1 || distance > maxDistance)
-                break;
+        std::size_t distance = head < 0 ? 0 : relative - static_cast<std::size_t>(head);
+        for (int step = 1; distance >= 1 && distance <= maxDistance; ++step) {
             const uint8_t* there = here - distance;
-            if (there[best] == here[best]) {
+            // Only a match longer than the best and of 3 or more bytes counts: the four bytes
+            // ending at max(best, 2) (the first three while best < 3) must agree first.
+            const bool candidateCanWin =
+                best < 3 ? there[0] == here[0] && there[1] == here[1] && there[2] == here[2]
+                         : load32(there + best - 3) == load32(here + best - 3);
+            if (candidateCanWin) {
                 const std::size_t m = commonLength(there, here, limit);
                 if (m > best) {
                     best = m;
@@ -158,10 +174,10 @@ std::size_t MatchFinder::encodeToken(std::size_t p, BitWriter& out) {
                         break;
                 }
             }
-            const int32_t next = chain_[static_cast<std::size_t>(candidate) & windowMask];
-            if (next >= candidate || step == maxCandidates)
+            const uint16_t back = chain_[(relative - distance) & windowMask];
+            if (back == 0 || step == maxCandidates)
                 break;
-            candidate = next;
+            distance += back;
         }
         if (best >= 3) {
             const uint8_t ls = codes.lengthSymbol[best];
@@ -176,9 +192,11 @@ std::size_t MatchFinder::encodeToken(std::size_t p, BitWriter& out) {
             insertRange(p, p + best);
             return p + best;
         }
+        out.put(codes.literalCode[here[0]], codes.literalLength[here[0]]);
+        link(relative, h);
+        return p + 1;
     }
     out.put(codes.literalCode[input_[p]], codes.literalLength[input_[p]]);
-    insert(p);
     return p + 1;
 }
 

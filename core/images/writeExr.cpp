@@ -1,6 +1,7 @@
 #include "images/writeExr.h"
 
 #include "images/appendBytes.h"
+#include "images/detail/floatImage.h"
 #include "images/imageFileOutput.h"
 #include "images/sampleEncodings.h"
 #include "images/zlibCompress.h"
@@ -131,9 +132,7 @@ std::vector<std::vector<uint8_t>> encodeExrChunks(int32_t width, int32_t height,
 
 void writeExr(const std::string& path, int32_t bitDepth, int32_t width, int32_t height,
               int32_t channels, std::span<const float> samples) {
-    if ((channels != 1 && channels != 3 && channels != 4) || width <= 0 || height <= 0 ||
-        samples.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                              static_cast<std::size_t>(channels))
+    if (!detail::isWritableFloatImage(width, height, channels, samples.size()))
         throw std::invalid_argument("writeExr: pixel count does not match the size");
     const bool half = bitDepth == 16;
     const std::vector<ExrChannel> channelList = exrChannelList(channels);

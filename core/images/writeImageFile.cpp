@@ -1,6 +1,7 @@
 #include "images/writeImageFile.h"
 
 #include "images/compressedPng.h"
+#include "images/detail/floatImage.h"
 #include "images/imageFormats.h"
 #include "images/quantizeSamples.h"
 #include "images/writeExr.h"
@@ -19,9 +20,7 @@ void writeImageFile(const std::string& path, const std::string& format, int32_t 
     const std::string fmt = normalizeImageFormat(format);
     if (channels != 1 && channels != 3 && channels != 4)
         throw std::runtime_error("writeImageFile: 1, 3 or 4 channels");
-    if (width <= 0 || height <= 0 ||
-        samples.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                              static_cast<std::size_t>(channels))
+    if (!detail::isWritableFloatImage(width, height, channels, samples.size()))
         throw std::runtime_error("writeImageFile: pixel count does not match the size");
     const std::vector<int> depths = imageFormatBitDepths(fmt);
     if (std::find(depths.begin(), depths.end(), bitDepth) == depths.end())

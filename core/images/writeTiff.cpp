@@ -1,6 +1,7 @@
 #include "images/writeTiff.h"
 
 #include "images/appendBytes.h"
+#include "images/detail/floatImage.h"
 #include "images/imageFileOutput.h"
 #include "images/quantizeSamples.h"
 
@@ -33,9 +34,7 @@ void appendEntry(std::vector<uint8_t>& out, uint16_t tag, uint16_t type, uint32_
 
 void writeTiff(const std::string& path, int32_t bitDepth, int32_t width, int32_t height,
                int32_t channels, std::span<const float> samples) {
-    if ((channels != 1 && channels != 3 && channels != 4) || width <= 0 || height <= 0 ||
-        samples.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                              static_cast<std::size_t>(channels))
+    if (!detail::isWritableFloatImage(width, height, channels, samples.size()))
         throw std::invalid_argument("writeTiff: pixel count does not match the size");
     if (bitDepth != 8 && bitDepth != 16 && bitDepth != 32)
         throw std::invalid_argument("writeTiff: 8, 16 or 32 bits");

@@ -92,13 +92,8 @@ TEST_F(CompressedPngFile, FilesPassPngcheck) {
     writeCompressedPng(path8, 300, 200, 4, pixels);
     writePng16File(path16, 300, 200, 4, std::vector<uint16_t>(pixels.begin(), pixels.end()));
     EXPECT_EQ(testing::readBytes(path8), compressedPng(300, 200, 4, pixels));
-    for (const std::string& path : {path8, path16}) {
-        const std::optional<testing::ToolRun> check =
-            testing::runTool("pngcheck", "-q " + path, folder);
-        if (!check)
-            GTEST_SKIP() << "pngcheck is not installed (scripts/setup installs it)";
-        EXPECT_EQ(check->status, 0) << check->output << check->errors;
-    }
+    for (const std::string& path : {path8, path16})
+        testing::expectCheckerAccepts("pngcheck", "-q " + path, folder);
 }
 
 TEST_F(CompressedPngFile, WritesOnePngPerPathInOrder) {

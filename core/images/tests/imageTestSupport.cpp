@@ -348,6 +348,22 @@ std::optional<ToolRun> runTool(const std::string& tool, const std::string& argum
     return run;
 }
 
+void expectCheckerAccepts(const std::string& tool, const std::string& arguments,
+                          const fs::path& scratch) {
+    const std::optional<ToolRun> run = runTool(tool, arguments, scratch);
+    if (!run)
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+    EXPECT_EQ(run->status, 0) << tool << " " << arguments << ": " << run->output << run->errors;
+    EXPECT_EQ(run->errors, "") << tool << " " << arguments;
+}
+
+uint64_t readLittleEndian(const std::vector<uint8_t>& bytes, std::size_t at, int count) {
+    uint64_t value = 0;
+    for (int k = 0; k < count; ++k)
+        value |= uint64_t(bytes[at + k]) << (8 * k);
+    return value;
+}
+
 void writeHdrFixture(const std::string& path, int width, int height, int channels,
                      const std::vector<float>& values) {
     ASSERT_NE(stbi_write_hdr(path.c_str(), width, height, channels, values.data()), 0);

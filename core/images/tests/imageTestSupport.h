@@ -99,6 +99,14 @@ struct ToolRun {
 std::optional<ToolRun> runTool(const std::string& tool, const std::string& arguments,
                                const std::filesystem::path& scratch);
 
+// Runs a command-line checker on a file and expects it to succeed with nothing on its error
+// stream; skips the test when the checker is not installed.
+void expectCheckerAccepts(const std::string& tool, const std::string& arguments,
+                          const std::filesystem::path& scratch);
+
+// The little-endian value of `count` bytes at `at`.
+uint64_t readLittleEndian(const std::vector<uint8_t>& bytes, std::size_t at, int count);
+
 // Writes images with stb_image_write, for decoder fixtures.
 void writeHdrFixture(const std::string& path, int width, int height, int channels,
                      const std::vector<float>& values);

@@ -10,12 +10,7 @@
 namespace velloran {
 namespace {
 
-uint64_t readLittleEndian(const std::vector<uint8_t>& bytes, std::size_t at, int count) {
-    uint64_t value = 0;
-    for (int k = 0; k < count; ++k)
-        value |= uint64_t(bytes[at + k]) << (8 * k);
-    return value;
-}
+using testing::readLittleEndian;
 
 class WriteExr : public testing::ImageFolderTest {};
 
@@ -132,11 +127,7 @@ TEST_F(WriteExr, OpenExrReadsBackHalvesAndFloats) {
                             ASSERT_EQ(channel.floats[t], value) << t;
                     }
                 }
-                const std::optional<testing::ToolRun> header =
-                    testing::runTool("exrheader", path, folder);
-                if (!header)
-                    GTEST_SKIP() << "exrheader is not installed (scripts/setup installs it)";
-                EXPECT_EQ(header->status, 0) << header->output << header->errors;
+                testing::expectCheckerAccepts("exrheader", path, folder);
             }
 }
 

@@ -104,11 +104,7 @@ TEST_F(WritePngFile, WritesAFilePngcheckAccepts) {
         const std::vector<uint8_t> pixels = pattern(std::size_t(300) * 200 * channels);
         writePngFile(path, 300, 200, channels, pixels);
         EXPECT_EQ(testing::readBytes(path), writePng(300, 200, channels, pixels));
-        const std::optional<testing::ToolRun> check =
-            testing::runTool("pngcheck", "-q " + path, folder);
-        if (!check)
-            GTEST_SKIP() << "pngcheck is not installed (scripts/setup installs it)";
-        EXPECT_EQ(check->status, 0) << check->output << check->errors;
+        testing::expectCheckerAccepts("pngcheck", "-q " + path, folder);
     }
 }
 

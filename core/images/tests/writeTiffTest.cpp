@@ -11,10 +11,7 @@ namespace velloran {
 namespace {
 
 uint32_t readLittleEndian(const std::vector<uint8_t>& bytes, std::size_t at, int count) {
-    uint32_t value = 0;
-    for (int k = 0; k < count; ++k)
-        value |= uint32_t(bytes[at + k]) << (8 * k);
-    return value;
+    return static_cast<uint32_t>(testing::readLittleEndian(bytes, at, count));
 }
 
 // The value field of a directory entry found by tag; 0 when absent.
@@ -90,11 +87,7 @@ TEST_F(WriteTiff, LibtiffReadsBackEveryDepthAndChannelCount) {
                 else
                     ASSERT_EQ(std::bit_cast<float>(stored), samples[i]) << i;
             }
-            const std::optional<testing::ToolRun> info = testing::runTool("tiffinfo", path, folder);
-            if (!info)
-                GTEST_SKIP() << "tiffinfo is not installed (scripts/setup installs it)";
-            EXPECT_EQ(info->status, 0);
-            EXPECT_EQ(info->errors, "");
+            testing::expectCheckerAccepts("tiffinfo", path, folder);
         }
 }
 

@@ -68,8 +68,6 @@ uint64_t textureCacheBudget() {
 
 TextureCache::TextureCache(uint64_t (*budget)()) : budget_(budget) {}
 
-uint64_t TextureCache::budget() { return budget_(); }
-
 std::shared_ptr<const Texture> TextureCache::find(const std::string& key, uint64_t hash) {
     std::shared_ptr<const Texture> stale; // released after the lock
     std::lock_guard lock(mutex_);
@@ -105,7 +103,7 @@ void TextureCache::insert(const std::string& key, uint64_t hash,
         uint64_t total = 0;
         for (const auto& [name, entry] : entries_)
             total += entry.texture->bytes();
-        if (total <= budget())
+        if (total <= budget_())
             break;
         const auto oldest = entries_.find(recency_.back());
         released.push_back(std::move(oldest->second.texture));

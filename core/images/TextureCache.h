@@ -40,8 +40,6 @@ private:
         std::list<std::string>::iterator position;
     };
 
-    uint64_t budget();
-
     uint64_t (*budget_)();
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;

@@ -99,7 +99,14 @@ TEST_F(WriteImageFile, ClampsIntegerSamplesAndKeepsFloats) {
         SCOPED_TRACE(::testing::Message() << c.format << " " << c.bits);
         const std::string path = file("map");
         writeImageFile(path, c.format, c.bits, 2, 2, 1, samples);
-        EXPECT_EQ(storedSamples(path, normalizeImageFormat(c.format), c.bits), c.stored);
+        const std::string format = normalizeImageFormat(c.format);
+        EXPECT_EQ(storedSamples(path, format, c.bits), c.stored);
+        if (format == "png")
+            testing::expectCheckerAccepts("pngcheck", "-q " + path, folder);
+        else if (format == "tiff")
+            testing::expectCheckerAccepts("tiffinfo", path, folder);
+        else if (format == "exr")
+            testing::expectCheckerAccepts("exrheader", path, folder);
     }
 }
 

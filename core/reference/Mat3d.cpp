@@ -18,10 +18,6 @@ Mat3d multiply(const Mat3d& a, const Mat3d& b) {
     return c;
 }
 
-Vec3d multiply(const Mat3d& m, const Vec3d& v) {
-    return {dot(row(m, 0), v), dot(row(m, 1), v), dot(row(m, 2), v)};
-}
-
 Mat3d transpose(const Mat3d& m) { return fromColumns(row(m, 0), row(m, 1), row(m, 2)); }
 
 double determinant(const Mat3d& m) {

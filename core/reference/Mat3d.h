@@ -17,7 +17,10 @@ Mat3d fromRows(const Vec3d& r0, const Vec3d& r1, const Vec3d& r2);
 Mat3d fromColumns(const Vec3d& c0, const Vec3d& c1, const Vec3d& c2);
 
 Mat3d multiply(const Mat3d& a, const Mat3d& b);
-Vec3d multiply(const Mat3d& m, const Vec3d& v);
+// Inline: the residual loops of the camera solve call it once per point and camera.
+constexpr Vec3d multiply(const Mat3d& m, const Vec3d& v) {
+    return {dot(row(m, 0), v), dot(row(m, 1), v), dot(row(m, 2), v)};
+}
 Mat3d transpose(const Mat3d& m);
 // Expansion along the first row.
 double determinant(const Mat3d& m);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velloran {
@@ -171,6 +172,39 @@ TEST(landmarkOutliers, FlagsResidualsAboveTheThreshold) {
     for (const Case& c : cases) {
         const std::vector<bool> flags = landmarkOutliers(c.residuals, c.width);
         EXPECT_EQ(flags, c.flags) << c.residuals.size() << " at " << c.width;
+    }
+}
+
+// The solver keeps no state: solves on several threads at once, the first of them building the
+// shared tables, equal the same solves one after another.
+TEST(ConcurrentSolveReferenceCamera, SolvesOnSeveralThreadsAsOnOne) {
+    constexpr std::size_t threads = 4;
+    std::vector<MarkerPairs> landmarks;
+    for (std::size_t t = 0; t < threads; ++t) {
+        MarkerPairs pairs = testing::landmarksOf(testing::axisAlignedScene(6 + t).pairs);
+        pairs.sides[0][t].position.y += 40.0f;
+        landmarks.push_back(pairs);
+    }
+    std::vector<CameraSolve> parallel(threads);
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            parallel[t] =
+                solveReferenceCamera(landmarks[t], testing::photoWidth, testing::photoHeight,
+                                     testing::trueFocal, t % 2 == 0, nullptr, true);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    for (std::size_t t = 0; t < threads; ++t) {
+        const CameraSolve serial =
+            solveReferenceCamera(landmarks[t], testing::photoWidth, testing::photoHeight,
+                                 testing::trueFocal, t % 2 == 0, nullptr, true);
+        ASSERT_TRUE(serial.solved) << t << ": " << serial.status;
+        EXPECT_EQ(parallel[t].camera.rotation, serial.camera.rotation) << t;
+        EXPECT_EQ(parallel[t].camera.position, serial.camera.position) << t;
+        EXPECT_EQ(parallel[t].camera.focalPx, serial.camera.focalPx) << t;
+        EXPECT_EQ(parallel[t].residuals, serial.residuals) << t;
+        EXPECT_EQ(parallel[t].outliers, serial.outliers) << t;
     }
 }
 

@@ -16,24 +16,16 @@ double offDiagonalSquares(const std::vector<double>& a, std::size_t n) {
     return sum;
 }
 
-// Columns j and k of the n x n row-major m turned by (c, s).
-void rotateColumns(std::vector<double>& m, std::size_t n, std::size_t j, std::size_t k, double c,
-                   double s) {
+// Two lines of an n x n row-major matrix turned by (c, s): elements first + l * step and
+// second + l * step for every l; columns j, k are (j, k, n), rows j, k are (j * n, k * n, 1).
+void rotateLines(std::vector<double>& m, std::size_t n, std::size_t first, std::size_t second,
+                 std::size_t step, double c, double s) {
     for (std::size_t l = 0; l < n; ++l) {
-        const double lj = m[l * n + j];
-        const double lk = m[l * n + k];
-        m[l * n + j] = c * lj - s * lk;
-        m[l * n + k] = s * lj + c * lk;
-    }
-}
-
-void rotateRows(std::vector<double>& m, std::size_t n, std::size_t j, std::size_t k, double c,
-                double s) {
-    for (std::size_t l = 0; l < n; ++l) {
-        const double jl = m[j * n + l];
-        const double kl = m[k * n + l];
-        m[j * n + l] = c * jl - s * kl;
-        m[k * n + l] = s * jl + c * kl;
+        double& a = m[first + l * step];
+        double& b = m[second + l * step];
+        const double oldA = a;
+        a = c * oldA - s * b;
+        b = s * oldA + c * b;
     }
 }
 
@@ -59,9 +51,9 @@ EigenDecomposition symmetricEigen(const std::vector<double>& matrix, std::size_t
                 const double t = sign / (std::abs(theta) + std::sqrt(theta * theta + 1.0));
                 const double c = 1.0 / std::sqrt(t * t + 1.0);
                 const double s = t * c;
-                rotateColumns(a, n, j, k, c, s);
-                rotateRows(a, n, j, k, c, s);
-                rotateColumns(v, n, j, k, c, s);
+                rotateLines(a, n, j, k, n, c, s);
+                rotateLines(a, n, j * n, k * n, 1, c, s);
+                rotateLines(v, n, j, k, n, c, s);
             }
     }
     std::vector<std::size_t> order(n);

@@ -1,5 +1,7 @@
 #include "reference/MarkerPairs.h"
 
+#include "thrownMessage.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,12 +30,7 @@ std::vector<float> xs(const std::vector<MarkerPoint>& points) {
 }
 
 std::string outOfRangeMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::out_of_range& e) {
-        return e.what();
-    }
-    return "<no std::out_of_range>";
+    return testing::thrownMessage<std::out_of_range>(f);
 }
 
 TEST(MarkerPairs, CountsAndSummaries) {

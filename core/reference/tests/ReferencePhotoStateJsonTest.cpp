@@ -1,6 +1,8 @@
 #include "reference/ReferencePhotoState.h"
 #include "reference/strokePointsJson.h"
 
+#include "thrownMessage.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -17,12 +19,8 @@ namespace {
 const std::string prefix = "reference photo state: ";
 
 std::string readFailure(const std::string& text) {
-    try {
-        ReferencePhotoState::fromJson(text);
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "<no std::invalid_argument>";
+    return testing::thrownMessage<std::invalid_argument>(
+        [&] { ReferencePhotoState::fromJson(text); });
 }
 
 MarkerPoint meshPoint(float x, float y, float z) { return {{-1, 0.0f, 0.0f}, {x, y, z}, 0}; }

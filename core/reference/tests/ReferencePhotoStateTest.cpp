@@ -1,5 +1,7 @@
 #include "reference/ReferencePhotoState.h"
 
+#include "thrownMessage.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,12 +14,7 @@ namespace velloran {
 namespace {
 
 std::string invalidArgumentMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "<no std::invalid_argument>";
+    return testing::thrownMessage<std::invalid_argument>(f);
 }
 
 MarkerPoint meshPoint(float x) { return {{0, 0.25f, 0.25f}, {x, 1, 2}, 0}; }

@@ -8,14 +8,7 @@ namespace velloran {
 namespace {
 
 using testing::largestDifference;
-
-ResectionProblem problemOf(const testing::SyntheticScene& scene) {
-    ResectionProblem problem;
-    problem.pairs = scene.pairs;
-    problem.centerX = testing::photoWidth / 2;
-    problem.centerY = testing::photoHeight / 2;
-    return problem;
-}
+using testing::problemOf;
 
 TEST(linearCameraEstimate, ReproducesAnExactCamera) {
     for (const testing::SyntheticScene& scene :

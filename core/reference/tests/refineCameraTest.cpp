@@ -12,15 +12,7 @@ namespace velloran {
 namespace {
 
 using testing::largestDifference;
-
-ResectionProblem problemOf(const testing::SyntheticScene& scene) {
-    ResectionProblem problem;
-    problem.pairs = scene.pairs;
-    problem.centerX = testing::photoWidth / 2;
-    problem.centerY = testing::photoHeight / 2;
-    problem.behindPenalty = 70000;
-    return problem;
-}
+using testing::problemOf;
 
 PinholeCamera perturbed(const PinholeCamera& camera, double focalPx) {
     const std::array<double, 7> step = {0.02, -0.01, 0.015, 0.1, -0.05, 0.2, 0.0};
@@ -44,7 +36,7 @@ TEST(refineCamera, StepsRotateOnTheLeftAndScaleTheFocalLength) {
 
 TEST(refineCamera, ALimitOfZeroReturnsTheStartAndItsCost) {
     const testing::SyntheticScene scene = testing::obliqueScene();
-    const ResectionProblem problem = problemOf(scene);
+    const ResectionProblem problem = problemOf(scene, 70000);
     const PinholeCamera start = perturbed(scene.camera, 2500);
     for (const int limit : {0, -3}) {
         double cost = -1.0;
@@ -59,7 +51,7 @@ TEST(refineCamera, ALimitOfZeroReturnsTheStartAndItsCost) {
 
 TEST(refineCamera, AnExactStartComesBackUnchanged) {
     const testing::SyntheticScene scene = testing::axisAlignedScene();
-    const ResectionProblem problem = problemOf(scene);
+    const ResectionProblem problem = problemOf(scene, 70000);
     ASSERT_EQ(sumOfSquares(problem.residuals(scene.camera)), 0.0);
     for (const bool fixedFocal : {false, true}) {
         double cost = -1.0;
@@ -73,7 +65,7 @@ TEST(refineCamera, AnExactStartComesBackUnchanged) {
 
 TEST(refineCamera, ConvergesFromANearbyStart) {
     const testing::SyntheticScene scene = testing::obliqueScene();
-    const ResectionProblem problem = problemOf(scene);
+    const ResectionProblem problem = problemOf(scene, 70000);
     struct Case {
         bool fixedFocal;
         double startFocal;

@@ -67,6 +67,15 @@ SyntheticScene obliqueScene(std::size_t count) {
     return sceneOf(lookAtCamera({2.0, 3.0, 6.0}, {0.1, -0.2, 0.3}, 0.3, trueFocal), count);
 }
 
+ResectionProblem problemOf(const SyntheticScene& scene, double behindPenalty) {
+    ResectionProblem problem;
+    problem.pairs = scene.pairs;
+    problem.centerX = photoWidth / 2;
+    problem.centerY = photoHeight / 2;
+    problem.behindPenalty = behindPenalty;
+    return problem;
+}
+
 MarkerPairs landmarksOf(const std::vector<PointPair>& pairs) {
     MarkerPairs landmarks;
     for (const PointPair& pair : pairs) {

@@ -27,6 +27,9 @@ SyntheticScene axisAlignedScene(std::size_t count = 12);
 // A camera looking at the sphere from an oblique direction, rolled; exact in double only.
 SyntheticScene obliqueScene(std::size_t count = 12);
 
+// The scene's pairs as a problem with the principal point at the photo centre.
+ResectionProblem problemOf(const SyntheticScene& scene, double behindPenalty = 10000.0);
+
 // Landmarks of the pairs: photo points on side 0, mesh points on side 1.
 MarkerPairs landmarksOf(const std::vector<PointPair>& pairs);
 

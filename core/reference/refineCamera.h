@@ -9,7 +9,8 @@ namespace velloran {
 
 // The camera after a step of the refinement's parameters: the rotation vector step[0..2]
 // applied on the left (in camera space), step[3..5] added to the translation and, unless the
-// focal length is fixed, the focal length multiplied by exp(step[6]).
+// focal length is fixed, the focal length multiplied by exp(step[6]). `step` holds 6 values, 7
+// when the focal length is free.
 PinholeCamera stepCamera(const PinholeCamera& camera, std::span<const double> step,
                          bool fixedFocal);
 

@@ -1,0 +1,63 @@
+#include "reference/linearCameraEstimate.h"
+
+#include "syntheticCamera.h"
+
+#include <gtest/gtest.h>
+
+namespace velloran {
+namespace {
+
+using testing::largestDifference;
+using testing::problemOf;
+
+TEST(linearCameraEstimate, ReproducesAnExactCamera) {
+    for (const testing::SyntheticScene& scene :
+         {testing::obliqueScene(), testing::obliqueScene(6), testing::axisAlignedScene()}) {
+        PinholeCamera camera;
+        ASSERT_TRUE(linearCameraEstimate(problemOf(scene), camera));
+        EXPECT_NEAR(camera.focalPx, testing::trueFocal, 1e-6);
+        EXPECT_LT(largestDifference(camera.rotation, scene.camera.rotation), 1e-9);
+        EXPECT_LT(length(camera.translation - scene.camera.translation), 1e-8);
+        EXPECT_NEAR(determinant(camera.rotation), 1.0, 1e-14);
+    }
+}
+
+TEST(linearCameraEstimate, FailsOnDegenerateOrMirroredPairs) {
+    const testing::SyntheticScene scene = testing::obliqueScene();
+    ResectionProblem samePhotoPoint = problemOf(scene);
+    for (PointPair& pair : samePhotoPoint.pairs)
+        pair = {100, 200, pair.meshPoint};
+    ResectionProblem sameMeshPoint = problemOf(scene);
+    for (PointPair& pair : sameMeshPoint.pairs)
+        pair.meshPoint = {1, 2, 3};
+    // The photo seen in a mirror: only a reflection projects it.
+    ResectionProblem mirrored = problemOf(scene);
+    for (PointPair& pair : mirrored.pairs)
+        pair.imageX = testing::photoWidth - pair.imageX;
+    for (const ResectionProblem* problem : {&samePhotoPoint, &sameMeshPoint, &mirrored}) {
+        PinholeCamera camera;
+        EXPECT_FALSE(linearCameraEstimate(*problem, camera));
+    }
+}
+
+TEST(linearCameraEstimate, PutsTheCentroidInFront) {
+    // Photo points reflected through the centre come from the camera turned half about its
+    // axis; the sign step picks the turn that keeps the points in front.
+    const testing::SyntheticScene scene = testing::obliqueScene();
+    ResectionProblem problem = problemOf(scene);
+    for (PointPair& pair : problem.pairs) {
+        pair.imageX = testing::photoWidth - pair.imageX;
+        pair.imageY = testing::photoHeight - pair.imageY;
+    }
+    PinholeCamera camera;
+    ASSERT_TRUE(linearCameraEstimate(problem, camera));
+    Vec3d centroid;
+    for (const PointPair& pair : problem.pairs)
+        centroid = centroid + pair.meshPoint / static_cast<double>(problem.pairs.size());
+    EXPECT_GT((multiply(camera.rotation, centroid) + camera.translation).z, 0.0);
+    EXPECT_TRUE(problem.allInFront(camera));
+    EXPECT_NEAR(camera.focalPx, testing::trueFocal, 1e-6);
+}
+
+} // namespace
+} // namespace velloran

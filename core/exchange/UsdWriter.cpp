@@ -171,6 +171,10 @@ void UsdWriter::writeFrame(double frame, const StrandSet& strands, const ScalpMe
     } catch (const std::exception& error) {
         state.failed = true;
         state.failure = error.what();
+        // No frame follows: the handles go now, so close can open the layer even when the
+        // failure was the open-file limit.
+        for (const auto& spool : state.spools)
+            spool->closeFile();
         throw;
     }
     if (state.frameCount == 0)

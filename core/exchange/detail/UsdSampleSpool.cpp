@@ -56,7 +56,7 @@ void UsdSampleSpool::commitFrame() {
 }
 
 void UsdSampleSpool::stitch(std::ostream& out, std::vector<char>& copyBuffer) {
-    stream_.close();
+    closeFile();
     if (!metadata_.empty())
         out << "        " << declaration_ << " (\n            " << metadata_ << "\n        )\n";
     out << "        " << declaration_ << ".timeSamples = {\n";
@@ -77,9 +77,13 @@ void UsdSampleSpool::stitch(std::ostream& out, std::vector<char>& copyBuffer) {
     out << "        }\n";
 }
 
-void UsdSampleSpool::remove() noexcept {
+void UsdSampleSpool::closeFile() noexcept {
     if (stream_.is_open())
         stream_.close();
+}
+
+void UsdSampleSpool::remove() noexcept {
+    closeFile();
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
 }

@@ -36,6 +36,9 @@ public:
     // metadata, then the declaration with the samples of the complete frames, copied through
     // copyBuffer. A file that cannot be read back contributes no samples; raises nothing.
     void stitch(std::ostream& out, std::vector<char>& copyBuffer);
+    // Closes the stream, keeping the file for stitching: frees the file handle once no more
+    // frames will come.
+    void closeFile() noexcept;
     // Closes the stream if open and deletes the file; never fails.
     void remove() noexcept;
 

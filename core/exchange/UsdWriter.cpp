@@ -80,8 +80,12 @@ void writeLayer(std::ostream& out, UsdWriterState& state) {
     out << layerOpening(state);
     if (state.frameCount > 0) {
         std::vector<char> copyBuffer(stitchBufferBytes);
-        for (std::size_t k = 0; k < state.strandSpoolEnd; ++k)
+        for (std::size_t k = 0; k < state.strandSpoolEnd; ++k) {
             state.spools[k]->stitch(out, copyBuffer);
+            // Deleted at once, a spool's pages still waiting for the disk are dropped, not
+            // written behind the layer's.
+            state.spools[k]->remove();
+        }
     }
     out << "    }\n}\n";
 }

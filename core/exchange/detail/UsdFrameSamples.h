@@ -28,8 +28,8 @@ public:
         for (std::size_t begin = 0; begin < count; begin += sampleBlockValues) {
             formatSampleBlock(begin, std::min(count, begin + sampleBlockValues), formatValue,
                               pieces_);
-            for (const std::string& piece : pieces_)
-                spool.append(piece, firstFrame_);
+            for (std::string& piece : pieces_)
+                spool.appendPiece(piece, firstFrame_);
         }
         finish(spool);
     }

@@ -24,11 +24,20 @@ UsdSampleSpool::UsdSampleSpool(std::string declaration, std::string metadata,
 
 void UsdSampleSpool::append(std::string_view text, bool firstFrame) {
     if (firstFrame) {
-        held_.append(text);
+        held_.emplace_back(text);
         return;
     }
     stream_.write(text.data(), static_cast<std::streamsize>(text.size()));
     appended_ += text.size();
+}
+
+// Held pieces are moved, not appended to one text: a first frame of gigabytes would otherwise
+// be copied again at every doubling of that text.
+void UsdSampleSpool::appendPiece(std::string& piece, bool firstFrame) {
+    if (firstFrame)
+        held_.push_back(std::move(piece));
+    else
+        append(piece, false);
 }
 
 void UsdSampleSpool::check() const {
@@ -37,9 +46,11 @@ void UsdSampleSpool::check() const {
 }
 
 void UsdSampleSpool::writeHeldFrame() {
-    append(held_, false);
-    heldInFile_ = true;
-    check();
+    for (const std::string& text : held_)
+        append(text, false);
+    flush();
+    commitFrame();
+    std::vector<std::string>().swap(held_);
 }
 
 void UsdSampleSpool::flush() {
@@ -47,22 +58,18 @@ void UsdSampleSpool::flush() {
     check();
 }
 
-void UsdSampleSpool::commitFrame() {
-    committed_ = appended_;
-    if (heldInFile_) {
-        std::string().swap(held_);
-        heldInFile_ = false;
-    }
-}
-
 void UsdSampleSpool::stitch(std::ostream& out, std::vector<char>& copyBuffer) {
     closeFile();
     if (!metadata_.empty())
         out << "        " << declaration_ << " (\n            " << metadata_ << "\n        )\n";
     out << "        " << declaration_ << ".timeSamples = {\n";
-    out.write(held_.data(), static_cast<std::streamsize>(held_.size()));
-    std::string().swap(held_);
-    std::ifstream in(path_, std::ios::in | std::ios::binary);
+    for (const std::string& text : held_)
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::vector<std::string>().swap(held_);
+    // Unbuffered: each read goes straight into copyBuffer instead of through a stream buffer.
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(path_, std::ios::in | std::ios::binary);
     uint64_t left = in.is_open() ? committed_ : 0;
     while (left > 0) {
         const std::size_t want = static_cast<std::size_t>(

@@ -11,9 +11,9 @@ namespace velloran::detail {
 
 // One animated attribute of a USD layer: its declaration ("point3f[] points"), an optional
 // metadata line, and its time samples spooled to a file beside the target, one line per frame.
-// The first frame's line is held in memory until a later frame is complete, and only the
-// bytes of complete frames are ever stitched into the layer, so a frame that failed half-way
-// never reaches it.
+// The first frame's line is held in memory until the second frame moves it to the file, and
+// only the bytes of complete frames are ever stitched into the layer, so a frame that failed
+// half-way never reaches it.
 class UsdSampleSpool {
 public:
     // Creates or truncates the file; throws UsdError "cannot write '<path>'".
@@ -23,15 +23,17 @@ public:
 
     // Appends sample text to the held first frame (firstFrame) or to the file.
     void append(std::string_view text, bool firstFrame);
+    // The same for a formatted piece, which the held first frame takes over without a copy
+    // (the piece is left empty); later frames write it and leave it as it was.
+    void appendPiece(std::string& piece, bool firstFrame);
     // Throws UsdError "cannot write '<path>'" once the file's stream has failed.
     void check() const;
-    // Copies the held first frame into the file; it stays held until commitFrame.
+    // Moves the held first frame into the file; it stays held when that fails (then throws).
     void writeHeldFrame();
     // Hands the stream's buffer to the file, then checks.
     void flush();
-    // Everything appended so far belongs to complete frames; releases the held first frame
-    // once the file has it.
-    void commitFrame();
+    // Everything appended so far belongs to complete frames.
+    void commitFrame() { committed_ = appended_; }
     // Closes the file and writes the attribute's block into out: the declaration with its
     // metadata, then the declaration with the samples of the complete frames, copied through
     // copyBuffer. A file that cannot be read back contributes no samples; raises nothing.
@@ -50,10 +52,9 @@ private:
     std::string metadata_;
     std::filesystem::path path_;
     std::ofstream stream_;
-    std::string held_;
-    bool heldInFile_ = false;
-    uint64_t appended_ = 0;  // bytes handed to the stream
-    uint64_t committed_ = 0; // of those, the bytes of complete frames
+    std::vector<std::string> held_; // the first frame's text, in order
+    uint64_t appended_ = 0;         // bytes handed to the stream
+    uint64_t committed_ = 0;        // of those, the bytes of complete frames
 };
 
 } // namespace velloran::detail

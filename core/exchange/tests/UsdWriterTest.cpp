@@ -3,6 +3,7 @@
 #include "exchange/UsdError.h"
 #include "exchange/detail/UsdWriterState.h"
 #include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
 #include "usdTestLayers.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,54 @@ TEST(UsdWriterFrames, FramesThatDoNotIncreaseAreRefusedAndChangeNothing) {
                        "frames must increase");
         writer.writeFrame(-5, twoCurves(0), nullptr);
     }
+}
+
+TEST(UsdWriterFrames, ArraysPastOneBlockJoinSeamlessly) {
+    const std::size_t strands = (std::size_t(1) << 20) + 1;
+    StrandSet set;
+    set.resetUniform(strands, 1);
+    const UsdTestFolder folder;
+    const std::string target = folder.file("out.usda");
+    {
+        UsdWriter writer(target, "");
+        writer.writeFrame(1, set, nullptr);
+        writer.writeFrame(2, set, nullptr);
+    }
+    const std::string layer = readFile(target);
+    std::string ones;
+    for (std::size_t i = 0; i < strands; ++i)
+        ones += i == 0 ? "1" : ", 1";
+    EXPECT_EQ(sampleLines(layer, "int[] curveVertexCounts"),
+              (std::vector<std::string>{"1: [" + ones + "],", "2: [" + ones + "],"}));
+    for (const std::string& line : sampleLines(layer, "point3f[] points"))
+        EXPECT_EQ(test::sampleValueCount(line), strands);
+}
+
+TEST(ConcurrentUsdWriter, TheLayerDoesNotDependOnTheThreadCount) {
+    // Enough points for several pieces per sample, each strand bent differently.
+    StrandSet strands;
+    for (uint64_t s = 0; s < 6000; ++s) {
+        const float a = static_cast<float>(s) * 0.37f;
+        strands.addStrand(s * 7919, {{a, 0, 0}, {a, 1.0f / (s + 1), 0.1f}, {a, 2, a / 3}},
+                          {0.01f, 0.02f, 0.003f}, {});
+    }
+    strands.addPointChannel("clump", 0.25f);
+    std::string layers[2];
+    const std::size_t threads[2] = {1, 8};
+    for (int k = 0; k < 2; ++k) {
+        setThreadCount(threads[k]);
+        const UsdTestFolder folder;
+        const std::string target = folder.file("out.usda");
+        {
+            UsdWriter writer(target, "");
+            writer.writeFrame(1, strands, nullptr);
+            writer.writeFrame(2, strands, nullptr);
+        }
+        layers[k] = readFile(target);
+    }
+    setThreadCount(0);
+    EXPECT_GT(layers[0].size(), 500000u);
+    EXPECT_TRUE(layers[0] == layers[1]) << "the layers differ at 1 and 8 threads";
 }
 
 TEST(UsdWriterFrames, FramesAfterCloseAreRefusedAndCloseRunsOnce) {

@@ -118,6 +118,8 @@ void writeSamples(UsdWriterState& state, double frame, const StrandSet& strands,
 void UsdWriterState::addSpool(std::string declaration, std::string metadata) {
     std::filesystem::path path = targetPath;
     path += ".spool" + std::to_string(spools.size());
+    if (spools.size() == spools.capacity()) // an opened spool always reaches the list
+        spools.reserve(2 * spools.size() + 8);
     spools.push_back(std::make_unique<UsdSampleSpool>(std::move(declaration), std::move(metadata),
                                                       std::move(path)));
 }

@@ -1,6 +1,7 @@
 #include "mesh/ScalpBvh.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/triangleQueries.h"
+#include "strands/detail/Vec3x4.h"
 
 #include <cfloat>
 #include <cmath>
@@ -113,30 +114,73 @@ struct RayEntry {
     float entry; // where the ray enters the node's box
 };
 
-// A ray with the products its slab tests reuse.
+// A ray as the slab tests read it, set up once per ray: the reciprocals of the direction's
+// components and origin * those, each in all four lanes, and the margin that grows the boxes as
+// (-m, m, -m, m), the lanes of a box pair's lower and upper bounds.
 struct SlabRay {
-    Vec3f inverse;       // reciprocals of the direction's components
-    Vec3f originInverse; // origin * inverse
+    detail::Float4 inverse[3];
+    detail::Float4 originInverse[3];
+    detail::Float4 margin;
+
+    SlabRay(const Vec3f& origin, const Vec3f& inverseDirection, float m)
+        : inverse{detail::broadcast(inverseDirection.x), detail::broadcast(inverseDirection.y),
+                  detail::broadcast(inverseDirection.z)},
+          originInverse{detail::broadcast(origin.x * inverseDirection.x),
+                        detail::broadcast(origin.y * inverseDirection.y),
+                        detail::broadcast(origin.z * inverseDirection.z)},
+          margin(detail::lanes(-m, m, -m, m)) {}
 };
 
-// Where the ray enters the box grown by `margin` within [0, reach], or +inf. Computed as
-// lo * inverse - originInverse rather than (lo - origin) * inverse: the difference in rounding
-// is far below the margin, which already widens the box, so the test only ever lets more boxes
-// through than the exact one. NaN slabs constrain nothing, as in rayBoxEntry.
-inline float grownBoxEntry(const Box3f& box, const SlabRay& ray, float margin, float reach) {
+// Where the ray enters the two boxes of a node's children, grown by the margin, within
+// [0, reach], or +inf. Both boxes in one pass of four lanes (lower and upper bounds of each):
+// lane for lane the steps of the slab test t = (lo - m) * inverse - originInverse, the entry the
+// nearer and the exit the farther slab (NaN slabs constrain nothing), computed as
+// lo * inverse - originInverse rather than (lo - origin) * inverse: the difference in rounding is
+// far below the margin, which already widens the boxes, so the test only ever lets more boxes
+// through than the exact one.
+inline void childEntries(const Box3f* children, const SlabRay& ray, float reach, float& first,
+                         float& second) {
+    using namespace detail;
+    const Box3f& c0 = children[0];
+    const Box3f& c1 = children[1];
+    // Rows of x, y, z (and one unused lane) become, per axis, (lo0, hi0, lo1, hi1).
+    Float4 axis[4] = {load4(&c0.min.x), load4(&c0.max.x), load4(&c1.min.x),
+                      lanes(c1.max.x, c1.max.y, c1.max.z, 0.0f)};
+    transpose4(axis[0], axis[1], axis[2], axis[3]);
+    Float4 tNear = broadcast(0.0f);
+    Float4 tFar = broadcast(reach);
+    for (int a = 0; a < 3; ++a) {
+        const Float4 t = (axis[a] + ray.margin) * ray.inverse[a] - ray.originInverse[a];
+        const Float4 lower = evenLanes(t, t); // (t0 of box 0, t0 of box 1, ...)
+        const Float4 upper = oddLanes(t, t);
+        tNear = max4(min4(lower, upper), tNear);
+        tFar = min4(max4(upper, lower), tFar);
+    }
+    float nearLanes[4], farLanes[4];
+    store4(nearLanes, tNear);
+    store4(farLanes, tFar);
+    constexpr float miss = std::numeric_limits<float>::infinity();
+    first = nearLanes[0] > farLanes[0] ? miss : nearLanes[0];
+    second = nearLanes[1] > farLanes[1] ? miss : nearLanes[1];
+}
+
+// Where the ray enters the root's box grown by `margin` within [0, reach], or +inf: the slab
+// test of childEntries for one box.
+inline float rootEntry(const Box3f& box, const Vec3f& inverse, const Vec3f& origin, float margin,
+                       float reach) {
     float tNear = 0.0f;
     float tFar = reach;
-    const auto slab = [&](float lo, float hi, float inverse, float originInverse) {
-        const float t0 = (lo - margin) * inverse - originInverse;
-        const float t1 = (hi + margin) * inverse - originInverse;
+    const auto slab = [&](float lo, float hi, float inv, float originInverse) {
+        const float t0 = (lo - margin) * inv - originInverse;
+        const float t1 = (hi + margin) * inv - originInverse;
         const float enter = t0 < t1 ? t0 : t1;
-        const float leave = t0 < t1 ? t1 : t0;
+        const float leave = t1 > t0 ? t1 : t0;
         tNear = enter > tNear ? enter : tNear;
         tFar = leave < tFar ? leave : tFar;
     };
-    slab(box.min.x, box.max.x, ray.inverse.x, ray.originInverse.x);
-    slab(box.min.y, box.max.y, ray.inverse.y, ray.originInverse.y);
-    slab(box.min.z, box.max.z, ray.inverse.z, ray.originInverse.z);
+    slab(box.min.x, box.max.x, inverse.x, origin.x * inverse.x);
+    slab(box.min.y, box.max.y, inverse.y, origin.y * inverse.y);
+    slab(box.min.z, box.max.z, inverse.z, origin.z * inverse.z);
     return tNear > tFar ? std::numeric_limits<float>::infinity() : tNear;
 }
 
@@ -145,34 +189,35 @@ inline float grownBoxEntry(const Box3f& box, const SlabRay& ray, float margin, f
 // while its entry is not beyond the reach, so taking it needs no second slab test.
 // visit(triangle) returns false to stop the walk, and then so does this function.
 template <class Reach, class Visit>
-bool walkRayNearestFirst(const ScalpMesh::FittedBvh& tree, const SlabRay& ray, float margin,
-                         const Reach& reach, const Visit& visit) {
+bool walkRayNearestFirst(const ScalpMesh::FittedBvh& tree, const Vec3f& origin,
+                         const Vec3f& inverse, float margin, const Reach& reach,
+                         const Visit& visit) {
     const ScalpMesh::BvhTree& structure = *tree.tree;
+    const Box3f* bounds = tree.bounds.data();
     constexpr float miss = std::numeric_limits<float>::infinity();
-    const auto entry = [&](uint32_t node) {
-        return grownBoxEntry(tree.bounds[node], ray, margin, reach());
-    };
+    const SlabRay ray(origin, inverse, margin);
     RayEntry stack[stackSize];
     int top = 0;
-    if (const float e = entry(0); e != miss)
+    if (const float e = rootEntry(bounds[0], inverse, origin, margin, reach()); e != miss)
         stack[top++] = {0, e};
     while (top > 0) {
         const RayEntry taken = stack[--top];
-        if (taken.entry > reach())
+        const float limit = reach();
+        if (taken.entry > limit)
             continue;
         const ScalpMesh::BvhTree::Node& node = structure.nodes[taken.node];
         if (node.count == 0) {
-            const float e0 = entry(node.first);
-            const float e1 = entry(node.first + 1);
+            // The children's records are read next; fetch them while their boxes are tested.
+            __builtin_prefetch(&structure.nodes[node.first]);
+            float e0, e1;
+            childEntries(bounds + node.first, ray, limit, e0, e1);
+            // Pushed without branches: which child is nearer, and whether either is entered at
+            // all, is a coin toss the branch predictor loses.
             const bool secondFirst = e1 < e0;
-            const RayEntry nearer =
-                secondFirst ? RayEntry{node.first + 1, e1} : RayEntry{node.first, e0};
-            const RayEntry farther =
-                secondFirst ? RayEntry{node.first, e0} : RayEntry{node.first + 1, e1};
-            if (farther.entry != miss)
-                stack[top++] = farther;
-            if (nearer.entry != miss)
-                stack[top++] = nearer;
+            stack[top] = secondFirst ? RayEntry{node.first, e0} : RayEntry{node.first + 1, e1};
+            top += stack[top].entry != miss ? 1 : 0;
+            stack[top] = secondFirst ? RayEntry{node.first + 1, e1} : RayEntry{node.first, e0};
+            top += stack[top].entry != miss ? 1 : 0;
             continue;
         }
         for (uint32_t k = node.first; k < node.first + node.count; ++k)
@@ -410,26 +455,25 @@ ScalpMesh::RayAnswer ScalpMesh::settleRay(const FittedBvh& tree, const Vec3f& or
     const float m = queryMargin(tree.scale, origin);
     const float along = m / length(direction); // the margin as a ray parameter
     const Vec3f inverse = inverseOf(direction);
-    const SlabRay ray{inverse, {origin.x * inverse.x, origin.y * inverse.y, origin.z * inverse.z}};
     float nearest = FLT_MAX;
     float second = FLT_MAX;
     int32_t best = -1;
     float bestU = 0.0f, bestV = 0.0f;
     const bool walked = walkRayNearestFirst(
-        tree, ray, m, [&] { return nearest < FLT_MAX ? nearest + along : FLT_MAX; },
-        [&](uint32_t tri) {
-            const Triangle& corners = triangles_[tri];
-            const Vec3f& a = points_[corners[0]];
-            const Vec3f& b = points_[corners[1]];
-            const Vec3f& c = points_[corners[2]];
-            const RayTriangleHit h = intersectRayTriangle(origin, direction, a, b, c);
+        tree, origin, inverse, m, [&] { return nearest < FLT_MAX ? nearest + along : FLT_MAX; },
+        [&, o = origin, d = direction, corners = triangles_.data(),
+         points = points_.data()](uint32_t tri) {
+            const Vec3f& a = points[corners[tri][0]];
+            const Vec3f& b = points[corners[tri][1]];
+            const Vec3f& c = points[corners[tri][2]];
+            const RayTriangleHit h = intersectRayTriangle(o, d, a, b, c);
             if (h.t < 0.0f)
                 return true;
             if (h.t >= nearest) {
                 second = smaller(second, h.t);
                 return true;
             }
-            if (!withinTriangleBox(origin + direction * h.t, a, b, c, m))
+            if (!withinTriangleBox(o + d * h.t, a, b, c, m))
                 return false;
             second = nearest;
             nearest = h.t;

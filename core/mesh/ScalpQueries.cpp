@@ -109,6 +109,8 @@ bool walkAlongRay(const ScalpMesh::FittedBvh& tree, const Enters& enters, const 
     return true;
 }
 
+Vec3f inverseOf(const Vec3f& d) { return {safeInverse(d.x), safeInverse(d.y), safeInverse(d.z)}; }
+
 struct RayEntry {
     uint32_t node;
     float entry; // where the ray enters the node's box
@@ -163,71 +165,6 @@ inline void childEntries(const Box3f* children, const SlabRay& ray, float reach,
     first = nearLanes[0] > farLanes[0] ? miss : nearLanes[0];
     second = nearLanes[1] > farLanes[1] ? miss : nearLanes[1];
 }
-
-// Where the ray enters the root's box grown by `margin` within [0, reach], or +inf: the slab
-// test of childEntries for one box.
-inline float rootEntry(const Box3f& box, const Vec3f& inverse, const Vec3f& origin, float margin,
-                       float reach) {
-    float tNear = 0.0f;
-    float tFar = reach;
-    const auto slab = [&](float lo, float hi, float inv, float originInverse) {
-        const float t0 = (lo - margin) * inv - originInverse;
-        const float t1 = (hi + margin) * inv - originInverse;
-        const float enter = t0 < t1 ? t0 : t1;
-        const float leave = t1 > t0 ? t1 : t0;
-        tNear = enter > tNear ? enter : tNear;
-        tFar = leave < tFar ? leave : tFar;
-    };
-    slab(box.min.x, box.max.x, inverse.x, origin.x * inverse.x);
-    slab(box.min.y, box.max.y, inverse.y, origin.y * inverse.y);
-    slab(box.min.z, box.max.z, inverse.z, origin.z * inverse.z);
-    return tNear > tFar ? std::numeric_limits<float>::infinity() : tNear;
-}
-
-// Walks the boxes grown by `margin` that the ray enters before reach(), the child entered first
-// taken first (the first child on a tie). A box entered within the reach when pushed stays so
-// while its entry is not beyond the reach, so taking it needs no second slab test.
-// visit(triangle) returns false to stop the walk, and then so does this function.
-template <class Reach, class Visit>
-bool walkRayNearestFirst(const ScalpMesh::FittedBvh& tree, const Vec3f& origin,
-                         const Vec3f& inverse, float margin, const Reach& reach,
-                         const Visit& visit) {
-    const ScalpMesh::BvhTree& structure = *tree.tree;
-    const Box3f* bounds = tree.bounds.data();
-    constexpr float miss = std::numeric_limits<float>::infinity();
-    const SlabRay ray(origin, inverse, margin);
-    RayEntry stack[stackSize];
-    int top = 0;
-    if (const float e = rootEntry(bounds[0], inverse, origin, margin, reach()); e != miss)
-        stack[top++] = {0, e};
-    while (top > 0) {
-        const RayEntry taken = stack[--top];
-        const float limit = reach();
-        if (taken.entry > limit)
-            continue;
-        const ScalpMesh::BvhTree::Node& node = structure.nodes[taken.node];
-        if (node.count == 0) {
-            // The children's records are read next; fetch them while their boxes are tested.
-            __builtin_prefetch(&structure.nodes[node.first]);
-            float e0, e1;
-            childEntries(bounds + node.first, ray, limit, e0, e1);
-            // Pushed without branches: which child is nearer, and whether either is entered at
-            // all, is a coin toss the branch predictor loses.
-            const bool secondFirst = e1 < e0;
-            stack[top] = secondFirst ? RayEntry{node.first, e0} : RayEntry{node.first + 1, e1};
-            top += stack[top].entry != miss ? 1 : 0;
-            stack[top] = secondFirst ? RayEntry{node.first + 1, e1} : RayEntry{node.first, e0};
-            top += stack[top].entry != miss ? 1 : 0;
-            continue;
-        }
-        for (uint32_t k = node.first; k < node.first + node.count; ++k)
-            if (!visit(structure.triangleOrder[k]))
-                return false;
-    }
-    return true;
-}
-
-Vec3f inverseOf(const Vec3f& d) { return {safeInverse(d.x), safeInverse(d.y), safeInverse(d.z)}; }
 
 // A triangle's closest point to p: weights, position and squared distance.
 struct Candidate {
@@ -452,48 +389,77 @@ bool ScalpMesh::intersectRayInTree(const FittedBvh& tree, const Vec3f& origin,
 ScalpMesh::RayAnswer ScalpMesh::settleRay(const FittedBvh& tree, const Vec3f& origin,
                                           const Vec3f& direction, SurfacePoint* hit,
                                           float* t) const {
-    const float m = queryMargin(tree.scale, origin);
-    const float along = m / length(direction); // the margin as a ray parameter
-    const Vec3f inverse = inverseOf(direction);
-    float nearest = FLT_MAX;
-    float second = FLT_MAX;
+    // The walk visits the boxes grown by the margin that the ray enters before the nearest hit
+    // so far plus the margin, the child entered first taken first (the first child on a tie). A
+    // box entered within the reach when pushed stays so while its entry is not beyond the reach,
+    // so taking it needs no second slab test. It is one loop in this function: behind callbacks
+    // it ran half as long again.
+    const Vec3f o = origin, d = direction;
+    const float m = queryMargin(tree.scale, o);
+    const float along = m / length(d); // the margin as a ray parameter
+    const Vec3f inv = inverseOf(d);
+    const SlabRay ray(o, inv, m);
+    const auto& structure = *tree.tree;
+    const auto& triangles = triangles_;
+    const auto& points = points_;
+    constexpr float miss = std::numeric_limits<float>::infinity();
+    float nearest = FLT_MAX, second = FLT_MAX; // the nearest hit and the nearest other one
     int32_t best = -1;
-    float bestU = 0.0f, bestV = 0.0f;
-    const bool walked = walkRayNearestFirst(
-        tree, origin, inverse, m, [&] { return nearest < FLT_MAX ? nearest + along : FLT_MAX; },
-        [&, o = origin, d = direction, corners = triangles_.data(),
-         points = points_.data()](uint32_t tri) {
-            const Vec3f& a = points[corners[tri][0]];
-            const Vec3f& b = points[corners[tri][1]];
-            const Vec3f& c = points[corners[tri][2]];
-            const RayTriangleHit h = intersectRayTriangle(o, d, a, b, c);
+    float bestU = 0, bestV = 0;
+    auto reach = [&] { return nearest < FLT_MAX ? nearest + along : FLT_MAX; };
+    RayEntry stack[stackSize];
+    int top = 0;
+    // The root is taken as entered: a ray that misses its box misses both children's.
+    stack[top++] = {0, 0.f};
+    while (top) {
+        RayEntry taken = stack[--top];
+        float limit = reach();
+        if (taken.entry > limit)
+            continue;
+        const auto& node = structure.nodes[taken.node];
+        if (node.count == 0) {
+            float e0, e1;
+            childEntries(&tree.bounds[node.first], ray, limit, e0, e1);
+            bool secondFirst = e1 < e0;
+            RayEntry nearer = secondFirst ? RayEntry{node.first + 1, e1} : RayEntry{node.first, e0};
+            RayEntry farther =
+                secondFirst ? RayEntry{node.first, e0} : RayEntry{node.first + 1, e1};
+            if (farther.entry != miss)
+                stack[top++] = farther;
+            if (nearer.entry != miss)
+                stack[top++] = nearer;
+            continue;
+        }
+        for (uint32_t k = node.first; k < node.first + node.count; ++k) {
+            auto& tri = triangles[structure.triangleOrder[k]];
+            auto h = intersectRayTriangle(o, d, points[tri[0]], points[tri[1]], points[tri[2]]);
             if (h.t < 0.0f)
-                return true;
+                continue;
             if (h.t >= nearest) {
                 second = smaller(second, h.t);
-                return true;
+                continue;
             }
-            if (!withinTriangleBox(o + d * h.t, a, b, c, m))
-                return false;
+            // A hit outside its own triangle's box is a rounding artefact the margins do not
+            // cover.
+            if (!withinTriangleBox(o + d * h.t, points[tri[0]], points[tri[1]], points[tri[2]], m))
+                return RayAnswer::unsettled;
             second = nearest;
             nearest = h.t;
-            best = static_cast<int32_t>(tri);
+            best = int32_t(structure.triangleOrder[k]);
             bestU = h.u;
             bestV = h.v;
-            return true;
-        });
-    if (!walked)
-        return RayAnswer::unsettled;
+        }
+    }
     if (best < 0)
         return RayAnswer::miss;
     // Clear of the triangle's edges, and no other hit within the margin.
     if (bestU < 1e-4f || bestV < 1e-4f || 1.0f - bestU - bestV < 1e-4f ||
         !(second > nearest + along))
         return RayAnswer::unsettled;
-    if (hit)
-        *hit = surfacePoint(best, bestU, bestV);
     if (t)
         *t = nearest;
+    if (hit)
+        *hit = surfacePoint(best, bestU, bestV);
     return RayAnswer::hit;
 }
 

@@ -146,6 +146,8 @@ void BM_TreeBuild(benchmark::State& state) {
         benchmark::DoNotOptimize(fitted.bounds.data());
     }
     state.counters["nodes"] = static_cast<double>(scene.mesh->bvh().tree->nodes.size());
+    // threads:0 is the whole pool; this says how many threads that is.
+    state.counters["threads"] = static_cast<double>(threadCount());
 }
 
 void BM_RefitWithPoints(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "mesh/solveLinearSystem.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
+#include "strands/parallelCopy.h"
 #include "strands/parallelFor.h"
 
 #include <Eigen/Dense>
@@ -390,6 +391,22 @@ void BM_SplitStrandGroups(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kExportStrands);
 }
 BENCHMARK(BM_SplitStrandGroups)->Apply(threadArgs);
+
+// The peer of the split: the same points copied in parallel into fresh memory, first touch
+// included, as the split's chunks are.
+void BM_ParallelMemcpyOfExportPoints(benchmark::State& state) {
+    const StrandSet& set = exportSet();
+    const ThreadScope threads(state);
+    const std::vector<Vec3f>& points = set.points.get();
+    const std::size_t bytes = points.size() * sizeof(Vec3f);
+    for (auto _ : state) {
+        const std::unique_ptr<char[]> copy(new char[bytes]);
+        parallelCopy(copy.get(), points.data(), bytes);
+        benchmark::DoNotOptimize(copy.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kExportStrands);
+}
+BENCHMARK(BM_ParallelMemcpyOfExportPoints)->Apply(threadArgs);
 
 } // namespace
 } // namespace velloran

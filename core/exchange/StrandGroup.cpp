@@ -1,7 +1,9 @@
 #include "exchange/StrandGroup.h"
 
 #include "strands/FeatherBarbs.h"
+#include "strands/parallelFor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -74,17 +76,18 @@ std::vector<StrandGroup> splitStrandGroups(std::vector<StrandGroup> groups, uint
         const uint64_t chunks = (n + maxStrands - 1) / maxStrands;
         const uint64_t base = n / chunks;
         const uint64_t larger = n % chunks;
-        uint64_t first = 0;
-        for (uint64_t k = 0; k < chunks; ++k) {
-            const uint64_t size = base + (k < larger ? 1 : 0);
-            StrandGroup chunk;
+        const std::size_t start = result.size();
+        result.resize(start + chunks);
+        // Chunks are cut side by side: allocating and first touching their arrays is most of
+        // the work, and it spreads over the threads only this way.
+        parallelFor(0, chunks, [&](std::size_t k) {
+            const uint64_t first = k * base + std::min<uint64_t>(k, larger);
+            StrandGroup& chunk = result[start + k];
             chunk.id = group.id;
             chunk.name = group.name + "_" + std::to_string(k);
-            chunk.strands = group.strands.subset(strandRange(first, size));
+            chunk.strands = group.strands.subset(strandRange(first, base + (k < larger ? 1 : 0)));
             chunk.hasBarbs = group.hasBarbs;
-            result.push_back(std::move(chunk));
-            first += size;
-        }
+        });
     }
     return result;
 }

@@ -6,34 +6,71 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 namespace velloran {
 
 namespace {
 
 constexpr uint32_t maxLeafSize = 4;
+// Ranges up to this many triangles are built on one thread, through the indices; above it the
+// two halves of a split are built side by side, on items that carry their centres.
+constexpr uint32_t serialBuildBelow = 16384;
+// Ranges above this many triangles find their centre box in parallel blocks of this size.
+constexpr uint32_t centreBlock = 65536;
+
+using Node = ScalpMesh::BvhTree::Node;
 
 float axisValue(const Vec3f& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
-// A triangle's centre on the split axis with its index. Ordered by value, NaN after every
-// number, then by index, so the order is total even for non-finite centres.
+// Centres on the split axis ordered by value, NaN after every number, then by triangle, so the
+// order is total even for non-finite centres and every selection puts the same set on each side.
+bool centreLess(float a, uint32_t aTriangle, float b, uint32_t bTriangle) {
+    if (a < b)
+        return true;
+    if (b < a)
+        return false;
+    const bool aNan = std::isnan(a);
+    const bool bNan = std::isnan(b);
+    if (aNan != bNan)
+        return bNan;
+    return aTriangle < bTriangle;
+}
+
+// A triangle's centre on the split axis with its index.
 struct SplitKey {
     float value;
     uint32_t triangle;
+    bool operator<(const SplitKey& other) const {
+        return centreLess(value, triangle, other.value, other.triangle);
+    }
 };
 
-bool splitKeyLess(const SplitKey& a, const SplitKey& b) {
-    if (a.value < b.value)
-        return true;
-    if (b.value < a.value)
-        return false;
-    const bool aNan = std::isnan(a.value);
-    const bool bNan = std::isnan(b.value);
-    if (aNan != bNan)
-        return bNan;
-    return a.triangle < b.triangle;
+// A triangle's centre with its index, moved together through the large splits so that a range's
+// centres are read in order rather than gathered through the indices.
+struct Item {
+    Vec3f centre;
+    uint32_t triangle;
+};
+
+template <int Axis>
+struct ItemLess {
+    bool operator()(const Item& a, const Item& b) const {
+        return centreLess(axisValue(a.centre, Axis), a.triangle, axisValue(b.centre, Axis),
+                          b.triangle);
+    }
+};
+
+void selectMedian(Item* first, Item* mid, Item* last, int axis) {
+    if (axis == 0)
+        std::nth_element(first, mid, last, ItemLess<0>{});
+    else if (axis == 1)
+        std::nth_element(first, mid, last, ItemLess<1>{});
+    else
+        std::nth_element(first, mid, last, ItemLess<2>{});
 }
 
 std::vector<Vec3f> triangleCentres(const ScalpMesh& mesh) {
@@ -67,6 +104,170 @@ int splitAxis(const Box3f& centreBox) {
     return e.y < e.z ? 2 : 1;
 }
 
+Box3f centreBoxOf(const Item* items, uint32_t start, uint32_t end) {
+    Box3f box;
+    for (uint32_t i = start; i < end; ++i)
+        box.extend(items[i].centre);
+    return box;
+}
+
+// The same box from blocks in parallel: growth only by strictly smaller or greater values
+// makes it independent of the order the blocks are joined in.
+Box3f centreBoxInBlocks(const Item* items, uint32_t start, uint32_t end) {
+    const uint32_t blocks = (end - start + centreBlock - 1) / centreBlock;
+    std::vector<Box3f> parts(blocks);
+    parallelFor(
+        0, blocks,
+        [&](std::size_t b) {
+            const auto first = static_cast<uint32_t>(start + b * centreBlock);
+            parts[b] = centreBoxOf(items, first, std::min(end, first + centreBlock));
+        },
+        1);
+    Box3f box;
+    for (const Box3f& part : parts)
+        box.extend(part);
+    return box;
+}
+
+// What every part of one build reads and writes; parts work on disjoint ranges.
+struct TreeBuild {
+    const std::vector<Vec3f>& centres; // by triangle
+    uint32_t* order;                   // the tree's triangleOrder
+    SplitKey* keys;                    // scratch, one per entry of order
+};
+
+// The subtree over order[start, end), numbered as the build numbers it on one thread: its root
+// 0, the nodes below it from 1 in the order they are made (a split appends its two children and
+// works on the second first). Leaves hold indices into the whole triangle order.
+std::vector<Node> buildSerial(const TreeBuild& build, uint32_t start, uint32_t end) {
+    uint32_t* order = build.order;
+    SplitKey* keys = build.keys;
+    std::vector<Node> nodes;
+    nodes.reserve((end - start) / 2 + 1);
+    nodes.push_back({});
+    struct WorkItem {
+        uint32_t node, start, end;
+    };
+    std::vector<WorkItem> stack{{0, start, end}};
+    while (!stack.empty()) {
+        const WorkItem item = stack.back();
+        stack.pop_back();
+        Box3f centreBox;
+        for (uint32_t i = item.start; i < item.end; ++i)
+            centreBox.extend(build.centres[order[i]]);
+        const int axis = item.end - item.start > maxLeafSize ? splitAxis(centreBox) : -1;
+        if (axis < 0) {
+            std::sort(order + item.start, order + item.end);
+            nodes[item.node] = {item.start, item.end - item.start};
+            continue;
+        }
+        const uint32_t mid = item.start + (item.end - item.start) / 2;
+        // Select on contiguous keys rather than through the indices: far fewer cache misses.
+        for (uint32_t i = item.start; i < item.end; ++i)
+            keys[i] = {axisValue(build.centres[order[i]], axis), order[i]};
+        std::nth_element(keys + item.start, keys + mid, keys + item.end);
+        for (uint32_t i = item.start; i < item.end; ++i)
+            order[i] = keys[i].triangle;
+        const auto left = static_cast<uint32_t>(nodes.size());
+        nodes.push_back({});
+        nodes.push_back({});
+        nodes[item.node] = {left, 0};
+        stack.push_back({left, item.start, mid});
+        stack.push_back({left + 1, mid, item.end});
+    }
+    return nodes;
+}
+
+// A subtree built on one thread, or a split whose halves were built side by side.
+struct Subtree {
+    std::vector<Node> nodes; // built on one thread; empty for a split
+    std::unique_ptr<Subtree> halves[2];
+    uint32_t size = 0; // nodes in the whole subtree
+};
+
+void buildParallel(const TreeBuild& build, Item* items, uint32_t start, uint32_t end,
+                   Subtree& out) {
+    const auto leafOrSerial = [&] {
+        for (uint32_t i = start; i < end; ++i)
+            build.order[i] = items[i].triangle;
+    };
+    if (end - start <= serialBuildBelow) {
+        leafOrSerial();
+        out.nodes = buildSerial(build, start, end);
+        out.size = static_cast<uint32_t>(out.nodes.size());
+        return;
+    }
+    const int axis = splitAxis(end - start > centreBlock ? centreBoxInBlocks(items, start, end)
+                                                         : centreBoxOf(items, start, end));
+    if (axis < 0) {
+        leafOrSerial();
+        std::sort(build.order + start, build.order + end);
+        out.nodes = {{start, end - start}};
+        out.size = 1;
+        return;
+    }
+    const uint32_t mid = start + (end - start) / 2;
+    selectMedian(items + start, items + mid, items + end, axis);
+    out.halves[0] = std::make_unique<Subtree>();
+    out.halves[1] = std::make_unique<Subtree>();
+    parallelFor(
+        0, 2,
+        [&](std::size_t k) {
+            buildParallel(build, items, k == 0 ? start : mid, k == 0 ? mid : end, *out.halves[k]);
+        },
+        1);
+    out.size = 1 + out.halves[0]->size + out.halves[1]->size;
+}
+
+// Where a subtree built on one thread goes: its root's index and the index of the first node
+// below it.
+struct Placement {
+    const Subtree* subtree;
+    uint32_t root, below;
+};
+
+// Numbers the splits as the one-thread build does (children appended together, the second
+// child's subtree made before the first's) and lists where each one-thread subtree goes.
+void placeSubtree(const Subtree& subtree, uint32_t root, uint32_t below, std::vector<Node>& nodes,
+                  std::vector<Placement>& placements) {
+    if (!subtree.halves[0]) {
+        placements.push_back({&subtree, root, below});
+        return;
+    }
+    nodes[root] = {below, 0};
+    const Subtree& second = *subtree.halves[1];
+    placeSubtree(second, below + 1, below + 2, nodes, placements);
+    placeSubtree(*subtree.halves[0], below, below + 2 + (second.size - 1), nodes, placements);
+}
+
+// The large splits, built side by side, then every subtree copied to the index the one-thread
+// build gives it, so the nodes come out exactly as from one thread.
+std::vector<Node> buildLarge(const TreeBuild& build, uint32_t n) {
+    std::vector<Item> items(n);
+    parallelFor(
+        0, n,
+        [&](std::size_t t) {
+            items[t] = {build.centres[t], static_cast<uint32_t>(t)};
+        },
+        4096);
+    Subtree root;
+    buildParallel(build, items.data(), 0, n, root);
+    std::vector<Node> nodes(root.size);
+    std::vector<Placement> placements;
+    placeSubtree(root, 0, 1, nodes, placements);
+    parallelFor(0, placements.size(), [&](std::size_t k) {
+        const Placement& place = placements[k];
+        const std::vector<Node>& local = place.subtree->nodes;
+        for (std::size_t i = 0; i < local.size(); ++i) {
+            Node node = local[i];
+            if (node.count == 0)
+                node.first = place.below + node.first - 1;
+            nodes[i == 0 ? place.root : place.below + i - 1] = node;
+        }
+    });
+    return nodes;
+}
+
 std::shared_ptr<ScalpMesh::BvhTree> buildTree(const ScalpMesh& mesh) {
     auto tree = std::make_shared<ScalpMesh::BvhTree>();
     const auto n = static_cast<uint32_t>(mesh.triangles().size());
@@ -74,44 +275,50 @@ std::shared_ptr<ScalpMesh::BvhTree> buildTree(const ScalpMesh& mesh) {
         return tree;
     const std::vector<Vec3f> centres = triangleCentres(mesh);
     tree->triangleOrder.resize(n);
-    std::iota(tree->triangleOrder.begin(), tree->triangleOrder.end(), 0u);
-    tree->nodes.reserve(n / 2 + 1);
-    tree->nodes.push_back({});
     std::vector<SplitKey> keys(n);
-
-    struct WorkItem {
-        uint32_t node, start, end;
-    };
-    std::vector<WorkItem> stack{{0, 0, n}};
-    while (!stack.empty()) {
-        const WorkItem item = stack.back();
-        stack.pop_back();
-        uint32_t* order = tree->triangleOrder.data();
-        Box3f centreBox;
-        for (uint32_t i = item.start; i < item.end; ++i)
-            centreBox.extend(centres[order[i]]);
-        const int axis = item.end - item.start > maxLeafSize ? splitAxis(centreBox) : -1;
-        if (axis < 0) {
-            std::sort(order + item.start, order + item.end);
-            tree->nodes[item.node] = {item.start, item.end - item.start};
-            continue;
-        }
-        const uint32_t mid = item.start + (item.end - item.start) / 2;
-        // Select on contiguous keys rather than through the indices: far fewer cache misses.
-        for (uint32_t i = item.start; i < item.end; ++i)
-            keys[i] = {axisValue(centres[order[i]], axis), order[i]};
-        std::nth_element(keys.begin() + item.start, keys.begin() + mid, keys.begin() + item.end,
-                         splitKeyLess);
-        for (uint32_t i = item.start; i < item.end; ++i)
-            order[i] = keys[i].triangle;
-        const auto left = static_cast<uint32_t>(tree->nodes.size());
-        tree->nodes.push_back({});
-        tree->nodes.push_back({});
-        tree->nodes[item.node] = {left, 0};
-        stack.push_back({left, item.start, mid});
-        stack.push_back({left + 1, mid, item.end});
+    const TreeBuild build{centres, tree->triangleOrder.data(), keys.data()};
+    if (n <= serialBuildBelow) {
+        std::iota(tree->triangleOrder.begin(), tree->triangleOrder.end(), 0u);
+        tree->nodes = buildSerial(build, 0, n);
+    } else {
+        tree->nodes = buildLarge(build, n);
     }
     return tree;
+}
+
+// Subtrees this many levels below the root, and above, fit their two halves side by side.
+constexpr int parallelFitDepth = 6;
+
+// Fits the boxes of node `index` and every node below it: a leaf grows by its triangles'
+// corners, an inner node is its first child's box grown by its second's, as when the nodes are
+// walked from the last to the first.
+void fitSubtree(const ScalpMesh::BvhTree& tree, const std::vector<ScalpMesh::Triangle>& triangles,
+                const std::vector<Vec3f>& points, std::vector<Box3f>& bounds, uint32_t index,
+                int depth) {
+    const Node& node = tree.nodes[index];
+    if (node.count != 0) {
+        Box3f box;
+        for (uint32_t k = node.first; k < node.first + node.count; ++k)
+            for (const int32_t corner : triangles[tree.triangleOrder[k]])
+                box.extend(points[corner]);
+        bounds[index] = box;
+        return;
+    }
+    if (node.first + 1 >= tree.nodes.size())
+        return;
+    const auto fitChild = [&](std::size_t k) {
+        fitSubtree(tree, triangles, points, bounds, node.first + static_cast<uint32_t>(k),
+                   depth + 1);
+    };
+    if (depth < parallelFitDepth) {
+        parallelFor(0, 2, fitChild, 1);
+    } else {
+        fitChild(0);
+        fitChild(1);
+    }
+    Box3f box = bounds[node.first];
+    box.extend(bounds[node.first + 1]);
+    bounds[index] = box;
 }
 
 const ScalpMesh::FittedBvh& noTree() {
@@ -129,29 +336,8 @@ void ScalpMesh::BvhTree::computeBounds(const std::vector<ScalpMesh::Triangle>& t
                                        const std::vector<Vec3f>& points,
                                        std::vector<Box3f>& bounds) const {
     bounds.assign(nodes.size(), Box3f{});
-    // Leaves are independent; inner nodes then follow from the last to the first, so both
-    // children are complete before their parent.
-    parallelFor(
-        0, nodes.size(),
-        [&](std::size_t i) {
-            const Node& node = nodes[i];
-            if (node.count == 0)
-                return;
-            Box3f box;
-            for (uint32_t k = node.first; k < node.first + node.count; ++k)
-                for (const int32_t index : triangles[triangleOrder[k]])
-                    box.extend(points[index]);
-            bounds[i] = box;
-        },
-        2048);
-    for (std::size_t i = nodes.size(); i-- > 0;) {
-        const Node& node = nodes[i];
-        if (node.count != 0 || node.first + 1 >= nodes.size())
-            continue;
-        Box3f box = bounds[node.first];
-        box.extend(bounds[node.first + 1]);
-        bounds[i] = box;
-    }
+    if (!nodes.empty())
+        fitSubtree(*this, triangles, points, bounds, 0, 0);
 }
 
 void buildBvh(const ScalpMesh& mesh, ScalpMesh::FittedBvh& fitted) {

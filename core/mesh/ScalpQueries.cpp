@@ -1,6 +1,7 @@
 #include "mesh/ScalpBvh.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/triangleQueries.h"
+#include "strands/detail/Vec3x4.h"
 
 #include <cfloat>
 #include <cmath>
@@ -108,81 +109,62 @@ bool walkAlongRay(const ScalpMesh::FittedBvh& tree, const Enters& enters, const 
     return true;
 }
 
+Vec3f inverseOf(const Vec3f& d) { return {safeInverse(d.x), safeInverse(d.y), safeInverse(d.z)}; }
+
 struct RayEntry {
     uint32_t node;
     float entry; // where the ray enters the node's box
 };
 
-// A ray with the products its slab tests reuse.
+// A ray as the slab tests read it, set up once per ray: the reciprocals of the direction's
+// components and origin * those, each in all four lanes, and the margin that grows the boxes as
+// (-m, m, -m, m), the lanes of a box pair's lower and upper bounds.
 struct SlabRay {
-    Vec3f inverse;       // reciprocals of the direction's components
-    Vec3f originInverse; // origin * inverse
+    detail::Float4 inverse[3];
+    detail::Float4 originInverse[3];
+    detail::Float4 margin;
+
+    SlabRay(const Vec3f& origin, const Vec3f& inverseDirection, float m)
+        : inverse{detail::broadcast(inverseDirection.x), detail::broadcast(inverseDirection.y),
+                  detail::broadcast(inverseDirection.z)},
+          originInverse{detail::broadcast(origin.x * inverseDirection.x),
+                        detail::broadcast(origin.y * inverseDirection.y),
+                        detail::broadcast(origin.z * inverseDirection.z)},
+          margin(detail::lanes(-m, m, -m, m)) {}
 };
 
-// Where the ray enters the box grown by `margin` within [0, reach], or +inf. Computed as
-// lo * inverse - originInverse rather than (lo - origin) * inverse: the difference in rounding
-// is far below the margin, which already widens the box, so the test only ever lets more boxes
-// through than the exact one. NaN slabs constrain nothing, as in rayBoxEntry.
-inline float grownBoxEntry(const Box3f& box, const SlabRay& ray, float margin, float reach) {
-    float tNear = 0.0f;
-    float tFar = reach;
-    const auto slab = [&](float lo, float hi, float inverse, float originInverse) {
-        const float t0 = (lo - margin) * inverse - originInverse;
-        const float t1 = (hi + margin) * inverse - originInverse;
-        const float enter = t0 < t1 ? t0 : t1;
-        const float leave = t0 < t1 ? t1 : t0;
-        tNear = enter > tNear ? enter : tNear;
-        tFar = leave < tFar ? leave : tFar;
-    };
-    slab(box.min.x, box.max.x, ray.inverse.x, ray.originInverse.x);
-    slab(box.min.y, box.max.y, ray.inverse.y, ray.originInverse.y);
-    slab(box.min.z, box.max.z, ray.inverse.z, ray.originInverse.z);
-    return tNear > tFar ? std::numeric_limits<float>::infinity() : tNear;
-}
-
-// Walks the boxes grown by `margin` that the ray enters before reach(), the child entered first
-// taken first (the first child on a tie). A box entered within the reach when pushed stays so
-// while its entry is not beyond the reach, so taking it needs no second slab test.
-// visit(triangle) returns false to stop the walk, and then so does this function.
-template <class Reach, class Visit>
-bool walkRayNearestFirst(const ScalpMesh::FittedBvh& tree, const SlabRay& ray, float margin,
-                         const Reach& reach, const Visit& visit) {
-    const ScalpMesh::BvhTree& structure = *tree.tree;
-    constexpr float miss = std::numeric_limits<float>::infinity();
-    const auto entry = [&](uint32_t node) {
-        return grownBoxEntry(tree.bounds[node], ray, margin, reach());
-    };
-    RayEntry stack[stackSize];
-    int top = 0;
-    if (const float e = entry(0); e != miss)
-        stack[top++] = {0, e};
-    while (top > 0) {
-        const RayEntry taken = stack[--top];
-        if (taken.entry > reach())
-            continue;
-        const ScalpMesh::BvhTree::Node& node = structure.nodes[taken.node];
-        if (node.count == 0) {
-            const float e0 = entry(node.first);
-            const float e1 = entry(node.first + 1);
-            const bool secondFirst = e1 < e0;
-            const RayEntry nearer =
-                secondFirst ? RayEntry{node.first + 1, e1} : RayEntry{node.first, e0};
-            const RayEntry farther =
-                secondFirst ? RayEntry{node.first, e0} : RayEntry{node.first + 1, e1};
-            if (farther.entry != miss)
-                stack[top++] = farther;
-            if (nearer.entry != miss)
-                stack[top++] = nearer;
-            continue;
-        }
-        for (uint32_t k = node.first; k < node.first + node.count; ++k)
-            if (!visit(structure.triangleOrder[k]))
-                return false;
+// Where the ray enters the two boxes of a node's children, grown by the margin, within
+// [0, reach], or +inf. Both boxes in one pass of four lanes (lower and upper bounds of each):
+// lane for lane the steps of the slab test t = (lo - m) * inverse - originInverse, the entry the
+// nearer and the exit the farther slab (NaN slabs constrain nothing), computed as
+// lo * inverse - originInverse rather than (lo - origin) * inverse: the difference in rounding is
+// far below the margin, which already widens the boxes, so the test only ever lets more boxes
+// through than the exact one.
+inline void childEntries(const Box3f* children, const SlabRay& ray, float reach, float& first,
+                         float& second) {
+    using namespace detail;
+    const Box3f& c0 = children[0];
+    const Box3f& c1 = children[1];
+    // Rows of x, y, z (and one unused lane) become, per axis, (lo0, hi0, lo1, hi1).
+    Float4 axis[4] = {load4(&c0.min.x), load4(&c0.max.x), load4(&c1.min.x),
+                      lanes(c1.max.x, c1.max.y, c1.max.z, 0.0f)};
+    transpose4(axis[0], axis[1], axis[2], axis[3]);
+    Float4 tNear = broadcast(0.0f);
+    Float4 tFar = broadcast(reach);
+    for (int a = 0; a < 3; ++a) {
+        const Float4 t = (axis[a] + ray.margin) * ray.inverse[a] - ray.originInverse[a];
+        const Float4 lower = evenLanes(t, t); // (t0 of box 0, t0 of box 1, ...)
+        const Float4 upper = oddLanes(t, t);
+        tNear = max4(min4(lower, upper), tNear);
+        tFar = min4(max4(upper, lower), tFar);
     }
-    return true;
+    float nearLanes[4], farLanes[4];
+    store4(nearLanes, tNear);
+    store4(farLanes, tFar);
+    constexpr float miss = std::numeric_limits<float>::infinity();
+    first = nearLanes[0] > farLanes[0] ? miss : nearLanes[0];
+    second = nearLanes[1] > farLanes[1] ? miss : nearLanes[1];
 }
-
-Vec3f inverseOf(const Vec3f& d) { return {safeInverse(d.x), safeInverse(d.y), safeInverse(d.z)}; }
 
 // A triangle's closest point to p: weights, position and squared distance.
 struct Candidate {
@@ -407,49 +389,77 @@ bool ScalpMesh::intersectRayInTree(const FittedBvh& tree, const Vec3f& origin,
 ScalpMesh::RayAnswer ScalpMesh::settleRay(const FittedBvh& tree, const Vec3f& origin,
                                           const Vec3f& direction, SurfacePoint* hit,
                                           float* t) const {
-    const float m = queryMargin(tree.scale, origin);
-    const float along = m / length(direction); // the margin as a ray parameter
-    const Vec3f inverse = inverseOf(direction);
-    const SlabRay ray{inverse, {origin.x * inverse.x, origin.y * inverse.y, origin.z * inverse.z}};
-    float nearest = FLT_MAX;
-    float second = FLT_MAX;
+    // The walk visits the boxes grown by the margin that the ray enters before the nearest hit
+    // so far plus the margin, the child entered first taken first (the first child on a tie). A
+    // box entered within the reach when pushed stays so while its entry is not beyond the reach,
+    // so taking it needs no second slab test. It is one loop in this function: behind callbacks
+    // it ran half as long again.
+    const Vec3f o = origin, d = direction;
+    const float m = queryMargin(tree.scale, o);
+    const float along = m / length(d); // the margin as a ray parameter
+    const Vec3f inv = inverseOf(d);
+    const SlabRay ray(o, inv, m);
+    const auto& structure = *tree.tree;
+    const auto& triangles = triangles_;
+    const auto& points = points_;
+    constexpr float miss = std::numeric_limits<float>::infinity();
+    float nearest = FLT_MAX, second = FLT_MAX; // the nearest hit and the nearest other one
     int32_t best = -1;
-    float bestU = 0.0f, bestV = 0.0f;
-    const bool walked = walkRayNearestFirst(
-        tree, ray, m, [&] { return nearest < FLT_MAX ? nearest + along : FLT_MAX; },
-        [&](uint32_t tri) {
-            const Triangle& corners = triangles_[tri];
-            const Vec3f& a = points_[corners[0]];
-            const Vec3f& b = points_[corners[1]];
-            const Vec3f& c = points_[corners[2]];
-            const RayTriangleHit h = intersectRayTriangle(origin, direction, a, b, c);
+    float bestU = 0, bestV = 0;
+    auto reach = [&] { return nearest < FLT_MAX ? nearest + along : FLT_MAX; };
+    RayEntry stack[stackSize];
+    int top = 0;
+    // The root is taken as entered: a ray that misses its box misses both children's.
+    stack[top++] = {0, 0.f};
+    while (top) {
+        RayEntry taken = stack[--top];
+        float limit = reach();
+        if (taken.entry > limit)
+            continue;
+        const auto& node = structure.nodes[taken.node];
+        if (node.count == 0) {
+            float e0, e1;
+            childEntries(&tree.bounds[node.first], ray, limit, e0, e1);
+            bool secondFirst = e1 < e0;
+            RayEntry nearer = secondFirst ? RayEntry{node.first + 1, e1} : RayEntry{node.first, e0};
+            RayEntry farther =
+                secondFirst ? RayEntry{node.first, e0} : RayEntry{node.first + 1, e1};
+            if (farther.entry != miss)
+                stack[top++] = farther;
+            if (nearer.entry != miss)
+                stack[top++] = nearer;
+            continue;
+        }
+        for (uint32_t k = node.first; k < node.first + node.count; ++k) {
+            auto& tri = triangles[structure.triangleOrder[k]];
+            auto h = intersectRayTriangle(o, d, points[tri[0]], points[tri[1]], points[tri[2]]);
             if (h.t < 0.0f)
-                return true;
+                continue;
             if (h.t >= nearest) {
                 second = smaller(second, h.t);
-                return true;
+                continue;
             }
-            if (!withinTriangleBox(origin + direction * h.t, a, b, c, m))
-                return false;
+            // A hit outside its own triangle's box is a rounding artefact the margins do not
+            // cover.
+            if (!withinTriangleBox(o + d * h.t, points[tri[0]], points[tri[1]], points[tri[2]], m))
+                return RayAnswer::unsettled;
             second = nearest;
             nearest = h.t;
-            best = static_cast<int32_t>(tri);
+            best = int32_t(structure.triangleOrder[k]);
             bestU = h.u;
             bestV = h.v;
-            return true;
-        });
-    if (!walked)
-        return RayAnswer::unsettled;
+        }
+    }
     if (best < 0)
         return RayAnswer::miss;
     // Clear of the triangle's edges, and no other hit within the margin.
     if (bestU < 1e-4f || bestV < 1e-4f || 1.0f - bestU - bestV < 1e-4f ||
         !(second > nearest + along))
         return RayAnswer::unsettled;
-    if (hit)
-        *hit = surfacePoint(best, bestU, bestV);
     if (t)
         *t = nearest;
+    if (hit)
+        *hit = surfacePoint(best, bestU, bestV);
     return RayAnswer::hit;
 }
 

@@ -70,19 +70,17 @@ inline RayTriangleHit intersectRayTriangle(const Vec3f& origin, const Vec3f& dir
     const Vec3f s = cross(direction, e2);
     const float det = dot(e1, s);
     // Every test below only decides between a miss and this hit, so their order does not
-    // matter; the parallel test with its three square roots comes last, for the few rays that
-    // pass the others.
+    // matter: the weights and t are computed whatever they show and the range tests joined into
+    // one branch, because a ray meets most triangles of a leaf outside them and separate early
+    // outs mispredict. The parallel test with its three square roots comes last, for the few
+    // rays that pass the others.
     const float inv = 1.0f / det;
     const Vec3f w = origin - a;
     const float u = dot(w, s) * inv;
-    if (u < 0.0f || u > 1.0f)
-        return {};
     const Vec3f q = cross(w, e1);
     const float v = dot(direction, q) * inv;
-    if (v < 0.0f || u + v > 1.0f)
-        return {};
     const float t = dot(e2, q) * inv;
-    if (!(t >= 0.0f))
+    if ((u < 0.0f) | (u > 1.0f) | (v < 0.0f) | (u + v > 1.0f) | !(t >= 0.0f))
         return {};
     if (std::fabs(det) <= length(direction) * 1e-7f * length(e1) * length(e2))
         return {};

@@ -4,6 +4,10 @@
 #include "strands/detail/Vec3x4.h"
 #include "strands/detail/minimalRotationLanes.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 namespace velloran {
 
 namespace {
@@ -47,6 +51,32 @@ void scatterFrames(const detail::Vec3x4& tangent, const detail::Vec3x4& normal,
     for (int k = 0; k < 4; ++k)
         frames[k][i] = {
             {v[0][k], v[1][k], v[2][k]}, {v[3][k], v[4][k], v[5][k]}, {v[6][k], v[7][k], v[8][k]}};
+}
+
+// cos and sin of an angle, computed in double and rounded to float, remembered per thread for
+// the last few angles: strands are twisted by the same few angles over and over, and the
+// double-precision pair costs as much as the rest of a rotation frame.
+struct AngleTrig {
+    float cos, sin;
+};
+
+AngleTrig angleTrig(float angle) {
+    constexpr std::size_t slots = 64;
+    struct Memo {
+        uint32_t bits[slots];
+        bool filled[slots];
+        AngleTrig trig[slots];
+    };
+    thread_local Memo memo{};
+    const auto bits = std::bit_cast<uint32_t>(angle);
+    const std::size_t slot = (bits * 0x9E3779B1u) >> 26; // Fibonacci hashing into 64 slots
+    if (!memo.filled[slot] || memo.bits[slot] != bits) {
+        const auto a = static_cast<double>(angle);
+        memo.trig[slot] = {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+        memo.bits[slot] = bits;
+        memo.filled[slot] = true;
+    }
+    return memo.trig[slot];
 }
 
 } // namespace
@@ -153,16 +183,24 @@ Vec3f transportDirection(const Vec3f& v, const Vec3f& from, const Vec3f& to) {
 
 std::array<Vec3f, 3> rotationFrame(const Vec3f& from, const Vec3f& to, float angle) {
     using namespace detail;
-    const auto c = static_cast<float>(std::cos(static_cast<double>(angle)));
-    const auto s = static_cast<float>(std::sin(static_cast<double>(angle)));
+    const AngleTrig trig = angleTrig(angle);
     // The x, y and z axes in lanes 0, 1 and 2: turned minimally, then about `to` by Rodrigues'
     // formula w cos + (to x w) sin + to (to . w)(1 - cos).
     const Vec3x4 axes{lanes(1, 0, 0, 0), lanes(0, 1, 0, 0), lanes(0, 0, 1, 0)};
     const Vec3x4 w = MinimalRotationLanes(MinimalRotation(from, to)).apply(axes);
     const Vec3x4 t = broadcast(to);
-    const Vec3x4 turned =
-        w * broadcast(c) + cross(t, w) * broadcast(s) + t * (dot(t, w) * broadcast(1.0f - c));
-    return {laneVector(turned, 0), laneVector(turned, 1), laneVector(turned, 2)};
+    const Vec3x4 turned = w * broadcast(trig.cos) + cross(t, w) * broadcast(trig.sin) +
+                          t * (dot(t, w) * broadcast(1.0f - trig.cos));
+    // Rows x, y, z become the three columns.
+    Float4 rows[4] = {turned.x, turned.y, turned.z, broadcast(0.0f)};
+    transpose4(rows[0], rows[1], rows[2], rows[3]);
+    std::array<Vec3f, 3> columns;
+    for (int k = 0; k < 3; ++k) {
+        float column[4];
+        store4(column, rows[k]);
+        columns[k] = {column[0], column[1], column[2]};
+    }
+    return columns;
 }
 
 } // namespace velloran

@@ -8,10 +8,13 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace velloran {
 
@@ -123,18 +126,69 @@ void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkF
 
 } // namespace detail
 
+namespace {
+
+// Arenas of runWithThreads waiting for their next job: making and ending an arena costs about a
+// millisecond, far more than a short job. A job takes one of its thread count for itself, so
+// jobs running at once never share a limit; at most two per count wait.
+struct ArenaShelf {
+    std::mutex mutex;
+    std::vector<std::pair<std::size_t, std::unique_ptr<tbb::task_arena>>> idle;
+};
+
+constexpr std::size_t idleArenasPerCount = 2;
+
+// Never destroyed: a job may end while static destructors run.
+ArenaShelf& arenaShelf() {
+    static ArenaShelf* shelf = new ArenaShelf;
+    return *shelf;
+}
+
+std::unique_ptr<tbb::task_arena> takeArena(std::size_t threads) {
+    ArenaShelf& shelf = arenaShelf();
+    {
+        std::lock_guard lock(shelf.mutex);
+        for (auto it = shelf.idle.begin(); it != shelf.idle.end(); ++it)
+            if (it->first == threads) {
+                std::unique_ptr<tbb::task_arena> arena = std::move(it->second);
+                shelf.idle.erase(it);
+                return arena;
+            }
+    }
+    auto arena = std::make_unique<tbb::task_arena>(static_cast<int>(threads), 1);
+    arena->initialize();
+    return arena;
+}
+
+void shelveArena(std::size_t threads, std::unique_ptr<tbb::task_arena> arena) {
+    ArenaShelf& shelf = arenaShelf();
+    {
+        std::lock_guard lock(shelf.mutex);
+        const auto waiting =
+            std::count_if(shelf.idle.begin(), shelf.idle.end(),
+                          [&](const auto& entry) { return entry.first == threads; });
+        if (static_cast<std::size_t>(waiting) < idleArenasPerCount) {
+            shelf.idle.emplace_back(threads, std::move(arena));
+            return;
+        }
+    }
+    // Ended outside the lock.
+    arena.reset();
+}
+
+} // namespace
+
 void runWithThreads(std::size_t threads, void (*fn)(void*), void* ctx) {
     if (threads == 0 || threads >= threadCount()) {
         fn(ctx);
         return;
     }
-    tbb::task_arena arena(static_cast<int>(threads), 1);
-    arena.initialize();
-    struct Terminate {
-        tbb::task_arena& arena;
-        ~Terminate() { arena.terminate(); }
-    } terminate{arena};
-    arena.execute([&] { fn(ctx); });
+    struct Borrowed {
+        std::size_t threads;
+        std::unique_ptr<tbb::task_arena> arena;
+        ~Borrowed() { shelveArena(threads, std::move(arena)); }
+    } borrowed{threads, takeArena(threads)};
+    borrowed.arena->execute([&] { fn(ctx); });
 }
 
 void setThreadCount(std::size_t n) {

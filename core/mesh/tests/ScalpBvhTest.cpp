@@ -1,12 +1,14 @@
 #include "mesh/ScalpBvh.h"
 
 #include "mesh/tests/bumpySphere.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace velloran {
@@ -93,6 +95,42 @@ TEST(ScalpBvh, BuildIsWellFormedAndRepeatable) {
     for (std::size_t i = 0; i < a.nodes.size(); ++i) {
         EXPECT_EQ(a.nodes[i].first, b.nodes[i].first);
         EXPECT_EQ(a.nodes[i].count, b.nodes[i].count);
+    }
+}
+
+TEST(ScalpBvh, ParallelBuildEqualsTheOneThreadBuildNodeForNode) {
+    // 200,000 small triangles on a coarse grid of 40 x 40 x 3 cells: centres tie in every median
+    // selection, and cells holding more than 4 triangles end as leaves of coincident centres.
+    testing::TestRandom random(3);
+    std::vector<Vec3f> points;
+    std::vector<ScalpMesh::Triangle> triangles;
+    for (int i = 0; i < 200000; ++i) {
+        const Vec3f corner{std::floor(random.next() * 40), std::floor(random.next() * 40),
+                           std::floor(random.next() * 3)};
+        const int base = static_cast<int>(points.size());
+        points.insert(points.end(), {corner, corner + Vec3f{1, 0, 0}, corner + Vec3f{0, 1, 0}});
+        triangles.push_back({base, base + 1, base + 2});
+    }
+    const ScalpMesh mesh(std::move(points), std::move(triangles));
+    const auto buildWith = [&](std::size_t threads) {
+        setThreadCount(threads);
+        ScalpMesh::FittedBvh fitted;
+        buildBvh(mesh, fitted);
+        setThreadCount(0);
+        return fitted;
+    };
+    const ScalpMesh::FittedBvh one = buildWith(1);
+    expectWellFormed(mesh, one);
+    for (const std::size_t threads : {std::size_t{8}, std::size_t{0}}) {
+        SCOPED_TRACE(threads);
+        const ScalpMesh::FittedBvh many = buildWith(threads);
+        EXPECT_EQ(many.tree->triangleOrder, one.tree->triangleOrder);
+        ASSERT_EQ(many.tree->nodes.size(), one.tree->nodes.size());
+        for (std::size_t i = 0; i < one.tree->nodes.size(); ++i) {
+            ASSERT_EQ(many.tree->nodes[i].first, one.tree->nodes[i].first) << i;
+            ASSERT_EQ(many.tree->nodes[i].count, one.tree->nodes[i].count) << i;
+            ASSERT_EQ(std::memcmp(&many.bounds[i], &one.bounds[i], sizeof(Box3f)), 0) << i;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -145,6 +146,97 @@ TEST(ScalpQueries, RayHitsMatchBruteForce) {
         ASSERT_EQ(own.t, t);
         ASSERT_EQ(hit.location, (StrandRoot{hit.location.face, own.u, own.v}));
         ASSERT_EQ(hit.position, mesh.positionAt(hit.location));
+    }
+}
+
+// A flat grid of n x n unit cells at z = 0, two triangles per cell, so rays through its
+// vertices meet six triangles and rays through its edges two, all at the same t.
+ScalpMesh makeGrid(int n) {
+    std::vector<Vec3f> points;
+    std::vector<ScalpMesh::Triangle> triangles;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            points.push_back({static_cast<float>(i), static_cast<float>(j), 0});
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            triangles.push_back({a, a + 1, a + n + 2});
+            triangles.push_back({a, a + n + 2, a + n + 1});
+        }
+    return ScalpMesh(std::move(points), std::move(triangles));
+}
+
+// The hit by the rule itself, every triangle tested: leaves in the tree's fixed order (the
+// second child before the first), triangles in leaf order, a later one winning only when
+// strictly nearer.
+SurfacePoint hitInLeafOrder(const ScalpMesh& mesh, const Vec3f& origin, const Vec3f& direction,
+                            float& t) {
+    const ScalpMesh::BvhTree& tree = *mesh.freshBvh().tree;
+    std::vector<uint32_t> stack{0};
+    t = FLT_MAX;
+    int32_t best = -1;
+    RayTriangleHit bestHit;
+    while (!stack.empty()) {
+        const auto node = tree.nodes[stack.back()];
+        stack.pop_back();
+        if (node.count == 0) {
+            stack.push_back(node.first);
+            stack.push_back(node.first + 1);
+            continue;
+        }
+        for (uint32_t k = node.first; k < node.first + node.count; ++k) {
+            const auto& tri = mesh.triangles()[tree.triangleOrder[k]];
+            const RayTriangleHit h =
+                intersectRayTriangle(origin, direction, mesh.points()[tri[0]],
+                                     mesh.points()[tri[1]], mesh.points()[tri[2]]);
+            if (h.t >= 0.0f && h.t < t) {
+                t = h.t;
+                best = static_cast<int32_t>(tree.triangleOrder[k]);
+                bestHit = h;
+            }
+        }
+    }
+    SurfacePoint s;
+    if (best >= 0)
+        s.location = {best, bestHit.u, bestHit.v};
+    return s;
+}
+
+TEST(ScalpQueries, RaysThroughSharedEdgesAndVerticesFollowTheTieRule) {
+    const ScalpMesh grid = makeGrid(40);
+    (void)grid.bvh();
+    // The same grid as a refitted frame, whose answers near edges go to its fresh tree.
+    const ScalpMesh frame = grid.withPoints(grid.points());
+    ASSERT_TRUE(frame.usesRefitTree());
+    struct Case {
+        const char* what;
+        Vec3f through; // a point of the grid the ray passes through
+        Vec3f direction;
+    };
+    const Case cases[] = {
+        {"straight down through a vertex", {17, 23, 0}, {0, 0, -1}},
+        {"slanted through a vertex", {5, 31, 0}, {0.3f, -0.2f, -1}},
+        {"through a vertex on the rim", {0, 12, 0}, {0.1f, 0, -2}},
+        {"through a cell's diagonal", {8.5f, 9.5f, 0}, {0, 0, -1}},
+        {"through a horizontal edge", {21.5f, 4, 0}, {0.25f, 0.5f, -1}},
+        {"through a vertical edge", {33, 18.25f, 0}, {-0.5f, 0, -1}},
+        {"from below through a vertex", {26, 26, 0}, {0, 0, 1}},
+        {"inside a cell", {11.3f, 2.6f, 0}, {0, 0, -1}},
+    };
+    for (const ScalpMesh* mesh : {&grid, &frame}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (mesh == &frame ? ", refitted" : ""));
+            const Vec3f origin = c.through - c.direction * 4.0f;
+            float expectedT = 0;
+            const SurfacePoint expected = hitInLeafOrder(*mesh, origin, c.direction, expectedT);
+            ASSERT_GE(expected.location.face, 0);
+            SurfacePoint hit;
+            float t = -1;
+            ASSERT_TRUE(mesh->intersectRay(origin, c.direction, &hit, &t));
+            EXPECT_EQ(hit.location, expected.location)
+                << describe(hit) << " vs " << describe(expected);
+            EXPECT_EQ(t, expectedT);
+        }
     }
 }
 

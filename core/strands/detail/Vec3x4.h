@@ -34,6 +34,9 @@ inline Float4 operator*(Float4 a, Float4 b) { return {_mm_mul_ps(a.v, b.v)}; }
 inline Float4 operator/(Float4 a, Float4 b) { return {_mm_div_ps(a.v, b.v)}; }
 inline Float4 sqrt4(Float4 a) { return {_mm_sqrt_ps(a.v)}; }
 inline Mask4 operator<(Float4 a, Float4 b) { return {_mm_cmplt_ps(a.v, b.v)}; }
+// Lane k is a when a < b there (min4) or a > b there (max4), else b, NaN lanes included.
+inline Float4 min4(Float4 a, Float4 b) { return {_mm_min_ps(a.v, b.v)}; }
+inline Float4 max4(Float4 a, Float4 b) { return {_mm_max_ps(a.v, b.v)}; }
 inline Mask4 operator>(Float4 a, Float4 b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
 inline Mask4 operator&(Mask4 a, Mask4 b) { return {_mm_and_ps(a.v, b.v)}; }
 inline Mask4 operator|(Mask4 a, Mask4 b) { return {_mm_or_ps(a.v, b.v)}; }
@@ -98,6 +101,12 @@ inline Mask4 operator<(Float4 a, Float4 b) {
 }
 inline Mask4 operator>(Float4 a, Float4 b) {
     return maskWise([&](int k) { return a.v[k] > b.v[k]; });
+}
+inline Float4 min4(Float4 a, Float4 b) {
+    return laneWise([&](int k) { return a.v[k] < b.v[k] ? a.v[k] : b.v[k]; });
+}
+inline Float4 max4(Float4 a, Float4 b) {
+    return laneWise([&](int k) { return a.v[k] > b.v[k] ? a.v[k] : b.v[k]; });
 }
 inline Mask4 operator&(Mask4 a, Mask4 b) {
     return maskWise([&](int k) { return a.v[k] && b.v[k]; });

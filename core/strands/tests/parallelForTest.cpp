@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -222,6 +223,41 @@ TEST(ConcurrentParallelFor, ThreadsStartingLoopsAtOnceEachCoverTheirOwnRange) {
             EXPECT_EQ(std::count(hits[t].begin(), hits[t].end(), static_cast<int>(rounds)),
                       static_cast<std::ptrdiff_t>(outer * inner))
                 << t;
+    }
+}
+
+TEST(ConcurrentParallelFor, RunWithThreadsJobsRunSideBySideWithinTheirLimit) {
+    ThreadCountGuard guard;
+    if (hardwareThreadCount() < 3)
+        GTEST_SKIP() << "needs at least 3 hardware threads";
+    setThreadCount(2);
+    // Each job waits until the other has started: jobs queued behind one another in one arena
+    // would never both start.
+    std::atomic<int> started{0};
+    struct Job {
+        std::atomic<int>* started;
+        bool sawTheOther = false;
+        int width = 0;
+    };
+    const auto run = [](void* ctx) {
+        auto& job = *static_cast<Job*>(ctx);
+        job.started->fetch_add(1);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (job.started->load() < 2 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        job.sawTheOther = job.started->load() >= 2;
+        job.width = tbb::this_task_arena::max_concurrency();
+    };
+    for (int round = 0; round < 3; ++round) {
+        started = 0;
+        Job a{&started}, b{&started};
+        std::thread first([&] { runWithThreads(1, run, &a); });
+        std::thread second([&] { runWithThreads(1, run, &b); });
+        first.join();
+        second.join();
+        EXPECT_TRUE(a.sawTheOther && b.sawTheOther) << round;
+        EXPECT_EQ(a.width, 1) << round;
+        EXPECT_EQ(b.width, 1) << round;
     }
 }
 

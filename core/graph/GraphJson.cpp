@@ -3,6 +3,7 @@
 #include "graph/GraphError.h"
 #include "graph/channelFlow.h"
 #include "graph/detail/isBlankText.h"
+#include "graph/detail/textMember.h"
 #include "graph/detail/uniqueNames.h"
 #include "graph/libraryReference.h"
 #include "graph/operatorCatalogue.h"
@@ -80,7 +81,7 @@ std::vector<GraphJson::Rename>& GraphJson::createdNames() { return record_->rena
 
 const json* GraphJson::find(const std::string& name) const {
     for (const json& node : nodesView())
-        if (node.is_object() && node.value("name", std::string()) == name)
+        if (node.is_object() && detail::textMemberIs(node, "name", name))
             return &node;
     return nullptr;
 }

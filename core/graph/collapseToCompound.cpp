@@ -1,7 +1,9 @@
 #include "graph/GraphError.h"
 #include "graph/GraphJson.h"
+#include "graph/detail/ConnectionChecks.h"
 #include "graph/detail/joinTexts.h"
 #include "graph/detail/nodePosition.h"
+#include "graph/detail/removeNodes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -165,16 +167,16 @@ std::string GraphJson::collapseToCompound(const std::vector<std::string>& names,
                              {"expose", json::object()}};
 
     GraphJson work(*this);
-    for (const std::string& moved : selected)
-        work.removeNode(moved);
+    detail::removeNodes(work, {selected.begin(), selected.end()});
     const std::string compound =
         work.addNode("Compound", name.empty() ? work.uniqueName("compound") : name,
                      json{{"definition", definition}}.dump(), x, y);
+    detail::ConnectionSession session(work);
     for (const CompoundInput& input : inputs)
-        work.connectInput(input.source, compound, input.name, input.output);
+        detail::connectChecked(work, session, input.source, compound, input.name, input.output);
     for (const json& connection : edges.outgoing)
-        work.connectInput(compound, connection.value("to", std::string()),
-                          connection.value("input", std::string()));
+        detail::connectChecked(work, session, compound, connection.value("to", std::string()),
+                               connection.value("input", std::string()), std::string());
     if (selected.count(graphOutput) > 0)
         work.setOutput(compound);
 

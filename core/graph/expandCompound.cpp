@@ -2,6 +2,7 @@
 #include "graph/GraphJson.h"
 #include "graph/OperatorRegistry.h"
 #include "graph/describeNode.h"
+#include "graph/detail/ConnectionChecks.h"
 #include "graph/detail/nodePosition.h"
 #include "graph/detail/uniqueNames.h"
 
@@ -156,6 +157,7 @@ std::vector<std::string> GraphJson::expandCompound(const std::string& name) {
                 return now;
         return std::string();
     };
+    detail::ConnectionSession session(work);
     for (const json& connection : graph.value("connections", json::array())) {
         const std::string from = connection.value("from", std::string());
         const std::string to = connection.value("to", std::string());
@@ -168,13 +170,13 @@ std::vector<std::string> GraphJson::expandCompound(const std::string& name) {
             throw GraphError(name + " links " + from + " to a node it does not hold (" + to + ")");
         // An unfed Compound input leaves the inner nodes it fed unfed.
         if (!source.first.empty())
-            work.connectInput(source.first, target, connection.value("input", std::string()),
-                              source.second);
+            detail::connectChecked(work, session, source.first, target,
+                                   connection.value("input", std::string()), source.second);
     }
     const std::string outputNew = newNameOf(innerOutput);
     for (const json& connection : outgoing)
-        work.connectInput(outputNew, connection.value("to", std::string()),
-                          connection.value("input", std::string()));
+        detail::connectChecked(work, session, outputNew, connection.value("to", std::string()),
+                               connection.value("input", std::string()), std::string());
     if (wasOutput)
         work.setOutput(outputNew);
 

@@ -1,38 +1,23 @@
 #include "graph/GraphError.h"
 #include "graph/GraphJson.h"
+#include "graph/detail/removeNodes.h"
+#include "graph/detail/textMember.h"
 
 #include <nlohmann/json.hpp>
-
-#include <algorithm>
 
 namespace velloran {
 
 namespace {
 
-using nlohmann::json;
-
-bool isNodeNamed(const json& node, const std::string& name) {
-    return node.is_object() && node.value("name", std::string()) == name;
-}
-
-// Removes in place the elements the predicate picks, keeping the others' order.
-template <class Picks>
-void eraseWhere(json& array, Picks picks) {
-    json::array_t& elements = array.get_ref<json::array_t&>();
-    elements.erase(std::remove_if(elements.begin(), elements.end(), picks), elements.end());
+bool isNodeNamed(const nlohmann::json& node, const std::string& name) {
+    return node.is_object() && detail::textMemberIs(node, "name", name);
 }
 
 } // namespace
 
 void GraphJson::removeNode(const std::string& name) {
     (void)findNode(name);
-    eraseWhere(nodes(), [&](const json& node) { return isNodeNamed(node, name); });
-    eraseWhere(connections(), [&](const json& connection) {
-        return connection.value("from", std::string()) == name ||
-               connection.value("to", std::string()) == name;
-    });
-    if (outputNode() == name)
-        document().erase("output");
+    detail::removeNodes(*this, {name});
 }
 
 void GraphJson::renameNode(const std::string& oldName, const std::string& newName) {
@@ -43,12 +28,12 @@ void GraphJson::renameNode(const std::string& oldName, const std::string& newNam
         return;
     if (hasNode(newName))
         throw GraphError("a node named " + quoted(newName) + " exists");
-    for (json& node : nodes())
+    for (nlohmann::json& node : nodes())
         if (isNodeNamed(node, oldName))
             node["name"] = newName;
-    for (json& connection : connections())
+    for (nlohmann::json& connection : connections())
         for (const char* end : {"from", "to"})
-            if (connection.value(end, std::string()) == oldName)
+            if (detail::textMemberIs(connection, end, oldName))
                 connection[end] = newName;
     if (outputNode() == oldName)
         document()["output"] = newName;

@@ -1,5 +1,6 @@
 #include "graph/GraphJson.h"
 #include "graph/detail/joinTexts.h"
+#include "graph/detail/textMember.h"
 #include "graph/operatorCatalogue.h"
 #include "graph/paramSpecs.h"
 
@@ -32,7 +33,7 @@ std::vector<GraphJson::SeedRecord> GraphJson::seedsOfType(const std::string& typ
     const json* seedSpec = findParamSpec(operatorDescription(type), "seed");
     std::vector<SeedRecord> seeds;
     for (const json& node : nodesView()) {
-        if (!node.is_object() || node.value("type", std::string()) != type)
+        if (!node.is_object() || !detail::textMemberIs(node, "type", type))
             continue;
         const json* seed = nullptr;
         if (const auto params = node.find("params"); params != node.end() && params->is_object())

@@ -1,10 +1,13 @@
 #include "graph/upstreamNodes.h"
 
 #include "graph/GraphJson.h"
+#include "graph/detail/textMember.h"
 
 #include <nlohmann/json.hpp>
 
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace velloran {
@@ -21,37 +24,56 @@ const json& connectionsOf(const json& graph) {
     return connections != graph.end() && connections->is_array() ? *connections : empty;
 }
 
-// The connections entering each node, in order. Indexing once keeps the walk linear: a
-// connection at the end of a 1,000-node chain would otherwise rescan every connection for each
-// node upstream.
-using Feeds = std::unordered_map<std::string, std::vector<const json*>>;
+// The connections entering each node, in order, by views into the document. Indexing once keeps
+// a walk linear: a connection at the end of a 1,000-node chain would otherwise rescan every
+// connection for each node upstream.
+using Feeds = std::unordered_map<std::string_view, std::vector<const json*>>;
 
 Feeds feedsOf(const json& connections) {
     Feeds feeds;
+    feeds.reserve(connections.size());
     for (const json& connection : connections)
-        feeds[connection.value("to", std::string())].push_back(&connection);
+        feeds[detail::textMember(connection, "to")].push_back(&connection);
     return feeds;
 }
 
-} // namespace
-
-std::set<std::string> upstreamNodes(const json& graph, const std::string& name) {
+// Walks the sources upstream of the node, each once, until `visit` says stop; false then.
+template <class Visit>
+bool walkUpstream(const json& graph, const std::string& name, Visit visit) {
     const Feeds feeds = feedsOf(connectionsOf(graph));
-    std::set<std::string> result;
-    std::vector<std::string> pending{name};
+    std::unordered_set<std::string_view> reached;
+    std::vector<std::string_view> pending{name};
     while (!pending.empty()) {
-        const std::string node = std::move(pending.back());
+        const std::string_view node = pending.back();
         pending.pop_back();
         const auto fed = feeds.find(node);
         if (fed == feeds.end())
             continue;
         for (const json* connection : fed->second) {
-            std::string from = connection->value("from", std::string());
-            if (result.insert(from).second)
-                pending.push_back(std::move(from));
+            const std::string_view from = detail::textMember(*connection, "from");
+            if (!reached.insert(from).second)
+                continue;
+            if (!visit(from))
+                return false;
+            pending.push_back(from);
         }
     }
+    return true;
+}
+
+} // namespace
+
+std::set<std::string> upstreamNodes(const json& graph, const std::string& name) {
+    std::set<std::string> result;
+    walkUpstream(graph, name, [&](std::string_view from) {
+        result.emplace(from);
+        return true;
+    });
     return result;
+}
+
+bool isUpstreamOf(const json& graph, const std::string& candidate, const std::string& name) {
+    return !walkUpstream(graph, name, [&](std::string_view from) { return from != candidate; });
 }
 
 std::vector<std::string> GraphJson::nodeSources(const std::string& name) const {

@@ -12,4 +12,8 @@ namespace velloran {
 // exists. A connection that is not an object makes the JSON library throw.
 std::set<std::string> upstreamNodes(const nlohmann::json& graph, const std::string& name);
 
+// Whether `candidate` is among upstreamNodes of the node, stopping as soon as it is met.
+bool isUpstreamOf(const nlohmann::json& graph, const std::string& candidate,
+                  const std::string& name);
+
 } // namespace velloran

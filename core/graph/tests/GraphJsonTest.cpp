@@ -262,8 +262,9 @@ TEST(GraphJsonUndo, ACommandReachesNothingButItsOwnGraph) {
         const std::string message = thrownMessage([&] { command.run(graph); });
         const bool refused = std::string(command.label).find("refused") != std::string::npos;
         EXPECT_EQ(message.empty(), !refused) << command.label << ": " << message;
-        if (refused)
+        if (refused) {
             EXPECT_EQ(graph.text(), parsed) << command.label;
+        }
         EXPECT_EQ(copy.text(), parsed) << command.label;
         EXPECT_EQ(parseGraphJson(t0).text(), parsed) << command.label;
         EXPECT_EQ(writeGraphJson(parseGraphDocument(t0)), written) << command.label;

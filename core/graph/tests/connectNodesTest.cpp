@@ -188,5 +188,25 @@ TEST(ConnectNodes, FeedingAClumpsCentersSwitchesItToThem) {
     EXPECT_FALSE(graph.findNode("b").contains("params"));
 }
 
+// Members of unexpected kinds fail as the JSON library reads them, and only where it reads them.
+TEST(ConnectNodes, OddMembersFailWhereTheLibraryReadsThem) {
+    GraphJson odd = parseGraphJson(R"({"nodes": [{"name": "s", "type": "Split"},
+        {"name": "b", "type": "Clump"}], "connections": [{"from": 5, "to": "x", "input": "in"}]})");
+    odd.connectInput("s", "b", "strands");
+    EXPECT_EQ(odd.connectionsView().dump(),
+              R"([{"from":5,"input":"in","to":"x"},{"from":"s","input":"strands","to":"b"}])");
+    odd.connectInput("s", "b", "strands");
+    EXPECT_EQ(odd.connectionsView().size(), 2u);
+
+    GraphJson badTarget = parseGraphJson(R"({"nodes": [{"name": "s", "type": "Split"},
+        {"name": "b", "type": "Clump"}], "connections": [{"from": "s", "to": 3}]})");
+    EXPECT_EQ(refusal(badTarget, [](GraphJson& g) { g.connectInput("s", "b", "strands"); }),
+              "[json.exception.type_error.302] type must be string, but is number");
+    GraphJson badName = parseGraphJson(R"({"nodes": [{"name": 5}, {"name": "s", "type": "Split"},
+        {"name": "b", "type": "Clump"}]})");
+    EXPECT_EQ(refusal(badName, [](GraphJson& g) { g.connectInput("s", "b", "strands"); }),
+              "[json.exception.type_error.302] type must be string, but is number");
+}
+
 } // namespace
 } // namespace velloran

@@ -166,6 +166,33 @@ TEST(ExpandCompound, RefusalsChangeNothing) {
     }
 }
 
+// A later inner connection into an input replaces the earlier one, as connecting does.
+TEST(ExpandCompound, InnerConnectionsReplaceLikeConnecting) {
+    const json definition = {{"graph",
+                              {{"output", "m"},
+                               {"nodes",
+                                {{{"name", "a"}, {"type", "Clump"}},
+                                 {{"name", "b"}, {"type", "Clump"}},
+                                 {{"name", "m"}, {"type", "Merge"}}}},
+                               {"connections",
+                                {{{"from", "a"}, {"to", "m"}, {"input", "strands"}},
+                                 {{"from", "b"}, {"to", "m"}, {"input", "more"}},
+                                 {{"from", "b"}, {"to", "m"}, {"input", "strands"}},
+                                 {{"from", "a"}, {"to", "b"}, {"input", "strands"}}}}}}};
+    GraphJson graph = withCompound(definition);
+    graph.expandCompound("c");
+    EXPECT_EQ(
+        graph.connectionsView().dump(),
+        R"([{"from":"b","input":"more","to":"m"},{"from":"b","input":"strands","to":"m"},)"
+        R"({"from":"a","input":"strands","to":"b"},{"from":"m","input":"strands","to":"z"}])");
+    // A wiring that closes a cycle inside is refused like any other connection.
+    json looped = definition;
+    looped["graph"]["connections"].push_back({{"from", "m"}, {"to", "a"}, {"input", "strands"}});
+    GraphJson loop = withCompound(looped);
+    EXPECT_EQ(refusal(loop, [](GraphJson& g) { g.expandCompound("c"); }),
+              "connecting m to a would create a cycle");
+}
+
 TEST(ExpandCompound, KeepsTheRenamesMadeBefore) {
     GraphJson graph = withCompound(twoInputDefinition());
     graph.renameNode("z", "zz");

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace velloran {
@@ -60,7 +61,8 @@ void chooseSeed(const GraphJson& graph, const std::string& type, const json& des
                          [](const GraphJson::SeedRecord& a, const GraphJson::SeedRecord& b) {
                              return a.seed < b.seed;
                          });
-    params["seed"] = largest->seed + 1;
+    // Wraps around past the largest seed instead of overflowing.
+    params["seed"] = static_cast<int64_t>(static_cast<uint64_t>(largest->seed) + 1);
 }
 
 } // namespace

@@ -72,26 +72,31 @@ const json& ConnectionSession::node(const std::string& name) {
     return *found->second;
 }
 
+std::optional<ConnectionSession::Link> ConnectionSession::linkOf(const json& connection) {
+    if (!connection.is_object())
+        return std::nullopt;
+    Link link;
+    for (auto [key, text] : {std::pair{"from", &link.from}, std::pair{"to", &link.to},
+                             std::pair{"input", &link.input}}) {
+        const auto member = connection.find(key);
+        if (member == connection.end())
+            continue;
+        if (!member->is_string())
+            return std::nullopt;
+        *text = member->get<std::string>();
+    }
+    return link;
+}
+
 std::vector<ConnectionSession::Link>* ConnectionSession::links() {
     if (!links_ && !irregularLinks_) {
         links_.emplace();
         for (const json& connection : graph_.connectionsView()) {
-            Link link;
-            irregularLinks_ = !connection.is_object();
-            for (auto [key, text] : {std::pair{"from", &link.from}, std::pair{"to", &link.to},
-                                     std::pair{"input", &link.input}}) {
-                if (irregularLinks_)
-                    break;
-                const auto member = connection.find(key);
-                if (member == connection.end())
-                    continue;
-                irregularLinks_ = !member->is_string();
-                if (!irregularLinks_)
-                    *text = member->get<std::string>();
-            }
+            std::optional<Link> link = linkOf(connection);
+            irregularLinks_ = !link;
             if (irregularLinks_)
                 break;
-            links_->push_back(std::move(link));
+            links_->push_back(std::move(*link));
         }
     }
     return irregularLinks_ ? nullptr : &*links_;

@@ -45,6 +45,8 @@ private:
         std::string input;
     };
 
+    // A connection's record; none for one that is not an object or has a member of another kind.
+    static std::optional<Link> linkOf(const nlohmann::json& connection);
     const nlohmann::json& node(const std::string& name);
     // The mirrored connections; null when the graph must be read through the plain scans.
     std::vector<Link>* links();

@@ -95,20 +95,22 @@ TEST(AddNode, RefusalsAppendNothing) {
 
 TEST(AddNode, ASeedOfItsOwnWhenTheDefaultIsTaken) {
     struct Case {
-        std::vector<int> existing;
+        std::vector<int64_t> existing;
         const char* params;
         int64_t seed;
     };
     // The Scatter's default seed is 0.
-    const Case cases[] = {{{0, 7}, "", 8},
-                          {{3, 7}, "", 0},
-                          {{}, "", 0},
-                          {{7, 0, -2}, "", 8},
-                          {{0, 7}, R"({"seed": 0})", 0},
-                          {{0, 7}, R"({"seed": 4})", 4}};
+    const Case cases[] = {
+        {{0, std::numeric_limits<int64_t>::max()}, "", std::numeric_limits<int64_t>::min()},
+        {{0, 7}, "", 8},
+        {{3, 7}, "", 0},
+        {{}, "", 0},
+        {{7, 0, -2}, "", 8},
+        {{0, 7}, R"({"seed": 0})", 0},
+        {{0, 7}, R"({"seed": 4})", 4}};
     for (const Case& c : cases) {
         GraphJson graph = parseGraphJson("");
-        for (const int seed : c.existing)
+        for (const int64_t seed : c.existing)
             graph.addNode("Scatter", "", json{{"seed", seed}}.dump());
         const std::string name = graph.addNode("Scatter", "new", c.params);
         EXPECT_EQ(graph.findNode(name).at("params").at("seed"), c.seed) << c.params;

@@ -4,6 +4,7 @@
 #include "graph/ScalarField.h"
 #include "graph/affectBlend.h"
 #include "graph/channelFlow.h"
+#include "graph/completeNode.h"
 #include "graph/operatorCatalogue.h"
 #include "graph/readGraphJson.h"
 #include "graph/strandsFromGuides.h"
@@ -347,6 +348,80 @@ void BM_JsonParseAndDump(benchmark::State& state) {
     setTextBytes(state);
 }
 
+// --- Graph editing commands, each as the application runs it: parse, edit, text ---
+
+template <class Edit>
+void runCommand(benchmark::State& state, const std::string& text, Edit edit) {
+    for (auto _ : state) {
+        GraphJson graph = parseGraphJson(text);
+        edit(graph);
+        std::string edited = graph.text();
+        benchmark::DoNotOptimize(edited.data());
+    }
+    setTextBytes(state);
+}
+
+void BM_AddNodeCommand(benchmark::State& state) {
+    runCommand(state, benchGraphText(), [](GraphJson& graph) { graph.addNode("Noise"); });
+}
+
+// n998 feeds the last node: the cycle check walks the whole chain upstream of it.
+void BM_ConnectAtChainEndCommand(benchmark::State& state) {
+    runCommand(state, benchGraphText(),
+               [](GraphJson& graph) { graph.connectNodes("n998", "n999", "strands"); });
+}
+
+void BM_DisconnectInputCommand(benchmark::State& state) {
+    runCommand(state, benchGraphText(),
+               [](GraphJson& graph) { graph.disconnectInput("n999", "strands"); });
+}
+
+void BM_RenameNodeCommand(benchmark::State& state) {
+    runCommand(state, benchGraphText(),
+               [](GraphJson& graph) { graph.renameNode("n500", "renamed"); });
+}
+
+void BM_RemoveNodeCommand(benchmark::State& state) {
+    runCommand(state, benchGraphText(), [](GraphJson& graph) { graph.removeNode("n500"); });
+}
+
+// Fifty nodes of the chain, n400 to n449: one input, one output.
+std::vector<std::string> collapsedNames() {
+    std::vector<std::string> names;
+    for (int i = 400; i < 450; ++i)
+        names.push_back("n" + std::to_string(i));
+    return names;
+}
+
+void BM_CollapseCommand(benchmark::State& state) {
+    const std::vector<std::string> names = collapsedNames();
+    runCommand(state, benchGraphText(), [&](GraphJson& graph) { graph.collapseToCompound(names); });
+}
+
+void BM_ExpandCommand(benchmark::State& state) {
+    GraphJson collapsed = parseGraphJson(benchGraphText());
+    const std::string compound = collapsed.collapseToCompound(collapsedNames());
+    runCommand(state, collapsed.text(), [&](GraphJson& graph) { graph.expandCompound(compound); });
+}
+
+void BM_NormalizeGraphText(benchmark::State& state) {
+    const std::string& text = benchGraphText();
+    for (auto _ : state) {
+        std::string normal = normalizeGraphText(text);
+        benchmark::DoNotOptimize(normal.data());
+    }
+    setTextBytes(state);
+}
+
+void BM_CompoundDescriptionCommand(benchmark::State& state) {
+    const std::string& text = benchGraphText();
+    for (auto _ : state) {
+        std::string description = parseGraphJson(text).nodeDescriptionText("n102");
+        benchmark::DoNotOptimize(description.data());
+    }
+    setTextBytes(state);
+}
+
 // Thread counts: 1 and all (0 lets the pool use every hardware thread).
 void threadCounts(benchmark::internal::Benchmark* b) {
     b->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -366,6 +441,15 @@ BENCHMARK(BM_JsonDumpIndented)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseGraphJsonAndText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonParseAndDump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelFlowReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddNodeCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConnectAtChainEndCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisconnectInputCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenameNodeCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveNodeCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollapseCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalizeGraphText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompoundDescriptionCommand)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran

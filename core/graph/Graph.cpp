@@ -5,6 +5,7 @@
 #include "graph/ParamSpec.h"
 #include "graph/ValueKind.h"
 #include "graph/cacheLimitBytes.h"
+#include "graph/detail/joinTexts.h"
 #include "graph/paramSpecs.h"
 
 #include <algorithm>
@@ -19,16 +20,6 @@ namespace {
 constexpr int maxCurvesHops = 999;
 
 std::string unknownNode(uint32_t id) { return "unknown node " + std::to_string(id); }
-
-std::string joined(const std::vector<std::string>& texts, const char* separator) {
-    std::string out;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += texts[i];
-    }
-    return out;
-}
 
 bool isVisited(std::vector<bool>& visited, uint32_t id) {
     if (visited.size() <= id)
@@ -280,7 +271,8 @@ std::size_t Graph::outputIndexOf(uint32_t id, const std::string& name) const {
             return i;
         names.push_back(outs[i].name);
     }
-    throw GraphError(op.typeName() + " has no output '" + name + "' (" + joined(names, ", ") + ")");
+    throw GraphError(op.typeName() + " has no output '" + name + "' (" +
+                     detail::joinTexts(names, ", ") + ")");
 }
 
 PortType Graph::outputType(uint32_t id, std::size_t output) const {

@@ -3,6 +3,8 @@
 #include "graph/GraphError.h"
 #include "graph/channelFlow.h"
 #include "graph/detail/isBlankText.h"
+#include "graph/detail/textMember.h"
+#include "graph/detail/uniqueNames.h"
 #include "graph/libraryReference.h"
 #include "graph/operatorCatalogue.h"
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 namespace velloran {
 
@@ -18,10 +21,25 @@ namespace {
 
 using nlohmann::json;
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
 [[noreturn]] void throwNoNode(const std::string& name) {
     throw GraphError("no node named " + quoted(name));
+}
+
+// The member, made an empty array first when missing or of another kind.
+json& arrayMember(json& document, const char* key) {
+    json& member = document[key];
+    if (!member.is_array())
+        member = json::array();
+    return member;
+}
+
+// The member, or one shared empty array when missing or of another kind.
+const json& arrayView(const json& document, const char* key) {
+    static const json empty = json::array();
+    if (!document.is_object())
+        return empty;
+    const auto member = document.find(key);
+    return member != document.end() && member->is_array() ? *member : empty;
 }
 
 void expandLibraryNode(json& node) {
@@ -63,17 +81,21 @@ std::vector<GraphJson::Rename>& GraphJson::createdNames() { return record_->rena
 
 const json* GraphJson::find(const std::string& name) const {
     for (const json& node : nodesView())
-        if (node.is_object() && node.value("name", std::string()) == name)
+        if (node.is_object() && detail::textMemberIs(node, "name", name))
             return &node;
     return nullptr;
 }
 
 json& GraphJson::findNode(const std::string& name) {
+    // The element belongs to this non-const document.
+    return const_cast<json&>(std::as_const(*this).findNode(name));
+}
+
+const json& GraphJson::findNode(const std::string& name) const {
     const json* node = find(name);
     if (!node)
         throwNoNode(name);
-    // The element belongs to this non-const document.
-    return const_cast<json&>(*node);
+    return *node;
 }
 
 bool GraphJson::hasNode(const std::string& name) const { return find(name) != nullptr; }
@@ -110,38 +132,25 @@ std::string GraphJson::outputNode() const {
     return doc.is_object() ? doc.value("output", std::string()) : std::string();
 }
 
-json& GraphJson::nodes() {
-    json& nodes = record_->document["nodes"];
-    if (!nodes.is_array())
-        nodes = json::array();
-    return nodes;
-}
+json& GraphJson::nodes() { return arrayMember(record_->document, "nodes"); }
 
-const json& GraphJson::nodesView() const {
-    static const json empty = json::array();
-    const json& doc = record_->document;
-    if (!doc.is_object())
-        return empty;
-    const auto nodes = doc.find("nodes");
-    return nodes != doc.end() && nodes->is_array() ? *nodes : empty;
+const json& GraphJson::nodesView() const { return arrayView(record_->document, "nodes"); }
+
+json& GraphJson::connections() { return arrayMember(record_->document, "connections"); }
+
+const json& GraphJson::connectionsView() const {
+    return arrayView(record_->document, "connections");
 }
 
 std::string GraphJson::uniqueName(const std::string& base) const {
-    std::string name = base;
-    if (!name.empty() && name.front() >= 'A' && name.front() <= 'Z')
-        name.front() = static_cast<char>(name.front() - 'A' + 'a');
-    if (!hasNode(name))
-        return name;
-    for (uint64_t n = 1;; ++n) {
-        std::string candidate = name + std::to_string(n);
-        if (!hasNode(candidate))
-            return candidate;
-    }
+    return detail::firstFreeName(base, [this](const std::string& name) { return hasNode(name); });
 }
 
 std::string GraphJson::flowReport(const std::vector<std::string>& guideChannels) const {
     return channelFlowReport(text(), guideChannels);
 }
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 GraphJson parseGraphJson(const std::string& text) {
     json document =

@@ -2,6 +2,7 @@
 
 #include "graph/FieldValue.h"
 #include "graph/GraphError.h"
+#include "graph/detail/joinTexts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -29,16 +30,6 @@ std::string fixedDecimal(double x) {
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 6);
     return std::string(buffer, result.ptr);
-}
-
-std::string joined(const std::vector<std::string>& texts) {
-    std::string out;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            out += ", ";
-        out += texts[i];
-    }
-    return out;
 }
 
 } // namespace
@@ -78,7 +69,7 @@ ParamValue coerceParamValue(const ParamValue& fed, const ParamSpec& spec) {
             if (!spec.choices.empty() &&
                 std::find(spec.choices.begin(), spec.choices.end(), *text) == spec.choices.end())
                 throw GraphError(prefix + ": '" + *text + "' is not one of its choices (" +
-                                 joined(spec.choices) + ")");
+                                 detail::joinTexts(spec.choices, ", ") + ")");
             return *text;
         }
         break;

@@ -1,5 +1,8 @@
 #include "graph/libraryReference.h"
 
+#include "graph/GraphError.h"
+#include "graph/detail/uniqueNames.h"
+
 #include <nlohmann/json.hpp>
 
 namespace velloran {
@@ -50,6 +53,31 @@ std::optional<LibraryNode> findLibraryNode(const std::string& id) {
         if (entry.id == id && entry.error.empty())
             return std::move(entry);
     return std::nullopt;
+}
+
+std::string nodeNameFromLabel(const std::string& label) {
+    std::string name;
+    bool capitalizeNext = false;
+    for (const char c : label) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit) {
+            capitalizeNext = !name.empty();
+            continue;
+        }
+        name += capitalizeNext && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        capitalizeNext = false;
+    }
+    if (name.empty() || (name.front() >= '0' && name.front() <= '9'))
+        name = "node" + name;
+    return detail::lowerFirstLetter(std::move(name));
+}
+
+std::string libraryNodeToGraphNode(const LibraryNode& entry,
+                                   [[maybe_unused]] std::optional<double> groomSize) {
+    if (!entry.error.empty() || entry.definitionText.empty())
+        throw GraphError("library node '" + entry.id + "': " + entry.error);
+    return json{{"definition", json::parse(entry.definitionText)}}.dump();
 }
 
 std::string expandLibraryReference(const std::string& id, const std::string& params,

@@ -3,6 +3,8 @@
 #include "graph/Affect.h"
 #include "graph/Operator.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -50,6 +52,18 @@ const ParamValue* findParamSpec(const Operator& op, const std::string& name,
     const auto& values = op.params().values;
     const auto it = values.find(name);
     return it == values.end() ? nullptr : &it->second;
+}
+
+const nlohmann::json* findParamSpec(const nlohmann::json& description, const std::string& name) {
+    if (!description.is_object())
+        return nullptr;
+    const auto params = description.find("params");
+    if (params == description.end() || !params->is_array())
+        return nullptr;
+    for (const nlohmann::json& param : *params)
+        if (param.is_object() && param.value("name", std::string()) == name)
+            return &param;
+    return nullptr;
 }
 
 void applyParamSpecs(Operator& op) {

@@ -3,6 +3,8 @@
 #include "graph/ParamSpec.h"
 #include "graph/ParamValue.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,10 @@ std::vector<ParamSpec> allParamSpecs(const Operator& op);
 // stay valid until the next call on the same thread.
 const ParamValue* findParamSpec(const Operator& op, const std::string& name,
                                 const ParamSpec** spec);
+
+// The first param object of an operator description's "params" array whose "name" is the name;
+// null when there is none or the description holds no such array.
+const nlohmann::json* findParamSpec(const nlohmann::json& description, const std::string& name);
 
 // Prepares a new node's parameters from paramSpecs: stores the default of every specification
 // whose value is missing, and replaces the defaults and limits maps (the first specification of

@@ -59,6 +59,7 @@ void registerTestTypes() {
         add<ValueOp>(registry);
         add<ScatterOp>(registry);
         add<ResampleOp>(registry);
+        add<VersionedOp>(registry);
     });
 }
 
@@ -401,6 +402,17 @@ std::vector<ParamSpec> ResampleOp::paramSpecs() const { return {ParamSpec("segme
 PortValue ResampleOp::evaluate(EvalContext&, const std::vector<PortValue>& inputs) {
     ++fullRuns;
     return inputs.empty() ? PortValue{} : inputs[0];
+}
+
+std::vector<Port> VersionedOp::inputs() const { return {Port{"in", PortType::Strands, true, {}}}; }
+
+std::vector<ParamSpec> VersionedOp::paramSpecs() const {
+    return {ParamSpec("amount", 1.0), ParamSpec("added", 0LL)};
+}
+
+PortValue VersionedOp::evaluate(EvalContext&, const std::vector<PortValue>& inputs) {
+    ++fullRuns;
+    return inputs.front();
 }
 
 } // namespace velloran::graphtest

@@ -186,6 +186,16 @@ public:
     PortValue evaluate(EvalContext& context, const std::vector<PortValue>& inputs) override;
 };
 
+// "Versioned": a pass-through at version 3, whose "added" parameter its later versions brought.
+class VersionedOp : public CountingOp {
+public:
+    std::string typeName() const override { return "Versioned"; }
+    std::vector<Port> inputs() const override;
+    std::vector<ParamSpec> paramSpecs() const override;
+    int latestVersion() const override { return 3; }
+    PortValue evaluate(EvalContext& context, const std::vector<PortValue>& inputs) override;
+};
+
 // The message of the exception `run` throws; empty when it throws none.
 template <class Run>
 std::string thrownMessage(Run&& run) {

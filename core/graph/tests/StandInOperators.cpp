@@ -133,6 +133,23 @@ public:
     }
 };
 
+// Its output has the port type its "type" names.
+class InputOp : public StandInOp {
+public:
+    InputOp()
+        : StandInOp("Input", {},
+                    {ParamSpec("name", std::string("strands")).noPort(),
+                     ParamSpec("type", std::string("Strands")).noPort()}) {}
+    Port output() const override {
+        try {
+            return Port{"out", portTypeFromName(params().getString("type", "Strands")), false,
+                        ValueKind::any};
+        } catch (const GraphError&) {
+            return kStrandsOut;
+        }
+    }
+};
+
 ParamSpec definitionSpec() {
     return ParamSpec("definition", std::string("{}"), "The node's definition").noPort();
 }
@@ -206,7 +223,6 @@ std::vector<Shape> plainShapes() {
     shapes.push_back(
         shape("Width", {input("strands")}, {ParamSpec("root", 0.01), ParamSpec("tip", 0.002)}));
     shapes.push_back(shape("Output", {input("strands")}, {}));
-    shapes.push_back(shape("Input", {}, {ParamSpec("name", std::string("strands")).noPort()}));
     shapes.push_back(shape("Expression", {}, {ParamSpec("expression", std::string())},
                            Port{"value", PortType::Value, false, ValueKind::number}));
     shapes.push_back(
@@ -254,6 +270,7 @@ void registerStandInOperators() {
         add(registry, [] { return std::make_unique<ToStrandsOp>(); });
         add(registry, [] { return std::make_unique<HairColorOp>(); });
         add(registry, [] { return std::make_unique<FlyawayOp>(); });
+        add(registry, [] { return std::make_unique<InputOp>(); });
         add(registry, [] { return std::make_unique<CompoundOp>(); });
         add(registry, [] { return std::make_unique<ScriptOp>(); });
         add(registry, [] { return std::make_unique<ScatterOp>(); });

@@ -1,5 +1,6 @@
 #include "graph/libraryReference.h"
 
+#include "GraphTestOperators.h"
 #include "LibraryListing.h"
 
 #include <nlohmann/json.hpp>
@@ -99,6 +100,41 @@ TEST(LibraryReference, ADefinitionThatIsNotJsonReadsAsThePlaceholder) {
     const json params = json::parse(expandLibraryReference("broken", "{}", &type));
     EXPECT_EQ(params.at("definition").at("id"), "broken");
     EXPECT_EQ(type, "Compound");
+}
+
+TEST(LibraryReference, NodeNamesComeFromLabels) {
+    struct Case {
+        const char* label;
+        const char* name;
+    };
+    const Case cases[] = {{"Soft Frizz", "softFrizz"},
+                          {"soft_frizz", "softFrizz"},
+                          {"  leading space", "leadingSpace"},
+                          {"Hair Clump 2", "hairClump2"},
+                          {"ABC def", "aBCDef"},
+                          {"3D curls", "node3DCurls"},
+                          {"!!!", "node"},
+                          {"", "node"},
+                          {"caf\xC3\xA9 noir", "cafNoir"},
+                          {"x--y", "xY"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(nodeNameFromLabel(c.label), c.name) << c.label;
+}
+
+TEST(LibraryReference, GraphNodesTakeTheEntrysDefinition) {
+    const LibraryNode good =
+        entry("me.frizz", R"({"vlnode":1,"id":"me.frizz","size":10,"graph":{}})");
+    const std::string expected =
+        R"({"definition":{"graph":{},"id":"me.frizz","size":10,"vlnode":1}})";
+    EXPECT_EQ(libraryNodeToGraphNode(good, std::nullopt), expected);
+    EXPECT_EQ(libraryNodeToGraphNode(good, 20.0), expected);
+
+    const std::string failed = graphtest::thrownMessage([] {
+        libraryNodeToGraphNode(entry("me.new", "", "node file version 2 is newer"), std::nullopt);
+    });
+    EXPECT_EQ(failed, "library node 'me.new': node file version 2 is newer");
+    EXPECT_EQ(graphtest::thrownMessage([] { libraryNodeToGraphNode(entry("me.empty", ""), 20.0); }),
+              "library node 'me.empty': ");
 }
 
 } // namespace

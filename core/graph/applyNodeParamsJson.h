@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace velloran {
+
+// Whether params authored for the reference groom size 20 change for a groom of this size: it
+// is given, finite, above 0 and not within 0.000001 of 20 in ratio.
+bool groomSizeRescalesParams(std::optional<double> groomSize);
+
+// A new node's params text as compact JSON (the empty text reads as {}). Throws
+// std::runtime_error "a node's params are a JSON object" for text that is not a JSON object.
+// The unit rescaling of the type's unset params for a size that groomSizeRescalesParams
+// accepts is not done yet: the params come back unchanged at every size.
+std::string applyNodeParamsJson(const std::string& type, const std::string& params,
+                                std::optional<double> groomSize);
+
+} // namespace velloran

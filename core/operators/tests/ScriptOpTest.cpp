@@ -183,6 +183,43 @@ TEST(ScriptOp, AScriptThatReadsTheFrameCompilesInEachEvaluationAndKeysOnTheTime)
     EXPECT_EQ(out->points.get()[1].y, strands->points.get()[1].y + 48.0f);
 }
 
+// Hands on fixed strands.
+class StrandsSourceOp : public Operator {
+public:
+    explicit StrandsSourceOp(std::shared_ptr<const StrandSet> strands)
+        : strands_(std::move(strands)) {}
+    std::string typeName() const override { return "StrandsSource"; }
+    std::vector<Port> inputs() const override { return {}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        return PortValue{strands_};
+    }
+
+private:
+    std::shared_ptr<const StrandSet> strands_;
+};
+
+TEST(ScriptOp, InAGraphAFrameReadingScriptFollowsThePassesFrame) {
+    const auto strands = optest::wavyStrands(3, 4);
+    Graph graph;
+    const uint32_t source = graph.addNode(std::make_unique<StrandsSourceOp>(strands));
+    const uint32_t script = graph.addNode("Script");
+    graph.nodeOperator(script).params().set(
+        "definition", definitionOf("per point { P.y += frame; }", R"(["P"])"));
+    graph.connect(source, script, 0);
+    EvalContext context;
+    context.time = 0.5;
+    EvaluationPass first;
+    const uint64_t keyAtHalf = graph.cacheKey(script, context, first);
+    EXPECT_EQ(graph.evaluateStrands(script, context)->points.get()[0].y,
+              strands->points.get()[0].y + 12.0f);
+    context.time = 1.0;
+    EvaluationPass second;
+    EXPECT_NE(graph.cacheKey(script, context, second), keyAtHalf);
+    EXPECT_EQ(graph.evaluateStrands(script, context)->points.get()[0].y,
+              strands->points.get()[0].y + 24.0f)
+        << "not served from the cache";
+}
+
 TEST(ScriptOp, ParamsReachTheScriptClampedWithTheFilesDefaults) {
     const auto strands = optest::wavyStrands(2, 3);
     const std::string params =

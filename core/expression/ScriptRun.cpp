@@ -1,5 +1,6 @@
 #include "expression/Script.h"
 
+#include "expression/detail/ScriptProgram.h"
 #include "expression/interpret.h"
 #include "expression/scriptGeometry.h"
 #include "mesh/ScalpMesh.h"
@@ -10,13 +11,11 @@ namespace velloran {
 
 namespace {
 
-enum ScriptBuiltin : std::uint8_t {
-    StrandPoint = 0,
-    GuidePoint = 1,
-    ScalpNormal = 2,
-    ClosestOnScalp = 3,
-    RampCall = 4,
-};
+using detail::ClosestOnScalp;
+using detail::GuidePoint;
+using detail::RampCall;
+using detail::ScalpNormal;
+using detail::StrandPoint;
 
 // The scalp's normal at the point nearest p, or that point; (0, 1, 0) and p without a hit.
 Vec3f onScalp(const ScalpMesh* scalp, const Vec3f& p, bool normal) {

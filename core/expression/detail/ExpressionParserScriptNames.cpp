@@ -36,14 +36,6 @@ bool startsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-enum ScriptBuiltin : std::uint8_t {
-    StrandPoint = 0,
-    GuidePoint = 1,
-    ScalpNormal = 2,
-    ClosestOnScalp = 3,
-    RampCall = 4,
-};
-
 int scriptBuiltinOf(const std::string& name) {
     if (name == "strandPoint")
         return StrandPoint;

@@ -23,6 +23,16 @@ inline constexpr std::uint16_t registerTip = 16;
 inline constexpr std::uint16_t registerPointCount = 19;
 inline constexpr std::uint16_t firstFreeRegister = 20;
 
+// The arg of a CallScript instruction.
+enum ScriptBuiltin : std::uint8_t {
+    StrandPoint = 0,
+    GuidePoint = 1,
+    ScalpNormal = 2,
+    ClosestOnScalp = 3,
+    // A ramp param called as $name(x); the slot is its ramp.
+    RampCall = 4,
+};
+
 // Slots and registers are 16 bits wide.
 inline constexpr std::size_t maxScriptRegisters = 65535;
 inline constexpr std::size_t maxBlockInstructions = 65535;

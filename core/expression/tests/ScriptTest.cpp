@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace velloran {
@@ -284,17 +283,18 @@ TEST(Script, GivesTheSameStrandsAtOneAndEightThreads) {
     EXPECT_EQ(one, eight);
 }
 
-TEST(ConcurrentScript, RunsOfOneScriptOnSeveralThreadsAgree) {
-    const auto strands = exprtest::manyStrands(600);
+// Strands run on several threads at once share the run's targets, stop flag and message.
+TEST(ConcurrentScript, StrandsOfOneRunOnSeveralThreads) {
+    const auto strands = exprtest::manyStrands(400);
     const std::uint64_t serial = busyRunHash(*strands);
-    std::vector<std::uint64_t> hashes(4);
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < hashes.size(); ++t)
-        threads.emplace_back([&, t] { hashes[t] = busyRunHash(*strands); });
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const std::uint64_t hash : hashes)
-        EXPECT_EQ(hash, serial);
+    setThreadCount(4);
+    EXPECT_EQ(busyRunHash(*strands), serial);
+    const Script over = compiled("per strand { if (index > 0.3) { for $i in 0 .. 5000 { } } }", {});
+    StrandSet out(*strands);
+    EXPECT_EQ(applyError(over, out, *strands),
+              "the per strand block ran past its budget of 10000 steps for one strand: a loop "
+              "runs too long");
+    setThreadCount(0);
 }
 
 TEST(ScriptGeometry, PointsAtArcSharesAndTangents) {

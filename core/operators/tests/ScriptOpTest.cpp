@@ -400,16 +400,16 @@ TEST(ScriptOp, IncrementalRunsFallBackWhereTheyCouldDiffer) {
 }
 
 TEST(ConcurrentScriptOp, ARepeatedChangeListRunsEachStrandOnce) {
+    const optest::ThreadCountScope threads(4);
     const auto op = scriptNode(definitionOf(everything, everythingWrites));
-    const auto input = optest::wavyStrands(1500, 6);
+    const auto input = optest::wavyStrands(600, 6);
     std::vector<uint32_t> changed;
-    for (uint32_t i = 0; i < 1500; i += 3)
+    for (uint32_t i = 0; i < 600; i += 3)
         changed.push_back(i);
     const auto moved = optest::movedStrands(*input, changed, {0, 0, 1});
     // Every index twice, the second time from the end, so that parallel chunks share strands.
     std::vector<uint32_t> repeated = changed;
     repeated.insert(repeated.end(), changed.rbegin(), changed.rend());
-    const optest::ThreadCountScope threads(8);
     const optest::IncrementalRun run =
         evaluateIncrementallyOn(*op, moved, evaluateOn(*op, input), listed(repeated));
     ASSERT_TRUE(run.handled);

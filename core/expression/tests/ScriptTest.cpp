@@ -188,7 +188,8 @@ TEST(Script, ChecksComeBeforeAnyWrite) {
     EXPECT_EQ(applyError(move, other, *strands), "the strands do not match");
     EXPECT_EQ(other.contentHash(), otherBefore);
 
-    const Script twoParams = compiled("per point { }", {}, {{"a"}, {"b"}});
+    const Script twoParams =
+        compiled("per point { }", {}, {{"a", ScriptParamNumber, {}}, {"b", ScriptParamNumber, {}}});
     ScriptInputs one;
     one.params.resize(1);
     EXPECT_EQ(applyError(twoParams, out, *strands, one), "a value for every param is needed");

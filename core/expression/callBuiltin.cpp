@@ -42,28 +42,6 @@ float gaussstepOf(float x, float a, float b) {
     return toFloat(std::pow(2.0, asDouble(-8.0f * d * d)));
 }
 
-float remapWeight(float x, float source, float range, float falloff, float interp) {
-    range = std::fabs(range);
-    falloff = std::fabs(falloff);
-    const std::int64_t mode = truncateClamped(interp);
-    if (falloff == 0.0f)
-        return std::fabs(x - source) < range ? 1.0f : 0.0f;
-    float inner = 0.0f;
-    float outer = 0.0f;
-    if (x > source) {
-        inner = source + range;
-        outer = inner + falloff;
-    } else {
-        inner = source - range;
-        outer = inner - falloff;
-    }
-    if (mode == 0)
-        return linearstepOf(outer, inner, x);
-    if (mode == 1)
-        return smoothstepOf(outer, inner, x);
-    return gaussstepOf(x, outer, inner);
-}
-
 float biasOf(float x, float b) {
     if (!(x > 0.0f) || !(b > 0.0f))
         return 0.0f;
@@ -199,6 +177,28 @@ float rangedRand(const float* a, int count, float strandRand) {
 }
 
 } // namespace
+
+float remapWeight(float x, float source, float range, float falloff, float interp) {
+    range = std::fabs(range);
+    falloff = std::fabs(falloff);
+    const std::int64_t mode = truncateClamped(interp);
+    if (falloff == 0.0f)
+        return std::fabs(x - source) < range ? 1.0f : 0.0f;
+    float inner = 0.0f;
+    float outer = 0.0f;
+    if (x > source) {
+        inner = source + range;
+        outer = inner + falloff;
+    } else {
+        inner = source - range;
+        outer = inner - falloff;
+    }
+    if (mode == 0)
+        return linearstepOf(outer, inner, x);
+    if (mode == 1)
+        return smoothstepOf(outer, inner, x);
+    return gaussstepOf(x, outer, inner);
+}
 
 std::int64_t truncateClamped(float x) {
     if (std::isnan(x))

@@ -50,14 +50,14 @@ std::string joined(const std::vector<std::string>& texts) {
 // Restores the thread's expression context when the pass ends.
 class ExpressionContextScope {
 public:
-    explicit ExpressionContextScope(const detail::ExpressionEnvironment* environment)
+    explicit ExpressionContextScope(const ExpressionEnvironment* environment)
         : previous_(detail::swapExpressionContext(environment)) {}
     ~ExpressionContextScope() { detail::swapExpressionContext(previous_); }
     ExpressionContextScope(const ExpressionContextScope&) = delete;
     ExpressionContextScope& operator=(const ExpressionContextScope&) = delete;
 
 private:
-    const detail::ExpressionEnvironment* previous_;
+    const ExpressionEnvironment* previous_;
 };
 
 // Adopted results live for exactly one pass, however it ends.
@@ -195,7 +195,7 @@ std::vector<PortValue> Graph::evaluateOutputs(uint32_t id, const EvalContext& co
         pass.resolutions = strandResolutions(context.viewport);
     const ScopedPathResolver resolver(context.pathResolver);
     const detail::TextureHashScope textures;
-    const detail::ExpressionEnvironment environment = detail::expressionEnvironment(context);
+    const ExpressionEnvironment environment = detail::expressionEnvironment(context);
     const ExpressionContextScope expressions(&environment);
     applyControls(context);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "expression/ScriptParam.h"
+#include "graph/ParamSpec.h"
 #include "graph/Port.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -9,6 +11,22 @@
 #include <vector>
 
 namespace velloran {
+
+// The definition of a Compound or Script node as its file declares it.
+struct NodeDefinition {
+    // The input ports in order; a script node's are strands first, then at most guides.
+    std::vector<Port> inputs;
+    // One per param, in file order.
+    std::vector<ParamSpec> params;
+    // The params' labels, trimmed, one per param.
+    std::vector<std::string> paramLabels;
+    // What the script compiler is told of each param, one per param.
+    std::vector<ScriptParam> scriptParams;
+    // The "writes" texts in file order.
+    std::vector<std::string> writes;
+    // The script as written.
+    std::string script;
+};
 
 // The readers of a Compound's or Script's "definition" text. Each parses the text itself and
 // throws GraphError at the first fault.

@@ -4,6 +4,7 @@
 #include "graph/GraphError.h"
 #include "graph/GraphInputs.h"
 #include "graph/detail/outsideHashes.h"
+#include "graph/expressionInputsHash.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/hash.h"
 
@@ -221,14 +222,14 @@ uint64_t ParamSet::mapInputsHash(const EvalContext& context) const {
     for (const auto& [name, value] : values) {
         const auto* text = std::get_if<std::string>(&value);
         if (text != nullptr && name == "expression") {
-            h = combineNonZero(h, detail::expressionInputsHash(*text, context));
+            h = combineNonZero(h, expressionInputsHash(*text, context));
             continue;
         }
         const auto* map = std::get_if<MapRef>(&value);
         if (map == nullptr || map->kind == attributeMap)
             continue;
         if (map->kind == expressionMap)
-            h = combineNonZero(h, detail::expressionInputsHash(map->source, context));
+            h = combineNonZero(h, expressionInputsHash(map->source, context));
         else if (map->kind == textureMap)
             h = hashCombine(h, detail::textureHash(map->source));
         else if (map->kind == colorSetMap)

@@ -2,6 +2,7 @@
 #include "operators/AttributeOp.h"
 #include "operators/CullOp.h"
 #include "operators/NoiseOp.h"
+#include "operators/ScriptOp.h"
 #include "operators/SmoothOp.h"
 #include "operators/SwitchOp.h"
 
@@ -20,6 +21,7 @@ struct BuiltinOperatorsInstaller {
             registerNoiseOperator,
             registerAttributeOperator,
             registerSwitchOperator,
+            registerScriptOperator,
         });
     }
 };

@@ -81,6 +81,12 @@ AngleTrig angleTrig(float angle) {
 
 } // namespace
 
+Vec3f rotateAboutAxis(const Vec3f& v, const Vec3f& axis, float angle) {
+    const auto c = static_cast<float>(std::cos(static_cast<double>(angle)));
+    const auto s = static_cast<float>(std::sin(static_cast<double>(angle)));
+    return v * c + cross(axis, v) * s + axis * (dot(axis, v) * (1.0f - c));
+}
+
 Vec3f tangentAt(const Vec3f* points, std::size_t count, std::size_t i) {
     if (i == 0)
         return normalized(points[1] - points[0]);

@@ -30,6 +30,10 @@ inline Vec3f anyPerpendicular(const Vec3f& v) {
     return normalized(cross(v, axis));
 }
 
+// v turned about the unit axis by `angle` radians (Rodrigues): v cos a + (axis x v) sin a +
+// axis (axis . v)(1 - cos a), with the sine and cosine taken in double and rounded to float.
+Vec3f rotateAboutAxis(const Vec3f& v, const Vec3f& axis, float angle);
+
 // The unit tangent at point i: forward, backward or central difference; the zero vector for a
 // zero difference. Requires count >= 2 and i < count.
 Vec3f tangentAt(const Vec3f* points, std::size_t count, std::size_t i);

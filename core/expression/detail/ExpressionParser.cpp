@@ -2,6 +2,7 @@
 
 #include "expression/BuiltinFunction.h"
 #include "expression/ExpressionError.h"
+#include "expression/detail/asciiText.h"
 #include "expression/detail/expressionNames.h"
 #include "expression/detail/readNumberC.h"
 
@@ -10,30 +11,6 @@
 namespace velloran::detail {
 
 namespace {
-
-// Bytes are classified as ASCII whatever the locale; bytes from 0x80 are none of these.
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNameCharacter(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
-
-int componentOf(char letter) {
-    switch (letter) {
-    case 'x':
-    case 'r':
-        return 0;
-    case 'y':
-    case 'g':
-        return 1;
-    case 'z':
-    case 'b':
-        return 2;
-    default:
-        return -1;
-    }
-}
 
 Instruction constant(float value) { return {.op = Opcode::PushConstant, .value = value}; }
 Instruction variable(int index) {
@@ -56,6 +33,13 @@ ExpressionParser::ExpressionParser(std::string_view text,
                                    ExpressionProgram& program)
     : text_(text), program_(program), code_(&program.code), nodeVariables_(nodeVariables),
       environment_(environment) {}
+
+ExpressionParser::ExpressionParser(std::string_view text, ScriptCompilation& script,
+                                   const ExpressionEnvironment* environment)
+    : ExpressionParser(text, {}, environment, script.program.expressions) {
+    script_ = &script;
+    code_ = &script.program.strandCode;
+}
 
 char ExpressionParser::peek(std::size_t ahead) const {
     const std::size_t at = position_ + ahead;
@@ -100,13 +84,16 @@ bool ExpressionParser::readName(Name& name) {
 
 void ExpressionParser::fail(std::string_view message) const {
     const std::size_t at = std::min(position_, text_.size());
-    if (text_.find('\n') == std::string::npos)
+    if (!script_ && text_.find('\n') == std::string::npos)
         throw ExpressionError("expression '" + text_ + "': " + std::string(message) +
                               " at position " + std::to_string(at + 1));
     const auto line =
         1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(at), '\n');
     const std::size_t lastLineFeed = at == 0 ? std::string::npos : text_.rfind('\n', at - 1);
     const std::size_t column = lastLineFeed == std::string::npos ? at + 1 : at - lastLineFeed;
+    if (script_)
+        throw ScriptError(std::string(message), static_cast<std::int32_t>(line),
+                          static_cast<std::int32_t>(column));
     throw ExpressionError(std::string(message) + " (line " + std::to_string(line) + ", column " +
                           std::to_string(column) + ")");
 }
@@ -413,6 +400,8 @@ ValueType ExpressionParser::parsePrimary() {
         Name name;
         if (!readName(name))
             fail("expected a name after '$'");
+        if (script_)
+            extendDottedName(name);
         skipSpace();
         if (peek() == '(') {
             ++position_;
@@ -491,6 +480,9 @@ std::optional<ValueType> ExpressionParser::compileKnownName(const std::string& n
 }
 
 ValueType ExpressionParser::parseNameReference(const Name& name) {
+    if (script_)
+        if (const std::optional<ValueType> type = readScriptName(name))
+            return *type;
     if (!name.suffix) {
         if (const auto found = variables_.find(name.base); found != variables_.end()) {
             inlineVariable(name.base, *found->second);

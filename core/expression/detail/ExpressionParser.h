@@ -3,6 +3,8 @@
 #include "expression/ExpressionEnvironment.h"
 #include "expression/ExpressionProgram.h"
 #include "expression/Instruction.h"
+#include "expression/ScriptParam.h"
+#include "expression/detail/ScriptProgram.h"
 #include "expression/parseExpressionVariables.h"
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +42,26 @@ inline constexpr int maxNesting = 200;
 // Entries of the channel, map, curve and ramp tables: slots are 16 bits wide.
 inline constexpr std::size_t maxTableEntries = 65535;
 
+// What a script's compilation knows besides the text: lives for one compileScript.
+struct ScriptCompilation {
+    struct Local {
+        std::uint16_t first = 0;
+        ValueType type = ValueType::Number;
+        bool counter = false;
+    };
+
+    std::span<const ScriptParam> params;
+    ScriptProgram& program;
+    std::set<std::string> writes;
+    // One table for the whole script: a local of the strand block is the same register in the
+    // point block.
+    std::map<std::string, Local> locals;
+    bool pointBlock = false;
+};
+
+// The operator index of a compound assignment's character (+ - * / % ^), or -1.
+int compoundOperatorOf(char c);
+
 // Compiles one expression text in one pass, straight into the program's code and side tables:
 // there is no lexer and no tree. Lives for one compilation; every error is an ExpressionError.
 class ExpressionParser {
@@ -51,6 +74,14 @@ public:
     // Statement lines, the value, an optional ";", the end; returns the value's type and leaves
     // the value's code in the program. Throws ExpressionError with the message and its place.
     ValueType parseExpressionText();
+
+    // Script mode: the same parser with the script's names, builtins and statements, writing
+    // each block into the compilation's program. Every error is a ScriptError with its place.
+    ExpressionParser(std::string_view text, ScriptCompilation& script,
+                     const ExpressionEnvironment* environment);
+
+    // The blocks of a script: a per strand block, then a per point block, each at most once.
+    void parseScript();
 
 private:
     struct Name {
@@ -141,6 +172,35 @@ private:
     Definition mergeIfBranches(const std::vector<Instruction>& condition, const std::string& name,
                                const Definition& thenDefinition, const Definition& elseDefinition);
 
+    // Script names and builtins (ExpressionParserScriptNames.cpp).
+    struct AssignTarget {
+        std::uint16_t first = 0;
+        ValueType type = ValueType::Number;
+        bool exists = false;
+    };
+    void extendDottedName(Name& name);
+    std::optional<ValueType> readScriptName(const Name& name);
+    std::optional<ValueType> parseScriptCall(const std::string& name,
+                                             std::optional<AppliedValue> applied);
+    ValueType emitLoadComponent(std::uint16_t first, ValueType type, char suffix,
+                                const std::string& subject);
+    const ScriptParam* scriptParam(const std::string& name, std::uint16_t* slot = nullptr) const;
+    ScriptChannelSlot& channelSlotOf(const std::string& channel);
+
+    // Script statements (ExpressionParserScript.cpp).
+    void parseScriptStatements();
+    void parseScriptStatement();
+    void parseScriptIf();
+    void parseScriptBody(const std::string& what);
+    void parseFor();
+    void parseLoopBound();
+    void compileAssignment(const Name& name, int op);
+    AssignTarget assignTarget(const std::string& base, bool compound);
+    void checkWrites(const std::string& entry);
+    std::size_t emitJump(Opcode op);
+    void patchJump(std::size_t jump);
+    std::uint16_t allocateRegisters(std::size_t count);
+
     std::string text_;
     std::size_t position_ = 0;
     int depth_ = 0;
@@ -161,6 +221,8 @@ private:
     // Slots of the names already in the channel and map tables.
     std::unordered_map<std::string, std::uint16_t> channelSlots_;
     std::unordered_map<std::string, std::uint16_t> mapSlots_;
+    // Set in script mode only.
+    ScriptCompilation* script_ = nullptr;
 };
 
 // Raised on entry to the application, conditional and unary rules and to every statement and

@@ -53,6 +53,9 @@ int mapChannelOfName(std::string_view name) {
 
 ValueType ExpressionParser::parseCall(const std::string& name,
                                       std::optional<AppliedValue> applied) {
+    if (script_)
+        if (const std::optional<ValueType> type = parseScriptCall(name, applied))
+            return *type;
     const std::string_view canonical = canonicalFunctionName(name);
     if (const std::string_view message = unsupportedMessage(canonical); !message.empty())
         fail(message);

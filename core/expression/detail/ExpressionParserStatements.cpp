@@ -4,10 +4,7 @@
 
 namespace velloran::detail {
 
-namespace {
-
-// The operator index of a compound assignment's character, or -1.
-int compoundOperator(char c) {
+int compoundOperatorOf(char c) {
     switch (c) {
     case '+':
         return OperatorAdd;
@@ -25,8 +22,6 @@ int compoundOperator(char c) {
         return -1;
     }
 }
-
-} // namespace
 
 bool ExpressionParser::parseStatement() {
     DepthRaise raise(*this);
@@ -47,8 +42,8 @@ bool ExpressionParser::parseStatement() {
     std::size_t tokenLength = 0;
     if (peek() == '=' && peek(1) != '=') {
         tokenLength = 1;
-    } else if (compoundOperator(peek()) >= 0 && peek(1) == '=' && peek(2) != '=') {
-        op = compoundOperator(peek());
+    } else if (compoundOperatorOf(peek()) >= 0 && peek(1) == '=' && peek(2) != '=') {
+        op = compoundOperatorOf(peek());
         tokenLength = 2;
     } else {
         position_ = start;

@@ -172,5 +172,23 @@ TEST(StrandFrames, TransportAndRotationFrame) {
     EXPECT_NEAR(dot(cross(h, turned), a), std::sin(angle), kTol);
 }
 
+TEST(StrandFrames, RotateAboutAxisTurnsByTheRightHandRule) {
+    EXPECT_TRUE(vec3Near(rotateAboutAxis({1, 0, 0}, {0, 0, 1}, 1.5707964f), {0, 1, 0}, kTol));
+    EXPECT_TRUE(vec3Near(rotateAboutAxis({0, 1, 0}, {1, 0, 0}, 3.1415927f), {0, -1, 0}, kTol));
+    // A general axis: the part along it stays, the rest turns by the angle, the length holds.
+    const Vec3f axis = normalized({1, 2, 3});
+    const Vec3f v{0.5f, -1, 2};
+    const float angle = 0.7f;
+    const Vec3f turned = rotateAboutAxis(v, axis, angle);
+    EXPECT_NEAR(dot(turned, axis), dot(v, axis), kTol);
+    EXPECT_NEAR(length(turned), length(v), kTol);
+    const Vec3f across = v - axis * dot(v, axis);
+    const Vec3f turnedAcross = turned - axis * dot(turned, axis);
+    EXPECT_NEAR(dot(across, turnedAcross), lengthSquared(across) * std::cos(angle), kTol);
+    EXPECT_NEAR(dot(cross(across, turnedAcross), axis), lengthSquared(across) * std::sin(angle),
+                kTol);
+    EXPECT_EQ(rotateAboutAxis(v, axis, 0.0f), v);
+}
+
 } // namespace
 } // namespace velloran

@@ -1,0 +1,252 @@
+#include "expression/Expression.h"
+
+#include "expression/ExpressionContext.h"
+#include "expression/ExpressionEnvironment.h"
+#include "expression/ExpressionError.h"
+#include "expression/detail/ExpressionParser.h"
+#include "expression/detail/expressionNames.h"
+#include "expression/detail/fillElementInputs.h"
+#include "expression/expressionHash.h"
+#include "expression/interpret.h"
+#include "strands/Polyline.h"
+#include "strands/StrandSet.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace velloran {
+
+namespace {
+
+enum Variable {
+    Rand = 8,
+    T = 18,
+    PT = 19,
+    PX = 20,
+    PointIndex = 23,
+    Frame = 24,
+    Time = 25,
+    FaceId = 27,
+};
+
+std::atomic<std::uint64_t> lastBindingSerial{0};
+
+// The strand part of the last point evaluation on this thread, keyed on everything it was
+// computed from.
+struct PointCache {
+    const Expression* expression = nullptr;
+    const StrandSet* strands = nullptr;
+    const ScalpMesh* scalp = nullptr;
+    std::uint64_t serial = 0;
+    std::uint64_t strand = 0;
+    std::uint64_t count = 0;
+    const Vec3f* firstPoint = nullptr;
+    ExpressionInputs inputs;
+    // Grows to the longest strand seen on the thread.
+    std::vector<float> shares;
+};
+
+thread_local PointCache pointCache;
+
+} // namespace
+
+int variableIndex(std::string_view name) { return detail::expressionVariableIndex(name); }
+
+Expression::Expression(std::string text, std::span<const ExpressionVariable> variables,
+                       ExpressionKind wanted)
+    : text_(std::move(text)) {
+    const ExpressionEnvironment* environment = currentExpressionEnvironment();
+    if (environment) {
+        time_ = environment->time;
+        frame_ = environment->frame;
+    }
+    detail::ExpressionParser parser(text_, variables, environment, program_);
+    isVector_ = parser.parseExpressionText() == detail::ValueType::Vector;
+    if (wanted == ExpressionKind::Number && isVector_)
+        throw ExpressionError("expression '" + text_ +
+                              "' gives a vector; this takes a number (use .x, length(...) or "
+                              "dot(...))");
+    if (wanted == ExpressionKind::Vector && !isVector_)
+        throw ExpressionError("expression '" + text_ +
+                              "' gives a number; this takes a vector, e.g. [0, -1, 0] or "
+                              "normalize(N)");
+    reads_ = variableReadsOf(program_.code);
+    reads_.maps = !program_.mapNames.empty();
+    maxDepth_ = static_cast<std::uint64_t>(maxStackDepth(program_.code));
+    if (maxDepth_ > static_cast<std::uint64_t>(maxStackFloats))
+        throw ExpressionError("expression '" + text_ + "' is nested too deeply");
+}
+
+ChannelBinding Expression::bind(const StrandSet& strands) const {
+    ChannelBinding binding;
+    binding.strandChannels.reserve(program_.channelNames.size());
+    binding.pointChannels.reserve(program_.channelNames.size());
+    bool anyPointChannel = false;
+    for (const std::string& name : program_.channelNames) {
+        const std::vector<float>* strandChannel = strands.strandChannel(name);
+        const std::vector<float>* pointChannel =
+            strandChannel ? nullptr : strands.pointChannel(name);
+        binding.strandChannels.push_back(strandChannel);
+        binding.pointChannels.push_back(pointChannel);
+        anyPointChannel = anyPointChannel || pointChannel;
+    }
+    binding.perPoint = reads_.pointVariables || anyPointChannel;
+    binding.serial = lastBindingSerial.fetch_add(1) + 1;
+    if (reads_.longest)
+        binding.longest = detail::longestStrandLength(strands);
+    return binding;
+}
+
+ExpressionInputs Expression::strandInputs(const StrandSet& strands, std::uint64_t strand,
+                                          const ScalpMesh* scalp,
+                                          const ChannelBinding& binding) const {
+    ExpressionInputs inputs;
+    detail::fillStrandInputs(inputs, strands, strand, scalp, reads_, static_cast<float>(time_),
+                             static_cast<float>(frame_), binding.longest);
+    inputs.strandChannels = &binding.strandChannels;
+    inputs.pointChannels = &binding.pointChannels;
+    return inputs;
+}
+
+ExpressionInputs Expression::pointInputs(const StrandSet& strands, std::uint64_t strand,
+                                         std::uint64_t point, const ScalpMesh* scalp,
+                                         const ChannelBinding& binding) const {
+    const bool exists = strand < strands.strandCount();
+    const std::uint64_t n = exists ? strands.strandPointCount(strand) : 0;
+    const Vec3f* firstPoint = exists ? strands.strandPoints(strand) : nullptr;
+    PointCache& cache = pointCache;
+    if (cache.serial != binding.serial || cache.expression != this || cache.strands != &strands ||
+        cache.scalp != scalp || cache.strand != strand || cache.count != n ||
+        cache.firstPoint != firstPoint) {
+        cache.inputs = strandInputs(strands, strand, scalp, binding);
+        if (reads_.pointVariables) {
+            if (cache.shares.size() < n)
+                cache.shares.resize(n);
+            normalizedArcLengths(firstPoint, n, cache.shares.data());
+        }
+        cache.expression = this;
+        cache.strands = &strands;
+        cache.scalp = scalp;
+        cache.serial = binding.serial;
+        cache.strand = strand;
+        cache.count = n;
+        cache.firstPoint = firstPoint;
+    }
+    ExpressionInputs inputs = cache.inputs;
+    // The binding may have been copied since the cache was filled: point at this one.
+    inputs.strandChannels = &binding.strandChannels;
+    inputs.pointChannels = &binding.pointChannels;
+    if (point >= n)
+        return inputs;
+    inputs.pointIndex += point;
+    if (reads_.pointVariables) {
+        float* v = inputs.variables;
+        v[T] = cache.shares[point];
+        v[PT] = n < 2 ? 0.0f : static_cast<float>(point) / static_cast<float>(n - 1);
+        v[PX] = firstPoint[point].x;
+        v[PX + 1] = firstPoint[point].y;
+        v[PX + 2] = firstPoint[point].z;
+        v[PointIndex] = static_cast<float>(point);
+    }
+    return inputs;
+}
+
+ExpressionInputs Expression::rootInputs(const StrandRoot& root, const ScalpMesh* scalp) const {
+    ExpressionInputs inputs;
+    float* v = inputs.variables;
+    detail::fillScalpInputs(v, root, scalp, {}, reads_.restPosition);
+    const auto triangle = static_cast<std::uint64_t>(static_cast<std::int64_t>(root.face));
+    v[Rand] = unitFloat(hashCombine(hashCombine(hashMix(triangle), bits(root.u)), bits(root.v)));
+    v[FaceId] = static_cast<float>(root.face);
+    if (reads_.time) {
+        v[Frame] = static_cast<float>(frame_);
+        v[Time] = static_cast<float>(time_);
+    }
+    inputs.root = &root;
+    return inputs;
+}
+
+float Expression::run(const ExpressionInputs& inputs) const {
+    const ExpressionTables tables = program_.tables();
+    if (isVector_) {
+        Vec3f out;
+        interpretVector(program_.code, inputs, tables, out);
+        return finiteOrZero(out.x);
+    }
+    float out = 0.0f;
+    interpretNumber(program_.code, inputs, tables, out);
+    return finiteOrZero(out);
+}
+
+Vec3f Expression::runVector(const ExpressionInputs& inputs) const {
+    const ExpressionTables tables = program_.tables();
+    if (isVector_) {
+        Vec3f out;
+        interpretVector(program_.code, inputs, tables, out);
+        return {finiteOrZero(out.x), finiteOrZero(out.y), finiteOrZero(out.z)};
+    }
+    float out = 0.0f;
+    interpretNumber(program_.code, inputs, tables, out);
+    out = finiteOrZero(out);
+    return {out, out, out};
+}
+
+float Expression::evalStrand(const StrandSet& strands, std::uint64_t strand, const ScalpMesh* scalp,
+                             const ChannelBinding* binding) const {
+    if (!binding) {
+        const ChannelBinding temporary = bind(strands);
+        return run(strandInputs(strands, strand, scalp, temporary));
+    }
+    return run(strandInputs(strands, strand, scalp, *binding));
+}
+
+Vec3f Expression::evalStrandVector(const StrandSet& strands, std::uint64_t strand,
+                                   const ScalpMesh* scalp, const ChannelBinding* binding) const {
+    if (!binding) {
+        const ChannelBinding temporary = bind(strands);
+        return runVector(strandInputs(strands, strand, scalp, temporary));
+    }
+    return runVector(strandInputs(strands, strand, scalp, *binding));
+}
+
+float Expression::evalPoint(const StrandSet& strands, std::uint64_t strand, std::uint64_t point,
+                            const ScalpMesh* scalp, const ChannelBinding* binding) const {
+    if (!binding) {
+        const ChannelBinding temporary = bind(strands);
+        return run(pointInputs(strands, strand, point, scalp, temporary));
+    }
+    return run(pointInputs(strands, strand, point, scalp, *binding));
+}
+
+Vec3f Expression::evalPointVector(const StrandSet& strands, std::uint64_t strand,
+                                  std::uint64_t point, const ScalpMesh* scalp,
+                                  const ChannelBinding* binding) const {
+    if (!binding) {
+        const ChannelBinding temporary = bind(strands);
+        return runVector(pointInputs(strands, strand, point, scalp, temporary));
+    }
+    return runVector(pointInputs(strands, strand, point, scalp, *binding));
+}
+
+float Expression::evalRoot(const StrandRoot& root, const ScalpMesh* scalp) const {
+    return run(rootInputs(root, scalp));
+}
+
+Vec3f Expression::evalRootVector(const StrandRoot& root, const ScalpMesh* scalp) const {
+    return runVector(rootInputs(root, scalp));
+}
+
+void Expression::strandVariables(const StrandSet& strands, std::uint64_t strand,
+                                 const ScalpMesh* scalp, const ChannelBinding* binding,
+                                 float* out) const {
+    ExpressionInputs inputs;
+    if (binding) {
+        inputs = strandInputs(strands, strand, scalp, *binding);
+    } else {
+        const ChannelBinding temporary = bind(strands);
+        inputs = strandInputs(strands, strand, scalp, temporary);
+    }
+    std::copy(inputs.variables, inputs.variables + expressionVariableCount, out);
+}
+
+} // namespace velloran

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "graph/NodeDefinition.h"
+#include "strands/Ramp.h"
+
+#include <string>
+#include <string_view>
+
+namespace velloran {
+
+// Reads and checks a script node's definition: its inputs (strands, then at most guides), its
+// output, the channels it writes, its script and its params with their types, ranges, defaults
+// and labels. Throws GraphError with the first broken rule's message; JSON nulls count as
+// absent members.
+NodeDefinition parseScriptNode(const std::string& text);
+
+// Whether the text is a word: an ASCII letter or "_", then ASCII letters, digits or "_".
+bool isParamName(std::string_view text);
+
+// Two keys, (0, first) and (1, last), smooth.
+Ramp linearRamp(float first, float last);
+
+} // namespace velloran

@@ -4,6 +4,8 @@
 #include "operators/NoiseOp.h"
 #include "operators/SmoothOp.h"
 #include "operators/SwitchOp.h"
+#include "operators/TwistOp.h"
+#include "operators/clump/ClumpOp.h"
 
 namespace velloran {
 
@@ -20,6 +22,8 @@ struct BuiltinOperatorsInstaller {
             registerNoiseOperator,
             registerAttributeOperator,
             registerSwitchOperator,
+            registerClumpOperator,
+            registerTwistOperator,
         });
     }
 };

@@ -94,14 +94,13 @@ RootPass rootPass(const StrandSet& strands, const ScalpMesh* scalp) {
     return pass;
 }
 
-// The area the roots' box stands for: its largest extent times the next smaller one (at least
-// a tenth of the largest).
+// The area the roots' box stands for: its largest extent times the second largest (at least a
+// tenth of the largest). A tie counts as the second largest, so a square patch is not taken
+// for a strip.
 float boxArea(const Vec3f& lo, const Vec3f& hi) {
     float e[3] = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
     std::sort(e, e + 3, [](float a, float b) { return a > b; });
-    const float largest = e[0];
-    const float next = e[1] < largest ? e[1] : (e[2] < largest ? e[2] : 0.0f);
-    return std::max(largest * std::max(next, 0.1f * largest), 1e-12f);
+    return std::max(e[0] * std::max(e[1], 0.1f * e[0]), 1e-12f);
 }
 
 // A candidate centre: its priority and the eligible strand it names.

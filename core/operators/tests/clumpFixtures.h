@@ -5,6 +5,7 @@
 #include "graph/IncrementalInput.h"
 #include "graph/Operator.h"
 #include "guides/GuideSet.h"
+#include "guides/PartLines.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
 

@@ -292,8 +292,9 @@ void ClumpRun::pull(StrandSet& out, const std::vector<uint32_t>& assignment,
     float* channel =
         clumpChannel_.empty() ? nullptr : out.mutableStrandChannel(clumpChannel_)->data();
     const bool volumizes = volumize_->mapped || volumize_->constant != 0.0f;
+    out.invalidateCaches();
     const ClumpPull pull{*input_,
-                         out,
+                         out.points.mutate(out.arrayMutex).data(),
                          channel,
                          assignment.data(),
                          centers_,

@@ -6,7 +6,6 @@
 #include "operators/ProfileTable.h"
 #include "operators/clump/ClumpCenters.h"
 #include "operators/clump/ClumpSearch.h"
-#include "operators/copyStrandPoints.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 
@@ -87,15 +86,53 @@ void restoreSegmentLengths(Vec3f* p, const Vec3f* input, uint64_t n) {
     }
 }
 
+// The axis point at arc length ell, advancing the segment s (never back) and giving the
+// fraction f along it; past the tip it gathers there, or goes on along `tipDirection`.
+inline Vec3f axisPointAt(const ClumpAxis& axis, const std::array<float, kAxisPoints>& lengths,
+                         float ell, bool extend, const Vec3f& tipDirection, std::size_t& s,
+                         float& f) {
+    while (s + 2 < kAxisPoints && ell > lengths[s + 1])
+        ++s;
+    const float segment = lengths[s + 1] - lengths[s];
+    f = segment > 0.0f ? std::clamp((ell - lengths[s]) / segment, 0.0f, 1.0f) : 0.0f;
+    Vec3f a = axis[s] + (axis[s + 1] - axis[s]) * f;
+    if (extend && ell > lengths[kLast])
+        a += tipDirection * (ell - lengths[kLast]);
+    return a;
+}
+
+// The plain pull onto the axis, without lock, ribbon, volume or repulsion: the same points as
+// the full loop, written straight from the input, so the strand needs no copy first (most
+// clumps take this path, and it halves the memory traffic).
+void pullOntoAxis(const Vec3f* in, Vec3f* p, uint64_t n, float strength,
+                  const ProfileTable& profile, const ClumpAxis& axis,
+                  const std::array<float, kAxisPoints>& lengths, bool extend,
+                  const Vec3f& tipDirection) {
+    p[0] = in[0];
+    float ell = 0.0f;
+    std::size_t s = 0;
+    float f = 0.0f;
+    for (uint64_t k = 1; k < n; ++k) {
+        ell += length(in[k] - in[k - 1]);
+        const float w = std::clamp(strength * profile.at(k, n), 0.0f, 1.0f);
+        const Vec3f a = axisPointAt(axis, lengths, ell, extend, tipDirection, s, f);
+        p[k] = in[k] + (a - in[k]) * w;
+    }
+}
+
 } // namespace
 
 void pullStrand(const ClumpPull& pull, uint64_t i) {
-    copyStrandPoints(pull.output, pull.input, i);
     const uint32_t c = pull.assignment[i];
     if (pull.clumpChannel)
         pull.clumpChannel[i] = c == kNoClump ? -1.0f : pull.numbers[c];
-    if (c == kNoClump)
+    const uint64_t n = pull.input.strandPointCount(i);
+    const Vec3f* in = pull.input.strandPoints(i);
+    Vec3f* p = pull.outputPoints + pull.input.offsets.get()[i];
+    if (c == kNoClump) {
+        std::copy(in, in + n, p);
         return;
+    }
     const PullSettings& settings = pull.settings;
     const uint64_t centerId = pull.centers.guides[c]->id;
     const uint64_t strandId = pull.input.ids.get()[i];
@@ -128,11 +165,17 @@ void pullStrand(const ClumpPull& pull, uint64_t i) {
         settings.extend ? normalized(axis[kLast] - axis[kLast - 1]) : Vec3f{};
     const bool framed = !pull.shapes.frames.empty();
 
-    const uint64_t n = pull.input.strandPointCount(i);
-    if (n < 2)
+    if (n < 2) {
+        std::copy(in, in + n, p);
         return;
-    const Vec3f* in = pull.input.strandPoints(i);
-    Vec3f* p = pull.output.mutableStrandPoints(i);
+    }
+    if (!perPoint && settings.lockRadius <= 0.0f && settings.flatness <= 0.0f && volume == 0.0f &&
+        !(strandStrength < 0.0f && settings.repelRadius > 0.0f)) {
+        pullOntoAxis(in, p, n, strandStrength, pull.profile, axis, lengths, settings.extend,
+                     tipDirection);
+        return;
+    }
+    std::copy(in, in + n, p);
     const float lockCos = std::cos(lockAngle);
     const float lockSin = std::sin(lockAngle);
     Repel repel;
@@ -159,14 +202,8 @@ void pullStrand(const ClumpPull& pull, uint64_t i) {
             continue;
         }
         const float w = std::clamp(d, 0.0f, 1.0f);
-        while (s + 2 < kAxisPoints && ell > lengths[s + 1])
-            ++s;
-        const float segment = lengths[s + 1] - lengths[s];
-        const float f =
-            segment > 0.0f ? std::clamp((ell - lengths[s]) / segment, 0.0f, 1.0f) : 0.0f;
-        Vec3f a = axis[s] + (axis[s + 1] - axis[s]) * f;
-        if (settings.extend && ell > axisLength)
-            a += tipDirection * (ell - axisLength);
+        float f = 0.0f;
+        const Vec3f a = axisPointAt(axis, lengths, ell, settings.extend, tipDirection, s, f);
         StrandFrame frame;
         if (framed)
             frame = frameAt(pull.shapes.frames[c], s, f);

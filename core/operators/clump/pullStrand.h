@@ -28,7 +28,8 @@ struct PullSettings {
 // Everything the pull of one strand reads, shared read-only by the strand tasks.
 struct ClumpPull {
     const StrandSet& input;
-    StrandSet& output;
+    // The output's private points, laid out as the input's; its cached bounds already dropped.
+    Vec3f* outputPoints = nullptr;
     // The clump channel's values, or null when none is written.
     float* clumpChannel = nullptr;
     // Per strand its centre, or kNoClump.

@@ -303,8 +303,8 @@ struct Assignment {
 };
 
 using AnchorTree =
-    nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, Assignment>,
-                                        Assignment, 3, uint32_t>;
+    nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, Assignment>, Assignment,
+                                        3, uint32_t>;
 
 void reportQueries(benchmark::State& state, std::size_t anchors) {
     state.counters["anchors"] = static_cast<double>(anchors);

@@ -19,6 +19,8 @@ struct ClumpCenterSet {
     std::vector<uint64_t> strands;
     // Centres picked by a plan: per guide, its nominal position; else empty.
     std::vector<Vec3f> nominal;
+    // The strands' key blocks the plan was looked up by (a constant weight only), else empty.
+    std::vector<uint64_t> keyBlocks;
     // The plan came from the node's cache.
     bool cachedPlan = false;
     // The plan was complete (built on the scalp surface with a constant weight of 1 or more).

@@ -29,8 +29,10 @@ void ClumpState::remember(ClumpMemory memory) {
 void ClumpState::follow(const std::shared_ptr<const StrandSet>& returned,
                         const std::shared_ptr<const StrandSet>& kept) {
     std::lock_guard lock(mutex_);
-    if (returned && memory_.output.lock() == returned)
+    if (returned && memory_.output.lock() == returned) {
         memory_.output = kept;
+        memory_.keyBlocks.clear();
+    }
 }
 
 void ClumpState::adopt(const ClumpState& other) {

@@ -33,6 +33,9 @@ struct ClumpMemory {
     uint64_t regionHash = 0;
     std::vector<float> centerRegions;
     bool regionsFromStrands = false;
+    // The key blocks of the strands clumped (a plan looked up by key), else empty; an
+    // incremental run reuses them while its listed strands keep their roots.
+    std::vector<uint64_t> keyBlocks;
 
     // The fields a ClumpPlan shares with the memory.
     void fill(ClumpPlan& plan) const;
@@ -45,7 +48,8 @@ public:
     // A copy of the memory, taken under its lock.
     ClumpMemory memory() const;
     void remember(ClumpMemory memory);
-    // Points the memory at `kept` when it remembers `returned`.
+    // Points the memory at `kept` when it remembers `returned`; the kept value's roots may
+    // differ from the clumped strands' in the last bit, so the key blocks are dropped.
     void follow(const std::shared_ptr<const StrandSet>& returned,
                 const std::shared_ptr<const StrandSet>& kept);
     // Takes the other state's memory when this one has no assignment yet, and its plans when

@@ -21,9 +21,7 @@ uint64_t bits(float value) { return std::bit_cast<uint32_t>(value); }
 
 } // namespace
 
-uint64_t centerPlanKey(const StrandSet& strands, const ScalpMesh* scalp,
-                       const PlanSettings& settings, float weightConstant, uint64_t seed,
-                       double groomScale) {
+std::vector<uint64_t> strandKeyBlocks(const StrandSet& strands) {
     const uint64_t count = strands.strandCount();
     const float* preview = previewValues(strands);
     std::vector<uint64_t> blocks((count + kKeyBlock - 1) / kKeyBlock);
@@ -48,6 +46,12 @@ uint64_t centerPlanKey(const StrandSet& strands, const ScalpMesh* scalp,
         }
         blocks[b] = d;
     });
+    return blocks;
+}
+
+uint64_t centerPlanKey(const std::vector<uint64_t>& blocks, uint64_t count, const ScalpMesh* scalp,
+                       const PlanSettings& settings, float weightConstant, uint64_t seed,
+                       double groomScale) {
     const uint64_t scalpHash = scalp ? scalp->contentKey() : 0;
     uint64_t h = hashMix((scalpHash + 0x41632f95f3861f7full) ^ 0xa822caac709e4a9ull);
     h = hashCombine(h, uint64_t{scalp ? 1u : 0u});

@@ -92,10 +92,11 @@ public:
 
     void full(PortValue& output);
     bool incremental(const IncrementalInput& record, PortValue& output, StrandChanges& changes);
+    bool sameKeyBlocks(const ClumpMemory& memory, const StrandRewrite& rewrite) const;
 
 private:
     bool inputPoints() const { return from_ == CentersFrom::inputPoints; }
-    void readCenters();
+    void readCenters(const std::vector<uint64_t>* keyBlocks = nullptr);
     void readPull();
     bool buildCenters();
     void readParts();
@@ -144,7 +145,8 @@ private:
     Ramp volumizeProfile_;
 };
 
-void ClumpRun::readCenters() {
+// With `keyBlocks`, the plan is looked up by those instead of hashing the strands again.
+void ClumpRun::readCenters(const std::vector<uint64_t>* keyBlocks) {
     input_ = requireStrands(inputs_, 0, "Clump");
     from_ = centersFrom(params_);
     clumpChannel_ = params_.getString("clumpChannel", "clumpId");
@@ -167,8 +169,9 @@ void ClumpRun::readCenters() {
                       "centersFrom to inputPoints or inputCurves to clump by them");
     weight_.emplace(params_, "centerWeight", context_.scalp(), nullptr);
     weight_->validate(*input_);
-    centerSet_ = pickCenters(*input_, PickRequest{params_, context_.scalp(), *weight_,
-                                                  context_.scale, state_.plans, state_.plansMade});
+    centerSet_ =
+        pickCenters(*input_, PickRequest{params_, context_.scalp(), *weight_, context_.scale,
+                                         state_.plans, state_.plansMade, keyBlocks});
 }
 
 void ClumpRun::readPull() {
@@ -340,6 +343,7 @@ ClumpMemory ClumpRun::memoryOf(const std::shared_ptr<const StrandSet>& output,
     memory.regionHash = regionHash_;
     memory.centerRegions = centerRegions_.regions;
     memory.regionsFromStrands = centerRegions_.fromStrands;
+    memory.keyBlocks = centerSet_.keyBlocks;
     return memory;
 }
 
@@ -407,10 +411,36 @@ void ClumpRun::full(PortValue& output) {
     output = strandsValue(std::move(result));
 }
 
+// Whether the remembered key blocks still hold for the input: the memory is of the previous
+// output, and every listed strand kept its id, point count, root, first point and preview
+// (unlisted strands are unchanged, and the pull never moves a root).
+bool ClumpRun::sameKeyBlocks(const ClumpMemory& memory, const StrandRewrite& rewrite) const {
+    const StrandSet& previous = *rewrite.previous;
+    if (memory.keyBlocks.empty() || memory.output.lock() != rewrite.previous)
+        return false;
+    const float* preview = previewValues(*input_);
+    const float* previousPreview = previewValues(previous);
+    for (const uint32_t i : rewrite.strands->strands) {
+        const uint64_t n = input_->strandPointCount(i);
+        if (input_->ids.get()[i] != previous.ids.get()[i] || n != previous.strandPointCount(i) ||
+            std::memcmp(&input_->roots.get()[i], &previous.roots.get()[i], sizeof(StrandRoot)) !=
+                0 ||
+            (n > 0 &&
+             std::memcmp(input_->strandPoints(i), previous.strandPoints(i), sizeof(Vec3f)) != 0) ||
+            inPreview(preview, i) != inPreview(previousPreview, i))
+            return false;
+    }
+    return true;
+}
+
 bool ClumpRun::incremental(const IncrementalInput& record, PortValue& output,
                            StrandChanges& changes) {
-    readCenters();
-    if (centerSet_.feathers || centerSet_.tubes ||
+    input_ = requireStrands(inputs_, 0, "Clump");
+    const std::optional<StrandRewrite> rewrite = strandRewrite(record, *input_);
+    const ClumpMemory memory = state_.memory();
+    readCenters(rewrite && sameKeyBlocks(memory, *rewrite) ? &memory.keyBlocks : nullptr);
+    const bool barbs = input_->strandChannel("featherId") && input_->strandChannel("side");
+    if (!rewrite || barbs || centerSet_.tubes ||
         (from_ == CentersFrom::pick && (!centerSet_.cachedPlan || !centerSet_.completePlan)))
         return false;
     if (input_->strandCount() == 0 || centerSet_.empty())
@@ -418,12 +448,8 @@ bool ClumpRun::incremental(const IncrementalInput& record, PortValue& output,
     readPull();
     if (!buildCenters())
         return false;
-    const std::optional<StrandRewrite> rewrite = strandRewrite(record, *input_);
-    if (!rewrite)
-        return false;
     readLaterParams();
     const uint64_t count = input_->strandCount();
-    const ClumpMemory memory = state_.memory();
     if (memory.output.lock() != rewrite->previous || !memory.assignment ||
         memory.assignment->size() != count || !sameBytes(memory.anchors, centers_.anchors) ||
         featherGrouping_ || !strength_->isStrandLocal() || !volumize_->isStrandLocal() ||

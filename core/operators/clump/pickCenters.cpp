@@ -27,8 +27,9 @@ ClumpCenterSet pickCenters(const StrandSet& strands, const PickRequest& request)
     std::shared_ptr<const CenterPlan> plan;
     uint64_t key = 0;
     if (weight.isConstant()) {
-        key = centerPlanKey(strands, request.scalp, settings, weight.constant, seed,
-                            request.groomScale);
+        set.keyBlocks = request.keyBlocks ? *request.keyBlocks : strandKeyBlocks(strands);
+        key = centerPlanKey(set.keyBlocks, strands.strandCount(), request.scalp, settings,
+                            weight.constant, seed, request.groomScale);
         plan = request.cache.find(key);
         set.cachedPlan = plan != nullptr;
     }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace velloran {
 
@@ -24,6 +25,8 @@ struct PickRequest {
     CenterPlanCache& cache;
     // Counts the plans made rather than found in the cache.
     std::atomic<uint64_t>& plansMade;
+    // The strands' key blocks when the caller knows them (strandKeyBlocks), else null.
+    const std::vector<uint64_t>* keyBlocks = nullptr;
 };
 
 // Clump's centres picked among its strands (centersFrom "pick"): none without strands or

@@ -64,16 +64,23 @@ TEST(ConcurrentClump, FullEvaluationsGiveTheSameBitsAtOneAndAtAllThreads) {
     auto centers = std::make_shared<GuideSet>();
     for (int g = 0; g < 120; ++g) {
         Guide& guide = centers->addGuide(
-            3000 + g, optest::straightUp({0.13f * (g % 12) * 10.0f, 1.3f * (g / 12), 0.0f}, 5, 0.2f));
+            3000 + g,
+            optest::straightUp({0.13f * (g % 12) * 10.0f, 1.3f * (g / 12), 0.0f}, 5, 0.2f));
         guide.attributes["region"] = static_cast<float>(g % 4);
     }
     const PortValue guides{std::shared_ptr<const GuideSet>(centers)};
-    const Settings shaped = {{"clumpBy", std::string("size")}, {"size", 0.6},
-                             {"randomness", 1.0},              {"lockRadius", 0.2},
-                             {"lockRadiusRandom", 0.5},        {"flatness", 0.5},
-                             {"flatten", std::string("random")}, {"volumize", 0.3},
-                             {"copyAmount", 0.5},              {"copyNeighbors", 3LL},
-                             {"strengthRandom", 0.4},          {"pastTip", std::string("extend")}};
+    const Settings shaped = {{"clumpBy", std::string("size")},
+                             {"size", 0.6},
+                             {"randomness", 1.0},
+                             {"lockRadius", 0.2},
+                             {"lockRadiusRandom", 0.5},
+                             {"flatness", 0.5},
+                             {"flatten", std::string("random")},
+                             {"volumize", 0.3},
+                             {"copyAmount", 0.5},
+                             {"copyNeighbors", 3LL},
+                             {"strengthRandom", 0.4},
+                             {"pastTip", std::string("extend")}};
     struct Case {
         std::string what;
         Settings settings;
@@ -90,10 +97,16 @@ TEST(ConcurrentClump, FullEvaluationsGiveTheSameBitsAtOneAndAtAllThreads) {
         {"parts and regions", {}, groom.strands, {}, true, true},
         {"tubes", shaped, withTubes(*groom.strands)},
         {"feathers", {{"count", 400LL}}, asFeathers(*groom.strands)},
-        {"inputPoints", {{"centersFrom", std::string("inputPoints")}, {"copyAmount", 0.4}},
-         groom.strands, guides, true, true},
-        {"inputCurves", {{"centersFrom", std::string("inputCurves")}, {"lockRadius", 0.3}},
-         groom.strands, guides},
+        {"inputPoints",
+         {{"centersFrom", std::string("inputPoints")}, {"copyAmount", 0.4}},
+         groom.strands,
+         guides,
+         true,
+         true},
+        {"inputCurves",
+         {{"centersFrom", std::string("inputCurves")}, {"lockRadius", 0.3}},
+         groom.strands,
+         guides},
     };
     for (const Case& c : cases) {
         optest::ScalpContext scalpContext(c.scalp ? groom.scalp : nullptr,

@@ -18,7 +18,7 @@ struct KeyFixture {
 
     uint64_t key(const StrandSet& s, const ScalpMesh* mesh, const PlanSettings& plan,
                  float weight = 1.0f, uint64_t seed = 0, double scale = 1.0) const {
-        return centerPlanKey(s, mesh, plan, weight, seed, scale);
+        return centerPlanKey(strandKeyBlocks(s), s.strandCount(), mesh, plan, weight, seed, scale);
     }
 };
 

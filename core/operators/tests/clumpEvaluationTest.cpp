@@ -131,6 +131,36 @@ TEST(ClumpIncremental, TakesOverThePreviousPointsWhenHandedThem) {
     EXPECT_EQ(run.output->points.get().data(), previousPoints);
 }
 
+TEST(ClumpIncremental, LooksItsPlanUpAnewOnceAListedRootMoves) {
+    Remembered r;
+    const auto moved = optest::movedStrands(*r.strands, {5}, {0.01f, 0.0f, 0.0f});
+    EXPECT_FALSE(r.again(moved, optest::listed({5})).handled) << "a plan of other roots";
+    EXPECT_EQ(dynamic_cast<ClumpOp&>(*r.op).plansMade(), 2u);
+}
+
+TEST(ClumpIncremental, RunsOnFromTheValueKeptAfterTheAffectBlend) {
+    Remembered r;
+    // A blend may round the roots of the value kept.
+    auto kept = std::make_shared<StrandSet>(*r.output);
+    kept->mutableStrandPoints(9)[0].x += 1e-6f;
+    r.op->afterAffect(r.output, kept);
+    r.output = kept;
+    const auto input = brushed(*r.strands, {9, 40});
+    const optest::IncrementalRun run = r.again(input, optest::listed({9, 40}));
+    ASSERT_TRUE(run.handled);
+    EXPECT_EQ(run.output->contentHash(), r.fresh(input)->contentHash());
+    EXPECT_EQ(dynamic_cast<ClumpOp&>(*r.op).plansMade(), 1u);
+
+    // Strands whose root moved onto the kept value's: the plan is looked up anew.
+    auto moved = std::make_shared<StrandSet>(*r.strands);
+    moved->mutableStrandPoints(9)[0] = kept->strandPoints(9)[0];
+    r.output = run.output;
+    r.op->afterAffect(run.output, kept);
+    r.output = kept;
+    EXPECT_FALSE(r.again(moved, optest::listed({9})).handled);
+    EXPECT_EQ(dynamic_cast<ClumpOp&>(*r.op).plansMade(), 2u);
+}
+
 TEST(ClumpIncremental, RefusesWhatItCannotVouchFor) {
     const auto scalp = optest::flatScalp(16, 1.0f);
     auto feathers = optest::scalpStrands(*scalp, 4, 8);

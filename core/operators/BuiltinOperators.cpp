@@ -5,6 +5,8 @@
 #include "operators/ScriptOp.h"
 #include "operators/SmoothOp.h"
 #include "operators/SwitchOp.h"
+#include "operators/TwistOp.h"
+#include "operators/clump/ClumpOp.h"
 
 namespace velloran {
 
@@ -18,6 +20,8 @@ struct BuiltinOperatorsInstaller {
         installBuiltinOperators({
             registerCullOperator,
             registerSmoothOperator,
+            registerClumpOperator,
+            registerTwistOperator,
             registerNoiseOperator,
             registerAttributeOperator,
             registerSwitchOperator,

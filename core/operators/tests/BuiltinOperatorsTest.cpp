@@ -61,6 +61,22 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
          {curvesIn},
          curvesOut,
          {"scalp"}},
+        {"Clump",
+         {"look",
+          "Pulls strands toward their clump's center (or into round locks; Twist after it for "
+          "ropes).",
+          "clumps groups locks"},
+         "look",
+         {{"strands", PortType::Strands}, {"centers", PortType::Curves, true}},
+         strandsOut,
+         {"scalp", "parts"}},
+        {"Twist",
+         {"look", "Twists strands around a lock or clump: ropes, twisted locks.",
+          "rope twisted locks"},
+         "shape",
+         {curvesIn, {"axes", PortType::Guides, true}},
+         curvesOut,
+         {"scalp"}},
         {"Smooth",
          {"shape",
           "Takes out bumps up to a size (a share of the length; 1 straightens), keeping lengths "
@@ -119,6 +135,29 @@ public:
     }
 };
 
+// The guides every Guides input of the walk gets: a few curves among the fixture strands, one
+// of them a single point.
+class FixtureGuidesOp : public Operator {
+public:
+    std::string typeName() const override { return "FixtureGuides"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"out", PortType::Guides}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        static const std::shared_ptr<const GuideSet> guides = [] {
+            auto set = std::make_shared<GuideSet>();
+            for (int g = 0; g < 6; ++g) {
+                std::vector<Vec3f> points;
+                for (int j = 0; j < (g == 2 ? 1 : 5); ++j)
+                    points.push_back({120.0f * static_cast<float>(g), 0.12f * static_cast<float>(j),
+                                      0.05f * static_cast<float>(j * g)});
+                set->addGuide(900 + static_cast<uint64_t>(g), std::move(points));
+            }
+            return std::shared_ptr<const GuideSet>(set);
+        }();
+        return PortValue{guides};
+    }
+};
+
 // A value of the parameter other than `current`, within its hard limits and, for numbers,
 // towards the inside of its slider range.
 ParamValue changedValue(const ParamSpec& spec, const ParamValue& current) {
@@ -159,8 +198,8 @@ uint64_t outputHash(const PortValue& value, const std::string& type) {
     return 0;
 }
 
-// A graph of the type's node with the fixture strands on every Strands or Curves input. Node
-// types with other inputs extend the feeders here.
+// A graph of the type's node with the fixture strands on every Strands or Curves input and the
+// fixture guides on every Guides input. Node types with other inputs extend the feeders here.
 struct Fixture {
     Graph graph;
     uint32_t node = 0;
@@ -169,10 +208,13 @@ struct Fixture {
         graph.setCaching(false);
         node = graph.addNode(type);
         const uint32_t strands = graph.addNode(std::make_unique<FixtureStrandsOp>());
+        const uint32_t guides = graph.addNode(std::make_unique<FixtureGuidesOp>());
         const std::vector<Port> ins = graph.nodeOperatorConst(node).inputs();
         for (std::size_t slot = 0; slot < ins.size(); ++slot)
             if (ins[slot].type == PortType::Strands || ins[slot].type == PortType::Curves)
                 graph.connect(strands, node, slot);
+            else if (ins[slot].type == PortType::Guides)
+                graph.connect(guides, node, slot);
     }
 
     uint64_t key() const {

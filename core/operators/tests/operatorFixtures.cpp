@@ -121,12 +121,13 @@ void expectParamSpecs(const std::string& type, const std::vector<SpecRow>& rows)
         EXPECT_EQ(spec.animatable, row.animatable) << where;
         EXPECT_EQ(spec.choices, row.choices) << where;
         EXPECT_EQ(spec.channel, row.channel) << where;
-        EXPECT_FALSE(spec.channelOptional) << where;
+        EXPECT_EQ(spec.channelOptional, row.channelOptional) << where;
         EXPECT_EQ(spec.unitRule.param, row.unitRule.param) << where;
         EXPECT_EQ(spec.unitRule.in, row.unitRule.in) << where;
-        EXPECT_TRUE(spec.group.empty()) << where;
-        EXPECT_TRUE(spec.showRule.param.empty()) << where;
-        EXPECT_FALSE(spec.isWorldDirection) << where;
+        EXPECT_EQ(spec.group, row.group) << where;
+        EXPECT_EQ(spec.showRule.param, row.showRule.param) << where;
+        EXPECT_EQ(spec.showRule.in, row.showRule.in) << where;
+        EXPECT_EQ(spec.isWorldDirection, row.worldDirection) << where;
     }
 }
 

@@ -96,10 +96,13 @@ struct SpecRow {
     std::vector<std::string> choices = {};
     ParamChannel channel = ParamChannel::none;
     ParamRule unitRule = {};
+    std::string group = {};
+    ParamRule showRule = {};
+    bool worldDirection = false;
+    bool channelOptional = false;
 };
 
-// Checks the registered type's own specifications against the rows, field by field, in order;
-// nothing else (no group, visibility rule or world direction) is set.
+// Checks the registered type's own specifications against the rows, field by field, in order.
 void expectParamSpecs(const std::string& type, const std::vector<SpecRow>& rows);
 
 // Sets the process's thread count for the scope, then goes back to the default pool.

@@ -1,5 +1,7 @@
 #include "cards/kMeans.h"
 
+#include "cards/detail/nanLastOrder.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -124,6 +126,38 @@ std::vector<int32_t> kMeans(const Points& points, uint64_t k, int iterations) {
     }
     renumberByFirstAppearance(labels, centres.size());
     return labels;
+}
+
+std::vector<std::size_t> clusterRepresentatives(const Points& features,
+                                                const std::vector<int32_t>& labels) {
+    if (labels.empty())
+        return {};
+    const auto groups =
+        static_cast<std::size_t>(*std::max_element(labels.begin(), labels.end())) + 1;
+    const std::size_t dims = features.front().size();
+    std::vector<std::vector<double>> sums(groups, std::vector<double>(dims, 0.0));
+    std::vector<std::size_t> counts(groups, 0);
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const auto g = static_cast<std::size_t>(labels[i]);
+        for (std::size_t d = 0; d < dims; ++d)
+            sums[g][d] += features[i][d];
+        ++counts[g];
+    }
+    std::vector<std::vector<float>> centroids(groups, std::vector<float>(dims));
+    for (std::size_t g = 0; g < groups; ++g)
+        for (std::size_t d = 0; d < dims; ++d)
+            centroids[g][d] = static_cast<float>(sums[g][d] / static_cast<double>(counts[g]));
+    std::vector<std::size_t> chosen(groups, features.size());
+    std::vector<float> nearest(groups, 0.0f);
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const auto g = static_cast<std::size_t>(labels[i]);
+        const float d = squaredDistance(features[i], centroids[g]);
+        if (chosen[g] == features.size() || detail::NanLastLess{}(d, nearest[g])) {
+            chosen[g] = i;
+            nearest[g] = d;
+        }
+    }
+    return chosen;
 }
 
 } // namespace velloran

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace velloran {
 
@@ -81,6 +82,14 @@ CardPointGrid::CardPointGrid(const std::vector<Vec3f>& points, float cellSize)
         points_[at] = points[i];
         indices_[at] = i;
     }
+    byPlace_.resize(cellCount());
+    for (std::size_t c = 0; c < cellCount(); ++c)
+        byPlace_[c] = static_cast<uint32_t>(c);
+    std::sort(byPlace_.begin(), byPlace_.end(), [&](uint32_t a, uint32_t b) {
+        const Cell& p = cells_[a];
+        const Cell& q = cells_[b];
+        return std::tie(p[2], p[1], p[0]) < std::tie(q[2], q[1], q[0]);
+    });
     if (!cells_.empty()) {
         low_ = high_ = cells_.front();
         for (const Cell& c : cells_)
@@ -127,6 +136,27 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, const Visit& visit)
     }
     const double cell = cell_;
     double bound = reachBound(radius * radius);
+    // A reach wider than the occupied cells (far-flung points, a huge radius) walks the occupied
+    // cells in the same order instead of every place in reach.
+    double places = 1.0;
+    for (int a = 0; a < 3; ++a)
+        places *= static_cast<double>(std::max<int64_t>(to[a] - from[a] + 1, 0));
+    if (places > static_cast<double>(cellCount())) {
+        const std::array<float, 3> q{p.x, p.y, p.z};
+        for (uint32_t c : byPlace_) {
+            const Cell& at = cells_[c];
+            bool inReach = true;
+            double gap = 0.0;
+            for (int a = 0; a < 3; ++a) {
+                inReach = inReach && at[a] >= from[a] && at[a] <= to[a];
+                const double g = axisGap(q[a], at[a], cell);
+                gap += g * g;
+            }
+            if (inReach && gap <= bound)
+                bound = reachBound(visit(starts_[c], starts_[c + 1]));
+        }
+        return;
+    }
     for (int64_t z = from[2]; z <= to[2]; ++z) {
         const double gz = axisGap(p.z, z, cell);
         if (gz * gz > bound)

@@ -48,6 +48,7 @@ private:
     std::vector<uint64_t> indices_; // the given index of each point of points_
     std::vector<Cell> cells_;
     std::vector<std::size_t> starts_; // cellCount() + 1 offsets into points_
+    std::vector<uint32_t> byPlace_;   // cell indices by z, then y, then x
     std::vector<uint32_t> slots_;     // open addressing: cell index, or kEmpty
     std::size_t mask_ = 0;
     Cell low_{0, 0, 0};

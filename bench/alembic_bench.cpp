@@ -38,8 +38,6 @@ constexpr CurvesCase kCases[] = {{"100k x 16, widths, 1 frame", 100000, 1, true,
                                  {"100k x 16, widths, 10 frames", 100000, 10, true, false},
                                  {"1M x 16, id and uv, 1 frame", 1000000, 1, false, true}};
 
-float unitFloat(uint64_t h) { return static_cast<float>(h >> 40) * 0x1p-24f; }
-
 struct CurvesData {
     std::vector<std::vector<Vec3f>> frames;
     std::vector<int32_t> counts;

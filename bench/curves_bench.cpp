@@ -24,8 +24,6 @@ namespace {
 
 constexpr std::size_t kGrain = 256;
 
-float unitFloat(uint64_t h) { return static_cast<float>(h >> 40) * 0x1p-24f; }
-
 Vec3f hashedDirection(uint64_t key) {
     const Vec3f v{unitFloat(hashMix(key)) - 0.5f, unitFloat(hashMix(key + 1)) - 0.5f,
                   unitFloat(hashMix(key + 2)) - 0.5f};

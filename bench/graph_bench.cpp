@@ -1,16 +1,24 @@
 #include "graph/FieldValue.h"
+#include "graph/GraphJson.h"
 #include "graph/ParamSet.h"
 #include "graph/ScalarField.h"
 #include "graph/affectBlend.h"
+#include "graph/channelFlow.h"
+#include "graph/operatorCatalogue.h"
+#include "graph/readGraphJson.h"
 #include "graph/strandsFromGuides.h"
+#include "graph/tests/StandInOperators.h"
+#include "graph/writeGraphJson.h"
 #include "guides/GuideSet.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velloran {
@@ -182,6 +190,163 @@ void BM_MemcpyOfGuidePoints(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kGuideStrands * kGuidePoints);
 }
 
+// --- Graph files ---
+
+using nlohmann::json;
+
+constexpr int kGraphNodes = 1000;
+
+// Ten params of mixed kinds in all: the type's own (`own` sets some of them), then extras the
+// type does not know.
+json benchParams(const std::string& type, int node, json own) {
+    const std::size_t typeParams = operatorDescription(type).at("params").size();
+    for (std::size_t k = 0; typeParams + k < 10; ++k) {
+        const std::string name = "extra" + std::to_string(k);
+        const std::size_t kind = (static_cast<std::size_t>(node) + k) % 10;
+        if (kind < 4)
+            own[name] = 0.001 * (node + 1) * static_cast<double>(k + 1);
+        else if (kind < 7)
+            own[name] = node * 7 + static_cast<int>(k);
+        else if (kind < 9)
+            own[name] = "channel" + std::to_string(node % 13);
+        else if (node % 2 == 0)
+            own[name] = json::array({0.5 * static_cast<double>(k), 1.25, -0.1 * node});
+        else
+            own[name] = json::array({json::array({0.0, 1.0}), json::array({1.0, 0.0})});
+    }
+    return own;
+}
+
+// A Compound's definition: one Strands input through a Clump and a Noise.
+json benchDefinition(int node) {
+    json inner = {
+        {"version", 1},
+        {"output", "noise"},
+        {"nodes",
+         json::array({{{"name", "in"}, {"type", "Input"}, {"params", {{"name", "strands"}}}},
+                      {{"name", "clump"},
+                       {"type", "Clump"},
+                       {"params", {{"amount", 0.5}, {"width", "inner" + std::to_string(node)}}}},
+                      {{"name", "noise"}, {"type", "Noise"}}})},
+        {"connections", json::array({{{"from", "in"}, {"to", "clump"}, {"input", "strands"}},
+                                     {{"from", "clump"}, {"to", "noise"}, {"input", "strands"}}})}};
+    return {{"inputs", json::array({{{"name", "strands"}}})}, {"graph", std::move(inner)}};
+}
+
+// 1,000 nodes of ten params in a chain, every fifth a Merge taking a second earlier node, five of
+// them Compounds; 1,200 connections. The text, about 0.6 MB, is the writer's normal form.
+const std::string& benchGraphText() {
+    static const std::string text = [] {
+        standin::registerStandInOperators();
+        json nodes = json::array();
+        json connections = json::array();
+        const auto name = [](int i) { return "n" + std::to_string(i); };
+        const auto connect = [&](int from, int to, const char* input) {
+            connections.push_back({{"from", name(from)}, {"to", name(to)}, {"input", input}});
+        };
+        for (int i = 0; i < kGraphNodes; ++i) {
+            json node = {{"name", name(i)}, {"ui", {{"x", 10.0 * i}, {"y", 0.5 * (i % 7)}}}};
+            if (i % 200 == 102) {
+                node["type"] = "Compound";
+                node["params"] = benchParams("Compound", i, {{"definition", benchDefinition(i)}});
+            } else if (i % 5 == 4) {
+                node["type"] = "Merge";
+                node["params"] = benchParams("Merge", i, json::object());
+                connect(i - 2, i, "more");
+            } else if (i % 5 == 1) {
+                node["type"] = "Clump";
+                node["params"] = benchParams(
+                    "Clump", i, {{"amount", 0.75}, {"width", "w" + std::to_string(i % 11)}});
+            } else {
+                const char* type = i % 2 == 0 ? "Noise" : "Width";
+                node["type"] = type;
+                node["params"] =
+                    benchParams(type, i, i % 2 == 0 ? json{{"seed", i}} : json::object());
+            }
+            nodes.push_back(std::move(node));
+            if (i > 0)
+                connect(i - 1, i, "strands");
+        }
+        connect(0, 1, "centers");
+        const json graph = {{"version", 1},
+                            {"nodes", std::move(nodes)},
+                            {"connections", std::move(connections)},
+                            {"output", name(kGraphNodes - 1)}};
+        return writeGraphJson(parseGraphDocument(graph.dump()));
+    }();
+    return text;
+}
+
+void setTextBytes(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(benchGraphText().size()));
+    state.counters["textKB"] = static_cast<double>(benchGraphText().size()) / 1000.0;
+}
+
+void BM_ParseGraphDocument(benchmark::State& state) {
+    const std::string& text = benchGraphText();
+    for (auto _ : state) {
+        GraphDocument document = parseGraphDocument(text);
+        benchmark::DoNotOptimize(document.output);
+    }
+    setTextBytes(state);
+}
+
+void BM_WriteGraphJson(benchmark::State& state) {
+    const GraphDocument document = parseGraphDocument(benchGraphText());
+    for (auto _ : state) {
+        std::string text = writeGraphJson(document);
+        benchmark::DoNotOptimize(text.data());
+    }
+    setTextBytes(state);
+}
+
+void BM_ParseGraphJsonAndText(benchmark::State& state) {
+    const std::string& text = benchGraphText();
+    for (auto _ : state) {
+        std::string compact = parseGraphJson(text).text();
+        benchmark::DoNotOptimize(compact.data());
+    }
+    setTextBytes(state);
+}
+
+void BM_ChannelFlowReport(benchmark::State& state) {
+    const std::string& text = benchGraphText();
+    for (auto _ : state) {
+        std::string report = channelFlowReport(text, {"clumpId", "length"});
+        benchmark::DoNotOptimize(report.data());
+    }
+    setTextBytes(state);
+}
+
+// The JSON library alone on the same text: what reading and writing cannot go below.
+void BM_JsonParse(benchmark::State& state) {
+    const std::string& text = benchGraphText();
+    for (auto _ : state) {
+        json parsed = json::parse(text);
+        benchmark::DoNotOptimize(parsed.size());
+    }
+    setTextBytes(state);
+}
+
+void BM_JsonDumpIndented(benchmark::State& state) {
+    const json parsed = json::parse(benchGraphText());
+    for (auto _ : state) {
+        std::string text = parsed.dump(2);
+        benchmark::DoNotOptimize(text.data());
+    }
+    setTextBytes(state);
+}
+
+void BM_JsonParseAndDump(benchmark::State& state) {
+    const std::string& text = benchGraphText();
+    for (auto _ : state) {
+        std::string compact = json::parse(text).dump();
+        benchmark::DoNotOptimize(compact.data());
+    }
+    setTextBytes(state);
+}
+
 // Thread counts: 1 and all (0 lets the pool use every hardware thread).
 void threadCounts(benchmark::internal::Benchmark* b) {
     b->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -193,6 +358,14 @@ BENCHMARK(BM_PlainLerpOfPointsAndWidths)->Apply(threadCounts);
 BENCHMARK(BM_GuidesFromStrands)->Apply(threadCounts);
 BENCHMARK(BM_StrandsFromGuides)->Apply(threadCounts);
 BENCHMARK(BM_MemcpyOfGuidePoints)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Graph files run on the calling thread alone.
+BENCHMARK(BM_ParseGraphDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteGraphJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonDumpIndented)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseGraphJsonAndText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParseAndDump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelFlowReport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran

@@ -39,8 +39,6 @@ struct ThreadScope {
     ~ThreadScope() { setThreadCount(0); }
 };
 
-float unitFloat(uint64_t h) { return static_cast<float>(h >> 40) * 0x1p-24f; }
-
 StrandRoot hashedRoot(uint64_t key, std::size_t triangles) {
     const uint64_t h = hashMix(key);
     float u = unitFloat(hashMix(h + 1)), v = unitFloat(hashMix(h + 2));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace velloran {
@@ -21,6 +22,9 @@ struct EvaluationPass {
     std::map<uint32_t, StrandResolution> resolutions;
     // EvalContext::hash of the pass's context, once computed: every key starts from it.
     std::optional<uint64_t> contextHash;
+    // Nodes whose key assumed that a bypassed node upstream passes a value on before anyone
+    // knew what its first input holds; they are keyed again once it is known.
+    std::set<uint32_t> guessedKeys;
 };
 
 // What stands in for the held results during a pass with caching off: outputs are kept only

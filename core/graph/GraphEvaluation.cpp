@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
+#include <utility>
 
 namespace velloran {
 
@@ -170,6 +172,16 @@ void markTimeVarying(std::vector<PortValue>& outputs) {
     }
 }
 
+// Keys every node whose key guessed again, now that the inputs pulled tell more. Each stays in
+// the pass's key set, which marks the results the pass used.
+void rekeyGuessed(const Graph& graph, const EvalContext& context, EvaluationPass& pass) {
+    const std::set<uint32_t> guessed = std::exchange(pass.guessedKeys, {});
+    for (const uint32_t id : guessed)
+        pass.keys.erase(id);
+    for (const uint32_t id : guessed)
+        graph.cacheKey(id, context, pass);
+}
+
 bool sameOutputs(const std::vector<PortValue>& a, const std::vector<PortValue>& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), samePortValue);
 }
@@ -272,12 +284,7 @@ std::vector<PortValue> Graph::evaluateNode(uint32_t id, const EvalContext& conte
     Operator& op = *n.op;
 
     // A held or adopted result under the current key is reused without running anything.
-    uint64_t key = 0;
-    if (transient != nullptr) {
-        if (const auto kept = transient->results.find(id); kept != transient->results.end())
-            return kept->second;
-    } else {
-        key = cacheKey(id, context, pass);
+    const auto heldResult = [&](uint64_t key) {
         bool hit = n.hasResult && n.cachedKey == key;
         if (!hit) {
             if (const auto adopted = adoptedResults.find(key); adopted != adoptedResults.end()) {
@@ -285,18 +292,25 @@ std::vector<PortValue> Graph::evaluateNode(uint32_t id, const EvalContext& conte
                 hit = true;
             }
         }
-        if (hit) {
-            if (op.reevaluatesOnCacheHit()) {
-                try {
-                    n.cachedOutputs = op.evaluateAll(nodeCtx, {});
-                } catch (const GraphError& e) {
-                    throw withNodeName(n, e);
-                }
-                if (const auto ms = runMs.find(id); ms != runMs.end())
-                    ms->second = 0.0;
+        if (hit && op.reevaluatesOnCacheHit()) {
+            try {
+                n.cachedOutputs = op.evaluateAll(nodeCtx, {});
+            } catch (const GraphError& e) {
+                throw withNodeName(n, e);
             }
-            return n.cachedOutputs;
+            if (const auto ms = runMs.find(id); ms != runMs.end())
+                ms->second = 0.0;
         }
+        return hit;
+    };
+    uint64_t key = 0;
+    if (transient != nullptr) {
+        if (const auto kept = transient->results.find(id); kept != transient->results.end())
+            return kept->second;
+    } else {
+        key = cacheKey(id, context, pass);
+        if (heldResult(key))
+            return n.cachedOutputs;
     }
 
     // Inputs are pulled first; a failure upstream keeps the upstream node's name only.
@@ -318,6 +332,18 @@ std::vector<PortValue> Graph::evaluateNode(uint32_t id, const EvalContext& conte
         const GraphNode& feeder = nodeConst(source);
         stamps[i] = feeder.resultStamp;
         inputChangeList[i] = inputChanges(n, i, feeder);
+    }
+
+    // The key guessed what a bypassed node upstream passes on; with the inputs pulled that is
+    // known, and a result is only ever kept under a key that does not guess.
+    if (transient == nullptr) {
+        if (pass.guessedKeys.count(id) != 0)
+            rekeyGuessed(*this, context, pass);
+        if (const uint64_t known = pass.keys.at(id); known != key) {
+            key = known;
+            if (heldResult(key))
+                return n.cachedOutputs;
+        }
     }
 
     const std::vector<Port> ins = op.inputs();

@@ -26,4 +26,14 @@ struct IncrementalInput {
 std::shared_ptr<const StrandChanges> incrementalChanges(const IncrementalInput& record,
                                                         std::size_t i);
 
+// True exactly when incrementalChanges(record, i) gives a record whose list is empty.
+bool inputUnchanged(const IncrementalInput& record, std::size_t i);
+
+// A list record whose indices are strictly ascending: the record itself when they already are,
+// else a new record listing each index once, ascending, with the same attributesOnly. Null and
+// every-strand records come back as they are. Incremental paths walk this list, so that no two
+// of their parallel tasks rewrite one strand.
+std::shared_ptr<const StrandChanges>
+sortedUniqueChanges(std::shared_ptr<const StrandChanges> changes);
+
 } // namespace velloran

@@ -35,4 +35,6 @@ bool ScalarField::perPoint() const { return field_ && field_->perPoint(); }
 
 bool ScalarField::readsStrands() const { return field_ && field_->readsStrands(); }
 
+bool ScalarField::isStrandLocal() const { return !field_ || field_->isStrandLocal(); }
+
 } // namespace velloran

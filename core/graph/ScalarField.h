@@ -44,6 +44,9 @@ public:
     bool perPoint() const;
     // Whether the value depends on the shape of the strands.
     bool readsStrands() const;
+    // Whether a strand's value depends on that strand alone: a bound field answers for itself;
+    // a constant always is.
+    bool isStrandLocal() const;
 
     // The parameter's number, clamped to its limits; 0 when absent or a map reference.
     float constant = 0.0f;

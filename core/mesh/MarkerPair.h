@@ -40,7 +40,8 @@ std::vector<MarkerPair> markerPointPairs(const std::vector<MarkerPair>& pairs,
 void checkMarkers(std::span<const Vec3f> points, const std::string& side);
 
 // The pairs of a JSON text (an array of {"old": side, "new": side}, each side with "face", "u",
-// "v" and/or "point"); blank text gives none. Throws std::invalid_argument beginning
+// "v" and/or "point"; a null u, v or coordinate, as written for a non-finite one, reads as 0);
+// blank text gives none. Throws std::invalid_argument beginning
 // "transfer markers: " for anything else; nothing partial is returned.
 std::vector<MarkerPair> parseMarkerPairs(const std::string& text);
 

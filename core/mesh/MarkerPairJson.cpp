@@ -28,7 +28,11 @@ const json& requireNumber(const json& value) {
     return value;
 }
 
-float readFloat(const json& value) { return requireNumber(value).get<float>(); }
+// The writer turns a non-finite coordinate into null; reading it as 0 keeps the file open, so
+// the marker can be fixed instead of every marker being lost.
+float readFloat(const json& value) {
+    return value.is_null() ? 0.0f : requireNumber(value).get<float>();
+}
 
 int32_t readFace(const json& value) { return detail::faceIndexFromJson(requireNumber(value)); }
 

@@ -136,7 +136,12 @@ bool isDeformedFromRest(const ScalpMesh& mesh) {
 
 float fieldBandForReach(float reach) {
     const float r = reach > 1e-6f ? reach : 1e-6f;
-    return std::exp2(std::ceil(std::log2(r)));
+    if (!std::isfinite(r))
+        return r;
+    // Exact, where log2 in float rounds a reach a few steps above a power of two down onto it.
+    int exponent = 0;
+    const float mantissa = std::frexp(r, &exponent);
+    return std::ldexp(1.0f, mantissa == 0.5f ? exponent - 1 : exponent);
 }
 
 std::shared_ptr<const MeshDistanceField>

@@ -1,4 +1,9 @@
 #include "graph/OperatorRegistry.h"
+#include "operators/AttributeOp.h"
+#include "operators/CullOp.h"
+#include "operators/NoiseOp.h"
+#include "operators/SmoothOp.h"
+#include "operators/SwitchOp.h"
 
 namespace velloran {
 
@@ -10,7 +15,11 @@ namespace {
 struct BuiltinOperatorsInstaller {
     BuiltinOperatorsInstaller() {
         installBuiltinOperators({
-            // Node types add their register functions here as they are built.
+            registerCullOperator,
+            registerSmoothOperator,
+            registerNoiseOperator,
+            registerAttributeOperator,
+            registerSwitchOperator,
         });
     }
 };

@@ -12,9 +12,6 @@ namespace {
 
 float clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
-// A uniform number in [0, 1) from the top 24 bits of a hash.
-float unitFromHash(uint64_t z) { return static_cast<float>(z >> 40) * 0x1p-24f; }
-
 float spotDistance(float across, float along, uint64_t cellSeed) {
     const int64_t column = detail::floorToInt64(across);
     const int64_t row = detail::floorToInt64(along);
@@ -24,9 +21,9 @@ float spotDistance(float across, float along, uint64_t cellSeed) {
             const uint64_t h = hashCombine(hashCombine(cellSeed, static_cast<uint64_t>(c)),
                                            static_cast<uint64_t>(q));
             const float centreAcross = static_cast<float>(c) + 0.5f +
-                                       0.6f * (unitFromHash(hashCombine(h, uint64_t{1})) - 0.5f);
+                                       0.6f * (unitFloat(hashCombine(h, uint64_t{1})) - 0.5f);
             const float centreAlong = static_cast<float>(q) + 0.5f +
-                                      0.6f * (unitFromHash(hashCombine(h, uint64_t{2})) - 0.5f);
+                                      0.6f * (unitFloat(hashCombine(h, uint64_t{2})) - 0.5f);
             const float da = across - centreAcross;
             const float dl = along - centreAlong;
             nearest = std::min(nearest, std::sqrt(da * da + dl * dl));
@@ -143,7 +140,7 @@ FeatherJitter featherPatternJitter(const FeatherPattern& pattern, uint64_t key) 
     const uint64_t c = hashMix(hashCombine(key, pattern.seed ^ uint64_t{0x7A77E5}));
     // The splitmix64 output function F at c + k G is hashMix(c + (k - 1) G), since
     // hashMix(x) = F(x + G).
-    const auto draw = [c](uint64_t k) { return unitFromHash(hashMix(c + (k - 1) * kGolden)); };
+    const auto draw = [c](uint64_t k) { return unitFloat(hashMix(c + (k - 1) * kGolden)); };
     FeatherJitter jitter;
     jitter.scale = 1.0f + (2.0f * draw(3) - 1.0f) * pattern.scaleRandom;
     if (!(jitter.scale > 0.05f))

@@ -2,6 +2,7 @@
 
 #include "strands/parallelFor.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace velloran {
@@ -11,9 +12,13 @@ namespace {
 constexpr std::size_t offsetChunk = 65536;
 constexpr std::size_t subsetGrain = 256;
 
-// Source and destination of one channel in a subset copy, looked up once per channel.
+// Source and destination of one channel in a subset copy, looked up once per channel. A
+// channel may be shorter than its strands or points: entries it does not cover read as its
+// default.
 struct ChannelCopy {
     const float* from;
+    uint64_t length;
+    float fallback;
     float* to;
 };
 
@@ -24,9 +29,18 @@ std::vector<ChannelCopy> subsetChannels(const StrandSet::ChannelMap& source,
     for (const auto& [name, channel] : source) {
         StrandSet::Channel& entry = result[name];
         entry.defaultValue = channel.defaultValue;
-        copies.push_back({channel.values.get().data(), entry.values.allocate(count)});
+        const std::vector<float>& values = channel.values.get();
+        copies.push_back(
+            {values.data(), values.size(), channel.defaultValue, entry.values.allocate(count)});
     }
     return copies;
+}
+
+// Copies `count` values of `c` from `begin` to `out`, the default where the channel ends.
+void copyCovered(const ChannelCopy& c, uint64_t begin, uint64_t count, uint64_t out) {
+    const uint64_t covered = begin < c.length ? std::min(count, c.length - begin) : 0;
+    std::copy(c.from + begin, c.from + begin + covered, c.to + out);
+    std::fill(c.to + out + covered, c.to + out + count, c.fallback);
 }
 
 void resetChannels(StrandSet::ChannelMap& channels, uint64_t count) {
@@ -125,7 +139,7 @@ StrandSet StrandSet::subset(const std::vector<uint64_t>& indices) const {
             idsOut[j] = idsIn[s];
             rootsOut[j] = rootsIn[s];
             for (const ChannelCopy& c : strandCopies)
-                c.to[j] = c.from[s];
+                c.to[j] = s < c.length ? c.from[s] : c.fallback;
             const uint64_t begin = from[s];
             const uint64_t count = from[s + 1] - begin;
             const uint64_t out = to[j];
@@ -133,7 +147,7 @@ StrandSet StrandSet::subset(const std::vector<uint64_t>& indices) const {
             if (widthsOut != nullptr)
                 std::copy(widthsIn + begin, widthsIn + begin + count, widthsOut + out);
             for (const ChannelCopy& c : pointCopies)
-                std::copy(c.from + begin, c.from + begin + count, c.to + out);
+                copyCovered(c, begin, count, out);
         },
         subsetGrain);
 

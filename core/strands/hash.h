@@ -15,8 +15,8 @@ constexpr uint64_t hashMix(uint64_t x) {
     return z ^ (z >> 31);
 }
 
-// The top 24 bits of a hash as a float in [0, 1); exact, so every platform gives the same value.
-inline float unitFloat(std::uint64_t h) { return static_cast<float>(h >> 40) * 0x1p-24f; }
+// The top 24 bits of a hash as a float in [0, 1): (h >> 40) x 2^-24, exact in single precision.
+constexpr float unitFloat(uint64_t h) { return static_cast<float>(h >> 40) * 0x1p-24f; }
 
 // Folds a value into a running seed; order matters. Every content hash and cache key of the
 // system is built with these formulas.

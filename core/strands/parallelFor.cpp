@@ -93,10 +93,16 @@ void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkF
     ThreadSettings& settings = threadSettings();
     initThreadsFromEnvironment(settings);
     std::shared_ptr<tbb::task_arena> arena;
+    std::size_t arenaThreads = 0;
     {
         std::lock_guard lock(settings.mutex);
         arena = settings.arena;
+        arenaThreads = settings.configuredCount;
     }
+    // A loop started inside a narrower arena (a runWithThreads job, or its chunks) stays there:
+    // entering the shared arena would lift the job's limit.
+    if (arena && tbb::this_task_arena::max_concurrency() < static_cast<int>(arenaThreads))
+        arena.reset();
     const auto loop = [&] {
         tbb::parallel_for(
             tbb::blocked_range<std::size_t>(begin, end, grain),

@@ -9,7 +9,8 @@ namespace detail {
 using ChunkFunction = void (*)(const void* ctx, std::size_t begin, std::size_t end);
 
 // Calls fn(ctx, b, e) for disjoint chunks [b, e) covering [begin, end), possibly on several
-// threads, inside the shared arena when a thread count is configured. grain must be >= 1.
+// threads, inside the shared arena when a thread count is configured, except that a loop
+// started in a narrower arena (a runWithThreads job) stays in it. grain must be >= 1.
 // The first exception of any chunk cancels the rest and is rethrown unchanged.
 void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkFunction fn,
                    const void* ctx);
@@ -39,8 +40,8 @@ void parallelFor(std::size_t begin, std::size_t end, const Body& body, std::size
         body(i);
 }
 
-// Runs fn(ctx) on the calling thread, inside a temporary arena of `threads` threads when that is
-// below threadCount(); 0 means no limit.
+// Runs fn(ctx) on the calling thread, inside an arena of `threads` threads when that is below
+// threadCount(), so that its loops use at most that many; 0 means no limit.
 void runWithThreads(std::size_t threads, void (*fn)(void*), void* ctx);
 
 // Sets the process-wide thread count (0 = default pool); VELLORAN_THREADS is never read after.

@@ -1,5 +1,7 @@
 #include "exchange/StrandGroup.h"
 
+#include "strands/tests/shortChannelFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -102,6 +104,33 @@ TEST(StrandGroup, BarbsAreFoundPerGroup) {
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_FALSE(groups[0].hasBarbs);
     EXPECT_TRUE(groups[1].hasBarbs);
+}
+
+TEST(StrandGroup, GroupsOfShortChannelsTakeTheirDefaults) {
+    const StrandSet set = testing::shortChannelStrands();
+    const std::vector<StrandGroup> groups = strandGroupsByChannel(set, "groupId", "hair", {});
+    ASSERT_EQ(groups.size(), 2u);
+    std::vector<StrandGroup> copies;
+    for (const StrandGroup& group : groups)
+        copies.push_back({group.id, group.name, group.strands, group.hasBarbs});
+    const std::vector<StrandGroup> split = splitStrandGroups(std::move(copies), 2);
+    ASSERT_EQ(split.size(), 3u);
+    struct Case {
+        const StrandGroup& group;
+        std::string name;
+        std::vector<uint64_t> ids;
+    };
+    const Case cases[] = {{groups[0], "hair", {101, 102, 103}},
+                          {groups[1], "group2", {100}},
+                          {split[0], "hair_0", {101, 102}},
+                          {split[1], "hair_1", {103}},
+                          {split[2], "group2", {100}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.group.name, c.name);
+        EXPECT_EQ(idsOf(c.group.strands), c.ids);
+        testing::expectCoveredOrDefault(c.group.strands, set);
+    }
 }
 
 TEST(StrandGroup, SplitsLargeGroupsIntoNearEqualChunks) {

@@ -2,13 +2,9 @@
 
 namespace velloran::detail {
 
-uint64_t textureHash(const std::string&) { return 0; }
+uint64_t textureHash(const std::string& path) { return velloran::textureHash(path); }
 
 uint64_t expressionInputsHash(const std::string&, const EvalContext&) { return 0; }
-
-TextureHashScope::TextureHashScope() = default;
-
-TextureHashScope::~TextureHashScope() = default;
 
 ExpressionEnvironment expressionEnvironment(const EvalContext&) { return {}; }
 

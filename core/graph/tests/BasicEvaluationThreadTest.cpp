@@ -1,7 +1,9 @@
 #include "graph/BasicEvaluationThread.h"
 
 #include <gtest/gtest.h>
+#include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -28,12 +30,15 @@ struct FakeJob {
         // Threads that took part in a parallel loop of the job.
         std::mutex seenMutex;
         std::set<std::thread::id> seen;
+        int widest = 0;
         parallelFor(0, 64, [&](std::size_t) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             std::lock_guard seenLock(seenMutex);
             seen.insert(std::this_thread::get_id());
+            widest = std::max(widest, tbb::this_task_arena::max_concurrency());
         });
         loopThreads = seen.size();
+        loopArenaWidth = widest;
         thread = std::this_thread::get_id();
         {
             std::lock_guard lock(log.mutex);
@@ -48,6 +53,7 @@ struct FakeJob {
     int sleepMs;
     std::vector<int> order; // this job's own entry, for checks after the take
     std::size_t loopThreads = 0;
+    int loopArenaWidth = 0; // the widest arena a chunk of the loop ran in
     std::thread::id thread;
     std::atomic<bool> finished{false};
 };
@@ -107,6 +113,22 @@ TEST(ConcurrentEvaluationThread, ThreadCountLimitsTheJobsParallelLoops) {
             EXPECT_LE(job->loopThreads, count) << count;
         }
     }
+}
+
+TEST(ConcurrentEvaluationThread, ThreadCountHoldsUnderASharedPool) {
+    if (hardwareThreadCount() < 4)
+        GTEST_SKIP() << "needs at least 4 hardware threads";
+    const std::size_t before = threadCount() == hardwareThreadCount() ? 0 : threadCount();
+    setThreadCount(hardwareThreadCount() - 1);
+    RunLog log;
+    BasicEvaluationThread<FakeJob> runner;
+    runner.threadCount = 2;
+    runner.start(std::make_shared<FakeJob>(1, log));
+    const auto job = runner.takeResult();
+    setThreadCount(before);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->loopArenaWidth, 2);
+    EXPECT_LE(job->loopThreads, 2u);
 }
 
 } // namespace

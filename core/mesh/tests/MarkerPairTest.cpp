@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace velloran {
@@ -111,6 +113,22 @@ TEST(MarkerPair, WritesCompactSortedJsonThatReadsBack) {
     std::vector<MarkerPair> expected = pairs;
     expected[0].newSide.location = {-1, 0, 0};
     expectPairs(parseMarkerPairs(markerPairsJson(pairs)), expected, "round trip");
+}
+
+TEST(MarkerPair, NonFiniteNumbersAreWrittenAsNullAndReadBackAsZero) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<MarkerPair> pairs = {
+        {{{1, nan, 0.25f}, {inf, 2, -inf}}, {{-1, 0, 0}, {3, nan, 4}}},
+        {{{2, 0.5f, inf}, {5, 6, 7}}, {{0, 0.125f, 0.5f}, {8, 9, 10}}},
+    };
+    const std::string text = markerPairsJson(pairs);
+    EXPECT_NE(text.find("null"), std::string::npos) << text;
+    const std::vector<MarkerPair> expected = {
+        {{{1, 0, 0.25f}, {0, 2, 0}}, {{-1, 0, 0}, {3, 0, 4}}},
+        {{{2, 0.5f, 0}, {5, 6, 7}}, {{0, 0.125f, 0.5f}, {8, 9, 10}}},
+    };
+    expectPairs(parseMarkerPairs(text), expected, text);
 }
 
 TEST(MarkerPair, ChecksForCoincidentMarkers) {

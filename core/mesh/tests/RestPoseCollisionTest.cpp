@@ -54,6 +54,16 @@ TEST(RestPoseCollision, FarPointsStayClearWithinTheirClearRadius) {
     EXPECT_EQ(after.tilesClassified, before.tilesClassified);
 }
 
+TEST(RestPoseCollision, RestFieldBandReachesPastAReachJustAboveAPowerOfTwo) {
+    DistanceFieldOptions options;
+    options.cellSize = 0.125f;
+    const float reach = std::nextafter(16.0f, 32.0f);
+    const auto collision =
+        makeRestPoseCollision(liftedStrip(10, 0.25f), 0.5f, 0.5f, reach, options);
+    ASSERT_NE(collision, nullptr);
+    EXPECT_EQ(collision->restField->band, 32.0f);
+}
+
 TEST(RestPoseCollision, PushesOutOfTheCurrentPose) {
     const auto mesh = liftedStrip(10, 0.25f);
     const auto collision = collisionOf(mesh);

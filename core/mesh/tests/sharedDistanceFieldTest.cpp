@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -81,12 +82,22 @@ TEST(MeshDistanceFieldFrontDoor, BandIsTheReachRoundedUpToAPowerOfTwo) {
         float reach;
         float band;
     };
-    const Case cases[] = {{0.3f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0x1p-19f}, {3.0f, 4.0f}};
+    std::vector<Case> cases = {{0.3f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0x1p-19f}, {3.0f, 4.0f}};
     const auto mesh = makeSphere(0.5f, 12, 6);
-    for (const Case& c : cases) {
-        EXPECT_EQ(fieldBandForReach(c.reach), c.band) << c.reach;
+    for (const Case& c : cases)
         EXPECT_EQ(meshDistanceField(mesh, 0.01f, c.reach, {})->band, c.band) << c.reach;
+    // A power of two is its own band; one to eleven steps of float above it, the next power.
+    for (int e = -19; e <= 40; ++e) {
+        const float power = std::ldexp(1.0f, e);
+        cases.push_back({power, power});
+        float above = power;
+        for (int step = 1; step <= 11; ++step) {
+            above = std::nextafter(above, 2 * power);
+            cases.push_back({above, 2 * power});
+        }
     }
+    for (const Case& c : cases)
+        EXPECT_EQ(fieldBandForReach(c.reach), c.band) << std::hexfloat << c.reach;
 }
 
 TEST(MeshDistanceFieldFrontDoor, CellSizeFromTheOptionsOrTheMesh) {

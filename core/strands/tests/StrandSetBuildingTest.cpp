@@ -1,6 +1,8 @@
 #include "strands/StrandSet.h"
 
+#include "shortChannelFixture.h"
 #include "strandFixtures.h"
+#include "strands/FeatherBarbs.h"
 #include "strands/hash.h"
 #include "strands/memoryCaches.h"
 #include "strands/parallelFor.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -110,6 +113,36 @@ TEST(StrandSetBuilding, SubsetCopiesTheListedStrandsInOrder) {
     EXPECT_EQ(none.strandChannelNames(), std::vector<std::string>{"a"});
     EXPECT_EQ(none.pointChannelDefault("b"), 2.5f);
     EXPECT_TRUE(none.pointChannel("b")->empty());
+}
+
+TEST(StrandSetBuilding, SubsetsTakeTheDefaultWhereAChannelFallsShort) {
+    const StrandSet set = testing::shortChannelStrands();
+    struct Case {
+        std::string what;
+        std::function<StrandSet(const StrandSet&)> take;
+        std::vector<uint64_t> ids;
+    };
+    const std::vector<Case> cases = {
+        {"subset",
+         [](const StrandSet& s) {
+             return s.subset({3, 1, 0, 1});
+         },
+         {103, 101, 100, 101}},
+        {"onlyShafts", [](const StrandSet& s) { return onlyShafts(s); }, {100}},
+        {"stripFeatherShafts",
+         [](const StrandSet& s) { return stripFeatherShafts(s); },
+         {101, 102, 103}},
+        {"applyBarbDensity",
+         [](const StrandSet& s) { return applyBarbDensity(s, 0.0f, 1.0f); },
+         {100, 102, 103}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StrandSet result = c.take(set);
+        EXPECT_EQ(result.ids.get(), c.ids);
+        EXPECT_TRUE(result.validate());
+        testing::expectCoveredOrDefault(result, set);
+    }
 }
 
 TEST(StrandSetBuilding, KeepStrandIsStableAndGrowsWithTheFraction) {

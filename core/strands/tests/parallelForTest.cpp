@@ -168,6 +168,63 @@ TEST(ParallelFor, RunWithThreadsLimitsOnlyBelowTheCurrentCount) {
                  std::logic_error);
 }
 
+TEST(ParallelFor, LoopsOfARunWithThreadsJobStayWithinItsLimitUnderASharedPool) {
+    ThreadCountGuard guard;
+    if (hardwareThreadCount() < 4)
+        GTEST_SKIP() << "needs at least 4 hardware threads";
+    setThreadCount(hardwareThreadCount() - 1);
+    // The widest arena any chunk of the job's loops, nested ones included, ran in.
+    struct Job {
+        std::atomic<int> widest{0};
+        void note() {
+            const int width = tbb::this_task_arena::max_concurrency();
+            int seen = widest.load();
+            while (width > seen && !widest.compare_exchange_weak(seen, width)) {
+            }
+        }
+    };
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{2}}) {
+        Job job;
+        runWithThreads(
+            threads,
+            [](void* ctx) {
+                auto& j = *static_cast<Job*>(ctx);
+                parallelFor(0, 64, [&](std::size_t) {
+                    j.note();
+                    parallelFor(0, 8, [&](std::size_t) { j.note(); });
+                });
+            },
+            &job);
+        EXPECT_EQ(job.widest.load(), static_cast<int>(threads));
+    }
+}
+
+TEST(ConcurrentParallelFor, ThreadsStartingLoopsAtOnceEachCoverTheirOwnRange) {
+    ThreadCountGuard guard;
+    constexpr std::size_t starters = 4, rounds = 6, outer = 24, inner = 200;
+    for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{0}}) {
+        SCOPED_TRACE(count);
+        setThreadCount(count);
+        // Plain counters: each index belongs to one chunk, and the join orders it for the reader.
+        std::vector<std::vector<int>> hits(starters, std::vector<int>(outer * inner, 0));
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < starters; ++t)
+            threads.emplace_back([&hits, t] {
+                for (std::size_t round = 0; round < rounds; ++round)
+                    parallelFor(0, outer, [&](std::size_t o) {
+                        parallelFor(
+                            0, inner, [&](std::size_t i) { ++hits[t][o * inner + i]; }, 16);
+                    });
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (std::size_t t = 0; t < starters; ++t)
+            EXPECT_EQ(std::count(hits[t].begin(), hits[t].end(), static_cast<int>(rounds)),
+                      static_cast<std::ptrdiff_t>(outer * inner))
+                << t;
+    }
+}
+
 // Run in their own processes with VELLORAN_THREADS set (see CMakeLists.txt); skipped in a
 // process started without it.
 bool startedWithEnvironment() { return std::getenv("VELLORAN_THREADS") != nullptr; }

@@ -1,0 +1,67 @@
+#include "graph/NodeLibrary.h"
+
+#include "LibraryListing.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace velloran {
+namespace {
+
+using testing::entry;
+using testing::LibraryListing;
+
+TEST(NodeLibrary, TheListingIsEmptyUntilOneIsInstalled) {
+    EXPECT_TRUE(nodeLibrary().empty());
+    {
+        const LibraryListing listing({entry("a", "{}"), entry("b", "", "broken")});
+        const std::vector<LibraryNode> nodes = nodeLibrary();
+        ASSERT_EQ(nodes.size(), 2u);
+        EXPECT_EQ(nodes[1].error, "broken");
+    }
+    EXPECT_TRUE(nodeLibrary().empty());
+    EXPECT_FALSE(setNodeLibraryListing(nullptr));
+}
+
+TEST(NodeLibrary, AListingMayReadTheLibraryItself) {
+    int calls = 0;
+    const NodeLibraryListing previous = setNodeLibraryListing([&calls] {
+        if (calls++ > 0)
+            return std::vector<LibraryNode>{entry("inner", "{}")};
+        std::vector<LibraryNode> nodes = nodeLibrary();
+        nodes.push_back(entry("outer", "{}"));
+        return nodes;
+    });
+    const std::vector<LibraryNode> nodes = nodeLibrary();
+    setNodeLibraryListing(previous);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].id, "inner");
+    EXPECT_EQ(nodes[1].id, "outer");
+}
+
+TEST(ConcurrentNodeLibrary, ReadersSeeOneListingOrTheOther) {
+    std::atomic<bool> mixed{false};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&mixed] {
+            for (int i = 0; i < 200; ++i) {
+                const std::vector<LibraryNode> nodes = nodeLibrary();
+                if (!nodes.empty() && (nodes.size() != 1 || nodes[0].id != "a"))
+                    mixed = true;
+            }
+        });
+    for (int i = 0; i < 50; ++i) {
+        const LibraryListing listing({entry("a", "{}")});
+        std::this_thread::yield();
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_FALSE(mixed);
+    EXPECT_TRUE(nodeLibrary().empty());
+}
+
+} // namespace
+} // namespace velloran

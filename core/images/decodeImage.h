@@ -1,0 +1,19 @@
+#pragma once
+
+#include "images/Texture.h"
+
+#include <memory>
+#include <string>
+
+namespace velloran {
+
+// Decodes an image file (PNG, JPEG, TGA, BMP, PSD, GIF, HDR, PIC, PNM) into RGBA floats, rows
+// from the top: grey becomes red = green = blue, a missing alpha 1; 8-bit samples are divided
+// by 255, 16-bit ones by 65535, HDR values kept. Throws TextureError "cannot read '<path>': "
+// and the decoder's reason, or "...': empty image".
+std::unique_ptr<Texture::Image> decodeImage(const std::string& path);
+
+// Whether the file starts with "P5" or "P6" (binary PGM or PPM); false when it cannot be read.
+bool isBinaryPnm(const std::string& path);
+
+} // namespace velloran

@@ -1,0 +1,20 @@
+#include "operators/ProfileTable.h"
+
+#include "strands/StrandSet.h"
+
+namespace velloran {
+
+ProfileTable::ProfileTable(const Ramp& ramp, const StrandSet& strands)
+    : ramp_(ramp), count_(strands.uniformPointCount()) {
+    values_.resize(count_);
+    for (uint64_t i = 0; i < count_; ++i)
+        values_[i] = evaluate(i, count_);
+}
+
+float ProfileTable::evaluate(uint64_t i, uint64_t n) const {
+    if (n < 2)
+        return ramp_.evaluate(0.0f);
+    return ramp_.evaluate(static_cast<float>(i) / static_cast<float>(n - 1));
+}
+
+} // namespace velloran

@@ -1,0 +1,126 @@
+#include "operators/noiseDisplacement.h"
+
+#include "strands/GradientNoise.h"
+#include "strands/NoiseTable.h"
+#include "strands/Polyline.h"
+#include "strands/hash.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velloran {
+
+namespace {
+
+constexpr uint64_t golden = 0x9e3779b97f4a7c15ull;
+constexpr uint64_t selectionSalt = 0xf822;
+// Knots lie along z at this spacing, so consecutive knots are unrelated.
+constexpr float knotSpacing = 1.618034f;
+
+// The noise at one sample point: the strand's table along its line, or the plain fractal sum
+// at a world position.
+class NoiseSampler {
+public:
+    NoiseSampler(const StrandNoise& noise, const float* weights)
+        : noise_(noise), weights_(weights), table_(noise.seed, noise.octaves, weights) {}
+
+    Vec3f operator()(const Vec3f& q) {
+        if (!noise_.worldSpace)
+            return table_.sample(q);
+        return vectorFbmNoise(q, noise_.seed, table_.octaveCount(), weights_);
+    }
+
+private:
+    const StrandNoise& noise_;
+    const float* weights_;
+    NoiseTable table_;
+};
+
+float featuresPerSegment(const Vec3f* points, std::size_t n, const StrandNoise& noise) {
+    if (noise.kinky || n < 2)
+        return 0.0f;
+    const float perSegment = noise.frequency / static_cast<float>(n - 1);
+    return noise.worldSpace ? polylineLength(points, n) * perSegment : perSegment;
+}
+
+void displaceSmooth(Vec3f* points, std::size_t n, const float* weights, const Vec3f& offset,
+                    const StrandNoise& noise, NoiseSampler& sample) {
+    for (std::size_t j = 1; j < n; ++j) {
+        const float w = weights[j];
+        if (w == 0.0f)
+            continue;
+        const float t = static_cast<float>(j) / static_cast<float>(n - 1);
+        const Vec3f q = noise.worldSpace
+                            ? noise.frequency * points[j]
+                            : Vec3f{offset.x, offset.y, offset.z + noise.frequency * t};
+        points[j] += w * sample(q);
+    }
+}
+
+void displaceKinky(Vec3f* points, std::size_t n, const float* weights, const Vec3f& offset,
+                   const StrandNoise& noise, NoiseSampler& sample) {
+    const Vec3f base = noise.worldSpace ? noise.frequency * points[0] : offset;
+    const auto knot = [&](float k) { return sample(base + Vec3f{0.0f, 0.0f, knotSpacing * k}); };
+    float arc = 0.0f;
+    Vec3f before = points[0];
+    bool remembered = false;
+    float cell = 0.0f;
+    Vec3f start;
+    Vec3f end;
+    for (std::size_t j = 1; j < n; ++j) {
+        const Vec3f p = points[j];
+        arc += length(p - before);
+        before = p;
+        const float w = weights[j];
+        if (w == 0.0f)
+            continue;
+        const float c =
+            noise.frequency *
+            (noise.worldSpace ? arc : static_cast<float>(j) / static_cast<float>(n - 1));
+        const float k = std::floor(c);
+        if (!remembered || cell != k) {
+            if (remembered && cell == k - 1.0f) {
+                start = end;
+            } else {
+                start = knot(k);
+            }
+            end = knot(k + 1.0f);
+            cell = k;
+            remembered = true;
+        }
+        points[j] = p + w * (start + (end - start) * (c - k));
+    }
+}
+
+} // namespace
+
+float noiseSelection(uint64_t id, uint64_t seed) {
+    return unitFloat(hashCombine(id, seed ^ selectionSalt));
+}
+
+Vec3f strandNoiseOffset(uint64_t id, uint64_t seed) {
+    const uint64_t key = hashMix(hashCombine(id, seed));
+    return {1000.0f * unitFloat(hashMix(key + 3 * golden)),
+            1000.0f * unitFloat(hashMix(key + 2 * golden)),
+            1000.0f * unitFloat(hashMix(key + golden))};
+}
+
+void displaceStrand(Vec3f* points, std::size_t n, const float* weights, uint64_t id,
+                    const StrandNoise& noise) {
+    if (n < 2)
+        return;
+    const int32_t octaves = std::clamp(noise.octaves, 1, 8);
+    float octaveWeightsOf[8];
+    octaveWeights(featuresPerSegment(points, n, noise), octaves, octaveWeightsOf);
+    StrandNoise clamped = noise;
+    clamped.octaves = octaves;
+    // Kinky knots take every octave at full weight.
+    NoiseSampler sample(clamped, noise.kinky ? nullptr : octaveWeightsOf);
+    const Vec3f offset = noise.worldSpace ? Vec3f{} : strandNoiseOffset(id, noise.seed);
+    if (noise.kinky)
+        displaceKinky(points, n, weights, offset, clamped, sample);
+    else
+        displaceSmooth(points, n, weights, offset, clamped, sample);
+}
+
+} // namespace velloran

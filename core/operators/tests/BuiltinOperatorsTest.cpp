@@ -1,0 +1,375 @@
+#include "graph/Graph.h"
+#include "graph/IncrementalInput.h"
+#include "graph/OperatorRegistry.h"
+#include "graph/evaluationSwitches.h"
+#include "graph/paramSpecs.h"
+#include "graph/strandsFromGuides.h"
+#include "guides/GuideSet.h"
+#include "operatorFixtures.h"
+#include "operators/matchingStrands.h"
+#include "strands/hash.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace velloran {
+namespace {
+
+TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
+    struct Case {
+        std::string type;
+        // Category, description and keywords; no label, not hidden.
+        std::array<std::string, 3> info;
+        std::string role;
+        std::vector<Port> inputs;
+        Port output;
+        std::vector<std::string> graphInputs;
+    };
+    const Port strandsIn{"strands", PortType::Strands};
+    const Port curvesIn{"strands", PortType::Curves};
+    const Port strandsOut{"out", PortType::Strands};
+    const Port curvesOut{"out", PortType::Curves};
+    const Case cases[] = {
+        {"Attribute",
+         {"utility",
+          "Writes a per-strand channel for later nodes or the shader: a number, a map or an "
+          "expression.",
+          "channel primvar data"},
+         "utility",
+         {strandsIn},
+         strandsOut,
+         {"scalp"}},
+        {"Switch",
+         {"utility", "Picks one of several inputs: look variants.", "variant choose pick"},
+         "utility",
+         {{"a", PortType::Strands, true}, {"b", PortType::Strands, true}},
+         strandsOut,
+         {}},
+        {"Noise",
+         {"look", "Random displacement; on a fraction of the strands at a high frequency, frizz.",
+          "frizz random jitter"},
+         "look",
+         {curvesIn},
+         curvesOut,
+         {}},
+        {"Cull",
+         {"grow", "Thins strands out: bald or thin patches.", "thin bald density remove patches"},
+         "shape",
+         {curvesIn},
+         curvesOut,
+         {"scalp"}},
+        {"Smooth",
+         {"shape",
+          "Takes out bumps up to a size (a share of the length; 1 straightens), keeping lengths "
+          "and roots.",
+          "relax straighten bumps"},
+         "shape",
+         {curvesIn},
+         curvesOut,
+         {"scalp"}},
+    };
+    const OperatorRegistry& registry = OperatorRegistry::instance();
+    for (const Case& c : cases) {
+        const OperatorInfo* info = registry.find(c.type);
+        ASSERT_NE(info, nullptr) << c.type << " is not registered";
+        EXPECT_EQ(info->category, c.info[0]) << c.type;
+        EXPECT_EQ(info->description, c.info[1]) << c.type;
+        EXPECT_EQ(info->keywords, c.info[2]) << c.type;
+        EXPECT_EQ(info->label, "") << c.type;
+        EXPECT_FALSE(info->hidden) << c.type;
+        const auto op = registry.create(c.type);
+        EXPECT_EQ(op->typeName(), c.type);
+        EXPECT_EQ(op->role(), c.role) << c.type;
+        EXPECT_EQ(op->latestVersion(), 1) << c.type;
+        EXPECT_EQ(op->graphInputsRead(), c.graphInputs) << c.type;
+        const std::vector<Port> inputs = op->inputs();
+        ASSERT_EQ(inputs.size(), c.inputs.size()) << c.type;
+        for (std::size_t k = 0; k < inputs.size(); ++k) {
+            EXPECT_EQ(inputs[k].name, c.inputs[k].name) << c.type;
+            EXPECT_EQ(inputs[k].type, c.inputs[k].type) << c.type << " input " << k;
+            EXPECT_EQ(inputs[k].optional, c.inputs[k].optional) << c.type << " input " << k;
+        }
+        EXPECT_EQ(op->output().name, c.output.name) << c.type;
+        EXPECT_EQ(op->output().type, c.output.type) << c.type;
+        EXPECT_EQ(op->outputs().size(), 1u) << c.type;
+    }
+}
+
+// The strands every Strands or Curves input of the walk gets: enough strands that loops split
+// into several chunks, of mixed point counts, with a channel.
+class FixtureStrandsOp : public Operator {
+public:
+    std::string typeName() const override { return "FixtureStrands"; }
+    std::vector<Port> inputs() const override { return {}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        static const std::shared_ptr<const StrandSet> strands = [] {
+            std::vector<uint64_t> counts;
+            for (uint64_t i = 0; i < 700; ++i)
+                counts.push_back(3 + i % 11);
+            auto set = optest::wavyStrands(counts);
+            std::vector<float>& tone = set->addStrandChannel("tone", 0.0f);
+            for (std::size_t i = 0; i < tone.size(); ++i)
+                tone[i] = static_cast<float>(i % 5) / 4.0f;
+            return std::shared_ptr<const StrandSet>(set);
+        }();
+        return PortValue{strands};
+    }
+};
+
+// A value of the parameter other than `current`, within its hard limits and, for numbers,
+// towards the inside of its slider range.
+ParamValue changedValue(const ParamSpec& spec, const ParamValue& current) {
+    const double lo = spec.hardMin.value_or(-1e9);
+    const double hi = std::min(spec.hardMax.value_or(1e9), spec.softMax.value_or(1e9));
+    if (const auto* b = std::get_if<bool>(&current))
+        return !*b;
+    if (const auto* i = std::get_if<long long>(&current))
+        return static_cast<double>(*i + 1) <= hi ? *i + 1 : *i - 1;
+    if (const auto* d = std::get_if<double>(&current))
+        return *d + 0.25 <= hi ? *d + 0.25 : std::max(lo, *d - 0.25);
+    if (const auto* text = std::get_if<std::string>(&current)) {
+        const auto it = std::find(spec.choices.begin(), spec.choices.end(), *text);
+        if (it != spec.choices.end())
+            return it + 1 != spec.choices.end() ? *(it + 1) : spec.choices.front();
+        return *text + "x";
+    }
+    if (const auto* v = std::get_if<Vec3f>(&current))
+        return *v + Vec3f{0.5f, 0.0f, 0.0f};
+    if (const auto* ramp = std::get_if<Ramp>(&current)) {
+        Ramp more = *ramp;
+        more.keys.push_back({0.5f, 0.25f});
+        more.sortKeys();
+        return more;
+    }
+    MapRef map = std::get<MapRef>(current);
+    map.min += 0.5f;
+    return map;
+}
+
+// What an output holds, as a number two runs must agree on.
+uint64_t outputHash(const PortValue& value, const std::string& type) {
+    if (const auto strands = sharedInput<StrandSet>(value))
+        return strands->contentHash();
+    if (const auto guides = sharedInput<GuideSet>(value))
+        return strandsFromGuides(*guides)->contentHash();
+    ADD_FAILURE() << type << ": give the registry walk a way to compare this output";
+    return 0;
+}
+
+// A graph of the type's node with the fixture strands on every Strands or Curves input. Node
+// types with other inputs extend the feeders here.
+struct Fixture {
+    Graph graph;
+    uint32_t node = 0;
+
+    explicit Fixture(const std::string& type) {
+        graph.setCaching(false);
+        node = graph.addNode(type);
+        const uint32_t strands = graph.addNode(std::make_unique<FixtureStrandsOp>());
+        const std::vector<Port> ins = graph.nodeOperatorConst(node).inputs();
+        for (std::size_t slot = 0; slot < ins.size(); ++slot)
+            if (ins[slot].type == PortType::Strands || ins[slot].type == PortType::Curves)
+                graph.connect(strands, node, slot);
+    }
+
+    uint64_t key() const {
+        EvaluationPass pass;
+        return graph.cacheKey(node, EvalContext{}, pass);
+    }
+
+    // The output's hash at the thread count.
+    uint64_t run(std::size_t threads) {
+        const optest::ThreadCountScope scope(threads);
+        const std::vector<PortValue> outputs = graph.evaluateOutputs(node, EvalContext{});
+        uint64_t h = 0;
+        for (const PortValue& value : outputs)
+            h = hashCombine(h, outputHash(value, graph.nodeConst(node).op->typeName()));
+        return h;
+    }
+};
+
+TEST(BuiltinOperators, EveryTypeRunsWithItsDefaultsAndKeysEveryParameter) {
+    for (const std::string& type : OperatorRegistry::instance().typeNames()) {
+        Fixture fixture(type);
+        Operator& op = fixture.graph.nodeOperator(fixture.node);
+        EXPECT_NO_THROW(fixture.run(1)) << type << " with its defaults";
+        const uint64_t base = fixture.key();
+        for (const ParamSpec& spec : paramSpecs(op)) {
+            const ParamValue current = op.params().value(spec.name);
+            op.params().set(spec.name, changedValue(spec, current));
+            EXPECT_NE(fixture.key(), base) << type << ": " << spec.name << " is not in the key";
+            op.params().set(spec.name, current);
+        }
+        EXPECT_EQ(fixture.key(), base) << type;
+    }
+}
+
+TEST(BuiltinOperators, EveryTypeGivesTheSameKeyAndOutputAtOneAndEightThreads) {
+    for (const std::string& type : OperatorRegistry::instance().typeNames())
+        for (const bool changed : {false, true}) {
+            Fixture fixture(type);
+            Operator& op = fixture.graph.nodeOperator(fixture.node);
+            // Every parameter moved off its default, so that pass-through defaults do not hide
+            // the parallel paths.
+            if (changed)
+                for (const ParamSpec& spec : paramSpecs(op))
+                    op.params().set(spec.name, changedValue(spec, op.params().value(spec.name)));
+            const uint64_t key = fixture.key();
+            const uint64_t one = fixture.run(1);
+            EXPECT_EQ(fixture.key(), key) << type;
+            EXPECT_EQ(fixture.run(8), one) << type << (changed ? ", parameters changed" : "");
+        }
+}
+
+// A whole-node integer on a Value port: where Raise starts.
+class FirstStrandOp : public Operator {
+public:
+    explicit FirstStrandOp(long long first) : first_(first) {}
+    std::string typeName() const override { return "FirstStrand"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override {
+        return Port{"value", PortType::Value, false, ValueKind::integer};
+    }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        return std::make_shared<const UniformValue>(UniformValue{first_, false});
+    }
+    long long first_;
+};
+
+// A field of the strand index, strand-local, on a Field port.
+class IndexFieldOp : public Operator {
+public:
+    std::string typeName() const override { return "IndexField"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"field", PortType::Field}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        return std::shared_ptr<const FieldValue>(
+            std::make_shared<optest::IndexField>(100.0f, false, true));
+    }
+};
+
+// Lifts strands [first, first + 3) by 0.5 in y; redoes just the old and new range and the
+// input's changed strands when it can, listing them.
+class RaiseOp : public Operator {
+public:
+    std::string typeName() const override { return "Raise"; }
+    std::vector<Port> inputs() const override {
+        return {Port{"in", PortType::Curves},
+                Port{"first", PortType::Value, true, ValueKind::integer}};
+    }
+    Port output() const override { return Port{"out", PortType::Curves}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        const auto input = sharedInput<StrandSet>(inputs[0]);
+        auto out = std::make_shared<StrandSet>(*input);
+        last_ = firstOf(inputs);
+        for (uint64_t i = 0; i < out->strandCount(); ++i)
+            raise(*input, *out, i);
+        return std::shared_ptr<const StrandSet>(std::move(out));
+    }
+    bool evaluateIncremental(EvalContext&, const std::vector<PortValue>& inputs,
+                             IncrementalInput& record, PortValue& output,
+                             StrandChanges& outputChanges) override {
+        const auto input = sharedInput<StrandSet>(inputs[0]);
+        const auto changes = incrementalChanges(record, 0);
+        const auto previous = input ? matchingStrands(record.previous, *input) : nullptr;
+        if (!changes || !previous)
+            return false;
+        std::vector<uint32_t> strands = changes->strands;
+        for (const long long start : {last_, firstOf(inputs)})
+            for (long long i = std::max(start, 0LL); i < start + 3; ++i)
+                strands.push_back(static_cast<uint32_t>(i));
+        std::sort(strands.begin(), strands.end());
+        strands.erase(std::unique(strands.begin(), strands.end()), strands.end());
+        last_ = firstOf(inputs);
+        auto out = std::make_shared<StrandSet>(*input);
+        out->copyPointsFrom(*previous);
+        for (const uint32_t strand : strands)
+            raise(*input, *out, strand);
+        output = std::shared_ptr<const StrandSet>(std::move(out));
+        outputChanges = StrandChanges(std::move(strands));
+        return true;
+    }
+
+private:
+    long long firstOf(const std::vector<PortValue>& inputs) const {
+        const auto value = sharedInput<UniformValue>(inputs[1]);
+        return std::get<long long>(value->value);
+    }
+    void raise(const StrandSet& input, StrandSet& out, uint64_t i) const {
+        const auto first = static_cast<uint64_t>(last_);
+        Vec3f* points = out.mutableStrandPoints(i);
+        for (uint64_t j = 0; j < out.strandPointCount(i); ++j)
+            points[j] = input.strandPoints(i)[j] +
+                        Vec3f{0.0f, i >= first && i < first + 3 ? 0.5f : 0.0f, 0.0f};
+    }
+    long long last_ = -1;
+};
+
+// Fixture strands, raised from a chosen strand on, through every shaping type: Noise, Cull,
+// Smooth, Attribute with a field, and Switch passing "b".
+struct ShapingChain {
+    Graph graph;
+    uint32_t first = 0, raise = 0, noise = 0, cull = 0, smooth = 0, attribute = 0, pick = 0;
+
+    explicit ShapingChain(long long firstStrand) {
+        const uint32_t strands = graph.addNode(std::make_unique<FixtureStrandsOp>());
+        first = graph.addNode(std::make_unique<FirstStrandOp>(firstStrand));
+        raise = graph.addNode(std::make_unique<RaiseOp>());
+        noise = graph.addNode("Noise");
+        cull = graph.addNode("Cull");
+        graph.nodeOperator(cull).params().set("keep", 0.6);
+        smooth = graph.addNode("Smooth");
+        attribute = graph.addNode("Attribute");
+        graph.setParamInputs(attribute, {"value"});
+        graph.connect(graph.addNode(std::make_unique<IndexFieldOp>()), attribute,
+                      graph.inputIndexOf(attribute, "value"));
+        pick = graph.addNode("Switch");
+        graph.nodeOperator(pick).params().set("index", 1LL);
+        graph.connect(strands, raise, 0);
+        graph.connect(first, raise, 1);
+        graph.connect(raise, noise, 0);
+        graph.connect(noise, cull, 0);
+        graph.connect(cull, smooth, 0);
+        graph.connect(smooth, attribute, 0);
+        graph.connect(attribute, pick, 1);
+    }
+
+    std::vector<std::string> kinds() const {
+        std::vector<std::string> out;
+        for (const uint32_t id : {noise, cull, smooth, attribute, pick})
+            out.push_back(graph.runKinds.at(id));
+        return out;
+    }
+};
+
+// Every incremental run in the scope is checked against a full run (a failure throws).
+struct VerifiedRuns {
+    VerifiedRuns() { setVerifyIncremental(true); }
+    ~VerifiedRuns() { setVerifyIncremental(false); }
+};
+
+TEST(BuiltinOperatorsInAGraph, ChangedStrandsRunIncrementallyThroughTheShapingTypes) {
+    std::optional<VerifiedRuns> verified(std::in_place);
+    ShapingChain chain(10);
+    chain.graph.evaluate(chain.pick, EvalContext{});
+    dynamic_cast<FirstStrandOp&>(chain.graph.nodeOperator(chain.first)).first_ = 12;
+    // The key follows the value node's parameters only; its change is what a new value gives.
+    chain.graph.nodeOperator(chain.first).params().set("moved", 1LL);
+    const auto out = chain.graph.evaluateStrands(chain.pick, EvalContext{});
+    verified.reset();
+    const std::vector<std::string> kinds = chain.kinds();
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        EXPECT_EQ(kinds[k].rfind("incremental ", 0), 0u) << "node " << k << " ran " << kinds[k];
+    EXPECT_EQ(kinds[0], "incremental 5") << "strands 10 to 14";
+
+    ShapingChain fresh(12);
+    fresh.graph.setCaching(false);
+    EXPECT_EQ(out->contentHash(),
+              fresh.graph.evaluateStrands(fresh.pick, EvalContext{})->contentHash());
+}
+
+} // namespace
+} // namespace velloran

@@ -1,0 +1,39 @@
+#include "operators/colorChannels.h"
+
+#include "operatorFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace velloran {
+namespace {
+
+TEST(ColorChannels, PrefersTheThreeColourChannelsElseTheMelaninPair) {
+    auto full = optest::wavyStrands(2, 3);
+    for (const char* name : {"colorR", "colorG", "colorB", "melanin", "melaninRedness"})
+        full->addStrandChannel(name, 0.5f);
+    const ColorChannels colours = colorChannels(*full);
+    EXPECT_EQ(colours.colorR, full->strandChannel("colorR"));
+    EXPECT_EQ(colours.colorG, full->strandChannel("colorG"));
+    EXPECT_EQ(colours.colorB, full->strandChannel("colorB"));
+    EXPECT_EQ(colours.melanin, nullptr);
+    EXPECT_EQ(colours.melaninRedness, nullptr);
+    EXPECT_TRUE(hasColorChannels(*full, false));
+    EXPECT_FALSE(hasColorChannels(*full, true));
+
+    auto partial = optest::wavyStrands(2, 3);
+    partial->addStrandChannel("colorR", 0.5f);
+    partial->addStrandChannel("colorG", 0.5f);
+    partial->addStrandChannel("melanin", 0.3f);
+    partial->addPointChannel("colorR", 0.5f);
+    partial->addPointChannel("colorG", 0.5f);
+    partial->addPointChannel("colorB", 0.5f);
+    const ColorChannels fallback = colorChannels(*partial);
+    EXPECT_EQ(fallback.colorR, nullptr);
+    EXPECT_EQ(fallback.melanin, partial->strandChannel("melanin"));
+    EXPECT_EQ(fallback.melaninRedness, nullptr);
+    EXPECT_FALSE(hasColorChannels(*partial, false));
+    EXPECT_TRUE(hasColorChannels(*partial, true));
+}
+
+} // namespace
+} // namespace velloran

@@ -1,0 +1,137 @@
+#include "operatorFixtures.h"
+
+#include "graph/OperatorRegistry.h"
+#include "graph/ParamValue.h"
+#include "strands/parallelFor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace velloran::optest {
+
+std::shared_ptr<StrandSet> wavyStrands(const std::vector<uint64_t>& pointCounts) {
+    auto strands = std::make_shared<StrandSet>();
+    for (std::size_t i = 0; i < pointCounts.size(); ++i) {
+        std::vector<Vec3f> points;
+        Vec3f p{static_cast<float>(i), 0.0f, 0.0f};
+        for (uint64_t j = 0; j < pointCounts[i]; ++j) {
+            points.push_back(p);
+            const float bend =
+                std::sin(0.7f * static_cast<float>(j) + 0.3f * static_cast<float>(i));
+            p += Vec3f{0.03f * bend, 0.1f, 0.02f * std::cos(1.3f * static_cast<float>(j))};
+        }
+        const std::vector<float> widths(points.size(), 0.01f);
+        strands->addStrand(5000 + 37 * i, points, widths,
+                           StrandRoot{static_cast<int32_t>(i), 0.25f, 0.5f});
+    }
+    return strands;
+}
+
+std::shared_ptr<StrandSet> wavyStrands(uint64_t count, uint64_t points) {
+    return wavyStrands(std::vector<uint64_t>(count, points));
+}
+
+std::shared_ptr<StrandSet> movedStrands(const StrandSet& strands,
+                                        const std::vector<uint32_t>& listed, Vec3f by) {
+    auto moved = std::make_shared<StrandSet>(strands);
+    for (const uint32_t i : listed) {
+        Vec3f* p = moved->mutableStrandPoints(i);
+        for (uint64_t j = 0; j < moved->strandPointCount(i); ++j)
+            p[j] += by;
+    }
+    return moved;
+}
+
+float IndexField::atRoot(const StrandRoot& root) const {
+    return 0.5f + static_cast<float>(root.face) / scale_;
+}
+
+float IndexField::atStrand(const StrandSet&, uint64_t strand) const {
+    if (strandQueries_) {
+        static std::mutex queriesMutex;
+        std::lock_guard lock(queriesMutex);
+        strandQueries_->push_back(static_cast<int>(strand));
+    }
+    return 0.5f + static_cast<float>(strand) / scale_;
+}
+
+float IndexField::atPoint(const StrandSet&, uint64_t strand, uint64_t point) const {
+    const float base = 0.5f + static_cast<float>(strand) / scale_;
+    return perPoint_ ? base + static_cast<float>(point) / 100.0f : base;
+}
+
+std::unique_ptr<Operator> makeOperator(const std::string& type) {
+    return OperatorRegistry::instance().create(type);
+}
+
+std::shared_ptr<const StrandSet> evaluateOn(Operator& op, std::shared_ptr<const StrandSet> input,
+                                            EvalContext* context) {
+    EvalContext own;
+    const PortValue out = op.evaluate(context ? *context : own, {PortValue{std::move(input)}});
+    return sharedInput<StrandSet>(out);
+}
+
+IncrementalRun evaluateIncrementallyOn(Operator& op, std::shared_ptr<const StrandSet> input,
+                                       std::shared_ptr<const StrandSet> previous,
+                                       std::shared_ptr<const StrandChanges> changes,
+                                       bool ownsPrevious, EvalContext* context) {
+    EvalContext own;
+    IncrementalInput record;
+    record.previous = std::move(previous);
+    record.inputChanges = {std::move(changes)};
+    record.ownsPrevious = ownsPrevious;
+    PortValue output;
+    IncrementalRun run;
+    run.handled = op.evaluateIncremental(context ? *context : own, {PortValue{std::move(input)}},
+                                         record, output, run.changes);
+    run.output = sharedInput<StrandSet>(output);
+    return run;
+}
+
+std::shared_ptr<const StrandChanges> listed(std::vector<uint32_t> strands) {
+    return std::make_shared<const StrandChanges>(std::move(strands));
+}
+
+bool samePoints(const StrandSet& a, const StrandSet& b, uint64_t i) {
+    const uint64_t n = a.strandPointCount(i);
+    return n == b.strandPointCount(i) &&
+           std::memcmp(a.strandPoints(i), b.strandPoints(i), n * sizeof(Vec3f)) == 0;
+}
+
+void expectParamSpecs(const std::string& type, const std::vector<SpecRow>& rows) {
+    const std::vector<ParamSpec> specs = makeOperator(type)->paramSpecs();
+    ASSERT_EQ(specs.size(), rows.size()) << type;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const ParamSpec& spec = specs[k];
+        const SpecRow& row = rows[k];
+        const std::string where = type + " parameter " + row.name;
+        EXPECT_EQ(spec.name, row.name) << type << " parameter " << k;
+        EXPECT_EQ(hashParamValue(0, spec.defaultValue), hashParamValue(0, row.defaultValue))
+            << where << ": default";
+        EXPECT_EQ(spec.description, row.description) << where;
+        EXPECT_EQ(spec.unit, row.unit) << where;
+        EXPECT_EQ(spec.hardMin, row.hardMin) << where << ": hard minimum";
+        EXPECT_EQ(spec.hardMax, row.hardMax) << where << ": hard maximum";
+        EXPECT_EQ(spec.softMin, row.softMin) << where << ": soft minimum";
+        EXPECT_EQ(spec.softMax, row.softMax) << where << ": soft maximum";
+        EXPECT_EQ(spec.isAdvanced, row.advanced) << where;
+        EXPECT_EQ(spec.animatable, row.animatable) << where;
+        EXPECT_EQ(spec.choices, row.choices) << where;
+        EXPECT_EQ(spec.channel, row.channel) << where;
+        EXPECT_FALSE(spec.channelOptional) << where;
+        EXPECT_EQ(spec.unitRule.param, row.unitRule.param) << where;
+        EXPECT_EQ(spec.unitRule.in, row.unitRule.in) << where;
+        EXPECT_TRUE(spec.group.empty()) << where;
+        EXPECT_TRUE(spec.showRule.param.empty()) << where;
+        EXPECT_FALSE(spec.isWorldDirection) << where;
+    }
+}
+
+ThreadCountScope::ThreadCountScope(std::size_t threads) { setThreadCount(threads); }
+
+ThreadCountScope::~ThreadCountScope() { setThreadCount(0); }
+
+} // namespace velloran::optest

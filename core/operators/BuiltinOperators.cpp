@@ -1,5 +1,6 @@
 #include "graph/OperatorRegistry.h"
 #include "operators/AttributeOp.h"
+#include "operators/CardsOp.h"
 #include "operators/CullOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/SmoothOp.h"
@@ -20,6 +21,7 @@ struct BuiltinOperatorsInstaller {
             registerNoiseOperator,
             registerAttributeOperator,
             registerSwitchOperator,
+            registerCardsOperator,
         });
     }
 };

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <tuple>
+#include <numeric>
 
 namespace velloran {
 
@@ -21,11 +21,15 @@ int32_t cellCoordinate(float v, float cell) {
     return static_cast<int32_t>(std::clamp(detail::floorToInt64(v / cell), kLowest, kHighest));
 }
 
-uint64_t cellKey(const std::array<int32_t, 3>& c) {
-    const auto x = static_cast<uint64_t>(static_cast<int64_t>(c[0]));
-    const auto y = static_cast<uint64_t>(static_cast<uint32_t>(c[1]));
-    const auto z = static_cast<uint64_t>(static_cast<uint32_t>(c[2]));
-    return z ^ ((y ^ (x << 21)) << 21);
+std::array<int32_t, 3> cellOf(const Vec3f& p, float cell) {
+    return {cellCoordinate(p.x, cell), cellCoordinate(p.y, cell), cellCoordinate(p.z, cell)};
+}
+
+// The slot a row's (y, z) hashes to, from the cell key z ^ ((y ^ (x << 21)) << 21) at x = 0.
+std::size_t rowSlot(int32_t y, int32_t z, std::size_t mask) {
+    const auto key = static_cast<uint64_t>(static_cast<uint32_t>(z)) ^
+                     (static_cast<uint64_t>(static_cast<uint32_t>(y)) << 21);
+    return static_cast<std::size_t>(hashMix(key)) & mask;
 }
 
 // How far v lies outside the span of cell k along one axis, as a lower bound: the span is
@@ -49,133 +53,213 @@ double axisGap(float v, int64_t k, double cell) {
 // `squared` (float distances carry a relative error below 1e-6; tiny ones underflow to 0).
 double reachBound(float squared) { return static_cast<double>(squared) * (1.0 + 1e-5) + 1e-36; }
 
-float squaredDistance(const Vec3f& a, const Vec3f& b) { return lengthSquared(a - b); }
-
 } // namespace
 
 CardPointGrid::CardPointGrid(const std::vector<Vec3f>& points, float cellSize)
     : cell_(cellSize > 1e-6f ? cellSize : 1e-6f) {
     const std::size_t n = points.size();
-    slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * n, 16)), kEmpty);
-    mask_ = slots_.size() - 1;
-    std::vector<uint32_t> cellOf(n);
-    std::vector<std::size_t> counts;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Cell c{cellCoordinate(points[i].x, cell_), cellCoordinate(points[i].y, cell_),
-                     cellCoordinate(points[i].z, cell_)};
-        std::size_t index = findCell(c);
-        if (index == cellCount()) {
-            index = insertCell(c);
-            counts.push_back(0);
-        }
-        cellOf[i] = static_cast<uint32_t>(index);
-        ++counts[index];
-    }
-    starts_.assign(cellCount() + 1, 0);
-    for (std::size_t c = 0; c < cellCount(); ++c)
-        starts_[c + 1] = starts_[c] + counts[c];
+    std::vector<std::array<int32_t, 3>> cells(n);
+    for (std::size_t i = 0; i < n; ++i)
+        cells[i] = cellOf(points[i], cell_);
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const std::array<int32_t, 3>& p = cells[a];
+        const std::array<int32_t, 3>& q = cells[b];
+        if (p[2] != q[2])
+            return p[2] < q[2];
+        if (p[1] != q[1])
+            return p[1] < q[1];
+        if (p[0] != q[0])
+            return p[0] < q[0];
+        return a < b;
+    });
     points_.resize(n);
     indices_.resize(n);
-    std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t at = next[cellOf[i]]++;
-        points_[at] = points[i];
-        indices_[at] = i;
+    for (std::size_t k = 0; k < n; ++k) {
+        const uint32_t i = order[k];
+        const std::array<int32_t, 3>& c = cells[i];
+        points_[k] = points[i];
+        indices_[k] = i;
+        const bool newRow = k == 0 || rows_.back().y != c[1] || rows_.back().z != c[2];
+        if (newRow) {
+            if (!rows_.empty())
+                rows_.back().endCell = static_cast<uint32_t>(cellX_.size());
+            rows_.push_back({c[1], c[2], static_cast<uint32_t>(cellX_.size()), 0});
+        }
+        if (newRow || cellX_.back() != c[0]) {
+            cellX_.push_back(c[0]);
+            cellStart_.push_back(static_cast<uint32_t>(k));
+        }
+        for (int a = 0; a < 3; ++a) {
+            low_[a] = k == 0 ? c[a] : std::min(low_[a], c[a]);
+            high_[a] = k == 0 ? c[a] : std::max(high_[a], c[a]);
+        }
     }
-    byPlace_.resize(cellCount());
-    for (std::size_t c = 0; c < cellCount(); ++c)
-        byPlace_[c] = static_cast<uint32_t>(c);
-    std::sort(byPlace_.begin(), byPlace_.end(), [&](uint32_t a, uint32_t b) {
-        const Cell& p = cells_[a];
-        const Cell& q = cells_[b];
-        return std::tie(p[2], p[1], p[0]) < std::tie(q[2], q[1], q[0]);
-    });
-    if (!cells_.empty()) {
-        low_ = high_ = cells_.front();
-        for (const Cell& c : cells_)
-            for (int a = 0; a < 3; ++a) {
-                low_[a] = std::min(low_[a], c[a]);
-                high_[a] = std::max(high_[a], c[a]);
-            }
+    cellStart_.push_back(static_cast<uint32_t>(n));
+    if (!rows_.empty())
+        rows_.back().endCell = static_cast<uint32_t>(cellX_.size());
+    if (rows_.empty())
+        return;
+    // Up to a few places per point, the box is a plain table: no hashing and no search per row.
+    const double box = (static_cast<double>(high_[0]) - low_[0] + 2.0) *
+                       (static_cast<double>(high_[1]) - low_[1] + 1.0) *
+                       (static_cast<double>(high_[2]) - low_[2] + 1.0);
+    if (box <= 8.0 * static_cast<double>(n) + 4096.0) {
+        buildPlaceTable();
+        return;
+    }
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * rows_.size(), 16)), kEmpty);
+    mask_ = slots_.size() - 1;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        std::size_t h = rowSlot(rows_[r].y, rows_[r].z, mask_);
+        while (slots_[h] != kEmpty)
+            h = (h + 1) & mask_;
+        slots_[h] = static_cast<uint32_t>(r);
     }
 }
 
-std::size_t CardPointGrid::findCell(const Cell& cell) const {
-    for (std::size_t h = hashMix(cellKey(cell)) & mask_;; h = (h + 1) & mask_) {
+void CardPointGrid::buildPlaceTable() {
+    const auto width = static_cast<std::size_t>(static_cast<int64_t>(high_[0]) - low_[0] + 2);
+    const auto height = static_cast<std::size_t>(static_cast<int64_t>(high_[1]) - low_[1] + 1);
+    const auto depth = static_cast<std::size_t>(static_cast<int64_t>(high_[2]) - low_[2] + 1);
+    // Places of rows without points hold empty ranges (every entry 0).
+    firstAtOrAfter_.assign(width * height * depth, 0);
+    for (const Row& row : rows_) {
+        const std::size_t base =
+            (static_cast<std::size_t>(static_cast<int64_t>(row.z) - low_[2]) * height +
+             static_cast<std::size_t>(static_cast<int64_t>(row.y) - low_[1])) *
+            width;
+        uint32_t c = row.firstCell;
+        for (std::size_t x = 0; x < width; ++x) {
+            while (c < row.endCell &&
+                   static_cast<int64_t>(cellX_[c]) - low_[0] < static_cast<int64_t>(x))
+                ++c;
+            firstAtOrAfter_[base + x] = cellStart_[c];
+        }
+    }
+}
+
+std::size_t CardPointGrid::findRow(int32_t y, int32_t z) const {
+    if (y < low_[1] || y > high_[1] || z < low_[2] || z > high_[2])
+        return rows_.size();
+    for (std::size_t h = rowSlot(y, z, mask_);; h = (h + 1) & mask_) {
         const uint32_t slot = slots_[h];
         if (slot == kEmpty)
-            return cellCount();
-        if (cells_[slot] == cell)
+            return rows_.size();
+        if (rows_[slot].y == y && rows_[slot].z == z)
             return slot;
     }
 }
 
-std::size_t CardPointGrid::insertCell(const Cell& cell) {
-    std::size_t h = hashMix(cellKey(cell)) & mask_;
-    while (slots_[h] != kEmpty)
-        h = (h + 1) & mask_;
-    slots_[h] = static_cast<uint32_t>(cellCount());
-    cells_.push_back(cell);
-    return cellCount() - 1;
+// The cells of the row from fromX to toX in x order, each visited unless it lies beyond the
+// bound; visit(first, last) gets a cell's points and returns the squared distance that still
+// matters.
+template <class Visit>
+void CardPointGrid::visitRow(const Row& row, const std::array<float, 3>& p, int64_t fromX,
+                             int64_t toX, double gapYZ, double& bound, const Visit& visit) const {
+    const auto first = cellX_.begin() + row.firstCell;
+    const auto end = cellX_.begin() + row.endCell;
+    const double cell = cell_;
+    for (auto it = std::lower_bound(first, end, fromX); it != end && *it <= toX; ++it) {
+        const double gx = axisGap(p[0], *it, cell);
+        if (gapYZ + gx * gx > bound)
+            continue;
+        const auto c = static_cast<std::size_t>(it - cellX_.begin());
+        bound = reachBound(visit(cellStart_[c], cellStart_[c + 1]));
+    }
 }
 
-// Calls visit(first, last) for the point range of every occupied cell in reach, in visiting
-// order; visit returns the squared distance bound that still matters.
+// The points of each row's cells from from[0] to to[0] form one range of points_ in visiting
+// order, read from the place table.
 template <class Visit>
-void CardPointGrid::visitCells(const Vec3f& p, float radius, const Visit& visit) const {
-    if (!(radius >= 0.0f) || cells_.empty())
+void CardPointGrid::visitPlaces(const std::array<float, 3>& q, const std::array<int32_t, 3>& centre,
+                                const int64_t* from, const int64_t* to, bool centreFirst,
+                                double& bound, const Visit& visit) const {
+    const auto width = static_cast<int64_t>(high_[0]) - low_[0] + 2;
+    const auto height = static_cast<int64_t>(high_[1]) - low_[1] + 1;
+    const double cell = cell_;
+    const auto rowRange = [&](int64_t y, int64_t z, double gapYZ) {
+        const int64_t base = ((z - low_[2]) * height + (y - low_[1])) * width - low_[0];
+        const uint32_t first = firstAtOrAfter_[static_cast<std::size_t>(base + from[0])];
+        const uint32_t last = firstAtOrAfter_[static_cast<std::size_t>(base + to[0] + 1)];
+        if (first < last && gapYZ <= bound)
+            bound = reachBound(visit(first, last));
+    };
+    const bool centreInside =
+        centre[1] >= from[1] && centre[1] <= to[1] && centre[2] >= from[2] && centre[2] <= to[2];
+    if (centreFirst && centreInside) {
+        const double gz = axisGap(q[2], centre[2], cell);
+        const double gy = axisGap(q[1], centre[1], cell);
+        rowRange(centre[1], centre[2], gz * gz + gy * gy);
+    }
+    for (int64_t z = from[2]; z <= to[2]; ++z) {
+        const double gz = axisGap(q[2], z, cell);
+        if (gz * gz > bound)
+            continue;
+        for (int64_t y = from[1]; y <= to[1]; ++y) {
+            const double gy = axisGap(q[1], y, cell);
+            rowRange(y, z, gz * gz + gy * gy);
+        }
+    }
+}
+
+template <class Visit>
+void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
+                               const Visit& visit) const {
+    if (!(radius >= 0.0f) || rows_.empty())
         return;
     const int64_t reach = detail::floorToInt64(std::ceil(radius / cell_));
-    const Cell centre{cellCoordinate(p.x, cell_), cellCoordinate(p.y, cell_),
-                      cellCoordinate(p.z, cell_)};
+    const std::array<int32_t, 3> centre = cellOf(p, cell_);
     int64_t from[3];
     int64_t to[3];
     for (int a = 0; a < 3; ++a) {
         from[a] = std::max<int64_t>(centre[a] - reach, low_[a]);
         to[a] = std::min<int64_t>(centre[a] + reach, high_[a]);
     }
+    const std::array<float, 3> q{p.x, p.y, p.z};
     const double cell = cell_;
     double bound = reachBound(radius * radius);
-    // A reach wider than the occupied cells (far-flung points, a huge radius) walks the occupied
-    // cells in the same order instead of every place in reach.
-    double places = 1.0;
-    for (int a = 0; a < 3; ++a)
-        places *= static_cast<double>(std::max<int64_t>(to[a] - from[a] + 1, 0));
-    if (places > static_cast<double>(cellCount())) {
-        const std::array<float, 3> q{p.x, p.y, p.z};
-        for (uint32_t c : byPlace_) {
-            const Cell& at = cells_[c];
-            bool inReach = true;
-            double gap = 0.0;
-            for (int a = 0; a < 3; ++a) {
-                inReach = inReach && at[a] >= from[a] && at[a] <= to[a];
-                const double g = axisGap(q[a], at[a], cell);
-                gap += g * g;
-            }
-            if (inReach && gap <= bound)
-                bound = reachBound(visit(starts_[c], starts_[c + 1]));
+    // A reach wider than the occupied rows (far-flung points, a huge radius) walks the rows in
+    // the same order instead of every place in reach.
+    const double places = static_cast<double>(std::max<int64_t>(to[2] - from[2] + 1, 0)) *
+                          static_cast<double>(std::max<int64_t>(to[1] - from[1] + 1, 0));
+    if (places > static_cast<double>(rows_.size())) {
+        for (const Row& row : rows_) {
+            if (row.z < from[2] || row.z > to[2] || row.y < from[1] || row.y > to[1])
+                continue;
+            const double gz = axisGap(q[2], row.z, cell);
+            const double gy = axisGap(q[1], row.y, cell);
+            if (gz * gz + gy * gy <= bound)
+                visitRow(row, q, from[0], to[0], gz * gz + gy * gy, bound, visit);
         }
         return;
     }
+    if (!firstAtOrAfter_.empty()) {
+        visitPlaces(q, centre, from, to, centreFirst, bound, visit);
+        return;
+    }
+    // The row of p's cell first when asked: it holds the nearest point more often than not.
+    if (centreFirst) {
+        const std::size_t r = findRow(centre[1], centre[2]);
+        if (r != rows_.size()) {
+            const double gz = axisGap(q[2], centre[2], cell);
+            const double gy = axisGap(q[1], centre[1], cell);
+            visitRow(rows_[r], q, from[0], to[0], gz * gz + gy * gy, bound, visit);
+        }
+    }
     for (int64_t z = from[2]; z <= to[2]; ++z) {
-        const double gz = axisGap(p.z, z, cell);
+        const double gz = axisGap(q[2], z, cell);
         if (gz * gz > bound)
             continue;
         for (int64_t y = from[1]; y <= to[1]; ++y) {
-            const double gy = axisGap(p.y, y, cell);
-            const double gzy = gz * gz + gy * gy;
-            if (gzy > bound)
+            const double gy = axisGap(q[1], y, cell);
+            const double gapYZ = gz * gz + gy * gy;
+            if (gapYZ > bound)
                 continue;
-            for (int64_t x = from[0]; x <= to[0]; ++x) {
-                const double gx = axisGap(p.x, x, cell);
-                if (gzy + gx * gx > bound)
-                    continue;
-                const std::size_t c = findCell(
-                    {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)});
-                if (c == cellCount())
-                    continue;
-                bound = reachBound(visit(starts_[c], starts_[c + 1]));
-            }
+            const std::size_t r = findRow(static_cast<int32_t>(y), static_cast<int32_t>(z));
+            if (r != rows_.size())
+                visitRow(rows_[r], q, from[0], to[0], gapYZ, bound, visit);
         }
     }
 }
@@ -183,10 +267,10 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, const Visit& visit)
 CardPointGrid::Match CardPointGrid::nearest(const Vec3f& p, float radius) const {
     float best = radius * radius;
     std::size_t found = points_.size();
-    visitCells(p, radius, [&](std::size_t first, std::size_t last) {
+    visitCells(p, radius, true, [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last; ++i) {
-            const float d = squaredDistance(points_[i], p);
-            if (d < best) {
+            const float d = lengthSquared(points_[i] - p);
+            if (d < best || (d == best && i < found && found != points_.size())) {
                 best = d;
                 found = i;
             }
@@ -201,9 +285,9 @@ CardPointGrid::Match CardPointGrid::nearest(const Vec3f& p, float radius) const 
 std::vector<uint64_t> CardPointGrid::within(const Vec3f& p, float radius) const {
     std::vector<uint64_t> result;
     const float limit = radius * radius;
-    visitCells(p, radius, [&](std::size_t first, std::size_t last) {
+    visitCells(p, radius, false, [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last; ++i)
-            if (squaredDistance(points_[i], p) <= limit)
+            if (lengthSquared(points_[i] - p) <= limit)
                 result.push_back(indices_[i]);
         return limit;
     });

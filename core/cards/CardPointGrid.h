@@ -35,24 +35,43 @@ public:
     std::vector<uint64_t> within(const Vec3f& p, float radius) const;
 
 private:
-    using Cell = std::array<int32_t, 3>;
+    // The occupied cells of one (y, z), in x order: cells [firstCell, endCell).
+    struct Row {
+        int32_t y = 0;
+        int32_t z = 0;
+        uint32_t firstCell = 0;
+        uint32_t endCell = 0;
+    };
 
-    std::size_t findCell(const Cell& cell) const; // cellCount() when absent
-    std::size_t insertCell(const Cell& cell);
-    std::size_t cellCount() const { return cells_.size(); }
+    std::size_t findRow(int32_t y, int32_t z) const; // rows_.size() when absent
+    void buildPlaceTable();
     template <class Visit>
-    void visitCells(const Vec3f& p, float radius, const Visit& visit) const;
+    void visitRow(const Row& row, const std::array<float, 3>& p, int64_t fromX, int64_t toX,
+                  double gapYZ, double& bound, const Visit& visit) const;
+    // centreFirst: the row of p's cell is visited once more before the others (an order that
+    // only finds the nearest point sooner); otherwise every row once, in visiting order.
+    template <class Visit>
+    void visitCells(const Vec3f& p, float radius, bool centreFirst, const Visit& visit) const;
+    template <class Visit>
+    void visitPlaces(const std::array<float, 3>& q, const std::array<int32_t, 3>& centre,
+                     const int64_t* from, const int64_t* to, bool centreFirst, double& bound,
+                     const Visit& visit) const;
 
     float cell_ = 1e-6f;
-    std::vector<Vec3f> points_;     // in cell order, each cell's points in index order
-    std::vector<uint64_t> indices_; // the given index of each point of points_
-    std::vector<Cell> cells_;
-    std::vector<std::size_t> starts_; // cellCount() + 1 offsets into points_
-    std::vector<uint32_t> byPlace_;   // cell indices by z, then y, then x
-    std::vector<uint32_t> slots_;     // open addressing: cell index, or kEmpty
+    // By cell in z, y, x order, each cell's points in index order: the visiting order.
+    std::vector<Vec3f> points_;
+    std::vector<uint64_t> indices_;   // the given index of each point of points_
+    std::vector<int32_t> cellX_;      // per occupied cell
+    std::vector<uint32_t> cellStart_; // per occupied cell, and the end: offsets into points_
+    std::vector<Row> rows_;           // in z, then y order
+    // When the cells' box is small: per place (x, y, z), the position in points_ of the first
+    // point of its row at or after x; a row of the box holds (x extent + 1) entries. Otherwise
+    // rows are found by (y, z) in open addressing.
+    std::vector<uint32_t> firstAtOrAfter_;
+    std::vector<uint32_t> slots_;
     std::size_t mask_ = 0;
-    Cell low_{0, 0, 0};
-    Cell high_{-1, -1, -1}; // below low_: no cells
+    std::array<int32_t, 3> low_{0, 0, 0};
+    std::array<int32_t, 3> high_{-1, -1, -1}; // below low_: no cells
 };
 
 } // namespace velloran

@@ -35,6 +35,12 @@ std::vector<Vec3f> cloud(std::size_t count, uint32_t seed) {
     return points;
 }
 
+std::vector<Vec3f> withFarPoints(std::vector<Vec3f> points) {
+    points.push_back({-5000.0f, 0.0f, 0.0f});
+    points.push_back({0.0f, 3000.0f, -4000.0f});
+    return points;
+}
+
 // Repeats of a point share its cell, where the lower index comes first: the scan's rule.
 CardPointGrid::Match scanNearest(const std::vector<Vec3f>& points, const Vec3f& p, float r) {
     CardPointGrid::Match best{-1, r};
@@ -64,37 +70,47 @@ TEST(CardPointGrid, QueriesFindWhatAScanOfEveryPointFinds) {
     };
     const Case cases[] = {{0.25f, 0.1f}, {0.25f, 0.25f}, {0.1f, 0.35f},
                           {1.0f, 0.05f}, {0.05f, 0.3f},  {0.5f, 1.5f}};
-    const std::vector<Vec3f> points = cloud(600, 7);
+    const std::vector<Vec3f> compact = cloud(600, 7);
+    // Two far-off points make the cells' box too large for a table of places.
+    const std::vector<Vec3f> spread = withFarPoints(compact);
     const std::vector<Vec3f> queries = cloud(200, 11);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "cell " << c.cell << " radius " << c.radius);
-        const CardPointGrid grid(points, c.cell);
-        for (std::size_t q = 0; q < queries.size(); ++q) {
-            // Half the queries sit exactly on a point of the grid.
-            const Vec3f p = q % 2 == 0 ? queries[q] : points[q];
-            const CardPointGrid::Match found = grid.nearest(p, c.radius);
-            const CardPointGrid::Match expected = scanNearest(points, p, c.radius);
-            ASSERT_EQ(found.index, expected.index) << q;
-            EXPECT_EQ(found.distance, expected.distance) << q;
-            std::vector<uint64_t> within = grid.within(p, c.radius);
-            std::sort(within.begin(), within.end());
-            ASSERT_EQ(within, scanWithin(points, p, c.radius)) << q;
+    for (const Case& c : cases)
+        for (const std::vector<Vec3f>* set :
+             std::vector<const std::vector<Vec3f>*>{&compact, &spread}) {
+            const std::vector<Vec3f>& points = *set;
+            SCOPED_TRACE(testing::Message() << "cell " << c.cell << " radius " << c.radius
+                                            << (set == &spread ? " spread" : ""));
+            const CardPointGrid grid(points, c.cell);
+            for (std::size_t q = 0; q < queries.size(); ++q) {
+                // Half the queries sit exactly on a point of the grid.
+                const Vec3f p = q % 2 == 0 ? queries[q] : points[q];
+                const CardPointGrid::Match found = grid.nearest(p, c.radius);
+                const CardPointGrid::Match expected = scanNearest(points, p, c.radius);
+                ASSERT_EQ(found.index, expected.index) << q;
+                EXPECT_EQ(found.distance, expected.distance) << q;
+                std::vector<uint64_t> within = grid.within(p, c.radius);
+                std::sort(within.begin(), within.end());
+                ASSERT_EQ(within, scanWithin(points, p, c.radius)) << q;
+            }
         }
-    }
 }
 
 TEST(CardPointGrid, VisitsCellsZThenYThenXAndTheFirstFoundWinsATie) {
-    // Four points at distance 1 from the middle of cell (0, 0, 0), in four other cells.
-    const std::vector<Vec3f> points{{0.5f, 0.5f, 1.5f},   // z + 1
-                                    {1.5f, 0.5f, 0.5f},   // x + 1
-                                    {-0.5f, 0.5f, 0.5f},  // x - 1
-                                    {0.5f, 0.5f, -0.5f}}; // z - 1
-    const CardPointGrid grid(points, 1.0f);
-    const Vec3f middle{0.5f, 0.5f, 0.5f};
-    const CardPointGrid::Match m = grid.nearest(middle, 1.5f);
-    EXPECT_EQ(m.index, 3);
-    EXPECT_FLOAT_EQ(m.distance, 1.0f);
-    EXPECT_EQ(grid.within(middle, 1.0f), (std::vector<uint64_t>{3, 2, 1, 0}));
+    // Four points at distance 1 from the middle of cell (0, 0, 0), in four other cells, and
+    // (the second time) one far off, which keeps the cells out of a table of places.
+    std::vector<Vec3f> points{{0.5f, 0.5f, 1.5f},   // z + 1
+                              {1.5f, 0.5f, 0.5f},   // x + 1
+                              {-0.5f, 0.5f, 0.5f},  // x - 1
+                              {0.5f, 0.5f, -0.5f}}; // z - 1
+    for (int pass = 0; pass < 2; ++pass) {
+        const CardPointGrid grid(points, 1.0f);
+        const Vec3f middle{0.5f, 0.5f, 0.5f};
+        const CardPointGrid::Match m = grid.nearest(middle, 1.5f);
+        EXPECT_EQ(m.index, 3) << pass;
+        EXPECT_FLOAT_EQ(m.distance, 1.0f);
+        EXPECT_EQ(grid.within(middle, 1.0f), (std::vector<uint64_t>{3, 2, 1, 0})) << pass;
+        points.push_back({0.0f, 1e6f, 0.0f});
+    }
 }
 
 TEST(CardPointGrid, NearestNeedsLessThanTheRadiusAndWithinTakesItsEdge) {

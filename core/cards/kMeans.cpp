@@ -1,6 +1,7 @@
 #include "cards/kMeans.h"
 
 #include "cards/detail/nanLastOrder.h"
+#include "strands/parallelFor.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,6 +11,9 @@ namespace velloran {
 namespace {
 
 using Points = std::vector<std::vector<float>>;
+
+// Points per task of the assignment; the clump splitter's small clumps stay on their thread.
+constexpr std::size_t kAssignGrain = 512;
 
 std::vector<float> meanOf(const Points& points) {
     std::vector<float> mean(points.front().size(), 0.0f);
@@ -113,13 +117,14 @@ std::vector<int32_t> kMeans(const Points& points, uint64_t k, int iterations) {
         return labels;
     Points centres =
         seedCentres(points, static_cast<std::size_t>(std::min<uint64_t>(k, points.size())));
+    std::vector<int32_t> next(points.size());
     for (int pass = 0; pass < iterations; ++pass) {
-        bool changed = false;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const int32_t label = nearestCentre(points[i], centres);
-            changed = changed || label != labels[i];
-            labels[i] = label;
-        }
+        // Each point's label depends on the centres alone, so any split gives the same labels.
+        parallelFor(
+            0, points.size(), [&](std::size_t i) { next[i] = nearestCentre(points[i], centres); },
+            kAssignGrain);
+        const bool changed = next != labels;
+        labels.swap(next);
         moveCentres(points, labels, centres);
         if (pass > 0 && !changed)
             break;

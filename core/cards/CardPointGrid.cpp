@@ -170,40 +170,6 @@ void CardPointGrid::visitRow(const Row& row, const std::array<float, 3>& p, int6
     }
 }
 
-// The points of each row's cells from from[0] to to[0] form one range of points_ in visiting
-// order, read from the place table.
-template <class Visit>
-void CardPointGrid::visitPlaces(const std::array<float, 3>& q, const std::array<int32_t, 3>& centre,
-                                const int64_t* from, const int64_t* to, bool centreFirst,
-                                double& bound, const Visit& visit) const {
-    const auto width = static_cast<int64_t>(high_[0]) - low_[0] + 2;
-    const auto height = static_cast<int64_t>(high_[1]) - low_[1] + 1;
-    const double cell = cell_;
-    const auto rowRange = [&](int64_t y, int64_t z, double gapYZ) {
-        const int64_t base = ((z - low_[2]) * height + (y - low_[1])) * width - low_[0];
-        const uint32_t first = firstAtOrAfter_[static_cast<std::size_t>(base + from[0])];
-        const uint32_t last = firstAtOrAfter_[static_cast<std::size_t>(base + to[0] + 1)];
-        if (first < last && gapYZ <= bound)
-            bound = reachBound(visit(first, last));
-    };
-    const bool centreInside =
-        centre[1] >= from[1] && centre[1] <= to[1] && centre[2] >= from[2] && centre[2] <= to[2];
-    if (centreFirst && centreInside) {
-        const double gz = axisGap(q[2], centre[2], cell);
-        const double gy = axisGap(q[1], centre[1], cell);
-        rowRange(centre[1], centre[2], gz * gz + gy * gy);
-    }
-    for (int64_t z = from[2]; z <= to[2]; ++z) {
-        const double gz = axisGap(q[2], z, cell);
-        if (gz * gz > bound)
-            continue;
-        for (int64_t y = from[1]; y <= to[1]; ++y) {
-            const double gy = axisGap(q[1], y, cell);
-            rowRange(y, z, gz * gz + gy * gy);
-        }
-    }
-}
-
 template <class Visit>
 void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
                                const Visit& visit) const {
@@ -235,18 +201,30 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
         }
         return;
     }
-    if (!firstAtOrAfter_.empty()) {
-        visitPlaces(q, centre, from, to, centreFirst, bound, visit);
-        return;
-    }
-    // The row of p's cell first when asked: it holds the nearest point more often than not.
-    if (centreFirst) {
-        const std::size_t r = findRow(centre[1], centre[2]);
-        if (r != rows_.size()) {
-            const double gz = axisGap(q[2], centre[2], cell);
-            const double gy = axisGap(q[1], centre[1], cell);
-            visitRow(rows_[r], q, from[0], to[0], gz * gz + gy * gy, bound, visit);
+    const auto width = static_cast<int64_t>(high_[0]) - low_[0] + 2;
+    const auto height = static_cast<int64_t>(high_[1]) - low_[1] + 1;
+    // With the place table the points of a row's cells from from[0] to to[0] are one range.
+    const auto visitRowAt = [&](int64_t y, int64_t z, double gapYZ) {
+        if (gapYZ > bound)
+            return;
+        if (firstAtOrAfter_.empty()) {
+            const std::size_t r = findRow(static_cast<int32_t>(y), static_cast<int32_t>(z));
+            if (r != rows_.size())
+                visitRow(rows_[r], q, from[0], to[0], gapYZ, bound, visit);
+            return;
         }
+        const int64_t base = ((z - low_[2]) * height + (y - low_[1])) * width - low_[0];
+        const uint32_t first = firstAtOrAfter_[static_cast<std::size_t>(base + from[0])];
+        const uint32_t last = firstAtOrAfter_[static_cast<std::size_t>(base + to[0] + 1)];
+        if (first < last)
+            bound = reachBound(visit(first, last));
+    };
+    // The row of p's cell first when asked: it holds the nearest point more often than not.
+    if (centreFirst && centre[1] >= from[1] && centre[1] <= to[1] && centre[2] >= from[2] &&
+        centre[2] <= to[2]) {
+        const double gz = axisGap(q[2], centre[2], cell);
+        const double gy = axisGap(q[1], centre[1], cell);
+        visitRowAt(centre[1], centre[2], gz * gz + gy * gy);
     }
     for (int64_t z = from[2]; z <= to[2]; ++z) {
         const double gz = axisGap(q[2], z, cell);
@@ -254,12 +232,7 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
             continue;
         for (int64_t y = from[1]; y <= to[1]; ++y) {
             const double gy = axisGap(q[1], y, cell);
-            const double gapYZ = gz * gz + gy * gy;
-            if (gapYZ > bound)
-                continue;
-            const std::size_t r = findRow(static_cast<int32_t>(y), static_cast<int32_t>(z));
-            if (r != rows_.size())
-                visitRow(rows_[r], q, from[0], to[0], gapYZ, bound, visit);
+            visitRowAt(y, z, gz * gz + gy * gy);
         }
     }
 }

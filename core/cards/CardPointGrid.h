@@ -52,10 +52,6 @@ private:
     // only finds the nearest point sooner); otherwise every row once, in visiting order.
     template <class Visit>
     void visitCells(const Vec3f& p, float radius, bool centreFirst, const Visit& visit) const;
-    template <class Visit>
-    void visitPlaces(const std::array<float, 3>& q, const std::array<int32_t, 3>& centre,
-                     const int64_t* from, const int64_t* to, bool centreFirst, double& bound,
-                     const Visit& visit) const;
 
     float cell_ = 1e-6f;
     // By cell in z, y, x order, each cell's points in index order: the visiting order.

@@ -182,6 +182,8 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
     for (int a = 0; a < 3; ++a) {
         from[a] = std::max<int64_t>(centre[a] - reach, low_[a]);
         to[a] = std::min<int64_t>(centre[a] + reach, high_[a]);
+        if (from[a] > to[a])
+            return; // no occupied cell in reach
     }
     const std::array<float, 3> q{p.x, p.y, p.z};
     const double cell = cell_;

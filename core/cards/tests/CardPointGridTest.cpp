@@ -122,9 +122,9 @@ TEST(CardPointGrid, NearestNeedsLessThanTheRadiusAndWithinTakesItsEdge) {
     EXPECT_EQ(grid.nearest({}, 1.0001f).index, 0);
     EXPECT_EQ(grid.within({}, 1.0f), std::vector<uint64_t>{0});
     EXPECT_EQ(grid.within({}, 2.0f), (std::vector<uint64_t>{0, 1}));
-    // Beyond the occupied cells on either side of each axis.
+    // Beyond the occupied cells on either side of each axis, in the first and the last row.
     for (const Vec3f& far :
-         {Vec3f{-9.0f, 0.0f, 0.0f}, Vec3f{9.0f, 0.0f, 0.0f}, Vec3f{0.0f, -9.0f, 0.0f},
+         {Vec3f{-1.6f, 0.0f, 0.0f}, Vec3f{3.6f, 2.0f, 0.0f}, Vec3f{0.0f, -9.0f, 0.0f},
           Vec3f{0.0f, 9.0f, 0.0f}, Vec3f{0.0f, 0.0f, -9.0f}, Vec3f{0.0f, 0.0f, 9.0f}}) {
         EXPECT_EQ(grid.nearest(far, 1.0f).index, -1) << far;
         EXPECT_TRUE(grid.within(far, 1.0f).empty()) << far;

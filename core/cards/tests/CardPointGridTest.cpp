@@ -122,13 +122,24 @@ TEST(CardPointGrid, NearestNeedsLessThanTheRadiusAndWithinTakesItsEdge) {
     EXPECT_EQ(grid.nearest({}, 1.0001f).index, 0);
     EXPECT_EQ(grid.within({}, 1.0f), std::vector<uint64_t>{0});
     EXPECT_EQ(grid.within({}, 2.0f), (std::vector<uint64_t>{0, 1}));
-    // Beyond the occupied cells on either side of each axis, in the first and the last row.
+}
+
+TEST(CardPointGrid, QueriesBeyondTheOccupiedCellsFindNothing) {
+    // A lattice of 2 x 5 x 5 cells: many rows, so queries read the table of places.
+    std::vector<Vec3f> lattice;
+    for (int z = 0; z < 5; ++z)
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 2; ++x)
+                lattice.push_back({x + 0.5f, y + 0.5f, z + 0.5f});
+    const CardPointGrid grid(lattice, 1.0f);
+    // Past either end along x in the first and the last row, and past the other axes.
     for (const Vec3f& far :
-         {Vec3f{-1.6f, 0.0f, 0.0f}, Vec3f{3.6f, 2.0f, 0.0f}, Vec3f{0.0f, -9.0f, 0.0f},
-          Vec3f{0.0f, 9.0f, 0.0f}, Vec3f{0.0f, 0.0f, -9.0f}, Vec3f{0.0f, 0.0f, 9.0f}}) {
+         {Vec3f{-2.5f, 0.5f, 0.5f}, Vec3f{4.5f, 4.5f, 4.5f}, Vec3f{0.5f, -2.5f, 0.5f},
+          Vec3f{0.5f, 7.5f, 0.5f}, Vec3f{0.5f, 0.5f, -2.5f}, Vec3f{0.5f, 0.5f, 7.5f}}) {
         EXPECT_EQ(grid.nearest(far, 1.0f).index, -1) << far;
         EXPECT_TRUE(grid.within(far, 1.0f).empty()) << far;
     }
+    EXPECT_EQ(grid.nearest({2.4f, 4.5f, 4.5f}, 1.0f).index, 49) << "just within reach";
 }
 
 TEST(CardPointGrid, BrokenInputsGiveDefinedAnswers) {

@@ -32,22 +32,40 @@ std::size_t rowSlot(int32_t y, int32_t z, std::size_t mask) {
     return static_cast<std::size_t>(hashMix(key)) & mask;
 }
 
-// How far v lies outside the span of cell k along one axis, as a lower bound: the span is
-// widened by the rounding of v / cell (below 2^-23 of |k| + 1 cells), and a clamped cell
-// reaches to infinity. A NaN v gives 0.
-double axisGap(float v, int64_t k, double cell) {
-    if (k == kLowest || k == kHighest)
-        return 0.0;
-    const double slack = (std::fabs(static_cast<double>(k)) + 1.0) * cell * 0x1p-21;
-    const double low = static_cast<double>(k) * cell - slack;
-    const double high = (static_cast<double>(k) + 1.0) * cell + slack;
-    const double x = v;
-    if (x < low)
-        return low - x;
-    if (x > high)
-        return x - high;
-    return 0.0;
-}
+// Where a query lies along one axis, in cells: its cell k0 and its place f in [0, 1) there,
+// from the same v / cell that places the points. squared(k) is a lower bound of the squared
+// distance along this axis from the query to any point of cell k: both quotients carry a
+// rounding below 2^-24 of their size, which the bound gives away. Next to a cell clamped to 32
+// bits there is no bound (0), and a query that is not finite gets NaN, which prunes nothing.
+class AxisReach {
+public:
+    AxisReach(float v, float cell) : cell_(cell) {
+        const float t = v / cell;
+        const int64_t k = detail::floorToInt64(t);
+        k0_ = std::clamp(k, kLowest, kHighest);
+        clamped_ = k0_ == kLowest || k0_ == kHighest;
+        f_ = t - static_cast<float>(k0_);
+        slack_ = 2.0f * std::fabs(t) + 2.0f;
+    }
+
+    double squared(int64_t k) const {
+        const int64_t d = k - k0_;
+        if (d == 0 || clamped_ || k == kLowest || k == kHighest)
+            return 0.0;
+        const float n = static_cast<float>(d > 0 ? d : -d);
+        const float s = (slack_ + n) * 0x1p-23f;
+        const float cells = d > 0 ? n - f_ - s : f_ + n - 1.0f - s;
+        const double g = static_cast<double>(std::max(cells, 0.0f)) * cell_;
+        return std::isnan(f_) ? std::numeric_limits<double>::quiet_NaN() : g * g;
+    }
+
+private:
+    double cell_;
+    int64_t k0_ = 0;
+    bool clamped_ = false;
+    float f_ = 0.0f;
+    float slack_ = 0.0f;
+};
 
 // A cell whose lower bound is above this cannot hold a point of float squared distance at most
 // `squared` (float distances carry a relative error below 1e-6; tiny ones underflow to 0).
@@ -155,15 +173,13 @@ std::size_t CardPointGrid::findRow(int32_t y, int32_t z) const {
 // The cells of the row from fromX to toX in x order, each visited unless it lies beyond the
 // bound; visit(first, last) gets a cell's points and returns the squared distance that still
 // matters.
-template <class Visit>
-void CardPointGrid::visitRow(const Row& row, const std::array<float, 3>& p, int64_t fromX,
-                             int64_t toX, double gapYZ, double& bound, const Visit& visit) const {
+template <class Gap, class Visit>
+void CardPointGrid::visitRow(const Row& row, const Gap& gapX, int64_t fromX, int64_t toX,
+                             double gapYZ, double& bound, const Visit& visit) const {
     const auto first = cellX_.begin() + row.firstCell;
     const auto end = cellX_.begin() + row.endCell;
-    const double cell = cell_;
     for (auto it = std::lower_bound(first, end, fromX); it != end && *it <= toX; ++it) {
-        const double gx = axisGap(p[0], *it, cell);
-        if (gapYZ + gx * gx > bound)
+        if (gapYZ + gapX.squared(*it) > bound)
             continue;
         const auto c = static_cast<std::size_t>(it - cellX_.begin());
         bound = reachBound(visit(cellStart_[c], cellStart_[c + 1]));
@@ -185,8 +201,9 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
         if (from[a] > to[a])
             return; // no occupied cell in reach
     }
-    const std::array<float, 3> q{p.x, p.y, p.z};
-    const double cell = cell_;
+    const AxisReach gx(p.x, cell_);
+    const AxisReach gy(p.y, cell_);
+    const AxisReach gz(p.z, cell_);
     double bound = reachBound(radius * radius);
     // A reach wider than the occupied rows (far-flung points, a huge radius) walks the rows in
     // the same order instead of every place in reach.
@@ -196,46 +213,51 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
         for (const Row& row : rows_) {
             if (row.z < from[2] || row.z > to[2] || row.y < from[1] || row.y > to[1])
                 continue;
-            const double gz = axisGap(q[2], row.z, cell);
-            const double gy = axisGap(q[1], row.y, cell);
-            if (gz * gz + gy * gy <= bound)
-                visitRow(row, q, from[0], to[0], gz * gz + gy * gy, bound, visit);
+            const double gapYZ = gz.squared(row.z) + gy.squared(row.y);
+            if (gapYZ <= bound)
+                visitRow(row, gx, from[0], to[0], gapYZ, bound, visit);
         }
         return;
     }
     const auto width = static_cast<int64_t>(high_[0]) - low_[0] + 2;
     const auto height = static_cast<int64_t>(high_[1]) - low_[1] + 1;
-    // With the place table the points of a row's cells from from[0] to to[0] are one range.
+    // With the place table the points of a row's cells in reach are one range; cells at its
+    // ends that lie beyond the bound are left out.
     const auto visitRowAt = [&](int64_t y, int64_t z, double gapYZ) {
         if (gapYZ > bound)
             return;
         if (firstAtOrAfter_.empty()) {
             const std::size_t r = findRow(static_cast<int32_t>(y), static_cast<int32_t>(z));
             if (r != rows_.size())
-                visitRow(rows_[r], q, from[0], to[0], gapYZ, bound, visit);
+                visitRow(rows_[r], gx, from[0], to[0], gapYZ, bound, visit);
             return;
         }
+        int64_t x0 = from[0];
+        int64_t x1 = to[0];
+        while (x0 <= x1 && gapYZ + gx.squared(x0) > bound)
+            ++x0;
+        while (x1 >= x0 && gapYZ + gx.squared(x1) > bound)
+            --x1;
+        if (x0 > x1)
+            return;
         const int64_t base = ((z - low_[2]) * height + (y - low_[1])) * width - low_[0];
-        const uint32_t first = firstAtOrAfter_[static_cast<std::size_t>(base + from[0])];
-        const uint32_t last = firstAtOrAfter_[static_cast<std::size_t>(base + to[0] + 1)];
+        const uint32_t first = firstAtOrAfter_[static_cast<std::size_t>(base + x0)];
+        const uint32_t last = firstAtOrAfter_[static_cast<std::size_t>(base + x1 + 1)];
         if (first < last)
             bound = reachBound(visit(first, last));
     };
     // The row of p's cell first when asked: it holds the nearest point more often than not.
-    if (centreFirst && centre[1] >= from[1] && centre[1] <= to[1] && centre[2] >= from[2] &&
-        centre[2] <= to[2]) {
-        const double gz = axisGap(q[2], centre[2], cell);
-        const double gy = axisGap(q[1], centre[1], cell);
-        visitRowAt(centre[1], centre[2], gz * gz + gy * gy);
-    }
+    const bool centreRow = centreFirst && centre[1] >= from[1] && centre[1] <= to[1] &&
+                           centre[2] >= from[2] && centre[2] <= to[2];
+    if (centreRow)
+        visitRowAt(centre[1], centre[2], gz.squared(centre[2]) + gy.squared(centre[1]));
     for (int64_t z = from[2]; z <= to[2]; ++z) {
-        const double gz = axisGap(q[2], z, cell);
-        if (gz * gz > bound)
+        const double gapZ = gz.squared(z);
+        if (gapZ > bound)
             continue;
-        for (int64_t y = from[1]; y <= to[1]; ++y) {
-            const double gy = axisGap(q[1], y, cell);
-            visitRowAt(y, z, gz * gz + gy * gy);
-        }
+        for (int64_t y = from[1]; y <= to[1]; ++y)
+            if (!(centreRow && y == centre[1] && z == centre[2]))
+                visitRowAt(y, z, gapZ + gy.squared(y));
     }
 }
 

@@ -45,9 +45,9 @@ private:
 
     std::size_t findRow(int32_t y, int32_t z) const; // rows_.size() when absent
     void buildPlaceTable();
-    template <class Visit>
-    void visitRow(const Row& row, const std::array<float, 3>& p, int64_t fromX, int64_t toX,
-                  double gapYZ, double& bound, const Visit& visit) const;
+    template <class Gap, class Visit>
+    void visitRow(const Row& row, const Gap& gapX, int64_t fromX, int64_t toX, double gapYZ,
+                  double& bound, const Visit& visit) const;
     // centreFirst: the row of p's cell is visited once more before the others (an order that
     // only finds the nearest point sooner); otherwise every row once, in visiting order.
     template <class Visit>

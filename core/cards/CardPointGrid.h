@@ -9,11 +9,12 @@
 
 namespace velloran {
 
-// A hash grid over points for the card builder's radius queries. The cell of p is
-// floor(p / cellSize) per axis, clamped to 32 bits; a query of radius r visits the cells up to
-// ceil(r / cellSize) away from its point's cell with z outermost, then y, then x, and inside a
-// cell the points in index order. Cells that cannot hold a point within reach are skipped,
-// which changes no result. Immutable once built; queries from any number of threads.
+// A grid over points for the card builder's radius queries. The cell of p is floor(p / cellSize)
+// per axis, clamped to 32 bits; a query of radius r visits the cells up to ceil(r / cellSize)
+// away from its point's cell with z outermost, then y, then x, and inside a cell the points in
+// index order. Cells that cannot hold a point within reach are skipped, which changes no
+// result. Cells are told apart exactly. Immutable once built; queries from any number of
+// threads.
 class CardPointGrid {
 public:
     struct Match {
@@ -26,8 +27,8 @@ public:
 
     float cellSize() const { return cell_; }
 
-    // The first point in visiting order whose distance is below radius and strictly below every
-    // point visited before it: its index and distance; {-1, radius} when none.
+    // Of the points whose distance is below radius, the first in visiting order at the smallest
+    // distance: its index and distance; {-1, radius} when none.
     Match nearest(const Vec3f& p, float radius) const;
 
     // Every point whose distance is at most radius, in visiting order; none for a negative or

@@ -11,7 +11,9 @@
 #include "strands/hash.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace velloran {
 
@@ -38,22 +40,14 @@ float numberParam(const ParamSet& params, const char* name, double fallback) {
     return static_cast<float>(params.getNumber(name, fallback));
 }
 
-CrossStyle crossStyleOf(const std::string& text) {
-    if (text == "single")
-        return CrossStyle::single;
-    if (text == "cross")
-        return CrossStyle::cross;
-    return CrossStyle::automatic;
-}
-
-FeatherMode featherModeOf(const std::string& text) {
-    if (text == "perFeather")
-        return FeatherMode::perFeather;
-    if (text == "perVane")
-        return FeatherMode::perVane;
-    if (text == "off")
-        return FeatherMode::off;
-    return FeatherMode::automatic;
+// The enum value of the choice text; any other text is automatic (0).
+template <class Choice>
+Choice choiceOf(const std::string& text,
+                std::initializer_list<std::pair<const char*, Choice>> choices) {
+    for (const auto& [name, value] : choices)
+        if (text == name)
+            return value;
+    return Choice::automatic;
 }
 
 } // namespace
@@ -86,8 +80,13 @@ CardsSettings cardsSettings(const ParamSet& params) {
     s.segmentsByLength = params.getBool("segmentsByLength", s.segmentsByLength);
     s.featherSpine = params.getBool("featherSpine", s.featherSpine);
     s.widthProfile = params.getRamp("widthProfile", s.widthProfile);
-    s.crossStyle = crossStyleOf(params.getString("crossStyle", "auto"));
-    s.featherMode = featherModeOf(params.getString("featherMode", "auto"));
+    s.crossStyle =
+        choiceOf<CrossStyle>(params.getString("crossStyle", "auto"),
+                             {{"single", CrossStyle::single}, {"cross", CrossStyle::cross}});
+    s.featherMode = choiceOf<FeatherMode>(params.getString("featherMode", "auto"),
+                                          {{"perFeather", FeatherMode::perFeather},
+                                           {"perVane", FeatherMode::perVane},
+                                           {"off", FeatherMode::off}});
     return s;
 }
 

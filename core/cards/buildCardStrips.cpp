@@ -7,6 +7,7 @@
 #include "cards/detail/StationValues.h"
 #include "cards/detail/fitTwistAngles.h"
 #include "cards/detail/nanLastOrder.h"
+#include "cards/detail/scalpClearance.h"
 #include "cards/detail/spreadProfile.h"
 #include "cards/quantile.h"
 #include "cards/resampleGroupStrands.h"
@@ -299,27 +300,9 @@ void clearScalp(CardMesh::Card& card, const ScalpMesh& scalp, CardStripScratch& 
         std::memcmp(spine.data(), scratch.clearedSpine.data(), spine.size() * sizeof(Vec3f)) == 0;
     if (!known) {
         scratch.clearedSpine = card.spinePoints;
-        const float clearance =
-            0.01f *
-            std::max(polylineLength(card.spinePoints.data(), card.spinePoints.size()), 1e-6f);
-        StationValues pushes{};
-        scratch.pushDirections.assign(kSpineStations, Vec3f{});
-        for (std::size_t i = 0; i < kSpineStations; ++i) {
-            const SurfacePoint below = scalp.closestPoint(card.spinePoints[i], 4.0f * clearance);
-            if (below.location.face < 0)
-                continue;
-            scratch.pushDirections[i] = normalized(below.normal);
-            const float height =
-                dot(card.spinePoints[i] - below.position, scratch.pushDirections[i]);
-            if (height < clearance)
-                pushes[i] = clearance - height;
-        }
-        detail::smoothTwice(pushes);
-        scratch.pushes.assign(pushes.begin(), pushes.end());
+        detail::scalpClearance(card.spinePoints, scalp, scratch.pushes, scratch.pushDirections);
     }
-    for (std::size_t i = 0; i < kSpineStations; ++i)
-        if (scratch.pushes[i] > 0.0f)
-            card.spinePoints[i] += scratch.pushDirections[i] * scratch.pushes[i];
+    detail::applyClearance(card.spinePoints, scratch.pushes, scratch.pushDirections);
 }
 
 CardMesh::Card makeCard(const StrandSet& strands, const ScalpMesh* surface,

@@ -1,5 +1,8 @@
 #include "cards/kMeans.h"
 
+#include "cards/detail/nanLastOrder.h"
+#include "strands/parallelFor.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -8,6 +11,9 @@ namespace velloran {
 namespace {
 
 using Points = std::vector<std::vector<float>>;
+
+// Points per task of the assignment; the clump splitter's small clumps stay on their thread.
+constexpr std::size_t kAssignGrain = 512;
 
 std::vector<float> meanOf(const Points& points) {
     std::vector<float> mean(points.front().size(), 0.0f);
@@ -111,19 +117,52 @@ std::vector<int32_t> kMeans(const Points& points, uint64_t k, int iterations) {
         return labels;
     Points centres =
         seedCentres(points, static_cast<std::size_t>(std::min<uint64_t>(k, points.size())));
+    std::vector<int32_t> next(points.size());
     for (int pass = 0; pass < iterations; ++pass) {
-        bool changed = false;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const int32_t label = nearestCentre(points[i], centres);
-            changed = changed || label != labels[i];
-            labels[i] = label;
-        }
+        // Each point's label depends on the centres alone, so any split gives the same labels.
+        parallelFor(
+            0, points.size(), [&](std::size_t i) { next[i] = nearestCentre(points[i], centres); },
+            kAssignGrain);
+        const bool changed = next != labels;
+        labels.swap(next);
         moveCentres(points, labels, centres);
         if (pass > 0 && !changed)
             break;
     }
     renumberByFirstAppearance(labels, centres.size());
     return labels;
+}
+
+std::vector<std::size_t> clusterRepresentatives(const Points& features,
+                                                const std::vector<int32_t>& labels) {
+    if (labels.empty())
+        return {};
+    const auto groups =
+        static_cast<std::size_t>(*std::max_element(labels.begin(), labels.end())) + 1;
+    const std::size_t dims = features.front().size();
+    std::vector<std::vector<double>> sums(groups, std::vector<double>(dims, 0.0));
+    std::vector<std::size_t> counts(groups, 0);
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const auto g = static_cast<std::size_t>(labels[i]);
+        for (std::size_t d = 0; d < dims; ++d)
+            sums[g][d] += features[i][d];
+        ++counts[g];
+    }
+    std::vector<std::vector<float>> centroids(groups, std::vector<float>(dims));
+    for (std::size_t g = 0; g < groups; ++g)
+        for (std::size_t d = 0; d < dims; ++d)
+            centroids[g][d] = static_cast<float>(sums[g][d] / static_cast<double>(counts[g]));
+    std::vector<std::size_t> chosen(groups, features.size());
+    std::vector<float> nearest(groups, 0.0f);
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const auto g = static_cast<std::size_t>(labels[i]);
+        const float d = squaredDistance(features[i], centroids[g]);
+        if (chosen[g] == features.size() || detail::NanLastLess{}(d, nearest[g])) {
+            chosen[g] = i;
+            nearest[g] = d;
+        }
+    }
+    return chosen;
 }
 
 } // namespace velloran

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,5 +15,11 @@ float squaredDistance(const std::vector<float>& a, const std::vector<float>& b);
 // all have the length of the first one.
 std::vector<int32_t> kMeans(const std::vector<std::vector<float>>& points, uint64_t k,
                             int iterations);
+
+// Per label (0 up to the largest), the first of its points nearest the mean of its points by
+// squared distance (NaN after every number); empty without points. Requires labels numbered
+// from 0 without gaps, one per point.
+std::vector<std::size_t> clusterRepresentatives(const std::vector<std::vector<float>>& points,
+                                                const std::vector<int32_t>& labels);
 
 } // namespace velloran

@@ -1,5 +1,6 @@
 #include "graph/OperatorRegistry.h"
 #include "operators/AttributeOp.h"
+#include "operators/CardsOp.h"
 #include "operators/CullOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/ScriptOp.h"
@@ -26,6 +27,7 @@ struct BuiltinOperatorsInstaller {
             registerAttributeOperator,
             registerSwitchOperator,
             registerScriptOperator,
+            registerCardsOperator,
         });
     }
 };

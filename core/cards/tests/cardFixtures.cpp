@@ -64,6 +64,80 @@ std::vector<uint64_t> allStrands(const StrandSet& strands) {
     return all;
 }
 
+std::vector<Vec3f> line(const Vec3f& a, const Vec3f& b, int count) {
+    std::vector<Vec3f> points;
+    for (int j = 0; j < count; ++j)
+        points.push_back(a + (b - a) * (static_cast<float>(j) / static_cast<float>(count - 1)));
+    return points;
+}
+
+StrandBuilder& StrandBuilder::fill(const std::string& channel, float value) {
+    fills_[channel] = value;
+    return *this;
+}
+
+uint64_t StrandBuilder::add(const std::vector<Vec3f>& points, Values values, const StrandRoot& root,
+                            float width) {
+    const uint64_t index =
+        set_.addStrand(set_.strandCount(), points, std::vector<float>(points.size(), width), root);
+    for (const auto& [name, value] : values)
+        values_[name][index] = value;
+    return index;
+}
+
+StrandSet StrandBuilder::build() const {
+    StrandSet set = set_;
+    std::map<std::string, float> channels = fills_;
+    for (const auto& entry : values_)
+        channels.try_emplace(entry.first, 0.0f);
+    for (const auto& [name, fillValue] : channels) {
+        std::vector<float>& channel = set.addStrandChannel(name, fillValue);
+        const auto it = values_.find(name);
+        if (it != values_.end())
+            for (const auto& [strand, value] : it->second)
+                channel[strand] = value;
+    }
+    return set;
+}
+
+uint64_t addTuft(StrandBuilder& builder, const Vec3f& centre, int count, float spread, float height,
+                 StrandBuilder::Values values) {
+    const uint64_t first = builder.count();
+    for (int i = 0; i < count; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+        const Vec3f root = centre + Vec3f{spread * std::cos(a), 0.0f, spread * std::sin(a)};
+        builder.add(line(root, root + Vec3f{0.0f, height, 0.0f}), values);
+    }
+    return first;
+}
+
+uint64_t addVanedFeather(StrandBuilder& builder, const Vec3f& base, float id, float positive,
+                         float negative, float length, float rise, const StrandRoot& root) {
+    const uint64_t shaft = builder.add(line(base, base + Vec3f{0.0f, length, 0.0f}, 9),
+                                       {{"featherId", id}, {"isShaft", 1.0f}}, root);
+    for (int i = 0; i < 4; ++i) {
+        const Vec3f at = base + Vec3f{0.0f, length * (0.2f + 0.2f * static_cast<float>(i)), 0.0f};
+        builder.add(line(at, at + Vec3f{positive * length, 0.0f, rise * positive * length}),
+                    {{"featherId", id}, {"side", 1.0f}}, root);
+        builder.add(line(at, at + Vec3f{-negative * length, 0.0f, rise * negative * length}),
+                    {{"featherId", id}, {"side", -1.0f}}, root);
+    }
+    return shaft;
+}
+
+uint64_t addDownFeather(StrandBuilder& builder, const Vec3f& base, float id, float length,
+                        float radius, const StrandRoot& root) {
+    const uint64_t shaft = builder.add(line(base, base + Vec3f{0.0f, length, 0.0f}, 9),
+                                       {{"featherId", id}, {"isShaft", 1.0f}}, root);
+    const Vec3f at = base + Vec3f{0.0f, 0.5f * length, 0.0f};
+    for (int i = 0; i < 6; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 6.0f;
+        builder.add(line(at, at + Vec3f{std::cos(a), 0.1f, std::sin(a)} * (radius * length)),
+                    {{"featherId", id}}, root);
+    }
+    return shaft;
+}
+
 CardMesh::Card straightCard(int rows, float width) {
     CardMesh::Card card;
     card.rows = rows;

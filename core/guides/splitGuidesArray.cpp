@@ -1,8 +1,19 @@
 #include "guides/splitGuidesArray.h"
 
+#include <array>
+
 namespace velloran {
 
 namespace {
+
+// The bytes the scan looks at outside strings; numbers, the bulk of guide data, are skipped by
+// one table lookup per byte.
+constexpr std::array<bool, 256> structural = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'"', '[', ']', '{', '}', ','})
+        table[c] = true;
+    return table;
+}();
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -49,6 +60,10 @@ GuidesArraySplit splitGuidesArray(std::string_view text) {
         elementBegin = i;
     };
     for (std::size_t i = 0; i < text.size();) {
+        if (!structural[static_cast<unsigned char>(text[i])]) {
+            ++i;
+            continue;
+        }
         const char c = text[i];
         if (c == '"') {
             const std::size_t end = skipString(text, i);

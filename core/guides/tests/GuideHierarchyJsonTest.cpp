@@ -161,6 +161,25 @@ TEST(GuideHierarchyJson, FastAndSlowPathsReadTheSameHierarchy) {
     EXPECT_EQ(writeGuideHierarchy(*fast), text);
 }
 
+TEST(ConcurrentGuideHierarchyJson, ManyGuidesReadAlikeOnBothPaths) {
+    GuideHierarchy h = sampleHierarchy();
+    for (uint64_t id = 100; id < 300; ++id) {
+        HierarchyGuide& g =
+            addTestGuide(h, id, 1, testing::curvedStrand(0.01f * static_cast<float>(id), 0, 0, 6));
+        g.attributes["clump"] = 0.001f * static_cast<float>(id);
+        if (id % 3 == 0)
+            g.tube.custom = h.tubeShape("leaf");
+        if (id % 7 == 0)
+            addTestChild(h, id + 1000, 4, id, 0.1f, 0.2f);
+    }
+    h.refresh(nullptr);
+    const std::string text = writeGuideHierarchy(h);
+    const std::optional<GuideHierarchy> fast = detail::readGuideDataFast(text);
+    ASSERT_TRUE(fast.has_value());
+    expectSameHierarchy(*fast, detail::readGuideDataSlow(text));
+    expectSameHierarchy(*fast, h);
+}
+
 TEST(GuideHierarchyJson, WrittenHierarchiesReadBack) {
     const GuideHierarchy h = sampleHierarchy();
     const GuideHierarchy back = readGuideHierarchy(writeGuideHierarchy(h));

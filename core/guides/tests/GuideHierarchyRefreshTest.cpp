@@ -267,7 +267,7 @@ GuideHierarchy wideLevel(std::size_t children) {
     return h;
 }
 
-TEST(GuideHierarchyRefresh, ParallelLevelEqualsSerialLevel) {
+TEST(ConcurrentGuideHierarchyRefresh, ParallelLevelEqualsSerialLevel) {
     const ScalpMesh scalp = curvedScalp();
     GuideHierarchy serial = wideLevel(63);
     GuideHierarchy parallel = wideLevel(64);

@@ -115,7 +115,7 @@ void readTube(const json& value, TubeSpec& tube, const TubeShapeLibrary& shapes,
             tube.shape = index;
         else if (const auto shape = shapes.find(name); shape != shapes.end())
             tube.custom = shape->second;
-        else if (name != "crescent" && missingShape) // an older files' shape, read round
+        else if (name != "crescent" && missingShape) // crescent: older files' shape, read round
             *missingShape = name;
     }
     readTubeList(value, "width", 0.1f, tube.width);

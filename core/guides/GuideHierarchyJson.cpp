@@ -2,6 +2,7 @@
 
 #include "guides/TubeShapeLibraryJson.h"
 #include "guides/builtinTubeShapes.h"
+#include "guides/detail/compactJson.h"
 #include "guides/detail/readGuideData.h"
 #include "guides/splitGuidesArray.h"
 #include "strands/SchemaVersion.h"
@@ -142,6 +143,135 @@ json writeTube(const TubeSpec& tube) {
                 {"twist", writeFloatList(tube.twist)},
                 {"width", writeFloatList(tube.width)}};
 }
+
+// ---- the text of writeGuide(g).dump(), written directly ----
+
+void appendKey(std::string& out, bool& first, const char* key) {
+    if (!first)
+        out += ',';
+    first = false;
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+void appendFloats(std::string& out, const float* values, std::size_t count) {
+    out += '[';
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0)
+            out += ',';
+        detail::appendJsonNumber(out, static_cast<double>(values[i]));
+    }
+    out += ']';
+}
+
+void appendFloats(std::string& out, const std::vector<float>& values) {
+    appendFloats(out, values.data(), values.size());
+}
+
+void appendPoints(std::string& out, const std::vector<Vec3f>& points) {
+    static_assert(sizeof(Vec3f) == 3 * sizeof(float));
+    appendFloats(out, points.empty() ? nullptr : &points.front().x, 3 * points.size());
+}
+
+void appendVec3(std::string& out, const Vec3f& v) { appendFloats(out, &v.x, 3); }
+
+void appendGuide(std::string& out, const HierarchyGuide& g) {
+    const bool follows = g.followsParent();
+    const bool rootLocal = !follows && !g.rootLocal.empty();
+    bool first = true;
+    out += '{';
+    if (!g.attributes.empty()) {
+        appendKey(out, first, "attributes");
+        char separator = '{';
+        for (const auto& [name, value] : g.attributes) {
+            out += separator;
+            separator = ',';
+            detail::appendJsonString(out, name);
+            out += ':';
+            detail::appendJsonNumber(out, static_cast<double>(value));
+        }
+        out += '}';
+    }
+    appendKey(out, first, "frameUp");
+    appendVec3(out, g.frameUp);
+    if (rootLocal) {
+        appendKey(out, first, "frameUpLocal");
+        appendVec3(out, g.frameUpLocal);
+    }
+    appendKey(out, first, "group");
+    detail::appendJsonInteger(out, uint64_t{g.group});
+    appendKey(out, first, "id");
+    detail::appendJsonInteger(out, g.id);
+    if (g.locked) {
+        appendKey(out, first, "locked");
+        out += "true";
+    }
+    if (follows) {
+        appendKey(out, first, "offsets");
+        appendPoints(out, g.offsets);
+    }
+    if (g.parent != 0) {
+        appendKey(out, first, "parent");
+        detail::appendJsonInteger(out, g.parent);
+    }
+    if (!g.pointAttributes.empty()) {
+        appendKey(out, first, "pointAttributes");
+        char separator = '{';
+        for (const auto& [name, values] : g.pointAttributes) {
+            out += separator;
+            separator = ',';
+            detail::appendJsonString(out, name);
+            out += ':';
+            appendFloats(out, values);
+        }
+        out += '}';
+    }
+    if (!follows) {
+        appendKey(out, first, "points");
+        appendPoints(out, g.points);
+    }
+    appendKey(out, first, "root");
+    out += '[';
+    detail::appendJsonInteger(out, int64_t{g.root.face});
+    out += ',';
+    detail::appendJsonNumber(out, static_cast<double>(g.root.u));
+    out += ',';
+    detail::appendJsonNumber(out, static_cast<double>(g.root.v));
+    out += ']';
+    if (rootLocal) {
+        appendKey(out, first, "rootLocal");
+        appendPoints(out, g.rootLocal);
+    }
+    appendKey(out, first, "tube");
+    out += "{\"aspect\":";
+    appendFloats(out, g.tube.aspect);
+    out += ",\"shape\":";
+    detail::appendJsonString(out, g.tube.shapeName());
+    out += ",\"twist\":";
+    appendFloats(out, g.tube.twist);
+    out += ",\"width\":";
+    appendFloats(out, g.tube.width);
+    out += "}}";
+}
+
+// The guides [begin, end) joined by commas, stored at begin.
+struct GuideTexts {
+    const std::vector<HierarchyGuide>* guides;
+    std::vector<std::string>* texts;
+
+    static void write(const void* context, std::size_t begin, std::size_t end) {
+        const auto& self = *static_cast<const GuideTexts*>(context);
+        std::string& out = (*self.texts)[begin];
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i != begin)
+                out += ',';
+            appendGuide(out, (*self.guides)[i]);
+            if (i == begin) // the rest are about as long
+                out.reserve(out.size() * (end - begin) * 9 / 8);
+        }
+    }
+};
 
 std::string writeGroups(const std::vector<GuideGroup>& groups) {
     json list = json::array();
@@ -294,10 +424,11 @@ json writeGuide(const HierarchyGuide& g) {
 
 std::string writeGuideHierarchy(const GuideHierarchy& h) {
     const std::string groups = writeGroups(h.groups);
+    // Runs of guides in parallel, each text stored at its run's first guide.
     std::vector<std::string> texts(h.guides.size());
-    parallelFor(
-        0, texts.size(), [&](std::size_t i) { texts[i] = writeGuide(h.guides[i]).dump(); },
-        writeGrain);
+    const GuideTexts task{&h.guides, &texts};
+    if (!h.guides.empty())
+        detail::parallelRange(0, h.guides.size(), writeGrain, &GuideTexts::write, &task);
     const std::string shapes = h.tubeShapes.empty() ? std::string() : writeTubeShapes(h.tubeShapes);
     std::size_t size = 64 + groups.size() + shapes.size();
     for (const std::string& t : texts)
@@ -307,10 +438,14 @@ std::string writeGuideHierarchy(const GuideHierarchy& h) {
     out += "{\"groups\":";
     out += groups;
     out += ",\"guides\":[";
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i != 0)
+    bool first = true;
+    for (const std::string& t : texts) {
+        if (t.empty())
+            continue;
+        if (!first)
             out += ',';
-        out += texts[i];
+        first = false;
+        out += t;
     }
     out += ']';
     if (h.scalpTopology != 0)

@@ -320,6 +320,28 @@ TEST(GuideHierarchyJson, GuideObjectsInKeyOrderWithTheirKindsKeys) {
     }
 }
 
+TEST(GuideHierarchyJson, GuideTextsAreTheLibrarysDumpsOfTheirObjects) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    GuideHierarchy h = sampleHierarchy();
+    h.groups.clear();
+    h.tubeShapes.clear();
+    h.scalpTopology = 0;
+    HierarchyGuide& odd = addTestGuide(h, 77, 1, {{1e-30f, -0.0f, 3e38f}, {nan, 1, 2}});
+    odd.attributes = {{"tab\there", 1.5f}, {"quote\"", -2.0f}, {"caf\xc3\xa9", nan}};
+    odd.pointAttributes["empty"] = {};
+    odd.root = {-1, 1.0f / 3.0f, 0.1f};
+    odd.tube.width.clear();
+    odd.rootLocal = {{1, 2, 3}};
+    odd.locked = true;
+    for (uint64_t id = 100; id < 160; ++id) // enough to be written in parallel runs
+        addTestGuide(h, id, 1, testing::curvedStrand(0, 0.01f * static_cast<float>(id), 0, 3));
+    std::string expected = R"({"groups":[],"guides":[)";
+    for (std::size_t i = 0; i < h.guides.size(); ++i)
+        expected += (i == 0 ? "" : ",") + writeGuide(h.guides[i]).dump();
+    expected += R"(],"version":1})";
+    EXPECT_EQ(writeGuideHierarchy(h), expected);
+}
+
 TEST(GuideHierarchyJson, DocumentLayout) {
     EXPECT_EQ(writeGuideHierarchy(GuideHierarchy()), R"({"groups":[],"guides":[],"version":1})");
     GuideHierarchy h;

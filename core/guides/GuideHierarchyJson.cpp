@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -456,6 +457,31 @@ std::string writeGuideHierarchy(const GuideHierarchy& h) {
     return out;
 }
 
+namespace {
+
+// The pieces [begin, end) parsed and read into a run stored at begin: guides are built only
+// on the pool, not defaulted first on the calling thread.
+struct PieceReads {
+    const std::string* text;
+    const GuidesArraySplit* split;
+    const TubeShapeLibrary* shapes;
+    std::vector<std::string>* missing;
+    std::vector<std::vector<HierarchyGuide>>* runs;
+
+    static void read(const void* context, std::size_t begin, std::size_t end) {
+        const auto& self = *static_cast<const PieceReads*>(context);
+        std::vector<HierarchyGuide>& run = (*self.runs)[begin];
+        run.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            const auto [from, to] = self.split->elements[i];
+            const json piece = json::parse(self.text->data() + from, self.text->data() + to);
+            run.push_back(readGuide(piece, *self.shapes, &(*self.missing)[i]));
+        }
+    }
+};
+
+} // namespace
+
 namespace detail {
 
 std::optional<GuideHierarchy> readGuideDataFast(const std::string& text) {
@@ -473,17 +499,14 @@ std::optional<GuideHierarchy> readGuideDataFast(const std::string& text) {
         GuideHierarchy h;
         readHead(head, h);
         const std::size_t count = split.elements.size();
-        std::vector<HierarchyGuide> guides(count);
         std::vector<std::string> missing(count);
-        parallelFor(
-            0, count,
-            [&](std::size_t i) {
-                const auto [begin, end] = split.elements[i];
-                const json piece = json::parse(text.data() + begin, text.data() + end);
-                guides[i] = readGuide(piece, h.tubeShapes, &missing[i]);
-            },
-            readGrain);
-        h.guides = std::move(guides);
+        std::vector<std::vector<HierarchyGuide>> runs(count);
+        const PieceReads reads{&text, &split, &h.tubeShapes, &missing, &runs};
+        if (count != 0)
+            parallelRange(0, count, readGrain, &PieceReads::read, &reads);
+        h.guides.reserve(count);
+        for (std::vector<HierarchyGuide>& run : runs)
+            std::move(run.begin(), run.end(), std::back_inserter(h.guides));
         finishRead(h, missing);
         return h;
     } catch (const std::exception&) {

@@ -1,13 +1,18 @@
 // Guide tubes, tube cross-section queries, part-line queries against CGAL's AABB tree over the
-// same segments, and automatic parts. Every case runs at 1 thread and at all threads
-// (argument 0); CGAL's queries run through the same parallel loop as ours.
+// same segments, automatic parts, guide data read and written beside the JSON library's own
+// parse and dump of the same text, hierarchy refreshes and hashes. Every case runs at 1 thread
+// and at all threads (argument 0); CGAL's queries run through the same parallel loop as ours.
 #include "guides/CustomTubeShape.h"
+#include "guides/GuideHierarchy.h"
+#include "guides/GuideHierarchyJson.h"
 #include "guides/GuideTube.h"
 #include "guides/PartLines.h"
 #include "guides/PartSet.h"
 #include "guides/builtinTubeShapes.h"
+#include "guides/detail/readGuideData.h"
 #include "guides/outlineQueries.h"
 #include "guides/resolveParts.h"
+#include "guides/splitGuidesArray.h"
 #include "guides/tests/combedGrid.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/tests/bumpySphere.h"
@@ -20,6 +25,7 @@
 #include <CGAL/AABB_tree.h>
 #include <CGAL/Simple_cartesian.h>
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -263,6 +269,185 @@ void BM_ResolveParts(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * strands.strandCount()));
 }
 
+// ---- guide data ----
+
+constexpr std::size_t dataGuideCount = 100000;
+constexpr std::size_t dataGuidePoints = 16;
+
+// Guides of 16 points with a per-guide and a per-point attribute; every fifth one follows a
+// primary of the root group.
+GuideHierarchy dataHierarchy() {
+    GuideHierarchy h;
+    GuideGroup& root = h.groups.emplace_back();
+    root.id = 1;
+    root.name = "primary";
+    GuideGroup& children = h.groups.emplace_back();
+    children.id = 2;
+    children.name = "children";
+    children.parent = 1;
+    h.nextGroupId = 3;
+    TestRandom random(11);
+    h.guides.resize(dataGuideCount);
+    for (std::size_t i = 0; i < dataGuideCount; ++i) {
+        HierarchyGuide& g = h.guides[i];
+        g.id = i + 1;
+        g.attributes["clump"] = random.next();
+        std::vector<float>& curl = g.pointAttributes["curl"];
+        for (std::size_t k = 0; k < dataGuidePoints; ++k)
+            curl.push_back(random.next());
+        if (i % 5 == 4) {
+            g.group = 2;
+            g.parent = i; // the primary just before
+            for (std::size_t k = 0; k < dataGuidePoints; ++k)
+                g.offsets.push_back({random.between(-1, 1), random.between(-1, 1), 0});
+            continue;
+        }
+        g.group = 1;
+        g.root = {static_cast<int32_t>(i % 5000), random.next() * 0.5f, random.next() * 0.5f};
+        Vec3f p{random.between(-1, 1), random.between(-1, 1), random.between(-1, 1)};
+        for (std::size_t k = 0; k < dataGuidePoints; ++k) {
+            p += Vec3f{random.between(-0.02f, 0.02f), random.between(-0.02f, 0.02f), 0.05f};
+            g.points.push_back(p);
+            g.rootLocal.push_back(p * 0.5f);
+        }
+        g.frameUpLocal = {0, 1, 0};
+    }
+    h.rebuildIndex();
+    h.nextGuideId = dataGuideCount + 1;
+    h.refresh(nullptr);
+    return h;
+}
+
+struct GuideData {
+    GuideHierarchy hierarchy = dataHierarchy();
+    std::string text = writeGuideHierarchy(hierarchy);
+    nlohmann::json parsed = nlohmann::json::parse(text);
+    static const GuideData& get() {
+        static const GuideData data;
+        return data;
+    }
+};
+
+void setBytes(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_WriteGuideHierarchy(benchmark::State& state) {
+    const GuideData& data = GuideData::get();
+    ThreadScope threads(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeGuideHierarchy(data.hierarchy));
+    setBytes(state, data.text.size());
+}
+
+void BM_ReadGuideHierarchyFast(benchmark::State& state) {
+    const GuideData& data = GuideData::get();
+    ThreadScope threads(state.range(0));
+    std::size_t guides = 0;
+    for (auto _ : state) {
+        std::optional<GuideHierarchy> h = detail::readGuideDataFast(data.text);
+        guides = h ? h->guides.size() : 0;
+    }
+    state.counters["guides"] = static_cast<double>(guides); // 0 would mean it fell back
+    setBytes(state, data.text.size());
+}
+
+void BM_ReadGuideHierarchySlow(benchmark::State& state) {
+    const GuideData& data = GuideData::get();
+    ThreadScope threads(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detail::readGuideDataSlow(data.text).guides.data());
+    setBytes(state, data.text.size());
+}
+
+// The serial scan in front of the parallel read.
+void BM_SplitGuidesArray(benchmark::State& state) {
+    const GuideData& data = GuideData::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(splitGuidesArray(data.text).elements.size());
+    setBytes(state, data.text.size());
+}
+
+// The references: the JSON library's parse of the same text into its tree, and its dump.
+void BM_JsonParseGuideData(benchmark::State& state) {
+    const GuideData& data = GuideData::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(data.text).size());
+    setBytes(state, data.text.size());
+}
+
+void BM_JsonDumpGuideData(benchmark::State& state) {
+    const GuideData& data = GuideData::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(data.parsed.dump());
+    setBytes(state, data.text.size());
+}
+
+void BM_HashGuideHierarchy(benchmark::State& state) {
+    GuideHierarchy h = GuideData::get().hierarchy;
+    for (auto _ : state) {
+        h.invalidateHash();
+        benchmark::DoNotOptimize(h.hash());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * h.guides.size()));
+}
+
+// ---- refresh on a scalp ----
+
+constexpr std::size_t refreshPrimaries = 1000;
+constexpr std::size_t refreshChildren = 50000;
+
+// 1,000 primaries rooted over a bumpy sphere of 50,000 triangles, 50 following children each;
+// every other primary a ribbon, so rolls and root bends are derived too.
+struct RefreshScene {
+    ScalpMesh scalp = testing::makeBumpySphere(125, 200);
+    GuideHierarchy hierarchy;
+    RefreshScene() {
+        GuideHierarchy& h = hierarchy;
+        h.groups = {{1, "primary", 0, false, {}}, {2, "children", 1, false, {}}};
+        TestRandom random(13);
+        for (std::size_t i = 0; i < refreshPrimaries; ++i) {
+            HierarchyGuide& g = h.guides.emplace_back();
+            g.id = i + 1;
+            g.group = 1;
+            const Vec3f on =
+                normalized({random.between(-1, 1), random.between(-1, 1), random.between(-1, 1)});
+            for (std::size_t k = 0; k < dataGuidePoints; ++k)
+                g.points.push_back(on * (1.0f + 0.02f * static_cast<float>(k)) +
+                                   Vec3f{0.01f * static_cast<float>(k), 0, 0});
+            if (i % 2 == 1) {
+                g.tube.shape = 1;
+                g.tube.aspect = {0.3f};
+            }
+        }
+        for (std::size_t c = 0; c < refreshChildren; ++c) {
+            HierarchyGuide& g = h.guides.emplace_back();
+            g.id = refreshPrimaries + c + 1;
+            g.group = 2;
+            g.parent = c % refreshPrimaries + 1;
+            g.offsets = {{random.between(-1, 1), random.between(-1, 1), 0},
+                         {random.between(-1, 1), random.between(-1, 1), 0}};
+        }
+        h.rebuildIndex();
+        h.refresh(&scalp);
+    }
+    static const RefreshScene& get() {
+        static const RefreshScene scene;
+        return scene;
+    }
+};
+
+void BM_RefreshGuideHierarchy(benchmark::State& state) {
+    const RefreshScene& scene = RefreshScene::get();
+    ThreadScope threads(state.range(0));
+    GuideHierarchy h = scene.hierarchy;
+    for (auto _ : state)
+        h.refresh(&scene.scalp);
+    state.counters["triangles"] = static_cast<double>(scene.scalp.triangles().size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * h.guides.size()));
+}
+
 BENCHMARK(BM_GuideTubeBuild)->Apply(threadArgs);
 BENCHMARK(BM_ProfileQueriesCustom)->Apply(threadArgs);
 BENCHMARK(BM_ProfileQueriesRound)->Apply(threadArgs);
@@ -273,6 +458,14 @@ BENCHMARK(BM_ResolveParts)
     ->ArgNames({"strands", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteGuideHierarchy)->Apply(threadArgs);
+BENCHMARK(BM_ReadGuideHierarchyFast)->Apply(threadArgs);
+BENCHMARK(BM_ReadGuideHierarchySlow)->Apply(threadArgs);
+BENCHMARK(BM_SplitGuidesArray)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParseGuideData)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonDumpGuideData)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HashGuideHierarchy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshGuideHierarchy)->Apply(threadArgs);
 
 } // namespace
 } // namespace velloran

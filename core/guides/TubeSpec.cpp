@@ -78,6 +78,12 @@ void TubeSpec::scaleWidth(float factor) {
         w *= factor;
 }
 
+bool TubeSpec::sameShape(const TubeSpec& other) const {
+    if (custom || other.custom)
+        return custom && other.custom && custom->name == other.custom->name;
+    return shape == other.shape;
+}
+
 bool TubeSpec::isShaped() const {
     return custom || shape != 0 || anyDiffers(aspect, 1.0f) || anyDiffers(twist, 0.0f);
 }

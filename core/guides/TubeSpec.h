@@ -48,6 +48,10 @@ struct TubeSpec {
     void scaleWidth(float factor);
     // The built-in round shape without a custom one.
     bool isRound() const { return shape == 0 && !custom; }
+    // The shape a new tube has: round, no custom shape.
+    bool hasDefaultShape() const { return isRound(); }
+    // Both custom shapes of one name, or both built-in with the same index.
+    bool sameShape(const TubeSpec& other) const;
     // Whether the cross-section differs from a plain circle: a custom or non-round shape, an
     // aspect not exactly 1 or a twist not exactly 0 (NaN counts as different).
     bool isShaped() const;

@@ -184,5 +184,25 @@ TEST(TubeSpec, ShapeNameProfileAndRandomPointFollowTheShape) {
     EXPECT_EQ(TubeSpec{}.randomPoint(5), outlineRandomPoint(builtinTubeProfile(0), true, 5));
 }
 
+TEST(TubeSpec, SameShapeAndDefaultShape) {
+    const auto leaf = makeCustomTubeShape("leaf", {{-1, -1}, {1, -1}, {0, 1}}, false);
+    const auto otherLeaf = makeCustomTubeShape("leaf", {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, true);
+    TubeSpec round;
+    TubeSpec ribbon;
+    ribbon.shape = 1;
+    TubeSpec custom;
+    custom.custom = leaf;
+    TubeSpec sameName;
+    sameName.custom = otherLeaf;
+    EXPECT_TRUE(round.hasDefaultShape());
+    EXPECT_FALSE(ribbon.hasDefaultShape());
+    EXPECT_FALSE(custom.hasDefaultShape());
+    EXPECT_TRUE(round.sameShape(TubeSpec{}));
+    EXPECT_FALSE(round.sameShape(ribbon));
+    EXPECT_FALSE(round.sameShape(custom)) << "a custom shape never matches a built-in one";
+    EXPECT_FALSE(custom.sameShape(round));
+    EXPECT_TRUE(custom.sameShape(sameName)) << "custom shapes match by name";
+}
+
 } // namespace
 } // namespace velloran

@@ -15,7 +15,7 @@ uint64_t threadAllocations() { return allocations; }
 
 } // namespace velloran::testing
 
-// The array and nothrow forms of the standard library call these.
+// The array forms of the standard library call these.
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size))
@@ -26,3 +26,10 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+// Released through the plain delete above (std::stable_sort's buffer is one), so it must come
+// from the same heap; a sanitizer's own version would not.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}

@@ -3,7 +3,9 @@
 #include "operators/CullOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/SmoothOp.h"
+#include "operators/SplitOp.h"
 #include "operators/SwitchOp.h"
+#include "operators/propagate/PropagateOp.h"
 
 namespace velloran {
 
@@ -18,6 +20,8 @@ struct BuiltinOperatorsInstaller {
             registerCullOperator,
             registerSmoothOperator,
             registerNoiseOperator,
+            registerPropagateOperator,
+            registerSplitOperator,
             registerAttributeOperator,
             registerSwitchOperator,
         });

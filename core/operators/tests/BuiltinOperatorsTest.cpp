@@ -128,8 +128,11 @@ ParamValue changedValue(const ParamSpec& spec, const ParamValue& current) {
         return !*b;
     if (const auto* i = std::get_if<long long>(&current))
         return static_cast<double>(*i + 1) <= hi ? *i + 1 : *i - 1;
-    if (const auto* d = std::get_if<double>(&current))
-        return *d + 0.25 <= hi ? *d + 0.25 : std::max(lo, *d - 0.25);
+    if (const auto* d = std::get_if<double>(&current)) {
+        // A narrow slider (a width up to 0.05) takes a step that stays on it.
+        const double step = std::min(0.25, (hi - lo) / 4.0);
+        return *d + step <= hi ? *d + step : std::max(lo, *d - step);
+    }
     if (const auto* text = std::get_if<std::string>(&current)) {
         const auto it = std::find(spec.choices.begin(), spec.choices.end(), *text);
         if (it != spec.choices.end())

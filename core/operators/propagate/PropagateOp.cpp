@@ -75,7 +75,8 @@ PropagateSettings readSettings(const ParamSet& params) {
     s.start = number(params, "start", 0.15);
     s.end = std::max(s.start, number(params, "end", 1.0));
     s.downEnd = std::min(number(params, "down", 0.0), s.end);
-    s.downCount = s.downEnd > s.start ? whole(params, "downCount", 20) * perSide : 0;
+    s.downZone = s.downEnd > s.start;
+    s.downCount = s.downZone ? whole(params, "downCount", 20) * perSide : 0;
     s.vaneStart = std::max(s.downEnd, s.start);
     s.segments = whole(params, "segments", 6);
     s.downSegments = whole(params, "downSegments", 12);

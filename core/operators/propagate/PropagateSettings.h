@@ -22,6 +22,8 @@ struct PropagateSettings {
     // Vane and down barbs per side entry; downCount is 0 without a down zone.
     int32_t vaneCount = 40;
     int32_t downCount = 0;
+    // The down zone reaches past start (its barbs are marked "isDown", even if there are none).
+    bool downZone = false;
     float start = 0.15f;
     // max(start, end).
     float end = 1.0f;
@@ -58,8 +60,6 @@ struct PropagateSettings {
     int32_t groupId = 0;
     std::string groupName;
     uint64_t seed = 0;
-
-    bool hasDownZone() const { return downCount > 0; }
 };
 
 } // namespace velloran

@@ -89,7 +89,7 @@ StrandSet layOutFeathers(const StrandSet& shafts, const PropagateSettings& setti
         out.addPointChannel(name, channel.defaultValue);
     for (const char* name : featherChannelNames) {
         const std::string channel = name;
-        if (channel == "isDown" && !settings.hasDownZone())
+        if (channel == "isDown" && !settings.downZone)
             continue;
         const bool numbered =
             channel == "featherId" || channel == "barbIndex" || channel == "clumpId";

@@ -124,8 +124,9 @@ void expectParamSpecs(const std::string& type, const std::vector<SpecRow>& rows)
         EXPECT_FALSE(spec.channelOptional) << where;
         EXPECT_EQ(spec.unitRule.param, row.unitRule.param) << where;
         EXPECT_EQ(spec.unitRule.in, row.unitRule.in) << where;
-        EXPECT_TRUE(spec.group.empty()) << where;
-        EXPECT_TRUE(spec.showRule.param.empty()) << where;
+        EXPECT_EQ(spec.group, row.group) << where;
+        EXPECT_EQ(spec.showRule.param, row.showRule.param) << where;
+        EXPECT_EQ(spec.showRule.in, row.showRule.in) << where;
         EXPECT_FALSE(spec.isWorldDirection) << where;
     }
 }

@@ -96,10 +96,12 @@ struct SpecRow {
     std::vector<std::string> choices = {};
     ParamChannel channel = ParamChannel::none;
     ParamRule unitRule = {};
+    std::string group = {};
+    ParamRule showRule = {};
 };
 
 // Checks the registered type's own specifications against the rows, field by field, in order;
-// nothing else (no group, visibility rule or world direction) is set.
+// nothing else (no world direction, no optional channel) is set.
 void expectParamSpecs(const std::string& type, const std::vector<SpecRow>& rows);
 
 // Sets the process's thread count for the scope, then goes back to the default pool.

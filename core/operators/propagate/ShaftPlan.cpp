@@ -101,17 +101,24 @@ ShaftPlan planShaft(const PropagateSettings& settings, uint64_t shaftId, const V
         const int32_t side = settings.sides[entry];
         const float scale = sideScale(settings, side);
         const auto sideKey = static_cast<uint64_t>(side + 2);
-        const auto plant = [&](BarbPlan barb) {
+        // Barb j of n spread over the zone [from, to], with its key, place and side.
+        const auto barbOf = [&](uint64_t base, int32_t j, float from, float to, int32_t n) {
+            BarbPlan barb;
+            barb.key = hashCombine(base, static_cast<uint64_t>(j));
+            barb.t = from + (to - from) * (static_cast<float>(j) + 0.5f) / static_cast<float>(n);
+            barb.phase = phaseOf(j);
+            barb.side = side;
+            barb.sideEntry = static_cast<int32_t>(entry);
+            return barb;
+        };
+        const auto plant = [&](const BarbPlan& barb) {
             if (barb.length > shortest && std::isfinite(barb.length))
                 plan.barbs.push_back(barb);
         };
         const std::size_t downFirst = plan.barbs.size();
         const uint64_t downBase = hashCombine(hashCombine(shaftId, downSalt), sideKey);
         for (int32_t j = 0; j < d; ++j) {
-            BarbPlan barb;
-            barb.key = hashCombine(downBase, static_cast<uint64_t>(j));
-            barb.t = settings.start + (settings.downEnd - settings.start) *
-                                          (static_cast<float>(j) + 0.5f) / static_cast<float>(d);
+            BarbPlan barb = barbOf(downBase, j, settings.start, settings.downEnd, d);
             const BarbDraws u = barbDraws(barb.key, settings.seed);
             barb.length =
                 settings.lengthProfile.evaluate(barb.t) * lengthValue * scale *
@@ -120,10 +127,7 @@ ShaftPlan planShaft(const PropagateSettings& settings, uint64_t shaftId, const V
             barb.angle = settings.angleProfile.evaluate(barb.t) * angleValue +
                          centred(u.angle) * std::max(downAngleSpread, settings.angleRandom);
             barb.curl = (0.6f + 0.8f * u.curl) * settings.downCurl;
-            barb.phase = phaseOf(j);
-            barb.side = side;
             barb.index = j;
-            barb.sideEntry = static_cast<int32_t>(entry);
             barb.isDown = true;
             barb.points = static_cast<uint32_t>(settings.downSegments + 1);
             plant(barb);
@@ -131,21 +135,14 @@ ShaftPlan planShaft(const PropagateSettings& settings, uint64_t shaftId, const V
         const std::size_t vaneFirst = plan.barbs.size();
         const uint64_t vaneBase = hashCombine(hashCombine(shaftId, vaneSalt), sideKey);
         for (int32_t j = 0; j < c; ++j) {
-            BarbPlan barb;
-            barb.key = hashCombine(vaneBase, static_cast<uint64_t>(j));
-            barb.t = settings.vaneStart + (settings.end - settings.vaneStart) *
-                                              (static_cast<float>(j) + 0.5f) /
-                                              static_cast<float>(c);
+            BarbPlan barb = barbOf(vaneBase, j, settings.vaneStart, settings.end, c);
             const BarbDraws u = barbDraws(barb.key, settings.seed);
             barb.length = settings.lengthProfile.evaluate(barb.t) * lengthValue * scale *
                           (1.0f + centred(u.length) * settings.lengthRandom);
             barb.angle = settings.angleProfile.evaluate(barb.t) * angleValue +
                          centred(u.angle) * settings.angleRandom;
             barb.curl = settings.curlProfile.evaluate(barb.t) * settings.curl;
-            barb.phase = phaseOf(j);
-            barb.side = side;
             barb.index = d + j;
-            barb.sideEntry = static_cast<int32_t>(entry);
             barb.points = static_cast<uint32_t>(settings.segments + 1);
             plant(barb);
         }

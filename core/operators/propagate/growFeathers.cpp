@@ -51,6 +51,7 @@ uint64_t pointTotal(const StrandSet& shafts, const std::vector<ShaftPlan>& plans
     return total;
 }
 
+// A channel shorter than its set (a damaged input) reads as its default past its end.
 float valueOr(const std::vector<float>& values, uint64_t i, float fallback) {
     return i < values.size() ? values[i] : fallback;
 }

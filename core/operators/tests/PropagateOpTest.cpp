@@ -28,16 +28,11 @@ using optest::evaluateOn;
 using optest::makeOperator;
 using optest::thrownMessage;
 
-struct Setting {
-    const char* name;
-    ParamValue value;
-};
+using optest::Setting;
 
 std::unique_ptr<Operator> propagate(const std::vector<Setting>& settings = {}) {
-    auto op = makeOperator("Propagate");
+    auto op = makeOperator("Propagate", settings);
     op->name = "wing";
-    for (const Setting& s : settings)
-        op->params().set(s.name, s.value);
     return op;
 }
 

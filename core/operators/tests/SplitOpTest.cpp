@@ -18,16 +18,11 @@ using optest::listed;
 using optest::makeOperator;
 using optest::wavyStrands;
 
-struct Setting {
-    const char* name;
-    ParamValue value;
-};
+using optest::Setting;
 
 std::unique_ptr<SplitOp> split(const std::vector<Setting>& settings = {}) {
-    std::unique_ptr<SplitOp> op(dynamic_cast<SplitOp*>(makeOperator("Split").release()));
-    for (const Setting& s : settings)
-        op->params().set(s.name, s.value);
-    return op;
+    return std::unique_ptr<SplitOp>(
+        dynamic_cast<SplitOp*>(makeOperator("Split", settings).release()));
 }
 
 // The select value of a strand is its "pick" channel.

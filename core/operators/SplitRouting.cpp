@@ -29,9 +29,31 @@ SplitRouting routeStrands(const SplitPlan& plan, const StrandSet& strands) {
     return routing;
 }
 
+namespace {
+
+// The position of the first entry not below v from `from` on: a binary search over the range a
+// doubling stride finds, so that ascending lookups close together stay in nearby memory.
+std::size_t gallopTo(const std::vector<uint32_t>& list, std::size_t from, uint32_t v) {
+    std::size_t low = from;
+    std::size_t stride = 1;
+    while (low + stride < list.size() && list[low + stride] < v) {
+        low += stride;
+        stride *= 2;
+    }
+    const std::size_t high = std::min(list.size(), low + stride + 1);
+    return static_cast<std::size_t>(
+        std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(low),
+                         list.begin() + static_cast<std::ptrdiff_t>(high), v) -
+        list.begin());
+}
+
+} // namespace
+
 bool moveChangedStrands(const SplitPlan& plan, const StrandSet& strands,
                         const SplitRouting& routing, const std::vector<uint32_t>& changed,
                         SplitMoves& moves) {
+    // Where the previous (smaller) changed strand stopped in each list.
+    std::array<std::size_t, splitOutputCount> cursor{};
     for (const uint32_t v : changed) {
         if (v >= strands.strandCount())
             return false;
@@ -39,10 +61,10 @@ bool moveChangedStrands(const SplitPlan& plan, const StrandSet& strands,
         std::size_t position = 0;
         for (std::size_t k = 0; k < splitOutputCount && from == splitOutputCount; ++k) {
             const std::vector<uint32_t>& list = routing.lists[k];
-            const auto found = std::lower_bound(list.begin(), list.end(), v);
-            if (found != list.end() && *found == v) {
+            cursor[k] = gallopTo(list, cursor[k], v);
+            if (cursor[k] < list.size() && list[cursor[k]] == v) {
                 from = k;
-                position = static_cast<std::size_t>(found - list.begin());
+                position = cursor[k];
             }
         }
         if (from == splitOutputCount)

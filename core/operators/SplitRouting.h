@@ -32,7 +32,7 @@ struct SplitMoves {
 SplitRouting routeStrands(const SplitPlan& plan, const StrandSet& strands);
 
 // The moves of the changed strands (ascending, each once) under the plan; false when one is not
-// below the strand count or in no list of the routing.
+// below the strand count or in no list of the routing. Lookups walk each list once.
 bool moveChangedStrands(const SplitPlan& plan, const StrandSet& strands,
                         const SplitRouting& routing, const std::vector<uint32_t>& changed,
                         SplitMoves& moves);

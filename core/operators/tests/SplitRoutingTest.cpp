@@ -30,6 +30,22 @@ TEST(SplitRouting, RoutesEveryStrandOnceInAscendingLists) {
         }
     }
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 1000);
+
+    // Unchanged, every changed strand stays and is found where its list holds it.
+    std::vector<uint32_t> changed;
+    for (uint32_t i = 0; i < 1000; i += 3)
+        changed.push_back(i);
+    SplitMoves moves;
+    ASSERT_TRUE(moveChangedStrands(plan, *strands, routing, changed, moves));
+    EXPECT_FALSE(moves.anyReformed());
+    std::size_t stayed = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(moves.stay[k].size(), moves.stayAt[k].size());
+        for (std::size_t j = 0; j < moves.stay[k].size(); ++j)
+            EXPECT_EQ(routing.lists[k][moves.stayAt[k][j]], moves.stay[k][j]);
+        stayed += moves.stay[k].size();
+    }
+    EXPECT_EQ(stayed, changed.size());
 }
 
 TEST(SplitRouting, MovesLeaveAndJoinInOrder) {

@@ -5,9 +5,11 @@
 #include "operators/NoiseOp.h"
 #include "operators/ScriptOp.h"
 #include "operators/SmoothOp.h"
+#include "operators/SplitOp.h"
 #include "operators/SwitchOp.h"
 #include "operators/TwistOp.h"
 #include "operators/clump/ClumpOp.h"
+#include "operators/propagate/PropagateOp.h"
 
 namespace velloran {
 
@@ -24,6 +26,8 @@ struct BuiltinOperatorsInstaller {
             registerClumpOperator,
             registerTwistOperator,
             registerNoiseOperator,
+            registerPropagateOperator,
+            registerSplitOperator,
             registerAttributeOperator,
             registerSwitchOperator,
             registerScriptOperator,

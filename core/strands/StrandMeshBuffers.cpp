@@ -74,13 +74,15 @@ float ringAngle(int32_t index, int32_t sides) {
     return static_cast<float>(index) * kTwoPi / static_cast<float>(sides);
 }
 
+// The binormal lies in the vane plane and the normal stands on it: a ribbon lies in the vane,
+// and a polygon's vertex 0 sits on +binormal, a quarter turn on +normal.
 Vec3f ribbonVertex(const RachisSample& sample, int32_t index) {
-    const Vec3f offset = sample.normal * sample.radius;
+    const Vec3f offset = sample.binormal * sample.radius;
     return (index & 1) == 0 ? sample.position + offset : sample.position - offset;
 }
 
 Vec3f polygonVertex(const RachisSample& sample, float c, float s) {
-    return sample.position + (sample.normal * c + sample.binormal * s) * sample.radius;
+    return sample.position + (sample.binormal * c + sample.normal * s) * sample.radius;
 }
 
 class MeshWriter {

@@ -46,15 +46,16 @@ RingTable ringTable(int32_t sides);
 // along it; for sides below 3 (a ribbon) segment 0 and (1 - cos angle) / 2.
 void ringSegment(float angle, int32_t sides, int32_t& segment, float& fraction);
 
-// Ring vertex `index` of a sample: a ribbon (sides <= 2) alternates position +- radius normal;
-// a polygon vertex is position + radius (cos t normal + sin t binormal), t = index 2 pi / sides.
+// Ring vertex `index` of a sample: a ribbon (sides <= 2) alternates position +- radius binormal,
+// in the vane plane; a polygon vertex is position + radius (cos t binormal + sin t normal),
+// t = index 2 pi / sides.
 Vec3f ringVertex(const RachisSample& sample, int32_t index, int32_t sides);
 // ringVertex of a polygon with the cosine and sine from the table (index <= sides).
 Vec3f ringVertexFromTable(const RachisSample& sample, int32_t index, int32_t sides,
                           const RingTable& table);
 
 // The point on the tube's surface between samples a and b (t = 0 on a's ring, 1 on b's) where
-// the ray at `angle` meets the ring polygon.
+// the ray at `angle` (0 along +binormal, pi / 2 along +normal) meets the ring polygon.
 Vec3f tubeSurfacePoint(const RachisSample& a, const RachisSample& b, float t, float angle,
                        int32_t sides);
 

@@ -27,6 +27,8 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
         std::vector<Port> inputs;
         Port output;
         std::vector<std::string> graphInputs;
+        // Every output port, when there are more than the main one.
+        std::vector<Port> outputs = {};
     };
     const Port strandsIn{"strands", PortType::Strands};
     const Port curvesIn{"strands", PortType::Curves};
@@ -55,6 +57,27 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
          {curvesIn},
          curvesOut,
          {}},
+        {"Propagate",
+         {"feathers",
+          "Grows barbs off every strand it is fed (the shafts): feathers, ferns, plumes.",
+          "barbs fern feather"},
+         "feathers",
+         {{"shafts", PortType::Curves}},
+         {"barbs", PortType::Strands},
+         {"scalp"}},
+        {"Split",
+         {"feathers",
+          "Sends each strand to one of four outputs by share or by a map: several designs on one "
+          "set.",
+          "outputs share designs"},
+         "feathers",
+         {curvesIn},
+         {"a", PortType::Curves},
+         {"scalp"},
+         {{"a", PortType::Curves},
+          {"b", PortType::Curves},
+          {"c", PortType::Curves},
+          {"d", PortType::Curves}}},
         {"Cull",
          {"grow", "Thins strands out: bald or thin patches.", "thin bald density remove patches"},
          "shape",
@@ -110,7 +133,13 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
         }
         EXPECT_EQ(op->output().name, c.output.name) << c.type;
         EXPECT_EQ(op->output().type, c.output.type) << c.type;
-        EXPECT_EQ(op->outputs().size(), 1u) << c.type;
+        const std::vector<Port> outputs = op->outputs();
+        const std::vector<Port> expected = c.outputs.empty() ? std::vector{c.output} : c.outputs;
+        ASSERT_EQ(outputs.size(), expected.size()) << c.type;
+        for (std::size_t k = 0; k < outputs.size(); ++k) {
+            EXPECT_EQ(outputs[k].name, expected[k].name) << c.type;
+            EXPECT_EQ(outputs[k].type, expected[k].type) << c.type << " output " << k;
+        }
     }
 }
 
@@ -167,8 +196,11 @@ ParamValue changedValue(const ParamSpec& spec, const ParamValue& current) {
         return !*b;
     if (const auto* i = std::get_if<long long>(&current))
         return static_cast<double>(*i + 1) <= hi ? *i + 1 : *i - 1;
-    if (const auto* d = std::get_if<double>(&current))
-        return *d + 0.25 <= hi ? *d + 0.25 : std::max(lo, *d - 0.25);
+    if (const auto* d = std::get_if<double>(&current)) {
+        // A narrow slider (a width up to 0.05) takes a step that stays on it.
+        const double step = std::min(0.25, (hi - lo) / 4.0);
+        return *d + step <= hi ? *d + step : std::max(lo, *d - step);
+    }
     if (const auto* text = std::get_if<std::string>(&current)) {
         const auto it = std::find(spec.choices.begin(), spec.choices.end(), *text);
         if (it != spec.choices.end())

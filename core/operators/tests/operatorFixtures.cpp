@@ -67,6 +67,14 @@ std::unique_ptr<Operator> makeOperator(const std::string& type) {
     return OperatorRegistry::instance().create(type);
 }
 
+std::unique_ptr<Operator> makeOperator(const std::string& type,
+                                       const std::vector<Setting>& settings) {
+    std::unique_ptr<Operator> op = makeOperator(type);
+    for (const Setting& setting : settings)
+        op->params().set(setting.name, setting.value);
+    return op;
+}
+
 std::shared_ptr<const StrandSet> evaluateOn(Operator& op, std::shared_ptr<const StrandSet> input,
                                             EvalContext* context) {
     EvalContext own;

@@ -57,6 +57,16 @@ private:
 // A new operator of the registered type with its defaults.
 std::unique_ptr<Operator> makeOperator(const std::string& type);
 
+// A parameter and the value a test sets it to.
+struct Setting {
+    const char* name;
+    ParamValue value;
+};
+
+// makeOperator, then the settings in order.
+std::unique_ptr<Operator> makeOperator(const std::string& type,
+                                       const std::vector<Setting>& settings);
+
 // The operator's full output on one strands input.
 std::shared_ptr<const StrandSet> evaluateOn(Operator& op, std::shared_ptr<const StrandSet> input,
                                             EvalContext* context = nullptr);

@@ -86,17 +86,20 @@ TEST(StrandMeshBuffers, CountsOfRibbonsAndPolygons) {
 
 TEST(StrandMeshBuffers, RibbonAndSquareGeometry) {
     const StrandMeshBuffers ribbon = strandMeshBuffers({layerOf(2, {1}, 3)});
-    EXPECT_EQ(ribbon.positions[0], (Vec3f{0.5f, 0, 0}));
-    EXPECT_EQ(ribbon.positions[1], (Vec3f{-0.5f, 0, 0}));
-    EXPECT_EQ(ribbon.positions[5], (Vec3f{-0.5f, 0, 2}));
+    // A ribbon lies in the vane plane: across the binormal (+y), not the normal.
+    EXPECT_EQ(ribbon.positions[0], (Vec3f{0, 0.5f, 0}));
+    EXPECT_EQ(ribbon.positions[1], (Vec3f{0, -0.5f, 0}));
+    EXPECT_EQ(ribbon.positions[5], (Vec3f{0, -0.5f, 2}));
     EXPECT_EQ(ribbon.faceIndices, (std::vector<int32_t>{0, 2, 3, 1, 2, 4, 5, 3}));
     EXPECT_EQ(ribbon.uvIndices, (std::vector<int32_t>{0, 2, 3, 1, 2, 4, 5, 3}));
     EXPECT_EQ(ribbon.uvU, (std::vector<float>{0, 1, 0, 1, 0, 1}));
     EXPECT_EQ(ribbon.uvV, (std::vector<float>{0, 0, 0.5f, 0.5f, 1, 1}));
 
     const StrandMeshBuffers square = strandMeshBuffers({layerOf(4, {1}, 3)});
-    EXPECT_TRUE(vec3Near(square.positions[1], {0, 0.5f, 0}, 1e-6f));
-    EXPECT_TRUE(vec3Near(square.positions[2], {-0.5f, 0, 0}, 1e-6f));
+    // Vertex 0 on +binormal, a quarter turn on +normal.
+    EXPECT_TRUE(vec3Near(square.positions[0], {0, 0.5f, 0}, 1e-6f));
+    EXPECT_TRUE(vec3Near(square.positions[1], {0.5f, 0, 0}, 1e-6f));
+    EXPECT_TRUE(vec3Near(square.positions[2], {0, -0.5f, 0}, 1e-6f));
     EXPECT_EQ(square.positions[12], (Vec3f{0, 0, 2}));
     // The seam quad wraps to vertex 0 but uses the seam's own UV (u = 1).
     const std::vector<int32_t> seam(square.faceIndices.begin() + 12,
@@ -110,6 +113,26 @@ TEST(StrandMeshBuffers, RibbonAndSquareGeometry) {
     EXPECT_EQ(firstCap, (std::vector<int32_t>{8, 12, 9}));
     EXPECT_EQ(square.uvU[15], 0.5f);
     EXPECT_EQ(square.uvV[15], 1.0f);
+}
+
+TEST(StrandMeshBuffers, FacesWindOutward) {
+    // A ring of the other handedness winds every face inward: a mirrored tube.
+    for (const int32_t sides : {3, 4, 6}) {
+        const StrandMeshBuffers mesh = strandMeshBuffers({layerOf(sides, {1}, 3)});
+        std::size_t first = 0;
+        for (std::size_t f = 0; f < mesh.faceCounts.size(); ++f) {
+            const int32_t* corner = &mesh.faceIndices[first];
+            first += static_cast<std::size_t>(mesh.faceCounts[f]);
+            const Vec3f p0 = mesh.positions[corner[0]];
+            const Vec3f p2 = mesh.positions[corner[2]];
+            const Vec3f facing = cross(mesh.positions[corner[1]] - p0, p2 - p0);
+            // Side quads face away from the axis (z), tip caps along it.
+            const Vec3f middle = (p0 + p2) * 0.5f;
+            const Vec3f outward =
+                mesh.faceCounts[f] == 4 ? Vec3f{middle.x, middle.y, 0.0f} : Vec3f{0, 0, 1};
+            EXPECT_GT(dot(facing, outward), 0.0f) << "sides " << sides << " face " << f;
+        }
+    }
 }
 
 TEST(StrandMeshBuffers, IdsPerTubeAndPerLayer) {
@@ -178,11 +201,15 @@ TEST(StrandMeshBuffers, RingVerticesAndSurfacePoints) {
     EXPECT_TRUE(ringTable(2).cos.empty());
     for (int32_t i = 0; i <= 5; ++i)
         EXPECT_EQ(ringVertexFromTable(a, i, 5, table), ringVertex(a, i, 5)) << i;
-    EXPECT_EQ(ringVertexFromTable(a, 1, 2, RingTable{}), (Vec3f{-0.5f, 0, 0}));
+    EXPECT_EQ(ringVertexFromTable(a, 1, 2, RingTable{}), (Vec3f{0, -0.5f, 0}));
 
-    EXPECT_EQ(tubeSurfacePoint(a, b, 0, 0, 2), a.position + a.normal * a.radius);
-    EXPECT_EQ(tubeSurfacePoint(a, b, 1, 0, 1), b.position + b.normal * b.radius);
-    // On a square ring at 45 degrees: the middle of the edge from +normal to +binormal.
+    EXPECT_EQ(tubeSurfacePoint(a, b, 0, 0, 2), a.position + a.binormal * a.radius);
+    EXPECT_EQ(tubeSurfacePoint(a, b, 1, 0, 1), b.position + b.binormal * b.radius);
+    EXPECT_TRUE(
+        vec3Near(tubeSurfacePoint(a, b, 0, kPi, 2), a.position - a.binormal * a.radius, 1e-6f));
+    EXPECT_TRUE(
+        vec3Near(tubeSurfacePoint(a, b, 0, kPi / 2, 4), a.position + a.normal * a.radius, 1e-6f));
+    // On a square ring at 45 degrees: the middle of the edge from +binormal to +normal.
     EXPECT_TRUE(vec3Near(tubeSurfacePoint(a, b, 0, kPi / 4, 4), {0.25f, 0.25f, 0}, 1e-6f));
     EXPECT_TRUE(vec3Near(tubeSurfacePoint(a, b, 0.5f, kPi / 4, 4), {0.25f, 0.25f, 0.5f}, 1e-6f));
 }

@@ -78,6 +78,7 @@ Graph Graph::copy() const {
         node.op = std::move(op);
         node.sources = source.sources;
         node.sourceOutputs = source.sourceOutputs;
+        node.feedsOthers = source.feedsOthers;
         node.exposedParams = source.exposedParams;
         node.paramControls = source.paramControls;
         node.controlOverrides = source.controlOverrides;
@@ -159,13 +160,15 @@ void Graph::connect(uint32_t source, uint32_t target, std::size_t slot, std::siz
                              (port.type == PortType::Field ? std::string("a field or a number")
                                                            : valueKindName(port.valueKind)));
     }
-    if (wouldCreateCycle(source, target))
+    // Reading a file connects mostly into nodes that feed nothing yet: those skip the walk.
+    if ((targetNode.feedsOthers || source == target) && wouldCreateCycle(source, target))
         throw GraphError("connection would create a cycle");
 
     if (targetNode.sources.size() < ports.size())
         targetNode.resizeInputs(ports.size());
     targetNode.sources[slot] = source;
     targetNode.sourceOutputs[slot] = output;
+    node(source).feedsOthers = true;
 }
 
 bool Graph::wouldCreateCycle(uint32_t source, uint32_t target) const {

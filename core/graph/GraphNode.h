@@ -35,6 +35,9 @@ struct GraphNode {
     std::vector<uint32_t> sources;
     // Per input slot, the output index of the feeding node; as long as sources.
     std::vector<uint64_t> sourceOutputs;
+    // Some connection has taken this node as its source. Never cleared, so it may outlive the
+    // connection; while false no connection into this node can close a cycle.
+    bool feedsOthers = false;
     // Parameters exposed as extra input ports, in slot order.
     std::vector<std::string> exposedParams;
     // Parameters keyed by named controls: parameter name to its control names.

@@ -97,6 +97,27 @@ TEST_F(GraphStructure, RejectedConnectionsNameTheirReason) {
     EXPECT_EQ(thrownMessage([&] { graph.outputType(split, 2); }), "Split has no output 2");
 }
 
+// Nodes that feed nothing skip the cycle walk; a cycle through a copied graph or through a
+// node that fed something before is still refused.
+TEST_F(GraphStructure, CyclesAreRefusedInCopiesAndAfterRewiring) {
+    Graph graph;
+    const uint32_t source = graph.addNode("Source");
+    const uint32_t a = graph.addNode("Offset");
+    const uint32_t b = graph.addNode("Offset");
+    const uint32_t c = graph.addNode("Offset");
+    graph.connect(source, a, 0);
+    graph.connect(a, b, 0);
+    graph.connect(b, c, 0);
+
+    Graph copied = graph.copy();
+    EXPECT_EQ(thrownMessage([&] { copied.connect(c, a, 0); }), "connection would create a cycle");
+
+    graph.connect(source, b, 0); // a feeds nothing now, though it did before
+    EXPECT_NO_THROW(graph.connect(c, a, 0));
+    EXPECT_EQ(thrownMessage([&] { graph.connect(a, source, 0); }), "Source has no input slot 0");
+    EXPECT_EQ(thrownMessage([&] { graph.connect(a, b, 0); }), "connection would create a cycle");
+}
+
 TEST_F(GraphStructure, ReconnectingReplacesTheSource) {
     Graph graph;
     const uint32_t first = graph.addNode("Source");

@@ -1,6 +1,7 @@
 // Card strip generation beside the resampling it starts from, the card mesh buffers, card
 // projection of strand points, and the k-means of texture sharing. Strip and projection cases
 // run at 1 thread and at all threads (argument 0).
+#include "allocationCounter.h"
 #include "cards/CardOrigin.h"
 #include "cards/CardProjection.h"
 #include "cards/CardStripScratch.h"
@@ -16,33 +17,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
-#include <new>
 #include <vector>
-
-// The replaced operator delete frees what the replaced operator new took from malloc; GCC pairs
-// the two names, not the two replacements.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-// Every allocation of the process, to show that strips allocate per card, not per strand.
-std::atomic<uint64_t> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace velloran {
 namespace {
@@ -157,7 +136,7 @@ void BM_CardStrips(benchmark::State& state) {
     const int64_t mode = state.range(1);
     buildAllStrips(scene, mode); // warm-up: every thread's scratch grows
     uint64_t cards = 0;
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         const auto result = buildAllStrips(scene, mode);
         cards = 0;
@@ -165,8 +144,8 @@ void BM_CardStrips(benchmark::State& state) {
             cards += group.size();
         benchmark::DoNotOptimize(cards);
     }
-    const double perIteration =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    const double perIteration = static_cast<double>(bench::allocationCount() - before) /
+                                static_cast<double>(state.iterations());
     state.counters["cards"] = static_cast<double>(cards);
     state.counters["allocsPerCard"] = perIteration / static_cast<double>(cards);
     state.counters["allocsPerStrand"] =

@@ -7,6 +7,7 @@
 // strand roots against the 20,000 anchors of size mode, against our point index, which the
 // assignment uses. "allocs/iter" counts the operator new calls of one timed run after a
 // warm-up run.
+#include "allocationCounter.h"
 #include "graph/EvalContext.h"
 #include "graph/GraphInputs.h"
 #include "graph/IncrementalInput.h"
@@ -23,32 +24,10 @@
 #include <benchmark/benchmark.h>
 #include <nanoflann.hpp>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-void* counted(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace velloran {
 namespace {
@@ -168,7 +147,7 @@ void report(benchmark::State& state, uint64_t points, uint64_t allocationsBefore
         benchmark::Counter(2.0 * sizeof(Vec3f) * static_cast<double>(points) * iterations,
                            benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
     state.counters["allocs/iter"] =
-        static_cast<double>(allocations.load() - allocationsBefore) / iterations;
+        static_cast<double>(bench::allocationCount() - allocationsBefore) / iterations;
 }
 
 void threadArgs(benchmark::internal::Benchmark* b) {
@@ -181,7 +160,7 @@ void freshRun(benchmark::State& state, const std::vector<Setting>& settings) {
     const std::vector<PortValue> inputs = {PortValue{strands()}};
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     benchmark::DoNotOptimize(node("Clump", settings)->evaluate(scalpInputs.context, inputs));
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         auto op = node("Clump", settings);
         benchmark::DoNotOptimize(op->evaluate(scalpInputs.context, inputs));
@@ -197,7 +176,7 @@ void cachedRun(benchmark::State& state, const std::vector<Setting>& settings) {
     auto op = node("Clump", settings);
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     PortValue out = op->evaluate(scalpInputs.context, inputs);
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         out = op->evaluate(scalpInputs.context, inputs);
         benchmark::DoNotOptimize(out);
@@ -232,7 +211,7 @@ void BM_ClumpIncremental1Percent(benchmark::State& state) {
             state.SkipWithError("the incremental run was refused");
     };
     step();
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state)
         step();
     report(state, onePercent()->strands.size() * kPoints, before);
@@ -249,7 +228,7 @@ void BM_TwistAroundClumps(benchmark::State& state) {
     const std::vector<PortValue> inputs = {PortValue{clumped}};
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     benchmark::DoNotOptimize(twist->evaluate(scalpInputs.context, inputs));
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(twist->evaluate(scalpInputs.context, inputs));
     report(state, clumped->pointCount(), before);
@@ -265,7 +244,7 @@ void BM_ParallelCopyOfPoints(benchmark::State& state) {
         parallelCopy(out.data(), points.data(), points.size() * sizeof(Vec3f));
         benchmark::ClobberMemory();
     }
-    report(state, points.size(), allocations.load());
+    report(state, points.size(), bench::allocationCount());
     setThreadCount(0);
 }
 

@@ -5,6 +5,7 @@
 // library does this work; the peer is a parallel copy of as many bytes as the output holds,
 // the limit of any pass that writes them. "allocs/iter" counts the operator new calls of one
 // timed run after a warm-up run.
+#include "allocationCounter.h"
 #include "graph/EvalContext.h"
 #include "graph/FieldValue.h"
 #include "graph/IncrementalInput.h"
@@ -17,36 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-// The replaced operator delete frees what the replaced operator new took from malloc; GCC pairs
-// the two names, not the two replacements.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-void* countedAllocation(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace velloran {
 namespace {
@@ -126,7 +101,7 @@ void report(benchmark::State& state, uint64_t points, uint64_t bytes, uint64_t a
     state.counters["bytes/s"] =
         benchmark::Counter(static_cast<double>(bytes) * iterations, benchmark::Counter::kIsRate);
     state.counters["allocs/iter"] =
-        static_cast<double>(allocations.load() - allocationsBefore) / iterations;
+        static_cast<double>(bench::allocationCount() - allocationsBefore) / iterations;
 }
 
 // The graph's evaluation of one node on one input, from a warm-up run on.
@@ -139,7 +114,7 @@ void fullRun(benchmark::State& state, const std::string& type,
     context.pointBudget = pointBudget;
     const std::vector<PortValue> inputs = {PortValue{input}};
     std::vector<PortValue> outputs = op->evaluateAll(context, inputs);
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         outputs = op->evaluateAll(context, inputs);
         benchmark::DoNotOptimize(outputs);
@@ -192,7 +167,7 @@ void BM_SplitMap(benchmark::State& state) {
     EvalContext context;
     const std::vector<PortValue> inputs = {PortValue{splitInput()}};
     std::vector<PortValue> outputs = op.evaluateAll(context, inputs);
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         outputs = op.evaluateAll(context, inputs);
         benchmark::DoNotOptimize(outputs);
@@ -241,7 +216,7 @@ void BM_SplitIncremental1Percent(benchmark::State& state) {
             state.SkipWithError("the incremental run was refused");
     };
     step();
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state)
         step();
     report(state, moved.changes->strands.size() * kPoints,
@@ -258,7 +233,7 @@ void copyOfBytes(benchmark::State& state, uint64_t bytes) {
         parallelCopy(to.data(), from.data(), bytes);
         benchmark::ClobberMemory();
     }
-    report(state, 0, bytes, allocations.load());
+    report(state, 0, bytes, bench::allocationCount());
     setThreadCount(0);
 }
 

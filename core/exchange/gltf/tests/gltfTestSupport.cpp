@@ -136,6 +136,40 @@ GltfScene sceneWithPositions(std::size_t positions) {
     return scene;
 }
 
+CardMesh cardGrid(int32_t rows, int32_t segments) {
+    CardMesh mesh;
+    const int32_t perRow = segments + 1;
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < perRow; ++column) {
+            mesh.positions.push_back({float(column) / float(segments), float(row), 0.0f});
+            mesh.normals.push_back({0, 0, 1});
+            mesh.texU.push_back(0.25f * float(column) / float(segments));
+            mesh.texV.push_back(0.5f + 0.25f * float(row) / float(rows));
+        }
+    for (int32_t row = 1; row < rows; ++row)
+        for (int32_t column = 0; column < segments; ++column) {
+            const int32_t previous = (row - 1) * perRow + column, current = row * perRow + column;
+            mesh.quads.insert(mesh.quads.end(), {previous, previous + 1, current + 1, current});
+        }
+    CardMesh::Card card;
+    card.rows = rows;
+    card.widthSegments = segments;
+    mesh.cards.push_back(card);
+    return mesh;
+}
+
+ScalpMesh squareScalp(bool seam) {
+    ScalpMesh scalp({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    const float shift = seam ? 0.5f : 0.0f;
+    scalp.setCornerUvs({{0, 0},
+                        {0.5f, 0},
+                        {0.5f, 0.5f},
+                        {shift, shift},
+                        {0.5f + shift, 0.5f + shift},
+                        {shift, 0.5f + shift}});
+    return scalp;
+}
+
 void expectInvalid(const std::function<void()>& call, const std::string& message) {
     try {
         call();

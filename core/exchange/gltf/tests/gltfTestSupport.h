@@ -1,6 +1,8 @@
 #pragma once
 
 #include "exchange/gltf/GltfScene.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/CardMesh.h"
 
 #include <filesystem>
 #include <functional>
@@ -45,8 +47,26 @@ GltfScene texturedScene();
 // that reaches the last of them.
 GltfScene sceneWithPositions(std::size_t positions);
 
+// One laid-out card of rows x segments cells' corners in the XY plane facing +Z: vertex
+// (row, column) at (column / segments, row) with atlas UV (0.25 column / segments,
+// 0.5 + 0.25 row / rows), quads row by row, no tints.
+CardMesh cardGrid(int32_t rows, int32_t segments);
+
+// Two triangles over the unit square in the XY plane facing +Z, sharing the edge from point 0
+// to point 2; with a seam the second triangle's corners there get UVs of their own.
+ScalpMesh squareScalp(bool seam);
+
 // Expects call to throw std::invalid_argument whose text is exactly message.
 void expectInvalid(const std::function<void()>& call, const std::string& message);
+
+// One laid-out card of rows x segments cells' corners in the XY plane facing +Z: vertex
+// (row, column) at (column / segments, row) with atlas UV (0.25 column / segments,
+// 0.5 + 0.25 row / rows), quads row by row, no tints.
+CardMesh cardGrid(int32_t rows, int32_t segments);
+
+// Two triangles over the unit square in the XY plane facing +Z, sharing the edge from point 0
+// to point 2; with a seam the second triangle's corners there get UVs of their own.
+ScalpMesh squareScalp(bool seam);
 
 // Expects call to throw std::runtime_error (and not std::invalid_argument) with exactly message.
 void expectRuntimeError(const std::function<void()>& call, const std::string& message);

@@ -1,6 +1,9 @@
 #include "exchange/gltf/writeGltf.h"
 
+#include "exchange/gltf/cardsGltfPrimitive.h"
+#include "exchange/gltf/cardsMaterialExtras.h"
 #include "exchange/gltf/gltfJson.h"
+#include "exchange/gltf/scalpCapGltfPrimitive.h"
 
 #include "gltfTestSupport.h"
 
@@ -252,6 +255,63 @@ TEST(WriteGltfFiles, AFailedReExportKeepsEveryOldFileWhole) {
     EXPECT_NE(test::readBytes(written[1]), old[1]);
     EXPECT_EQ(test::readBytes(written[2]), changed.textures[0].png);
     EXPECT_EQ(folder.entries(), oldEntries);
+}
+
+// Cards as the cards export lays them out (one textured, double-sided mesh with tints and card
+// UVs), optionally with a single-sided, blended scalp cap under them.
+GltfScene cardsScene(bool withCap) {
+    GltfSceneOptions options;
+    options.name = "my_hero_cards";
+    options.zUp = true;
+    options.scale = 0.01f;
+    CardMesh cards = test::cardGrid(4, 3);
+    cards.tints.assign(cards.positions.size(), {1.5f, 1, 0.5f});
+    GltfScene scene;
+    scene.rootName = "my_hero";
+    scene.generator = "Velloran";
+    scene.textures = {{options.name + "_BaseColor", test::tinyPng(4)},
+                      {options.name + "_ORM", test::tinyPng(2)}};
+    GltfMaterial material;
+    material.name = options.name + "_Mat";
+    material.baseColorTexture = 0;
+    material.metallicRoughnessTexture = 1;
+    material.occlusionTexture = 1;
+    material.extras = cardsMaterialExtras(options, "cards");
+    scene.materials.push_back(material);
+    GltfPrimitive primitive = cardsGltfPrimitive(cards, options);
+    primitive.material = 0;
+    scene.meshes.push_back({options.name, {std::move(primitive)}});
+    if (!withCap)
+        return scene;
+    options.name = "my_hero_scalpCap";
+    scene.textures.push_back({options.name + "_BaseColor", test::tinyPng(3)});
+    GltfMaterial cap;
+    cap.name = options.name + "_Mat";
+    cap.baseColorTexture = 2;
+    cap.alphaMode = GltfAlphaMode::Blend;
+    cap.doubleSided = false;
+    scene.materials.push_back(cap);
+    GltfPrimitive capPrimitive = scalpCapGltfPrimitive(test::squareScalp(true), 0.01f, options);
+    capPrimitive.material = 1;
+    scene.meshes.push_back({options.name, {std::move(capPrimitive)}});
+    return scene;
+}
+
+TEST(WriteGltfCards, CardsWithAndWithoutTheScalpCapInBothContainers) {
+    test::GltfTestFolder folder;
+    for (const bool withCap : {false, true}) {
+        const GltfScene scene = cardsScene(withCap);
+        const std::string stem = withCap ? "my hero" : "cards only";
+        std::vector<std::string> written = writeGltf(folder.file(stem + ".gltf"), scene, false);
+        EXPECT_EQ(written.size(), withCap ? 5u : 4u);
+        const json document = json::parse(test::readText(written[0]));
+        EXPECT_EQ(document["meshes"].size(), withCap ? 2u : 1u);
+        EXPECT_EQ(document["meshes"][0]["primitives"][0]["attributes"].size(), 6u);
+        EXPECT_EQ(document["materials"][0]["extras"]["velloran"]["kind"], "cards");
+        test::keepForValidator(written);
+        written = writeGltf(folder.file(stem + ".glb"), scene, true);
+        test::keepForValidator(written);
+    }
 }
 
 } // namespace

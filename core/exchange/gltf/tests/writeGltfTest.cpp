@@ -1,7 +1,8 @@
 #include "exchange/gltf/writeGltf.h"
 
+#include "exchange/gltf/cardsGltfMaterial.h"
 #include "exchange/gltf/cardsGltfPrimitive.h"
-#include "exchange/gltf/cardsMaterialExtras.h"
+#include "exchange/gltf/exportBaseName.h"
 #include "exchange/gltf/gltfJson.h"
 #include "exchange/gltf/scalpCapGltfPrimitive.h"
 
@@ -260,40 +261,32 @@ TEST(WriteGltfFiles, AFailedReExportKeepsEveryOldFileWhole) {
 // Cards as the cards export lays them out (one textured, double-sided mesh with tints and card
 // UVs), optionally with a single-sided, blended scalp cap under them.
 GltfScene cardsScene(bool withCap) {
+    const std::string base = exportBaseName("my hero.glb");
     GltfSceneOptions options;
-    options.name = "my_hero_cards";
+    options.name = base + "_cards";
     options.zUp = true;
     options.scale = 0.01f;
     CardMesh cards = test::cardGrid(4, 3);
     cards.tints.assign(cards.positions.size(), {1.5f, 1, 0.5f});
     GltfScene scene;
-    scene.rootName = "my_hero";
+    scene.rootName = base;
     scene.generator = "Velloran";
     scene.textures = {{options.name + "_BaseColor", test::tinyPng(4)},
                       {options.name + "_ORM", test::tinyPng(2)}};
-    GltfMaterial material;
-    material.name = options.name + "_Mat";
-    material.baseColorTexture = 0;
-    material.metallicRoughnessTexture = 1;
-    material.occlusionTexture = 1;
-    material.extras = cardsMaterialExtras(options, "cards");
-    scene.materials.push_back(material);
-    GltfPrimitive primitive = cardsGltfPrimitive(cards, options);
-    primitive.material = 0;
-    scene.meshes.push_back({options.name, {std::move(primitive)}});
+    scene.materials.push_back(cardsGltfMaterial(options, 0, 1));
+    GltfMesh& mesh = scene.meshes.emplace_back();
+    mesh.name = options.name;
+    mesh.primitives.push_back(cardsGltfPrimitive(cards, options));
+    mesh.primitives[0].material = 0;
     if (!withCap)
         return scene;
-    options.name = "my_hero_scalpCap";
+    options.name = base + "_scalpCap";
     scene.textures.push_back({options.name + "_BaseColor", test::tinyPng(3)});
-    GltfMaterial cap;
-    cap.name = options.name + "_Mat";
-    cap.baseColorTexture = 2;
-    cap.alphaMode = GltfAlphaMode::Blend;
-    cap.doubleSided = false;
-    scene.materials.push_back(cap);
-    GltfPrimitive capPrimitive = scalpCapGltfPrimitive(test::squareScalp(true), 0.01f, options);
-    capPrimitive.material = 1;
-    scene.meshes.push_back({options.name, {std::move(capPrimitive)}});
+    scene.materials.push_back(scalpCapGltfMaterial(options, 2));
+    GltfMesh& cap = scene.meshes.emplace_back();
+    cap.name = options.name;
+    cap.primitives.push_back(scalpCapGltfPrimitive(test::squareScalp(true), 0.01f, options));
+    cap.primitives[0].material = 1;
     return scene;
 }
 
@@ -308,6 +301,7 @@ TEST(WriteGltfCards, CardsWithAndWithoutTheScalpCapInBothContainers) {
         EXPECT_EQ(document["meshes"].size(), withCap ? 2u : 1u);
         EXPECT_EQ(document["meshes"][0]["primitives"][0]["attributes"].size(), 6u);
         EXPECT_EQ(document["materials"][0]["extras"]["velloran"]["kind"], "cards");
+        EXPECT_EQ(document["nodes"].back()["name"], "my_hero");
         test::keepForValidator(written);
         written = writeGltf(folder.file(stem + ".glb"), scene, true);
         test::keepForValidator(written);

@@ -2,6 +2,7 @@
 // vertices, 14,000,000 triangles) with two pre-encoded 2048 x 2048 PNGs: the cards' primitive,
 // the JSON document with its buffer, and the .glb and .gltf files, beside a plain write() of
 // the .glb's byte count. Peak memory is read as VmHWM after resetting it (clear_refs).
+#include "exchange/gltf/cardsGltfMaterial.h"
 #include "exchange/gltf/cardsGltfPrimitive.h"
 #include "exchange/gltf/gltfJson.h"
 #include "exchange/gltf/writeGltf.h"
@@ -92,12 +93,7 @@ const GltfScene& benchScene() {
     scene.rootName = "groom";
     scene.generator = "Velloran";
     scene.textures = {{"groom_cards_BaseColor", benchPng(4)}, {"groom_cards_ORM", benchPng(3)}};
-    GltfMaterial material;
-    material.name = "groom_cards_Mat";
-    material.baseColorTexture = 0;
-    material.metallicRoughnessTexture = 1;
-    material.occlusionTexture = 1;
-    scene.materials.push_back(material);
+    scene.materials.push_back(cardsGltfMaterial(benchOptions(), 0, 1));
     GltfPrimitive primitive = cardsGltfPrimitive(benchCards(), benchOptions());
     primitive.material = 0;
     GltfMesh& mesh = scene.meshes.emplace_back();

@@ -2,11 +2,15 @@
 #include "operators/AttributeOp.h"
 #include "operators/CardsOp.h"
 #include "operators/CullOp.h"
+#include "operators/LengthOp.h"
 #include "operators/NoiseOp.h"
+#include "operators/OutputOp.h"
+#include "operators/ResampleOp.h"
 #include "operators/ScriptOp.h"
 #include "operators/SmoothOp.h"
 #include "operators/SwitchOp.h"
 #include "operators/TwistOp.h"
+#include "operators/WidthOp.h"
 #include "operators/clump/ClumpOp.h"
 
 namespace velloran {
@@ -20,12 +24,16 @@ struct BuiltinOperatorsInstaller {
     BuiltinOperatorsInstaller() {
         installBuiltinOperators({
             registerCullOperator,
+            registerLengthOperator,
+            registerWidthOperator,
+            registerResampleOperator,
             registerSmoothOperator,
             registerClumpOperator,
             registerTwistOperator,
             registerNoiseOperator,
             registerAttributeOperator,
             registerSwitchOperator,
+            registerOutputOperator,
             registerScriptOperator,
             registerCardsOperator,
         });

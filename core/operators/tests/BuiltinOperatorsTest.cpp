@@ -1,3 +1,4 @@
+#include "graph/Affect.h"
 #include "graph/Graph.h"
 #include "graph/IncrementalInput.h"
 #include "graph/OperatorRegistry.h"
@@ -77,6 +78,30 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
          {curvesIn, {"axes", PortType::Guides, true}},
          curvesOut,
          {"scalp"}},
+        {"Length",
+         {"shape", "Trims strands to a share of their length.", "trim cut shorten haircut"},
+         "shape",
+         {curvesIn},
+         curvesOut,
+         {"scalp"}},
+        {"Width",
+         {"shape", "Strand thickness, root to tip.", "thickness radius taper"},
+         "shape",
+         {strandsIn},
+         strandsOut,
+         {"scalp"}},
+        {"Resample",
+         {"shape", "Evens out the points along each strand.", "points segments cvs even"},
+         "shape",
+         {curvesIn},
+         curvesOut,
+         {}},
+        {"Output",
+         {"utility", "What the groom shows and renders.", "result render final"},
+         "utility",
+         {strandsIn},
+         strandsOut,
+         {}},
         {"Smooth",
          {"shape",
           "Takes out bumps up to a size (a share of the length; 1 straightens), keeping lengths "
@@ -111,6 +136,14 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
         EXPECT_EQ(op->output().name, c.output.name) << c.type;
         EXPECT_EQ(op->output().type, c.output.type) << c.type;
         EXPECT_EQ(op->outputs().size(), 1u) << c.type;
+    }
+}
+
+TEST(BuiltinOperators, AffectComesOnLengthAndWidthAlone) {
+    for (const char* type : {"Length", "Width", "Resample", "Output"}) {
+        const auto op = OperatorRegistry::instance().create(type);
+        const bool takesAffect = std::string(type) == "Length" || std::string(type) == "Width";
+        EXPECT_EQ(commonParamSpecs(*op).size(), takesAffect ? 1u : 0u) << type;
     }
 }
 

@@ -1,11 +1,14 @@
 #include "graph/OperatorRegistry.h"
 #include "operators/AttributeOp.h"
 #include "operators/CardsOp.h"
+#include "operators/ColliderMeshOp.h"
 #include "operators/CullOp.h"
+#include "operators/GuidesOp.h"
 #include "operators/LengthOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/OutputOp.h"
 #include "operators/ResampleOp.h"
+#include "operators/ScalpOp.h"
 #include "operators/ScriptOp.h"
 #include "operators/SmoothOp.h"
 #include "operators/SwitchOp.h"
@@ -23,6 +26,9 @@ namespace {
 struct BuiltinOperatorsInstaller {
     BuiltinOperatorsInstaller() {
         installBuiltinOperators({
+            registerScalpOperator,
+            registerGuidesOperator,
+            registerColliderMeshOperator,
             registerCullOperator,
             registerLengthOperator,
             registerWidthOperator,

@@ -6,6 +6,7 @@
 #include "graph/paramSpecs.h"
 #include "graph/strandsFromGuides.h"
 #include "guides/GuideSet.h"
+#include "mesh/ScalpMesh.h"
 #include "operatorFixtures.h"
 #include "operators/matchingStrands.h"
 #include "strands/hash.h"
@@ -227,6 +228,13 @@ uint64_t outputHash(const PortValue& value, const std::string& type) {
         return strands->contentHash();
     if (const auto guides = sharedInput<GuideSet>(value))
         return strandsFromGuides(*guides)->contentHash();
+    if (std::holds_alternative<std::shared_ptr<const ScalpMesh>>(value)) {
+        const auto mesh = sharedInput<ScalpMesh>(value);
+        return mesh ? mesh->contentKey() : 0;
+    }
+    // The sources give empty values without their graph inputs.
+    if (std::holds_alternative<std::shared_ptr<const GuideSet>>(value))
+        return 0;
     ADD_FAILURE() << type << ": give the registry walk a way to compare this output";
     return 0;
 }

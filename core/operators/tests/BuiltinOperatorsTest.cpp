@@ -79,6 +79,26 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
          {curvesIn, {"axes", PortType::Guides, true}},
          curvesOut,
          {"scalp"}},
+        {"Scalp",
+         {"source", "The mesh the hair grows on.", "mesh skin body surface"},
+         "source",
+         {},
+         {"scalp", PortType::Mesh},
+         {"scalp", "scalp:scalp"}},
+        {"Guides",
+         {"source", "The groom's guides, by group: what Interpolate, Clump and friends follow.",
+          "guide curves groups"},
+         "source",
+         {},
+         {"guides", PortType::Guides},
+         {"guides", "hierarchy"}},
+        {"ColliderMesh",
+         {"source", "Another mesh (a body, a collar) for Collide to keep strands out of.",
+          "body collar obstacle mesh"},
+         "source",
+         {},
+         {"mesh", PortType::Mesh},
+         {"mesh:collider"}},
         {"Length",
          {"shape", "Trims strands to a share of their length.", "trim cut shorten haircut"},
          "shape",
@@ -141,7 +161,8 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
 }
 
 TEST(BuiltinOperators, AffectComesOnLengthAndWidthAlone) {
-    for (const char* type : {"Length", "Width", "Resample", "Output"}) {
+    for (const char* type :
+         {"Scalp", "Guides", "ColliderMesh", "Length", "Width", "Resample", "Output"}) {
         const auto op = OperatorRegistry::instance().create(type);
         const bool takesAffect = std::string(type) == "Length" || std::string(type) == "Width";
         EXPECT_EQ(commonParamSpecs(*op).size(), takesAffect ? 1u : 0u) << type;

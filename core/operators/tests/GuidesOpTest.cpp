@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace velloran {
 namespace {
 
@@ -267,6 +270,25 @@ TEST(GuidesOp, TheStampCoversOnlyTheGuidesItOutputs) {
     // Another input's stamp is its own.
     GraphInputs::Entry entry{PortValue{std::shared_ptr<const GuideHierarchy>(before)}, 9};
     EXPECT_EQ(makeOperator("Guides")->graphInputHash("guides", entry), 9u);
+}
+
+TEST(ConcurrentGuidesOp, EvaluationsAndStampsFromManyThreadsAgree) {
+    const optest::ThreadCountScope threads(4);
+    GuidesRun run(hierarchy(), 5);
+    const uint64_t stamp = GuidesRun(hierarchy(), 5).stamp();
+    const std::size_t expected = GuidesRun(hierarchy(), 5).evaluate()->guides.size();
+    std::vector<std::thread> workers;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&] {
+            for (int k = 0; k < 50; ++k) {
+                if (run.evaluate()->guides.size() != expected || run.stamp() != stamp)
+                    mismatches.fetch_add(1);
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(splitGroupNames, SplitsAtSpacesAndCommas) {

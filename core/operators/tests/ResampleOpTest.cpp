@@ -153,7 +153,7 @@ TEST(ResampleOp, AnIncrementalRunEqualsAFullOneOnTheListedStrands) {
         before->addStrand(100 + i, arc(40.0f + 0.5f * static_cast<float>(i % 7), 10), {}, {});
     before->addPointChannel("tone", 0.25f);
     before->addStrandChannel("clump", 2.0f);
-    const std::vector<uint32_t> changed = {303, 2, 2, 0, 7, 150};
+    const std::vector<uint32_t> changed = {303, 2, 2, 0, 7, 150, 3, 4};
     for (const char* mode : {"even", "curvature"}) {
         const auto op = resample(mode, 12);
         const auto previous = evaluateOn(*op, before);
@@ -181,6 +181,17 @@ TEST(ResampleOp, AnIncrementalRunEqualsAFullOneOnTheListedStrands) {
         ASSERT_TRUE(nothing.handled) << mode;
         EXPECT_EQ(nothing.output, previous) << mode;
     }
+}
+
+TEST(ResampleOp, AStrandLeftWithOnePointTakesFreshWidthsIncrementally) {
+    auto before = wavyStrands({9, 5});
+    before->addPointChannel("tone", 0.25f);
+    auto after = wavyStrands({1, 5});
+    after->addPointChannel("tone", 0.25f);
+    const auto op = resample("even", 12);
+    const auto run = evaluateIncrementallyOn(*op, after, evaluateOn(*op, before), listed({0}));
+    ASSERT_TRUE(run.handled);
+    EXPECT_EQ(run.output->contentHash(), evaluateOn(*op, after)->contentHash());
 }
 
 TEST(ResampleOp, RefusesIncrementalRunsItCannotVouchFor) {

@@ -1,13 +1,20 @@
 #include "graph/OperatorRegistry.h"
 #include "operators/AttributeOp.h"
 #include "operators/CardsOp.h"
+#include "operators/ColliderMeshOp.h"
 #include "operators/CullOp.h"
+#include "operators/GuidesOp.h"
+#include "operators/LengthOp.h"
 #include "operators/NoiseOp.h"
+#include "operators/OutputOp.h"
+#include "operators/ResampleOp.h"
+#include "operators/ScalpOp.h"
 #include "operators/ScriptOp.h"
 #include "operators/SmoothOp.h"
 #include "operators/SplitOp.h"
 #include "operators/SwitchOp.h"
 #include "operators/TwistOp.h"
+#include "operators/WidthOp.h"
 #include "operators/clump/ClumpOp.h"
 #include "operators/propagate/PropagateOp.h"
 
@@ -21,7 +28,13 @@ namespace {
 struct BuiltinOperatorsInstaller {
     BuiltinOperatorsInstaller() {
         installBuiltinOperators({
+            registerScalpOperator,
+            registerGuidesOperator,
+            registerColliderMeshOperator,
             registerCullOperator,
+            registerLengthOperator,
+            registerWidthOperator,
+            registerResampleOperator,
             registerSmoothOperator,
             registerClumpOperator,
             registerTwistOperator,
@@ -30,6 +43,7 @@ struct BuiltinOperatorsInstaller {
             registerSplitOperator,
             registerAttributeOperator,
             registerSwitchOperator,
+            registerOutputOperator,
             registerScriptOperator,
             registerCardsOperator,
         });

@@ -1,3 +1,4 @@
+#include "graph/Affect.h"
 #include "graph/Graph.h"
 #include "graph/IncrementalInput.h"
 #include "graph/OperatorRegistry.h"
@@ -5,6 +6,7 @@
 #include "graph/paramSpecs.h"
 #include "graph/strandsFromGuides.h"
 #include "guides/GuideSet.h"
+#include "mesh/ScalpMesh.h"
 #include "operatorFixtures.h"
 #include "operators/matchingStrands.h"
 #include "strands/hash.h"
@@ -100,6 +102,50 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
          {curvesIn, {"axes", PortType::Guides, true}},
          curvesOut,
          {"scalp"}},
+        {"Scalp",
+         {"source", "The mesh the hair grows on.", "mesh skin body surface"},
+         "source",
+         {},
+         {"scalp", PortType::Mesh},
+         {"scalp", "scalp:scalp"}},
+        {"Guides",
+         {"source", "The groom's guides, by group: what Interpolate, Clump and friends follow.",
+          "guide curves groups"},
+         "source",
+         {},
+         {"guides", PortType::Guides},
+         {"guides", "hierarchy"}},
+        {"ColliderMesh",
+         {"source", "Another mesh (a body, a collar) for Collide to keep strands out of.",
+          "body collar obstacle mesh"},
+         "source",
+         {},
+         {"mesh", PortType::Mesh},
+         {"mesh:collider"}},
+        {"Length",
+         {"shape", "Trims strands to a share of their length.", "trim cut shorten haircut"},
+         "shape",
+         {curvesIn},
+         curvesOut,
+         {"scalp"}},
+        {"Width",
+         {"shape", "Strand thickness, root to tip.", "thickness radius taper"},
+         "shape",
+         {strandsIn},
+         strandsOut,
+         {"scalp"}},
+        {"Resample",
+         {"shape", "Evens out the points along each strand.", "points segments cvs even"},
+         "shape",
+         {curvesIn},
+         curvesOut,
+         {}},
+        {"Output",
+         {"utility", "What the groom shows and renders.", "result render final"},
+         "utility",
+         {strandsIn},
+         strandsOut,
+         {}},
         {"Smooth",
          {"shape",
           "Takes out bumps up to a size (a share of the length; 1 straightens), keeping lengths "
@@ -140,6 +186,15 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
             EXPECT_EQ(outputs[k].name, expected[k].name) << c.type;
             EXPECT_EQ(outputs[k].type, expected[k].type) << c.type << " output " << k;
         }
+    }
+}
+
+TEST(BuiltinOperators, AffectComesOnLengthAndWidthAlone) {
+    for (const char* type :
+         {"Scalp", "Guides", "ColliderMesh", "Length", "Width", "Resample", "Output"}) {
+        const auto op = OperatorRegistry::instance().create(type);
+        const bool takesAffect = std::string(type) == "Length" || std::string(type) == "Width";
+        EXPECT_EQ(commonParamSpecs(*op).size(), takesAffect ? 1u : 0u) << type;
     }
 }
 
@@ -226,6 +281,13 @@ uint64_t outputHash(const PortValue& value, const std::string& type) {
         return strands->contentHash();
     if (const auto guides = sharedInput<GuideSet>(value))
         return strandsFromGuides(*guides)->contentHash();
+    if (std::holds_alternative<std::shared_ptr<const ScalpMesh>>(value)) {
+        const auto mesh = sharedInput<ScalpMesh>(value);
+        return mesh ? mesh->contentKey() : 0;
+    }
+    // The sources give empty values without their graph inputs.
+    if (std::holds_alternative<std::shared_ptr<const GuideSet>>(value))
+        return 0;
     ADD_FAILURE() << type << ": give the registry walk a way to compare this output";
     return 0;
 }

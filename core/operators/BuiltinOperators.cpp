@@ -2,6 +2,7 @@
 #include "operators/AttributeOp.h"
 #include "operators/CardsOp.h"
 #include "operators/CullOp.h"
+#include "operators/MeshCutOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/ScriptOp.h"
 #include "operators/SmoothOp.h"
@@ -21,6 +22,7 @@ struct BuiltinOperatorsInstaller {
         installBuiltinOperators({
             registerCullOperator,
             registerSmoothOperator,
+            registerMeshCutOperator,
             registerClumpOperator,
             registerTwistOperator,
             registerNoiseOperator,

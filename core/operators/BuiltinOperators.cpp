@@ -8,6 +8,7 @@
 #include "operators/SmoothOp.h"
 #include "operators/SwitchOp.h"
 #include "operators/TwistOp.h"
+#include "operators/braid/BraidOp.h"
 #include "operators/clump/ClumpOp.h"
 
 namespace velloran {
@@ -25,6 +26,7 @@ struct BuiltinOperatorsInstaller {
             registerMeshCutOperator,
             registerClumpOperator,
             registerTwistOperator,
+            registerBraidOperator,
             registerNoiseOperator,
             registerAttributeOperator,
             registerSwitchOperator,

@@ -10,6 +10,7 @@
 #include "operators/TwistOp.h"
 #include "operators/braid/BraidOp.h"
 #include "operators/clump/ClumpOp.h"
+#include "operators/curl/CurlOp.h"
 
 namespace velloran {
 
@@ -28,6 +29,7 @@ struct BuiltinOperatorsInstaller {
             registerTwistOperator,
             registerBraidOperator,
             registerNoiseOperator,
+            registerCurlOperator,
             registerAttributeOperator,
             registerSwitchOperator,
             registerScriptOperator,

@@ -170,6 +170,9 @@ ParamValue changedValue(const ParamSpec& spec, const ParamValue& current) {
     if (const auto* d = std::get_if<double>(&current))
         return *d + 0.25 <= hi ? *d + 0.25 : std::max(lo, *d - 0.25);
     if (const auto* text = std::get_if<std::string>(&current)) {
+        // A channel read is moved to one the fixture strands carry.
+        if (spec.channel == ParamChannel::reads && *text != "tone")
+            return std::string("tone");
         const auto it = std::find(spec.choices.begin(), spec.choices.end(), *text);
         if (it != spec.choices.end())
             return it + 1 != spec.choices.end() ? *(it + 1) : spec.choices.front();

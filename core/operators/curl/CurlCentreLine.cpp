@@ -67,9 +67,7 @@ Vec3f centreLinePoint(const CurlCentreLine& line, float u) {
     if (line.count == 1)
         return line.points[0];
     const float x = static_cast<float>(line.count - 1) * u;
-    const float floored = std::floor(std::max(x, 0.0f));
-    const auto j = std::min(static_cast<std::size_t>(std::min(floored, 4294967296.0f)),
-                            static_cast<std::size_t>(line.count - 2));
+    const std::size_t j = segmentIndex(x, line.count - 1);
     const float t = x - static_cast<float>(j);
     return t == 0.0f ? line.points[j] : hermitePoint(line.curve(), j, t);
 }

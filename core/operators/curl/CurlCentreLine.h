@@ -28,6 +28,15 @@ float hermiteLength(const HermiteCurve& curve, std::size_t j, float t);
 void besselTangents(const Vec3f* points, std::size_t n, Vec3f* directions, float* lengths,
                     Vec3f* tangents);
 
+// The segment of a curve of `last` + 1 points that parameter x (in segments) falls in: its
+// floor within 0 to last - 1, 0 for NaN.
+inline std::size_t segmentIndex(float x, std::size_t last) {
+    if (!(x >= 1.0f))
+        return 0;
+    const float limit = static_cast<float>(last - 1);
+    return x >= limit ? last - 1 : static_cast<std::size_t>(x);
+}
+
 // One strand's centre line: its own points (not copied) with chords and tangents.
 struct CurlCentreLine {
     const Vec3f* points = nullptr;

@@ -7,8 +7,10 @@
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <span>
+#include <utility>
 
 namespace velloran {
 
@@ -29,7 +31,7 @@ uint64_t clumpKey(int64_t id) {
 }
 
 void buildClumpPlan(const CurlJob& job, CurlPlan& plan, int64_t id,
-                    const std::vector<uint64_t>& members, uint64_t outputCount) {
+                    std::span<const uint64_t> members, uint64_t outputCount) {
     thread_local CurlCentreLine line;
     for (const uint64_t i : members) {
         buildCentreLine(line, job.strands.strandPoints(i), job.strands.strandPointCount(i));
@@ -56,34 +58,56 @@ CurlClumps findCurlClumps(const CurlJob& job, const std::string& channel) {
         throw GraphError("Curl: coherence clump needs a Clump before it (no '" + channel +
                          "' channel to find the clumps)");
     const std::vector<float>* preview = strands.strandChannel("_preview");
-    CurlClumps clumps;
-    clumps.clumpOf.assign(strands.strandCount(), CurlClumps::none);
-    std::unordered_map<int64_t, uint32_t> indexOf;
-    std::vector<int64_t> ids;
-    std::vector<std::vector<uint64_t>> members;
+    // The strands of each id side by side in strand order, then the ids in the order their
+    // first strands are met: one sort each instead of a node per clump.
+    std::vector<std::pair<int64_t, uint64_t>> byId;
     for (uint64_t i = 0; i < strands.strandCount(); ++i) {
         const int64_t id = clumpIdOf((*values)[i]);
-        if (id < 0 || strands.strandPointCount(i) < 2)
-            continue;
-        const auto [it, added] = indexOf.emplace(id, static_cast<uint32_t>(ids.size()));
-        if (added) {
-            ids.push_back(id);
-            members.emplace_back();
-        }
-        clumps.clumpOf[i] = it->second;
-        if (!preview || (*preview)[i] >= 0.5f)
-            members[it->second].push_back(i);
+        if (id >= 0 && strands.strandPointCount(i) >= 2)
+            byId.emplace_back(id, i);
     }
-    for (uint32_t& clump : clumps.clumpOf)
-        if (clump != CurlClumps::none && members[clump].empty())
-            clump = CurlClumps::none;
-    clumps.plans.resize(ids.size());
+    std::sort(byId.begin(), byId.end());
+    struct Run {
+        uint64_t first = 0;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    std::vector<Run> runs;
+    for (std::size_t k = 0; k < byId.size(); ++k)
+        if (k == 0 || byId[k].first != byId[k - 1].first)
+            runs.push_back({byId[k].second, k, k});
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        runs[r].end = r + 1 < runs.size() ? runs[r + 1].begin : byId.size();
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.first < b.first; });
+
+    // Members (strands that shape their clump) of clump c: members[memberStart[c] ...).
+    CurlClumps clumps;
+    clumps.clumpOf.assign(strands.strandCount(), CurlClumps::none);
+    std::vector<uint64_t> members;
+    members.reserve(byId.size());
+    std::vector<std::size_t> memberStart(runs.size() + 1, 0);
+    for (std::size_t c = 0; c < runs.size(); ++c) {
+        memberStart[c] = members.size();
+        for (std::size_t k = runs[c].begin; k < runs[c].end; ++k) {
+            const uint64_t i = byId[k].second;
+            if (!preview || (*preview)[i] >= 0.5f)
+                members.push_back(i);
+        }
+        const bool empty = members.size() == memberStart[c];
+        for (std::size_t k = runs[c].begin; k < runs[c].end; ++k)
+            clumps.clumpOf[byId[k].second] = empty ? CurlClumps::none : static_cast<uint32_t>(c);
+    }
+    memberStart[runs.size()] = members.size();
+    clumps.plans.resize(runs.size());
     const uint64_t outputCount = strands.uniformPointCount();
     parallelFor(
-        0, ids.size(),
+        0, runs.size(),
         [&](std::size_t c) {
-            if (!members[c].empty())
-                buildClumpPlan(job, clumps.plans[c], ids[c], members[c], outputCount);
+            const std::span<const uint64_t> own(members.data() + memberStart[c],
+                                                memberStart[c + 1] - memberStart[c]);
+            if (!own.empty())
+                buildClumpPlan(job, clumps.plans[c], byId[runs[c].begin].first, own, outputCount);
         },
         4);
     return clumps;

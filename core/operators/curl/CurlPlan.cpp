@@ -30,9 +30,7 @@ struct SegmentPlace {
 
 SegmentPlace segmentAt(uint64_t count, float u) {
     const float x = static_cast<float>(count - 1) * u;
-    const float floored = std::floor(std::max(x, 0.0f));
-    const auto j = std::min(static_cast<std::size_t>(std::min(floored, 4294967296.0f)),
-                            static_cast<std::size_t>(count - 2));
+    const std::size_t j = segmentIndex(x, count - 1);
     return {j, x - static_cast<float>(j)};
 }
 

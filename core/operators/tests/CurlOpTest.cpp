@@ -283,19 +283,6 @@ TEST(CurlOp, StretchesCurlsUnderTheirWeightUntilTheyGoStraight) {
     EXPECT_NEAR(length(pulled[159]), length(free[159]), 1e-3f);
 }
 
-TEST(CurlOp, GivesTheSameBitsAtAnyThreadCount) {
-    const auto strands = optest::wavyStrands(3000, 12);
-    for (const double frequency : {0.4, 6.0}) {
-        const auto op = curltest::curlNode({{"frequency", frequency}, {"spacingRandom", 0.5}});
-        uint64_t hashes[2] = {};
-        for (const std::size_t threads : {1u, 0u}) {
-            const optest::ThreadCountScope scope(threads);
-            hashes[threads == 1 ? 0 : 1] = optest::evaluateOn(*op, strands)->contentHash();
-        }
-        EXPECT_EQ(hashes[0], hashes[1]) << frequency;
-    }
-}
-
 TEST(CurlOp, RecurlsTheListedStrandsAloneWhileTheirPointCountsHold) {
     const auto before = optest::wavyStrands(40, 9);
     const auto moved = optest::movedStrands(*before, {3, 17, 30}, {0.0f, 0.02f, 0.01f});

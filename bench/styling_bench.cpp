@@ -1,11 +1,11 @@
 // The styling nodes on 100,000 strands of 16 points (fixed seed), at 1 thread and at all
 // threads (argument 0), in points per second: Curl as a helix rewritten in place (tolerance 0),
-// rebuilt with added points (tolerance 0.5, frequency 2), as zigzag kinks, with clump coherence
-// over 20,000 clumps and on a 1 % incremental change list; Braid in region mode along 50 paths
-// and in feed mode along 20 paths over 50,000 strands; MeshCut outside and inside against a
-// 50,000-triangle sphere. No packaged library does this work: MeshCut is measured against its
-// own bare queries (one closest point per strand and a ray per segment up to the crossing).
-// "allocs/iter" counts the operator new calls of one timed run after a warm-up run.
+// rebuilt with added points (tolerance 0.5, frequency 6: every strand gains points), as zigzag
+// kinks, with clump coherence over 20,000 clumps and on a 1 % incremental change list; Braid in
+// region mode along 50 paths and in feed mode along 20 paths over 50,000 strands; MeshCut outside
+// and inside against a 50,000-triangle sphere. No packaged library does this work: MeshCut is
+// measured against its own bare queries (one closest point per strand and a ray per segment up to
+// the crossing). "allocs/iter" counts the operator new calls of one timed run after a warm-up run.
 #include "graph/EvalContext.h"
 #include "graph/IncrementalInput.h"
 #include "graph/Operator.h"
@@ -182,7 +182,7 @@ void threadArgs(benchmark::internal::Benchmark* b) {
 
 void BM_CurlHelixInPlace(benchmark::State& state) { curlRun(state, {{"tolerance", 0.0}}); }
 void BM_CurlHelixRebuilt(benchmark::State& state) {
-    curlRun(state, {{"tolerance", 0.5}, {"frequency", 2.0}});
+    curlRun(state, {{"tolerance", 0.5}, {"frequency", 6.0}});
 }
 void BM_CurlZigzagKinks(benchmark::State& state) {
     curlRun(state, {{"shape", std::string("zigzag")}, {"frequency", 2.0}});

@@ -4,6 +4,7 @@
 // 1 % change list. No library does this work; a parallel copy of the points array is the
 // limit of any pass that rewrites every point. "allocs/iter" counts the operator new calls of
 // one timed run after a warm-up run.
+#include "allocationCounter.h"
 #include "graph/EvalContext.h"
 #include "graph/IncrementalInput.h"
 #include "graph/Operator.h"
@@ -15,33 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-void* counted(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace velloran {
 namespace {
@@ -122,7 +100,7 @@ void report(benchmark::State& state, uint64_t points, uint64_t allocationsBefore
     state.counters["points/s"] =
         benchmark::Counter(static_cast<double>(points) * iterations, benchmark::Counter::kIsRate);
     state.counters["allocs/iter"] =
-        static_cast<double>(allocations.load() - allocationsBefore) / iterations;
+        static_cast<double>(bench::allocationCount() - allocationsBefore) / iterations;
 }
 
 void fullRun(benchmark::State& state, const std::string& type, const std::vector<Setting>& settings,
@@ -132,7 +110,7 @@ void fullRun(benchmark::State& state, const std::string& type, const std::vector
     EvalContext context;
     const std::vector<PortValue> inputs = {PortValue{input}};
     benchmark::DoNotOptimize(op->evaluate(context, inputs));
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         PortValue out = op->evaluate(context, inputs);
         benchmark::DoNotOptimize(out);
@@ -160,7 +138,7 @@ void incrementalRun(benchmark::State& state, const std::string& type,
             state.SkipWithError("the incremental run was refused");
     };
     step();
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state)
         step();
     report(state, onePercent()->strands.size() * kPoints, before);
@@ -201,7 +179,7 @@ void BM_ParallelCopyOfPoints(benchmark::State& state) {
         parallelCopy(out.data(), points.data(), points.size() * sizeof(Vec3f));
         benchmark::ClobberMemory();
     }
-    report(state, points.size(), allocations.load());
+    report(state, points.size(), bench::allocationCount());
     setThreadCount(0);
 }
 

@@ -5,6 +5,7 @@
 #include "operators/CullOp.h"
 #include "operators/GuidesOp.h"
 #include "operators/LengthOp.h"
+#include "operators/MeshCutOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/OutputOp.h"
 #include "operators/ResampleOp.h"
@@ -15,7 +16,9 @@
 #include "operators/SwitchOp.h"
 #include "operators/TwistOp.h"
 #include "operators/WidthOp.h"
+#include "operators/braid/BraidOp.h"
 #include "operators/clump/ClumpOp.h"
+#include "operators/curl/CurlOp.h"
 #include "operators/propagate/PropagateOp.h"
 
 namespace velloran {
@@ -28,24 +31,13 @@ namespace {
 struct BuiltinOperatorsInstaller {
     BuiltinOperatorsInstaller() {
         installBuiltinOperators({
-            registerScalpOperator,
-            registerGuidesOperator,
-            registerColliderMeshOperator,
-            registerCullOperator,
-            registerLengthOperator,
-            registerWidthOperator,
-            registerResampleOperator,
-            registerSmoothOperator,
-            registerClumpOperator,
-            registerTwistOperator,
-            registerNoiseOperator,
-            registerPropagateOperator,
-            registerSplitOperator,
-            registerAttributeOperator,
-            registerSwitchOperator,
-            registerOutputOperator,
-            registerScriptOperator,
-            registerCardsOperator,
+            registerScalpOperator,    registerGuidesOperator,    registerColliderMeshOperator,
+            registerCullOperator,     registerLengthOperator,    registerWidthOperator,
+            registerResampleOperator, registerSmoothOperator,    registerMeshCutOperator,
+            registerClumpOperator,    registerTwistOperator,     registerBraidOperator,
+            registerNoiseOperator,    registerCurlOperator,      registerPropagateOperator,
+            registerSplitOperator,    registerAttributeOperator, registerSwitchOperator,
+            registerOutputOperator,   registerScriptOperator,    registerCardsOperator,
         });
     }
 };

@@ -257,6 +257,9 @@ ParamValue changedValue(const ParamSpec& spec, const ParamValue& current) {
         return *d + step <= hi ? *d + step : std::max(lo, *d - step);
     }
     if (const auto* text = std::get_if<std::string>(&current)) {
+        // A channel read is moved to one the fixture strands carry.
+        if (spec.channel == ParamChannel::reads && *text != "tone")
+            return std::string("tone");
         const auto it = std::find(spec.choices.begin(), spec.choices.end(), *text);
         if (it != spec.choices.end())
             return it + 1 != spec.choices.end() ? *(it + 1) : spec.choices.front();

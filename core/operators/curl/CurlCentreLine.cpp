@@ -1,0 +1,75 @@
+#include "operators/curl/CurlCentreLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velloran {
+
+Vec3f hermitePoint(const HermiteCurve& c, std::size_t j, float t) {
+    const Vec3f& p0 = c.points[j];
+    const Vec3f& p1 = c.points[j + 1];
+    const float len = c.lengths[j];
+    return p0 + (p1 - p0) * ((3.0f - 2.0f * t) * t * t) +
+           c.tangents[j] * (len * t * (1.0f - t) * (1.0f - t)) +
+           c.tangents[j + 1] * (len * t * t * (t - 1.0f));
+}
+
+Vec3f hermiteDerivative(const HermiteCurve& c, std::size_t j, float t) {
+    const float len = c.lengths[j];
+    return (c.points[j + 1] - c.points[j]) * (6.0f * t * (1.0f - t)) +
+           c.tangents[j] * (len * (1.0f - 3.0f * t) * (1.0f - t)) +
+           c.tangents[j + 1] * (len * (3.0f * t - 2.0f) * t);
+}
+
+float hermiteLength(const HermiteCurve& c, std::size_t j, float t) {
+    return (length(hermiteDerivative(c, j, 0.21132487f * t)) +
+            length(hermiteDerivative(c, j, 0.7886751f * t))) *
+           t * 0.5f;
+}
+
+void besselTangents(const Vec3f* p, std::size_t n, Vec3f* dir, float* len, Vec3f* tangent) {
+    if (n < 2)
+        return;
+    for (std::size_t j = 0; j + 1 < n; ++j) {
+        const Vec3f d = p[j + 1] - p[j];
+        len[j] = length(d);
+        dir[j] = len[j] > 0.0f ? d / len[j] : Vec3f{};
+    }
+    if (n == 2) {
+        tangent[0] = tangent[1] = dir[0];
+        return;
+    }
+    const auto end = [&](std::size_t near, std::size_t far) {
+        const float sum = len[near] + len[far];
+        return sum > 0.0f ? dir[near] + (dir[near] - dir[far]) * (len[near] / sum) : dir[near];
+    };
+    tangent[0] = end(0, 1);
+    for (std::size_t j = 1; j + 1 < n; ++j) {
+        const float sum = len[j - 1] + len[j];
+        tangent[j] = sum > 0.0f ? (dir[j - 1] * len[j] + dir[j] * len[j - 1]) / sum : Vec3f{};
+    }
+    tangent[n - 1] = end(n - 2, n - 3);
+}
+
+void buildCentreLine(CurlCentreLine& line, const Vec3f* points, uint64_t n) {
+    line.points = points;
+    line.count = n;
+    const std::size_t chords = n > 0 ? n - 1 : 0;
+    line.directions.resize(chords);
+    line.lengths.resize(chords);
+    line.tangents.resize(n > 1 ? n : 0);
+    besselTangents(points, n, line.directions.data(), line.lengths.data(), line.tangents.data());
+}
+
+Vec3f centreLinePoint(const CurlCentreLine& line, float u) {
+    if (line.count == 0)
+        return {};
+    if (line.count == 1)
+        return line.points[0];
+    const float x = static_cast<float>(line.count - 1) * u;
+    const std::size_t j = segmentIndex(x, line.count - 1);
+    const float t = x - static_cast<float>(j);
+    return t == 0.0f ? line.points[j] : hermitePoint(line.curve(), j, t);
+}
+
+} // namespace velloran

@@ -1,0 +1,50 @@
+#include "operators/curl/CurlJob.h"
+
+#include "graph/ScalarField.h"
+#include "mesh/ScalpMesh.h"
+#include "operators/curl/CurlClumps.h"
+#include "operators/curl/CurlSettings.h"
+#include "strands/StrandSet.h"
+
+#include <algorithm>
+
+namespace velloran {
+
+float CurlJob::radiusAt(uint64_t i, uint64_t j) const {
+    if (settings.shape == CurlShape::coil)
+        return coilWidths ? coilWidths[strands.offsets.get()[i] + j] * settings.coilWidths
+                          : settings.coilWidths;
+    return radiusPerPoint ? radius.atPoint(strands, i, j) : radius.atStrand(strands, i);
+}
+
+Vec3f CurlJob::rootNormal(uint64_t i) const {
+    const StrandRoot& root = strands.roots.get()[i];
+    if (scalp && root.face >= 0 && static_cast<std::size_t>(root.face) < scalp->triangles().size())
+        return scalp->normalAt(root);
+    return {};
+}
+
+const CurlPlan& curlPlanFor(const CurlJob& job, uint64_t i, CurlScratch& scratch) {
+    const uint64_t n = job.strands.strandPointCount(i);
+    buildCentreLine(scratch.line, job.strands.strandPoints(i), n);
+    if (job.clumps) {
+        const uint32_t clump = job.clumps->clumpOf[i];
+        if (clump != CurlClumps::none)
+            return job.clumps->plans[clump];
+    }
+    CurlPlan& plan = scratch.plan;
+    const uint64_t m = std::min<uint64_t>(n, CurlPlan::maxSamples);
+    plan.sampleCount = m;
+    for (uint64_t j = 0; j < m; ++j)
+        plan.samples[j] =
+            n == m
+                ? scratch.line.points[j]
+                : centreLinePoint(scratch.line, static_cast<float>(j) / static_cast<float>(m - 1));
+    setCurlPlanSettings(plan, job.settings);
+    plan.variation = makeCurlVariation(job.strands.ids.get()[i], job.settings);
+    buildCurlPlan(plan, job.rootNormal(i), n, centreLinePoint(scratch.line, 0.032258064f),
+                  n == m ? &scratch.line : nullptr);
+    return plan;
+}
+
+} // namespace velloran

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "operators/curl/CurlCentreLine.h"
+#include "operators/curl/CurlPlan.h"
+#include "strands/Ramp.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace velloran {
+
+class ProfileTable;
+class ScalarField;
+class ScalpMesh;
+class StrandSet;
+struct CurlClumps;
+struct CurlSettings;
+
+// Which input point a curled point comes from, and how far towards the next one: 0 for the
+// input point itself, strictly between 0 and 1 for an added point.
+struct CurlPointRef {
+    uint32_t point = 0;
+    float fraction = 0.0f;
+};
+
+// One thread's working space, reused from strand to strand.
+struct CurlScratch {
+    CurlCentreLine line;
+    CurlPlan plan;
+    std::vector<CurlPointRef> refs;
+};
+
+// What every strand of one evaluation is curled with, shared read-only by the strand tasks.
+struct CurlJob {
+    const StrandSet& strands;
+    const CurlSettings& settings;
+    const ScalarField& radius;
+    bool radiusPerPoint = false;
+    const Ramp& profile;
+    const ProfileTable& profileTable;
+    // One width per input point, or null: a coil's radius is then coilWidths.
+    const float* coilWidths = nullptr;
+    // Null with strand coherence.
+    const CurlClumps* clumps = nullptr;
+    const ScalpMesh* scalp = nullptr;
+
+    // The radius of point j of strand i before the profile and the ease.
+    float radiusAt(uint64_t i, uint64_t j) const;
+    // The scalp normal at strand i's root, zero without one.
+    Vec3f rootNormal(uint64_t i) const;
+};
+
+// The plan strand i curls by: its clump's for a clump member, else the scratch plan rebuilt for
+// it. Leaves the strand's centre line in the scratch.
+const CurlPlan& curlPlanFor(const CurlJob& job, uint64_t i, CurlScratch& scratch);
+
+} // namespace velloran

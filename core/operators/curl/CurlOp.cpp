@@ -1,0 +1,326 @@
+#include "operators/curl/CurlOp.h"
+
+#include "graph/EvalContext.h"
+#include "graph/IncrementalInput.h"
+#include "graph/OperatorRegistry.h"
+#include "graph/ScalarField.h"
+#include "operators/ProfileTable.h"
+#include "operators/copyStrandPoints.h"
+#include "operators/curl/CurlClumps.h"
+#include "operators/curl/CurlJob.h"
+#include "operators/curl/CurlSettings.h"
+#include "operators/curl/curlPointRefs.h"
+#include "operators/curl/rebuildCurledStrands.h"
+#include "operators/curl/writeCurlPoints.h"
+#include "operators/detail/specFields.h"
+#include "operators/requireStrands.h"
+#include "operators/writableCopy.h"
+#include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
+#include "strands/writeSubsetBack.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace velloran {
+
+namespace {
+
+bool allWidthsOne(const StrandSet& strands) {
+    const std::vector<float>& widths = strands.widths.get();
+    return !widths.empty() &&
+           std::all_of(widths.begin(), widths.end(), [](float w) { return w == 1.0f; });
+}
+
+// The point count strand i ends with: its own, or the length of its list when it needs more.
+uint64_t neededCount(const CurlJob& job, uint64_t i, CurlScratch& scratch) {
+    const uint64_t n = job.strands.strandPointCount(i);
+    if (n < 2)
+        return n;
+    const CurlPlan& plan = curlPlanFor(job, i, scratch);
+    return curlPointRefs(job, i, plan, scratch.line, scratch.refs) ? scratch.refs.size() : n;
+}
+
+// Curls strand i in place in `out`, whose strand i has the input's point count.
+void curlInPlace(const CurlJob& job, uint64_t i, StrandSet& out, CurlScratch& scratch) {
+    const uint64_t n = job.strands.strandPointCount(i);
+    if (n < 2) {
+        copyStrandPoints(out, job.strands, i);
+        return;
+    }
+    const CurlPlan& plan = curlPlanFor(job, i, scratch);
+    curlPointRefs(job, i, plan, scratch.line, scratch.refs);
+    writeCurlPoints(job, i, plan, scratch.line, scratch.refs, out.mutableStrandPoints(i));
+}
+
+// Where an incremental run starts from: the input's list record, its strands once each,
+// ascending, and a previous output of the input's strand count holding at least its points
+// (more where strands gained points).
+struct CurlRewrite {
+    std::shared_ptr<const StrandChanges> changes;
+    std::shared_ptr<const StrandChanges> strands;
+    std::shared_ptr<const StrandSet> previous;
+};
+
+std::optional<CurlRewrite> curlRewrite(const IncrementalInput& record, const StrandSet& input) {
+    CurlRewrite rewrite;
+    rewrite.changes = incrementalChanges(record, 0);
+    rewrite.previous = sharedInput<StrandSet>(record.previous);
+    if (!rewrite.changes || !rewrite.previous ||
+        rewrite.previous->strandCount() != input.strandCount() ||
+        rewrite.previous->points.get().size() < input.points.get().size())
+        return std::nullopt;
+    rewrite.strands = sortedUniqueChanges(rewrite.changes);
+    const std::vector<uint32_t>& listed = rewrite.strands->strands;
+    if (!listed.empty() && listed.back() >= input.strandCount())
+        return std::nullopt;
+    return rewrite;
+}
+
+CurlScratch& threadScratch() {
+    thread_local CurlScratch scratch;
+    return scratch;
+}
+
+} // namespace
+
+std::string CurlOp::typeName() const { return "Curl"; }
+
+std::vector<Port> CurlOp::inputs() const { return {Port{"strands", PortType::Curves}}; }
+
+Port CurlOp::output() const { return Port{"out", PortType::Curves}; }
+
+bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
+                 const IncrementalInput* record, PortValue& output, StrandChanges* outputChanges) {
+    const std::shared_ptr<const StrandSet> input = requireStrands(inputs, 0, "Curl");
+    const ScalpMesh* scalp = context.scalp();
+    ScalarField radius(params(), "radius", scalp, nullptr);
+    radius.validate(*input);
+    const CurlSettings settings = readCurlSettings(params());
+    coilWidthsUnset_.store(settings.shape == CurlShape::coil && allWidthsOne(*input),
+                           std::memory_order_relaxed);
+
+    std::optional<CurlRewrite> rewrite;
+    if (record) {
+        rewrite = curlRewrite(*record, *input);
+        if (!rewrite || settings.clumpCoherence || !radius.isStrandLocal())
+            return false;
+        if (rewrite->strands->strands.empty()) {
+            output = strandsValue(rewrite->previous);
+            *outputChanges = *rewrite->changes;
+            return true;
+        }
+    }
+
+    Ramp profile = params().getRamp("profile", Ramp(1.0f));
+    profile.sortKeys();
+    const ProfileTable profileTable(profile, *input);
+    const bool widthsPerPoint = input->widths.get().size() == input->points.get().size();
+    CurlJob job{*input,
+                settings,
+                radius,
+                radius.perPoint(),
+                profile,
+                profileTable,
+                settings.shape == CurlShape::coil && widthsPerPoint ? input->widths.get().data()
+                                                                    : nullptr,
+                nullptr,
+                scalp};
+    std::optional<CurlClumps> clumps;
+    if (settings.clumpCoherence) {
+        clumps = findCurlClumps(job, params().getString("clumpChannel", ""));
+        job.clumps = &*clumps;
+    }
+
+    if (rewrite) {
+        const std::vector<uint32_t>& changed = rewrite->strands->strands;
+        const StrandSet& previous = *rewrite->previous;
+        std::vector<uint64_t> counts(changed.size());
+        std::atomic<bool> countChanged{false};
+        parallelFor(
+            0, changed.size(),
+            [&](std::size_t k) {
+                counts[k] = neededCount(job, changed[k], threadScratch());
+                if (counts[k] != previous.strandPointCount(changed[k]))
+                    countChanged.store(true, std::memory_order_relaxed);
+            },
+            64);
+        if (countChanged.load())
+            return false;
+        std::shared_ptr<StrandSet> out;
+        if (previous.points.get().size() == input->points.get().size()) {
+            out = std::make_shared<StrandSet>(*input);
+            takeOrCopyPoints(*out, rewrite->previous, *record);
+            parallelFor(
+                0, changed.size(),
+                [&](std::size_t k) { curlInPlace(job, changed[k], *out, threadScratch()); }, 128);
+        } else {
+            out = writableCopy(rewrite->previous, *record);
+            writeSubsetBack(*out, rebuildCurledStrands(job, counts, &changed), changed);
+        }
+        *outputChanges = *rewrite->changes;
+        output = strandsValue(std::move(out));
+        return true;
+    }
+
+    const uint64_t count = input->strandCount();
+    std::vector<uint64_t> newCounts(count);
+    auto work = std::make_shared<StrandSet>(*input);
+    work->invalidateCaches();
+    work->detachPoints();
+    std::atomic<bool> rebuild{false};
+    parallelFor(
+        0, count,
+        [&](std::size_t i) {
+            CurlScratch& scratch = threadScratch();
+            const uint64_t n = input->strandPointCount(i);
+            newCounts[i] = n;
+            if (n < 2) {
+                copyStrandPoints(*work, *input, i);
+                return;
+            }
+            const CurlPlan& plan = curlPlanFor(job, i, scratch);
+            if (curlPointRefs(job, i, plan, scratch.line, scratch.refs)) {
+                newCounts[i] = scratch.refs.size();
+                rebuild.exchange(true);
+            } else if (!rebuild.load(std::memory_order_relaxed)) {
+                writeCurlPoints(job, i, plan, scratch.line, scratch.refs,
+                                work->mutableStrandPoints(i));
+            }
+        },
+        64);
+    uint64_t added = 0;
+    for (uint64_t i = 0; i < count; ++i)
+        added += newCounts[i] != input->strandPointCount(i) ? 1 : 0;
+    addedPointStrands_.store(added, std::memory_order_relaxed);
+    if (rebuild.load()) {
+        work.reset();
+        output =
+            strandsValue(std::make_shared<const StrandSet>(rebuildCurledStrands(job, newCounts)));
+    } else {
+        output = strandsValue(std::move(work));
+    }
+    return true;
+}
+
+std::string CurlOp::statusNote(const EvalContext&) const {
+    std::string note;
+    if (coilWidthsUnset_.load(std::memory_order_relaxed))
+        note = "coil reads the strands' widths, and these have none set (1 everywhere): put a "
+               "Width node before it";
+    const uint64_t added = addedPointStrands_.load(std::memory_order_relaxed);
+    if (added > 0) {
+        if (!note.empty())
+            note += "; ";
+        note += "added points to " + std::to_string(added) + (added == 1 ? " strand" : " strands") +
+                " too few a turn for the tolerance (more Resample segments keep the GPU preview)";
+    }
+    return note;
+}
+
+std::vector<ParamSpec> CurlOp::paramSpecs() const {
+    using detail::withChoices;
+    using detail::withUnit;
+    Ramp easedIn;
+    easedIn.keys = {{0.0f, 0.0f}, {0.25f, 1.0f}, {1.0f, 1.0f}};
+    return {
+        withUnit(ParamSpec("radius", 0.5,
+                           "Curl radius, scene units (mappable, per point); a coil's is "
+                           "coilWidths")
+                     .softRange(0.0, 2.0)
+                     .showWhen("shape", {"helix", "wave", "zigzag"}),
+                 "length"),
+        withUnit(ParamSpec("frequency", 0.4, "Turns per unit of length").softRange(0.0, 2.0),
+                 "perLength"),
+        ParamSpec("frequencyProfile", Ramp(1.0f),
+                  "Frequency along the length, root to tip, a share of frequency (the "
+                  "tightest): curls loosening or tightening toward the tip"),
+        withUnit(ParamSpec("randomness", 0.3, "Per-strand variation of radius and frequency, 0-1")
+                     .range(0.0, 1.0),
+                 "fraction"),
+        withUnit(ParamSpec("spacingRandom", 0.0,
+                           "Smooth random variation of the spacing along each strand (each "
+                           "clump's with coherence clump), 0-1: the frequency varies by up to "
+                           "this share every turn or two")
+                     .range(0.0, 1.0),
+                 "fraction"),
+        ParamSpec("profile", easedIn,
+                  "Radius along the length, root to tip (eased in from 0 at the root over the "
+                  "first quarter turn)"),
+        withChoices(ParamSpec("shape", std::string("helix"),
+                              "helix: around the strand; wave: a planar sine; zigzag: sharp "
+                              "planar kinks (kinky hair); coil: a tight helix coilWidths strand "
+                              "widths across (coily hair)"),
+                    {"helix", "wave", "zigzag", "coil"}),
+        ParamSpec("coilWidths", 3.0,
+                  "Coil: its radius in strand widths at each point (the widths the strands "
+                  "carry: put a Width node before it)")
+            .softRange(0.0, 10.0)
+            .showWhen("shape", {"coil"}),
+        withUnit(ParamSpec("phase", 0.0, "Where along a turn every curl starts, in turns (0-1)")
+                     .softRange(0.0, 1.0),
+                 "turns"),
+        withUnit(ParamSpec("phaseRandom", 1.0,
+                           "How much of a turn each strand's (or clump's) start varies at "
+                           "random, 0-1")
+                     .range(0.0, 1.0),
+                 "fraction"),
+        withChoices(ParamSpec("coherence", std::string("strand"),
+                              "strand: each strand curls on its own; clump: the strands of a "
+                              "clump curl together around its middle, with one phase, frequency "
+                              "and plane (ringlets; after a Clump)"),
+                    {"strand", "clump"}),
+        ParamSpec("clumpChannel", std::string("clumpId"),
+                  "Coherence clump: the channel naming each strand's clump (Clump writes "
+                  "clumpId)")
+            .advanced()
+            .showWhen("coherence", {"clump"})
+            .readsChannel(false),
+        ParamSpec("weight", 0.0,
+                  "How much each part of a curl stretches under the hair hanging below it, 0 "
+                  "or more: its turns spread apart where more turns hang below them along "
+                  "weightDirection (loose at the root, tight at the tip; long ringlets more "
+                  "than short curls, hair lying across it or pointing up barely), each turn "
+                  "keeping its length, so the radius narrows (an overstretched curl goes "
+                  "straight). 0: none; 1: 10 turns hanging straight below a point double its "
+                  "spacing")
+            .range(0.0, 10.0)
+            .softRange(0.0, 2.0),
+        ParamSpec("weightDirection", Vec3f{0.0f, -1.0f, 0.0f},
+                  "The way the weight pulls (world space): curls stretch where the strands hang "
+                  "along it")
+            .worldDirection(),
+        withUnit(ParamSpec("tolerance", 0.5,
+                           "How far a straight segment may stray from the round curl, a share of "
+                           "its radius: where the points coming in are too few a turn for it, "
+                           "Curl adds points (0.5: 3 a turn, so no curl aliases into another; "
+                           "0.3: 4; 0.1: 7; 0.03: 13; a zigzag gets its kinks). 0: only the "
+                           "points coming in. Points added take the GPU preview off this node: "
+                           "more Resample segments keep it")
+                     .range(0.0, 1.0)
+                     .softRange(0.0, 0.5)
+                     .advanced()
+                     .notAnimatable(),
+                 "fraction"),
+        ParamSpec("maxSegments", 256LL,
+                  "The most segments a strand may have with the points Curl adds")
+            .range(1.0, 4096.0)
+            .softRange(16.0, 1024.0)
+            .advanced()
+            .notAnimatable(),
+        ParamSpec("seed", 0LL, "Random seed").advanced().notAnimatable(),
+    };
+}
+
+std::vector<std::string> CurlOp::graphInputsRead() const { return {"scalp"}; }
+
+std::string CurlOp::role() const { return "look"; }
+
+void registerCurlOperator(OperatorRegistry& registry) {
+    registry.add(
+        "Curl",
+        OperatorInfo{"look", "Helical curls around each strand.", "coil wave helix kinky afro", {}},
+        [] { return std::make_unique<CurlOp>(); });
+}
+
+} // namespace velloran

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "operators/IncrementalOperator.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace velloran {
+
+class OperatorRegistry;
+
+// "Curl": curls each strand about its smoothed centre line as a helix, a planar wave, a zigzag
+// of kinks or a coil as wide as the strands' widths, varied per strand (or per clump, for
+// ringlets), stretched by the hair hanging below and eased in from the root. Where a strand has
+// too few points for its turns it gains points, and the note says how many strands did. An
+// incremental run redoes the changed strands alone while their point counts stay.
+class CurlOp : public IncrementalOperator {
+public:
+    std::string typeName() const override;
+    std::vector<Port> inputs() const override;
+    Port output() const override;
+    std::vector<ParamSpec> paramSpecs() const override;
+    std::vector<std::string> graphInputsRead() const override;
+    std::string statusNote(const EvalContext& context) const override;
+    std::string role() const override;
+
+protected:
+    bool run(EvalContext& context, const std::vector<PortValue>& inputs,
+             const IncrementalInput* record, PortValue& output,
+             StrandChanges* outputChanges) override;
+
+private:
+    // Atomic: the note may be read from another thread after an evaluation.
+    std::atomic<bool> coilWidthsUnset_{false};
+    std::atomic<uint64_t> addedPointStrands_{0};
+};
+
+void registerCurlOperator(OperatorRegistry& registry);
+
+} // namespace velloran

@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::size_t pinsConsidered = 6;
 constexpr std::size_t vertexGrain = 1024;
+// Node ranges this small are scanned rather than walked.
+constexpr uint32_t leafSize = 8;
 
 // Unnormalised area-weighted normals summed at every vertex.
 std::vector<Vec3f> vertexNormalSums(const ScalpMesh& scalp) {
@@ -25,6 +27,76 @@ std::vector<Vec3f> vertexNormalSums(const ScalpMesh& scalp) {
     }
     return sums;
 }
+
+// The nearest pins of a query, nearest first: the point index's tree walked with the distance
+// to each subtree's box (summed over the axes cut so far) as its bound, which prunes far more
+// than the distance to the last splitting plane alone.
+struct NearestPins {
+    const PointIndex& index;
+    const float* query;
+    std::size_t found = 0;
+    std::size_t indices[pinsConsidered];
+    float distances[pinsConsidered];
+
+    // NaN distances rank after every number.
+    static bool before(float d, float other) {
+        return d < other || (std::isnan(other) && !std::isnan(d));
+    }
+    bool full() const { return found == pinsConsidered; }
+    float squaredDistance(const Vec3f& p) const {
+        const float dx = p.x - query[0];
+        const float dy = p.y - query[1];
+        const float dz = p.z - query[2];
+        return (dx * dx + dy * dy) + dz * dz;
+    }
+    bool mayImprove(float bound) const { return !full() || bound < distances[found - 1]; }
+
+    void offer(float d, std::size_t input) {
+        if (full() && !before(d, distances[found - 1]))
+            return;
+        std::size_t s = full() ? found - 1 : found++;
+        while (s > 0 && before(d, distances[s - 1])) {
+            distances[s] = distances[s - 1];
+            indices[s] = indices[s - 1];
+            --s;
+        }
+        distances[s] = d;
+        indices[s] = input;
+    }
+
+    // The node range [lo, hi), its box at squared distance `bound`, cut by `cuts` per axis.
+    void search(uint32_t lo, uint32_t hi, float bound, float* cuts) {
+        const std::vector<Vec3f>& points = index.points();
+        if (hi - lo <= leafSize) {
+            for (uint32_t i = lo; i < hi; ++i)
+                offer(squaredDistance(points[i]), index.order()[i]);
+            return;
+        }
+        while (lo < hi) {
+            const uint32_t m = lo + (hi - lo) / 2;
+            const Vec3f& p = points[m];
+            const float pc[3] = {p.x, p.y, p.z};
+            offer(squaredDistance(p), index.order()[m]);
+            const int axis = index.axes()[m];
+            const float delta = query[axis] - pc[axis];
+            const bool upperNear = delta >= 0.0f;
+            const uint32_t nearLo = upperNear ? m + 1 : lo;
+            const uint32_t nearHi = upperNear ? hi : m;
+            const uint32_t farLo = upperNear ? lo : m + 1;
+            const uint32_t farHi = upperNear ? m : hi;
+            search(nearLo, nearHi, bound, cuts);
+            const float cut = delta * delta;
+            const float farBound = bound + cut - cuts[axis];
+            if (farLo >= farHi || !mayImprove(farBound))
+                return;
+            const float previous = cuts[axis];
+            cuts[axis] = cut;
+            search(farLo, farHi, farBound, cuts);
+            cuts[axis] = previous;
+            return;
+        }
+    }
+};
 
 Vec3f barycentric(const ScalpMesh& scalp, const StrandRoot& location) {
     const ScalpMesh::Triangle& t = scalp.triangles()[static_cast<std::size_t>(location.face)];
@@ -77,14 +149,16 @@ FlowField::FlowField(const FlowSet& flow, const ScalpMesh& scalp)
 Vec3f FlowField::pinDirection(const Vec3f& position, const Vec3f& normal) const {
     if (pinPositions_.empty())
         return {};
-    std::size_t indices[pinsConsidered];
-    float distances[pinsConsidered];
-    const std::size_t found = pinIndex_.nearest(position, pinsConsidered, indices, distances);
+    const float query[3] = {position.x, position.y, position.z};
+    NearestPins pins{pinIndex_, query};
+    float cuts[3] = {0.0f, 0.0f, 0.0f};
+    pins.search(0, static_cast<uint32_t>(pinIndex_.size()), 0.0f, cuts);
+    const float* distances = pins.distances;
     const Vec3f m = normalized(normal);
     const float nearest = std::max(1e-12f, distances[0]);
     Vec3f sum;
-    for (std::size_t j = 0; j < found; ++j) {
-        const Vec3f& d = pinDirections_[indices[j]];
+    for (std::size_t j = 0; j < pins.found; ++j) {
+        const Vec3f& d = pinDirections_[pins.indices[j]];
         const Vec3f across = d - m * dot(m, d);
         const float len = length(across);
         if (len < 1e-6f)

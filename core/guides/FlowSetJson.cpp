@@ -89,19 +89,17 @@ FlowSet readFlowSet(const std::string& text) {
         return flow;
     try {
         const json doc = json::parse(text);
-        for (const json& pin : doc.value("pins", json::array())) {
-            if (!pin.is_object())
-                throw std::invalid_argument("a pin must be an object");
+        const json pins = doc.value("pins", json::array());
+        const json sinks = doc.value("sinks", json::array());
+        // Walking an object or a number would take its values for pins.
+        if (!pins.is_array() || !sinks.is_array())
+            throw std::invalid_argument("flow: \"pins\" and \"sinks\" must be arrays");
+        // The library refuses a pin or sink that is not an object when its keys are looked up.
+        for (const json& pin : pins)
             flow.pins.push_back(readPin(pin));
-        }
-        for (const json& sink : doc.value("sinks", json::array())) {
-            if (!sink.is_object())
-                throw std::invalid_argument("a sink must be an object");
+        for (const json& sink : sinks)
             flow.sinks.push_back(readSink(sink));
-        }
     } catch (const json::exception& e) {
-        throw std::invalid_argument(std::string("flow: ") + e.what());
-    } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(std::string("flow: ") + e.what());
     }
     return flow;

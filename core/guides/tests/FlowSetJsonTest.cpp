@@ -73,6 +73,9 @@ TEST(FlowSetJson, Refusals) {
         R"([1,2])",                                         // no "pins" in an array
         R"({"pins":[{"u":0,"v":0,"dir":[1,0,0]}]})",        // no "face"
         R"({"pins":[3]})",
+        R"({"pins":[[1]]})",
+        R"({"pins":{"a":{"face":1,"u":0,"v":0,"dir":[1,0,0]}}})",
+        R"({"sinks":5})",
         R"({"sinks":[{"face":"1","u":0,"v":0}]})",
         R"({"pins":[]} x)",
         R"({"pins":[{"face":null,"u":0,"v":0,"dir":[1,0,0]}]})",

@@ -35,6 +35,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 namespace velloran {
@@ -489,18 +490,26 @@ struct EditScene {
     }
 };
 
-void BM_GenerateChildren(benchmark::State& state) {
-    const EditScene& scene = EditScene::get();
-    ThreadScope threads(state.range(0));
+// Times `edit` on a fresh copy of the groom each iteration; copying and freeing are not timed.
+template <class Edit>
+void timeOnCopies(benchmark::State& state, const GuideHierarchy& groom, const Edit& edit) {
     for (auto _ : state) {
         state.PauseTiming();
-        GuideHierarchy h = scene.primaries;
+        GuideHierarchy h = groom;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(h.generateChildren(1, "children", scene.settings));
+        edit(h);
+        benchmark::DoNotOptimize(h.guides.data());
         state.PauseTiming();
         h = GuideHierarchy();
         state.ResumeTiming();
     }
+}
+
+void BM_GenerateChildren(benchmark::State& state) {
+    const EditScene& scene = EditScene::get();
+    ThreadScope threads(state.range(0));
+    timeOnCopies(state, scene.primaries,
+                 [&](GuideHierarchy& h) { h.generateChildren(1, "children", scene.settings); });
     state.SetItemsProcessed(
         static_cast<int64_t>(state.iterations() * editPrimaries * childrenPerPrimary));
 }
@@ -508,15 +517,7 @@ void BM_GenerateChildren(benchmark::State& state) {
 void BM_MirrorAll(benchmark::State& state) {
     const EditScene& scene = EditScene::get();
     ThreadScope threads(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        GuideHierarchy h = scene.groom;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(h.mirrorAll(0, 0.0f, true).size());
-        state.PauseTiming();
-        h = GuideHierarchy();
-        state.ResumeTiming();
-    }
+    timeOnCopies(state, scene.groom, [](GuideHierarchy& h) { h.mirrorAll(0, 0.0f, true); });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene.groom.guides.size()));
 }
 
@@ -524,18 +525,9 @@ void BM_MirrorAll(benchmark::State& state) {
 void BM_TransferGuides(benchmark::State& state) {
     const EditScene& scene = EditScene::get();
     ThreadScope threads(state.range(0));
-    const bool bounds = state.range(1) != 0;
-    const BoundsFit fit{{0, 0, 0}, {0, 0, 0}, bounds ? 1.3f : 1.0f};
-    for (auto _ : state) {
-        state.PauseTiming();
-        GuideHierarchy h = scene.groom;
-        state.ResumeTiming();
-        h.transfer(scene.scalp, scene.scalp, fit);
-        benchmark::DoNotOptimize(h.guides.data());
-        state.PauseTiming();
-        h = GuideHierarchy();
-        state.ResumeTiming();
-    }
+    const BoundsFit fit{{0, 0, 0}, {0, 0, 0}, state.range(1) != 0 ? 1.3f : 1.0f};
+    timeOnCopies(state, scene.groom,
+                 [&](GuideHierarchy& h) { h.transfer(scene.scalp, scene.scalp, fit); });
     state.counters["triangles"] = static_cast<double>(scene.scalp.triangles().size());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene.groom.guides.size()));
 }

@@ -1,9 +1,10 @@
 #include "guides/FlowSet.h"
 
+#include "mesh/detail/faceIndexFromJson.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <limits>
 #include <stdexcept>
 
 namespace velloran {
@@ -16,27 +17,9 @@ bool isBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-// An integer field: booleans as 0 and 1, floats truncated toward zero. A value outside int32
-// reads as -1, which no consumer takes for a place; anything else throws the library's error.
-int32_t readInt32(const json& value) {
-    constexpr int64_t lowest = std::numeric_limits<int32_t>::min();
-    constexpr int64_t highest = std::numeric_limits<int32_t>::max();
-    if (value.is_number_unsigned()) {
-        const uint64_t u = value.get<uint64_t>();
-        return u <= static_cast<uint64_t>(highest) ? static_cast<int32_t>(u) : -1;
-    }
-    if (value.is_number_integer()) {
-        const int64_t i = value.get<int64_t>();
-        return i >= lowest && i <= highest ? static_cast<int32_t>(i) : -1;
-    }
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        // Written so that NaN falls outside.
-        return d > static_cast<double>(lowest) - 1.0 && d < static_cast<double>(highest) + 1.0
-                   ? static_cast<int32_t>(d)
-                   : -1;
-    }
-    return value.get<int32_t>();
+// An integer field: any number (a fraction truncated, outside int32 read as -1) or a boolean.
+int32_t readInteger(const json& value) {
+    return value.is_boolean() ? (value.get<bool>() ? 1 : 0) : detail::faceIndexFromJson(value);
 }
 
 // A number field. The writer stores a non-finite float as null; it reads as 0 so the flow
@@ -45,7 +28,8 @@ float readFloat(const json& value) { return value.is_null() ? 0.0f : value.get<f
 
 StrandRoot readLocation(const json& object) {
     StrandRoot location;
-    location.face = readInt32(object.at("face"));
+    // Outside int32 reads as -1: on no scalp, skipped by every consumer.
+    location.face = readInteger(object.at("face"));
     location.u = readFloat(object.at("u"));
     location.v = readFloat(object.at("v"));
     return location;
@@ -59,9 +43,9 @@ FlowPin readPin(const json& object) {
     pin.dir.y = readFloat(dir.at(1));
     pin.dir.x = readFloat(dir.at(0));
     if (const auto it = object.find("line"); it != object.end())
-        pin.line = readInt32(*it);
+        pin.line = readInteger(*it); // the same conversion as "face"
     if (const auto it = object.find("seq"); it != object.end())
-        pin.seq = readInt32(*it);
+        pin.seq = readInteger(*it);
     return pin;
 }
 

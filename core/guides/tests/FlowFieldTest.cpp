@@ -2,6 +2,7 @@
 
 #include "guides/tests/hierarchyFixtures.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,14 @@ TEST(ConcurrentFlowField, EightThreadsQueryOneField) {
         thread.join();
     for (const std::vector<Vec3f>& r : results)
         EXPECT_EQ(r, expected);
+
+    // The vertex cache filled on one thread and on eight is the same.
+    setThreadCount(1);
+    const FlowField serial(flow, scalp);
+    setThreadCount(8);
+    const FlowField parallel(flow, scalp);
+    setThreadCount(0);
+    EXPECT_EQ(serial.vertexDirections(), parallel.vertexDirections());
 }
 
 } // namespace

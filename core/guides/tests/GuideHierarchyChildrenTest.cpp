@@ -2,6 +2,7 @@
 
 #include "guides/tests/editFixtures.h"
 #include "strands/hash.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,26 @@ TEST(GuideHierarchyChildren, ShapedParentsKeepChildrenInsideTheirOutline) {
         EXPECT_LE(std::fabs(g.offsets[0].x), 1.0f);
         EXPECT_LE(std::fabs(g.offsets[0].y), 1.0f);
     }
+}
+
+// Children are built on the pool, one parent's per slot range: the result does not depend on the
+// thread count.
+TEST(ConcurrentGuideHierarchyChildren, SameChildrenOnOneThreadAndEight) {
+    GuideHierarchy many;
+    const uint32_t g = many.addGroup("p", 0);
+    for (int i = 0; i < 200; ++i)
+        many.addGuide(g, curvedStrand(0.01f * static_cast<float>(i), 0, 0, 6), {});
+    ChildGuideSettings settings;
+    settings.count = 3;
+    std::vector<GuideHierarchy> results;
+    for (const std::size_t threads : {1u, 8u}) {
+        setThreadCount(threads);
+        results.push_back(many);
+        results.back().generateChildren(g, "c", settings);
+    }
+    setThreadCount(0);
+    ASSERT_EQ(results[0].guides.size(), 800u);
+    EXPECT_EQ(results[0].hash(), results[1].hash());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "mesh/BoundsFit.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/ScalpTransfer.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,25 @@ TEST(GuideHierarchyTransfer, UnmappedGuideStays) {
     EXPECT_EQ(unmoved.points[1], (Vec3f{0, 0, 1}));
     EXPECT_EQ(unmoved.tube.width, (std::vector<float>{0.1f, 0.1f}));
     EXPECT_FLOAT_EQ(h.guide(1)->tube.width[0], 0.2f);
+}
+
+TEST(ConcurrentGuideHierarchyTransfer, SameResultOnOneThreadAndEight) {
+    const ScalpMesh oldScalp = flatScalp(4.0f);
+    const ScalpMesh newScalp = testing::curvedScalp(12);
+    GuideHierarchy groom;
+    const uint32_t r = groom.addGroup("r", 0);
+    for (int i = 0; i < 100; ++i)
+        groom.addGuide(r, curvedStrand(-0.5f + 0.01f * static_cast<float>(i), 0.1f, 0, 5), {});
+    groom.refresh(&oldScalp);
+    std::vector<GuideHierarchy> results;
+    for (const std::size_t threads : {1u, 8u}) {
+        setThreadCount(threads);
+        results.push_back(groom);
+        results.back().transfer(oldScalp, newScalp, BoundsFit{{0, 0, 0}, {0, 0, 0.1f}, 1.5f});
+    }
+    setThreadCount(0);
+    EXPECT_EQ(results[0].hash(), results[1].hash());
+    EXPECT_NE(results[0].hash(), groom.hash());
 }
 
 } // namespace

@@ -288,7 +288,8 @@ private:
     void appendGuide(uint32_t groupId, uint64_t id, std::vector<Vec3f> points, TubeSpec tube);
     void appendChildGuide(uint32_t groupId, uint64_t id, uint64_t parentId,
                           std::vector<Vec3f> points, const TubeSpec* tube);
-    // The kept guide's mirrored copy under newParent (0: a primary), then its children's.
+    // The kept guide's mirrored copy as a primary, then its children's under it. `guides` must
+    // have room for every copy: the sources are read in place.
     void mirrorTree(uint64_t sourceId, int32_t axis, float offset,
                     const std::unordered_map<uint64_t, std::vector<uint64_t>>& children,
                     std::vector<uint64_t>& created);

@@ -49,7 +49,7 @@ void GuideHierarchy::mirrorTree(uint64_t sourceId, int32_t axis, float offset,
         const HierarchyGuide* found = guide(item.source);
         if (!found || found->points.size() < 2)
             continue;
-        const HierarchyGuide source = *found; // appending copies may move the guides
+        const HierarchyGuide& source = *found; // the caller reserved room for every copy
         const uint64_t id = newGuideId();
         std::vector<Vec3f> points = mirroredPoints(source, axis, offset);
         if (item.newParent == 0)
@@ -84,6 +84,8 @@ std::vector<uint64_t> GuideHierarchy::mirrorAll(int32_t axis, float offset, bool
         for (const HierarchyGuide& g : guides)
             if (g.parent != 0)
                 children[g.parent].push_back(g.id);
+        // Room for a copy of every guide, so sources stay in place while copies are appended.
+        guides.reserve(2 * guides.size());
         for (const uint64_t id : keep)
             mirrorTree(id, axis, offset, children, created);
     }
@@ -105,11 +107,12 @@ std::vector<uint64_t> GuideHierarchy::mirrorGroup(uint32_t groupId, int32_t axis
     removeGuides(remove);
     // Child groups are generated again from the mirrored parents, so only primaries are copied.
     std::vector<uint64_t> created;
+    guides.reserve(guides.size() + keep.size()); // sources stay in place
     for (const uint64_t sourceId : keep) {
         const HierarchyGuide* found = guide(sourceId);
         if (!found)
             continue;
-        const HierarchyGuide source = *found;
+        const HierarchyGuide& source = *found;
         const uint64_t id = newGuideId();
         appendGuide(groupId, id, mirroredPoints(source, axis, offset), source.tube);
         copyAcross(guides.back(), source, axis);

@@ -122,6 +122,23 @@ TEST(GuideHierarchyTransfer, UnmappedGuideStays) {
     EXPECT_FLOAT_EQ(h.guide(1)->tube.width[0], 0.2f);
 }
 
+// A root on a scalp without a usable normal is carried unturned rather than collapsed onto its
+// root.
+TEST(GuideHierarchyTransfer, NoNormalNoTurn) {
+    const ScalpMesh degenerate({{-1, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {{0, 1, 2}});
+    const ScalpMesh newScalp = flatScalp(4.0f);
+    GuideHierarchy h;
+    const uint32_t r = h.addGroup("r", 0);
+    h.addGuide(r, curvedStrand(0.2f, 0, 0, 4), {}, 1);
+    const std::vector<Vec3f> before = pointsOf(h, 1);
+    h.transfer(degenerate, newScalp, BoundsFit{{0, 0, 0}, {0, 0, 0}, 2.0f});
+    const std::vector<Vec3f> after = pointsOf(h, 1);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 1; i < after.size(); ++i)
+        EXPECT_NEAR(length((after[i] - after[0]) - (before[i] - before[0]) * 2.0f), 0.0f, 1e-4f)
+            << i;
+}
+
 TEST(ConcurrentGuideHierarchyTransfer, SameResultOnOneThreadAndEight) {
     const ScalpMesh oldScalp = flatScalp(4.0f);
     const ScalpMesh newScalp = testing::curvedScalp(12);

@@ -3,6 +3,7 @@
 // parse and dump of the same text, hierarchy refreshes and hashes. Every case runs at 1 thread
 // and at all threads (argument 0); CGAL's queries run through the same parallel loop as ours.
 #include "guides/CustomTubeShape.h"
+#include "guides/FlowField.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideHierarchyJson.h"
 #include "guides/GuideTube.h"
@@ -14,6 +15,7 @@
 #include "guides/resolveParts.h"
 #include "guides/splitGuidesArray.h"
 #include "guides/tests/combedGrid.h"
+#include "mesh/BoundsFit.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/tests/bumpySphere.h"
 #include "mesh/tests/cageFixtures.h"
@@ -25,12 +27,15 @@
 #include <CGAL/AABB_tree.h>
 #include <CGAL/Simple_cartesian.h>
 #include <benchmark/benchmark.h>
+#include <nanoflann.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 namespace velloran {
@@ -448,6 +453,250 @@ void BM_RefreshGuideHierarchy(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * h.guides.size()));
 }
 
+// ---- child generation, mirroring and transfer ----
+
+constexpr std::size_t editPrimaries = 10000;
+constexpr std::size_t editPoints = 16;
+constexpr uint64_t childrenPerPrimary = 4;
+
+// 10,000 primaries of 16 points rooted over a bumpy sphere of 50,000 triangles, on both sides
+// of the plane x = 0, and (in `groom`) 4 generated children each.
+struct EditScene {
+    ScalpMesh scalp = testing::makeBumpySphere(125, 200);
+    GuideHierarchy primaries;
+    GuideHierarchy groom;
+    ChildGuideSettings settings;
+    EditScene() {
+        const uint32_t group = primaries.addGroup("primary", 0);
+        TestRandom random(17);
+        for (std::size_t i = 0; i < editPrimaries; ++i) {
+            const Vec3f on =
+                normalized({random.between(-1, 1), random.between(-1, 1), random.between(-1, 1)});
+            std::vector<Vec3f> points;
+            for (std::size_t k = 0; k < editPoints; ++k)
+                points.push_back(on * (1.0f + 0.02f * static_cast<float>(k)) +
+                                 Vec3f{0.005f * static_cast<float>(k), 0, 0});
+            primaries.addGuide(group, std::move(points), {});
+        }
+        primaries.refresh(&scalp);
+        settings.count = childrenPerPrimary;
+        groom = primaries;
+        groom.generateChildren(group, "children", settings);
+        groom.refresh(&scalp);
+    }
+    static const EditScene& get() {
+        static const EditScene scene;
+        return scene;
+    }
+};
+
+// Times `edit` on a fresh copy of the groom each iteration; copying and freeing are not timed.
+template <class Edit>
+void timeOnCopies(benchmark::State& state, const GuideHierarchy& groom, const Edit& edit) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        GuideHierarchy h = groom;
+        state.ResumeTiming();
+        edit(h);
+        benchmark::DoNotOptimize(h.guides.data());
+        state.PauseTiming();
+        h = GuideHierarchy();
+        state.ResumeTiming();
+    }
+}
+
+void BM_GenerateChildren(benchmark::State& state) {
+    const EditScene& scene = EditScene::get();
+    ThreadScope threads(state.range(0));
+    timeOnCopies(state, scene.primaries,
+                 [&](GuideHierarchy& h) { h.generateChildren(1, "children", scene.settings); });
+    state.SetItemsProcessed(
+        static_cast<int64_t>(state.iterations() * editPrimaries * childrenPerPrimary));
+}
+
+void BM_MirrorAll(benchmark::State& state) {
+    const EditScene& scene = EditScene::get();
+    ThreadScope threads(state.range(0));
+    timeOnCopies(state, scene.groom, [](GuideHierarchy& h) { h.mirrorAll(0, 0.0f, true); });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene.groom.guides.size()));
+}
+
+// Closest (scale 1) or bounds with scale 1.3, onto the same scalp.
+void BM_TransferGuides(benchmark::State& state) {
+    const EditScene& scene = EditScene::get();
+    ThreadScope threads(state.range(0));
+    const BoundsFit fit{{0, 0, 0}, {0, 0, 0}, state.range(1) != 0 ? 1.3f : 1.0f};
+    timeOnCopies(state, scene.groom,
+                 [&](GuideHierarchy& h) { h.transfer(scene.scalp, scene.scalp, fit); });
+    state.counters["triangles"] = static_cast<double>(scene.scalp.triangles().size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene.groom.guides.size()));
+}
+
+// ---- flow field ----
+
+constexpr std::size_t flowQueryCount = 1000000;
+
+// 500 pins (along the lines of latitude) and 20 whorls on a bumpy sphere of 100,000 vertices,
+// and a million query locations on it.
+struct FlowScene {
+    ScalpMesh scalp = testing::makeBumpySphere(500, 200);
+    FlowSet flow;
+    std::vector<StrandRoot> locations;
+    std::vector<Vec3f> positions, normals;
+    FlowScene() {
+        TestRandom random(19);
+        const auto randomLocation = [&] {
+            const auto face = static_cast<int32_t>(
+                std::min<float>(random.between(0, 1) * static_cast<float>(scalp.triangles().size()),
+                                static_cast<float>(scalp.triangles().size() - 1)));
+            const float u = random.between(0, 1);
+            const float v = random.between(0, 1 - u);
+            return StrandRoot{face, u, v};
+        };
+        while (flow.pins.size() < 500) {
+            const StrandRoot at = randomLocation();
+            const Vec3f p = scalp.positionAt(at);
+            try {
+                flow.pins.push_back(makeFlowPin(scalp, at, cross(Vec3f{0, 0, 1}, p)));
+            } catch (const std::invalid_argument&) {
+            }
+        }
+        for (int i = 0; i < 20; ++i)
+            flow.sinks.push_back({randomLocation(), i % 2 == 0 ? 70.0f : -70.0f, 0.2f});
+        for (std::size_t i = 0; i < flowQueryCount; ++i) {
+            locations.push_back(randomLocation());
+            positions.push_back(scalp.positionAt(locations.back()));
+            normals.push_back(scalp.normalAt(locations.back()));
+        }
+    }
+    static const FlowScene& get() {
+        static const FlowScene scene;
+        return scene;
+    }
+    static const FlowField& field() {
+        static const FlowField built(get().flow, get().scalp);
+        return built;
+    }
+};
+
+void BM_FlowFieldBuild(benchmark::State& state) {
+    const FlowScene& scene = FlowScene::get();
+    ThreadScope threads(state.range(0));
+    for (auto _ : state) {
+        const FlowField field(scene.flow, scene.scalp);
+        benchmark::DoNotOptimize(field.vertexDirections().data());
+    }
+    state.counters["vertices"] = static_cast<double>(scene.scalp.points().size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * scene.scalp.points().size()));
+}
+
+// How many queries the vertex cache cannot answer: the blend of the corners, projected, is
+// shorter than 0.5.
+std::size_t sampleFallbacks(const FlowScene& scene, const FlowField& field) {
+    const std::vector<Vec3f>& d = field.vertexDirections();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < scene.locations.size(); ++i) {
+        const StrandRoot& l = scene.locations[i];
+        const auto& t = scene.scalp.triangles()[static_cast<std::size_t>(l.face)];
+        Vec3f v = d[static_cast<std::size_t>(t[0])] * (1.0f - l.u - l.v) +
+                  d[static_cast<std::size_t>(t[1])] * l.u + d[static_cast<std::size_t>(t[2])] * l.v;
+        const Vec3f m = normalized(scene.normals[i]);
+        v = v - m * dot(m, v);
+        count += length(v) < 0.5f ? 1 : 0;
+    }
+    return count;
+}
+
+void BM_FlowFieldDirectionAt(benchmark::State& state) {
+    const FlowScene& scene = FlowScene::get();
+    const FlowField& field = FlowScene::field();
+    ThreadScope threads(state.range(0));
+    std::vector<Vec3f> out(flowQueryCount);
+    for (auto _ : state) {
+        parallelFor(
+            0, flowQueryCount,
+            [&](std::size_t i) {
+                out[i] = field.directionAt(scene.scalp, scene.locations[i], scene.normals[i]);
+            },
+            queryGrain);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["fallbacks"] = static_cast<double>(sampleFallbacks(scene, field));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * flowQueryCount));
+}
+
+void BM_FlowPinDirection(benchmark::State& state) {
+    const FlowScene& scene = FlowScene::get();
+    const FlowField& field = FlowScene::field();
+    ThreadScope threads(state.range(0));
+    std::vector<Vec3f> out(flowQueryCount);
+    for (auto _ : state) {
+        parallelFor(
+            0, flowQueryCount,
+            [&](std::size_t i) {
+                out[i] = field.pinDirection(scene.positions[i], scene.normals[i]);
+            },
+            queryGrain);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * flowQueryCount));
+}
+
+// The field's pins as nanoflann's dataset.
+struct PinCloud {
+    const std::vector<Vec3f>& points;
+    std::size_t kdtree_get_point_count() const { return points.size(); }
+    float kdtree_get_pt(std::size_t i, std::size_t d) const {
+        return d == 0 ? points[i].x : d == 1 ? points[i].y : points[i].z;
+    }
+    template <class Box>
+    bool kdtree_get_bbox(Box&) const {
+        return false;
+    }
+};
+
+using PinTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, PinCloud>,
+                                                    PinCloud, 3, uint32_t>;
+
+// The same six-nearest weighting as the field's, over nanoflann's tree.
+void BM_NanoflannPinDirection(benchmark::State& state) {
+    const FlowScene& scene = FlowScene::get();
+    const FlowField& field = FlowScene::field();
+    const PinCloud cloud{field.pinPositions()};
+    const PinTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+    const std::vector<Vec3f>& directions = field.pinDirections();
+    ThreadScope threads(state.range(0));
+    std::vector<Vec3f> out(flowQueryCount);
+    for (auto _ : state) {
+        parallelFor(
+            0, flowQueryCount,
+            [&](std::size_t i) {
+                uint32_t found[6];
+                float distances[6];
+                const Vec3f& p = scene.positions[i];
+                const float q[3] = {p.x, p.y, p.z};
+                const std::size_t n = tree.knnSearch(q, 6, found, distances);
+                const Vec3f m = normalized(scene.normals[i]);
+                const float nearest = std::max(1e-12f, distances[0]);
+                Vec3f sum;
+                for (std::size_t j = 0; j < n; ++j) {
+                    const Vec3f& d = directions[found[j]];
+                    const Vec3f across = d - m * dot(m, d);
+                    const float len = length(across);
+                    if (len < 1e-6f)
+                        continue;
+                    const float w = nearest / (0.25f * nearest + distances[j]);
+                    sum += (across / len) * (w * w);
+                }
+                const float len = length(sum);
+                out[i] = len > 1e-12f ? sum / len : Vec3f{};
+            },
+            queryGrain);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * flowQueryCount));
+}
+
 BENCHMARK(BM_GuideTubeBuild)->Apply(threadArgs);
 BENCHMARK(BM_ProfileQueriesCustom)->Apply(threadArgs);
 BENCHMARK(BM_ProfileQueriesRound)->Apply(threadArgs);
@@ -466,6 +715,17 @@ BENCHMARK(BM_JsonParseGuideData)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonDumpGuideData)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HashGuideHierarchy)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshGuideHierarchy)->Apply(threadArgs);
+BENCHMARK(BM_GenerateChildren)->Apply(threadArgs);
+BENCHMARK(BM_MirrorAll)->Apply(threadArgs);
+BENCHMARK(BM_TransferGuides)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"threads", "bounds"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlowFieldBuild)->Apply(threadArgs);
+BENCHMARK(BM_FlowFieldDirectionAt)->Apply(threadArgs);
+BENCHMARK(BM_FlowPinDirection)->Apply(threadArgs);
+BENCHMARK(BM_NanoflannPinDirection)->Apply(threadArgs);
 
 } // namespace
 } // namespace velloran

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guides/ChildGuideSettings.h"
 #include "guides/CustomTubeShape.h"
 #include "guides/GuideGroup.h"
 #include "guides/GuideSet.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,11 +20,17 @@
 namespace velloran {
 
 class ScalpMesh;
+class ScalpTransfer;
+struct BoundsFit;
 
 // The editable guides of a groom: groups in levels (a root group is level 0, its child groups
 // level 1, ...), their guides, and the library of custom tube shapes the tubes share. A plain
 // value: copies are deep and carry the cached hash. Published as shared_ptr<const>; edits go to
 // a private copy on one thread.
+//
+// Edits check every precondition before they change anything and throw std::invalid_argument
+// naming the operation; the cached hash is marked stale in any case. None of them derives the
+// guides on the scalp: the caller refreshes afterwards.
 //
 // Whoever changes groups, guides, scalpTopology or tubeShapes directly calls invalidateHash()
 // first, and rebuildIndex() after adding, removing or reordering guides.
@@ -112,6 +120,112 @@ public:
     std::shared_ptr<const CustomTubeShape> tubeShape(const std::string& name) const;
     std::size_t tubeShapeUsers(const std::string& name) const;
 
+    // ---- adding guides and groups ----
+
+    // A new group under the parent group (0: a root group). Throws "addGroup: unknown parent
+    // group" or "addGroup: group '<name>' exists" (under any parent).
+    uint32_t addGroup(const std::string& name, uint32_t parentGroupId);
+    // A primary guide in a root group, id 0 taking a new one; frameUp lies across its root
+    // direction. Throws "addGuide: unknown group", "addGuide: primary guides belong in root
+    // groups" or "addGuide: duplicate guide id".
+    uint64_t addGuide(uint32_t groupId, std::vector<Vec3f> points, TubeSpec tube, uint64_t id = 0);
+    // A child following the parent guide from its current points. Without a tube, or with one
+    // of no widths, the parent's tube at 0.35 of its widths. Throws "addChildGuide: not a child
+    // group", "addChildGuide: the parent must be in the group's parent group" or "addChildGuide:
+    // a guide needs at least 2 points".
+    uint64_t addChildGuide(uint32_t groupId, uint64_t parentGuideId, std::vector<Vec3f> points,
+                           std::optional<TubeSpec> tube = std::nullopt);
+    // The set's guides of 2 or more points as primaries, keeping free ids, roots and attributes;
+    // widths divided by the width scale. Adds all or, failing as addGuide does, none.
+    std::vector<uint64_t> addGuidesFromSet(uint32_t groupId, const GuideSet& set,
+                                           const TubeSpec& defaultTube);
+    // Moves the group one level up: its guides attach to their grandparents, or become primaries
+    // keeping their points. Throws "promoteGroup: unknown group" or "promoteGroup: '<name>' is
+    // already a root group".
+    void promoteGroup(uint32_t groupId);
+    // Moves the group under its sibling; each guide follows the sibling's guide with the nearest
+    // first point. Throws "demoteGroup: unknown group", "demoteGroup: the new parent group must
+    // be a sibling of '<name>'" or "demoteGroup: '<sibling>' has no guides to follow".
+    void demoteGroup(uint32_t groupId, uint32_t newParentGroupId);
+
+    // ---- editing guides and groups ----
+
+    // Removes the guides and all their descendants; unknown ids are ignored.
+    void removeGuides(const std::vector<uint64_t>& ids);
+    // Removes the group, the groups below it and all their guides; an unknown id removes nothing.
+    void removeGroup(uint32_t id);
+    // Erases the per-guide and per-point attribute of that name from every guide.
+    void removeAttribute(const std::string& name);
+    // Throws "a guide attribute named '<to>' already exists" when any guide uses the new name.
+    void renameAttribute(const std::string& from, const std::string& to);
+    // Throws "a guide group needs a name", "a guide group named '<name>' exists" or "no such
+    // guide group"; a group may take its own name again.
+    void renameGroup(uint32_t id, const std::string& name);
+    // Attaches child guides to another guide of their group's parent group; unlocked ones keep
+    // their points through new offsets. Throws "reparent: unknown parent guide", "reparent:
+    // unknown guide" or "reparent: the new parent must be in the guide's parent group".
+    void reparent(const std::vector<uint64_t>& ids, uint64_t parentId);
+    // A child guide keeps its current points as its own; primaries are left alone. Null for an
+    // unknown id.
+    HierarchyGuide* lockGuide(uint64_t id);
+    // A locked child follows its parent again from its current points. Null for an unknown id
+    // or a missing parent.
+    HierarchyGuide* unlockGuide(uint64_t id);
+    // Unknown ids change nothing.
+    void setAttribute(uint64_t id, const std::string& name, float value);
+    // The values resampled to the guide's point count; an empty list erases the attribute.
+    // Unknown ids change nothing.
+    void setPointAttribute(uint64_t id, const std::string& name, std::vector<float> values);
+    // New points, with new offsets for a following child. Throws "setPoints: unknown guide".
+    void setPoints(uint64_t id, std::vector<Vec3f> points);
+    // New points (2 or more) with frameUp turned from the old root direction to the new one;
+    // everything else kept.
+    void reshapeGuide(uint64_t id, std::vector<Vec3f> points);
+    // Exactly these points (2 or more) and frameUp.
+    void setGuideShape(uint64_t id, std::vector<Vec3f> points, const Vec3f& frameUp);
+    // A new tube bound to the shape library; a childless primary taking a new shaped cross-
+    // section gets its frame laid across it at the next derivation. Unknown ids change nothing.
+    void setTube(uint64_t id, TubeSpec tube);
+    // Display only: the hash stays valid. Throws "setGroupColor: unknown group".
+    void setGroupColor(uint32_t id, const Vec3f& color);
+
+    // ---- child guides ----
+
+    // Fills the child group (made under the parent group when no group has its name) with
+    // `count` children per parent guide (all guides of the parent group, or parentIds), laid out
+    // at random inside the parents' tubes; earlier children of those parents there are replaced.
+    // The same hierarchy, settings and seed give the same ids and offsets. Returns the child
+    // group's id. Throws "generateChildren: unknown parent group", "generateChildren: guide <id>
+    // is not in the parent group" or "generateChildren: group '<name>' belongs to another parent
+    // group".
+    uint32_t generateChildren(uint32_t parentGroupId, const std::string& childGroupName,
+                              const ChildGuideSettings& settings,
+                              const std::vector<uint64_t>* parentIds = nullptr);
+
+    // ---- mirroring across the plane where coordinate `axis` equals `offset` ----
+
+    // In every root group: guides rooted on the dropped side are removed with their
+    // descendants, those on the kept side (positive when keepPositive) copied across with their
+    // child guides. Guides on the plane, and guides of fewer than 2 points, are not copied.
+    // Returns the new ids, each parent before its children. Throws "mirrorAll: axis must be 0,
+    // 1 or 2".
+    std::vector<uint64_t> mirrorAll(int32_t axis, float offset, bool keepPositive);
+    // The same for the primaries of one root group, without child guides. Throws "mirrorGroup:
+    // unknown group", "mirrorGroup: mirror root groups (then regenerate children)" or
+    // "mirrorGroup: axis must be 0, 1 or 2".
+    std::vector<uint64_t> mirrorGroup(uint32_t groupId, int32_t axis, float offset,
+                                      bool keepPositive);
+
+    // ---- moving to a new scalp ----
+
+    // Moves every guide that owns its root rigidly with it onto the transfer's new scalp, turned
+    // with the surface and scaled (not with keepGuideLengths); widths and the following
+    // children's axial offsets take the scale. Derives the guides on the old scalp before and on
+    // the new one after. Throws "transfer: the new scalp has no faces" before any change.
+    void transfer(const ScalpTransfer& transfer);
+    // The same through a transfer by this move and scale.
+    void transfer(const ScalpMesh& oldScalp, const ScalpMesh& newScalp, const BoundsFit& move);
+
     // ---- derivation on the scalp (scalp may be null) ----
 
     // Re-derives every guide, parents before children. A scalp of another topology than the
@@ -165,6 +279,20 @@ private:
     void appendSetGuide(GuideSet& set, const HierarchyGuide& guide, int level, bool withAttributes,
                         bool withPointAttributes) const;
     void copyHashFrom(const GuideHierarchy& other);
+    // The first group of that id (as group() finds it) / the last one, which promoteGroup
+    // changes; null for none.
+    GuideGroup* editGroup(uint32_t id);
+    GuideGroup* lastGroup(uint32_t id);
+    // addGuide and addChildGuide after their checks: the id is free and not 0, the parent
+    // exists. tube may be null for the parent's thinner tube.
+    void appendGuide(uint32_t groupId, uint64_t id, std::vector<Vec3f> points, TubeSpec tube);
+    void appendChildGuide(uint32_t groupId, uint64_t id, uint64_t parentId,
+                          std::vector<Vec3f> points, const TubeSpec* tube);
+    // The kept guide's mirrored copy as a primary, then its children's under it. `guides` must
+    // have room for every copy: the sources are read in place.
+    void mirrorTree(uint64_t sourceId, int32_t axis, float offset,
+                    const std::unordered_map<uint64_t, std::vector<uint64_t>>& children,
+                    std::vector<uint64_t>& created);
 
     // The cache: the value is stored before the flag (release), the flag read first (acquire).
     mutable std::atomic<bool> hashValid_{false};

@@ -3,6 +3,7 @@
 #include "guides/detail/clampToUnit.h"
 #include "mesh/RigidFrame.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/Polyline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,10 @@ Vec3f inFrame(const RigidFrame& f, const Vec3f& d) {
 Vec3f fromFrame(const RigidFrame& f, const Vec3f& local) {
     return f.tangent * local.x + f.normal * local.y + f.binormal * local.z;
 }
+
+float& coordinate(Vec3f& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+float coordinate(const Vec3f& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
 } // namespace
 
@@ -88,6 +93,28 @@ void HierarchyGuide::computeFrameUpLocal(const ScalpMesh& scalp) {
     const RigidFrame frame = rootFrame(scalp, root);
     if (frame.valid)
         frameUpLocal = inFrame(frame, frameUp);
+}
+
+int HierarchyGuide::planeSide(int axis, float offset) const {
+    if (points.empty())
+        return 0;
+    const Vec3f& p0 = points.front();
+    const float a = coordinate(p0, axis) - offset;
+    const float largest = std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p0.z)});
+    const float tolerance = (polylineLength(points.data(), points.size()) + largest) * 1e-5f;
+    // A NaN coordinate counts as on the plane: neither kept nor removed.
+    if (!(std::fabs(a) > tolerance))
+        return 0;
+    return a > 0.0f ? 1 : -1;
+}
+
+std::vector<Vec3f> mirroredPoints(const HierarchyGuide& guide, int axis, float offset) {
+    std::vector<Vec3f> points = guide.points;
+    for (Vec3f& p : points) {
+        float& c = coordinate(p, axis);
+        c = 2.0f * offset - c;
+    }
+    return points;
 }
 
 } // namespace velloran

@@ -55,7 +55,16 @@ struct HierarchyGuide {
     // Stores frameUp alone in the root's surface frame; nothing when the root has no usable
     // frame on this scalp.
     void computeFrameUpLocal(const ScalpMesh& scalp);
+
+    // Which side of the plane where coordinate `axis` (0 to 2) equals `offset` the first point
+    // lies on: +1, -1, or 0 within a tolerance of 1e-5 x (the guide's length + the point's
+    // largest absolute coordinate). 0 without points.
+    int planeSide(int axis, float offset) const;
 };
+
+// The guide's points mirrored across the plane where coordinate `axis` (0 to 2) equals
+// `offset`, in the same order.
+std::vector<Vec3f> mirroredPoints(const HierarchyGuide& guide, int axis, float offset);
 
 // The value list read at share t (clamped to [0, 1]; NaN counts as 0): 0 for no values, the
 // value for one, else linear between the two values around t.

@@ -87,6 +87,7 @@ public:
     TransferMethod method() const { return method_; }
     const TransferOptions& options() const { return options_; }
     const BoundsFit& fit() const { return fit_; }
+    const ScalpMesh& oldScalp() const { return *oldScalp_; }
     const ScalpMesh& newScalp() const { return *newScalp_; }
 
 private:

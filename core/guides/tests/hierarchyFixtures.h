@@ -12,15 +12,8 @@
 
 namespace velloran::testing {
 
-// A dome z = 0.3 (1 - x² - y²) over [-1, 1]² cut into n x n squares of two triangles each.
-inline ScalpMesh curvedScalp(int n = 8, float lift = 0.0f) {
-    std::vector<Vec3f> points;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-            const float x = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n);
-            const float y = -1.0f + 2.0f * static_cast<float>(j) / static_cast<float>(n);
-            points.push_back({x, y, 0.3f * (1.0f - x * x - y * y) + lift * x});
-        }
+// Two triangles for each of the n x n squares of a grid of (n + 1)² points, row by row.
+inline std::vector<ScalpMesh::Triangle> gridTriangles(int n) {
     std::vector<ScalpMesh::Triangle> triangles;
     const auto at = [n](int i, int j) { return j * (n + 1) + i; };
     for (int j = 0; j < n; ++j)
@@ -28,7 +21,31 @@ inline ScalpMesh curvedScalp(int n = 8, float lift = 0.0f) {
             triangles.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
             triangles.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
         }
-    return ScalpMesh(std::move(points), std::move(triangles));
+    return triangles;
+}
+
+// A grid over [-size, size]² with heights z = height(x, y), n x n squares.
+template <class Height>
+ScalpMesh gridScalp(int n, float size, const Height& height) {
+    std::vector<Vec3f> points;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const float x = size * (-1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n));
+            const float y = size * (-1.0f + 2.0f * static_cast<float>(j) / static_cast<float>(n));
+            points.push_back({x, y, height(x, y)});
+        }
+    return ScalpMesh(std::move(points), gridTriangles(n));
+}
+
+// A dome z = 0.3 (1 - x² - y²) over [-1, 1]² cut into n x n squares of two triangles each.
+inline ScalpMesh curvedScalp(int n = 8, float lift = 0.0f) {
+    return gridScalp(n, 1.0f,
+                     [lift](float x, float y) { return 0.3f * (1.0f - x * x - y * y) + lift * x; });
+}
+
+// The plane z = 0 over [-size, size]².
+inline ScalpMesh flatScalp(float size, int n = 8) {
+    return gridScalp(n, size, [](float, float) { return 0.0f; });
 }
 
 // A curved polyline of `count` points leaving (x, y, z) upwards and bending towards +x.

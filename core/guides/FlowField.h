@@ -1,0 +1,75 @@
+#pragma once
+
+#include "guides/FlowSet.h"
+#include "mesh/PointIndex.h"
+#include "strands/StrandRoot.h"
+#include "strands/Vec3f.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace velloran {
+
+class ScalpMesh;
+
+// A FlowSet resolved on one scalp: pins and sinks at their scalp positions with world
+// directions, and the direction cached at every scalp vertex. Immutable; every query is const
+// and may run on any number of threads at once. Directions are unit vectors in the tangent
+// plane of the given normal, or zero where nothing reaches.
+class FlowField {
+public:
+    // Pins off the scalp or without a direction, and sinks off the scalp or without a positive
+    // radius, are left out. Never throws for bad data.
+    FlowField(const FlowSet& flow, const ScalpMesh& scalp);
+
+    // The direction at a location of this scalp (or one with the same vertices); `normal` is
+    // the scalp's normal there, of any length. Blends the vertex cache and falls back to
+    // sample() where the corners disagree, the location is off the scalp (sampled at the
+    // origin) or the scalp has another vertex count.
+    Vec3f directionAt(const ScalpMesh& scalp, const StrandRoot& location,
+                      const Vec3f& normal) const;
+    // The direction at any point: the pins' blended with the sinks' by their weights; within
+    // the full reach of the sinks the pins have no say.
+    Vec3f sample(const Vec3f& position, const Vec3f& normal) const;
+    // The six nearest pins' directions across the normal, weighted by squared distance.
+    Vec3f pinDirection(const Vec3f& position, const Vec3f& normal) const;
+    // One sink's direction at the point and its weight (1 up to 35% of its radius, falling
+    // smoothly to 0 at the radius; 0 at the centre).
+    Vec3f sinkInfluence(std::size_t sink, const Vec3f& position, const Vec3f& normal,
+                        float& weight) const;
+    bool empty() const { return pinPositions_.empty() && sinkPositions_.empty(); }
+
+    // Content key of the flow set and the scalp's surface.
+    uint64_t key() const { return key_; }
+    // Usable pins and sinks, in set order (indices do not match the set's).
+    const std::vector<Vec3f>& pinPositions() const { return pinPositions_; }
+    const std::vector<Vec3f>& pinDirections() const { return pinDirections_; }
+    const std::vector<int32_t>& pinLines() const { return pinLines_; }
+    const std::vector<int32_t>& pinSeqs() const { return pinSeqs_; }
+    const std::vector<Vec3f>& sinkPositions() const { return sinkPositions_; }
+    const std::vector<Vec3f>& sinkNormals() const { return sinkNormals_; }
+    const std::vector<float>& sinkAngles() const { return sinkAngles_; } // radians
+    const std::vector<float>& sinkRadii() const { return sinkRadii_; }
+    const PointIndex& pinIndex() const { return pinIndex_; }
+    // One per scalp vertex; empty for an empty field.
+    const std::vector<Vec3f>& vertexDirections() const { return vertexDirections_; }
+
+private:
+    std::vector<Vec3f> pinPositions_;
+    std::vector<Vec3f> pinDirections_;
+    std::vector<int32_t> pinLines_;
+    std::vector<int32_t> pinSeqs_;
+    std::vector<Vec3f> sinkPositions_;
+    std::vector<Vec3f> sinkNormals_;
+    std::vector<float> sinkAngles_;
+    std::vector<float> sinkRadii_;
+    // cos and sin of the angles, worked out in double once.
+    std::vector<float> sinkCos_;
+    std::vector<float> sinkSin_;
+    PointIndex pinIndex_;
+    std::vector<Vec3f> vertexDirections_;
+    uint64_t key_ = 0;
+};
+
+} // namespace velloran

@@ -1,0 +1,207 @@
+#include "guides/FlowField.h"
+
+#include "guides/tests/hierarchyFixtures.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/parallelFor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace velloran {
+namespace {
+
+using testing::flatScalp;
+
+constexpr float noLimit = std::numeric_limits<float>::infinity();
+const Vec3f up{0, 0, 1};
+
+void expectNear(const Vec3f& a, const Vec3f& b, float tolerance, const char* what = "") {
+    EXPECT_NEAR(length(a - b), 0.0f, tolerance)
+        << what << ": (" << a.x << ", " << a.y << ", " << a.z << ")";
+}
+
+StrandRoot at(const ScalpMesh& scalp, float x, float y) {
+    return scalp.closestPoint({x, y, 0}, noLimit).location;
+}
+
+// A pin along the world direction; one along the normal, or of none, stored as it is.
+FlowPin pinAt(const ScalpMesh& scalp, float x, float y, Vec3f dir) {
+    if (dir.x == 0.0f && dir.y == 0.0f)
+        return {at(scalp, x, y), dir, -1, 0};
+    return makeFlowPin(scalp, at(scalp, x, y), dir);
+}
+
+FlowSink sinkAt(const ScalpMesh& scalp, float x, float y, float angle, float radius) {
+    return {at(scalp, x, y), angle, radius};
+}
+
+TEST(FlowField, EmptyAndUnusableEntriesGiveZero) {
+    const ScalpMesh scalp = flatScalp(1.0f);
+    FlowSet flow;
+    flow.pins.push_back({{-1, 0, 0}, {1, 0, 0}, -1, 0});
+    flow.pins.push_back(pinAt(scalp, 0, 0, {0, 0, 0}));
+    flow.sinks.push_back(sinkAt(scalp, 0, 0, 0.0f, 0.0f));
+    flow.sinks.push_back(sinkAt(scalp, 0, 0, 0.0f, -1.0f));
+    flow.sinks.push_back(sinkAt(scalp, 0, 0, 0.0f, std::numeric_limits<float>::quiet_NaN()));
+    flow.sinks.push_back({{-4, 0, 0}, 0.0f, 1.0f});
+    for (const FlowSet& set : {FlowSet{}, flow}) {
+        const FlowField field(set, scalp);
+        EXPECT_TRUE(field.empty());
+        EXPECT_TRUE(field.vertexDirections().empty());
+        EXPECT_EQ(field.sample({0.2f, 0, 0}, up), Vec3f{});
+        EXPECT_EQ(field.directionAt(scalp, at(scalp, 0.2f, 0), up), Vec3f{});
+    }
+}
+
+// A sink's angle turns the direction away from it counter-clockwise about the normal.
+TEST(FlowField, SinkDirections) {
+    const ScalpMesh scalp = flatScalp(1.0f);
+    const std::pair<float, Vec3f> cases[] = {
+        {0.0f, {1, 0, 0}}, {180.0f, {-1, 0, 0}}, {90.0f, {0, 1, 0}}, {-90.0f, {0, -1, 0}}};
+    for (const auto& [angle, expected] : cases) {
+        FlowSet flow;
+        flow.sinks.push_back(sinkAt(scalp, 0, 0, angle, 0.5f));
+        const FlowField field(flow, scalp);
+        expectNear(field.sample({0.1f, 0, 0}, up), expected, 1e-6f, "inside");
+        expectNear(field.directionAt(scalp, at(scalp, 0.1f, 0), up), expected, 1e-5f, "cached");
+        EXPECT_EQ(field.sample({0.6f, 0, 0}, up), Vec3f{});
+        EXPECT_EQ(field.sample({0, 0, 0}, up), Vec3f{}); // the centre itself
+        float weight = -1.0f;
+        field.sinkInfluence(0, {0.5f, 0, 0}, up, weight);
+        EXPECT_EQ(weight, 0.0f);
+    }
+}
+
+// Sink weight: full to 35% of the radius, smooth to nothing at the radius.
+TEST(FlowField, SinkWeights) {
+    const ScalpMesh scalp = flatScalp(1.0f);
+    FlowSet flow;
+    flow.sinks.push_back(sinkAt(scalp, 0, 0, 0.0f, 1.0f));
+    const FlowField field(flow, scalp);
+    const std::pair<float, float> weights[] = {
+        {0.2f, 1.0f}, {0.35f, 1.0f}, {0.675f, 0.5f}, {0.99f, 0.000703f}};
+    for (const auto& [d, expected] : weights) {
+        float w = 0.0f;
+        field.sinkInfluence(0, {d, 0, 0.3f}, up, w);
+        EXPECT_NEAR(w, expected, 1e-5f) << d;
+    }
+}
+
+TEST(FlowField, SinksAboveFullWeightSilenceThePins) {
+    const ScalpMesh scalp = flatScalp(1.0f);
+    FlowSet flow;
+    flow.pins.push_back(pinAt(scalp, 0.2f, 0.01f, {0, 1, 0}));
+    flow.sinks.push_back(sinkAt(scalp, 0, 0, 0.0f, 1.0f));
+    flow.sinks.push_back(sinkAt(scalp, 0.4f, 0, 90.0f, 1.0f));
+    const FlowField field(flow, scalp);
+    const float h = std::sqrt(0.5f);
+    expectNear(field.sample({0.2f, 0, 0}, up), {h, -h, 0}, 1e-6f);
+
+    // Half a weight blends in half the pins.
+    FlowSet half;
+    half.pins.push_back(pinAt(scalp, 0.2f, 0.01f, {0, 1, 0}));
+    half.sinks.push_back(sinkAt(scalp, 0, 0, 0.0f, 1.0f));
+    expectNear(FlowField(half, scalp).sample({0.675f, 0, 0}, up), {h, h, 0}, 1e-4f);
+}
+
+TEST(FlowField, PinWeighting) {
+    const ScalpMesh scalp = flatScalp(1.0f);
+    FlowSet flow;
+    flow.pins.push_back(pinAt(scalp, 0.5f, 0.5f, {1, 0, 0}));
+    for (int i = 0; i < 6; ++i)
+        flow.pins.push_back(
+            pinAt(scalp, 0.5f + 0.01f * static_cast<float>(i + 1), 0.5f, {0, 1, 0}));
+    const FlowField field(flow, scalp);
+    const Vec3f p = field.pinPositions()[0];
+    expectNear(field.pinDirection(p, up), {1, 0, 0}, 1e-6f, "at the pin");
+    // Far away the nearest six still decide, with much the same weights: five along +y, the
+    // nearest along +x.
+    const Vec3f far = field.sample({-0.9f, -0.9f, 0}, up * 3.0f);
+    EXPECT_GT(far.y, 0.95f);
+    EXPECT_GT(far.x, 0.15f);
+    EXPECT_EQ(far.z, 0.0f);
+
+    // A pin along the query normal has no say.
+    FlowSet upright;
+    upright.pins.push_back(pinAt(scalp, 0, 0, {0, 0, 1}));
+    upright.pins.push_back(pinAt(scalp, 0.5f, 0, {0, -1, 0}));
+    expectNear(FlowField(upright, scalp).pinDirection({0.3f, 0, 0}, up), {0, -1, 0}, 1e-6f);
+    EXPECT_EQ(FlowField(upright, scalp).pinDirections().size(), 2u);
+}
+
+TEST(FlowField, FallsBackToSampling) {
+    const ScalpMesh scalp = flatScalp(1.0f);
+    FlowSet flow;
+    flow.pins.push_back(pinAt(scalp, -0.5f, 0, {1, 0, 0}));
+    flow.pins.push_back(pinAt(scalp, 0.5f, 0, {0, 1, 0}));
+    flow.sinks.push_back(sinkAt(scalp, 0.8f, 0.8f, 70.0f, 0.3f));
+    const FlowField field(flow, scalp);
+    ASSERT_EQ(field.vertexDirections().size(), scalp.points().size());
+
+    const ScalpMesh finer = flatScalp(1.0f, 10);
+    const StrandRoot l = at(finer, 0.1f, 0.3f);
+    EXPECT_EQ(field.directionAt(finer, l, up), field.sample(finer.positionAt(l), up));
+    EXPECT_EQ(field.directionAt(scalp, {-1, 0.2f, 0.2f}, up), field.sample({0, 0, 0}, up));
+    EXPECT_EQ(field.directionAt(scalp, {static_cast<int32_t>(scalp.triangles().size()), 0, 0}, up),
+              field.sample({0, 0, 0}, up));
+    // At a vertex the cache holds the sampled direction.
+    const StrandRoot corner{0, 0, 0};
+    EXPECT_EQ(field.directionAt(scalp, corner, up), field.sample(scalp.positionAt(corner), up));
+}
+
+TEST(FlowField, KeyFollowsTheFlowAndTheSurface) {
+    const ScalpMesh scalp = flatScalp(1.0f);
+    FlowSet flow;
+    flow.pins.push_back(pinAt(scalp, 0, 0, {1, 0, 0}));
+    const uint64_t key = FlowField(flow, scalp).key();
+    EXPECT_EQ(FlowField(flow, scalp).key(), key);
+    EXPECT_NE(FlowField(flow, flatScalp(2.0f)).key(), key);
+    flow.pins[0].seq = 1;
+    EXPECT_NE(FlowField(flow, scalp).key(), key);
+}
+
+// Eight threads query one field; every answer equals the one computed alone.
+TEST(ConcurrentFlowField, EightThreadsQueryOneField) {
+    const ScalpMesh scalp = flatScalp(1.0f, 16);
+    FlowSet flow;
+    for (int i = 0; i < 40; ++i) {
+        const float a = 0.157f * static_cast<float>(i);
+        flow.pins.push_back(
+            pinAt(scalp, 0.8f * std::cos(a), 0.8f * std::sin(a), {-std::sin(a), std::cos(a), 0}));
+    }
+    flow.sinks.push_back(sinkAt(scalp, 0, 0, 70.0f, 0.4f));
+    const FlowField field(flow, scalp);
+    std::vector<StrandRoot> locations;
+    for (int i = 0; i < 2000; ++i)
+        locations.push_back({static_cast<int32_t>(i % scalp.triangles().size()),
+                             0.1f + 0.0003f * static_cast<float>(i % 1000), 0.2f});
+    std::vector<Vec3f> expected;
+    for (const StrandRoot& l : locations)
+        expected.push_back(field.directionAt(scalp, l, up));
+    std::vector<std::vector<Vec3f>> results(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (const StrandRoot& l : locations)
+                results[t].push_back(field.directionAt(scalp, l, up));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<Vec3f>& r : results)
+        EXPECT_EQ(r, expected);
+
+    // The vertex cache filled on one thread and on eight is the same.
+    setThreadCount(1);
+    const FlowField serial(flow, scalp);
+    setThreadCount(8);
+    const FlowField parallel(flow, scalp);
+    setThreadCount(0);
+    EXPECT_EQ(serial.vertexDirections(), parallel.vertexDirections());
+}
+
+} // namespace
+} // namespace velloran

@@ -1,0 +1,155 @@
+#include "guides/GuideHierarchy.h"
+
+#include "guides/tests/editFixtures.h"
+#include "mesh/ScalpMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velloran {
+namespace {
+
+using testing::curvedStrand;
+using testing::EditFixture;
+using testing::pointsOf;
+
+TEST(GuideHierarchyEditing, RemovingGuidesAndGroupsTakesDescendants) {
+    EditFixture f;
+    GuideHierarchy guides = f.h;
+    guides.removeGuides({2, 999});
+    for (const uint64_t gone : {2u, 12u, 13u})
+        EXPECT_EQ(guides.guide(gone), nullptr) << gone;
+    for (const uint64_t kept : {1u, 10u, 11u})
+        ASSERT_NE(guides.guide(kept), nullptr) << kept;
+
+    f.h.removeGroup(f.roots);
+    ASSERT_EQ(f.h.groups.size(), 1u);
+    EXPECT_EQ(f.h.groups[0].name, "empty");
+    EXPECT_TRUE(f.h.guides.empty());
+    f.h.removeGroup(99);
+    EXPECT_EQ(f.h.groups.size(), 1u);
+}
+
+TEST(GuideHierarchyEditing, RemovingAKidsGroupKeepsTheIndexRight) {
+    EditFixture f;
+    f.h.removeGroup(f.kids);
+    EXPECT_EQ(f.h.groups.size(), 2u);
+    ASSERT_EQ(f.h.guides.size(), 2u);
+    for (const uint64_t id : {1u, 2u})
+        EXPECT_EQ(f.h.guide(id)->id, id);
+}
+
+TEST(GuideHierarchyEditing, AttributesRenamedAndRemoved) {
+    EditFixture f;
+    f.h.renameAttribute("a", "a");
+    f.h.renameAttribute("pa", "pb");
+    EXPECT_EQ(f.h.attributeNames(), (std::vector<std::string>{"a", "pb"}));
+    f.h.removeAttribute("a");
+    f.h.removeAttribute("never");
+    EXPECT_EQ(f.h.attributeNames(), std::vector<std::string>{"pb"});
+    f.h.renameGroup(f.kids, "kids");
+    f.h.renameGroup(f.kids, "Kids");
+    EXPECT_EQ(f.h.group(f.kids)->name, "Kids");
+}
+
+// Two values on a guide of five points become five, linear from the first to the second; an
+// empty list erases.
+TEST(GuideHierarchyEditing, PointAttributeResampledToThePoints) {
+    GuideHierarchy h;
+    const uint32_t g = h.addGroup("g", 0);
+    h.addGuide(g, curvedStrand(0, 0, 0, 5), {}, 1);
+    h.setPointAttribute(1, "p", {1.0f, 2.0f});
+    EXPECT_EQ(h.guide(1)->pointAttributes.at("p"),
+              (std::vector<float>{1.0f, 1.25f, 1.5f, 1.75f, 2.0f}));
+    h.setPoints(1, curvedStrand(0, 0, 0, 3));
+    EXPECT_EQ(h.guide(1)->pointAttributes.at("p"), (std::vector<float>{1.0f, 1.5f, 2.0f}));
+    h.setPointAttribute(1, "p", {});
+    EXPECT_TRUE(h.guide(1)->pointAttributes.empty());
+    h.setPointAttribute(99, "p", {1.0f});
+    h.setAttribute(99, "q", 1.0f);
+    EXPECT_FALSE(h.hasAttributes());
+}
+
+TEST(GuideHierarchyEditing, ReparentingAndLocking) {
+    EditFixture f;
+    const std::vector<Vec3f> before = pointsOf(f.h, 10);
+    // An unlocked child keeps its points through new offsets against the new parent.
+    f.h.reparent({10}, 2);
+    EXPECT_EQ(f.h.guide(10)->parent, 2u);
+    f.h.refresh(&f.scalp);
+    const std::vector<Vec3f> after = pointsOf(f.h, 10);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_NEAR(length(after[i] - before[i]), 0.0f, 1e-4f) << i;
+
+    // A locked child keeps empty offsets and loses its root-local shape.
+    ASSERT_NE(f.h.lockGuide(11), nullptr);
+    EXPECT_TRUE(f.h.guide(11)->offsets.empty());
+    f.h.refresh(&f.scalp);
+    EXPECT_FALSE(f.h.guide(11)->rootLocal.empty());
+    const std::vector<Vec3f> locked = pointsOf(f.h, 11);
+    f.h.reparent({11}, 2);
+    EXPECT_TRUE(f.h.guide(11)->offsets.empty());
+    EXPECT_TRUE(f.h.guide(11)->rootLocal.empty());
+    EXPECT_EQ(pointsOf(f.h, 11), locked);
+
+    EXPECT_EQ(f.h.lockGuide(999), nullptr);
+    EXPECT_FALSE(f.h.lockGuide(1)->locked);
+    ASSERT_NE(f.h.unlockGuide(11), nullptr);
+    EXPECT_FALSE(f.h.guide(11)->locked);
+    EXPECT_EQ(f.h.guide(11)->offsets.size(), f.h.guide(2)->points.size());
+    f.h.reparent({}, 2);
+}
+
+// An unlocked child whose parent is gone keeps its offsets when given new points.
+TEST(GuideHierarchyEditing, SetPointsWithoutTheParentKeepsOffsets) {
+    EditFixture f;
+    f.h.guides.erase(f.h.guides.begin()); // guide 1, leaving 10 and 11 orphaned
+    f.h.rebuildIndex();
+    const std::vector<Vec3f> offsets = f.h.guide(10)->offsets;
+    f.h.setPoints(10, curvedStrand(0, 0, 0.3f, 3));
+    EXPECT_EQ(f.h.guide(10)->offsets, offsets);
+    EXPECT_EQ(pointsOf(f.h, 10).size(), 3u);
+    EXPECT_EQ(f.h.unlockGuide(10), f.h.guide(10));
+}
+
+// A new shaped cross-section re-fits the frame only on a primary without children.
+TEST(GuideHierarchyEditing, SetTubeReorientsOnlyChildlessPrimaries) {
+    EditFixture f;
+    const uint64_t lone = f.h.addGuide(f.roots, curvedStrand(0, 0.5f, 0.2f, 4), {});
+    TubeSpec ribbon;
+    ribbon.shape = 1;
+    f.h.setTube(1, ribbon);
+    f.h.setTube(10, ribbon);
+    f.h.setTube(lone, ribbon);
+    EXPECT_FALSE(f.h.guide(1)->reorientFrame);
+    EXPECT_FALSE(f.h.guide(10)->reorientFrame);
+    EXPECT_TRUE(f.h.guide(lone)->reorientFrame);
+    EXPECT_EQ(f.h.guide(1)->tube.shape, 1);
+    f.h.guides.back().reorientFrame = false;
+    f.h.setTube(lone, ribbon); // the same shape again
+    EXPECT_FALSE(f.h.guide(lone)->reorientFrame);
+}
+
+TEST(GuideHierarchyEditing, ReshapingTurnsTheFrameAndOnePointChangesNothing) {
+    GuideHierarchy h;
+    const uint32_t g = h.addGroup("g", 0);
+    h.addGuide(g, {{0, 0, 0}, {0, 0, 1}}, {}, 1);
+    h.editGuide(1)->frameUp = {1, 0, 0};
+    const GuideHierarchy before = h;
+    h.reshapeGuide(1, {{0, 0, 0}});
+    h.setGuideShape(1, {{0, 0, 0}}, {0, 1, 0});
+    EXPECT_EQ(h.guide(1)->points, before.guide(1)->points);
+    EXPECT_EQ(h.guide(1)->frameUp, before.guide(1)->frameUp);
+
+    // Root direction +z to +x turns frameUp +x to -z.
+    h.reshapeGuide(1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    EXPECT_NEAR(h.guide(1)->frameUp.z, -1.0f, 1e-6f);
+    EXPECT_EQ(h.guide(1)->points.size(), 3u);
+    h.setGuideShape(1, {{0, 0, 0}, {0, 2, 0}}, {0, 0, 1});
+    EXPECT_EQ(h.guide(1)->frameUp, (Vec3f{0, 0, 1}));
+}
+
+} // namespace
+} // namespace velloran

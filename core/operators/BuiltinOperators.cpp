@@ -9,7 +9,9 @@
 #include "operators/SwitchOp.h"
 #include "operators/TwistOp.h"
 #include "operators/clump/ClumpOp.h"
+#include "operators/group/GroupOp.h"
 #include "operators/propagate/PropagateOp.h"
+#include "operators/scatter/ScatterOp.h"
 
 namespace velloran {
 
@@ -21,6 +23,7 @@ namespace {
 struct BuiltinOperatorsInstaller {
     BuiltinOperatorsInstaller() {
         installBuiltinOperators({
+            registerScatterOperator,
             registerCullOperator,
             registerSmoothOperator,
             registerClumpOperator,
@@ -28,6 +31,7 @@ struct BuiltinOperatorsInstaller {
             registerNoiseOperator,
             registerPropagateOperator,
             registerSplitOperator,
+            registerGroupOperator,
             registerAttributeOperator,
             registerSwitchOperator,
             registerScriptOperator,

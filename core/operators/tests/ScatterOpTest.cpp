@@ -434,8 +434,7 @@ TEST(ScatterOp, PlacesOnlyOnceForPreviewBudgetRandomnessAndLength) {
     // A rebuilt node's operator takes both caches and the preview state over.
     op->params().set("randomness", 0.5);
     scatterOn(*op, scalp, nullptr, &budget);
-    auto next = makeOperator("Scatter",
-                             {{"density", 300.0}, {"randomness", 0.5}, {"length", 3.0}});
+    auto next = makeOperator("Scatter", {{"density", 300.0}, {"randomness", 0.5}, {"length", 3.0}});
     next->adoptState(*op);
     EXPECT_EQ(asScatter(*next).previewThinned(), 1);
     const auto again = scatterOn(*next, scalp, nullptr, &budget);
@@ -447,6 +446,26 @@ TEST(ScatterOp, PlacesOnlyOnceForPreviewBudgetRandomnessAndLength) {
     next->params().set("seed", 4LL);
     scatterOn(*next, scalp);
     EXPECT_EQ(asScatter(*next).workCounts().relaxations, 1u);
+}
+
+TEST(ScatterOp, KeepsOnlyTheRootsNearTheGuides) {
+    const auto scalp = flatScalp(6, 6.0f);
+    auto guides = std::make_shared<GuideSet>();
+    guides->addGuide(1, {{2.0f, 3.0f, 0.0f}, {2.0f, 3.0f, 1.0f}});
+    guides->attachToScalp(*scalp);
+    const Vec3f root = guides->guides[0].points[0];
+    for (const double randomness : {1.0, 0.0}) {
+        const auto op = makeOperator(
+            "Scatter", {{"density", 400.0}, {"guideRadius", 1.0}, {"randomness", randomness}});
+        const auto strands = scatterOn(*op, scalp, guides);
+        // About pi x 400 roots; the relaxed ones are tested where they were placed.
+        EXPECT_NEAR(static_cast<double>(strands->strandCount()), 3.14159 * 400.0, 120.0);
+        if (randomness == 1.0)
+            for (uint64_t i = 0; i < strands->strandCount(); ++i)
+                EXPECT_LE(length(strands->strandPoints(i)[0] - root), 1.0f) << i;
+    }
+    EXPECT_GT(scatterOn(*makeOperator("Scatter", {{"guideRadius", 0.0}}), scalp)->strandCount(),
+              2000u);
 }
 
 TEST(ScatterOp, NumbersAPiecesRootsInTheJoinedScalp) {

@@ -1,9 +1,9 @@
 #include "operators/scatter/relaxBlueNoise.h"
 
 #include "graph/ScalarField.h"
-#include "mesh/PointIndex.h"
 #include "mesh/ScalpMesh.h"
 #include "operators/scatter/MeshBorder.h"
+#include "operators/scatter/neighbourLists.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 
@@ -42,20 +42,10 @@ struct Relaxation {
 };
 
 void findNeighbours(Relaxation& state, const MeshBorder& border) {
-    const PointIndex index(state.positions);
+    neighbourLists(state.positions, neighbourCount, state.neighbours);
     parallelFor(
         0, state.spots.size(),
-        [&](std::size_t a) {
-            std::size_t found[neighbourCount];
-            float distances[neighbourCount];
-            const std::size_t count =
-                index.nearest(state.positions[a], neighbourCount, found, distances);
-            uint32_t* list = state.neighbours.data() + a * neighbourCount;
-            for (std::size_t k = 0; k < neighbourCount; ++k)
-                list[k] = static_cast<uint32_t>(k < count ? found[k] : a);
-            state.borderEdge[a] = border.nearestEdge(state.positions[a]);
-        },
-        256);
+        [&](std::size_t a) { state.borderEdge[a] = border.nearestEdge(state.positions[a]); }, 256);
 }
 
 // Two roots at one point part along a direction drawn from their indices.

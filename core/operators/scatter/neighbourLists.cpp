@@ -6,12 +6,14 @@
 namespace velloran {
 
 void neighbourLists(const std::vector<Vec3f>& positions, std::size_t count,
-                    std::vector<uint32_t>& lists) {
+                    std::vector<uint32_t>& lists, const std::vector<uint8_t>& wanted) {
     const PointIndex index(positions);
     lists.resize(positions.size() * count);
     parallelFor(
         0, positions.size(),
         [&](std::size_t i) {
+            if (!wanted.empty() && !wanted[i])
+                return;
             std::size_t found[mostListedNeighbours];
             float distances[mostListedNeighbours];
             const std::size_t got = index.nearest(positions[i], count, found, distances);

@@ -31,21 +31,31 @@ struct Relaxation {
     std::vector<int32_t> frozenAt;
     std::vector<uint32_t> neighbours; // neighbourCount per root
     std::vector<int64_t> borderEdge;
+    std::vector<uint8_t> movingFlags;
 
     Relaxation(std::vector<StrandRoot>& spots, const ScalpMesh& mesh)
         : spots(spots), mesh(mesh), positions(spots.size()), moved(spots.size()),
           normals(spots.size()), spacing(spots.size()), lastMove(spots.size(), 0.0f),
           frozenAt(spots.size(), -1), neighbours(spots.size() * neighbourCount),
-          borderEdge(spots.size(), -1) {}
+          borderEdge(spots.size(), -1), movingFlags(spots.size()) {}
 
     bool moving(std::size_t a) const { return frozenAt[a] < 0 && spacing[a] > 0.0f; }
 };
 
+// Only roots still moving read their lists and border edges again, so frozen ones are not
+// asked: most of a converging relaxation.
 void findNeighbours(Relaxation& state, const MeshBorder& border) {
-    neighbourLists(state.positions, neighbourCount, state.neighbours);
+    std::vector<uint8_t>& moving = state.movingFlags;
+    parallelFor(
+        0, state.spots.size(), [&](std::size_t a) { moving[a] = state.moving(a) ? 1 : 0; }, 256);
+    neighbourLists(state.positions, neighbourCount, state.neighbours, moving);
     parallelFor(
         0, state.spots.size(),
-        [&](std::size_t a) { state.borderEdge[a] = border.nearestEdge(state.positions[a]); }, 256);
+        [&](std::size_t a) {
+            if (moving[a])
+                state.borderEdge[a] = border.nearestEdge(state.positions[a]);
+        },
+        256);
 }
 
 // Two roots at one point part along a direction drawn from their indices.

@@ -149,8 +149,13 @@ const std::shared_ptr<const StrandSet>& scattered() {
 // 2000 guides over the scalp in 4 groups, the second a child of the first.
 std::shared_ptr<const GuideHierarchy> guideHierarchy() {
     auto hierarchy = std::make_shared<GuideHierarchy>();
-    for (uint32_t g = 1; g <= 4; ++g)
-        hierarchy->groups.push_back(GuideGroup{g, "g" + std::to_string(g), g == 2 ? 1u : 0u});
+    for (uint32_t g = 1; g <= 4; ++g) {
+        GuideGroup group;
+        group.id = g;
+        group.name = "g" + std::to_string(g);
+        group.parent = g == 2 ? 1 : 0;
+        hierarchy->groups.push_back(group);
+    }
     const StrandSet& strands = *scattered();
     for (uint64_t k = 0; k < 2000; ++k) {
         HierarchyGuide guide;

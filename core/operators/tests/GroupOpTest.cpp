@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace velloran {
 namespace {
@@ -221,9 +222,15 @@ TEST(GroupOp, CombinesWithAnEarlierGroupOfItsName) {
 
 GuideHierarchy hierarchyOfTwoGroups() {
     GuideHierarchy hierarchy;
-    hierarchy.groups.push_back(GuideGroup{1, "top", 0});
-    hierarchy.groups.push_back(GuideGroup{2, "below", 1});
-    hierarchy.groups.push_back(GuideGroup{3, "side", 0});
+    for (const auto& [id, name, parent] : {std::tuple<uint32_t, const char*, uint32_t>{1, "top", 0},
+                                           {2, "below", 1},
+                                           {3, "side", 0}}) {
+        GuideGroup group;
+        group.id = id;
+        group.name = name;
+        group.parent = parent;
+        hierarchy.groups.push_back(group);
+    }
     const auto guide = [&](uint64_t id, uint32_t group, Vec3f root) {
         HierarchyGuide g;
         g.id = id;

@@ -460,9 +460,10 @@ TEST(ScatterOp, KeepsOnlyTheRootsNearTheGuides) {
         const auto strands = scatterOn(*op, scalp, guides);
         // About pi x 400 roots; the relaxed ones are tested where they were placed.
         EXPECT_NEAR(static_cast<double>(strands->strandCount()), 3.14159 * 400.0, 120.0);
-        if (randomness == 1.0)
-            for (uint64_t i = 0; i < strands->strandCount(); ++i)
-                EXPECT_LE(length(strands->strandPoints(i)[0] - root), 1.0f) << i;
+        if (randomness != 1.0)
+            continue;
+        for (uint64_t i = 0; i < strands->strandCount(); ++i)
+            EXPECT_LE(length(strands->strandPoints(i)[0] - root), 1.0f) << i;
     }
     EXPECT_GT(scatterOn(*makeOperator("Scatter", {{"guideRadius", 0.0}}), scalp)->strandCount(),
               2000u);

@@ -3,11 +3,13 @@
 #include "graph/FieldValue.h"
 #include "graph/GraphError.h"
 #include "graph/ParamSet.h"
+#include "mesh/SubdividedSurface.h"
+#include "mesh/SubdivisionPlan.h"
 
 namespace velloran {
 
-ScalarField::ScalarField(const ParamSet& params, const std::string& paramName, const ScalpMesh*,
-                         const GuideSet*) {
+ScalarField::ScalarField(const ParamSet& params, const std::string& paramName,
+                         const ScalpMesh* scalp, const GuideSet*) {
     constant = static_cast<float>(params.getNumber(paramName, 0.0));
     field_ = params.field(paramName);
     const auto stored = params.values.find(paramName);
@@ -16,6 +18,7 @@ ScalarField::ScalarField(const ParamSet& params, const std::string& paramName, c
     if (field_) {
         mapped = true;
         scale_ = holdsMap ? 1.0f : constant;
+        plan_ = SubdividedSurface(scalp).plan;
         return;
     }
     if (holdsMap)
@@ -27,6 +30,12 @@ ScalarField::ScalarField(const ParamSet& params, const std::string& paramName, c
 void ScalarField::validate(const StrandSet& strands) {
     if (field_)
         field_->validate(strands);
+}
+
+float ScalarField::atMappedRoot(const StrandRoot& location) const {
+    if (!field_)
+        return constant;
+    return field_->atRoot(plan_ ? plan_->refinedLocation(location) : location) * scale_;
 }
 
 float ScalarField::maxValue() const { return field_ ? field_->maxValue() * scale_ : constant; }

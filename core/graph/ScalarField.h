@@ -13,6 +13,7 @@ struct GuideSet;
 class ParamSet;
 class ScalpMesh;
 class StrandSet;
+class SubdivisionPlan;
 
 // A number parameter resolved once for one evaluation: a bound field times a scale, or the
 // constant number. Queries are const and may run from many threads once validate has returned.
@@ -30,6 +31,9 @@ public:
     float atRoot(const StrandRoot& root) const {
         return field_ ? field_->atRoot(root) * scale_ : constant;
     }
+    // The value at a location on the placement surface: the cage of a refined scalp, else the
+    // scalp. A bound field is read at the location carried onto the refined scalp.
+    float atMappedRoot(const StrandRoot& location) const;
     // Inline: blends ask once per strand or per point.
     float atStrand(const StrandSet& strands, uint64_t strand) const {
         return field_ ? field_->atStrand(strands, strand) * scale_ : constant;
@@ -56,6 +60,8 @@ public:
 private:
     std::shared_ptr<const FieldValue> field_;
     float scale_ = 1.0f;
+    // The refinement of the scalp, found only for a bound field on a refined scalp.
+    std::shared_ptr<const SubdivisionPlan> plan_;
 };
 
 } // namespace velloran

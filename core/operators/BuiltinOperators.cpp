@@ -19,7 +19,9 @@
 #include "operators/braid/BraidOp.h"
 #include "operators/clump/ClumpOp.h"
 #include "operators/curl/CurlOp.h"
+#include "operators/group/GroupOp.h"
 #include "operators/propagate/PropagateOp.h"
+#include "operators/scatter/ScatterOp.h"
 
 namespace velloran {
 
@@ -30,15 +32,34 @@ namespace {
 // ImportCurves is registered by start-up instead.
 struct BuiltinOperatorsInstaller {
     BuiltinOperatorsInstaller() {
+        // One line per type keeps the list easy to check against the catalogue.
+        // clang-format off
         installBuiltinOperators({
-            registerScalpOperator,    registerGuidesOperator,    registerColliderMeshOperator,
-            registerCullOperator,     registerLengthOperator,    registerWidthOperator,
-            registerResampleOperator, registerSmoothOperator,    registerMeshCutOperator,
-            registerClumpOperator,    registerTwistOperator,     registerBraidOperator,
-            registerNoiseOperator,    registerCurlOperator,      registerPropagateOperator,
-            registerSplitOperator,    registerAttributeOperator, registerSwitchOperator,
-            registerOutputOperator,   registerScriptOperator,    registerCardsOperator,
+            registerScalpOperator,
+            registerGuidesOperator,
+            registerColliderMeshOperator,
+            registerScatterOperator,
+            registerCullOperator,
+            registerLengthOperator,
+            registerWidthOperator,
+            registerResampleOperator,
+            registerSmoothOperator,
+            registerMeshCutOperator,
+            registerClumpOperator,
+            registerTwistOperator,
+            registerBraidOperator,
+            registerNoiseOperator,
+            registerCurlOperator,
+            registerPropagateOperator,
+            registerSplitOperator,
+            registerGroupOperator,
+            registerAttributeOperator,
+            registerSwitchOperator,
+            registerOutputOperator,
+            registerScriptOperator,
+            registerCardsOperator,
         });
+        // clang-format on
     }
 };
 

@@ -2,6 +2,10 @@
 #include "graph/FieldValue.h"
 #include "graph/GraphError.h"
 #include "graph/ParamSet.h"
+#include "mesh/ScalpMesh.h"
+#include "mesh/SubdividedSurface.h"
+#include "mesh/SubdivisionPlan.h"
+#include "mesh/subdivideScalp.h"
 #include "strands/StrandSet.h"
 #include "strands/tests/strandFixtures.h"
 
@@ -57,6 +61,30 @@ TEST(ScalarField, ABoundFieldIsScaledByTheNumberUnlessAMapIsStored) {
         EXPECT_EQ(field.maxValue(), c.maxValue) << c.what;
         EXPECT_EQ(field.perPoint(), c.perPoint) << c.what;
     }
+}
+
+TEST(ScalarField, ReadsABoundFieldAtACageLocationOnTheRefinedScalp) {
+    const auto cage = std::make_shared<const ScalpMesh>(
+        std::vector<Vec3f>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+        std::vector<ScalpMesh::Triangle>{{0, 1, 2}, {0, 2, 3}});
+    const auto refined = subdivideScalp(cage, 2);
+    const SubdividedSurface surface(refined.get());
+    ASSERT_NE(surface.plan, nullptr);
+    ParamSet params;
+    params.set("amount", 0.5);
+    params.setField("amount", std::make_shared<const IndexField>());
+    const ScalarField onRefined(params, "amount", refined.get(), nullptr);
+    const ScalarField onCage(params, "amount", cage.get(), nullptr);
+    params.clearBindings();
+    params.set("amount", 0.25);
+    const ScalarField constant(params, "amount", refined.get(), nullptr);
+    for (const StrandRoot location : {StrandRoot{1, 0.7f, 0.2f}, StrandRoot{0, 0.1f, 0.1f}}) {
+        const StrandRoot carried = surface.plan->refinedLocation(location);
+        EXPECT_EQ(onRefined.atMappedRoot(location), 0.5f * static_cast<float>(carried.face));
+        EXPECT_EQ(onCage.atMappedRoot(location), 0.5f * static_cast<float>(location.face));
+        EXPECT_EQ(constant.atMappedRoot(location), 0.25f);
+    }
+    EXPECT_NE(onRefined.atMappedRoot({1, 0.7f, 0.2f}), onCage.atMappedRoot({1, 0.7f, 0.2f}));
 }
 
 TEST(ScalarField, AnAbsentParameterIsZeroAndAMapAloneIsRefused) {

@@ -3,6 +3,7 @@
 #include "reference/PreparedView.h"
 #include "strands/parallelFor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,9 +47,9 @@ void transformLine(const double* f, double* d, std::size_t n, int32_t* v, double
 }
 
 struct Scratch {
-    std::vector<double> f, d, z;
+    std::vector<double> d, z;
     std::vector<int32_t> v;
-    explicit Scratch(std::size_t n) : f(n), d(n), z(n + 1), v(n) {}
+    explicit Scratch(std::size_t n) : d(n), z(n + 1), v(n) {}
 };
 
 struct Passes {
@@ -80,13 +81,22 @@ std::vector<float> distanceToSet(const std::vector<uint8_t>& mask, int width, in
         w, 16,
         [](const void* ctx, std::size_t begin, std::size_t end) {
             const Passes& p = *static_cast<const Passes*>(ctx);
+            // Columns go through in blocks, read and written a row of the block at a time:
+            // one column at a time touches a cache line per pixel (5x slower on a 4k mask).
+            constexpr std::size_t block = 16;
             Scratch s(std::max(p.width, p.height));
-            for (std::size_t x = begin; x < end; ++x) {
+            std::vector<double> lines(block * p.height), results(block * p.height);
+            for (std::size_t x0 = begin; x0 < end; x0 += block) {
+                const std::size_t n = std::min(block, end - x0);
                 for (std::size_t y = 0; y < p.height; ++y)
-                    s.f[y] = (*p.mask)[y * p.width + x] ? 0.0 : far;
-                transformLine(s.f.data(), s.d.data(), p.height, s.v.data(), s.z.data());
+                    for (std::size_t b = 0; b < n; ++b)
+                        lines[b * p.height + y] = (*p.mask)[y * p.width + x0 + b] ? 0.0 : far;
+                for (std::size_t b = 0; b < n; ++b)
+                    transformLine(lines.data() + b * p.height, results.data() + b * p.height,
+                                  p.height, s.v.data(), s.z.data());
                 for (std::size_t y = 0; y < p.height; ++y)
-                    (*p.columns)[y * p.width + x] = s.d[y];
+                    for (std::size_t b = 0; b < n; ++b)
+                        (*p.columns)[y * p.width + x0 + b] = results[b * p.height + y];
             }
         },
         &passes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reference/Mat3d.h"
+#include "strands/Vec3f.h"
 
 namespace velloran {
 
@@ -17,6 +18,19 @@ struct ReferenceCamera {
     double imageHeight = 0.0;
     double principalOffsetX = 0.0; // from the photo centre, pixels
     double principalOffsetY = 0.0;
+
+    // Photo pixel x, y of mesh point p and, when depth is given, its depth in front of the
+    // camera; false, writing nothing, when that depth is at most 1e-9.
+    bool project(const Vec3f& p, float& x, float& y, float* depth = nullptr) const;
+    // The camera centre.
+    Vec3f eye() const;
+    // Column k of the rotation: 0 right, 1 up, 2 backward.
+    Vec3f axis(int k) const;
+    // The camera of the crop [x0, x0 + width) x [y0, y0 + height) of the photo: the principal
+    // point stays on the same photo pixel.
+    ReferenceCamera cropped(double x0, double y0, double width, double height) const;
+    // The camera of the photo resized by s: every projection scales by s.
+    ReferenceCamera scaled(double s) const;
 };
 
 } // namespace velloran

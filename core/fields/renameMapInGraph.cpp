@@ -33,9 +33,10 @@ bool renameInNode(nlohmann::json& node, const std::string& oldName, const std::s
     bool changed = false;
     if (type == "Map") {
         const auto name = params.find("name");
-        const bool isOld = name == params.end()
-                               ? oldName == "mask"
-                               : name->is_string() && name->get_ref<const std::string&>() == oldName;
+        const bool isOld =
+            name == params.end()
+                ? oldName == "mask"
+                : name->is_string() && name->get_ref<const std::string&>() == oldName;
         if (isOld) {
             params["name"] = newName;
             changed = true;

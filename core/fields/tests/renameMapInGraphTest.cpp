@@ -63,8 +63,8 @@ TEST(RenameMapInGraph, LeavesOtherTextsAlone) {
 }
 
 TEST(RenameMapInGraph, TheDefaultMaskOfAMapNode) {
-    EXPECT_EQ(renamed(graphOf({{"type", "Map"}, {"params", json::object()}}), "mask", "hair")
-                  ["nodes"][0]["params"],
+    EXPECT_EQ(renamed(graphOf({{"type", "Map"}, {"params", json::object()}}), "mask",
+                      "hair")["nodes"][0]["params"],
               json({{"name", "hair"}}));
     EXPECT_EQ(renamed(graphOf({{"type", "Map"}}), "mask", "hair")["nodes"][0]["params"],
               json({{"name", "hair"}}));

@@ -30,22 +30,31 @@ void appendFloatText(std::string& out, float value) {
     out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
-nlohmann::json floatArrayJson(FloatTexts& texts, const float* values, std::size_t count,
-                              const std::string& name) {
-    std::string text;
-    text.reserve(10 * count + 2);
-    text += '[';
+void appendFloatArray(std::string& out, const float* values, std::size_t count,
+                      const std::string& name) {
+    out.reserve(out.size() + 10 * count + 2);
+    out += '[';
     for (std::size_t i = 0; i < count; ++i) {
         if (!std::isfinite(values[i]))
             throw GroomFileError("groom file: '" + name + "' holds a non-finite value at index " +
                                  std::to_string(i));
         if (i > 0)
-            text += ',';
-        appendFloatText(text, values[i]);
+            out += ',';
+        appendFloatText(out, values[i]);
     }
-    text += ']';
+    out += ']';
+}
+
+nlohmann::json placeholderFor(FloatTexts& texts, std::string text) {
     texts.texts.push_back(std::move(text));
     return texts.marker + std::to_string(texts.texts.size() - 1) + "@";
+}
+
+nlohmann::json floatArrayJson(FloatTexts& texts, const float* values, std::size_t count,
+                              const std::string& name) {
+    std::string text;
+    appendFloatArray(text, values, count, name);
+    return placeholderFor(texts, std::move(text));
 }
 
 std::string spliceFloatArrays(const FloatTexts& texts, const std::string& dumped) {

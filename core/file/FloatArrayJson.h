@@ -20,6 +20,14 @@ struct FloatTexts {
 // text where reading the float's text as a double and rounding it would give another float.
 void appendFloatText(std::string& out, float value);
 
+// Appends the array's text "[v0,v1,...]". Throws GroomFileError
+// "groom file: '<name>' holds a non-finite value at index <i>".
+void appendFloatArray(std::string& out, const float* values, std::size_t count,
+                      const std::string& name);
+
+// Keeps the finished text of a JSON value in `texts` and returns its placeholder.
+nlohmann::json placeholderFor(FloatTexts& texts, std::string text);
+
 // Prints the array into `texts` and returns its placeholder as a JSON string. Throws
 // GroomFileError "groom file: '<name>' holds a non-finite value at index <i>".
 nlohmann::json floatArrayJson(FloatTexts& texts, const float* values, std::size_t count,

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -36,18 +37,43 @@ json graphJson(const std::string& text) {
     return graph;
 }
 
+// A root coordinate as the JSON library writes a double (null for a non-finite one).
+void appendRootCoordinate(std::string& out, float value) {
+    out += json(static_cast<double>(value)).dump();
+}
+
+template <class Integer>
+void appendInteger(std::string& out, Integer value) {
+    char buffer[24];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+// The guides array printed directly, as the JSON library would write its objects: nearly all of
+// a file's guide bytes are number arrays, which never become JSON values.
 json guidesJson(const GuideSet* guides, FloatTexts& texts) {
-    json array = json::array();
-    if (guides == nullptr)
-        return array;
-    array.get_ref<json::array_t&>().reserve(guides->guides.size());
-    for (const Guide& guide : guides->guides)
-        array.push_back({{"id", guide.id},
-                         {"points", vec3TuplesJson(guide.points, "guides.points", texts)},
-                         {"root",
-                          {guide.root.face, static_cast<double>(guide.root.u),
-                           static_cast<double>(guide.root.v)}}});
-    return array;
+    if (guides == nullptr || guides->guides.empty())
+        return json::array();
+    std::string text;
+    text += '[';
+    for (const Guide& guide : guides->guides) {
+        if (text.size() > 1)
+            text += ',';
+        text += "{\"id\":";
+        appendInteger(text, guide.id);
+        text += ",\"points\":";
+        appendFloatArray(text, reinterpret_cast<const float*>(guide.points.data()),
+                         3 * guide.points.size(), "guides.points");
+        text += ",\"root\":[";
+        appendInteger(text, guide.root.face);
+        text += ',';
+        appendRootCoordinate(text, guide.root.u);
+        text += ',';
+        appendRootCoordinate(text, guide.root.v);
+        text += "]}";
+    }
+    text += ']';
+    return placeholderFor(texts, std::move(text));
 }
 
 json mapsJson(const std::map<std::string, MapCatalogEntry>& maps) {

@@ -14,8 +14,11 @@ namespace velloran {
 
 namespace {
 
+// Null for guide data that holds no attributes (only "attributes" and "pointAttributes" name
+// them; looking for the word spares reading a large hierarchy on every open) or that does not
+// read.
 std::optional<GuideHierarchy> readHierarchyQuietly(const std::string& text) {
-    if (text.empty())
+    if (text.find("ttributes\"") == std::string::npos)
         return std::nullopt;
     try {
         return readGuideHierarchy(text);

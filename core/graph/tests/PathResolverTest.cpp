@@ -178,6 +178,29 @@ TEST_F(SearchPaths, FirstExistingCandidateElseTheFirstOne) {
     EXPECT_EQ(resolvePathIn("x.png", {"$VELLORAN_TEST_ASSETS"}), dir("b") + "/x.png");
 }
 
+// Each thread resolves through the resolver it installed; one search resolver serves them all.
+class ConcurrentSearchPaths : public SearchPaths {};
+
+TEST_F(ConcurrentSearchPaths, ThreadsKeepTheirOwnResolver) {
+    const PathResolver shared = searchPathResolver({dir("a"), dir("b")});
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            const std::string prefix = "/thread" + std::to_string(t) + "/";
+            const PathResolver own = [&prefix](const std::string& p) { return prefix + p; };
+            const ScopedPathResolver scope(&own);
+            for (int i = 0; i < 200; ++i) {
+                wrong[t] += resolvePath("x.png") != prefix + "x.png";
+                wrong[t] += shared("x.png") != dir("b") + "/x.png";
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    EXPECT_EQ(currentPathResolver(), nullptr);
+}
+
 TEST(RelativeToSearchPaths, StoresPathsRelativeToTheFolderThatHoldsThem) {
     struct Case {
         const char* path;

@@ -25,7 +25,8 @@ TEST(GroomMeshJson, NumberTuplesReadNullAsZeroAndRefuseOtherValues) {
         {"{}", "groom file: 'scalp.points' must be an array of 3-tuples"},
         {"[1, 2, false]", "groom file: 'scalp.points' must hold numbers"},
         {"[1, 2, \"3\"]", "groom file: 'scalp.points' must hold numbers"},
-        {"[0, 0, 0, 1, 1, -1e39]", "groom file: 'scalp.points' holds a non-finite value at index 5"},
+        {"[0, 0, 0, 1, 1, -1e39]",
+         "groom file: 'scalp.points' holds a non-finite value at index 5"},
     };
     for (const Case& c : cases) {
         try {
@@ -38,8 +39,8 @@ TEST(GroomMeshJson, NumberTuplesReadNullAsZeroAndRefuseOtherValues) {
 }
 
 TEST(GroomMeshJson, SubdivisionSourceDefaultsToTheGroomFile) {
-    const json object = json::parse(
-        R"({"points":[0,0,0,1,0,0,0,1,0],"triangles":[0,1,true],"subdivision":2.7})");
+    const json object =
+        json::parse(R"({"points":[0,0,0,1,0,0,0,1,0],"triangles":[0,1,true],"subdivision":2.7})");
     const std::shared_ptr<ScalpMesh> mesh = readMeshJson(object, "scalp");
     EXPECT_EQ(mesh->triangles()[0], (ScalpMesh::Triangle{0, 1, 1}));
     EXPECT_EQ(mesh->subdivisionLevels(), 2);

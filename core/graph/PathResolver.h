@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace velloran {
 
@@ -24,5 +26,33 @@ public:
 private:
     const PathResolver* previous_;
 };
+
+// A copy of the process environment variable, empty when it is not set.
+std::optional<std::string> environmentVariable(const std::string& name);
+
+// The text with "$NAME", "${NAME}" and "%NAME%" replaced by the variables' values. A reference
+// to an unset variable, or with an empty name, stays as it is; values are not scanned again.
+std::string expandEnvironment(const std::string& text);
+
+// True for a text beginning with '/' or '\', or with a drive letter, ':' and a separator.
+bool isAbsolutePath(const std::string& path);
+
+// The path to open for a stored reference: expanded, then, when relative, the current
+// resolver's answer (the expanded reference when there is none or it has no answer).
+std::string resolvePath(const std::string& reference);
+
+// A resolver answering the first existing candidate "directory/reference" along the
+// directories (empty ones skipped, each expanded on every call), else the first candidate.
+PathResolver searchPathResolver(std::vector<std::string> directories);
+
+// resolvePath with searchPathResolver(directories) installed for this call alone.
+std::string resolvePathIn(const std::string& reference, std::vector<std::string> directories);
+
+// The text to store for a path: relative to the first directory that holds it (or, with
+// relativeToFirst, to the first directory even through ".."); references to variables and
+// relative paths kept; '/' separators.
+std::string relativeToSearchPaths(const std::string& path,
+                                  const std::vector<std::string>& directories,
+                                  bool relativeToFirst);
 
 } // namespace velloran

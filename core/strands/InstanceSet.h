@@ -2,6 +2,7 @@
 
 #include "strands/Vec3f.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,18 @@ struct InstanceSpec {
     bool followStrand = false;
     bool deform = false;
     uint8_t deformAxis = 1; // 0 x, 1 y, 2 z
+};
+
+// A small triangle mesh an instance specification names: positions in its own frame, one unit
+// normal and one texture coordinate per position, three counter-clockwise indices per triangle.
+// Consumers ignore a prototype that is not valid. `hash` covers the geometry, never 0.
+struct InstancePrototype {
+    std::vector<Vec3f> positions;
+    std::vector<Vec3f> normals;
+    std::vector<uint32_t> indices;
+    std::vector<std::array<float, 2>> uvs;
+    uint64_t hash = 0;
+    bool valid = false;
 };
 
 // The instances to place along a strand set's strands; held by the set as shared const.

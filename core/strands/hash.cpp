@@ -43,4 +43,31 @@ uint64_t hashBytes(const void* data, std::size_t size) {
     return hashCombine(h, littleEndianWord(bytes + 8 * words, size - 8 * words));
 }
 
+std::string hashToHex(uint64_t value) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = digits[value & 0xF];
+    return text;
+}
+
+uint64_t hexToHash(std::string_view text) {
+    if (text.empty() || text.size() > 16)
+        return 0;
+    uint64_t value = 0;
+    for (const char c : text) {
+        uint64_t digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<uint64_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<uint64_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<uint64_t>(c - 'A' + 10);
+        else
+            return 0;
+        value = (value << 4) | digit;
+    }
+    return value;
+}
+
 } // namespace velloran

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace velloran {
@@ -41,5 +42,13 @@ uint64_t hashString(uint64_t seed, std::string_view text);
 // Content hash of a byte range: hashMix of the length, then each whole little-endian 8-byte
 // word, then the zero-padded remainder (a zero word when the length is a multiple of 8).
 uint64_t hashBytes(const void* data, std::size_t size);
+
+// Exactly 16 lowercase hexadecimal digits, most significant first, zero-padded: how files store
+// topology keys and bake stamps.
+std::string hashToHex(uint64_t value);
+
+// The value of 1 to 16 hexadecimal digits of either case; 0 for the empty text, a text longer
+// than 16 characters or one holding any other character (no "0x" prefix, no sign).
+uint64_t hexToHash(std::string_view text);
 
 } // namespace velloran

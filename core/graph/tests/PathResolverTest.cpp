@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace velloran {
 namespace {
@@ -54,6 +59,170 @@ TEST(ScopedPathResolver, AnEvaluationInstallsTheContextsResolver) {
     graph.evaluate(probe, context);
     EXPECT_EQ(graphtest::op<ResolverProbe>(graph.nodeOperator(probe)).seen, &resolver);
     EXPECT_EQ(currentPathResolver(), nullptr);
+}
+
+// Sets (or unsets) a variable for one test and restores it afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (old_)
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+TEST(ExpandEnvironment, ReplacesSetVariablesAndKeepsTheRest) {
+    const ScopedVariable h("H", "/u");
+    const ScopedVariable hx("Hx", "[Hx]");
+    const ScopedVariable a("A", nullptr);
+    const ScopedVariable b("B", "b");
+    const ScopedVariable x("X", "$B");
+    const ScopedVariable unset("VELLORAN_UNSET_TEST_VARIABLE", nullptr);
+    struct Case {
+        const char* text;
+        const char* expanded;
+    };
+    const Case cases[] = {
+        {"$H/x", "/u/x"},
+        {"${H}x", "/ux"},
+        {"$Hx", "[Hx]"},
+        {"%H%/x", "/u/x"},
+        {"%A%B%", "%Ab"},
+        {"$VELLORAN_UNSET_TEST_VARIABLE/x", "$VELLORAN_UNSET_TEST_VARIABLE/x"},
+        {"${VELLORAN_UNSET_TEST_VARIABLE}/x", "${VELLORAN_UNSET_TEST_VARIABLE}/x"},
+        {"a$", "a$"},
+        {"$/", "$/"},
+        {"${}", "${}"},
+        {"${H", "${H"},
+        {"%%", "%%"},
+        {"100%", "100%"},
+        {"$X", "$B"}, // a value is not expanded again
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(expandEnvironment(c.text), c.expanded) << "'" << c.text << "'";
+}
+
+TEST(IsAbsolutePath, TextRuleOfRootsAndDrives) {
+    struct Case {
+        const char* path;
+        bool absolute;
+    };
+    const Case cases[] = {{"", false},     {"/a", true},   {"\\a", true},  {"C:/a", true},
+                          {"c:\\a", true}, {"C:", false},  {"C:x", false}, {"a/b", false},
+                          {"1:/a", false}, {"$H/a", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isAbsolutePath(c.path), c.absolute) << "'" << c.path << "'";
+}
+
+TEST(ResolvePath, AbsoluteAndEmptyReferencesNeedNoResolver) {
+    const ScopedVariable h("H", "/u");
+    const PathResolver elsewhere = [](const std::string& p) { return "/r/" + p; };
+    const PathResolver silent = [](const std::string&) { return std::string(); };
+    const PathResolver empty;
+    EXPECT_EQ(resolvePath(""), "");
+    EXPECT_EQ(resolvePath("rel/x.png"), "rel/x.png");
+    EXPECT_EQ(resolvePath("$H/none.png"), "/u/none.png");
+    const ScopedPathResolver scope(&elsewhere);
+    EXPECT_EQ(resolvePath("x.png"), "/r/x.png");
+    EXPECT_EQ(resolvePath("/abs/x.png"), "/abs/x.png");
+    {
+        const ScopedPathResolver noAnswer(&silent);
+        EXPECT_EQ(resolvePath("x.png"), "x.png");
+    }
+    const ScopedPathResolver emptyOne(&empty);
+    EXPECT_EQ(resolvePath("x.png"), "x.png");
+}
+
+class SearchPaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/velloran-paths-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        std::filesystem::create_directories(root_ / "a");
+        std::filesystem::create_directories(root_ / "b");
+        std::ofstream(root_ / "b" / "x.png") << "x";
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+    std::string dir(const char* name) const { return (root_ / name).string(); }
+
+    std::filesystem::path root_;
+};
+
+TEST_F(SearchPaths, FirstExistingCandidateElseTheFirstOne) {
+    const std::vector<std::string> dirs = {"", dir("a"), dir("b")};
+    EXPECT_EQ(resolvePathIn("x.png", dirs), dir("b") + "/x.png");
+    EXPECT_EQ(resolvePathIn("y.png", dirs), dir("a") + "/y.png");
+    EXPECT_EQ(resolvePathIn("sub/../x.png", {dir("b")}), dir("b") + "/x.png");
+    EXPECT_EQ(searchPathResolver({})("y.png"), "");
+    EXPECT_EQ(searchPathResolver({"", ""})("y.png"), "");
+    EXPECT_EQ(resolvePathIn("y.png", {"", ""}), "y.png");
+    EXPECT_EQ(currentPathResolver(), nullptr);
+    const ScopedVariable assets("VELLORAN_TEST_ASSETS", dir("b").c_str());
+    EXPECT_EQ(resolvePathIn("x.png", {"$VELLORAN_TEST_ASSETS"}), dir("b") + "/x.png");
+}
+
+// Each thread resolves through the resolver it installed; one search resolver serves them all.
+class ConcurrentSearchPaths : public SearchPaths {};
+
+TEST_F(ConcurrentSearchPaths, ThreadsKeepTheirOwnResolver) {
+    const PathResolver shared = searchPathResolver({dir("a"), dir("b")});
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            const std::string prefix = "/thread" + std::to_string(t) + "/";
+            const PathResolver own = [&prefix](const std::string& p) { return prefix + p; };
+            const ScopedPathResolver scope(&own);
+            for (int i = 0; i < 200; ++i) {
+                wrong[t] += resolvePath("x.png") != prefix + "x.png";
+                wrong[t] += shared("x.png") != dir("b") + "/x.png";
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    EXPECT_EQ(currentPathResolver(), nullptr);
+}
+
+TEST(RelativeToSearchPaths, StoresPathsRelativeToTheFolderThatHoldsThem) {
+    struct Case {
+        const char* path;
+        std::vector<std::string> dirs;
+        bool relativeToFirst;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"/w/assets/tex/a.png", {"/w/assets"}, false, "tex/a.png"},
+        {"/w/assets/tex/a.png", {"", "/w/other", "/w/assets"}, false, "tex/a.png"},
+        {"/w/assets/tex/a.png", {"/w/groom"}, true, "../assets/tex/a.png"},
+        {"/w/assets/tex/a.png", {"/w/groom"}, false, "/w/assets/tex/a.png"},
+        {"/w/assets/tex/a.png", {"/w/assets/tex/a.png"}, false, "."},
+        {"/w/assets/tex/a.png", {}, true, "/w/assets/tex/a.png"},
+        {"$ASSETS\\a.png", {"/w"}, true, "$ASSETS\\a.png"},
+        {"tex\\a.png", {"/w"}, true, "tex/a.png"},
+        {"", {"/w"}, true, ""},
+        {"/w/assets/a.png", {"$ASSETS"}, false, "/w/assets/a.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(relativeToSearchPaths(c.path, c.dirs, c.relativeToFirst), c.stored)
+            << "'" << c.path << "'";
 }
 
 } // namespace

@@ -37,5 +37,37 @@ TEST(Hash, ByteHashesFollowTheirFormulas) {
     EXPECT_NE(hashString(0, "ab"), hashString(0, "ba"));
 }
 
+TEST(Hash, HexKeysAreSixteenLowercaseDigits) {
+    EXPECT_EQ(hashToHex(0), "0000000000000000");
+    EXPECT_EQ(hashToHex(255), "00000000000000ff");
+    EXPECT_EQ(hashToHex(0x0123456789ABCDEFull), "0123456789abcdef");
+    EXPECT_EQ(hashToHex(~uint64_t{0}), "ffffffffffffffff");
+    for (const uint64_t value : {uint64_t{1}, uint64_t{0xDEADBEEF}, uint64_t{1} << 63})
+        EXPECT_EQ(hexToHash(hashToHex(value)), value) << value;
+}
+
+TEST(Hash, HexTextsThatAreNotOneToSixteenDigitsReadAsZero) {
+    struct Case {
+        const char* text;
+        uint64_t value;
+    };
+    const Case cases[] = {
+        {"ff", 255},
+        {"FF", 255},
+        {"00000000000000ff", 255},
+        {"F", 15},
+        {"FfFfFfFfFfFfFfFf", ~uint64_t{0}},
+        {"", 0},
+        {"00000000000000fff", 0}, // 17 digits
+        {"0x1f", 0},
+        {"fg", 0},
+        {" 1", 0},
+        {"-1", 0},
+        {"+1", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hexToHash(c.text), c.value) << '"' << c.text << '"';
+}
+
 } // namespace
 } // namespace velloran

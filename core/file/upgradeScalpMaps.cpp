@@ -44,16 +44,6 @@ bool renameKey(Map& map, const std::string& oldName, const std::string& newName)
     return true;
 }
 
-bool renameAttribute(GuideHierarchy& hierarchy, const std::string& oldName,
-                     const std::string& newName) {
-    bool changed = false;
-    for (HierarchyGuide& guide : hierarchy.guides) {
-        changed |= renameKey(guide.attributes, oldName, newName);
-        changed |= renameKey(guide.pointAttributes, oldName, newName);
-    }
-    return changed;
-}
-
 std::string unusedName(const std::string& base, const std::set<std::string>& taken) {
     if (!taken.contains(base))
         return base;
@@ -68,12 +58,13 @@ std::string unusedName(const std::string& base, const std::set<std::string>& tak
 
 std::map<std::string, std::string> upgradeScalpMaps(GroomFile& groom) {
     std::optional<GuideHierarchy> hierarchy = readHierarchyQuietly(groom.hierarchy);
-    std::set<std::string> names;
-    for (const auto& entry : groom.maps)
-        names.insert(entry.first);
+    std::set<std::string> hierarchyNames;
     if (hierarchy)
         for (std::string& name : hierarchyAttributeNames(*hierarchy))
-            names.insert(std::move(name));
+            hierarchyNames.insert(std::move(name));
+    std::set<std::string> names = hierarchyNames;
+    for (const auto& entry : groom.maps)
+        names.insert(entry.first);
     std::set<std::string> taken = names;
     std::map<std::string, std::string> renames;
     for (const std::string& name : names) {
@@ -97,14 +88,16 @@ std::map<std::string, std::string> upgradeScalpMaps(GroomFile& groom) {
             scalpCopy->setColorSet(newName, std::move(colors));
             scalpCopy->removeColorSet(oldName);
         }
-        if (hierarchy && renameAttribute(*hierarchy, oldName, newName))
+        if (hierarchyNames.contains(oldName)) {
+            // The new name is unused, so the rename cannot refuse.
+            hierarchy->renameAttribute(oldName, newName);
             hierarchyChanged = true;
+        }
         groom.graph = renameMapInGraph(groom.graph, oldName, newName);
     }
     if (scalpCopy)
         groom.scalp = std::move(scalpCopy);
     if (hierarchyChanged) {
-        hierarchy->invalidateHash();
         groom.hierarchy = writeGuideHierarchy(*hierarchy);
     }
     return renames;

@@ -2,11 +2,14 @@
 #include "operators/AttributeOp.h"
 #include "operators/CardsOp.h"
 #include "operators/CullOp.h"
+#include "operators/MergeOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/ScriptOp.h"
 #include "operators/SmoothOp.h"
 #include "operators/SplitOp.h"
 #include "operators/SwitchOp.h"
+#include "operators/ToGuidesOp.h"
+#include "operators/ToStrandsOp.h"
 #include "operators/TwistOp.h"
 #include "operators/clump/ClumpOp.h"
 #include "operators/propagate/PropagateOp.h"
@@ -28,7 +31,10 @@ struct BuiltinOperatorsInstaller {
             registerNoiseOperator,
             registerPropagateOperator,
             registerSplitOperator,
+            registerToGuidesOperator,
+            registerToStrandsOperator,
             registerAttributeOperator,
+            registerMergeOperator,
             registerSwitchOperator,
             registerScriptOperator,
             registerCardsOperator,

@@ -1,11 +1,14 @@
 #include "operators/separateGroupIds.h"
 
+#include "graph/GraphError.h"
 #include "operators/stableStrandIds.h"
 #include "strands/StrandSet.h"
 #include "strands/detail/wholeToInt64.h"
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace velloran {
 
@@ -24,23 +27,50 @@ float largestGroupId(const std::vector<float>& values, const std::vector<float>*
     return largest;
 }
 
+// Past 2^24 a float channel no longer holds every whole number, so neighbouring groups of b
+// would fall onto one id.
+constexpr double exactFloatLimit = 16777216.0;
+
+// The amount b's ids of this channel move by, 0 when they stay.
+float groupIdOffset(const std::vector<float>& ours, const std::vector<float>* preview) {
+    const float largest = largestGroupId(ours, preview);
+    if (!(largest >= 0.0f))
+        return 0.0f;
+    const auto block = static_cast<int64_t>(stableStrandIdLimit);
+    return static_cast<float>((detail::wholeToInt64(std::trunc(largest)) / block + 1) * block);
+}
+
+void requireExactAfterMove(const std::vector<float>& theirs, float offset, const char* name) {
+    for (const float value : theirs)
+        if (value >= 0.0f && static_cast<double>(value) + offset > exactFloatLimit)
+            throw GraphError(std::string("group ids: '") + name +
+                             "' would pass 16777216, where a channel no longer holds them "
+                             "exactly: merge the sets in pairs, not one after another");
+}
+
+constexpr const char* groupChannels[] = {"clumpId", "braidId", "featherId"};
+
 } // namespace
 
 void separateGroupIds(const StrandSet& a, StrandSet& b) {
     const std::vector<float>* preview = a.strandChannel("_preview");
-    for (const char* name : {"clumpId", "braidId", "featherId"}) {
-        const std::vector<float>* ours = a.strandChannel(name);
-        if (!ours || !b.strandChannel(name))
+    float offsets[std::size(groupChannels)] = {};
+    // Every channel is checked before any moves, so a refused join leaves b as it was.
+    for (std::size_t c = 0; c < std::size(groupChannels); ++c) {
+        const std::vector<float>* ours = a.strandChannel(groupChannels[c]);
+        const std::vector<float>* theirs = b.strandChannel(groupChannels[c]);
+        if (!ours || !theirs)
             continue;
-        const float largest = largestGroupId(*ours, preview);
-        if (!(largest >= 0.0f))
+        offsets[c] = groupIdOffset(*ours, preview);
+        if (offsets[c] > 0.0f)
+            requireExactAfterMove(*theirs, offsets[c], groupChannels[c]);
+    }
+    for (std::size_t c = 0; c < std::size(groupChannels); ++c) {
+        if (!(offsets[c] > 0.0f))
             continue;
-        const auto block = static_cast<int64_t>(stableStrandIdLimit);
-        const auto offset =
-            static_cast<float>((detail::wholeToInt64(std::trunc(largest)) / block + 1) * block);
-        for (float& value : *b.mutableStrandChannel(name))
+        for (float& value : *b.mutableStrandChannel(groupChannels[c]))
             if (value >= 0.0f)
-                value += offset;
+                value += offsets[c];
     }
 }
 

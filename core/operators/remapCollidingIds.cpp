@@ -36,17 +36,21 @@ public:
             65536);
     }
 
-    // Inserts the id when absent and lowers its owner to `owner`; returns its slot.
-    std::size_t claim(uint64_t id, uint32_t owner) {
-        const std::size_t slot = insert(id);
-        uint32_t held = owners_[slot].load(std::memory_order_relaxed);
+    // Inserts the id when absent and lowers its owner to `owner`; returns the owner before.
+    uint32_t claim(uint64_t id, uint32_t owner) {
+        std::atomic<uint32_t>& slot = owners_[insert(id)];
+        uint32_t held = slot.load(std::memory_order_relaxed);
         while (owner < held &&
-               !owners_[slot].compare_exchange_weak(held, owner, std::memory_order_relaxed)) {
+               !slot.compare_exchange_weak(held, owner, std::memory_order_relaxed)) {
         }
-        return slot;
+        return held;
     }
 
-    bool contains(uint64_t id) const { return find(id) != npos; }
+    // Whether a, or a strand of b before the one `owner` stands for, holds the id.
+    bool takenBefore(uint64_t id, uint32_t owner) const {
+        const std::size_t slot = find(id);
+        return slot != npos && owners_[slot].load(std::memory_order_relaxed) < owner;
+    }
     uint32_t owner(uint64_t id) const { return owners_[find(id)].load(std::memory_order_relaxed); }
 
 private:
@@ -110,19 +114,22 @@ IdRemap remapCollidingIds(const StrandSet& a, StrandSet& b) {
     if (!anyRenamed.load())
         return remap;
 
-    // Renaming walks strand order; every original id stays taken, so a new id never takes one
-    // a later strand of b keeps.
+    // Renaming walks strand order. A new id may be the original id of a later strand of b,
+    // which then counts as taken there and is renamed in turn.
     b.invalidateCaches();
     std::vector<uint64_t>& ids = b.ids.mutate(b.arrayMutex);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (!renamed[i])
             continue;
+        const auto owner = static_cast<uint32_t>(i + 1);
         const uint64_t original = ids[i];
         uint64_t id = original;
         do
             id = hashCombine(id, renameStep);
-        while (taken.contains(id));
-        taken.claim(id, static_cast<uint32_t>(i + 1));
+        while (taken.takenBefore(id, owner));
+        const uint32_t heldBy = taken.claim(id, owner);
+        if (heldBy != noOwner && heldBy > owner)
+            renamed[heldBy - 1] = 1;
         ids[i] = id;
         remap.emplace(original, id);
     }

@@ -2,8 +2,11 @@
 #include "operators/AttributeOp.h"
 #include "operators/CardsOp.h"
 #include "operators/CullOp.h"
+#include "operators/LengthOp.h"
 #include "operators/MergeOp.h"
 #include "operators/NoiseOp.h"
+#include "operators/OutputOp.h"
+#include "operators/ResampleOp.h"
 #include "operators/ScriptOp.h"
 #include "operators/SmoothOp.h"
 #include "operators/SplitOp.h"
@@ -11,6 +14,7 @@
 #include "operators/ToGuidesOp.h"
 #include "operators/ToStrandsOp.h"
 #include "operators/TwistOp.h"
+#include "operators/WidthOp.h"
 #include "operators/clump/ClumpOp.h"
 #include "operators/propagate/PropagateOp.h"
 
@@ -25,6 +29,9 @@ struct BuiltinOperatorsInstaller {
     BuiltinOperatorsInstaller() {
         installBuiltinOperators({
             registerCullOperator,
+            registerLengthOperator,
+            registerWidthOperator,
+            registerResampleOperator,
             registerSmoothOperator,
             registerClumpOperator,
             registerTwistOperator,
@@ -36,6 +43,7 @@ struct BuiltinOperatorsInstaller {
             registerAttributeOperator,
             registerMergeOperator,
             registerSwitchOperator,
+            registerOutputOperator,
             registerScriptOperator,
             registerCardsOperator,
         });

@@ -32,6 +32,14 @@ std::vector<Vec3f>& takeOrCopyPoints(StrandSet& target,
     return target.copyPointsFrom(*previous);
 }
 
+std::vector<float>& takeOrCopyWidths(StrandSet& target,
+                                     const std::shared_ptr<const StrandSet>& previous,
+                                     const IncrementalInput& record) {
+    if (mayTakeOver(record, previous))
+        return target.takeWidths(handedOver(previous));
+    return target.copyWidthsFrom(*previous);
+}
+
 std::shared_ptr<StrandSet> writableCopy(const std::shared_ptr<const StrandSet>& strands,
                                         const IncrementalInput& record) {
     StrandSet scratch;

@@ -21,6 +21,11 @@ std::vector<Vec3f>& takeOrCopyPoints(StrandSet& target,
                                      const std::shared_ptr<const StrandSet>& previous,
                                      const IncrementalInput& record);
 
+// The same for the widths.
+std::vector<float>& takeOrCopyWidths(StrandSet& target,
+                                     const std::shared_ptr<const StrandSet>& previous,
+                                     const IncrementalInput& record);
+
 // A new set equal to `strands`, sharing every array with it but the points and widths, which
 // are private to the new set: moved out of `strands` under the rule of takeOrCopyPoints, else
 // copied.

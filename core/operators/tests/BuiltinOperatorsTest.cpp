@@ -1,3 +1,4 @@
+#include "graph/Affect.h"
 #include "graph/Graph.h"
 #include "graph/IncrementalInput.h"
 #include "graph/OperatorRegistry.h"
@@ -100,6 +101,30 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
          {curvesIn, {"axes", PortType::Guides, true}},
          curvesOut,
          {"scalp"}},
+        {"Length",
+         {"shape", "Trims strands to a share of their length.", "trim cut shorten haircut"},
+         "shape",
+         {curvesIn},
+         curvesOut,
+         {"scalp"}},
+        {"Width",
+         {"shape", "Strand thickness, root to tip.", "thickness radius taper"},
+         "shape",
+         {strandsIn},
+         strandsOut,
+         {"scalp"}},
+        {"Resample",
+         {"shape", "Evens out the points along each strand.", "points segments cvs even"},
+         "shape",
+         {curvesIn},
+         curvesOut,
+         {}},
+        {"Output",
+         {"utility", "What the groom shows and renders.", "result render final"},
+         "utility",
+         {strandsIn},
+         strandsOut,
+         {}},
         {"Smooth",
          {"shape",
           "Takes out bumps up to a size (a share of the length; 1 straightens), keeping lengths "
@@ -140,6 +165,14 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
             EXPECT_EQ(outputs[k].name, expected[k].name) << c.type;
             EXPECT_EQ(outputs[k].type, expected[k].type) << c.type << " output " << k;
         }
+    }
+}
+
+TEST(BuiltinOperators, AffectComesOnLengthAndWidthAlone) {
+    for (const char* type : {"Length", "Width", "Resample", "Output"}) {
+        const auto op = OperatorRegistry::instance().create(type);
+        const bool takesAffect = std::string(type) == "Length" || std::string(type) == "Width";
+        EXPECT_EQ(commonParamSpecs(*op).size(), takesAffect ? 1u : 0u) << type;
     }
 }
 

@@ -1,0 +1,33 @@
+#include "operators/strandWidths.h"
+
+#include "strands/Polyline.h"
+#include "strands/Ramp.h"
+#include "strands/hash.h"
+
+#include <vector>
+
+namespace velloran {
+
+namespace {
+
+constexpr uint64_t kFactorSalt = 0x3D17;
+constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+
+} // namespace
+
+float widthFactor(uint64_t id, uint64_t seed, float randomness) {
+    if (!(randomness > 0.0f))
+        return 1.0f;
+    const float v = unitFloat(hashMix(hashMix(hashCombine(id, seed ^ kFactorSalt)) + kGolden));
+    return (2.0f * v - 1.0f) * randomness + 1.0f;
+}
+
+void writeProfileWidths(const Vec3f* points, uint64_t n, const Ramp& profile, float* out) {
+    thread_local std::vector<float> params;
+    params.resize(n);
+    normalizedArcLengths(points, n, params.data());
+    for (uint64_t k = 0; k < n; ++k)
+        out[k] = profile.evaluate(params[k]);
+}
+
+} // namespace velloran

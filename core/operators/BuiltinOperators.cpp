@@ -1,5 +1,6 @@
 #include "graph/OperatorRegistry.h"
 #include "operators/AttributeOp.h"
+#include "operators/BlendOp.h"
 #include "operators/CardsOp.h"
 #include "operators/CullOp.h"
 #include "operators/LengthOp.h"
@@ -28,23 +29,12 @@ namespace {
 struct BuiltinOperatorsInstaller {
     BuiltinOperatorsInstaller() {
         installBuiltinOperators({
-            registerCullOperator,
-            registerLengthOperator,
-            registerWidthOperator,
-            registerResampleOperator,
-            registerSmoothOperator,
-            registerClumpOperator,
-            registerTwistOperator,
-            registerNoiseOperator,
-            registerPropagateOperator,
-            registerSplitOperator,
-            registerToGuidesOperator,
-            registerToStrandsOperator,
-            registerAttributeOperator,
-            registerMergeOperator,
-            registerSwitchOperator,
-            registerOutputOperator,
-            registerScriptOperator,
+            registerCullOperator,     registerLengthOperator,    registerWidthOperator,
+            registerResampleOperator, registerSmoothOperator,    registerClumpOperator,
+            registerTwistOperator,    registerNoiseOperator,     registerPropagateOperator,
+            registerSplitOperator,    registerToGuidesOperator,  registerToStrandsOperator,
+            registerBlendOperator,    registerAttributeOperator, registerMergeOperator,
+            registerSwitchOperator,   registerOutputOperator,    registerScriptOperator,
             registerCardsOperator,
         });
     }

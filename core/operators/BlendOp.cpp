@@ -164,6 +164,13 @@ bool BlendOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
             return false;
         mixValues = values->data();
     }
+    const bool perPoint = mix.perPoint();
+    const BlendLookPlan plan =
+        lookIncluded ? buildBlendLookPlan(*a, *b, !constantRamp(profile) || perPoint, open)
+                     : BlendLookPlan{};
+    if (!plan.ok)
+        return false;
+    // Taken over only once nothing can refuse, so a refusal leaves the previous output whole.
     out->invalidateCaches();
     if (previous) {
         const std::shared_ptr<StrandSet> taken = writableCopy(previous, *record);
@@ -171,17 +178,10 @@ bool BlendOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
         out->takeWidths(*taken);
     }
     // A full run writes every point, so the copy of a's is skipped.
-    Vec3f* points =
-        (previous ? out->points.mutate(out->arrayMutex) : out->detachPoints()).data();
+    Vec3f* points = (previous ? out->points.mutate(out->arrayMutex) : out->detachPoints()).data();
     std::vector<float>& widths = out->widths.mutate(out->arrayMutex);
     const bool widthsMixed =
         a->widths.get().size() == a->pointCount() && b->widths.get().size() == b->pointCount();
-    const bool perPoint = mix.perPoint();
-    const BlendLookPlan plan =
-        lookIncluded ? buildBlendLookPlan(*a, *b, !constantRamp(profile) || perPoint, open)
-                     : BlendLookPlan{};
-    if (!plan.ok)
-        return false;
     const BlendPass pass{
         *a,       *b,          mix,          table,
         plan,     points,      widths,       mixValues,

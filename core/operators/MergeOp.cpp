@@ -46,6 +46,8 @@ std::shared_ptr<const StrandSet> join(const StrandSet& a, const StrandSet& b, Me
     auto joined = std::make_shared<StrandSet>(a);
     StrandSet bCopy(b);
     if (p.blendsSeam() && a.strandCount() > 0) {
+        // The seam makes a's points private; room for b's then saves a second copy on joining.
+        joined->reserve(a.strandCount() + b.strandCount(), a.pointCount() + b.pointCount());
         blendSeam(a, b, p.blend, p.match, *joined);
         blendSeam(b, a, p.blend, p.match, bCopy);
     }

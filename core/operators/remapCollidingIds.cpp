@@ -4,6 +4,7 @@
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <memory>
@@ -116,6 +117,7 @@ IdRemap remapCollidingIds(const StrandSet& a, StrandSet& b) {
 
     // Renaming walks strand order. A new id may be the original id of a later strand of b,
     // which then counts as taken there and is renamed in turn.
+    remap.reserve(static_cast<std::size_t>(std::count(renamed.begin(), renamed.end(), 1)));
     b.invalidateCaches();
     std::vector<uint64_t>& ids = b.ids.mutate(b.arrayMutex);
     for (std::size_t i = 0; i < ids.size(); ++i) {

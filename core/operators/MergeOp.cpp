@@ -45,15 +45,14 @@ void appendNewLayers(std::vector<std::shared_ptr<const Layer>>& ours,
 std::shared_ptr<const StrandSet> join(const StrandSet& a, const StrandSet& b, MergeParams p) {
     auto joined = std::make_shared<StrandSet>(a);
     StrandSet bCopy(b);
-    if (p.blendsSeam() && a.strandCount() > 0) {
-        // The seam makes a's points private; room for b's then saves a second copy on joining.
-        joined->reserve(a.strandCount() + b.strandCount(), a.pointCount() + b.pointCount());
-        blendSeam(a, b, p.blend, p.match, *joined);
-        blendSeam(b, a, p.blend, p.match, bCopy);
-    }
     const IdRemap remap = remapCollidingIds(a, bCopy);
     separateGroupIds(a, bCopy);
     joined->append(bCopy);
+    // Bent in the joined set, whose points the join already made private: no further copy.
+    if (p.blendsSeam() && a.strandCount() > 0) {
+        blendSeam(a, b, p.blend, p.match, *joined, 0);
+        blendSeam(b, a, p.blend, p.match, *joined, a.strandCount());
+    }
     carryLookChannels(a, bCopy, *joined);
     joined->instances = mergeInstances(a.instances, b.instances, remap);
     appendNewLayers(joined->cards, b.cards);

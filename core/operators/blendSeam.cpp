@@ -49,6 +49,7 @@ struct SeamPass {
     float blend;
     float match;
     StrandSet& out;
+    uint64_t firstStrand;
 
     void bend(uint64_t i) const {
         const uint64_t n = x.strandPointCount(i);
@@ -82,7 +83,7 @@ struct SeamPass {
         }
         if (!(wsum > 0.0f))
             return;
-        Vec3f* o = out.mutableStrandPoints(i);
+        Vec3f* o = out.mutableStrandPoints(firstStrand + i);
         for (uint64_t m = 1; m < n; ++m)
             o[m] = p[m] + ((scratch.sum[m] / wsum + r) - p[m]) * w;
     }
@@ -90,11 +91,12 @@ struct SeamPass {
 
 } // namespace
 
-void blendSeam(const StrandSet& x, const StrandSet& y, float blend, float match, StrandSet& out) {
+void blendSeam(const StrandSet& x, const StrandSet& y, float blend, float match, StrandSet& out,
+               uint64_t firstStrand) {
     const SeamCandidates candidates = seamCandidates(y);
     if (candidates.roots.empty())
         return;
-    const SeamPass pass{x, y, candidates, blend, match, out};
+    const SeamPass pass{x, y, candidates, blend, match, out, firstStrand};
     parallelFor(
         0, x.strandCount(), [&](std::size_t i) { pass.bend(i); }, 256);
 }

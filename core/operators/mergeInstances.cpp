@@ -45,8 +45,8 @@ std::shared_ptr<const InstanceSet> mergeInstances(const std::shared_ptr<const In
     remaining.hideStrands = b->hideStrands;
     remaining.specs.assign(b->specs.begin() + static_cast<std::ptrdiff_t>(shared), b->specs.end());
     for (InstanceSpec& spec : remaining.specs)
-        if (const auto found = remap.find(spec.strandId); found != remap.end())
-            spec.strandId = found->second;
+        if (const uint64_t* renamed = renamedId(remap, spec.strandId))
+            spec.strandId = *renamed;
     auto merged = a ? std::make_shared<InstanceSet>(*a) : std::make_shared<InstanceSet>();
     merged->append(remaining);
     return merged;

@@ -89,6 +89,13 @@ private:
 
 } // namespace
 
+const uint64_t* renamedId(const IdRemap& remap, uint64_t id) {
+    const auto found =
+        std::lower_bound(remap.begin(), remap.end(), id,
+                         [](const auto& entry, uint64_t v) { return entry.first < v; });
+    return found != remap.end() && found->first == id ? &found->second : nullptr;
+}
+
 IdRemap remapCollidingIds(const StrandSet& a, StrandSet& b) {
     IdRemap remap;
     const std::vector<uint64_t>& aIds = a.ids.get();
@@ -133,8 +140,14 @@ IdRemap remapCollidingIds(const StrandSet& a, StrandSet& b) {
         if (heldBy != noOwner && heldBy > owner)
             renamed[heldBy - 1] = 1;
         ids[i] = id;
-        remap.emplace(original, id);
+        remap.emplace_back(original, id);
     }
+    // Stable, so of an id's replacements the first in strand order comes first and stays.
+    std::stable_sort(remap.begin(), remap.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    remap.erase(std::unique(remap.begin(), remap.end(),
+                            [](const auto& x, const auto& y) { return x.first == y.first; }),
+                remap.end());
     return remap;
 }
 

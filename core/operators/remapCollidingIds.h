@@ -1,15 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace velloran {
 
 class StrandSet;
 
-// For each id of b that was replaced, its new id; the first replacement of an id is the one
-// kept.
-using IdRemap = std::unordered_map<uint64_t, uint64_t>;
+// For each id of b that was replaced, its new id, ascending by old id; the first replacement
+// of an id is the one kept. One flat array, so renaming every strand allocates once.
+using IdRemap = std::vector<std::pair<uint64_t, uint64_t>>;
+
+// The new id of `id`, or null when it was not replaced.
+const uint64_t* renamedId(const IdRemap& remap, uint64_t id);
 
 // Gives b's strands ids that a does not use and that repeat nowhere in b: in strand order, a
 // strand keeps its id unless a or an earlier strand of b holds it (before or after renaming),

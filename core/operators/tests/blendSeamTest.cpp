@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velloran {
@@ -22,7 +23,7 @@ std::shared_ptr<StrandSet> strandFrom(Vec3f root, const std::vector<Vec3f>& step
 // x's strand 0 after the seam against y.
 std::vector<Vec3f> bentPoints(const StrandSet& x, const StrandSet& y, float blend, float match) {
     StrandSet out(x);
-    blendSeam(x, y, blend, match, out);
+    blendSeam(x, y, blend, match, out, 0);
     return {out.strandPoints(0), out.strandPoints(0) + out.strandPointCount(0)};
 }
 
@@ -85,10 +86,18 @@ TEST(BlendSeam, WritesOnlyTheOutputsPoints) {
     const auto y = optest::movedStrands(*x, {0, 1, 2}, {0.05f, 0.0f, 0.0f});
     const std::vector<Vec3f> before = x->points.get();
     StrandSet out(*x);
-    blendSeam(*x, *y, 0.5f, 1.0f, out);
+    blendSeam(*x, *y, 0.5f, 1.0f, out, 0);
     EXPECT_EQ(x->points.get(), before);
     EXPECT_NE(out.points.get(), before);
     EXPECT_EQ(out.ids.get().data(), x->ids.get().data()) << "ids stay shared";
+
+    StrandSet joined(*y);
+    joined.append(*x);
+    blendSeam(*x, *y, 0.5f, 1.0f, joined, 3);
+    for (uint64_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(
+            std::equal(out.strandPoints(i), out.strandPoints(i) + 4, joined.strandPoints(3 + i)))
+            << "strand " << i << " written at its place in a larger set";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace velloran {
@@ -44,7 +45,12 @@ TEST(RemapCollidingIds, RenamesIdsTakenByAOrByEarlierStrandsOfB) {
         auto b = withIds(c.b);
         const IdRemap remap = remapCollidingIds(*a, *b);
         EXPECT_EQ(b->ids.get(), c.expected) << c.what;
-        EXPECT_EQ(remap, c.remap) << c.what;
+        IdRemap expected = c.remap;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(remap, expected) << c.what;
+        for (const auto& [from, to] : expected)
+            EXPECT_EQ(*renamedId(remap, from), to) << c.what;
+        EXPECT_EQ(renamedId(remap, 3), nullptr) << c.what;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
+#include "strands/parallelFor.h"
 
 #include <algorithm>
 #include <set>
@@ -83,28 +84,48 @@ PortValue ToStrandsOp::evaluate(EvalContext&, const std::vector<PortValue>& inpu
         strands->addStrandChannel(name, 0.0f);
     for (const std::string& name : names.point)
         strands->addPointChannel(name, 0.0f);
-    std::vector<Vec3f> points;
-    std::vector<float> widths;
-    for (const Guide& guide : guides->guides) {
-        if (guide.points.size() < 2)
-            continue;
-        if (segments > 0) {
-            points.resize(segments + 1);
-            resamplePolylineInto(guide.points.data(), guide.points.size(), points.data(),
-                                 points.size(), 1.0f);
-        } else {
-            points.assign(guide.points.begin(), guide.points.end());
+    std::vector<const Guide*> kept;
+    std::vector<uint64_t> counts;
+    for (const Guide& guide : guides->guides)
+        if (guide.points.size() >= 2) {
+            kept.push_back(&guide);
+            counts.push_back(segments > 0 ? segments + 1 : guide.points.size());
         }
-        widths.assign(points.size(), width);
-        const uint64_t s =
-            strands->addStrand(hashCombine(guide.id, strandIdSalt), points, widths, guide.root);
-        for (const std::string& name : names.strand)
-            (*strands->mutableStrandChannel(name))[s] = attributeOr0(guide, name);
-        const uint64_t first = strands->offsets.get()[s];
-        for (const std::string& name : names.point)
-            fillPointChannel(guide, name, segments > 0,
-                             strands->mutablePointChannel(name)->data() + first, points.size());
-    }
+    // Sized once, then every strand fills its own ranges.
+    strands->resetTopology(counts,
+                           StrandSet::keepPointsUninitialised | StrandSet::keepWidthsUninitialised);
+    uint64_t* ids = strands->ids.mutate(strands->arrayMutex).data();
+    StrandRoot* roots = strands->roots.mutate(strands->arrayMutex).data();
+    Vec3f* points = strands->points.mutate(strands->arrayMutex).data();
+    float* widths = strands->widths.mutate(strands->arrayMutex).data();
+    const uint64_t* offsets = strands->offsets.get().data();
+    std::vector<float*> strandValues;
+    for (const std::string& name : names.strand)
+        strandValues.push_back(strands->mutableStrandChannel(name)->data());
+    std::vector<float*> pointValues;
+    for (const std::string& name : names.point)
+        pointValues.push_back(strands->mutablePointChannel(name)->data());
+    parallelFor(
+        0, kept.size(),
+        [&](std::size_t s) {
+            const Guide& guide = *kept[s];
+            const uint64_t first = offsets[s];
+            const uint64_t count = offsets[s + 1] - first;
+            ids[s] = hashCombine(guide.id, strandIdSalt);
+            roots[s] = guide.root;
+            if (segments > 0)
+                resamplePolylineInto(guide.points.data(), guide.points.size(), points + first,
+                                     count, 1.0f);
+            else
+                std::copy(guide.points.begin(), guide.points.end(), points + first);
+            std::fill(widths + first, widths + first + count, width);
+            for (std::size_t c = 0; c < strandValues.size(); ++c)
+                strandValues[c][s] = attributeOr0(guide, names.strand[c]);
+            for (std::size_t c = 0; c < pointValues.size(); ++c)
+                fillPointChannel(guide, names.point[c], segments > 0, pointValues[c] + first,
+                                 count);
+        },
+        256);
     return PortValue{std::shared_ptr<const StrandSet>(std::move(strands))};
 }
 

@@ -16,6 +16,10 @@ struct GuideSet {
     // The guides of the related (ancestor and descendant) groups, read when tubes are filled;
     // null when none.
     std::shared_ptr<const std::vector<Guide>> relatedGuides;
+    // The colour the guides draw in while shown as guides, when hasColor; display only, so
+    // outside contentHash. Clear for sets made from a hierarchy.
+    Vec3f color{0.0f, 0.0f, 0.0f};
+    bool hasColor = false;
 
     // Appends a default guide with this id and these points; returns it for filling in.
     Guide& addGuide(uint64_t id, std::vector<Vec3f> points);

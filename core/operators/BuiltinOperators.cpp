@@ -1,10 +1,12 @@
 #include "graph/OperatorRegistry.h"
 #include "operators/AttributeOp.h"
+#include "operators/BlendOp.h"
 #include "operators/CardsOp.h"
 #include "operators/ColliderMeshOp.h"
 #include "operators/CullOp.h"
 #include "operators/GuidesOp.h"
 #include "operators/LengthOp.h"
+#include "operators/MergeOp.h"
 #include "operators/MeshCutOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/OutputOp.h"
@@ -14,6 +16,8 @@
 #include "operators/SmoothOp.h"
 #include "operators/SplitOp.h"
 #include "operators/SwitchOp.h"
+#include "operators/ToGuidesOp.h"
+#include "operators/ToStrandsOp.h"
 #include "operators/TwistOp.h"
 #include "operators/WidthOp.h"
 #include "operators/braid/BraidOp.h"
@@ -52,8 +56,12 @@ struct BuiltinOperatorsInstaller {
             registerCurlOperator,
             registerPropagateOperator,
             registerSplitOperator,
+            registerToGuidesOperator,
+            registerToStrandsOperator,
             registerGroupOperator,
+            registerBlendOperator,
             registerAttributeOperator,
+            registerMergeOperator,
             registerSwitchOperator,
             registerOutputOperator,
             registerScriptOperator,

@@ -1,5 +1,6 @@
 #include "operators/colorChannels.h"
 
+#include "strands/HairColor.h"
 #include "strands/StrandSet.h"
 
 namespace velloran {
@@ -22,6 +23,16 @@ ColorChannels colorChannels(const StrandSet& strands) {
         channels.melaninRedness = strands.strandChannel("melaninRedness");
     }
     return channels;
+}
+
+Vec3f strandColor(const ColorChannels& channels, uint64_t i) {
+    if (channels.colorR)
+        return {(*channels.colorR)[i], (*channels.colorG)[i], (*channels.colorB)[i]};
+    if (channels.melanin)
+        return hairColor((*channels.melanin)[i],
+                         channels.melaninRedness ? (*channels.melaninRedness)[i] : 0.2f,
+                         Vec3f{1.0f, 1.0f, 1.0f});
+    return defaultHairColor();
 }
 
 } // namespace velloran

@@ -21,7 +21,39 @@ uint64_t scaleBits(const InstanceSpec& s) {
            static_cast<uint64_t>(static_cast<uint32_t>(s.material)) << 32;
 }
 
+// Where each of `names` sits in `list`, appending those it lacks. Names come by value: they
+// may be `list` itself.
+std::vector<int32_t> mergeNames(std::vector<std::string>& list, std::vector<std::string> names) {
+    std::vector<int32_t> remap;
+    remap.reserve(names.size());
+    for (const std::string& name : names) {
+        const auto found = std::find(list.begin(), list.end(), name);
+        remap.push_back(static_cast<int32_t>(found - list.begin()));
+        if (found == list.end())
+            list.push_back(name);
+    }
+    return remap;
+}
+
 } // namespace
+
+void InstanceSet::append(const InstanceSet& other) {
+    // Copied first: other may be this set, whose lists grow below.
+    const std::vector<InstanceSpec> added = other.specs;
+    const std::vector<int32_t> prototypeRemap = mergeNames(prototypes, other.prototypes);
+    const std::vector<int32_t> materialRemap = mergeNames(materials, other.materials);
+    hideStrands = hideStrands || other.hideStrands;
+    specs.reserve(specs.size() + added.size());
+    for (InstanceSpec spec : added) {
+        const auto prototype = static_cast<uint32_t>(spec.prototype);
+        spec.prototype = prototype < prototypeRemap.size() ? prototypeRemap[prototype] : 0;
+        if (spec.material >= 0)
+            spec.material = static_cast<std::size_t>(spec.material) < materialRemap.size()
+                                ? materialRemap[static_cast<std::size_t>(spec.material)]
+                                : -1;
+        specs.push_back(spec);
+    }
+}
 
 uint64_t InstanceSet::hash() const {
     uint64_t h = 0x98386d9f19ab7470ull;

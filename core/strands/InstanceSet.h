@@ -61,6 +61,11 @@ public:
     bool hideStrands = false;
     std::vector<InstanceSpec> specs;
 
+    // Merges other into this set: its prototype and material names join these lists by exact
+    // name (new names at the end), the flag is set when either has it, and copies of its specs
+    // follow these with their indices remapped. A prototype index past other's list becomes 0,
+    // a material index past it -1; a negative material stays. Other may be this set.
+    void append(const InstanceSet& other);
     // Content hash of the names, the flag and every spec; never fails.
     uint64_t hash() const;
     // Whether any spec is built by the scale mesh: a scale or a deforming instance.

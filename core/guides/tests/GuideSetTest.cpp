@@ -45,6 +45,14 @@ TEST(GuideSet, AddGuideAppendsADefaultRecord) {
     EXPECT_EQ(guide.level, 0);
 }
 
+TEST(GuideSet, TheDisplayColourStartsClearAndStaysOutOfTheHash) {
+    GuideSet coloured = makeGuides();
+    EXPECT_FALSE(coloured.hasColor);
+    coloured.color = {0.25f, 0.85f, 0.55f};
+    coloured.hasColor = true;
+    EXPECT_EQ(coloured.contentHash(), makeGuides().contentHash());
+}
+
 TEST(GuideSet, ContentHashSeesEveryGuideField) {
     EXPECT_EQ(GuideSet{}.contentHash(), hashMix(0));
     const uint64_t base = makeGuides().contentHash();

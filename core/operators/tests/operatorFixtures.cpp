@@ -99,6 +99,34 @@ IncrementalRun evaluateIncrementallyOn(Operator& op, std::shared_ptr<const Stran
     return run;
 }
 
+std::shared_ptr<const StrandSet> evaluatePairOn(Operator& op, std::shared_ptr<const StrandSet> a,
+                                                std::shared_ptr<const StrandSet> b) {
+    EvalContext context;
+    PortValue second;
+    if (b)
+        second = std::move(b);
+    return sharedInput<StrandSet>(op.evaluate(context, {PortValue{std::move(a)}, second}));
+}
+
+IncrementalRun evaluatePairIncrementallyOn(Operator& op, std::shared_ptr<const StrandSet> a,
+                                           std::shared_ptr<const StrandSet> b,
+                                           std::shared_ptr<const StrandSet> previous,
+                                           std::shared_ptr<const StrandChanges> aChanges,
+                                           std::shared_ptr<const StrandChanges> bChanges,
+                                           bool ownsPrevious) {
+    EvalContext context;
+    IncrementalInput record;
+    record.previous = std::move(previous);
+    record.inputChanges = {std::move(aChanges), std::move(bChanges)};
+    record.ownsPrevious = ownsPrevious;
+    PortValue output;
+    IncrementalRun run;
+    run.handled = op.evaluateIncremental(
+        context, {PortValue{std::move(a)}, PortValue{std::move(b)}}, record, output, run.changes);
+    run.output = sharedInput<StrandSet>(output);
+    return run;
+}
+
 std::shared_ptr<const StrandChanges> listed(std::vector<uint32_t> strands) {
     return std::make_shared<const StrandChanges>(std::move(strands));
 }

@@ -85,6 +85,18 @@ IncrementalRun evaluateIncrementallyOn(Operator& op, std::shared_ptr<const Stran
                                        std::shared_ptr<const StrandChanges> changes,
                                        bool ownsPrevious = false, EvalContext* context = nullptr);
 
+// The operator's full output on two strands inputs; b may be null (not connected).
+std::shared_ptr<const StrandSet> evaluatePairOn(Operator& op, std::shared_ptr<const StrandSet> a,
+                                                std::shared_ptr<const StrandSet> b);
+
+// One incremental call on two strands inputs, each with its change record as given.
+IncrementalRun evaluatePairIncrementallyOn(Operator& op, std::shared_ptr<const StrandSet> a,
+                                           std::shared_ptr<const StrandSet> b,
+                                           std::shared_ptr<const StrandSet> previous,
+                                           std::shared_ptr<const StrandChanges> aChanges,
+                                           std::shared_ptr<const StrandChanges> bChanges,
+                                           bool ownsPrevious = false);
+
 // A list record of these strands.
 std::shared_ptr<const StrandChanges> listed(std::vector<uint32_t> strands);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace velloran {
 namespace {
 
@@ -68,6 +70,44 @@ TEST(SeparateGroupIds, TreatsEachGroupChannelOnItsOwnAndNeedsItOnBothSides) {
     EXPECT_EQ(*b->strandChannel("featherId"), (std::vector<float>{4194304.0f, 4194305.0f}));
     EXPECT_EQ(*b->strandChannel("otherId"), (std::vector<float>{0.0f, 1.0f}));
     EXPECT_EQ(b->strandChannel("clumpId"), nullptr);
+}
+
+TEST(SeparateGroupIds, RefusesIdsAFloatChannelCannotHoldAndLeavesTheSecondSetAsItWas) {
+    struct Case {
+        const char* channel;
+        float largestOfA;
+        float b;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"clumpId", 12582912.0f, 0.0f, false},
+        {"clumpId", 12582912.0f, 1.0f, true},
+        {"braidId", 12582912.0f, -1.0f, false},
+        {"featherId", 16777216.0f, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        const std::string channel = c.channel;
+        // A second group channel that would move, to show nothing moves before a refusal.
+        const std::string witness = channel == "clumpId" ? "featherId" : "clumpId";
+        const auto a = optest::wavyStrands(2, 2);
+        auto b = optest::wavyStrands(2, 2);
+        a->addStrandChannel(channel, -1.0f) = {c.largestOfA, 0.0f};
+        b->addStrandChannel(channel, -1.0f) = {c.b, -1.0f};
+        a->addStrandChannel(witness, -1.0f) = {3.0f, 0.0f};
+        b->addStrandChannel(witness, -1.0f) = {0.0f, 0.0f};
+        const std::string message = optest::thrownMessage([&] { separateGroupIds(*a, *b); });
+        if (c.refused) {
+            EXPECT_EQ(message, "group ids: '" + channel +
+                                   "' would pass 16777216, where a channel no longer holds them "
+                                   "exactly: merge the sets in pairs, not one after another");
+            EXPECT_EQ(*b->strandChannel(channel), (std::vector<float>{c.b, -1.0f})) << channel;
+            EXPECT_EQ((*b->strandChannel(witness))[0], 0.0f) << channel;
+        } else {
+            EXPECT_EQ(message, "") << channel;
+            EXPECT_EQ((*b->strandChannel(channel))[0], c.b < 0.0f ? c.b : c.b + 16777216.0f);
+            EXPECT_EQ((*b->strandChannel(witness))[0], 4194304.0f) << channel;
+        }
+    }
 }
 
 } // namespace

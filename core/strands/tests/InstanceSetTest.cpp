@@ -120,5 +120,53 @@ TEST(InstanceSet, ScalesAndStrandShapeFlagsLookAtEverySpec) {
     }
 }
 
+InstanceSpec specOf(int32_t prototype, int32_t material, uint64_t strandId) {
+    InstanceSpec spec;
+    spec.prototype = prototype;
+    spec.material = material;
+    spec.strandId = strandId;
+    return spec;
+}
+
+TEST(InstanceSet, AppendMergesNamesByNameAndRemapsTheAppendedSpecs) {
+    InstanceSet ours;
+    ours.prototypes = {"leaf", "twig"};
+    ours.materials = {"bark"};
+    ours.specs = {specOf(1, 0, 10)};
+    InstanceSet theirs;
+    theirs.prototypes = {"twig", "Leaf"};
+    theirs.materials = {"moss", "bark"};
+    theirs.hideStrands = true;
+    theirs.specs = {specOf(0, 1, 20), specOf(1, 0, 21), specOf(5, 2, 22), specOf(-1, -1, 23)};
+    ours.append(theirs);
+    EXPECT_EQ(ours.prototypes, (std::vector<std::string>{"leaf", "twig", "Leaf"}));
+    EXPECT_EQ(ours.materials, (std::vector<std::string>{"bark", "moss"}));
+    EXPECT_TRUE(ours.hideStrands);
+    const struct {
+        int32_t prototype;
+        int32_t material;
+        uint64_t strandId;
+    } expected[] = {{1, 0, 10}, {1, 0, 20}, {2, 1, 21}, {0, -1, 22}, {0, -1, 23}};
+    ASSERT_EQ(ours.specs.size(), std::size(expected));
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        EXPECT_EQ(ours.specs[k].prototype, expected[k].prototype) << k;
+        EXPECT_EQ(ours.specs[k].material, expected[k].material) << k;
+        EXPECT_EQ(ours.specs[k].strandId, expected[k].strandId) << k;
+    }
+}
+
+TEST(InstanceSet, AppendingASetToItselfRepeatsItsSpecsOnly) {
+    InstanceSet set;
+    set.prototypes = {"leaf"};
+    set.materials = {"bark"};
+    set.specs = {specOf(0, 0, 1)};
+    set.append(set);
+    EXPECT_EQ(set.prototypes, std::vector<std::string>{"leaf"});
+    EXPECT_EQ(set.materials, std::vector<std::string>{"bark"});
+    ASSERT_EQ(set.specs.size(), 2u);
+    EXPECT_EQ(set.specs[1].material, 0);
+    EXPECT_FALSE(set.hideStrands);
+}
+
 } // namespace
 } // namespace velloran

@@ -15,6 +15,7 @@
 #include "graph/OperatorRegistry.h"
 #include "mesh/PointIndex.h"
 #include "mesh/ScalpMesh.h"
+#include "operatorBench.h"
 #include "operators/clump/ClumpPlan.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
@@ -93,12 +94,8 @@ const std::shared_ptr<const StrandSet>& strands() {
 
 // Every hundredth strand, its points but the root moved as a brush does.
 const std::shared_ptr<const StrandChanges>& onePercent() {
-    static const std::shared_ptr<const StrandChanges> changes = [] {
-        std::vector<uint32_t> listed;
-        for (uint32_t i = 7; i < kStrands; i += 100)
-            listed.push_back(i);
-        return std::make_shared<const StrandChanges>(std::move(listed));
-    }();
+    static const std::shared_ptr<const StrandChanges> changes =
+        bench::everyHundredthStrand(kStrands, 7);
     return changes;
 }
 
@@ -124,17 +121,7 @@ struct ScalpInputs {
     }
 };
 
-struct Setting {
-    const char* name;
-    ParamValue value;
-};
-
-std::unique_ptr<Operator> node(const std::string& type, const std::vector<Setting>& settings) {
-    std::unique_ptr<Operator> op = OperatorRegistry::instance().create(type);
-    for (const Setting& setting : settings)
-        op->params().set(setting.name, setting.value);
-    return op;
-}
+using bench::Setting;
 
 const std::vector<Setting> sizeMode = {{"clumpBy", std::string("size")}, {"size", 0.14}};
 
@@ -159,10 +146,11 @@ void freshRun(benchmark::State& state, const std::vector<Setting>& settings) {
     ScalpInputs scalpInputs;
     const std::vector<PortValue> inputs = {PortValue{strands()}};
     setThreadCount(static_cast<std::size_t>(state.range(0)));
-    benchmark::DoNotOptimize(node("Clump", settings)->evaluate(scalpInputs.context, inputs));
+    benchmark::DoNotOptimize(
+        bench::configuredNode("Clump", settings)->evaluate(scalpInputs.context, inputs));
     const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
-        auto op = node("Clump", settings);
+        auto op = bench::configuredNode("Clump", settings);
         benchmark::DoNotOptimize(op->evaluate(scalpInputs.context, inputs));
     }
     report(state, strands()->pointCount(), before);
@@ -173,7 +161,7 @@ void freshRun(benchmark::State& state, const std::vector<Setting>& settings) {
 void cachedRun(benchmark::State& state, const std::vector<Setting>& settings) {
     ScalpInputs scalpInputs;
     const std::vector<PortValue> inputs = {PortValue{strands()}};
-    auto op = node("Clump", settings);
+    auto op = bench::configuredNode("Clump", settings);
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     PortValue out = op->evaluate(scalpInputs.context, inputs);
     const uint64_t before = bench::allocationCount();
@@ -197,7 +185,7 @@ void BM_ClumpLockFlatCached(benchmark::State& state) {
 // over as the graph hands it.
 void BM_ClumpIncremental1Percent(benchmark::State& state) {
     ScalpInputs scalpInputs;
-    auto op = node("Clump", {});
+    auto op = bench::configuredNode("Clump", {});
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     PortValue previous = op->evaluate(scalpInputs.context, {PortValue{strands()}});
     const std::vector<PortValue> inputs = {PortValue{brushed()}};
@@ -221,10 +209,10 @@ void BM_ClumpIncremental1Percent(benchmark::State& state) {
 void BM_TwistAroundClumps(benchmark::State& state) {
     ScalpInputs scalpInputs;
     static const std::shared_ptr<const StrandSet> clumped = [&] {
-        auto op = node("Clump", {});
+        auto op = bench::configuredNode("Clump", {});
         return sharedInput<StrandSet>(op->evaluate(scalpInputs.context, {PortValue{strands()}}));
     }();
-    auto twist = node("Twist", {{"turns", 0.7}});
+    auto twist = bench::configuredNode("Twist", {{"turns", 0.7}});
     const std::vector<PortValue> inputs = {PortValue{clumped}};
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     benchmark::DoNotOptimize(twist->evaluate(scalpInputs.context, inputs));
@@ -257,7 +245,7 @@ struct Assignment {
         static const Assignment assignment = [] {
             Assignment a;
             ScalpInputs scalpInputs;
-            auto op = node("Clump", sizeMode);
+            auto op = bench::configuredNode("Clump", sizeMode);
             const auto out =
                 sharedInput<StrandSet>(op->evaluate(scalpInputs.context, {PortValue{strands()}}));
             ClumpPlan plan;

@@ -9,6 +9,7 @@
 #include "graph/IncrementalInput.h"
 #include "graph/Operator.h"
 #include "graph/OperatorRegistry.h"
+#include "operatorBench.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/parallelCopy.h"
@@ -74,38 +75,16 @@ const std::shared_ptr<const StrandSet>& curlyInput() {
 
 // Every hundredth strand.
 const std::shared_ptr<const StrandChanges>& onePercent() {
-    static const std::shared_ptr<const StrandChanges> changes = [] {
-        std::vector<uint32_t> strands;
-        for (uint32_t i = 0; i < kStrands; i += 100)
-            strands.push_back(i);
-        return std::make_shared<const StrandChanges>(std::move(strands));
-    }();
+    static const std::shared_ptr<const StrandChanges> changes =
+        bench::everyHundredthStrand(kStrands);
     return changes;
 }
 
-struct Setting {
-    const char* name;
-    ParamValue value;
-};
-
-std::unique_ptr<Operator> node(const std::string& type, const std::vector<Setting>& settings) {
-    std::unique_ptr<Operator> op = OperatorRegistry::instance().create(type);
-    for (const Setting& setting : settings)
-        op->params().set(setting.name, setting.value);
-    return op;
-}
-
-void report(benchmark::State& state, uint64_t points, uint64_t allocationsBefore) {
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["points/s"] =
-        benchmark::Counter(static_cast<double>(points) * iterations, benchmark::Counter::kIsRate);
-    state.counters["allocs/iter"] =
-        static_cast<double>(bench::allocationCount() - allocationsBefore) / iterations;
-}
+using bench::Setting;
 
 void fullRun(benchmark::State& state, const std::string& type, const std::vector<Setting>& settings,
              const std::shared_ptr<const StrandSet>& input = straightInput()) {
-    auto op = node(type, settings);
+    auto op = bench::configuredNode(type, settings);
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     EvalContext context;
     const std::vector<PortValue> inputs = {PortValue{input}};
@@ -115,7 +94,7 @@ void fullRun(benchmark::State& state, const std::string& type, const std::vector
         PortValue out = op->evaluate(context, inputs);
         benchmark::DoNotOptimize(out);
     }
-    report(state, input->pointCount(), before);
+    bench::reportPointsAndAllocations(state, input->pointCount(), before);
     setThreadCount(0);
 }
 
@@ -123,7 +102,7 @@ void fullRun(benchmark::State& state, const std::string& type, const std::vector
 void incrementalRun(benchmark::State& state, const std::string& type,
                     const std::vector<Setting>& settings) {
     const std::shared_ptr<const StrandSet>& input = straightInput();
-    auto op = node(type, settings);
+    auto op = bench::configuredNode(type, settings);
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     EvalContext context;
     const std::vector<PortValue> inputs = {PortValue{input}};
@@ -141,7 +120,7 @@ void incrementalRun(benchmark::State& state, const std::string& type,
     const uint64_t before = bench::allocationCount();
     for (auto _ : state)
         step();
-    report(state, onePercent()->strands.size() * kPoints, before);
+    bench::reportPointsAndAllocations(state, onePercent()->strands.size() * kPoints, before);
     setThreadCount(0);
 }
 
@@ -179,7 +158,7 @@ void BM_ParallelCopyOfPoints(benchmark::State& state) {
         parallelCopy(out.data(), points.data(), points.size() * sizeof(Vec3f));
         benchmark::ClobberMemory();
     }
-    report(state, points.size(), bench::allocationCount());
+    bench::reportPointsAndAllocations(state, points.size(), bench::allocationCount());
     setThreadCount(0);
 }
 

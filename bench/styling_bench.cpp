@@ -14,6 +14,7 @@
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/tests/collisionMeshes.h"
+#include "operatorBench.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
@@ -103,39 +104,17 @@ const std::shared_ptr<const StrandSet>& meshCutInput(bool inside) {
 
 // Every hundredth strand.
 const std::shared_ptr<const StrandChanges>& onePercent() {
-    static const std::shared_ptr<const StrandChanges> changes = [] {
-        std::vector<uint32_t> strands;
-        for (uint32_t i = 0; i < kStrands; i += 100)
-            strands.push_back(i);
-        return std::make_shared<const StrandChanges>(std::move(strands));
-    }();
+    static const std::shared_ptr<const StrandChanges> changes =
+        bench::everyHundredthStrand(kStrands);
     return changes;
 }
 
-struct Setting {
-    const char* name;
-    ParamValue value;
-};
-
-std::unique_ptr<Operator> node(const std::string& type, const std::vector<Setting>& settings) {
-    std::unique_ptr<Operator> op = OperatorRegistry::instance().create(type);
-    for (const Setting& setting : settings)
-        op->params().set(setting.name, setting.value);
-    return op;
-}
+using bench::Setting;
 
 // Points/s over the output's points.
-void report(benchmark::State& state, uint64_t points, uint64_t allocationsBefore) {
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["points/s"] =
-        benchmark::Counter(static_cast<double>(points) * iterations, benchmark::Counter::kIsRate);
-    state.counters["allocs/iter"] =
-        static_cast<double>(bench::allocationCount() - allocationsBefore) / iterations;
-}
-
 void fullRun(benchmark::State& state, const std::string& type, const std::vector<Setting>& settings,
              const std::vector<PortValue>& inputs) {
-    auto op = node(type, settings);
+    auto op = bench::configuredNode(type, settings);
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     EvalContext context;
     PortValue first = op->evaluate(context, inputs);
@@ -146,7 +125,7 @@ void fullRun(benchmark::State& state, const std::string& type, const std::vector
         PortValue out = op->evaluate(context, inputs);
         benchmark::DoNotOptimize(out);
     }
-    report(state, points, before);
+    bench::reportPointsAndAllocations(state, points, before);
     setThreadCount(0);
 }
 
@@ -171,7 +150,7 @@ void BM_CurlClumpCoherence(benchmark::State& state) {
 
 // Each run starts from the previous run's output, handed over as the graph hands it.
 void BM_CurlIncremental1Percent(benchmark::State& state) {
-    auto op = node("Curl", {{"tolerance", 0.0}});
+    auto op = bench::configuredNode("Curl", {{"tolerance", 0.0}});
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     EvalContext context;
     const std::vector<PortValue> inputs = {PortValue{curlInput()}};
@@ -189,7 +168,7 @@ void BM_CurlIncremental1Percent(benchmark::State& state) {
     const uint64_t before = bench::allocationCount();
     for (auto _ : state)
         step();
-    report(state, onePercent()->strands.size() * kPoints, before);
+    bench::reportPointsAndAllocations(state, onePercent()->strands.size() * kPoints, before);
     setThreadCount(0);
 }
 
@@ -264,7 +243,7 @@ void bareQueries(benchmark::State& state, bool inside) {
             256);
         benchmark::DoNotOptimize(found.data());
     }
-    report(state, strands.pointCount(), bench::allocationCount());
+    bench::reportPointsAndAllocations(state, strands.pointCount(), bench::allocationCount());
     setThreadCount(0);
 }
 void BM_MeshCutBareQueriesOutside(benchmark::State& state) { bareQueries(state, false); }

@@ -1,0 +1,33 @@
+#include "operatorBench.h"
+
+#include "allocationCounter.h"
+#include "graph/OperatorRegistry.h"
+#include "graph/StrandChanges.h"
+
+namespace velloran::bench {
+
+std::unique_ptr<Operator> configuredNode(const std::string& type,
+                                         const std::vector<Setting>& settings) {
+    std::unique_ptr<Operator> op = OperatorRegistry::instance().create(type);
+    for (const Setting& setting : settings)
+        op->params().set(setting.name, setting.value);
+    return op;
+}
+
+std::shared_ptr<const StrandChanges> everyHundredthStrand(uint32_t strands, uint32_t first) {
+    std::vector<uint32_t> listed;
+    for (uint32_t i = first; i < strands; i += 100)
+        listed.push_back(i);
+    return std::make_shared<const StrandChanges>(std::move(listed));
+}
+
+void reportPointsAndAllocations(benchmark::State& state, uint64_t points,
+                                uint64_t allocationsBefore) {
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(points) * iterations, benchmark::Counter::kIsRate);
+    state.counters["allocs/iter"] =
+        static_cast<double>(allocationCount() - allocationsBefore) / iterations;
+}
+
+} // namespace velloran::bench

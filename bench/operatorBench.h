@@ -1,0 +1,37 @@
+#pragma once
+
+#include "graph/Operator.h"
+#include "graph/ParamValue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velloran {
+struct StrandChanges;
+}
+
+namespace velloran::bench {
+
+// One parameter value to set on a node before it runs.
+struct Setting {
+    const char* name;
+    ParamValue value;
+};
+
+// A new node of the registered type with the settings applied in order.
+std::unique_ptr<Operator> configuredNode(const std::string& type,
+                                         const std::vector<Setting>& settings);
+
+// Every hundredth of `strands` strands, starting at `first`: the change list of a 1 % edit.
+std::shared_ptr<const StrandChanges> everyHundredthStrand(uint32_t strands, uint32_t first = 0);
+
+// The counters "points/s" and "allocs/iter" (operator new calls since allocationsBefore, per
+// iteration) of a node benchmark.
+void reportPointsAndAllocations(benchmark::State& state, uint64_t points,
+                                uint64_t allocationsBefore);
+
+} // namespace velloran::bench

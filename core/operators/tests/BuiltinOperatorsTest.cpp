@@ -9,6 +9,7 @@
 #include "mesh/ScalpMesh.h"
 #include "operatorFixtures.h"
 #include "operators/matchingStrands.h"
+#include "scalpFixtures.h"
 #include "strands/hash.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,29 @@ public:
     }
 };
 
+// The mesh every Mesh input of the walk gets: a small flat grid with UVs from its x and z, so
+// that Scatter grows a few thousand strands on it in either layout.
+class FixtureMeshOp : public Operator {
+public:
+    std::string typeName() const override { return "FixtureMesh"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"out", PortType::Mesh}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        static const std::shared_ptr<const ScalpMesh> mesh = [] {
+            auto grid = std::make_shared<ScalpMesh>(*optest::quadGrid(4, 4));
+            std::vector<ScalpMesh::Uv> uvs;
+            for (const ScalpMesh::Triangle& triangle : grid->triangles())
+                for (const auto corner : triangle) {
+                    const Vec3f& p = grid->points()[static_cast<std::size_t>(corner)];
+                    uvs.push_back({p.x / 4.0f, p.z / 4.0f});
+                }
+            grid->setCornerUvs(std::move(uvs));
+            return std::shared_ptr<const ScalpMesh>(grid);
+        }();
+        return PortValue{mesh};
+    }
+};
+
 // A value of the parameter other than `current`, within its hard limits and, for numbers,
 // towards the inside of its slider range.
 ParamValue changedValue(const ParamSpec& spec, const ParamValue& current) {
@@ -319,8 +343,9 @@ uint64_t outputHash(const PortValue& value, const std::string& type) {
     return 0;
 }
 
-// A graph of the type's node with the fixture strands on every Strands or Curves input and the
-// fixture guides on every Guides input. Node types with other inputs extend the feeders here.
+// A graph of the type's node with the fixture strands on every Strands or Curves input, the
+// fixture guides on every Guides input and the fixture mesh on every Mesh input. Node types
+// with other inputs extend the feeders here.
 struct Fixture {
     Graph graph;
     uint32_t node = 0;
@@ -330,12 +355,15 @@ struct Fixture {
         node = graph.addNode(type);
         const uint32_t strands = graph.addNode(std::make_unique<FixtureStrandsOp>());
         const uint32_t guides = graph.addNode(std::make_unique<FixtureGuidesOp>());
+        const uint32_t mesh = graph.addNode(std::make_unique<FixtureMeshOp>());
         const std::vector<Port> ins = graph.nodeOperatorConst(node).inputs();
         for (std::size_t slot = 0; slot < ins.size(); ++slot)
             if (ins[slot].type == PortType::Strands || ins[slot].type == PortType::Curves)
                 graph.connect(strands, node, slot);
             else if (ins[slot].type == PortType::Guides)
                 graph.connect(guides, node, slot);
+            else if (ins[slot].type == PortType::Mesh)
+                graph.connect(mesh, node, slot);
     }
 
     uint64_t key() const {

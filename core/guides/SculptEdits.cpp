@@ -1,11 +1,11 @@
 #include "guides/SculptEdits.h"
 
+#include "guides/detail/sectionText.h"
 #include "strands/hash.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 
 namespace velloran {
@@ -32,47 +32,22 @@ std::vector<SculptKey> readKeys(const json& values) {
     return keys;
 }
 
-bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// A guide id read as an unsigned decimal the way the C library's reader does: leading white
-// space and a sign taken, digits up to the first other character.
-uint64_t readGuideId(std::string_view name) {
-    std::size_t at = 0;
-    while (at < name.size() && isCSpace(name[at]))
-        ++at;
-    bool negative = false;
-    if (at < name.size() && (name[at] == '+' || name[at] == '-'))
-        negative = name[at++] == '-';
-    uint64_t id = 0;
-    const auto [end, error] = std::from_chars(name.data() + at, name.data() + name.size(), id);
-    if (error == std::errc::invalid_argument)
-        throw std::invalid_argument("invalid stoull argument");
-    if (error == std::errc::result_out_of_range)
-        throw std::out_of_range("stoull argument out of range");
-    return negative ? 0 - id : id;
-}
-
 SculptEdits readNode(const json& node) {
     SculptEdits edits;
     const json guides = node.value("guides", json::object());
     for (auto member = guides.begin(); member != guides.end(); ++member) {
         std::vector<SculptKey> keys = readKeys(member.value());
         if (!keys.empty())
-            edits.guides.insert_or_assign(readGuideId(member.key()), std::move(keys));
+            edits.guides.insert_or_assign(detail::readGuideId(member.key()), std::move(keys));
     }
     return edits;
-}
-
-bool isBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 } // namespace
 
 SculptData SculptEdits::fromJson(std::string_view text) {
     SculptData data;
-    if (isBlank(text))
+    if (detail::isBlankSectionText(text))
         return data;
     try {
         const json root = json::parse(text, nullptr, true, false);

@@ -2,6 +2,7 @@
 
 #include "operators/detail/specFields.h"
 #include "operators/interpolate/Binding.h"
+#include "operators/interpolate/regionMapHash.h"
 
 #include <utility>
 
@@ -160,6 +161,10 @@ std::vector<std::string> InterpolateOp::graphInputsRead() const {
         names.emplace_back("maps");
     }
     return names;
+}
+
+uint64_t InterpolateOp::contextHash(const EvalContext& context) const {
+    return regionMapHash(context, params().getString("regionMap", {}));
 }
 
 std::vector<ChannelUse> InterpolateOp::channelsWritten() const {

@@ -46,6 +46,8 @@ public:
     void adoptState(const Operator& previous) override;
     std::vector<ParamSpec> paramSpecs() const override;
     std::vector<std::string> graphInputsRead() const override;
+    // The region map's content: a repainted colour set or a changed image re-evaluates.
+    uint64_t contextHash(const EvalContext& context) const override;
     std::vector<ChannelUse> channelsWritten() const override;
     // The strands' and guides' channels reach the output; the scalp's do not.
     bool inputRequired(std::size_t input) const override;

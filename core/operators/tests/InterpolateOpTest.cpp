@@ -1,9 +1,15 @@
 #include "operators/interpolate/InterpolateOp.h"
 
+#include "graph/EvalContext.h"
+#include "graph/GraphInputs.h"
+#include "graph/MapCatalogValue.h"
 #include "graph/paramSpecs.h"
+#include "mesh/ScalpMesh.h"
 #include "operatorFixtures.h"
 #include "operators/interpolate/Binding.h"
+#include "scalpFixtures.h"
 #include "strands/StrandSet.h"
+#include "strands/hash.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +214,61 @@ TEST(InterpolateOp, ReadsPartsOnlyWithRespectPartsAndScalpAndMapsOnlyWithARegion
         op.params().set("regionMap", c.regionMap);
         EXPECT_EQ(op.graphInputsRead(), c.read) << c.respectParts << " '" << c.regionMap << "'";
     }
+}
+
+// A context whose "scalp" input is the mesh and whose "maps" catalogue holds the entries.
+struct MapContext {
+    GraphInputs inputs;
+    EvalContext context;
+
+    MapContext(std::shared_ptr<const ScalpMesh> scalp,
+               std::map<std::string, MapCatalogEntry> entries) {
+        if (scalp)
+            inputs.set("scalp", PortValue(std::move(scalp)), 1);
+        auto catalogue = std::make_shared<MapCatalogValue>();
+        catalogue->entries = std::move(entries);
+        inputs.set("maps", PortValue(std::shared_ptr<const MapCatalogValue>(catalogue)), 2);
+        context.inputs = &inputs;
+    }
+};
+
+uint64_t contextHashFor(const std::string& regionMap, const EvalContext& context) {
+    InterfaceOnly op;
+    op.params().set("regionMap", regionMap);
+    return op.contextHash(context);
+}
+
+TEST(InterpolateOp, KeysItsContextByTheRegionMapsContent) {
+    EXPECT_EQ(contextHashFor("", EvalContext{}), 0u) << "no region map";
+    EXPECT_EQ(contextHashFor("zones", EvalContext{}), hashString(0, "zones"))
+        << "without a scalp the colour-set seed is 0";
+
+    auto painted = std::make_shared<ScalpMesh>(*optest::quadGrid(2, 2));
+    const std::size_t corners = 3 * painted->triangles().size();
+    painted->setColorSet("zones", std::vector<ScalpMesh::Color>(corners, {1.0f, 0.0f, 0.0f, 1.0f}));
+    auto repainted = std::make_shared<ScalpMesh>(*painted);
+    repainted->setColorSet("zones",
+                           std::vector<ScalpMesh::Color>(corners, {0.0f, 0.0f, 1.0f, 1.0f}));
+    const MapContext before(painted, {{"zones", MapCatalogEntry{}}});
+    const MapContext after(repainted, {{"zones", MapCatalogEntry{}}});
+    const MapContext unlisted(painted, {});
+    EXPECT_EQ(contextHashFor("zones", before.context),
+              hashString(painted->colorSetHash("zones"), "zones"));
+    EXPECT_NE(contextHashFor("zones", before.context), contextHashFor("zones", after.context))
+        << "a repainted colour set";
+    EXPECT_EQ(contextHashFor("zones", unlisted.context), contextHashFor("zones", before.context))
+        << "a colour set without a catalogue entry is keyed the same";
+
+    MapCatalogEntry unpainted;
+    unpainted.kind = "texture";
+    MapCatalogEntry missingImage = unpainted;
+    missingImage.texture = "/nonexistent/velloran/zones.png";
+    const MapContext noFile(painted, {{"zones", unpainted}});
+    const MapContext noImage(painted, {{"zones", missingImage}});
+    EXPECT_EQ(contextHashFor("zones", noFile.context), hashString(1, "zones"))
+        << "a texture map without an image file yet";
+    EXPECT_EQ(contextHashFor("zones", noImage.context), hashString(0, "zones"))
+        << "an image that cannot be read";
 }
 
 TEST(InterpolateOp, ListsTheChannelsItWritesUnderTheirConditions) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -218,8 +219,146 @@ private:
     const std::vector<PartHit>& guideHits_;
 };
 
+// What a partial rebind takes over from the previous binding.
+struct Reuse {
+    const Binding* previous = nullptr;
+    std::vector<uint8_t> chunkValid;
+    std::vector<uint8_t> rootValid;
+
+    bool rootKept(std::size_t r) const {
+        return previous != nullptr && (chunkValid[r / chunkSize] != 0 || rootValid[r] != 0);
+    }
+};
+
+bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+bool sameBits(const Vec3f& a, const Vec3f& b) {
+    return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
+
+float squaredGap(float lowA, float highA, float lowB, float highB) {
+    const float gap = std::max({0.0f, lowA - highB, lowB - highA});
+    return gap * gap;
+}
+
+float boxDistance2(const Vec3f& lowA, const Vec3f& highA, const Vec3f& lowB, const Vec3f& highB) {
+    return squaredGap(lowA.x, highA.x, lowB.x, highB.x) +
+           squaredGap(lowA.y, highA.y, lowB.y, highB.y) +
+           squaredGap(lowA.z, highA.z, lowB.z, highB.z);
+}
+
+// Marks the previous chunks and roots that the moved guides (and those whose reach changed)
+// cannot reach; none when more than half of the guides changed.
+Reuse findReuse(const BindingInputs& inputs, const std::vector<float>& reach) {
+    Reuse reuse;
+    const Binding* previous = inputs.previous.get();
+    const std::size_t guides = inputs.guideRoots.size();
+    if (previous == nullptr || previous->key != inputs.key ||
+        previous->rootCount != inputs.rootPositions->size() ||
+        previous->guideRoots.size() != guides || previous->guideReach.size() != guides)
+        return reuse;
+    std::vector<Vec3f> changed;
+    std::size_t changedGuides = 0;
+    for (std::size_t g = 0; g < guides; ++g) {
+        const bool moved = !sameBits(previous->guideRoots[g], inputs.guideRoots[g]);
+        if (moved)
+            changed.push_back(previous->guideRoots[g]);
+        if (moved || !sameBits(previous->guideReach[g], reach[g])) {
+            changed.push_back(inputs.guideRoots[g]);
+            ++changedGuides;
+        }
+    }
+    if (2 * changedGuides > guides)
+        return reuse;
+    reuse.previous = previous;
+    reuse.chunkValid.assign(previous->chunks.size(), 1);
+    reuse.rootValid.assign(previous->rootCount, 0);
+    if (changed.empty())
+        return reuse;
+    Vec3f low = changed[0];
+    Vec3f high = changed[0];
+    for (const Vec3f& p : changed) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    parallelFor(
+        0, previous->chunks.size(),
+        [&](std::size_t c) {
+            const BindingChunk& chunk = *previous->chunks[c];
+            reuse.chunkValid[c] =
+                !chunk.hasRoots || (chunk.allExact && std::isfinite(chunk.maxRadius2) &&
+                                    chunk.maxRadius2 * 1.01f + 1e-9f <
+                                        boxDistance2(chunk.boxMin, chunk.boxMax, low, high));
+        },
+        16);
+    const PointIndex changedIndex(changed);
+    const auto& positions = *inputs.rootPositions;
+    const auto& states = *inputs.rootStates;
+    parallelFor(
+        0, previous->chunks.size(),
+        [&](std::size_t c) {
+            if (reuse.chunkValid[c])
+                return;
+            const BindingChunk& chunk = *previous->chunks[c];
+            const std::size_t first = c * chunkSize;
+            for (std::size_t s = 0; s + 1 < chunk.offsets.size(); ++s) {
+                const std::size_t r = first + s;
+                if (states[r] == 0 || chunk.exactRadius[s] == 0)
+                    continue;
+                const float radius2 = chunk.searchRadius2[s];
+                const Vec3f& p = positions[r];
+                if (boxDistance2(p, p, low, high) > radius2 * 1.001f + 1e-12f) {
+                    reuse.rootValid[r] = 1;
+                    continue;
+                }
+                float nearest2 = 0.0f;
+                changedIndex.nearest(p, &nearest2);
+                reuse.rootValid[r] = nearest2 > radius2 ? 1 : 0;
+            }
+        },
+        4);
+    return reuse;
+}
+
+// Binds a root afresh and appends its entries to the chunk being built.
+void bindRoot(const RootBinder& binder, const Vec3f& root, Candidates& candidates, BindingChunk& to,
+              std::size_t slot) {
+    const RootResult result = binder.bind(root, candidates);
+    to.searchRadius2[slot] = result.searchRadius2;
+    to.exactRadius[slot] = result.exact ? 1 : 0;
+    if (!result.bound)
+        return;
+    to.bound[slot] = 1;
+    to.nearestDistance2[slot] = result.nearestDistance2;
+    for (std::size_t e = 0; e < candidates.count; ++e) {
+        if (to.wideIndices)
+            to.guides32.push_back(candidates.guide[e]);
+        else
+            to.guides16.push_back(uint16_t(candidates.guide[e]));
+        to.weights.push_back(result.weights[e]);
+    }
+}
+
+// Appends a root's previous entries to the chunk being built.
+void copyRoot(const BindingChunk& from, std::size_t s, BindingChunk& to, std::size_t slot) {
+    to.nearestDistance2[slot] = from.nearestDistance2[s];
+    to.bound[slot] = from.bound[s];
+    to.searchRadius2[slot] = from.searchRadius2[s];
+    to.exactRadius[slot] = 1;
+    for (uint32_t e = from.offsets[s]; e < from.offsets[s + 1]; ++e) {
+        const uint32_t guide = from.guideAt(e);
+        if (to.wideIndices)
+            to.guides32.push_back(guide);
+        else
+            to.guides16.push_back(uint16_t(guide));
+        to.weights.push_back(from.weights[e]);
+    }
+}
+
 std::shared_ptr<const BindingChunk> bindChunk(const BindingInputs& inputs, const RootBinder& binder,
-                                              std::size_t chunk, bool wide) {
+                                              const Reuse& reuse, std::size_t chunk, bool wide) {
+    if (reuse.previous != nullptr && reuse.chunkValid[chunk])
+        return reuse.previous->chunks[chunk];
     const auto& positions = *inputs.rootPositions;
     const auto& states = *inputs.rootStates;
     const std::size_t first = chunk * chunkSize;
@@ -237,20 +376,10 @@ std::shared_ptr<const BindingChunk> bindChunk(const BindingInputs& inputs, const
     for (std::size_t s = 0; s < n; ++s) {
         const std::size_t r = first + s;
         if (states[r] != 0) {
-            const RootResult result = binder.bind(positions[r], candidates);
-            out->searchRadius2[s] = result.searchRadius2;
-            out->exactRadius[s] = result.exact ? 1 : 0;
-            if (result.bound) {
-                out->bound[s] = 1;
-                out->nearestDistance2[s] = result.nearestDistance2;
-                for (std::size_t e = 0; e < candidates.count; ++e) {
-                    if (wide)
-                        out->guides32.push_back(candidates.guide[e]);
-                    else
-                        out->guides16.push_back(uint16_t(candidates.guide[e]));
-                    out->weights.push_back(result.weights[e]);
-                }
-            }
+            if (reuse.rootKept(r))
+                copyRoot(*reuse.previous->chunks[chunk], s, *out, s);
+            else
+                bindRoot(binder, positions[r], candidates, *out, s);
             const Vec3f& p = positions[r];
             if (!out->hasRoots) {
                 out->boxMin = out->boxMax = p;
@@ -299,14 +428,17 @@ std::shared_ptr<const Binding> buildBinding(const BindingInputs& inputs) {
     const PointIndex index(inputs.guideRoots);
     binding->guideReach = guideReach(inputs.guideRoots, index, inputs.settings);
     const std::vector<PartHit> guideHits = guidePartHits(inputs.guideRoots, inputs.settings.parts);
+    const Reuse reuse = findReuse(inputs, binding->guideReach);
     const auto& states = *inputs.rootStates;
     const CandidateGrid grid(
         inputs.guideRoots, index, *inputs.rootPositions,
-        [&](std::size_t r) { return states[r] != 0; }, inputs.settings.candidates + 1);
+        [&](std::size_t r) { return states[r] != 0 && !reuse.rootKept(r); },
+        inputs.settings.candidates + 1);
     const RootBinder binder(inputs.settings, index, grid, binding->guideReach, guideHits);
     const bool wide = inputs.guideRoots.size() > 65535;
-    parallelFor(0, binding->chunks.size(),
-                [&](std::size_t c) { binding->chunks[c] = bindChunk(inputs, binder, c, wide); });
+    parallelFor(0, binding->chunks.size(), [&](std::size_t c) {
+        binding->chunks[c] = bindChunk(inputs, binder, reuse, c, wide);
+    });
     return binding;
 }
 

@@ -169,6 +169,61 @@ TEST(buildBinding, LeavesRootsWithoutPointsUnboundAndOutOfTheBox) {
     EXPECT_EQ(chunk.boxMax.y, 1.0f);
 }
 
+// Roots on a grid in row order, so each chunk of 256 covers a narrow band.
+std::vector<Vec3f> rootRows(std::size_t columns, std::size_t rows) {
+    std::vector<Vec3f> roots;
+    for (std::size_t y = 0; y < rows; ++y)
+        for (std::size_t x = 0; x < columns; ++x)
+            roots.push_back({-10.0f + 20.0f * float(x) / float(columns),
+                             -10.0f + 20.0f * float(y) / float(rows), 0.0f});
+    return roots;
+}
+
+std::size_t sharedChunks(const Binding& a, const Binding& b) {
+    std::size_t shared = 0;
+    for (std::size_t c = 0; c < a.chunks.size(); ++c)
+        shared += a.chunks[c] == b.chunks[c] ? 1 : 0;
+    return shared;
+}
+
+TEST(buildBinding, APartialRebindEqualsAFreshBindAndSharesTheFarChunks) {
+    BindingInputs inputs = inputsFor(rootRows(400, 250), randomPoints(2000, 5), 3);
+    const auto before = buildBinding(inputs);
+
+    BindingInputs moved = inputs;
+    moved.guideRoots[17].x += 0.3f;
+    moved.guideRoots[17].y -= 0.2f;
+    moved.previous = before;
+    const auto rebound = buildBinding(moved);
+    moved.previous.reset();
+    const auto fresh = buildBinding(moved);
+    expectSameChunks(*rebound, *fresh);
+    const std::size_t shared = sharedChunks(*rebound, *before);
+    EXPECT_GT(shared, rebound->chunks.size() / 2) << "far chunks are taken over";
+    EXPECT_LT(shared, rebound->chunks.size()) << "near chunks are bound again";
+    EXPECT_EQ(sharedChunks(*fresh, *before), 0u);
+
+    BindingInputs same = inputs;
+    same.previous = before;
+    EXPECT_EQ(sharedChunks(*buildBinding(same), *before), before->chunks.size())
+        << "nothing changed";
+
+    BindingInputs most = inputs;
+    for (std::size_t g = 0; g < 1001; ++g)
+        most.guideRoots[g].z += 0.01f;
+    most.previous = before;
+    const auto wholesale = buildBinding(most);
+    EXPECT_EQ(sharedChunks(*wholesale, *before), 0u) << "over half moved: nothing kept";
+    most.previous.reset();
+    expectSameChunks(*wholesale, *buildBinding(most));
+
+    BindingInputs otherKey = moved;
+    otherKey.key = 1;
+    otherKey.previous = before;
+    EXPECT_EQ(sharedChunks(*buildBinding(otherKey), *before), 0u)
+        << "a binding of other roots or settings is not reused";
+}
+
 TEST(buildBinding, StoresWideGuideIndicesPastSixtyFiveThousandGuides) {
     std::vector<Vec3f> guides(65536);
     for (std::size_t i = 0; i < guides.size(); ++i)

@@ -1,5 +1,7 @@
 #include "strands/HairColor.h"
 
+#include "strands/HairLook.h"
+
 #include <cmath>
 
 namespace velloran {
@@ -154,6 +156,10 @@ float azimuthalRoughnessScale(float roughness) {
 HairShading hairShadingParams(float specular, float roughness, float tilt) {
     const float weight = specular / 0.3f;
     return {weight > 1.0f ? 1.0f : weight, 0.1f + 0.4f * roughness, 0.2f, 1.55f, tilt};
+}
+
+HairShading hairShadingFromLook(const HairLook& look) {
+    return hairShadingParams(look.specular, look.roughness, look.tilt);
 }
 
 std::array<float, 4> hairLobeWeights(float roughness) {

@@ -6,6 +6,8 @@
 
 namespace velloran {
 
+struct HairLook;
+
 // The shading parameters of a hair; the default is what the default look gives.
 struct HairShading {
     float specularWeight = 1.0f;
@@ -47,6 +49,8 @@ float longitudinalRoughness(float roughness);
 float azimuthalRoughnessScale(float roughness);
 // The shading parameters of a look's specular, roughness and tilt.
 HairShading hairShadingParams(float specular, float roughness, float tilt);
+// hairShadingParams of the look's specular, roughness and tilt.
+HairShading hairShadingFromLook(const HairLook& look);
 // {1, 0.25, wet-to-dry ratio of the longitudinal roughness, 0}: the renderer's lobe parameter.
 std::array<float, 4> hairLobeWeights(float roughness);
 // (darkening exponent, highlight gain, roughness factor) of wetness clamped to [0, 1].

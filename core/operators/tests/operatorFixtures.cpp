@@ -138,7 +138,12 @@ bool samePoints(const StrandSet& a, const StrandSet& b, uint64_t i) {
 }
 
 void expectParamSpecs(const std::string& type, const std::vector<SpecRow>& rows) {
-    const std::vector<ParamSpec> specs = makeOperator(type)->paramSpecs();
+    expectParamSpecs(*makeOperator(type), rows);
+}
+
+void expectParamSpecs(const Operator& op, const std::vector<SpecRow>& rows) {
+    const std::string type = op.typeName();
+    const std::vector<ParamSpec> specs = op.paramSpecs();
     ASSERT_EQ(specs.size(), rows.size()) << type;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const ParamSpec& spec = specs[k];

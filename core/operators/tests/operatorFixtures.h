@@ -126,6 +126,8 @@ struct SpecRow {
 
 // Checks the registered type's own specifications against the rows, field by field, in order.
 void expectParamSpecs(const std::string& type, const std::vector<SpecRow>& rows);
+// The same for an operator not (yet) in the registry.
+void expectParamSpecs(const Operator& op, const std::vector<SpecRow>& rows);
 
 // Sets the process's thread count for the scope, then goes back to the default pool.
 class ThreadCountScope {

@@ -1,5 +1,7 @@
 #include "strands/HairColor.h"
 
+#include "strands/HairLook.h"
+
 #include "vec3Expect.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +159,15 @@ TEST(HairColor, ShadingParameters) {
     expectShading(hairShadingParams(0.6f, 0, -2), {1, 0.1f, 0.2f, 1.55f, -2});
     expectShading(hairShadingParams(0.15f, 1, 0), {0.5f, 0.5f, 0.2f, 1.55f, 0});
     expectShading(wetHairShading({0.8f, 0.4f, 0.2f, 1.55f, 3}, 1), {1.0f, 0.2f, 0.2f, 1.55f, 3});
+
+    // The default look is the default shading; a look passes its own three values on.
+    expectShading(hairShadingFromLook(HairLook{}), HairShading{});
+    HairLook look;
+    look.specular = 0.15f;
+    look.roughness = 1;
+    look.tilt = -4;
+    look.specularRandom = 0.9f;
+    expectShading(hairShadingFromLook(look), {0.5f, 0.5f, 0.2f, 1.55f, -4});
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+#include "guides/Correctives.h"
+
+#include "guides/GuideHierarchy.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace velloran {
+
+float smoothstep01(double x) {
+    float t = static_cast<float>(x);
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+namespace {
+
+float curveWeightAt(const std::vector<CorrectiveWeightKey>& keys, double seconds) {
+    if (seconds <= keys.front().time)
+        return keys.front().weight;
+    if (seconds >= keys.back().time)
+        return keys.back().weight;
+    const auto next =
+        std::upper_bound(keys.begin(), keys.end(), seconds,
+                         [](double t, const CorrectiveWeightKey& key) { return t < key.time; });
+    const CorrectiveWeightKey& before = *(next - 1);
+    const double span = next->time - before.time;
+    const float f = span > 0.0 ? static_cast<float>((seconds - before.time) / span) : 1.0f;
+    return before.weight + (next->weight - before.weight) * f;
+}
+
+} // namespace
+
+float CorrectiveLayer::weightAt(double seconds) const {
+    if (!enabled)
+        return 0.0f;
+    if (!weightCurve.empty())
+        return curveWeightAt(weightCurve, seconds);
+    double distance = 0.0;
+    double fade = 0.0;
+    if (seconds < time && !holdBefore) {
+        distance = time - seconds;
+        fade = fadeIn;
+    } else if (seconds > time && !holdAfter) {
+        distance = seconds - time;
+        fade = fadeOut;
+    } else {
+        return weight;
+    }
+    if (fade > 0.0)
+        return smoothstep01(1.0 - distance / fade) * weight;
+    return distance < 1e-6 ? weight : 0.0f;
+}
+
+const CorrectiveLayer* Correctives::find(const std::string& name) const {
+    const auto found =
+        std::find_if(layers.begin(), layers.end(),
+                     [&](const CorrectiveLayer& layer) { return layer.name == name; });
+    return found == layers.end() ? nullptr : &*found;
+}
+
+CorrectiveLayer* Correctives::find(const std::string& name) {
+    return const_cast<CorrectiveLayer*>(std::as_const(*this).find(name));
+}
+
+bool Correctives::empty() const {
+    return std::all_of(layers.begin(), layers.end(),
+                       [](const CorrectiveLayer& layer) { return layer.offsets.empty(); });
+}
+
+namespace {
+
+struct WeightedLayer {
+    const CorrectiveLayer* layer;
+    float weight;
+};
+
+// The guides some weighted layer corrects, by group level and id.
+std::map<int, std::vector<uint64_t>> guidesByLevel(const GuideHierarchy& guides,
+                                                   const std::vector<WeightedLayer>& weighted) {
+    std::map<int, std::vector<uint64_t>> levels;
+    std::unordered_set<uint64_t> seen;
+    for (const WeightedLayer& w : weighted)
+        for (const auto& [id, offsets] : w.layer->offsets) {
+            const HierarchyGuide* guide = guides.guide(id);
+            if (guide != nullptr && seen.insert(id).second)
+                levels[guides.groupLevel(guide->group)].push_back(id);
+        }
+    for (auto& [level, ids] : levels)
+        std::sort(ids.begin(), ids.end());
+    return levels;
+}
+
+} // namespace
+
+void Correctives::blendAt(GuideHierarchy& guides, double seconds, const ScalpMesh* scalp,
+                          const std::unordered_set<uint64_t>* skip) const {
+    std::vector<WeightedLayer> weighted;
+    for (const CorrectiveLayer& layer : layers)
+        if (const float w = layer.weightAt(seconds); w > 0.0f)
+            weighted.push_back({&layer, w});
+    const float scale = guides.widthScale();
+    for (const auto& [level, ids] : guidesByLevel(guides, weighted)) {
+        std::vector<uint64_t> changed;
+        for (const uint64_t id : ids) {
+            if (skip != nullptr && skip->count(id) != 0)
+                continue;
+            const HierarchyGuide& guide = *guides.guide(id);
+            if (guide.points.size() < 2)
+                continue;
+            const std::vector<StrandFrame> frames = guide.frames();
+            std::vector<Vec3f> points = guide.points;
+            bool contributed = false;
+            for (const WeightedLayer& w : weighted) {
+                const auto entry = w.layer->offsets.find(id);
+                if (entry == w.layer->offsets.end())
+                    continue;
+                contributed = true;
+                const std::size_t count = std::min(entry->second.size(), points.size());
+                for (std::size_t i = 0; i < count; ++i) {
+                    const Vec3f& o = entry->second[i];
+                    const StrandFrame& f = frames[i];
+                    points[i] +=
+                        (f.normal * o.x + f.binormal * o.y + f.tangent * o.z) * (w.weight * scale);
+                }
+            }
+            if (contributed) {
+                guides.reshapeGuide(id, std::move(points));
+                changed.push_back(id);
+            }
+        }
+        if (!changed.empty())
+            guides.refreshDescendants(scalp, changed);
+    }
+}
+
+void applySlotWeights(std::vector<CorrectiveLayer>& layers,
+                      const std::function<float(int32_t)>& slotWeight) {
+    for (CorrectiveLayer& layer : layers) {
+        if (layer.slot < 0)
+            continue;
+        layer.weight = slotWeight(layer.slot);
+        layer.holdBefore = true;
+        layer.holdAfter = true;
+        layer.weightCurve.clear();
+    }
+}
+
+} // namespace velloran

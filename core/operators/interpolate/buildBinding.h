@@ -1,0 +1,34 @@
+#pragma once
+
+#include "operators/interpolate/InterpolateBindSettings.h"
+#include "strands/Vec3f.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velloran {
+
+struct Binding;
+
+// What a binding is made from: the strand roots (position and state: 0 no points, 1 outside the
+// preview subset, 2 active) and the usable guides' rest-pose roots.
+struct BindingInputs {
+    std::shared_ptr<const std::vector<Vec3f>> rootPositions;
+    std::shared_ptr<const std::vector<uint8_t>> rootStates;
+    std::vector<Vec3f> guideRoots;
+    InterpolateBindSettings settings;
+    uint64_t key = 0;
+    // A binding made with the same key (same roots and settings) for other guide roots, or null.
+    std::shared_ptr<const Binding> previous;
+};
+
+// Binds every root with points to its nearest guides by straight distance, within the parts:
+// up to `candidates` guides each, weighed by each guide's reach and faded toward the nearest
+// guides at the edge of every reach, in chunks of 256 roots bound in parallel. With a previous
+// binding of as many guides, of which at most half moved or changed reach, the chunks and roots
+// no change can reach are taken over (chunks shared) instead of bound again. The result does not
+// depend on the thread count and equals a fresh binding bit for bit.
+std::shared_ptr<const Binding> buildBinding(const BindingInputs& inputs);
+
+} // namespace velloran

@@ -235,6 +235,9 @@ public:
     void refreshDescendants(const ScalpMesh* scalp, const std::vector<uint64_t>& ids);
     // Re-derives the listed guides and their descendants.
     void refreshGuideTrees(const ScalpMesh* scalp, const std::vector<uint64_t>& ids);
+    // Gives every guide of `moved` with 2 or more points whose id the hierarchy holds those
+    // points (reshapeGuide), then re-derives exactly those guides on the scalp (may be null).
+    void followScalp(const GuideSet& moved, const ScalpMesh* scalp);
     // Re-derives the guides at these positions, which are ordered by level. Runs of 64 or more
     // same-level guides without a parent among them run in parallel.
     void refreshInOrder(const std::vector<std::size_t>& positions, const ScalpMesh* scalp);

@@ -77,20 +77,7 @@ bool LengthOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     else
         out->points.mutate(out->arrayMutex);
     const LengthPass pass{*input, *out, keep, fraction, trim};
-    if (rewrite) {
-        const std::vector<uint32_t>& changed = rewrite->strands->strands;
-        parallelFor(
-            0, changed.size(),
-            [&](std::size_t k) {
-                copyStrandPoints(*out, *input, changed[k]);
-                pass.apply(changed[k]);
-            },
-            128);
-        *outputChanges = *rewrite->changes;
-    } else {
-        parallelFor(
-            0, input->strandCount(), [&](std::size_t i) { pass.apply(i); }, 256);
-    }
+    reshapeStrands(rewrite, *out, *input, outputChanges, [&](std::size_t i) { pass.apply(i); });
     output = strandsValue(std::move(out));
     return true;
 }

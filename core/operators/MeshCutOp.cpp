@@ -56,22 +56,12 @@ bool MeshCutOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     auto out = std::make_shared<StrandSet>(*input);
     if (rewrite) {
         takeOrCopyPoints(*out, rewrite->previous, *record);
-        const std::vector<uint32_t>& changed = rewrite->strands->strands;
-        parallelFor(
-            0, changed.size(),
-            [&](std::size_t k) {
-                copyStrandPoints(*out, *input, changed[k]);
-                cutStrandAtMesh(*out, changed[k], *mesh, inside, offset);
-            },
-            128);
-        *outputChanges = *rewrite->changes;
     } else {
         out->invalidateCaches();
         out->copyPointsFrom(*input);
-        parallelFor(
-            0, out->strandCount(),
-            [&](std::size_t i) { cutStrandAtMesh(*out, i, *mesh, inside, offset); }, 256);
     }
+    reshapeStrands(rewrite, *out, *input, outputChanges,
+                   [&](std::size_t i) { cutStrandAtMesh(*out, i, *mesh, inside, offset); });
     output = strandsValue(std::move(out));
     return true;
 }

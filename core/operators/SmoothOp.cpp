@@ -79,20 +79,7 @@ bool SmoothOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
         out->copyPointsFrom(*input);
     const ProfileTable profileTable(profile, *out);
     const SmoothPass pass{*out, strength, profileTable, scale, samples};
-    if (rewrite) {
-        const std::vector<uint32_t>& changed = rewrite->strands->strands;
-        parallelFor(
-            0, changed.size(),
-            [&](std::size_t k) {
-                copyStrandPoints(*out, *input, changed[k]);
-                pass.smooth(changed[k]);
-            },
-            128);
-        *outputChanges = *rewrite->changes;
-    } else {
-        parallelFor(
-            0, input->strandCount(), [&](std::size_t i) { pass.smooth(i); }, 256);
-    }
+    reshapeStrands(rewrite, *out, *input, outputChanges, [&](std::size_t i) { pass.smooth(i); });
     output = strandsValue(std::move(out));
     return true;
 }

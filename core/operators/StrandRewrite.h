@@ -2,13 +2,17 @@
 
 #include "graph/PortValue.h"
 #include "graph/StrandChanges.h"
+#include "operators/copyStrandPoints.h"
+#include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velloran {
 
-class StrandSet;
 struct IncrementalInput;
 
 // Where an incremental run that redoes the changed strands of its first input in place starts
@@ -31,5 +35,26 @@ struct StrandRewrite {
 // record, the list names a strand past the input's end, or the previous output does not match
 // the input (matchingStrands).
 std::optional<StrandRewrite> strandRewrite(const IncrementalInput& record, const StrandSet& input);
+
+// Runs reshape(i) on every strand of `out` for a full run, or, for a rewrite, on each changed
+// strand once its input points are back in `out`, and hands on the input's change record
+// (outputChanges may be null for a full run).
+template <class Reshape>
+void reshapeStrands(const std::optional<StrandRewrite>& rewrite, StrandSet& out,
+                    const StrandSet& input, StrandChanges* outputChanges, const Reshape& reshape) {
+    if (!rewrite) {
+        parallelFor(0, input.strandCount(), reshape, 256);
+        return;
+    }
+    const std::vector<uint32_t>& changed = rewrite->strands->strands;
+    parallelFor(
+        0, changed.size(),
+        [&](std::size_t k) {
+            copyStrandPoints(out, input, changed[k]);
+            reshape(std::size_t{changed[k]});
+        },
+        128);
+    *outputChanges = *rewrite->changes;
+}
 
 } // namespace velloran

@@ -10,6 +10,7 @@
 #include "strands/parallelFor.h"
 
 #include <algorithm>
+#include <array>
 
 namespace velloran {
 
@@ -24,8 +25,8 @@ struct AlembicMeshReader::State {
 
 namespace {
 
-// Points blended or transformed per block; below it a loop is not worth a task.
-constexpr std::size_t pointGrain = 16384;
+// Points blended or transformed per task; below it a loop is not worth one.
+constexpr std::size_t pointGrain = 4096;
 
 // Depth first in pre-order; a name is compared with own names at every depth. Below an object
 // whose name matched, any polygon mesh is taken. On success `chain` holds the xforms above the
@@ -49,21 +50,47 @@ bool findPolyMesh(const abc::Object& object, const std::string& name, bool anyMe
     return false;
 }
 
-void blendPoints(std::vector<Vec3f>& points, const std::vector<Vec3f>& next, float a) {
+// transformPoint's arithmetic (same operations in the same order), written lane-wise so that the
+// compiler computes x, y, z and w together, and without the division when the matrix keeps w at
+// 1 (x / 1 is x): a call and a division per point were most of a frame's time.
+template <bool affine>
+void transformPoints(std::vector<Vec3f>& points, const abc::M44d& world) {
+    const std::array<double, 16> m = world.m;
     parallelFor(
         0, points.size(),
         [&](std::size_t i) {
-            const Vec3f& p0 = points[i];
-            const Vec3f& p1 = next[i];
-            points[i] = {(1.0f - a) * p0.x + a * p1.x, (1.0f - a) * p0.y + a * p1.y,
-                         (1.0f - a) * p0.z + a * p1.z};
+            const double x = points[i].x;
+            const double y = points[i].y;
+            const double z = points[i].z;
+            double r[4];
+            for (int j = 0; j < 4; ++j)
+                r[j] = x * m[j] + y * m[4 + j] + z * m[8 + j] + m[12 + j];
+            if constexpr (affine)
+                points[i] = {static_cast<float>(r[0]), static_cast<float>(r[1]),
+                             static_cast<float>(r[2])};
+            else
+                points[i] = {static_cast<float>(r[0] / r[3]), static_cast<float>(r[1] / r[3]),
+                             static_cast<float>(r[2] / r[3])};
         },
         pointGrain);
 }
 
 void transformPoints(std::vector<Vec3f>& points, const abc::M44d& world) {
+    if (world.m[3] == 0.0 && world.m[7] == 0.0 && world.m[11] == 0.0 && world.m[15] == 1.0)
+        transformPoints<true>(points, world);
+    else
+        transformPoints<false>(points, world);
+}
+
+void blendPoints(std::vector<Vec3f>& points, const std::vector<Vec3f>& next, float a) {
     parallelFor(
-        0, points.size(), [&](std::size_t i) { points[i] = abc::transformPoint(world, points[i]); },
+        0, points.size(),
+        [&](std::size_t i) {
+            const Vec3f& p = points[i];
+            const Vec3f& q = next[i];
+            points[i] = {(1.0f - a) * p.x + a * q.x, (1.0f - a) * p.y + a * q.y,
+                         (1.0f - a) * p.z + a * q.z};
+        },
         pointGrain);
 }
 
@@ -103,13 +130,11 @@ std::vector<Vec3f> AlembicMeshReader::pointsAt(double time) const {
             bracketSamples(s.mesh.timeSampling(), s.mesh.sampleCount(), time);
         std::vector<Vec3f> points =
             s.mesh.positions().read<Vec3f>(abc::SampleSelector::atIndex(bracket.index0));
-        if (bracket.index1 != bracket.index0 && bracket.alpha > 0.0) {
-            const std::vector<Vec3f> next =
-                s.mesh.positions().read<Vec3f>(abc::SampleSelector::atIndex(bracket.index1));
-            // A later sample with another point count is not blended.
-            if (next.size() == points.size())
-                blendPoints(points, next, static_cast<float>(bracket.alpha));
-        }
+        std::vector<Vec3f> next;
+        if (bracket.index1 != bracket.index0 && bracket.alpha > 0.0)
+            next = s.mesh.positions().read<Vec3f>(abc::SampleSelector::atIndex(bracket.index1));
+        // A later sample with another point count is not blended.
+        const bool blend = !next.empty() && next.size() == points.size();
         abc::M44d world;
         bool allIdentity = true;
         for (const abc::XformReader& xform : s.xformChain) {
@@ -118,6 +143,8 @@ std::vector<Vec3f> AlembicMeshReader::pointsAt(double time) const {
             world = inherits ? local * world : local;
             allIdentity = allIdentity && local.isIdentity();
         }
+        if (blend)
+            blendPoints(points, next, static_cast<float>(bracket.alpha));
         if (!allIdentity)
             transformPoints(points, world);
         return points;

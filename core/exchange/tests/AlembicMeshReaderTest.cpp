@@ -264,6 +264,20 @@ TEST(AlembicMeshReaderTest, XformChainRules) {
     }
 }
 
+TEST(AlembicMeshReaderTest, ProjectiveMatricesDivideByW) {
+    abc::XformOp matrix;
+    matrix.type = abc::XformOpType::Matrix;
+    matrix.channels = {2, 0, 0, 0.5, 0, 1, 0, 0, 0, 0, 1, 0.25, 3, 0, 0, 1};
+    const std::string path = scratchPath("projective.abc");
+    writeQuadUnder(path, {{xformOf({matrix})}}, {quadAt(1)});
+    const std::vector<Vec3f> points = AlembicMeshReader(path, "").pointsAt(0.0);
+    ASSERT_EQ(points.size(), 4u);
+    const abc::M44d world = xformOf({matrix}).matrix();
+    for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_EQ(points[i], abc::transformPoint(world, quadAt(1)[i])) << i;
+    EXPECT_EQ(points[1], (Vec3f{5.0f / 1.75f, 0, 1 / 1.75f}));
+}
+
 // A one-sample mesh built byte by byte, for topology and UVs the writers refuse.
 struct HandMadeMesh {
     std::vector<Vec3f> points;

@@ -7,6 +7,7 @@
 #include "mesh/ScalpMesh.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace velloran::app {
@@ -132,6 +133,40 @@ struct ObjReader {
             data.material = detail::skipBlanks(rest);
     }
 
+    // One quick pass counting statements by their first bytes, so that the large arrays are
+    // allocated once: growing them copied and faulted in every element again, a third of the
+    // time on a million triangles.
+    void reserveFor(std::string_view text) {
+        std::size_t v = 0;
+        std::size_t vt = 0;
+        std::size_t vn = 0;
+        std::size_t f = 0;
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (end - p >= 2) {
+            if (p[0] == 'v') {
+                v += detail::isBlank(p[1]);
+                vt += p[1] == 't';
+                vn += p[1] == 'n';
+            } else if (p[0] == 'f') {
+                f += detail::isBlank(p[1]);
+            }
+            const void* lineEnd = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (lineEnd == nullptr)
+                break;
+            p = static_cast<const char*>(lineEnd) + 1;
+        }
+        positions.reserve(v);
+        texcoords.reserve(vt);
+        normals.reserve(vn);
+        triangles.reserve(f);
+        polygons.reserve(f);
+        if (vt > 0)
+            cornerUvs.reserve(3 * f);
+        if (vn > 0)
+            cornerNormals.reserve(3 * f);
+    }
+
     ObjData finish() {
         if (positions.empty() || triangles.empty())
             throw MeshFileError(std::string(source) + ": no faces");
@@ -151,6 +186,7 @@ struct ObjReader {
 ObjData parseObj(std::string_view text, std::string_view source) {
     ObjReader reader;
     reader.source = source;
+    reader.reserveFor(text);
     detail::TextLines lines(text);
     std::string_view line;
     while (lines.next(line))

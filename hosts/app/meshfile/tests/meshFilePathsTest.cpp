@@ -13,6 +13,7 @@ TEST(meshFilePathsTest, ExtensionsFoldersAndNames) {
         const char* name;
     } cases[] = {
         {"mesh.OBJ", "obj", "", "mesh.OBJ"},
+        {"C:/props/chair.obj", "obj", "C:/props/", "chair.obj"},
         {"C:\\props\\chair.Abc", "abc", "C:\\props\\", "chair.Abc"},
         {"old.scans/head", "", "old.scans/", "head"},
         {"a/b.tar.gz", "gz", "a/", "b.tar.gz"},

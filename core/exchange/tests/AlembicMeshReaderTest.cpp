@@ -7,6 +7,7 @@
 #include "exchange/alembic/XformSample.h"
 #include "exchange/alembic/XformWriter.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,41 @@ TEST(AlembicMeshReaderTest, ProjectiveMatricesDivideByW) {
     for (std::size_t i = 0; i < points.size(); ++i)
         EXPECT_EQ(points[i], abc::transformPoint(world, quadAt(1)[i])) << i;
     EXPECT_EQ(points[1], (Vec3f{5.0f / 1.75f, 0, 1 / 1.75f}));
+}
+
+TEST(ConcurrentAlembicMeshReader, PointsDoNotDependOnTheThreadCount) {
+    // Enough points for several blocks, blended between samples and under a turning xform;
+    // compared with the point-by-point arithmetic.
+    std::vector<std::vector<Vec3f>> frames(2, std::vector<Vec3f>(20000));
+    for (std::size_t i = 0; i < frames[0].size(); ++i) {
+        frames[0][i] = {static_cast<float>(i) * 0.001f, 1.0f / static_cast<float>(i + 1), 0.5f};
+        frames[1][i] = {frames[0][i].x, frames[0][i].y, static_cast<float>(i % 7)};
+    }
+    abc::XformOp turn;
+    turn.type = abc::XformOpType::RotateY;
+    turn.channels[0] = 30;
+    const std::vector<abc::XformSample> xform{xformOf({turn, translate(1, 2, 3)}),
+                                              xformOf({turn, translate(2, 2, 3)})};
+    const std::string path = scratchPath("many.abc");
+    writeQuadUnder(path, {xform}, frames);
+    const abc::M44d m0 = xform[0].matrix();
+    const abc::M44d m1 = xform[1].matrix();
+    abc::M44d world;
+    for (std::size_t i = 0; i < 16; ++i)
+        world.m[i] = 0.5 * m0.m[i] + 0.5 * m1.m[i];
+    std::vector<Vec3f> serial(frames[0].size());
+    for (std::size_t i = 0; i < serial.size(); ++i) {
+        const Vec3f& p = frames[0][i];
+        const Vec3f& q = frames[1][i];
+        serial[i] = abc::transformPoint(
+            world, {0.5f * p.x + 0.5f * q.x, 0.5f * p.y + 0.5f * q.y, 0.5f * p.z + 0.5f * q.z});
+    }
+    const AlembicMeshReader reader(path, "");
+    for (const std::size_t threads : {1, 8}) {
+        setThreadCount(threads);
+        EXPECT_EQ(reader.pointsAt(0.25), serial) << threads << " threads";
+    }
+    setThreadCount(0);
 }
 
 // A one-sample mesh built byte by byte, for topology and UVs the writers refuse.

@@ -21,6 +21,7 @@
 #include <tiny_obj_loader.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -41,6 +42,18 @@ constexpr std::size_t kFrames = 100;
 std::string benchPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() / ("velloran_exchange_mesh_bench_" + name))
         .string();
+}
+
+// The generated inputs (about 160 MB) are removed when the program ends.
+void removeInputsAtExit() {
+    static const bool registered = [] {
+        std::atexit([] {
+            std::filesystem::remove(benchPath("grid.obj"));
+            std::filesystem::remove(benchPath("animated.abc"));
+        });
+        return true;
+    }();
+    (void)registered;
 }
 
 void appendNumber(std::string& out, double value) {
@@ -103,6 +116,7 @@ const std::string& objPath() {
             text += '\n';
         }
         const std::string file = benchPath("grid.obj");
+        removeInputsAtExit();
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
         return file;
     }();
@@ -218,6 +232,7 @@ abc::XformOp op(abc::XformOpType type, std::vector<double> channels) {
 const std::string& animatedMeshPath() {
     static const std::string path = [] {
         const std::string file = benchPath("animated.abc");
+        removeInputsAtExit();
         abc::ArchiveWriter writer(file);
         const uint32_t ts = writer.addTimeSampling(abc::TimeSampling::uniform(1.0 / 24, 0.0));
         abc::XformWriter root = writer.top().addXform("root", ts);

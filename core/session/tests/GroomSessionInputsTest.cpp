@@ -47,6 +47,25 @@ TEST(GroomSessionInputs, WithoutExtraScalpsTheGraphSeesTheGroomScalpItself) {
     EXPECT_EQ(result.groomScalp, session.groom().scalp);
 }
 
+TEST(GroomSessionInputs, ExtraScalpsJoinOnceAndFollowTheMainScalpsNewPoints) {
+    GroomData groom = groomOnSquare();
+    groom.scalps = {{"arm", squareScalp(5.0f)}};
+    GroomSession session(std::move(groom));
+    const auto joined = session.evaluateFrame({}).scalp;
+    ASSERT_NE(joined, nullptr);
+    ASSERT_EQ(joined->points().size(), 8u);
+    ASSERT_NE(joined->piece("arm"), nullptr);
+    EXPECT_EQ(session.evaluateFrame({}).scalp, joined) << "nothing changed: the same join";
+
+    session.setScalp(std::make_shared<ScalpMesh>(
+        session.groom().scalp->withPoints({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}})));
+    const auto moved = session.evaluateFrame({}).scalp;
+    ASSERT_NE(moved, joined);
+    EXPECT_TRUE(moved->sameTopology(*joined));
+    EXPECT_EQ(moved->points()[0].z, 1.0f);
+    EXPECT_EQ(moved->points()[4].z, 5.0f);
+}
+
 TEST(GroomSessionInputs, AnAnimatedScalpKeepsItsMapsThroughNewPoints) {
     GroomSession session(groomOnSquare());
     session.setScalpMapsText(

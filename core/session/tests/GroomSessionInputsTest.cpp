@@ -3,6 +3,8 @@
 #include "SessionTestOperators.h"
 #include "graph/GraphInputs.h"
 #include "guides/GuideHierarchy.h"
+#include "guides/GuideSet.h"
+#include "guides/PartLines.h"
 #include "mesh/ScalpMesh.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,35 @@ TEST(GroomSessionInputs, AnotherTopologyThanTheGroomsWarnsEveryEvaluation) {
     EXPECT_EQ(topologyWarnings(session.evaluateFrame({})), 1u) << "every evaluation";
     session.setTopology(0);
     EXPECT_EQ(topologyWarnings(session.evaluateFrame({})), 0u);
+}
+
+TEST(GroomSessionInputs, AScalpNodeAskingForSubdivisionRefinesTheGraphsScalpAndItsInputs) {
+    GroomData groom = groomOnSquare();
+    groom.graph = sessiontest::graphText(
+        R"([{"name":"a","type":"SessionTestStrands"},{"name":"s","type":"Scalp",)"
+        R"("params":{"subdivision":"1"}}])",
+        "[]", "a");
+    auto guides = std::make_shared<GuideSet>();
+    guides->addGuide(1, {{0.25f, 0.25f, 0.5f}, {0.25f, 0.25f, 1.5f}});
+    groom.guides = guides;
+    groom.parts = R"({"parts":[{"name":"p","points":[[0,0.2,0.2],[0,0.5,0.2],[1,0.3,0.3]]}]})";
+    GroomSession session(std::move(groom));
+    const EvaluationResult& result = session.evaluateFrame({});
+    ASSERT_NE(result.scalp, nullptr);
+    EXPECT_EQ(result.scalp->refinedLevel(), 1);
+    EXPECT_EQ(result.groomScalp, session.groom().scalp) << "no maps: the groom scalp itself";
+    EXPECT_GT(result.scalp->triangles().size(), 2u);
+    ASSERT_NE(result.partLines, nullptr);
+    EXPECT_EQ(result.partLines->names.size(), 1u);
+
+    GraphInputs inputs;
+    session.setGraphInputs(inputs);
+    ASSERT_NE(inputs.find("guides"), nullptr);
+    const auto carried = sharedInput<GuideSet>(inputs.find("guides")->value);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_NE(carried, guides) << "attached to the refined scalp";
+    EXPECT_GE(carried->guides[0].root.face, 0);
+    EXPECT_EQ(session.evaluateFrame({}).scalp, result.scalp) << "kept while nothing changes";
 }
 
 TEST(GroomSessionInputs, EmptyPartsAndFlowPublishNoInput) {

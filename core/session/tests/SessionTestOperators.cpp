@@ -84,6 +84,21 @@ public:
     PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override { return {}; }
 };
 
+// Stands in for the groom's Scalp node: the session reads its "input" and "subdivision".
+class ScalpOp final : public Operator {
+public:
+    std::string typeName() const override { return "Scalp"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"scalp", PortType::Mesh}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("input", std::string("scalp")),
+                ParamSpec("subdivision", std::string("matchRender"))};
+    }
+    PortValue evaluate(EvalContext& context, const std::vector<PortValue>&) override {
+        return context.input(params().getString("input", "scalp"));
+    }
+};
+
 template <class Op>
 void add(OperatorRegistry& registry, const std::string& type) {
     registry.add(type, OperatorInfo{}, [] { return std::make_unique<Op>(); });
@@ -97,6 +112,7 @@ void registerOperators() {
         add<StrandsOp>(registry, "SessionTestStrands");
         add<OffsetOp>(registry, "SessionTestOffset");
         add<FieldOp>(registry, "SessionTestField");
+        add<ScalpOp>(registry, "Scalp");
         return true;
     }();
     (void)registered;

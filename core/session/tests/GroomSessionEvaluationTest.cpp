@@ -196,6 +196,31 @@ TEST(GroomSessionEvaluation, CardsAreEvaluatedOnTheirOwnGraphOnlyWhenAsked) {
     EXPECT_EQ(none.cardStrands, nullptr);
 }
 
+TEST(GroomSessionEvaluation, StrandMeshOutputsAreCappedAndKeptWhileUnchanged) {
+    const std::string text = graphText(
+        R"([{"name":"a","type":"SessionTestStrands","params":{"count":4}},
+            {"name":"m","type":"StrandMesh","params":{"maxStrands":1,"density":0.5}},
+            {"name":"b","type":"SessionTestOffset"}])",
+        R"([{"from":"a","to":"m","input":"strands"},{"from":"m","to":"b","input":"strands"}])",
+        "b");
+    GroomSession session(groomOf(text));
+    EvaluationRequest request;
+    request.wantStrandMeshes = true;
+    const EvaluationResult& first = session.evaluateFrame(request);
+    ASSERT_EQ(first.strandMeshes.size(), 1u);
+    EXPECT_EQ(first.strandMeshes[0].name, "m");
+    ASSERT_NE(first.strandMeshes[0].strands, nullptr);
+    EXPECT_EQ(first.strandMeshes[0].strands->strandCount(), 1u);
+    const uint64_t revision = first.strandMeshesRevision;
+    const auto strands = first.strandMeshes[0].strands;
+    EXPECT_EQ(session.evaluateFrame(request).strandMeshes[0].strands, strands);
+    EXPECT_EQ(session.lastResult().strandMeshesRevision, revision);
+
+    request.wantStrandMeshes = false;
+    EXPECT_TRUE(session.evaluateFrame(request).strandMeshes.empty());
+    EXPECT_EQ(session.lastResult().strandMeshesRevision, revision + 1);
+}
+
 TEST(GroomSessionEvaluation, NodeValuesAndFullDensityStrands) {
     GroomSession session(groomOf(chainText("{}", 1.0)));
     const auto strands = sharedInput<StrandSet>(session.evaluateNodeValue("a", 1.0f, 0.0));

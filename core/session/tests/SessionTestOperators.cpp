@@ -99,6 +99,19 @@ public:
     }
 };
 
+// Stands in for the StrandMesh node: its strands pass through; the session reads its settings.
+class StrandMeshOp final : public Operator {
+public:
+    std::string typeName() const override { return "StrandMesh"; }
+    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Strands}}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("density", 1.0), ParamSpec("maxStrands", 0LL)};
+    }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        return inputs.at(0);
+    }
+};
+
 template <class Op>
 void add(OperatorRegistry& registry, const std::string& type) {
     registry.add(type, OperatorInfo{}, [] { return std::make_unique<Op>(); });
@@ -113,6 +126,7 @@ void registerOperators() {
         add<OffsetOp>(registry, "SessionTestOffset");
         add<FieldOp>(registry, "SessionTestField");
         add<ScalpOp>(registry, "Scalp");
+        add<StrandMeshOp>(registry, "StrandMesh");
         return true;
     }();
     (void)registered;

@@ -14,8 +14,9 @@ namespace sessiontest {
 // "SessionTestStrands" (no input; "count" strands of 2 points along z at x = 0, 1, ...; "nan"
 // puts a NaN in the first one; "fail" "std" throws std::runtime_error "strands failed",
 // "other" throws an int), "SessionTestOffset" (input "strands", moved by "dx" along x; "fail"
-// as above), "SessionTestField" (a Field output) and "Scalp" (the named scalp input, with the
-// "input" and "subdivision" texts the session reads).
+// as above), "SessionTestField" (a Field output), "Scalp" (the named scalp input, with the
+// "input" and "subdivision" texts the session reads) and "StrandMesh" (its strands passed on,
+// with "density" and "maxStrands").
 void registerOperators();
 
 // Runs of SessionTestStrands since the process started.

@@ -1,0 +1,195 @@
+#include "graph/EvalContext.h"
+#include "graph/Operator.h"
+#include "graph/OperatorRegistry.h"
+#include "session/GroomSession.h"
+#include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace velloran {
+namespace {
+
+constexpr uint64_t kPoints = 16;
+constexpr int kNodes = 50;
+constexpr std::size_t kGrain = 4096;
+
+// "count" strands of 16 points each, in a grid, written in parallel.
+class GridStrandsOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionBenchStrands"; }
+    std::vector<Port> inputs() const override { return {}; }
+    std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("count", 1000LL)}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        const auto count = static_cast<uint64_t>(params().getInt("count", 1000));
+        auto strands = std::make_shared<StrandSet>();
+        strands->resetUniform(count, kPoints, StrandSet::keepPointsUninitialised);
+        struct Arrays {
+            uint64_t* ids;
+            Vec3f* points;
+        } arrays{strands->ids.mutate(strands->arrayMutex).data(),
+                 strands->points.mutate(strands->arrayMutex).data()};
+        detail::parallelRange(
+            0, count, kGrain,
+            [](const void* context, std::size_t begin, std::size_t end) {
+                const auto& a = *static_cast<const Arrays*>(context);
+                for (std::size_t i = begin; i < end; ++i) {
+                    a.ids[i] = i;
+                    const auto x = static_cast<float>(i % 1000);
+                    const auto y = static_cast<float>(i / 1000);
+                    for (uint64_t j = 0; j < kPoints; ++j)
+                        a.points[i * kPoints + j] = Vec3f{x, y, static_cast<float>(j)};
+                }
+            },
+            &arrays);
+        return std::shared_ptr<const StrandSet>(std::move(strands));
+    }
+};
+
+// Every point's width scaled by "factor" towards the tip, written in parallel into a new array;
+// the other arrays are shared with the input.
+class TaperOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionBenchTaper"; }
+    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Strands}}; }
+    std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("factor", 1.0)}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        const auto source = sharedInput<StrandSet>(inputs.at(0));
+        if (!source)
+            return {};
+        auto strands = std::make_shared<StrandSet>(*source);
+        struct Arrays {
+            const float* from;
+            float* to;
+            float factor;
+        } arrays{source->widths.get().data(), strands->widths.detach(strands->arrayMutex).data(),
+                 static_cast<float>(params().getNumber("factor", 1.0))};
+        detail::parallelRange(
+            0, source->strandCount(), kGrain,
+            [](const void* context, std::size_t begin, std::size_t end) {
+                const auto& a = *static_cast<const Arrays*>(context);
+                for (std::size_t i = begin * kPoints; i < end * kPoints; ++i) {
+                    const float t = static_cast<float>(i % kPoints) / (kPoints - 1);
+                    a.to[i] = a.from[i] * (1.0f - t * (1.0f - a.factor));
+                }
+            },
+            &arrays);
+        return std::shared_ptr<const StrandSet>(std::move(strands));
+    }
+};
+
+void registerBenchOperators() {
+    static const bool registered = [] {
+        OperatorRegistry& registry = OperatorRegistry::instance();
+        registry.add("SessionBenchStrands", OperatorInfo{},
+                     [] { return std::make_unique<GridStrandsOp>(); });
+        registry.add("SessionBenchTaper", OperatorInfo{},
+                     [] { return std::make_unique<TaperOp>(); });
+        return true;
+    }();
+    (void)registered;
+}
+
+// A generator and 49 tapers in a chain; the last taper's factor is given.
+std::string chainGraph(int64_t strands, double lastFactor) {
+    nlohmann::json nodes = nlohmann::json::array();
+    nlohmann::json connections = nlohmann::json::array();
+    nodes.push_back(
+        {{"name", "n0"}, {"type", "SessionBenchStrands"}, {"params", {{"count", strands}}}});
+    for (int i = 1; i < kNodes; ++i) {
+        const double factor = i + 1 == kNodes ? lastFactor : 0.999;
+        nodes.push_back({{"name", "n" + std::to_string(i)},
+                         {"type", "SessionBenchTaper"},
+                         {"params", {{"factor", factor}}}});
+        connections.push_back({{"from", "n" + std::to_string(i - 1)},
+                               {"to", "n" + std::to_string(i)},
+                               {"input", "strands"}});
+    }
+    return nlohmann::json{{"nodes", nodes},
+                          {"connections", connections},
+                          {"output", "n" + std::to_string(kNodes - 1)}}
+        .dump();
+}
+
+std::unique_ptr<GroomSession> chainSession(int64_t strands) {
+    registerBenchOperators();
+    GroomData groom;
+    groom.graph = chainGraph(strands, 0.5);
+    return std::make_unique<GroomSession>(std::move(groom));
+}
+
+EvaluationRequest boundsRequest() {
+    EvaluationRequest request;
+    request.wantBounds = true;
+    return request;
+}
+
+// Arguments: thread count (0: all), strands.
+void sizes(benchmark::internal::Benchmark* b) {
+    for (const int64_t threads : {1, 0})
+        for (const int64_t strands : {100'000, 1'000'000})
+            b->Args({threads, strands});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+// The first frame of a new session: every node runs, then the bounds.
+void BM_SessionColdFrame(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = chainSession(state.range(1));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(session->evaluateFrame(boundsRequest()).strands);
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+}
+
+// Nothing changed: inputs prepared, published, every key checked, bounds kept.
+void BM_SessionWarmFrame(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    auto session = chainSession(state.range(1));
+    const EvaluationRequest request = boundsRequest();
+    session->evaluateFrame(request);
+    const uint64_t runs = session->liveGraph()->graph.nodeEvaluations;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(session->evaluateFrame(request).serial);
+    if (session->liveGraph()->graph.nodeEvaluations != runs)
+        state.SkipWithError("a node ran again");
+}
+
+// The last node's factor edited: the graph text replaced, only that node runs, new bounds.
+void BM_SessionLastNodeEdit(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    auto session = chainSession(state.range(1));
+    const EvaluationRequest request = boundsRequest();
+    const std::string texts[2] = {chainGraph(state.range(1), 0.25),
+                                  chainGraph(state.range(1), 0.5)};
+    session->evaluateFrame(request);
+    int64_t edits = 0;
+    uint64_t runs = 0;
+    for (auto _ : state) {
+        session->setGraphText(texts[edits % 2]);
+        const uint64_t before = session->liveGraph()->graph.nodeEvaluations;
+        benchmark::DoNotOptimize(session->evaluateFrame(request).serial);
+        runs += session->liveGraph()->graph.nodeEvaluations - before;
+        ++edits;
+    }
+    state.counters["nodesRun"] = static_cast<double>(runs) / static_cast<double>(edits);
+}
+
+BENCHMARK(BM_SessionColdFrame)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_SessionWarmFrame)->Apply(sizes);
+BENCHMARK(BM_SessionLastNodeEdit)->Apply(sizes);
+
+} // namespace
+} // namespace velloran
+
+BENCHMARK_MAIN();

@@ -1,0 +1,458 @@
+#pragma once
+
+#include "fields/ScalpMaps.h"
+#include "file/GroomFile.h"
+#include "graph/GraphDocument.h"
+#include "graph/PathResolver.h"
+#include "graph/PortValue.h"
+#include "guides/Correctives.h"
+#include "guides/FlowSet.h"
+#include "guides/PartSet.h"
+#include "guides/SculptEdits.h"
+#include "session/EvaluationRequest.h"
+#include "session/EvaluationResult.h"
+#include "session/SessionMessage.h"
+#include "strands/HairLook.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velloran {
+
+struct EvalContext;
+struct GraphInputs;
+struct GuideSet;
+struct ScalpHistory;
+class FlowField;
+class FollowCarry;
+class GuideHierarchy;
+class PartLines;
+class ScalpMesh;
+class SessionGraph;
+class StrandSet;
+struct StrandBoxes;
+
+// One open groom between its stored sections and its evaluated strands. Every section is held
+// as the text saved back into the file and as the parsed object the graph reads; the graph is
+// held as a document that is never evaluated and as copies that are. Inputs derived for the
+// current scalp and time are cached under keys of what they were made from, so an evaluation
+// after a camera move or a parameter edit rebuilds nothing it need not.
+//
+// Belongs to one thread and takes no locks; values it hands out are shared pointers to const
+// and stay valid while it replaces its own copies. It points into itself, so it is neither
+// copied nor moved.
+class GroomSession {
+public:
+    // An empty groom: the default graph, nothing else read.
+    GroomSession();
+    // Takes the groom content over. Throws the graph and guide readers' errors as they stand,
+    // and the other section readers' errors as std::runtime_error with their message.
+    explicit GroomSession(GroomData groom);
+    ~GroomSession();
+    GroomSession(const GroomSession&) = delete;
+    GroomSession& operator=(const GroomSession&) = delete;
+
+    // --- Sections ---
+    // A text equal to the stored one changes nothing. A section text that cannot be read
+    // leaves the section empty, keeps the text and records "<section>: <reason>"; only the
+    // graph and card-map texts throw.
+
+    // All or nothing: a text that cannot be read throws and leaves document and graphs.
+    void setGraphText(const std::string& text);
+    void setGuideData(const std::string& text);
+    // The guide-data text is emptied and marked stale.
+    void setHierarchy(std::shared_ptr<GuideHierarchy> hierarchy);
+    void setPartData(const std::string& text);
+    void setFlowData(const std::string& text);
+    // Raises the correctives revision also when the text cannot be read.
+    void setCorrectiveData(const std::string& text);
+    // Edits of unchanged nodes keep their shared objects.
+    void setSculptData(const std::string& text);
+    void setScalpMapsText(const std::string& text);
+    // The text is emptied and marked stale.
+    void setScalpMaps(ScalpMaps maps);
+    void setShotLayer(const std::string& name);
+    // Throws what parseCardMaps throws, after storing the text.
+    void setCardMapsText(const std::string& text);
+    void setControls(std::map<std::string, float> controls);
+    // Entries without a mesh are dropped.
+    void setNamedMeshes(std::map<std::string, std::shared_ptr<ScalpMesh>> meshes);
+    // A null mesh removes the name.
+    void setNamedMesh(const std::string& name, std::shared_ptr<ScalpMesh> mesh);
+    // Ignored once scalp maps were set: the catalogue then follows them.
+    void setMapCatalogue(std::map<std::string, MapCatalogEntry> catalogue);
+    void setGuides(std::shared_ptr<GuideSet> guides);
+    // Entries without a mesh are dropped; a list of the same names and meshes (or meshes of the
+    // same content key) keeps the held one.
+    void setScalps(std::vector<NamedScalp> scalps);
+    // A mesh of the held one's content key keeps the held mesh.
+    void setScalp(std::shared_ptr<ScalpMesh> scalp);
+    void setTopology(uint64_t topology);
+    void setFollowScalp(bool follow);
+    void setScaleReferenceOn(bool on);
+    // Guides of the held ones' content keep the held object.
+    void setCacheGuides(std::shared_ptr<GuideSet> guides);
+    void setScalpHistory(std::shared_ptr<const ScalpHistory> history);
+    void setFrameRate(double framesPerSecond);
+    // An empty function removes the resolver.
+    void setPathResolver(PathResolver resolver);
+    void sharePathResolver(std::shared_ptr<const PathResolver> resolver);
+    // Passed to every evaluated graph; the document keeps its own.
+    void setCaching(bool on);
+
+    // --- Queries ---
+
+    const GroomData& groom() const { return groom_; }
+    // The resolver, or null when none is set.
+    const PathResolver* pathResolver() const;
+    // The section errors that are not empty: guide data, graph note, parts, flow, correctives,
+    // scalp maps, sculpt data.
+    std::vector<std::string> sectionErrors() const;
+    const GraphDocument* document() const { return document_.get(); }
+    const GraphDocument* liveGraph() const { return liveGraph_.get(); }
+    const GraphDocument* cardsGraph() const { return cardsGraph_.get(); }
+    const GraphDocument* previewGraph() const { return previewGraph_.get(); }
+    const SessionGraph* instanceGraph() const { return instanceGraph_.get(); }
+    // As read or given; null without guides or after a failed read.
+    const std::shared_ptr<GuideHierarchy>& hierarchy() const { return hierarchy_; }
+    uint64_t hierarchyRevision() const { return hierarchyRevision_; }
+    const Correctives& correctives() const { return correctives_; }
+    uint64_t correctivesRevision() const { return correctivesRevision_; }
+    const SculptData& sculptEdits() const { return sculptEdits_; }
+    // The shared edits the graph reads under "sculpt:" + node name; null for a node without.
+    std::shared_ptr<const SculptEdits> sculptNode(const std::string& node) const;
+    uint64_t shotRevision() const { return shotRevision_; }
+    const PartSet& parts() const { return parts_; }
+    const FlowSet& flow() const { return flow_; }
+    const ScalpMaps& scalpMaps() const { return scalpMaps_; }
+    const std::map<std::string, std::string>& cardMaps() const { return cardMaps_; }
+    double frameRate() const { return frameRate_; }
+    bool caching() const { return caching_; }
+
+    // --- Inputs on the current scalp and time ---
+
+    // Brings every input up to date: scalp pipeline, guides and history, hierarchy, parts and
+    // flow, following. Throws what the scalp and guide builders throw.
+    void prepareInputs(double time, std::vector<std::string>& warnings,
+                       std::vector<SessionMessage>& messages);
+    // The scalp pipeline alone: join, pieces, maps, subdivision.
+    void refreshInputs(std::vector<std::string>& warnings);
+    // The scalp the graph sees.
+    std::shared_ptr<const ScalpMesh> scalp();
+    // The scalp brushes paint on: joined, carrying the maps, not subdivided.
+    std::shared_ptr<const ScalpMesh> groomScalp();
+    // The hierarchy refreshed on the current scalp.
+    std::shared_ptr<const GuideHierarchy> currentHierarchy();
+    // What the graph's "hierarchy" input holds: with cache guides and correctives.
+    std::shared_ptr<const GuideHierarchy> activeHierarchy();
+    // With the cache guides, without correctives.
+    std::shared_ptr<const GuideHierarchy> strokeHierarchy();
+    // Whether another time can give other strands.
+    bool readsTime() const;
+    void setGraphInputs(GraphInputs& inputs) const;
+    // Slotted corrective layers weigh the slot's weight (1 for a slot not given) at every time.
+    void setSlotWeights(std::map<int, float> weights);
+    void clearSlotWeights();
+    // The scalp reduced to the pieces the Scalp nodes use and subdivided to their level.
+    std::shared_ptr<const ScalpMesh> subdividedScalp(std::shared_ptr<const ScalpMesh> scalp) const;
+
+    // --- Evaluation ---
+
+    // Prepares the inputs, evaluates the output (or the viewed node) and returns the session's
+    // result, whose revisions say what changed. A failing graph never throws: the result has
+    // no strands, its message is a warning and an error message, and lastError holds it.
+    // Input preparation throws.
+    const EvaluationResult& evaluateFrame(const EvaluationRequest& request);
+    const EvaluationResult& lastResult() const { return lastResult_; }
+    // The exception of the last failed evaluation; null after a good one.
+    std::exception_ptr lastError() const { return lastError_; }
+    // One entry per active top-level StrandMesh node upstream of the output.
+    std::vector<StrandMeshSource> evaluateStrandMeshes(double time);
+    // The output strands at full density; null without a live graph.
+    std::shared_ptr<const StrandSet> evaluateStrandsAt(double time);
+    // One node's value (the output's for an empty name) on a throw-away copy. Throws without a
+    // live graph, for an unknown name and what the graph throws.
+    PortValue evaluateNodeValue(const std::string& name, float density, double time);
+    // Warms the preview graph at the stroke density; true when a node was evaluated.
+    bool previewFrame(const EvaluationRequest& request);
+    // The last strands when they may be shown again at this density and time unevaluated.
+    std::shared_ptr<const StrandSet> reusableStrands(float density, double time) const;
+    // The strands carried onto the moving scalp when the session follows it; slot 0 frames,
+    // 1 cards, 2 evaluateStrandsAt, 3 evaluateNodeValue.
+    std::shared_ptr<const StrandSet> followResult(std::shared_ptr<const StrandSet> strands,
+                                                  int slot);
+    // The boxes of the result's strands on the rest scalp, made once per strands.
+    std::shared_ptr<const StrandBoxes> strandBoxesFor(const EvaluationResult& result);
+    bool strokeInProgress() const { return strokeActive_ || editedHierarchy_ != nullptr; }
+    void dropStrandMeshGraphs();
+    void dropPreviewGraph();
+
+    // --- Look ---
+
+    // From the look nodes of the live graph's active walk; the defaults without one.
+    HairLook hairLook() const;
+    // The look, its shading lobes and the look nodes' parameters as compact JSON.
+    std::string hairLookJson() const;
+
+private:
+    // The last strands of a graph: what the serial and change list are measured against.
+    struct ChangeTracking {
+        uint32_t node = 0;
+        uint64_t info = 0;
+        uint64_t serial = 0;
+        std::weak_ptr<const StrandSet> strands;
+    };
+    // The evaluation settings of the last evaluateFrame.
+    struct EvaluationSettings {
+        float density = 1.0f;
+        double time = 0.0;
+        double framesPerSecond = 24.0;
+        bool interactive = false;
+        bool buildCards = false;
+        double pointBudget = 0.0;
+        double scale = 1.0;
+    };
+    // A carry of strands from the rest scalp onto the moving one, kept per caller.
+    struct FollowSlot {
+        std::shared_ptr<const StrandSet> source;
+        std::shared_ptr<const ScalpMesh> restScalp;
+        std::shared_ptr<const ScalpMesh> movingScalp;
+        std::shared_ptr<const StrandSet> followed;
+    };
+    struct StrandMeshCacheEntry {
+        std::shared_ptr<const StrandSet> evaluated;
+        std::shared_ptr<const ScalpMesh> restScalp;
+        std::shared_ptr<const ScalpMesh> movingScalp;
+        int64_t limit = 0;
+        std::shared_ptr<const StrandSet> result;
+    };
+    struct SharedSculptEdits {
+        std::shared_ptr<const SculptEdits> edits;
+        uint64_t hash = 0;
+    };
+
+    // Sections and graphs.
+    void installDocument(std::unique_ptr<GraphDocument> document);
+    std::unique_ptr<GraphDocument> freshGraph(const GraphDocument* adoptFrom) const;
+    void replaceGraph(std::unique_ptr<GraphDocument>& graph, const GraphDocument& document);
+    void rebuildSculptNodes();
+    void readScalpMapsText();
+    void storeScalpMaps(ScalpMaps maps);
+    bool guideTextBlank() const;
+
+    // Scale reference: the groom keeps its own size (factor 1); these are where a rescale
+    // to the scalp joins in.
+    std::unique_ptr<GraphDocument> documentFromText(const std::string& text) const;
+    void checkScale();
+    void touchScaleCheck();
+    void rescaleHierarchy();
+    std::map<std::string, float> scaledControls() const;
+
+    // Following the moving scalp: off, the groom evaluates on the scalp as it stands.
+    void prepareFollow(std::vector<SessionMessage>& messages);
+    // Simulations: none are stepped or published yet.
+    void prepareSimulations(double time, std::vector<SessionMessage>& messages);
+
+    // Inputs.
+    std::shared_ptr<const ScalpMesh> joinedScalp();
+    std::map<std::string, int> subdivisionLevels() const;
+    int maxSubdivisionLevel() const;
+    int subdivisionLevel(const std::shared_ptr<const ScalpMesh>& scalp,
+                         std::shared_ptr<const ScalpMesh>& pieces) const;
+    void refreshGuidesAndHistory();
+    std::shared_ptr<const ScalpHistory> joinedHistory();
+    void updateActiveHierarchy();
+    void carryToScalp();
+
+    // Evaluation.
+    EvalContext evalContext(float density, double time, const GraphInputs& inputs) const;
+    void evaluateGraph(GraphDocument& graph, ChangeTracking& tracking,
+                       const EvaluationRequest& request, const EvalContext& context,
+                       std::vector<SessionMessage>& messages);
+    void updateInstances(std::shared_ptr<const StrandSet>& strands, const EvalContext& context);
+    void trackChanges(GraphDocument& graph, ChangeTracking& tracking, uint32_t node,
+                      const std::shared_ptr<const StrandSet>& out);
+    void updateCards(const EvalContext& context, float density,
+                     std::vector<SessionMessage>& messages);
+    void updateStrandMeshes(const EvaluationRequest& request);
+    std::shared_ptr<const std::vector<Vec3f>> clumpCenters(GraphDocument& graph, uint32_t node,
+                                                           const EvalContext& context) const;
+    void updateShotGuides(GraphDocument* graph, const EvalContext& context);
+    void updateBounds(const EvaluationRequest& request, GraphDocument* graph, bool changed,
+                      const std::shared_ptr<const StrandSet>& previousStrands,
+                      uint64_t previousSerial, std::vector<std::string>& warnings,
+                      std::vector<SessionMessage>& messages);
+
+    // Cached strand boxes.
+    std::shared_ptr<const StrandBoxes> strandBoxes_;
+    std::weak_ptr<const StrandSet> strandBoxesSource_;
+    std::shared_ptr<const ScalpMesh> strandBoxesScalp_;
+
+    // Groom content.
+    GroomData groom_;
+    bool caching_ = true;
+    std::shared_ptr<const PathResolver> resolverFunction_;
+
+    // Graphs.
+    std::unique_ptr<GraphDocument> document_;
+    std::unique_ptr<GraphDocument> liveGraph_;
+    uint64_t liveGeneration_ = 0;
+    uint64_t previewGeneration_ = 0;
+    std::vector<SessionMessage> pendingMessages_;
+    std::unique_ptr<GraphDocument> previewGraph_;
+    bool lastUsedPreviewGraph_ = false;
+    uint64_t lentGeneration_ = 0;
+    uint64_t previewEvaluationBase_ = 0;
+    uint64_t previewIncrementalBase_ = 0;
+    uint64_t retiredEvaluations_ = 0;
+    uint64_t retiredIncrementalEvaluations_ = 0;
+    std::unique_ptr<GraphDocument> cardsGraph_;
+    std::unique_ptr<GraphDocument> fullDensityGraph_;
+    std::map<float, std::unique_ptr<GraphDocument>> strandMeshGraphs_;
+    std::map<std::string, StrandMeshCacheEntry> strandMeshCache_;
+    double strandMeshMs_ = 0.0;
+    std::unique_ptr<SessionGraph> instanceGraph_;
+    bool hasGraphText_ = false;
+    std::string graphNote_;
+
+    // Scale.
+    double scaleFactor_ = 1.0;
+    std::map<std::string, double> controlScales_;
+
+    // Guide hierarchy.
+    bool hierarchySet_ = false;
+    bool hierarchyTextCurrent_ = false;
+    std::shared_ptr<GuideHierarchy> hierarchy_;
+    std::shared_ptr<const GuideHierarchy> scaledHierarchy_;
+    std::shared_ptr<const GuideHierarchy> restedHierarchy_;
+    std::shared_ptr<const GuideHierarchy> restedHierarchySource_;
+    uint64_t restedHierarchyKey_ = 0;
+    std::string guideDataError_;
+    uint64_t hierarchyRevision_ = 0;
+    uint64_t reportedHierarchyRevision_ = 0;
+    uint64_t currentHierarchyRevision_ = 0;
+    uint64_t currentHierarchyScalpKey_ = 0;
+    bool currentHierarchyValid_ = false;
+    std::shared_ptr<const GuideHierarchy> currentHierarchyValue_;
+    std::shared_ptr<const GuideHierarchy> editedHierarchy_;
+    bool editedHierarchyFinal_ = false;
+    std::shared_ptr<const GuideHierarchy> activeHierarchyValue_;
+    std::shared_ptr<const GuideHierarchy> strokeHierarchyValue_;
+    uint64_t activeHierarchyKey_ = 0;
+    uint64_t cacheGuidesHash_ = 0;
+    bool activeHierarchyValid_ = false;
+
+    // Correctives, slot weights, time.
+    Correctives correctives_;
+    std::string correctiveDataError_;
+    uint64_t correctivesRevision_ = 0;
+    bool slotWeightsOn_ = false;
+    std::map<int, float> slotWeights_;
+    double sessionTime_ = 0.0;
+
+    // Sculpt edits.
+    SculptData sculptEdits_;
+    std::string sculptDataError_;
+    std::map<std::string, SharedSculptEdits> sculptNodes_;
+
+    // Shot layer.
+    std::string shotLayer_;
+    uint64_t shotRevision_ = 0;
+    uint64_t shotGuidesRevision_ = 0;
+    std::shared_ptr<const GuideHierarchy> shotGuides_;
+    std::shared_ptr<const GuideSet> shotGuidesSource_;
+    std::shared_ptr<const ScalpMesh> shotGuidesScalp_;
+
+    // Parts and flow.
+    PartSet parts_;
+    std::string partDataError_;
+    std::shared_ptr<const PartLines> partLines_;
+    uint64_t partLinesKey_ = 0;
+    FlowSet flow_;
+    std::string flowDataError_;
+    std::shared_ptr<const FlowField> flowField_;
+    uint64_t flowFieldKey_ = 0;
+    const PartSet* partsInUse_ = &parts_;
+    const FlowSet* flowInUse_ = &flow_;
+    PartSet carriedParts_;
+    uint64_t carriedPartsKey_ = 0;
+    FlowSet carriedFlow_;
+    uint64_t carriedFlowKey_ = 0;
+
+    // Scalp pipeline.
+    std::shared_ptr<const ScalpMesh> joinedScalpValue_;
+    std::shared_ptr<const ScalpMesh> joinedScalpBase_;
+    std::vector<NamedScalp> joinedScalpList_;
+    std::shared_ptr<const ScalpHistory> joinedHistoryValue_;
+    std::shared_ptr<const ScalpHistory> joinedHistorySource_;
+    std::shared_ptr<const ScalpMesh> joinedHistoryScalp_;
+    std::shared_ptr<const ScalpMesh> graphScalp_;
+    std::shared_ptr<const ScalpMesh> groomScalpMesh_;
+    std::shared_ptr<const ScalpMesh> graphScalpSource_;
+    std::shared_ptr<const GuideSet> carriedGuides_;
+    std::shared_ptr<const GuideSet> carriedGuidesSource_;
+    uint64_t carriedGuidesKey_ = 0;
+    std::shared_ptr<const ScalpHistory> carriedHistory_;
+    std::shared_ptr<const ScalpHistory> carriedHistorySource_;
+    std::shared_ptr<const ScalpMesh> carriedHistoryScalp_;
+    uint64_t groomScalpKey_ = 0;
+    std::shared_ptr<const ScalpMesh> groomScalpSource_;
+    uint64_t groomScalpMapsKey_ = 0;
+    std::vector<std::string> mapWarnings_;
+
+    // Scalp maps.
+    bool scalpMapsSet_ = false;
+    std::string scalpMapsText_;
+    bool scalpMapsTextCurrent_ = false;
+    ScalpMaps scalpMaps_;
+    uint64_t scalpMapsHash_ = 0;
+    std::string scalpMapsError_;
+
+    // Painting.
+    std::string paintedMapName_;
+    std::shared_ptr<const std::vector<float>> paintedValues_;
+    int32_t paintedChannels_ = 1;
+    uint64_t paintRevision_ = 0;
+
+    // Strokes.
+    bool strokeActive_ = false;
+    bool evaluatedDuringStroke_ = false;
+
+    // Card maps.
+    std::string cardMapsText_;
+    std::map<std::string, std::string> cardMaps_;
+
+    // Timing and topology.
+    double cardsMs_ = 0.0;
+    uint64_t topologyCheckKey_ = 0;
+    bool topologyDiffers_ = false;
+
+    // Following: the rest-pose inputs published while the strands follow the moving scalp.
+    bool following_ = false;
+    std::shared_ptr<const ScalpMesh> followRestScalp_;
+    std::shared_ptr<const GuideHierarchy> followHierarchy_;
+    std::shared_ptr<const PartLines> restPartLines_;
+    std::shared_ptr<const FlowField> restFlowField_;
+    std::shared_ptr<const GuideSet> restGuides_;
+    std::shared_ptr<const ScalpHistory> restScalpHistory_;
+    std::array<FollowSlot, 4> followSlots_;
+
+    // Simulations.
+    double frameRate_ = 24.0;
+
+    // Last evaluation.
+    EvaluationResult lastResult_;
+    EvaluationSettings lastSettings_;
+    bool boundsStale_ = false;
+    // Live graph, then preview graph.
+    std::array<ChangeTracking, 2> changeTracking_;
+    uint64_t evaluationSerial_ = 0;
+    std::exception_ptr lastError_;
+};
+
+} // namespace velloran

@@ -1,0 +1,214 @@
+#include "session/GroomSession.h"
+
+#include "SessionTestOperators.h"
+#include "graph/GraphError.h"
+#include "guides/GuideHierarchy.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/StrandSet.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace velloran {
+namespace {
+
+using sessiontest::chainText;
+
+GroomData chainGroom() {
+    sessiontest::registerOperators();
+    GroomData groom;
+    groom.graph = chainText();
+    return groom;
+}
+
+std::string constructionFailure(GroomData groom) {
+    try {
+        GroomSession session(std::move(groom));
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no failure";
+}
+
+TEST(GroomSession, ASectionThatCannotBeReadFailsTheConstructionWithItsMessage) {
+    GroomData flow = chainGroom();
+    flow.flow = "{";
+    EXPECT_EQ(constructionFailure(flow).rfind("flow: ", 0), 0u) << constructionFailure(flow);
+    GroomData correctives = chainGroom();
+    correctives.correctives = "[";
+    EXPECT_EQ(constructionFailure(correctives).rfind("correctives: ", 0), 0u)
+        << constructionFailure(correctives);
+    GroomData sculpts = chainGroom();
+    sculpts.sculpts = "[]";
+    EXPECT_EQ(constructionFailure(sculpts).rfind("sculptData: ", 0), 0u)
+        << constructionFailure(sculpts);
+    GroomData graph = chainGroom();
+    graph.graph = "{\"nodes\":[{\"name\":\"a\",\"type\":\"Nope\"}],\"output\":\"a\"}";
+    EXPECT_THROW(GroomSession{graph}, GraphError);
+}
+
+TEST(GroomSession, ABadSectionTextEmptiesTheSectionAndKeepsTextAndError) {
+    GroomSession session(chainGroom());
+    session.setFlowData("{");
+    EXPECT_TRUE(session.flow().empty());
+    EXPECT_EQ(session.groom().flow, "{");
+    ASSERT_EQ(session.sectionErrors().size(), 1u);
+    EXPECT_EQ(session.sectionErrors()[0].rfind("flowData: flow: ", 0), 0u)
+        << session.sectionErrors()[0];
+
+    const uint64_t revision = session.correctivesRevision();
+    session.setCorrectiveData("not json");
+    EXPECT_EQ(session.correctivesRevision(), revision + 1);
+    EXPECT_TRUE(session.correctives().layers.empty());
+    ASSERT_EQ(session.sectionErrors().size(), 2u);
+    EXPECT_EQ(session.sectionErrors()[1].rfind("correctiveData: correctives: ", 0), 0u)
+        << session.sectionErrors()[1];
+
+    session.setPartData("[");
+    EXPECT_EQ(session.sectionErrors()[0].rfind("partData: ", 0), 0u) << "errors in section order";
+    session.setFlowData("");
+    session.setCorrectiveData("");
+    session.setPartData("");
+    EXPECT_TRUE(session.sectionErrors().empty()) << "a good text clears the error";
+}
+
+TEST(GroomSession, TheSameGraphTextKeepsTheDocumentAndABrokenOneChangesNothing) {
+    GroomSession session(chainGroom());
+    const GraphDocument* document = session.document();
+    const GraphDocument* live = session.liveGraph();
+    session.setGraphText(chainText());
+    EXPECT_EQ(session.document(), document);
+    EXPECT_EQ(session.liveGraph(), live);
+
+    EXPECT_THROW(session.setGraphText("{\"nodes\":[{\"name\":\"a\",\"type\":\"Nope\"}]}"),
+                 GraphError);
+    EXPECT_EQ(session.document(), document);
+    EXPECT_EQ(session.liveGraph(), live);
+    EXPECT_EQ(session.groom().graph, chainText());
+
+    session.setGraphText(chainText("{}", 1.0));
+    EXPECT_NE(session.document(), document);
+    EXPECT_EQ(session.groom().graph, chainText("{}", 1.0));
+}
+
+TEST(GroomSession, ANewGraphTextReusesTheResultsOfUnchangedNodes) {
+    GroomSession session(chainGroom());
+    session.evaluateFrame({});
+    const int runs = sessiontest::strandRuns.load();
+    session.setGraphText(chainText("{}", 2.0));
+    const EvaluationResult& result = session.evaluateFrame({});
+    ASSERT_NE(result.strands, nullptr);
+    EXPECT_EQ(result.strands->strandPoints(0)->x, 2.0f);
+    EXPECT_EQ(sessiontest::strandRuns.load(), runs) << "the unchanged source ran again";
+}
+
+TEST(GroomSession, BlankGuideDataGivesNoHierarchyAtOpeningAndTheEmptyOneWhenSet) {
+    GroomData groom = chainGroom();
+    groom.hierarchy = " \t\r\n";
+    GroomSession session(std::move(groom));
+    EXPECT_EQ(session.hierarchy(), nullptr);
+    EXPECT_TRUE(session.sectionErrors().empty());
+
+    session.setGuideData(" ");
+    ASSERT_NE(session.hierarchy(), nullptr);
+    EXPECT_TRUE(session.hierarchy()->guides.empty());
+    EXPECT_TRUE(session.sectionErrors().empty());
+
+    const uint64_t revision = session.hierarchyRevision();
+    session.setGuideData("{");
+    EXPECT_EQ(session.hierarchy(), nullptr);
+    EXPECT_EQ(session.hierarchyRevision(), revision + 1);
+    ASSERT_EQ(session.sectionErrors().size(), 1u);
+    EXPECT_EQ(session.sectionErrors()[0].rfind("guideData: ", 0), 0u);
+
+    auto given = std::make_shared<GuideHierarchy>();
+    session.setHierarchy(given);
+    EXPECT_EQ(session.hierarchy(), given);
+    EXPECT_TRUE(session.groom().hierarchy.empty()) << "the text is stale";
+    EXPECT_TRUE(session.sectionErrors().empty());
+}
+
+TEST(GroomSession, ChangingOneSculptNodeKeepsTheSharedEditsOfTheOthers) {
+    GroomSession session(chainGroom());
+    session.setSculptData(
+        R"({"one":{"guides":{"1":[0.5,0.1,0,1]}},"two":{"guides":{"2":[0.5,0.2,0,1]}}})");
+    ASSERT_EQ(session.sculptEdits().size(), 2u) << "sculpt text not read";
+    const auto one = session.sculptNode("one");
+    const auto two = session.sculptNode("two");
+    ASSERT_NE(one, nullptr);
+    const uint64_t shot = session.shotRevision();
+    session.setSculptData(
+        R"({"one":{"guides":{"1":[0.5,0.1,0,1]}},"two":{"guides":{"2":[0.5,0.3,0,1]}}})");
+    EXPECT_EQ(session.sculptNode("one"), one);
+    EXPECT_NE(session.sculptNode("two"), two);
+    EXPECT_EQ(session.shotRevision(), shot + 1);
+
+    session.setSculptData("[]");
+    EXPECT_TRUE(session.sculptEdits().empty());
+    EXPECT_EQ(session.sculptNode("one"), nullptr);
+    ASSERT_EQ(session.sectionErrors().size(), 1u);
+    EXPECT_EQ(session.sectionErrors()[0].rfind("sculptData: ", 0), 0u);
+}
+
+TEST(GroomSession, AScalpOfTheSameContentKeyKeepsTheHeldMesh) {
+    GroomSession session(chainGroom());
+    const auto held = sessiontest::squareScalp();
+    session.setScalp(held);
+    session.setScalp(sessiontest::squareScalp());
+    EXPECT_EQ(session.groom().scalp, held);
+    const auto moved = sessiontest::squareScalp(1.0f);
+    session.setScalp(moved);
+    EXPECT_EQ(session.groom().scalp, moved);
+}
+
+TEST(GroomSession, ScalpListsAndNamedMeshesDropNullMeshesAndKeepAnEqualList) {
+    GroomSession session(chainGroom());
+    const auto arm = sessiontest::squareScalp();
+    session.setScalps({{"arm", arm}, {"gone", nullptr}});
+    ASSERT_EQ(session.groom().scalps.size(), 1u);
+    session.setScalps({{"arm", sessiontest::squareScalp()}});
+    EXPECT_EQ(session.groom().scalps[0].mesh, arm) << "same names and content keys";
+
+    session.setNamedMeshes({{"body", arm}, {"none", nullptr}});
+    EXPECT_EQ(session.groom().colliders.size(), 1u);
+    session.setNamedMesh("body", nullptr);
+    EXPECT_TRUE(session.groom().colliders.empty());
+}
+
+TEST(GroomSession, ScalpMapsSetTheCatalogueWhichTheHostCanNoLongerReplace) {
+    GroomSession session(chainGroom());
+    session.setMapCatalogue({{"host", MapCatalogEntry{}}});
+    EXPECT_EQ(session.groom().maps.count("host"), 1u);
+    session.setScalpMapsText(R"({"density":{"kind":"texture","texture":"d.png","channels":1}})");
+    EXPECT_EQ(session.groom().maps.count("density"), 1u);
+    session.setMapCatalogue({{"host", MapCatalogEntry{}}});
+    EXPECT_EQ(session.groom().maps.count("host"), 0u);
+
+    session.setScalpMapsText("{");
+    EXPECT_TRUE(session.scalpMaps().empty());
+    EXPECT_TRUE(session.groom().maps.empty());
+    ASSERT_EQ(session.sectionErrors().size(), 1u);
+    EXPECT_EQ(session.sectionErrors()[0].rfind("scalpMaps: ", 0), 0u);
+}
+
+TEST(GroomSession, AnEmptyResolverFunctionRemovesTheResolver) {
+    GroomSession session(chainGroom());
+    session.setPathResolver([](const std::string& path) { return "/x/" + path; });
+    ASSERT_NE(session.pathResolver(), nullptr);
+    EXPECT_EQ((*session.pathResolver())("a"), "/x/a");
+    session.setPathResolver(PathResolver{});
+    EXPECT_EQ(session.pathResolver(), nullptr);
+}
+
+TEST(GroomSession, CachingReachesTheEvaluatedGraphsNotTheDocument) {
+    GroomSession session(chainGroom());
+    session.setCaching(false);
+    EXPECT_FALSE(session.liveGraph()->graph.caching);
+    EXPECT_TRUE(session.document()->graph.caching);
+    session.setGraphText(chainText("{}", 1.0));
+    EXPECT_FALSE(session.liveGraph()->graph.caching) << "a new graph takes the switch";
+}
+
+} // namespace
+} // namespace velloran

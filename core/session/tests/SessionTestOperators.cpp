@@ -1,0 +1,156 @@
+#include "SessionTestOperators.h"
+
+#include "graph/EvalContext.h"
+#include "graph/Operator.h"
+#include "graph/OperatorRegistry.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/StrandSet.h"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <stdexcept>
+
+namespace velloran {
+namespace sessiontest {
+
+std::atomic<int> strandRuns{0};
+
+namespace {
+
+void failIfAsked(const ParamSet& params) {
+    const std::string fail = params.getString("fail", "");
+    if (fail == "std")
+        throw std::runtime_error("strands failed");
+    if (fail == "other")
+        throw 42;
+}
+
+ParamSpec failSpec() { return ParamSpec("fail", std::string()); }
+
+class StrandsOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionTestStrands"; }
+    std::vector<Port> inputs() const override { return {}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("count", 2.0), ParamSpec("nan", false), failSpec()};
+    }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        ++strandRuns;
+        failIfAsked(params());
+        const auto count = static_cast<int>(params().getNumber("count", 2.0));
+        auto strands = std::make_shared<StrandSet>();
+        for (int i = 0; i < count; ++i) {
+            const float x = static_cast<float>(i);
+            const float z = i == 0 && params().getBool("nan", false)
+                                ? std::numeric_limits<float>::quiet_NaN()
+                                : 1.0f;
+            strands->addStrand(static_cast<uint64_t>(i + 1), {{x, 0, 0}, {x, 0, z}}, {}, {});
+        }
+        return std::shared_ptr<const StrandSet>(std::move(strands));
+    }
+};
+
+class OffsetOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionTestOffset"; }
+    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Strands}}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("dx", 0.0), failSpec()};
+    }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        failIfAsked(params());
+        const auto source = sharedInput<StrandSet>(inputs.at(0));
+        if (!source)
+            return {};
+        const auto dx = static_cast<float>(params().getNumber("dx", 0.0));
+        auto moved = std::make_shared<StrandSet>();
+        for (uint64_t i = 0; i < source->strandCount(); ++i) {
+            std::vector<Vec3f> points(source->strandPoints(i),
+                                      source->strandPoints(i) + source->strandPointCount(i));
+            for (Vec3f& p : points)
+                p.x += dx;
+            moved->addStrand(source->ids.get()[i], points, {}, {});
+        }
+        return std::shared_ptr<const StrandSet>(std::move(moved));
+    }
+};
+
+class FieldOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionTestField"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"field", PortType::Field}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override { return {}; }
+};
+
+// Stands in for the groom's Scalp node: the session reads its "input" and "subdivision".
+class ScalpOp final : public Operator {
+public:
+    std::string typeName() const override { return "Scalp"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"scalp", PortType::Mesh}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("input", std::string("scalp")),
+                ParamSpec("subdivision", std::string("matchRender"))};
+    }
+    PortValue evaluate(EvalContext& context, const std::vector<PortValue>&) override {
+        return context.input(params().getString("input", "scalp"));
+    }
+};
+
+// Stands in for the StrandMesh node: its strands pass through; the session reads its settings.
+class StrandMeshOp final : public Operator {
+public:
+    std::string typeName() const override { return "StrandMesh"; }
+    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Strands}}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("density", 1.0), ParamSpec("maxStrands", 0LL)};
+    }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        return inputs.at(0);
+    }
+};
+
+template <class Op>
+void add(OperatorRegistry& registry, const std::string& type) {
+    registry.add(type, OperatorInfo{}, [] { return std::make_unique<Op>(); });
+}
+
+} // namespace
+
+void registerOperators() {
+    static const bool registered = [] {
+        OperatorRegistry& registry = OperatorRegistry::instance();
+        add<StrandsOp>(registry, "SessionTestStrands");
+        add<OffsetOp>(registry, "SessionTestOffset");
+        add<FieldOp>(registry, "SessionTestField");
+        add<ScalpOp>(registry, "Scalp");
+        add<StrandMeshOp>(registry, "StrandMesh");
+        return true;
+    }();
+    (void)registered;
+}
+
+std::string graphText(const std::string& nodes, const std::string& connections,
+                      const std::string& output) {
+    return R"({"nodes":)" + nodes + R"(,"connections":)" + connections + R"(,"output":")" + output +
+           "\"}";
+}
+
+std::string chainText(const std::string& sourceParams, double dx) {
+    const nlohmann::json offset = {{"dx", dx}};
+    return graphText(R"([{"name":"a","type":"SessionTestStrands","params":)" + sourceParams +
+                         R"(},{"name":"b","type":"SessionTestOffset","params":)" + offset.dump() +
+                         "}]",
+                     R"([{"from":"a","to":"b","input":"strands"}])", "b");
+}
+
+std::shared_ptr<ScalpMesh> squareScalp(float z) {
+    return std::make_shared<ScalpMesh>(
+        std::vector<Vec3f>{{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}},
+        std::vector<ScalpMesh::Triangle>{{0, 1, 2}, {0, 2, 3}});
+}
+
+} // namespace sessiontest
+} // namespace velloran

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace velloran {
+
+class ScalpMesh;
+
+namespace sessiontest {
+
+// Registers, once per process, the node types the session tests build graphs of:
+// "SessionTestStrands" (no input; "count" strands of 2 points along z at x = 0, 1, ...; "nan"
+// puts a NaN in the first one; "fail" "std" throws std::runtime_error "strands failed",
+// "other" throws an int), "SessionTestOffset" (input "strands", moved by "dx" along x; "fail"
+// as above), "SessionTestField" (a Field output), "Scalp" (the named scalp input, with the
+// "input" and "subdivision" texts the session reads) and "StrandMesh" (its strands passed on,
+// with "density" and "maxStrands").
+void registerOperators();
+
+// Runs of SessionTestStrands since the process started.
+extern std::atomic<int> strandRuns;
+
+// A graph text of these node objects and connections, its output named.
+std::string graphText(const std::string& nodes, const std::string& connections,
+                      const std::string& output);
+
+// "a" (SessionTestStrands with these params) feeding "b" (SessionTestOffset), the output.
+std::string chainText(const std::string& sourceParams = "{}", double dx = 0.0);
+
+// A unit square of two triangles at height z, with its render subdivision level.
+std::shared_ptr<ScalpMesh> squareScalp(float z = 0.0f);
+
+} // namespace sessiontest
+} // namespace velloran

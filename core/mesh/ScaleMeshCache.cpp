@@ -4,6 +4,7 @@ namespace velloran {
 
 void ScaleMeshCache::reset() {
     previous.reset();
+    recycled.reset();
     entries.clear();
     scaleCount = 0;
     bentCount = 0;

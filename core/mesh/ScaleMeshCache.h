@@ -24,6 +24,10 @@ struct ScaleMeshCache {
     uint64_t bentCount = 0; // conformed, following their strand or bent along it
     uint64_t reusedCount = 0;
     uint64_t quadCount = 0;
+    // The mesh built before `previous`: once nobody else holds it, the next build overwrites its
+    // arrays instead of allocating new ones (zero-filling and faulting in the pages of fresh
+    // arrays took most of a build that reuses every scale).
+    std::shared_ptr<ScaleMesh> recycled;
 
     // Forgets the previous mesh and every count.
     void reset();

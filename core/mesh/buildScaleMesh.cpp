@@ -102,7 +102,7 @@ void BuildPass::buildScale(std::size_t i, StrandCurve& curve) const {
     record.material = spec.material;
     record.random = unitFloat(hashMix(placement.seed ^ 0x5ca1e5eedull));
 
-    const auto strand = static_cast<uint64_t>(strandOf.valueOf(spec.strandId));
+    const auto strand = static_cast<uint64_t>(strandOf.indexOf(spec.strandId));
     const StrandRoot& root = strands.roots.get()[strand];
     if (scalp != nullptr && scalp->isValidRoot(root))
         record.rootUV = scalp->uvAt(root);
@@ -350,6 +350,15 @@ std::vector<uint8_t> quadScales(const std::vector<InstancePlacement>& placements
     return quad;
 }
 
+// The cache's recycled mesh when nobody else holds it (no other reference can appear then),
+// else a new one.
+std::shared_ptr<ScaleMesh> meshToFill(ScaleMeshCache& cache) {
+    std::shared_ptr<ScaleMesh> recycled = std::move(cache.recycled);
+    if (recycled != nullptr && recycled.use_count() == 1)
+        return recycled;
+    return std::make_shared<ScaleMesh>();
+}
+
 } // namespace
 
 std::shared_ptr<const ScaleMesh> buildScaleMesh(ScaleMeshCache& cache, const StrandSet& strands,
@@ -373,13 +382,15 @@ std::shared_ptr<const ScaleMesh> buildScaleMesh(ScaleMeshCache& cache, const Str
     const std::vector<PrototypeFit> fits = prototypeFits(set, resolver);
     const std::vector<uint8_t> quad = quadScales(placements, set, fits, budget);
 
-    auto mesh = std::make_shared<ScaleMesh>();
+    // Every array is overwritten in full below, so a recycled mesh needs no clearing.
+    const std::shared_ptr<ScaleMesh> mesh = meshToFill(cache);
     mesh->scales.resize(placements.size());
     uint64_t vertices = 0;
     uint64_t triangles = 0;
     for (std::size_t i = 0; i < placements.size(); ++i) {
         ScaleRecord& record = mesh->scales[i];
         const InstancePrototype* prototype = fitFor(fits, placements[i].prototype).prototype;
+        record = ScaleRecord{};
         record.quad = quad[i] != 0;
         record.firstVertex = static_cast<uint32_t>(vertices);
         record.firstTriangle = static_cast<uint32_t>(triangles);
@@ -396,10 +407,7 @@ std::shared_ptr<const ScaleMesh> buildScaleMesh(ScaleMeshCache& cache, const Str
     mesh->colors.resize(vertices);
     mesh->indices.resize(3 * triangles);
 
-    const std::vector<uint64_t>& ids = strands.ids.get();
-    detail::StrandIdMap strandOf(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        strandOf.insert(ids[i], static_cast<int64_t>(i));
+    const detail::StrandIdMap strandOf = detail::StrandIdMap::ofStrands(strands.ids.get());
 
     // The skin field reaches as far as the largest conforming scale.
     float largestAxis = 0.0f;
@@ -462,6 +470,7 @@ std::shared_ptr<const ScaleMesh> buildScaleMesh(ScaleMeshCache& cache, const Str
         cache.bentCount += status[i] == bentScale ? 1 : 0;
     }
     cache.scaleCount = placements.size();
+    cache.recycled = std::const_pointer_cast<ScaleMesh>(std::move(cache.previous));
     cache.previous = mesh;
     return mesh;
 }

@@ -171,6 +171,30 @@ TEST(buildScaleMesh, ASecondBuildReusesEveryUnchangedScale) {
     EXPECT_EQ(cache.reusedCount, 0u);
 }
 
+TEST(buildScaleMesh, RecycledArraysAreOverwrittenInFull) {
+    ScaleField large(40);
+    ScaleField small(10, "velloran:scaleShield");
+    small.set.specs[2].preview = 2;
+    const ScaleBudget budget{true, 0};
+    ScaleMeshCache cache;
+    // Nothing holds the built meshes, so each build may overwrite the one before the last.
+    for (ScaleField* field : {&large, &small, &large, &small, &large}) {
+        buildScaleMesh(cache, field->attached(), field->scalp, {}, budget);
+        const auto fresh = buildScaleMesh(field->attached(), field->scalp, {}, budget);
+        const ScaleMesh& built = *cache.previous;
+        expectInvariants(built);
+        EXPECT_EQ(built.positions, fresh->positions);
+        EXPECT_EQ(built.normals, fresh->normals);
+        EXPECT_EQ(built.uvs, fresh->uvs);
+        EXPECT_EQ(built.colors, fresh->colors);
+        EXPECT_EQ(built.indices, fresh->indices);
+        ASSERT_EQ(built.scales.size(), fresh->scales.size());
+        for (std::size_t i = 0; i < built.scales.size(); ++i)
+            EXPECT_EQ(built.scales[i].matrix(), fresh->scales[i].matrix());
+    }
+    EXPECT_NE(cache.recycled, nullptr);
+}
+
 TEST(buildScaleMesh, AFlatUntiltedScaleLiesOnTheSkinAtItsPlacement) {
     ScaleField field(4);
     const auto placements = placeInstances(field.set, field.strands, field.scalp.get());

@@ -4,7 +4,7 @@
 // id map alone; the reference: the same per-spec math in a plain parallel loop given each
 // spec's strand index. The per-spec pass is placeInstances less the id map. buildScaleMesh of
 // 30,000 and 100,000 conformed "velloran:scale" plates, cold (a fresh cache) and warm (the
-// cache of an identical build). "allocs/iter" counts operator new calls per timed run.
+// cache of identical builds, its arrays recycled). "allocs/iter" counts operator new calls per timed run.
 #include "allocationCounter.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/buildScaleMesh.h"
@@ -195,7 +195,9 @@ std::shared_ptr<const StrandSet> scaleStrands(uint64_t count) {
 void scaleMesh(benchmark::State& state, uint64_t count, bool warm) {
     const auto strands = scaleStrands(count);
     ScaleMeshCache cache;
-    benchmark::DoNotOptimize(buildScaleMesh(cache, *strands, scalp(), {}, {}));
+    // Twice, so that a warm run finds both a previous mesh and arrays to recycle.
+    for (int k = 0; k < 2; ++k)
+        benchmark::DoNotOptimize(buildScaleMesh(cache, *strands, scalp(), {}, {}));
     const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         if (!warm)

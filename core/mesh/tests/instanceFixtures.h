@@ -4,6 +4,8 @@
 #include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,13 @@ inline InstanceSpec specOn(uint64_t strandId, uint64_t seed = 0) {
     spec.strandId = strandId;
     spec.seed = seed;
     return spec;
+}
+
+// Each coordinate within the tolerance.
+inline void expectNear(const Vec3f& a, const Vec3f& b, float tolerance = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 } // namespace velloran::testing

@@ -12,13 +12,8 @@
 namespace velloran {
 namespace {
 
+using testing::expectNear;
 using testing::specOn;
-
-void expectNear(const Vec3f& a, const Vec3f& b, float tolerance = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 float determinant(const InstancePlacement& p) { return dot(cross(p.xAxis, p.yAxis), p.zAxis); }
 

@@ -10,6 +10,13 @@ namespace velloran {
 PrototypeFit prototypeFit(const InstancePrototype* prototype) {
     if (prototype == nullptr || prototype->positions.empty() || prototype->indices.empty())
         return {};
+    // A host's mesh whose triangles name missing vertices would hand them on into the baked
+    // mesh: it is drawn as a quad instead.
+    const std::size_t vertices = prototype->positions.size();
+    if (prototype->indices.size() % 3 != 0 ||
+        std::any_of(prototype->indices.begin(), prototype->indices.end(),
+                    [vertices](uint32_t index) { return index >= vertices; }))
+        return {};
     float minY = prototype->positions[0].y;
     float maxY = minY;
     float maxZ = 0.0f;

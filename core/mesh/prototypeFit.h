@@ -16,7 +16,8 @@ struct PrototypeFit {
     uint64_t hash = 0;
 };
 
-// The fit of the prototype: the default fit for null or a mesh without positions or indices;
+// The fit of the prototype: the default fit for null, a mesh without positions or indices, or
+// one whose indices are not whole triangles of its own vertices;
 // otherwise its y extent (1 when flat), its largest z (0.1 of the length when not above 0) and
 // its hash with every normal folded in.
 PrototypeFit prototypeFit(const InstancePrototype* prototype);

@@ -120,6 +120,8 @@ float scaleWidth(const std::vector<float>& widths, const InstanceSpec& spec,
         widths.size() > strand.firstPoint
             ? std::min<uint64_t>(strand.count, widths.size() - strand.firstPoint)
             : 0;
+    if (available == 0)
+        return lengthScale * spec.aspect;
     const float* w = widths.data() + strand.firstPoint;
     uint64_t j = 0;
     while (j < available && w[j] == 1.0f)

@@ -18,6 +18,12 @@ TEST(prototypeFit, MeasuresTheExtentAndFallsBackForEmptyMeshes) {
     InstancePrototype noIndices;
     noIndices.positions = {{0, 0, 0}};
     EXPECT_EQ(prototypeFit(&noIndices).prototype, nullptr);
+    InstancePrototype badIndices;
+    badIndices.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    badIndices.indices = {0, 1, 3};
+    EXPECT_EQ(prototypeFit(&badIndices).prototype, nullptr);
+    badIndices.indices = {0, 1};
+    EXPECT_EQ(prototypeFit(&badIndices).prototype, nullptr);
 
     InstancePrototype flat;
     flat.positions = {{0, 2, -1}, {1, 2, -1}, {0, 2, -2}};

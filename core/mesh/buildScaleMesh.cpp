@@ -60,6 +60,59 @@ uint64_t hashPoints(uint64_t h, const Vec3f* points, uint64_t count) {
     return h;
 }
 
+// The scale's frame: its placement's unit axes, tilted by the tile and lift angles, and the
+// height its origin is raised by.
+struct ScaleFrame {
+    Vec3f y, z; // unit, untilted
+    Vec3f tiltedY, tiltedZ;
+    float lenY = 0.0f;
+    float lenZ = 0.0f;
+    float plateLength = 0.0f;
+    float raise = 0.0f; // along the untilted z
+};
+
+ScaleFrame scaleFrame(const InstancePlacement& placement, const InstanceSpec& spec,
+                      const PrototypeFit& fit, bool bentInstance) {
+    ScaleFrame f;
+    f.lenY = length(placement.yAxis);
+    f.lenZ = length(placement.zAxis);
+    f.y = f.lenY > 0.0f ? placement.yAxis / f.lenY : Vec3f{0.0f, 1.0f, 0.0f};
+    f.z = f.lenZ > 0.0f ? placement.zAxis / f.lenZ : Vec3f{0.0f, 0.0f, 1.0f};
+    f.plateLength = f.lenY * fit.length;
+    double tilt = 0.0;
+    if (f.plateLength > 0.0f)
+        tilt = std::atan2(static_cast<double>(f.lenZ * fit.thickness * std::max(0.0f, spec.tile)),
+                          static_cast<double>(f.plateLength));
+    tilt = bentInstance ? 0.0 : tilt + static_cast<double>(spec.lift);
+    const auto c = static_cast<float>(std::cos(tilt));
+    const auto s = static_cast<float>(std::sin(tilt));
+    f.tiltedY = f.y * c + f.z * s;
+    f.tiltedZ = f.z * c - f.y * s;
+    // Each scale raised by its own share of the stack: overlapping scales never share a depth.
+    f.raise = bentInstance ? 0.0f
+                           : unitFloat(hashMix(placement.seed ^ 0x57ac4ull)) * f.lenZ *
+                                     fit.thickness * std::max(0.0f, spec.stack) +
+                                 spec.offset;
+    return f;
+}
+
+// One scale while it is built: its inputs, its strand, its frame and its modes.
+struct ScaleWork {
+    const InstancePlacement& placement;
+    const InstanceSpec& spec;
+    const PrototypeFit& fit;
+    ScaleRecord& record;
+    uint64_t strand;
+    const Vec3f* points;
+    uint64_t pointCount;
+    float strandLength;
+    bool bentInstance;
+    ScaleFrame frame;
+    bool conform;
+    bool follow;
+    bool bend;
+};
+
 // Everything the per-scale pass reads, and where it writes.
 struct BuildPass {
     const StrandSet& strands;
@@ -78,18 +131,42 @@ struct BuildPass {
     std::vector<uint8_t>& status;
 
     void buildScale(std::size_t i, StrandCurve& curve) const;
-};
 
-// The per-scale frame after tilt and lift.
-struct ScaleFrame {
-    Vec3f y, z; // unit, untilted
-    Vec3f tiltedY, tiltedZ;
-    float lenY, lenZ;
-    float plateLength;
-    float raise; // how far the origin is raised along z
+private:
+    ScaleWork start(std::size_t i) const;
+    uint64_t contentKey(const ScaleWork& w) const;
+    void writeTopologyAndColors(const ScaleWork& w) const;
+    bool copyFromPrevious(const ScaleWork& w, uint64_t key) const;
+    void writeQuad(const ScaleWork& w) const;
+    void writeBent(const ScaleWork& w, const StrandCurve& curve) const;
+    void writeOnSkin(const ScaleWork& w, const StrandCurve& curve) const;
+    void conformToSkin(const ScaleWork& w, float radius, Vec3f& world, Vec3f& normal,
+                       Vec3f& tangent) const;
 };
 
 void BuildPass::buildScale(std::size_t i, StrandCurve& curve) const {
+    const ScaleWork w = start(i);
+    keys[i] = contentKey(w);
+    writeTopologyAndColors(w);
+    if (copyFromPrevious(w, keys[i])) {
+        status[i] = reusedScale;
+        return;
+    }
+    if (w.record.quad) {
+        writeQuad(w);
+        status[i] = plainScale;
+        return;
+    }
+    status[i] = w.conform || w.follow || w.bend ? bentScale : plainScale;
+    if (w.follow || w.bend)
+        curve.assign(w.points, w.pointCount, w.placement.xAxis);
+    if (w.bend)
+        writeBent(w, curve);
+    else
+        writeOnSkin(w, curve);
+}
+
+ScaleWork BuildPass::start(std::size_t i) const {
     const InstancePlacement& placement = placements[i];
     const InstanceSpec& spec = set.specs[placement.specIndex];
     const PrototypeFit& fit = fitFor(fits, placement.prototype);
@@ -114,56 +191,54 @@ void BuildPass::buildScale(std::size_t i, StrandCurve& curve) const {
         bentInstance && strandLength > 0.0f ? placement.distance / strandLength : 0.0f;
     record.rootColor = colors.colorAt(strand, rootT);
 
-    ScaleFrame f{};
-    f.lenY = length(placement.yAxis);
-    f.lenZ = length(placement.zAxis);
-    f.y = f.lenY > 0.0f ? placement.yAxis / f.lenY : Vec3f{0.0f, 1.0f, 0.0f};
-    f.z = f.lenZ > 0.0f ? placement.zAxis / f.lenZ : Vec3f{0.0f, 0.0f, 1.0f};
-    f.plateLength = f.lenY * fit.length;
-    double tilt = 0.0;
-    if (f.plateLength > 0.0f)
-        tilt = std::atan2(static_cast<double>(f.lenZ * fit.thickness * std::max(0.0f, spec.tile)),
-                          static_cast<double>(f.plateLength));
-    tilt = bentInstance ? 0.0 : tilt + static_cast<double>(spec.lift);
-    const auto c = static_cast<float>(std::cos(tilt));
-    const auto s = static_cast<float>(std::sin(tilt));
-    f.tiltedY = f.y * c + f.z * s;
-    f.tiltedZ = f.z * c - f.y * s;
-    f.raise = bentInstance ? 0.0f
-                           : unitFloat(hashMix(placement.seed ^ 0x57ac4ull)) * f.lenZ *
-                                     fit.thickness * std::max(0.0f, spec.stack) +
-                                 spec.offset;
+    const ScaleFrame f = scaleFrame(placement, spec, fit, bentInstance);
     record.axisX = placement.xAxis;
     record.axisY = f.tiltedY * f.lenY;
     record.axisZ = f.tiltedZ * f.lenZ;
     record.origin = placement.position + f.z * f.raise;
-
     const bool quad = record.quad;
-    const bool conform = !quad && spec.isScale && spec.conform && scalp != nullptr;
-    const bool follow = !quad && spec.isScale && spec.followStrand && pointCount >= 2;
-    const bool bend = !quad && bentInstance && pointCount >= 2;
-    const uint64_t bendCode = bend ? static_cast<uint64_t>(spec.deformAxis) * 16 + 8 : 0;
+    return {placement,
+            spec,
+            fit,
+            record,
+            strand,
+            points,
+            pointCount,
+            strandLength,
+            bentInstance,
+            f,
+            !quad && spec.isScale && spec.conform && scalp != nullptr,
+            !quad && spec.isScale && spec.followStrand && pointCount >= 2,
+            !quad && bentInstance && pointCount >= 2};
+}
 
-    uint64_t key = hashCombine(hashMix(fit.hash), contextHash);
-    key = hashCombine(key, static_cast<uint64_t>(quad ? 1 : 0) + (conform ? 2u : 0u) +
-                               (follow ? 4u : 0u) + bendCode);
-    for (const Vec3f& v : {record.axisX, record.axisY, record.axisZ, record.origin, f.z})
+// Covers every input of the scale's positions, normals and tangents.
+uint64_t BuildPass::contentKey(const ScaleWork& w) const {
+    const uint64_t bendCode = w.bend ? static_cast<uint64_t>(w.spec.deformAxis) * 16 + 8 : 0;
+    uint64_t key = hashCombine(hashMix(w.fit.hash), contextHash);
+    key = hashCombine(key, static_cast<uint64_t>(w.record.quad ? 1 : 0) + (w.conform ? 2u : 0u) +
+                               (w.follow ? 4u : 0u) + bendCode);
+    const ScaleRecord& r = w.record;
+    for (const Vec3f& v : {r.axisX, r.axisY, r.axisZ, r.origin, w.frame.z})
         key = hashCombine(hashCombine(hashCombine(key, v.x), v.y), v.z);
-    key = hashCombine(key, spec.offset);
+    key = hashCombine(key, w.spec.offset);
     // The raise separates the untilted origin from the placement's position, which conforming
     // and following read.
-    key = hashCombine(key, f.raise);
-    if (bend)
-        key = hashCombine(key, placement.distance);
-    if (follow || bend)
-        key = hashPoints(key, points, pointCount);
-    keys[i] = key;
+    key = hashCombine(key, w.frame.raise);
+    if (w.bend)
+        key = hashCombine(key, w.placement.distance);
+    if (w.follow || w.bend)
+        key = hashPoints(key, w.points, w.pointCount);
+    return key;
+}
 
-    const uint32_t first = record.firstVertex;
-    const uint32_t count = record.vertexCount;
-    const InstancePrototype* prototype = fit.prototype;
-    uint32_t* indices = mesh.indices.data() + 3 * static_cast<std::size_t>(record.firstTriangle);
-    if (quad) {
+// Indices, texture coordinates and colours, written for every scale, reused or not.
+void BuildPass::writeTopologyAndColors(const ScaleWork& w) const {
+    const uint32_t first = w.record.firstVertex;
+    const uint32_t count = w.record.vertexCount;
+    const InstancePrototype* prototype = w.fit.prototype;
+    uint32_t* indices = mesh.indices.data() + 3 * static_cast<std::size_t>(w.record.firstTriangle);
+    if (w.record.quad) {
         const uint32_t quadIndices[6] = {first, first + 1, first + 2, first, first + 2, first + 3};
         std::copy(std::begin(quadIndices), std::end(quadIndices), indices);
         mesh.uvs[first] = {0.0f, 0.0f};
@@ -177,139 +252,161 @@ void BuildPass::buildScale(std::size_t i, StrandCurve& curve) const {
         for (uint32_t j = 0; j < count; ++j)
             mesh.uvs[first + j] = hasUvs ? prototype->uvs[j] : std::array<float, 2>{};
     }
+    // A scale shades from its strand's colour at its root end to that at its tip end.
     for (uint32_t j = 0; j < count; ++j) {
         float along = 0.0f;
         float tv = 0.0f;
-        if (quad) {
+        if (w.record.quad) {
             along = tv = j < 2 ? 0.0f : 1.0f;
         } else {
             const Vec3f& p = prototype->positions[j];
-            tv = (p.y - fit.minY) / fit.length;
-            along = permuteAxes(p, spec.deformAxis).y;
+            tv = (p.y - w.fit.minY) / w.fit.length;
+            along = permuteAxes(p, w.spec.deformAxis).y;
         }
-        if (bentInstance && strandLength > 0.0f)
-            tv = (along * f.lenY + placement.distance) / strandLength;
-        mesh.colors[first + j] = colors.colorAt(strand, tv);
+        if (w.bentInstance && w.strandLength > 0.0f)
+            tv = (along * w.frame.lenY + w.placement.distance) / w.strandLength;
+        mesh.colors[first + j] = colors.colorAt(w.strand, tv);
     }
+}
 
-    if (previous != nullptr) {
-        const auto entry = entries.find(record.seed);
-        if (entry != entries.end() && entry->second.key == key &&
-            entry->second.vertexCount == count) {
-            const uint32_t from = entry->second.firstVertex;
-            std::copy_n(previous->positions.begin() + from, count, mesh.positions.begin() + first);
-            std::copy_n(previous->normals.begin() + from, count, mesh.normals.begin() + first);
-            std::copy_n(previous->tangents.begin() + from, count, mesh.tangents.begin() + first);
-            status[i] = reusedScale;
-            return;
-        }
+bool BuildPass::copyFromPrevious(const ScaleWork& w, uint64_t key) const {
+    if (previous == nullptr)
+        return false;
+    const auto entry = entries.find(w.record.seed);
+    const uint32_t count = w.record.vertexCount;
+    if (entry == entries.end() || entry->second.key != key || entry->second.vertexCount != count)
+        return false;
+    const uint32_t from = entry->second.firstVertex;
+    const uint32_t first = w.record.firstVertex;
+    std::copy_n(previous->positions.begin() + from, count, mesh.positions.begin() + first);
+    std::copy_n(previous->normals.begin() + from, count, mesh.normals.begin() + first);
+    std::copy_n(previous->tangents.begin() + from, count, mesh.tangents.begin() + first);
+    return true;
+}
+
+void BuildPass::writeQuad(const ScaleWork& w) const {
+    const ScaleRecord& r = w.record;
+    Vec3f* positions = mesh.positions.data() + r.firstVertex;
+    const Vec3f halfX = r.axisX * 0.5f;
+    positions[0] = r.origin - halfX;
+    positions[1] = r.origin + halfX;
+    positions[2] = r.origin + halfX + r.axisY;
+    positions[3] = r.origin - halfX + r.axisY;
+    std::fill_n(mesh.normals.begin() + r.firstVertex, 4, w.frame.tiltedZ);
+    std::fill_n(mesh.tangents.begin() + r.firstVertex, 4, w.frame.tiltedY);
+}
+
+// Normals map by the inverse axes divided by these lengths, never by zero.
+struct SafeLengths {
+    float x, y, z;
+};
+
+SafeLengths safeLengths(const ScaleWork& w) {
+    return {std::max(length(w.record.axisX), 1e-12f), std::max(w.frame.lenY, 1e-12f),
+            std::max(w.frame.lenZ, 1e-12f)};
+}
+
+Vec3f prototypeNormal(const InstancePrototype& prototype, uint32_t j) {
+    return prototype.normals.size() == prototype.positions.size() ? prototype.normals[j]
+                                                                  : Vec3f{0.0f, 0.0f, 1.0f};
+}
+
+// The prototype laid along the strand from its placement, turned about the strand so that its
+// x axis starts where the placement put it.
+void BuildPass::writeBent(const ScaleWork& w, const StrandCurve& curve) const {
+    const InstancePrototype& prototype = *w.fit.prototype;
+    const SafeLengths s = safeLengths(w);
+    Vec3f c0, t0, n0;
+    curve.evaluate(w.placement.distance, c0, t0, n0, true);
+    const Vec3f x = w.placement.xAxis;
+    const Vec3f across = unitOr(x - t0 * dot(t0, x), n0);
+    const auto phi = static_cast<float>(std::atan2(static_cast<double>(dot(cross(n0, across), t0)),
+                                                   static_cast<double>(dot(n0, across))));
+    const auto cp = static_cast<float>(std::cos(static_cast<double>(phi)));
+    const auto sp = static_cast<float>(std::sin(static_cast<double>(phi)));
+    const uint32_t first = w.record.firstVertex;
+    for (uint32_t j = 0; j < w.record.vertexCount; ++j) {
+        const Vec3f q = permuteAxes(prototype.positions[j], w.spec.deformAxis);
+        const Vec3f m = permuteAxes(prototypeNormal(prototype, j), w.spec.deformAxis);
+        Vec3f c, t, n;
+        curve.evaluate(q.y * w.frame.lenY + w.placement.distance, c, t, n, true);
+        const Vec3f turned = n * cp + cross(t, n) * sp + t * (dot(t, n) * (1.0f - cp));
+        const Vec3f binormal = cross(turned, t);
+        mesh.positions[first + j] =
+            c + turned * (q.x * s.x + w.spec.offset) + binormal * (q.z * w.frame.lenZ);
+        mesh.normals[first + j] =
+            unitOr(turned * (m.x / s.x) + t * (m.y / s.y) + binormal * (m.z / s.z), binormal);
+        mesh.tangents[first + j] = t;
     }
+}
 
-    Vec3f* positions = mesh.positions.data() + first;
-    Vec3f* normals = mesh.normals.data() + first;
-    Vec3f* tangents = mesh.tangents.data() + first;
-    if (quad) {
-        const Vec3f halfX = record.axisX * 0.5f;
-        positions[0] = record.origin - halfX;
-        positions[1] = record.origin + halfX;
-        positions[2] = record.origin + halfX + record.axisY;
-        positions[3] = record.origin - halfX + record.axisY;
-        for (int j = 0; j < 4; ++j) {
-            normals[j] = f.tiltedZ;
-            tangents[j] = f.tiltedY;
-        }
-        status[i] = plainScale;
+// The vertex moved to its height above the skin under it, its normal and tangent turned with
+// the skin; left alone where no surface is found.
+void BuildPass::conformToSkin(const ScaleWork& w, float radius, Vec3f& world, Vec3f& normal,
+                              Vec3f& tangent) const {
+    const Vec3f& z = w.frame.z;
+    const float height = dot(world - w.placement.position, z);
+    const Vec3f base = world - z * height;
+    Vec3f surface;
+    Vec3f surfaceNormal;
+    float distance = 0.0f;
+    bool hit = false;
+    if (field != nullptr && field->closestSurface(base, distance, surfaceNormal)) {
+        surface = base - surfaceNormal * distance;
+        hit = true;
+    } else {
+        const SurfacePoint closest = scalp->closestPoint(base, radius);
+        hit = closest.location.face >= 0;
+        surface = closest.position;
+        surfaceNormal = closest.normal;
+    }
+    const float normalLength = length(surfaceNormal);
+    if (!hit || !(normalLength > 1e-6f))
         return;
-    }
+    const Vec3f m = surfaceNormal / normalLength;
+    world = surface + m * std::max(height, w.spec.offset);
+    normal = rotateBetween(z, m, normal);
+    tangent = rotateBetween(z, m, tangent);
+}
 
-    const Vec3f ax = inverseAxis(record.axisX);
-    const Vec3f ay = inverseAxis(record.axisY);
-    const Vec3f az = inverseAxis(record.axisZ);
-    const float lenX = length(record.axisX);
-    const float radius = 2.0f * std::max(lenX, f.plateLength) + f.raise;
-    status[i] = conform || follow || bend ? bentScale : plainScale;
-    const float sx = std::max(lenX, 1e-12f);
-    const float sy = std::max(f.lenY, 1e-12f);
-    const float sz = std::max(f.lenZ, 1e-12f);
-    const bool hasNormals = prototype->normals.size() == prototype->positions.size();
-    const auto normalOf = [&](uint32_t j) {
-        return hasNormals ? prototype->normals[j] : Vec3f{0.0f, 0.0f, 1.0f};
-    };
-    if (follow || bend)
-        curve.assign(points, pointCount, placement.xAxis);
-
-    if (bend) {
-        Vec3f c0, t0, n0;
-        curve.evaluate(placement.distance, c0, t0, n0, true);
-        const Vec3f x = placement.xAxis;
-        const Vec3f across = unitOr(x - t0 * dot(t0, x), n0);
-        const double phi = std::atan2(static_cast<double>(dot(cross(n0, across), t0)),
-                                      static_cast<double>(dot(n0, across)));
-        const auto cp = static_cast<float>(std::cos(static_cast<double>(static_cast<float>(phi))));
-        const auto sp = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(phi))));
-        for (uint32_t j = 0; j < count; ++j) {
-            const Vec3f q = permuteAxes(prototype->positions[j], spec.deformAxis);
-            const Vec3f m = permuteAxes(normalOf(j), spec.deformAxis);
-            Vec3f c, t, n;
-            curve.evaluate(q.y * f.lenY + placement.distance, c, t, n, true);
-            const Vec3f turned = n * cp + cross(t, n) * sp + t * (dot(t, n) * (1.0f - cp));
-            const Vec3f binormal = cross(turned, t);
-            positions[j] = c + turned * (q.x * sx + spec.offset) + binormal * (q.z * f.lenZ);
-            normals[j] =
-                unitOr(turned * (m.x / sx) + t * (m.y / sy) + binormal * (m.z / sz), binormal);
-            tangents[j] = t;
-        }
-        return;
-    }
-
-    for (uint32_t j = 0; j < count; ++j) {
-        const Vec3f& p = prototype->positions[j];
-        const Vec3f n = normalOf(j);
-        Vec3f world = record.origin + record.axisX * p.x + record.axisY * p.y + record.axisZ * p.z;
+// The rigid, tilted plate, conformed to the skin and, when it follows its strand, eased over
+// its first quarter into the strand's curve.
+void BuildPass::writeOnSkin(const ScaleWork& w, const StrandCurve& curve) const {
+    const InstancePrototype& prototype = *w.fit.prototype;
+    const ScaleRecord& r = w.record;
+    const ScaleFrame& f = w.frame;
+    const Vec3f ax = inverseAxis(r.axisX);
+    const Vec3f ay = inverseAxis(r.axisY);
+    const Vec3f az = inverseAxis(r.axisZ);
+    const float radius = 2.0f * std::max(length(r.axisX), f.plateLength) + f.raise;
+    const SafeLengths s = safeLengths(w);
+    for (uint32_t j = 0; j < r.vertexCount; ++j) {
+        const Vec3f& p = prototype.positions[j];
+        const Vec3f n = prototypeNormal(prototype, j);
+        Vec3f world = r.origin + r.axisX * p.x + r.axisY * p.y + r.axisZ * p.z;
         Vec3f normal = unitOr(ax * n.x + ay * n.y + az * n.z, f.tiltedZ);
         Vec3f tangent = f.tiltedY;
-        if (conform) {
-            const float height = dot(world - placement.position, f.z);
-            const Vec3f base = world - f.z * height;
-            Vec3f surface;
-            Vec3f surfaceNormal;
-            bool hit = false;
-            float distance = 0.0f;
-            if (field != nullptr && field->closestSurface(base, distance, surfaceNormal)) {
-                surface = base - surfaceNormal * distance;
-                hit = true;
-            } else {
-                const SurfacePoint closest = scalp->closestPoint(base, radius);
-                hit = closest.location.face >= 0;
-                surface = closest.position;
-                surfaceNormal = closest.normal;
-            }
-            const float normalLength = length(surfaceNormal);
-            if (hit && normalLength > 1e-6f) {
-                const Vec3f m = surfaceNormal / normalLength;
-                world = surface + m * std::max(height, spec.offset);
-                normal = rotateBetween(f.z, m, normal);
-                tangent = rotateBetween(f.z, m, tangent);
-            }
-        }
-        if (follow) {
+        if (w.conform)
+            conformToSkin(w, radius, world, normal, tangent);
+        if (w.follow) {
             Vec3f c, t, cn;
             curve.evaluate(f.lenY * p.y, c, t, cn, false);
             const Vec3f b = cross(cn, t);
-            const Vec3f bentPosition = c + cn * (sx * p.x) + b * (f.lenZ * p.z + f.raise);
-            const Vec3f bentNormal = unitOr(cn * (n.x / sx) + t * (n.y / sy) + b * (n.z / sz), b);
-            const float u = std::clamp((p.y - fit.minY) / (fit.length * 0.25f), 0.0f, 1.0f);
-            const float w = (3.0f - 2.0f * u) * u * u;
-            world = world * (1.0f - w) + bentPosition * w;
-            normal = unitOr(normal * (1.0f - w) + bentNormal * w, bentNormal);
-            tangent = unitOr(tangent * (1.0f - w) + t * w, t);
+            const Vec3f bentPosition = c + cn * (s.x * p.x) + b * (f.lenZ * p.z + f.raise);
+            const Vec3f bentNormal =
+                unitOr(cn * (n.x / s.x) + t * (n.y / s.y) + b * (n.z / s.z), b);
+            const float u = std::clamp((p.y - w.fit.minY) / (w.fit.length * 0.25f), 0.0f, 1.0f);
+            const float weight = (3.0f - 2.0f * u) * u * u;
+            world = world * (1.0f - weight) + bentPosition * weight;
+            normal = unitOr(normal * (1.0f - weight) + bentNormal * weight, bentNormal);
+            tangent = unitOr(tangent * (1.0f - weight) + t * weight, t);
         }
-        if (conform)
-            pushOutOfField(*scalp, field, world, std::max(0.0f, spec.offset),
+        if (w.conform)
+            pushOutOfField(*scalp, field, world, std::max(0.0f, w.spec.offset),
                            std::max(f.plateLength, 1e-6f), radius);
-        positions[j] = world;
-        normals[j] = normal;
-        tangents[j] = tangent;
+        mesh.positions[r.firstVertex + j] = world;
+        mesh.normals[r.firstVertex + j] = normal;
+        mesh.tangents[r.firstVertex + j] = tangent;
     }
 }
 

@@ -4,7 +4,8 @@
 // id map alone; the reference: the same per-spec math in a plain parallel loop given each
 // spec's strand index. The per-spec pass is placeInstances less the id map. buildScaleMesh of
 // 30,000 and 100,000 conformed "velloran:scale" plates, cold (a fresh cache) and warm (the
-// cache of identical builds, its arrays recycled). "allocs/iter" counts operator new calls per timed run.
+// cache of identical builds, its arrays recycled). "allocs/iter" counts operator new calls per
+// timed run.
 #include "allocationCounter.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/buildScaleMesh.h"
@@ -156,18 +157,19 @@ void BM_PlacementIdMap(benchmark::State& state) {
 }
 
 // The same per-spec math with the strand index given (spec i sits on strand i), writing into
-// a list allocated once.
+// a new list of placements each run, as any caller of placeInstances gets one.
 void reference(benchmark::State& state, const InstanceSet& set) {
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     const detail::PlacementInputs inputs =
         detail::placementInputs(set, millionStrands(), scalp().get());
-    std::vector<InstancePlacement> out(set.specs.size());
     struct Context {
         const detail::PlacementInputs* inputs;
         InstancePlacement* out;
-    } context{&inputs, out.data()};
+    };
     const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
+        std::vector<InstancePlacement> out(set.specs.size());
+        const Context context{&inputs, out.data()};
         detail::parallelRange(
             0, out.size(), 256,
             [](const void* ctx, std::size_t begin, std::size_t end) {

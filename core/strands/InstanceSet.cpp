@@ -21,21 +21,34 @@ uint64_t scaleBits(const InstanceSpec& s) {
            static_cast<uint64_t>(static_cast<uint32_t>(s.material)) << 32;
 }
 
+uint32_t indexOfName(std::vector<std::string>& list, const std::string& name) {
+    const auto found = std::find(list.begin(), list.end(), name);
+    if (found == list.end()) {
+        list.push_back(name);
+        return static_cast<uint32_t>(list.size() - 1);
+    }
+    return static_cast<uint32_t>(found - list.begin());
+}
+
 // Where each of `names` sits in `list`, appending those it lacks. Names come by value: they
 // may be `list` itself.
 std::vector<int32_t> mergeNames(std::vector<std::string>& list, std::vector<std::string> names) {
     std::vector<int32_t> remap;
     remap.reserve(names.size());
-    for (const std::string& name : names) {
-        const auto found = std::find(list.begin(), list.end(), name);
-        remap.push_back(static_cast<int32_t>(found - list.begin()));
-        if (found == list.end())
-            list.push_back(name);
-    }
+    for (const std::string& name : names)
+        remap.push_back(static_cast<int32_t>(indexOfName(list, name)));
     return remap;
 }
 
 } // namespace
+
+uint32_t InstanceSet::prototypeIndex(const std::string& name) {
+    return indexOfName(prototypes, name);
+}
+
+uint32_t InstanceSet::materialIndex(const std::string& name) {
+    return indexOfName(materials, name);
+}
 
 void InstanceSet::append(const InstanceSet& other) {
     // Copied first: other may be this set, whose lists grow below.
@@ -88,7 +101,11 @@ uint64_t InstanceSet::hash() const {
 
 bool InstanceSet::hasScales() const {
     return std::any_of(specs.begin(), specs.end(),
-                       [](const InstanceSpec& s) { return s.isScale || s.deform; });
+                       [](const InstanceSpec& s) { return s.inScaleMesh(); });
+}
+
+bool InstanceSet::hasScaleSpecs() const {
+    return std::any_of(specs.begin(), specs.end(), [](const InstanceSpec& s) { return s.isScale; });
 }
 
 bool InstanceSet::followsStrandShape() const {

@@ -39,6 +39,9 @@ struct InstanceSpec {
     bool followStrand = false;
     bool deform = false;
     uint8_t deformAxis = 1; // 0 x, 1 y, 2 z
+
+    // Whether the scale mesh builds this instance instead of drawing its prototype.
+    bool inScaleMesh() const { return isScale || deform; }
 };
 
 // A small triangle mesh an instance specification names: positions in its own frame, one unit
@@ -61,6 +64,9 @@ public:
     bool hideStrands = false;
     std::vector<InstanceSpec> specs;
 
+    // The index of the exact name in `prototypes` (`materials`), appended when absent.
+    uint32_t prototypeIndex(const std::string& name);
+    uint32_t materialIndex(const std::string& name);
     // Merges other into this set: its prototype and material names join these lists by exact
     // name (new names at the end), the flag is set when either has it, and copies of its specs
     // follow these with their indices remapped. A prototype index past other's list becomes 0,
@@ -70,6 +76,8 @@ public:
     uint64_t hash() const;
     // Whether any spec is built by the scale mesh: a scale or a deforming instance.
     bool hasScales() const;
+    // Whether any spec is a scale.
+    bool hasScaleSpecs() const;
     // Whether any spec's placement depends on its strand's rest length: pinned to the rest
     // pose, fitted to its strand or a scale.
     bool followsStrandShape() const;

@@ -168,5 +168,60 @@ TEST(InstanceSet, AppendingASetToItselfRepeatsItsSpecsOnly) {
     EXPECT_FALSE(set.hideStrands);
 }
 
+TEST(InstanceSet, NameIndicesFindExactNamesAndAppendTheRest) {
+    InstanceSet set;
+    set.prototypes = {"leaf"};
+    EXPECT_EQ(set.prototypeIndex("leaf"), 0u);
+    EXPECT_EQ(set.prototypeIndex("Leaf"), 1u);
+    EXPECT_EQ(set.prototypeIndex("leaf "), 2u);
+    EXPECT_EQ(set.prototypeIndex("Leaf"), 1u);
+    EXPECT_EQ(set.prototypes, (std::vector<std::string>{"leaf", "Leaf", "leaf "}));
+    EXPECT_EQ(set.materialIndex("bark"), 0u);
+    EXPECT_EQ(set.materialIndex("bark"), 0u);
+    EXPECT_EQ(set.materials, std::vector<std::string>{"bark"});
+}
+
+TEST(InstanceSet, AppendRemapsOutOfRangeIndicesAndReusesEqualNames) {
+    InstanceSet ours;
+    ours.prototypes = {"a", "b", "c"};
+    ours.materials = {"m"};
+    InstanceSet theirs = ours;
+    theirs.specs = {specOf(7, -1, 1), specOf(2, 0, 2), specOf(1, 3, 3)};
+    ours.append(theirs);
+    EXPECT_EQ(ours.prototypes, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ours.materials, std::vector<std::string>{"m"});
+    ASSERT_EQ(ours.specs.size(), 3u);
+    EXPECT_EQ(ours.specs[0].prototype, 0);
+    EXPECT_EQ(ours.specs[0].material, -1);
+    EXPECT_EQ(ours.specs[1].prototype, 2);
+    EXPECT_EQ(ours.specs[1].material, 0);
+    EXPECT_EQ(ours.specs[2].prototype, 1);
+    EXPECT_EQ(ours.specs[2].material, -1);
+}
+
+TEST(InstanceSet, HashFollowsSpecOrder) {
+    InstanceSet set;
+    set.specs = {specOf(0, -1, 1), specOf(0, -1, 2)};
+    InstanceSet swapped = set;
+    std::swap(swapped.specs[0], swapped.specs[1]);
+    EXPECT_NE(set.hash(), swapped.hash());
+}
+
+TEST(InstanceSet, ScaleSpecsAreScalesOnlyWhileTheScaleMeshAlsoTakesDeformedInstances) {
+    InstanceSpec deformed;
+    deformed.deform = true;
+    InstanceSpec scale;
+    scale.isScale = true;
+    EXPECT_TRUE(deformed.inScaleMesh());
+    EXPECT_TRUE(scale.inScaleMesh());
+    EXPECT_FALSE(InstanceSpec{}.inScaleMesh());
+    InstanceSet set;
+    set.specs = {InstanceSpec{}, deformed};
+    EXPECT_TRUE(set.hasScales());
+    EXPECT_FALSE(set.hasScaleSpecs());
+    set.specs.push_back(scale);
+    EXPECT_TRUE(set.hasScaleSpecs());
+}
+
 } // namespace
 } // namespace velloran

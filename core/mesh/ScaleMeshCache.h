@@ -1,0 +1,36 @@
+#pragma once
+
+#include "mesh/ScaleMesh.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace velloran {
+
+// What the last build made of one scale: its content key and its vertices in the previous mesh.
+struct ScaleCacheEntry {
+    uint64_t key = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+// Kept by a caller between buildScaleMesh calls so that unchanged scales copy their vertices
+// from the previous mesh. One build at a time per cache.
+struct ScaleMeshCache {
+    std::shared_ptr<const ScaleMesh> previous;
+    std::unordered_map<uint64_t, ScaleCacheEntry> entries; // by the scale's seed
+    uint64_t scaleCount = 0;
+    uint64_t bentCount = 0; // conformed, following their strand or bent along it
+    uint64_t reusedCount = 0;
+    uint64_t quadCount = 0;
+    // The mesh built before `previous`: once nobody else holds it, the next build overwrites its
+    // arrays instead of allocating new ones (zero-filling and faulting in the pages of fresh
+    // arrays took most of a build that reuses every scale).
+    std::shared_ptr<ScaleMesh> recycled;
+
+    // Forgets the previous mesh and every count.
+    void reset();
+};
+
+} // namespace velloran

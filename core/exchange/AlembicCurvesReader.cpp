@@ -1,0 +1,286 @@
+#include "exchange/AlembicCurvesReader.h"
+
+#include "exchange/AlembicError.h"
+#include "exchange/alembic/Archive.h"
+#include "exchange/alembic/CurvesReader.h"
+#include "exchange/alembic/GeomParam.h"
+#include "exchange/alembic/M44d.h"
+#include "exchange/alembic/SampleSelector.h"
+#include "exchange/alembic/XformReader.h"
+#include "strands/hash.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velloran {
+
+struct AlembicCurvesReader::State {
+    std::string path;
+    std::string objectName;
+    abc::Archive archive;
+};
+
+namespace {
+
+// Samples closer than this to the asked time are read alone.
+constexpr double kSampleHit = 1e-7;
+
+// "cannot read '<path>': " before the reason, once: the archive layer's own errors carry it.
+AlembicError readFailure(const std::string& path, const std::exception& error) {
+    const std::string prefix = "cannot read '" + path + "': ";
+    const std::string_view message = error.what();
+    if (message.starts_with(prefix))
+        return AlembicError(std::string(message));
+    return AlembicError(prefix + std::string(message));
+}
+
+template <class Run>
+auto rethrowingAsReadFailure(const std::string& path, Run run) -> decltype(run()) {
+    try {
+        return run();
+    } catch (const std::exception& error) {
+        throw readFailure(path, error);
+    }
+}
+
+// The curve count and the number of points the counts use; fails for a negative count or
+// counts past the positions (the archive layer refuses a curves object without either array).
+std::pair<uint64_t, uint64_t> checkCurvesSample(const std::vector<Vec3f>& positions,
+                                                const std::vector<int32_t>& vertexCounts,
+                                                const std::string& label) {
+    uint64_t sum = 0;
+    for (std::size_t i = 0; i < vertexCounts.size(); ++i) {
+        if (vertexCounts[i] < 0)
+            throw AlembicError(label + ": curve " + std::to_string(i) +
+                               " has a negative vertex count");
+        sum += static_cast<uint64_t>(vertexCounts[i]);
+    }
+    if (sum > positions.size())
+        throw AlembicError(label + ": the vertex counts add up to " + std::to_string(sum) +
+                           " points but the sample holds " + std::to_string(positions.size()));
+    return {vertexCounts.size(), sum};
+}
+
+// Fallback ids depend only on the object's full name and the curve's index.
+uint64_t hashName(std::string_view name) {
+    uint64_t h = hashMix(name.size());
+    for (const char c : name)
+        h = hashCombine(h, static_cast<uint64_t>(static_cast<unsigned char>(c)));
+    return h;
+}
+
+// The weight of the ceil sample when the time lies strictly between two samples, else none.
+struct Blend {
+    std::size_t floor = 0;
+    std::size_t ceil = 0;
+    double alpha = 0.0;
+};
+
+std::optional<Blend> blendAt(const abc::TimeSampling& sampling, std::size_t sampleCount, double t) {
+    if (sampleCount < 2)
+        return std::nullopt;
+    const auto [floorIndex, floorTime] = sampling.floorIndex(t, sampleCount);
+    const auto [ceilIndex, ceilTime] = sampling.ceilIndex(t, sampleCount);
+    if (std::abs(ceilTime - t) < kSampleHit || std::abs(floorTime - t) < kSampleHit ||
+        floorIndex == ceilIndex)
+        return std::nullopt;
+    const double alpha =
+        ceilTime > floorTime ? std::clamp((t - floorTime) / (ceilTime - floorTime), 0.0, 1.0) : 0.0;
+    if (alpha <= 0.0)
+        return std::nullopt;
+    return Blend{floorIndex, ceilIndex, alpha};
+}
+
+struct ReadContext {
+    abc::SampleSelector selector;
+    double time = 0.0;
+    StrandSet strands;
+};
+
+// The positions blended between the floor and ceil samples, or empty when the time hits a
+// sample or the topology differs between them.
+std::vector<Vec3f> blendedPositions(const abc::CurvesReader& curves, double time,
+                                    const std::string& label) {
+    const std::optional<Blend> blend = blendAt(curves.timeSampling(), curves.sampleCount(), time);
+    if (!blend)
+        return {};
+    const auto atIndex = [](std::size_t i) {
+        return abc::SampleSelector::atIndex(static_cast<int64_t>(i));
+    };
+    std::vector<Vec3f> floor = curves.positions().read<Vec3f>(atIndex(blend->floor));
+    const std::vector<Vec3f> ceil = curves.positions().read<Vec3f>(atIndex(blend->ceil));
+    const std::vector<int32_t> floorCounts =
+        curves.vertexCounts().read<int32_t>(atIndex(blend->floor));
+    const std::vector<int32_t> ceilCounts =
+        curves.vertexCounts().read<int32_t>(atIndex(blend->ceil));
+    if (ceil.size() != floor.size() || ceilCounts != floorCounts)
+        return {};
+    checkCurvesSample(floor, floorCounts, label);
+    const float a = static_cast<float>(blend->alpha);
+    const auto mix = [a](float p0, float p1) { return (1.0f - a) * p0 + a * p1; };
+    for (std::size_t k = 0; k < floor.size(); ++k)
+        floor[k] = {mix(floor[k].x, ceil[k].x), mix(floor[k].y, ceil[k].y),
+                    mix(floor[k].z, ceil[k].z)};
+    return floor;
+}
+
+// The vertex-scope float attributes whose values match the positions, in property order.
+std::vector<std::pair<std::string, std::vector<float>>>
+pointAttributes(const abc::CompoundProperty& params, const abc::SampleSelector& selector,
+                std::size_t positionCount) {
+    std::vector<std::pair<std::string, std::vector<float>>> kept;
+    for (std::size_t i = 0; i < params.propertyCount(); ++i) {
+        const abc::PropertyHeader& header = params.propertyHeader(i);
+        if (!abc::GeomParam::matches(header, abc::ParamType::Float))
+            continue;
+        const abc::GeomParam param(params, header.name);
+        if (!param.valid() || param.scope() != abc::GeometryScope::Vertex)
+            continue;
+        std::vector<float> values = param.readExpanded<float>(selector);
+        if (values.size() == positionCount)
+            kept.emplace_back(header.name, std::move(values));
+    }
+    return kept;
+}
+
+void readCurvesObject(const abc::Object& object, const abc::M44d& matrix, ReadContext& context) {
+    const abc::CurvesReader curves(object);
+    const std::string label = object.fullName();
+    const abc::CurvesReader::Sample sample = curves.read(context.selector);
+    const auto [curveCount, vertexCount] =
+        checkCurvesSample(sample.positions, sample.vertexCounts, label);
+    const std::vector<Vec3f> blended = blendedPositions(curves, context.time, label);
+    const std::vector<Vec3f>& positions = blended.empty() ? sample.positions : blended;
+
+    std::vector<float> widths;
+    if (curves.widths().valid())
+        curves.widths().readExpanded<float>(context.selector, widths);
+    const bool perPointWidths = !widths.empty() && widths.size() == sample.positions.size();
+
+    std::vector<uint64_t> ids;
+    std::vector<std::pair<std::string, std::vector<float>>> attributes;
+    const abc::CompoundProperty& params = curves.arbGeomParams();
+    if (params.valid()) {
+        if (params.findPropertyHeader("strandId") != nullptr)
+            ids = abc::GeomParam(params, "strandId").readExpanded<uint64_t>(context.selector);
+        attributes = pointAttributes(params, context.selector, sample.positions.size());
+    }
+
+    StrandSet& strands = context.strands;
+    const uint64_t first = strands.pointCount();
+    strands.reserve(strands.strandCount() + curveCount, first + vertexCount);
+    const uint64_t nameHash = hashName(label);
+    const bool transformed = !matrix.isIdentity();
+    std::vector<Vec3f> points;
+    std::vector<float> strandWidths;
+    uint64_t offset = 0;
+    for (uint64_t i = 0; i < curveCount; ++i) {
+        const uint64_t count = static_cast<uint64_t>(sample.vertexCounts[i]);
+        points.assign(positions.begin() + static_cast<std::ptrdiff_t>(offset),
+                      positions.begin() + static_cast<std::ptrdiff_t>(offset + count));
+        if (transformed)
+            for (Vec3f& p : points)
+                p = abc::transformPoint(matrix, p);
+        strandWidths.clear();
+        if (perPointWidths)
+            strandWidths.assign(widths.begin() + static_cast<std::ptrdiff_t>(offset),
+                                widths.begin() + static_cast<std::ptrdiff_t>(offset + count));
+        const uint64_t id = i < ids.size() ? ids[i] : hashCombine(nameHash, i);
+        strands.addStrand(id, points, strandWidths, StrandRoot{});
+        offset += count;
+    }
+    for (auto& [name, values] : attributes) {
+        std::vector<float>* channel = strands.mutablePointChannel(name);
+        if (channel == nullptr)
+            channel = &strands.addPointChannel(name, 0.0f);
+        std::copy_n(values.begin(), vertexCount,
+                    channel->begin() + static_cast<std::ptrdiff_t>(first));
+    }
+}
+
+// Visits the objects depth first, children in index order, with the transform above each
+// object and whether it is in scope: below an object of the name, or everywhere without a
+// name. An explicit stack, so deep archives do not exhaust the thread's stack.
+void walkCurvesInScope(const abc::Archive& archive, const std::string& objectName,
+                       const abc::SampleSelector* transformsAt,
+                       const std::function<void(const abc::Object&, const abc::M44d&)>& visit) {
+    struct Pending {
+        abc::Object object;
+        abc::M44d parentMatrix;
+        bool inScope = false;
+    };
+    std::vector<Pending> pending{{archive.top(), abc::M44d{}, objectName.empty()}};
+    while (!pending.empty()) {
+        Pending current = std::move(pending.back());
+        pending.pop_back();
+        abc::M44d matrix = current.parentMatrix;
+        const abc::MetaData& header = current.object.metadata();
+        if (transformsAt != nullptr && abc::XformReader::matches(header)) {
+            const abc::XformReader xform(current.object);
+            const abc::M44d local = xform.sample(*transformsAt).matrix();
+            const bool inherits = xform.sample(abc::SampleSelector::atIndex(0)).inherits;
+            matrix = inherits ? local * current.parentMatrix : local;
+        }
+        const bool inScope = current.inScope || current.object.name() == objectName;
+        if (inScope && abc::CurvesReader::matches(header))
+            visit(current.object, matrix);
+        for (std::size_t i = current.object.childCount(); i-- > 0;)
+            pending.push_back({current.object.child(i), matrix, inScope});
+    }
+}
+
+} // namespace
+
+AlembicCurvesReader::AlembicCurvesReader(const std::string& path, const std::string& objectName)
+    : state_(rethrowingAsReadFailure(path, [&] {
+          return std::make_unique<const State>(State{path, objectName, abc::Archive(path)});
+      })) {}
+
+AlembicCurvesReader::~AlembicCurvesReader() = default;
+
+StrandSet AlembicCurvesReader::read(double time) const {
+    return rethrowingAsReadFailure(state_->path, [&] {
+        ReadContext context{abc::SampleSelector::atTime(time, abc::TimeRule::Near), time, {}};
+        walkCurvesInScope(state_->archive, state_->objectName, &context.selector,
+                          [&](const abc::Object& object, const abc::M44d& matrix) {
+                              readCurvesObject(object, matrix, context);
+                          });
+        return std::move(context.strands);
+    });
+}
+
+bool AlembicCurvesReader::timeRange(double* start, double* end) const {
+    return rethrowingAsReadFailure(state_->path, [&] {
+        bool found = false;
+        double first = 0.0;
+        double last = 0.0;
+        walkCurvesInScope(state_->archive, state_->objectName, nullptr,
+                          [&](const abc::Object& object, const abc::M44d&) {
+                              const abc::CurvesReader curves(object);
+                              const std::size_t n = curves.sampleCount();
+                              if (n < 2)
+                                  return;
+                              const double t0 = curves.timeSampling().sampleTime(0);
+                              const double t1 = curves.timeSampling().sampleTime(n - 1);
+                              first = found ? std::min(first, t0) : t0;
+                              last = found ? std::max(last, t1) : t1;
+                              found = true;
+                          });
+        if (found) {
+            if (start != nullptr)
+                *start = first;
+            if (end != nullptr)
+                *end = last;
+        }
+        return found;
+    });
+}
+
+} // namespace velloran

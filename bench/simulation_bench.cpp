@@ -89,17 +89,25 @@ void setPointCounters(benchmark::State& state) {
         benchmark::Counter(points * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The floor: positions, counts, ids and the one attribute of a sample, as the layer decodes them.
+// The floor: positions, counts, ids and the one attribute of a sample as the layer decodes
+// them, into new arrays (fresh = 1, as a reader handing out new strands must) or into the same
+// arrays every time (fresh = 0: decoding alone, no page touched for the first time).
 void BM_LayerSampleRead(benchmark::State& state) {
     const abc::Archive archive(bakeFiles().path(state.range(0)));
     const abc::CurvesReader curves(archive.top().child(0));
     const abc::SampleSelector at = abc::SampleSelector::atTime(3 * kFrameTime);
+    const abc::GeomParam idParam(curves.arbGeomParams(), "strandId");
+    const abc::GeomParam wetParam(curves.arbGeomParams(), "wetness");
+    const bool fresh = state.range(1) != 0;
     abc::CurvesReader::Sample sample;
     std::vector<uint64_t> ids;
     std::vector<float> wetness;
-    const abc::GeomParam idParam(curves.arbGeomParams(), "strandId");
-    const abc::GeomParam wetParam(curves.arbGeomParams(), "wetness");
     for (auto _ : state) {
+        if (fresh) {
+            sample = {};
+            ids = {};
+            wetness = {};
+        }
         curves.read(at, sample);
         idParam.readExpanded<uint64_t>(at, ids);
         wetParam.readExpanded<float>(at, wetness);
@@ -130,9 +138,8 @@ void BM_BakeFrameReader(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LayerSampleRead)
-    ->ArgName("guides")
-    ->Arg(1000)
-    ->Arg(20000)
+    ->ArgNames({"guides", "fresh"})
+    ->ArgsProduct({{1000, 20000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CurvesReaderRead)
     ->ArgNames({"guides", "between"})

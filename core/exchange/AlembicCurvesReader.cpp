@@ -104,31 +104,50 @@ struct ReadContext {
     StrandSet strands;
 };
 
-// The positions blended between the floor and ceil samples, or empty when the time hits a
-// sample or the topology differs between them.
-std::vector<Vec3f> blendedPositions(const abc::CurvesReader& curves, double time,
-                                    const std::string& label) {
+// The two samples to blend positions between, when the time lies strictly between samples
+// of the same topology.
+struct PositionBlend {
+    const std::vector<Vec3f>* floor = nullptr;
+    const std::vector<Vec3f>* ceil = nullptr;
+    float alpha = 0.0f;
+    // The one of the two that is not the nearest sample.
+    std::vector<Vec3f> otherRead;
+
+    bool active() const { return floor != nullptr; }
+    Vec3f at(uint64_t k) const {
+        const auto mix = [a = alpha](float p0, float p1) { return (1.0f - a) * p0 + a * p1; };
+        const Vec3f& f = (*floor)[k];
+        const Vec3f& c = (*ceil)[k];
+        return {mix(f.x, c.x), mix(f.y, c.y), mix(f.z, c.z)};
+    }
+};
+
+void prepareBlend(const abc::CurvesReader& curves, double time,
+                  const abc::CurvesReader::Sample& nearest, std::size_t nearestIndex,
+                  const std::string& label, PositionBlend& out) {
     const std::optional<Blend> blend = blendAt(curves.timeSampling(), curves.sampleCount(), time);
     if (!blend)
-        return {};
+        return;
     const auto atIndex = [](std::size_t i) {
         return abc::SampleSelector::atIndex(static_cast<int64_t>(i));
     };
-    std::vector<Vec3f> floor = curves.positions().read<Vec3f>(atIndex(blend->floor));
-    const std::vector<Vec3f> ceil = curves.positions().read<Vec3f>(atIndex(blend->ceil));
+    // The nearest sample is one of the two, read already.
+    const bool nearestIsFloor = blend->floor == nearestIndex;
+    if (!nearestIsFloor && blend->ceil != nearestIndex)
+        return;
+    curves.positions().read(atIndex(nearestIsFloor ? blend->ceil : blend->floor), out.otherRead);
+    const std::vector<Vec3f>& floor = nearestIsFloor ? nearest.positions : out.otherRead;
+    const std::vector<Vec3f>& ceil = nearestIsFloor ? out.otherRead : nearest.positions;
     const std::vector<int32_t> floorCounts =
         curves.vertexCounts().read<int32_t>(atIndex(blend->floor));
     const std::vector<int32_t> ceilCounts =
         curves.vertexCounts().read<int32_t>(atIndex(blend->ceil));
     if (ceil.size() != floor.size() || ceilCounts != floorCounts)
-        return {};
+        return;
     checkCurvesSample(floor, floorCounts, label);
-    const float a = static_cast<float>(blend->alpha);
-    const auto mix = [a](float p0, float p1) { return (1.0f - a) * p0 + a * p1; };
-    for (std::size_t k = 0; k < floor.size(); ++k)
-        floor[k] = {mix(floor[k].x, ceil[k].x), mix(floor[k].y, ceil[k].y),
-                    mix(floor[k].z, ceil[k].z)};
-    return floor;
+    out.floor = &floor;
+    out.ceil = &ceil;
+    out.alpha = static_cast<float>(blend->alpha);
 }
 
 // The vertex-scope float attributes whose values match the positions, in property order.
@@ -150,14 +169,87 @@ pointAttributes(const abc::CompoundProperty& params, const abc::SampleSelector& 
     return kept;
 }
 
+// One curves object's strands as read: the first curveCount counts, using vertexCount
+// positions.
+struct CurvesBlock {
+    const std::vector<int32_t>& counts;
+    uint64_t curveCount;
+    uint64_t vertexCount;
+    // The nearest sample's positions, unless the blend is active.
+    const std::vector<Vec3f>& positions;
+    const PositionBlend& blend;
+    const abc::M44d& matrix;
+    // Per point, or null for width 1.
+    std::vector<float>* widths;
+    // Stored ids of the first curves; the others are hashed from the name hash and the index.
+    const std::vector<uint64_t>& ids;
+    uint64_t nameHash;
+};
+
+// Appends the strands one array at a time, as StrandSet::addStrand would strand by strand:
+// roots on no triangle, and the channels' defaults for the new strands and points. An empty
+// set takes its points from the strand arrays' pool and the widths over without a copy: at a
+// few hundred thousand points, memory touched for the first time costs more in page faults than
+// the read itself.
+void appendCurves(StrandSet& strands, const CurvesBlock& block) {
+    strands.invalidateCaches();
+    std::vector<uint64_t>& ids = strands.ids.mutate(strands.arrayMutex);
+    std::vector<uint64_t>& offsets = strands.offsets.mutate(strands.arrayMutex);
+    std::vector<Vec3f>& points = strands.points.mutate(strands.arrayMutex);
+    std::vector<float>& widths = strands.widths.mutate(strands.arrayMutex);
+    std::vector<StrandRoot>& roots = strands.roots.mutate(strands.arrayMutex);
+    const auto used = static_cast<std::ptrdiff_t>(block.vertexCount);
+    const bool transformed = !block.matrix.isIdentity();
+    ids.reserve(ids.size() + block.curveCount);
+    offsets.reserve(offsets.size() + block.curveCount);
+    uint64_t end = points.size();
+    for (uint64_t i = 0; i < block.curveCount; ++i) {
+        ids.push_back(i < block.ids.size() ? block.ids[i] : hashCombine(block.nameHash, i));
+        end += static_cast<uint64_t>(block.counts[i]);
+        offsets.push_back(end);
+    }
+    roots.resize(roots.size() + block.curveCount, StrandRoot{});
+    const auto pointAt = [&](uint64_t k) {
+        const Vec3f p = block.blend.active() ? block.blend.at(k) : block.positions[k];
+        return transformed ? abc::transformPoint(block.matrix, p) : p;
+    };
+    if (points.empty()) {
+        Vec3f* out = strands.points.allocate(block.vertexCount);
+        for (uint64_t k = 0; k < block.vertexCount; ++k)
+            out[k] = pointAt(k);
+    } else {
+        points.reserve(points.size() + block.vertexCount);
+        for (uint64_t k = 0; k < block.vertexCount; ++k)
+            points.push_back(pointAt(k));
+    }
+    if (block.widths == nullptr) {
+        widths.resize(widths.size() + block.vertexCount, 1.0f);
+    } else if (widths.empty()) {
+        widths.swap(*block.widths);
+        widths.resize(block.vertexCount);
+    } else {
+        widths.insert(widths.end(), block.widths->begin(), block.widths->begin() + used);
+    }
+    for (auto& entry : strands.strandChannels) {
+        std::vector<float>& values = entry.second.values.mutate(strands.arrayMutex);
+        values.resize(values.size() + block.curveCount, entry.second.defaultValue);
+    }
+    for (auto& entry : strands.pointChannels) {
+        std::vector<float>& values = entry.second.values.mutate(strands.arrayMutex);
+        values.resize(values.size() + block.vertexCount, entry.second.defaultValue);
+    }
+}
+
 void readCurvesObject(const abc::Object& object, const abc::M44d& matrix, ReadContext& context) {
     const abc::CurvesReader curves(object);
     const std::string label = object.fullName();
     const abc::CurvesReader::Sample sample = curves.read(context.selector);
     const auto [curveCount, vertexCount] =
         checkCurvesSample(sample.positions, sample.vertexCounts, label);
-    const std::vector<Vec3f> blended = blendedPositions(curves, context.time, label);
-    const std::vector<Vec3f>& positions = blended.empty() ? sample.positions : blended;
+    const std::size_t nearestIndex =
+        context.selector.resolve(curves.timeSampling(), curves.sampleCount());
+    PositionBlend blend;
+    prepareBlend(curves, context.time, sample, nearestIndex, label, blend);
 
     std::vector<float> widths;
     if (curves.widths().valid())
@@ -175,27 +267,8 @@ void readCurvesObject(const abc::Object& object, const abc::M44d& matrix, ReadCo
 
     StrandSet& strands = context.strands;
     const uint64_t first = strands.pointCount();
-    strands.reserve(strands.strandCount() + curveCount, first + vertexCount);
-    const uint64_t nameHash = hashName(label);
-    const bool transformed = !matrix.isIdentity();
-    std::vector<Vec3f> points;
-    std::vector<float> strandWidths;
-    uint64_t offset = 0;
-    for (uint64_t i = 0; i < curveCount; ++i) {
-        const uint64_t count = static_cast<uint64_t>(sample.vertexCounts[i]);
-        points.assign(positions.begin() + static_cast<std::ptrdiff_t>(offset),
-                      positions.begin() + static_cast<std::ptrdiff_t>(offset + count));
-        if (transformed)
-            for (Vec3f& p : points)
-                p = abc::transformPoint(matrix, p);
-        strandWidths.clear();
-        if (perPointWidths)
-            strandWidths.assign(widths.begin() + static_cast<std::ptrdiff_t>(offset),
-                                widths.begin() + static_cast<std::ptrdiff_t>(offset + count));
-        const uint64_t id = i < ids.size() ? ids[i] : hashCombine(nameHash, i);
-        strands.addStrand(id, points, strandWidths, StrandRoot{});
-        offset += count;
-    }
+    appendCurves(strands, {sample.vertexCounts, curveCount, vertexCount, sample.positions, blend,
+                           matrix, perPointWidths ? &widths : nullptr, ids, hashName(label)});
     for (auto& [name, values] : attributes) {
         std::vector<float>* channel = strands.mutablePointChannel(name);
         if (channel == nullptr)

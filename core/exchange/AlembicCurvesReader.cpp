@@ -7,6 +7,7 @@
 #include "exchange/alembic/M44d.h"
 #include "exchange/alembic/SampleSelector.h"
 #include "exchange/alembic/XformReader.h"
+#include "exchange/checkCurvesSample.h"
 #include "strands/hash.h"
 
 #include <algorithm>
@@ -50,24 +51,6 @@ auto rethrowingAsReadFailure(const std::string& path, Run run) -> decltype(run()
     }
 }
 
-// The curve count and the number of points the counts use; fails for a negative count or
-// counts past the positions (the archive layer refuses a curves object without either array).
-std::pair<uint64_t, uint64_t> checkCurvesSample(const std::vector<Vec3f>& positions,
-                                                const std::vector<int32_t>& vertexCounts,
-                                                const std::string& label) {
-    uint64_t sum = 0;
-    for (std::size_t i = 0; i < vertexCounts.size(); ++i) {
-        if (vertexCounts[i] < 0)
-            throw AlembicError(label + ": curve " + std::to_string(i) +
-                               " has a negative vertex count");
-        sum += static_cast<uint64_t>(vertexCounts[i]);
-    }
-    if (sum > positions.size())
-        throw AlembicError(label + ": the vertex counts add up to " + std::to_string(sum) +
-                           " points but the sample holds " + std::to_string(positions.size()));
-    return {vertexCounts.size(), sum};
-}
-
 // Fallback ids depend only on the object's full name and the curve's index.
 uint64_t hashName(std::string_view name) {
     uint64_t h = hashMix(name.size());
@@ -76,7 +59,8 @@ uint64_t hashName(std::string_view name) {
     return h;
 }
 
-// The weight of the ceil sample when the time lies strictly between two samples, else none.
+// The two samples a time lies strictly between and the ceil sample's weight; blendAt gives none
+// when the time hits a sample or lies outside them.
 struct Blend {
     std::size_t floor = 0;
     std::size_t ceil = 0;

@@ -33,9 +33,8 @@ public:
     // are none.
     bool timeRange(double* start, double* end) const;
 
-    struct State;
-
 private:
+    struct State;
     std::unique_ptr<const State> state_;
 };
 

@@ -1,0 +1,343 @@
+#include "exchange/AlembicCurvesReader.h"
+
+#include "exchange/AlembicError.h"
+#include "exchange/alembic/Archive.h"
+#include "exchange/alembic/CurvesReader.h"
+#include "exchange/alembic/GeomParam.h"
+#include "exchange/alembic/M44d.h"
+#include "exchange/alembic/SampleSelector.h"
+#include "exchange/alembic/XformReader.h"
+#include "exchange/checkCurvesSample.h"
+#include "strands/hash.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velloran {
+
+struct AlembicCurvesReader::State {
+    std::string path;
+    std::string objectName;
+    abc::Archive archive;
+};
+
+namespace {
+
+// Samples closer than this to the asked time are read alone.
+constexpr double kSampleHit = 1e-7;
+
+// "cannot read '<path>': " before the reason, once: the archive layer's own errors carry it.
+AlembicError readFailure(const std::string& path, const std::exception& error) {
+    const std::string prefix = "cannot read '" + path + "': ";
+    const std::string_view message = error.what();
+    if (message.starts_with(prefix))
+        return AlembicError(std::string(message));
+    return AlembicError(prefix + std::string(message));
+}
+
+template <class Run>
+auto rethrowingAsReadFailure(const std::string& path, Run run) -> decltype(run()) {
+    try {
+        return run();
+    } catch (const std::exception& error) {
+        throw readFailure(path, error);
+    }
+}
+
+// Fallback ids depend only on the object's full name and the curve's index.
+uint64_t hashName(std::string_view name) {
+    uint64_t h = hashMix(name.size());
+    for (const char c : name)
+        h = hashCombine(h, static_cast<uint64_t>(static_cast<unsigned char>(c)));
+    return h;
+}
+
+// The two samples a time lies strictly between and the ceil sample's weight; blendAt gives none
+// when the time hits a sample or lies outside them.
+struct Blend {
+    std::size_t floor = 0;
+    std::size_t ceil = 0;
+    double alpha = 0.0;
+};
+
+std::optional<Blend> blendAt(const abc::TimeSampling& sampling, std::size_t sampleCount, double t) {
+    if (sampleCount < 2)
+        return std::nullopt;
+    const auto [floorIndex, floorTime] = sampling.floorIndex(t, sampleCount);
+    const auto [ceilIndex, ceilTime] = sampling.ceilIndex(t, sampleCount);
+    if (std::abs(ceilTime - t) < kSampleHit || std::abs(floorTime - t) < kSampleHit ||
+        floorIndex == ceilIndex)
+        return std::nullopt;
+    const double alpha =
+        ceilTime > floorTime ? std::clamp((t - floorTime) / (ceilTime - floorTime), 0.0, 1.0) : 0.0;
+    if (alpha <= 0.0)
+        return std::nullopt;
+    return Blend{floorIndex, ceilIndex, alpha};
+}
+
+struct ReadContext {
+    abc::SampleSelector selector;
+    double time = 0.0;
+    StrandSet strands;
+};
+
+// The two samples to blend positions between, when the time lies strictly between samples
+// of the same topology.
+struct PositionBlend {
+    const std::vector<Vec3f>* floor = nullptr;
+    const std::vector<Vec3f>* ceil = nullptr;
+    float alpha = 0.0f;
+    // The one of the two that is not the nearest sample.
+    std::vector<Vec3f> otherRead;
+
+    bool active() const { return floor != nullptr; }
+    Vec3f at(uint64_t k) const {
+        const auto mix = [a = alpha](float p0, float p1) { return (1.0f - a) * p0 + a * p1; };
+        const Vec3f& f = (*floor)[k];
+        const Vec3f& c = (*ceil)[k];
+        return {mix(f.x, c.x), mix(f.y, c.y), mix(f.z, c.z)};
+    }
+};
+
+void prepareBlend(const abc::CurvesReader& curves, double time,
+                  const abc::CurvesReader::Sample& nearest, std::size_t nearestIndex,
+                  const std::string& label, PositionBlend& out) {
+    const std::optional<Blend> blend = blendAt(curves.timeSampling(), curves.sampleCount(), time);
+    if (!blend)
+        return;
+    const auto atIndex = [](std::size_t i) {
+        return abc::SampleSelector::atIndex(static_cast<int64_t>(i));
+    };
+    // The nearest sample is one of the two, read already.
+    const bool nearestIsFloor = blend->floor == nearestIndex;
+    if (!nearestIsFloor && blend->ceil != nearestIndex)
+        return;
+    curves.positions().read(atIndex(nearestIsFloor ? blend->ceil : blend->floor), out.otherRead);
+    const std::vector<Vec3f>& floor = nearestIsFloor ? nearest.positions : out.otherRead;
+    const std::vector<Vec3f>& ceil = nearestIsFloor ? out.otherRead : nearest.positions;
+    const std::vector<int32_t> floorCounts =
+        curves.vertexCounts().read<int32_t>(atIndex(blend->floor));
+    const std::vector<int32_t> ceilCounts =
+        curves.vertexCounts().read<int32_t>(atIndex(blend->ceil));
+    if (ceil.size() != floor.size() || ceilCounts != floorCounts)
+        return;
+    checkCurvesSample(floor, floorCounts, label);
+    out.floor = &floor;
+    out.ceil = &ceil;
+    out.alpha = static_cast<float>(blend->alpha);
+}
+
+// The vertex-scope float attributes whose values match the positions, in property order.
+std::vector<std::pair<std::string, std::vector<float>>>
+pointAttributes(const abc::CompoundProperty& params, const abc::SampleSelector& selector,
+                std::size_t positionCount) {
+    std::vector<std::pair<std::string, std::vector<float>>> kept;
+    for (std::size_t i = 0; i < params.propertyCount(); ++i) {
+        const abc::PropertyHeader& header = params.propertyHeader(i);
+        if (!abc::GeomParam::matches(header, abc::ParamType::Float))
+            continue;
+        const abc::GeomParam param(params, header.name);
+        if (!param.valid() || param.scope() != abc::GeometryScope::Vertex)
+            continue;
+        std::vector<float> values = param.readExpanded<float>(selector);
+        if (values.size() == positionCount)
+            kept.emplace_back(header.name, std::move(values));
+    }
+    return kept;
+}
+
+// One curves object's strands as read: the first curveCount counts, using vertexCount
+// positions.
+struct CurvesBlock {
+    const std::vector<int32_t>& counts;
+    uint64_t curveCount;
+    uint64_t vertexCount;
+    // The nearest sample's positions, unless the blend is active.
+    const std::vector<Vec3f>& positions;
+    const PositionBlend& blend;
+    const abc::M44d& matrix;
+    // Per point, or null for width 1.
+    std::vector<float>* widths;
+    // Stored ids of the first curves; the others are hashed from the name hash and the index.
+    const std::vector<uint64_t>& ids;
+    uint64_t nameHash;
+};
+
+// Appends the strands one array at a time, as StrandSet::addStrand would strand by strand:
+// roots on no triangle, and the channels' defaults for the new strands and points. An empty
+// set takes its points from the strand arrays' pool and the widths over without a copy: at a
+// few hundred thousand points, memory touched for the first time costs more in page faults than
+// the read itself.
+void appendCurves(StrandSet& strands, const CurvesBlock& block) {
+    strands.invalidateCaches();
+    std::vector<uint64_t>& ids = strands.ids.mutate(strands.arrayMutex);
+    std::vector<uint64_t>& offsets = strands.offsets.mutate(strands.arrayMutex);
+    std::vector<Vec3f>& points = strands.points.mutate(strands.arrayMutex);
+    std::vector<float>& widths = strands.widths.mutate(strands.arrayMutex);
+    std::vector<StrandRoot>& roots = strands.roots.mutate(strands.arrayMutex);
+    const auto used = static_cast<std::ptrdiff_t>(block.vertexCount);
+    const bool transformed = !block.matrix.isIdentity();
+    ids.reserve(ids.size() + block.curveCount);
+    offsets.reserve(offsets.size() + block.curveCount);
+    uint64_t end = points.size();
+    for (uint64_t i = 0; i < block.curveCount; ++i) {
+        ids.push_back(i < block.ids.size() ? block.ids[i] : hashCombine(block.nameHash, i));
+        end += static_cast<uint64_t>(block.counts[i]);
+        offsets.push_back(end);
+    }
+    roots.resize(roots.size() + block.curveCount, StrandRoot{});
+    const auto pointAt = [&](uint64_t k) {
+        const Vec3f p = block.blend.active() ? block.blend.at(k) : block.positions[k];
+        return transformed ? abc::transformPoint(block.matrix, p) : p;
+    };
+    if (points.empty()) {
+        Vec3f* out = strands.points.allocate(block.vertexCount);
+        for (uint64_t k = 0; k < block.vertexCount; ++k)
+            out[k] = pointAt(k);
+    } else {
+        points.reserve(points.size() + block.vertexCount);
+        for (uint64_t k = 0; k < block.vertexCount; ++k)
+            points.push_back(pointAt(k));
+    }
+    if (block.widths == nullptr) {
+        widths.resize(widths.size() + block.vertexCount, 1.0f);
+    } else if (widths.empty()) {
+        widths.swap(*block.widths);
+        widths.resize(block.vertexCount);
+    } else {
+        widths.insert(widths.end(), block.widths->begin(), block.widths->begin() + used);
+    }
+    for (auto& entry : strands.strandChannels) {
+        std::vector<float>& values = entry.second.values.mutate(strands.arrayMutex);
+        values.resize(values.size() + block.curveCount, entry.second.defaultValue);
+    }
+    for (auto& entry : strands.pointChannels) {
+        std::vector<float>& values = entry.second.values.mutate(strands.arrayMutex);
+        values.resize(values.size() + block.vertexCount, entry.second.defaultValue);
+    }
+}
+
+void readCurvesObject(const abc::Object& object, const abc::M44d& matrix, ReadContext& context) {
+    const abc::CurvesReader curves(object);
+    const std::string label = object.fullName();
+    const abc::CurvesReader::Sample sample = curves.read(context.selector);
+    const auto [curveCount, vertexCount] =
+        checkCurvesSample(sample.positions, sample.vertexCounts, label);
+    const std::size_t nearestIndex =
+        context.selector.resolve(curves.timeSampling(), curves.sampleCount());
+    PositionBlend blend;
+    prepareBlend(curves, context.time, sample, nearestIndex, label, blend);
+
+    std::vector<float> widths;
+    if (curves.widths().valid())
+        curves.widths().readExpanded<float>(context.selector, widths);
+    const bool perPointWidths = !widths.empty() && widths.size() == sample.positions.size();
+
+    std::vector<uint64_t> ids;
+    std::vector<std::pair<std::string, std::vector<float>>> attributes;
+    const abc::CompoundProperty& params = curves.arbGeomParams();
+    if (params.valid()) {
+        if (params.findPropertyHeader("strandId") != nullptr)
+            ids = abc::GeomParam(params, "strandId").readExpanded<uint64_t>(context.selector);
+        attributes = pointAttributes(params, context.selector, sample.positions.size());
+    }
+
+    StrandSet& strands = context.strands;
+    const uint64_t first = strands.pointCount();
+    appendCurves(strands, {sample.vertexCounts, curveCount, vertexCount, sample.positions, blend,
+                           matrix, perPointWidths ? &widths : nullptr, ids, hashName(label)});
+    for (auto& [name, values] : attributes) {
+        std::vector<float>* channel = strands.mutablePointChannel(name);
+        if (channel == nullptr)
+            channel = &strands.addPointChannel(name, 0.0f);
+        std::copy_n(values.begin(), vertexCount,
+                    channel->begin() + static_cast<std::ptrdiff_t>(first));
+    }
+}
+
+// Visits the objects depth first, children in index order, with the transform above each
+// object and whether it is in scope: below an object of the name, or everywhere without a
+// name. An explicit stack, so deep archives do not exhaust the thread's stack.
+void walkCurvesInScope(const abc::Archive& archive, const std::string& objectName,
+                       const abc::SampleSelector* transformsAt,
+                       const std::function<void(const abc::Object&, const abc::M44d&)>& visit) {
+    struct Pending {
+        abc::Object object;
+        abc::M44d parentMatrix;
+        bool inScope = false;
+    };
+    std::vector<Pending> pending{{archive.top(), abc::M44d{}, objectName.empty()}};
+    while (!pending.empty()) {
+        Pending current = std::move(pending.back());
+        pending.pop_back();
+        abc::M44d matrix = current.parentMatrix;
+        const abc::MetaData& header = current.object.metadata();
+        if (transformsAt != nullptr && abc::XformReader::matches(header)) {
+            const abc::XformReader xform(current.object);
+            const abc::M44d local = xform.sample(*transformsAt).matrix();
+            const bool inherits = xform.sample(abc::SampleSelector::atIndex(0)).inherits;
+            matrix = inherits ? local * current.parentMatrix : local;
+        }
+        const bool inScope = current.inScope || current.object.name() == objectName;
+        if (inScope && abc::CurvesReader::matches(header))
+            visit(current.object, matrix);
+        for (std::size_t i = current.object.childCount(); i-- > 0;)
+            pending.push_back({current.object.child(i), matrix, inScope});
+    }
+}
+
+} // namespace
+
+AlembicCurvesReader::AlembicCurvesReader(const std::string& path, const std::string& objectName)
+    : state_(rethrowingAsReadFailure(path, [&] {
+          return std::make_unique<const State>(State{path, objectName, abc::Archive(path)});
+      })) {}
+
+AlembicCurvesReader::~AlembicCurvesReader() = default;
+
+StrandSet AlembicCurvesReader::read(double time) const {
+    return rethrowingAsReadFailure(state_->path, [&] {
+        ReadContext context{abc::SampleSelector::atTime(time, abc::TimeRule::Near), time, {}};
+        walkCurvesInScope(state_->archive, state_->objectName, &context.selector,
+                          [&](const abc::Object& object, const abc::M44d& matrix) {
+                              readCurvesObject(object, matrix, context);
+                          });
+        return std::move(context.strands);
+    });
+}
+
+bool AlembicCurvesReader::timeRange(double* start, double* end) const {
+    return rethrowingAsReadFailure(state_->path, [&] {
+        bool found = false;
+        double first = 0.0;
+        double last = 0.0;
+        walkCurvesInScope(state_->archive, state_->objectName, nullptr,
+                          [&](const abc::Object& object, const abc::M44d&) {
+                              const abc::CurvesReader curves(object);
+                              const std::size_t n = curves.sampleCount();
+                              if (n < 2)
+                                  return;
+                              const double t0 = curves.timeSampling().sampleTime(0);
+                              const double t1 = curves.timeSampling().sampleTime(n - 1);
+                              first = found ? std::min(first, t0) : t0;
+                              last = found ? std::max(last, t1) : t1;
+                              found = true;
+                          });
+        if (found) {
+            if (start != nullptr)
+                *start = first;
+            if (end != nullptr)
+                *end = last;
+        }
+        return found;
+    });
+}
+
+} // namespace velloran

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "strands/StrandSet.h"
+
+#include <memory>
+#include <string>
+
+namespace velloran {
+
+// Reads the curves of an Alembic (Ogawa) file as strands: every curves object of the file, or
+// only those below the objects of one name, with the transforms above them applied, positions
+// blended linearly between the two samples around a time, stored "strandId" ids (else ids
+// hashed from the object's full name and the curve's index), per-point widths and vertex-scope
+// float attributes as point channels. Open from construction to destruction; reading changes
+// nothing, so one reader may be read from several threads. Failures are AlembicError
+// "cannot read '<path>': <reason>", and the reader stays usable after a failed read.
+class AlembicCurvesReader {
+public:
+    // Opens the archive; an empty object name reads every curves object. Does not look for
+    // curves yet.
+    AlembicCurvesReader(const std::string& path, const std::string& objectName);
+    ~AlembicCurvesReader();
+    AlembicCurvesReader(const AlembicCurvesReader&) = delete;
+    AlembicCurvesReader& operator=(const AlembicCurvesReader&) = delete;
+
+    // The strands at the time in seconds: a time within 1e-7 of a sample reads that sample, one
+    // before the first or after the last reads that sample, and positions blend only between
+    // samples of the same topology. No curves in scope give an empty set.
+    StrandSet read(double time) const;
+
+    // The earliest first and latest last sample time over the curves in scope with two or more
+    // samples, through the pointers that are not null; false, the outputs untouched, when there
+    // are none.
+    bool timeRange(double* start, double* end) const;
+
+private:
+    struct State;
+    std::unique_ptr<const State> state_;
+};
+
+} // namespace velloran

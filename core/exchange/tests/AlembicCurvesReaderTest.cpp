@@ -1,0 +1,270 @@
+#include "exchange/AlembicCurvesReader.h"
+
+#include "exchange/AlembicError.h"
+#include "exchange/alembic/ArchiveWriter.h"
+#include "exchange/alembic/CurvesWriter.h"
+#include "exchange/alembic/TimeSampling.h"
+#include "exchange/alembic/XformWriter.h"
+#include "strands/hash.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velloran {
+namespace {
+
+std::string scratchPath(const std::string& name) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + "velloran_curves_" + info->test_suite_name() + "_" +
+           info->name() + "_" + name;
+}
+
+std::string fixturePath(const std::string& name) {
+    return std::string(VELLORAN_FIXTURES_DIR) + "/alembic/" + name;
+}
+
+std::string thrownMessage(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const AlembicError& error) {
+        return error.what();
+    }
+    return "(nothing thrown)";
+}
+
+// One sample of curves: counts and points, optional per-point widths.
+struct Frame {
+    std::vector<int32_t> counts;
+    std::vector<Vec3f> points;
+    std::vector<float> widths;
+};
+
+// Writes the frames as /<xform>/<curves> (or /<curves> without an xform name), one sample a
+// second from 1.0; `more` adds parameters or objects.
+std::string writeCurves(const std::string& name, const std::vector<Frame>& frames,
+                        const std::string& xformName = "hair",
+                        const std::function<void(abc::CurvesWriter&, std::size_t)>& perFrame = {},
+                        const std::function<void(abc::ArchiveWriter&, uint32_t)>& more = {}) {
+    const std::string path = scratchPath(name);
+    abc::ArchiveWriter writer(path);
+    const uint32_t ts = writer.addTimeSampling(abc::TimeSampling::uniform(1.0, 1.0));
+    abc::ObjectWriter parent = writer.top();
+    if (!xformName.empty()) {
+        abc::XformWriter xform = parent.addXform(xformName, ts);
+        for (std::size_t f = 0; f < frames.size(); ++f)
+            xform.setIdentity();
+        parent = xform;
+    }
+    abc::CurvesWriter curves =
+        parent.addCurves(xformName.empty() ? "curves" : xformName + "Shape", ts);
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        abc::CurvesSample sample;
+        sample.positions = frames[f].points;
+        sample.vertexCounts = frames[f].counts;
+        if (!frames[f].widths.empty())
+            sample.widths = std::span<const float>(frames[f].widths);
+        curves.set(sample);
+        if (perFrame)
+            perFrame(curves, f);
+    }
+    if (more)
+        more(writer, ts);
+    writer.close();
+    return path;
+}
+
+Frame twoCurves(float z) {
+    return {{2, 3}, {{0, 0, z}, {0, 1, z}, {1, 0, z}, {1, 1, z}, {1, 2, z}}, {}};
+}
+
+std::vector<Vec3f> pointsOf(const StrandSet& strands) { return strands.points.get(); }
+std::vector<uint64_t> idsOf(const StrandSet& strands) { return strands.ids.get(); }
+
+TEST(AlembicCurvesReader, BlendsPositionsBetweenTheSamplesAroundTheTime) {
+    const std::string path = writeCurves("blend.abc", {twoCurves(0.0f), twoCurves(4.0f)});
+    const AlembicCurvesReader reader(path, "");
+    struct Case {
+        double time;
+        float z;
+    };
+    const Case cases[] = {{1.0, 0.0f},        {1.25, 1.0f},       {1.75, 3.0f}, {2.0, 4.0f},
+                          {1.0 + 5e-8, 0.0f}, {2.0 - 5e-8, 4.0f}, {0.0, 0.0f},  {9.0, 4.0f}};
+    for (const Case& c : cases) {
+        const StrandSet strands = reader.read(c.time);
+        ASSERT_EQ(strands.strandCount(), 2u) << c.time;
+        EXPECT_EQ(strands.strandPointCount(1), 3u);
+        for (const Vec3f& p : pointsOf(strands))
+            EXPECT_EQ(p.z, c.z) << c.time;
+    }
+    double start = -1.0;
+    double end = -1.0;
+    EXPECT_TRUE(reader.timeRange(&start, &end));
+    EXPECT_EQ(start, 1.0);
+    EXPECT_EQ(end, 2.0);
+    EXPECT_TRUE(reader.timeRange(nullptr, nullptr));
+}
+
+TEST(AlembicCurvesReader, SamplesOfAnotherTopologyAreNotBlended) {
+    Frame later = twoCurves(4.0f);
+    later.counts = {3, 2};
+    const AlembicCurvesReader reader(writeCurves("topology.abc", {twoCurves(0.0f), later}), "");
+    // The nearest sample alone, the earlier one on a tie.
+    EXPECT_EQ(pointsOf(reader.read(1.25)), twoCurves(0.0f).points);
+    EXPECT_EQ(pointsOf(reader.read(1.5)), twoCurves(0.0f).points);
+    EXPECT_EQ(reader.read(1.75).strandPointCount(0), 3u);
+    EXPECT_EQ(pointsOf(reader.read(1.75)), later.points);
+}
+
+TEST(AlembicCurvesReader, IdsAreStoredOrHashedFromTheObjectsFullName) {
+    const std::string path = writeCurves(
+        "ids.abc", {twoCurves(0.0f), twoCurves(1.0f)}, "hair",
+        [](abc::CurvesWriter& curves, std::size_t f) {
+            if (f == 0)
+                curves.addParam("strandId", abc::ParamType::UInt64, abc::GeometryScope::Uniform)
+                    .set(std::span<const uint64_t>(std::vector<uint64_t>{41}));
+        },
+        [](abc::ArchiveWriter& writer, uint32_t ts) {
+            abc::CurvesWriter bare = writer.top().addCurves("bare", ts);
+            const Frame frame = twoCurves(7.0f);
+            bare.set({frame.points, frame.counts, std::nullopt, std::nullopt});
+        });
+    const AlembicCurvesReader reader(path, "");
+    const StrandSet strands = reader.read(2.0);
+    ASSERT_EQ(strands.strandCount(), 4u);
+    // A short "strandId" gives the rest hashed ids; every frame reads the same ids.
+    const auto nameHash = [](const std::string& name) {
+        uint64_t h = hashMix(name.size());
+        for (const char c : name)
+            h = hashCombine(h, static_cast<uint64_t>(static_cast<unsigned char>(c)));
+        return h;
+    };
+    const uint64_t hairHash = nameHash("/hair/hairShape");
+    const uint64_t bareHash = nameHash("/bare");
+    EXPECT_EQ(idsOf(strands), (std::vector<uint64_t>{41, hashCombine(hairHash, uint64_t{1}),
+                                                     hashCombine(bareHash, uint64_t{0}),
+                                                     hashCombine(bareHash, uint64_t{1})}));
+    EXPECT_EQ(idsOf(reader.read(1.0)), idsOf(strands));
+}
+
+TEST(AlembicCurvesReader, WidthsAndAttributesPerPoint) {
+    Frame first = twoCurves(0.0f);
+    first.widths = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+    const std::string path = writeCurves(
+        "channels.abc", {first}, "hair",
+        [](abc::CurvesWriter& curves, std::size_t) {
+            curves.addParam("perCurve", abc::ParamType::Float, abc::GeometryScope::Uniform)
+                .set(std::span<const float>(std::vector<float>{1.0f, 2.0f}));
+            curves.addParam("short", abc::ParamType::Float, abc::GeometryScope::Vertex)
+                .set(std::span<const float>(std::vector<float>{1.0f}));
+        },
+        [](abc::ArchiveWriter& writer, uint32_t ts) {
+            abc::CurvesWriter other = writer.top().addCurves("other", ts);
+            const Frame frame = {{2}, {{5, 0, 0}, {5, 1, 0}}, {}};
+            abc::CurvesSample sample{frame.points, frame.counts, std::nullopt, std::nullopt};
+            other.set(sample);
+            other.addParam("roughness", abc::ParamType::Float, abc::GeometryScope::Vertex)
+                .set(std::span<const float>(std::vector<float>{0.25f, 0.75f}));
+        });
+    const StrandSet strands = AlembicCurvesReader(path, "").read(1.0);
+    ASSERT_EQ(strands.strandCount(), 3u);
+    EXPECT_EQ(strands.widths.get(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 1.0f, 1.0f}));
+    EXPECT_EQ(strands.pointChannelNames(), std::vector<std::string>{"roughness"});
+    EXPECT_EQ(*strands.pointChannel("roughness"),
+              (std::vector<float>{0, 0, 0, 0, 0, 0.25f, 0.75f}));
+    EXPECT_TRUE(strands.strandChannelNames().empty());
+    for (uint64_t i = 0; i < strands.strandCount(); ++i)
+        EXPECT_EQ(strands.roots.get()[i], StrandRoot{});
+}
+
+TEST(AlembicCurvesReader, TheObjectNameSelectsASubtree) {
+    const std::string path = writeCurves(
+        "scope.abc", {twoCurves(0.0f)}, "hair", {}, [](abc::ArchiveWriter& writer, uint32_t ts) {
+            abc::XformWriter fur = writer.top().addXform("fur", ts);
+            abc::CurvesWriter curves = fur.addCurves("hair", ts);
+            const Frame frame = {{2, 0}, {{9, 0, 0}, {9, 1, 0}}, {}};
+            curves.set({frame.points, frame.counts, std::nullopt, std::nullopt});
+        });
+    struct Case {
+        const char* name;
+        uint64_t strands;
+    };
+    // "hair" names the xform above hairShape and the curves under fur.
+    const Case cases[] = {{"", 4},          {"hair", 4},  {"fur", 2},
+                          {"hairShape", 2}, {"/hair", 0}, {"nothing", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AlembicCurvesReader(path, c.name).read(1.0).strandCount(), c.strands) << c.name;
+    // A curve of no points is a strand without points.
+    const StrandSet fur = AlembicCurvesReader(path, "fur").read(1.0);
+    EXPECT_EQ(fur.strandPointCount(1), 0u);
+    double start = 5.0;
+    EXPECT_FALSE(AlembicCurvesReader(path, "").timeRange(&start, nullptr));
+    EXPECT_EQ(start, 5.0);
+}
+
+TEST(AlembicCurvesReader, FilesThatCannotBeOpenedNameThePathOnce) {
+    const std::string missing = scratchPath("missing.abc");
+    const std::string message = thrownMessage([&] { AlembicCurvesReader reader(missing, ""); });
+    EXPECT_EQ(message.rfind("cannot read '" + missing + "': ", 0), 0u) << message;
+    EXPECT_EQ(message.find("cannot read", 1), std::string::npos) << message;
+
+    const std::string text = scratchPath("text.abc");
+    std::ofstream(text) << "not an archive";
+    EXPECT_EQ(thrownMessage([&] {
+                  AlembicCurvesReader reader(text, "");
+              }).rfind("cannot read '" + text + "': ", 0),
+              0u);
+}
+
+TEST(AlembicCurvesReader, ReferenceFileWithThreeFrames) {
+    const std::string path = fixturePath("curves_three_frames.abc");
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "the shared fixture folder is absent: " << path;
+    const AlembicCurvesReader reader(path, "");
+    const StrandSet strands = reader.read(2.0 / 24.0);
+    ASSERT_EQ(strands.strandCount(), 3u);
+    EXPECT_EQ(idsOf(strands), (std::vector<uint64_t>{7, 8, 9}));
+    const std::vector<float>* wetness = strands.pointChannel("wetness");
+    ASSERT_NE(wetness, nullptr);
+    uint64_t k = 0;
+    for (uint64_t s = 0; s < 3; ++s)
+        for (uint64_t i = 0; i < strands.strandPointCount(s); ++i, ++k) {
+            EXPECT_EQ(strands.points.get()[k], (Vec3f{float(s), float(i), 1.0f}));
+            EXPECT_FLOAT_EQ(strands.widths.get()[k], 0.01f * float(i + 1));
+            EXPECT_FLOAT_EQ((*wetness)[k], 0.5f + float(i));
+        }
+    // A quarter past the first sample: positions blend, the attribute is the nearest sample's.
+    const StrandSet between = reader.read(1.25 / 24.0);
+    EXPECT_FLOAT_EQ(between.points.get()[1].z, 0.25f);
+    EXPECT_FLOAT_EQ((*between.pointChannel("wetness"))[1], 1.0f);
+    double start = 0.0;
+    double end = 0.0;
+    ASSERT_TRUE(reader.timeRange(&start, &end));
+    EXPECT_DOUBLE_EQ(start, 1.0 / 24.0);
+    EXPECT_DOUBLE_EQ(end, 3.0 / 24.0);
+}
+
+TEST(AlembicCurvesReader, ReferenceFilesWithTransformsAndAnEmptyFrame) {
+    const std::string xforms = fixturePath("xform_ops_acyclic.abc");
+    const std::string empty = fixturePath("curves_empty_frame.abc");
+    if (!std::filesystem::exists(xforms) || !std::filesystem::exists(empty))
+        GTEST_SKIP() << "the shared fixture folder is absent: " << xforms;
+    // The child does not inherit: only its own translation applies, at every time.
+    for (const double time : {0.0, 0.5, 1.0})
+        EXPECT_EQ(pointsOf(AlembicCurvesReader(xforms, "parent").read(time)),
+                  (std::vector<Vec3f>{{0, 0, 5}, {0, 0, 6}}))
+            << time;
+    const AlembicCurvesReader reader(empty, "");
+    EXPECT_EQ(reader.read(2.0 / 24.0).strandCount(), 0u);
+    const StrandSet nearFirst = reader.read(1.25 / 24.0);
+    ASSERT_EQ(nearFirst.strandCount(), 1u);
+    EXPECT_EQ(pointsOf(nearFirst), (std::vector<Vec3f>{{0, 0, 0}, {0, 1, 0}}));
+    EXPECT_EQ(nearFirst.widths.get(), (std::vector<float>{0.1f, 0.2f}));
+}
+
+} // namespace
+} // namespace velloran

@@ -63,7 +63,6 @@ struct Scene {
     StrandSet strands;
     GuideSet guides;
     std::string texturePath;
-    std::vector<Vec3f> rootPositions;
 
     static const Scene& get() {
         static const Scene scene;
@@ -107,7 +106,6 @@ private:
         for (std::size_t i = 0; i < strandCount; ++i) {
             roots[i] = randomRoot(i, scalp->triangles().size());
             const Vec3f base = scalp->positionAt(roots[i]);
-            rootPositions.push_back(base);
             for (std::size_t j = 0; j < pointsPerStrand; ++j)
                 positions[i * pointsPerStrand + j] = base + Vec3f{0, 0.01f * j, 0};
         }
@@ -251,7 +249,8 @@ void parallelMemcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pointCount * sizeof(float)));
 }
 
-// muParser evaluates fixed blocks of points, one parser per block, in bulk mode.
+// muParser evaluates fixed blocks of points, one parser per block, in bulk mode (run with
+// OMP_NUM_THREADS=1 so that the pool's threads are the only ones).
 void muParserBulk(benchmark::State& state) {
     constexpr std::size_t block = 65536;
     const ThreadScope threads(state.range(0));
@@ -289,7 +288,8 @@ struct RootCloud {
 using RootTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, RootCloud>,
                                                      RootCloud, 3, uint32_t>;
 
-// The guide layer's blend over nanoflann's tree, once per strand root.
+// The guide layer's blend over nanoflann's tree, once per strand root, from the root's position
+// on the scalp as the field finds it.
 void nanoflannGuideBlend(benchmark::State& state) {
     const Scene& scene = Scene::get();
     std::vector<Vec3f> guideRoots;
@@ -301,6 +301,7 @@ void nanoflannGuideBlend(benchmark::State& state) {
     const RootCloud cloud{guideRoots};
     const RootTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
     const ThreadScope threads(state.range(0));
+    const std::vector<StrandRoot>& roots = scene.strands.roots.get();
     std::vector<float> out(strandCount);
     for (auto _ : state) {
         parallelFor(
@@ -308,7 +309,7 @@ void nanoflannGuideBlend(benchmark::State& state) {
             [&](std::size_t i) {
                 uint32_t found[4];
                 float distances[4];
-                const Vec3f& p = scene.rootPositions[i];
+                const Vec3f p = scene.scalp->positionAt(roots[i]);
                 const float q[3] = {p.x, p.y, p.z};
                 const std::size_t n = tree.knnSearch(q, 4, found, distances);
                 double weights = 0.0;

@@ -163,15 +163,17 @@ void ScalarField::validate(const StrandSet& strands) {
         pointChannel_ = strands.pointChannel(name_);
         strandChannel_ = strands.strandChannel(name_);
         pointChannelDefault_ = pointChannel_ ? strands.pointChannelDefault(name_) : 0.0f;
+        pointValues_ = pointChannel_ ? pointChannel_->data() : nullptr;
         if (!pointChannel_ && !strandChannel_ && !guideSampler_)
             throw GraphError(prefix + "strands have no attribute '" + name_ + "'");
     }
     boundStrands_ = &strands;
+    boundStrandCount_ = strands.strandCount();
     boundPointCount_ = strands.pointCount();
 }
 
 bool ScalarField::isBound(const StrandSet& strands) const {
-    return boundStrands_ && boundStrands_->strandCount() == strands.strandCount();
+    return boundStrands_ && boundStrandCount_ == strands.strandCount();
 }
 
 const std::vector<float>* ScalarField::strandChannelOf(const StrandSet& strands) const {

@@ -5,6 +5,7 @@
 #include "mesh/PointIndex.h"
 #include "mesh/SubdividedSurface.h"
 #include "strands/StrandRoot.h"
+#include "strands/StrandSet.h"
 #include "strands/Vec3f.h"
 
 #include <array>
@@ -20,7 +21,6 @@ class Expression;
 struct GuideSet;
 class ParamSet;
 class ScalpMesh;
-class StrandSet;
 class Texture;
 
 // A number parameter resolved once for one evaluation: a bound field times a scale, a map
@@ -71,8 +71,11 @@ public:
     float atPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const {
         if (!mapped)
             return constant;
-        return field_ ? field_->atPoint(strands, strand, point) * scale_
-                      : mapAtPoint(strands, strand, point);
+        if (field_)
+            return field_->atPoint(strands, strand, point) * scale_;
+        if (pointValues_ && matchesBoundPoints(strands))
+            return ranged(pointValues_[strandOffset(strands, strand) + point]);
+        return mapAtPoint(strands, strand, point);
     }
     // The value at a location on the placement surface (the cage of a refined scalp, else the
     // scalp), carried onto the scalp first.
@@ -111,6 +114,9 @@ private:
     float mapAtStrand(const StrandSet& strands, uint64_t strand) const;
     float mapAtPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const;
     float ranged(float x) const { return min_ + (max_ - min_) * x; }
+    // Inline reads of the attribute's per-point channel: a point costs a few loads.
+    bool matchesBoundPoints(const StrandSet& strands) const;
+    static uint64_t strandOffset(const StrandSet& strands, uint64_t strand);
     float channelPick(const std::array<float, 4>& rgba) const;
     // The channels cached by validate when the strands match its record by count, else found
     // by name.
@@ -137,9 +143,20 @@ private:
     uint64_t boundPointCount_ = 0;
     std::shared_ptr<const ChannelBinding> binding_;
     const std::vector<float>* pointChannel_ = nullptr;
+    // The attribute's per-point values, found at validate; null for other sources.
+    const float* pointValues_ = nullptr;
+    uint64_t boundStrandCount_ = 0;
     const std::vector<float>* strandChannel_ = nullptr;
     // What a strand without points reads of the per-point channel.
     float pointChannelDefault_ = 0.0f;
 };
+
+inline bool ScalarField::matchesBoundPoints(const StrandSet& strands) const {
+    return strands.strandCount() == boundStrandCount_ && strands.pointCount() == boundPointCount_;
+}
+
+inline uint64_t ScalarField::strandOffset(const StrandSet& strands, uint64_t strand) {
+    return strands.offsets.get()[strand];
+}
 
 } // namespace velloran

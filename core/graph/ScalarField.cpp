@@ -71,6 +71,8 @@ ScalarField::ScalarField(const ParamSet& params, const std::string& paramName,
     const auto stored = params.values.find(paramName);
     const MapRef* map =
         stored == params.values.end() ? nullptr : std::get_if<MapRef>(&stored->second);
+    if (map)
+        constant = 0.0f;
     if (field_) {
         mapped = true;
         scale_ = map ? 1.0f : constant;

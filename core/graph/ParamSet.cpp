@@ -15,8 +15,6 @@ namespace velloran {
 
 namespace {
 
-enum MapKind { textureMap = 0, colorSetMap = 1, attributeMap = 2, expressionMap = 3 };
-
 template <class T>
 const T* storedAs(const std::map<std::string, ParamValue>* table, const std::string& name) {
     if (table == nullptr)
@@ -226,13 +224,13 @@ uint64_t ParamSet::mapInputsHash(const EvalContext& context) const {
             continue;
         }
         const auto* map = std::get_if<MapRef>(&value);
-        if (map == nullptr || map->kind == attributeMap)
+        if (map == nullptr || map->kind == MapSource::attribute)
             continue;
-        if (map->kind == expressionMap)
+        if (map->kind == MapSource::expression)
             h = combineNonZero(h, expressionInputsHash(map->source, context));
-        else if (map->kind == textureMap)
-            h = hashCombine(h, detail::textureHash(map->source));
-        else if (map->kind == colorSetMap)
+        else if (map->kind == MapSource::texture)
+            h = hashCombine(h, detail::resolvedTextureHash(context, map->source));
+        else if (map->kind == MapSource::colorSet)
             h = hashCombine(h, colorSetHash(context, map->source));
         h = hashCombine(h, scalpStamp(context));
     }

@@ -11,7 +11,7 @@ uint64_t hashSigned(uint64_t h, int value) {
 }
 
 uint64_t hashMapRef(uint64_t h, const MapRef& map) {
-    h = hashSigned(h, map.kind);
+    h = hashSigned(h, static_cast<int>(map.kind));
     h = hashString(h, map.source);
     h = hashSigned(h, map.component);
     h = hashRawBytes(h, &map.min, sizeof map.min);
@@ -19,7 +19,7 @@ uint64_t hashMapRef(uint64_t h, const MapRef& map) {
     h = hashCombine(h, static_cast<uint64_t>(map.entries.size()));
     for (const auto& [name, number] : map.entries) {
         h = hashString(h, name);
-        h = hashSigned(h, number);
+        h = hashRawBytes(h, &number, sizeof number);
     }
     return h;
 }

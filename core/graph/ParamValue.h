@@ -11,18 +11,20 @@
 
 namespace velloran {
 
+// Where a map reference reads its values; the numbers are stored and hashed.
+enum class MapSource : int { texture = 0, colorSet = 1, attribute = 2, expression = 3, guide = 4 };
+
 // Where a mappable number parameter takes its values from.
 struct MapRef {
-    // 0 texture, 1 colorSet, 2 attribute, 3 expression, 4 guide.
-    int kind = 0;
+    MapSource kind = MapSource::texture;
     // An image path, a colour set name, an attribute map name, an expression or a guide layer.
     std::string source;
     // 0 r, 1 g, 2 b, 3 a, 4 luminance.
     int component = 0;
     float min = 0.0f;
     float max = 1.0f;
-    // Further named integers kept with the reference.
-    std::vector<std::pair<std::string, int>> entries;
+    // Named numbers an expression reference compiles with.
+    std::vector<std::pair<std::string, float>> entries;
 };
 
 // A parameter value. The alternative's index (0 to 6) is the value's kind and enters hashes.

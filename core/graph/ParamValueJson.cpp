@@ -75,7 +75,7 @@ MapRef readMapRef(const json& value, const std::string& name) {
         if (member == value.end())
             continue;
         ref.source = member->get<std::string>();
-        ref.kind = static_cast<int>(source);
+        ref.kind = static_cast<MapSource>(source);
         ++found;
     }
     if (found != 1)
@@ -209,9 +209,10 @@ std::string paramValuesJson(const std::map<std::string, ParamValue>& values) {
     return object.dump();
 }
 
-const char* mapSourceName(int source) {
-    return source >= 0 && source < static_cast<int>(kMapSources.size()) ? kMapSources[source]
-                                                                        : kMapSources[0];
+const char* mapSourceName(MapSource source) {
+    const int index = static_cast<int>(source);
+    return index >= 0 && index < static_cast<int>(kMapSources.size()) ? kMapSources[index]
+                                                                      : kMapSources[0];
 }
 
 } // namespace velloran

@@ -31,6 +31,6 @@ std::string paramValuesJson(const std::map<std::string, ParamValue>& values);
 
 // The JSON key of a map source: "texture", "colorSet", "attribute", "expression" or "guide";
 // "texture" for an index outside 0 to 4.
-const char* mapSourceName(int source);
+const char* mapSourceName(MapSource source);
 
 } // namespace velloran

@@ -4,6 +4,9 @@
 #include "expression/expressionReads.h"
 #include "graph/EvalContext.h"
 #include "graph/GraphInputs.h"
+#include "graph/MapCatalogEntry.h"
+#include "graph/detail/outsideHashes.h"
+#include "graph/findMap.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/hash.h"
 
@@ -18,16 +21,23 @@ uint64_t inputStamp(const EvalContext& context, const std::string& name) {
     return entry ? entry->stamp : 0;
 }
 
-// What the map resolver of the pass would read for the name. Map catalogue entries, and with
-// them texture maps, are not read here yet: every name is a colour set or a guide layer.
+// What the map resolver of the pass would read for the name.
 uint64_t mapHash(const std::string& name, const EvalContext& context) {
     uint64_t h = hashString(0xb99cd9e6fbc41512ull, name);
     for (const char* input : {"maps", "scalp"})
         h = hashCombine(h, inputStamp(context, input));
-    const ScalpMesh* scalp = context.scalp();
-    h = hashCombine(h, scalp && !name.empty() ? scalp->colorSetHash(name) : uint64_t{0});
-    if (scalp && scalp->hasColorSet(name))
-        return h;
+    const MapCatalogEntry* entry = findMap(context, name);
+    const std::string kind = entry ? entry->kind : std::string();
+    if (kind == "texture")
+        return hashCombine(h, entry->texture.empty()
+                                  ? uint64_t{0}
+                                  : detail::resolvedTextureHash(context, entry->texture));
+    if (kind.empty() || kind == "vertices") {
+        const ScalpMesh* scalp = context.scalp();
+        h = hashCombine(h, scalp && !name.empty() ? scalp->colorSetHash(name) : uint64_t{0});
+        if (kind == "vertices" || (scalp && scalp->hasColorSet(name)))
+            return h;
+    }
     for (const char* input : {"guides", "hierarchy"})
         h = hashCombine(hashString(h, input), inputStamp(context, input));
     return h;

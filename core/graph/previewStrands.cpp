@@ -9,9 +9,20 @@ namespace velloran {
 namespace {
 
 const char* const previewChannel = "_preview";
+constexpr float shown = 0.5f;
 constexpr float previewOnly = 1.5f;
 
 } // namespace
+
+std::vector<uint64_t> shownStrandIndices(const StrandSet& strands) {
+    const std::vector<float>* values = strands.strandChannel(previewChannel);
+    std::vector<uint64_t> indices;
+    indices.reserve(values ? values->size() : strands.strandCount());
+    for (uint64_t i = 0; i < strands.strandCount(); ++i)
+        if (!values || (*values)[i] >= shown)
+            indices.push_back(i);
+    return indices;
+}
 
 bool hasPreviewOnlyStrands(const StrandSet& strands) {
     const std::vector<float>* values = strands.strandChannel(previewChannel);
@@ -29,6 +40,19 @@ std::vector<int32_t> outputIndexMap(const StrandSet& strands) {
         if (values[i] < previewOnly)
             map[i] = next++;
     return map;
+}
+
+bool lostPreviewChannel(const std::shared_ptr<const StrandSet>& before,
+                        const std::shared_ptr<const StrandSet>& after) {
+    if (!before || !after)
+        return false;
+    if (before == after)
+        return true;
+    return before->strandCount() == after->strandCount() &&
+           before->pointCount() == after->pointCount() && &before->ids.get() == &after->ids.get() &&
+           &before->points.get() == &after->points.get() &&
+           before->strandChannel(previewChannel) != nullptr &&
+           after->strandChannel(previewChannel) == nullptr;
 }
 
 std::shared_ptr<const StrandSet> withoutPreviewStrands(std::shared_ptr<const StrandSet> strands) {

@@ -66,6 +66,10 @@ TEST(ScalpMaps, WritesRoundedValuesInNameOrder) {
                     R"("b":{"kind":"vertices","values":[0.123,0.001,-0.0,1.0]},)"
                     R"("t":{"kind":"texture","texture":"t.png"}})");
     EXPECT_EQ(writeScalpMaps(readScalpMaps(text)), text);
+
+    const ScalpMaps nonFinite{{"n", {"vertices", {std::nanf(""), INFINITY}, "", 1}}};
+    EXPECT_EQ(writeScalpMaps(nonFinite), R"({"n":{"kind":"vertices","values":[null,null]}})");
+    EXPECT_EQ(readScalpMaps(writeScalpMaps(nonFinite)).at("n").values, (std::vector<float>{0, 0}));
 }
 
 TEST(ScalpMaps, HashAndCatalogue) {

@@ -71,7 +71,7 @@ std::string readChannel(const Operator& op, const std::vector<ParamSpec>& specs,
     if (value == values.end())
         return {};
     const MapRef* map = std::get_if<MapRef>(&value->second);
-    return map && map->kind == 2 ? map->source : std::string();
+    return map && map->kind == MapSource::attribute ? map->source : std::string();
 }
 
 std::vector<ChannelRead> readsOf(const Operator& op, const ChannelState& incoming) {

@@ -2,17 +2,20 @@
 
 #include "expression/ExpressionContext.h"
 #include "graph/EvalContext.h"
-#include "strands/frameRate.h"
+#include "graph/PathResolver.h"
+#include "graph/expressionEnvironment.h"
 
 namespace velloran::detail {
 
 uint64_t textureHash(const std::string& path) { return velloran::textureHash(path); }
 
+uint64_t resolvedTextureHash(const EvalContext& context, const std::string& reference) {
+    const ScopedPathResolver scope(context.pathResolver);
+    return velloran::textureHash(resolvePath(reference));
+}
+
 ExpressionEnvironment expressionEnvironment(const EvalContext& context) {
-    ExpressionEnvironment environment;
-    environment.time = context.time;
-    environment.frame = secondsToFrames(context.time, context.framesPerSecond);
-    return environment;
+    return velloran::expressionEnvironment(context);
 }
 
 const ExpressionEnvironment* swapExpressionContext(const ExpressionEnvironment* environment) {

@@ -21,6 +21,9 @@ namespace detail {
 // Identity hash of the texture file or UDIM set at a path reference; 0 when nothing
 // readable is there.
 uint64_t textureHash(const std::string& path);
+// textureHash of the file a stored reference names in the context: expanded and resolved
+// through the context's path resolver (else the thread's), as the texture is loaded.
+uint64_t resolvedTextureHash(const EvalContext& context, const std::string& reference);
 
 // The scopes an evaluation pass opens around its nodes, for the same two areas.
 
@@ -28,8 +31,7 @@ uint64_t textureHash(const std::string& path);
 // the outermost one's memo.
 using TextureHashScope = velloran::TextureHashScope;
 
-// What the expressions built during a pass read: the context's time and its frame at the
-// context's frame rate. No map resolves yet: the resolver is empty.
+// What the expressions built during a pass read (graph/expressionEnvironment.h).
 ExpressionEnvironment expressionEnvironment(const EvalContext& context);
 
 // Makes the environment the calling thread's expression context and returns the previous one;

@@ -122,6 +122,26 @@ TEST_F(GraphEvaluation, PartialAffectBlendsOrWarns) {
     EXPECT_EQ(graph.notes.count(thinning), 0u);
 }
 
+TEST_F(GraphEvaluation, AnExpressionAffectFollowsTheTime) {
+    const uint32_t source = graph.addNode("Source");
+    const uint32_t offset = graph.addNode("Offset");
+    graph.connect(source, offset, 0);
+    graph.nodeOperator(offset).params().set("amount", 2.0);
+    MapRef byTime;
+    byTime.kind = MapSource::expression;
+    byTime.source = "time";
+    graph.nodeOperator(offset).params().set("affect", byTime);
+
+    context.time = 0.5;
+    EXPECT_EQ(graph.evaluateStrands(offset, context)->strandPoints(2)[0].x, 3.0f);
+    const int runs = op<graphtest::OffsetOp>(graph.nodeOperator(offset)).fullRuns;
+    graph.evaluate(offset, context);
+    EXPECT_EQ(op<graphtest::OffsetOp>(graph.nodeOperator(offset)).fullRuns, runs);
+    context.time = 0.25;
+    EXPECT_EQ(graph.evaluateStrands(offset, context)->strandPoints(2)[0].x, 2.5f);
+    EXPECT_EQ(op<graphtest::OffsetOp>(graph.nodeOperator(offset)).fullRuns, runs + 1);
+}
+
 TEST_F(GraphEvaluation, CurvesNodesWorkOnGuidesAndHandGuidesOn) {
     const uint32_t guides = graph.addNode("Guides");
     const uint32_t shift = graph.addNode("CurvesShift");

@@ -3,6 +3,8 @@
 #include "graph/FieldValue.h"
 #include "graph/GraphError.h"
 #include "graph/GraphInputs.h"
+#include "graph/PathResolver.h"
+#include "graph/tests/mapFixtures.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/hash.h"
 
@@ -153,10 +155,10 @@ uint64_t foldBytes(uint64_t h, std::initializer_list<uint8_t> bytes) {
 
 TEST(ParamSetHash, ValuesFoldTheirBytesInLittleEndianOrder) {
     MapRef map;
-    map.kind = 2;
+    map.kind = MapSource::attribute;
     map.source = "g";
     map.component = 4;
-    map.entries = {{"k", -1}};
+    map.entries = {{"k", -1.0f}};
     Ramp ramp;
     ramp.keys = {{0.5f, 1.0f}};
     ramp.linear = true;
@@ -175,9 +177,8 @@ TEST(ParamSetHash, ValuesFoldTheirBytesInLittleEndianOrder) {
         {"ramp", ramp,
          foldBytes(hashCombine(0, uint64_t{5}), {3, 0, 0, 0, 0x3f, 0, 0, 0x80, 0x3f})},
         {"map", map,
-         hashCombine(foldBytes(hashCombine(0, uint64_t{6}),
-                               {2, 1, 'g', 4, 0, 0, 0, 0, 0, 0, 0x80, 0x3f, 1, 1, 'k'}),
-                     std::numeric_limits<uint64_t>::max())},
+         foldBytes(hashCombine(0, uint64_t{6}),
+                   {2, 1, 'g', 4, 0, 0, 0, 0, 0, 0, 0x80, 0x3f, 1, 1, 'k', 0, 0, 0x80, 0xbf})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hashParamValue(0, c.value), c.expected) << c.what;
@@ -208,6 +209,24 @@ TEST(ParamSetHash, CoversValuesAloneInNameOrder) {
     EXPECT_NE(a.hash(), renamed.hash());
 }
 
+TEST(ParamSetHash, MapInputsKeyTheTextureFileARelativePathResolvesTo) {
+    const testing::TexturePicture picture;
+    MapRef texture;
+    texture.kind = MapSource::texture;
+    texture.source = "tint.png";
+    ParamSet params;
+    params.set("density", texture);
+    EvalContext context;
+    const uint64_t unresolved = params.mapInputsHash(context);
+    const PathResolver resolver = searchPathResolver({picture.folder()});
+    context.pathResolver = &resolver;
+    const uint64_t resolved = params.mapInputsHash(context);
+    EXPECT_NE(resolved, unresolved) << "the file in the search folder is keyed";
+    texture.source = picture.path();
+    params.set("density", texture);
+    EXPECT_EQ(params.mapInputsHash(context), resolved) << "the same file by its full path";
+}
+
 TEST(ParamSetHash, MapInputsCoverColourSetsAndTheScalpStamp) {
     auto scalp = std::make_shared<ScalpMesh>(std::vector<Vec3f>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
                                              std::vector<ScalpMesh::Triangle>{{0, 1, 2}});
@@ -218,10 +237,10 @@ TEST(ParamSetHash, MapInputsCoverColourSetsAndTheScalpStamp) {
     context.inputs = &inputs;
 
     MapRef colorSet;
-    colorSet.kind = 1;
+    colorSet.kind = MapSource::colorSet;
     colorSet.source = "paint";
     MapRef attribute;
-    attribute.kind = 2;
+    attribute.kind = MapSource::attribute;
     attribute.source = "region";
 
     ParamSet params;

@@ -84,7 +84,7 @@ TEST(ParamValueJson, RampsAreSortedAndKeepTheirForm) {
 
 TEST(ParamValueJson, MapReferencesTakeOneSourceAndDefaults) {
     const MapRef texture = std::get<MapRef>(read(R"({"texture": "density.png"})"));
-    EXPECT_EQ(texture.kind, 0);
+    EXPECT_EQ(texture.kind, MapSource::texture);
     EXPECT_EQ(texture.source, "density.png");
     EXPECT_EQ(texture.component, 0);
     EXPECT_EQ(texture.min, 0.0f);
@@ -94,17 +94,19 @@ TEST(ParamValueJson, MapReferencesTakeOneSourceAndDefaults) {
 
     const MapRef guide = std::get<MapRef>(
         read(R"({"guide": "layer", "component": "luminance", "min": 2, "max": -1})"));
-    EXPECT_EQ(guide.kind, 4);
+    EXPECT_EQ(guide.kind, MapSource::guide);
     EXPECT_EQ(guide.component, 4);
     EXPECT_EQ(guide.min, 2.0f);
     EXPECT_EQ(guide.max, -1.0f);
     EXPECT_EQ(written(guide), R"({"component":"luminance","guide":"layer","max":-1.0,"min":2.0})");
 
-    const int sources[] = {0, 1, 2, 3, 4, 5, -1};
+    const MapSource sources[] = {MapSource::texture,    MapSource::colorSet, MapSource::attribute,
+                                 MapSource::expression, MapSource::guide,    MapSource(5),
+                                 MapSource(-1)};
     const char* const names[] = {"texture", "colorSet", "attribute", "expression",
                                  "guide",   "texture",  "texture"};
     for (std::size_t i = 0; i < std::size(sources); ++i)
-        EXPECT_STREQ(mapSourceName(sources[i]), names[i]) << sources[i];
+        EXPECT_STREQ(mapSourceName(sources[i]), names[i]) << i;
 }
 
 TEST(ParamValueJson, UnreadableValuesNameTheParam) {
@@ -164,7 +166,7 @@ TEST(ParamValueJson, ValuesWriteInTheirJsonForms) {
         {std::string("h\xC3\xA4r"), "\"h\xC3\xA4r\""},
         {Vec3f{0.2f, 1.0f, -3.0f}, "[0.20000000298023224,1.0,-3.0]"},
         {std::numeric_limits<double>::quiet_NaN(), "null"},
-        {MapRef{2, "melanin", 3, 0.0f, 2.0f, {{"ignored", 1}}},
+        {MapRef{MapSource::attribute, "melanin", 3, 0.0f, 2.0f, {{"ignored", 1.0f}}},
          R"({"attribute":"melanin","component":"a","max":2.0,"min":0.0})"},
     };
     for (const Case& c : cases)

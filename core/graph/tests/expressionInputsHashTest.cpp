@@ -3,13 +3,18 @@
 #include "expression/Expression.h"
 #include "graph/EvalContext.h"
 #include "graph/GraphInputs.h"
+#include "graph/MapCatalogValue.h"
+#include "graph/PathResolver.h"
 #include "graph/detail/outsideHashes.h"
+#include "graph/tests/mapFixtures.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/frameRate.h"
 #include "strands/hash.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
 namespace velloran {
@@ -78,6 +83,37 @@ TEST(ExpressionInputsHash, FollowsTheInputsOfEachNamedMap) {
         << "the maps input enters every map";
 }
 
+TEST(ExpressionInputsHash, ACatalogueTextureFollowsItsFileAndAVertexMapItsColourSet) {
+    const testing::TexturePicture picture;
+    GraphInputs inputs;
+    EvalContext context;
+    context.inputs = &inputs;
+    auto catalogue = std::make_shared<MapCatalogValue>();
+    catalogue->entries = {{"t", {"texture", "tint.png", 1}}, {"v", {"vertices", "", 1}}};
+    inputs.set("maps", std::shared_ptr<const MapCatalogValue>(catalogue), 3);
+    const PathResolver resolver = searchPathResolver({picture.folder()});
+    context.pathResolver = &resolver;
+
+    const std::uint64_t texture = expressionInputsHash("map(\"t\")", context);
+    inputs.set("guides", PortValue{}, 9);
+    EXPECT_EQ(expressionInputsHash("map(\"t\")", context), texture) << "guides do not enter";
+    picture.write(std::vector<uint8_t>(16, 7));
+    std::filesystem::last_write_time(
+        picture.path(), std::filesystem::last_write_time(picture.path()) + std::chrono::seconds(5));
+    {
+        const detail::TextureHashScope scope;
+        EXPECT_NE(expressionInputsHash("map(\"t\")", context), texture) << "a touched file";
+    }
+
+    const std::uint64_t vertices = expressionInputsHash("map(\"v\")", context);
+    inputs.set("scalp", PortValue{std::shared_ptr<const ScalpMesh>(scalpWithColorSet("v", 1))}, 5);
+    const std::uint64_t painted = expressionInputsHash("map(\"v\")", context);
+    EXPECT_NE(painted, vertices);
+    inputs.set("guides", PortValue{}, 10);
+    EXPECT_EQ(expressionInputsHash("map(\"v\")", context), painted)
+        << "a vertex map: the guides do not enter";
+}
+
 TEST(ExpressionEnvironmentOfAPass, TakesTheTimeAndItsFrame) {
     EvalContext context;
     context.time = 2.5;
@@ -85,7 +121,6 @@ TEST(ExpressionEnvironmentOfAPass, TakesTheTimeAndItsFrame) {
     const ExpressionEnvironment environment = detail::expressionEnvironment(context);
     EXPECT_EQ(environment.time, 2.5);
     EXPECT_EQ(environment.frame, secondsToFrames(2.5, context.framesPerSecond));
-    EXPECT_FALSE(environment.resolveMap);
     EXPECT_EQ(detail::swapExpressionContext(&environment), nullptr);
     EXPECT_EQ(detail::swapExpressionContext(nullptr), &environment);
 }

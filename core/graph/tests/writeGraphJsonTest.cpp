@@ -220,7 +220,7 @@ TEST(WriteGraphJson, StreamedValuesAreTheirJsonForms) {
                                             Vec3f{0.2f, -1.0f, 3.5f},
                                             Ramp(0.3f),
                                             linearRamp(),
-                                            MapRef{4, "layer", 2, -1.0f, 2.0f, {}}};
+                                            MapRef{MapSource::guide, "layer", 2, -1.0f, 2.0f, {}}};
     GraphDocument document =
         parseGraphDocument(R"({"output": "n", "nodes": [{"name": "n", "type": "Output"}]})");
     Operator& op = document.graph.nodeOperator(document.nodeId("n"));

@@ -3,11 +3,11 @@
 #include "graph/GraphError.h"
 #include "graph/MapCatalogEntry.h"
 #include "graph/PathResolver.h"
+#include "graph/findMap.h"
 #include "images/TextureError.h"
 #include "images/isTexturePath.h"
 #include "images/loadTexture.h"
 #include "mesh/ScalpMesh.h"
-#include "operators/interpolate/findMap.h"
 
 namespace velloran {
 

@@ -4,9 +4,9 @@
 #include "graph/MapCatalogEntry.h"
 #include "graph/PathResolver.h"
 #include "graph/detail/outsideHashes.h"
+#include "graph/findMap.h"
 #include "images/isTexturePath.h"
 #include "mesh/ScalpMesh.h"
-#include "operators/interpolate/findMap.h"
 #include "strands/hash.h"
 
 namespace velloran {

@@ -11,8 +11,6 @@ namespace velloran {
 
 namespace {
 
-enum MapKind { textureMap = 0, colorSetMap = 1, attributeMap = 2, expressionMap = 3, guideMap = 4 };
-
 constexpr uint64_t missingAttributeTag = 0xAB5;
 
 uint64_t combineGuideLayer(uint64_t k, const std::string& name, const SubdividedSurface& surface,
@@ -34,19 +32,19 @@ uint64_t combineGuideLayer(uint64_t k, const std::string& name, const Subdivided
 
 uint64_t combineMap(uint64_t k, const MapRef& map, const ScalpMesh& placementSurface,
                     const SubdividedSurface& surface, const GuideSet* guides) {
-    k = hashCombine(k, static_cast<uint64_t>(map.kind + 1));
+    k = hashCombine(k, static_cast<uint64_t>(static_cast<int>(map.kind) + 1));
     k = hashCombine(k, uint64_t{map.source.size()});
     for (const char c : map.source)
         k = hashCombine(k, uint64_t{static_cast<unsigned char>(c)});
     k = hashCombine(k, static_cast<uint64_t>(map.component));
     k = hashCombine(hashCombine(k, map.min), map.max);
     switch (map.kind) {
-    case textureMap:
+    case MapSource::texture:
         return hashCombine(k, textureHash(map.source));
-    case colorSetMap:
+    case MapSource::colorSet:
         return hashCombine(k, placementSurface.colorSetHash(map.source));
-    case attributeMap:
-    case guideMap:
+    case MapSource::attribute:
+    case MapSource::guide:
         return combineGuideLayer(k, map.source, surface, guides);
     default:
         return k;
@@ -62,7 +60,7 @@ std::optional<uint64_t> placementKey(const ParamSet& params, const ScalpMesh& pl
         return std::nullopt;
     const ParamValue* stored = params.has("density") ? &params.value("density") : nullptr;
     const auto* map = stored ? std::get_if<MapRef>(stored) : nullptr;
-    if (map && map->kind == expressionMap)
+    if (map && map->kind == MapSource::expression)
         return std::nullopt;
     uint64_t k =
         hashMix((placementSurface.restPoseKey() - 0x2976947e7486be36ull) ^ 0xf7e95e68b77941d5ull);

@@ -1,4 +1,4 @@
-#include "operators/interpolate/findMap.h"
+#include "graph/findMap.h"
 
 #include "graph/EvalContext.h"
 #include "graph/MapCatalogValue.h"

@@ -1,0 +1,46 @@
+#include "fields/NoiseFieldValue.h"
+
+#include "mesh/ScalpMesh.h"
+#include "strands/StrandSet.h"
+
+#include <gtest/gtest.h>
+
+namespace velloran {
+namespace {
+
+std::shared_ptr<ScalpMesh> square(float z) {
+    return std::make_shared<ScalpMesh>(
+        std::vector<Vec3f>{{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}},
+        std::vector<ScalpMesh::Triangle>{{0, 1, 2}, {0, 2, 3}});
+}
+
+TEST(NoiseFieldValue, StaysOnTheRestPoseAndSpansMinToMax) {
+    const auto rest = square(0.0f);
+    const auto moved = std::make_shared<ScalpMesh>(*rest);
+    const auto displaced = std::make_shared<ScalpMesh>(*square(0.3f));
+    displaced->setRestPoints(rest->points());
+    const NoiseFieldValue onRest(rest, 3.0f, {0.1f, 0.2f, 0.3f}, 7, 3, 0.0f, 1.0f);
+    const NoiseFieldValue onMoved(displaced, 3.0f, {0.1f, 0.2f, 0.3f}, 7, 3, 0.0f, 1.0f);
+    const NoiseFieldValue inverted(rest, 3.0f, {0.1f, 0.2f, 0.3f}, 7, 3, 1.0f, 0.0f);
+    bool varies = false;
+    for (const StrandRoot root :
+         {StrandRoot{0, 0.2f, 0.3f}, StrandRoot{1, 0.6f, 0.1f}, StrandRoot{0, 0.7f, 0.2f}}) {
+        const float value = onRest.atRoot(root);
+        EXPECT_GE(value, 0.0f);
+        EXPECT_LE(value, 1.0f);
+        EXPECT_EQ(onMoved.atRoot(root), value) << "rest points hold the pattern";
+        EXPECT_FLOAT_EQ(inverted.atRoot(root), 1.0f - value);
+        varies = varies || value != onRest.atRoot({0, 0.2f, 0.3f});
+    }
+    EXPECT_TRUE(varies);
+    EXPECT_EQ(inverted.maxValue(), 1.0f);
+    EXPECT_TRUE(onRest.isStrandLocal());
+    EXPECT_FALSE(onRest.readsStrands());
+
+    const NoiseFieldValue noScalp(nullptr, 3.0f, {0.1f, 0.2f, 0.3f}, 7, 3, 0.0f, 1.0f);
+    EXPECT_EQ(noScalp.atRoot({0, 0.2f, 0.3f}), noScalp.atRoot({-1, 0, 0}));
+    EXPECT_EQ(onRest.atRoot({5, 0.2f, 0.3f}), noScalp.atRoot({0, 0, 0})) << "off the scalp";
+}
+
+} // namespace
+} // namespace velloran

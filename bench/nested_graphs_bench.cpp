@@ -265,7 +265,26 @@ void BM_EmbreeClosestRoots(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBoundStrands));
 }
 
+// Our own closest points of the same roots, as the binding asks for them: what the binding
+// adds to the queries.
+void BM_ScalpClosestRoots(benchmark::State& state) {
+    const BindScene& scene = BindScene::get();
+    const ThreadScope threads(state.range(0));
+    std::vector<SurfacePoint> out(kBoundStrands);
+    for (auto _ : state)
+        parallelFor(
+            0, kBoundStrands,
+            [&](std::size_t i) {
+                out[i] = scene.here->closestPoint(scene.roots[i],
+                                                  std::numeric_limits<float>::infinity());
+            },
+            256);
+    benchmark::DoNotOptimize(out.data());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBoundStrands));
+}
+
 BENCHMARK(BM_BindClosestPoint)->Apply(threadArgs);
+BENCHMARK(BM_ScalpClosestRoots)->Apply(threadArgs);
 BENCHMARK(BM_EmbreeClosestRoots)->Apply(threadArgs);
 BENCHMARK(BM_BindUv)->Apply(threadArgs);
 

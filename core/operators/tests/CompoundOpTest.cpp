@@ -300,6 +300,23 @@ TEST(CompoundOp, LibraryFallbackPortsAndMessages) {
     EXPECT_TRUE(unreadable->inputs().empty());
 }
 
+TEST(CompoundOp, InnerWarningsReachTheOuterMessages) {
+    // The inner node is a library compound that cannot run: it warns and hands its input on.
+    const auto op = makeCompound(R"({"inputs": [{"name": "strands"}], "graph": {"nodes": [
+        {"name": "in", "type": "Input"},
+        {"name": "lib", "type": "Compound", "params": {"definition": {"vlnode": 1, "id": "lib.w"}}}],
+      "connections": [{"from": "in", "to": "lib", "input": "strands"}],
+      "output": "lib"}})");
+    MessageSink sink;
+    EvalContext context;
+    context.messages = &sink;
+    const PortValue given = strandsValue(optest::wavyStrands(1, 2));
+    EXPECT_TRUE(samePortValue(op->evaluate(context, {given}), given));
+    const std::vector<std::string> texts = sink.texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("Error: library node 'lib.w' cannot run", 0), 0u) << texts[0];
+}
+
 const char* const kExposedLength = R"({"inputs": [{"name": "strands"}],
     "expose": {"keep": "len.keep", "missing": "len.nope"},
     "graph": {"nodes": [{"name": "in", "type": "Input"},

@@ -96,12 +96,17 @@ bool ParamSpec::saysMappable() const { return description.find("(mappable") != s
 bool ParamSpec::inputPort(Port& port) const {
     if (portMode == ParamPortMode::none)
         return false;
+    const bool curveOrMap =
+        std::holds_alternative<Ramp>(defaultValue) || std::holds_alternative<MapRef>(defaultValue);
+    if (portMode == ParamPortMode::uniform && curveOrMap)
+        return false;
     Port offered;
     offered.name = name;
     offered.optional = true;
     if (std::holds_alternative<Ramp>(defaultValue)) {
         offered.type = PortType::Curve;
-    } else if (saysMappable() || colorField || std::holds_alternative<MapRef>(defaultValue)) {
+    } else if (portMode == ParamPortMode::automatic &&
+               (saysMappable() || colorField || std::holds_alternative<MapRef>(defaultValue))) {
         offered.type = PortType::Field;
     } else {
         offered.type = PortType::Value;

@@ -13,8 +13,9 @@ namespace velloran {
 // Whether a text parameter names a strand channel the node writes or reads.
 enum class ParamChannel : int { none = 0, writes = 1, reads = 2 };
 
-// Whether a parameter may become an input port of its node.
-enum class ParamPortMode : int { automatic = 0, none = 1 };
+// Whether a parameter may become an input port of its node: by its kind, never, or only as one
+// value for the whole node (a Value port; none for a ramp or a map reference).
+enum class ParamPortMode : int { automatic = 0, none = 1, uniform = 2 };
 
 // A rule naming another parameter of the node and the values (as text) under which it holds.
 struct ParamRule {
@@ -98,7 +99,8 @@ struct ParamSpec {
 
     // The optional port, named after the parameter, it offers when exposed as an input: a
     // Curve port for a ramp, a Field port when mappable, a colour field or a map reference,
-    // else a Value port of the default's kind. False (port untouched) with portMode none.
+    // else a Value port of the default's kind. False (port untouched) with portMode none, and
+    // with portMode uniform for a ramp or a map reference (which then offer no Value port).
     bool inputPort(Port& port) const;
 };
 

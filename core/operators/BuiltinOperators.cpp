@@ -3,8 +3,10 @@
 #include "operators/BlendOp.h"
 #include "operators/CardsOp.h"
 #include "operators/ColliderMeshOp.h"
+#include "operators/CompoundOp.h"
 #include "operators/CullOp.h"
 #include "operators/GuidesOp.h"
+#include "operators/InputOp.h"
 #include "operators/LengthOp.h"
 #include "operators/MergeOp.h"
 #include "operators/MeshCutOp.h"
@@ -42,6 +44,7 @@ struct BuiltinOperatorsInstaller {
             registerScalpOperator,
             registerGuidesOperator,
             registerColliderMeshOperator,
+            registerInputOperator,
             registerScatterOperator,
             registerCullOperator,
             registerLengthOperator,
@@ -64,6 +67,7 @@ struct BuiltinOperatorsInstaller {
             registerMergeOperator,
             registerSwitchOperator,
             registerOutputOperator,
+            registerCompoundOperator,
             registerScriptOperator,
             registerCardsOperator,
         });

@@ -88,5 +88,37 @@ TEST(ParamSpecPorts, ThePortFollowsTheDefaultsKind) {
     EXPECT_EQ(untouched.name, "keep");
 }
 
+// One value for the whole node: a Value port where automatic would give a Field, none for a
+// ramp or a map reference.
+TEST(ParamSpec, UniformModeOffersValuePortsOnly) {
+    const auto uniform = [](ParamSpec spec) {
+        spec.portMode = ParamPortMode::uniform;
+        return spec;
+    };
+    ParamSpec colour("tint", Vec3f{1, 1, 1});
+    colour.colorField = true;
+    struct Case {
+        ParamSpec spec;
+        ValueKind kind;
+    };
+    const Case offered[] = {
+        {uniform(ParamSpec("length", 1.0, "Share of the length (mappable)")), ValueKind::number},
+        {uniform(colour), ValueKind::vec3},
+        {uniform(ParamSpec("count", 3LL)), ValueKind::integer},
+    };
+    for (const Case& c : offered) {
+        Port port;
+        ASSERT_TRUE(c.spec.inputPort(port)) << c.spec.name;
+        EXPECT_EQ(port.type, PortType::Value) << c.spec.name;
+        EXPECT_EQ(port.valueKind, c.kind) << c.spec.name;
+    }
+    for (const ParamSpec& spec :
+         {uniform(ParamSpec("curve", Ramp(1.0f))), uniform(ParamSpec("map", MapRef{}))}) {
+        Port untouched{"keep", PortType::Mesh};
+        EXPECT_FALSE(spec.inputPort(untouched)) << spec.name;
+        EXPECT_EQ(untouched.name, "keep");
+    }
+}
+
 } // namespace
 } // namespace velloran

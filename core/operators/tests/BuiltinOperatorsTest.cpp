@@ -13,6 +13,7 @@
 #include "strands/hash.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -305,6 +306,14 @@ ParamValue changedValue(const ParamSpec& spec, const ParamValue& current) {
         return *d + step <= hi ? *d + step : std::max(lo, *d - step);
     }
     if (const auto* text = std::get_if<std::string>(&current)) {
+        // A definition stays one: a member more.
+        if (spec.name == "definition") {
+            nlohmann::json definition = nlohmann::json::parse(*text, nullptr, false);
+            if (definition.is_object()) {
+                definition["changed"] = true;
+                return definition.dump();
+            }
+        }
         // A channel read is moved to one the fixture strands carry.
         if (spec.channel == ParamChannel::reads && *text != "tone")
             return std::string("tone");
@@ -326,6 +335,12 @@ ParamValue changedValue(const ParamSpec& spec, const ParamValue& current) {
     return map;
 }
 
+// A Compound of one Length node fed the compound's "strands" input.
+const char* const kLengthCompound = R"({"inputs": [{"name": "strands"}], "graph": {
+    "nodes": [{"name": "in", "type": "Input"},
+              {"name": "len", "type": "Length", "params": {"keep": 0.7}}],
+    "connections": [{"from": "in", "to": "len", "input": "strands"}], "output": "len"}})";
+
 // What an output holds, as a number two runs must agree on.
 uint64_t outputHash(const PortValue& value, const std::string& type) {
     if (const auto strands = sharedInput<StrandSet>(value))
@@ -336,8 +351,10 @@ uint64_t outputHash(const PortValue& value, const std::string& type) {
         const auto mesh = sharedInput<ScalpMesh>(value);
         return mesh ? mesh->contentKey() : 0;
     }
-    // The sources give empty values without their graph inputs.
-    if (std::holds_alternative<std::shared_ptr<const GuideSet>>(value))
+    // The sources give empty values without their graph inputs; Input, outside a compound,
+    // gives nothing at all.
+    if (std::holds_alternative<std::shared_ptr<const GuideSet>>(value) ||
+        (type == "Input" && std::holds_alternative<std::monostate>(value)))
         return 0;
     ADD_FAILURE() << type << ": give the registry walk a way to compare this output";
     return 0;
@@ -353,6 +370,9 @@ struct Fixture {
     explicit Fixture(const std::string& type) {
         graph.setCaching(false);
         node = graph.addNode(type);
+        // A Compound's default "{}" has no graph by design: the walk runs one that has.
+        if (type == "Compound")
+            graph.nodeOperator(node).params().set("definition", std::string(kLengthCompound));
         const uint32_t strands = graph.addNode(std::make_unique<FixtureStrandsOp>());
         const uint32_t guides = graph.addNode(std::make_unique<FixtureGuidesOp>());
         const uint32_t mesh = graph.addNode(std::make_unique<FixtureMeshOp>());

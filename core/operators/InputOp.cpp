@@ -1,0 +1,59 @@
+#include "operators/InputOp.h"
+
+#include "graph/EvalContext.h"
+#include "graph/GraphError.h"
+#include "graph/OperatorRegistry.h"
+#include "operators/detail/specFields.h"
+
+namespace velloran {
+
+namespace {
+
+std::string publishedName(const Operator& op) {
+    return "__input:" + op.params().getString("name", "");
+}
+
+} // namespace
+
+std::string InputOp::typeName() const { return "Input"; }
+
+std::vector<Port> InputOp::inputs() const { return {}; }
+
+Port InputOp::output() const {
+    PortType type = PortType::Strands;
+    try {
+        type = portTypeFromName(params().getString("type", ""));
+    } catch (const GraphError&) {
+    }
+    return Port{"out", type};
+}
+
+PortValue InputOp::evaluate(EvalContext& context, const std::vector<PortValue>&) {
+    return context.input(publishedName(*this));
+}
+
+std::vector<ParamSpec> InputOp::paramSpecs() const {
+    return {
+        ParamSpec("name", std::string("strands"),
+                  "Compound input this node stands for; \"iteration\" with type Field: the "
+                  "repeat pass index"),
+        detail::withChoices(ParamSpec("type", std::string("Strands"),
+                                      "Port type: Strands, Guides, Curves, Mesh, Field, Curve or "
+                                      "Value (one value of any kind)"),
+                            {"Strands", "Guides", "Curves", "Mesh", "Field", "Curve", "Value"}),
+    };
+}
+
+std::vector<std::string> InputOp::graphInputsRead() const { return {publishedName(*this)}; }
+
+std::string InputOp::role() const { return "source"; }
+
+void registerInputOperator(OperatorRegistry& registry) {
+    registry.add(
+        "Input",
+        OperatorInfo{
+            "source", "An input of the compound this node lives in.", "compound input", {}, true},
+        [] { return std::make_unique<InputOp>(); });
+}
+
+} // namespace velloran

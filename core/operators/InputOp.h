@@ -1,0 +1,31 @@
+#pragma once
+
+#include "graph/Operator.h"
+
+#include <string>
+#include <vector>
+
+namespace velloran {
+
+class OperatorRegistry;
+
+// "Input": inside a Compound's inner graph, the value the compound publishes for the input its
+// "name" names ("iteration": the repeat pass index), found in the innermost scope that holds
+// it; empty outside any compound. Its "type" only sets the output port's type.
+class InputOp : public Operator {
+public:
+    std::string typeName() const override;
+    std::vector<Port> inputs() const override;
+    // "out" of the type "type" names; Strands for a text that names no port type.
+    Port output() const override;
+    // The published value as it is, whatever its kind.
+    PortValue evaluate(EvalContext& context, const std::vector<PortValue>& inputs) override;
+    std::vector<ParamSpec> paramSpecs() const override;
+    // "__input:" + name, so the published value's stamp keys the node.
+    std::vector<std::string> graphInputsRead() const override;
+    std::string role() const override;
+};
+
+void registerInputOperator(OperatorRegistry& registry);
+
+} // namespace velloran

@@ -25,6 +25,8 @@ struct ShapingScratch {
     // The shaped copy of a strand blended with its own points, and the ride along a second tube.
     std::vector<Vec3f> shaped;
     std::vector<Vec3f> ride;
+    // Arc-length fractions of a strand's points, for the per-point channels.
+    std::vector<float> fractions;
 
     float* x() { return floats.data(); }
     float* y() { return floats.data() + stride; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 namespace velloran {
@@ -124,17 +125,18 @@ CandidateGrid::CandidateGrid(std::span<const Vec3f> sources, const PointIndex& s
         cellsY_ = cells[1];
         cellsZ_ = cells[2];
         inverseCellSize_ = 1.0 / edge;
-        std::vector<uint8_t> marks(cellsX_ * cellsY_ * cellsZ_, 0);
+        // Several queries may mark one cell at once: relaxed atomic stores of the same value.
+        std::vector<std::atomic<uint8_t>> marks(cellsX_ * cellsY_ * cellsZ_);
         parallelFor(
             0, queries.size(),
             [&](std::size_t q) {
                 if (included[q])
-                    marks[cellOf(queries[q])] = 1;
+                    marks[cellOf(queries[q])].store(1, std::memory_order_relaxed);
             },
             256);
         occupied.clear();
         for (std::size_t c = 0; c < marks.size(); ++c)
-            if (marks[c])
+            if (marks[c].load(std::memory_order_relaxed) != 0)
                 occupied.push_back(uint32_t(c));
         if (8 * occupied.size() <= bounds.count || pass == 8)
             break;

@@ -1,13 +1,24 @@
 #include "operators/interpolate/buildBinding.h"
 
 #include "graph/ParamSet.h"
+#include "guides/PartLines.h"
+#include "guides/PartSet.h"
+#include "mesh/ScalpMesh.h"
+#include "mesh/SurfaceFronts.h"
+#include "mesh/SurfaceGraph.h"
 #include "operatorFixtures.h"
 #include "operators/interpolate/Binding.h"
+#include "operators/interpolate/RegionSplit.h"
+#include "operators/interpolate/entryValues.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -73,8 +84,11 @@ void expectSameChunks(const Binding& a, const Binding& b) {
         EXPECT_TRUE(sameBytes(x.exactRadius, y.exactRadius)) << "chunk " << c;
         EXPECT_EQ(x.maxRadius2, y.maxRadius2) << "chunk " << c;
         EXPECT_EQ(x.allExact, y.allExact) << "chunk " << c;
+        EXPECT_TRUE(sameBytes(x.twistEntries, y.twistEntries)) << "chunk " << c;
+        EXPECT_TRUE(sameBytes(x.twistValues, y.twistValues)) << "chunk " << c;
     }
     EXPECT_TRUE(sameBytes(a.guideReach, b.guideReach));
+    EXPECT_TRUE(sameBytes(a.regionReach, b.regionReach));
 }
 
 TEST(buildBinding, IsBitIdenticalOnOneThreadAndOnThePool) {
@@ -187,6 +201,16 @@ std::size_t sharedChunks(const Binding& a, const Binding& b) {
     return shared;
 }
 
+// Rebinds `inputs` from `previous`, checks the result against a fresh bind and returns it.
+std::shared_ptr<const Binding> rebindLikeFresh(BindingInputs inputs,
+                                               std::shared_ptr<const Binding> previous) {
+    inputs.previous = std::move(previous);
+    const auto rebound = buildBinding(inputs);
+    inputs.previous.reset();
+    expectSameChunks(*rebound, *buildBinding(inputs));
+    return rebound;
+}
+
 TEST(buildBinding, APartialRebindEqualsAFreshBindAndSharesTheFarChunks) {
     BindingInputs inputs = inputsFor(rootRows(400, 250), randomPoints(2000, 5), 3);
     const auto before = buildBinding(inputs);
@@ -194,15 +218,11 @@ TEST(buildBinding, APartialRebindEqualsAFreshBindAndSharesTheFarChunks) {
     BindingInputs moved = inputs;
     moved.guideRoots[17].x += 0.3f;
     moved.guideRoots[17].y -= 0.2f;
-    moved.previous = before;
-    const auto rebound = buildBinding(moved);
-    moved.previous.reset();
-    const auto fresh = buildBinding(moved);
-    expectSameChunks(*rebound, *fresh);
+    const auto rebound = rebindLikeFresh(moved, before);
     const std::size_t shared = sharedChunks(*rebound, *before);
     EXPECT_GT(shared, rebound->chunks.size() / 2) << "far chunks are taken over";
     EXPECT_LT(shared, rebound->chunks.size()) << "near chunks are bound again";
-    EXPECT_EQ(sharedChunks(*fresh, *before), 0u);
+    EXPECT_EQ(sharedChunks(*buildBinding(moved), *before), 0u);
 
     BindingInputs same = inputs;
     same.previous = before;
@@ -212,17 +232,51 @@ TEST(buildBinding, APartialRebindEqualsAFreshBindAndSharesTheFarChunks) {
     BindingInputs most = inputs;
     for (std::size_t g = 0; g < 1001; ++g)
         most.guideRoots[g].z += 0.01f;
-    most.previous = before;
-    const auto wholesale = buildBinding(most);
-    EXPECT_EQ(sharedChunks(*wholesale, *before), 0u) << "over half moved: nothing kept";
-    most.previous.reset();
-    expectSameChunks(*wholesale, *buildBinding(most));
+    EXPECT_EQ(sharedChunks(*rebindLikeFresh(most, before), *before), 0u)
+        << "over half moved: nothing kept";
 
     BindingInputs otherKey = moved;
     otherKey.key = 1;
     otherKey.previous = before;
     EXPECT_EQ(sharedChunks(*buildBinding(otherKey), *before), 0u)
         << "a binding of other roots or settings is not reused";
+}
+
+TEST(buildBinding, KeptRootsCarryTheirTwistsIntoRebuiltChunks) {
+    BindingInputs inputs = inputsFor(rootRows(200, 100), randomPoints(400, 11), 3);
+    const auto straight = buildBinding(inputs);
+    // The same binding with a twist on every entry, as surface distances would leave.
+    auto twisted = std::make_shared<Binding>(*straight);
+    for (auto& chunk : twisted->chunks) {
+        auto copy = std::make_shared<BindingChunk>(*chunk);
+        for (uint32_t e = 0; e < copy->weights.size(); ++e) {
+            copy->twistEntries.push_back(e);
+            copy->twistValues.push_back(0.001f * float(e + 1));
+        }
+        chunk = std::move(copy);
+    }
+    BindingInputs moved = inputs;
+    moved.guideRoots[3].x += 0.2f;
+    moved.previous = twisted;
+    const auto rebound = buildBinding(moved);
+    std::size_t carried = 0;
+    for (std::size_t c = 0; c < rebound->chunks.size(); ++c) {
+        if (rebound->chunks[c] == twisted->chunks[c])
+            continue;
+        const BindingChunk& now = *rebound->chunks[c];
+        const BindingChunk& before = *twisted->chunks[c];
+        for (std::size_t s = 0; s + 1 < now.offsets.size(); ++s) {
+            const uint32_t count = now.offsets[s + 1] - now.offsets[s];
+            std::array<float, 66> a{}, b{};
+            if (!entryValues(now, now.offsets[s], count, a.data()))
+                continue;
+            ASSERT_EQ(count, before.offsets[s + 1] - before.offsets[s]);
+            entryValues(before, before.offsets[s], count, b.data());
+            EXPECT_EQ(a, b) << "chunk " << c << " root " << s;
+            ++carried;
+        }
+    }
+    EXPECT_GT(carried, 0u) << "some roots of rebuilt chunks are kept";
 }
 
 TEST(buildBinding, StoresWideGuideIndicesPastSixtyFiveThousandGuides) {
@@ -234,6 +288,240 @@ TEST(buildBinding, StoresWideGuideIndicesPastSixtyFiveThousandGuides) {
     const std::vector<Entry> entries = entriesOf(*binding, 0);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].guide, 65535u);
+}
+
+// A sheet folded back under itself: the top at z = 0 for x in [0, 10], a wall down to z = -1 at
+// x = 10 and the bottom at z = -1 back to x = 0, y in [0, 4]. Points of the two sheets lie 1 apart
+// straight but up to 21 apart over the surface.
+std::shared_ptr<const ScalpMesh> foldedSheet() {
+    const int along = 42, across = 8;
+    std::vector<Vec3f> points;
+    for (int r = 0; r <= across; ++r)
+        for (int c = 0; c <= along; ++c) {
+            const float s = 0.5f * float(c), y = 0.5f * float(r);
+            if (s <= 10.0f)
+                points.push_back({s, y, 0.0f});
+            else if (s <= 11.0f)
+                points.push_back({10.0f, y, 10.0f - s});
+            else
+                points.push_back({21.0f - s, y, -1.0f});
+        }
+    std::vector<ScalpMesh::Triangle> triangles;
+    const auto at = [&](int c, int r) { return r * (along + 1) + c; };
+    for (int r = 0; r < across; ++r)
+        for (int c = 0; c < along; ++c) {
+            triangles.push_back({at(c, r), at(c + 1, r), at(c + 1, r + 1)});
+            triangles.push_back({at(c, r), at(c + 1, r + 1), at(c, r + 1)});
+        }
+    return std::make_shared<const ScalpMesh>(std::move(points), std::move(triangles));
+}
+
+StrandRoot locationOf(const ScalpMesh& scalp, const Vec3f& p) {
+    return scalp.closestPoint(p, std::numeric_limits<float>::infinity()).location;
+}
+
+// Roots, guides and settings on the folded sheet, with surface data.
+struct FoldedInputs {
+    std::shared_ptr<const ScalpMesh> scalp = foldedSheet();
+    BindingInputs inputs;
+
+    FoldedInputs(std::size_t roots, std::size_t guides, long long neighbors, bool followSurface,
+                 uint32_t seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int32_t> face(0, int32_t(scalp->triangles().size()) - 1);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        const auto place = [&](std::vector<Vec3f>& positions, std::vector<StrandRoot>& locations,
+                               std::size_t count) {
+            for (std::size_t i = 0; i < count; ++i) {
+                float u = unit(random), v = unit(random);
+                if (u + v > 1.0f) {
+                    u = 1.0f - u;
+                    v = 1.0f - v;
+                }
+                const StrandRoot root{face(random), u, v};
+                locations.push_back(root);
+                positions.push_back(scalp->positionAt(root));
+            }
+        };
+        std::vector<Vec3f> rootPositions, guidePositions;
+        std::vector<StrandRoot> rootLocations, guideLocations;
+        place(rootPositions, rootLocations, roots);
+        // Roots in triangle order, as a scatter hands them out: each chunk covers a patch.
+        std::vector<std::size_t> order(roots);
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return rootLocations[a].face < rootLocations[b].face;
+        });
+        std::vector<Vec3f> sortedPositions;
+        std::vector<StrandRoot> sortedLocations;
+        for (std::size_t i : order) {
+            sortedPositions.push_back(rootPositions[i]);
+            sortedLocations.push_back(rootLocations[i]);
+        }
+        rootPositions = std::move(sortedPositions);
+        rootLocations = std::move(sortedLocations);
+        place(guidePositions, guideLocations, guides);
+        inputs = inputsFor(std::move(rootPositions), std::move(guidePositions), neighbors);
+        ParamSet params;
+        params.set("neighbors", neighbors);
+        params.set("followSurface", followSurface);
+        inputs.settings = interpolateBindSettings(params, guides, nullptr, true);
+        useSurface(std::move(rootLocations), std::move(guideLocations));
+    }
+
+    void useSurface(std::vector<StrandRoot> rootLocations, std::vector<StrandRoot> guideLocations) {
+        inputs.surfaceGraph = sharedSurfaceGraph(*scalp);
+        inputs.rootLocations =
+            std::make_shared<const std::vector<StrandRoot>>(std::move(rootLocations));
+        inputs.guideLocations = std::move(guideLocations);
+    }
+
+    // Regions by x: below 5 region 0, else region 1; guides rooted near x = 5 in neither.
+    void splitAtFive() {
+        auto split = std::make_shared<RegionSplit>();
+        split->regionColours = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+        const auto regionOf = [](const Vec3f& p) { return p.x < 5.0f ? 0 : 1; };
+        for (const Vec3f& g : inputs.guideRoots)
+            split->guideRegion.push_back(std::abs(g.x - 5.0f) < 0.2f ? -1 : regionOf(g));
+        auto roots = std::make_shared<std::vector<int32_t>>();
+        for (const Vec3f& r : *inputs.rootPositions)
+            roots->push_back(regionOf(r));
+        split->rootRegion = std::move(roots);
+        inputs.regionSplit = std::move(split);
+    }
+};
+
+TEST(buildBinding, FollowsTheSurfaceAroundAFold) {
+    FoldedInputs single(0, 0, 1, true, 1);
+    const ScalpMesh& scalp = *single.scalp;
+    // The bottom guide is nearer straight (1 against 1.5) but 17 away over the surface.
+    const Vec3f root{2.0f, 2.0f, 0.0f}, top{2.0f, 0.5f, 0.0f}, bottom{2.0f, 2.0f, -1.0f};
+    const auto bindOne = [&](long long neighbors, bool followSurface) {
+        BindingInputs inputs = inputsFor({root}, {top, bottom}, neighbors);
+        ParamSet params;
+        params.set("neighbors", neighbors);
+        params.set("followSurface", followSurface);
+        inputs.settings = interpolateBindSettings(params, 2, nullptr, true);
+        inputs.surfaceGraph = sharedSurfaceGraph(scalp);
+        inputs.rootLocations = std::make_shared<const std::vector<StrandRoot>>(
+            std::vector<StrandRoot>{locationOf(scalp, root)});
+        inputs.guideLocations = {locationOf(scalp, top), locationOf(scalp, bottom)};
+        return buildBinding(inputs);
+    };
+    const auto over = bindOne(1, true);
+    ASSERT_NE(over->fronts, nullptr);
+    ASSERT_EQ(entriesOf(*over, 0).size(), 1u);
+    EXPECT_EQ(entriesOf(*over, 0)[0].guide, 0u) << "the surface ranks the top guide nearer";
+    EXPECT_NEAR(over->chunks[0]->nearestDistance2[0], 1.5f * 1.5f, 0.05f);
+    const auto straight = bindOne(1, false);
+    EXPECT_EQ(entriesOf(*straight, 0)[0].guide, 1u) << "straight, the bottom guide is nearer";
+    EXPECT_EQ(straight->chunks[0]->nearestDistance2[0], 1.0f);
+
+    // Both guides within reach (infinite: no more guides than neighbors): over the surface the
+    // far guide weighs (1.5 / 17)^2 of the near one, straight it weighs more than the near one.
+    const std::vector<Entry> blended = entriesOf(*bindOne(2, true), 0);
+    ASSERT_EQ(blended.size(), 2u);
+    EXPECT_EQ(blended[0].guide, 1u);
+    EXPECT_LT(blended[0].weight, 0.02);
+    const std::vector<Entry> plain = entriesOf(*bindOne(2, false), 0);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_GT(plain[0].weight, 0.6);
+}
+
+TEST(buildBinding, BindsWithinTheRootsRegion) {
+    // Guides 0, 2 in region 0 and 1, 3 in region 1, alternating along x; region 2 has no guides.
+    const std::vector<Vec3f> guides = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    BindingInputs inputs =
+        inputsFor({{1.0f, 0.1f, 0.0f}, {1.0f, 0.1f, 0.0f}, {1.0f, 0.1f, 0.0f}, {1.0f, 0.1f, 0.0f}},
+                  guides, 2);
+    auto split = std::make_shared<RegionSplit>();
+    split->regionColours = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    split->guideRegion = {0, 1, 0, 1};
+    split->rootRegion =
+        std::make_shared<const std::vector<int32_t>>(std::vector<int32_t>{0, 1, -1, 2});
+    inputs.regionSplit = split;
+    const auto binding = buildBinding(inputs);
+    const auto guidesOf = [&](std::size_t r) {
+        std::vector<uint32_t> found;
+        for (const Entry& e : entriesOf(*binding, r))
+            found.push_back(e.guide);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(guidesOf(0), (std::vector<uint32_t>{0, 2}));
+    EXPECT_EQ(guidesOf(1), (std::vector<uint32_t>{1, 3}));
+    // Within reach of all four guides, a root in no region or in one without guides blends
+    // them all.
+    EXPECT_EQ(guidesOf(2), (std::vector<uint32_t>{0, 1, 2, 3})) << "no region";
+    EXPECT_EQ(guidesOf(3), (std::vector<uint32_t>{0, 1, 2, 3})) << "a region without guides";
+    // Within a region of two guides every reach is unlimited; among all four it is not.
+    EXPECT_TRUE(std::isinf(binding->regionReach[0]));
+    EXPECT_FLOAT_EQ(binding->guideReach[0], 3.0f);
+}
+
+TEST(buildBinding, IsBitIdenticalOnOneThreadAndOnThePoolOverTheSurfaceInRegionsAndParts) {
+    FoldedInputs folded(20000, 300, 3, true, 7);
+    folded.splitAtFive();
+    PartSet parts;
+    parts.parts.push_back({"centre",
+                           {locationOf(*folded.scalp, {0.2f, 2.0f, 0.0f}),
+                            locationOf(*folded.scalp, {9.8f, 2.0f, 0.0f})}});
+    const PartLines lines(parts, *folded.scalp);
+    ParamSet params;
+    params.set("neighbors", 3ll);
+    params.set("limitDistance", 4.0);
+    folded.inputs.settings = interpolateBindSettings(params, 300, &lines, true);
+    ASSERT_TRUE(folded.inputs.settings.followSurface);
+    std::shared_ptr<const Binding> alone;
+    {
+        optest::ThreadCountScope threads(1);
+        alone = buildBinding(folded.inputs);
+    }
+    const auto pooled = buildBinding(folded.inputs);
+    expectSameChunks(*alone, *pooled);
+    BindingInputs straight = folded.inputs;
+    straight.settings = interpolateBindSettings(params, 300, &lines, false);
+    const auto plain = buildBinding(straight);
+    std::size_t bound = 0, differing = 0;
+    for (std::size_t r = 0; r < 20000; ++r) {
+        bound += pooled->chunks[r / 256]->bound[r % 256];
+        const std::vector<Entry> a = entriesOf(*pooled, r), b = entriesOf(*plain, r);
+        differing += a.size() != b.size() ||
+                             !std::equal(a.begin(), a.end(), b.begin(),
+                                         [](const Entry& x, const Entry& y) {
+                                             return x.guide == y.guide && x.weight == y.weight;
+                                         })
+                         ? 1
+                         : 0;
+    }
+    EXPECT_EQ(bound, 20000u);
+    EXPECT_GT(differing, 1000u) << "the other sheet is far over the surface";
+}
+
+TEST(buildBinding, APartialRebindOverTheSurfaceInRegionsEqualsAFreshBind) {
+    FoldedInputs folded(30000, 400, 3, true, 9);
+    folded.splitAtFive();
+    const auto before = buildBinding(folded.inputs);
+
+    BindingInputs moved = folded.inputs;
+    const Vec3f target = moved.guideRoots[5] + Vec3f{0.05f, 0.05f, 0.0f};
+    moved.guideLocations[5] = locationOf(*folded.scalp, target);
+    moved.guideRoots[5] = folded.scalp->positionAt(moved.guideLocations[5]);
+    const auto rebound = rebindLikeFresh(moved, before);
+    const std::size_t shared = sharedChunks(*rebound, *before);
+    EXPECT_GT(shared, 0u);
+    EXPECT_LT(shared, rebound->chunks.size());
+    std::size_t sameFronts = 0;
+    for (std::size_t g = 0; g < 400; ++g)
+        sameFronts += rebound->fronts->fronts()[g] == before->fronts->fronts()[g] ? 1 : 0;
+    EXPECT_GT(sameFronts, 300u) << "unchanged fronts are shared";
+
+    BindingInputs resplit = folded.inputs;
+    auto split = std::make_shared<RegionSplit>(*resplit.regionSplit);
+    split->guideRegion[0] = split->guideRegion[0] == 0 ? 1 : 0;
+    resplit.regionSplit = split;
+    resplit.previous = before;
+    EXPECT_EQ(sharedChunks(*buildBinding(resplit), *before), 0u) << "other regions: no reuse";
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "guides/SculptEdits.h"
 #include "session/EvaluationRequest.h"
 #include "session/EvaluationResult.h"
+#include "session/SculptTarget.h"
 #include "session/SessionMessage.h"
+#include "session/TexturePreview.h"
 #include "strands/HairLook.h"
 
 #include <array>
@@ -125,7 +127,7 @@ public:
     uint64_t correctivesRevision() const { return correctivesRevision_; }
     const SculptData& sculptEdits() const { return sculptEdits_; }
     // The shared edits the graph reads under "sculpt:" + node name; null for a node without.
-    std::shared_ptr<const SculptEdits> sculptNode(const std::string& node) const;
+    std::shared_ptr<const SculptEdits> sculptNodeEdits(const std::string& node) const;
     uint64_t shotRevision() const { return shotRevision_; }
     const PartSet& parts() const { return parts_; }
     const FlowSet& flow() const { return flow_; }
@@ -191,6 +193,41 @@ public:
     bool strokeInProgress() const { return strokeActive_ || editedHierarchy_ != nullptr; }
     void dropStrandMeshGraphs();
     void dropPreviewGraph();
+
+    // --- Strokes ---
+    // A running stroke shows previews of what it changes; nothing here touches the sections.
+
+    // True only when a stroke ends after an evaluation ran during it.
+    bool setStrokeActive(bool active);
+    // Final: the hierarchy becomes the active one as it is, without cache guides or correctives.
+    void setEditedHierarchy(std::shared_ptr<const GuideHierarchy> hierarchy, bool final);
+    void setStrokePartsAndFlow(std::shared_ptr<const PartSet> parts,
+                               std::shared_ptr<const FlowSet> flow);
+    // Null edits clear the preview, whatever the guides.
+    void setStrokeCache(const std::string& node, std::shared_ptr<const SculptEdits> edits,
+                        std::shared_ptr<const GuideHierarchy> guides);
+    // Four or one float per scalp point; any other channel count stores 1.
+    void setPaintedMap(const std::string& name, std::shared_ptr<const std::vector<float>> values,
+                       int channels);
+    void setPaintedTexture(const std::string& name, std::shared_ptr<const TexturePreview> texture);
+    const std::shared_ptr<const GuideHierarchy>& editedHierarchy() const {
+        return editedHierarchy_;
+    }
+    bool editedHierarchyFinal() const { return editedHierarchyFinal_; }
+    const std::string& sculptPreviewNode() const { return sculptPreviewNode_; }
+    uint64_t sculptPreviewHash() const { return sculptPreviewHash_; }
+    const std::shared_ptr<const GuideHierarchy>& sculptPreviewGuides() const {
+        return sculptPreviewGuides_;
+    }
+    const std::string& paintedMapName() const { return paintedMapName_; }
+    int paintedChannels() const { return paintedChannels_; }
+    uint64_t paintRevision() const { return paintRevision_; }
+    // The guides as the shot layer shapes them; null without a shot layer. Evaluates when the
+    // shot changed since they were captured, and lets that evaluation's exceptions through.
+    std::shared_ptr<const GuideHierarchy> strokeSurface();
+    // Throws std::runtime_error for a missing graph or node, a node that is not a Sculpt node
+    // and one fed no guides.
+    SculptTarget sculptNode(const std::string& name);
 
     // --- Look ---
 
@@ -282,7 +319,8 @@ private:
     void updateStrandMeshes(const EvaluationRequest& request);
     std::shared_ptr<const std::vector<Vec3f>> clumpCenters(GraphDocument& graph, uint32_t node,
                                                            const EvalContext& context) const;
-    void updateShotGuides(GraphDocument* graph, const EvalContext& context);
+    // True when the sculpt preview's guides are shown for the shot layer.
+    bool updateShotGuides(GraphDocument* graph, const EvalContext& context);
     void updateBounds(const EvaluationRequest& request, GraphDocument* graph, bool changed,
                       const std::shared_ptr<const StrandSet>& previousStrands,
                       uint64_t previousSerial, std::vector<std::string>& warnings,
@@ -417,11 +455,18 @@ private:
     std::string paintedMapName_;
     std::shared_ptr<const std::vector<float>> paintedValues_;
     int32_t paintedChannels_ = 1;
+    std::shared_ptr<const TexturePreview> paintedTexture_;
     uint64_t paintRevision_ = 0;
 
     // Strokes.
     bool strokeActive_ = false;
     bool evaluatedDuringStroke_ = false;
+    std::shared_ptr<const PartSet> previewParts_;
+    std::shared_ptr<const FlowSet> previewFlow_;
+    std::string sculptPreviewNode_;
+    std::shared_ptr<const SculptEdits> sculptPreviewEdits_;
+    uint64_t sculptPreviewHash_ = 0;
+    std::shared_ptr<const GuideHierarchy> sculptPreviewGuides_;
 
     // Card maps.
     std::string cardMapsText_;

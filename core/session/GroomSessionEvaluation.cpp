@@ -185,7 +185,7 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
     if (!sculptDataError_.empty())
         warnings.push_back(sculptDataError_);
 
-    updateShotGuides(graph, context);
+    const bool sculptPreviewShown = updateShotGuides(graph, context);
     const std::shared_ptr<const GuideHierarchy> shown =
         shotGuides_ ? shotGuides_ : activeHierarchyValue_;
 
@@ -193,7 +193,7 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
         result.strands != previousStrands || result.follow != previousFollow ||
         result.nodeName != previousNodeName || result.isScatter != previousScatter ||
         result.clumpPreview != previousClump;
-    const bool hierarchyChanged = shown != previousShown || inputsChanged;
+    const bool hierarchyChanged = shown != previousShown || inputsChanged || sculptPreviewShown;
     const bool cardsChanged = result.cardMesh != previousCardMesh;
     const bool linesChanged = partLines_ != previousPartLines || flowField_ != previousFlowField;
     result.strandsRevision += strandsChanged ? 1 : 0;
@@ -318,12 +318,18 @@ void GroomSession::trackChanges(GraphDocument& graph, ChangeTracking& tracking, 
     tracking = {node, info, trackable ? result.serial : 0, result.strands};
 }
 
-void GroomSession::updateShotGuides(GraphDocument* graph, const EvalContext& context) {
+bool GroomSession::updateShotGuides(GraphDocument* graph, const EvalContext& context) {
     if (shotLayer_.empty())
-        return;
+        return false;
     shotGuidesRevision_ = shotRevision_;
+    if (sculptPreviewGuides_ && sculptPreviewNode_ == shotLayer_) {
+        shotGuides_ = sculptPreviewGuides_;
+        // Not the graph's own: the next evaluation without the preview makes them again.
+        shotGuidesSource_ = nullptr;
+        return true;
+    }
     if (!graph)
-        return;
+        return false;
     std::shared_ptr<const GuideSet> guides;
     try {
         guides = shotLayerGuides(shotLayer_, *graph, context);
@@ -333,14 +339,15 @@ void GroomSession::updateShotGuides(GraphDocument* graph, const EvalContext& con
     if (!guides) {
         shotGuides_ = nullptr;
         shotGuidesSource_ = nullptr;
-        return;
+        return false;
     }
     if (guides == shotGuidesSource_ && graphScalp_ == shotGuidesScalp_ && shotGuides_)
-        return;
+        return false;
     shotGuides_ =
         sculptGuideHierarchy(*guides, shotLayer_, following_ ? nullptr : graphScalp_.get());
     shotGuidesSource_ = std::move(guides);
     shotGuidesScalp_ = graphScalp_;
+    return false;
 }
 
 void GroomSession::updateBounds(const EvaluationRequest& request, GraphDocument* graph,

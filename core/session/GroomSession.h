@@ -22,10 +22,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velloran {
 
+struct DetachedEvaluation;
 struct EvalContext;
 struct GraphInputs;
 struct GuideSet;
@@ -194,6 +196,36 @@ public:
     void dropStrandMeshGraphs();
     void dropPreviewGraph();
 
+    // --- Detached evaluations ---
+    // Each detach returns null when refused, changing nothing; otherwise a record that shares
+    // nothing mutable with the session. Each adopt returns false, changing nothing (but the
+    // lent flag), when something the evaluation was based on has moved on.
+
+    // At full density on a copy of the live graph, or, following the predecessor (the last
+    // record still held by the evaluation thread), on a copy of its evaluated graph.
+    std::shared_ptr<DetachedEvaluation>
+    detachEvaluation(const EvaluationRequest& request,
+                     std::shared_ptr<DetachedEvaluation> predecessor = nullptr);
+    // A stroke's dab at the stroke density on the preview graph itself, lent until adopted.
+    std::shared_ptr<DetachedEvaluation> detachChainedEvaluation(const EvaluationRequest& request);
+    // At the stroke density on a copy of the preview graph.
+    std::shared_ptr<DetachedEvaluation> detachPreviewEvaluation(const EvaluationRequest& request);
+    bool adoptEvaluation(DetachedEvaluation& evaluation);
+    // Always hand a chained record back, also a failed one: it returns the lent graph.
+    bool adoptChainedEvaluation(DetachedEvaluation& evaluation);
+    bool adoptPreviewEvaluation(DetachedEvaluation& evaluation);
+    bool previewGraphLent() const { return previewGraphLent_; }
+    // Node runs of the live and preview graphs, adopted live work included, adopted preview
+    // work left out.
+    uint64_t nodeEvaluations() const;
+    uint64_t incrementalEvaluations() const;
+    // By node name, from the graph the last evaluation ran on: each node's note, and the
+    // milliseconds of its last run.
+    std::vector<std::pair<std::string, std::string>> evaluatedNodeNames() const;
+    std::vector<std::pair<std::string, double>> cachedNodeNames() const;
+    // Drops every graph, keeping the text and the note; every outstanding record fails.
+    void dropGraphs(const std::string& text, const std::string& note);
+
     // --- Strokes ---
     // A running stroke shows previews of what it changes; nothing here touches the sections.
 
@@ -290,6 +322,12 @@ private:
     void rescaleHierarchy();
     std::map<std::string, float> scaledControls() const;
 
+    // Detached evaluations.
+    bool detachRefused(const EvaluationRequest& request, bool needsSession) const;
+    std::shared_ptr<DetachedEvaluation> newDetached(const EvaluationRequest& request, float density,
+                                                    bool buildCards, const GraphDocument& start);
+    const GraphDocument* lastUsedGraph() const;
+
     // Following the moving scalp: off, the groom evaluates on the scalp as it stands.
     void prepareFollow(std::vector<SessionMessage>& messages);
     // Simulations: none are stepped or published yet.
@@ -345,6 +383,7 @@ private:
     std::unique_ptr<GraphDocument> previewGraph_;
     bool lastUsedPreviewGraph_ = false;
     uint64_t lentGeneration_ = 0;
+    bool previewGraphLent_ = false;
     uint64_t previewEvaluationBase_ = 0;
     uint64_t previewIncrementalBase_ = 0;
     uint64_t retiredEvaluations_ = 0;

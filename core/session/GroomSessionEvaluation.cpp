@@ -11,6 +11,7 @@
 #include "session/SessionGraph.h"
 #include "session/nonFiniteMessage.h"
 #include "session/shotLayerGuides.h"
+#include "session/viewedStrandsNode.h"
 #include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
 
@@ -226,11 +227,8 @@ void GroomSession::evaluateGraph(GraphDocument& graph, ChangeTracking& tracking,
     bool clump = false;
     result.nodeName.clear();
     result.isScatter = false;
-    const auto viewed = graph.nodeIds.find(request.viewNode);
-    if (!request.viewNode.empty() && viewed != graph.nodeIds.end() &&
-        !graph.graph.nodeOutputs(viewed->second).empty() &&
-        graph.graph.outputType(viewed->second, 0) == PortType::Strands) {
-        node = viewed->second;
+    if (const uint32_t viewed = viewedStrandsNode(graph, request.viewNode)) {
+        node = viewed;
         const std::string type = graph.graph.nodeOperatorConst(node).typeName();
         result.nodeName = request.viewNode;
         result.isScatter = type == "Scatter";

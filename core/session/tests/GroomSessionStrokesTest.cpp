@@ -4,6 +4,7 @@
 #include "graph/GraphInputs.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideSet.h"
+#include "guides/PartLines.h"
 #include "mesh/ScalpMesh.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,22 @@ TEST(GroomSessionStrokes, TheSculptTargetRefusesWhatIsNoFedSculptNode) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
+}
+
+TEST(GroomSessionStrokes, PreviewPartsAreTheOnesInUseUntilCleared) {
+    GroomSession session(groomOf(chainText()));
+    session.setScalp(sessiontest::squareScalp());
+    EXPECT_EQ(session.evaluateFrame({}).partLines, nullptr);
+
+    auto parts = std::make_shared<PartSet>();
+    parts->parts.push_back({"p", {{0, 0.2f, 0.2f}, {0, 0.5f, 0.2f}, {1, 0.3f, 0.3f}}});
+    session.setStrokePartsAndFlow(parts, nullptr);
+    const auto& shown = session.evaluateFrame({});
+    ASSERT_NE(shown.partLines, nullptr);
+    EXPECT_EQ(shown.partLines->names.size(), 1u);
+
+    session.setStrokePartsAndFlow(nullptr, nullptr);
+    EXPECT_EQ(session.evaluateFrame({}).partLines, nullptr) << "the stored parts are empty";
 }
 
 TEST(GroomSessionStrokes, StrokeDensityOneKeepsTheStrokeOnTheLiveGraph) {

@@ -19,6 +19,9 @@ void DetachedEvaluation::runChained() {
             graph->graph.incrementalEvaluations += predecessor->graph->graph.incrementalEvaluations;
             predecessor = nullptr;
         }
+        // A chained record already adopted gave its graph back.
+        if (!graph)
+            throw std::logic_error("a detached evaluation has no graph to evaluate");
         const auto named = nodeName.empty() ? graph->nodeIds.end() : graph->nodeIds.find(nodeName);
         const uint32_t node = named != graph->nodeIds.end() ? named->second : graph->output;
         // What stays is the evaluated graph's cache; the strands themselves are not needed.

@@ -186,6 +186,10 @@ TEST(GroomSessionDetached, AChainedEvaluationLendsThePreviewGraphUntilAdopted) {
     EXPECT_EQ(session.previewGraph(), preview);
     EXPECT_FALSE(session.previewGraphLent());
     EXPECT_EQ(session.editedHierarchy(), dab->hierarchy);
+
+    dab->runChained();
+    EXPECT_EQ(errorText(dab->error), "a detached evaluation has no graph to evaluate")
+        << "a record run again after giving its graph back";
 }
 
 TEST(GroomSessionDetached, AChainedEvaluationIsRefusedWhenTheStrokeIsNotADab) {

@@ -214,6 +214,20 @@ TEST(GroomSessionDetached, AChainedEvaluationIsRefusedWhenTheStrokeIsNotADab) {
     }
 }
 
+TEST(GroomSessionDetached, AFailedDabStillGivesTheGraphBack) {
+    GroomSession session(groomOf(chainText(R"({"fail":"std"})")));
+    startDabs(session);
+    const GraphDocument* preview = session.previewGraph();
+    const auto active = session.activeHierarchy();
+    const auto dab = session.detachChainedEvaluation(strokeRequest());
+    ASSERT_NE(dab, nullptr);
+    EXPECT_EQ(session.activeHierarchy(), active) << "the hierarchy state is put back";
+    dab->runChained();
+    EXPECT_EQ(errorText(dab->error), "strands failed");
+    EXPECT_TRUE(session.adoptChainedEvaluation(*dab));
+    EXPECT_EQ(session.previewGraph(), preview);
+}
+
 TEST(GroomSessionDetached, ALentGraphReplacedMeanwhileIsNotTakenBack) {
     GroomSession session(groomOf(chainText()));
     startDabs(session);

@@ -1,6 +1,7 @@
 #include "graph/EvalContext.h"
 #include "graph/Operator.h"
 #include "graph/OperatorRegistry.h"
+#include "session/DetachedEvaluation.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
@@ -83,6 +84,20 @@ public:
     }
 };
 
+// A new strand set sharing every array of its input: a distinct cached result per node at no
+// memory cost.
+class ShareOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionBenchShare"; }
+    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Strands}}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        const auto source = sharedInput<StrandSet>(inputs.at(0));
+        if (!source)
+            return {};
+        return std::shared_ptr<const StrandSet>(std::make_shared<StrandSet>(*source));
+    }
+};
+
 void registerBenchOperators() {
     static const bool registered = [] {
         OperatorRegistry& registry = OperatorRegistry::instance();
@@ -90,37 +105,50 @@ void registerBenchOperators() {
                      [] { return std::make_unique<GridStrandsOp>(); });
         registry.add("SessionBenchTaper", OperatorInfo{},
                      [] { return std::make_unique<TaperOp>(); });
+        registry.add("SessionBenchShare", OperatorInfo{},
+                     [] { return std::make_unique<ShareOp>(); });
         return true;
     }();
     (void)registered;
 }
 
-// A generator and 49 tapers in a chain; the last taper's factor is given.
-std::string chainGraph(int64_t strands, double lastFactor) {
+// A generator and `count` - 1 nodes of the type in a chain; the last one's factor is given.
+std::string chainGraph(int64_t strands, double lastFactor, int count = kNodes,
+                       const std::string& type = "SessionBenchTaper") {
     nlohmann::json nodes = nlohmann::json::array();
     nlohmann::json connections = nlohmann::json::array();
     nodes.push_back(
         {{"name", "n0"}, {"type", "SessionBenchStrands"}, {"params", {{"count", strands}}}});
-    for (int i = 1; i < kNodes; ++i) {
-        const double factor = i + 1 == kNodes ? lastFactor : 0.999;
-        nodes.push_back({{"name", "n" + std::to_string(i)},
-                         {"type", "SessionBenchTaper"},
-                         {"params", {{"factor", factor}}}});
+    for (int i = 1; i < count; ++i) {
+        nlohmann::json node = {{"name", "n" + std::to_string(i)}, {"type", type}};
+        if (type == "SessionBenchTaper")
+            node["params"] = {{"factor", i + 1 == count ? lastFactor : 0.999}};
+        nodes.push_back(std::move(node));
         connections.push_back({{"from", "n" + std::to_string(i - 1)},
                                {"to", "n" + std::to_string(i)},
                                {"input", "strands"}});
     }
-    return nlohmann::json{{"nodes", nodes},
-                          {"connections", connections},
-                          {"output", "n" + std::to_string(kNodes - 1)}}
+    return nlohmann::json{
+        {"nodes", nodes}, {"connections", connections}, {"output", "n" + std::to_string(count - 1)}}
         .dump();
 }
 
-std::unique_ptr<GroomSession> chainSession(int64_t strands) {
+std::unique_ptr<GroomSession> sessionOf(std::string graph) {
     registerBenchOperators();
     GroomData groom;
-    groom.graph = chainGraph(strands, 0.5);
+    groom.graph = std::move(graph);
     return std::make_unique<GroomSession>(std::move(groom));
+}
+
+std::unique_ptr<GroomSession> chainSession(int64_t strands) {
+    return sessionOf(chainGraph(strands, 0.5));
+}
+
+// 100 nodes holding cached results of the strands, evaluated once.
+std::unique_ptr<GroomSession> cachedSession(int64_t strands) {
+    auto session = sessionOf(chainGraph(strands, 0.5, 100, "SessionBenchShare"));
+    session->evaluateFrame({});
+    return session;
 }
 
 EvaluationRequest boundsRequest() {
@@ -185,9 +213,49 @@ void BM_SessionLastNodeEdit(benchmark::State& state) {
     state.counters["nodesRun"] = static_cast<double>(runs) / static_cast<double>(edits);
 }
 
+// A live evaluation detached from a graph whose every node holds its result: a graph copy and
+// an inputs preparation, no node run.
+void BM_SessionDetachEvaluation(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    auto session = cachedSession(state.range(1));
+    for (auto _ : state) {
+        auto evaluation = session->detachEvaluation({});
+        benchmark::DoNotOptimize(evaluation.get());
+        state.PauseTiming();
+        evaluation.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Adopting a finished evaluation that found every result cached.
+void BM_SessionAdoptEvaluation(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    auto session = cachedSession(state.range(1));
+    const uint64_t runs = session->nodeEvaluations();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto evaluation = session->detachEvaluation({});
+        evaluation->runChained();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(session->adoptEvaluation(*evaluation));
+        state.PauseTiming();
+        evaluation.reset();
+        state.ResumeTiming();
+    }
+    if (session->nodeEvaluations() != runs)
+        state.SkipWithError("a node ran again");
+}
+
+void detachSizes(benchmark::internal::Benchmark* b) {
+    sizes(b);
+    b->Unit(benchmark::kMicrosecond);
+}
+
 BENCHMARK(BM_SessionColdFrame)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_SessionWarmFrame)->Apply(sizes);
 BENCHMARK(BM_SessionLastNodeEdit)->Apply(sizes);
+BENCHMARK(BM_SessionDetachEvaluation)->Apply(detachSizes);
+BENCHMARK(BM_SessionAdoptEvaluation)->Apply(detachSizes);
 
 } // namespace
 } // namespace velloran

@@ -215,7 +215,7 @@ void GroomSession::rebuildSculptNodes() {
     sculptNodes_ = std::move(nodes);
 }
 
-std::shared_ptr<const SculptEdits> GroomSession::sculptNode(const std::string& node) const {
+std::shared_ptr<const SculptEdits> GroomSession::sculptNodeEdits(const std::string& node) const {
     const auto found = sculptNodes_.find(node);
     return found == sculptNodes_.end() ? nullptr : found->second.edits;
 }

@@ -11,7 +11,9 @@
 #include "guides/SculptEdits.h"
 #include "session/EvaluationRequest.h"
 #include "session/EvaluationResult.h"
+#include "session/SculptTarget.h"
 #include "session/SessionMessage.h"
+#include "session/TexturePreview.h"
 #include "strands/HairLook.h"
 
 #include <array>
@@ -20,10 +22,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velloran {
 
+struct DetachedEvaluation;
 struct EvalContext;
 struct GraphInputs;
 struct GuideSet;
@@ -125,7 +129,7 @@ public:
     uint64_t correctivesRevision() const { return correctivesRevision_; }
     const SculptData& sculptEdits() const { return sculptEdits_; }
     // The shared edits the graph reads under "sculpt:" + node name; null for a node without.
-    std::shared_ptr<const SculptEdits> sculptNode(const std::string& node) const;
+    std::shared_ptr<const SculptEdits> sculptNodeEdits(const std::string& node) const;
     uint64_t shotRevision() const { return shotRevision_; }
     const PartSet& parts() const { return parts_; }
     const FlowSet& flow() const { return flow_; }
@@ -192,6 +196,71 @@ public:
     void dropStrandMeshGraphs();
     void dropPreviewGraph();
 
+    // --- Detached evaluations ---
+    // Each detach returns null when refused, changing nothing; otherwise a record that shares
+    // nothing mutable with the session. Each adopt returns false, changing nothing (but the
+    // lent flag), when something the evaluation was based on has moved on.
+
+    // At full density on a copy of the live graph, or, following the predecessor (the last
+    // record still held by the evaluation thread), on a copy of its evaluated graph.
+    std::shared_ptr<DetachedEvaluation>
+    detachEvaluation(const EvaluationRequest& request,
+                     std::shared_ptr<DetachedEvaluation> predecessor = nullptr);
+    // A stroke's dab at the stroke density on the preview graph itself, lent until adopted.
+    std::shared_ptr<DetachedEvaluation> detachChainedEvaluation(const EvaluationRequest& request);
+    // At the stroke density on a copy of the preview graph.
+    std::shared_ptr<DetachedEvaluation> detachPreviewEvaluation(const EvaluationRequest& request);
+    bool adoptEvaluation(DetachedEvaluation& evaluation);
+    // Always hand a chained record back, also a failed one: it returns the lent graph.
+    bool adoptChainedEvaluation(DetachedEvaluation& evaluation);
+    bool adoptPreviewEvaluation(DetachedEvaluation& evaluation);
+    bool previewGraphLent() const { return previewGraphLent_; }
+    // Node runs of the live and preview graphs, adopted live work included, adopted preview
+    // work left out.
+    uint64_t nodeEvaluations() const;
+    uint64_t incrementalEvaluations() const;
+    // By node name, from the graph the last evaluation ran on: each node's note, and the
+    // milliseconds of its last run.
+    std::vector<std::pair<std::string, std::string>> evaluatedNodeNames() const;
+    std::vector<std::pair<std::string, double>> cachedNodeNames() const;
+    // Drops every graph, keeping the text and the note; every outstanding record fails.
+    void dropGraphs(const std::string& text, const std::string& note);
+
+    // --- Strokes ---
+    // A running stroke shows previews of what it changes; nothing here touches the sections.
+
+    // True only when a stroke ends after an evaluation ran during it.
+    bool setStrokeActive(bool active);
+    // Final: the hierarchy becomes the active one as it is, without cache guides or correctives.
+    void setEditedHierarchy(std::shared_ptr<const GuideHierarchy> hierarchy, bool final);
+    void setStrokePartsAndFlow(std::shared_ptr<const PartSet> parts,
+                               std::shared_ptr<const FlowSet> flow);
+    // Null edits clear the preview, whatever the guides.
+    void setStrokeCache(const std::string& node, std::shared_ptr<const SculptEdits> edits,
+                        std::shared_ptr<const GuideHierarchy> guides);
+    // Four or one float per scalp point; any other channel count stores 1.
+    void setPaintedMap(const std::string& name, std::shared_ptr<const std::vector<float>> values,
+                       int channels);
+    void setPaintedTexture(const std::string& name, std::shared_ptr<const TexturePreview> texture);
+    const std::shared_ptr<const GuideHierarchy>& editedHierarchy() const {
+        return editedHierarchy_;
+    }
+    bool editedHierarchyFinal() const { return editedHierarchyFinal_; }
+    const std::string& sculptPreviewNode() const { return sculptPreviewNode_; }
+    uint64_t sculptPreviewHash() const { return sculptPreviewHash_; }
+    const std::shared_ptr<const GuideHierarchy>& sculptPreviewGuides() const {
+        return sculptPreviewGuides_;
+    }
+    const std::string& paintedMapName() const { return paintedMapName_; }
+    int paintedChannels() const { return paintedChannels_; }
+    uint64_t paintRevision() const { return paintRevision_; }
+    // The guides as the shot layer shapes them; null without a shot layer. Evaluates when the
+    // shot changed since they were captured, and lets that evaluation's exceptions through.
+    std::shared_ptr<const GuideHierarchy> strokeSurface();
+    // Throws std::runtime_error for a missing graph or node, a node that is not a Sculpt node
+    // and one fed no guides.
+    SculptTarget sculptNode(const std::string& name);
+
     // --- Look ---
 
     // From the look nodes of the live graph's active walk; the defaults without one.
@@ -253,6 +322,12 @@ private:
     void rescaleHierarchy();
     std::map<std::string, float> scaledControls() const;
 
+    // Detached evaluations.
+    bool detachRefused(const EvaluationRequest& request, bool needsSession) const;
+    std::shared_ptr<DetachedEvaluation> newDetached(const EvaluationRequest& request, float density,
+                                                    bool buildCards, const GraphDocument& start);
+    const GraphDocument* lastUsedGraph() const;
+
     // Following the moving scalp: off, the groom evaluates on the scalp as it stands.
     void prepareFollow(std::vector<SessionMessage>& messages);
     // Simulations: none are stepped or published yet.
@@ -282,7 +357,8 @@ private:
     void updateStrandMeshes(const EvaluationRequest& request);
     std::shared_ptr<const std::vector<Vec3f>> clumpCenters(GraphDocument& graph, uint32_t node,
                                                            const EvalContext& context) const;
-    void updateShotGuides(GraphDocument* graph, const EvalContext& context);
+    // True when the sculpt preview's guides are shown for the shot layer.
+    bool updateShotGuides(GraphDocument* graph, const EvalContext& context);
     void updateBounds(const EvaluationRequest& request, GraphDocument* graph, bool changed,
                       const std::shared_ptr<const StrandSet>& previousStrands,
                       uint64_t previousSerial, std::vector<std::string>& warnings,
@@ -307,6 +383,7 @@ private:
     std::unique_ptr<GraphDocument> previewGraph_;
     bool lastUsedPreviewGraph_ = false;
     uint64_t lentGeneration_ = 0;
+    bool previewGraphLent_ = false;
     uint64_t previewEvaluationBase_ = 0;
     uint64_t previewIncrementalBase_ = 0;
     uint64_t retiredEvaluations_ = 0;
@@ -417,11 +494,18 @@ private:
     std::string paintedMapName_;
     std::shared_ptr<const std::vector<float>> paintedValues_;
     int32_t paintedChannels_ = 1;
+    std::shared_ptr<const TexturePreview> paintedTexture_;
     uint64_t paintRevision_ = 0;
 
     // Strokes.
     bool strokeActive_ = false;
     bool evaluatedDuringStroke_ = false;
+    std::shared_ptr<const PartSet> previewParts_;
+    std::shared_ptr<const FlowSet> previewFlow_;
+    std::string sculptPreviewNode_;
+    std::shared_ptr<const SculptEdits> sculptPreviewEdits_;
+    uint64_t sculptPreviewHash_ = 0;
+    std::shared_ptr<const GuideHierarchy> sculptPreviewGuides_;
 
     // Card maps.
     std::string cardMapsText_;

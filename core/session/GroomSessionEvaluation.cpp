@@ -11,6 +11,7 @@
 #include "session/SessionGraph.h"
 #include "session/nonFiniteMessage.h"
 #include "session/shotLayerGuides.h"
+#include "session/viewedStrandsNode.h"
 #include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
 
@@ -185,7 +186,7 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
     if (!sculptDataError_.empty())
         warnings.push_back(sculptDataError_);
 
-    updateShotGuides(graph, context);
+    const bool sculptPreviewShown = updateShotGuides(graph, context);
     const std::shared_ptr<const GuideHierarchy> shown =
         shotGuides_ ? shotGuides_ : activeHierarchyValue_;
 
@@ -193,7 +194,7 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
         result.strands != previousStrands || result.follow != previousFollow ||
         result.nodeName != previousNodeName || result.isScatter != previousScatter ||
         result.clumpPreview != previousClump;
-    const bool hierarchyChanged = shown != previousShown || inputsChanged;
+    const bool hierarchyChanged = shown != previousShown || inputsChanged || sculptPreviewShown;
     const bool cardsChanged = result.cardMesh != previousCardMesh;
     const bool linesChanged = partLines_ != previousPartLines || flowField_ != previousFlowField;
     result.strandsRevision += strandsChanged ? 1 : 0;
@@ -226,11 +227,8 @@ void GroomSession::evaluateGraph(GraphDocument& graph, ChangeTracking& tracking,
     bool clump = false;
     result.nodeName.clear();
     result.isScatter = false;
-    const auto viewed = graph.nodeIds.find(request.viewNode);
-    if (!request.viewNode.empty() && viewed != graph.nodeIds.end() &&
-        !graph.graph.nodeOutputs(viewed->second).empty() &&
-        graph.graph.outputType(viewed->second, 0) == PortType::Strands) {
-        node = viewed->second;
+    if (const uint32_t viewed = viewedStrandsNode(graph, request.viewNode)) {
+        node = viewed;
         const std::string type = graph.graph.nodeOperatorConst(node).typeName();
         result.nodeName = request.viewNode;
         result.isScatter = type == "Scatter";
@@ -318,12 +316,18 @@ void GroomSession::trackChanges(GraphDocument& graph, ChangeTracking& tracking, 
     tracking = {node, info, trackable ? result.serial : 0, result.strands};
 }
 
-void GroomSession::updateShotGuides(GraphDocument* graph, const EvalContext& context) {
+bool GroomSession::updateShotGuides(GraphDocument* graph, const EvalContext& context) {
     if (shotLayer_.empty())
-        return;
+        return false;
     shotGuidesRevision_ = shotRevision_;
+    if (sculptPreviewGuides_ && sculptPreviewNode_ == shotLayer_) {
+        shotGuides_ = sculptPreviewGuides_;
+        // Not the graph's own: the next evaluation without the preview makes them again.
+        shotGuidesSource_ = nullptr;
+        return true;
+    }
     if (!graph)
-        return;
+        return false;
     std::shared_ptr<const GuideSet> guides;
     try {
         guides = shotLayerGuides(shotLayer_, *graph, context);
@@ -333,14 +337,15 @@ void GroomSession::updateShotGuides(GraphDocument* graph, const EvalContext& con
     if (!guides) {
         shotGuides_ = nullptr;
         shotGuidesSource_ = nullptr;
-        return;
+        return false;
     }
     if (guides == shotGuidesSource_ && graphScalp_ == shotGuidesScalp_ && shotGuides_)
-        return;
+        return false;
     shotGuides_ =
         sculptGuideHierarchy(*guides, shotLayer_, following_ ? nullptr : graphScalp_.get());
     shotGuidesSource_ = std::move(guides);
     shotGuidesScalp_ = graphScalp_;
+    return false;
 }
 
 void GroomSession::updateBounds(const EvaluationRequest& request, GraphDocument* graph,

@@ -439,7 +439,9 @@ void GroomSession::carryToScalp() {
              : 0;
 
     partsInUse_ = &parts_;
-    if (plan && !parts_.parts.empty()) {
+    if (previewParts_) {
+        partsInUse_ = previewParts_.get();
+    } else if (plan && !parts_.parts.empty()) {
         const uint64_t key = hashCombine(partSetHash(parts_), planKey);
         if (key != carriedPartsKey_) {
             carriedParts_ = remapPartSet(parts_, *plan);
@@ -449,7 +451,9 @@ void GroomSession::carryToScalp() {
     }
 
     flowInUse_ = &flow_;
-    if (plan && !flow_.empty()) {
+    if (previewFlow_) {
+        flowInUse_ = previewFlow_.get();
+    } else if (plan && !flow_.empty()) {
         const uint64_t key =
             hashCombine(hashCombine(flowSetHash(flow_), planKey), groomScalpMesh_->restPoseKey());
         if (key != carriedFlowKey_) {
@@ -498,7 +502,10 @@ bool GroomSession::readsTime() const {
 
 void GroomSession::setGraphInputs(GraphInputs& inputs) const {
     for (const auto& [name, node] : sculptNodes_)
-        inputs.set(sculptKey(name), node.edits, node.hash);
+        if (!sculptPreviewEdits_ || name != sculptPreviewNode_)
+            inputs.set(sculptKey(name), node.edits, node.hash);
+    if (sculptPreviewEdits_)
+        inputs.set(sculptKey(sculptPreviewNode_), sculptPreviewEdits_, sculptPreviewHash_);
     if (following_)
         setGroomInputs(inputs, followRestScalp_, restGuides_, followHierarchy_, restPartLines_,
                        restFlowField_);

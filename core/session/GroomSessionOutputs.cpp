@@ -6,6 +6,7 @@
 #include "graph/followStrandsAlongScalp.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
+#include "session/viewedStrandsNode.h"
 #include "strands/StrandSet.h"
 
 #include <algorithm>
@@ -212,14 +213,10 @@ bool GroomSession::previewFrame(const EvaluationRequest& request) {
     EvalContext context = evalContext(density, request.time, inputs);
     context.pointBudget = request.pointBudget;
     context.viewport = request.interactive;
-    uint32_t node = previewGraph_->output;
-    const auto viewed = previewGraph_->nodeIds.find(request.viewNode);
+    const uint32_t viewed = viewedStrandsNode(*previewGraph_, request.viewNode);
+    const uint32_t node = viewed ? viewed : previewGraph_->output;
     // A cold preview is only a warm-up: what it throws shows in the next frame.
     try {
-        if (!request.viewNode.empty() && viewed != previewGraph_->nodeIds.end() &&
-            !graph.nodeOutputs(viewed->second).empty() &&
-            graph.outputType(viewed->second, 0) == PortType::Strands)
-            node = viewed->second;
         graph.evaluateStrands(node, context);
     } catch (...) {
     }

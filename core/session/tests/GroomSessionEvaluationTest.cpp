@@ -13,13 +13,7 @@ namespace {
 
 using sessiontest::chainText;
 using sessiontest::graphText;
-
-GroomData groomOf(std::string graph) {
-    sessiontest::registerOperators();
-    GroomData groom;
-    groom.graph = std::move(graph);
-    return groom;
-}
+using sessiontest::groomOf;
 
 bool hasError(const EvaluationResult& result, const std::string& text) {
     return std::any_of(result.messages.begin(), result.messages.end(),

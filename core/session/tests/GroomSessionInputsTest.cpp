@@ -158,7 +158,8 @@ TEST(GroomSessionInputs, ControlsAndSculptEditsArePublishedByName) {
     session.setGraphInputs(inputs);
     EXPECT_NE(inputs.find("control:length"), nullptr);
     ASSERT_NE(inputs.find("sculpt:s"), nullptr);
-    EXPECT_EQ(sharedInput<SculptEdits>(inputs.find("sculpt:s")->value), session.sculptNode("s"));
+    EXPECT_EQ(sharedInput<SculptEdits>(inputs.find("sculpt:s")->value),
+              session.sculptNodeEdits("s"));
 }
 
 // One guide along z and a corrective layer moving it by x at time 1 (fading over 0.5 s).

@@ -134,19 +134,19 @@ TEST(GroomSession, ChangingOneSculptNodeKeepsTheSharedEditsOfTheOthers) {
     session.setSculptData(
         R"({"one":{"guides":{"1":[0.5,0.1,0,1]}},"two":{"guides":{"2":[0.5,0.2,0,1]}}})");
     ASSERT_EQ(session.sculptEdits().size(), 2u) << "sculpt text not read";
-    const auto one = session.sculptNode("one");
-    const auto two = session.sculptNode("two");
+    const auto one = session.sculptNodeEdits("one");
+    const auto two = session.sculptNodeEdits("two");
     ASSERT_NE(one, nullptr);
     const uint64_t shot = session.shotRevision();
     session.setSculptData(
         R"({"one":{"guides":{"1":[0.5,0.1,0,1]}},"two":{"guides":{"2":[0.5,0.3,0,1]}}})");
-    EXPECT_EQ(session.sculptNode("one"), one);
-    EXPECT_NE(session.sculptNode("two"), two);
+    EXPECT_EQ(session.sculptNodeEdits("one"), one);
+    EXPECT_NE(session.sculptNodeEdits("two"), two);
     EXPECT_EQ(session.shotRevision(), shot + 1);
 
     session.setSculptData("[]");
     EXPECT_TRUE(session.sculptEdits().empty());
-    EXPECT_EQ(session.sculptNode("one"), nullptr);
+    EXPECT_EQ(session.sculptNodeEdits("one"), nullptr);
     ASSERT_EQ(session.sectionErrors().size(), 1u);
     EXPECT_EQ(session.sectionErrors()[0].rfind("sculptData: ", 0), 0u);
 }

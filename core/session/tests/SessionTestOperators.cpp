@@ -3,6 +3,7 @@
 #include "graph/EvalContext.h"
 #include "graph/Operator.h"
 #include "graph/OperatorRegistry.h"
+#include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
 
@@ -112,6 +113,46 @@ public:
     }
 };
 
+class GuidesOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionTestGuides"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"guides", PortType::Guides}; }
+    std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("count", 2.0)}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        auto guides = std::make_shared<GuideSet>();
+        const auto count = static_cast<int>(params().getNumber("count", 2.0));
+        for (int i = 0; i < count; ++i) {
+            const float x = static_cast<float>(i);
+            guides->addGuide(static_cast<uint64_t>(i + 1), {{x, 0, 0}, {x, 0, 1}});
+        }
+        return std::shared_ptr<const GuideSet>(std::move(guides));
+    }
+};
+
+// Stands in for the Sculpt node: its guides pass through; the session reads its inputs.
+class SculptOp final : public Operator {
+public:
+    std::string typeName() const override { return "Sculpt"; }
+    std::vector<Port> inputs() const override {
+        return {Port{"guides", PortType::Guides}, Port{"scalp", PortType::Mesh}};
+    }
+    Port output() const override { return Port{"guides", PortType::Guides}; }
+    std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("strength", 1.0)}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        return inputs.at(0);
+    }
+};
+
+class ClumpOp final : public Operator {
+public:
+    std::string typeName() const override { return "Clump"; }
+    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Strands}}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        return inputs.at(0);
+    }
+};
+
 template <class Op>
 void add(OperatorRegistry& registry, const std::string& type) {
     registry.add(type, OperatorInfo{}, [] { return std::make_unique<Op>(); });
@@ -127,6 +168,9 @@ void registerOperators() {
         add<FieldOp>(registry, "SessionTestField");
         add<ScalpOp>(registry, "Scalp");
         add<StrandMeshOp>(registry, "StrandMesh");
+        add<GuidesOp>(registry, "SessionTestGuides");
+        add<SculptOp>(registry, "Sculpt");
+        add<ClumpOp>(registry, "Clump");
         return true;
     }();
     (void)registered;
@@ -144,6 +188,13 @@ std::string chainText(const std::string& sourceParams, double dx) {
                          R"(},{"name":"b","type":"SessionTestOffset","params":)" + offset.dump() +
                          "}]",
                      R"([{"from":"a","to":"b","input":"strands"}])", "b");
+}
+
+GroomData groomOf(std::string graph) {
+    registerOperators();
+    GroomData groom;
+    groom.graph = std::move(graph);
+    return groom;
 }
 
 std::shared_ptr<ScalpMesh> squareScalp(float z) {

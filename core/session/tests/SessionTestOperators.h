@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file/GroomFile.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -16,7 +18,9 @@ namespace sessiontest {
 // "other" throws an int), "SessionTestOffset" (input "strands", moved by "dx" along x; "fail"
 // as above), "SessionTestField" (a Field output), "Scalp" (the named scalp input, with the
 // "input" and "subdivision" texts the session reads) and "StrandMesh" (its strands passed on,
-// with "density" and "maxStrands").
+// with "density" and "maxStrands"), "SessionTestGuides" ("count" guides of 2 points),
+// "Sculpt" (inputs "guides" and "scalp", its guides passed on, "strength") and "Clump" (its
+// strands passed on).
 void registerOperators();
 
 // Runs of SessionTestStrands since the process started.
@@ -28,6 +32,9 @@ std::string graphText(const std::string& nodes, const std::string& connections,
 
 // "a" (SessionTestStrands with these params) feeding "b" (SessionTestOffset), the output.
 std::string chainText(const std::string& sourceParams = "{}", double dx = 0.0);
+
+// A groom of that graph text alone, the test node types registered.
+GroomData groomOf(std::string graph);
 
 // A unit square of two triangles at height z, with its render subdivision level.
 std::shared_ptr<ScalpMesh> squareScalp(float z = 0.0f);

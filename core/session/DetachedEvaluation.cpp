@@ -1,0 +1,40 @@
+#include "session/DetachedEvaluation.h"
+
+#include <chrono>
+#include <stdexcept>
+
+namespace velloran {
+
+void DetachedEvaluation::runChained() {
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        if (predecessor) {
+            if (!predecessor->done.load(std::memory_order_acquire))
+                throw std::logic_error("a detached evaluation ran before the one it follows");
+            if (predecessor->error)
+                std::rethrow_exception(predecessor->error);
+            // Counts add up along a chain of followers.
+            graph = std::make_unique<GraphDocument>(predecessor->graph->copy());
+            graph->graph.nodeEvaluations += predecessor->graph->graph.nodeEvaluations;
+            graph->graph.incrementalEvaluations += predecessor->graph->graph.incrementalEvaluations;
+            predecessor = nullptr;
+        }
+        // A chained record already adopted gave its graph back.
+        if (!graph)
+            throw std::logic_error("a detached evaluation has no graph to evaluate");
+        const auto named = nodeName.empty() ? graph->nodeIds.end() : graph->nodeIds.find(nodeName);
+        const uint32_t node = named != graph->nodeIds.end() ? named->second : graph->output;
+        // What stays is the evaluated graph's cache; the strands themselves are not needed.
+        graph->graph.evaluateStrands(node, context);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    predecessor = nullptr;
+    elapsedMs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count()) /
+                1e6;
+    done.store(true, std::memory_order_release);
+}
+
+} // namespace velloran

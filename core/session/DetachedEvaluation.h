@@ -1,0 +1,65 @@
+#pragma once
+
+#include "graph/EvalContext.h"
+#include "graph/GraphDocument.h"
+#include "graph/GraphInputs.h"
+#include "graph/PathResolver.h"
+#include "session/EvaluationRequest.h"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace velloran {
+
+class GuideHierarchy;
+
+// One evaluation of a groom packed to run away from its session: the graph it evaluates and
+// everything that graph reads. The session makes it (detach), a background thread runs it and
+// the session takes the evaluated graph back (adopt) when nothing it was based on moved on.
+// Until `done` is set only the running thread touches it.
+struct DetachedEvaluation {
+    // Filled by the run when following a predecessor; after an adoption the replaced graph.
+    std::unique_ptr<GraphDocument> graph;
+    // Released by the run once it took the predecessor's graph over.
+    std::shared_ptr<DetachedEvaluation> predecessor;
+    uint64_t generation = 0;
+    GraphInputs inputs;
+    // Keeps the session's resolver alive for the run; null when it had none.
+    std::shared_ptr<const PathResolver> pathResolver;
+    // Points at `inputs` and `pathResolver`.
+    EvalContext context;
+    // The node evaluated; empty for the graph's output.
+    std::string nodeName;
+    EvaluationRequest request;
+    // Why the run failed; null when it succeeded.
+    std::exception_ptr error;
+    double elapsedMs = 0.0;
+    // Stored last by the run (release), read first by the adopting thread (acquire).
+    std::atomic<bool> done{false};
+
+    // Preview kind: the session's preview graph at detach, compared by identity only.
+    bool preview = false;
+    const GraphDocument* previewGraph = nullptr;
+    uint64_t previewEvaluations = 0;
+    uint64_t previewGeneration = 0;
+
+    // Chained kind: `graph` is the session's preview graph, lent for the run.
+    bool lendsGraph = false;
+    // Chained kind: the edited hierarchy the inputs were prepared with.
+    std::shared_ptr<GuideHierarchy> hierarchy;
+    uint64_t lentGeneration = 0;
+
+    DetachedEvaluation() = default;
+    // Its context points into itself.
+    DetachedEvaluation(const DetachedEvaluation&) = delete;
+    DetachedEvaluation& operator=(const DetachedEvaluation&) = delete;
+
+    // Evaluates the graph into its cache. Never throws: a failure goes to `error`. Sets `done`
+    // as its very last action.
+    void runChained();
+};
+
+} // namespace velloran

@@ -1,0 +1,237 @@
+#include "session/GroomSession.h"
+
+#include "guides/GuideHierarchy.h"
+#include "session/DetachedEvaluation.h"
+#include "session/SessionGraph.h"
+#include "session/viewedStrandsNode.h"
+
+#include <utility>
+
+namespace velloran {
+
+namespace {
+
+// NaN counts as a change: a stroke density that cannot be compared never matches.
+bool strokeChangesDensity(const EvaluationRequest& request) {
+    return !(request.density * request.strokeDensity == request.density);
+}
+
+} // namespace
+
+bool GroomSession::detachRefused(const EvaluationRequest& request, bool needsSession) const {
+    if (!liveGraph_ || strokeActive_)
+        return true;
+    // Cards, strand meshes and warming work on the session's own graphs.
+    return needsSession &&
+           (request.wantCards || request.wantStrandMeshes || !request.warmNode.empty());
+}
+
+std::shared_ptr<DetachedEvaluation> GroomSession::newDetached(const EvaluationRequest& request,
+                                                              float density, bool buildCards,
+                                                              const GraphDocument& start) {
+    auto evaluation = std::make_shared<DetachedEvaluation>();
+    setGraphInputs(evaluation->inputs);
+    if (pathResolver())
+        evaluation->pathResolver = resolverFunction_;
+    EvalContext& context = evaluation->context;
+    context = evalContext(density, request.time, evaluation->inputs);
+    context.pathResolver = evaluation->pathResolver.get();
+    context.viewport = request.interactive;
+    context.requestFlag = buildCards;
+    context.pointBudget = request.pointBudget;
+    if (viewedStrandsNode(start, request.viewNode))
+        evaluation->nodeName = request.viewNode;
+    evaluation->request = request;
+    return evaluation;
+}
+
+std::shared_ptr<DetachedEvaluation>
+GroomSession::detachEvaluation(const EvaluationRequest& request,
+                               std::shared_ptr<DetachedEvaluation> predecessor) {
+    if (detachRefused(request, true) || editedHierarchy_)
+        return nullptr;
+    if (predecessor && (predecessor->preview || predecessor->generation != liveGeneration_))
+        return nullptr;
+
+    std::vector<std::string> warnings;
+    prepareInputs(request.time, warnings, pendingMessages_);
+    auto evaluation = newDetached(request, request.density, request.buildCards, *liveGraph_);
+    if (predecessor) {
+        evaluation->generation = predecessor->generation;
+        evaluation->predecessor = std::move(predecessor);
+    } else {
+        evaluation->graph = std::make_unique<GraphDocument>(liveGraph_->copy());
+        evaluation->generation = liveGeneration_;
+    }
+    return evaluation;
+}
+
+std::shared_ptr<DetachedEvaluation>
+GroomSession::detachChainedEvaluation(const EvaluationRequest& request) {
+    if (detachRefused(request, true) || !previewGraph_ || previewGraphLent_ || !editedHierarchy_ ||
+        previewParts_ || previewFlow_ || paintedValues_ || paintedTexture_ ||
+        !strokeChangesDensity(request))
+        return nullptr;
+
+    // The inputs are prepared on a private copy of the edited hierarchy; the session's own
+    // hierarchy state comes back as it was, also when the preparation throws.
+    struct KeptHierarchy {
+        GroomSession& session;
+        std::shared_ptr<const GuideHierarchy> edited = session.editedHierarchy_;
+        std::shared_ptr<const GuideHierarchy> active = session.activeHierarchyValue_;
+        std::shared_ptr<const GuideHierarchy> stroke = session.strokeHierarchyValue_;
+        uint64_t key = session.activeHierarchyKey_;
+        bool valid = session.activeHierarchyValid_;
+        ~KeptHierarchy() {
+            session.editedHierarchy_ = std::move(edited);
+            session.activeHierarchyValue_ = std::move(active);
+            session.strokeHierarchyValue_ = std::move(stroke);
+            session.activeHierarchyKey_ = key;
+            session.activeHierarchyValid_ = valid;
+        }
+    };
+    auto hierarchy = std::make_shared<GuideHierarchy>(*editedHierarchy_);
+    std::shared_ptr<DetachedEvaluation> evaluation;
+    {
+        KeptHierarchy kept{*this};
+        editedHierarchy_ = hierarchy;
+        std::vector<std::string> warnings;
+        prepareInputs(request.time, warnings, pendingMessages_);
+        evaluation = newDetached(request, request.density * request.strokeDensity,
+                                 request.buildCards, *previewGraph_);
+    }
+    evaluation->hierarchy = std::move(hierarchy);
+    evaluation->graph = std::move(previewGraph_);
+    evaluation->generation = liveGeneration_;
+    evaluation->lendsGraph = true;
+    evaluation->lentGeneration = lentGeneration_;
+    previewGraphLent_ = true;
+    return evaluation;
+}
+
+std::shared_ptr<DetachedEvaluation>
+GroomSession::detachPreviewEvaluation(const EvaluationRequest& request) {
+    if (detachRefused(request, false) || editedHierarchy_ || !strokeChangesDensity(request) ||
+        lastResult_.revision == 0)
+        return nullptr;
+
+    if (!previewGraph_)
+        previewGraph_ = freshGraph(nullptr);
+    auto evaluation =
+        newDetached(request, request.density * request.strokeDensity, false, *previewGraph_);
+    evaluation->graph = std::make_unique<GraphDocument>(previewGraph_->copy());
+    evaluation->generation = liveGeneration_;
+    evaluation->preview = true;
+    evaluation->previewGraph = previewGraph_.get();
+    evaluation->previewEvaluations = previewGraph_->graph.nodeEvaluations;
+    evaluation->previewGeneration = previewGeneration_;
+    return evaluation;
+}
+
+bool GroomSession::adoptEvaluation(DetachedEvaluation& evaluation) {
+    if (evaluation.preview || !evaluation.done.load(std::memory_order_acquire) ||
+        evaluation.error || !evaluation.graph || !liveGraph_ ||
+        evaluation.generation != liveGeneration_)
+        return false;
+    Graph& adopted = evaluation.graph->graph;
+    adopted.nodeEvaluations += liveGraph_->graph.nodeEvaluations;
+    adopted.incrementalEvaluations += liveGraph_->graph.incrementalEvaluations;
+    std::swap(liveGraph_, evaluation.graph);
+    ++liveGeneration_;
+    return true;
+}
+
+bool GroomSession::adoptChainedEvaluation(DetachedEvaluation& evaluation) {
+    if (!evaluation.lendsGraph || !evaluation.done.load(std::memory_order_acquire))
+        return false;
+    previewGraphLent_ = false;
+    if (editedHierarchy_ && evaluation.hierarchy)
+        editedHierarchy_ = evaluation.hierarchy;
+    // A failed dab still gives the graph back, unless the session moved on without it.
+    if (!evaluation.graph || evaluation.lentGeneration != lentGeneration_ || previewGraph_)
+        return false;
+    previewGraph_ = std::move(evaluation.graph);
+    return true;
+}
+
+bool GroomSession::adoptPreviewEvaluation(DetachedEvaluation& evaluation) {
+    if (!evaluation.preview || !evaluation.done.load(std::memory_order_acquire) ||
+        evaluation.error || !evaluation.graph || !previewGraph_ || strokeInProgress() ||
+        previewGraph_.get() != evaluation.previewGraph ||
+        previewGraph_->graph.nodeEvaluations != evaluation.previewEvaluations ||
+        previewGeneration_ != evaluation.previewGeneration)
+        return false;
+    // The adopted work is left out of the counts: it only repeats what the session shows.
+    Graph& adopted = evaluation.graph->graph;
+    previewEvaluationBase_ += adopted.nodeEvaluations;
+    previewIncrementalBase_ += adopted.incrementalEvaluations;
+    adopted.nodeEvaluations += previewGraph_->graph.nodeEvaluations;
+    adopted.incrementalEvaluations += previewGraph_->graph.incrementalEvaluations;
+    std::swap(previewGraph_, evaluation.graph);
+    return true;
+}
+
+uint64_t GroomSession::nodeEvaluations() const {
+    return (liveGraph_ ? liveGraph_->graph.nodeEvaluations : 0) +
+           (previewGraph_ ? previewGraph_->graph.nodeEvaluations - previewEvaluationBase_ : 0) +
+           retiredEvaluations_;
+}
+
+uint64_t GroomSession::incrementalEvaluations() const {
+    return (liveGraph_ ? liveGraph_->graph.incrementalEvaluations : 0) +
+           (previewGraph_ ? previewGraph_->graph.incrementalEvaluations - previewIncrementalBase_
+                          : 0) +
+           retiredIncrementalEvaluations_;
+}
+
+const GraphDocument* GroomSession::lastUsedGraph() const {
+    return lastUsedPreviewGraph_ && previewGraph_ ? previewGraph_.get() : liveGraph_.get();
+}
+
+namespace {
+
+template <class Value>
+std::vector<std::pair<std::string, Value>> byNodeName(const GraphDocument& live,
+                                                      const std::map<uint32_t, Value>& values) {
+    std::vector<std::pair<std::string, Value>> named;
+    for (const auto& [name, id] : live.nodeIds)
+        if (const auto found = values.find(id); found != values.end())
+            named.emplace_back(name, found->second);
+    return named;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> GroomSession::evaluatedNodeNames() const {
+    if (!liveGraph_)
+        return {};
+    return byNodeName(*liveGraph_, lastUsedGraph()->graph.notes);
+}
+
+std::vector<std::pair<std::string, double>> GroomSession::cachedNodeNames() const {
+    if (!liveGraph_)
+        return {};
+    return byNodeName(*liveGraph_, lastUsedGraph()->graph.runMs);
+}
+
+void GroomSession::dropGraphs(const std::string& text, const std::string& note) {
+    document_ = nullptr;
+    liveGraph_ = nullptr;
+    previewGraph_ = nullptr;
+    ++liveGeneration_;
+    ++lentGeneration_;
+    ++previewGeneration_;
+    previewEvaluationBase_ = previewIncrementalBase_ = 0;
+    retiredEvaluations_ = retiredIncrementalEvaluations_ = 0;
+    changeTracking_ = {};
+    cardsGraph_ = nullptr;
+    fullDensityGraph_ = nullptr;
+    strandMeshGraphs_.clear();
+    strandMeshCache_.clear();
+    instanceGraph_ = nullptr;
+    groom_.graph = text;
+    hasGraphText_ = true;
+    graphNote_ = note;
+}
+
+} // namespace velloran

@@ -1,0 +1,326 @@
+#include "session/GroomSession.h"
+
+#include "SessionTestOperators.h"
+#include "guides/GuideHierarchy.h"
+#include "session/DetachedEvaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace velloran {
+namespace {
+
+using sessiontest::chainText;
+using sessiontest::groomOf;
+
+EvaluationRequest strokeRequest() {
+    EvaluationRequest request;
+    request.strokeDensity = 0.5f;
+    return request;
+}
+
+std::string errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+// A session that holds a preview graph and an edited hierarchy: what a running dab needs.
+void startDabs(GroomSession& session) {
+    session.setEditedHierarchy(std::make_shared<const GuideHierarchy>(), false);
+    session.evaluateFrame(strokeRequest());
+    ASSERT_NE(session.previewGraph(), nullptr);
+}
+
+TEST(GroomSessionDetached, OnlyTheFirstOfTwoLiveEvaluationsOfOneGenerationIsAdopted) {
+    GroomSession session(groomOf(chainText()));
+    const auto first = session.detachEvaluation({});
+    const auto second = session.detachEvaluation({});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->generation, second->generation);
+    first->runChained();
+    second->runChained();
+    EXPECT_TRUE(first->done.load());
+    EXPECT_EQ(first->error, nullptr);
+    const GraphDocument* evaluated = first->graph.get();
+
+    const uint64_t before = session.nodeEvaluations();
+    EXPECT_TRUE(session.adoptEvaluation(*first));
+    EXPECT_EQ(session.liveGraph(), evaluated);
+    EXPECT_EQ(session.nodeEvaluations(), before + 2) << "the adopted graph's own runs count";
+    EXPECT_FALSE(session.adoptEvaluation(*second));
+    EXPECT_EQ(session.liveGraph(), evaluated);
+
+    session.evaluateFrame({});
+    EXPECT_EQ(session.nodeEvaluations(), before + 2) << "the adopted cache serves the frame";
+}
+
+TEST(GroomSessionDetached, AFollowerRunsOnItsPredecessorsGraphOnceThatFinished) {
+    GroomSession session(groomOf(chainText()));
+    const auto predecessor = session.detachEvaluation({});
+    const auto early = session.detachEvaluation({}, predecessor);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->graph, nullptr);
+    early->runChained();
+    EXPECT_TRUE(early->done.load());
+    EXPECT_EQ(early->graph, nullptr);
+    EXPECT_EQ(early->predecessor, nullptr);
+    EXPECT_EQ(errorText(early->error), "a detached evaluation ran before the one it follows");
+    EXPECT_FALSE(session.adoptEvaluation(*early));
+
+    const auto follower = session.detachEvaluation({}, predecessor);
+    predecessor->runChained();
+    follower->runChained();
+    ASSERT_NE(follower->graph, nullptr);
+    EXPECT_EQ(follower->graph->graph.nodeEvaluations, 2u) << "the predecessor's runs carried";
+    EXPECT_TRUE(session.adoptEvaluation(*follower));
+    EXPECT_EQ(session.nodeEvaluations(), 2u);
+}
+
+TEST(GroomSessionDetached, AFollowerOfAFailedEvaluationCarriesItsException) {
+    GroomSession session(groomOf(chainText(R"({"fail":"std"})")));
+    const auto predecessor = session.detachEvaluation({});
+    const auto follower = session.detachEvaluation({}, predecessor);
+    predecessor->runChained();
+    follower->runChained();
+    EXPECT_EQ(errorText(predecessor->error), "strands failed");
+    EXPECT_EQ(errorText(follower->error), "strands failed");
+    EXPECT_FALSE(session.adoptEvaluation(*predecessor));
+    EXPECT_FALSE(session.adoptEvaluation(*follower));
+}
+
+TEST(GroomSessionDetached, LiveDetachesAreRefusedWhileTheSessionIsNeeded) {
+    GroomSession base(groomOf(chainText()));
+    base.evaluateFrame({});
+    const auto preview = base.detachPreviewEvaluation(strokeRequest());
+    ASSERT_NE(preview, nullptr);
+
+    const struct {
+        const char* what;
+        void (*setUp)(GroomSession&, EvaluationRequest&);
+    } cases[] = {
+        {"edited hierarchy",
+         [](GroomSession& s, EvaluationRequest&) {
+             s.setEditedHierarchy(std::make_shared<const GuideHierarchy>(), false);
+         }},
+        {"running stroke", [](GroomSession& s, EvaluationRequest&) { s.setStrokeActive(true); }},
+        {"cards", [](GroomSession&, EvaluationRequest& r) { r.wantCards = true; }},
+        {"strand meshes", [](GroomSession&, EvaluationRequest& r) { r.wantStrandMeshes = true; }},
+        {"warm node", [](GroomSession&, EvaluationRequest& r) { r.warmNode = "a"; }},
+        {"no graph", [](GroomSession& s, EvaluationRequest&) { s.dropGraphs("{}", "gone"); }},
+    };
+    for (const auto& c : cases) {
+        GroomSession session(groomOf(chainText()));
+        EvaluationRequest request;
+        c.setUp(session, request);
+        EXPECT_EQ(session.detachEvaluation(request), nullptr) << c.what;
+    }
+
+    EXPECT_EQ(base.detachEvaluation({}, preview), nullptr) << "a preview predecessor";
+    const auto old = base.detachEvaluation({});
+    base.setGraphText(chainText("{}", 1.0));
+    EXPECT_EQ(base.detachEvaluation({}, old), nullptr) << "a predecessor of an older graph";
+}
+
+TEST(GroomSessionDetached, AViewedNodeIsEvaluatedOnlyWhenItOutputsStrands) {
+    GroomSession session(groomOf(sessiontest::graphText(
+        R"([{"name":"a","type":"SessionTestStrands"},{"name":"b","type":"SessionTestOffset"},
+            {"name":"f","type":"SessionTestField"}])",
+        R"([{"from":"a","to":"b","input":"strands"}])", "b")));
+    const struct {
+        const char* view;
+        const char* node;
+    } cases[] = {{"a", "a"}, {"f", ""}, {"nope", ""}, {"", ""}};
+    for (const auto& c : cases) {
+        EvaluationRequest request;
+        request.viewNode = c.view;
+        EXPECT_EQ(session.detachEvaluation(request)->nodeName, c.node) << c.view;
+    }
+}
+
+TEST(GroomSessionDetached, EachKindEvaluatesAtItsOwnDensity) {
+    GroomSession session(groomOf(chainText()));
+    session.evaluateFrame({});
+    EvaluationRequest request = strokeRequest();
+    request.density = 0.8f;
+    request.buildCards = true;
+    const auto live = session.detachEvaluation(request);
+    EXPECT_FLOAT_EQ(live->context.density, 0.8f);
+    EXPECT_TRUE(live->context.requestFlag);
+    EXPECT_EQ(live->context.inputs, &live->inputs);
+
+    const auto preview = session.detachPreviewEvaluation(request);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FLOAT_EQ(preview->context.density, 0.4f);
+    EXPECT_FALSE(preview->context.requestFlag) << "previews never build cards";
+
+    startDabs(session);
+    const auto chained = session.detachChainedEvaluation(request);
+    ASSERT_NE(chained, nullptr);
+    EXPECT_FLOAT_EQ(chained->context.density, 0.4f);
+}
+
+TEST(GroomSessionDetached, AChainedEvaluationLendsThePreviewGraphUntilAdopted) {
+    GroomSession session(groomOf(chainText()));
+    startDabs(session);
+    const GraphDocument* preview = session.previewGraph();
+    EXPECT_EQ(session.detachChainedEvaluation({}), nullptr) << "stroke density 1";
+
+    const auto dab = session.detachChainedEvaluation(strokeRequest());
+    ASSERT_NE(dab, nullptr);
+    EXPECT_EQ(dab->graph.get(), preview);
+    EXPECT_EQ(session.previewGraph(), nullptr);
+    EXPECT_TRUE(session.previewGraphLent());
+    EXPECT_EQ(session.detachChainedEvaluation(strokeRequest()), nullptr) << "already lent";
+    ASSERT_NE(dab->hierarchy, nullptr);
+    EXPECT_NE(dab->hierarchy, session.editedHierarchy()) << "a private copy";
+
+    EXPECT_FALSE(session.adoptChainedEvaluation(*dab)) << "not run yet";
+    EXPECT_TRUE(session.previewGraphLent());
+    dab->runChained();
+    EXPECT_TRUE(session.adoptChainedEvaluation(*dab));
+    EXPECT_EQ(session.previewGraph(), preview);
+    EXPECT_FALSE(session.previewGraphLent());
+    EXPECT_EQ(session.editedHierarchy(), dab->hierarchy);
+
+    dab->runChained();
+    EXPECT_EQ(errorText(dab->error), "a detached evaluation has no graph to evaluate")
+        << "a record run again after giving its graph back";
+}
+
+TEST(GroomSessionDetached, AChainedEvaluationIsRefusedWhenTheStrokeIsNotADab) {
+    const struct {
+        const char* what;
+        void (*setUp)(GroomSession&);
+    } cases[] = {
+        {"no edited hierarchy", [](GroomSession& s) { s.setEditedHierarchy(nullptr, false); }},
+        {"running stroke", [](GroomSession& s) { s.setStrokeActive(true); }},
+        {"preview parts",
+         [](GroomSession& s) { s.setStrokePartsAndFlow(std::make_shared<const PartSet>(), {}); }},
+        {"painted map",
+         [](GroomSession& s) {
+             s.setPaintedMap("m", std::make_shared<const std::vector<float>>(), 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        GroomSession session(groomOf(chainText()));
+        startDabs(session);
+        c.setUp(session);
+        EXPECT_EQ(session.detachChainedEvaluation(strokeRequest()), nullptr) << c.what;
+    }
+}
+
+TEST(GroomSessionDetached, AFailedDabStillGivesTheGraphBack) {
+    GroomSession session(groomOf(chainText(R"({"fail":"std"})")));
+    startDabs(session);
+    const GraphDocument* preview = session.previewGraph();
+    const auto active = session.activeHierarchy();
+    const auto dab = session.detachChainedEvaluation(strokeRequest());
+    ASSERT_NE(dab, nullptr);
+    EXPECT_EQ(session.activeHierarchy(), active) << "the hierarchy state is put back";
+    dab->runChained();
+    EXPECT_EQ(errorText(dab->error), "strands failed");
+    EXPECT_TRUE(session.adoptChainedEvaluation(*dab));
+    EXPECT_EQ(session.previewGraph(), preview);
+}
+
+TEST(GroomSessionDetached, ALentGraphReplacedMeanwhileIsNotTakenBack) {
+    GroomSession session(groomOf(chainText()));
+    startDabs(session);
+    const auto dab = session.detachChainedEvaluation(strokeRequest());
+    session.evaluateFrame(strokeRequest());
+    ASSERT_NE(session.previewGraph(), nullptr) << "the frame built a preview graph of its own";
+    const GraphDocument* rebuilt = session.previewGraph();
+    dab->runChained();
+    EXPECT_FALSE(session.adoptChainedEvaluation(*dab));
+    EXPECT_FALSE(session.previewGraphLent());
+    EXPECT_EQ(session.previewGraph(), rebuilt);
+}
+
+TEST(GroomSessionDetached, APreviewEvaluationIsAdoptedWhileThePreviewGraphRested) {
+    GroomSession session(groomOf(chainText()));
+    EXPECT_EQ(session.detachPreviewEvaluation(strokeRequest()), nullptr) << "nothing shown yet";
+    session.evaluateFrame({});
+    EXPECT_EQ(session.detachPreviewEvaluation({}), nullptr) << "stroke density 1";
+
+    const auto preview = session.detachPreviewEvaluation(strokeRequest());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->preview);
+    EXPECT_EQ(preview->previewGraph, session.previewGraph());
+    preview->runChained();
+    const uint64_t before = session.nodeEvaluations();
+    EXPECT_FALSE(session.adoptEvaluation(*preview)) << "a preview record is not a live one";
+    EXPECT_TRUE(session.adoptPreviewEvaluation(*preview));
+    EXPECT_EQ(session.nodeEvaluations(), before) << "adopted preview work is not counted";
+    EXPECT_GT(session.previewGraph()->graph.nodeEvaluations, 0u);
+
+    const auto late = session.detachPreviewEvaluation(strokeRequest());
+    late->runChained();
+    session.dropPreviewGraph();
+    session.previewFrame(strokeRequest());
+    EXPECT_FALSE(session.adoptPreviewEvaluation(*late)) << "the preview graph was replaced";
+
+    const auto stale = session.detachPreviewEvaluation(strokeRequest());
+    stale->runChained();
+    session.setGraphText(chainText("{}", 2.0));
+    session.evaluateFrame({});
+    session.previewFrame(strokeRequest());
+    EXPECT_FALSE(session.adoptPreviewEvaluation(*stale));
+}
+
+TEST(GroomSessionDetached, APreviewEvaluatedSynchronouslyMeanwhileIsNotReplaced) {
+    GroomSession session(groomOf(chainText()));
+    session.evaluateFrame({});
+    const auto preview = session.detachPreviewEvaluation(strokeRequest());
+    preview->runChained();
+    EXPECT_TRUE(session.previewFrame(strokeRequest()));
+    EXPECT_FALSE(session.adoptPreviewEvaluation(*preview));
+}
+
+TEST(GroomSessionDetached, DroppingTheGraphsFailsEveryOutstandingRecord) {
+    GroomSession session(groomOf(chainText()));
+    session.evaluateFrame({});
+    const auto live = session.detachEvaluation({});
+    const auto preview = session.detachPreviewEvaluation(strokeRequest());
+    startDabs(session);
+    const auto dab = session.detachChainedEvaluation(strokeRequest());
+    for (const auto& record : {live, preview, dab})
+        record->runChained();
+
+    session.dropGraphs("{broken", "graph: cannot read");
+    EXPECT_EQ(session.liveGraph(), nullptr);
+    EXPECT_EQ(session.document(), nullptr);
+    EXPECT_EQ(session.groom().graph, "{broken");
+    EXPECT_EQ(session.nodeEvaluations(), 0u);
+    EXPECT_TRUE(session.evaluatedNodeNames().empty());
+    session.setGraphText(chainText());
+    session.setEditedHierarchy(nullptr, false);
+    session.evaluateFrame({});
+
+    EXPECT_FALSE(session.adoptEvaluation(*live));
+    EXPECT_FALSE(session.adoptPreviewEvaluation(*preview));
+    EXPECT_FALSE(session.adoptChainedEvaluation(*dab));
+    EXPECT_FALSE(session.previewGraphLent());
+}
+
+TEST(GroomSessionDetached, NodeQueriesReadTheGraphTheLastFrameRanOn) {
+    GroomSession session(groomOf(chainText()));
+    EXPECT_TRUE(session.cachedNodeNames().empty());
+    session.evaluateFrame({});
+    const auto timed = session.cachedNodeNames();
+    ASSERT_EQ(timed.size(), 2u);
+    EXPECT_EQ(timed[0].first, "a");
+    EXPECT_EQ(timed[1].first, "b");
+
+    session.setStrokeActive(true);
+    session.evaluateFrame(strokeRequest());
+    session.dropPreviewGraph();
+    EXPECT_EQ(session.cachedNodeNames().size(), 2u) << "back on the live graph";
+}
+
+} // namespace
+} // namespace velloran

@@ -353,7 +353,7 @@ const ScalpMesh::FittedBvh& ScalpMesh::bvh() const {
         return noTree();
     LazyBvh& holder = *bvhHolder_;
     if (!holder.primaryBuilt.load(std::memory_order_acquire)) {
-        std::call_once(holder.primaryOnce, [&] {
+        tbb::collaborative_call_once(holder.primaryOnce, [&] {
             if (holder.seed) {
                 holder.seed->computeBounds(triangles_, points_, holder.primary.bounds);
                 holder.primary.tree = holder.seed;
@@ -374,7 +374,7 @@ const ScalpMesh::FittedBvh& ScalpMesh::freshBvh() const {
         return primary;
     LazyBvh& holder = *bvhHolder_;
     if (!holder.freshBuilt.load(std::memory_order_acquire)) {
-        std::call_once(holder.freshOnce, [&] {
+        tbb::collaborative_call_once(holder.freshOnce, [&] {
             buildBvh(*this, holder.fresh);
             holder.freshBuilt.store(true, std::memory_order_release);
         });

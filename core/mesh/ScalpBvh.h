@@ -6,8 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
+
+#include <oneapi/tbb/collaborative_call_once.h>
 
 namespace velloran {
 
@@ -35,13 +36,15 @@ struct ScalpMesh::FittedBvh {
     float scale = 0.0f;        // the mesh's maxAbsCoordinate, for query margins
 };
 
-// Per-mesh holder of the lazily built trees, shared by copies of the mesh.
+// Per-mesh holder of the lazily built trees, shared by copies of the mesh. The builds run
+// parallel work, and queries reach them from parallel loops: a thread waiting in a plain
+// call_once could pick up a query task that reaches the same flag and wait on itself.
 struct ScalpMesh::LazyBvh {
-    std::once_flag primaryOnce;
+    tbb::collaborative_once_flag primaryOnce;
     FittedBvh primary;
     std::shared_ptr<const BvhTree> seed; // tree to refit instead of building one, or null
     std::atomic<bool> primaryBuilt{false};
-    std::once_flag freshOnce;
+    tbb::collaborative_once_flag freshOnce;
     FittedBvh fresh; // built only when primary is refitted and a query needs it
     std::atomic<bool> freshBuilt{false};
 };

@@ -1,11 +1,11 @@
 // Instance placement and the scale mesh. placeInstances of a million instances (a million
-// strands of 16 points on a 100,352-triangle scalp, one spec each) by the instance rule (orient
-// strand, scaleByWidth) and by the scale rule, at 1 thread and at all (argument 0); the serial
-// id map alone; the reference: the same per-spec math in a plain parallel loop given each
-// spec's strand index. The per-spec pass is placeInstances less the id map. buildScaleMesh of
-// 30,000 and 100,000 conformed "velloran:scale" plates, cold (a fresh cache) and warm (the
-// cache of identical builds, its arrays recycled). "allocs/iter" counts operator new calls per
-// timed run.
+// strands of 16 points on a 100,352-triangle scalp, one instance each) by the instance rule
+// (orient strand, scaleByWidth) and by the scale rule, at 1 thread and at all (argument 0); the
+// serial id map alone; the reference: the same per-instance math in a plain parallel loop given
+// each instance's strand index. The per-instance pass is placeInstances less the id map.
+// buildScaleMesh of 30,000 and 100,000 conformed "velloran:scale" plates, cold (a fresh cache) and
+// warm (the cache of identical builds, its arrays recycled). "allocs/iter" counts operator new
+// calls per timed run.
 #include "allocationCounter.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/buildScaleMesh.h"
@@ -156,8 +156,8 @@ void BM_PlacementIdMap(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * set.specs.size()));
 }
 
-// The same per-spec math with the strand index given (spec i sits on strand i), writing into
-// a new list of placements each run, as any caller of placeInstances gets one.
+// The same per-instance math with the strand index given (instance i sits on strand i), writing
+// into a new list of placements each run, as any caller of placeInstances gets one.
 void reference(benchmark::State& state, const InstanceSet& set) {
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     const detail::PlacementInputs inputs =

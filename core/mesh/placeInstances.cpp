@@ -54,7 +54,7 @@ std::vector<InstancePlacement> placeInstances(const InstanceSet& set, const Stra
                 static_cast<const PlacementPass*>(ctx)->run(begin, end);
             },
             &pass);
-    // Compacted in place, in spec order: no second list of placements.
+    // Compacted in place, in the set's order: no second list of placements.
     std::size_t kept = 0;
     for (std::size_t s = 0; s < specCount; ++s)
         if (placed[s] != 0) {

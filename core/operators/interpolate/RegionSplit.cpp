@@ -19,11 +19,6 @@ struct ColourCluster {
     float count = 0.0f;
 };
 
-float squaredDistance(const Vec3f& a, const Vec3f& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 std::vector<ColourCluster> clusterColours(const std::vector<uint32_t>& order,
                                           const std::vector<Vec3f>& colours) {
     std::vector<ColourCluster> clusters;
@@ -32,7 +27,7 @@ std::vector<ColourCluster> clusterColours(const std::vector<uint32_t>& order,
         std::size_t best = clusters.size();
         float best2 = regionColourTolerance2;
         for (std::size_t k = 0; k < clusters.size(); ++k) {
-            const float d2 = squaredDistance(c, clusters[k].first);
+            const float d2 = lengthSquared(c - clusters[k].first);
             if (d2 <= best2) {
                 best = k;
                 best2 = d2;
@@ -42,7 +37,7 @@ std::vector<ColourCluster> clusterColours(const std::vector<uint32_t>& order,
             clusters.push_back({c, c, 1.0f});
         } else {
             ColourCluster& cluster = clusters[best];
-            cluster.sum = {cluster.sum.x + c.x, cluster.sum.y + c.y, cluster.sum.z + c.z};
+            cluster.sum += c;
             cluster.count += 1.0f;
         }
     }
@@ -61,7 +56,7 @@ std::vector<Vec3f> acceptRegions(const std::vector<ColourCluster>& clusters) {
     std::vector<std::size_t> accepted;
     for (std::size_t k : bySize) {
         const ColourCluster& c = clusters[k];
-        means[k] = {c.sum.x / c.count, c.sum.y / c.count, c.sum.z / c.count};
+        means[k] = c.sum / c.count;
         bool between = false;
         for (std::size_t i = 0; i < accepted.size() && !between; ++i)
             for (std::size_t j = i + 1; j < accepted.size() && !between; ++j)
@@ -111,8 +106,8 @@ std::shared_ptr<const RegionSplit> buildRegionSplit(const RegionSource& source,
         for (uint32_t g : coloured) {
             std::size_t nearest = 0;
             for (std::size_t r = 1; r < split->regionColours.size(); ++r)
-                if (squaredDistance(colours[g], split->regionColours[r]) <
-                    squaredDistance(colours[g], split->regionColours[nearest]))
+                if (lengthSquared(colours[g] - split->regionColours[r]) <
+                    lengthSquared(colours[g] - split->regionColours[nearest]))
                     nearest = r;
             split->guideRegion[g] = int32_t(nearest);
         }

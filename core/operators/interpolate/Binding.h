@@ -3,6 +3,7 @@
 #include "strands/StrandRoot.h"
 #include "strands/Vec3f.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +13,11 @@ namespace velloran {
 class SurfaceFronts;
 struct RegionSource;
 struct RegionSplit;
+
+// Roots per chunk: root r is slot r % bindingChunkSize of chunk r / bindingChunkSize.
+inline constexpr std::size_t bindingChunkSize = 256;
+// The most entries a root is bound to: 4 x 16 + 2 candidates.
+inline constexpr std::size_t maxBindingEntries = 66;
 
 // The roots of one run of 256 strands bound to their guides. Never changed after its build, so
 // successive bindings share the chunks nothing reached.

@@ -90,7 +90,7 @@ BindingReuse findReuse(const Binding* previous, uint64_t key,
             if (reuse.chunkValid[c])
                 return;
             const BindingChunk& chunk = *previous->chunks[c];
-            const std::size_t first = c * 256;
+            const std::size_t first = c * bindingChunkSize;
             for (std::size_t s = 0; s + 1 < chunk.offsets.size(); ++s) {
                 const std::size_t r = first + s;
                 if (rootStates[r] == 0 || chunk.exactRadius[s] == 0)

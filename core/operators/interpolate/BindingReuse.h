@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operators/interpolate/Binding.h"
 #include "strands/Vec3f.h"
 
 #include <cstddef>
@@ -9,7 +10,6 @@
 
 namespace velloran {
 
-struct Binding;
 class SurfaceFronts;
 
 // What a partial rebind takes over from the previous binding: whole chunks, and roots of the
@@ -20,7 +20,7 @@ struct BindingReuse {
     std::vector<uint8_t> rootValid;
 
     bool rootKept(std::size_t r) const {
-        return previous != nullptr && (chunkValid[r / 256] != 0 || rootValid[r] != 0);
+        return previous != nullptr && (chunkValid[r / bindingChunkSize] != 0 || rootValid[r] != 0);
     }
 };
 

@@ -15,8 +15,8 @@ void gatherBindingRows(const Binding& binding, std::size_t first, BindingRows& r
         0, rows.bound.size(),
         [&](std::size_t i) {
             const std::size_t r = first + i;
-            const BindingChunk& chunk = *binding.chunks[r / 256];
-            const std::size_t slot = r % 256;
+            const BindingChunk& chunk = *binding.chunks[r / bindingChunkSize];
+            const std::size_t slot = r % bindingChunkSize;
             const uint32_t from = chunk.offsets[slot];
             const uint32_t count = chunk.offsets[slot + 1] - from;
             const uint32_t to = rows.offsets[i];
@@ -42,8 +42,8 @@ void fillGuideRows(const Binding& binding, std::size_t first, std::size_t count,
     rows.bound.assign(strands, 0);
     for (std::size_t i = 0; i < strands; ++i) {
         const std::size_t r = first + i;
-        const BindingChunk& chunk = *binding.chunks[r / 256];
-        const std::size_t slot = r % 256;
+        const BindingChunk& chunk = *binding.chunks[r / bindingChunkSize];
+        const std::size_t slot = r % bindingChunkSize;
         rows.offsets[i + 1] = rows.offsets[i] + (chunk.offsets[slot + 1] - chunk.offsets[slot]);
     }
     rows.guides.assign(rows.offsets.back(), 0);

@@ -2,6 +2,7 @@
 
 #include "guides/PartLines.h"
 #include "mesh/SurfaceFronts.h"
+#include "operators/interpolate/Binding.h"
 #include "operators/interpolate/InterpolateBindSettings.h"
 #include "strands/StrandRoot.h"
 #include "strands/Vec3f.h"
@@ -15,8 +16,8 @@ namespace velloran {
 
 struct GuideRegion;
 
-// At most 4 x 16 + 2 candidates, and one more answer to tell the search radius.
-inline constexpr std::size_t maxBindAnswers = 67;
+// Every candidate a root may keep, and one more answer to tell the search radius.
+inline constexpr std::size_t maxBindAnswers = maxBindingEntries + 1;
 
 // One root's candidate guides on the way to its entries; on the stack of the binding task.
 struct BindCandidates {

@@ -7,13 +7,13 @@ ShapingScratch& prepareShapingScratch(std::size_t stride) {
     if (scratch.floats.size() < 5 * stride)
         scratch.floats.resize(5 * stride);
     scratch.stride = stride;
-    if (scratch.guides.size() < maxShapingEntries) {
-        scratch.guides.resize(maxShapingEntries);
-        scratch.weights.resize(maxShapingEntries);
-        scratch.values.resize(maxShapingEntries);
-        scratch.normals.resize(maxShapingEntries);
-        scratch.hasNormal.resize(maxShapingEntries);
-        scratch.rows.resize(maxShapingEntries);
+    if (scratch.guides.size() < maxBindingEntries) {
+        scratch.guides.resize(maxBindingEntries);
+        scratch.weights.resize(maxBindingEntries);
+        scratch.values.resize(maxBindingEntries);
+        scratch.normals.resize(maxBindingEntries);
+        scratch.hasNormal.resize(maxBindingEntries);
+        scratch.rows.resize(maxBindingEntries);
     }
     return scratch;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operators/interpolate/Binding.h"
 #include "strands/Vec3f.h"
 
 #include <cstddef>
@@ -34,9 +35,6 @@ struct ShapingScratch {
     float* lengths() { return floats.data() + 3 * stride; }
     float* cumulative() { return floats.data() + 4 * stride; }
 };
-
-// The most guides a strand is bound to: 4 x 16 + 2.
-inline constexpr std::size_t maxShapingEntries = 66;
 
 // The calling thread's scratch with room for rows of `stride` floats (a multiple of 4).
 ShapingScratch& prepareShapingScratch(std::size_t stride);

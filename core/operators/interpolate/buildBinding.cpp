@@ -18,7 +18,6 @@ namespace velloran {
 
 namespace {
 
-constexpr std::size_t chunkSize = 256;
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
 std::vector<PartHit> guidePartHits(const std::vector<Vec3f>& guideRoots, const PartLines* parts) {
@@ -129,8 +128,8 @@ struct ChunkBinder {
             return reuse.previous->chunks[chunk];
         const auto& positions = *inputs.rootPositions;
         const auto& states = *inputs.rootStates;
-        const std::size_t first = chunk * chunkSize;
-        const std::size_t n = std::min(positions.size() - first, chunkSize);
+        const std::size_t first = chunk * bindingChunkSize;
+        const std::size_t n = std::min(positions.size() - first, bindingChunkSize);
         auto out = emptyChunk(n, wide);
         (wide ? out->guides32.reserve(8 * n) : out->guides16.reserve(8 * n));
         out->weights.reserve(8 * n);
@@ -184,11 +183,12 @@ std::shared_ptr<const Binding> buildBinding(const BindingInputs& inputs) {
     binding->guideLocations = inputs.guideLocations;
     binding->guideReach.assign(guides, infinity);
     binding->regionReach.assign(guides, infinity);
-    binding->chunks.resize((roots + chunkSize - 1) / chunkSize);
+    binding->chunks.resize((roots + bindingChunkSize - 1) / bindingChunkSize);
     const bool wide = guides > 65535;
     if (guides == 0 || inputs.settings.candidates == 0) {
         parallelFor(0, binding->chunks.size(), [&](std::size_t c) {
-            binding->chunks[c] = emptyChunk(std::min(roots - c * chunkSize, chunkSize), wide);
+            binding->chunks[c] =
+                emptyChunk(std::min(roots - c * bindingChunkSize, bindingChunkSize), wide);
         });
         return binding;
     }

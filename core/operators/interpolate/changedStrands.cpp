@@ -24,7 +24,7 @@ std::vector<uint32_t> changedStrands(const Binding& binding, const Binding& cach
     std::vector<std::vector<uint32_t>> perChunk(binding.chunks.size());
     parallelFor(0, binding.chunks.size(), [&](std::size_t c) {
         const BindingChunk& chunk = *binding.chunks[c];
-        const std::size_t first = c * 256;
+        const std::size_t first = c * bindingChunkSize;
         const std::size_t n = chunk.offsets.size() - 1;
         std::vector<uint32_t>& list = perChunk[c];
         const bool known = c < cached.chunks.size();

@@ -1,5 +1,7 @@
 #include "operators/interpolate/quantizeWeights16.h"
 
+#include "operators/interpolate/Binding.h"
+
 #include <array>
 #include <cmath>
 
@@ -7,19 +9,18 @@ namespace velloran {
 
 namespace {
 
-constexpr std::size_t maxEntries = 66;
 constexpr int64_t fullWeight = 65536;
 
 } // namespace
 
 std::size_t quantizeWeights16(uint32_t* references, const float* weights, float* values,
                               std::size_t count, uint16_t* quantized) {
-    std::array<std::size_t, maxEntries> position{};
-    std::array<int64_t, maxEntries> q{};
-    std::array<double, maxEntries> residual{};
+    std::array<std::size_t, maxBindingEntries> position{};
+    std::array<int64_t, maxBindingEntries> q{};
+    std::array<double, maxBindingEntries> residual{};
     std::size_t kept = 0;
     double sum = 0.0;
-    for (std::size_t i = 0; i < count && kept < maxEntries; ++i)
+    for (std::size_t i = 0; i < count && kept < maxBindingEntries; ++i)
         if (weights[i] > 0.0f) {
             position[kept++] = i;
             sum += weights[i];

@@ -39,9 +39,9 @@ bool sameGuide(const Guide& a, const Guide& b) {
 }
 
 bool sameStrandBinding(const Binding& a, const Binding& b, std::size_t strand) {
-    const BindingChunk& x = *a.chunks[strand / 256];
-    const BindingChunk& y = *b.chunks[strand / 256];
-    const std::size_t s = strand % 256;
+    const BindingChunk& x = *a.chunks[strand / bindingChunkSize];
+    const BindingChunk& y = *b.chunks[strand / bindingChunkSize];
+    const std::size_t s = strand % bindingChunkSize;
     const uint32_t xFirst = x.offsets[s];
     const uint32_t yFirst = y.offsets[s];
     const uint32_t count = x.offsets[s + 1] - xFirst;
@@ -52,8 +52,8 @@ bool sameStrandBinding(const Binding& a, const Binding& b, std::size_t strand) {
         if (x.guideAt(xFirst + e) != y.guideAt(yFirst + e) ||
             x.weights[xFirst + e] != y.weights[yFirst + e])
             return false;
-    std::array<float, 66> xTwists{};
-    std::array<float, 66> yTwists{};
+    std::array<float, maxBindingEntries> xTwists{};
+    std::array<float, maxBindingEntries> yTwists{};
     entryValues(x, xFirst, count, xTwists.data());
     entryValues(y, yFirst, count, yTwists.data());
     for (uint32_t e = 0; e < count; ++e)

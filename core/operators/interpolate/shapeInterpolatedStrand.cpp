@@ -96,8 +96,8 @@ void shapeInterpolatedStrand(const StrandShaping& shaping, std::size_t i, Shapin
     const std::size_t n = input.strandPointCount(i);
     const Vec3f* P = input.strandPoints(i);
     Vec3f* out = shaping.output + input.offsets.get()[i];
-    const BindingChunk& chunk = *shaping.binding->chunks[i / 256];
-    const std::size_t slot = i % 256;
+    const BindingChunk& chunk = *shaping.binding->chunks[i / bindingChunkSize];
+    const std::size_t slot = i % bindingChunkSize;
     if (chunk.bound[slot] == 0) {
         copyPoints(P, n, out);
         return;

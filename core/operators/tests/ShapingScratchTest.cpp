@@ -10,8 +10,8 @@ namespace {
 TEST(ShapingScratch, GrowsToFiveRowsAndRoomForEveryCandidate) {
     ShapingScratch& small = prepareShapingScratch(8);
     EXPECT_GE(small.floats.size(), 40u);
-    EXPECT_EQ(small.guides.size(), maxShapingEntries);
-    EXPECT_EQ(small.rows.size(), maxShapingEntries);
+    EXPECT_EQ(small.guides.size(), maxBindingEntries);
+    EXPECT_EQ(small.rows.size(), maxBindingEntries);
     EXPECT_EQ(small.cumulative() - small.x(), 32);
     ShapingScratch& large = prepareShapingScratch(64);
     EXPECT_EQ(&large, &small) << "one scratch per thread, grown";

@@ -3,21 +3,15 @@
 #include "mesh/PointIndex.h"
 #include "mesh/SurfaceFronts.h"
 #include "operators/interpolate/Binding.h"
+#include "operators/interpolate/sameBits.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace velloran {
 
 namespace {
-
-bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-
-bool sameBits(const Vec3f& a, const Vec3f& b) {
-    return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
-}
 
 float squaredGap(float lowA, float highA, float lowB, float highB) {
     const float gap = std::max({0.0f, lowA - highB, lowB - highA});

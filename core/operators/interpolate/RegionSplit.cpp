@@ -3,10 +3,10 @@
 #include "operators/interpolate/RegionMap.h"
 #include "operators/interpolate/RegionSource.h"
 #include "operators/interpolate/regionOfColour.h"
+#include "operators/interpolate/sameBits.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 namespace velloran {
@@ -72,11 +72,6 @@ std::vector<Vec3f> acceptRegions(const std::vector<ColourCluster>& clusters) {
     return regions;
 }
 
-bool sameColours(const std::vector<Vec3f>& a, const std::vector<Vec3f>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3f)) == 0);
-}
-
 } // namespace
 
 std::shared_ptr<const RegionSplit> buildRegionSplit(const RegionSource& source,
@@ -115,7 +110,7 @@ std::shared_ptr<const RegionSplit> buildRegionSplit(const RegionSource& source,
     const auto& rootColours = *source.rootColours;
     if (previous != nullptr && previous->rootRegion &&
         previous->rootRegion->size() == rootColours.size() &&
-        sameColours(previous->regionColours, split->regionColours)) {
+        sameBytes(previous->regionColours, split->regionColours)) {
         split->rootRegion = previous->rootRegion;
         return split;
     }

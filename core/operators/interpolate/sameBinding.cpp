@@ -3,24 +3,11 @@
 #include "guides/Guide.h"
 #include "operators/interpolate/Binding.h"
 #include "operators/interpolate/entryValues.h"
+#include "operators/interpolate/sameBits.h"
 
 #include <array>
-#include <bit>
-#include <cstring>
 
 namespace velloran {
-
-namespace {
-
-template <class T>
-bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
-bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-
-} // namespace
 
 bool sameGuide(const Guide& a, const Guide& b) {
     if (a.id != b.id || !sameBytes(a.points, b.points) || !sameBits(a.root.u, b.root.u) ||

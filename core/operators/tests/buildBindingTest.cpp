@@ -10,13 +10,13 @@
 #include "operators/interpolate/Binding.h"
 #include "operators/interpolate/RegionSplit.h"
 #include "operators/interpolate/entryValues.h"
+#include "operators/interpolate/sameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -61,12 +61,6 @@ std::vector<Vec3f> randomPoints(std::size_t count, uint32_t seed) {
     for (Vec3f& p : points)
         p = {u(random), u(random), 0.2f * u(random)};
     return points;
-}
-
-template <class T>
-bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 void expectSameChunks(const Binding& a, const Binding& b) {

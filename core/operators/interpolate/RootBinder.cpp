@@ -48,7 +48,7 @@ RootBinding RootBinder::bind(const Vec3f& root, const StrandRoot& location, std:
         dropAcrossParts(root, c);
     if (c.count == 0)
         return result;
-    std::fill(c.twist.begin(), c.twist.begin() + long(c.count), 0.0f);
+    // The twists need no reset: both weighings write every kept candidate's.
     std::fill(c.asked.begin(), c.asked.begin() + long(c.count), uint8_t(0));
     FrontQuery query{location, root, {}, false};
     const bool plain = plainLocation(guides_.fronts, location);

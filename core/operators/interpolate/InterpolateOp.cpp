@@ -2,6 +2,7 @@
 
 #include "operators/detail/specFields.h"
 #include "operators/interpolate/Binding.h"
+#include "operators/interpolate/influenceChannel.h"
 #include "operators/interpolate/regionMapHash.h"
 
 #include <utility>
@@ -169,8 +170,8 @@ uint64_t InterpolateOp::contextHash(const EvalContext& context) const {
 
 std::vector<ChannelUse> InterpolateOp::channelsWritten() const {
     std::vector<ChannelUse> uses;
-    const std::string influence = params().getString("influenceChannel", {});
-    if (params().getNumber("limitDistance", 0.0) > 0.0 && !influence.empty())
+    const std::string influence = influenceChannel(params());
+    if (!influence.empty())
         uses.push_back({influence, "influenceChannel"});
     const std::string region = params().getString("regionChannel", {});
     if (!params().getString("regionMap", {}).empty() && !region.empty())

@@ -346,6 +346,9 @@ private:
 
     // Evaluation.
     EvalContext evalContext(float density, double time, const GraphInputs& inputs) const;
+    // With the request's time, viewport and point budget.
+    EvalContext requestContext(const EvaluationRequest& request, float density, bool buildCards,
+                               const GraphInputs& inputs) const;
     void evaluateGraph(GraphDocument& graph, ChangeTracking& tracking,
                        const EvaluationRequest& request, const EvalContext& context,
                        std::vector<SessionMessage>& messages);

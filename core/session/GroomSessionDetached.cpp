@@ -33,12 +33,8 @@ std::shared_ptr<DetachedEvaluation> GroomSession::newDetached(const EvaluationRe
     setGraphInputs(evaluation->inputs);
     if (pathResolver())
         evaluation->pathResolver = resolverFunction_;
-    EvalContext& context = evaluation->context;
-    context = evalContext(density, request.time, evaluation->inputs);
-    context.pathResolver = evaluation->pathResolver.get();
-    context.viewport = request.interactive;
-    context.requestFlag = buildCards;
-    context.pointBudget = request.pointBudget;
+    evaluation->context = requestContext(request, density, buildCards, evaluation->inputs);
+    evaluation->context.pathResolver = evaluation->pathResolver.get();
     if (viewedStrandsNode(start, request.viewNode))
         evaluation->nodeName = request.viewNode;
     evaluation->request = request;

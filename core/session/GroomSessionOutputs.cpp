@@ -210,9 +210,7 @@ bool GroomSession::previewFrame(const EvaluationRequest& request) {
     const uint64_t incremental = graph.incrementalEvaluations;
     GraphInputs inputs;
     setGraphInputs(inputs);
-    EvalContext context = evalContext(density, request.time, inputs);
-    context.pointBudget = request.pointBudget;
-    context.viewport = request.interactive;
+    const EvalContext context = requestContext(request, density, false, inputs);
     const uint32_t viewed = viewedStrandsNode(*previewGraph_, request.viewNode);
     const uint32_t node = viewed ? viewed : previewGraph_->output;
     // A cold preview is only a warm-up: what it throws shows in the next frame.

@@ -5,6 +5,7 @@
 #include "session/SessionGraph.h"
 #include "session/viewedStrandsNode.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace velloran {
@@ -178,6 +179,12 @@ uint64_t GroomSession::incrementalEvaluations() const {
            (previewGraph_ ? previewGraph_->graph.incrementalEvaluations - previewIncrementalBase_
                           : 0) +
            retiredIncrementalEvaluations_;
+}
+
+const GraphDocument& GroomSession::requireLiveGraph() const {
+    if (!liveGraph_)
+        throw std::runtime_error(graphNote_.empty() ? "the groom has no graph" : graphNote_);
+    return *liveGraph_;
 }
 
 const GraphDocument* GroomSession::lastUsedGraph() const {

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <stdexcept>
 #include <utility>
 
 namespace velloran {
@@ -185,9 +184,7 @@ std::shared_ptr<const StrandSet> GroomSession::evaluateStrandsAt(double time) {
 }
 
 PortValue GroomSession::evaluateNodeValue(const std::string& name, float density, double time) {
-    if (!liveGraph_)
-        throw std::runtime_error(graphNote_.empty() ? "the groom has no graph" : graphNote_);
-    const std::unique_ptr<GraphDocument> graph = freshGraph(liveGraph_.get());
+    const std::unique_ptr<GraphDocument> graph = freshGraph(&requireLiveGraph());
     const uint32_t node = name.empty() ? graph->output : graph->nodeId(name);
     GraphInputs inputs;
     setGraphInputs(inputs);

@@ -1,5 +1,6 @@
 #include "session/GroomSession.h"
 
+#include "file/detail/jsonValues.h"
 #include "graph/readGraphJson.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideHierarchyJson.h"
@@ -14,10 +15,6 @@
 namespace velloran {
 
 namespace {
-
-bool isBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
 
 // The reader's result; its std::invalid_argument becomes a std::runtime_error of the same
 // message, so a groom that cannot be opened fails as a whole with the section's message.
@@ -63,7 +60,7 @@ GroomSession::GroomSession(GroomData groom) : groom_(std::move(groom)) {
     hasGraphText_ = true;
 
     // A blank guide text at opening means no guides at all, not an empty hierarchy.
-    if (!isBlank(groom_.hierarchy)) {
+    if (!detail::isBlank(groom_.hierarchy)) {
         hierarchy_ = std::make_shared<GuideHierarchy>(readGuideHierarchy(groom_.hierarchy));
         scaledHierarchy_ = hierarchy_;
     }
@@ -143,7 +140,7 @@ void GroomSession::setGraphText(const std::string& text) {
 // --- Sections ---
 
 bool GroomSession::guideTextBlank() const {
-    return hierarchyTextCurrent_ && isBlank(groom_.hierarchy);
+    return hierarchyTextCurrent_ && detail::isBlank(groom_.hierarchy);
 }
 
 void GroomSession::setGuideData(const std::string& text) {

@@ -327,6 +327,8 @@ private:
     std::shared_ptr<DetachedEvaluation> newDetached(const EvaluationRequest& request, float density,
                                                     bool buildCards, const GraphDocument& start);
     const GraphDocument* lastUsedGraph() const;
+    // Throws std::runtime_error, the graph note or "the groom has no graph", without one.
+    const GraphDocument& requireLiveGraph() const;
 
     // Following the moving scalp: off, the groom evaluates on the scalp as it stands.
     void prepareFollow(std::vector<SessionMessage>& messages);
@@ -346,6 +348,9 @@ private:
 
     // Evaluation.
     EvalContext evalContext(float density, double time, const GraphInputs& inputs) const;
+    // With the request's time, viewport and point budget.
+    EvalContext requestContext(const EvaluationRequest& request, float density, bool buildCards,
+                               const GraphInputs& inputs) const;
     void evaluateGraph(GraphDocument& graph, ChangeTracking& tracking,
                        const EvaluationRequest& request, const EvalContext& context,
                        std::vector<SessionMessage>& messages);

@@ -5,6 +5,7 @@
 #include "session/SessionGraph.h"
 #include "session/viewedStrandsNode.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace velloran {
@@ -33,12 +34,8 @@ std::shared_ptr<DetachedEvaluation> GroomSession::newDetached(const EvaluationRe
     setGraphInputs(evaluation->inputs);
     if (pathResolver())
         evaluation->pathResolver = resolverFunction_;
-    EvalContext& context = evaluation->context;
-    context = evalContext(density, request.time, evaluation->inputs);
-    context.pathResolver = evaluation->pathResolver.get();
-    context.viewport = request.interactive;
-    context.requestFlag = buildCards;
-    context.pointBudget = request.pointBudget;
+    evaluation->context = requestContext(request, density, buildCards, evaluation->inputs);
+    evaluation->context.pathResolver = evaluation->pathResolver.get();
     if (viewedStrandsNode(start, request.viewNode))
         evaluation->nodeName = request.viewNode;
     evaluation->request = request;
@@ -182,6 +179,12 @@ uint64_t GroomSession::incrementalEvaluations() const {
            (previewGraph_ ? previewGraph_->graph.incrementalEvaluations - previewIncrementalBase_
                           : 0) +
            retiredIncrementalEvaluations_;
+}
+
+const GraphDocument& GroomSession::requireLiveGraph() const {
+    if (!liveGraph_)
+        throw std::runtime_error(graphNote_.empty() ? "the groom has no graph" : graphNote_);
+    return *liveGraph_;
 }
 
 const GraphDocument* GroomSession::lastUsedGraph() const {

@@ -56,15 +56,6 @@ struct Box {
     }
 };
 
-bool samePoints(const std::vector<Vec3f>* a, const std::vector<Vec3f>& b) {
-    if (!a || a->size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < b.size(); ++i)
-        if ((*a)[i].x != b[i].x || (*a)[i].y != b[i].y || (*a)[i].z != b[i].z)
-            return false;
-    return true;
-}
-
 float clampedDensity(float density) {
     return std::isnan(density) ? 0.0f : std::clamp(density, 0.0f, 1.0f);
 }
@@ -79,6 +70,15 @@ EvalContext GroomSession::evalContext(float density, double time, const GraphInp
     context.inputs = &inputs;
     context.pathResolver = pathResolver();
     context.scale = scaleFactor_;
+    return context;
+}
+
+EvalContext GroomSession::requestContext(const EvaluationRequest& request, float density,
+                                         bool buildCards, const GraphInputs& inputs) const {
+    EvalContext context = evalContext(density, request.time, inputs);
+    context.viewport = request.interactive;
+    context.requestFlag = buildCards;
+    context.pointBudget = request.pointBudget;
     return context;
 }
 
@@ -123,10 +123,7 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
         graph = previewGraph_.get();
     }
 
-    EvalContext context = evalContext(density, request.time, inputs);
-    context.viewport = request.interactive;
-    context.requestFlag = request.buildCards;
-    context.pointBudget = request.pointBudget;
+    const EvalContext context = requestContext(request, density, request.buildCards, inputs);
     lastSettings_ = {request.density,    request.time,        frameRate_,  request.interactive,
                      request.buildCards, request.pointBudget, scaleFactor_};
     result.density = clampedDensity(density);
@@ -139,10 +136,18 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
     const std::string previousNodeName = result.nodeName;
     const bool previousScatter = result.isScatter;
     const auto previousClump = result.clumpPreview;
-    result.strands = nullptr;
-    result.follow = nullptr;
 
-    if (graph) {
+    if (!graph) {
+        result.strands = nullptr;
+        result.follow = nullptr;
+    } else {
+        // Called inside a catch block: the failure becomes lastError, a warning and an error.
+        const auto recordFailure = [&] {
+            lastError_ = std::current_exception();
+            const std::string text = currentFailureText();
+            warnings.push_back(text);
+            messages.push_back({text, true});
+        };
         ChangeTracking& tracking = changeTracking_[lastUsedPreviewGraph_ ? 1 : 0];
         const auto warm = graph->nodeIds.find(request.warmNode);
         if (!request.warmNode.empty() && warm != graph->nodeIds.end() && warm->second != 0) {
@@ -155,13 +160,8 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
                         graph->graph.evaluateOutput(source, output, context);
                 }
             } catch (...) {
-                lastError_ = std::current_exception();
-                const std::string text = currentFailureText();
-                warnings.push_back(text);
-                messages.push_back({text, true});
+                recordFailure();
             }
-            result.strands = previousStrands;
-            result.follow = previousFollow;
         } else {
             try {
                 evaluateGraph(*graph, tracking, request, context, messages);
@@ -171,10 +171,7 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
                 result.follow = nullptr;
                 result.serial = result.baseSerial = 0;
                 result.changes = nullptr;
-                lastError_ = std::current_exception();
-                const std::string text = currentFailureText();
-                warnings.push_back(text);
-                messages.push_back({text, true});
+                recordFailure();
             }
         }
     }
@@ -239,7 +236,7 @@ void GroomSession::evaluateGraph(GraphDocument& graph, ChangeTracking& tracking,
 
     if (clump) {
         auto centers = clumpCenters(graph, node, context);
-        if (!result.clumpPreview || !samePoints(result.clumpPreview.get(), *centers))
+        if (!result.clumpPreview || *result.clumpPreview != *centers)
             result.clumpPreview = std::move(centers);
     } else {
         result.clumpPreview = nullptr;
@@ -250,7 +247,7 @@ void GroomSession::evaluateGraph(GraphDocument& graph, ChangeTracking& tracking,
     if (following_ && request.follow && out && out->cards.empty() && out->feathers.empty() &&
         !(out->instances && out->instances->hasScales())) {
         result.strands = out;
-        const auto& held = lastResult_.follow;
+        const auto& held = result.follow;
         result.follow =
             held && held->strands == out && held->fromScalp == followRestScalp_ &&
                     held->toScalp == graphScalp_
@@ -258,6 +255,7 @@ void GroomSession::evaluateGraph(GraphDocument& graph, ChangeTracking& tracking,
                 : std::make_shared<const FollowCarry>(out, followRestScalp_, graphScalp_);
     } else {
         result.strands = followResult(out, 0);
+        result.follow = nullptr;
     }
 
     trackChanges(graph, tracking, node, out);

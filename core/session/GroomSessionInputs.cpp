@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <utility>
 
 namespace velloran {
@@ -39,6 +41,13 @@ std::shared_ptr<const ScalpMesh> restPoseOf(const std::shared_ptr<const ScalpMes
 std::shared_ptr<const ScalpHistory> historyWithFrames(const ScalpHistory& history,
                                                       std::vector<std::vector<Vec3f>> frames) {
     return makeScalpHistory(history.step, std::move(frames), history.times);
+}
+
+int highestLevel(const std::map<std::string, int>& levels) {
+    int level = 0;
+    for (const auto& [name, pieceLevel] : levels)
+        level = std::max(level, pieceLevel);
+    return level;
 }
 
 bool layerAnimates(const CorrectiveLayer& layer) {
@@ -202,12 +211,7 @@ std::map<std::string, int> GroomSession::subdivisionLevels() const {
     return levels;
 }
 
-int GroomSession::maxSubdivisionLevel() const {
-    int level = 0;
-    for (const auto& [name, pieceLevel] : subdivisionLevels())
-        level = std::max(level, pieceLevel);
-    return level;
-}
+int GroomSession::maxSubdivisionLevel() const { return highestLevel(subdivisionLevels()); }
 
 int GroomSession::subdivisionLevel(const std::shared_ptr<const ScalpMesh>& scalp,
                                    std::shared_ptr<const ScalpMesh>& pieces) const {
@@ -217,9 +221,7 @@ int GroomSession::subdivisionLevel(const std::shared_ptr<const ScalpMesh>& scalp
     if (scalp->pieces().empty())
         return maxSubdivisionLevel();
     const std::map<std::string, int> levels = subdivisionLevels();
-    int level = 0;
-    for (const auto& [name, pieceLevel] : levels)
-        level = std::max(level, pieceLevel);
+    const int level = highestLevel(levels);
     pieces = withPieceSubdivision(scalp, levels, level);
     return level;
 }

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <stdexcept>
 #include <utility>
 
 namespace velloran {
@@ -185,9 +184,7 @@ std::shared_ptr<const StrandSet> GroomSession::evaluateStrandsAt(double time) {
 }
 
 PortValue GroomSession::evaluateNodeValue(const std::string& name, float density, double time) {
-    if (!liveGraph_)
-        throw std::runtime_error(graphNote_.empty() ? "the groom has no graph" : graphNote_);
-    const std::unique_ptr<GraphDocument> graph = freshGraph(liveGraph_.get());
+    const std::unique_ptr<GraphDocument> graph = freshGraph(&requireLiveGraph());
     const uint32_t node = name.empty() ? graph->output : graph->nodeId(name);
     GraphInputs inputs;
     setGraphInputs(inputs);
@@ -210,9 +207,7 @@ bool GroomSession::previewFrame(const EvaluationRequest& request) {
     const uint64_t incremental = graph.incrementalEvaluations;
     GraphInputs inputs;
     setGraphInputs(inputs);
-    EvalContext context = evalContext(density, request.time, inputs);
-    context.pointBudget = request.pointBudget;
-    context.viewport = request.interactive;
+    const EvalContext context = requestContext(request, density, false, inputs);
     const uint32_t viewed = viewedStrandsNode(*previewGraph_, request.viewNode);
     const uint32_t node = viewed ? viewed : previewGraph_->output;
     // A cold preview is only a warm-up: what it throws shows in the next frame.

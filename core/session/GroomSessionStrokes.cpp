@@ -70,20 +70,19 @@ std::shared_ptr<const GuideHierarchy> GroomSession::strokeSurface() {
 }
 
 SculptTarget GroomSession::sculptNode(const std::string& name) {
-    if (!liveGraph_)
-        throw std::runtime_error(graphNote_.empty() ? "the groom has no graph" : graphNote_);
-    const auto found = liveGraph_->nodeIds.find(name);
-    if (found == liveGraph_->nodeIds.end())
+    const GraphDocument& live = requireLiveGraph();
+    const auto found = live.nodeIds.find(name);
+    if (found == live.nodeIds.end())
         throw std::runtime_error("the graph has no node named '" + name + "'");
     const uint32_t id = found->second;
-    const Operator& op = liveGraph_->graph.nodeOperatorConst(id);
+    const Operator& op = live.graph.nodeOperatorConst(id);
     const std::string type = op.typeName();
     if (type != "Sculpt")
         throw std::runtime_error("node '" + name + "' is a " + type + ", not a Sculpt node");
 
     // A working copy served by the live graph's cache; the live graph's counters stay.
-    GraphDocument working = liveGraph_->copy();
-    working.graph.adoptCache(liveGraph_->graph);
+    GraphDocument working = live.copy();
+    working.graph.adoptCache(live.graph);
     GraphInputs inputs;
     setGraphInputs(inputs);
     EvalContext context = evalContext(lastSettings_.density, lastSettings_.time, inputs);

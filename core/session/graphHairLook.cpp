@@ -109,17 +109,15 @@ HairLook graphHairLook(const GraphDocument* graph) {
     HairLook look;
     if (graph == nullptr)
         return look;
-    if (const Operator* hairColor = activeNode(*graph, "HairColor", &look.node))
-        if (hairColor->params().getString("mode", "melanin") == "melanin")
-            look.dye = hairColor->params().getVec3("dye", {0, 0, 0});
-    bool hairColorTaken = false;
+    if (const Operator* hairColor = activeNode(*graph, "HairColor", &look.node)) {
+        const ParamSet& params = hairColor->params();
+        if (params.getString("mode", "melanin") == "melanin")
+            look.dye = params.getVec3("dye", {0, 0, 0});
+        readHairColor(look, params);
+    }
     walkFrom(graph->graph, graph->output, [&](const std::string&, const Operator& op) {
         const std::string type = op.typeName();
         const ParamSet& params = op.params();
-        if (type == "HairColor" && !hairColorTaken) {
-            hairColorTaken = true;
-            readHairColor(look, params);
-        }
         if (type == "FeatherColor") {
             if (!look.iridescent && paramIsOn(params, "iridescence")) {
                 look.iridescent = true;

@@ -8,11 +8,8 @@
 namespace velloran {
 namespace {
 
-GroomData chainGroom(const std::string& params = "{}") {
-    sessiontest::registerOperators();
-    GroomData groom;
-    groom.graph = sessiontest::chainText(params);
-    return groom;
+GroomData chainGroom(const std::string& params) {
+    return sessiontest::groomOf(sessiontest::chainText(params));
 }
 
 TEST(ConcurrentFrameJob, EvaluatesTheSessionOnItsOwnThread) {

@@ -23,9 +23,7 @@ constexpr const char* kTopologyWarning =
     "position";
 
 GroomData groomOnSquare() {
-    sessiontest::registerOperators();
-    GroomData groom;
-    groom.graph = chainText();
+    GroomData groom = sessiontest::groomOf(chainText());
     groom.scalp = squareScalp();
     return groom;
 }

@@ -15,12 +15,7 @@ namespace {
 
 using sessiontest::chainText;
 
-GroomData chainGroom() {
-    sessiontest::registerOperators();
-    GroomData groom;
-    groom.graph = chainText();
-    return groom;
-}
+GroomData chainGroom() { return sessiontest::groomOf(chainText()); }
 
 std::string constructionFailure(GroomData groom) {
     try {

@@ -157,6 +157,12 @@ void ScalarField::validate(const StrandSet& strands) {
     boundPointCount_ = strands.pointCount();
 }
 
+ScalarField ScalarField::withChannel(int component) const {
+    ScalarField copy = *this;
+    copy.channel_ = component;
+    return copy;
+}
+
 bool ScalarField::isBound(const StrandSet& strands) const {
     return boundStrands_ && boundStrandCount_ == strands.strandCount();
 }

@@ -7,14 +7,12 @@ namespace velloran {
 MapColorFieldValue::MapColorFieldValue(const MapRef& map, std::shared_ptr<const ScalpMesh> scalp,
                                        std::shared_ptr<const GuideSet> guides)
     : scalp_(std::move(scalp)), guides_(std::move(guides)) {
+    ParamSet params;
+    params.set("map", map);
+    const ScalarField resolved(params, "map", scalp_.get(), guides_.get());
     constexpr int channels[] = {0, 1, 2, 4};
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        MapRef channel = map;
-        channel.component = channels[i];
-        ParamSet params;
-        params.set("map", channel);
-        fields_[i] = std::make_unique<ScalarField>(params, "map", scalp_.get(), guides_.get());
-    }
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        fields_[i] = std::make_unique<ScalarField>(resolved.withChannel(channels[i]));
 }
 
 void MapColorFieldValue::validate(const StrandSet& strands) const {

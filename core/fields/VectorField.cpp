@@ -1,10 +1,10 @@
 #include "fields/VectorField.h"
 
 #include "expression/Expression.h"
-#include "expression/ExpressionError.h"
 #include "graph/GraphError.h"
 #include "graph/ParamSet.h"
 #include "graph/ParamValueJson.h"
+#include "graph/mapExpression.h"
 #include "strands/StrandSet.h"
 
 namespace velloran {
@@ -18,30 +18,17 @@ VectorField::VectorField(const ParamSet& params, const std::string& paramName,
         stored == params.values.end() ? nullptr : std::get_if<MapRef>(&stored->second);
     if (!map)
         return;
-    const std::string prefix = "param '" + paramName + "': ";
     if (map->kind != MapSource::expression)
-        throw GraphError(prefix + "a vector takes an expression (a " + mapSourceName(map->kind) +
-                         " map gives one number)");
-    std::vector<ExpressionVariable> variables;
-    for (const auto& [name, value] : map->entries)
-        variables.push_back({name, value});
-    try {
-        expression_ =
-            std::make_shared<const Expression>(map->source, variables, ExpressionKind::Vector);
-    } catch (const ExpressionError& e) {
-        throw GraphError(prefix + e.what());
-    }
+        throw GraphError("param '" + paramName + "': a vector takes an expression (a " +
+                         mapSourceName(map->kind) + " map gives one number)");
+    expression_ = compileMapExpression(*map, ExpressionKind::Vector, paramName);
     hasExpression = true;
 }
 
 void VectorField::validate(const StrandSet& strands) {
     if (!hasExpression)
         return;
-    for (const std::string& channel : expression_->channelNames())
-        if (!strands.strandChannel(channel) && !strands.pointChannel(channel))
-            throw GraphError("param '" + paramName_ + "': the expression reads '" + channel +
-                             "', which is neither a variable nor a channel of the strands");
-    binding_ = std::make_shared<const ChannelBinding>(expression_->bind(strands));
+    binding_ = bindMapExpression(*expression_, strands, paramName_);
     boundStrands_ = &strands;
 }
 

@@ -1,11 +1,11 @@
 #include "graph/ScalarField.h"
 
 #include "expression/Expression.h"
-#include "expression/ExpressionError.h"
 #include "graph/FieldValue.h"
 #include "graph/GraphError.h"
 #include "graph/ParamSet.h"
 #include "graph/PathResolver.h"
+#include "graph/mapExpression.h"
 #include "guides/GuideSet.h"
 #include "images/Texture.h"
 #include "images/TextureError.h"
@@ -35,14 +35,6 @@ guideSampler(const GuideSet& guides, const std::string& layer, const SubdividedS
     if (!sampler->positions.empty())
         sampler->index = PointIndex(sampler->positions);
     return sampler;
-}
-
-std::vector<ExpressionVariable> expressionVariables(const MapRef& map) {
-    std::vector<ExpressionVariable> variables;
-    variables.reserve(map.entries.size());
-    for (const auto& [name, value] : map.entries)
-        variables.push_back({name, value});
-    return variables;
 }
 
 } // namespace
@@ -116,12 +108,7 @@ void ScalarField::resolveMap(const MapRef& map, const GuideSet* guides) {
         }
         return;
     case MapSource::expression:
-        try {
-            expression_ = std::make_shared<const Expression>(name_, expressionVariables(map),
-                                                             ExpressionKind::Number);
-        } catch (const ExpressionError& e) {
-            throw GraphError(prefix + e.what());
-        }
+        expression_ = compileMapExpression(map, ExpressionKind::Number, paramName_);
         return;
     case MapSource::guide:
         break;
@@ -151,11 +138,7 @@ void ScalarField::validate(const StrandSet& strands) {
         return;
     const std::string prefix = "param '" + paramName_ + "': ";
     if (source_ == MapSource::expression) {
-        for (const std::string& channel : expression_->channelNames())
-            if (!strands.strandChannel(channel) && !strands.pointChannel(channel))
-                throw GraphError(prefix + "the expression reads '" + channel +
-                                 "', which is neither a variable nor a channel of the strands");
-        binding_ = std::make_shared<const ChannelBinding>(expression_->bind(strands));
+        binding_ = bindMapExpression(*expression_, strands, paramName_);
     } else if (source_ == MapSource::guide) {
         strandChannel_ = strands.strandChannel(name_);
         if (!strandChannel_ && !guideSampler_)
@@ -172,6 +155,12 @@ void ScalarField::validate(const StrandSet& strands) {
     boundStrands_ = &strands;
     boundStrandCount_ = strands.strandCount();
     boundPointCount_ = strands.pointCount();
+}
+
+ScalarField ScalarField::withChannel(int component) const {
+    ScalarField copy = *this;
+    copy.channel_ = component;
+    return copy;
 }
 
 bool ScalarField::isBound(const StrandSet& strands) const {

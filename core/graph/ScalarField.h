@@ -56,6 +56,10 @@ public:
     // query on them. Throws GraphError.
     void validate(const StrandSet& strands);
 
+    // A copy reading another channel of the map (0 r, 1 g, 2 b, 3 a, 4 luminance) that shares
+    // what the map resolved to, so a map read by several channels loads and indexes once.
+    ScalarField withChannel(int component) const;
+
     // Inline: a constant costs a branch, a bound field a branch and its call.
     float atRoot(const StrandRoot& root) const {
         if (!mapped)

@@ -58,16 +58,21 @@ std::string mapPrefix(const std::string& name) { return "map (\"" + name + "\"):
 std::shared_ptr<const ExpressionMap> resolve(const ResolverInputs& inputs,
                                              const std::string& name) {
     const MapCatalogEntry* entry = inputs.catalogue ? inputs.catalogue->find(name) : nullptr;
-    const std::shared_ptr<const GuideSet> guides = guidesCarrying(inputs, name);
-    const bool guideLayer = guides && carries(*guides, name);
     // Outside the catalogue a scalp colour set wins over a guide layer of the same name.
     std::string kind;
     if (entry)
         kind = entry->kind;
     else if (inputs.scalp && inputs.scalp->hasColorSet(name))
         kind = "vertices";
-    else if (guideLayer)
-        kind = "guides";
+    // Only a guide map looks at the guides: the hierarchy's level is a copy.
+    std::shared_ptr<const GuideSet> guides;
+    bool guideLayer = false;
+    if (kind.empty() || kind == "guides") {
+        guides = guidesCarrying(inputs, name);
+        guideLayer = guides && carries(*guides, name);
+        if (guideLayer && !entry)
+            kind = "guides";
+    }
 
     MapRef map;
     if (kind == "texture") {

@@ -8,22 +8,12 @@
 
 namespace velloran {
 
-namespace {
-
 using Json = nlohmann::ordered_json;
-
-// A Compound node's definition object, or null.
-const Json* compoundDefinition(const Json& node) {
-    const Json* params = detail::objectMember(node, "params");
-    return params ? detail::objectMember(*params, "definition") : nullptr;
-}
-
-} // namespace
 
 const Json* scriptParamSpec(const Json& node, const std::string& param) {
     if (detail::jsonText(node, "type") != "Script")
         return nullptr;
-    const Json* definition = compoundDefinition(node);
+    const Json* definition = detail::compoundDefinition(node);
     if (definition == nullptr)
         return nullptr;
     const auto declarations = definition->find("params");

@@ -9,14 +9,12 @@ namespace velloran::detail {
 FieldMap::FieldMap(const MapRef& map, std::shared_ptr<const ScalpMesh> scalp,
                    std::shared_ptr<const GuideSet> guides)
     : scalp_(std::move(scalp)), guides_(std::move(guides)) {
+    ParamSet params;
+    params.set("map", map);
+    const ScalarField resolved(params, "map", scalp_.get(), guides_.get());
     channels_.reserve(5);
-    for (int channel = 0; channel < 5; ++channel) {
-        MapRef one = map;
-        one.component = channel;
-        ParamSet params;
-        params.set("map", one);
-        channels_.emplace_back(params, "map", scalp_.get(), guides_.get());
-    }
+    for (int channel = 0; channel < 5; ++channel)
+        channels_.push_back(resolved.withChannel(channel));
 }
 
 float FieldMap::value(const StrandRoot& location, int channel) const {

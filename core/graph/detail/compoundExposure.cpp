@@ -13,20 +13,22 @@ const Json* objectMember(const Json& object, const char* key) {
     return it != object.end() && it->is_object() ? &*it : nullptr;
 }
 
+const Json* compoundDefinition(const Json& node) {
+    const Json* params = objectMember(node, "params");
+    return params ? objectMember(*params, "definition") : nullptr;
+}
+
 Json* definitionGraph(Json& compound) {
-    const auto params = compound.find("params");
-    if (params == compound.end() || !params->is_object())
-        return nullptr;
-    const auto definition = params->find("definition");
-    if (definition == params->end() || !definition->is_object())
+    const Json* definition = compoundDefinition(compound);
+    if (definition == nullptr)
         return nullptr;
     const auto graph = definition->find("graph");
-    return graph == definition->end() ? nullptr : &*graph;
+    // The compound is ours to change, and so is its graph.
+    return graph == definition->end() ? nullptr : const_cast<Json*>(&*graph);
 }
 
 CompoundExposure compoundExposure(const Json& compound, const std::string& param) {
-    const Json* params = objectMember(compound, "params");
-    const Json* definition = params ? objectMember(*params, "definition") : nullptr;
+    const Json* definition = compoundDefinition(compound);
     const Json* expose = definition ? objectMember(*definition, "expose") : nullptr;
     if (expose == nullptr)
         return {};

@@ -9,6 +9,9 @@ namespace velloran::detail {
 // The member when it is an object, else null.
 const nlohmann::ordered_json* objectMember(const nlohmann::ordered_json& object, const char* key);
 
+// The node's params "definition" when both are objects, else null.
+const nlohmann::ordered_json* compoundDefinition(const nlohmann::ordered_json& node);
+
 // The "graph" member of the node's params "definition" (both objects), or null.
 nlohmann::ordered_json* definitionGraph(nlohmann::ordered_json& compound);
 

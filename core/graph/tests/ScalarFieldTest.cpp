@@ -179,6 +179,16 @@ TEST(ScalarField, ColourSetsPickAChannelThroughMinAndMax) {
     }
 }
 
+TEST(ScalarField, AChannelCopyReadsItsOwnChannelAndLeavesTheOriginal) {
+    const auto scalp = testing::uvScalp();
+    const ScalarField green(paramsWith("len", mapOf(MapSource::colorSet, "c", 1)), "len",
+                            scalp.get(), nullptr);
+    const StrandRoot onGreen{0, 0.2f, 0.2f};
+    EXPECT_EQ(green.withChannel(0).atRoot(onGreen), 0.0f) << "red";
+    EXPECT_FLOAT_EQ(green.withChannel(4).atRoot(onGreen), 0.7152f) << "luminance";
+    EXPECT_EQ(green.atRoot(onGreen), 1.0f) << "the original still reads green";
+}
+
 TEST(ScalarField, TexturesSampleTheScalpUvsAndRefinedRootsAreCarriedOntoTheScalp) {
     const testing::TexturePicture picture;
     const auto texture = loadTexture(picture.path());

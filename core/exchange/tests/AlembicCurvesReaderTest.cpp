@@ -1,3 +1,5 @@
+#include "OgawaBytes.h"
+
 #include "exchange/AlembicCurvesReader.h"
 
 #include "exchange/AlembicError.h"
@@ -10,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,15 +19,8 @@
 namespace velloran {
 namespace {
 
-std::string scratchPath(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "velloran_curves_" + info->test_suite_name() + "_" +
-           info->name() + "_" + name;
-}
-
-std::string fixturePath(const std::string& name) {
-    return std::string(VELLORAN_FIXTURES_DIR) + "/alembic/" + name;
-}
+using abc::testing::fixturePath;
+using abc::testing::scratchPath;
 
 std::string thrownMessage(const std::function<void()>& call) {
     try {
@@ -213,7 +207,7 @@ TEST(AlembicCurvesReader, FilesThatCannotBeOpenedNameThePathOnce) {
     EXPECT_EQ(message.find("cannot read", 1), std::string::npos) << message;
 
     const std::string text = scratchPath("text.abc");
-    std::ofstream(text) << "not an archive";
+    abc::testing::writeFile(text, "not an archive");
     EXPECT_EQ(thrownMessage([&] {
                   AlembicCurvesReader reader(text, "");
               }).rfind("cannot read '" + text + "': ", 0),

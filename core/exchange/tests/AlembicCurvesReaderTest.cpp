@@ -19,17 +19,9 @@
 namespace velloran {
 namespace {
 
+using abc::testing::errorOf;
 using abc::testing::fixturePath;
 using abc::testing::scratchPath;
-
-std::string thrownMessage(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const AlembicError& error) {
-        return error.what();
-    }
-    return "(nothing thrown)";
-}
 
 // One sample of curves: counts and points, optional per-point widths.
 struct Frame {
@@ -202,13 +194,13 @@ TEST(AlembicCurvesReader, TheObjectNameSelectsASubtree) {
 
 TEST(AlembicCurvesReader, FilesThatCannotBeOpenedNameThePathOnce) {
     const std::string missing = scratchPath("missing.abc");
-    const std::string message = thrownMessage([&] { AlembicCurvesReader reader(missing, ""); });
+    const std::string message = errorOf([&] { AlembicCurvesReader reader(missing, ""); });
     EXPECT_EQ(message.rfind("cannot read '" + missing + "': ", 0), 0u) << message;
     EXPECT_EQ(message.find("cannot read", 1), std::string::npos) << message;
 
     const std::string text = scratchPath("text.abc");
     abc::testing::writeFile(text, "not an archive");
-    EXPECT_EQ(thrownMessage([&] {
+    EXPECT_EQ(errorOf([&] {
                   AlembicCurvesReader reader(text, "");
               }).rfind("cannot read '" + text + "': ", 0),
               0u);

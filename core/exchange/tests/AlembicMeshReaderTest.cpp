@@ -13,26 +13,17 @@
 
 #include <algorithm>
 #include <climits>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace velloran {
 namespace {
 
+using abc::testing::errorOf;
 using abc::testing::fixturePath;
 using abc::testing::scratchPath;
 using Triangles = std::vector<ScalpMesh::Triangle>;
 using Uvs = std::vector<ScalpMesh::Uv>;
-
-std::string errorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const AlembicError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 abc::XformOp translate(double x, double y, double z) {
     abc::XformOp op;

@@ -1,6 +1,7 @@
 #include "exchange/AlembicCurvesReader.h"
 
 #include "exchange/AlembicError.h"
+#include "exchange/SampleBracket.h"
 #include "exchange/alembic/Archive.h"
 #include "exchange/alembic/CurvesReader.h"
 #include "exchange/alembic/GeomParam.h"
@@ -8,19 +9,19 @@
 #include "exchange/alembic/SampleSelector.h"
 #include "exchange/alembic/XformReader.h"
 #include "exchange/checkCurvesSample.h"
+#include "exchange/detail/alembicReading.h"
 #include "strands/hash.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <exception>
 #include <functional>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace velloran {
+
+using detail::readingArchive;
 
 struct AlembicCurvesReader::State {
     std::string path;
@@ -30,56 +31,9 @@ struct AlembicCurvesReader::State {
 
 namespace {
 
-// Samples closer than this to the asked time are read alone.
-constexpr double kSampleHit = 1e-7;
-
-// "cannot read '<path>': " before the reason, once: the archive layer's own errors carry it.
-AlembicError readFailure(const std::string& path, const std::exception& error) {
-    const std::string prefix = "cannot read '" + path + "': ";
-    const std::string_view message = error.what();
-    if (message.starts_with(prefix))
-        return AlembicError(std::string(message));
-    return AlembicError(prefix + std::string(message));
-}
-
-template <class Run>
-auto rethrowingAsReadFailure(const std::string& path, Run run) -> decltype(run()) {
-    try {
-        return run();
-    } catch (const std::exception& error) {
-        throw readFailure(path, error);
-    }
-}
-
 // Fallback ids depend only on the object's full name and the curve's index.
 uint64_t hashName(std::string_view name) {
-    uint64_t h = hashMix(name.size());
-    for (const char c : name)
-        h = hashCombine(h, static_cast<uint64_t>(static_cast<unsigned char>(c)));
-    return h;
-}
-
-// The two samples a time lies strictly between and the ceil sample's weight; blendAt gives none
-// when the time hits a sample or lies outside them.
-struct Blend {
-    std::size_t floor = 0;
-    std::size_t ceil = 0;
-    double alpha = 0.0;
-};
-
-std::optional<Blend> blendAt(const abc::TimeSampling& sampling, std::size_t sampleCount, double t) {
-    if (sampleCount < 2)
-        return std::nullopt;
-    const auto [floorIndex, floorTime] = sampling.floorIndex(t, sampleCount);
-    const auto [ceilIndex, ceilTime] = sampling.ceilIndex(t, sampleCount);
-    if (std::abs(ceilTime - t) < kSampleHit || std::abs(floorTime - t) < kSampleHit ||
-        floorIndex == ceilIndex)
-        return std::nullopt;
-    const double alpha =
-        ceilTime > floorTime ? std::clamp((t - floorTime) / (ceilTime - floorTime), 0.0, 1.0) : 0.0;
-    if (alpha <= 0.0)
-        return std::nullopt;
-    return Blend{floorIndex, ceilIndex, alpha};
+    return hashRawBytes(hashMix(name.size()), name.data(), name.size());
 }
 
 struct ReadContext {
@@ -109,29 +63,29 @@ struct PositionBlend {
 void prepareBlend(const abc::CurvesReader& curves, double time,
                   const abc::CurvesReader::Sample& nearest, std::size_t nearestIndex,
                   const std::string& label, PositionBlend& out) {
-    const std::optional<Blend> blend = blendAt(curves.timeSampling(), curves.sampleCount(), time);
-    if (!blend)
+    const SampleBracket bracket = bracketSamples(curves.timeSampling(), curves.sampleCount(), time);
+    if (bracket.index0 == bracket.index1 || bracket.alpha <= 0.0)
         return;
-    const auto atIndex = [](std::size_t i) {
-        return abc::SampleSelector::atIndex(static_cast<int64_t>(i));
-    };
     // The nearest sample is one of the two, read already.
-    const bool nearestIsFloor = blend->floor == nearestIndex;
-    if (!nearestIsFloor && blend->ceil != nearestIndex)
+    const auto nearest64 = static_cast<int64_t>(nearestIndex);
+    const bool nearestIsFloor = bracket.index0 == nearest64;
+    if (!nearestIsFloor && bracket.index1 != nearest64)
         return;
-    curves.positions().read(atIndex(nearestIsFloor ? blend->ceil : blend->floor), out.otherRead);
+    curves.positions().read(
+        abc::SampleSelector::atIndex(nearestIsFloor ? bracket.index1 : bracket.index0),
+        out.otherRead);
     const std::vector<Vec3f>& floor = nearestIsFloor ? nearest.positions : out.otherRead;
     const std::vector<Vec3f>& ceil = nearestIsFloor ? out.otherRead : nearest.positions;
     const std::vector<int32_t> floorCounts =
-        curves.vertexCounts().read<int32_t>(atIndex(blend->floor));
+        curves.vertexCounts().read<int32_t>(abc::SampleSelector::atIndex(bracket.index0));
     const std::vector<int32_t> ceilCounts =
-        curves.vertexCounts().read<int32_t>(atIndex(blend->ceil));
+        curves.vertexCounts().read<int32_t>(abc::SampleSelector::atIndex(bracket.index1));
     if (ceil.size() != floor.size() || ceilCounts != floorCounts)
         return;
     checkCurvesSample(floor, floorCounts, label);
     out.floor = &floor;
     out.ceil = &ceil;
-    out.alpha = static_cast<float>(blend->alpha);
+    out.alpha = static_cast<float>(bracket.alpha);
 }
 
 // The vertex-scope float attributes whose values match the positions, in property order.
@@ -296,14 +250,14 @@ void walkCurvesInScope(const abc::Archive& archive, const std::string& objectNam
 } // namespace
 
 AlembicCurvesReader::AlembicCurvesReader(const std::string& path, const std::string& objectName)
-    : state_(rethrowingAsReadFailure(path, [&] {
+    : state_(readingArchive(path, [&] {
           return std::make_unique<const State>(State{path, objectName, abc::Archive(path)});
       })) {}
 
 AlembicCurvesReader::~AlembicCurvesReader() = default;
 
 StrandSet AlembicCurvesReader::read(double time) const {
-    return rethrowingAsReadFailure(state_->path, [&] {
+    return readingArchive(state_->path, [&] {
         ReadContext context{abc::SampleSelector::atTime(time, abc::TimeRule::Near), time, {}};
         walkCurvesInScope(state_->archive, state_->objectName, &context.selector,
                           [&](const abc::Object& object, const abc::M44d& matrix) {
@@ -314,7 +268,7 @@ StrandSet AlembicCurvesReader::read(double time) const {
 }
 
 bool AlembicCurvesReader::timeRange(double* start, double* end) const {
-    return rethrowingAsReadFailure(state_->path, [&] {
+    return readingArchive(state_->path, [&] {
         bool found = false;
         double first = 0.0;
         double last = 0.0;

@@ -30,24 +30,40 @@ constexpr std::size_t pointGrain = 4096;
 
 // Depth first in pre-order; a name is compared with own names at every depth. Below an object
 // whose name matched, any polygon mesh is taken. On success `chain` holds the xforms above the
-// mesh.
-bool findPolyMesh(const abc::Object& object, const std::string& name, bool anyMesh,
+// mesh. An explicit stack, so deep archives do not exhaust the thread's stack.
+bool findPolyMesh(const abc::Object& top, const std::string& name, bool anyMesh,
                   std::vector<abc::Object>& chain, abc::Object& meshOut) {
-    if (!anyMesh && object.name() == name)
-        anyMesh = true;
-    if (anyMesh && abc::MeshReader::matches(object.metadata())) {
-        meshOut = object;
-        return true;
-    }
-    const bool isXform = abc::XformReader::matches(object.metadata());
-    if (isXform)
-        chain.push_back(object);
-    for (std::size_t i = 0; i < object.childCount(); ++i)
-        if (findPolyMesh(object.child(i), name, anyMesh, chain, meshOut))
+    struct Visit {
+        abc::Object object;
+        bool anyMesh = false;
+        std::size_t nextChild = 0;
+    };
+    std::vector<Visit> path;
+    // Takes the object when it is the mesh; else the walk goes on below it.
+    const auto enter = [&](abc::Object object, bool anyAbove) {
+        const bool any = anyAbove || object.name() == name;
+        if (any && abc::MeshReader::matches(object.metadata())) {
+            meshOut = std::move(object);
             return true;
-    if (isXform)
-        chain.pop_back();
-    return false;
+        }
+        path.push_back({std::move(object), any});
+        return false;
+    };
+    bool found = enter(top, anyMesh);
+    while (!found && !path.empty()) {
+        Visit& current = path.back();
+        if (current.nextChild == current.object.childCount()) {
+            path.pop_back();
+            continue;
+        }
+        const bool anyAbove = current.anyMesh;
+        found = enter(current.object.child(current.nextChild++), anyAbove);
+    }
+    if (found)
+        for (const Visit& visit : path)
+            if (abc::XformReader::matches(visit.object.metadata()))
+                chain.push_back(visit.object);
+    return found;
 }
 
 // transformPoint's arithmetic (same operations in the same order), written lane-wise so that the

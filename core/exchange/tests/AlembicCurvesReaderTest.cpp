@@ -1,3 +1,5 @@
+#include "OgawaBytes.h"
+
 #include "exchange/AlembicCurvesReader.h"
 
 #include "exchange/AlembicError.h"
@@ -10,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,24 +19,9 @@
 namespace velloran {
 namespace {
 
-std::string scratchPath(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "velloran_curves_" + info->test_suite_name() + "_" +
-           info->name() + "_" + name;
-}
-
-std::string fixturePath(const std::string& name) {
-    return std::string(VELLORAN_FIXTURES_DIR) + "/alembic/" + name;
-}
-
-std::string thrownMessage(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const AlembicError& error) {
-        return error.what();
-    }
-    return "(nothing thrown)";
-}
+using abc::testing::errorOf;
+using abc::testing::fixturePath;
+using abc::testing::scratchPath;
 
 // One sample of curves: counts and points, optional per-point widths.
 struct Frame {
@@ -208,13 +194,13 @@ TEST(AlembicCurvesReader, TheObjectNameSelectsASubtree) {
 
 TEST(AlembicCurvesReader, FilesThatCannotBeOpenedNameThePathOnce) {
     const std::string missing = scratchPath("missing.abc");
-    const std::string message = thrownMessage([&] { AlembicCurvesReader reader(missing, ""); });
+    const std::string message = errorOf([&] { AlembicCurvesReader reader(missing, ""); });
     EXPECT_EQ(message.rfind("cannot read '" + missing + "': ", 0), 0u) << message;
     EXPECT_EQ(message.find("cannot read", 1), std::string::npos) << message;
 
     const std::string text = scratchPath("text.abc");
-    std::ofstream(text) << "not an archive";
-    EXPECT_EQ(thrownMessage([&] {
+    abc::testing::writeFile(text, "not an archive");
+    EXPECT_EQ(errorOf([&] {
                   AlembicCurvesReader reader(text, "");
               }).rfind("cannot read '" + text + "': ", 0),
               0u);

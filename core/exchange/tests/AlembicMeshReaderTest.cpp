@@ -10,6 +10,7 @@
 #include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <climits>
@@ -20,19 +21,11 @@
 namespace velloran {
 namespace {
 
+using abc::testing::errorOf;
 using abc::testing::fixturePath;
 using abc::testing::scratchPath;
 using Triangles = std::vector<ScalpMesh::Triangle>;
 using Uvs = std::vector<ScalpMesh::Uv>;
-
-std::string errorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const AlembicError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 abc::XformOp translate(double x, double y, double z) {
     abc::XformOp op;
@@ -476,6 +469,46 @@ TEST(AlembicMeshReaderTest, UvsAreUsedOnlyWhenTheirCountFitsTheirScope) {
         EXPECT_EQ(mesh->triangles(), (Triangles{{0, 3, 1}}));
         EXPECT_EQ(mesh->cornerUvs(), c.expected);
     }
+}
+
+// Runs `run` on a thread of 512 KiB of stack, which a search recursing once per level of a
+// deep archive would overflow.
+void onSmallStack(const std::function<void()>& run) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 512 * 1024), 0);
+    const auto call = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, call, const_cast<std::function<void()>*>(&run)),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(AlembicMeshReaderTest, DeepArchivesAreSearchedWithoutExhaustingTheStack) {
+    // 50,000 objects each holding the next, built bottom-up, and no mesh among them.
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    const Headers oneChild{{"n", ""}};
+    abc::testing::OgawaBuilder file;
+    uint64_t below = 0;
+    for (int level = 0; level < 50000; ++level) {
+        std::vector<uint64_t> children{0};
+        if (below != 0)
+            children.push_back(below);
+        children.push_back(
+            file.data(abc::testing::objectHeaders(below != 0 ? oneChild : Headers{})));
+        below = file.group(children);
+    }
+    const uint64_t top = file.group({0, below, file.data(abc::testing::objectHeaders(oneChild))});
+    abc::testing::archiveRoot(file, top, abc::testing::timeSamplingRecord(1, 1.0, {0.0}));
+    const std::string path = scratchPath("deep.abc");
+    abc::testing::writeFile(path, file.bytes());
+    std::string message;
+    onSmallStack([&] { message = errorOf([&] { AlembicMeshReader(path, "mesh"); }); });
+    EXPECT_EQ(message, "'" + path + "': no polygon mesh named 'mesh'");
 }
 
 TEST(AlembicMeshReaderTest, UnreadableArchivesNameThePathOnce) {

@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,18 +18,10 @@
 namespace velloran {
 namespace {
 
+using abc::testing::errorOf;
 using abc::testing::fileExists;
 using abc::testing::readFile;
 using abc::testing::scratchPath;
-
-std::string errorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const AlembicError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // Frame f of a square in two triangles, lifted to z = f, with corner UVs when asked.
 ScalpMesh squareFrame(int f, bool withUvs = true) {

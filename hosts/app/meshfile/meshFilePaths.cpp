@@ -1,5 +1,7 @@
 #include "app/meshfile/meshFilePaths.h"
 
+#include "app/meshfile/detail/objText.h"
+
 namespace velloran::app {
 
 namespace {
@@ -14,11 +16,7 @@ std::string lowerExtension(std::string_view path) {
     const std::size_t separator = lastSeparator(path);
     if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
         return {};
-    std::string extension(path.substr(dot + 1));
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return extension;
+    return detail::lowerAscii(path.substr(dot + 1));
 }
 
 std::string directoryOf(std::string_view path) {

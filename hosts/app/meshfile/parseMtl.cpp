@@ -9,14 +9,6 @@ namespace velloran::app {
 
 namespace {
 
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 // The texture slot a map keyword sets, or null for any other keyword.
 std::string* mapSlot(MtlMaterial& material, const std::string& keyword) {
     if (keyword == "map_kd")
@@ -56,7 +48,7 @@ MtlLibrary parseMtl(std::string_view text, std::string_view textureFolder) {
         const std::string_view token = detail::nextToken(rest);
         if (token.empty() || token[0] == '#')
             continue;
-        const std::string keyword = lowerAscii(token);
+        const std::string keyword = detail::lowerAscii(token);
         if (keyword == "newmtl") {
             const std::string name(detail::skipBlanks(rest));
             current = name.empty() ? nullptr : &(library[name] = MtlMaterial{});

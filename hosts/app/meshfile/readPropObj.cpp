@@ -15,7 +15,7 @@ std::string materialLibraryName(std::string_view objText) {
     detail::TextLines lines(objText);
     std::string_view line;
     while (lines.next(line)) {
-        if (line.size() < 6 || !line.starts_with("mtllib"))
+        if (!line.starts_with("mtllib"))
             continue;
         std::string_view rest = line;
         detail::nextToken(rest);

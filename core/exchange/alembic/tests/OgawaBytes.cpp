@@ -1,5 +1,6 @@
 #include "OgawaBytes.h"
 
+#include "exchange/alembic/AlembicError.h"
 #include "exchange/alembic/detail/murmurHash3.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::filesystem::remove(path);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string errorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const AlembicError& e) {
+        return e.what();
+    }
+    return "no error";
 }
 
 } // namespace velloran::abc::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -111,5 +112,8 @@ std::string scratchPath(const std::string& name);
 // The folder of the shared fixture files written by other implementations.
 std::string fixturePath(const std::string& name);
 void writeFile(const std::string& path, const std::string& bytes);
+// The message of the AlembicError the call throws, or "no error"; any other exception escapes
+// and fails the test.
+std::string errorOf(const std::function<void()>& run);
 
 } // namespace velloran::abc::testing

@@ -2,10 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-// What the OBJ and MTL readers share: lines, tokens, numbers read without a locale, and the
-// line-numbered failure.
+// What the OBJ and MTL readers share: lines, tokens, case folding, numbers read without a
+// locale, and the line-numbered failure.
 namespace velloran::app::detail {
 
 // The lines of a text split at LF, one trailing CR removed from each, numbered from 1.
@@ -26,6 +27,9 @@ private:
 constexpr bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
+
+// The text with its ASCII capitals lower-cased: keywords and extensions match in any case.
+std::string lowerAscii(std::string_view text);
 
 // The text without its leading blanks.
 std::string_view skipBlanks(std::string_view text);

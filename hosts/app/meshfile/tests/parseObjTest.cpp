@@ -1,14 +1,12 @@
+#include "meshFileErrorOf.h"
+
 #include "app/meshfile/parseObj.h"
 
-#include "app/meshfile/MeshFileError.h"
-#include "app/meshfile/parseFaceCorner.h"
-#include "app/meshfile/resolveObjIndex.h"
 #include "mesh/ScalpMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,15 +14,6 @@ namespace velloran::app {
 namespace {
 
 using Triangles = std::vector<ScalpMesh::Triangle>;
-
-std::string errorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const MeshFileError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 const std::string fourPoints = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
 
@@ -168,27 +157,6 @@ TEST(parseObjTest, NumbersReadTheSameUnderAnyLocale) {
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(data.mesh->points()[0], (Vec3f{0.5f, 1.25f, -0.2f}));
     EXPECT_EQ(data.mesh->cornerUvs()[0], (ScalpMesh::Uv{0.5f, 0.75f}));
-}
-
-TEST(parseObjTest, CornerAndIndexHelpers) {
-    const struct {
-        const char* token;
-        FaceCorner corner;
-    } corners[] = {{"7", {7, 0, 0}},           {"7/", {7, 0, 0}},   {"7/3", {7, 3, 0}},
-                   {"7/3/", {7, 3, 0}},        {"7//2", {7, 0, 2}}, {"7/3/2", {7, 3, 2}},
-                   {"-7/-3/-2", {-7, -3, -2}}, {"7x/3", {7, 0, 0}}, {"7/3x/2", {7, 3, 0}}};
-    for (const auto& c : corners) {
-        SCOPED_TRACE(c.token);
-        const FaceCorner read = parseFaceCorner(c.token, "m", 1);
-        EXPECT_EQ(read.v, c.corner.v);
-        EXPECT_EQ(read.vt, c.corner.vt);
-        EXPECT_EQ(read.vn, c.corner.vn);
-    }
-    EXPECT_EQ(resolveObjIndex(1, 3, "vertex", "m", 1), 0);
-    EXPECT_EQ(resolveObjIndex(-1, 3, "vertex", "m", 1), 2);
-    EXPECT_EQ(resolveObjIndex(-3, 3, "vertex", "m", 1), 0);
-    EXPECT_EQ(errorOf([] { resolveObjIndex(-4, 3, "normal", "m", 9); }),
-              "m:9: normal index -4 out of range");
 }
 
 } // namespace

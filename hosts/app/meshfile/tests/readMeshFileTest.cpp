@@ -1,6 +1,7 @@
+#include "meshFileErrorOf.h"
+
 #include "app/meshfile/readMeshFile.h"
 
-#include "app/meshfile/MeshFileError.h"
 #include "exchange/AlembicMeshWriter.h"
 #include "mesh/ScalpMesh.h"
 
@@ -8,20 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 namespace velloran::app {
 namespace {
-
-std::string errorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const MeshFileError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 std::string scratch(const std::string& name) {
     return ::testing::TempDir() + "velloran_meshfile_" + name;

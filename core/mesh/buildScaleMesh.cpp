@@ -3,7 +3,6 @@
 #include "mesh/MeshDistanceField.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/detail/ScaleColorSource.h"
-#include "mesh/detail/StrandIdMap.h"
 #include "mesh/placeInstances.h"
 #include "mesh/prototypeFit.h"
 #include "mesh/pushOutOfField.h"
@@ -122,7 +121,6 @@ struct BuildPass {
     const std::vector<PrototypeFit>& fits;
     const MeshDistanceField* field;
     uint64_t contextHash;
-    const detail::StrandIdMap& strandOf;
     const detail::ScaleColorSource& colors;
     const ScaleMesh* previous;
     const std::unordered_map<uint64_t, ScaleCacheEntry>& entries;
@@ -179,7 +177,7 @@ ScaleWork BuildPass::start(std::size_t i) const {
     record.material = spec.material;
     record.random = unitFloat(hashMix(placement.seed ^ 0x5ca1e5eedull));
 
-    const auto strand = static_cast<uint64_t>(strandOf.indexOf(spec.strandId));
+    const uint64_t strand = placement.strand;
     const StrandRoot& root = strands.roots.get()[strand];
     if (scalp != nullptr && scalp->isValidRoot(root))
         record.rootUV = scalp->uvAt(root);
@@ -504,8 +502,6 @@ std::shared_ptr<const ScaleMesh> buildScaleMesh(ScaleMeshCache& cache, const Str
     mesh->colors.resize(vertices);
     mesh->indices.resize(3 * triangles);
 
-    const detail::StrandIdMap strandOf = detail::StrandIdMap::ofStrands(strands.ids.get());
-
     // The skin field reaches as far as the largest conforming scale.
     float largestAxis = 0.0f;
     float smallestOffset = std::numeric_limits<float>::infinity();
@@ -534,9 +530,9 @@ std::shared_ptr<const ScaleMesh> buildScaleMesh(ScaleMeshCache& cache, const Str
     const detail::ScaleColorSource colors(strands);
     std::vector<uint64_t> keys(placements.size(), 0);
     std::vector<uint8_t> status(placements.size(), plainScale);
-    const BuildPass pass{strands,       set,         scalp,    placements, fits,
-                         field.get(),   contextHash, strandOf, colors,     cache.previous.get(),
-                         cache.entries, *mesh,       keys,     status};
+    const BuildPass pass{strands,     set,         scalp,  placements,           fits,
+                         field.get(), contextHash, colors, cache.previous.get(), cache.entries,
+                         *mesh,       keys,        status};
     const std::size_t grain = 16;
     if (placements.size() <= grain) {
         StrandCurve curve;

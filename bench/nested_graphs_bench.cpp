@@ -10,6 +10,7 @@
 #include "graph/readGraphJson.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/UvGrid.h"
+#include "operators/InputOp.h"
 #include "operators/reference/bindStrands.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
@@ -116,14 +117,14 @@ void runGraph(benchmark::State& state, const std::string& text, bool fresh) {
     GraphDocument document = parseGraphDocument(text);
     GraphInputs inputs;
     uint64_t stamp = 1;
-    inputs.set("__input:strands", inputStrands(), stamp);
+    const std::string published = compoundInputName("strands");
+    inputs.set(published, inputStrands(), stamp);
     EvalContext context;
     context.inputs = &inputs;
     benchmark::DoNotOptimize(document.graph.evaluateStrands(document.output, context));
     for (auto _ : state) {
         if (fresh)
-            inputs.set("__input:strands", std::make_shared<const StrandSet>(*inputStrands()),
-                       ++stamp);
+            inputs.set(published, std::make_shared<const StrandSet>(*inputStrands()), ++stamp);
         benchmark::DoNotOptimize(document.graph.evaluateStrands(document.output, context));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kStrands * kPoints));

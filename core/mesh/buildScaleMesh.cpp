@@ -123,7 +123,7 @@ struct BuildPass {
     uint64_t contextHash;
     const detail::ScaleColorSource& colors;
     const ScaleMesh* previous;
-    const std::unordered_map<uint64_t, ScaleCacheEntry>& entries;
+    const std::vector<ScaleCacheEntry>& entries;
     ScaleMesh& mesh;
     std::vector<uint64_t>& keys;
     std::vector<uint8_t>& status;
@@ -270,11 +270,14 @@ void BuildPass::writeTopologyAndColors(const ScaleWork& w) const {
 bool BuildPass::copyFromPrevious(const ScaleWork& w, uint64_t key) const {
     if (previous == nullptr)
         return false;
-    const auto entry = entries.find(w.record.seed);
+    const auto entry =
+        std::lower_bound(entries.begin(), entries.end(), w.record.seed,
+                         [](const ScaleCacheEntry& e, uint64_t seed) { return e.seed < seed; });
     const uint32_t count = w.record.vertexCount;
-    if (entry == entries.end() || entry->second.key != key || entry->second.vertexCount != count)
+    if (entry == entries.end() || entry->seed != w.record.seed || entry->key != key ||
+        entry->vertexCount != count)
         return false;
-    const uint32_t from = entry->second.firstVertex;
+    const uint32_t from = entry->firstVertex;
     const uint32_t first = w.record.firstVertex;
     std::copy_n(previous->positions.begin() + from, count, mesh.positions.begin() + first);
     std::copy_n(previous->normals.begin() + from, count, mesh.normals.begin() + first);
@@ -445,6 +448,27 @@ std::vector<uint8_t> quadScales(const std::vector<InstancePlacement>& placements
     return quad;
 }
 
+// The entries of this build's scales, sorted by seed; of scales sharing a seed the last counts.
+void rememberScales(std::vector<ScaleCacheEntry>& entries, const ScaleMesh& mesh,
+                    const std::vector<uint64_t>& keys) {
+    entries.resize(mesh.scales.size());
+    for (std::size_t i = 0; i < mesh.scales.size(); ++i) {
+        const ScaleRecord& record = mesh.scales[i];
+        entries[i] = {record.seed, keys[i], record.firstVertex, record.vertexCount};
+    }
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const ScaleCacheEntry& a, const ScaleCacheEntry& b) { return a.seed < b.seed; });
+    // Keeps the last of each run of equal seeds.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && entries[i + 1].seed == entries[i].seed)
+            continue;
+        entries[kept++] = entries[i];
+    }
+    entries.resize(kept);
+}
+
 // The cache's recycled mesh when nobody else holds it (no other reference can appear then),
 // else a new one.
 std::shared_ptr<ScaleMesh> meshToFill(ScaleMeshCache& cache) {
@@ -550,14 +574,12 @@ std::shared_ptr<const ScaleMesh> buildScaleMesh(ScaleMeshCache& cache, const Str
             &pass);
     }
 
-    cache.entries.clear();
-    cache.entries.reserve(placements.size());
+    rememberScales(cache.entries, *mesh, keys);
     cache.quadCount = 0;
     cache.reusedCount = 0;
     cache.bentCount = 0;
     for (std::size_t i = 0; i < placements.size(); ++i) {
         const ScaleRecord& record = mesh->scales[i];
-        cache.entries[record.seed] = {keys[i], record.firstVertex, record.vertexCount};
         cache.quadCount += record.quad ? 1 : 0;
         cache.reusedCount += status[i] == reusedScale ? 1 : 0;
         cache.bentCount += status[i] == bentScale ? 1 : 0;

@@ -22,7 +22,7 @@ struct ScaleCacheEntry {
 struct ScaleMeshCache {
     std::shared_ptr<const ScaleMesh> previous;
     // Ascending by seed, one per seed (the last scale of a seed): a flat list whose capacity
-    // the next build reuses, where a hash map allocated a node per scale every build.
+    // the next build reuses, so that a build allocates nothing per scale.
     std::vector<ScaleCacheEntry> entries;
     uint64_t scaleCount = 0;
     uint64_t bentCount = 0; // conformed, following their strand or bent along it

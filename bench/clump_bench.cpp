@@ -12,7 +12,6 @@
 #include "graph/GraphInputs.h"
 #include "graph/IncrementalInput.h"
 #include "graph/Operator.h"
-#include "graph/OperatorRegistry.h"
 #include "mesh/PointIndex.h"
 #include "mesh/ScalpMesh.h"
 #include "operatorBench.h"
@@ -127,14 +126,10 @@ const std::vector<Setting> sizeMode = {{"clumpBy", std::string("size")}, {"size"
 
 // Points read from the input and written to the output.
 void report(benchmark::State& state, uint64_t points, uint64_t allocationsBefore) {
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["points/s"] =
-        benchmark::Counter(static_cast<double>(points) * iterations, benchmark::Counter::kIsRate);
-    state.counters["bytes/s"] =
-        benchmark::Counter(2.0 * sizeof(Vec3f) * static_cast<double>(points) * iterations,
-                           benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
-    state.counters["allocs/iter"] =
-        static_cast<double>(bench::allocationCount() - allocationsBefore) / iterations;
+    bench::reportPointsAndAllocations(state, points, allocationsBefore);
+    state.counters["bytes/s"] = benchmark::Counter(
+        2.0 * sizeof(Vec3f) * static_cast<double>(points) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
 }
 
 void threadArgs(benchmark::internal::Benchmark* b) {

@@ -15,6 +15,18 @@
 
 namespace velloran::bench {
 
+// One Embree device on a single thread and one on all threads, each made once per process.
+struct EmbreeDevice {
+    RTCDevice device;
+    explicit EmbreeDevice(const char* config) : device(rtcNewDevice(config)) {}
+    ~EmbreeDevice() { rtcReleaseDevice(device); }
+    static RTCDevice get(std::size_t threads) {
+        static const EmbreeDevice one("threads=1");
+        static const EmbreeDevice all(nullptr);
+        return threads == 1 ? one.device : all.device;
+    }
+};
+
 struct EmbreeScene {
     RTCScene scene;
 

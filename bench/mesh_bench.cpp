@@ -231,19 +231,9 @@ void BM_Ray(benchmark::State& state) {
 
 // ---- Embree 3 ----
 
-struct EmbreeDevice {
-    RTCDevice device;
-    explicit EmbreeDevice(const char* config) : device(rtcNewDevice(config)) {}
-    ~EmbreeDevice() { rtcReleaseDevice(device); }
-    static RTCDevice get(std::size_t threads) {
-        static const EmbreeDevice one("threads=1");
-        static const EmbreeDevice all(nullptr);
-        return threads == 1 ? one.device : all.device;
-    }
-};
-
 using bench::EmbreeClosest;
 using bench::embreeClosestTriangle;
+using bench::EmbreeDevice;
 using bench::EmbreeScene;
 
 void BM_EmbreeBuild(benchmark::State& state) {

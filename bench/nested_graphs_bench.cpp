@@ -10,6 +10,7 @@
 #include "graph/readGraphJson.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/UvGrid.h"
+#include "operators/InputOp.h"
 #include "operators/reference/bindStrands.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
@@ -116,14 +117,14 @@ void runGraph(benchmark::State& state, const std::string& text, bool fresh) {
     GraphDocument document = parseGraphDocument(text);
     GraphInputs inputs;
     uint64_t stamp = 1;
-    inputs.set("__input:strands", inputStrands(), stamp);
+    const std::string published = compoundInputName("strands");
+    inputs.set(published, inputStrands(), stamp);
     EvalContext context;
     context.inputs = &inputs;
     benchmark::DoNotOptimize(document.graph.evaluateStrands(document.output, context));
     for (auto _ : state) {
         if (fresh)
-            inputs.set("__input:strands", std::make_shared<const StrandSet>(*inputStrands()),
-                       ++stamp);
+            inputs.set(published, std::make_shared<const StrandSet>(*inputStrands()), ++stamp);
         benchmark::DoNotOptimize(document.graph.evaluateStrands(document.output, context));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kStrands * kPoints));
@@ -227,23 +228,12 @@ void runBinding(benchmark::State& state, bool uv) {
 void BM_BindClosestPoint(benchmark::State& state) { runBinding(state, false); }
 void BM_BindUv(benchmark::State& state) { runBinding(state, true); }
 
-struct EmbreeDevice {
-    RTCDevice device;
-    explicit EmbreeDevice(const char* config) : device(rtcNewDevice(config)) {}
-    ~EmbreeDevice() { rtcReleaseDevice(device); }
-    static RTCDevice get(std::size_t threads) {
-        static const EmbreeDevice one("threads=1");
-        static const EmbreeDevice all(nullptr);
-        return threads == 1 ? one.device : all.device;
-    }
-};
-
 // Embree's closest points of the same roots on this groom's scalp, through the same parallel
 // loop, answering the same record (position and normal).
 void BM_EmbreeClosestRoots(benchmark::State& state) {
     const BindScene& scene = BindScene::get();
     const ThreadScope threads(state.range(0));
-    const bench::EmbreeScene embree(EmbreeDevice::get(threads.threads), *scene.here);
+    const bench::EmbreeScene embree(bench::EmbreeDevice::get(threads.threads), *scene.here);
     std::vector<SurfacePoint> out(kBoundStrands);
     for (auto _ : state)
         parallelFor(

@@ -8,7 +8,6 @@
 #include "graph/EvalContext.h"
 #include "graph/IncrementalInput.h"
 #include "graph/Operator.h"
-#include "graph/OperatorRegistry.h"
 #include "operatorBench.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"

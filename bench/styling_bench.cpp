@@ -10,7 +10,6 @@
 #include "graph/EvalContext.h"
 #include "graph/IncrementalInput.h"
 #include "graph/Operator.h"
-#include "graph/OperatorRegistry.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/tests/collisionMeshes.h"

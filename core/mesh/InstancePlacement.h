@@ -18,6 +18,7 @@ struct InstancePlacement {
     int32_t prototype = 0;
     uint64_t seed = 0;
     uint64_t specIndex = 0; // the spec's index in the set's specs
+    uint64_t strand = 0;    // the index of the strand it sits on
     Vec3f xAxis;
     Vec3f yAxis;
     Vec3f zAxis;

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 namespace velloran {
 
-// What the last build made of one scale: its content key and its vertices in the previous mesh.
+// What the last build made of one scale: its seed, its content key and its vertices in the
+// previous mesh.
 struct ScaleCacheEntry {
+    uint64_t seed = 0;
     uint64_t key = 0;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
@@ -19,7 +21,9 @@ struct ScaleCacheEntry {
 // from the previous mesh. One build at a time per cache.
 struct ScaleMeshCache {
     std::shared_ptr<const ScaleMesh> previous;
-    std::unordered_map<uint64_t, ScaleCacheEntry> entries; // by the scale's seed
+    // Ascending by seed, one per seed (the last scale of a seed): a flat list whose capacity
+    // the next build reuses, so that a build allocates nothing per scale.
+    std::vector<ScaleCacheEntry> entries;
     uint64_t scaleCount = 0;
     uint64_t bentCount = 0; // conformed, following their strand or bent along it
     uint64_t reusedCount = 0;

@@ -3,7 +3,6 @@
 #include "mesh/MeshDistanceField.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/detail/ScaleColorSource.h"
-#include "mesh/detail/StrandIdMap.h"
 #include "mesh/placeInstances.h"
 #include "mesh/prototypeFit.h"
 #include "mesh/pushOutOfField.h"
@@ -122,10 +121,9 @@ struct BuildPass {
     const std::vector<PrototypeFit>& fits;
     const MeshDistanceField* field;
     uint64_t contextHash;
-    const detail::StrandIdMap& strandOf;
     const detail::ScaleColorSource& colors;
     const ScaleMesh* previous;
-    const std::unordered_map<uint64_t, ScaleCacheEntry>& entries;
+    const std::vector<ScaleCacheEntry>& entries;
     ScaleMesh& mesh;
     std::vector<uint64_t>& keys;
     std::vector<uint8_t>& status;
@@ -179,7 +177,7 @@ ScaleWork BuildPass::start(std::size_t i) const {
     record.material = spec.material;
     record.random = unitFloat(hashMix(placement.seed ^ 0x5ca1e5eedull));
 
-    const auto strand = static_cast<uint64_t>(strandOf.indexOf(spec.strandId));
+    const uint64_t strand = placement.strand;
     const StrandRoot& root = strands.roots.get()[strand];
     if (scalp != nullptr && scalp->isValidRoot(root))
         record.rootUV = scalp->uvAt(root);
@@ -272,11 +270,14 @@ void BuildPass::writeTopologyAndColors(const ScaleWork& w) const {
 bool BuildPass::copyFromPrevious(const ScaleWork& w, uint64_t key) const {
     if (previous == nullptr)
         return false;
-    const auto entry = entries.find(w.record.seed);
+    const auto entry =
+        std::lower_bound(entries.begin(), entries.end(), w.record.seed,
+                         [](const ScaleCacheEntry& e, uint64_t seed) { return e.seed < seed; });
     const uint32_t count = w.record.vertexCount;
-    if (entry == entries.end() || entry->second.key != key || entry->second.vertexCount != count)
+    if (entry == entries.end() || entry->seed != w.record.seed || entry->key != key ||
+        entry->vertexCount != count)
         return false;
-    const uint32_t from = entry->second.firstVertex;
+    const uint32_t from = entry->firstVertex;
     const uint32_t first = w.record.firstVertex;
     std::copy_n(previous->positions.begin() + from, count, mesh.positions.begin() + first);
     std::copy_n(previous->normals.begin() + from, count, mesh.normals.begin() + first);
@@ -447,6 +448,27 @@ std::vector<uint8_t> quadScales(const std::vector<InstancePlacement>& placements
     return quad;
 }
 
+// The entries of this build's scales, sorted by seed; of scales sharing a seed the last counts.
+void rememberScales(std::vector<ScaleCacheEntry>& entries, const ScaleMesh& mesh,
+                    const std::vector<uint64_t>& keys) {
+    entries.resize(mesh.scales.size());
+    for (std::size_t i = 0; i < mesh.scales.size(); ++i) {
+        const ScaleRecord& record = mesh.scales[i];
+        entries[i] = {record.seed, keys[i], record.firstVertex, record.vertexCount};
+    }
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const ScaleCacheEntry& a, const ScaleCacheEntry& b) { return a.seed < b.seed; });
+    // Keeps the last of each run of equal seeds.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && entries[i + 1].seed == entries[i].seed)
+            continue;
+        entries[kept++] = entries[i];
+    }
+    entries.resize(kept);
+}
+
 // The cache's recycled mesh when nobody else holds it (no other reference can appear then),
 // else a new one.
 std::shared_ptr<ScaleMesh> meshToFill(ScaleMeshCache& cache) {
@@ -504,8 +526,6 @@ std::shared_ptr<const ScaleMesh> buildScaleMesh(ScaleMeshCache& cache, const Str
     mesh->colors.resize(vertices);
     mesh->indices.resize(3 * triangles);
 
-    const detail::StrandIdMap strandOf = detail::StrandIdMap::ofStrands(strands.ids.get());
-
     // The skin field reaches as far as the largest conforming scale.
     float largestAxis = 0.0f;
     float smallestOffset = std::numeric_limits<float>::infinity();
@@ -534,9 +554,9 @@ std::shared_ptr<const ScaleMesh> buildScaleMesh(ScaleMeshCache& cache, const Str
     const detail::ScaleColorSource colors(strands);
     std::vector<uint64_t> keys(placements.size(), 0);
     std::vector<uint8_t> status(placements.size(), plainScale);
-    const BuildPass pass{strands,       set,         scalp,    placements, fits,
-                         field.get(),   contextHash, strandOf, colors,     cache.previous.get(),
-                         cache.entries, *mesh,       keys,     status};
+    const BuildPass pass{strands,     set,         scalp,  placements,           fits,
+                         field.get(), contextHash, colors, cache.previous.get(), cache.entries,
+                         *mesh,       keys,        status};
     const std::size_t grain = 16;
     if (placements.size() <= grain) {
         StrandCurve curve;
@@ -554,14 +574,12 @@ std::shared_ptr<const ScaleMesh> buildScaleMesh(ScaleMeshCache& cache, const Str
             &pass);
     }
 
-    cache.entries.clear();
-    cache.entries.reserve(placements.size());
+    rememberScales(cache.entries, *mesh, keys);
     cache.quadCount = 0;
     cache.reusedCount = 0;
     cache.bentCount = 0;
     for (std::size_t i = 0; i < placements.size(); ++i) {
         const ScaleRecord& record = mesh->scales[i];
-        cache.entries[record.seed] = {keys[i], record.firstVertex, record.vertexCount};
         cache.quadCount += record.quad ? 1 : 0;
         cache.reusedCount += status[i] == reusedScale ? 1 : 0;
         cache.bentCount += status[i] == bentScale ? 1 : 0;

@@ -3,6 +3,7 @@
 #include "graph/GraphError.h"
 #include "graph/NodeDefinition.h"
 #include "graph/readGraphJson.h"
+#include "operators/InputOp.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,8 +15,6 @@ namespace velloran {
 namespace {
 
 using nlohmann::json;
-
-const char* const kInputPrefix = "__input:";
 
 void readExposed(CompoundDefinition& definition, const std::string& text) {
     for (const auto& [name, target] : readExposedParams(text)) {
@@ -35,7 +34,7 @@ std::set<std::string> namedInputsRead(const Graph& graph, bool* readsMaps) {
     std::set<std::string> names;
     for (const auto& [id, node] : graph.nodes) {
         for (const std::string& name : node.op->graphInputsRead())
-            if (name.rfind(kInputPrefix, 0) != 0)
+            if (!isCompoundInputName(name))
                 names.insert(name);
         for (const auto& [param, value] : node.op->params().values)
             if (std::holds_alternative<MapRef>(value))

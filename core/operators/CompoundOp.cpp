@@ -7,6 +7,7 @@
 #include "graph/NodeDefinition.h"
 #include "graph/OperatorRegistry.h"
 #include "graph/paramSpecs.h"
+#include "operators/InputOp.h"
 #include "strands/hash.h"
 
 #include <nlohmann/json.hpp>
@@ -23,7 +24,6 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kInputPrefix = "__input:";
 const char* const kNotInstalled =
     "this groom holds no copy of it and the library has none: install the node, then Update it";
 
@@ -178,14 +178,14 @@ PortValue CompoundOp::evaluate(EvalContext& context, const std::vector<PortValue
     scope.parent = context.inputs;
     const std::size_t published = std::min(d->inputs.size(), inputs.size());
     for (std::size_t i = 0; i < published; ++i)
-        scope.set(kInputPrefix + d->inputs[i].name, inputs[i], inputStamp(inputs[i], 0));
+        scope.set(compoundInputName(d->inputs[i].name), inputs[i], inputStamp(inputs[i], 0));
     EvalContext inner = context;
     inner.inputs = &scope;
     inner.keepFullSet = true;
 
     const std::optional<std::size_t> feedback = feedbackInput(d->inputs, published);
     const long long passes = params().getInt("repeat", 1);
-    const std::string iteration = std::string(kInputPrefix) + "iteration";
+    const std::string iteration = compoundInputName("iteration");
     Graph& graph = d->graph.graph;
     PortValue result;
     for (long long pass = 0; pass < passes; ++pass) {
@@ -193,7 +193,8 @@ PortValue CompoundOp::evaluate(EvalContext& context, const std::vector<PortValue
         if (pass > 0) {
             if (!feedback)
                 throw GraphError("Compound: repeat needs a Strands input to feed back");
-            scope.set(kInputPrefix + d->inputs[*feedback].name, result, inputStamp(result, pass));
+            scope.set(compoundInputName(d->inputs[*feedback].name), result,
+                      inputStamp(result, pass));
         }
         result = graph.evaluate(d->graph.output, inner);
     }

@@ -5,15 +5,25 @@
 #include "graph/OperatorRegistry.h"
 #include "operators/detail/specFields.h"
 
+#include <string_view>
+
 namespace velloran {
 
 namespace {
 
+constexpr std::string_view kCompoundInputPrefix = "__input:";
+
 std::string publishedName(const Operator& op) {
-    return "__input:" + op.params().getString("name", "");
+    return compoundInputName(op.params().getString("name", ""));
 }
 
 } // namespace
+
+std::string compoundInputName(const std::string& name) {
+    return std::string(kCompoundInputPrefix) + name;
+}
+
+bool isCompoundInputName(const std::string& name) { return name.starts_with(kCompoundInputPrefix); }
 
 std::string InputOp::typeName() const { return "Input"; }
 

@@ -1,5 +1,6 @@
 #include "strands/StrandCurve.h"
 
+#include "strands/Polyline.h"
 #include "strands/StrandFrames.h"
 #include "strands/rotateBetween.h"
 
@@ -34,9 +35,7 @@ void StrandCurve::assign(const Vec3f* p, std::size_t count, const Vec3f& referen
     arcLengths.resize(count);
     if (count == 0)
         return;
-    arcLengths[0] = 0.0f;
-    for (std::size_t i = 1; i < count; ++i)
-        arcLengths[i] = arcLengths[i - 1] + length(p[i] - p[i - 1]);
+    cumulativeArcLengths(p, count, arcLengths.data());
     for (std::size_t i = 0; i < count; ++i) {
         const Vec3f d0 = i > 0 ? unitOrZero(p[i] - p[i - 1]) : Vec3f{};
         const Vec3f d1 = i + 1 < count ? unitOrZero(p[i + 1] - p[i]) : Vec3f{};

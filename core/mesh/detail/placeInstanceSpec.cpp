@@ -196,6 +196,7 @@ bool placeInstanceSpec(const PlacementInputs& inputs, std::size_t spec, uint64_t
     else
         placeInstance(inputs, s, strand, view, out);
     out.specIndex = spec;
+    out.strand = strand;
     return true;
 }
 

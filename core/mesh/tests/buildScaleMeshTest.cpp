@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velloran {
 namespace {
 
@@ -164,6 +166,27 @@ TEST(buildScaleMesh, ASecondBuildReusesEveryUnchangedScale) {
     const auto third = buildScaleMesh(cache, field.attached(), lowered, {}, budget);
     expectInvariants(*third);
     EXPECT_EQ(cache.reusedCount, 0u);
+}
+
+TEST(buildScaleMesh, ScalesSharingASeedReuseOnlyTheLastOnesVertices) {
+    ScaleField field(6);
+    field.set.specs[1].seed = field.set.specs[4].seed;
+    ScaleMeshCache cache;
+    const auto first = buildScaleMesh(cache, field.attached(), field.scalp, {}, {});
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(cache.entries.size(), 5u);
+    for (std::size_t k = 1; k < cache.entries.size(); ++k)
+        EXPECT_LT(cache.entries[k - 1].seed, cache.entries[k].seed);
+    const auto shared =
+        std::find_if(cache.entries.begin(), cache.entries.end(),
+                     [&](const ScaleCacheEntry& e) { return e.seed == field.set.specs[4].seed; });
+    ASSERT_NE(shared, cache.entries.end());
+    EXPECT_EQ(shared->firstVertex, first->scales[4].firstVertex);
+    const auto second = buildScaleMesh(cache, field.attached(), field.scalp, {}, {});
+    // Spec 1 finds spec 4's entry, whose key is not its own, and is built afresh, alike.
+    EXPECT_EQ(cache.reusedCount, 5u);
+    EXPECT_EQ(second->positions, first->positions);
+    EXPECT_EQ(second->normals, first->normals);
 }
 
 TEST(buildScaleMesh, RecycledArraysAreOverwrittenInFull) {

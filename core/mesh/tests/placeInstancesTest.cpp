@@ -209,7 +209,9 @@ TEST(placeInstances, UnknownIdsAreSkippedAndDuplicateIdsTakeTheFirstStrand) {
     EXPECT_EQ(placed[0].specIndex, 0u);
     EXPECT_EQ(placed[0].seed, 70u);
     EXPECT_EQ(placed[0].position, (Vec3f{3, 1, 0}));
+    EXPECT_EQ(placed[0].strand, 1u);
     EXPECT_EQ(placed[1].specIndex, 2u);
+    EXPECT_EQ(placed[1].strand, 0u);
     EXPECT_EQ(placed[1].position, (Vec3f{0, 1, 0}));
     EXPECT_TRUE(placeInstances(InstanceSet{}, strands, nullptr).empty());
 }

@@ -1,3 +1,4 @@
+#include "bindingFixtures.h"
 #include "graph/Affect.h"
 #include "graph/Graph.h"
 #include "graph/IncrementalInput.h"
@@ -9,7 +10,6 @@
 #include "mesh/ScalpMesh.h"
 #include "operatorFixtures.h"
 #include "operators/matchingStrands.h"
-#include "scalpFixtures.h"
 #include "strands/hash.h"
 
 #include <gtest/gtest.h>
@@ -276,17 +276,7 @@ public:
     std::vector<Port> inputs() const override { return {}; }
     Port output() const override { return Port{"out", PortType::Mesh}; }
     PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
-        static const std::shared_ptr<const ScalpMesh> mesh = [] {
-            auto grid = std::make_shared<ScalpMesh>(*optest::quadGrid(4, 4));
-            std::vector<ScalpMesh::Uv> uvs;
-            for (const ScalpMesh::Triangle& triangle : grid->triangles())
-                for (const auto corner : triangle) {
-                    const Vec3f& p = grid->points()[static_cast<std::size_t>(corner)];
-                    uvs.push_back({p.x / 4.0f, p.z / 4.0f});
-                }
-            grid->setCornerUvs(std::move(uvs));
-            return std::shared_ptr<const ScalpMesh>(grid);
-        }();
+        static const std::shared_ptr<const ScalpMesh> mesh = optest::flatUvScalp(4, 0.0f, false);
         return PortValue{mesh};
     }
 };

@@ -15,8 +15,7 @@ const StrandRoot kRoot{0, 0.25f, 0.25f};
 
 TEST(UvTangentFrame, TangentFollowsTheUvLayout) {
     const auto scalp = flatUvScalp(4, 0.0f, true);
-    // u = x / 4: position changes by 4 per unit of u, along x.
-    expectNear(uvTangent(*scalp, 0), {4.0f, 0.0f, 0.0f}, "tangent");
+    // u = x / 4: u grows along x.
     const std::array<Vec3f, 3> frame = uvTangentFrame(*scalp, kRoot);
     expectNear(frame[0], {1.0f, 0.0f, 0.0f}, "t");
     expectNear(frame[1], {0.0f, 1.0f, 0.0f}, "n");
@@ -26,10 +25,8 @@ TEST(UvTangentFrame, TangentFollowsTheUvLayout) {
 TEST(UvTangentFrame, FallsBackToAPerpendicularWithoutUsableUvs) {
     const auto withUvs = flatUvScalp(4, 0.0f, true);
     const ScalpMesh bare(withUvs->points(), withUvs->triangles());
-    expectNear(uvTangent(bare, 0), {}, "no uvs");
     ScalpMesh collapsed(withUvs->points(), withUvs->triangles());
     collapsed.setCornerUvs(std::vector<ScalpMesh::Uv>(withUvs->cornerUvs().size(), {0.5f, 0.5f}));
-    expectNear(uvTangent(collapsed, 0), {}, "collapsed uvs");
     for (const ScalpMesh* scalp : {&bare, static_cast<const ScalpMesh*>(&collapsed)}) {
         const std::array<Vec3f, 3> frame = uvTangentFrame(*scalp, kRoot);
         // anyPerpendicular of +y: +y crossed with x.

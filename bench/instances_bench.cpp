@@ -4,9 +4,15 @@
 // serial id map alone; the reference: the same per-instance math in a plain parallel loop given
 // each instance's strand index. The per-instance pass is placeInstances less the id map.
 // buildScaleMesh of 30,000 and 100,000 conformed "velloran:scale" plates, cold (a fresh cache) and
-// warm (the cache of identical builds, its arrays recycled). "allocs/iter" counts operator new
-// calls per timed run.
+// warm (the cache of identical builds, its arrays recycled). The Instance node making a million
+// instances (count 1, probability 1) and the Scales node on the million strands, with the scalp,
+// at 1 thread and at all. "allocs/iter" counts operator new calls per timed run.
 #include "allocationCounter.h"
+#include "graph/EvalContext.h"
+#include "graph/GraphInputs.h"
+#include "graph/Operator.h"
+#include "graph/OperatorRegistry.h"
+#include "graph/ParamSet.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/buildScaleMesh.h"
 #include "mesh/detail/StrandIdMap.h"
@@ -21,6 +27,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velloran {
@@ -215,10 +222,35 @@ void BM_ScaleMesh30kWarm(benchmark::State& state) { scaleMesh(state, 30000, true
 void BM_ScaleMesh100kCold(benchmark::State& state) { scaleMesh(state, 100000, false); }
 void BM_ScaleMesh100kWarm(benchmark::State& state) { scaleMesh(state, 100000, true); }
 
+// The node's full evaluation on the million strands, the scalp as the graph input.
+void instanceNode(benchmark::State& state, const char* type) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    auto op = OperatorRegistry::instance().create(type);
+    if (std::string(type) == "Instance")
+        op->params().set("probability", 1.0);
+    GraphInputs graphInputs;
+    graphInputs.set("scalp", PortValue{scalp()}, 1);
+    EvalContext context;
+    context.inputs = &graphInputs;
+    const std::shared_ptr<const StrandSet> strands(&millionStrands(), [](const StrandSet*) {});
+    const std::vector<PortValue> inputs{PortValue{strands}};
+    benchmark::DoNotOptimize(op->evaluate(context, inputs));
+    const uint64_t before = bench::allocationCount();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(op->evaluate(context, inputs));
+    reportAllocations(state, before, strands->strandCount());
+    setThreadCount(0);
+}
+
+void BM_InstanceNode(benchmark::State& state) { instanceNode(state, "Instance"); }
+void BM_ScalesNode(benchmark::State& state) { instanceNode(state, "Scales"); }
+
 BENCHMARK(BM_PlaceInstancesInstanceRule)->Apply(threadArgs);
 BENCHMARK(BM_ReferenceInstanceRule)->Apply(threadArgs);
 BENCHMARK(BM_PlaceInstancesScaleRule)->Apply(threadArgs);
 BENCHMARK(BM_ReferenceScaleRule)->Apply(threadArgs);
+BENCHMARK(BM_InstanceNode)->Apply(threadArgs);
+BENCHMARK(BM_ScalesNode)->Apply(threadArgs);
 BENCHMARK(BM_PlacementIdMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScaleMesh30kCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScaleMesh30kWarm)->Unit(benchmark::kMillisecond)->UseRealTime();

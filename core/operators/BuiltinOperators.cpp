@@ -7,6 +7,7 @@
 #include "operators/CullOp.h"
 #include "operators/GuidesOp.h"
 #include "operators/InputOp.h"
+#include "operators/InstanceOp.h"
 #include "operators/LengthOp.h"
 #include "operators/MergeOp.h"
 #include "operators/MeshCutOp.h"
@@ -57,6 +58,8 @@ struct BuiltinOperatorsInstaller {
             registerBraidOperator,
             registerNoiseOperator,
             registerCurlOperator,
+            registerInstanceOperator,
+            registerScalesOperator,
             registerPropagateOperator,
             registerSplitOperator,
             registerToGuidesOperator,

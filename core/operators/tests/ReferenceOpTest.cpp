@@ -1,6 +1,8 @@
 #include "operators/reference/ReferenceOp.h"
 
 #include "bindingFixtures.h"
+#include "file/readGroomFile.h"
+#include "file/writeGroomFile.h"
 #include "graph/GraphInputs.h"
 #include "graph/OperatorRegistry.h"
 #include "graph/PathResolver.h"
@@ -113,6 +115,24 @@ TEST(ReferenceOp, WorldKeepsThePointsAndClearsTheRoots) {
         EXPECT_EQ(strands->strandPointCount(i), 3u);
     }
     EXPECT_EQ(strands->ids.get(), (std::vector<uint64_t>{10, 11}));
+}
+
+TEST(ReferenceOp, GuidesComeFromTheFilesGuideSectionOrAreNull) {
+    GroomFolder folder;
+    const std::string bare = folder.writeProbe("bare.groom");
+    EXPECT_EQ(sharedInput<GuideSet>(evaluateReference(bare, "world").at(1)), nullptr);
+
+    const std::string path = folder.writeProbe("guided.groom");
+    GroomFile groom = readGroomFile(path);
+    groom.guides = std::make_shared<GuideSet>();
+    groom.guides->addGuide(7, {{0, 0, 0}, {0, 1, 0}}).root = {0, 0.5f, 0.25f};
+    writeGroomFile(path, groom);
+    const auto guides = sharedInput<GuideSet>(evaluateReference(path, "world").at(1));
+    ASSERT_NE(guides, nullptr);
+    ASSERT_EQ(guides->guides.size(), 1u);
+    EXPECT_EQ(guides->guides[0].id, 7u);
+    EXPECT_EQ(guides->guides[0].points.size(), 2u);
+    EXPECT_EQ(guides->guides[0].root.face, -1) << "world clears the roots";
 }
 
 TEST(ReferenceOp, TheMemoAnswersTheSameSettingsOnce) {

@@ -3,14 +3,18 @@
 // same two nodes flat in the outer graph, evaluated in full (a new input object each run) and
 // again from the caches, and with 4 repeat passes against four flat pairs; bindStrands by
 // closest point of 100,000 strands of 16 points onto a 100,000-triangle scalp beside Embree 3's
-// closest-point queries for the same roots (the scene of embreeScalp.h), and the UV binding.
+// closest-point queries for the same roots (the scene of embreeScalp.h), and the UV binding;
+// a Reference to a groom file of the million strands answered from its memo in world mode.
 #include "embreeScalp.h"
+#include "file/writeGroomFile.h"
 #include "graph/EvalContext.h"
 #include "graph/GraphInputs.h"
+#include "graph/OperatorRegistry.h"
 #include "graph/readGraphJson.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/UvGrid.h"
 #include "operators/InputOp.h"
+#include "operators/reference/ReferenceOp.h"
 #include "operators/reference/bindStrands.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
@@ -19,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -277,6 +282,44 @@ BENCHMARK(BM_BindClosestPoint)->Apply(threadArgs);
 BENCHMARK(BM_ScalpClosestRoots)->Apply(threadArgs);
 BENCHMARK(BM_EmbreeClosestRoots)->Apply(threadArgs);
 BENCHMARK(BM_BindUv)->Apply(threadArgs);
+
+// ---- Reference memo hit ----
+
+// A source node of the million bench strands, for the referenced groom's graph.
+class BenchStrandsOp final : public Operator {
+public:
+    std::string typeName() const override { return "BenchStrands"; }
+    std::vector<Port> inputs() const override { return {}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        return PortValue{inputStrands()};
+    }
+};
+
+void BM_ReferenceMemoWorld(benchmark::State& state) {
+    const ThreadScope threads(state.range(0));
+    static const bool registered = [] {
+        OperatorRegistry::instance().add("BenchStrands", OperatorInfo{"test", "", "", "", true},
+                                         [] { return std::make_unique<BenchStrandsOp>(); });
+        return true;
+    }();
+    benchmark::DoNotOptimize(registered);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "velloran-nested-graphs-bench.groom";
+    GroomFile groom;
+    groom.graph = R"({"nodes": [{"name": "s", "type": "BenchStrands"}], "output": "s"})";
+    writeGroomFile(path.string(), groom);
+    ReferenceOp op;
+    op.params().set("path", path.string());
+    op.params().set("bind", std::string("world"));
+    EvalContext context;
+    benchmark::DoNotOptimize(op.evaluateAll(context, {}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(op.evaluateAll(context, {}));
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kStrands));
+}
+
+BENCHMARK(BM_ReferenceMemoWorld)->Apply(threadArgs);
 
 } // namespace
 } // namespace velloran

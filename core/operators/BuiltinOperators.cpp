@@ -28,6 +28,7 @@
 #include "operators/curl/CurlOp.h"
 #include "operators/group/GroupOp.h"
 #include "operators/propagate/PropagateOp.h"
+#include "operators/reference/ReferenceOp.h"
 #include "operators/scatter/ScatterOp.h"
 
 namespace velloran {
@@ -45,6 +46,7 @@ struct BuiltinOperatorsInstaller {
             registerScalpOperator,
             registerGuidesOperator,
             registerColliderMeshOperator,
+            registerReferenceOperator,
             registerInputOperator,
             registerScatterOperator,
             registerCullOperator,

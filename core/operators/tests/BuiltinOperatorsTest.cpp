@@ -416,8 +416,12 @@ TEST(BuiltinOperators, EveryTypeGivesTheSameKeyAndOutputAtOneAndEightThreads) {
             // Every parameter moved off its default, so that pass-through defaults do not hide
             // the parallel paths.
             if (changed)
-                for (const ParamSpec& spec : paramSpecs(op))
+                for (const ParamSpec& spec : paramSpecs(op)) {
+                    // A Reference's moved path would name no file, which is an error.
+                    if (type == "Reference" && spec.name == "path")
+                        continue;
                     op.params().set(spec.name, changedValue(spec, op.params().value(spec.name)));
+                }
             const uint64_t key = fixture.key();
             const uint64_t one = fixture.run(1);
             EXPECT_EQ(fixture.key(), key) << type;

@@ -26,6 +26,7 @@
 #include "operators/clump/ClumpOp.h"
 #include "operators/curl/CurlOp.h"
 #include "operators/group/GroupOp.h"
+#include "operators/interpolate/InterpolateOp.h"
 #include "operators/propagate/PropagateOp.h"
 #include "operators/scatter/ScatterOp.h"
 
@@ -46,6 +47,7 @@ struct BuiltinOperatorsInstaller {
             registerColliderMeshOperator,
             registerInputOperator,
             registerScatterOperator,
+            registerInterpolateOperator,
             registerCullOperator,
             registerLengthOperator,
             registerWidthOperator,

@@ -46,6 +46,12 @@ public:
     // Binds the strands to the usable guides (or finds the binding kept for them) and shapes
     // every strand from its guides.
     PortValue evaluate(EvalContext& context, const std::vector<PortValue>& inputs) override;
+    // Reshapes only the strands bound to guides whose shape or values changed, when the strands,
+    // the scalp, the guide ids and the value names are those of the last run; the result equals
+    // a full run bit for bit.
+    bool evaluateIncremental(EvalContext& context, const std::vector<PortValue>& inputs,
+                             IncrementalInput& record, PortValue& output,
+                             StrandChanges& outputChanges) override;
     // Takes another Interpolate's memo and bindings where this node has none yet.
     void adoptState(const Operator& previous) override;
     std::vector<ParamSpec> paramSpecs() const override;

@@ -1,8 +1,11 @@
 #include "operators/interpolate/InterpolateOp.h"
 
 #include "graph/EvalContext.h"
+#include "graph/IncrementalInput.h"
+#include "graph/StrandChanges.h"
 #include "guides/GuideSet.h"
 #include "operatorFixtures.h"
+#include "operators/interpolate/Binding.h"
 #include "operators/requireStrands.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
@@ -140,6 +143,118 @@ TEST(InterpolateEvaluationTest, BadInputsThrowTheirMessages) {
     auto bad = makeOperator("Interpolate", {{"take", std::string("curl")}});
     EXPECT_EQ(thrownMessage([&] { interpolate(*bad, wavyStrands(2, 4), twoGuides(), context); }),
               "Interpolate: take must be shape or length");
+}
+
+// Eight guides along the strands' row; `tipShift` moves the tip of guide `shifted` sideways.
+std::shared_ptr<GuideSet> guideRow(int shifted = -1, float tipShift = 0.0f) {
+    auto guides = std::make_shared<GuideSet>();
+    for (int g = 0; g < 8; ++g) {
+        const float x = float(g) * 80.0f;
+        const float tip = g == shifted ? tipShift : 0.0f;
+        Guide& guide = guides->addGuide(
+            10 + g, {{x, 0.0f, 0.0f}, {x, 0.1f * float(g), 1.0f}, {x + tip, 0.0f, 2.0f}});
+        guide.attributes["thickness"] = float(g);
+        guide.pointAttributes["tone"] = {0.0f, 0.5f * float(g), 1.0f};
+    }
+    return guides;
+}
+
+// The strands with an entry on guide g, ascending.
+std::vector<uint32_t> strandsBoundTo(const Binding& binding, uint32_t g) {
+    std::vector<uint32_t> strands;
+    for (uint64_t i = 0; i < binding.rootCount; ++i) {
+        const BindingChunk& chunk = *binding.chunks[i / 256];
+        const std::size_t slot = i % 256;
+        for (uint32_t e = chunk.offsets[slot]; e < chunk.offsets[slot + 1]; ++e)
+            if (chunk.bound[slot] != 0 && chunk.guideAt(e) == g) {
+                strands.push_back(uint32_t(i));
+                break;
+            }
+    }
+    return strands;
+}
+
+struct IncrementalResult {
+    bool done = false;
+    std::shared_ptr<const StrandSet> output;
+    StrandChanges changes;
+};
+
+IncrementalResult incrementally(Operator& op, std::shared_ptr<const StrandSet> strands,
+                                std::shared_ptr<const GuideSet> guides,
+                                std::shared_ptr<const StrandSet> previous) {
+    EvalContext context;
+    IncrementalInput record;
+    record.previous = strandsValue(previous);
+    IncrementalResult result;
+    PortValue out;
+    result.done = op.evaluateIncremental(context, {strandsValue(strands), PortValue{guides}},
+                                         record, out, result.changes);
+    result.output = sharedInput<StrandSet>(out);
+    return result;
+}
+
+TEST(InterpolateEvaluationTest, ReshapingOneGuideReshapesExactlyItsStrandsAsAFullRunWould) {
+    const auto strands = wavyStrands(1200, 10);
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "limitDistance 100" : "no limit");
+        const std::vector<optest::Setting> settings = {{"limitDistance", limited ? 100.0 : 0.0}};
+        auto op = makeOperator("Interpolate", settings);
+        EvalContext context;
+        const auto first = interpolate(*op, strands, guideRow(), context);
+        const auto binding = dynamic_cast<InterpolateOp&>(*op).memoCopy().binding;
+        ASSERT_TRUE(binding);
+
+        const auto reshaped = guideRow(3, 0.75f);
+        const IncrementalResult run = incrementally(*op, strands, reshaped, first);
+        ASSERT_TRUE(run.done);
+        ASSERT_TRUE(run.output);
+        EXPECT_FALSE(run.changes.all);
+        const std::vector<uint32_t> bound = strandsBoundTo(*binding, 3);
+        ASSERT_FALSE(bound.empty());
+        EXPECT_EQ(run.changes.strands, bound);
+        auto fresh = makeOperator("Interpolate", settings);
+        EXPECT_EQ(run.output->contentHash(),
+                  interpolate(*fresh, strands, reshaped, context)->contentHash());
+
+        const IncrementalResult same = incrementally(*op, strands, reshaped, run.output);
+        ASSERT_TRUE(same.done);
+        EXPECT_EQ(same.output, run.output) << "nothing changed: the previous output";
+        EXPECT_FALSE(same.changes.all);
+        EXPECT_TRUE(same.changes.strands.empty());
+    }
+}
+
+TEST(InterpolateEvaluationTest, LayoutChangesRefuseTheIncrementalRun) {
+    const auto strands = wavyStrands(300, 10);
+    auto added = guideRow();
+    added->addGuide(99, {{5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 1.0f}});
+    auto renamed = guideRow();
+    for (Guide& guide : renamed->guides) {
+        guide.attributes["weight"] = guide.attributes["thickness"];
+        guide.attributes.erase("thickness");
+    }
+    struct Case {
+        const char* name;
+        std::shared_ptr<GuideSet> guides;
+        bool fillTubes;
+    };
+    const Case cases[] = {
+        {"a guide added", added, false},
+        {"a guide value renamed", renamed, false},
+        {"fillTubes on", guideRow(3, 0.5f), true},
+        {"no guides", std::make_shared<GuideSet>(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto op = makeOperator("Interpolate", {{"fillTubes", c.fillTubes}});
+        EvalContext context;
+        const auto first = interpolate(*op, strands, guideRow(), context);
+        const auto memo = dynamic_cast<InterpolateOp&>(*op).memoCopy();
+        EXPECT_FALSE(incrementally(*op, strands, c.guides, first).done);
+        EXPECT_EQ(dynamic_cast<InterpolateOp&>(*op).memoCopy().binding, memo.binding)
+            << "a refusal changes no cache";
+    }
 }
 
 } // namespace

@@ -174,22 +174,16 @@ std::vector<uint32_t> strandsBoundTo(const Binding& binding, uint32_t g) {
     return strands;
 }
 
-struct IncrementalResult {
-    bool done = false;
-    std::shared_ptr<const StrandSet> output;
-    StrandChanges changes;
-};
-
-IncrementalResult incrementally(Operator& op, std::shared_ptr<const StrandSet> strands,
-                                std::shared_ptr<const GuideSet> guides,
-                                std::shared_ptr<const StrandSet> previous) {
+optest::IncrementalRun incrementally(Operator& op, std::shared_ptr<const StrandSet> strands,
+                                     std::shared_ptr<const GuideSet> guides,
+                                     std::shared_ptr<const StrandSet> previous) {
     EvalContext context;
     IncrementalInput record;
     record.previous = strandsValue(previous);
-    IncrementalResult result;
+    optest::IncrementalRun result;
     PortValue out;
-    result.done = op.evaluateIncremental(context, {strandsValue(strands), PortValue{guides}},
-                                         record, out, result.changes);
+    result.handled = op.evaluateIncremental(context, {strandsValue(strands), PortValue{guides}},
+                                            record, out, result.changes);
     result.output = sharedInput<StrandSet>(out);
     return result;
 }
@@ -206,8 +200,8 @@ TEST(InterpolateEvaluationTest, ReshapingOneGuideReshapesExactlyItsStrandsAsAFul
         ASSERT_TRUE(binding);
 
         const auto reshaped = guideRow(3, 0.75f);
-        const IncrementalResult run = incrementally(*op, strands, reshaped, first);
-        ASSERT_TRUE(run.done);
+        const optest::IncrementalRun run = incrementally(*op, strands, reshaped, first);
+        ASSERT_TRUE(run.handled);
         ASSERT_TRUE(run.output);
         EXPECT_FALSE(run.changes.all);
         const std::vector<uint32_t> bound = strandsBoundTo(*binding, 3);
@@ -217,8 +211,8 @@ TEST(InterpolateEvaluationTest, ReshapingOneGuideReshapesExactlyItsStrandsAsAFul
         EXPECT_EQ(run.output->contentHash(),
                   interpolate(*fresh, strands, reshaped, context)->contentHash());
 
-        const IncrementalResult same = incrementally(*op, strands, reshaped, run.output);
-        ASSERT_TRUE(same.done);
+        const optest::IncrementalRun same = incrementally(*op, strands, reshaped, run.output);
+        ASSERT_TRUE(same.handled);
         EXPECT_EQ(same.output, run.output) << "nothing changed: the previous output";
         EXPECT_FALSE(same.changes.all);
         EXPECT_TRUE(same.changes.strands.empty());
@@ -251,7 +245,7 @@ TEST(InterpolateEvaluationTest, LayoutChangesRefuseTheIncrementalRun) {
         EvalContext context;
         const auto first = interpolate(*op, strands, guideRow(), context);
         const auto memo = dynamic_cast<InterpolateOp&>(*op).memoCopy();
-        EXPECT_FALSE(incrementally(*op, strands, c.guides, first).done);
+        EXPECT_FALSE(incrementally(*op, strands, c.guides, first).handled);
         EXPECT_EQ(dynamic_cast<InterpolateOp&>(*op).memoCopy().binding, memo.binding)
             << "a refusal changes no cache";
     }

@@ -27,6 +27,7 @@
 #include "operators/clump/ClumpOp.h"
 #include "operators/curl/CurlOp.h"
 #include "operators/group/GroupOp.h"
+#include "operators/interpolate/InterpolateOp.h"
 #include "operators/propagate/PropagateOp.h"
 #include "operators/reference/ReferenceOp.h"
 #include "operators/scatter/ScatterOp.h"
@@ -49,6 +50,7 @@ struct BuiltinOperatorsInstaller {
             registerReferenceOperator,
             registerInputOperator,
             registerScatterOperator,
+            registerInterpolateOperator,
             registerCullOperator,
             registerLengthOperator,
             registerWidthOperator,

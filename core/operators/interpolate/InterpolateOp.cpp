@@ -1,5 +1,6 @@
 #include "operators/interpolate/InterpolateOp.h"
 
+#include "graph/OperatorRegistry.h"
 #include "operators/detail/specFields.h"
 #include "operators/interpolate/Binding.h"
 #include "operators/interpolate/influenceChannel.h"
@@ -224,6 +225,15 @@ void InterpolateOp::keepBinding(uint64_t guideRootKey, std::shared_ptr<const Bin
 std::vector<BindingEntry> InterpolateOp::recentBindingsCopy() const {
     std::lock_guard lock(bindingsMutex_);
     return recentBindings_;
+}
+
+void registerInterpolateOperator(OperatorRegistry& registry) {
+    registry.add("Interpolate",
+                 OperatorInfo{"grow",
+                              "Grows each root into a strand shaped like the guides around it.",
+                              "children guides blend strands",
+                              {}},
+                 [] { return std::make_unique<InterpolateOp>(); });
 }
 
 } // namespace velloran

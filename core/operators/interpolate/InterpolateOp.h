@@ -12,6 +12,7 @@
 namespace velloran {
 
 struct Guide;
+class OperatorRegistry;
 struct RegionSource;
 struct RegionSplit;
 
@@ -42,6 +43,15 @@ public:
 
     std::string typeName() const override;
     std::vector<Port> inputs() const override;
+    // Binds the strands to the usable guides (or finds the binding kept for them) and shapes
+    // every strand from its guides.
+    PortValue evaluate(EvalContext& context, const std::vector<PortValue>& inputs) override;
+    // Reshapes only the strands bound to guides whose shape or values changed, when the strands,
+    // the scalp, the guide ids and the value names are those of the last run; the result equals
+    // a full run bit for bit.
+    bool evaluateIncremental(EvalContext& context, const std::vector<PortValue>& inputs,
+                             IncrementalInput& record, PortValue& output,
+                             StrandChanges& outputChanges) override;
     // Takes another Interpolate's memo and bindings where this node has none yet.
     void adoptState(const Operator& previous) override;
     std::vector<ParamSpec> paramSpecs() const override;
@@ -75,5 +85,7 @@ private:
     mutable std::mutex memoMutex_;
     Memo memo_;
 };
+
+void registerInterpolateOperator(OperatorRegistry& registry);
 
 } // namespace velloran

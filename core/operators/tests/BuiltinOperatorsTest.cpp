@@ -269,14 +269,25 @@ public:
 };
 
 // The mesh every Mesh input of the walk gets: a small flat grid with UVs from its x and z, so
-// that Scatter grows a few thousand strands on it in either layout.
+// that Scatter grows a few thousand strands on it in either layout, and a colour set "zones".
 class FixtureMeshOp : public Operator {
 public:
     std::string typeName() const override { return "FixtureMesh"; }
     std::vector<Port> inputs() const override { return {}; }
     Port output() const override { return Port{"out", PortType::Mesh}; }
     PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
-        static const std::shared_ptr<const ScalpMesh> mesh = optest::flatUvScalp(4, 0.0f, false);
+        static const std::shared_ptr<const ScalpMesh> mesh = [] {
+            std::shared_ptr<ScalpMesh> grid = optest::flatUvScalp(4, 0.0f, false);
+            // Two painted regions, for the nodes that read a region map.
+            std::vector<ScalpMesh::Color> zones;
+            for (const ScalpMesh::Triangle& triangle : grid->triangles())
+                for (const auto corner : triangle)
+                    zones.push_back(grid->points()[static_cast<std::size_t>(corner)].x < 2.0f
+                                        ? ScalpMesh::Color{1.0f, 0.0f, 0.0f, 1.0f}
+                                        : ScalpMesh::Color{0.0f, 0.0f, 1.0f, 1.0f});
+            grid->setColorSet("zones", std::move(zones));
+            return std::shared_ptr<const ScalpMesh>(grid);
+        }();
         return PortValue{mesh};
     }
 };
@@ -304,6 +315,9 @@ ParamValue changedValue(const ParamSpec& spec, const ParamValue& current) {
                 return definition.dump();
             }
         }
+        // A region map is moved to the colour set the fixture mesh carries.
+        if (spec.name == "regionMap")
+            return std::string("zones");
         // A channel read is moved to one the fixture strands carry.
         if (spec.channel == ParamChannel::reads && *text != "tone")
             return std::string("tone");

@@ -1,6 +1,7 @@
 #include "session/GroomSession.h"
 
 #include "file/detail/jsonValues.h"
+#include "graph/controlScaleFactors.h"
 #include "graph/readGraphJson.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideHierarchyJson.h"
@@ -64,7 +65,7 @@ GroomSession::GroomSession(GroomData groom) : groom_(std::move(groom)) {
         hierarchy_ = std::make_shared<GuideHierarchy>(readGuideHierarchy(groom_.hierarchy));
         scaledHierarchy_ = hierarchy_;
     }
-    checkScale();
+    checkScaleReference();
     hierarchySet_ = hierarchyTextCurrent_ = true;
     ++hierarchyRevision_;
 
@@ -130,8 +131,8 @@ void GroomSession::installDocument(std::unique_ptr<GraphDocument> document) {
 void GroomSession::setGraphText(const std::string& text) {
     if (hasGraphText_ && text == groom_.graph)
         return;
-    installDocument(documentFromText(text));
-    controlScales_.clear();
+    installDocument(documentFromText(text, scaleFactor_));
+    controlScales_ = controlScaleFactors(text, scaleFactor_);
     groom_.graph = text;
     hasGraphText_ = true;
     graphNote_.clear();
@@ -300,7 +301,7 @@ void GroomSession::setScalp(std::shared_ptr<ScalpMesh> scalp) {
     }
     if (!scalp || !groom_.scalp) {
         groom_.scalp = std::move(scalp);
-        checkScale();
+        checkScaleReference();
         return;
     }
     if (scalp->contentKey() == groom_.scalp->contentKey()) {
@@ -310,7 +311,7 @@ void GroomSession::setScalp(std::shared_ptr<ScalpMesh> scalp) {
     const bool sameArea = scalp->restArea() == groom_.scalp->restArea();
     groom_.scalp = std::move(scalp);
     if (!sameArea)
-        checkScale();
+        checkScaleReference();
 }
 
 void GroomSession::setTopology(uint64_t topology) {
@@ -323,10 +324,9 @@ void GroomSession::setFollowScalp(bool follow) { groom_.followScalp = follow; }
 
 void GroomSession::setScaleReferenceOn(bool on) {
     if (!on)
-        groom_.scaleSource = ScaleMode::off;
+        setScaleMode(ScaleMode::off);
     else if (groom_.scaleSource == ScaleMode::off)
-        groom_.scaleSource = ScaleMode::area;
-    checkScale();
+        setScaleMode(ScaleMode::area);
 }
 
 void GroomSession::setCacheGuides(std::shared_ptr<GuideSet> guides) {

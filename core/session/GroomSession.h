@@ -15,10 +15,12 @@
 #include "session/SessionMessage.h"
 #include "session/TexturePreview.h"
 #include "strands/HairLook.h"
+#include "strands/Vec3f.h"
 
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,8 +34,10 @@ struct EvalContext;
 struct GraphInputs;
 struct GuideSet;
 struct ScalpHistory;
+class AlembicCurvesReader;
 class FlowField;
 class FollowCarry;
+class GroomScene;
 class GuideHierarchy;
 class PartLines;
 class ScalpMesh;
@@ -98,6 +102,7 @@ public:
     void setScalp(std::shared_ptr<ScalpMesh> scalp);
     void setTopology(uint64_t topology);
     void setFollowScalp(bool follow);
+    // Through setScaleMode: on turns the off mode into the area mode.
     void setScaleReferenceOn(bool on);
     // Guides of the held ones' content keep the held object.
     void setCacheGuides(std::shared_ptr<GuideSet> guides);
@@ -164,6 +169,58 @@ public:
     void clearSlotWeights();
     // The scalp reduced to the pieces the Scalp nodes use and subdivided to their level.
     std::shared_ptr<const ScalpMesh> subdividedScalp(std::shared_ptr<const ScalpMesh> scalp) const;
+
+    // --- Following and scale reference ---
+    // While the groom follows a scalp deformed away from its rest pose, the graph sees the rest
+    // pose and its results are carried to the moving scalp. The scale check turns the scalp's
+    // area (or the host's transform scale) against a reference into one factor that scales the
+    // graph's sizes, the control values and the guide widths.
+
+    bool following() const { return following_; }
+    // The graph scalp with its rest points as positions; null until following began.
+    const std::shared_ptr<const ScalpMesh>& followRestScalp() const { return followRestScalp_; }
+    void checkScaleReference();
+    // A value not above 0 or not finite stores 0 (none); each setter checks only on a change.
+    void setScaleReference(double area);
+    void setScaleMode(ScaleMode mode);
+    // Checks only in the transform mode.
+    void setScaleTransform(double scale);
+    void setScaleTransformReference(double scale);
+    // The stored reference when above 0, else the first transform scale given.
+    double scaleTransformReference() const;
+    // The read hierarchy with its width scale at the factor (a copy when it differs).
+    void applyScale();
+    // The groom's control values times their factors; a plain copy without factors.
+    std::map<std::string, float> scaledControls() const;
+    // New positions (and rest positions, when given) for the held scalp's points, its topology
+    // kept. Throws std::runtime_error without a scalp and std::invalid_argument for another
+    // point count; equal points change nothing.
+    void updateScalpPoints(std::vector<Vec3f> points, const std::vector<Vec3f>* restPoints);
+    double scaleFactor() const { return scaleFactor_; }
+    const std::map<std::string, double>& controlScales() const { return controlScales_; }
+    double scaleTransform() const { return scaleTransform_; }
+    double scalpArea() const { return scalpArea_; }
+    const std::string& scaleMessage() const { return scaleMessage_; }
+    // Raised with every new scale message, so a host shows each one once.
+    uint64_t scaleMessageSerial() const { return scaleMessageSerial_; }
+
+    // --- Scene ---
+
+    // Hands the session the scene's scalp, scalp history and cache guides at the time, for the
+    // graph's output or also the named node. Throws what the scene's cache readers throw.
+    void setSceneTime(GroomScene& scene, const AlembicCurvesReader* guideCache, double time,
+                      const std::string& node);
+    // The scalp-history frames the output (and the named node) need; 0 without a live graph.
+    int scalpHistoryFrameCount(const std::string& node) const;
+    // The loop pre-roll frames outside the regular history window, ascending, near-equal ones
+    // dropped.
+    std::vector<double> scalpHistoryExtraFrames(double frame, const std::string& node) const;
+    // Moves the session (and its scene) to a time; empty without a scene.
+    using TimeHook = std::function<bool(double)>;
+    void setTimeHook(TimeHook hook) { timeHook_ = std::move(hook); }
+    const TimeHook& timeHook() const { return timeHook_; }
+    // evaluateFrame of a plain request at the density and time; rethrows the evaluation's error.
+    const EvaluationResult& evaluateAt(float density, double time, bool buildCards);
 
     // --- Evaluation ---
 
@@ -314,13 +371,12 @@ private:
     void storeScalpMaps(ScalpMaps maps);
     bool guideTextBlank() const;
 
-    // Scale reference: the groom keeps its own size (factor 1); these are where a rescale
-    // to the scalp joins in.
-    std::unique_ptr<GraphDocument> documentFromText(const std::string& text) const;
-    void checkScale();
+    // Scale reference.
+    // The text parsed, then scaled by the factor when it is not 1.
+    std::unique_ptr<GraphDocument> documentFromText(const std::string& text, double factor) const;
     void touchScaleCheck();
+    // The scaled hierarchy made again from the read one.
     void rescaleHierarchy();
-    std::map<std::string, float> scaledControls() const;
 
     // Detached evaluations.
     bool detachRefused(const EvaluationRequest& request, bool needsSession) const;
@@ -330,8 +386,15 @@ private:
     // Throws std::runtime_error, the graph note or "the groom has no graph", without one.
     const GraphDocument& requireLiveGraph() const;
 
-    // Following the moving scalp: off, the groom evaluates on the scalp as it stands.
+    // The rest-side inputs of an evaluation that follows the moving scalp, rebuilt only when
+    // their keys move.
     void prepareFollow(std::vector<SessionMessage>& messages);
+    void updateFollowHierarchy(uint64_t restKey);
+    // The key mixed with everything the blended correctives depend on.
+    uint64_t withCorrectivesKey(uint64_t key) const;
+    // The correctives (slot-weighted when weights are on) blended into the hierarchy at the
+    // session time.
+    void blendCorrectives(GuideHierarchy& hierarchy, const ScalpMesh* scalp) const;
     // Simulations: none are stepped or published yet.
     void prepareSimulations(double time, std::vector<SessionMessage>& messages);
 
@@ -405,6 +468,15 @@ private:
     // Scale.
     double scaleFactor_ = 1.0;
     std::map<std::string, double> controlScales_;
+    double scalpArea_ = 0.0;
+    double firstScalpArea_ = 0.0;
+    double scaleTransform_ = 0.0;
+    double firstScaleTransform_ = 0.0;
+    double checkedArea_ = 0.0;
+    double checkedTransform_ = 0.0;
+    bool scaleChecked_ = false;
+    std::string scaleMessage_;
+    uint64_t scaleMessageSerial_ = 0;
 
     // Guide hierarchy.
     bool hierarchySet_ = false;
@@ -523,16 +595,28 @@ private:
 
     // Following: the rest-pose inputs published while the strands follow the moving scalp.
     bool following_ = false;
+    bool restPoseWarned_ = false;
     std::shared_ptr<const ScalpMesh> followRestScalp_;
+    uint64_t restScalpKey_ = 0;
+    std::shared_ptr<const GuideHierarchy> restHierarchy_;
+    uint64_t restHierarchyKey_ = 0;
     std::shared_ptr<const GuideHierarchy> followHierarchy_;
+    uint64_t followHierarchyKey_ = 0;
     std::shared_ptr<const PartLines> restPartLines_;
+    uint64_t restPartsKey_ = 0;
     std::shared_ptr<const FlowField> restFlowField_;
+    uint64_t restFlowKey_ = 0;
     std::shared_ptr<const GuideSet> restGuides_;
+    std::shared_ptr<const GuideSet> restGuidesSource_;
+    std::shared_ptr<const ScalpMesh> restGuidesScalp_;
     std::shared_ptr<const ScalpHistory> restScalpHistory_;
+    std::shared_ptr<const ScalpHistory> restHistorySource_;
+    std::shared_ptr<const ScalpMesh> restHistoryScalp_;
     std::array<FollowSlot, 4> followSlots_;
 
-    // Simulations.
+    // Simulations and scene.
     double frameRate_ = 24.0;
+    TimeHook timeHook_;
 
     // Last evaluation.
     EvaluationResult lastResult_;

@@ -371,12 +371,8 @@ void GroomSession::updateActiveHierarchy() {
     uint64_t key = hashCombine(identity(base.get()), currentHierarchyRevision_);
     key = hashCombine(key, graphScalp_ ? graphScalp_->surfaceKey() : 0);
     key = hashCombine(key, cacheGuidesApply ? cacheGuidesHash_ : 0);
-    if (correctivesApply) {
-        key = hashCombine(hashCombine(key, correctivesRevision_), uint64_t{slotWeightsOn_});
-        for (const auto& [slot, weight] : slotWeights_)
-            key = hashCombine(hashCombine(key, static_cast<uint64_t>(slot)), weight);
-        key = hashCombine(key, sessionTime_);
-    }
+    if (correctivesApply)
+        key = withCorrectivesKey(key);
     if (!editedHierarchy_ && activeHierarchyValid_ && key == activeHierarchyKey_)
         return;
     activeHierarchyKey_ = key;
@@ -390,19 +386,29 @@ void GroomSession::updateActiveHierarchy() {
         copy->followScalp(*groom_.cacheGuides, graphScalp_.get());
         strokeHierarchyValue_ = correctivesApply ? nullptr : copy;
     }
-    if (correctivesApply) {
-        if (slotWeightsOn_) {
-            Correctives weighted = correctives_;
-            applySlotWeights(weighted.layers, [&](int32_t slot) {
-                const auto found = slotWeights_.find(slot);
-                return found == slotWeights_.end() ? 1.0f : found->second;
-            });
-            weighted.blendAt(*copy, sessionTime_, graphScalp_.get(), nullptr);
-        } else {
-            correctives_.blendAt(*copy, sessionTime_, graphScalp_.get(), nullptr);
-        }
-    }
+    if (correctivesApply)
+        blendCorrectives(*copy, graphScalp_.get());
     activeHierarchyValue_ = std::move(copy);
+}
+
+uint64_t GroomSession::withCorrectivesKey(uint64_t key) const {
+    key = hashCombine(hashCombine(key, correctivesRevision_), uint64_t{slotWeightsOn_});
+    for (const auto& [slot, weight] : slotWeights_)
+        key = hashCombine(hashCombine(key, static_cast<uint64_t>(slot)), weight);
+    return hashCombine(key, sessionTime_);
+}
+
+void GroomSession::blendCorrectives(GuideHierarchy& hierarchy, const ScalpMesh* scalp) const {
+    if (!slotWeightsOn_) {
+        correctives_.blendAt(hierarchy, sessionTime_, scalp, nullptr);
+        return;
+    }
+    Correctives weighted = correctives_;
+    applySlotWeights(weighted.layers, [&](int32_t slot) {
+        const auto found = slotWeights_.find(slot);
+        return found == slotWeights_.end() ? 1.0f : found->second;
+    });
+    weighted.blendAt(hierarchy, sessionTime_, scalp, nullptr);
 }
 
 std::shared_ptr<const GuideHierarchy> GroomSession::activeHierarchy() {

@@ -153,6 +153,28 @@ public:
     }
 };
 
+ParamSpec lengthSpec(const std::string& name, ParamValue value) {
+    ParamSpec spec(name, std::move(value));
+    spec.unit = "length";
+    return spec;
+}
+
+// One strand from the origin up z by "size"; both params are lengths a rescale scales.
+class SizedOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionTestSized"; }
+    std::vector<Port> inputs() const override { return {}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {lengthSpec("size", 1.0), lengthSpec("steps", 0LL)};
+    }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        auto strands = std::make_shared<StrandSet>();
+        const auto size = static_cast<float>(params().getNumber("size", 1.0));
+        strands->addStrand(1, {{0, 0, 0}, {0, 0, size}}, {}, {});
+        return std::shared_ptr<const StrandSet>(std::move(strands));
+    }
+};
+
 template <class Op>
 void add(OperatorRegistry& registry, const std::string& type) {
     registry.add(type, OperatorInfo{}, [] { return std::make_unique<Op>(); });
@@ -171,6 +193,7 @@ void registerOperators() {
         add<GuidesOp>(registry, "SessionTestGuides");
         add<SculptOp>(registry, "Sculpt");
         add<ClumpOp>(registry, "Clump");
+        add<SizedOp>(registry, "SessionTestSized");
         return true;
     }();
     (void)registered;

@@ -19,8 +19,9 @@ namespace sessiontest {
 // as above), "SessionTestField" (a Field output), "Scalp" (the named scalp input, with the
 // "input" and "subdivision" texts the session reads) and "StrandMesh" (its strands passed on,
 // with "density" and "maxStrands"), "SessionTestGuides" ("count" guides of 2 points),
-// "Sculpt" (inputs "guides" and "scalp", its guides passed on, "strength") and "Clump" (its
-// strands passed on).
+// "Sculpt" (inputs "guides" and "scalp", its guides passed on, "strength"), "Clump" (its
+// strands passed on) and "SessionTestSized" (one strand of length "size"; "size" and the
+// integer "steps" carry the length unit).
 void registerOperators();
 
 // Runs of SessionTestStrands since the process started.

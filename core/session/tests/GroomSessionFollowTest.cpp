@@ -1,0 +1,118 @@
+#include "session/GroomSession.h"
+
+#include "SessionTestOperators.h"
+#include "graph/GraphInputs.h"
+#include "guides/GuideSet.h"
+#include "mesh/ScalpMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace velloran {
+namespace {
+
+using sessiontest::chainText;
+using sessiontest::groomOf;
+using sessiontest::squareScalp;
+
+constexpr const char* kNoRestPose =
+    "followScalp: the scalp has no rest pose (give the groom a rest mesh); the groom evaluates "
+    "on the scalp as it is";
+
+// The unit square at height z whose rest pose lies at height 0.
+std::shared_ptr<ScalpMesh> raisedScalp(float z) {
+    auto scalp = squareScalp(z);
+    scalp->setRestPoints(squareScalp(0.0f)->points());
+    return scalp;
+}
+
+int restPoseNotices(const EvaluationResult& result) {
+    return static_cast<int>(
+        std::count_if(result.messages.begin(), result.messages.end(),
+                      [](const SessionMessage& m) { return m.text == kNoRestPose && !m.error; }));
+}
+
+GroomData followingGroom(std::shared_ptr<ScalpMesh> scalp) {
+    GroomData groom = groomOf(chainText());
+    groom.followScalp = true;
+    groom.scalp = std::move(scalp);
+    return groom;
+}
+
+TEST(GroomSessionFollow, AScalpWithoutRestPoseIsNotedOnceUntilOneWithRestIsSeen) {
+    GroomSession session(followingGroom(squareScalp(1.0f)));
+    EXPECT_EQ(restPoseNotices(session.evaluateFrame({})), 1);
+    EXPECT_FALSE(session.following());
+    EXPECT_EQ(restPoseNotices(session.evaluateFrame({})), 0);
+
+    session.setScalp(raisedScalp(1.0f));
+    EXPECT_EQ(restPoseNotices(session.evaluateFrame({})), 0);
+    EXPECT_TRUE(session.following());
+    session.setScalp(squareScalp(2.0f));
+    EXPECT_EQ(restPoseNotices(session.evaluateFrame({})), 1) << "told again";
+    EXPECT_FALSE(session.following());
+
+    session.setFollowScalp(false);
+    session.setScalp(squareScalp(3.0f));
+    EXPECT_EQ(restPoseNotices(session.evaluateFrame({})), 0) << "following is not wanted";
+}
+
+TEST(GroomSessionFollow, AScalpAtRestIsEvaluatedAsItIsAndKeepsTheRestSide) {
+    GroomSession session(followingGroom(raisedScalp(0.0f)));
+    session.evaluateFrame({});
+    EXPECT_FALSE(session.following());
+    EXPECT_EQ(session.followRestScalp(), nullptr) << "nothing built for a scalp at rest";
+
+    session.setScalp(raisedScalp(1.0f));
+    session.evaluateFrame({});
+    ASSERT_TRUE(session.following());
+    const auto rest = session.followRestScalp();
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest->points(), squareScalp(0.0f)->points());
+
+    session.setScalp(raisedScalp(0.0f));
+    session.evaluateFrame({});
+    EXPECT_FALSE(session.following());
+    EXPECT_EQ(session.followRestScalp(), rest) << "at rest: the rest side stays";
+    session.setScalp(raisedScalp(2.0f));
+    session.evaluateFrame({});
+    EXPECT_TRUE(session.following());
+    EXPECT_EQ(session.followRestScalp(), rest) << "the same rest pose is reused";
+}
+
+TEST(GroomSessionFollow, WhileFollowingTheGraphSeesTheRestPose) {
+    auto scalp = raisedScalp(1.0f);
+    auto guides = std::make_shared<GuideSet>();
+    guides->addGuide(7, {{0.25f, 0.25f, 1.0f}, {0.25f, 0.25f, 2.0f}});
+    guides->attachToScalp(*scalp);
+    GroomData groom = followingGroom(scalp);
+    groom.guides = guides;
+    GroomSession session(std::move(groom));
+    session.evaluateFrame({});
+    ASSERT_TRUE(session.following());
+
+    GraphInputs inputs;
+    session.setGraphInputs(inputs);
+    ASSERT_NE(inputs.find("scalp"), nullptr);
+    EXPECT_EQ(sharedInput<ScalpMesh>(inputs.find("scalp")->value), session.followRestScalp());
+    ASSERT_NE(inputs.find("guides"), nullptr);
+    const auto restGuides = sharedInput<GuideSet>(inputs.find("guides")->value);
+    ASSERT_NE(restGuides, nullptr);
+    ASSERT_EQ(restGuides->guides.size(), 1u);
+    const auto& points = restGuides->guides[0].points;
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points[0].z, 0.0f, 1e-5f) << "carried down with the scalp";
+    EXPECT_NEAR(points[1].z, 1.0f, 1e-5f);
+    EXPECT_NEAR(points[0].x, 0.25f, 1e-5f);
+
+    // Nothing moved: the carried guides are the same object.
+    session.evaluateFrame({});
+    GraphInputs again;
+    session.setGraphInputs(again);
+    EXPECT_EQ(sharedInput<GuideSet>(again.find("guides")->value), restGuides);
+}
+
+} // namespace
+} // namespace velloran

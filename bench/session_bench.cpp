@@ -1,7 +1,10 @@
+#include "exchange/AlembicMeshWriter.h"
 #include "graph/EvalContext.h"
 #include "graph/Operator.h"
 #include "graph/OperatorRegistry.h"
+#include "mesh/ScalpMesh.h"
 #include "session/DetachedEvaluation.h"
+#include "session/GroomScene.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
@@ -10,8 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace velloran {
 namespace {
@@ -98,6 +105,52 @@ public:
     }
 };
 
+// "count" strands of 16 points rooted in turn on every triangle of the scalp they grow on.
+class RootedStrandsOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionBenchRooted"; }
+    std::vector<Port> inputs() const override { return {}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("count", 1000LL), ParamSpec("triangles", 1LL)};
+    }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        const auto count = static_cast<uint64_t>(params().getInt("count", 1000));
+        const auto triangles = static_cast<uint64_t>(params().getInt("triangles", 1));
+        auto strands = std::make_shared<StrandSet>();
+        strands->resetUniform(count, kPoints, StrandSet::keepPointsUninitialised);
+        struct Arrays {
+            uint64_t* ids;
+            StrandRoot* roots;
+            Vec3f* points;
+            uint64_t triangles;
+        } arrays{strands->ids.mutate(strands->arrayMutex).data(),
+                 strands->roots.mutate(strands->arrayMutex).data(),
+                 strands->points.mutate(strands->arrayMutex).data(), triangles};
+        detail::parallelRange(
+            0, count, kGrain,
+            [](const void* context, std::size_t begin, std::size_t end) {
+                const auto& a = *static_cast<const Arrays*>(context);
+                for (std::size_t i = begin; i < end; ++i) {
+                    a.ids[i] = i;
+                    a.roots[i] = StrandRoot{static_cast<int32_t>(i % a.triangles), 0.25f, 0.25f};
+                    for (uint64_t j = 0; j < kPoints; ++j)
+                        a.points[i * kPoints + j] = Vec3f{0.0f, 0.0f, static_cast<float>(j)};
+                }
+            },
+            &arrays);
+        return std::shared_ptr<const StrandSet>(std::move(strands));
+    }
+};
+
+// Stands in for the Jiggle node: the session asks it how many scalp-history frames it needs.
+class HistoryOp final : public Operator {
+public:
+    std::string typeName() const override { return "Jiggle"; }
+    std::vector<Port> inputs() const override { return {}; }
+    std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("history", 3LL)}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override { return {}; }
+};
+
 void registerBenchOperators() {
     static const bool registered = [] {
         OperatorRegistry& registry = OperatorRegistry::instance();
@@ -107,6 +160,9 @@ void registerBenchOperators() {
                      [] { return std::make_unique<TaperOp>(); });
         registry.add("SessionBenchShare", OperatorInfo{},
                      [] { return std::make_unique<ShareOp>(); });
+        registry.add("SessionBenchRooted", OperatorInfo{},
+                     [] { return std::make_unique<RootedStrandsOp>(); });
+        registry.add("Jiggle", OperatorInfo{}, [] { return std::make_unique<HistoryOp>(); });
         return true;
     }();
     (void)registered;
@@ -251,11 +307,129 @@ void detachSizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond);
 }
 
+// An n × n grid of unit spacing in the z = 0 plane, two triangles per cell.
+ScalpMesh gridScalp(int n) {
+    std::vector<Vec3f> points;
+    points.reserve(static_cast<std::size_t>(n) * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            points.push_back({static_cast<float>(x), static_cast<float>(y), 0.0f});
+    std::vector<ScalpMesh::Triangle> triangles;
+    for (int y = 0; y + 1 < n; ++y)
+        for (int x = 0; x + 1 < n; ++x) {
+            const int32_t i = y * n + x;
+            triangles.push_back({i, i + 1, i + n + 1});
+            triangles.push_back({i, i + n + 1, i + n});
+        }
+    return ScalpMesh(std::move(points), std::move(triangles));
+}
+
+// The grid with a wave of this phase along x lifting its points.
+std::vector<Vec3f> wavedPoints(const ScalpMesh& scalp, float phase) {
+    std::vector<Vec3f> points = scalp.points();
+    for (Vec3f& p : points)
+        p.z += 0.5f * std::sin(0.1f * p.x + phase);
+    return points;
+}
+
+constexpr int kSceneFrames = 100;
+
+// A 100k-point scalp cache of 100 frames at 24 fps, removed when the program ends.
+struct SceneCache {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("velloran_session_bench_" + std::to_string(::getpid()) + ".abc"))
+                           .string();
+    std::shared_ptr<ScalpMesh> scalp = std::make_shared<ScalpMesh>(gridScalp(316));
+
+    SceneCache() {
+        AlembicMeshWriter writer(path, "scalp", 0.0, 1.0 / 24.0);
+        for (int k = 0; k < kSceneFrames; ++k)
+            writer.writeFrame(scalp->withPoints(wavedPoints(*scalp, 0.05f * k)));
+        writer.close();
+    }
+    ~SceneCache() { std::filesystem::remove(path); }
+};
+
+const SceneCache& sceneCache() {
+    static const SceneCache cache;
+    return cache;
+}
+
+// The scene moved through 100 frames of its animated scalp cache with a 3-frame history: per
+// frame one scalp read, the history's one new frame taken from the frame before.
+void BM_SceneSetTime(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    registerBenchOperators();
+    const SceneCache& cache = sceneCache();
+    GroomFile file;
+    file.graph = R"({"nodes":[{"name":"j","type":"Jiggle","params":{"history":3}}],)"
+                 R"("connections":[],"output":"j"})";
+    file.scalp = cache.scalp;
+    file.scalpCache.file = cache.path;
+    GroomScene scene(std::move(file));
+    for (auto _ : state)
+        for (int k = 0; k < kSceneFrames; ++k)
+            scene.setTime(k / 24.0);
+    if (!scene.session().groom().scalpHistory)
+        state.SkipWithError("no scalp history");
+    state.SetItemsProcessed(state.iterations() * kSceneFrames);
+}
+
+// A following session on a 100 × 100 grid whose 1M strands are cached on the rest pose; every
+// frame hands it the other of two deformed poses, so the carry is made again each frame:
+// lazily as a FollowCarry (argument 2 = 1) or eagerly through followStrandsAlongScalp.
+void BM_SessionFollowFrame(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    registerBenchOperators();
+    const ScalpMesh grid = gridScalp(100);
+    std::shared_ptr<ScalpMesh> poses[2];
+    for (int i = 0; i < 2; ++i) {
+        poses[i] = std::make_shared<ScalpMesh>(grid.withPoints(wavedPoints(grid, 1.0f + i)));
+        poses[i]->setRestPoints(grid.points());
+    }
+    GroomData groom;
+    groom.graph = nlohmann::json{
+        {"nodes",
+         {{{"name", "r"},
+           {"type", "SessionBenchRooted"},
+           {"params",
+            {{"count", state.range(1)},
+             {"triangles", static_cast<int64_t>(grid.triangles().size())}}}}}},
+        {"connections", nlohmann::json::array()},
+        {"output",
+         "r"}}.dump();
+    groom.scalp = poses[0];
+    groom.followScalp = true;
+    GroomSession session(std::move(groom));
+    EvaluationRequest request;
+    request.follow = state.range(2) != 0;
+    session.evaluateFrame(request);
+    if (!session.following())
+        state.SkipWithError("not following");
+    const uint64_t runs = session.nodeEvaluations();
+    int64_t frame = 0;
+    for (auto _ : state) {
+        session.setScalp(poses[++frame % 2]);
+        benchmark::DoNotOptimize(session.evaluateFrame(request).strands);
+    }
+    if (session.nodeEvaluations() != runs)
+        state.SkipWithError("a node ran again");
+}
+
+void followSizes(benchmark::internal::Benchmark* b) {
+    for (const int64_t threads : {1, 0})
+        for (const int64_t lazy : {1, 0})
+            b->Args({threads, 1'000'000, lazy});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_SessionColdFrame)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_SessionWarmFrame)->Apply(sizes);
 BENCHMARK(BM_SessionLastNodeEdit)->Apply(sizes);
 BENCHMARK(BM_SessionDetachEvaluation)->Apply(detachSizes);
 BENCHMARK(BM_SessionAdoptEvaluation)->Apply(detachSizes);
+BENCHMARK(BM_SceneSetTime)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionFollowFrame)->Apply(followSizes);
 
 } // namespace
 } // namespace velloran

@@ -28,6 +28,7 @@ namespace velloran {
 namespace {
 
 using sessiontest::chainText;
+using sessiontest::graphText;
 using sessiontest::groomOf;
 
 using Frames = std::vector<std::vector<Vec3f>>;
@@ -206,6 +207,46 @@ TEST(GroomScene, TheHistoryHoldsTheFramesBeforeTheTimeThenTheExtraFrames) {
     EXPECT_DOUBLE_EQ(history->times[0], 4.0 / 24.0);
     EXPECT_DOUBLE_EQ(history->times[3], 1.0 / 24.0);
     EXPECT_EQ(scene.scalpHistoryAt(5.0 / 24.0, 3, {1.0}), history) << "nothing moved";
+}
+
+// "a" feeding Jiggle "j" (2 history frames) feeding the output "b"; Jiggle "k" (5) aside.
+std::string jiggleGraph() {
+    return graphText(
+        R"([{"name":"a","type":"SessionTestStrands"},{"name":"b","type":"SessionTestOffset"},
+            {"name":"j","type":"Jiggle","params":{"history":2}},
+            {"name":"k","type":"Jiggle","params":{"history":5}}])",
+        R"([{"from":"a","to":"j","input":"strands"},{"from":"j","to":"b","input":"strands"},
+            {"from":"a","to":"k","input":"strands"}])",
+        "b");
+}
+
+TEST(GroomScene, TheSessionGetsTheHistoryItsGraphNeeds) {
+    Frames frames;
+    for (int k = 0; k < 10; ++k)
+        frames.push_back(triangleAt(static_cast<float>(k)));
+    GroomFile file = sceneFile(writeScalpCache("jiggle.abc", frames, 0.0, 1.0 / 24.0));
+    file.graph = jiggleGraph();
+    GroomScene scene(std::move(file));
+    GroomSession& session = scene.session();
+    EXPECT_EQ(session.scalpHistoryFrameCount(""), 2);
+    EXPECT_EQ(session.scalpHistoryFrameCount("k"), 5) << "the viewed node needs more";
+    EXPECT_EQ(session.scalpHistoryFrameCount("missing"), 2);
+    EXPECT_TRUE(session.scalpHistoryExtraFrames(6.0, "k").empty()) << "no loops";
+
+    scene.setTime(6.0 / 24.0);
+    ASSERT_NE(session.groom().scalpHistory, nullptr);
+    ASSERT_EQ(session.groom().scalpHistory->frames.size(), 2u);
+    EXPECT_NEAR(session.groom().scalpHistory->frames[1][0].z, 4.0f, 1e-4f);
+    EvaluationRequest viewK;
+    viewK.time = 6.0 / 24.0;
+    viewK.viewNode = "k";
+    scene.evaluate(viewK);
+    EXPECT_EQ(session.groom().scalpHistory->frames.size(), 5u);
+
+    session.dropGraphs(jiggleGraph(), "dropped");
+    EXPECT_EQ(session.scalpHistoryFrameCount("k"), 0) << "no live graph";
+    scene.setTime(7.0 / 24.0);
+    EXPECT_EQ(session.groom().scalpHistory, nullptr);
 }
 
 TEST(GroomScene, TheTimeRangeIsTheUnionOfTheAnimatedCaches) {

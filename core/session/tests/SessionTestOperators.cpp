@@ -175,6 +175,17 @@ public:
     }
 };
 
+// Stands in for the Jiggle node: its strands pass through; the session reads its "history".
+class JiggleOp final : public Operator {
+public:
+    std::string typeName() const override { return "Jiggle"; }
+    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Strands}}; }
+    std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("history", 0LL)}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        return inputs.at(0);
+    }
+};
+
 template <class Op>
 void add(OperatorRegistry& registry, const std::string& type) {
     registry.add(type, OperatorInfo{}, [] { return std::make_unique<Op>(); });
@@ -194,6 +205,7 @@ void registerOperators() {
         add<SculptOp>(registry, "Sculpt");
         add<ClumpOp>(registry, "Clump");
         add<SizedOp>(registry, "SessionTestSized");
+        add<JiggleOp>(registry, "Jiggle");
         return true;
     }();
     (void)registered;

@@ -21,7 +21,8 @@ namespace sessiontest {
 // with "density" and "maxStrands"), "SessionTestGuides" ("count" guides of 2 points),
 // "Sculpt" (inputs "guides" and "scalp", its guides passed on, "strength"), "Clump" (its
 // strands passed on) and "SessionTestSized" (one strand of length "size"; "size" and the
-// integer "steps" carry the length unit).
+// integer "steps" carry the length unit) and "Jiggle" (its strands passed on, with the
+// "history" frame count the session reads).
 void registerOperators();
 
 // Runs of SessionTestStrands since the process started.

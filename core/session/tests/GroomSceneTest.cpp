@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <span>
@@ -121,6 +122,27 @@ TEST(GroomScene, ConstructionFailsOnCachesItCannotUse) {
                   GroomScene scene(std::move(badBake));
               }).rfind("cannot read '" + missing + "': ", 0),
               0u);
+}
+
+TEST(GroomScene, AGroomFileIsReadWithItsCachesBesideIt) {
+    sessiontest::registerOperators();
+    const std::string guides = writeCurves("read_guides.abc", {3, 4}, {guidesAt(1)}, 0.0, 1.0);
+    const std::string name = guides.substr(guides.find_last_of('/') + 1);
+    const std::string path = scratchPath("scene.groom");
+    {
+        std::ofstream out(path);
+        out << R"({"format":"velloran.groom","graph":)" << chainText()
+            << R"(,"guideCache":{"file":")" << name << R"("}})";
+    }
+    GroomScene scene(path);
+    EXPECT_EQ(scene.file().guideCache.file, guides);
+    scene.setTime(0.0);
+    ASSERT_NE(scene.session().groom().cacheGuides, nullptr);
+    EXPECT_EQ(scene.session().groom().cacheGuides->guides.size(), 2u);
+
+    const std::string missing = scratchPath("missing.groom");
+    EXPECT_EQ(errorOf<GroomFileError>([&] { GroomScene none(missing); }),
+              "cannot read '" + missing + "'");
 }
 
 TEST(GroomScene, ACacheOfAnotherPointCountFailsAtTheFirstRequest) {

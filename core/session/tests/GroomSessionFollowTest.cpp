@@ -2,6 +2,7 @@
 
 #include "SessionTestOperators.h"
 #include "graph/GraphInputs.h"
+#include "guides/GuideHierarchy.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
 
@@ -112,6 +113,46 @@ TEST(GroomSessionFollow, WhileFollowingTheGraphSeesTheRestPose) {
     GraphInputs again;
     session.setGraphInputs(again);
     EXPECT_EQ(sharedInput<GuideSet>(again.find("guides")->value), restGuides);
+}
+
+std::shared_ptr<const GuideHierarchy> hierarchyInput(const GroomSession& session) {
+    GraphInputs inputs;
+    session.setGraphInputs(inputs);
+    const GraphInputs::Entry* entry = inputs.find("hierarchy");
+    return entry ? sharedInput<GuideHierarchy>(entry->value) : nullptr;
+}
+
+TEST(GroomSessionFollow, TheRestHierarchyIsKeptAcrossPosesOfOneRestPose) {
+    auto hierarchy = std::make_shared<GuideHierarchy>();
+    hierarchy->addGuide(hierarchy->addGroup("g", 0), {{0.25f, 0.25f, 0.0f}, {0.25f, 0.25f, 1.0f}},
+                        TubeSpec{});
+    GroomData groom = followingGroom(raisedScalp(1.0f));
+    GroomSession session(std::move(groom));
+    session.setHierarchy(hierarchy);
+    session.evaluateFrame({});
+    ASSERT_TRUE(session.following());
+    const auto rested = hierarchyInput(session);
+    ASSERT_NE(rested, nullptr);
+    EXPECT_NE(rested, session.activeHierarchy()) << "the rest pose's, not the moving scalp's";
+
+    session.setScalp(raisedScalp(2.0f));
+    session.evaluateFrame({});
+    EXPECT_EQ(hierarchyInput(session), rested) << "another pose of the same rest pose";
+
+    // A running stroke's hierarchy is carried to the rest pose at every evaluation.
+    session.setEditedHierarchy(hierarchy, false);
+    session.evaluateFrame({});
+    const auto carried = hierarchyInput(session);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_NE(carried, rested);
+    EXPECT_NE(carried, hierarchy);
+    session.evaluateFrame({});
+    EXPECT_NE(hierarchyInput(session), carried);
+
+    session.setEditedHierarchy(nullptr, false);
+    session.setHierarchy(std::make_shared<GuideHierarchy>(*hierarchy));
+    session.evaluateFrame({});
+    EXPECT_NE(hierarchyInput(session), rested) << "a new hierarchy is rested again";
 }
 
 } // namespace

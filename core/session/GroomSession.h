@@ -179,6 +179,9 @@ public:
     bool following() const { return following_; }
     // The graph scalp with its rest points as positions; null until following began.
     const std::shared_ptr<const ScalpMesh>& followRestScalp() const { return followRestScalp_; }
+    // Turns the scalp's area or the transform scale into the factor. A graph that cannot be
+    // rescaled keeps everything at the old factor and leaves an error message for the next
+    // evaluation.
     void checkScaleReference();
     // A value not above 0 or not finite stores 0 (none); each setter checks only on a change.
     void setScaleReference(double area);

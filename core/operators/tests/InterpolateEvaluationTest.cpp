@@ -7,6 +7,7 @@
 #include "operatorFixtures.h"
 #include "operators/interpolate/Binding.h"
 #include "operators/requireStrands.h"
+#include "operators/stableStrandIds.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
 
@@ -249,6 +250,61 @@ TEST(InterpolateEvaluationTest, LayoutChangesRefuseTheIncrementalRun) {
         EXPECT_EQ(dynamic_cast<InterpolateOp&>(*op).memoCopy().binding, memo.binding)
             << "a refusal changes no cache";
     }
+}
+
+} // namespace
+} // namespace velloran
+
+namespace velloran {
+namespace {
+
+// twoGuides with a round tube guide of half-width 1 among the related guides, standing up z at
+// x = 2 and leaning toward +y.
+std::shared_ptr<GuideSet> guidesWithATube() {
+    auto guides = twoGuides();
+    auto related = std::make_shared<std::vector<Guide>>();
+    Guide tube;
+    tube.id = 77;
+    tube.points = {{2, 0, 0}, {2, 0, 1}, {2, 1, 2}};
+    tube.hasTube = true;
+    tube.tube.width = {1.0f, 1.0f};
+    related->push_back(tube);
+    guides->relatedGuides = related;
+    return guides;
+}
+
+TEST(InterpolateEvaluationTest, FilledTubesGiveTheirStrandsTheTubesShapeAndNumber) {
+    // Strands 0 to 3 are rooted at x = 0 to 3, so 1, 2 and 3 lie in the tube.
+    const auto strands = wavyStrands(8, 6);
+    auto op =
+        makeOperator("Interpolate", {{"fillTubes", true}, {"tubeBlend", 0.0}, {"neighbors", 1LL}});
+    EvalContext context;
+    const auto out = interpolate(*op, strands, guidesWithATube(), context);
+    ASSERT_TRUE(out);
+    const std::vector<float>* ids = out->strandChannel("tubeId");
+    ASSERT_TRUE(ids);
+    ASSERT_TRUE(out->strandChannel("tubeU"));
+    const float tube = stableStrandIds({77})[0];
+    for (uint64_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const bool inside = i >= 1 && i <= 3;
+        EXPECT_EQ((*ids)[i], inside ? tube : -1.0f);
+        const Vec3f* p = out->strandPoints(i);
+        EXPECT_EQ(p[0], strands->strandPoints(i)[0]);
+        if (inside)
+            EXPECT_NEAR(p[5].y - p[0].y, 1.0f, 1e-4f) << "the tube's lean, not the guides'";
+        else
+            EXPECT_NEAR(p[5].y - p[0].y, i < 5 ? 0.0f : 0.5f, 1e-4f);
+    }
+    EXPECT_NEAR((*out->strandChannel("tubeU"))[3] * (*out->strandChannel("tubeU"))[3] +
+                    (*out->strandChannel("tubeV"))[3] * (*out->strandChannel("tubeV"))[3],
+                1.0f, 1e-5f)
+        << "strand 3 is rooted on the outline";
+
+    auto byLength =
+        makeOperator("Interpolate", {{"fillTubes", true}, {"take", std::string("length")}});
+    const auto lengths = interpolate(*byLength, strands, guidesWithATube(), context);
+    EXPECT_FALSE(lengths->strandChannel("tubeId")) << "take length never fills tubes";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "operators/interpolate/InterpolateOp.h"
 
+#include "bumpScalp.h"
 #include "graph/EvalContext.h"
 #include "graph/IncrementalInput.h"
 #include "graph/StrandChanges.h"
@@ -305,6 +306,78 @@ TEST(InterpolateEvaluationTest, FilledTubesGiveTheirStrandsTheTubesShapeAndNumbe
         makeOperator("Interpolate", {{"fillTubes", true}, {"take", std::string("length")}});
     const auto lengths = interpolate(*byLength, strands, guidesWithATube(), context);
     EXPECT_FALSE(lengths->strandChannel("tubeId")) << "take length never fills tubes";
+}
+
+} // namespace
+} // namespace velloran
+
+namespace velloran {
+namespace {
+
+// Strands rooted on bumpScalp's flat ground at x = -3 (the last one with no root location) and
+// one guide there running across the bump at height 0.3, through its skin.
+struct OverTheBump {
+    std::shared_ptr<const ScalpMesh> scalp = optest::bumpScalp();
+    std::shared_ptr<StrandSet> strands = std::make_shared<StrandSet>();
+    std::shared_ptr<GuideSet> guides = std::make_shared<GuideSet>();
+
+    OverTheBump() {
+        for (int i = 0; i < 4; ++i) {
+            const float y = 0.05f * float(i % 3);
+            const Vec3f root{-3.0f, y, optest::bumpHeight(-3.0f, y)};
+            std::vector<Vec3f> points(16, root);
+            for (int k = 1; k < 16; ++k)
+                points[k].z += 0.05f * float(k);
+            const StrandRoot location =
+                i < 3 ? scalp->closestPoint(root, 1.0f).location : StrandRoot{};
+            strands->addStrand(i, points, {}, location);
+        }
+        std::vector<Vec3f> guide;
+        for (int k = 0; k < 16; ++k)
+            guide.push_back({-3.0f + 0.4f * float(k), 0.0f, k == 0 ? 0.0f : 0.3f});
+        guides->addGuide(1, guide).root = scalp->closestPoint(guide[0], 1.0f).location;
+    }
+
+    std::shared_ptr<const StrandSet> run(bool keepClearance, const std::string& take = "shape") {
+        auto op = makeOperator("Interpolate", {{"neighbors", 1LL},
+                                               {"smoothGuides", false},
+                                               {"keepClearance", keepClearance},
+                                               {"take", take}});
+        EvalContext context;
+        return sharedInput<StrandSet>(
+            op->evaluate(context, {strandsValue(strands), PortValue{guides}, PortValue{scalp}}));
+    }
+};
+
+float lowestHeight(const ScalpMesh& scalp, const StrandSet& strands, uint64_t i) {
+    float lowest = 1e9f;
+    const Vec3f* p = strands.strandPoints(i);
+    for (uint64_t k = 1; k < strands.strandPointCount(i); ++k) {
+        const SurfacePoint closest = scalp.closestPoint(p[k], 10.0f);
+        const float d = length(p[k] - closest.position);
+        lowest = std::min(lowest, dot(p[k] - closest.position, closest.normal) < 0 ? -d : d);
+    }
+    return lowest;
+}
+
+TEST(InterpolateEvaluationTest, KeepClearanceLiftsStrandsWithARootNormalOutOfTheSkin) {
+    OverTheBump bump;
+    const auto kept = bump.run(true);
+    const auto through = bump.run(false);
+    ASSERT_TRUE(kept && through);
+    for (uint64_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(lowestHeight(*bump.scalp, *through, i), -0.3f) << "the guide cuts the bump";
+        EXPECT_GT(lowestHeight(*bump.scalp, *kept, i), 0.0f);
+    }
+    const auto same = [](const StrandSet& a, const StrandSet& b, uint64_t i) {
+        return std::equal(a.strandPoints(i), a.strandPoints(i) + a.strandPointCount(i),
+                          b.strandPoints(i));
+    };
+    EXPECT_TRUE(same(*kept, *through, 3)) << "no root location, no root normal: no march";
+    const auto lengths = bump.run(true, "length");
+    EXPECT_EQ(lengths->contentHash(), bump.run(false, "length")->contentHash())
+        << "take length keeps no clearance";
 }
 
 } // namespace

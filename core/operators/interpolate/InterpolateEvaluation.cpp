@@ -210,6 +210,18 @@ StrandShaping shapingFor(const Operator& op, const InterpolateRun& run, StrandSe
     return shaping;
 }
 
+// A listed strand starts from the channel defaults, as in a full run, so that one left unbound
+// carries none of its previous values.
+void resetChannels(const StrandShaping& shaping, std::size_t i) {
+    for (std::vector<float>* values : shaping.strandChannels)
+        (*values)[i] = 0.0f;
+    const uint64_t* offsets = shaping.input->offsets.get().data();
+    for (std::vector<float>* values : shaping.pointChannels)
+        std::fill(values->begin() + offsets[i], values->begin() + offsets[i + 1], 0.0f);
+    if (shaping.influence != nullptr)
+        (*shaping.influence)[i] = 0.0f;
+}
+
 // Shapes the strands [0, count) or, with a list, the listed ones, in blocks each preparing the
 // calling thread's scratch once.
 void shapeStrands(const StrandShaping& shaping, std::size_t stride, std::size_t count,
@@ -222,8 +234,12 @@ void shapeStrands(const StrandShaping& shaping, std::size_t stride, std::size_t 
         [&](std::size_t b) {
             ShapingScratch& scratch = prepareShapingScratch(stride);
             const std::size_t end = std::min(total, (b + 1) * block);
-            for (std::size_t k = b * block; k < end; ++k)
-                shapeInterpolatedStrand(shaping, listed != nullptr ? (*listed)[k] : k, scratch);
+            for (std::size_t k = b * block; k < end; ++k) {
+                const std::size_t i = listed != nullptr ? (*listed)[k] : k;
+                if (listed != nullptr)
+                    resetChannels(shaping, i);
+                shapeInterpolatedStrand(shaping, i, scratch);
+            }
         },
         1);
 }

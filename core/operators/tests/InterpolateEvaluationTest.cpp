@@ -349,17 +349,6 @@ struct OverTheBump {
     }
 };
 
-float lowestHeight(const ScalpMesh& scalp, const StrandSet& strands, uint64_t i) {
-    float lowest = 1e9f;
-    const Vec3f* p = strands.strandPoints(i);
-    for (uint64_t k = 1; k < strands.strandPointCount(i); ++k) {
-        const SurfacePoint closest = scalp.closestPoint(p[k], 10.0f);
-        const float d = length(p[k] - closest.position);
-        lowest = std::min(lowest, dot(p[k] - closest.position, closest.normal) < 0 ? -d : d);
-    }
-    return lowest;
-}
-
 TEST(InterpolateEvaluationTest, KeepClearanceLiftsStrandsWithARootNormalOutOfTheSkin) {
     OverTheBump bump;
     const auto kept = bump.run(true);
@@ -367,8 +356,9 @@ TEST(InterpolateEvaluationTest, KeepClearanceLiftsStrandsWithARootNormalOutOfThe
     ASSERT_TRUE(kept && through);
     for (uint64_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_LT(lowestHeight(*bump.scalp, *through, i), -0.3f) << "the guide cuts the bump";
-        EXPECT_GT(lowestHeight(*bump.scalp, *kept, i), 0.0f);
+        EXPECT_LT(optest::lowestHeight(*bump.scalp, *through, i, i + 1), -0.3f)
+            << "the guide cuts the bump";
+        EXPECT_GT(optest::lowestHeight(*bump.scalp, *kept, i, i + 1), 0.0f);
     }
     const auto same = [](const StrandSet& a, const StrandSet& b, uint64_t i) {
         return std::equal(a.strandPoints(i), a.strandPoints(i) + a.strandPointCount(i),

@@ -20,6 +20,7 @@ namespace velloran {
 namespace {
 
 using optest::bumpScalp;
+using optest::lowestHeight;
 using optest::ThreadCountScope;
 
 // A 5 x 5 grid of guides leaning over toward +x at a height that cuts the bump; with `bend`
@@ -84,20 +85,6 @@ struct GrowGraph {
         return graph.evaluateStrands(output, context);
     }
 };
-
-// The lowest signed height above the scalp of any point but the roots.
-float lowestHeight(const ScalpMesh& scalp, const StrandSet& strands) {
-    float lowest = 1e9f;
-    for (uint64_t i = 0; i < strands.strandCount(); ++i) {
-        const Vec3f* p = strands.strandPoints(i);
-        for (uint64_t k = 1; k < strands.strandPointCount(i); ++k) {
-            const SurfacePoint closest = scalp.closestPoint(p[k], 10.0f);
-            const float d = length(p[k] - closest.position);
-            lowest = std::min(lowest, dot(p[k] - closest.position, closest.normal) < 0 ? -d : d);
-        }
-    }
-    return lowest;
-}
 
 TEST(InterpolateGraphTest, GrowsGuideShapedStrandsInTubesAndClearOfTheSkinAtAnyThreadCount) {
     std::shared_ptr<const StrandSet> grown[2];

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "mesh/ScalpMesh.h"
+#include "strands/StrandSet.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -29,6 +32,25 @@ inline std::shared_ptr<const ScalpMesh> bumpScalp() {
             triangles.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
         }
     return std::make_shared<const ScalpMesh>(std::move(points), std::move(triangles));
+}
+
+// Signed distance of p above the scalp: negative below the skin.
+inline float heightAbove(const ScalpMesh& scalp, const Vec3f& p) {
+    const SurfacePoint closest = scalp.closestPoint(p, 1e9f);
+    const float d = length(p - closest.position);
+    return dot(p - closest.position, closest.normal) < 0.0f ? -d : d;
+}
+
+// The lowest heightAbove of the strands' points, roots left out.
+inline float lowestHeight(const ScalpMesh& scalp, const StrandSet& strands, uint64_t first = 0,
+                          uint64_t end = ~uint64_t(0)) {
+    float lowest = 1e9f;
+    for (uint64_t i = first; i < std::min(end, strands.strandCount()); ++i) {
+        const Vec3f* p = strands.strandPoints(i);
+        for (uint64_t k = 1; k < strands.strandPointCount(i); ++k)
+            lowest = std::min(lowest, heightAbove(scalp, p[k]));
+    }
+    return lowest;
 }
 
 } // namespace velloran::optest

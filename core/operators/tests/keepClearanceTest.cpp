@@ -15,15 +15,9 @@ namespace {
 
 using optest::bumpHeight;
 using optest::bumpScalp;
+using optest::heightAbove;
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
-
-// Signed distance above the scalp: negative below the skin.
-float heightAbove(const ScalpMesh& scalp, const Vec3f& p) {
-    const SurfacePoint closest = scalp.closestPoint(p, infinity);
-    const float d = length(p - closest.position);
-    return dot(p - closest.position, closest.normal) < 0.0f ? -d : d;
-}
 
 // `count` points from the ground at x = -3 straight across the bump at height `height`.
 std::vector<Vec3f> acrossTheBump(std::size_t count, float height) {

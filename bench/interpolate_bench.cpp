@@ -392,8 +392,10 @@ void BM_InterpolateIncrementalReshape(benchmark::State& state) {
     uint64_t reshaped = 0;
     bool incremental = true;
     for (auto _ : state) {
+        // Handed over as the graph hands it: the points are taken, not copied.
         IncrementalInput record;
-        record.previous = last;
+        record.previous = std::move(last);
+        record.ownsPrevious = true;
         PortValue next;
         StrandChanges changes;
         incremental =

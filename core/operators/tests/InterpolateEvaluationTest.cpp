@@ -292,10 +292,9 @@ TEST(InterpolateEvaluationTest, FilledTubesGiveTheirStrandsTheTubesShapeAndNumbe
         EXPECT_EQ((*ids)[i], inside ? tube : -1.0f);
         const Vec3f* p = out->strandPoints(i);
         EXPECT_EQ(p[0], strands->strandPoints(i)[0]);
-        if (inside)
-            EXPECT_NEAR(p[5].y - p[0].y, 1.0f, 1e-4f) << "the tube's lean, not the guides'";
-        else
-            EXPECT_NEAR(p[5].y - p[0].y, i < 5 ? 0.0f : 0.5f, 1e-4f);
+        // Inside, the tube's lean; outside, the nearest guide's.
+        const float lean = inside ? 1.0f : i < 5 ? 0.0f : 0.5f;
+        EXPECT_NEAR(p[5].y - p[0].y, lean, 1e-4f);
     }
     EXPECT_NEAR((*out->strandChannel("tubeU"))[3] * (*out->strandChannel("tubeU"))[3] +
                     (*out->strandChannel("tubeV"))[3] * (*out->strandChannel("tubeV"))[3],

@@ -300,8 +300,9 @@ TEST(ConcurrentInterpolateGpuHooks, ExportAndRebindWhileTheNodeEvaluates) {
     const std::vector<StrandRoot> locations(2);
     for (int k = 0; !done; ++k) {
         InterpolateState state;
-        if (exportInterpolateState(*op, produced, state))
+        if (exportInterpolateState(*op, produced, state)) {
             EXPECT_EQ(state.strandCount, 700u);
+        }
         state = first;
         const std::vector<Vec3f> moved = {{0, 0, 0}, {8.0f + 0.01f * float(k % 7), 0, 0}};
         ASSERT_TRUE(rebindInterpolateState(*op, nullptr, moved, locations, state));

@@ -105,6 +105,14 @@ TEST(InterpolateGraphTest, GrowsGuideShapedStrandsInTubesAndClearOfTheSkinAtAnyT
         std::count_if(tubeIds->begin(), tubeIds->end(), [](float id) { return id >= 0.0f; });
     EXPECT_GT(inTube, 0);
     EXPECT_LT(inTube, int64_t(strands.strandCount()) / 4);
+    // Outside the tube the strands lean over toward +x as the guides do (Length keeps 0.8).
+    int64_t leaning = 0;
+    for (uint64_t i = 0; i < strands.strandCount(); ++i) {
+        const Vec3f* p = strands.strandPoints(i);
+        const Vec3f tip = p[strands.strandPointCount(i) - 1];
+        leaning += (*tubeIds)[i] < 0.0f && tip.x - p[0].x > 0.6f ? 1 : 0;
+    }
+    EXPECT_GT(leaning, (int64_t(strands.strandCount()) - inTube) * 9 / 10);
 
     EXPECT_GT(lowestHeight(*bumpScalp(), strands), -0.004f)
         << "kept clear of the skin, within the distance field's accuracy";

@@ -1,14 +1,24 @@
-// Interpolate's binding of roots to guides on a 50k-triangle head-like scalp: candidate-grid
+// Interpolate on a 50k-triangle head-like scalp. Its binding of roots to guides: candidate-grid
 // lookups against nanoflann's 15-nearest queries over the same guide roots, a fresh bind with
-// straight and with surface distances, and a rebind after one guide moved.
+// straight and with surface distances, and a rebind after one guide moved. Its evaluation of 1M
+// strands of 16 points from 10k guides: fresh, with the binding found in its list (with and
+// without clearance), incremental after one guide was reshaped and after one guide root moved,
+// each in bytes moved per second beside a plain parallel memcpy of as many bytes.
 #include "allocationCounter.h"
+#include "graph/EvalContext.h"
+#include "graph/IncrementalInput.h"
 #include "graph/ParamSet.h"
+#include "graph/StrandChanges.h"
+#include "guides/GuideSet.h"
 #include "mesh/PointIndex.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/SurfaceGraph.h"
+#include "operatorBench.h"
 #include "operators/interpolate/Binding.h"
 #include "operators/interpolate/CandidateGrid.h"
+#include "operators/interpolate/InterpolateOp.h"
 #include "operators/interpolate/buildBinding.h"
+#include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 
@@ -17,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -248,6 +259,202 @@ BENCHMARK(BM_NanoflannNearest15)->Apply(threadArgs);
 BENCHMARK(BM_FreshBind)->Apply(surfaceArgs);
 BENCHMARK(BM_FreshBindWithNewFronts)->Apply(threadArgs);
 BENCHMARK(BM_RebindAfterOneGuideMoved)->Apply(surfaceArgs);
+
+// --- Evaluation ---
+
+constexpr std::size_t strandPoints = 16;
+constexpr std::size_t guidePoints = 8;
+
+// A guide standing on the head along its normal, bent sideways by `bend`.
+std::vector<Vec3f> guideShape(const Vec3f& root, const Vec3f& normal, float bend) {
+    std::vector<Vec3f> points;
+    for (std::size_t k = 0; k < guidePoints; ++k) {
+        const float t = float(k) / float(guidePoints - 1);
+        points.push_back(root + normal * (2.0f * t) + Vec3f{bend * t * t, 0.0f, 0.0f});
+    }
+    return points;
+}
+
+// The strands on the head's roots, the guides on its guide roots (a second layout with one guide
+// reshaped), and the bytes one evaluation reads and writes: 24 per point (in and out), 6 per
+// binding entry and 9 per strand.
+struct Grooming {
+    std::shared_ptr<const ScalpMesh> scalp;
+    std::shared_ptr<const StrandSet> strands;
+    std::shared_ptr<const GuideSet> guides;
+    std::shared_ptr<const GuideSet> reshaped;
+    uint64_t bytes = 0;
+
+    Grooming() {
+        const Head& head = Head::get();
+        scalp = head.mesh.scalp;
+        auto set = std::make_shared<StrandSet>();
+        std::vector<Vec3f> points(strandPoints);
+        for (std::size_t i = 0; i < rootCount; ++i) {
+            const Vec3f normal = scalp->normalAt(head.rootLocations[i]);
+            for (std::size_t k = 0; k < strandPoints; ++k)
+                points[k] = head.roots[i] + normal * (0.1f * float(k));
+            set->addStrand(i + 1, points, {}, head.rootLocations[i]);
+        }
+        strands = set;
+        auto layout = std::make_shared<GuideSet>();
+        for (std::size_t g = 0; g < guideCount; ++g) {
+            const Vec3f normal = scalp->normalAt(head.guideLocations[g]);
+            layout->addGuide(g + 1, guideShape(head.guides[g], normal, 0.5f)).root =
+                head.guideLocations[g];
+        }
+        guides = layout;
+        auto other = std::make_shared<GuideSet>(*layout);
+        Guide& moved = other->guides[guideCount / 2];
+        moved.points = guideShape(head.guides[guideCount / 2], scalp->normalAt(moved.root), -0.5f);
+        reshaped = other;
+
+        auto op = node(false);
+        EvalContext context;
+        op->evaluate(context, inputs(guides));
+        const Binding& binding = *dynamic_cast<InterpolateOp&>(*op).memoCopy().binding;
+        uint64_t entries = 0;
+        for (const auto& chunk : binding.chunks)
+            entries += chunk->offsets.back();
+        bytes = 24 * rootCount * strandPoints + 6 * entries + 9 * rootCount;
+    }
+
+    static const Grooming& get() {
+        static const Grooming grooming;
+        return grooming;
+    }
+
+    std::vector<PortValue> inputs(const std::shared_ptr<const GuideSet>& layout) const {
+        return {PortValue{strands}, PortValue{layout}, PortValue{scalp}};
+    }
+
+    static std::unique_ptr<Operator> node(bool keepClearance) {
+        return bench::configuredNode("Interpolate",
+                                     {{"neighbors", 3LL}, {"keepClearance", keepClearance}});
+    }
+};
+
+void evaluationArgs(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void clearanceArgs(benchmark::internal::Benchmark* b) {
+    b->ArgsProduct({{1, 0}, {0, 1}})
+        ->ArgNames({"threads", "keepClearance"})
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+void reportBytes(benchmark::State& state, uint64_t bytes, uint64_t allocationsBefore) {
+    bench::reportPointsAndAllocations(state, rootCount * strandPoints, allocationsBefore);
+    state.counters["allocs/strand"] = state.counters["allocs/iter"] / double(rootCount);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+// (a) A new node each time: the binding is built afresh.
+void BM_InterpolateFresh(benchmark::State& state) {
+    const Grooming& groom = Grooming::get();
+    const ThreadScope threads(state.range(0));
+    const std::vector<PortValue> inputs = groom.inputs(groom.guides);
+    const uint64_t allocationsBefore = bench::allocationCount();
+    for (auto _ : state) {
+        auto op = Grooming::node(false);
+        EvalContext context;
+        benchmark::DoNotOptimize(op->evaluate(context, inputs));
+    }
+    reportBytes(state, groom.bytes, allocationsBefore);
+}
+
+// (b) The same node again: the binding is found in its list and only the strands are shaped.
+void BM_InterpolateReevaluate(benchmark::State& state) {
+    const Grooming& groom = Grooming::get();
+    const ThreadScope threads(state.range(0));
+    const std::vector<PortValue> inputs = groom.inputs(groom.guides);
+    auto op = Grooming::node(state.range(1) != 0);
+    EvalContext context;
+    op->evaluate(context, inputs); // warm-up: binding, scratch, distance field
+    const uint64_t allocationsBefore = bench::allocationCount();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(op->evaluate(context, inputs));
+    reportBytes(state, groom.bytes, allocationsBefore);
+}
+
+// (c) One guide reshaped back and forth: only its strands are shaped again.
+void BM_InterpolateIncrementalReshape(benchmark::State& state) {
+    const Grooming& groom = Grooming::get();
+    const ThreadScope threads(state.range(0));
+    auto op = Grooming::node(false);
+    EvalContext context;
+    PortValue last = op->evaluate(context, groom.inputs(groom.guides));
+    const std::vector<PortValue> layouts[2] = {groom.inputs(groom.reshaped),
+                                               groom.inputs(groom.guides)};
+    std::size_t turn = 0;
+    uint64_t reshaped = 0;
+    bool incremental = true;
+    for (auto _ : state) {
+        // Handed over as the graph hands it: the points are taken, not copied.
+        IncrementalInput record;
+        record.previous = std::move(last);
+        record.ownsPrevious = true;
+        PortValue next;
+        StrandChanges changes;
+        incremental =
+            op->evaluateIncremental(context, layouts[turn], record, next, changes) && incremental;
+        reshaped += changes.all ? rootCount : changes.strands.size();
+        last = std::move(next);
+        turn = 1 - turn;
+    }
+    state.counters["incremental"] = incremental ? 1.0 : 0.0;
+    state.counters["strands/iter"] = double(reshaped) / double(state.iterations());
+}
+
+// (d) One guide root moved a little further each time: the chunks near it are bound again.
+void BM_InterpolateMovedGuideRoot(benchmark::State& state) {
+    const Grooming& groom = Grooming::get();
+    const ThreadScope threads(state.range(0));
+    auto op = Grooming::node(false);
+    EvalContext context;
+    op->evaluate(context, groom.inputs(groom.guides));
+    auto layout = std::make_shared<GuideSet>(*groom.guides);
+    const uint64_t allocationsBefore = bench::allocationCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        layout = std::make_shared<GuideSet>(*layout);
+        StrandRoot& moved = layout->guides[guideCount / 2].root;
+        moved.u = std::fmod(moved.u + 0.01f, 1.0f - moved.v);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(op->evaluate(context, groom.inputs(layout)));
+    }
+    reportBytes(state, groom.bytes, allocationsBefore);
+}
+
+// The peer: a plain parallel memcpy moving as many bytes (half read, half written).
+void BM_ParallelMemcpy(benchmark::State& state) {
+    const ThreadScope threads(state.range(0));
+    const uint64_t bytes = Grooming::get().bytes;
+    const std::size_t half = bytes / 2;
+    const std::vector<char> from(half, 1);
+    std::vector<char> to(half);
+    constexpr std::size_t block = std::size_t(1) << 20;
+    const std::size_t blocks = (half + block - 1) / block;
+    for (auto _ : state) {
+        parallelFor(
+            0, blocks,
+            [&](std::size_t b) {
+                const std::size_t first = b * block;
+                std::memcpy(to.data() + first, from.data() + first, std::min(block, half - first));
+            },
+            1);
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(2 * half));
+}
+
+BENCHMARK(BM_InterpolateFresh)->Apply(evaluationArgs);
+BENCHMARK(BM_InterpolateReevaluate)->Apply(clearanceArgs);
+BENCHMARK(BM_InterpolateIncrementalReshape)->Apply(evaluationArgs);
+BENCHMARK(BM_InterpolateMovedGuideRoot)->Apply(evaluationArgs);
+BENCHMARK(BM_ParallelMemcpy)->Apply(evaluationArgs);
 
 } // namespace
 } // namespace velloran

@@ -17,7 +17,10 @@
 #include "operators/interpolate/RegionMap.h"
 #include "operators/interpolate/RegionSource.h"
 #include "operators/interpolate/RegionSplit.h"
+#include "operators/interpolate/ScalpClearance.h"
 #include "operators/interpolate/ShapingScratch.h"
+#include "operators/interpolate/TubeFill.h"
+#include "operators/interpolate/assignTubes.h"
 #include "operators/interpolate/buildBinding.h"
 #include "operators/interpolate/changedStrands.h"
 #include "operators/interpolate/guideRowLength.h"
@@ -29,6 +32,7 @@
 #include "operators/interpolate/shapeInterpolatedStrand.h"
 #include "operators/interpolate/strandRootPositions.h"
 #include "operators/interpolate/writeRegionChannel.h"
+#include "operators/interpolate/writeTubeChannels.h"
 #include "operators/matchingStrands.h"
 #include "operators/requireStrands.h"
 #include "operators/writableCopy.h"
@@ -43,7 +47,9 @@ namespace velloran {
 
 namespace {
 
+// Smaller blocks while keeping clearance: its march varies widely in cost from strand to strand.
 constexpr std::size_t shapingBlock = 256;
+constexpr std::size_t clearanceBlock = 32;
 
 std::vector<const Guide*> usableGuidesOf(const GuideSet& guides) {
     std::vector<const Guide*> usable;
@@ -95,6 +101,8 @@ struct InterpolateRun {
     uint64_t bindingKey = 0;
     std::shared_ptr<const Binding> binding;
     Ramp falloff{1.0f};
+    ScalpClearance clearance;
+    std::unique_ptr<TubeFill> tubes;
 };
 
 // Reads the inputs and the parameters every run needs (throwing on a missing strands input or
@@ -129,6 +137,12 @@ void prepareGuides(const Operator& op, EvalContext& context, InterpolateRun& run
     for (std::size_t g = 0; g < run.usable.size(); ++g)
         run.guideLocations[g] = run.usable[g]->root;
     run.falloff = op.params().getRamp("falloff", Ramp(1.0f));
+    if (run.scalp && run.take == "shape" && op.params().getBool("keepClearance", true))
+        run.clearance = buildClearance(run.scalp);
+}
+
+bool fillTubesActive(const Operator& op, const InterpolateRun& run) {
+    return op.params().getBool("fillTubes", false) && run.take == "shape";
 }
 
 // The binding kept for these guide roots, or one built now (seeded by a kept binding of the same
@@ -190,7 +204,22 @@ StrandShaping shapingFor(const Operator& op, const InterpolateRun& run, StrandSe
     shaping.falloff = &run.falloff;
     shaping.takeLength = run.take == "length";
     shaping.preserveLength = op.params().getBool("preserveLength", true);
+    shaping.tubes = run.tubes.get();
+    if (run.clearance.active())
+        shaping.clearance = &run.clearance;
     return shaping;
+}
+
+// A listed strand starts from the channel defaults, as in a full run, so that one left unbound
+// carries none of its previous values.
+void resetChannels(const StrandShaping& shaping, std::size_t i) {
+    for (std::vector<float>* values : shaping.strandChannels)
+        (*values)[i] = 0.0f;
+    const uint64_t* offsets = shaping.input->offsets.get().data();
+    for (std::vector<float>* values : shaping.pointChannels)
+        std::fill(values->begin() + offsets[i], values->begin() + offsets[i + 1], 0.0f);
+    if (shaping.influence != nullptr)
+        (*shaping.influence)[i] = 0.0f;
 }
 
 // Shapes the strands [0, count) or, with a list, the listed ones, in blocks each preparing the
@@ -198,14 +227,19 @@ StrandShaping shapingFor(const Operator& op, const InterpolateRun& run, StrandSe
 void shapeStrands(const StrandShaping& shaping, std::size_t stride, std::size_t count,
                   const std::vector<uint32_t>* listed) {
     const std::size_t total = listed != nullptr ? listed->size() : count;
-    const std::size_t blocks = (total + shapingBlock - 1) / shapingBlock;
+    const std::size_t block = shaping.clearance != nullptr ? clearanceBlock : shapingBlock;
+    const std::size_t blocks = (total + block - 1) / block;
     parallelFor(
         0, blocks,
         [&](std::size_t b) {
             ShapingScratch& scratch = prepareShapingScratch(stride);
-            const std::size_t end = std::min(total, (b + 1) * shapingBlock);
-            for (std::size_t k = b * shapingBlock; k < end; ++k)
-                shapeInterpolatedStrand(shaping, listed != nullptr ? (*listed)[k] : k, scratch);
+            const std::size_t end = std::min(total, (b + 1) * block);
+            for (std::size_t k = b * block; k < end; ++k) {
+                const std::size_t i = listed != nullptr ? (*listed)[k] : k;
+                if (listed != nullptr)
+                    resetChannels(shaping, i);
+                shapeInterpolatedStrand(shaping, i, scratch);
+            }
         },
         1);
 }
@@ -242,6 +276,9 @@ PortValue InterpolateOp::evaluate(EvalContext& context, const std::vector<PortVa
         return passThrough(params(), run.strands);
     }
     prepareGuides(*this, context, run);
+    if (fillTubesActive(*this, run))
+        run.tubes = buildTubeFill(run.usable, *run.guideSet, run.rows.rowLength,
+                                  params().getBool("smoothGuides", true), run.scalp.get());
 
     const Memo cached = memoCopy();
     if (run.regionMap) {
@@ -258,6 +295,9 @@ PortValue InterpolateOp::evaluate(EvalContext& context, const std::vector<PortVa
         interpolateBindingKey(rootPoints.positions, rootPoints.states, run.settings,
                               run.usable.size(), run.scalp.get(), run.regionSource.get());
     bindRoots(*this, run, &rootPoints, nullptr);
+    if (run.tubes)
+        assignTubes(*run.strands, *run.tubes,
+                    static_cast<float>(params().getNumber("tubeBlend", 0.25)));
 
     auto output = std::make_shared<StrandSet>(*run.strands);
     output->invalidateCaches();
@@ -267,6 +307,8 @@ PortValue InterpolateOp::evaluate(EvalContext& context, const std::vector<PortVa
     const std::string regionChannel = params().getString("regionChannel", {});
     if (run.regionSplit && !regionChannel.empty() && run.regionSplit->rootRegion)
         writeRegionChannel(*output, regionChannel, *run.regionSplit->rootRegion);
+    if (run.tubes)
+        writeTubeChannels(*run.tubes, *output);
     storeRun(*this, run, output);
     return strandsValue(std::move(output));
 }
@@ -297,7 +339,7 @@ bool InterpolateOp::evaluateIncremental(EvalContext& context, const std::vector<
     InterpolateRun run;
     readInputs(*this, context, inputs, run);
     // Tubes are never updated in place.
-    if (run.usable.empty() || (params().getBool("fillTubes", false) && run.take == "shape"))
+    if (run.usable.empty() || fillTubesActive(*this, run))
         return false;
     const Memo cached = memoCopy();
     const std::shared_ptr<const StrandSet> previous =

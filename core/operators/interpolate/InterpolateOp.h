@@ -11,6 +11,8 @@
 
 namespace velloran {
 
+struct BindingChunk;
+struct BindingRows;
 struct Guide;
 class OperatorRegistry;
 struct RegionSource;
@@ -78,6 +80,15 @@ public:
     void keepBinding(uint64_t guideRootKey, std::shared_ptr<const Binding> binding);
     // The kept bindings, newest first, copied under their lock.
     std::vector<BindingEntry> recentBindingsCopy() const;
+
+    // The binding's chunks in strand order, as the GPU preview uploads them (a chunk pointer
+    // that stays the same holds the same rows); empty without a binding.
+    static std::vector<std::shared_ptr<const BindingChunk>>
+    guideRowTable(const std::shared_ptr<const Binding>& binding);
+    // The binding rows of the strands [first, first + count), the count clamped to the strands
+    // the binding holds (none from past its end).
+    static void fillGuideRows(const Binding& binding, std::size_t first, std::size_t count,
+                              BindingRows& rows);
 
 private:
     mutable std::mutex bindingsMutex_;

@@ -1,6 +1,5 @@
 #include "operators/interpolate/scaleToLength.h"
 
-#include "operators/interpolate/resampleSoA.h"
 #include "strands/Polyline.h"
 
 #include <algorithm>
@@ -40,8 +39,10 @@ void scaleToLength(float* x, float* y, float* z, float* lengths, std::size_t cou
         x[i] = x0 + (x[i] - x0) * f;
         y[i] = y0 + (y[i] - y0) * f;
         z[i] = z0 + (z[i] - z0) * f;
+        // Scaled with the curve rather than measured again: a second pass of square roots
+        // cost a tenth of the shaping.
+        lengths[i] *= f;
     }
-    segmentLengths(x, y, z, count, lengths);
 }
 
 } // namespace velloran

@@ -11,7 +11,7 @@ namespace velloran {
 void scaleToLength(Vec3f* points, std::size_t count, float target);
 
 // The same on a strand in split arrays, whose segment lengths (element i from point i - 1 to i)
-// give its length and are recomputed after scaling.
+// give its length and are scaled with it.
 void scaleToLength(float* x, float* y, float* z, float* lengths, std::size_t count, float target);
 
 } // namespace velloran

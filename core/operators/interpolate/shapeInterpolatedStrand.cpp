@@ -4,9 +4,13 @@
 #include "operators/interpolate/Binding.h"
 #include "operators/interpolate/GuideChannels.h"
 #include "operators/interpolate/GuideRows.h"
+#include "operators/interpolate/ScalpClearance.h"
 #include "operators/interpolate/ShapingScratch.h"
+#include "operators/interpolate/TubeFill.h"
 #include "operators/interpolate/entryValues.h"
+#include "operators/interpolate/keepClearance.h"
 #include "operators/interpolate/resampleSoA.h"
+#include "operators/interpolate/rideTube.h"
 #include "operators/interpolate/scaleToLength.h"
 #include "strands/Polyline.h"
 #include "strands/Ramp.h"
@@ -31,6 +35,17 @@ float influenceOf(const StrandShaping& shaping, float nearest2) {
         return 0.0f;
     const float ramp = shaping.falloff != nullptr ? shaping.falloff->evaluate(d) : 1.0f;
     return std::clamp(ramp, 0.0f, 1.0f) * std::min(20.0f * (1.0f - d), 1.0f);
+}
+
+bool hasLength(const Vec3f& v) { return v.x != 0.0f || v.y != 0.0f || v.z != 0.0f; }
+
+// The guides' lengths blended by weight.
+float blendedLength(const StrandShaping& shaping, std::size_t entries,
+                    const ShapingScratch& scratch) {
+    float length = 0.0f;
+    for (std::size_t e = 0; e < entries; ++e)
+        length += scratch.weights[e] * shaping.rows->lengths[scratch.guides[e]];
+    return length;
 }
 
 void copyPoints(const Vec3f* from, std::size_t n, Vec3f* to) { std::copy(from, from + n, to); }
@@ -71,7 +86,7 @@ void blendGuides(const StrandShaping& shaping, const Vec3f& root, const Vec3f& n
     const GuideRows& rows = *shaping.rows;
     const std::size_t samples = rows.rowLength;
     fillSoA(scratch.x(), scratch.y(), scratch.z(), samples, root);
-    const bool strandNormal = normal.x != 0.0f || normal.y != 0.0f || normal.z != 0.0f;
+    const bool strandNormal = hasLength(normal);
     for (std::size_t e = 0; e < entries; ++e) {
         const uint32_t g = scratch.guides[e];
         scratch.normals[e] = rows.normals[g];
@@ -87,6 +102,40 @@ void blendGuides(const StrandShaping& shaping, const Vec3f& root, const Vec3f& n
                       targetLength);
     resampleSoA(scratch.x(), scratch.y(), scratch.z(), scratch.lengths(), samples, n, out,
                 scratch.cumulative());
+}
+
+// Take "shape": the strand riding its tube, or the guides' blend faded toward the incoming
+// points by h; then leaning toward the near tube by its weight.
+void shapeFromGuides(const StrandShaping& shaping, std::size_t i, const Vec3f& R0,
+                     const Vec3f& normal, std::size_t entries, float h, int32_t inside,
+                     int32_t near, const Vec3f* P, std::size_t n, Vec3f* out,
+                     ShapingScratch& scratch) {
+    const TubeFill* tubes = shaping.tubes;
+    if (inside >= 0) {
+        const ProfilePoint uv = tubes->insideUv[i];
+        rideTube(tubes->tubes[inside], uv.x, uv.y, R0, out, n);
+    } else {
+        const float target = blendedLength(shaping, entries, scratch);
+        if (h >= 1.0f) {
+            blendGuides(shaping, R0, normal, entries, target, n, out, scratch);
+        } else {
+            if (scratch.shaped.size() < n)
+                scratch.shaped.resize(n);
+            blendGuides(shaping, R0, normal, entries, target, n, scratch.shaped.data(), scratch);
+            out[0] = R0;
+            for (std::size_t k = 1; k < n; ++k)
+                out[k] = h * scratch.shaped[k] + (1.0f - h) * P[k];
+        }
+    }
+    if (near < 0)
+        return;
+    if (scratch.ride.size() < n)
+        scratch.ride.resize(n);
+    const ProfilePoint uv = tubes->nearUv[i];
+    rideTube(tubes->tubes[near], uv.x, uv.y, R0, scratch.ride.data(), n);
+    const float w = tubes->nearWeight[i];
+    for (std::size_t k = 1; k < n; ++k)
+        out[k] += w * (scratch.ride[k] - out[k]);
 }
 
 } // namespace
@@ -123,36 +172,29 @@ void shapeInterpolatedStrand(const StrandShaping& shaping, std::size_t i, Shapin
             sum += scratch.weights[e] * channels.strandValues[k][scratch.guides[e]];
         (*shaping.strandChannels[k])[i] = sum;
     }
-    const float h = influenceOf(shaping, chunk.nearestDistance2[slot]);
+    const TubeFill* tubes = shaping.tubes;
+    const int32_t inside = tubes != nullptr ? tubes->inside[i] : -1;
+    const int32_t near = tubes != nullptr ? tubes->near[i] : -1;
+    const float h = inside >= 0 ? 1.0f : influenceOf(shaping, chunk.nearestDistance2[slot]);
     if (shaping.influence != nullptr)
         (*shaping.influence)[i] = h;
 
-    if (n < 2 || h <= 0.0f) {
+    if (n < 2 || (h <= 0.0f && near < 0)) {
         copyPoints(P, n, out);
-    } else {
-        float target = 0.0f;
-        for (std::size_t e = 0; e < entries; ++e)
-            target += scratch.weights[e] * shaping.rows->lengths[scratch.guides[e]];
-        if (shaping.takeLength) {
-            const float length = polylineLength(P, n);
-            if (length <= 1e-8f) {
-                copyPoints(P, n, out);
-            } else {
-                const float f = 1.0f + h * (target / length - 1.0f);
-                out[0] = R0;
-                for (std::size_t k = 1; k < n; ++k)
-                    out[k] = R0 + (P[k] - R0) * f;
-            }
-        } else if (h >= 1.0f) {
-            blendGuides(shaping, R0, normal, entries, target, n, out, scratch);
+    } else if (shaping.takeLength) {
+        const float length = polylineLength(P, n);
+        if (length <= 1e-8f) {
+            copyPoints(P, n, out);
         } else {
-            if (scratch.shaped.size() < n)
-                scratch.shaped.resize(n);
-            blendGuides(shaping, R0, normal, entries, target, n, scratch.shaped.data(), scratch);
+            const float f = 1.0f + h * (blendedLength(shaping, entries, scratch) / length - 1.0f);
             out[0] = R0;
             for (std::size_t k = 1; k < n; ++k)
-                out[k] = h * scratch.shaped[k] + (1.0f - h) * P[k];
+                out[k] = R0 + (P[k] - R0) * f;
         }
+    } else {
+        shapeFromGuides(shaping, i, R0, normal, entries, h, inside, near, P, n, out, scratch);
+        if (shaping.clearance != nullptr && hasLength(normal))
+            keepClearance(*shaping.clearance, out, n, location, h);
     }
     blendPointChannels(shaping, i, out, n, entries, scratch);
 }

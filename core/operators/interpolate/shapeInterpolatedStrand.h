@@ -11,9 +11,11 @@ struct Binding;
 struct GuideChannels;
 struct GuideRows;
 class Ramp;
+struct ScalpClearance;
 class ScalpMesh;
 struct ShapingScratch;
 class StrandSet;
+struct TubeFill;
 
 // Everything the shaping of one strand reads, alike for every strand of an evaluation.
 struct StrandShaping {
@@ -34,13 +36,19 @@ struct StrandShaping {
     const Ramp* falloff = nullptr;
     bool takeLength = false;
     bool preserveLength = false;
+    // The tubes and each strand's place among them, or null when tubes are not filled.
+    const TubeFill* tubes = nullptr;
+    // Null or an active clearance.
+    const ScalpClearance* clearance = nullptr;
 };
 
 // Shapes strand i of the output from its bound guides: the weighted blend of the guide rows,
 // each guide turned from its root normal onto the strand's and by its twist, placed at the
 // strand's root and spaced evenly along its length ("length": the strand's own points scaled
 // to the guides' length instead), faded toward the incoming strand by the influence of the
-// distance limit. Writes only strand i's points and channel entries; an unbound strand keeps
+// distance limit. A strand rooted in a tube rides it instead, one near a tube leans toward
+// riding it, and with a clearance the shaped strand is lifted out of the skin. Writes only
+// strand i's points and channel entries; an unbound strand keeps
 // its incoming points and is written nothing else. `scratch` is the calling thread's, prepared
 // for the rows' stride.
 void shapeInterpolatedStrand(const StrandShaping& shaping, std::size_t i, ShapingScratch& scratch);

@@ -1,5 +1,6 @@
 #include "operators/interpolate/InterpolateOp.h"
 
+#include "bumpScalp.h"
 #include "graph/EvalContext.h"
 #include "graph/IncrementalInput.h"
 #include "graph/StrandChanges.h"
@@ -7,6 +8,7 @@
 #include "operatorFixtures.h"
 #include "operators/interpolate/Binding.h"
 #include "operators/requireStrands.h"
+#include "operators/stableStrandIds.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
 
@@ -249,6 +251,122 @@ TEST(InterpolateEvaluationTest, LayoutChangesRefuseTheIncrementalRun) {
         EXPECT_EQ(dynamic_cast<InterpolateOp&>(*op).memoCopy().binding, memo.binding)
             << "a refusal changes no cache";
     }
+}
+
+} // namespace
+} // namespace velloran
+
+namespace velloran {
+namespace {
+
+// twoGuides with a round tube guide of half-width 1 among the related guides, standing up z at
+// x = 2 and leaning toward +y.
+std::shared_ptr<GuideSet> guidesWithATube() {
+    auto guides = twoGuides();
+    auto related = std::make_shared<std::vector<Guide>>();
+    Guide tube;
+    tube.id = 77;
+    tube.points = {{2, 0, 0}, {2, 0, 1}, {2, 1, 2}};
+    tube.hasTube = true;
+    tube.tube.width = {1.0f, 1.0f};
+    related->push_back(tube);
+    guides->relatedGuides = related;
+    return guides;
+}
+
+TEST(InterpolateEvaluationTest, FilledTubesGiveTheirStrandsTheTubesShapeAndNumber) {
+    // Strands 0 to 3 are rooted at x = 0 to 3, so 1, 2 and 3 lie in the tube.
+    const auto strands = wavyStrands(8, 6);
+    auto op =
+        makeOperator("Interpolate", {{"fillTubes", true}, {"tubeBlend", 0.0}, {"neighbors", 1LL}});
+    EvalContext context;
+    const auto out = interpolate(*op, strands, guidesWithATube(), context);
+    ASSERT_TRUE(out);
+    const std::vector<float>* ids = out->strandChannel("tubeId");
+    ASSERT_TRUE(ids);
+    ASSERT_TRUE(out->strandChannel("tubeU"));
+    const float tube = stableStrandIds({77})[0];
+    for (uint64_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const bool inside = i >= 1 && i <= 3;
+        EXPECT_EQ((*ids)[i], inside ? tube : -1.0f);
+        const Vec3f* p = out->strandPoints(i);
+        EXPECT_EQ(p[0], strands->strandPoints(i)[0]);
+        // Inside, the tube's lean; outside, the nearest guide's.
+        const float lean = inside ? 1.0f : i < 5 ? 0.0f : 0.5f;
+        EXPECT_NEAR(p[5].y - p[0].y, lean, 1e-4f);
+    }
+    EXPECT_NEAR((*out->strandChannel("tubeU"))[3] * (*out->strandChannel("tubeU"))[3] +
+                    (*out->strandChannel("tubeV"))[3] * (*out->strandChannel("tubeV"))[3],
+                1.0f, 1e-5f)
+        << "strand 3 is rooted on the outline";
+
+    auto byLength =
+        makeOperator("Interpolate", {{"fillTubes", true}, {"take", std::string("length")}});
+    const auto lengths = interpolate(*byLength, strands, guidesWithATube(), context);
+    EXPECT_FALSE(lengths->strandChannel("tubeId")) << "take length never fills tubes";
+}
+
+} // namespace
+} // namespace velloran
+
+namespace velloran {
+namespace {
+
+// Strands rooted on bumpScalp's flat ground at x = -3 (the last one with no root location) and
+// one guide there running across the bump at height 0.3, through its skin.
+struct OverTheBump {
+    std::shared_ptr<const ScalpMesh> scalp = optest::bumpScalp();
+    std::shared_ptr<StrandSet> strands = std::make_shared<StrandSet>();
+    std::shared_ptr<GuideSet> guides = std::make_shared<GuideSet>();
+
+    OverTheBump() {
+        for (int i = 0; i < 4; ++i) {
+            const float y = 0.05f * float(i % 3);
+            const Vec3f root{-3.0f, y, optest::bumpHeight(-3.0f, y)};
+            std::vector<Vec3f> points(16, root);
+            for (int k = 1; k < 16; ++k)
+                points[k].z += 0.05f * float(k);
+            const StrandRoot location =
+                i < 3 ? scalp->closestPoint(root, 1.0f).location : StrandRoot{};
+            strands->addStrand(i, points, {}, location);
+        }
+        std::vector<Vec3f> guide;
+        for (int k = 0; k < 16; ++k)
+            guide.push_back({-3.0f + 0.4f * float(k), 0.0f, k == 0 ? 0.0f : 0.3f});
+        guides->addGuide(1, guide).root = scalp->closestPoint(guide[0], 1.0f).location;
+    }
+
+    std::shared_ptr<const StrandSet> run(bool keepClearance, const std::string& take = "shape") {
+        auto op = makeOperator("Interpolate", {{"neighbors", 1LL},
+                                               {"smoothGuides", false},
+                                               {"keepClearance", keepClearance},
+                                               {"take", take}});
+        EvalContext context;
+        return sharedInput<StrandSet>(
+            op->evaluate(context, {strandsValue(strands), PortValue{guides}, PortValue{scalp}}));
+    }
+};
+
+TEST(InterpolateEvaluationTest, KeepClearanceLiftsStrandsWithARootNormalOutOfTheSkin) {
+    OverTheBump bump;
+    const auto kept = bump.run(true);
+    const auto through = bump.run(false);
+    ASSERT_TRUE(kept && through);
+    for (uint64_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(optest::lowestHeight(*bump.scalp, *through, i, i + 1), -0.3f)
+            << "the guide cuts the bump";
+        EXPECT_GT(optest::lowestHeight(*bump.scalp, *kept, i, i + 1), 0.0f);
+    }
+    const auto same = [](const StrandSet& a, const StrandSet& b, uint64_t i) {
+        return std::equal(a.strandPoints(i), a.strandPoints(i) + a.strandPointCount(i),
+                          b.strandPoints(i));
+    };
+    EXPECT_TRUE(same(*kept, *through, 3)) << "no root location, no root normal: no march";
+    const auto lengths = bump.run(true, "length");
+    EXPECT_EQ(lengths->contentHash(), bump.run(false, "length")->contentHash())
+        << "take length keeps no clearance";
 }
 
 } // namespace

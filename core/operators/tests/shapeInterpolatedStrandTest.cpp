@@ -7,7 +7,9 @@
 #include "operators/interpolate/GuideChannels.h"
 #include "operators/interpolate/GuideRows.h"
 #include "operators/interpolate/ShapingScratch.h"
+#include "operators/interpolate/TubeFill.h"
 #include "operators/interpolate/buildBinding.h"
+#include "operators/interpolate/rideTube.h"
 #include "strands/Ramp.h"
 #include "strands/StrandSet.h"
 
@@ -199,6 +201,46 @@ TEST(shapeInterpolatedStrand, BlendsGuideValuesByWeightAndAlongTheStrand) {
     EXPECT_NEAR(s.pointValues[0][1], 1.0f, 1e-5f) << "halfway along the strand";
     EXPECT_NEAR(s.pointValues[0][2], 2.0f, 1e-5f);
     EXPECT_EQ(s.strandValues[0][1], -9.0f) << "an unbound strand is written nothing";
+}
+
+} // namespace
+} // namespace velloran
+
+namespace velloran {
+namespace {
+
+TEST(shapeInterpolatedStrand, RidesItsTubeAndLeansTowardTheNearOne) {
+    Shaped s;
+    s.guides = {guideOf({{0, 0, 0}, {0, 0, 2}})};
+    for (uint64_t i = 0; i < 3; ++i)
+        s.strands.addStrand(i, {{0.1f, 0, 0}, {0.1f, 0, 1}, {0.1f, 0, 2}}, {}, {});
+    s.bind(1);
+    // A tube leaning off toward +x.
+    const std::vector<Vec3f> centre = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}};
+    TubeFill fill;
+    fill.tubes = {GuideTube(centre.data(), centre.size(), {0, 1, 0}, TubeSpec{}, 1.0f)};
+    fill.inside = {0, -1, -1};
+    fill.insideUv = {{1, 0}, {}, {}};
+    fill.near = {-1, 0, 0};
+    fill.nearUv = {{}, {1, 0}, {1, 0}};
+    fill.nearWeight = {0.0f, 0.5f, 1.0f};
+    s.shaping.tubes = &fill;
+    const Ramp falloff(1.0f);
+    s.shaping.limitDistance = 0.05f;
+    s.shaping.falloff = &falloff;
+    s.shapeAll();
+
+    std::vector<Vec3f> ride(3);
+    rideTube(fill.tubes[0], 1, 0, {0.1f, 0, 0}, ride.data(), 3);
+    EXPECT_EQ(s.influence[0], 1.0f) << "in a tube the distance limit does not apply";
+    EXPECT_EQ(s.influence[1], 0.0f);
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        expectNear(s.point(0, k), ride[k], "rides the tube it lies in");
+        // Beyond the limit the blend is the strand itself, then leans toward the ride.
+        expectNear(s.point(1, k), 0.5f * (ride[k] + Vec3f{0.1f, 0, float(k)}), "half way");
+        expectNear(s.point(2, k), ride[k], "fully at the outline");
+    }
 }
 
 } // namespace

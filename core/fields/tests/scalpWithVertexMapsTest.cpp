@@ -77,7 +77,8 @@ std::shared_ptr<const ScalpMesh> joinedScalp() {
         points.push_back({static_cast<float>(i), 0, 0});
     auto scalp = std::make_shared<ScalpMesh>(
         std::move(points), std::vector<ScalpMesh::Triangle>{{0, 1, 299}, {300, 301, 499}});
-    scalp->setPieces({{"a", 0, 1, 0, 300}, {"b", 1, 1, 300, 200}});
+    scalp->setPieces(
+        {fieldstest::scalpPiece("a", 0, 1, 0, 300), fieldstest::scalpPiece("b", 1, 1, 300, 200)});
     return scalp;
 }
 

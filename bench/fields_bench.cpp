@@ -4,8 +4,20 @@
 // all (argument 0). A source that does not vary along a strand is asked once per strand, as
 // operators do. Beside them: a parallel memcpy of the same bytes, muParser's bulk mode on the
 // same formula and nanoflann's 4 nearest guide roots for every strand root.
+// The field nodes' values asked at every point through a bound parameter: FieldNoise (2
+// octaves), FieldNoise -> FieldRemap -> FieldCombine times a colour-set Map, and an Expression
+// field "$length / $longest"; beside them libnoise's 2-octave Perlin at the same roots, once
+// per point. Last, renaming a map in a 1,000-node graph text against nlohmann's parse and dump.
 #include "allocationCounter.h"
+#include "fields/ExpressionOp.h"
+#include "fields/FieldCombineOp.h"
+#include "fields/FieldNoiseOp.h"
+#include "fields/FieldRemapOp.h"
+#include "fields/MapOp.h"
+#include "fields/renameMapInGraph.h"
+#include "graph/EvalContext.h"
 #include "graph/FieldValue.h"
+#include "graph/GraphInputs.h"
 #include "graph/ParamSet.h"
 #include "graph/ScalarField.h"
 #include "guides/GuideSet.h"
@@ -16,8 +28,10 @@
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
+#include <libnoise/noise.h>
 #include <muParser.h>
 #include <nanoflann.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -327,6 +341,162 @@ void nanoflannGuideBlend(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * strandCount));
 }
 
+enum Chain { noiseAlone, noiseRemapCombine, expressionField };
+const char* const chainNames[] = {"FieldNoise", "FieldNoise>FieldRemap>FieldCombine(xMap)",
+                                  "Expression $length / $longest"};
+
+// The node's field, evaluated on the scene's scalp as a graph would hand it on.
+std::shared_ptr<const FieldValue> nodeField(Operator& node, const GraphInputs& inputs,
+                                            const std::vector<PortValue>& ports = {}) {
+    EvalContext context;
+    context.inputs = &inputs;
+    return sharedInput<FieldValue>(node.evaluate(context, ports));
+}
+
+std::shared_ptr<const FieldValue> chainField(Chain chain, const Scene& scene) {
+    GraphInputs inputs;
+    inputs.set("scalp", std::shared_ptr<const ScalpMesh>(scene.scalp), 1);
+    FieldNoiseOp noise;
+    noise.params().set("octaves", 2LL);
+    if (chain == noiseAlone)
+        return nodeField(noise, inputs);
+    if (chain == expressionField) {
+        ExpressionOp expression;
+        expression.params().set("expression", std::string("$length / $longest"));
+        expression.params().set("max", 1.0);
+        return nodeField(expression, inputs);
+    }
+    FieldRemapOp remap;
+    remap.params().set("outMax", 0.8);
+    MapOp map;
+    map.params().set("name", std::string("c"));
+    map.params().set("max", 1.0);
+    FieldCombineOp combine;
+    combine.params().set("mode", std::string("multiply"));
+    const PortValue remapped = nodeField(remap, inputs, {nodeField(noise, inputs)});
+    return nodeField(combine, inputs, {remapped, nodeField(map, inputs)});
+}
+
+// A bound parameter over the chain's field, asked at every point.
+void nodeChainPass(benchmark::State& state) {
+    const Scene& scene = Scene::get();
+    const auto chain = static_cast<Chain>(state.range(0));
+    ParamSet params;
+    params.set("v", 0.0);
+    params.setField("v", chainField(chain, scene));
+    ScalarField field(params, "v", scene.scalp.get(), nullptr);
+    field.validate(scene.strands);
+    const ThreadScope threads(state.range(1));
+    std::vector<float> out(pointCount);
+    const StrandSet& strands = scene.strands;
+    const auto pass = [&] {
+        parallelFor(
+            0, strandCount,
+            [&](std::size_t i) {
+                float* values = out.data() + i * pointsPerStrand;
+                for (std::size_t j = 0; j < pointsPerStrand; ++j)
+                    values[j] = field.atPoint(strands, i, j);
+            },
+            strandGrain);
+    };
+    pass();
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = bench::allocationCount();
+        pass();
+        allocations += bench::allocationCount() - before;
+        benchmark::DoNotOptimize(out.data());
+    }
+    const uint64_t hash = hashRawBytes(0, out.data(), out.size() * sizeof(float));
+    const auto [first, inserted] = firstHashes().emplace(100 + state.range(0), hash);
+    state.counters["hash_matches"] = first->second == hash ? 1.0 : 0.0;
+    state.counters["allocations_per_pass"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pointCount));
+    state.SetLabel(chainNames[state.range(0)]);
+}
+
+// libnoise's Perlin of 2 octaves at the frequency FieldNoise defaults to, at each strand's root
+// position, once per point as the bound field is asked.
+void libnoisePerlinAtRoots(benchmark::State& state) {
+    const Scene& scene = Scene::get();
+    noise::module::Perlin perlin;
+    perlin.SetOctaveCount(2);
+    perlin.SetFrequency(2.0);
+    const ThreadScope threads(state.range(0));
+    const std::vector<StrandRoot>& roots = scene.strands.roots.get();
+    std::vector<float> out(pointCount);
+    for (auto _ : state) {
+        parallelFor(
+            0, strandCount,
+            [&](std::size_t i) {
+                const Vec3f p = scene.scalp->positionAt(roots[i]);
+                float* values = out.data() + i * pointsPerStrand;
+                for (std::size_t j = 0; j < pointsPerStrand; ++j)
+                    values[j] = static_cast<float>(perlin.GetValue(p.x, p.y, p.z)) * 0.5f + 0.5f;
+            },
+            strandGrain);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pointCount));
+}
+
+// 1,000 nodes of the kinds that name maps, a fifth of them naming "hair".
+const std::string& thousandNodeGraph() {
+    static const std::string text = [] {
+        nlohmann::json nodes = nlohmann::json::array();
+        for (int i = 0; i < 1000; ++i) {
+            const std::string map = i % 5 == 0 ? "hair" : "map" + std::to_string(i % 37);
+            nlohmann::json params;
+            std::string type;
+            switch (i % 4) {
+            case 0:
+                type = "Map";
+                params = {{"name", map}, {"min", 0.1}, {"max", 0.9}};
+                break;
+            case 1:
+                type = "HairColor";
+                params = {{"map", map}, {"rootColor", {0.2, 0.1, 0.05}}, {"amount", 0.5}};
+                break;
+            case 2:
+                type = "Clump";
+                params = {{"amount", {{"colorSet", map}, {"min", 0}, {"max", 1}}},
+                          {"count", 200},
+                          {"profile", {{"keys", {{0, 0}, {1, 1}}}}}};
+                break;
+            default:
+                type = "Noise";
+                params = {{"amplitude", {{"guide", map}}}, {"frequency", 3.0}, {"seed", i}};
+            }
+            nodes.push_back(
+                {{"name", type + std::to_string(i)}, {"type", type}, {"params", params}});
+        }
+        return nlohmann::json{{"nodes", nodes}, {"connections", nlohmann::json::array()}}.dump();
+    }();
+    return text;
+}
+
+void renameMapInAGraph(benchmark::State& state) {
+    const std::string& text = thousandNodeGraph();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renameMapInGraph(text, "hair", "beard"));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void nlohmannParseAndDump(benchmark::State& state) {
+    const std::string& text = thousandNodeGraph();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(text).dump());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void chainArgs(benchmark::internal::Benchmark* b) {
+    for (int chain = noiseAlone; chain <= expressionField; ++chain)
+        for (int threads : {1, 0})
+            b->Args({chain, threads});
+    b->ArgNames({"chain", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 void sourceArgs(benchmark::internal::Benchmark* b) {
     for (int source = constant; source <= guideLayer; ++source)
         for (int threads : {1, 0})
@@ -342,6 +512,10 @@ BENCHMARK(fieldPass)->Apply(sourceArgs);
 BENCHMARK(parallelMemcpy)->Apply(threadArgs);
 BENCHMARK(muParserBulk)->Apply(threadArgs);
 BENCHMARK(nanoflannGuideBlend)->Apply(threadArgs);
+BENCHMARK(nodeChainPass)->Apply(chainArgs);
+BENCHMARK(libnoisePerlinAtRoots)->Apply(threadArgs);
+BENCHMARK(renameMapInAGraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(nlohmannParseAndDump)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran

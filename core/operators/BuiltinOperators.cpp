@@ -1,3 +1,11 @@
+#include "fields/ControlOp.h"
+#include "fields/CurveOp.h"
+#include "fields/ExpressionOp.h"
+#include "fields/FieldCombineOp.h"
+#include "fields/FieldNoiseOp.h"
+#include "fields/FieldRemapOp.h"
+#include "fields/MapOp.h"
+#include "fields/ValueOp.h"
 #include "graph/OperatorRegistry.h"
 #include "operators/AttributeOp.h"
 #include "operators/BlendOp.h"
@@ -68,6 +76,14 @@ struct BuiltinOperatorsInstaller {
             registerSplitOperator,
             registerToGuidesOperator,
             registerToStrandsOperator,
+            registerMapOperator,
+            registerExpressionOperator,
+            registerControlOperator,
+            registerFieldNoiseOperator,
+            registerFieldRemapOperator,
+            registerFieldCombineOperator,
+            registerCurveOperator,
+            registerValueOperator,
             registerGroupOperator,
             registerBlendOperator,
             registerAttributeOperator,

@@ -70,5 +70,55 @@ TEST(scalpWithVertexMaps, ThePreviewStandsInForItsStoredMap) {
     EXPECT_EQ(added->colorSet("new")->front(), (ScalpMesh::Color{0.5f, 0.5f, 0.5f, 1}));
 }
 
+// A scalp joined from pieces of 300 and 200 vertices, one triangle each.
+std::shared_ptr<const ScalpMesh> joinedScalp() {
+    std::vector<Vec3f> points;
+    for (int i = 0; i < 500; ++i)
+        points.push_back({static_cast<float>(i), 0, 0});
+    auto scalp = std::make_shared<ScalpMesh>(
+        std::move(points), std::vector<ScalpMesh::Triangle>{{0, 1, 299}, {300, 301, 499}});
+    scalp->setPieces(
+        {fieldstest::scalpPiece("a", 0, 1, 0, 300), fieldstest::scalpPiece("b", 1, 1, 300, 200)});
+    return scalp;
+}
+
+TEST(scalpWithVertexMaps, MapsOfTheFirstPieceOfAJoinedScalp) {
+    struct Case {
+        std::size_t count;
+        int32_t channels;
+        // The colour of vertex 499 once applied; no colour set when the message is given.
+        ScalpMesh::Color added;
+        std::string message;
+    };
+    const std::string advice =
+        " (convert it to a texture or guide layer on the old scalp, or fill it anew)";
+    const Case cases[] = {
+        {300, 1, {0, 0, 0, 1}, ""},
+        {1200, 4, {0, 0, 0, 1}, ""},
+        {400, 1, {}, "map 'm' was painted on a scalp with 400 vertices; this one has 500" + advice},
+        {2400,
+         4,
+         {},
+         "map 'm' was painted on a scalp with 600 vertices; this one has 500" + advice},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> messages;
+        const ScalpMaps maps{
+            {"m", {"vertices", std::vector<float>(c.count, 0.5f), "", c.channels}}};
+        const auto mapped = scalpWithVertexMaps(joinedScalp(), maps, "", nullptr, &messages, 1);
+        const auto* colors = mapped->colorSet("m");
+        if (c.message.empty()) {
+            ASSERT_NE(colors, nullptr) << c.count;
+            EXPECT_EQ((*colors)[5], c.added) << c.count << ": an added vertex";
+            EXPECT_EQ((*colors)[2],
+                      (ScalpMesh::Color{0.5f, 0.5f, 0.5f, c.channels == 4 ? 0.5f : 1}))
+                << c.count << ": a painted vertex";
+            EXPECT_TRUE(messages.empty()) << c.count;
+        } else {
+            EXPECT_EQ(colors, nullptr) << c.count;
+            EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        }
+    }
+}
 } // namespace
 } // namespace velloran

@@ -2,6 +2,7 @@
 #include "graph/Affect.h"
 #include "graph/Graph.h"
 #include "graph/IncrementalInput.h"
+#include "graph/MapCatalogValue.h"
 #include "graph/OperatorRegistry.h"
 #include "graph/evaluationSwitches.h"
 #include "graph/paramSpecs.h"
@@ -181,6 +182,68 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
          {curvesIn},
          curvesOut,
          {"scalp"}},
+        {"Map",
+         {"field", "A map painted in Maps > Paint (or an image), feeding any param.",
+          "paint texture image weight"},
+         "field",
+         {},
+         {"luminance", PortType::Field},
+         {"scalp", "maps"},
+         {{"luminance", PortType::Field},
+          {"r", PortType::Field},
+          {"g", PortType::Field},
+          {"b", PortType::Field},
+          {"a", PortType::Field},
+          {"rgb", PortType::Field}}},
+        {"Expression",
+         {"field",
+          "A value per strand from a formula, feeding any param (or one value, of the frame and "
+          "its variables).",
+          "formula code script"},
+         "field",
+         {},
+         {"field", PortType::Field},
+         {"scalp"}},
+        {"Control",
+         {"field", "A keyable slider on the groom (channel box) driving a param.",
+          "slider channel box key"},
+         "field",
+         {},
+         {"field", PortType::Field},
+         {"control:control"}},
+        {"FieldNoise",
+         {"field", "Smooth noise over the scalp, feeding any param.", "noise texture variation"},
+         "field",
+         {},
+         {"field", PortType::Field},
+         {"scalp"}},
+        {"FieldRemap",
+         {"field", "Reshapes a field through a curve.", "remap curve ramp"},
+         "field",
+         {{"in", PortType::Field}},
+         {"field", PortType::Field},
+         {}},
+        {"FieldCombine",
+         {"field", "Two fields multiplied, added, mixed...", "multiply add mix"},
+         "field",
+         {{"a", PortType::Field}, {"b", PortType::Field, true}},
+         {"field", PortType::Field},
+         {}},
+        {"Curve",
+         {"field", "A ramp shared by several params.", "ramp shared"},
+         "field",
+         {},
+         {"curve", PortType::Curve},
+         {}},
+        {"Value",
+         {"utility",
+          "One value for a whole node: a number, integer, switch, vector, color or text that "
+          "drives any exposed param.",
+          "number constant parameter"},
+         "utility",
+         {},
+         {"value", PortType::Value},
+         {}},
     };
     const OperatorRegistry& registry = OperatorRegistry::instance();
     for (const Case& c : cases) {
@@ -286,9 +349,24 @@ public:
                                         ? ScalpMesh::Color{1.0f, 0.0f, 0.0f, 1.0f}
                                         : ScalpMesh::Color{0.0f, 0.0f, 1.0f, 1.0f});
             grid->setColorSet("zones", std::move(zones));
+            // The map a Map node names by default.
+            grid->setColorSet("mask", std::vector<ScalpMesh::Color>(3 * grid->triangles().size(),
+                                                                    {0.25f, 0.5f, 0.75f, 1.0f}));
             return std::shared_ptr<const ScalpMesh>(grid);
         }();
         return PortValue{mesh};
+    }
+};
+
+// The field every Field input of the walk gets: strand-local, not per point.
+class FixtureFieldOp : public Operator {
+public:
+    std::string typeName() const override { return "FixtureField"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"field", PortType::Field}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        return std::shared_ptr<const FieldValue>(
+            std::make_shared<optest::IndexField>(0.01f, false, true));
     }
 };
 
@@ -315,9 +393,15 @@ ParamValue changedValue(const ParamSpec& spec, const ParamValue& current) {
                 return definition.dump();
             }
         }
-        // A region map is moved to the colour set the fixture mesh carries.
-        if (spec.name == "regionMap")
+        // A region map, or the map a Map node names, is moved to a colour set the fixture
+        // mesh carries.
+        if (spec.name == "regionMap" || (spec.name == "name" && *text == "mask"))
             return std::string("zones");
+        // An Expression node's formula and variables stay readable in either output mode.
+        if (spec.name == "expression")
+            return std::string("frame + $changed");
+        if (spec.name == "variables")
+            return std::string(R"({"changed": 1})");
         // A channel read is moved to one the fixture strands carry.
         if (spec.channel == ParamChannel::reads && *text != "tone")
             return std::string("tone");
@@ -355,6 +439,17 @@ uint64_t outputHash(const PortValue& value, const std::string& type) {
         const auto mesh = sharedInput<ScalpMesh>(value);
         return mesh ? mesh->contentKey() : 0;
     }
+    // Fields by their values at a root on the fixture mesh and off it.
+    if (const auto field = sharedInput<FieldValue>(value)) {
+        uint64_t h = hashCombine(0, field->maxValue());
+        for (const StrandRoot& root : {StrandRoot{0, 0.25f, 0.25f}, StrandRoot{}})
+            h = hashCombine(h, field->atRoot(root));
+        return h;
+    }
+    if (const auto ramp = sharedInput<Ramp>(value))
+        return hashParamValue(0, *ramp);
+    if (const auto uniform = sharedInput<UniformValue>(value))
+        return hashParamValue(uniform->timeVarying ? 1 : 0, uniform->value);
     // The sources give empty values without their graph inputs; Input, outside a compound,
     // gives nothing at all.
     if (std::holds_alternative<std::shared_ptr<const GuideSet>>(value) ||
@@ -365,11 +460,13 @@ uint64_t outputHash(const PortValue& value, const std::string& type) {
 }
 
 // A graph of the type's node with the fixture strands on every Strands or Curves input, the
-// fixture guides on every Guides input and the fixture mesh on every Mesh input. Node types
-// with other inputs extend the feeders here.
+// fixture guides on every Guides input, the fixture mesh on every Mesh input and the fixture
+// field on every Field input. Node types with other inputs extend the feeders here. A Map node
+// finds the fixture mesh as the graph input "scalp".
 struct Fixture {
     Graph graph;
     uint32_t node = 0;
+    GraphInputs inputs;
 
     explicit Fixture(const std::string& type) {
         graph.setCaching(false);
@@ -380,6 +477,11 @@ struct Fixture {
         const uint32_t strands = graph.addNode(std::make_unique<FixtureStrandsOp>());
         const uint32_t guides = graph.addNode(std::make_unique<FixtureGuidesOp>());
         const uint32_t mesh = graph.addNode(std::make_unique<FixtureMeshOp>());
+        const uint32_t field = graph.addNode(std::make_unique<FixtureFieldOp>());
+        if (type == "Map") {
+            EvalContext probe;
+            inputs.set("scalp", FixtureMeshOp().evaluate(probe, {}), 1);
+        }
         const std::vector<Port> ins = graph.nodeOperatorConst(node).inputs();
         for (std::size_t slot = 0; slot < ins.size(); ++slot)
             if (ins[slot].type == PortType::Strands || ins[slot].type == PortType::Curves)
@@ -388,17 +490,25 @@ struct Fixture {
                 graph.connect(guides, node, slot);
             else if (ins[slot].type == PortType::Mesh)
                 graph.connect(mesh, node, slot);
+            else if (ins[slot].type == PortType::Field)
+                graph.connect(field, node, slot);
+    }
+
+    EvalContext context() const {
+        EvalContext context;
+        context.inputs = &inputs;
+        return context;
     }
 
     uint64_t key() const {
         EvaluationPass pass;
-        return graph.cacheKey(node, EvalContext{}, pass);
+        return graph.cacheKey(node, context(), pass);
     }
 
     // The output's hash at the thread count.
     uint64_t run(std::size_t threads) {
         const optest::ThreadCountScope scope(threads);
-        const std::vector<PortValue> outputs = graph.evaluateOutputs(node, EvalContext{});
+        const std::vector<PortValue> outputs = graph.evaluateOutputs(node, context());
         uint64_t h = 0;
         for (const PortValue& value : outputs)
             h = hashCombine(h, outputHash(value, graph.nodeConst(node).op->typeName()));
@@ -588,6 +698,88 @@ TEST(BuiltinOperatorsInAGraph, ChangedStrandsRunIncrementallyThroughTheShapingTy
     fresh.graph.setCaching(false);
     EXPECT_EQ(out->contentHash(),
               fresh.graph.evaluateStrands(fresh.pick, EvalContext{})->contentHash());
+}
+
+// Strands rooted on every triangle of a 4 x 4 grid scalp.
+class GridStrandsOp : public Operator {
+public:
+    std::string typeName() const override { return "GridStrands"; }
+    std::vector<Port> inputs() const override { return {}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        return std::shared_ptr<const StrandSet>(optest::wavyStrands(32, 6));
+    }
+};
+
+// Noise nodes in a row, the amplitude of each driven through its Field port by one kind of
+// field node, the first one's seed by a Value; the scalp carries a painted vertex map.
+struct FieldDrivenNoise {
+    Graph graph;
+    GraphInputs inputs;
+    uint32_t last = 0;
+
+    FieldDrivenNoise() {
+        auto scalp = optest::flatUvScalp(4, 0.0f, false);
+        std::vector<ScalpMesh::Color> painted;
+        for (const ScalpMesh::Triangle& triangle : scalp->triangles())
+            for (const auto corner : triangle) {
+                const float x = scalp->points()[static_cast<std::size_t>(corner)].x / 4.0f;
+                painted.push_back({x, x, x, 1.0f});
+            }
+        scalp->setColorSet("painted", std::move(painted));
+        auto maps = std::make_shared<MapCatalogValue>();
+        maps->entries["painted"] = {"vertices", "", 1};
+        inputs.set("scalp", std::shared_ptr<const ScalpMesh>(scalp), 1);
+        inputs.set("maps", std::shared_ptr<const MapCatalogValue>(maps), 1);
+        inputs.set("control:k", constantField(0.3f), 1);
+
+        const uint32_t map = graph.addNode("Map");
+        graph.nodeOperator(map).params().set("name", std::string("painted"));
+        const uint32_t noiseField = graph.addNode("FieldNoise");
+        const uint32_t remap = graph.addNode("FieldRemap");
+        graph.nodeOperator(remap).params().set("outMax", 0.5);
+        const uint32_t combine = graph.addNode("FieldCombine");
+        graph.nodeOperator(combine).params().set("b", 0.8);
+        graph.connect(noiseField, remap, 0);
+        graph.connect(remap, combine, 0);
+        const uint32_t expression = graph.addNode("Expression");
+        graph.nodeOperator(expression).params().set("expression", std::string("$length * 0.1"));
+        const uint32_t control = graph.addNode("Control");
+        graph.nodeOperator(control).params().set("name", std::string("k"));
+        const uint32_t value = graph.addNode("Value");
+        graph.nodeOperator(value).params().set("kind", std::string("integer"));
+        graph.nodeOperator(value).params().set("integer", 7LL);
+
+        last = graph.addNode(std::make_unique<GridStrandsOp>());
+        for (const uint32_t field : {map, combine, expression, control}) {
+            const uint32_t noise = graph.addNode("Noise");
+            graph.setParamInputs(noise, field == map ? std::vector<std::string>{"amplitude", "seed"}
+                                                     : std::vector<std::string>{"amplitude"});
+            graph.connect(last, noise, 0);
+            graph.connect(field, noise, graph.inputIndexOf(noise, "amplitude"));
+            if (field == map)
+                graph.connect(value, noise, graph.inputIndexOf(noise, "seed"));
+            last = noise;
+        }
+    }
+
+    uint64_t run(std::size_t threads) {
+        const optest::ThreadCountScope scope(threads);
+        graph.clearCache();
+        EvalContext context;
+        context.inputs = &inputs;
+        return graph.evaluateStrands(last, context)->contentHash();
+    }
+};
+
+TEST(BuiltinOperatorsInAGraph, FieldNodesDriveMappableParamsAtAnyThreadCount) {
+    FieldDrivenNoise chain;
+    const uint64_t one = chain.run(1);
+    EXPECT_EQ(chain.run(0), one);
+    EXPECT_NE(one, optest::wavyStrands(32, 6)->contentHash()) << "the noise moved the strands";
+
+    // Each field reaches its Noise: changing what one of them reads changes the result.
+    chain.inputs.set("control:k", constantField(0.0f), 2);
+    EXPECT_NE(chain.run(1), one) << "the control's value";
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "graph/ParamSpec.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velloran::detail {
+
+// The fields ParamSpec has no builder for, set in the same one-expression style.
+inline ParamSpec withUnit(ParamSpec spec, std::string unit) {
+    spec.unit = std::move(unit);
+    return spec;
+}
+
+inline ParamSpec withChoices(ParamSpec spec, std::vector<std::string> choices) {
+    spec.choices = std::move(choices);
+    return spec;
+}
+
+} // namespace velloran::detail

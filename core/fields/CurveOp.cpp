@@ -1,9 +1,9 @@
 #include "fields/CurveOp.h"
 
 #include "fields/detail/identityRamp.h"
-#include "fields/detail/specFields.h"
 #include "fields/shapeCurve.h"
 #include "graph/OperatorRegistry.h"
+#include "graph/detail/specFields.h"
 
 namespace velloran {
 

@@ -5,10 +5,10 @@
 #include "expression/ExpressionError.h"
 #include "expression/parseControlSpec.h"
 #include "fields/MapFieldValue.h"
-#include "fields/detail/specFields.h"
 #include "graph/EvalContext.h"
 #include "graph/GraphError.h"
 #include "graph/OperatorRegistry.h"
+#include "graph/detail/specFields.h"
 #include "mesh/ScalpMesh.h"
 
 #include <algorithm>

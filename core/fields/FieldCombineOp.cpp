@@ -1,10 +1,10 @@
 #include "fields/FieldCombineOp.h"
 
 #include "fields/CombineFieldValue.h"
-#include "fields/detail/specFields.h"
 #include "fields/requireFieldInput.h"
 #include "graph/GraphError.h"
 #include "graph/OperatorRegistry.h"
+#include "graph/detail/specFields.h"
 
 #include <array>
 #include <utility>

@@ -1,9 +1,9 @@
 #include "fields/FieldNoiseOp.h"
 
 #include "fields/NoiseFieldValue.h"
-#include "fields/detail/specFields.h"
 #include "graph/EvalContext.h"
 #include "graph/OperatorRegistry.h"
+#include "graph/detail/specFields.h"
 #include "mesh/ScalpMesh.h"
 
 namespace velloran {

@@ -1,7 +1,7 @@
 #include "fields/ValueOp.h"
 
-#include "fields/detail/specFields.h"
 #include "graph/OperatorRegistry.h"
+#include "graph/detail/specFields.h"
 
 namespace velloran {
 

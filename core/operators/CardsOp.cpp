@@ -4,7 +4,7 @@
 #include "cards/featherModeStrands.h"
 #include "graph/EvalContext.h"
 #include "graph/OperatorRegistry.h"
-#include "operators/detail/specFields.h"
+#include "graph/detail/specFields.h"
 #include "operators/requireStrands.h"
 #include "strands/CardMesh.h"
 #include "strands/StrandSet.h"

@@ -4,7 +4,7 @@
 #include "graph/IncrementalInput.h"
 #include "graph/OperatorRegistry.h"
 #include "graph/ScalarField.h"
-#include "operators/detail/specFields.h"
+#include "graph/detail/specFields.h"
 #include "operators/requireStrands.h"
 #include "operators/writableCopy.h"
 #include "strands/StrandSet.h"

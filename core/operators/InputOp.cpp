@@ -3,7 +3,7 @@
 #include "graph/EvalContext.h"
 #include "graph/GraphError.h"
 #include "graph/OperatorRegistry.h"
-#include "operators/detail/specFields.h"
+#include "graph/detail/specFields.h"
 
 #include <string_view>
 

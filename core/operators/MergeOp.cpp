@@ -2,9 +2,9 @@
 
 #include "graph/IncrementalInput.h"
 #include "graph/OperatorRegistry.h"
+#include "graph/detail/specFields.h"
 #include "operators/blendSeam.h"
 #include "operators/carryLookChannels.h"
-#include "operators/detail/specFields.h"
 #include "operators/mergeInstances.h"
 #include "operators/mergeUpdates.h"
 #include "operators/remapCollidingIds.h"

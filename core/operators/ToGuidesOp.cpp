@@ -1,8 +1,8 @@
 #include "operators/ToGuidesOp.h"
 
 #include "graph/OperatorRegistry.h"
+#include "graph/detail/specFields.h"
 #include "guides/GuideSet.h"
-#include "operators/detail/specFields.h"
 #include "operators/requireStrands.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"

@@ -2,8 +2,8 @@
 
 #include "graph/GraphError.h"
 #include "graph/OperatorRegistry.h"
+#include "graph/detail/specFields.h"
 #include "guides/GuideSet.h"
-#include "operators/detail/specFields.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"

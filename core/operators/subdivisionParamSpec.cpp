@@ -1,6 +1,6 @@
 #include "operators/subdivisionParamSpec.h"
 
-#include "operators/detail/specFields.h"
+#include "graph/detail/specFields.h"
 
 namespace velloran {
 

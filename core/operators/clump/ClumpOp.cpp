@@ -1,9 +1,9 @@
 #include "operators/clump/ClumpOp.h"
 
 #include "graph/OperatorRegistry.h"
+#include "graph/detail/specFields.h"
 #include "operators/clump/ClumpPlan.h"
 #include "operators/clump/clumpEvaluation.h"
-#include "operators/detail/specFields.h"
 
 namespace velloran {
 

@@ -1,7 +1,7 @@
 #include "operators/interpolate/InterpolateOp.h"
 
 #include "graph/OperatorRegistry.h"
-#include "operators/detail/specFields.h"
+#include "graph/detail/specFields.h"
 #include "operators/interpolate/Binding.h"
 #include "operators/interpolate/influenceChannel.h"
 #include "operators/interpolate/regionMapHash.h"

@@ -8,7 +8,8 @@
 
 namespace velloran::detail {
 
-// The fields ParamSpec has no builder for, set in the same one-expression style.
+// The fields ParamSpec has no builder for, set in the same one-expression style; shared by
+// every area that declares node parameters.
 inline ParamSpec withUnit(ParamSpec spec, std::string unit) {
     spec.unit = std::move(unit);
     return spec;

@@ -2,6 +2,7 @@
 
 #include "graph/ScalarField.h"
 #include "mesh/ScalpMesh.h"
+#include "operators/deform/AxisTurn.h"
 #include "operators/deform/RootFrame.h"
 #include "operators/deform/strandRandom.h"
 #include "strands/StrandFrames.h"
@@ -62,9 +63,10 @@ void aimStrand(const AimSettings& aim, StrandSet& strands, uint64_t s) {
     }
     axis = normalized(axis);
     const float theta = static_cast<float>(std::acos(static_cast<double>(c))) * b;
+    const AxisTurn turn(axis, theta);
     const Vec3f p0 = p[0];
     for (uint64_t k = 1; k < n; ++k)
-        p[k] = p0 + rotateAboutAxis(p[k] - p0, axis, theta);
+        p[k] = p0 + turn.apply(p[k] - p0);
 }
 
 } // namespace velloran

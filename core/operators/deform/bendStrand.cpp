@@ -2,8 +2,8 @@
 
 #include "fields/VectorField.h"
 #include "graph/ScalarField.h"
+#include "operators/deform/AxisTurn.h"
 #include "operators/deform/RootFrame.h"
-#include "strands/StrandFrames.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 
@@ -82,11 +82,18 @@ void bendStrand(const BendSettings& bend, StrandSet& strands, uint64_t s) {
 
     Vec3f* q = strands.mutableStrandPoints(s);
     Vec3f before = q[0];
+    // Points before the start and past the end share one angle: turned without new trigonometry.
+    AxisTurn turn;
+    float turnAngle = 0.0f;
     for (uint64_t i = 1; i < n; ++i) {
         const Vec3f original = q[i];
         const Vec3f g = original - before;
         const float theta = used * kRadiansPerDegree * bendWeight(i, n - 1, bend.start, bend.end);
-        q[i] = q[i - 1] + (theta == 0.0f ? g : rotateAboutAxis(g, axis, theta));
+        if (theta != turnAngle) {
+            turn = AxisTurn(axis, theta);
+            turnAngle = theta;
+        }
+        q[i] = q[i - 1] + (theta == 0.0f ? g : turn.apply(g));
         before = original;
     }
 }

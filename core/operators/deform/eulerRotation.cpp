@@ -1,6 +1,6 @@
 #include "operators/deform/eulerRotation.h"
 
-#include "strands/StrandFrames.h"
+#include "operators/deform/AxisTurn.h"
 
 namespace velloran {
 
@@ -8,22 +8,19 @@ namespace {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
 
-Vec3f turned(Vec3f v, const Vec3f& angles, const Vec3f& x, const Vec3f& y, const Vec3f& z) {
-    if (angles.x != 0.0f)
-        v = rotateAboutAxis(v, x, angles.x * kRadiansPerDegree);
-    if (angles.y != 0.0f)
-        v = rotateAboutAxis(v, y, angles.y * kRadiansPerDegree);
-    if (angles.z != 0.0f)
-        v = rotateAboutAxis(v, z, angles.z * kRadiansPerDegree);
-    return v;
-}
-
 } // namespace
 
 Mat3f eulerRotation(const Vec3f& angles, const Vec3f& x, const Vec3f& y, const Vec3f& z) {
-    return Mat3f::fromColumns(turned({1.0f, 0.0f, 0.0f}, angles, x, y, z),
-                              turned({0.0f, 1.0f, 0.0f}, angles, x, y, z),
-                              turned({0.0f, 0.0f, 1.0f}, angles, x, y, z));
+    const AxisTurn turns[3] = {AxisTurn(x, angles.x * kRadiansPerDegree),
+                               AxisTurn(y, angles.y * kRadiansPerDegree),
+                               AxisTurn(z, angles.z * kRadiansPerDegree)};
+    const float degrees[3] = {angles.x, angles.y, angles.z};
+    Vec3f columns[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (Vec3f& column : columns)
+        for (int k = 0; k < 3; ++k)
+            if (degrees[k] != 0.0f)
+                column = turns[k].apply(column);
+    return Mat3f::fromColumns(columns[0], columns[1], columns[2]);
 }
 
 } // namespace velloran

@@ -31,11 +31,11 @@ RestoreMode restoreModeNamed(const std::string& mode) {
     throw GraphError("RestoreLength: mode must be segments, scale or even");
 }
 
-ReferenceCurves referenceCurves(const std::vector<PortValue>& inputs) {
+ReferenceCurves referenceCurves(const std::vector<PortValue>& inputs, const StrandSet& input) {
     if (inputs.size() < 2)
         return {};
     if (const auto strands = sharedInput<StrandSet>(inputs[1]))
-        return ReferenceCurves(*strands);
+        return ReferenceCurves(*strands, input);
     if (const auto guides = sharedInput<GuideSet>(inputs[1]))
         return ReferenceCurves(*guides);
     return {};
@@ -53,15 +53,15 @@ std::vector<uint32_t> unionOf(const StrandChanges& a, const StrandChanges& b, ui
 }
 
 // The strands to redo when the reference changed too: both lists, when the reference is a
-// strand set whose every strand is mapped and whose ids are the input's, in order.
+// strand set read by index (the input's ids, in order), so that a strand reads its own
+// reference strand alone.
 std::optional<std::vector<uint32_t>> changedWithReference(const std::vector<PortValue>& inputs,
                                                           const StrandSet& input,
                                                           const ReferenceCurves& reference,
                                                           const StrandChanges& changes,
                                                           const StrandChanges& referenceChanges) {
     const auto strands = sharedInput<StrandSet>(inputs[1]);
-    if (!strands || reference.size() != strands->strandCount() ||
-        strands->ids.get() != input.ids.get())
+    if (!strands || !reference.byIndex())
         return std::nullopt;
     bool valid = false;
     std::vector<uint32_t> list = unionOf(changes, referenceChanges, input.strandCount(), valid);
@@ -109,7 +109,7 @@ bool RestoreLengthOp::run(EvalContext&, const std::vector<PortValue>& inputs,
         }
     }
 
-    const ReferenceCurves reference = even ? ReferenceCurves() : referenceCurves(inputs);
+    const ReferenceCurves reference = even ? ReferenceCurves() : referenceCurves(inputs, *input);
     if (!even && reference.empty()) {
         if (record)
             return false;

@@ -6,12 +6,18 @@
 
 namespace velloran {
 
-ReferenceCurves::ReferenceCurves(const StrandSet& strands) {
-    reserve(strands.strandCount());
-    const std::vector<uint64_t>& ids = strands.ids.get();
-    for (uint64_t i = 0; i < strands.strandCount(); ++i)
-        if (strands.strandPointCount(i) >= 2)
-            insert(ids[i], {strands.strandPoints(i), strands.strandPointCount(i)});
+ReferenceCurves::ReferenceCurves(const StrandSet& reference, const StrandSet& strands) {
+    const std::vector<uint64_t>& ids = reference.ids.get();
+    if (&ids == &strands.ids.get() || ids == strands.ids.get()) {
+        indexed_ = &reference;
+        for (uint64_t i = 0; i < reference.strandCount(); ++i)
+            size_ += reference.strandPointCount(i) >= 2 ? 1 : 0;
+        return;
+    }
+    reserve(reference.strandCount());
+    for (uint64_t i = 0; i < reference.strandCount(); ++i)
+        if (reference.strandPointCount(i) >= 2)
+            insert(ids[i], {reference.strandPoints(i), reference.strandPointCount(i)});
 }
 
 ReferenceCurves::ReferenceCurves(const GuideSet& guides) {
@@ -36,6 +42,7 @@ void ReferenceCurves::insert(uint64_t id, ReferenceCurve curve) {
         if (slot.curve == 0) {
             curves_.push_back(curve);
             slot = {id, curves_.size()};
+            size_ = curves_.size();
             return;
         }
         if (slot.id == id) {
@@ -45,15 +52,20 @@ void ReferenceCurves::insert(uint64_t id, ReferenceCurve curve) {
     }
 }
 
-const ReferenceCurve* ReferenceCurves::find(uint64_t id) const {
+ReferenceCurve ReferenceCurves::find(uint64_t strand, uint64_t id) const {
+    if (indexed_) {
+        const uint64_t count = indexed_->strandPointCount(strand);
+        return count >= 2 ? ReferenceCurve{indexed_->strandPoints(strand), count}
+                          : ReferenceCurve{};
+    }
     if (curves_.empty())
-        return nullptr;
+        return {};
     for (uint64_t k = hashMix(id) & mask_;; k = (k + 1) & mask_) {
         const Slot& slot = slots_[k];
         if (slot.curve == 0)
-            return nullptr;
+            return {};
         if (slot.id == id)
-            return &curves_[slot.curve - 1];
+            return curves_[slot.curve - 1];
     }
 }
 

@@ -45,22 +45,22 @@ void restoreStrand(const RestoreSettings& restore, StrandSet& strands, uint64_t 
     if (restore.mode == RestoreMode::even) {
         resamplePolylineInto(p, n, W, n, 1.0f);
     } else {
-        const ReferenceCurve* reference = restore.reference.find(restore.input.ids.get()[s]);
-        if (!reference)
+        const ReferenceCurve reference = restore.reference.find(s, restore.input.ids.get()[s]);
+        if (reference.count == 0)
             return;
         if (restore.mode == RestoreMode::scale) {
             const float L = polylineLength(p, n);
             if (!(L > 1e-8f))
                 return;
-            const float factor = polylineLength(reference->points, reference->count) / L;
+            const float factor = polylineLength(reference.points, reference.count) / L;
             W[0] = p[0];
             for (uint64_t j = 1; j < n; ++j)
                 W[j] = p[0] + (p[j] - p[0]) * factor;
         } else {
-            const Vec3f* q = reference->points;
-            if (reference->count != n) {
+            const Vec3f* q = reference.points;
+            if (reference.count != n) {
                 Vec3f* even = scratch(resampled, n);
-                resamplePolylineInto(reference->points, reference->count, even, n, 1.0f);
+                resamplePolylineInto(reference.points, reference.count, even, n, 1.0f);
                 q = even;
             }
             restoreSegments(p, n, q, W);

@@ -155,6 +155,18 @@ TEST(DeformStrands, WithNothingToDoPassesTheInputObjectOnOrDeclines) {
     EXPECT_FALSE(deformStrands(input, true, true, &record, output, &changes, untouched));
 }
 
+TEST(DeformStrands, NodesWithNothingToDoPassTheInputOnOrDecline) {
+    const auto input = optest::deformFixture();
+    const Deformer idle[] = {{"bend 0", "Bend", {{"angle", 0.0}}, ""},
+                             {"direction 0", "Direction", {{"strength", 0.0}}, ""},
+                             {"transform defaults", "Transform", {}, ""}};
+    for (const Deformer& d : idle) {
+        Runner runner(d);
+        EXPECT_EQ(runner.full(input), input) << d.what;
+        EXPECT_FALSE(runner.incremental(input, input, listed({1})).handled) << d.what;
+    }
+}
+
 TEST(DeformStrands, AFullRunWritesAPrivateCopyAndLeavesUntouchedStrandsAsTheyCame) {
     const auto input = optest::deformFixture();
     PortValue output;

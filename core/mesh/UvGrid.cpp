@@ -173,4 +173,20 @@ bool uvFrameAt(const ScalpMesh& scalp, const StrandRoot& location, Mat3f& frame,
     return true;
 }
 
+Vec3f uvTangent(const ScalpMesh& scalp, uint64_t triangle) {
+    const std::vector<Uv>& uvs = scalp.cornerUvs();
+    if (triangle >= scalp.triangles().size() || uvs.size() < 3 * triangle + 3)
+        return {};
+    const ScalpMesh::Triangle& tri = scalp.triangles()[triangle];
+    const std::vector<Vec3f>& P = scalp.points();
+    const float ds1 = uvs[3 * triangle + 1][0] - uvs[3 * triangle][0];
+    const float dt1 = uvs[3 * triangle + 1][1] - uvs[3 * triangle][1];
+    const float ds2 = uvs[3 * triangle + 2][0] - uvs[3 * triangle][0];
+    const float dt2 = uvs[3 * triangle + 2][1] - uvs[3 * triangle][1];
+    const float det = ds1 * dt2 - ds2 * dt1;
+    if (!(std::abs(det) > 1e-12f))
+        return {};
+    return ((P[tri[1]] - P[tri[0]]) * dt2 - (P[tri[2]] - P[tri[0]]) * dt1) / det;
+}
+
 } // namespace velloran

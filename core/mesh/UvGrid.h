@@ -53,4 +53,9 @@ private:
 // collinear UVs, a collapsed triangle or a tangent along the normal.
 bool uvFrameAt(const ScalpMesh& scalp, const StrandRoot& location, Mat3f& frame, float& size);
 
+// The derivative of position along U on triangle `triangle` from its corner UVs (not
+// normalised); the zero vector for a degenerate UV triangle (|det| <= 1e-12) or corner UVs that
+// do not reach the triangle.
+Vec3f uvTangent(const ScalpMesh& scalp, uint64_t triangle);
+
 } // namespace velloran

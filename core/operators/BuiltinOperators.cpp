@@ -8,11 +8,15 @@
 #include "fields/ValueOp.h"
 #include "graph/OperatorRegistry.h"
 #include "operators/AttributeOp.h"
+#include "operators/BendOp.h"
 #include "operators/BlendOp.h"
 #include "operators/CardsOp.h"
 #include "operators/ColliderMeshOp.h"
 #include "operators/CompoundOp.h"
 #include "operators/CullOp.h"
+#include "operators/DirectionOp.h"
+#include "operators/DisplaceOp.h"
+#include "operators/GravityOp.h"
 #include "operators/GuidesOp.h"
 #include "operators/InputOp.h"
 #include "operators/InstanceOp.h"
@@ -22,13 +26,16 @@
 #include "operators/NoiseOp.h"
 #include "operators/OutputOp.h"
 #include "operators/ResampleOp.h"
+#include "operators/RestoreLengthOp.h"
 #include "operators/ScalpOp.h"
 #include "operators/ScriptOp.h"
+#include "operators/SculptOp.h"
 #include "operators/SmoothOp.h"
 #include "operators/SplitOp.h"
 #include "operators/SwitchOp.h"
 #include "operators/ToGuidesOp.h"
 #include "operators/ToStrandsOp.h"
+#include "operators/TransformOp.h"
 #include "operators/TwistOp.h"
 #include "operators/WidthOp.h"
 #include "operators/braid/BraidOp.h"
@@ -63,7 +70,14 @@ struct BuiltinOperatorsInstaller {
             registerLengthOperator,
             registerWidthOperator,
             registerResampleOperator,
+            registerDirectionOperator,
             registerSmoothOperator,
+            registerRestoreLengthOperator,
+            registerSculptOperator,
+            registerBendOperator,
+            registerTransformOperator,
+            registerGravityOperator,
+            registerDisplaceOperator,
             registerMeshCutOperator,
             registerClumpOperator,
             registerTwistOperator,

@@ -281,6 +281,13 @@ Vec3f* StrandSet::mutableStrandPoints(uint64_t i) {
     return points.mutate(arrayMutex).data() + offsets.get()[i];
 }
 
+std::vector<Vec3f>& StrandSet::mutablePoints() {
+    invalidateCaches();
+    if (points.isUnique() || points.claimIfSole())
+        return points.mutate(arrayMutex);
+    return points.assignUniqueCopy(points.get());
+}
+
 std::vector<Vec3f>& StrandSet::detachPoints() { return points.detach(arrayMutex); }
 
 std::vector<float>& StrandSet::addStrandChannel(const std::string& name, float defaultValue) {

@@ -115,6 +115,9 @@ public:
     void copyExtentCacheFrom(const StrandSet& other);
     // Drops the cache, makes points private and returns strand i's first point.
     Vec3f* mutableStrandPoints(uint64_t i);
+    // Drops the cache and makes points private, copying them (in parallel) when shared, so
+    // that a writer may leave some strands as they came; returns the array.
+    std::vector<Vec3f>& mutablePoints();
     // Makes points private without filling them from a shared array (stale or zero contents),
     // for a writer that overwrites every point. The caller invalidates the caches first.
     std::vector<Vec3f>& detachPoints();

@@ -20,4 +20,10 @@ inline ParamSpec withChoices(ParamSpec spec, std::vector<std::string> choices) {
     return spec;
 }
 
+// A vector that also takes an expression giving one vector per strand.
+inline ParamSpec withVectorExpression(ParamSpec spec) {
+    spec.vectorExpression = true;
+    return spec;
+}
+
 } // namespace velloran::detail

@@ -136,6 +136,22 @@ float determinant(const Mat3f& m) {
            m.m[0][2] * (m.m[1][0] * m.m[2][1] - m.m[1][1] * m.m[2][0]);
 }
 
+TEST(UvTangent, IsThePositionsDerivativeAlongU) {
+    // Positions are the UVs scaled: x = 2 u, y = 3 v.
+    ScalpMesh mesh({{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {1, 1, 1}}, {{0, 1, 2}, {0, 1, 3}, {0, 1, 2}});
+    mesh.setCornerUvs({{0, 0}, {1, 0}, {0, 1}, {0, 0}, {1, 0}, {2, 0}, {0, 0}, {0, 1}, {1, 0}});
+    const Vec3f along = uvTangent(mesh, 0);
+    EXPECT_NEAR(along.x, 2.0f, 1e-6f);
+    EXPECT_NEAR(along.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(along.z, 0.0f, 1e-6f);
+    EXPECT_EQ(uvTangent(mesh, 1), (Vec3f{})) << "collinear UVs";
+    const Vec3f swapped = uvTangent(mesh, 2);
+    EXPECT_NEAR(swapped.y, 3.0f, 1e-6f) << "u runs along the third corner";
+    EXPECT_EQ(uvTangent(mesh, 3), (Vec3f{})) << "past the triangles";
+    const ScalpMesh bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    EXPECT_EQ(uvTangent(bare, 0), (Vec3f{})) << "no UVs";
+}
+
 TEST(UvGrid, UvFramesFollowIncreasingU) {
     // A flat triangle whose UVs equal its positions, and one mirrored in u: u = 1 - x / 4.
     const ScalpMesh plain = uvTriangles({{{{0, 0}, {4, 0}, {0, 4}}}});

@@ -90,6 +90,20 @@ TEST(StrandSet, CopySharesArraysUntilWritten) {
     EXPECT_EQ(source.extent().min.x, 0.0f);
 }
 
+TEST(StrandSet, MutablePointsCopiesSharedPointsOnceAndKeepsPrivateOnes) {
+    const StrandSet source = indexedStrands({4, 3, 5});
+    source.extent();
+    StrandSet copy(source);
+    std::vector<Vec3f>& points = copy.mutablePoints();
+    EXPECT_NE(points.data(), source.points.get().data());
+    EXPECT_EQ(points, source.points.get());
+    EXPECT_FALSE(copy.extentCached.load());
+    EXPECT_EQ(&copy.mutablePoints(), &points) << "already private";
+    StrandSet sole = indexedStrands({2});
+    const Vec3f* before = sole.points.get().data();
+    EXPECT_EQ(sole.mutablePoints().data(), before) << "the only holder writes in place";
+}
+
 TEST(StrandSet, MovedFromSetIsAValidEmptySet) {
     const auto source = [] {
         StrandSet set = indexedStrands({4, 3});

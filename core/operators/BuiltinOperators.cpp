@@ -31,6 +31,7 @@
 #include "operators/propagate/PropagateOp.h"
 #include "operators/reference/ReferenceOp.h"
 #include "operators/scatter/ScatterOp.h"
+#include "simulation/JiggleOp.h"
 
 namespace velloran {
 
@@ -64,6 +65,7 @@ struct BuiltinOperatorsInstaller {
             registerCurlOperator,
             registerInstanceOperator,
             registerScalesOperator,
+            registerJiggleOperator,
             registerPropagateOperator,
             registerSplitOperator,
             registerToGuidesOperator,

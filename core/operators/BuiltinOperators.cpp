@@ -32,6 +32,7 @@
 #include "operators/reference/ReferenceOp.h"
 #include "operators/scatter/ScatterOp.h"
 #include "simulation/JiggleOp.h"
+#include "simulation/WindOp.h"
 
 namespace velloran {
 
@@ -65,6 +66,7 @@ struct BuiltinOperatorsInstaller {
             registerCurlOperator,
             registerInstanceOperator,
             registerScalesOperator,
+            registerWindOperator,
             registerJiggleOperator,
             registerPropagateOperator,
             registerSplitOperator,

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "simulation/HairGrid.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace velloran {
+
+class ScalpMesh;
+class StrandSet;
+
+// Which strands a hair grid gathers and at what cell size.
+struct HairGridPlan {
+    // Indices of the strands to splat, increasing.
+    std::vector<uint64_t> strands;
+    // How many strands each splatted one stands for.
+    double strandWeight = 1.0;
+    double cellSize = 0.0;
+    // Cross-section area of one strand.
+    double strandSection = 0.0;
+    // The scalp's rest area; 0 without a scalp.
+    double scalpArea = 0.0;
+    // The splatted strands' quantised diagonal, set only without a scalp area.
+    double groomDiagonal = 0.0;
+    float scalpDiagonal = 0.0f;
+    // Some point of a splatted strand has a width other than 1.
+    bool widthsVary = false;
+};
+
+// Plans at most maxStrands of the shown strands, halving a kept fraction by hashed id so that
+// the choice is stable and nested. unit is the reference length cell sizes are quantised to.
+// False: nothing to splat.
+bool chooseSplatStrands(const StrandSet& strands, const ScalpMesh* scalp, uint64_t maxStrands,
+                        uint64_t seed, HairGridPlan& plan, double unit);
+
+// The share of the full groom the candidates stand for: 1 without a "_preview" channel, else
+// previewFractionAbove of their largest hashed id.
+double previewFraction(const StrandSet& strands, const std::vector<uint64_t>& candidates);
+
+// The smallest of 1, 1/2, ... 1/32 above the largest hashed id a, or 0.03 below that.
+double previewFractionAbove(float a);
+
+// The quantised diagonal of the scalp's rest points; 0 without a scalp or triangles.
+float scalpDiagonal(const ScalpMesh* scalp, double unit);
+
+bool allPointsFinite(const Vec3f* points, uint64_t count);
+
+// Samples spaced at most `spacing` apart on the Catmull-Rom curves through the listed strands,
+// in list order; volume and width 0.
+std::vector<HairSample> sampleStrands(const StrandSet& strands, const Vec3f* points,
+                                      const std::vector<uint64_t>& strandList, double spacing);
+
+} // namespace velloran

@@ -8,6 +8,8 @@
 
 namespace velloran {
 
+struct FloorCell;
+
 // One point sample of hair: where it lies, the amount a splat spreads (hair volume, or a
 // charge) and the strand's width there.
 struct HairSample {
@@ -41,6 +43,11 @@ struct HairGrid {
     // clamped to +-2^62 and a NaN lands at -2^62, so a stray point lands outside the grid.
     void locate(const Vec3f& point, std::array<int64_t, 3>& cell,
                 std::array<double, 3>& fraction) const;
+    // Whether the floor's signed distance interpolated at the point is below the threshold, or
+    // the point's stencil leaves the active blocks. A cell without floor data counts as
+    // missingCells cells above the floor.
+    bool belowFloor(const std::vector<FloorCell>& floorCells, double missingCells, float threshold,
+                    const Vec3f& point) const;
 };
 
 // A splat's 64-bit fixed-point sums: a weight w adds the integer nearest w * 2^32 / h^3, so

@@ -13,6 +13,8 @@ namespace {
 
 constexpr double coordinateLimit = 0x1p62;
 constexpr std::size_t boundsChunk = 16384;
+// Active cell index steps from a cell to its +x, +y, +z neighbours within one block.
+constexpr int64_t cornerOffsets[8] = {0, 1, 4, 5, 16, 17, 20, 21};
 
 struct Bounds {
     Vec3f min{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
@@ -213,6 +215,10 @@ HairSplat splatSamples(const HairGrid& grid, const std::vector<HairSample>& samp
             std::array<double, 3> f{};
             grid.locate(sample.position, c, f);
             const double w = static_cast<double>(sample.volume) * scale;
+            // A stencil inside one block reaches its corners by fixed offsets from the base.
+            const int64_t base = grid.cellIndex(c[0], c[1], c[2]);
+            const bool oneBlock =
+                base >= 0 && (c[0] & 3) != 3 && (c[1] & 3) != 3 && (c[2] & 3) != 3;
             for (int corner = 0; corner < 8; ++corner) {
                 const double wx = (corner & 1) ? f[0] : 1.0 - f[0];
                 const double wy = (corner & 2) ? f[1] : 1.0 - f[1];
@@ -220,15 +226,14 @@ HairSplat splatSamples(const HairGrid& grid, const std::vector<HairSample>& samp
                 const long long k = std::llround(wy * wx * wz * w);
                 if (k <= 0)
                     continue;
-                const int64_t cell = grid.cellIndex(c[0] + (corner & 1), c[1] + ((corner >> 1) & 1),
-                                                    c[2] + ((corner >> 2) & 1));
+                const int64_t cell =
+                    oneBlock ? base + cornerOffsets[corner]
+                             : grid.cellIndex(c[0] + (corner & 1), c[1] + ((corner >> 1) & 1),
+                                              c[2] + ((corner >> 2) & 1));
                 if (cell >= 0)
                     add(splat.values[static_cast<std::size_t>(cell)], k);
             }
-            if (m == 0)
-                return;
-            const int64_t base = grid.cellIndex(c[0], c[1], c[2]);
-            if (base < 0)
+            if (m == 0 || base < 0)
                 return;
             const double width = static_cast<double>(sample.width) / h;
             const double moments[11] = {w,

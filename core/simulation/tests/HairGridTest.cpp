@@ -166,7 +166,7 @@ TEST(SplatSamples, SpreadsFixedPointVolumeAndMoments) {
     EXPECT_EQ(splatSamples(coarse, wide, -1).momentCount, 0);
 }
 
-TEST(SplatSamples, SumsDoNotDependOnTheThreadCount) {
+TEST(ConcurrentSplatSamples, SumsDoNotDependOnTheThreadCount) {
     std::mt19937 random(3);
     std::uniform_real_distribution<float> coordinate(-5.0f, 5.0f), volume(0.0f, 0.01f);
     std::vector<HairSample> samples(200000);

@@ -249,7 +249,7 @@ TEST(JiggleOp, IncrementalRunsEqualFullOnesOnTheListedStrands) {
                      .handled);
 }
 
-TEST(JiggleOp, GivesTheSameStrandsAtOneAndAllThreads) {
+TEST(ConcurrentJiggleOp, GivesTheSameStrandsAtOneAndAllThreads) {
     const auto strands = optest::wavyStrands(3000, 12);
     MovedScalp scene(3000, {-0.5f, 0.5f, 0.5f});
     std::shared_ptr<const StrandSet> one, all;

@@ -211,7 +211,7 @@ TEST(WindOp, RemembersTheTimeOfTheSetThatFlowsOn) {
     EXPECT_FALSE(windCachedState(*optest::makeOperator("Jiggle"), blended, seconds, nullptr));
 }
 
-TEST(WindOp, GivesTheSameStrandsAtOneAndAllThreads) {
+TEST(ConcurrentWindOp, GivesTheSameStrandsAtOneAndAllThreads) {
     const auto strands = optest::wavyStrands(3000, 12);
     EvalContext context = at(0.4);
     std::shared_ptr<const StrandSet> one, all;

@@ -28,7 +28,7 @@ TEST(RelaxCells, MovesEachCellTowardItsNeighboursMeanPlusSource) {
     EXPECT_NEAR(values[1], 2.0f * std::pow(1.0f - 1.5f, 3.0f), 1e-5f) << "fixed zeros: decays";
 }
 
-TEST(RelaxCells, SolvesALineOfCellsWithFixedEnds) {
+TEST(ConcurrentRelaxCells, SolvesALineOfCellsWithFixedEndsAtAnyThreadCount) {
     // 6 v_i - v_(i-1) - v_(i+1) - 4 v_i = source: the line's own Poisson problem on 32 cells.
     const std::size_t n = 32;
     std::vector<RelaxCell> cells(n);

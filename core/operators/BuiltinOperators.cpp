@@ -32,6 +32,7 @@
 #include "operators/reference/ReferenceOp.h"
 #include "operators/scatter/ScatterOp.h"
 #include "simulation/JiggleOp.h"
+#include "simulation/SelfCollideOp.h"
 #include "simulation/WindOp.h"
 
 namespace velloran {
@@ -58,6 +59,7 @@ struct BuiltinOperatorsInstaller {
             registerWidthOperator,
             registerResampleOperator,
             registerSmoothOperator,
+            registerSelfCollideOperator,
             registerMeshCutOperator,
             registerClumpOperator,
             registerTwistOperator,

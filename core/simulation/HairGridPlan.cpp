@@ -152,12 +152,18 @@ bool chooseSplatStrands(const StrandSet& strands, const ScalpMesh* scalp, uint64
     return true;
 }
 
-std::vector<HairSample> sampleStrands(const StrandSet& strands, const Vec3f* points,
-                                      const std::vector<uint64_t>& strandList, double spacing) {
+namespace {
+
+// Places samples along the Catmull-Rom curves through the listed strands; fill(sample, strand,
+// segment, t, segment length, samples on it) completes each.
+template <class Fill>
+std::vector<HairSample> placeSamples(const StrandSet& strands, const Vec3f* points,
+                                     const std::vector<uint64_t>& strandList, double spacing,
+                                     const Fill& fill) {
     const std::vector<uint64_t>& offsets = strands.offsets.get();
-    const auto segmentSamples = [&](const Vec3f& a, const Vec3f& b) {
+    const auto segmentSamples = [&](float length) {
         return std::max<uint64_t>(
-            1, static_cast<uint64_t>(std::ceil(static_cast<double>(length(b - a)) / spacing)));
+            1, static_cast<uint64_t>(std::ceil(static_cast<double>(length) / spacing)));
     };
     std::vector<uint64_t> firsts(strandList.size() + 1, 0);
     parallelFor(
@@ -168,7 +174,7 @@ std::vector<HairSample> sampleStrands(const StrandSet& strands, const Vec3f* poi
             const Vec3f* p = points + offsets[s];
             uint64_t count = 0;
             for (uint64_t k = 1; n >= 2 && k < n; ++k)
-                count += segmentSamples(p[k - 1], p[k]);
+                count += segmentSamples(length(p[k] - p[k - 1]));
             firsts[j + 1] = count;
         },
         64);
@@ -189,15 +195,47 @@ std::vector<HairSample> sampleStrands(const StrandSet& strands, const Vec3f* poi
                 const Vec3f a1 = 0.5f * (p2 - p0);
                 const Vec3f a2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
                 const Vec3f a3 = 1.5f * (p1 - p2) + 0.5f * (p3 - p0);
-                const uint64_t m = segmentSamples(p1, p2);
-                for (uint64_t i = 0; i < m; ++i) {
+                const float segment = length(p2 - p1);
+                const uint64_t m = segmentSamples(segment);
+                for (uint64_t i = 0; i < m; ++i, ++out) {
                     const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(m);
-                    (out++)->position = ((a3 * t + a2) * t + a1) * t + p1;
+                    out->position = ((a3 * t + a2) * t + a1) * t + p1;
+                    fill(*out, s, k, t, segment, m);
                 }
             }
         },
         64);
     return samples;
+}
+
+} // namespace
+
+std::vector<HairSample> sampleStrands(const StrandSet& strands, const Vec3f* points,
+                                      const std::vector<uint64_t>& strandList, double spacing) {
+    return placeSamples(strands, points, strandList, spacing,
+                        [](HairSample&, uint64_t, uint64_t, float, float, uint64_t) {});
+}
+
+std::vector<HairSample> sampleWeightedStrands(const StrandSet& strands, const HairGridPlan& plan,
+                                              double spacing) {
+    const std::vector<float>& widths = strands.widths.get();
+    const std::vector<uint64_t>& offsets = strands.offsets.get();
+    const bool perPoint = plan.widthsVary && widths.size() == strands.pointCount();
+    const auto fixedWidth =
+        static_cast<float>(std::sqrt(4.0 * plan.strandSection / std::numbers::pi));
+    return placeSamples(
+        strands, strands.points.get().data(), plan.strands, spacing,
+        [&](HairSample& sample, uint64_t s, uint64_t k, float t, float segment, uint64_t m) {
+            double section = plan.strandSection;
+            sample.width = fixedWidth;
+            if (perPoint) {
+                const float* w = widths.data() + offsets[s];
+                sample.width = w[k - 1] + (w[k] - w[k - 1]) * t;
+                section = std::numbers::pi / 4.0 * sample.width * sample.width;
+            }
+            sample.volume =
+                static_cast<float>(section * plan.strandWeight * segment / static_cast<double>(m));
+        });
 }
 
 } // namespace velloran

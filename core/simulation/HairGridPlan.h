@@ -51,4 +51,9 @@ bool allPointsFinite(const Vec3f* points, uint64_t count);
 std::vector<HairSample> sampleStrands(const StrandSet& strands, const Vec3f* points,
                                       const std::vector<uint64_t>& strandList, double spacing);
 
+// The same placement for the plan's strands, each sample holding the hair volume it stands
+// for (section x strandWeight x its share of the segment) and the width there.
+std::vector<HairSample> sampleWeightedStrands(const StrandSet& strands, const HairGridPlan& plan,
+                                              double spacing);
+
 } // namespace velloran

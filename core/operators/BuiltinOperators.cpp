@@ -33,6 +33,7 @@
 #include "operators/scatter/ScatterOp.h"
 #include "simulation/JiggleOp.h"
 #include "simulation/SelfCollideOp.h"
+#include "simulation/StaticOp.h"
 #include "simulation/WindOp.h"
 
 namespace velloran {
@@ -66,6 +67,7 @@ struct BuiltinOperatorsInstaller {
             registerBraidOperator,
             registerNoiseOperator,
             registerCurlOperator,
+            registerStaticOperator,
             registerInstanceOperator,
             registerScalesOperator,
             registerWindOperator,

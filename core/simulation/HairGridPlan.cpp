@@ -238,4 +238,17 @@ std::vector<HairSample> sampleWeightedStrands(const StrandSet& strands, const Ha
         });
 }
 
+std::vector<HairSample> sampleChargedStrands(const StrandSet& strands, const HairGridPlan& plan,
+                                             double spacing, ChargeAlong charge,
+                                             const void* context) {
+    const std::vector<uint64_t>& offsets = strands.offsets.get();
+    return placeSamples(
+        strands, strands.points.get().data(), plan.strands, spacing,
+        [&](HairSample& sample, uint64_t s, uint64_t k, float t, float segment, uint64_t m) {
+            const float along = charge(context, s, k, offsets[s + 1] - offsets[s], t);
+            sample.volume = static_cast<float>(static_cast<double>(along) * plan.strandWeight *
+                                               segment / static_cast<double>(m));
+        });
+}
+
 } // namespace velloran

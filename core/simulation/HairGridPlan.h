@@ -56,4 +56,15 @@ std::vector<HairSample> sampleStrands(const StrandSet& strands, const Vec3f* poi
 std::vector<HairSample> sampleWeightedStrands(const StrandSet& strands, const HairGridPlan& plan,
                                               double spacing);
 
+// The charge per unit of length a sample of segment k (points k - 1 to k) of strand s of n
+// points carries at t.
+using ChargeAlong = float (*)(const void* context, uint64_t strand, uint64_t k, uint64_t n,
+                              float t);
+
+// The same placement for the plan's strands, each sample holding its charge (charge x
+// strandWeight x its share of the segment) and width 0.
+std::vector<HairSample> sampleChargedStrands(const StrandSet& strands, const HairGridPlan& plan,
+                                             double spacing, ChargeAlong charge,
+                                             const void* context);
+
 } // namespace velloran

@@ -22,7 +22,6 @@ namespace velloran {
 
 namespace {
 
-constexpr uint64_t planSeed = 0x5E1FC011DE5;
 constexpr double fullCell = 4294967296.0;
 constexpr int momentCount = 11;
 
@@ -299,7 +298,7 @@ PortValue SelfCollideOp::evaluate(EvalContext& context, const std::vector<PortVa
         return strandsValue(input);
     const double packing = std::max(params().getNumber("packing", 0.3), 0.001);
     HairGridPlan plan;
-    if (!chooseSplatStrands(*input, scalp.get(), 8192, planSeed, plan, context.scale))
+    if (!chooseSplatStrands(*input, scalp.get(), 8192, selfCollidePlanSeed, plan, context.scale))
         return strandsValue(input);
     const FloorCollider floorCollider = makeFloorCollider(scalp, plan.scalpDiagonal);
 

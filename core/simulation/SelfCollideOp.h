@@ -2,9 +2,14 @@
 
 #include "graph/Operator.h"
 
+#include <cstdint>
+
 namespace velloran {
 
 class OperatorRegistry;
+
+// The seed SelfCollide's plan picks its strands with.
+constexpr uint64_t selfCollidePlanSeed = 0x5E1FC011DE5;
 
 // "SelfCollide": where hair is packed tighter than "packing" allows it is pushed apart, down a
 // pressure solved over the over-packed cells of a hair grid and by stretching flat layers away

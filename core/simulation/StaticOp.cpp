@@ -22,7 +22,6 @@ namespace velloran {
 
 namespace {
 
-constexpr uint64_t planSeed = 0x57A71C5EED;
 constexpr double fixedPoint = 0x1p-32;
 constexpr uint8_t farLabel = 5;
 
@@ -359,6 +358,12 @@ float StrandCharge::along(uint64_t s, uint64_t k, uint64_t n, float t) const {
     return static_cast<float>(chargeFactor(ids[s], randomness) * share * charge);
 }
 
+double staticStrandCharge(const HairGridPlan& plan) {
+    const double area =
+        plan.scalpArea > 0.0 ? plan.scalpArea : plan.groomDiagonal * 0.125 * plan.groomDiagonal;
+    return area * 0.02 / (static_cast<double>(plan.strands.size()) * plan.strandWeight);
+}
+
 float chargeFactor(uint64_t id, float randomness) {
     const float u = unitFloat(hashMix(id ^ uint64_t{0xC4A26E5A17}));
     return std::max(0.0f, 1.0f + randomness * (3.0f * u * u - 1.0f));
@@ -379,12 +384,9 @@ PortValue StaticOp::evaluate(EvalContext& context, const std::vector<PortValue>&
         static_cast<float>(std::clamp(params().getNumber("randomness", 0.5), 0.0, 1.0));
     const ProfileTable profile(params().getRamp("profile", Ramp(1.0f)), *input);
     HairGridPlan plan;
-    if (!chooseSplatStrands(*input, scalp.get(), 8192, planSeed, plan, context.scale))
+    if (!chooseSplatStrands(*input, scalp.get(), 8192, staticPlanSeed, plan, context.scale))
         return strandsValue(input);
-    const double area =
-        plan.scalpArea > 0.0 ? plan.scalpArea : plan.groomDiagonal * plan.groomDiagonal * 0.125;
-    const double charge =
-        area * 0.02 / (static_cast<double>(plan.strands.size()) * plan.strandWeight);
+    const double charge = staticStrandCharge(plan);
     if (!(charge > 0.0) || !std::isfinite(charge))
         return strandsValue(input);
     const FloorCollider floorCollider = makeFloorCollider(scalp, plan.scalpDiagonal);

@@ -7,6 +7,10 @@
 namespace velloran {
 
 class OperatorRegistry;
+struct HairGridPlan;
+
+// The seed Static's plan picks its strands with.
+constexpr uint64_t staticPlanSeed = 0x57A71C5EED;
 
 // "Static": charged hair repels itself. The strands' charge is splatted into a hair grid, its
 // potential solved around it, and every strand bent joint by joint by the field's pull and a
@@ -23,6 +27,10 @@ public:
 
 // A strand's share of the charge: 1 on average, from 1 - randomness to 1 + 2 randomness.
 float chargeFactor(uint64_t id, float randomness);
+
+// The charge per unit length of a planned strand: 2 % of the scalp's area (an eighth of the
+// groom diagonal squared without one) shared by the strands the plan stands for.
+double staticStrandCharge(const HairGridPlan& plan);
 
 void registerStaticOperator(OperatorRegistry& registry);
 

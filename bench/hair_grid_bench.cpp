@@ -1,7 +1,8 @@
 // The hair grid: the fixed-point splat of 1,000,000 samples (8192 strands sampled at half a
 // cell) with 0, 4 and 11 moments and the grid laid around them, beside OpenVDB's trilinear
-// point rasterisation of the same points (its point grid built apart); then the motion nodes
-// Jiggle (history 24 over a 50k-vertex scalp) and Wind (1M strands of 16 points). Every case
+// point rasterisation of the same points (its point grid built apart); then Jiggle (history
+// 24), SelfCollide and Static on 100,000 strands of 32 points over a 50k-vertex scalp, and Wind
+// on 1M strands of 16 points. Every case
 // runs at 1 thread and at all threads (argument 0).
 #include "graph/EvalContext.h"
 #include "graph/GraphInputs.h"
@@ -222,6 +223,24 @@ void BM_Jiggle(benchmark::State& state) {
     bench::reportPointsAndAllocations(state, scene.strands->pointCount(), before);
 }
 
+// SelfCollide or Static over the motion scene's strands and scalp.
+void nodeOnScalp(benchmark::State& state, const char* type) {
+    ThreadScope threads(state);
+    MotionScene& scene = MotionScene::get();
+    const auto node = bench::configuredNode(type, {});
+    EvalContext context;
+    context.inputs = &scene.inputs;
+    const std::vector<PortValue> inputs = {scene.strands};
+    node->evaluate(context, inputs);
+    const uint64_t before = bench::allocationCount();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(node->evaluate(context, inputs));
+    bench::reportPointsAndAllocations(state, scene.strands->pointCount(), before);
+}
+
+void BM_SelfCollide(benchmark::State& state) { nodeOnScalp(state, "SelfCollide"); }
+void BM_Static(benchmark::State& state) { nodeOnScalp(state, "Static"); }
+
 void BM_Wind(benchmark::State& state) {
     ThreadScope threads(state);
     static const std::shared_ptr<const StrandSet> strands = [] {
@@ -259,6 +278,8 @@ BENCHMARK(BM_OpenVdbRasterizeTrilinear)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Jiggle)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SelfCollide)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Static)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Wind)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

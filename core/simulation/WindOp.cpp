@@ -175,7 +175,9 @@ bool WindOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
             remember(input, context);
             return true;
         }
-        out->invalidateCaches();
+        // Private before the strand tasks start, so that none of them swaps the array under
+        // another's reads.
+        out->copyPointsFrom(*input);
     } else {
         takeOrCopyPoints(*out, rewrite->previous, *record);
     }

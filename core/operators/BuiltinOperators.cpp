@@ -46,6 +46,10 @@
 #include "operators/propagate/PropagateOp.h"
 #include "operators/reference/ReferenceOp.h"
 #include "operators/scatter/ScatterOp.h"
+#include "simulation/JiggleOp.h"
+#include "simulation/SelfCollideOp.h"
+#include "simulation/StaticOp.h"
+#include "simulation/WindOp.h"
 
 namespace velloran {
 
@@ -78,14 +82,18 @@ struct BuiltinOperatorsInstaller {
             registerTransformOperator,
             registerGravityOperator,
             registerDisplaceOperator,
+            registerSelfCollideOperator,
             registerMeshCutOperator,
             registerClumpOperator,
             registerTwistOperator,
             registerBraidOperator,
             registerNoiseOperator,
             registerCurlOperator,
+            registerStaticOperator,
             registerInstanceOperator,
             registerScalesOperator,
+            registerWindOperator,
+            registerJiggleOperator,
             registerPropagateOperator,
             registerSplitOperator,
             registerToGuidesOperator,

@@ -1,11 +1,14 @@
 #include "graph/OperatorRegistry.h"
 #include "operators/AttributeOp.h"
+#include "operators/BandsOp.h"
 #include "operators/BlendOp.h"
 #include "operators/CardsOp.h"
 #include "operators/ColliderMeshOp.h"
 #include "operators/CompoundOp.h"
 #include "operators/CullOp.h"
+#include "operators/FeatherColorOp.h"
 #include "operators/GuidesOp.h"
+#include "operators/HairColorOp.h"
 #include "operators/InputOp.h"
 #include "operators/InstanceOp.h"
 #include "operators/LengthOp.h"
@@ -13,6 +16,7 @@
 #include "operators/MeshCutOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/OutputOp.h"
+#include "operators/RenderDataOp.h"
 #include "operators/ResampleOp.h"
 #include "operators/ScalpOp.h"
 #include "operators/ScriptOp.h"
@@ -66,6 +70,10 @@ struct BuiltinOperatorsInstaller {
             registerScalesOperator,
             registerPropagateOperator,
             registerSplitOperator,
+            registerHairColorOperator,
+            registerBandsOperator,
+            registerFeatherColorOperator,
+            registerRenderDataOperator,
             registerToGuidesOperator,
             registerToStrandsOperator,
             registerGroupOperator,

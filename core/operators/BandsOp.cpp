@@ -11,6 +11,7 @@
 #include "operators/look/StrandLook.h"
 #include "operators/look/colorBandsStrand.h"
 #include "operators/look/guardLengthThreshold.h"
+#include "operators/look/validateColorField.h"
 #include "operators/requireStrands.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
@@ -24,11 +25,6 @@ Ramp agoutiProfile() {
     ramp.keys = {{0.0f, 0.0f},  {0.5f, 0.0f},  {0.6f, 1.0f},
                  {0.78f, 1.0f}, {0.88f, 0.0f}, {1.0f, 0.0f}};
     return ramp;
-}
-
-void validateColor(const ColorField& field, const StrandSet& strands) {
-    if (field.field)
-        field.field->validate(strands);
 }
 
 } // namespace
@@ -64,8 +60,8 @@ bool BandsOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     pass.partial = pass.guards < 1.0f;
     pass.byLength = pass.partial && guardsBy == "longest";
     const ColorField undercoatDye(params(), "undercoatDye");
-    validateColor(dye, strands);
-    validateColor(undercoatDye, strands);
+    validateColorField(dye, strands);
+    validateColorField(undercoatDye, strands);
     pass.seed = static_cast<uint64_t>(params().getInt("seed", 0));
 
     std::optional<StrandRewrite> rewrite;

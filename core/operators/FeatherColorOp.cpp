@@ -14,6 +14,7 @@
 #include "operators/detail/specFields.h"
 #include "operators/look/StrandLook.h"
 #include "operators/look/colorFeatherStrand.h"
+#include "operators/look/validateColorField.h"
 #include "operators/requireStrands.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
@@ -42,11 +43,6 @@ bool parseIridescenceOn(const std::string& text, IridescenceOn& on) {
             return true;
         }
     return false;
-}
-
-void validateColor(const ColorField& field, const StrandSet& strands) {
-    if (field.field)
-        field.field->validate(strands);
 }
 
 } // namespace
@@ -88,8 +84,8 @@ bool FeatherColorOp::run(EvalContext& context, const std::vector<PortValue>& inp
     pass.redness = number("redness");
     const ColorField dye(params(), "dye");
     const ColorField downColor(params(), "downColor");
-    validateColor(dye, strands);
-    validateColor(downColor, strands);
+    validateColorField(dye, strands);
+    validateColorField(downColor, strands);
 
     FeatherPattern& pattern = pass.pattern;
     pattern.count = number("count");

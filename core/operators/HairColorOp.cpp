@@ -17,12 +17,16 @@
 #include "operators/StrandRewrite.h"
 #include "operators/detail/specFields.h"
 #include "operators/look/colorHairStrand.h"
+#include "operators/look/validateColorField.h"
 #include "operators/requireStrands.h"
 #include "strands/HairColor.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <variant>
 
 namespace velloran {
@@ -80,11 +84,6 @@ HairColorMap resolveMap(const EvalContext& context, const std::string& name, con
                 "no map, color set or image of that name (Maps > Paint > New... makes a map)");
     }
     return map;
-}
-
-void validateColor(const ColorField& field, const StrandSet& strands) {
-    if (field.field)
-        field.field->validate(strands);
 }
 
 // Whether a highlight parameter is off its default: a map, another number (NaN included) or
@@ -149,7 +148,7 @@ bool HairColorOp::run(EvalContext& context, const std::vector<PortValue>& inputs
     const ColorField color(params(), "color");
     const ColorField tipColor(params(), "tipColor");
     for (const ColorField* field : {&dye, &color, &tipColor})
-        validateColor(*field, strands);
+        validateColorField(*field, strands);
 
     HairColorPass pass;
     pass.map = resolveMap(context, params().getString("map", ""), scalp, strands);

@@ -3,7 +3,7 @@
 #include "fields/ColorField.h"
 #include "graph/ScalarField.h"
 #include "operators/look/StrandLook.h"
-#include "operators/look/lookDraws.h"
+#include "operators/look/lookValues.h"
 #include "strands/HairColor.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"

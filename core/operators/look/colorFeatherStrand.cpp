@@ -4,6 +4,7 @@
 #include "graph/ScalarField.h"
 #include "images/Texture.h"
 #include "operators/look/StrandLook.h"
+#include "operators/look/lookValues.h"
 #include "strands/HairColor.h"
 #include "strands/StrandSet.h"
 
@@ -14,7 +15,7 @@ namespace velloran {
 
 namespace {
 
-float unitClamp(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
+using detail::unitClamp;
 
 // One feather strand's pattern at a point: its weight (already times strength) and colour.
 struct PatternHit {

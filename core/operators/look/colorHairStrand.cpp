@@ -4,7 +4,7 @@
 #include "graph/ScalarField.h"
 #include "images/Texture.h"
 #include "mesh/ScalpMesh.h"
-#include "operators/look/lookDraws.h"
+#include "operators/look/lookValues.h"
 #include "strands/HairColor.h"
 #include "strands/StrandSet.h"
 #include "strands/detail/wholeToInt64.h"
@@ -15,14 +15,14 @@ namespace velloran {
 
 namespace {
 
+using detail::unitClamp;
+
 using detail::lookSigned;
 using detail::lookUnit;
 
 constexpr uint64_t strandSalt = 0xC0105;
 constexpr uint64_t clumpSalt = 0xC1C1;
 constexpr uint64_t highlightSalt = 0x2E4DA7A;
-
-float unitClamp(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
 
 Vec3f lerp(const Vec3f& a, const Vec3f& b, float w) {
     return {a.x + (b.x - a.x) * w, a.y + (b.y - a.y) * w, a.z + (b.z - a.z) * w};

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "operators/look/lookValues.h"
 #include "strands/Vec3f.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,18 +26,16 @@ struct ColorChannelWriters {
 
     // The colour, clamped per component to [0, 1], at that point of the whole set.
     void setPoint(uint64_t point, const Vec3f& color) const {
-        (*pointR)[point] = unitClamp(color.x);
-        (*pointG)[point] = unitClamp(color.y);
-        (*pointB)[point] = unitClamp(color.z);
+        (*pointR)[point] = detail::unitClamp(color.x);
+        (*pointG)[point] = detail::unitClamp(color.y);
+        (*pointB)[point] = detail::unitClamp(color.z);
     }
     // The same for a strand's per-strand colour.
     void setStrand(uint64_t strand, const Vec3f& color) const {
-        (*strandR)[strand] = unitClamp(color.x);
-        (*strandG)[strand] = unitClamp(color.y);
-        (*strandB)[strand] = unitClamp(color.z);
+        (*strandR)[strand] = detail::unitClamp(color.x);
+        (*strandG)[strand] = detail::unitClamp(color.y);
+        (*strandB)[strand] = detail::unitClamp(color.z);
     }
-
-    static float unitClamp(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
 };
 
 // Opens "colorR", "colorG" and "colorB" of `output` (a copy of `input`) for writing. Per point:

@@ -1,6 +1,7 @@
 #include "operators/look/writeStrandOpacity.h"
 
 #include "graph/ScalarField.h"
+#include "operators/look/lookValues.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 
@@ -10,9 +11,9 @@ namespace velloran {
 
 namespace {
 
-constexpr uint64_t opacitySalt = 0xBAC17;
+using detail::unitClamp;
 
-float unitClamp(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
+constexpr uint64_t opacitySalt = 0xBAC17;
 
 } // namespace
 

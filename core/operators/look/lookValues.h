@@ -2,9 +2,13 @@
 
 #include "strands/hash.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace velloran::detail {
+
+// x clamped to [0, 1], as every look channel is written (NaN passes unchanged).
+inline float unitClamp(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
 
 // The colour nodes' random draws: pure functions of a strand's (or feather's) key and a salt, so
 // a look never depends on other strands, their order or the thread count.

@@ -13,6 +13,7 @@
 #include "operators/look/guardLengthThreshold.h"
 #include "operators/look/validateColorField.h"
 #include "operators/requireStrands.h"
+#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
@@ -91,7 +92,8 @@ bool BandsOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     const StrandLook look(strands);
     auto out = std::make_shared<StrandSet>(strands);
     pass.writers =
-        openColorChannels(*out, strands, rewrite ? rewrite->previous.get() : nullptr, pass.partial);
+        openColorChannels(*out, strands, rewrite ? rewrite->previous.get() : nullptr, pass.partial,
+                          rewrite && mayTakeOver(*record, rewrite->previous));
     if (!pass.writers.complete(pass.partial))
         return false;
     if (pass.byLength)

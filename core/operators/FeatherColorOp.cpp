@@ -14,8 +14,10 @@
 #include "operators/detail/specFields.h"
 #include "operators/look/StrandLook.h"
 #include "operators/look/colorFeatherStrand.h"
+#include "operators/look/reuseChannel.h"
 #include "operators/look/validateColorField.h"
 #include "operators/requireStrands.h"
+#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
@@ -143,16 +145,18 @@ bool FeatherColorOp::run(EvalContext& context, const std::vector<PortValue>& inp
     }
 
     const StrandSet* previous = rewrite ? rewrite->previous.get() : nullptr;
+    const bool handedOver = rewrite && mayTakeOver(*record, rewrite->previous);
     const StrandLook look(strands);
     auto out = std::make_shared<StrandSet>(strands);
     if (pass.colorActive) {
-        pass.writers = openColorChannels(*out, strands, previous, false);
+        pass.writers = openColorChannels(*out, strands, previous, false, handedOver);
         if (!pass.writers.complete(false))
             return false;
     }
     if (pass.iridescenceActive) {
-        std::vector<float>* values = previous ? out->copyPointChannelFrom("iridescence", *previous)
-                                              : &out->addPointChannel("iridescence", 0.0f);
+        std::vector<float>* values =
+            previous ? reuseChannel(*out, "iridescence", true, *previous, handedOver)
+                     : &out->addPointChannel("iridescence", 0.0f);
         if (!values)
             return false;
         pass.iridescenceOut = values->data();

@@ -17,8 +17,10 @@
 #include "operators/StrandRewrite.h"
 #include "operators/detail/specFields.h"
 #include "operators/look/colorHairStrand.h"
+#include "operators/look/reuseChannel.h"
 #include "operators/look/validateColorField.h"
 #include "operators/requireStrands.h"
+#include "operators/writableCopy.h"
 #include "strands/HairColor.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
@@ -101,17 +103,13 @@ bool fieldWritten(const ScalarField& field, float random, float defaultValue) {
     return field.mapped || random > 0.0f || !(field.maxValue() == defaultValue);
 }
 
-float* openStrandChannel(StrandSet& out, const char* name, float defaultValue,
-                         const StrandSet* previous) {
-    std::vector<float>* values = previous ? out.copyStrandChannelFrom(name, *previous)
-                                          : &out.addStrandChannel(name, defaultValue);
-    return values ? values->data() : nullptr;
-}
-
-float* openPointChannel(StrandSet& out, const char* name, float defaultValue,
-                        const StrandSet* previous) {
-    std::vector<float>* values = previous ? out.copyPointChannelFrom(name, *previous)
-                                          : &out.addPointChannel(name, defaultValue);
+// The output's channel: taken from the previous result on an incremental run, else added with
+// its default.
+float* openChannel(StrandSet& out, const char* name, bool perPoint, float defaultValue,
+                   const StrandSet* previous, bool handedOver) {
+    std::vector<float>* values = previous ? reuseChannel(out, name, perPoint, *previous, handedOver)
+                                          : &(perPoint ? out.addPointChannel(name, defaultValue)
+                                                       : out.addStrandChannel(name, defaultValue));
     return values ? values->data() : nullptr;
 }
 
@@ -207,6 +205,7 @@ bool HairColorOp::run(EvalContext& context, const std::vector<PortValue>& inputs
         }
     }
     const StrandSet* previous = rewrite ? rewrite->previous.get() : nullptr;
+    const bool handedOver = rewrite && mayTakeOver(*record, rewrite->previous);
 
     auto out = std::make_shared<StrandSet>(strands);
     const std::string clumpName = params().getString("clumpChannel", "");
@@ -223,16 +222,16 @@ bool HairColorOp::run(EvalContext& context, const std::vector<PortValue>& inputs
     }
 
     const Vec3f base = defaultHairColor();
-    pass.melaninOut = openStrandChannel(*out, "melanin", 0.35f, previous);
-    pass.rednessOut = openStrandChannel(*out, "melaninRedness", 0.2f, previous);
-    pass.strandR = openStrandChannel(*out, "colorR", base.x, previous);
-    pass.strandG = openStrandChannel(*out, "colorG", base.y, previous);
-    pass.strandB = openStrandChannel(*out, "colorB", base.z, previous);
+    pass.melaninOut = openChannel(*out, "melanin", false, 0.35f, previous, handedOver);
+    pass.rednessOut = openChannel(*out, "melaninRedness", false, 0.2f, previous, handedOver);
+    pass.strandR = openChannel(*out, "colorR", false, base.x, previous, handedOver);
+    pass.strandG = openChannel(*out, "colorG", false, base.y, previous, handedOver);
+    pass.strandB = openChannel(*out, "colorB", false, base.z, previous, handedOver);
     bool open = pass.melaninOut && pass.rednessOut && pass.strandR && pass.strandG && pass.strandB;
     if (pass.tipActive) {
-        pass.pointR = openPointChannel(*out, "colorR", base.x, previous);
-        pass.pointG = openPointChannel(*out, "colorG", base.y, previous);
-        pass.pointB = openPointChannel(*out, "colorB", base.z, previous);
+        pass.pointR = openChannel(*out, "colorR", true, base.x, previous, handedOver);
+        pass.pointG = openChannel(*out, "colorG", true, base.y, previous, handedOver);
+        pass.pointB = openChannel(*out, "colorB", true, base.z, previous, handedOver);
         open = open && pass.pointR && pass.pointG && pass.pointB;
     } else {
         for (const char* name : {"colorR", "colorG", "colorB"})
@@ -252,7 +251,7 @@ bool HairColorOp::run(EvalContext& context, const std::vector<PortValue>& inputs
             out->removeStrandChannel(h.name);
             continue;
         }
-        h.target = openStrandChannel(*out, h.name, h.defaultValue, previous);
+        h.target = openChannel(*out, h.name, false, h.defaultValue, previous, handedOver);
         open = open && h.target;
     }
     if (!open)

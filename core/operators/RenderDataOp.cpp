@@ -6,8 +6,10 @@
 #include "graph/ScalarField.h"
 #include "operators/StrandRewrite.h"
 #include "operators/detail/specFields.h"
+#include "operators/look/reuseChannel.h"
 #include "operators/look/writeStrandOpacity.h"
 #include "operators/requireStrands.h"
+#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
@@ -43,7 +45,8 @@ bool RenderDataOp::run(EvalContext& context, const std::vector<PortValue>& input
     }
 
     auto out = std::make_shared<StrandSet>(strands);
-    std::vector<float>* values = rewrite ? out->copyPointChannelFrom("opacity", *rewrite->previous)
+    std::vector<float>* values = rewrite ? reuseChannel(*out, "opacity", true, *rewrite->previous,
+                                                        mayTakeOver(*record, rewrite->previous))
                                          : &out->addPointChannel("opacity", 1.0f);
     if (!values)
         return false;

@@ -44,33 +44,34 @@ float sharedDraw(const HairColorPass& pass, const StrandKeys& keys, uint64_t sal
                       1.0f);
 }
 
-// The map's colour at the strand's root; white where the root is not on the scalp.
-Vec3f mapColor(const HairColorPass& pass, uint64_t i) {
+// The map's colour at the strand's root into `color`; false (untouched) without a scalp or
+// where the root is not on it.
+bool mapColor(const HairColorPass& pass, uint64_t i, Vec3f& color) {
     const std::vector<StrandRoot>& roots = pass.strands->roots.get();
-    const Vec3f white{1.0f, 1.0f, 1.0f};
-    if (!pass.scalp || i >= roots.size())
-        return white;
+    if (!pass.scalp || i >= roots.size() || !pass.scalp->isValidRoot(roots[i]))
+        return false;
     const StrandRoot& root = roots[i];
-    if (!pass.scalp->isValidRoot(root))
-        return white;
     switch (pass.map.kind) {
     case HairColorMap::Kind::texture: {
         const ScalpMesh::Uv uv = pass.scalp->uvAt(root);
         const std::array<float, 4> rgba = pass.map.texture->sample(uv[0], uv[1]);
-        return {rgba[0], rgba[1], rgba[2]};
+        color = {rgba[0], rgba[1], rgba[2]};
+        return true;
     }
     case HairColorMap::Kind::colorSet: {
         const ScalpMesh::Color rgba = pass.scalp->colorAt(pass.map.colorSet, root);
-        return {rgba[0], rgba[1], rgba[2]};
+        color = {rgba[0], rgba[1], rgba[2]};
+        return true;
     }
     case HairColorMap::Kind::guideLayer: {
         const float g = unitClamp((*pass.map.layer)[i]);
-        return {g, g, g};
+        color = {g, g, g};
+        return true;
     }
     case HairColorMap::Kind::none:
         break;
     }
-    return white;
+    return false;
 }
 
 // The colour before the random shifts: picked, or made of pigment (written too) and dye.
@@ -96,9 +97,9 @@ Vec3f strandBaseColor(const HairColorPass& pass, uint64_t i, const StrandKeys& k
         pass.rednessOut[i] = red;
         c = hairColor(m, red, pass.dye->atStrand(strands, i));
     }
-    if (pass.map.kind == HairColorMap::Kind::none)
+    Vec3f mapped;
+    if (pass.map.kind == HairColorMap::Kind::none || !mapColor(pass, i, mapped))
         return c;
-    const Vec3f mapped = mapColor(pass, i);
     return pass.colorMode ? mapped : combineHairColors(c, mapped);
 }
 

@@ -39,11 +39,13 @@ struct ColorChannelWriters {
 };
 
 // Opens "colorR", "colorG" and "colorB" of `output` (a copy of `input`) for writing. Per point:
-// copied from `previous` when given (null when its length differs), else set to the components
-// of defaultHairColor. Per strand, only with withStrandColor: copied from `previous` when given,
-// else the input's own channel at full length made writable (untouched strands keep their
-// colour), else set to the default components.
+// taken from `previous` when given (reuseChannel: moved when handedOver, else copied; null when
+// its length differs), else set to the components of defaultHairColor. Per strand, only with
+// withStrandColor: taken from `previous` when given, else the input's own channel at full
+// length made writable (untouched strands keep their colour), else set to the default
+// components.
 ColorChannelWriters openColorChannels(StrandSet& output, const StrandSet& input,
-                                      const StrandSet* previous, bool withStrandColor);
+                                      const StrandSet* previous, bool withStrandColor,
+                                      bool handedOver = false);
 
 } // namespace velloran

@@ -257,6 +257,11 @@ TEST(BandsOp, IncrementalRunsMatchTheFullRun) {
         EXPECT_TRUE(looktest::sameChannel(*run.output, *full, name, true)) << name;
         EXPECT_TRUE(looktest::sameChannel(*run.output, *full, name, false)) << name;
     }
+    const auto taken =
+        evaluateIncrementallyOn(*op, input, evaluateOn(*op, before), listed({3, 21}), true);
+    ASSERT_TRUE(taken.handled);
+    EXPECT_TRUE(looktest::sameChannel(*taken.output, *full, "colorG", true));
+    EXPECT_TRUE(looktest::sameChannel(*taken.output, *full, "colorG", false));
     EXPECT_EQ(evaluateIncrementallyOn(*op, input, previous, listed({})).output, previous);
 
     const auto longest =

@@ -388,6 +388,11 @@ TEST(FeatherColorOp, IncrementalRunsMatchTheFullRun) {
     ASSERT_TRUE(run.handled);
     for (const char* name : {"colorR", "colorG", "colorB", "iridescence"})
         EXPECT_TRUE(looktest::sameChannel(*run.output, *full, name, true)) << name;
+    const auto taken =
+        evaluateIncrementallyOn(*op, input, evaluateOn(*op, before), listed({7, 30}), true);
+    ASSERT_TRUE(taken.handled);
+    for (const char* name : {"colorR", "iridescence"})
+        EXPECT_TRUE(looktest::sameChannel(*taken.output, *full, name, true)) << name;
     EXPECT_EQ(evaluateIncrementallyOn(*op, input, previous, listed({})).output, previous);
     EXPECT_FALSE(evaluateIncrementallyOn(*op, input, previous, nullptr).handled);
 }

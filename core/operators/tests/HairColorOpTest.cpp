@@ -437,6 +437,21 @@ TEST(HairColorOp, MapsColourTheRoots) {
     const ScalpMesh::Color corner = scalp->colorAt("paint", input->roots.get()[3]);
     EXPECT_EQ(strandColorAt(*painted, 3), (Vec3f{corner[0], corner[1], corner[2]}))
         << "a colour set of the scalp";
+
+    auto layered = looktest::rootedStrands(2, 2);
+    layered->addStrandChannel("density", 0.25f);
+    const std::vector<Setting> byLayer{{"mode", std::string("color")},
+                                       {"map", std::string("density")}};
+    LookContext noScalp(nullptr);
+    LookContext onScalp(scalp);
+    const auto unchanged =
+        evaluateOn(*makeOperator("HairColor", byLayer), layered, &noScalp.context);
+    const auto layer = evaluateOn(*makeOperator("HairColor", byLayer), layered, &onScalp.context);
+    for (const char* channel : {"colorR", "colorG", "colorB"}) {
+        EXPECT_FLOAT_EQ(strandValues(*unchanged, channel)[1], 0.8f)
+            << "a guide layer without a scalp leaves the colour";
+        EXPECT_FLOAT_EQ(strandValues(*layer, channel)[1], 0.25f) << "the layer's grey";
+    }
 }
 
 TEST(HairColorOp, ReportsBadModesAndMaps) {
@@ -510,6 +525,14 @@ TEST(HairColorOp, IncrementalRunsRedoTheListedStrandsOrDecline) {
         EXPECT_TRUE(looktest::sameChannel(*run.output, *full, name, false)) << name;
     for (const char* name : {"colorR", "colorG", "colorB"})
         EXPECT_TRUE(looktest::sameChannel(*run.output, *full, name, true)) << name;
+
+    const auto taken =
+        evaluateIncrementallyOn(*op, input, evaluateOn(*op, before), listed({4, 17}), true);
+    ASSERT_TRUE(taken.handled);
+    for (const char* name : {"melanin", "colorR", "specular"})
+        EXPECT_TRUE(looktest::sameChannel(*taken.output, *full, name, false))
+            << name << " moved over from a handed-over result";
+    EXPECT_TRUE(looktest::sameChannel(*taken.output, *full, "colorB", true));
 
     const auto same = evaluateIncrementallyOn(*op, input, previous, listed({}));
     ASSERT_TRUE(same.handled);

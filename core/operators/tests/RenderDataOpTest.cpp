@@ -125,6 +125,11 @@ TEST(RenderDataOp, IncrementalRunsKeepOrRedoTheListedStrands) {
     ASSERT_TRUE(run.handled);
     EXPECT_TRUE(looktest::sameChannel(*run.output, *evaluateOn(*constant, input), "opacity", true));
     EXPECT_EQ(run.changes.strands, (std::vector<uint32_t>{6, 2}));
+    const auto taken =
+        evaluateIncrementallyOn(*constant, input, evaluateOn(*constant, before), listed({2}), true);
+    ASSERT_TRUE(taken.handled);
+    EXPECT_TRUE(
+        looktest::sameChannel(*taken.output, *evaluateOn(*constant, input), "opacity", true));
     EXPECT_EQ(evaluateIncrementallyOn(*constant, input, previous, listed({})).output, previous);
     EXPECT_FALSE(evaluateIncrementallyOn(*constant, input,
                                          evaluateOn(*constant, wavyStrands(10, 3)), listed({2}))

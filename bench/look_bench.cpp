@@ -287,14 +287,14 @@ BENCHMARK(BM_BandsLongest)->Apply(threadArgs);
 BENCHMARK(BM_BandsIncremental1Percent)->Apply(threadArgs);
 BENCHMARK(BM_FeatherColorBarsIridescence)->Apply(threadArgs);
 BENCHMARK(BM_RenderDataRandom)->Apply(threadArgs);
-// 5: HairColor's defaults; 53: with a tip; 48: Bands; 64: FeatherColor; 16: RenderData.
+// 5: HairColor's defaults; 53: with a tip; 48: Bands; 32: FeatherColor; 16: RenderData.
 BENCHMARK(BM_ChannelMemcpy)
     ->ArgName("floats")
     ->Arg(5)
     ->Arg(16)
+    ->Arg(32)
     ->Arg(48)
     ->Arg(53)
-    ->Arg(64)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -24,4 +24,6 @@ Vec3f ColorField::atPoint(const StrandSet& strands, uint64_t strand, uint64_t po
     return field ? tinted(color, field->colorAtPoint(strands, strand, point)) : color;
 }
 
+bool ColorField::isStrandLocal() const { return !field || field->isStrandLocal(); }
+
 } // namespace velloran

@@ -22,6 +22,9 @@ public:
     Vec3f atStrand(const StrandSet& strands, uint64_t strand) const;
     // `point` is the index within the strand.
     Vec3f atPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const;
+    // Whether a strand's colour depends on that strand alone: without a field, or as the bound
+    // field says.
+    bool isStrandLocal() const;
 
     Vec3f color{0.0f, 0.0f, 0.0f};
     std::shared_ptr<const FieldValue> field;

@@ -70,6 +70,12 @@ ParamSpec ParamSpec::worldDirection() && {
     return std::move(*this);
 }
 
+ParamSpec ParamSpec::colorField() const& { return ParamSpec(*this).colorField(); }
+ParamSpec ParamSpec::colorField() && {
+    isColorField = true;
+    return std::move(*this);
+}
+
 ParamSpec ParamSpec::writesChannel() const& { return ParamSpec(*this).writesChannel(); }
 ParamSpec ParamSpec::writesChannel() && {
     channel = ParamChannel::writes;
@@ -106,7 +112,7 @@ bool ParamSpec::inputPort(Port& port) const {
     if (std::holds_alternative<Ramp>(defaultValue)) {
         offered.type = PortType::Curve;
     } else if (portMode == ParamPortMode::automatic &&
-               (saysMappable() || colorField || std::holds_alternative<MapRef>(defaultValue))) {
+               (saysMappable() || isColorField || std::holds_alternative<MapRef>(defaultValue))) {
         offered.type = PortType::Field;
     } else {
         offered.type = PortType::Value;

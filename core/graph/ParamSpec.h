@@ -51,7 +51,7 @@ struct ParamSpec {
     bool isWorldDirection = false;
     bool vectorExpression = false;
     // A colour a field may drive; offers a Field port.
-    bool colorField = false;
+    bool isColorField = false;
     // The unit applies only while the named parameter has one of the values.
     ParamRule unitRule;
     ParamChannel channel = ParamChannel::none;
@@ -84,6 +84,8 @@ struct ParamSpec {
     ParamSpec unitWhen(std::string param, std::vector<std::string> values) &&;
     ParamSpec worldDirection() const&;
     ParamSpec worldDirection() &&;
+    ParamSpec colorField() const&;
+    ParamSpec colorField() &&;
     // The text names a channel the node writes; channelOptional stays.
     ParamSpec writesChannel() const&;
     ParamSpec writesChannel() &&;

@@ -38,7 +38,7 @@ json paramSpecObject(const ParamSpec& spec) {
                    {"advanced", spec.isAdvanced},
                    {"worldDirection", spec.isWorldDirection},
                    {"vectorExpression", spec.vectorExpression},
-                   {"colorField", spec.colorField},
+                   {"colorField", spec.isColorField},
                    {"channel", channelUseName(spec.channel)}};
     if (kind == "int" || kind == "float" || kind == "vec3")
         object["decimals"] = paramDecimals(spec, kind);

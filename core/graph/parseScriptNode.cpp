@@ -4,6 +4,7 @@
 #include "expression/builtinInputNames.h"
 #include "graph/GraphError.h"
 #include "graph/ParamValueJson.h"
+#include "strands/Ramp.h"
 
 #include <nlohmann/json.hpp>
 
@@ -319,13 +320,6 @@ bool isParamName(std::string_view text) {
         return false;
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; });
-}
-
-Ramp linearRamp(float first, float last) {
-    Ramp ramp;
-    ramp.keys = {{0.0f, first}, {1.0f, last}};
-    ramp.sortKeys();
-    return ramp;
 }
 
 NodeDefinition parseScriptNode(const std::string& text) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "graph/NodeDefinition.h"
-#include "strands/Ramp.h"
 
 #include <string>
 #include <string_view>
@@ -16,8 +15,5 @@ NodeDefinition parseScriptNode(const std::string& text);
 
 // Whether the text is a word: an ASCII letter or "_", then ASCII letters, digits or "_".
 bool isParamName(std::string_view text);
-
-// Two keys, (0, first) and (1, last), smooth.
-Ramp linearRamp(float first, float last);
 
 } // namespace velloran

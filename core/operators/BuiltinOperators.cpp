@@ -8,6 +8,7 @@
 #include "fields/ValueOp.h"
 #include "graph/OperatorRegistry.h"
 #include "operators/AttributeOp.h"
+#include "operators/BandsOp.h"
 #include "operators/BendOp.h"
 #include "operators/BlendOp.h"
 #include "operators/CardsOp.h"
@@ -16,8 +17,10 @@
 #include "operators/CullOp.h"
 #include "operators/DirectionOp.h"
 #include "operators/DisplaceOp.h"
+#include "operators/FeatherColorOp.h"
 #include "operators/GravityOp.h"
 #include "operators/GuidesOp.h"
+#include "operators/HairColorOp.h"
 #include "operators/InputOp.h"
 #include "operators/InstanceOp.h"
 #include "operators/LengthOp.h"
@@ -25,6 +28,7 @@
 #include "operators/MeshCutOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/OutputOp.h"
+#include "operators/RenderDataOp.h"
 #include "operators/ResampleOp.h"
 #include "operators/RestoreLengthOp.h"
 #include "operators/ScalpOp.h"
@@ -96,6 +100,10 @@ struct BuiltinOperatorsInstaller {
             registerJiggleOperator,
             registerPropagateOperator,
             registerSplitOperator,
+            registerHairColorOperator,
+            registerBandsOperator,
+            registerFeatherColorOperator,
+            registerRenderDataOperator,
             registerToGuidesOperator,
             registerToStrandsOperator,
             registerMapOperator,

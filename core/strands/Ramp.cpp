@@ -77,4 +77,10 @@ float Ramp::evaluateRepeat(float x, int32_t repeats, float scale, float offset) 
     return evaluate(y - std::floor(y));
 }
 
+Ramp linearRamp(float from, float to) {
+    Ramp ramp;
+    ramp.keys = {{0.0f, from}, {1.0f, to}};
+    return ramp;
+}
+
 } // namespace velloran

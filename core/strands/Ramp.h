@@ -37,4 +37,7 @@ struct Ramp {
     float evaluateRepeat(float x, int32_t repeats, float scale, float offset) const;
 };
 
+// Keys (0, from) and (1, to), smooth (not linear).
+Ramp linearRamp(float from, float to);
+
 } // namespace velloran

@@ -316,6 +316,10 @@ std::vector<float>* StrandSet::copyPointChannelFrom(const std::string& name,
     return copyChannel(pointChannels, name, other.pointChannels, pointCount());
 }
 
+void StrandSet::removeStrandChannel(const std::string& name) { strandChannels.erase(name); }
+
+void StrandSet::removePointChannel(const std::string& name) { pointChannels.erase(name); }
+
 uint64_t StrandSet::repairRootWidths(float fallback) {
     if (widths.get().size() != pointCount())
         return 0;

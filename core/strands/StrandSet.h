@@ -133,6 +133,9 @@ public:
     // the channel or its length is not this set's strand (point) count.
     std::vector<float>* copyStrandChannelFrom(const std::string& name, const StrandSet& other);
     std::vector<float>* copyPointChannelFrom(const std::string& name, const StrandSet& other);
+    // Drops the channel of that name; nothing when there is none.
+    void removeStrandChannel(const std::string& name);
+    void removePointChannel(const std::string& name);
 
     // Appends one strand (widths empty means 1.0 per point) and a default to every channel;
     // returns its index. Throws std::invalid_argument, the set untouched, when widths is

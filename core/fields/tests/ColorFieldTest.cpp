@@ -40,5 +40,26 @@ TEST(ColorField, TintsTheColourByABoundField) {
     EXPECT_EQ(ColorField(absent, "tint").atStrand(strands, 1), (Vec3f{0, 0, 0}));
 }
 
+TEST(ColorField, IsStrandLocalUnlessItsFieldSaysOtherwise) {
+    class LocalityField final : public FieldValue {
+    public:
+        explicit LocalityField(bool local) : local_(local) {}
+        float atRoot(const StrandRoot&) const override { return 0.0f; }
+        float atStrand(const StrandSet&, uint64_t) const override { return 0.0f; }
+        float maxValue() const override { return 1.0f; }
+        bool isStrandLocal() const override { return local_; }
+
+    private:
+        bool local_;
+    };
+    ParamSet params;
+    params.set("tint", Vec3f{1.0f, 1.0f, 1.0f});
+    EXPECT_TRUE(ColorField(params, "tint").isStrandLocal());
+    params.setField("tint", std::make_shared<const LocalityField>(true));
+    EXPECT_TRUE(ColorField(params, "tint").isStrandLocal());
+    params.setField("tint", std::make_shared<const LocalityField>(false));
+    EXPECT_FALSE(ColorField(params, "tint").isStrandLocal());
+}
+
 } // namespace
 } // namespace velloran

@@ -20,6 +20,7 @@ TEST(ParamSpecBuilders, EachSetsItsFieldsOnACopy) {
                                 .showWhen("mode", {"map", "2"})
                                 .unitWhen("units", {"world"})
                                 .worldDirection()
+                                .colorField()
                                 .inGroup("Shape")
                                 .readsChannel(true)
                                 .writesChannel()
@@ -34,6 +35,7 @@ TEST(ParamSpecBuilders, EachSetsItsFieldsOnACopy) {
     EXPECT_EQ(built.showRule.in, (std::vector<std::string>{"map", "2"}));
     EXPECT_EQ(built.unitRule.param, "units");
     EXPECT_TRUE(built.isWorldDirection);
+    EXPECT_TRUE(built.isColorField);
     EXPECT_EQ(built.group, "Shape");
     EXPECT_EQ(built.channel, ParamChannel::writes);
     EXPECT_TRUE(built.channelOptional) << "writesChannel keeps the optional flag";
@@ -41,6 +43,7 @@ TEST(ParamSpecBuilders, EachSetsItsFieldsOnACopy) {
     EXPECT_EQ(built.portMode, ParamPortMode::none);
 
     EXPECT_FALSE(base.hardMin) << "the receiver is unchanged";
+    EXPECT_FALSE(base.isColorField);
     EXPECT_FALSE(base.isAdvanced);
 
     const ParamSpec reread = built.readsChannel(false).showWhen("other", {"true"});
@@ -54,8 +57,7 @@ TEST(ParamSpecBuilders, EachSetsItsFieldsOnACopy) {
 TEST(ParamSpecPorts, ThePortFollowsTheDefaultsKind) {
     ParamSpec choice("mode", std::string("a"));
     choice.choices = {"a", "b"};
-    ParamSpec colour("tint", Vec3f{1, 1, 1});
-    colour.colorField = true;
+    const ParamSpec colour = ParamSpec("tint", Vec3f{1, 1, 1}).colorField();
     struct Case {
         ParamSpec spec;
         PortType type;
@@ -95,8 +97,7 @@ TEST(ParamSpec, UniformModeOffersValuePortsOnly) {
         spec.portMode = ParamPortMode::uniform;
         return spec;
     };
-    ParamSpec colour("tint", Vec3f{1, 1, 1});
-    colour.colorField = true;
+    const ParamSpec colour = ParamSpec("tint", Vec3f{1, 1, 1}).colorField();
     struct Case {
         ParamSpec spec;
         ValueKind kind;

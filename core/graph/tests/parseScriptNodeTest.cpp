@@ -2,6 +2,7 @@
 
 #include "GraphTestOperators.h"
 #include "graph/ParamSpec.h"
+#include "strands/Ramp.h"
 
 #include <gtest/gtest.h>
 

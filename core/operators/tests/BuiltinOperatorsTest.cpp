@@ -601,8 +601,11 @@ TEST(BuiltinOperators, EveryTypeGivesTheSameKeyAndOutputAtOneAndEightThreads) {
             // the parallel paths.
             if (changed)
                 for (const ParamSpec& spec : paramSpecs(op)) {
-                    // A Reference's moved path would name no file, which is an error.
-                    if (type == "Reference" && spec.name == "path")
+                    // A moved path or map name would name no file or map, which is an error.
+                    if ((type == "Reference" && spec.name == "path") ||
+                        (type == "HairColor" && spec.name == "map") ||
+                        (type == "FeatherColor" &&
+                         (spec.name == "texture" || spec.name == "textureRight")))
                         continue;
                     op.params().set(spec.name, changedValue(spec, op.params().value(spec.name)));
                 }

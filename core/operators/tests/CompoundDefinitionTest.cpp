@@ -78,7 +78,8 @@ TEST(CompoundDefinition, EmptyGraphObjectBuildsTheDefaultGraph) {
     std::string expected;
     std::vector<std::string> expectedNames;
     try {
-        for (const auto& [name, id] : parseGraphDocument(defaultGraphText()).nodeIds)
+        const auto document = parseGraphDocument(defaultGraphText());
+        for (const auto& [name, id] : document.nodeIds)
             expectedNames.push_back(name);
     } catch (const GraphError& e) {
         expected = e.what();
@@ -86,7 +87,8 @@ TEST(CompoundDefinition, EmptyGraphObjectBuildsTheDefaultGraph) {
     std::string message;
     std::vector<std::string> names;
     try {
-        for (const auto& [name, id] : parseCompoundDefinition(R"({"graph": {}})")->graph.nodeIds)
+        const auto definition = parseCompoundDefinition(R"({"graph": {}})");
+        for (const auto& [name, id] : definition->graph.nodeIds)
             names.push_back(name);
     } catch (const GraphError& e) {
         message = e.what();

@@ -18,7 +18,7 @@ using optest::listed;
 using optest::makeOperator;
 using optest::wavyStrands;
 
-Ramp linearRamp(float root, float tip) {
+Ramp straightRamp(float root, float tip) {
     Ramp ramp;
     ramp.keys = {{0.0f, root}, {1.0f, tip}};
     ramp.linear = true;
@@ -75,7 +75,7 @@ TEST(WidthOp, SpreadsTheProfileOverEachStrandsPoints) {
     input->addStrand(4, {}, {}, {});
     auto op = makeOperator("Width");
     op->params().set("width", 2.0);
-    op->params().set("profile", linearRamp(1.0f, 0.0f));
+    op->params().set("profile", straightRamp(1.0f, 0.0f));
     const auto out = evaluateOn(*op, input);
     // By arc length; all at one place: k / (n - 1); one point: profile(0).
     const std::vector<float> expected{2, 1.5f, 0, 2, 1.5f, 1, 0.5f, 0, 2};
@@ -111,7 +111,7 @@ TEST(WidthOp, RandomnessScalesEachStrandByOneFactorOfItsIdAndSeed) {
 TEST(WidthOp, AFieldPerPointGivesEachPointItsValue) {
     const auto input = wavyStrands(3, 4);
     auto op = makeOperator("Width");
-    op->params().set("profile", linearRamp(1.0f, 1.0f));
+    op->params().set("profile", straightRamp(1.0f, 1.0f));
     op->params().set("width", 1.0);
     op->params().setField("width", std::make_shared<optest::IndexField>(10.0f, true, true));
     const auto out = evaluateOn(*op, input);

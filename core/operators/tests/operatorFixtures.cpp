@@ -169,6 +169,7 @@ void expectParamSpecs(const Operator& op, const std::vector<SpecRow>& rows) {
         EXPECT_EQ(spec.showRule.param, row.showRule.param) << where;
         EXPECT_EQ(spec.showRule.in, row.showRule.in) << where;
         EXPECT_EQ(spec.isWorldDirection, row.worldDirection) << where;
+        EXPECT_EQ(spec.isColorField, row.colorField) << where;
     }
 }
 

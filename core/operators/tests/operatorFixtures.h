@@ -122,6 +122,7 @@ struct SpecRow {
     ParamRule showRule = {};
     bool worldDirection = false;
     bool channelOptional = false;
+    bool colorField = false;
 };
 
 // Checks the registered type's own specifications against the rows, field by field, in order.

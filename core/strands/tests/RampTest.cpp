@@ -88,5 +88,11 @@ TEST(Ramp, EvaluateRepeatHoldsTheEnds) {
             << "x " << c.x << " repeats " << c.repeats;
 }
 
+TEST(Ramp, LinearRampIsTwoSmoothKeys) {
+    const Ramp r = linearRamp(0.25f, 2.0f);
+    EXPECT_EQ(r.keys, (std::vector<RampKey>{{0, 0.25f}, {1, 2.0f}}));
+    EXPECT_FALSE(r.linear);
+}
+
 } // namespace
 } // namespace velloran

@@ -166,6 +166,15 @@ TEST(StrandSet, ChannelsAreAddedCopiedAndLookedUp) {
     EXPECT_EQ(set.pointChannelDefault("b"), 4.0f);
     EXPECT_EQ(set.pointChannelNames(), std::vector<std::string>{"b"});
     EXPECT_EQ(set.strandChannelNames(), std::vector<std::string>{"a"});
+
+    const StrandSet shared = set;
+    set.removeStrandChannel("a");
+    set.removePointChannel("b");
+    set.removePointChannel("missing");
+    EXPECT_EQ(set.strandChannel("a"), nullptr);
+    EXPECT_EQ(set.pointChannel("b"), nullptr);
+    EXPECT_NE(shared.strandChannel("a"), nullptr) << "a copy keeps what the other side removes";
+    EXPECT_NE(shared.pointChannel("b"), nullptr);
 }
 
 TEST(StrandSet, ContentHashCoversContentButNotDefaultsCardsOrFeathers) {

@@ -13,6 +13,7 @@
 #include "operators/MeshCutOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/OutputOp.h"
+#include "operators/PlumeOp.h"
 #include "operators/ResampleOp.h"
 #include "operators/ScalpOp.h"
 #include "operators/ScriptOp.h"
@@ -65,6 +66,7 @@ struct BuiltinOperatorsInstaller {
             registerInstanceOperator,
             registerScalesOperator,
             registerPropagateOperator,
+            registerPlumeOperator,
             registerSplitOperator,
             registerToGuidesOperator,
             registerToStrandsOperator,

@@ -1,5 +1,7 @@
 #include "plumeFixtures.h"
 
+#include <cmath>
+
 namespace velloran::plumetest {
 
 std::shared_ptr<StrandSet> flatFeathers(const std::vector<FlatFeather>& feathers) {
@@ -8,19 +10,21 @@ std::shared_ptr<StrandSet> flatFeathers(const std::vector<FlatFeather>& feathers
     std::vector<float> shafts;
     uint64_t id = 1;
     for (const FlatFeather& f : feathers) {
+        const Vec3f along{std::cos(f.angle), 0.0f, std::sin(f.angle)};
+        const Vec3f across{-along.z, 0.0f, along.x};
         std::vector<Vec3f> shaft;
         for (int k = 0; k <= 8; ++k)
-            shaft.push_back(f.root + Vec3f{f.length * static_cast<float>(k) / 8.0f, 0.0f, 0.0f});
+            shaft.push_back(f.root + along * (f.length * static_cast<float>(k) / 8.0f));
         set->addStrand(id++, shaft, {}, StrandRoot{});
         ids.push_back(f.featherId);
         shafts.push_back(1.0f);
         for (int b = 0; b < f.barbs; ++b) {
             const float x = f.length * (0.3f + 0.6f * static_cast<float>(b) / f.barbs);
             const float sideways = (b % 2 == 0 ? 1.0f : -1.0f) * 0.2f * f.length;
-            const Vec3f start = f.root + Vec3f{x, 0.0f, 0.0f};
+            const Vec3f start = f.root + along * x;
             set->addStrand(id++,
-                           {start, start + Vec3f{0.1f * f.length, 0.0f, sideways * 0.5f},
-                            start + Vec3f{0.2f * f.length, 0.0f, sideways}},
+                           {start, start + along * (0.1f * f.length) + across * (sideways * 0.5f),
+                            start + along * (0.2f * f.length) + across * sideways},
                            {}, StrandRoot{});
             ids.push_back(f.featherId);
             shafts.push_back(0.0f);

@@ -10,13 +10,14 @@
 // Flat synthetic feathers for the Plume tests: y is up, feathers lie in the plane y = 0.
 namespace velloran::plumetest {
 
-// A feather rooted at `root` pointing along +x, `length` long: a shaft of 9 points and
-// `barbs` barbs of 3 points leaning sideways (+z then -z), each barb its own strand.
+// A feather rooted at `root` pointing `angle` radians from +x towards +z, `length` long: a
+// shaft of 9 points and `barbs` barbs of 3 points leaning to either side, each its own strand.
 struct FlatFeather {
     Vec3f root;
     float length = 1.0f;
-    int barbs = 4;
     float featherId = 0.0f;
+    float angle = 0.0f;
+    int barbs = 4;
 };
 
 // The feathers' strands with "featherId" and "isShaft" (1 on each shaft).

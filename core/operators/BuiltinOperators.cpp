@@ -19,6 +19,7 @@
 #include "operators/ScriptOp.h"
 #include "operators/SmoothOp.h"
 #include "operators/SplitOp.h"
+#include "operators/StrandMeshOp.h"
 #include "operators/SwitchOp.h"
 #include "operators/ToGuidesOp.h"
 #include "operators/ToStrandsOp.h"
@@ -70,6 +71,7 @@ struct BuiltinOperatorsInstaller {
             registerSplitOperator,
             registerToGuidesOperator,
             registerToStrandsOperator,
+            registerStrandMeshOperator,
             registerGroupOperator,
             registerBlendOperator,
             registerAttributeOperator,

@@ -24,6 +24,7 @@
 #include "operators/ToGuidesOp.h"
 #include "operators/ToStrandsOp.h"
 #include "operators/TwistOp.h"
+#include "operators/WetOp.h"
 #include "operators/WidthOp.h"
 #include "operators/braid/BraidOp.h"
 #include "operators/clump/ClumpOp.h"
@@ -64,6 +65,7 @@ struct BuiltinOperatorsInstaller {
             registerBraidOperator,
             registerNoiseOperator,
             registerCurlOperator,
+            registerWetOperator,
             registerInstanceOperator,
             registerScalesOperator,
             registerPropagateOperator,

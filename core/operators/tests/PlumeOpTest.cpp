@@ -72,6 +72,7 @@ TEST(PlumeOp, IsRegisteredWithItsPortsAndParameters) {
     EXPECT_EQ(info->label, "");
     const auto op = optest::makeOperator("Plume");
     EXPECT_EQ(op->role(), "feathers");
+    EXPECT_TRUE(op->takesAffect());
     EXPECT_EQ(op->graphInputsRead(), std::vector<std::string>{"scalp"});
     const std::vector<Port> inputs = op->inputs();
     ASSERT_EQ(inputs.size(), 2u);

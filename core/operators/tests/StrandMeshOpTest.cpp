@@ -20,6 +20,7 @@ TEST(StrandMeshOp, IsRegisteredWithItsSettings) {
     EXPECT_FALSE(info->hidden);
     const auto op = optest::makeOperator("StrandMesh");
     EXPECT_EQ(op->role(), "convert");
+    EXPECT_FALSE(op->takesAffect());
     EXPECT_TRUE(op->graphInputsRead().empty());
     EXPECT_TRUE(op->channelsWritten().empty());
     ASSERT_EQ(op->inputs().size(), 1u);

@@ -285,10 +285,11 @@ TEST(PlumeOp, PreviewOutsidersAreNoObstacleButStillSolved) {
         for (std::size_t s = lowerOutside ? 0 : 5; s < (lowerOutside ? 5u : 10u); ++s)
             preview[s] = 0.25f;
         const auto out = runPlume(set, byEqualRank);
-        if (lowerOutside)
+        if (lowerOutside) {
             EXPECT_EQ(out, set);
-        else
+        } else {
             EXPECT_FALSE(strandsUnchanged(*out, *set, 5, 10));
+        }
     }
 }
 
@@ -316,10 +317,11 @@ TEST(PlumeOp, VaneNormalsTurnOnlyWithAllThreeChannels) {
         const float upper = (*out->strandChannel("vaneNormalX"))[5];
         const float lower = (*out->strandChannel("vaneNormalX"))[0];
         EXPECT_EQ(lower, 0.0f);
-        if (all)
+        if (all) {
             EXPECT_LT(upper, -0.01f) << "the normal leans back as the tip rises";
-        else
+        } else {
             EXPECT_EQ(upper, 0.0f);
+        }
     }
 }
 

@@ -121,8 +121,9 @@ TEST(wetLevelProfile, StartsWidthsAndHeightsAreSinglePrecision) {
     for (const RampKey& key : level0.keys) {
         hasStart = hasStart || key.position == s;
         hasEnd = hasEnd || key.position == s + d;
-        if (key.position <= s)
+        if (key.position <= s) {
             EXPECT_EQ(key.value, 0.0f) << "at " << key.position;
+        }
     }
     EXPECT_TRUE(hasStart);
     EXPECT_TRUE(hasEnd);

@@ -76,10 +76,11 @@ TEST(solveFeather, StiffFeatherTurnsRigidlyByAtMostAStepPerPass) {
         s.settings.stiffness = c.stiffness;
         s.feathers[1].strength = c.strength;
         const PlumeFeather& f = s.solve();
-        if (c.stiffness == 1.0f)
+        if (c.stiffness == 1.0f) {
             expectAllStations(f, c.expected);
-        else
+        } else {
             EXPECT_FLOAT_EQ(*std::max_element(f.turn.begin(), f.turn.end()), c.expected);
+        }
         EXPECT_EQ(f.moved, c.expected != 0.0f);
         EXPECT_EQ(s.grids[1].columns, 32);
     }

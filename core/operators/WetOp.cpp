@@ -4,6 +4,7 @@
 #include "graph/GraphError.h"
 #include "graph/OperatorRegistry.h"
 #include "graph/previewStrands.h"
+#include "operators/clump/ClumpOp.h"
 #include "operators/detail/specFields.h"
 #include "operators/requireStrands.h"
 #include "strands/StrandSet.h"
@@ -169,6 +170,19 @@ std::size_t wetInnerOperatorCount(const Operator& op) {
         return 0;
     std::lock_guard lock(wet->levelsMutex);
     return wet->levelOps.size();
+}
+
+uint64_t wetPlansMade(const Operator& op) {
+    const auto* wet = dynamic_cast<const WetOp*>(&op);
+    if (!wet)
+        return 0;
+    std::lock_guard lock(wet->levelsMutex);
+    uint64_t plans = 0;
+    for (const auto& level : wet->levelOps) {
+        if (const auto* clump = dynamic_cast<const ClumpOp*>(level.get()))
+            plans += clump->plansMade();
+    }
+    return plans;
 }
 
 std::vector<ParamSpec> WetOp::paramSpecs() const {

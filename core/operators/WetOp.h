@@ -45,6 +45,7 @@ private:
     friend bool wetCachedState(const Operator& op, const std::shared_ptr<const StrandSet>& strands,
                                std::shared_ptr<const WetState>& out);
     friend std::size_t wetInnerOperatorCount(const Operator& op);
+    friend uint64_t wetPlansMade(const Operator& op);
 
     // Guards levelOps and the inner operators' parameters. Never held with resultMutex.
     mutable std::mutex levelsMutex;
@@ -73,6 +74,9 @@ bool wetCachedState(const Operator& op, const std::shared_ptr<const StrandSet>& 
 
 // How many inner Clump operators the Wet node holds; 0 for another operator.
 std::size_t wetInnerOperatorCount(const Operator& op);
+
+// The centre plans the inner Clump operators have built so far; 0 for another operator.
+uint64_t wetPlansMade(const Operator& op);
 
 void registerWetOperator(OperatorRegistry& registry);
 

@@ -245,6 +245,7 @@ TEST(wetCachedState, MatchesOnlyTheLastResult) {
     EXPECT_EQ(state->wetness, 0.5f);
     EXPECT_FALSE(wetCachedState(*op, nullptr, state));
     EXPECT_FALSE(wetCachedState(*optest::makeOperator("Clump"), second, state));
+    EXPECT_GT(wetPlansMade(*op), 0u);
 
     // The affect blend's result takes the place of the node's own.
     const auto blended = std::make_shared<const StrandSet>(*second);
@@ -257,7 +258,9 @@ TEST(wetCachedState, MatchesOnlyTheLastResult) {
     next->adoptState(*op);
     EXPECT_EQ(wetInnerOperatorCount(*next), 3u);
     EXPECT_FALSE(wetCachedState(*next, blended, state));
+    const uint64_t plansBefore = wetPlansMade(*next);
     const auto again = optest::evaluateOn(*next, input);
+    EXPECT_EQ(wetPlansMade(*next), plansBefore) << "the adopted plans serve again";
     EXPECT_TRUE(wetCachedState(*next, again, state));
     EXPECT_TRUE(optest::samePoints(*again, *second, 7));
 }

@@ -28,6 +28,7 @@
 #include "operators/MeshCutOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/OutputOp.h"
+#include "operators/PlumeOp.h"
 #include "operators/RenderDataOp.h"
 #include "operators/ResampleOp.h"
 #include "operators/RestoreLengthOp.h"
@@ -36,11 +37,13 @@
 #include "operators/SculptOp.h"
 #include "operators/SmoothOp.h"
 #include "operators/SplitOp.h"
+#include "operators/StrandMeshOp.h"
 #include "operators/SwitchOp.h"
 #include "operators/ToGuidesOp.h"
 #include "operators/ToStrandsOp.h"
 #include "operators/TransformOp.h"
 #include "operators/TwistOp.h"
+#include "operators/WetOp.h"
 #include "operators/WidthOp.h"
 #include "operators/braid/BraidOp.h"
 #include "operators/clump/ClumpOp.h"
@@ -94,11 +97,13 @@ struct BuiltinOperatorsInstaller {
             registerNoiseOperator,
             registerCurlOperator,
             registerStaticOperator,
+            registerWetOperator,
             registerInstanceOperator,
             registerScalesOperator,
             registerWindOperator,
             registerJiggleOperator,
             registerPropagateOperator,
+            registerPlumeOperator,
             registerSplitOperator,
             registerHairColorOperator,
             registerBandsOperator,
@@ -106,6 +111,7 @@ struct BuiltinOperatorsInstaller {
             registerRenderDataOperator,
             registerToGuidesOperator,
             registerToStrandsOperator,
+            registerStrandMeshOperator,
             registerMapOperator,
             registerExpressionOperator,
             registerControlOperator,

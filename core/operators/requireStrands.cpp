@@ -16,6 +16,11 @@ std::shared_ptr<const StrandSet> requireStrands(const std::vector<PortValue>& in
     throw GraphError(operatorName + ": input " + std::to_string(index) + " is not connected");
 }
 
+std::shared_ptr<const StrandSet> requireMainStrands(const std::vector<PortValue>& inputs,
+                                                    const std::string& operatorName) {
+    return requireStrands(inputs, 0, operatorName);
+}
+
 PortValue strandsValue(std::shared_ptr<const StrandSet> strands) {
     return PortValue{std::move(strands)};
 }

@@ -17,6 +17,10 @@ class StrandSet;
 std::shared_ptr<const StrandSet> requireStrands(const std::vector<PortValue>& inputs,
                                                 std::size_t index, const std::string& operatorName);
 
+// The strands of a node's main input (input 0): requireStrands(inputs, 0, operatorName).
+std::shared_ptr<const StrandSet> requireMainStrands(const std::vector<PortValue>& inputs,
+                                                    const std::string& operatorName);
+
 // A port value holding the strands, for operators that hand a set on as it is.
 PortValue strandsValue(std::shared_ptr<const StrandSet> strands);
 

@@ -4,9 +4,25 @@
 
 namespace velloran::test {
 
+namespace {
+
+float tipY(const SimInputs& inputs) {
+    if (!inputs.guides || inputs.guides->guides.empty() || inputs.guides->guides[0].points.empty())
+        return 0.0f;
+    return inputs.guides->guides[0].points.back().y;
+}
+
+} // namespace
+
+std::vector<SolverCall>& TestSimSolver::calls() {
+    static std::vector<SolverCall> log;
+    return log;
+}
+
 void TestSimSolver::start(const SimSettings&, double, int32_t startFrame, const SimInputs& inputs) {
     guides_ = std::make_shared<GuideSet>(*inputs.guides);
     frame_ = startFrame;
+    calls().push_back({frame_, 0, tipY(inputs)});
 }
 
 bool TestSimSolver::simulates(const GuideSet& guides) const {
@@ -21,8 +37,9 @@ bool TestSimSolver::simulates(const GuideSet& guides) const {
     return true;
 }
 
-void TestSimSolver::step(const SimInputs&, int32_t count,
+void TestSimSolver::step(const SimInputs& inputs, int32_t count,
                          const std::function<void(int32_t)>& progress) {
+    calls().push_back({frame_ + count, count, tipY(inputs)});
     for (int32_t done = 1; done <= count; ++done) {
         auto next = std::make_shared<GuideSet>(*guides_);
         for (Guide& guide : next->guides)
@@ -37,6 +54,7 @@ void TestSimSolver::step(const SimInputs&, int32_t count,
 std::shared_ptr<const GuideSet> TestSimSolver::currentGuides() const { return guides_; }
 
 TestSimSolverScope::TestSimSolverScope() {
+    TestSimSolver::calls().clear();
     setSimSolverFactory([] { return std::make_unique<TestSimSolver>(); });
 }
 

@@ -3,12 +3,26 @@
 #include "simulation/SimCache.h"
 
 #include <memory>
+#include <vector>
 
 namespace velloran::test {
+
+// What a started or stepped solver was given: its frame afterwards, the frames stepped (0 for a
+// start) and the y of the first input guide's last point (0 without one).
+struct SolverCall {
+    int32_t frame = 0;
+    int32_t count = 0;
+    float inputTipY = 0.0f;
+
+    bool operator==(const SolverCall&) const = default;
+};
 
 // Deterministic stand-in: every step lifts each non-root point by 0.1 in y.
 class TestSimSolver : public SimSolver {
 public:
+    // Every call of every test solver since the last TestSimSolverScope began.
+    static std::vector<SolverCall>& calls();
+
     void start(const SimSettings& settings, double framesPerSecond, int32_t startFrame,
                const SimInputs& inputs) override;
     bool started() const override { return guides_ != nullptr; }

@@ -11,6 +11,7 @@
 #include "guides/SculptEdits.h"
 #include "session/EvaluationRequest.h"
 #include "session/EvaluationResult.h"
+#include "session/GroomStats.h"
 #include "session/SculptTarget.h"
 #include "session/SessionMessage.h"
 #include "session/SessionSimulation.h"
@@ -41,6 +42,7 @@ class FlowField;
 class FollowCarry;
 class GroomScene;
 class GuideHierarchy;
+class InstanceSet;
 class PartLines;
 class ScalpMesh;
 class SessionGraph;
@@ -374,6 +376,15 @@ public:
     // and one fed no guides.
     SculptTarget sculptNode(const std::string& name);
 
+    // --- Statistics ---
+
+    // Reads the last evaluation, the graphs and the simulations; evaluates nothing.
+    GroomStats stats() const;
+    // On the live graph's active walk from the output: a Cards node anywhere, a StrandMesh
+    // node outside compounds.
+    bool hasCardsNode() const;
+    bool hasStrandMeshNode() const;
+
     // --- Look ---
 
     // From the look nodes of the live graph's active walk; the defaults without one.
@@ -699,6 +710,10 @@ private:
 
     // Last evaluation.
     EvaluationResult lastResult_;
+    // The instance count of stats, kept while its strands and instance set live.
+    mutable std::weak_ptr<const StrandSet> instanceCountStrands_;
+    mutable std::weak_ptr<const InstanceSet> instanceCountSet_;
+    mutable uint64_t instanceCount_ = 0;
     EvaluationSettings lastSettings_;
     bool boundsStale_ = false;
     // Live graph, then preview graph.

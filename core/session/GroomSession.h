@@ -12,6 +12,7 @@
 #include "session/EvaluationRequest.h"
 #include "session/EvaluationResult.h"
 #include "session/GroomStats.h"
+#include "session/ScalpMapLayer.h"
 #include "session/SculptTarget.h"
 #include "session/SessionMessage.h"
 #include "session/SessionSimulation.h"
@@ -385,6 +386,12 @@ public:
     bool hasCardsNode() const;
     bool hasStrandMeshNode() const;
 
+    // --- Scalp map layers ---
+
+    // The named scalp map, or guide attribute spread over the scalp, ready to colour the graph
+    // scalp; only the request's name is read. Caches the last refined or spread values.
+    ScalpMapLayer scalpMapLayer(const ScalpMapLayer& request, const std::string& channel);
+
     // --- Look ---
 
     // From the look nodes of the live graph's active walk; the defaults without one.
@@ -466,6 +473,8 @@ private:
     void prepareSimulations(const EvaluationRequest& request,
                             std::vector<SessionMessage>& messages);
     SessionSimulation& simulationRecord(const std::string& node);
+    // A guide attribute layer of the active hierarchy's deepest level.
+    ScalpMapLayer guideLayer(ScalpMapLayer layer);
     // What moving the session through time changes, kept by a run to put back.
     struct InputSnapshot {
         std::shared_ptr<ScalpMesh> scalp;
@@ -714,6 +723,9 @@ private:
     mutable std::weak_ptr<const StrandSet> instanceCountStrands_;
     mutable std::weak_ptr<const InstanceSet> instanceCountSet_;
     mutable uint64_t instanceCount_ = 0;
+    // The last refined or spread layer values, shared by every layer.
+    uint64_t layerValuesKey_ = 0;
+    std::shared_ptr<const std::vector<float>> layerValues_;
     EvaluationSettings lastSettings_;
     bool boundsStale_ = false;
     // Live graph, then preview graph.

@@ -89,7 +89,14 @@ TEST_F(GroomSessionSimulationRun, ChangedInputsWithoutATimeHookWaitForTheEndFram
 }
 
 TEST_F(GroomSessionSimulationRun, CancelledAtTheFirstFrame) {
-    GroomSession session(groomOf(chainOf({"sim"})));
+    GroomData groom = groomOf(chainOf({"sim"}));
+    groom.scalp = sessiontest::squareScalp(0.0f);
+    GroomSession session(std::move(groom));
+    const auto scalp = session.groom().scalp;
+    session.setTimeHook([&](double time) {
+        session.setScalp(sessiontest::squareScalp(static_cast<float>(time) + 1.0f));
+        return true;
+    });
     int calls = 0;
     const SimulationResult result = session.simulate(5, [&](int done, int total) {
         ++calls;
@@ -101,6 +108,7 @@ TEST_F(GroomSessionSimulationRun, CancelledAtTheFirstFrame) {
     EXPECT_EQ(result.frames, 1);
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(session.simulations().at("sim")->cache.frameCount(), 1u);
+    EXPECT_EQ(session.groom().scalp, scalp);
 }
 
 TEST_F(GroomSessionSimulationRun, ChangedGuidesRestartTheSimulation) {

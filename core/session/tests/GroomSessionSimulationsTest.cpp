@@ -188,6 +188,11 @@ TEST_F(GroomSessionSimulations, ShownGuidesBlendCachedFrames) {
     EXPECT_EQ(last, session.simulationFrames("sim", 5));
     for (double time : {0.5 / 24.0, 6.0 / 24.0, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(session.simulatedGuidesAt(record, time).first, nullptr) << time;
+    session.setGraphText(chainOf({"renamed"}));
+    session.simulationsFor({});
+    EXPECT_EQ(record.cache.frameCount(), 0u) << "its node left the graph";
+    session.setGraphText(chainOf({"sim"}));
+    session.simulate(5, nullptr);
     session.clearSimulations("other");
     EXPECT_EQ(record.cache.frameCount(), 5u);
     session.clearSimulations("");

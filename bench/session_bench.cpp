@@ -2,17 +2,24 @@
 #include "graph/EvalContext.h"
 #include "graph/Operator.h"
 #include "graph/OperatorRegistry.h"
+#include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/inverseDistanceValues.h"
 #include "session/DetachedEvaluation.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
+#include "simulation/SimCache.h"
+#include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <nanoflann.hpp>
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -151,6 +158,118 @@ public:
     PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override { return {}; }
 };
 
+// "count" guides of 16 points in a grid.
+class GridGuidesOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionBenchGuides"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"guides", PortType::Guides}; }
+    std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("count", 1000LL)}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        const auto count = static_cast<uint64_t>(params().getInt("count", 1000));
+        auto guides = std::make_shared<GuideSet>();
+        guides->guides.reserve(count);
+        for (uint64_t i = 0; i < count; ++i) {
+            std::vector<Vec3f> points(kPoints);
+            for (uint64_t j = 0; j < kPoints; ++j)
+                points[j] = Vec3f{static_cast<float>(i % 100), static_cast<float>(i / 100),
+                                  static_cast<float>(j)};
+            guides->addGuide(i + 1, std::move(points));
+        }
+        return std::shared_ptr<const GuideSet>(std::move(guides));
+    }
+};
+
+// Stands in for the Simulate node: the session's frame when published, else its guides.
+class SimulateOp final : public Operator {
+public:
+    std::string typeName() const override { return "Simulate"; }
+    std::vector<Port> inputs() const override {
+        return {Port{"guides", PortType::Guides}, Port{"collider", PortType::Mesh},
+                Port{"water", PortType::Mesh}};
+    }
+    Port output() const override { return Port{"guides", PortType::Guides}; }
+    std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("startFrame", 1LL)}; }
+    std::vector<std::string> graphInputsRead() const override { return {simCacheKey(name)}; }
+    PortValue evaluate(EvalContext& context, const std::vector<PortValue>& inputs) override {
+        const PortValue frame = context.input(simCacheKey(name));
+        return sharedInput<GuideSet>(frame) ? frame : inputs.at(0);
+    }
+};
+
+// The test solver (every step lifts each non-root point by 0.1), adding up its own time so the
+// session's share of a run can be told apart.
+class LiftSolver final : public SimSolver {
+public:
+    static inline double solverMs = 0.0;
+
+    void start(const SimSettings&, double, int32_t startFrame, const SimInputs& inputs) override {
+        const auto begin = std::chrono::steady_clock::now();
+        guides_ = std::make_shared<GuideSet>(*inputs.guides);
+        frame_ = startFrame;
+        solverMs += since(begin);
+    }
+    bool started() const override { return guides_ != nullptr; }
+    bool simulates(const GuideSet& guides) const override {
+        return guides.guides.size() == guides_->guides.size();
+    }
+    void step(const SimInputs&, int32_t count,
+              const std::function<void(int32_t)>& progress) override {
+        for (int32_t done = 1; done <= count; ++done) {
+            const auto begin = std::chrono::steady_clock::now();
+            auto next = std::make_shared<GuideSet>(*guides_);
+            parallelFor(
+                0, next->guides.size(),
+                [&](std::size_t g) {
+                    std::vector<Vec3f>& points = next->guides[g].points;
+                    for (std::size_t p = 1; p < points.size(); ++p)
+                        points[p].y += 0.1f;
+                },
+                256);
+            guides_ = std::move(next);
+            ++frame_;
+            solverMs += since(begin);
+            progress(done);
+        }
+    }
+    int32_t frame() const override { return frame_; }
+    std::shared_ptr<const GuideSet> currentGuides() const override { return guides_; }
+
+private:
+    static double since(std::chrono::steady_clock::time_point begin) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+            .count();
+    }
+
+    std::shared_ptr<GuideSet> guides_;
+    int32_t frame_ = 0;
+};
+
+// "count" strands of 2 points, each carrying one instance.
+class InstancedStrandsOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionBenchInstanced"; }
+    std::vector<Port> inputs() const override { return {}; }
+    std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("count", 1000LL)}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        const auto count = static_cast<uint64_t>(params().getInt("count", 1000));
+        auto strands = std::make_shared<StrandSet>();
+        strands->resetUniform(count, 2, StrandSet::keepPointsUninitialised);
+        uint64_t* ids = strands->ids.mutate(strands->arrayMutex).data();
+        Vec3f* points = strands->points.mutate(strands->arrayMutex).data();
+        auto instances = std::make_shared<InstanceSet>();
+        instances->specs.resize(count);
+        for (uint64_t i = 0; i < count; ++i) {
+            ids[i] = i * 7 + 1;
+            points[2 * i] = Vec3f{static_cast<float>(i), 0.0f, 0.0f};
+            points[2 * i + 1] = Vec3f{static_cast<float>(i), 0.0f, 1.0f};
+            instances->specs[i].strandId = ids[i];
+        }
+        strands->instances = std::move(instances);
+        return std::shared_ptr<const StrandSet>(std::move(strands));
+    }
+};
+
 void registerBenchOperators() {
     static const bool registered = [] {
         OperatorRegistry& registry = OperatorRegistry::instance();
@@ -163,6 +282,11 @@ void registerBenchOperators() {
         registry.add("SessionBenchRooted", OperatorInfo{},
                      [] { return std::make_unique<RootedStrandsOp>(); });
         registry.add("Jiggle", OperatorInfo{}, [] { return std::make_unique<HistoryOp>(); });
+        registry.add("SessionBenchGuides", OperatorInfo{},
+                     [] { return std::make_unique<GridGuidesOp>(); });
+        registry.add("Simulate", OperatorInfo{}, [] { return std::make_unique<SimulateOp>(); });
+        registry.add("SessionBenchInstanced", OperatorInfo{},
+                     [] { return std::make_unique<InstancedStrandsOp>(); });
         return true;
     }();
     (void)registered;
@@ -423,6 +547,177 @@ void followSizes(benchmark::internal::Benchmark* b) {
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
+constexpr int kSimulatedFrames = 100;
+constexpr int64_t kSimulatedGuides = 10'000;
+
+// 100 frames of 10k guides of 16 points simulated from scratch with the lift solver. The
+// "session_ms_per_frame" counter is the run's time without the solver's: gathering inputs,
+// keys, publishing and storing.
+void BM_SessionRunSimulation(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    registerBenchOperators();
+    setSimSolverFactory([] { return std::make_unique<LiftSolver>(); });
+    GroomData groom;
+    groom.graph = nlohmann::json{
+        {"nodes",
+         {{{"name", "g"},
+           {"type", "SessionBenchGuides"},
+           {"params", {{"count", kSimulatedGuides}}}},
+          {{"name", "sim"}, {"type", "Simulate"}}}},
+        {"connections", {{{"from", "g"}, {"to", "sim"}, {"input", "guides"}}}},
+        {"output",
+         "sim"}}.dump();
+    GroomSession session(std::move(groom));
+    double sessionMs = 0.0;
+    int frames = 0;
+    for (auto _ : state) {
+        session.clearSimulations("");
+        LiftSolver::solverMs = 0.0;
+        const auto begin = std::chrono::steady_clock::now();
+        const SimulationResult result = session.simulate(kSimulatedFrames, nullptr);
+        const double total =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count();
+        sessionMs += total - LiftSolver::solverMs;
+        frames += result.frames;
+    }
+    if (session.simulationFrames("sim", kSimulatedFrames) == nullptr)
+        state.SkipWithError("the last frame is missing");
+    state.counters["session_ms_per_frame"] = frames > 0 ? sessionMs / frames : 0.0;
+    setSimSolverFactory(nullptr);
+}
+
+// The reference of the run: one plain copy of the 10k guides of 16 points.
+void BM_CopySimulatedGuides(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    registerBenchOperators();
+    GridGuidesOp op;
+    op.params().set("count", kSimulatedGuides);
+    EvalContext context;
+    const auto guides = sharedInput<GuideSet>(op.evaluate(context, {}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::make_shared<GuideSet>(*guides));
+}
+
+// 10k guide roots over a 400k-vertex sheet with values to spread.
+struct GuideLayerScene {
+    std::vector<Vec3f> roots;
+    std::vector<float> values;
+    std::vector<Vec3f> vertices;
+
+    static const GuideLayerScene& get() {
+        static const GuideLayerScene scene = [] {
+            GuideLayerScene s;
+            for (int i = 0; i < 10'000; ++i) {
+                const float u = static_cast<float>((i * 7919) % 10'007) / 10'007.0f;
+                const float v = static_cast<float>((i * 104'729) % 10'009) / 10'009.0f;
+                s.roots.push_back({u * 100.0f, v * 100.0f, std::sin(u * 6.0f)});
+                s.values.push_back(std::cos(v * 5.0f));
+            }
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < 1000; ++x)
+                    s.vertices.push_back({x * 0.1f, y * 0.25f, 0.0f});
+            return s;
+        }();
+        return scene;
+    }
+};
+
+void BM_GuideLayerSpread(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const GuideLayerScene& scene = GuideLayerScene::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(inverseDistanceValues(scene.roots, scene.values, scene.vertices));
+}
+
+struct RootCloud {
+    const std::vector<Vec3f>& points;
+    std::size_t kdtree_get_point_count() const { return points.size(); }
+    float kdtree_get_pt(std::size_t i, std::size_t d) const {
+        return d == 0 ? points[i].x : d == 1 ? points[i].y : points[i].z;
+    }
+    template <class Box>
+    bool kdtree_get_bbox(Box&) const {
+        return false;
+    }
+};
+
+using RootTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, RootCloud>,
+                                                     RootCloud, 3, uint32_t>;
+
+// The same 4 nearest roots and inverse squared distance weights through nanoflann, its tree
+// built every time as ours is.
+void BM_NanoflannGuideLayerSpread(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const GuideLayerScene& scene = GuideLayerScene::get();
+    const RootCloud cloud{scene.roots};
+    for (auto _ : state) {
+        const RootTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+        std::vector<float> out(scene.vertices.size(), 0.0f);
+        parallelFor(
+            0, scene.vertices.size(),
+            [&](std::size_t q) {
+                std::array<uint32_t, 4> found{};
+                std::array<float, 4> distances{};
+                const Vec3f& p = scene.vertices[q];
+                const float query[3] = {p.x, p.y, p.z};
+                const std::size_t n = tree.knnSearch(query, 4, found.data(), distances.data());
+                if (n == 0)
+                    return;
+                if (distances[0] <= 1e-12f) {
+                    out[q] = scene.values[found[0]];
+                    return;
+                }
+                double weighted = 0.0;
+                double weights = 0.0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    weighted += scene.values[found[i]] / distances[i];
+                    weights += 1.0 / distances[i];
+                }
+                out[q] = static_cast<float>(weighted / weights);
+            },
+            1024);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// stats() after an evaluation of 1M strands carrying 1M instances: the first call counts the
+// instances (argument 1 = 1), a repeated one reuses the count.
+void BM_SessionStats(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    registerBenchOperators();
+    GroomData groom;
+    groom.graph = R"({"nodes":[{"name":"i","type":"SessionBenchInstanced",)"
+                  R"("params":{"count":1000000}}],"connections":[],"output":"i"})";
+    GroomSession session(std::move(groom));
+    session.evaluateFrame({});
+    const bool first = state.range(1) != 0;
+    int64_t count = 1'000'000;
+    for (auto _ : state) {
+        if (first) {
+            // Another count makes new strands, so the instances are counted again.
+            state.PauseTiming();
+            count = count == 1'000'000 ? 999'999 : 1'000'000;
+            session.setGraphText(R"({"nodes":[{"name":"i","type":"SessionBenchInstanced",)"
+                                 R"("params":{"count":)" +
+                                 std::to_string(count) + R"(}}],"connections":[],"output":"i"})");
+            session.evaluateFrame({});
+            state.ResumeTiming();
+        }
+        const GroomStats stats = session.stats();
+        if (stats.instances != static_cast<uint64_t>(count))
+            state.SkipWithError("wrong instance count");
+        benchmark::DoNotOptimize(stats.instances);
+    }
+}
+
+void threadsAndFirst(benchmark::internal::Benchmark* b) {
+    for (const int64_t threads : {1, 0})
+        for (const int64_t first : {1, 0})
+            b->Args({threads, first});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_SessionColdFrame)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_SessionWarmFrame)->Apply(sizes);
 BENCHMARK(BM_SessionLastNodeEdit)->Apply(sizes);
@@ -430,6 +725,15 @@ BENCHMARK(BM_SessionDetachEvaluation)->Apply(detachSizes);
 BENCHMARK(BM_SessionAdoptEvaluation)->Apply(detachSizes);
 BENCHMARK(BM_SceneSetTime)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionFollowFrame)->Apply(followSizes);
+BENCHMARK(BM_SessionRunSimulation)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySimulatedGuides)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuideLayerSpread)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NanoflannGuideLayerSpread)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionStats)->Apply(threadsAndFirst);
 
 } // namespace
 } // namespace velloran

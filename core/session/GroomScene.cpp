@@ -50,7 +50,8 @@ GroomScene::GroomScene(GroomFile file) : file_(std::move(file)) {
     });
     for (const auto& [node, cache] : file_.simCaches)
         if (!cache.file.empty())
-            bakedSimulations_[node] = readSimulationCache(cache.file, cache.object, cache.stamp);
+            session_->setBakedSimulation(
+                node, readSimulationCache(cache.file, cache.object, cache.stamp));
 }
 
 GroomScene::GroomScene(const std::string& path) : GroomScene(readGroomFile(path)) {}

@@ -16,7 +16,6 @@ class AlembicCurvesReader;
 class AlembicMeshReader;
 class GroomSession;
 class ScalpMesh;
-struct BakedSimulation;
 struct ScalpHistory;
 
 // One open groom file with the caches it names (an animated scalp, animated guide curves,
@@ -40,10 +39,6 @@ public:
     const GroomFile& file() const { return file_; }
     GroomSession& session() { return *session_; }
     const GroomSession& session() const { return *session_; }
-    // The bakes read from the file's simulation caches by Simulate node name.
-    const std::map<std::string, std::shared_ptr<const BakedSimulation>>& bakedSimulations() const {
-        return bakedSimulations_;
-    }
     bool scalpCacheAnimated() const { return scalpCacheAnimated_; }
 
     // The scalp at the time joined with the named scalps, for exports and bakes.
@@ -75,7 +70,6 @@ private:
     GroomFile file_;
     std::unique_ptr<AlembicMeshReader> scalpCacheReader_;
     std::unique_ptr<AlembicCurvesReader> guideCacheReader_;
-    std::map<std::string, std::shared_ptr<const BakedSimulation>> bakedSimulations_;
     std::unique_ptr<GroomSession> session_;
     bool scalpCacheAnimated_ = false;
     std::shared_ptr<ScalpMesh> cachedScalp_;

@@ -343,10 +343,6 @@ void GroomSession::setScalpHistory(std::shared_ptr<const ScalpHistory> history) 
     groom_.scalpHistory = std::move(history);
 }
 
-void GroomSession::setFrameRate(double framesPerSecond) {
-    frameRate_ = exactFrameRate(framesPerSecond);
-}
-
 void GroomSession::setPathResolver(PathResolver resolver) {
     resolverFunction_ =
         resolver ? std::make_shared<const PathResolver>(std::move(resolver)) : nullptr;

@@ -11,8 +11,11 @@
 #include "guides/SculptEdits.h"
 #include "session/EvaluationRequest.h"
 #include "session/EvaluationResult.h"
+#include "session/GroomStats.h"
+#include "session/ScalpMapLayer.h"
 #include "session/SculptTarget.h"
 #include "session/SessionMessage.h"
+#include "session/SessionSimulation.h"
 #include "session/TexturePreview.h"
 #include "strands/HairLook.h"
 #include "strands/Vec3f.h"
@@ -29,6 +32,7 @@
 
 namespace velloran {
 
+struct BakedSimulation;
 struct DetachedEvaluation;
 struct EvalContext;
 struct GraphInputs;
@@ -39,6 +43,7 @@ class FlowField;
 class FollowCarry;
 class GroomScene;
 class GuideHierarchy;
+class InstanceSet;
 class PartLines;
 class ScalpMesh;
 class SessionGraph;
@@ -107,6 +112,7 @@ public:
     // Guides of the held ones' content keep the held object.
     void setCacheGuides(std::shared_ptr<GuideSet> guides);
     void setScalpHistory(std::shared_ptr<const ScalpHistory> history);
+    // A new rate clears every simulation's frames; bakes stay.
     void setFrameRate(double framesPerSecond);
     // An empty function removes the resolver.
     void setPathResolver(PathResolver resolver);
@@ -225,6 +231,56 @@ public:
     // evaluateFrame of a plain request at the density and time; rethrows the evaluation's error.
     const EvaluationResult& evaluateAt(float density, double time, bool buildCards);
 
+    // --- Simulations ---
+    // One record per Simulate node that ever took part or received a bake. Records are never
+    // removed, only cleared.
+
+    // A null bake removes it; the frames stay.
+    void setBakedSimulation(const std::string& node, std::shared_ptr<const BakedSimulation> bake);
+    // Every simulation for an empty name. Bakes stay.
+    void clearSimulations(const std::string& node);
+    std::shared_ptr<const BakedSimulation> bakedSimulation(const std::string& node) const;
+    // The Simulate nodes feeding the output (and the named node), each after the simulations
+    // that feed it.
+    std::vector<std::pair<std::string, uint32_t>> simulationTargets(const std::string& node) const;
+    // The targets with their records, configured from the nodes' settings; records of nodes
+    // no longer in the graph are cleared.
+    std::vector<SimulationTarget> simulationsFor(const std::string& node);
+    std::vector<std::string> simulationNodeNames() const;
+    // One entry per Simulate node of the live graph in name order, bypassed ones included.
+    std::vector<SimulationStats> simulateNodes() const;
+    // Null when the node has no record or the frame is not cached.
+    std::shared_ptr<const GuideSet> simulationFrames(const std::string& node, int32_t frame) const;
+    // 0 without a live graph or a Simulate node of that name.
+    uint64_t simulationSettingsHash(const std::string& node) const;
+    // What the target consumes, evaluated in the live graph; with the inputs key when asked.
+    // Throws what the graph throws.
+    SimInputs simInputs(const SimulationTarget& target, const EvalContext& context, uint64_t* key);
+    // The guides to show at the time (baked, cached or blended, carried with a moving scalp)
+    // and their key; null and 0 when there are none.
+    std::pair<std::shared_ptr<const GuideSet>, uint64_t>
+    simulatedGuidesAt(const SessionSimulation& simulation, double time) const;
+    bool useBaked(const SessionSimulation& simulation, double time) const;
+    // Clears the cache when the inputs differ from those a cached whole frame was made from, or
+    // changed while the time stood still.
+    void checkSimulationInputs(const SimulationTarget& target, double time,
+                               const GraphInputs& inputs);
+    EvalContext simulationContext(double time, const GraphInputs& inputs) const;
+    // Whether frames first to last must be evaluated one after another.
+    bool needsFrameOrder(const std::string& node, int32_t first, int32_t last) const;
+    // Simulates every Simulate node feeding the output up to the frame; progress gets (frames
+    // done, frames in the run) and returns false to stop. Throws what gathering the inputs and
+    // stepping throw, with the session's inputs back at its own time.
+    using SimulationProgress = std::function<bool(int, int)>;
+    SimulationResult simulate(int32_t endFrame, const SimulationProgress& progress);
+    // The frame loop: moves the session through time with the time hook and always puts its
+    // inputs back at "now".
+    void runSimulation(const std::vector<SimulationTarget>& targets, int32_t endFrame, double now,
+                       const SimulationProgress& progress, SimulationResult& result);
+    const std::map<std::string, std::unique_ptr<SessionSimulation>>& simulations() const {
+        return simulations_;
+    }
+
     // --- Evaluation ---
 
     // Prepares the inputs, evaluates the output (or the viewed node) and returns the session's
@@ -321,6 +377,21 @@ public:
     // and one fed no guides.
     SculptTarget sculptNode(const std::string& name);
 
+    // --- Statistics ---
+
+    // Reads the last evaluation, the graphs and the simulations; evaluates nothing.
+    GroomStats stats() const;
+    // On the live graph's active walk from the output: a Cards node anywhere, a StrandMesh
+    // node outside compounds.
+    bool hasCardsNode() const;
+    bool hasStrandMeshNode() const;
+
+    // --- Scalp map layers ---
+
+    // The named scalp map, or guide attribute spread over the scalp, ready to colour the graph
+    // scalp; only the request's name is read. Caches the last refined or spread values.
+    ScalpMapLayer scalpMapLayer(const ScalpMapLayer& request, const std::string& channel);
+
     // --- Look ---
 
     // From the look nodes of the live graph's active walk; the defaults without one.
@@ -398,8 +469,30 @@ private:
     // The correctives (slot-weighted when weights are on) blended into the hierarchy at the
     // session time.
     void blendCorrectives(GuideHierarchy& hierarchy, const ScalpMesh* scalp) const;
-    // Simulations: none are stepped or published yet.
-    void prepareSimulations(double time, std::vector<SessionMessage>& messages);
+    // Runs live simulations up to the evaluated frame and sets each one's shown guides.
+    void prepareSimulations(const EvaluationRequest& request,
+                            std::vector<SessionMessage>& messages);
+    SessionSimulation& simulationRecord(const std::string& node);
+    // A guide attribute layer of the active hierarchy's deepest level.
+    ScalpMapLayer guideLayer(ScalpMapLayer layer);
+    // What moving the session through time changes, kept by a run to put back.
+    struct InputSnapshot {
+        std::shared_ptr<ScalpMesh> scalp;
+        std::vector<NamedScalp> scalps;
+        std::shared_ptr<GuideSet> guides;
+        std::shared_ptr<GuideSet> cacheGuides;
+        uint64_t cacheGuidesHash = 0;
+        std::map<std::string, std::shared_ptr<ScalpMesh>> colliders;
+        std::map<std::string, float> controls;
+        std::shared_ptr<const ScalpHistory> scalpHistory;
+    };
+    InputSnapshot inputSnapshot() const;
+    // Puts the snapshot back and prepares the inputs at "now" again, when moved.
+    void restoreInputs(bool& moved, const InputSnapshot& snapshot,
+                       std::vector<std::string>& warnings, std::vector<SessionMessage>& messages,
+                       double now);
+    // The graph inputs with every simulation's guides at the time.
+    void setSimulationInputs(GraphInputs& inputs, double time) const;
 
     // Inputs.
     std::shared_ptr<const ScalpMesh> joinedScalp();
@@ -619,10 +712,20 @@ private:
 
     // Simulations and scene.
     double frameRate_ = 24.0;
+    std::map<std::string, std::unique_ptr<SessionSimulation>> simulations_;
+    float keptDensity_ = 1.0f;
+    double keptPointBudget_ = 0.0;
     TimeHook timeHook_;
 
     // Last evaluation.
     EvaluationResult lastResult_;
+    // The instance count of stats, kept while its strands and instance set live.
+    mutable std::weak_ptr<const StrandSet> instanceCountStrands_;
+    mutable std::weak_ptr<const InstanceSet> instanceCountSet_;
+    mutable uint64_t instanceCount_ = 0;
+    // The last refined or spread layer values, shared by every layer.
+    uint64_t layerValuesKey_ = 0;
+    std::shared_ptr<const std::vector<float>> layerValues_;
     EvaluationSettings lastSettings_;
     bool boundsStale_ = false;
     // Live graph, then preview graph.

@@ -22,9 +22,9 @@ bool strokeChangesDensity(const EvaluationRequest& request) {
 bool GroomSession::detachRefused(const EvaluationRequest& request, bool needsSession) const {
     if (!liveGraph_ || strokeActive_)
         return true;
-    // Cards, strand meshes and warming work on the session's own graphs.
-    return needsSession &&
-           (request.wantCards || request.wantStrandMeshes || !request.warmNode.empty());
+    // Cards, strand meshes, warming and simulations work on the session's own state.
+    return needsSession && (request.wantCards || request.wantStrandMeshes ||
+                            !request.warmNode.empty() || !simulations_.empty());
 }
 
 std::shared_ptr<DetachedEvaluation> GroomSession::newDetached(const EvaluationRequest& request,

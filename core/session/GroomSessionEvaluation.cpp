@@ -100,7 +100,7 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
     prepareInputs(request.time, warnings, messages);
     messages.insert(messages.end(), pendingMessages_.begin(), pendingMessages_.end());
     pendingMessages_.clear();
-    prepareSimulations(request.time, messages);
+    prepareSimulations(request, messages);
 
     const bool inputsChanged = activeHierarchyValue_ != previousActive || editedHierarchy_;
     const auto previousShown = result.hierarchy;

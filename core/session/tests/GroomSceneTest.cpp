@@ -324,8 +324,9 @@ TEST(GroomScene, OnlySimulationCachesWithAFileAreRead) {
     file.simCaches["baked"] = {bake, "", 42, bake, bake};
     file.simCaches["unbaked"] = {};
     GroomScene scene(std::move(file));
-    ASSERT_EQ(scene.bakedSimulations().size(), 1u);
-    const auto& baked = scene.bakedSimulations().at("baked");
+    EXPECT_EQ(scene.session().bakedSimulation("unbaked"), nullptr);
+    const auto baked = scene.session().bakedSimulation("baked");
+    ASSERT_NE(baked, nullptr);
     EXPECT_EQ(baked->path, bake);
     EXPECT_EQ(baked->key, 42u);
 }

@@ -3,8 +3,10 @@
 #include "graph/EvalContext.h"
 #include "graph/Operator.h"
 #include "graph/OperatorRegistry.h"
+#include "graph/coerceParamValue.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
+#include "simulation/SimCache.h"
 #include "strands/StrandSet.h"
 
 #include <nlohmann/json.hpp>
@@ -186,6 +188,57 @@ public:
     }
 };
 
+// Stands in for the Simulate node: the session's "sim:" frame when published, else its guides.
+class SimulateOp final : public Operator {
+public:
+    std::string typeName() const override { return "Simulate"; }
+    std::vector<Port> inputs() const override {
+        return {Port{"guides", PortType::Guides}, Port{"collider", PortType::Mesh},
+                Port{"water", PortType::Mesh}};
+    }
+    Port output() const override { return Port{"guides", PortType::Guides}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("startFrame", 1LL), ParamSpec("cacheMode", std::string("live")),
+                ParamSpec("friction", 0.3),   ParamSpec("damping", 0.1, "damping (mappable)"),
+                ParamSpec("bend", 0.5),       ParamSpec("fail", false)};
+    }
+    std::vector<std::string> graphInputsRead() const override { return {simCacheKey(name)}; }
+    PortValue evaluate(EvalContext& context, const std::vector<PortValue>& inputs) override {
+        if (params().getBool("fail", false))
+            throw std::runtime_error("simulate failed");
+        const PortValue frame = context.input(simCacheKey(name));
+        return sharedInput<GuideSet>(frame) ? frame : inputs.at(0);
+    }
+};
+
+// A unit square at height "z", as a ColliderMesh with its "friction".
+class ColliderMeshOp final : public Operator {
+public:
+    std::string typeName() const override { return "ColliderMesh"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"mesh", PortType::Mesh}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("z", 0.0), ParamSpec("friction", -1.0)};
+    }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        return std::shared_ptr<const ScalpMesh>(
+            squareScalp(static_cast<float>(params().getNumber("z", 0.0))));
+    }
+};
+
+// A constant field of "value".
+class ConstantFieldOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionTestConstant"; }
+    std::vector<Port> inputs() const override { return {}; }
+    Port output() const override { return Port{"field", PortType::Field}; }
+    std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("value", 0.0)}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        const ParamValue value = params().getNumber("value", 0.0);
+        return constantFieldOf(&value);
+    }
+};
+
 template <class Op>
 void add(OperatorRegistry& registry, const std::string& type) {
     registry.add(type, OperatorInfo{}, [] { return std::make_unique<Op>(); });
@@ -206,6 +259,9 @@ void registerOperators() {
         add<ClumpOp>(registry, "Clump");
         add<SizedOp>(registry, "SessionTestSized");
         add<JiggleOp>(registry, "Jiggle");
+        add<SimulateOp>(registry, "Simulate");
+        add<ColliderMeshOp>(registry, "ColliderMesh");
+        add<ConstantFieldOp>(registry, "SessionTestConstant");
         return true;
     }();
     (void)registered;

@@ -22,7 +22,10 @@ namespace sessiontest {
 // "Sculpt" (inputs "guides" and "scalp", its guides passed on, "strength"), "Clump" (its
 // strands passed on) and "SessionTestSized" (one strand of length "size"; "size" and the
 // integer "steps" carry the length unit) and "Jiggle" (its strands passed on, with the
-// "history" frame count the session reads).
+// "history" frame count the session reads), "Simulate" (inputs "guides", "collider" and
+// "water"; the session's "sim:" frame when published, else its guides; "fail" throws),
+// "ColliderMesh" (a square at "z" with its "friction") and "SessionTestConstant" (a constant
+// field of "value").
 void registerOperators();
 
 // Runs of SessionTestStrands since the process started.

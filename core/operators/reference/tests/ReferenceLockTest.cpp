@@ -1,7 +1,7 @@
 #include "operators/reference/ReferenceLock.h"
 
 #include "graph/OperatorRegistry.h"
-#include "operatorFixtures.h"
+#include "operators/tests/operatorFixtures.h"
 #include "referenceFixtures.h"
 #include "strands/StrandSet.h"
 

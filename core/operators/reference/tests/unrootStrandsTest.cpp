@@ -1,7 +1,7 @@
 #include "operators/reference/unrootStrands.h"
 
 #include "guides/GuideSet.h"
-#include "operatorFixtures.h"
+#include "operators/tests/operatorFixtures.h"
 #include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "operators/reference/bindStrands.h"
 
-#include "bindingFixtures.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/UvGrid.h"
-#include "operatorFixtures.h"
+#include "operators/tests/bindingFixtures.h"
+#include "operators/tests/operatorFixtures.h"
 #include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>

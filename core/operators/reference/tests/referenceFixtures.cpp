@@ -3,7 +3,7 @@
 #include "file/writeGroomFile.h"
 #include "graph/OperatorRegistry.h"
 #include "mesh/ScalpMesh.h"
-#include "operatorFixtures.h"
+#include "operators/tests/operatorFixtures.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 

@@ -1,6 +1,5 @@
 #include "operators/reference/ReferenceOp.h"
 
-#include "bindingFixtures.h"
 #include "file/readGroomFile.h"
 #include "file/writeGroomFile.h"
 #include "graph/GraphInputs.h"
@@ -9,8 +8,9 @@
 #include "guides/GuideSet.h"
 #include "images/textureHash.h"
 #include "mesh/ScalpMesh.h"
-#include "operatorFixtures.h"
 #include "operators/reference/LoadedGroom.h"
+#include "operators/tests/bindingFixtures.h"
+#include "operators/tests/operatorFixtures.h"
 #include "referenceFixtures.h"
 #include "strands/StrandSet.h"
 

@@ -1,4 +1,3 @@
-#include "bindingFixtures.h"
 #include "graph/Affect.h"
 #include "graph/Graph.h"
 #include "graph/IncrementalInput.h"
@@ -9,8 +8,9 @@
 #include "graph/strandsFromGuides.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
-#include "operatorFixtures.h"
 #include "operators/matchingStrands.h"
+#include "operators/tests/bindingFixtures.h"
+#include "operators/tests/operatorFixtures.h"
 #include "strands/hash.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "operators/reference/bindRoot.h"
 
-#include "bindingFixtures.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/UvGrid.h"
+#include "operators/tests/bindingFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "operators/reference/uvTangentFrame.h"
 
-#include "bindingFixtures.h"
 #include "mesh/ScalpMesh.h"
+#include "operators/tests/bindingFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -23,6 +23,7 @@
 #include "guides/GuideSet.h"
 #include "images/writePng.h"
 #include "mesh/ScalpMesh.h"
+#include "nanoflannPoints.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
@@ -30,7 +31,6 @@
 #include <benchmark/benchmark.h>
 #include <libnoise/noise.h>
 #include <muParser.h>
-#include <nanoflann.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -287,21 +287,6 @@ void muParserBulk(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pointCount));
 }
 
-struct RootCloud {
-    const std::vector<Vec3f>& points;
-    std::size_t kdtree_get_point_count() const { return points.size(); }
-    float kdtree_get_pt(std::size_t i, std::size_t d) const {
-        return d == 0 ? points[i].x : d == 1 ? points[i].y : points[i].z;
-    }
-    template <class Box>
-    bool kdtree_get_bbox(Box&) const {
-        return false;
-    }
-};
-
-using RootTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, RootCloud>,
-                                                     RootCloud, 3, uint32_t>;
-
 // The guide layer's blend over nanoflann's tree, once per strand root, from the root's position
 // on the scalp as the field finds it.
 void nanoflannGuideBlend(benchmark::State& state) {
@@ -312,8 +297,8 @@ void nanoflannGuideBlend(benchmark::State& state) {
         guideRoots.push_back(guide.points.front());
         values.push_back(guide.attributes.at("g"));
     }
-    const RootCloud cloud{guideRoots};
-    const RootTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+    const bench::NanoflannPoints cloud{guideRoots};
+    const bench::NanoflannPointTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
     const ThreadScope threads(state.range(0));
     const std::vector<StrandRoot>& roots = scene.strands.roots.get();
     std::vector<float> out(strandCount);

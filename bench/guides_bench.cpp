@@ -19,6 +19,7 @@
 #include "mesh/ScalpMesh.h"
 #include "mesh/tests/bumpySphere.h"
 #include "mesh/tests/cageFixtures.h"
+#include "nanoflannPoints.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
@@ -27,7 +28,6 @@
 #include <CGAL/AABB_tree.h>
 #include <CGAL/Simple_cartesian.h>
 #include <benchmark/benchmark.h>
-#include <nanoflann.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -642,28 +642,12 @@ void BM_FlowPinDirection(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * flowQueryCount));
 }
 
-// The field's pins as nanoflann's dataset.
-struct PinCloud {
-    const std::vector<Vec3f>& points;
-    std::size_t kdtree_get_point_count() const { return points.size(); }
-    float kdtree_get_pt(std::size_t i, std::size_t d) const {
-        return d == 0 ? points[i].x : d == 1 ? points[i].y : points[i].z;
-    }
-    template <class Box>
-    bool kdtree_get_bbox(Box&) const {
-        return false;
-    }
-};
-
-using PinTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, PinCloud>,
-                                                    PinCloud, 3, uint32_t>;
-
 // The same six-nearest weighting as the field's, over nanoflann's tree.
 void BM_NanoflannPinDirection(benchmark::State& state) {
     const FlowScene& scene = FlowScene::get();
     const FlowField& field = FlowScene::field();
-    const PinCloud cloud{field.pinPositions()};
-    const PinTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+    const bench::NanoflannPoints cloud{field.pinPositions()};
+    const bench::NanoflannPointTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
     const std::vector<Vec3f>& directions = field.pinDirections();
     ThreadScope threads(state.range(0));
     std::vector<Vec3f> out(flowQueryCount);

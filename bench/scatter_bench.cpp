@@ -8,12 +8,12 @@
 #include "graph/OperatorRegistry.h"
 #include "guides/GuideHierarchy.h"
 #include "mesh/ScalpMesh.h"
+#include "nanoflannPoints.h"
 #include "operators/scatter/neighbourLists.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
-#include <nanoflann.hpp>
 
 #include <cmath>
 #include <memory>
@@ -203,22 +203,6 @@ const std::vector<Vec3f>& rootPositions() {
     return positions;
 }
 
-struct RootCloud {
-    const std::vector<Vec3f>& points;
-    std::size_t kdtree_get_point_count() const { return points.size(); }
-    float kdtree_get_pt(std::size_t i, std::size_t d) const {
-        return d == 0 ? points[i].x : d == 1 ? points[i].y : points[i].z;
-    }
-    template <class Box>
-    bool kdtree_get_bbox(Box&) const {
-        return false;
-    }
-};
-
-using NanoflannTree =
-    nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, RootCloud>, RootCloud,
-                                        3, uint32_t>;
-
 void BM_NeighbourPass(benchmark::State& state) {
     const std::vector<Vec3f>& points = rootPositions();
     const ThreadScope threads(state.range(0));
@@ -231,11 +215,12 @@ void BM_NeighbourPass(benchmark::State& state) {
 }
 
 void BM_NanoflannNeighbourPass(benchmark::State& state) {
-    const RootCloud cloud{rootPositions()};
+    const bench::NanoflannPoints cloud{rootPositions()};
     const ThreadScope threads(state.range(0));
     std::vector<uint32_t> lists(cloud.points.size() * neighbours);
     for (auto _ : state) {
-        const NanoflannTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+        const bench::NanoflannPointTree tree(3, cloud,
+                                             nanoflann::KDTreeSingleIndexAdaptorParams(10));
         parallelFor(
             0, cloud.points.size(),
             [&](std::size_t i) {

@@ -5,6 +5,7 @@
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/inverseDistanceValues.h"
+#include "nanoflannPoints.h"
 #include "session/DetachedEvaluation.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
@@ -15,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <nanoflann.hpp>
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -630,29 +630,15 @@ void BM_GuideLayerSpread(benchmark::State& state) {
         benchmark::DoNotOptimize(inverseDistanceValues(scene.roots, scene.values, scene.vertices));
 }
 
-struct RootCloud {
-    const std::vector<Vec3f>& points;
-    std::size_t kdtree_get_point_count() const { return points.size(); }
-    float kdtree_get_pt(std::size_t i, std::size_t d) const {
-        return d == 0 ? points[i].x : d == 1 ? points[i].y : points[i].z;
-    }
-    template <class Box>
-    bool kdtree_get_bbox(Box&) const {
-        return false;
-    }
-};
-
-using RootTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, RootCloud>,
-                                                     RootCloud, 3, uint32_t>;
-
 // The same 4 nearest roots and inverse squared distance weights through nanoflann, its tree
 // built every time as ours is.
 void BM_NanoflannGuideLayerSpread(benchmark::State& state) {
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     const GuideLayerScene& scene = GuideLayerScene::get();
-    const RootCloud cloud{scene.roots};
+    const bench::NanoflannPoints cloud{scene.roots};
     for (auto _ : state) {
-        const RootTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+        const bench::NanoflannPointTree tree(3, cloud,
+                                             nanoflann::KDTreeSingleIndexAdaptorParams(10));
         std::vector<float> out(scene.vertices.size(), 0.0f);
         parallelFor(
             0, scene.vertices.size(),

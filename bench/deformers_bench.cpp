@@ -16,7 +16,6 @@
 #include "operatorBench.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
-#include "strands/parallelCopy.h"
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
@@ -254,16 +253,8 @@ BENCHMARK(BM_SkipTransformDefaults)->Unit(benchmark::kMicrosecond);
 
 // The peer: a parallel copy of the points array, the same bytes read and written once.
 void BM_ParallelMemcpyOfPoints(benchmark::State& state) {
-    const std::vector<Vec3f>& points = benchStrands()->points.get();
-    std::vector<Vec3f> out(points.size());
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        parallelCopy(out.data(), points.data(), points.size() * sizeof(Vec3f));
-        benchmark::ClobberMemory();
-    }
-    bench::reportPointsAndAllocations(state, points.size(), bench::allocationCount());
-    reportBytes(state, points.size());
-    setThreadCount(0);
+    bench::copyPointsOnce(state, benchStrands()->points.get());
+    reportBytes(state, benchStrands()->points.get().size());
 }
 BENCHMARK(BM_ParallelMemcpyOfPoints)->Apply(threadArgs);
 

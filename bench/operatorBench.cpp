@@ -3,6 +3,8 @@
 #include "allocationCounter.h"
 #include "graph/OperatorRegistry.h"
 #include "graph/StrandChanges.h"
+#include "strands/parallelCopy.h"
+#include "strands/parallelFor.h"
 
 namespace velloran::bench {
 
@@ -28,6 +30,18 @@ void reportPointsAndAllocations(benchmark::State& state, uint64_t points,
         benchmark::Counter(static_cast<double>(points) * iterations, benchmark::Counter::kIsRate);
     state.counters["allocs/iter"] =
         static_cast<double>(allocationCount() - allocationsBefore) / iterations;
+}
+
+void copyPointsOnce(benchmark::State& state, const std::vector<Vec3f>& points) {
+    std::vector<Vec3f> out(points.size());
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const uint64_t before = allocationCount();
+    for (auto _ : state) {
+        parallelCopy(out.data(), points.data(), points.size() * sizeof(Vec3f));
+        benchmark::ClobberMemory();
+    }
+    reportPointsAndAllocations(state, points.size(), before);
+    setThreadCount(0);
 }
 
 } // namespace velloran::bench

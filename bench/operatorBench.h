@@ -2,6 +2,7 @@
 
 #include "graph/Operator.h"
 #include "graph/ParamValue.h"
+#include "strands/Vec3f.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,5 +34,9 @@ std::shared_ptr<const StrandChanges> everyHundredthStrand(uint32_t strands, uint
 // iteration) of a node benchmark.
 void reportPointsAndAllocations(benchmark::State& state, uint64_t points,
                                 uint64_t allocationsBefore);
+
+// The limit of a node that rewrites these points: one parallel copy of the array per iteration,
+// at the thread count of the benchmark's first argument, with the counters above.
+void copyPointsOnce(benchmark::State& state, const std::vector<Vec3f>& points);
 
 } // namespace velloran::bench

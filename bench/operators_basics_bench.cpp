@@ -11,7 +11,6 @@
 #include "operatorBench.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
-#include "strands/parallelCopy.h"
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
@@ -150,15 +149,7 @@ void BM_WidthIncremental1Percent(benchmark::State& state) { incrementalRun(state
 
 // The limit: copying the points array once.
 void BM_ParallelCopyOfPoints(benchmark::State& state) {
-    const std::vector<Vec3f>& points = straightInput()->points.get();
-    std::vector<Vec3f> out(points.size());
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        parallelCopy(out.data(), points.data(), points.size() * sizeof(Vec3f));
-        benchmark::ClobberMemory();
-    }
-    bench::reportPointsAndAllocations(state, points.size(), bench::allocationCount());
-    setThreadCount(0);
+    bench::copyPointsOnce(state, straightInput()->points.get());
 }
 
 BENCHMARK(BM_Length)->Apply(threadArgs);

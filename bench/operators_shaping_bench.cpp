@@ -11,7 +11,6 @@
 #include "operatorBench.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
-#include "strands/parallelCopy.h"
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
@@ -154,15 +153,7 @@ void BM_LibnoisePerlin2Octaves(benchmark::State& state) {
 
 // The limit: copying the points array once.
 void BM_ParallelCopyOfPoints(benchmark::State& state) {
-    const std::vector<Vec3f>& points = shapingInput()->points.get();
-    std::vector<Vec3f> out(points.size());
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        parallelCopy(out.data(), points.data(), points.size() * sizeof(Vec3f));
-        benchmark::ClobberMemory();
-    }
-    bench::reportPointsAndAllocations(state, points.size(), bench::allocationCount());
-    setThreadCount(0);
+    bench::copyPointsOnce(state, shapingInput()->points.get());
 }
 
 BENCHMARK(BM_NoiseSmoothStrand)->Apply(threadArgs);

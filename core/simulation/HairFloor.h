@@ -3,6 +3,8 @@
 #include "mesh/MeshCollider.h"
 #include "simulation/HairGrid.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,12 @@ struct FloorCell {
     Vec3f normal;
     bool valid = false;
 };
+
+// Whether the cell's lattice point lies under the scalp; false without floor records.
+inline bool insideScalp(const std::vector<FloorCell>& floor, int64_t cell) {
+    return !floor.empty() && floor[static_cast<std::size_t>(cell)].valid &&
+           floor[static_cast<std::size_t>(cell)].distance < 0.0f;
+}
 
 // Pushes points back out of the scalp, keeping a small offset. Empty (all zero) without a
 // scalp.

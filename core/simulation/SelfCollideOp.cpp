@@ -39,15 +39,12 @@ struct PackedHair {
     const std::vector<FloorCell>& floor;
     double packing;
     int64_t threshold;
-    std::vector<LayerRecord> layers;
-    std::vector<uint64_t> packedOffsets;
-    std::vector<float> pressure;
-    std::vector<Vec3f> gradient;
+    std::vector<LayerRecord> layers{};
+    std::vector<uint64_t> packedOffsets{};
+    std::vector<float> pressure{};
+    std::vector<Vec3f> gradient{};
 
-    bool insideScalp(int64_t cell) const {
-        return !floor.empty() && floor[static_cast<std::size_t>(cell)].valid &&
-               floor[static_cast<std::size_t>(cell)].distance < 0.0f;
-    }
+    bool insideScalp(int64_t cell) const { return velloran::insideScalp(floor, cell); }
     bool overPacked(int64_t cell) const {
         return splat.values[static_cast<std::size_t>(cell)] > threshold && !insideScalp(cell);
     }

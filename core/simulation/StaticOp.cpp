@@ -62,20 +62,17 @@ struct ChargedHair {
     const HairGrid& grid;
     const HairSplat& splat;
     const std::vector<FloorCell>& floor;
-    std::vector<uint8_t> labels;
+    std::vector<uint8_t> labels{};
     double totalCharge = 0.0;
-    Vec3f centre;
+    Vec3f centre{};
     double softening = 0.0;
-    std::vector<uint64_t> activeOffsets;
-    std::vector<float> potential;
-    std::vector<Vec3f> field;
-    std::vector<Vec3f> chargeCentre;
-    std::vector<float> density;
+    std::vector<uint64_t> activeOffsets{};
+    std::vector<float> potential{};
+    std::vector<Vec3f> field{};
+    std::vector<Vec3f> chargeCentre{};
+    std::vector<float> density{};
 
-    bool insideScalp(int64_t cell) const {
-        return !floor.empty() && floor[static_cast<std::size_t>(cell)].valid &&
-               floor[static_cast<std::size_t>(cell)].distance < 0.0f;
-    }
+    bool insideScalp(int64_t cell) const { return velloran::insideScalp(floor, cell); }
     bool active(int64_t cell) const {
         return labels[static_cast<std::size_t>(cell)] < farLabel && !insideScalp(cell);
     }

@@ -108,9 +108,11 @@ TEST(BinTrianglesToGrid, TablesTheCellsNearTheMesh) {
     EXPECT_EQ(t[7], 0u);
     ASSERT_EQ(t.size(), 8u + 448u + 4u * records);
     uint32_t next = 0;
-    for (std::size_t cell = 0; cell < 448; ++cell)
-        if (t[8 + cell] != 0xFFFFFFFFu)
+    for (std::size_t cell = 0; cell < 448; ++cell) {
+        if (t[8 + cell] != 0xFFFFFFFFu) {
             EXPECT_EQ(t[8 + cell], next++) << "records follow the cells' order";
+        }
+    }
     EXPECT_EQ(next, records);
     // The cell at the origin lies on the triangle: distance 0, normal +z.
     const uint32_t atOrigin = t[8 + 3 + (3 * 8 + 3) * 8];

@@ -35,8 +35,8 @@ struct NearestPins {
     const PointIndex& index;
     const float* query;
     std::size_t found = 0;
-    std::size_t indices[pinsConsidered];
-    float distances[pinsConsidered];
+    std::size_t indices[pinsConsidered] = {};
+    float distances[pinsConsidered] = {};
 
     // NaN distances rank after every number.
     static bool before(float d, float other) {

@@ -46,8 +46,9 @@ TEST(BandCells, TableMatchesTheField) {
         const auto base = static_cast<int32_t>(w[tileRecords + 4 * t + 3]);
         const bool far = w[tileRecords + 4 * t] == 1;
         // A tile that is not far is always listed.
-        if (!far)
+        if (!far) {
             EXPECT_GE(base, 0) << t;
+        }
         if (base < 0)
             continue;
         const auto i = static_cast<int32_t>(t);

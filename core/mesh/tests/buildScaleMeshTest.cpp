@@ -389,9 +389,10 @@ TEST(ConcurrentBuildScaleMesh, MeshesDoNotDependOnTheThreadCount) {
     EXPECT_EQ(parallelCache.reusedCount, 600u);
     // Conformed vertices stay out of the skin (at least 0.92 from the centre).
     for (const ScaleRecord& r : serial->scales)
-        if (set.specs[r.specIndex].isScale)
+        if (set.specs[r.specIndex].isScale) {
             for (uint32_t v = r.firstVertex; v < r.firstVertex + r.vertexCount; ++v)
                 ASSERT_GT(length(serial->positions[v]), 0.9f) << r.specIndex;
+        }
 }
 
 } // namespace

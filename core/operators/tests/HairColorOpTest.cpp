@@ -492,7 +492,7 @@ TEST(HairColorOp, ReportsBadModesAndMaps) {
          prefix + "layer': a guide layer reaches the strands through Interpolate (put HairColor "
                   "after it); for painted color, convert the map to vertices or a texture"},
         {{{"mode", std::string("color")},
-          {"melanin", MapRef{MapSource::expression, "missing * 2"}}},
+          {"melanin", MapRef{MapSource::expression, "missing * 2", 0, 0.0f, 1.0f, {}}}},
          true,
          "param 'melanin': the expression reads 'missing', which is neither a variable nor a "
          "channel of the strands"},
@@ -539,7 +539,8 @@ TEST(HairColorOp, IncrementalRunsRedoTheListedStrandsOrDecline) {
     EXPECT_EQ(same.output, previous) << "nothing changed: the previous output itself";
 
     const auto longest = makeOperator(
-        "HairColor", {{"tipStrength", MapRef{MapSource::expression, "t * length / longest"}}});
+        "HairColor", {{"tipStrength",
+                       MapRef{MapSource::expression, "t * length / longest", 0, 0.0f, 1.0f, {}}}});
     const auto previousLongest = evaluateOn(*longest, before);
     EXPECT_FALSE(evaluateIncrementallyOn(*longest, input, previousLongest, listed({4})).handled);
     EXPECT_FALSE(evaluateIncrementallyOn(*op, input, previous, nullptr).handled);

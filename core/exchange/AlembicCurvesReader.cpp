@@ -33,7 +33,10 @@ namespace {
 
 // Fallback ids depend only on the object's full name and the curve's index.
 uint64_t hashName(std::string_view name) {
-    return hashRawBytes(hashMix(name.size()), name.data(), name.size());
+    uint64_t h = hashMix(name.size());
+    for (const char c : name)
+        h = hashCombine(h, static_cast<uint64_t>(static_cast<unsigned char>(c)));
+    return h;
 }
 
 struct ReadContext {
@@ -365,7 +368,8 @@ std::vector<CurveSample> readCurveSamples(const std::string& path, const std::st
         if (!object.valid())
             throw AlembicError(searchName.empty() ? "no curves"
                                                   : "no curves named '" + searchName + "'");
-        const abc::CurvesReader curves = openCurves(object, object.fullName());
+        // Missing positions or counts fail the first sample.
+        const abc::CurvesReader curves = openCurves(object, object.fullName() + " sample 0");
         abc::GeomParam ids;
         const abc::CompoundProperty& params = curves.arbGeomParams();
         if (params.valid() && params.findPropertyHeader("strandId") != nullptr)

@@ -222,6 +222,12 @@ void readCurvesObject(const abc::Object& object, const abc::M44d& matrix, ReadCo
                            matrix, perPointWidths ? &widths : nullptr, ids, hashName(label)});
     for (auto& [name, values] : attributes) {
         std::vector<float>* channel = strands.mutablePointChannel(name);
+        if (channel == nullptr && first == 0) {
+            // The set holds this object's points alone: the values become the channel.
+            values.resize(vertexCount);
+            strands.pointChannels[name].values.mutate(strands.arrayMutex).swap(values);
+            continue;
+        }
         if (channel == nullptr)
             channel = &strands.addPointChannel(name, 0.0f);
         std::copy_n(values.begin(), vertexCount,

@@ -141,12 +141,13 @@ void writeGroomSample(GroomCurvesObject& o, const CurveArrays& arrays, const std
         if (arrays.pointColors.size() == points) {
             o.color.set(std::span<const Vec3f>(arrays.pointColors));
         } else {
-            o.colors.assign(points, Vec3f{});
+            // Every point is filled below, so the scratch of the last frame is not cleared.
+            o.colors.resize(points);
             const std::vector<uint64_t>& offsets = strands.offsets.get();
-            for (uint64_t i = 0; i < std::min<uint64_t>(count, arrays.strandColors.size()); ++i)
+            for (uint64_t i = 0; i < count; ++i)
                 std::fill(o.colors.begin() + static_cast<std::ptrdiff_t>(offsets[i]),
                           o.colors.begin() + static_cast<std::ptrdiff_t>(offsets[i + 1]),
-                          arrays.strandColors[i]);
+                          i < arrays.strandColors.size() ? arrays.strandColors[i] : Vec3f{});
             o.color.set(std::span<const Vec3f>(o.colors));
         }
     }

@@ -220,6 +220,8 @@ void BM_CurvesReader(benchmark::State& state) {
     configure(state);
     const AlembicCurvesReader reader(path, "");
     const double time = readTime(which);
+    // Once before timing, so that the file's pages are in memory as the copy's source is.
+    benchmark::DoNotOptimize(reader.read(time).points.get().data());
     for (auto _ : state) {
         const StrandSet strands = reader.read(time);
         benchmark::DoNotOptimize(strands.points.get().data());

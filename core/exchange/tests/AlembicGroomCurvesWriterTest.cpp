@@ -4,6 +4,7 @@
 #include "exchange/AlembicGroomCurvesWriter.h"
 
 #include "exchange/AlembicError.h"
+#include "exchange/CurveArrays.h"
 #include "mesh/ScalpMesh.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,8 @@ TEST(AlembicGroomCurvesWriter, LookChannelsAreClampedRoundedOrMissing) {
     strands.addStrandChannel("roughness", 0.0f) = {1.4f, -0.5f, 0.5f, 0.0f};
     strands.addStrandChannel("clumpId", 0.0f) = {2.5f, nan, 3e9f, -2.4f};
     strands.addStrandChannel("groupId", 0.0f) = {2.4f, nan, 3e9f, 0.4f};
+    for (const char* channel : {"colorR", "colorG", "colorB"})
+        strands.addStrandChannel(channel, 0.0f) = {0.1f, 0.2f, 0.3f, 0.4f};
     const std::string path = scratchPath("look.abc");
     {
         AlembicGroomCurvesWriter writer(path, "hair", "hair", 0.0, frame);
@@ -120,6 +123,16 @@ TEST(AlembicGroomCurvesWriter, LookChannelsAreClampedRoundedOrMissing) {
               (std::vector<int32_t>{3, -1, -1, -2}));
     EXPECT_EQ(valuesAt<int32_t>(paramOf(curves, "groom_group_id")),
               (std::vector<int32_t>{2, 0, 0, 0}));
+    // Curve colours spread over their points, as "vector" values.
+    const std::vector<Vec3f> curveColors =
+        CurveArrays(strands, nullptr, CurveArrays::visibleColorsFlag).strandColors;
+    const abc::GeomParam colors = paramOf(curves, "groom_color");
+    EXPECT_EQ(metaOf(colors, "interpretation"), "vector");
+    EXPECT_EQ(metaOf(colors, "geoScope"), "vtx");
+    const std::vector<Vec3f> pointColors = valuesAt<Vec3f>(colors);
+    ASSERT_EQ(pointColors.size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(pointColors[k], curveColors[k / 2]) << k;
     EXPECT_FALSE(paramOf(curves, "groom_ao").valid());
     EXPECT_FALSE(paramOf(curves, "groom_iridescence").valid());
 }

@@ -33,7 +33,10 @@ namespace {
 
 // Fallback ids depend only on the object's full name and the curve's index.
 uint64_t hashName(std::string_view name) {
-    return hashRawBytes(hashMix(name.size()), name.data(), name.size());
+    uint64_t h = hashMix(name.size());
+    for (const char c : name)
+        h = hashCombine(h, static_cast<uint64_t>(static_cast<unsigned char>(c)));
+    return h;
 }
 
 struct ReadContext {
@@ -178,9 +181,19 @@ void appendCurves(StrandSet& strands, const CurvesBlock& block) {
     }
 }
 
+// The layer refuses curves without "P" or "nVertices" in its own words; the sample check's
+// message names the object instead.
+abc::CurvesReader openCurves(const abc::Object& object, const std::string& label) {
+    const abc::CompoundProperty geom = object.properties().compound(".geom");
+    if (geom.valid() && (geom.findPropertyHeader("P") == nullptr ||
+                         geom.findPropertyHeader("nVertices") == nullptr))
+        throw AlembicError(label + ": a curves sample has no positions or vertex counts");
+    return abc::CurvesReader(object);
+}
+
 void readCurvesObject(const abc::Object& object, const abc::M44d& matrix, ReadContext& context) {
-    const abc::CurvesReader curves(object);
     const std::string label = object.fullName();
+    const abc::CurvesReader curves = openCurves(object, label);
     const abc::CurvesReader::Sample sample = curves.read(context.selector);
     const auto [curveCount, vertexCount] =
         checkCurvesSample(sample.positions, sample.vertexCounts, label);
@@ -209,6 +222,12 @@ void readCurvesObject(const abc::Object& object, const abc::M44d& matrix, ReadCo
                            matrix, perPointWidths ? &widths : nullptr, ids, hashName(label)});
     for (auto& [name, values] : attributes) {
         std::vector<float>* channel = strands.mutablePointChannel(name);
+        if (channel == nullptr && first == 0) {
+            // The set holds this object's points alone: the values become the channel.
+            values.resize(vertexCount);
+            strands.pointChannels[name].values.mutate(strands.arrayMutex).swap(values);
+            continue;
+        }
         if (channel == nullptr)
             channel = &strands.addPointChannel(name, 0.0f);
         std::copy_n(values.begin(), vertexCount,
@@ -245,6 +264,54 @@ void walkCurvesInScope(const abc::Archive& archive, const std::string& objectNam
         for (std::size_t i = current.object.childCount(); i-- > 0;)
             pending.push_back({current.object.child(i), matrix, inScope});
     }
+}
+
+// The first curves object below `parent` of that name (any name when empty): each child is
+// tested, then its subtree, before the next child.
+abc::Object findCurvesObject(const abc::Object& parent, const std::string& name) {
+    for (std::size_t i = 0; i < parent.childCount(); ++i) {
+        const abc::Object child = parent.child(i);
+        if (abc::CurvesReader::matches(child.metadata()) && (name.empty() || child.name() == name))
+            return child;
+        if (abc::Object found = findCurvesObject(child, name); found.valid())
+            return found;
+    }
+    return {};
+}
+
+CurveSample readStoredSample(const abc::CurvesReader& curves, std::size_t m,
+                             const std::vector<uint64_t>* ids) {
+    const abc::SampleSelector at = abc::SampleSelector::atIndex(static_cast<int64_t>(m));
+    const abc::CurvesReader::Sample sample = curves.read(at);
+    const std::string label = curves.object().fullName() + " sample " + std::to_string(m);
+    const auto [curveCount, vertexCount] =
+        checkCurvesSample(sample.positions, sample.vertexCounts, label);
+    CurveSample out;
+    out.time = curves.positions().timeSampling().sampleTime(m);
+    std::vector<float> widths;
+    if (curves.widths().valid())
+        curves.widths().readExpanded<float>(at, widths);
+    const bool perPoint = widths.size() == sample.positions.size();
+    if (curves.uvs().valid())
+        for (const abc::V2f& uv : curves.uvs().readExpanded<abc::V2f>(at))
+            out.uvs.push_back({uv.x, uv.y});
+    out.strands.reserve(curveCount, vertexCount);
+    std::vector<Vec3f> points;
+    std::vector<float> pointWidths;
+    uint64_t offset = 0;
+    for (uint64_t i = 0; i < curveCount; ++i) {
+        const auto count = static_cast<uint64_t>(sample.vertexCounts[i]);
+        const auto begin = static_cast<std::ptrdiff_t>(offset);
+        const auto end = static_cast<std::ptrdiff_t>(offset + count);
+        points.assign(sample.positions.begin() + begin, sample.positions.begin() + end);
+        pointWidths.clear();
+        if (perPoint)
+            pointWidths.assign(widths.begin() + begin, widths.begin() + end);
+        const uint64_t id = ids != nullptr && i < ids->size() ? (*ids)[i] : i;
+        out.strands.addStrand(id, points, pointWidths, StrandRoot{});
+        offset += count;
+    }
+    return out;
 }
 
 } // namespace
@@ -291,6 +358,37 @@ bool AlembicCurvesReader::timeRange(double* start, double* end) const {
                 *end = last;
         }
         return found;
+    });
+}
+
+StrandSet readCurvesFile(const std::string& path, double time, const std::string& objectName) {
+    const AlembicCurvesReader reader(path, objectName);
+    return reader.read(time);
+}
+
+std::vector<CurveSample> readCurveSamples(const std::string& path, const std::string& objectName) {
+    return readingArchive(path, [&] {
+        const abc::Archive archive(path);
+        const std::string searchName = objectName.empty() ? std::string() : objectName + "Shape";
+        const abc::Object object = findCurvesObject(archive.top(), searchName);
+        if (!object.valid())
+            throw AlembicError(searchName.empty() ? "no curves"
+                                                  : "no curves named '" + searchName + "'");
+        // Missing positions or counts fail the first sample.
+        const abc::CurvesReader curves = openCurves(object, object.fullName() + " sample 0");
+        abc::GeomParam ids;
+        const abc::CompoundProperty& params = curves.arbGeomParams();
+        if (params.valid() && params.findPropertyHeader("strandId") != nullptr)
+            ids = abc::GeomParam(params, "strandId");
+        std::vector<CurveSample> samples;
+        for (std::size_t m = 0; m < curves.sampleCount(); ++m) {
+            std::vector<uint64_t> stored;
+            if (ids.valid())
+                stored = ids.readExpanded<uint64_t>(
+                    abc::SampleSelector::atIndex(static_cast<int64_t>(m)));
+            samples.push_back(readStoredSample(curves, m, ids.valid() ? &stored : nullptr));
+        }
+        return samples;
     });
 }
 

@@ -2,8 +2,10 @@
 
 #include "strands/StrandSet.h"
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velloran {
 
@@ -37,5 +39,22 @@ private:
     struct State;
     std::unique_ptr<const State> state_;
 };
+
+// One stored sample of a curves object, untransformed.
+struct CurveSample {
+    double time = 0.0;
+    StrandSet strands;
+    // Every UV value of the sample as stored, whatever its count.
+    std::vector<std::array<float, 2>> uvs;
+};
+
+// Opens the file, reads its curves at the time and closes it again.
+StrandSet readCurvesFile(const std::string& path, double time, const std::string& objectName);
+
+// Every sample of the first curves object named objectName + "Shape" (the first curves object
+// at all for an empty name), depth first: stored ids (else the curve's index), per-point widths
+// and UVs. Throws AlembicError "cannot read '<path>': no curves[ named '<name>']" or the
+// sample checks' messages labelled "<full name> sample <m>".
+std::vector<CurveSample> readCurveSamples(const std::string& path, const std::string& objectName);
 
 } // namespace velloran

@@ -4,11 +4,11 @@
 #include "exchange/alembic/MeshWriter.h"
 #include "exchange/alembic/TimeSampling.h"
 #include "exchange/alembic/XformWriter.h"
+#include "exchange/detail/alembicWriting.h"
 #include "mesh/ScalpMesh.h"
 
 #include <exception>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace velloran {
@@ -24,20 +24,6 @@ struct AlembicMeshWriter::State {
 };
 
 namespace {
-
-// "<prefix> '<path>': " and the failure's reason, without the layer's own prefix for the path.
-AlembicError prefixedError(const std::string& prefix, const std::string& path,
-                           const std::exception& failure) {
-    std::string_view reason = failure.what();
-    for (const char* layerPrefix : {"cannot create '", "cannot write '"}) {
-        const std::string own = layerPrefix + path + "': ";
-        if (reason.starts_with(own)) {
-            reason.remove_prefix(own.size());
-            break;
-        }
-    }
-    return AlembicError(prefix + " '" + path + "': " + std::string(reason));
-}
 
 // The first frame's topology: each triangle (t0, t1, t2) as the face (t0, t2, t1).
 std::vector<int32_t> faceIndices(const ScalpMesh& mesh) {
@@ -73,7 +59,7 @@ AlembicMeshWriter::AlembicMeshWriter(const std::string& path, const std::string&
         state_ = std::make_unique<State>(
             State{path, std::move(archive), std::move(xform), std::move(mesh), index, 0, 0});
     } catch (const std::exception& failure) {
-        throw prefixedError("cannot create", path, failure);
+        throw detail::alembicPathError("cannot create", path, failure);
     }
 }
 
@@ -117,7 +103,7 @@ void AlembicMeshWriter::writeFrame(const ScalpMesh& mesh) {
         }
         s.mesh.set(sample);
     } catch (const std::exception& failure) {
-        throw prefixedError("cannot write", s.path, failure);
+        throw detail::alembicPathError("cannot write", s.path, failure);
     }
     if (s.frameCount == 0)
         s.firstPointCount = pointCount;

@@ -218,6 +218,13 @@ StrandRoot toPieceLocation(const ScalpMesh& piece, const StrandRoot& location) {
     return local;
 }
 
+StrandRoot fromPieceLocation(const ScalpMesh& piece, const StrandRoot& location) {
+    StrandRoot whole = location;
+    if (location.face >= 0)
+        whole.face += piece.pieceFirstTriangle();
+    return whole;
+}
+
 std::shared_ptr<const ScalpMesh> wholeScalpOf(const std::shared_ptr<const ScalpMesh>& scalp) {
     if (scalp && scalp->isPiece())
         if (std::shared_ptr<const ScalpMesh> whole = scalp->whole())

@@ -46,6 +46,9 @@ ScalpPieceMap buildScalpPieces(const std::shared_ptr<const ScalpMesh>& scalp);
 // A location on a piece's whole scalp in the piece's own triangles: triangle -1 when it lies
 // outside the piece. Unchanged on a mesh that is no piece, and for a location without one.
 StrandRoot toPieceLocation(const ScalpMesh& piece, const StrandRoot& location);
+// The inverse: a location on the piece's own triangles in its whole scalp's numbering.
+// Unchanged on a mesh that is no piece, and for a location without a triangle.
+StrandRoot fromPieceLocation(const ScalpMesh& piece, const StrandRoot& location);
 
 // The joined scalp a piece was cut from while it exists, else the argument itself.
 std::shared_ptr<const ScalpMesh> wholeScalpOf(const std::shared_ptr<const ScalpMesh>& scalp);

@@ -1,3 +1,4 @@
+#include "exchange/operators/ImportCurvesOp.h"
 #include "graph/Affect.h"
 #include "graph/Graph.h"
 #include "graph/IncrementalInput.h"
@@ -22,6 +23,13 @@
 
 namespace velloran {
 namespace {
+
+// The process registry with ImportCurves, which start-up registers beside the built-in list.
+OperatorRegistry& registryWithAlembic() {
+    OperatorRegistry& registry = OperatorRegistry::instance();
+    registerAlembicOperators(registry);
+    return registry;
+}
 
 TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
     struct Case {
@@ -149,6 +157,13 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
          {},
          {"mesh", PortType::Mesh},
          {"mesh:collider"}},
+        {"ImportCurves",
+         {"source", "Curves from an Alembic file, as strands or guides.",
+          "alembic abc curves file"},
+         "source",
+         {{"scalp", PortType::Mesh, true}},
+         {"guides", PortType::Guides},
+         {}},
         {"Length",
          {"shape", "Trims strands to a share of their length.", "trim cut shorten haircut"},
          "shape",
@@ -305,7 +320,7 @@ TEST(BuiltinOperators, RegistersEachTypeWithItsEntryRoleAndPorts) {
          curvesOut,
          {"scalp"}},
     };
-    const OperatorRegistry& registry = OperatorRegistry::instance();
+    const OperatorRegistry& registry = registryWithAlembic();
     for (const Case& c : cases) {
         const OperatorInfo* info = registry.find(c.type);
         ASSERT_NE(info, nullptr) << c.type << " is not registered";
@@ -577,7 +592,7 @@ struct Fixture {
 };
 
 TEST(BuiltinOperators, EveryTypeRunsWithItsDefaultsAndKeysEveryParameter) {
-    for (const std::string& type : OperatorRegistry::instance().typeNames()) {
+    for (const std::string& type : registryWithAlembic().typeNames()) {
         Fixture fixture(type);
         Operator& op = fixture.graph.nodeOperator(fixture.node);
         EXPECT_NO_THROW(fixture.run(1)) << type << " with its defaults";
@@ -593,7 +608,7 @@ TEST(BuiltinOperators, EveryTypeRunsWithItsDefaultsAndKeysEveryParameter) {
 }
 
 TEST(BuiltinOperators, EveryTypeGivesTheSameKeyAndOutputAtOneAndEightThreads) {
-    for (const std::string& type : OperatorRegistry::instance().typeNames())
+    for (const std::string& type : registryWithAlembic().typeNames())
         for (const bool changed : {false, true}) {
             Fixture fixture(type);
             Operator& op = fixture.graph.nodeOperator(fixture.node);
@@ -602,7 +617,7 @@ TEST(BuiltinOperators, EveryTypeGivesTheSameKeyAndOutputAtOneAndEightThreads) {
             if (changed)
                 for (const ParamSpec& spec : paramSpecs(op)) {
                     // A moved path or map name would name no file or map, which is an error.
-                    if ((type == "Reference" && spec.name == "path") ||
+                    if (((type == "Reference" || type == "ImportCurves") && spec.name == "path") ||
                         (type == "HairColor" && spec.name == "map") ||
                         (type == "FeatherColor" &&
                          (spec.name == "texture" || spec.name == "textureRight")))

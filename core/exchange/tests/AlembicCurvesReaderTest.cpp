@@ -252,5 +252,155 @@ TEST(AlembicCurvesReader, ReferenceFilesWithTransformsAndAnEmptyFrame) {
     EXPECT_EQ(nearFirst.widths.get(), (std::vector<float>{0.1f, 0.2f}));
 }
 
+// One sample of curves under /hair/hairShape built byte by byte, for counts the writers refuse.
+struct HandMadeCurves {
+    std::vector<Vec3f> points;
+    std::vector<int32_t> counts;
+    bool withPositions = true;
+};
+
+std::string handMadeCurvesFile(const HandMadeCurves& c) {
+    using namespace abc::testing;
+    OgawaBuilder file;
+    const uint64_t empty = file.data("");
+    const auto array = [&](const std::string& raw) {
+        return std::vector<uint64_t>{file.sample(raw), empty};
+    };
+    std::vector<BuiltProperty> geom{
+        {headerFields(1, 11, 6, ".selfBnds", 1, 0, true, "interpretation=box"),
+         {file.sample(std::string(48, '\0'))},
+         {}},
+        {headerFields(2, 6, 1, "nVertices", 1, 0, true), array(rawBytes(c.counts)), {}},
+        {headerFields(1, 1, 4, "curveBasisAndType", 1, 0, true),
+         {file.sample(std::string("\x01\x00\x01\x01", 4))},
+         {}},
+    };
+    if (c.withPositions)
+        geom.push_back(
+            {headerFields(2, 10, 3, "P", 1, 0, true, "geoScope=vtx;interpretation=point"),
+             array(rawBytes(c.points)),
+             {}});
+    const BuiltProperty compound{
+        headerFields(0, 0, 0, ".geom", 0, 0, false,
+                     "schema=AbcGeom_Curve_v2;schemaBaseType=AbcGeom_GeomBase_v1"),
+        {},
+        geom};
+    const BuiltObject curves{"hairShape",
+                             "schema=AbcGeom_Curve_v2;schemaBaseType=AbcGeom_GeomBase_v1;"
+                             "schemaObjTitle=AbcGeom_Curve_v2:.geom",
+                             {compound},
+                             {}};
+    const BuiltObject hair{
+        "hair",
+        "schema=AbcGeom_Xform_v3;schemaObjTitle=AbcGeom_Xform_v3:.xform",
+        {{headerFields(0, 0, 0, ".xform", 0, 0, false, "schema=AbcGeom_Xform_v3"), {}, {}}},
+        {curves}};
+    const BuiltObject top{"ABC", "", {}, {hair}};
+    archiveRoot(file, buildObject(file, top), timeSamplingRecord(1, 1.0, {0.0}));
+    return file.bytes();
+}
+
+TEST(AlembicCurvesReader, DamagedSamplesAreRefusedWithTheObjectsName) {
+    const std::vector<Vec3f> eight(8, Vec3f{0, 0, 0});
+    const struct {
+        const char* name;
+        HandMadeCurves curves;
+        const char* detail;
+    } cases[] = {
+        {"counts past the points",
+         {eight, {4, 6}},
+         "/hair/hairShape: the vertex counts add up to 10 points but the sample holds 8"},
+        {"negative count",
+         {eight, {4, -1}},
+         "/hair/hairShape: curve 1 has a negative vertex count"},
+        {"no positions",
+         {eight, {4, 4}, false},
+         "/hair/hairShape: a curves sample has no positions or vertex counts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratchPath("damaged.abc");
+        abc::testing::writeFile(path, handMadeCurvesFile(c.curves));
+        const std::string prefix = "cannot read '" + path + "': ";
+        EXPECT_EQ(errorOf([&] { readCurvesFile(path, 0.0, ""); }), prefix + c.detail);
+        EXPECT_EQ(errorOf([&] { readCurveSamples(path, ""); }),
+                  prefix + std::string(c.detail).insert(15, " sample 0"));
+    }
+    const std::string fine = scratchPath("fine.abc");
+    abc::testing::writeFile(fine, handMadeCurvesFile({eight, {4, 3}}));
+    EXPECT_EQ(readCurvesFile(fine, 0.0, "").pointCount(), 7u) << "extra points are ignored";
+}
+
+TEST(AlembicCurvesReader, StoredSamplesComeBackOneByOne) {
+    Frame first = twoCurves(0.0f);
+    first.widths = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+    const std::string path = writeCurves(
+        "samples.abc", {first, twoCurves(1.0f), twoCurves(2.0f)}, "hair",
+        [](abc::CurvesWriter& curves, std::size_t f) {
+            if (f == 0)
+                curves.addParam("strandId", abc::ParamType::UInt64, abc::GeometryScope::Uniform)
+                    .set(std::span<const uint64_t>(std::vector<uint64_t>{41}));
+        });
+    const std::vector<CurveSample> samples = readCurveSamples(path, "hair");
+    ASSERT_EQ(samples.size(), 3u);
+    for (std::size_t m = 0; m < 3; ++m) {
+        EXPECT_DOUBLE_EQ(samples[m].time, 1.0 + static_cast<double>(m));
+        EXPECT_EQ(idsOf(samples[m].strands), (std::vector<uint64_t>{41, 1}));
+        EXPECT_EQ(pointsOf(samples[m].strands), twoCurves(static_cast<float>(m)).points);
+    }
+    EXPECT_EQ(samples[0].strands.widths.get(), first.widths);
+    // Widths given once repeat on the later samples.
+    EXPECT_EQ(samples[2].strands.widths.get(), first.widths);
+    EXPECT_EQ(readCurveSamples(path, "").size(), 3u);
+    EXPECT_EQ(errorOf([&] { readCurveSamples(path, "x"); }),
+              "cannot read '" + path + "': no curves named 'xShape'");
+    const std::string none = writeCurves("none.abc", {}, "", {}, {});
+    EXPECT_EQ(readCurveSamples(none, "").size(), 0u);
+}
+
+TEST(AlembicCurvesReader, AStrandIdOfAnotherTypeFailsTheRead) {
+    const std::string path = writeCurves(
+        "floatIds.abc", {twoCurves(0.0f)}, "hair", [](abc::CurvesWriter& curves, std::size_t) {
+            curves.addParam("strandId", abc::ParamType::Float, abc::GeometryScope::Uniform)
+                .set(std::span<const float>(std::vector<float>{1.0f, 2.0f}));
+        });
+    EXPECT_EQ(
+        errorOf([&] { readCurvesFile(path, 1.0, ""); }).rfind("cannot read '" + path + "': ", 0),
+        0u);
+}
+
+TEST(AlembicCurvesReader, ReferenceFilesReadWithTheValuesTheirWriterStored) {
+    const std::string three = fixturePath("curves_three_frames.abc");
+    const std::string xforms = fixturePath("xform_ops_acyclic.abc");
+    const std::string empty = fixturePath("curves_empty_frame.abc");
+    if (!std::filesystem::exists(three))
+        GTEST_SKIP() << "the shared fixture folder is absent: " << three;
+    const AlembicCurvesReader reader(three, "");
+    const StrandSet first = reader.read(1.0 / 24.0);
+    EXPECT_EQ(first.offsets.get(), (std::vector<uint64_t>{0, 4, 7, 12}));
+    EXPECT_EQ(first.points.get()[4 + 2], (Vec3f{1, 2, 0}));
+    EXPECT_FLOAT_EQ((*first.pointChannel("wetness"))[0], 0.0f);
+    const StrandSet late = reader.read(1.75 / 24.0);
+    EXPECT_FLOAT_EQ(late.points.get()[0].z, 0.75f);
+    EXPECT_FLOAT_EQ((*late.pointChannel("wetness"))[0], 0.5f);
+    EXPECT_FLOAT_EQ((*reader.read(1.25 / 24.0).pointChannel("wetness"))[0], 0.0f);
+
+    const AlembicCurvesReader moving(xforms, "");
+    for (const double time : {0.0, 0.25, 0.6, 1.0}) {
+        const StrandSet strands = moving.read(time);
+        EXPECT_EQ(pointsOf(strands), (std::vector<Vec3f>{{0, 0, 5}, {0, 0, 6}})) << time;
+        EXPECT_EQ(idsOf(strands), std::vector<uint64_t>{0xB81D0D2CFDD8174Eull}) << time;
+    }
+    double start = -1.0;
+    double end = -1.0;
+    ASSERT_TRUE(moving.timeRange(&start, &end));
+    EXPECT_EQ(start, 0.0);
+    EXPECT_EQ(end, 1.0);
+
+    const StrandSet once = AlembicCurvesReader(empty, "").read(1.0 / 24.0);
+    EXPECT_EQ(idsOf(once), std::vector<uint64_t>{0x2A56D5662D18805Aull});
+    EXPECT_EQ(once.widths.get(), (std::vector<float>{0.1f, 0.2f}));
+}
+
 } // namespace
 } // namespace velloran

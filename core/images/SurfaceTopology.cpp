@@ -4,10 +4,11 @@
 #include "mesh/ScalpMesh.h"
 #include "mesh/SurfaceFront.h"
 #include "strands/detail/wholeToInt64.h"
+#include "strands/hash.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <unordered_map>
 
 namespace velloran {
 
@@ -34,6 +35,62 @@ bool sameUv(const ScalpMesh::Uv& a, const ScalpMesh::Uv& b) {
     return std::fabs(a[0] - b[0]) <= 1e-6f && std::fabs(a[1] - b[1]) <= 1e-6f;
 }
 
+// The representatives registered per weld cell, in registration order: an open-addressing table
+// of cell keys (0 is never a key) with linked lists through the points, and a bit filter small
+// enough for the cache, since nearly all of the 27 cells a point looks at are empty.
+class RepresentativeCells {
+public:
+    explicit RepresentativeCells(size_t points)
+        : mask_(std::bit_ceil(std::max<size_t>(2 * points, 16)) - 1), keys_(mask_ + 1, 0),
+          heads_(mask_ + 1, -1), tails_(mask_ + 1, -1), next_(points, -1),
+          filter_((mask_ + 1) / 8, 0) {}
+
+    // The first representative of the cell for which within(j) holds, or -1.
+    template <class Within>
+    int32_t firstWithin(uint64_t key, const Within& within) const {
+        const uint64_t h = hashMix(key);
+        const uint64_t bit = filterBit(h);
+        if (!(filter_[bit >> 6] & (uint64_t{1} << (bit & 63))))
+            return -1;
+        for (size_t slot = h & mask_; keys_[slot] != 0; slot = (slot + 1) & mask_) {
+            if (keys_[slot] != key)
+                continue;
+            for (int32_t j = heads_[slot]; j >= 0; j = next_[static_cast<size_t>(j)])
+                if (within(j))
+                    return j;
+            return -1;
+        }
+        return -1;
+    }
+
+    void add(uint64_t key, int32_t point) {
+        const uint64_t h = hashMix(key);
+        const uint64_t bit = filterBit(h);
+        filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
+        size_t slot = h & mask_;
+        while (keys_[slot] != 0 && keys_[slot] != key)
+            slot = (slot + 1) & mask_;
+        if (keys_[slot] == 0) {
+            keys_[slot] = key;
+            heads_[slot] = point;
+        } else {
+            next_[static_cast<size_t>(tails_[slot])] = point;
+        }
+        tails_[slot] = point;
+    }
+
+private:
+    // Eight filter bits per table slot, from other bits of the hash than the slot's.
+    uint64_t filterBit(uint64_t h) const { return (h >> 20) & (8 * mask_ + 7); }
+
+    size_t mask_;
+    std::vector<uint64_t> keys_;
+    std::vector<int32_t> heads_;
+    std::vector<int32_t> tails_;
+    std::vector<int32_t> next_;
+    std::vector<uint64_t> filter_;
+};
+
 struct EdgeRecord {
     uint64_t key;
     uint32_t edge; // 3 t + e
@@ -54,8 +111,7 @@ std::vector<int32_t> weldVertices(const std::vector<Vec3f>& points) {
     if (!(eps >= 1e-20f))
         eps = 1e-20f;
     const float eps2 = eps * eps;
-    std::unordered_map<uint64_t, std::vector<int32_t>> cells;
-    cells.reserve(points.size());
+    RepresentativeCells cells(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const Vec3f& p = points[i];
         const uint64_t cx = weldCell(p.x, lo.x, eps), cy = weldCell(p.y, lo.y, eps),
@@ -63,19 +119,13 @@ std::vector<int32_t> weldVertices(const std::vector<Vec3f>& points) {
         int32_t found = -1;
         for (uint64_t z = cz - 1; z <= cz + 1 && found < 0; ++z)
             for (uint64_t y = cy - 1; y <= cy + 1 && found < 0; ++y)
-                for (uint64_t x = cx - 1; x <= cx + 1 && found < 0; ++x) {
-                    const auto it = cells.find(cellKey(x, y, z));
-                    if (it == cells.end())
-                        continue;
-                    for (const int32_t j : it->second)
-                        if (lengthSquared(points[static_cast<size_t>(j)] - p) <= eps2) {
-                            found = j;
-                            break;
-                        }
-                }
+                for (uint64_t x = cx - 1; x <= cx + 1 && found < 0; ++x)
+                    found = cells.firstWithin(cellKey(x, y, z), [&](int32_t j) {
+                        return lengthSquared(points[static_cast<size_t>(j)] - p) <= eps2;
+                    });
         if (found < 0) {
             found = static_cast<int32_t>(i);
-            cells[cellKey(cx, cy, cz)].push_back(found);
+            cells.add(cellKey(cx, cy, cz), found);
         }
         weld[i] = found;
     }

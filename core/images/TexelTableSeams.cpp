@@ -20,14 +20,16 @@ int32_t islandOf(const TexelTable& table, std::size_t texel) {
 
 // The image neighbour of a texel in direction d when it lies inside the image, is covered and
 // belongs to the same island; -1 otherwise.
-int32_t sameIslandNeighbor(const TexelTable& table, std::size_t texel, int d) {
+int32_t sameIslandNeighbor(const TexelTable& table, std::size_t texel, int32_t island, int d) {
     const auto w = static_cast<int64_t>(table.width);
     const int64_t x = static_cast<int64_t>(texel) % w + directions[d][0];
     const int64_t y = static_cast<int64_t>(texel) / w + directions[d][1];
     if (x < 0 || x >= w || y < 0 || y >= table.height)
         return -1;
     const auto n = static_cast<std::size_t>(y * w + x);
-    if (!table.coverage[n] || islandOf(table, n) != islandOf(table, texel))
+    // Texels of one triangle share its island without the lookup.
+    if (!table.coverage[n] || (table.samples[n].triangle != table.samples[texel].triangle &&
+                               islandOf(table, n) != island))
         return -1;
     return static_cast<int32_t>(n);
 }
@@ -164,8 +166,9 @@ void detail::findTexelEdges(TexelTable& table, const ScalpMesh& scalp) {
     table.edgeTexels = compactRows(table.width, table.height, 8, [&](std::size_t t) {
         if (!table.coverage[t])
             return false;
+        const int32_t island = islandOf(table, t);
         for (int d = 0; d < 8; ++d)
-            if (sameIslandNeighbor(table, t, d) < 0)
+            if (sameIslandNeighbor(table, t, island, d) < 0)
                 return true;
         return false;
     });
@@ -174,8 +177,9 @@ void detail::findTexelEdges(TexelTable& table, const ScalpMesh& scalp) {
         0, table.edgeTexels.size(),
         [&](std::size_t i) {
             const uint32_t t = table.edgeTexels[i];
+            const int32_t island = islandOf(table, t);
             for (int d = 0; d < 8; ++d) {
-                const int32_t n = sameIslandNeighbor(table, t, d);
+                const int32_t n = sameIslandNeighbor(table, t, island, d);
                 table.edgeNeighbors[8 * i + static_cast<std::size_t>(d)] =
                     n >= 0 ? n : table.seamNeighbor(scalp, t, directions[d][0], directions[d][1]);
             }

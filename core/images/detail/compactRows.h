@@ -15,13 +15,17 @@ std::vector<uint32_t> compactRows(int32_t width, int32_t height, std::size_t gra
                                   const Keep& keep) {
     const auto w = static_cast<std::size_t>(width);
     const auto h = static_cast<std::size_t>(height);
+    // keep() runs once per texel: the fill pass reads the marks of the counting pass.
+    std::vector<uint8_t> marks(w * h);
     std::vector<uint32_t> offsets(h + 1, 0);
     parallelFor(
         0, h,
         [&](std::size_t y) {
             uint32_t count = 0;
-            for (std::size_t x = 0; x < w; ++x)
-                count += keep(y * w + x) ? 1u : 0u;
+            for (std::size_t t = y * w; t < (y + 1) * w; ++t) {
+                marks[t] = keep(t) ? 1 : 0;
+                count += marks[t];
+            }
             offsets[y + 1] = count;
         },
         grain);
@@ -32,9 +36,9 @@ std::vector<uint32_t> compactRows(int32_t width, int32_t height, std::size_t gra
         0, h,
         [&](std::size_t y) {
             uint32_t at = offsets[y];
-            for (std::size_t x = 0; x < w; ++x)
-                if (keep(y * w + x))
-                    texels[at++] = static_cast<uint32_t>(y * w + x);
+            for (std::size_t t = y * w; t < (y + 1) * w; ++t)
+                if (marks[t])
+                    texels[at++] = static_cast<uint32_t>(t);
         },
         grain);
     return texels;

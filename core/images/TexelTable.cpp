@@ -298,6 +298,9 @@ std::shared_ptr<const TexelTable> sharedTexelTable(const ScalpMesh& scalp, int32
         throw std::invalid_argument("TexturePaint: the image needs a positive size");
     if (scalp.cornerUvs().empty())
         throw std::invalid_argument("the scalp has no UVs to paint a texture map on");
+    // Texel indices are stored in 32 bits.
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > 0x7fffffffu)
+        throw std::invalid_argument("TexturePaint: the image is too large");
     using Key = std::tuple<uint64_t, int32_t, int32_t>;
     static detail::SharedBuildCache<Key, TexelTable> cache;
     return cache.get(Key{scalp.surfaceKey(), width, height}, [&] {

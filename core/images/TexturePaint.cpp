@@ -185,12 +185,14 @@ int64_t TexturePaint::stamp(const std::vector<TexelWeight>& weighted, float stre
     const int32_t m = effectiveChannelMask(channels_, mask);
     recordTiles(weighted);
     const auto c = static_cast<std::size_t>(channels_);
+    const std::size_t texelCount = pixels_.size() / c;
     std::vector<uint32_t> changed;
     for (const TexelWeight& entry : weighted) {
         float h = strength * entry.weight;
         if (h > 1.0f)
             h = 1.0f;
-        if (!(h > 0.0f))
+        // Texels outside the image (weights of another paint) are skipped, never written.
+        if (!(h > 0.0f) || entry.texel >= texelCount)
             continue;
         bool wrote = false;
         float* texel = &pixels_[entry.texel * c];
@@ -226,16 +228,17 @@ int64_t TexturePaint::smooth(const std::vector<TexelWeight>& weighted, float str
                              int32_t mask) {
     const int32_t m = effectiveChannelMask(channels_, mask);
     recordTiles(weighted);
+    const auto c = static_cast<std::size_t>(channels_);
+    const std::size_t texelCount = pixels_.size() / c;
     std::vector<TexelWeight> kept;
     kept.reserve(weighted.size());
     for (const TexelWeight& entry : weighted) {
         float d = std::fabs(strength) * entry.weight;
         if (d > 1.0f)
             d = 1.0f;
-        if (d > 0.0f)
+        if (d > 0.0f && entry.texel < texelCount)
             kept.push_back({entry.texel, d});
     }
-    const auto c = static_cast<std::size_t>(channels_);
     std::vector<float> next(kept.size() * c);
     const std::size_t grain = kept.size() >= 8192 ? 2048 : kept.size();
     parallelFor(

@@ -38,7 +38,10 @@ void TexturePaint::recordTiles(const std::vector<TexelWeight>& weighted) {
     if (!recording_)
         return;
     const auto w = static_cast<uint64_t>(width_);
+    const uint64_t texelCount = w * static_cast<uint64_t>(height_);
     for (const TexelWeight& entry : weighted) {
+        if (entry.texel >= texelCount)
+            continue;
         const uint64_t row = entry.texel / w, column = entry.texel % w;
         const auto tile =
             static_cast<uint32_t>(static_cast<uint64_t>(tilesX()) * (row / 32) + column / 32);

@@ -116,6 +116,7 @@ TEST(sharedTexelTable, SharesTablesBySurfaceAndSize) {
     EXPECT_EQ(table->byteSize(),
               64u * 25 + 4u * (table->cellStart.size() + 64 + table->edgeTexels.size() * 9));
     EXPECT_THROW(sharedTexelTable(*a, 0, 8), std::invalid_argument);
+    EXPECT_THROW(sharedTexelTable(*a, 65536, 65536), std::invalid_argument) << "32-bit indices";
     ScalpMesh bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, Triangles{{0, 1, 2}});
     try {
         sharedTexelTable(bare, 4, 4);

@@ -75,6 +75,8 @@ TEST(TexturePaint, StampHonoursTheChannelMask) {
     TexturePaint gray(*grid, 4, 4, 0.0f);
     EXPECT_EQ(gray.stamp({{0, 1.0f}}, 1.0f, {1, 1, 1, 1}, 0), 1) << "gray ignores the mask";
     EXPECT_EQ(gray.pixels()[0], 1.0f);
+    EXPECT_EQ(gray.stamp({{16, 1.0f}}, 1.0f, {1, 1, 1, 1}, 1), 0) << "a texel outside the image";
+    EXPECT_EQ(gray.smooth({{99, 1.0f}}, 1.0f, 1), 0);
 
     for (const auto& [mask, expected] : {std::pair{8, std::array<float, 4>{0.2f, 0.2f, 0.2f, 1}},
                                          std::pair{7, std::array<float, 4>{1, 1, 1, 0.2f}}}) {

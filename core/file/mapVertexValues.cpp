@@ -1,8 +1,8 @@
 #include "file/mapVertexValues.h"
 
-#include "fields/convertMapChannels.h"
 #include "fields/vertexValuesFromCorners.h"
 #include "file/GroomFile.h"
+#include "images/mapChannels.h"
 #include "mesh/ScalpMesh.h"
 
 namespace velloran {

@@ -104,8 +104,37 @@ void fillVertexTable(SurfaceFront& front) {
 } // namespace
 
 float pointTriangleDistanceSquared(const Vec3f& p, const Vec3f& a, const Vec3f& b, const Vec3f& c) {
-    const TriangleWeights w = closestPointOnTriangle(p, a, b, c);
-    return lengthSquared(p - blendCorners(a, b, c, w.u, w.v));
+    // The region test, with a parameter of zero denominator taken as 0 and a degenerate
+    // triangle measured at its nearest corner, so collapsed triangles never give NaN.
+    const auto ratio = [](float num, float den) { return den == 0.0f ? 0.0f : num / den; };
+    const Vec3f ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = dot(ab, ap), d2 = dot(ac, ap);
+    if (d1 <= 0.0f && d2 <= 0.0f)
+        return lengthSquared(ap);
+    const Vec3f bp = p - b;
+    const float d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0.0f && d4 <= d3)
+        return lengthSquared(bp);
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
+        return lengthSquared(p - blendCorners(a, b, c, ratio(d1, d1 - d3), 0.0f));
+    const Vec3f cp = p - c;
+    const float d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0.0f && d5 <= d6)
+        return lengthSquared(cp);
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
+        return lengthSquared(p - blendCorners(a, b, c, 0.0f, ratio(d2, d2 - d6)));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && d4 - d3 >= 0.0f && d5 - d6 >= 0.0f) {
+        const float w = ratio(d4 - d3, (d4 - d3) + (d5 - d6));
+        return lengthSquared(p - blendCorners(a, b, c, 1.0f - w, w));
+    }
+    const float denominator = va + vb + vc;
+    if (denominator == 0.0f)
+        return std::min({lengthSquared(ap), lengthSquared(bp), lengthSquared(cp)});
+    const float k = 1.0f / denominator;
+    return lengthSquared(p - blendCorners(a, b, c, vb * k, vc * k));
 }
 
 std::shared_ptr<const SurfaceFront> SurfaceGraph::computeFront(const StrandRoot& seed,

@@ -55,6 +55,7 @@
 #include "operators/scatter/ScatterOp.h"
 #include "simulation/JiggleOp.h"
 #include "simulation/SelfCollideOp.h"
+#include "simulation/SimulateOp.h"
 #include "simulation/StaticOp.h"
 #include "simulation/WindOp.h"
 
@@ -102,6 +103,7 @@ struct BuiltinOperatorsInstaller {
             registerScalesOperator,
             registerWindOperator,
             registerJiggleOperator,
+            registerSimulateOperator,
             registerPropagateOperator,
             registerPlumeOperator,
             registerSplitOperator,

@@ -1,0 +1,133 @@
+#include "simulation/predictGuide.h"
+
+#include "simulation/StepConstants.h"
+#include "simulation/detail/GuideSolverImpl.h"
+#include "simulation/gustyWindVelocity.h"
+
+#include <algorithm>
+
+namespace velloran {
+
+namespace {
+
+Vec3f lerp(const Vec3f& a, const Vec3f& b, float t) { return a + (b - a) * t; }
+
+// The groomed point carried by the root frame.
+Vec3f carriedTarget(const GuideSolver::Impl& s, const SolverRootFrame& frame, std::size_t point,
+                    float x1) {
+    return frame.position + rotate(frame.rotation, lerp(s.previousRest.localPoints[point],
+                                                        s.currentRest.localPoints[point], x1));
+}
+
+// The head's turn and shift over the substep, applied to the share the inertia leaves out.
+void carryWithHead(GuideSolver::Impl& s, const SolverRootFrame& f0, const SolverRootFrame& f1,
+                   std::size_t first, std::size_t n, float alpha) {
+    const Quat turn = normalized(f1.rotation * conj(f0.rotation));
+    for (std::size_t k = 1; k < n; ++k) {
+        Vec3f& x = s.positions[first + k];
+        Vec3f& v = s.velocities[first + k];
+        x += (f1.position + rotate(turn, x - f0.position) - x) * alpha;
+        v += (rotate(turn, v) - v) * alpha;
+        Quat& q = s.pointFrames[first + k];
+        Quat turned = turn * q;
+        if (dot(q, turned) < 0.0f)
+            turned = {-turned.w, -turned.x, -turned.y, -turned.z};
+        q = normalized({q.w + (turned.w - q.w) * alpha, q.x + (turned.x - q.x) * alpha,
+                        q.y + (turned.y - q.y) * alpha, q.z + (turned.z - q.z) * alpha});
+    }
+}
+
+void fillSegments(const GuideSolver::Impl& s, const StepConstants& step, GuideScratch& scratch) {
+    const std::size_t first = scratch.firstPoint;
+    const bool perPoint = s.usePointParams;
+    const PointParams& pp = s.pointParams;
+    const bool bendTwist = perPoint || step.bendCompliance >= 0.0f || step.twistCompliance >= 0.0f;
+    scratch.segments.assign(scratch.pointCount, SegmentParams{});
+    for (std::size_t k = 1; k < scratch.pointCount; ++k) {
+        const std::size_t p = first + k;
+        const float term = s.currentRest.inverseLengthTerms[p];
+        const float restLength = s.currentRest.restLengths[p];
+        const float l = std::max(restLength, 0.0001f);
+        SegmentParams& seg = scratch.segments[k];
+        seg.restLength = restLength;
+        seg.inverseMass = perPoint ? pp.activeInverseMass[p] : 1.0f;
+        seg.inverseInertia = 4.0f * term * (perPoint ? pp.inverseMass[p] : 1.0f);
+        seg.stretchCompliance =
+            (perPoint ? pp.stretchCompliance[p] : step.stretchCompliance) / (l * l);
+        if (!bendTwist)
+            continue;
+        const float b = perPoint ? pp.bendCompliance[p] : step.bendCompliance;
+        const float t = perPoint ? pp.twistCompliance[p] : step.twistCompliance;
+        seg.bendCompliance = b >= 0.0f ? b * term : -1.0f;
+        seg.twistCompliance = t >= 0.0f ? t * term : -1.0f;
+    }
+}
+
+} // namespace
+
+GuideScratch* threadGuideScratch() {
+    thread_local GuideScratch scratch[4];
+    return scratch;
+}
+
+bool predictGuide(GuideSolver::Impl& s, const StepConstants& step, GuideScratch& scratch,
+                  std::size_t guide, float x0, float x1, double time, bool frameEnd) {
+    const std::size_t first = s.guideOffsets[guide];
+    const std::size_t n = s.guideOffsets[guide + 1] - first;
+    scratch.guide = guide;
+    scratch.firstPoint = first;
+    scratch.pointCount = n;
+    const SolverRootFrame& before = s.previousRest.rootFrames[guide];
+    const SolverRootFrame& after = s.currentRest.rootFrames[guide];
+    const SolverRootFrame f0 = lerpFrame(before, after, x0);
+    const SolverRootFrame f1 = lerpFrame(before, after, x1);
+    scratch.endFrame = f1;
+    const bool recordTargets = frameEnd && s.pointParams.partialStrength;
+    if (n == 1) {
+        s.positions[first] = carriedTarget(s, f1, first, x1);
+        if (recordTargets)
+            s.frameTargets[first] = s.positions[first];
+        return false;
+    }
+    if (n == 0)
+        return false;
+    const float alpha = step.inertiaLoss;
+    if (alpha > 0.0f)
+        carryWithHead(s, f0, f1, first, n, alpha);
+    scratch.targets.resize(n);
+    scratch.predicted.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+        scratch.targets[k] = carriedTarget(s, f1, first + k, x1);
+    scratch.corrections.assign(n + 1, Vec3f{});
+    const float dt = step.dt;
+    const Vec3f rootVelocity = (scratch.targets[0] - s.positions[first]) / dt;
+    Vec3f gravity = step.gravityVector;
+    if (!s.restGravity.empty())
+        gravity = gravity - rotate(f1.rotation, s.restGravity[guide]);
+    scratch.predicted[0] = scratch.targets[0];
+    Vec3f wind;
+    if (step.windOn) {
+        const float f = s.settings.windFrequency;
+        const float travel = f * s.settings.windSpeed * static_cast<float>(time);
+        wind = gustyWindVelocity(s.positions[first] * f - step.windDirection * travel,
+                                 step.windDirection, s.settings.windSpeed, s.settings.windGust,
+                                 step.windSeedA, step.windSeedB);
+    }
+    const bool perPoint = s.usePointParams;
+    const PointParams& pp = s.pointParams;
+    for (std::size_t k = 1; k < n; ++k) {
+        const std::size_t p = first + k;
+        if (perPoint && pp.activeInverseMass[p] == 0.0f) {
+            scratch.predicted[k] = scratch.targets[k];
+            continue;
+        }
+        const float damping = perPoint ? pp.dampingFactor[p] : step.dampingFactor;
+        const float drag = perPoint ? pp.dragFactor[p] : step.dragFactor;
+        const Vec3f u = (s.velocities[p] + gravity * dt - wind) * drag + wind;
+        scratch.predicted[k] = s.positions[p] + (rootVelocity + (u - rootVelocity) * damping) * dt;
+    }
+    fillSegments(s, step, scratch);
+    return true;
+}
+
+} // namespace velloran

@@ -50,20 +50,38 @@ void lowestPlace(const std::vector<SkylineSegment>& skyline, float ew, float mar
 void raiseSkyline(std::vector<SkylineSegment>& skyline, std::vector<SkylineSegment>& scratch,
                   float x, float ew, float height) {
     scratch.clear();
+    // The pieces come out in x order with the new segment among them, so sorting is needed
+    // only for degenerate slivers; a sort per placement cost most of the packing time.
+    std::size_t placed = std::numeric_limits<std::size_t>::max();
+    const auto place = [&] {
+        if (placed != std::numeric_limits<std::size_t>::max())
+            return;
+        placed = scratch.size();
+        scratch.push_back({x, ew, height});
+    };
     for (const SkylineSegment& s : skyline) {
         const float end = s.x + s.width;
         if (end <= x + tolerance || s.x >= x + ew - tolerance) {
+            if (s.x > x)
+                place();
             scratch.push_back(s);
             continue;
         }
         if (s.x < x)
             scratch.push_back({s.x, x - s.x, s.height});
+        place();
         if (end > x + ew)
             scratch.push_back({x + ew, end - (x + ew), s.height});
     }
-    scratch.push_back({x, ew, height});
-    std::stable_sort(scratch.begin(), scratch.end(),
-                     [](const SkylineSegment& a, const SkylineSegment& b) { return a.x < b.x; });
+    place();
+    const auto byX = [](const SkylineSegment& a, const SkylineSegment& b) { return a.x < b.x; };
+    if (!std::is_sorted(scratch.begin(), scratch.end(), byX)) {
+        // As if appended last, then sorted stably.
+        const SkylineSegment added = scratch[placed];
+        scratch.erase(scratch.begin() + static_cast<std::ptrdiff_t>(placed));
+        scratch.push_back(added);
+        std::stable_sort(scratch.begin(), scratch.end(), byX);
+    }
     skyline.clear();
     for (const SkylineSegment& s : scratch) {
         if (!skyline.empty() && std::fabs(s.height - skyline.back().height) < tolerance)

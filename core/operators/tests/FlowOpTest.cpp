@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace velloran {
 namespace {
@@ -194,6 +196,30 @@ TEST(FlowOp, GivesTheSameResultAtAnyThreadCount) {
     }
     const auto all = evaluateOn(*op, strands, &in.context);
     EXPECT_EQ(one->points.get(), all->points.get());
+}
+
+// The planner reads the state from its own thread while the node evaluates.
+TEST(ConcurrentFlowOp, HandsOutItsStateWhileItEvaluates) {
+    auto strands = wavyStrands(300, 8);
+    const auto scalp = optest::quadGrid(20, 20);
+    FlowInputs in(scalp, arrowsOn(*scalp));
+    const auto op = makeOperator("Flow");
+    std::shared_ptr<const StrandSet> first = evaluateOn(*op, strands, &in.context);
+    std::atomic<bool> done{false};
+    std::thread planner([&] {
+        FlowState state;
+        while (!done.load()) {
+            if (flowCachedState(*op, first, state)) {
+                EXPECT_NE(state.flow, nullptr);
+            }
+        }
+    });
+    for (int run = 0; run < 20; ++run) {
+        const auto out = evaluateOn(*op, strands, &in.context);
+        op->afterAffect(out, out);
+    }
+    done = true;
+    planner.join();
 }
 
 TEST(FlowOp, NeedsItsStrands) {

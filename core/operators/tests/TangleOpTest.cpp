@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace velloran {
 namespace {
@@ -183,6 +185,26 @@ TEST(TangleOp, KeepsThePairingWhenOnlyThePullChanges) {
         EXPECT_EQ(other.spanRandom, base.spanRandom) << settings[0].name;
     }
     EXPECT_NE(pairingWith({{"seed", 3LL}}).partner, base.partner);
+}
+
+// The planner reads the pairing from its own thread while the node evaluates.
+TEST(ConcurrentTangleOp, HandsOutItsPairingWhileItEvaluates) {
+    auto strands = wavyStrands(300, 8);
+    const auto op = makeOperator("Tangle", {{"radius", 2.0}});
+    const auto first = evaluateOn(*op, strands, nullptr);
+    std::atomic<bool> done{false};
+    std::thread planner([&] {
+        std::shared_ptr<const TangleState> state;
+        while (!done.load()) {
+            if (tangleCachedState(*op, first, state)) {
+                EXPECT_EQ(state->partner.size(), 300u);
+            }
+        }
+    });
+    for (int run = 0; run < 20; ++run)
+        evaluateOn(*op, strands, nullptr);
+    done = true;
+    planner.join();
 }
 
 TEST(TangleOp, GivesTheSameResultAtAnyThreadCount) {

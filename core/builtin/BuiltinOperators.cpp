@@ -18,6 +18,8 @@
 #include "operators/DirectionOp.h"
 #include "operators/DisplaceOp.h"
 #include "operators/FeatherColorOp.h"
+#include "operators/FlowOp.h"
+#include "operators/FlyawayOp.h"
 #include "operators/GravityOp.h"
 #include "operators/GuidesOp.h"
 #include "operators/HairColorOp.h"
@@ -39,6 +41,7 @@
 #include "operators/SplitOp.h"
 #include "operators/StrandMeshOp.h"
 #include "operators/SwitchOp.h"
+#include "operators/TangleOp.h"
 #include "operators/ToGuidesOp.h"
 #include "operators/ToStrandsOp.h"
 #include "operators/TransformOp.h"
@@ -83,6 +86,7 @@ struct BuiltinOperatorsInstaller {
             registerWidthOperator,
             registerResampleOperator,
             registerDirectionOperator,
+            registerFlowOperator,
             registerSmoothOperator,
             registerRestoreLengthOperator,
             registerSculptOperator,
@@ -97,7 +101,9 @@ struct BuiltinOperatorsInstaller {
             registerBraidOperator,
             registerNoiseOperator,
             registerCurlOperator,
+            registerFlyawayOperator,
             registerStaticOperator,
+            registerTangleOperator,
             registerWetOperator,
             registerInstanceOperator,
             registerScalesOperator,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/CardAtlas.h"
 #include "fields/ScalpMaps.h"
 #include "file/GroomFile.h"
 #include "graph/GraphDocument.h"
@@ -146,6 +147,13 @@ public:
     const FlowSet& flow() const { return flow_; }
     const ScalpMaps& scalpMaps() const { return scalpMaps_; }
     const std::map<std::string, std::string>& cardMaps() const { return cardMaps_; }
+    // The atlas of the stored card bake (the manifest's "Atlas" file), empty when none.
+    const CardAtlas& storedAtlas() const { return storedAtlas_; }
+
+    // Reads the manifest's "Atlas" file again when its resolved path or identity changed since
+    // the last read; true then. A file that cannot be read or parsed adds an error message to
+    // `messages` and leaves the stored atlas empty, so the cards use a fresh layout.
+    bool refreshStoredCardAtlas(std::vector<SessionMessage>& messages);
     double frameRate() const { return frameRate_; }
     bool caching() const { return caching_; }
 
@@ -518,6 +526,9 @@ private:
                       const std::shared_ptr<const StrandSet>& out);
     void updateCards(const EvalContext& context, float density,
                      std::vector<SessionMessage>& messages);
+    // The merged, laid-out card mesh of the held card strands and its groups (none without
+    // cards), following the stored atlas when there is one.
+    void buildCardMesh(std::vector<SessionMessage>& messages);
     void updateStrandMeshes(const EvaluationRequest& request);
     std::shared_ptr<const std::vector<Vec3f>> clumpCenters(GraphDocument& graph, uint32_t node,
                                                            const EvalContext& context) const;
@@ -683,6 +694,9 @@ private:
     // Card maps.
     std::string cardMapsText_;
     std::map<std::string, std::string> cardMaps_;
+    CardAtlas storedAtlas_;
+    std::string storedAtlasPath_;
+    uint64_t storedAtlasStamp_ = 0;
 
     // Timing and topology.
     double cardsMs_ = 0.0;

@@ -39,7 +39,7 @@ bool holdsCompoundOrReference(const Graph& graph) {
 } // namespace
 
 void GroomSession::updateCards(const EvalContext& context, float density,
-                               std::vector<SessionMessage>&) {
+                               std::vector<SessionMessage>& messages) {
     const auto start = std::chrono::steady_clock::now();
     if (!cardsGraph_)
         cardsGraph_ = freshGraph(nullptr);
@@ -50,12 +50,14 @@ void GroomSession::updateCards(const EvalContext& context, float density,
     const auto strands =
         followResult(cardsGraph_->graph.evaluateStrands(cardsGraph_->output, cardsContext), 1);
     EvaluationResult& result = lastResult_;
-    if (result.cardStrands && result.cardStrands == strands)
+    if (result.cardStrands && result.cardStrands == strands) {
+        // A new bake's atlas lays out the same cards again.
+        if (result.cardMesh && refreshStoredCardAtlas(messages))
+            buildCardMesh(messages);
         return;
-    // The merged card mesh, its atlas and groups come from the cards the strands carry.
+    }
     result.cardStrands = strands;
-    result.cardMesh = nullptr;
-    result.cardGroups.clear();
+    buildCardMesh(messages);
     cardsMs_ = millisecondsSince(start);
 }
 

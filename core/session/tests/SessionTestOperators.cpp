@@ -7,6 +7,7 @@
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
 #include "simulation/SimCache.h"
+#include "strands/CardMesh.h"
 #include "strands/StrandSet.h"
 
 #include <nlohmann/json.hpp>
@@ -76,6 +77,35 @@ public:
             moved->addStrand(source->ids.get()[i], points, {}, {});
         }
         return std::shared_ptr<const StrandSet>(std::move(moved));
+    }
+};
+
+// Its strands with one card of 3 rows along each, of the Cards node "cards".
+class CardsOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionTestCards"; }
+    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Strands}}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        const auto source = sharedInput<StrandSet>(inputs.at(0));
+        if (!source)
+            return {};
+        auto mesh = std::make_shared<CardMesh>();
+        mesh->nodeNames = {"cards"};
+        for (uint64_t i = 0; i < source->strandCount(); ++i) {
+            const Vec3f* p = source->strandPoints(i);
+            const Vec3f tip = p[source->strandPointCount(i) - 1];
+            CardMesh::Card card;
+            card.rows = 3;
+            card.rowPoints = {p[0], (p[0] + tip) * 0.5f, tip};
+            card.rowSides.assign(3, Vec3f{0.0f, 1.0f, 0.0f});
+            card.rowNormals.assign(3, Vec3f{1.0f, 0.0f, 0.0f});
+            card.rowWidths.assign(3, 0.1f);
+            card.strandIndices = {i};
+            mesh->cards.push_back(std::move(card));
+        }
+        auto strands = std::make_shared<StrandSet>(*source);
+        strands->cards.push_back(std::move(mesh));
+        return std::shared_ptr<const StrandSet>(std::move(strands));
     }
 };
 
@@ -251,6 +281,7 @@ void registerOperators() {
         OperatorRegistry& registry = OperatorRegistry::instance();
         add<StrandsOp>(registry, "SessionTestStrands");
         add<OffsetOp>(registry, "SessionTestOffset");
+        add<CardsOp>(registry, "SessionTestCards");
         add<FieldOp>(registry, "SessionTestField");
         add<ScalpOp>(registry, "Scalp");
         add<StrandMeshOp>(registry, "StrandMesh");

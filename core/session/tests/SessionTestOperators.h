@@ -16,16 +16,16 @@ namespace sessiontest {
 // "SessionTestStrands" (no input; "count" strands of 2 points along z at x = 0, 1, ...; "nan"
 // puts a NaN in the first one; "fail" "std" throws std::runtime_error "strands failed",
 // "other" throws an int), "SessionTestOffset" (input "strands", moved by "dx" along x; "fail"
-// as above), "SessionTestField" (a Field output), "Scalp" (the named scalp input, with the
-// "input" and "subdivision" texts the session reads) and "StrandMesh" (its strands passed on,
-// with "density" and "maxStrands"), "SessionTestGuides" ("count" guides of 2 points),
-// "Sculpt" (inputs "guides" and "scalp", its guides passed on, "strength"), "Clump" (its
-// strands passed on) and "SessionTestSized" (one strand of length "size"; "size" and the
-// integer "steps" carry the length unit) and "Jiggle" (its strands passed on, with the
-// "history" frame count the session reads), "Simulate" (inputs "guides", "collider" and
-// "water"; the session's "sim:" frame when published, else its guides; "fail" throws),
-// "ColliderMesh" (a square at "z" with its "friction") and "SessionTestConstant" (a constant
-// field of "value").
+// as above), "SessionTestCards" (input "strands" passed on with a card along each strand),
+// "SessionTestField" (a Field output), "Scalp" (the named scalp input, with the "input" and
+// "subdivision" texts the session reads) and "StrandMesh" (its strands passed on, with "density"
+// and "maxStrands"), "SessionTestGuides" ("count" guides of 2 points), "Sculpt" (inputs "guides"
+// and "scalp", its guides passed on, "strength"), "Clump" (its strands passed on) and
+// "SessionTestSized" (one strand of length "size"; "size" and the integer "steps" carry the length
+// unit) and "Jiggle" (its strands passed on, with the "history" frame count the session reads),
+// "Simulate" (inputs "guides", "collider" and "water"; the session's "sim:" frame when published,
+// else its guides; "fail" throws), "ColliderMesh" (a square at "z" with its "friction") and
+// "SessionTestConstant" (a constant field of "value").
 void registerOperators();
 
 // Runs of SessionTestStrands since the process started.

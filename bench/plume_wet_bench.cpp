@@ -4,7 +4,8 @@
 // neighbour and solving stages alone ("levels" is the number of levels solved one after
 // another). Wet (defaults, 3 levels) clumps 200,000 strands of 16 points; its peer is three
 // Clump nodes chained with the parameters Wet gives its levels, set by hand. "allocs/iter"
-// counts the operator new calls of one timed run after a warm-up run.
+// counts the operator new calls of one timed run after a warm-up run; "plans/iter" the centre
+// plans the Clumps made rather than found in their caches.
 #include "allocationCounter.h"
 #include "graph/EvalContext.h"
 #include "graph/GraphInputs.h"
@@ -14,6 +15,7 @@
 #include "mesh/MeshCollider.h"
 #include "mesh/ScalpMesh.h"
 #include "operators/WetOp.h"
+#include "operators/clump/ClumpOp.h"
 #include "operators/plume/FeatherHeightGrid.h"
 #include "operators/plume/PlumeFeather.h"
 #include "operators/plume/featherLevels.h"
@@ -322,13 +324,16 @@ void BM_Wet(benchmark::State& state) {
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     EvalContext context;
     const std::vector<PortValue> inputs = {PortValue{wetInput()}};
-    PortValue out = op->evaluate(context, inputs);
+    // Each result is dropped before the next run, as the peer's is: keeping the previous one
+    // alive made every run take fresh pages from the system, a cost of the loop, not the node.
+    op->evaluate(context, inputs);
+    const uint64_t plansBefore = wetPlansMade(*op);
     const uint64_t before = bench::allocationCount();
-    for (auto _ : state) {
-        out = op->evaluate(context, inputs);
-        benchmark::DoNotOptimize(out);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(op->evaluate(context, inputs));
     report(state, before);
+    state.counters["plans/iter"] = static_cast<double>(wetPlansMade(*op) - plansBefore) /
+                                   static_cast<double>(state.iterations());
     setThreadCount(0);
 }
 
@@ -355,16 +360,32 @@ void BM_ThreeClumps(benchmark::State& state) {
             current = sharedInput<StrandSet>(clump->evaluate(context, {PortValue{current}, {}}));
         return current;
     };
+    const auto plansMade = [&] {
+        uint64_t plans = 0;
+        for (const auto& clump : clumps)
+            plans += static_cast<const ClumpOp&>(*clump).plansMade();
+        return plans;
+    };
     run();
+    const uint64_t plansBefore = plansMade();
     const uint64_t before = bench::allocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(run());
     report(state, before);
+    state.counters["plans/iter"] =
+        static_cast<double>(plansMade() - plansBefore) / static_cast<double>(state.iterations());
     setThreadCount(0);
 }
 
-BENCHMARK(BM_Wet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ThreeClumps)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Runs take about a second: a minimum time, so that more than the first run after the warm-up
+// is timed.
+BENCHMARK(BM_Wet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ThreeClumps)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 } // namespace
 } // namespace velloran

@@ -29,7 +29,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -237,6 +241,36 @@ void BM_PlumeFindUnder(benchmark::State& state) {
     setThreadCount(0);
 }
 
+// Solves the levels one feather at a time and returns the speed-up eight workers could reach
+// at best: the serial time over the sum of the levels' makespans, each level's feathers handed
+// out longest first to the least loaded worker. It shows how well the levels balance whatever
+// the load of the machine, which the timings of the runs at all threads do not.
+double solveAndBoundSpeedUp(const PlumeSolve& solve,
+                            const std::vector<std::vector<uint32_t>>& levels) {
+    std::array<double, 8> load{};
+    std::vector<double> times;
+    double serial = 0.0;
+    double bound = 0.0;
+    for (const std::vector<uint32_t>& level : levels) {
+        times.clear();
+        for (const uint32_t i : level) {
+            const auto start = std::chrono::steady_clock::now();
+            solveFeather(solve, i);
+            times.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(times.begin(), times.end(), std::greater<>());
+        load.fill(0.0);
+        for (const double t : times) {
+            *std::min_element(load.begin(), load.end()) += t;
+            serial += t;
+        }
+        bound += *std::max_element(load.begin(), load.end());
+    }
+    return bound > 0.0 ? serial / bound : 1.0;
+}
+
+// At one thread the warm-up run also reports "bound8x" (solveAndBoundSpeedUp).
 void BM_PlumeSolve(benchmark::State& state) {
     PlumeStages stages(state.range(0), static_cast<float>(state.range(1)));
     runWithStageThreads(state);
@@ -261,9 +295,12 @@ void BM_PlumeSolve(benchmark::State& state) {
         state.PauseTiming();
         std::copy(measured.begin(), measured.end(), stages.feathers.begin());
         if (!warm) {
-            solveLevels(PlumeSolve{stages.feathers, *stages.input, near.under, grids, colliders,
-                                   stages.settings, points, output},
-                        levels);
+            const PlumeSolve solve{stages.feathers, *stages.input,   near.under, grids,
+                                   colliders,       stages.settings, points,     output};
+            if (state.range(2) == 1)
+                state.counters["bound8x"] = solveAndBoundSpeedUp(solve, levels);
+            else
+                solveLevels(solve, levels);
             std::copy(measured.begin(), measured.end(), stages.feathers.begin());
             before = bench::allocationCount();
             warm = true;

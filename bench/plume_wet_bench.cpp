@@ -4,7 +4,8 @@
 // neighbour and solving stages alone ("levels" is the number of levels solved one after
 // another). Wet (defaults, 3 levels) clumps 200,000 strands of 16 points; its peer is three
 // Clump nodes chained with the parameters Wet gives its levels, set by hand. "allocs/iter"
-// counts the operator new calls of one timed run after a warm-up run.
+// counts the operator new calls of one timed run after a warm-up run; "plans/iter" the centre
+// plans the Clumps made rather than found in their caches.
 #include "allocationCounter.h"
 #include "graph/EvalContext.h"
 #include "graph/GraphInputs.h"
@@ -14,6 +15,7 @@
 #include "mesh/MeshCollider.h"
 #include "mesh/ScalpMesh.h"
 #include "operators/WetOp.h"
+#include "operators/clump/ClumpOp.h"
 #include "operators/plume/FeatherHeightGrid.h"
 #include "operators/plume/PlumeFeather.h"
 #include "operators/plume/featherLevels.h"
@@ -27,7 +29,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -235,6 +241,36 @@ void BM_PlumeFindUnder(benchmark::State& state) {
     setThreadCount(0);
 }
 
+// Solves the levels one feather at a time and returns the speed-up eight workers could reach
+// at best: the serial time over the sum of the levels' makespans, each level's feathers handed
+// out longest first to the least loaded worker. It shows how well the levels balance whatever
+// the load of the machine, which the timings of the runs at all threads do not.
+double solveAndBoundSpeedUp(const PlumeSolve& solve,
+                            const std::vector<std::vector<uint32_t>>& levels) {
+    std::array<double, 8> load{};
+    std::vector<double> times;
+    double serial = 0.0;
+    double bound = 0.0;
+    for (const std::vector<uint32_t>& level : levels) {
+        times.clear();
+        for (const uint32_t i : level) {
+            const auto start = std::chrono::steady_clock::now();
+            solveFeather(solve, i);
+            times.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(times.begin(), times.end(), std::greater<>());
+        load.fill(0.0);
+        for (const double t : times) {
+            *std::min_element(load.begin(), load.end()) += t;
+            serial += t;
+        }
+        bound += *std::max_element(load.begin(), load.end());
+    }
+    return bound > 0.0 ? serial / bound : 1.0;
+}
+
+// At one thread the warm-up run also reports "bound8x" (solveAndBoundSpeedUp).
 void BM_PlumeSolve(benchmark::State& state) {
     PlumeStages stages(state.range(0), static_cast<float>(state.range(1)));
     runWithStageThreads(state);
@@ -259,9 +295,12 @@ void BM_PlumeSolve(benchmark::State& state) {
         state.PauseTiming();
         std::copy(measured.begin(), measured.end(), stages.feathers.begin());
         if (!warm) {
-            solveLevels(PlumeSolve{stages.feathers, *stages.input, near.under, grids, colliders,
-                                   stages.settings, points, output},
-                        levels);
+            const PlumeSolve solve{stages.feathers, *stages.input,   near.under, grids,
+                                   colliders,       stages.settings, points,     output};
+            if (state.range(2) == 1)
+                state.counters["bound8x"] = solveAndBoundSpeedUp(solve, levels);
+            else
+                solveLevels(solve, levels);
             std::copy(measured.begin(), measured.end(), stages.feathers.begin());
             before = bench::allocationCount();
             warm = true;
@@ -322,13 +361,16 @@ void BM_Wet(benchmark::State& state) {
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     EvalContext context;
     const std::vector<PortValue> inputs = {PortValue{wetInput()}};
-    PortValue out = op->evaluate(context, inputs);
+    // Each result is dropped before the next run, as the peer's is: keeping the previous one
+    // alive made every run take fresh pages from the system, a cost of the loop, not the node.
+    op->evaluate(context, inputs);
+    const uint64_t plansBefore = wetPlansMade(*op);
     const uint64_t before = bench::allocationCount();
-    for (auto _ : state) {
-        out = op->evaluate(context, inputs);
-        benchmark::DoNotOptimize(out);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(op->evaluate(context, inputs));
     report(state, before);
+    state.counters["plans/iter"] = static_cast<double>(wetPlansMade(*op) - plansBefore) /
+                                   static_cast<double>(state.iterations());
     setThreadCount(0);
 }
 
@@ -355,16 +397,32 @@ void BM_ThreeClumps(benchmark::State& state) {
             current = sharedInput<StrandSet>(clump->evaluate(context, {PortValue{current}, {}}));
         return current;
     };
+    const auto plansMade = [&] {
+        uint64_t plans = 0;
+        for (const auto& clump : clumps)
+            plans += static_cast<const ClumpOp&>(*clump).plansMade();
+        return plans;
+    };
     run();
+    const uint64_t plansBefore = plansMade();
     const uint64_t before = bench::allocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(run());
     report(state, before);
+    state.counters["plans/iter"] =
+        static_cast<double>(plansMade() - plansBefore) / static_cast<double>(state.iterations());
     setThreadCount(0);
 }
 
-BENCHMARK(BM_Wet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ThreeClumps)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Runs take about a second: a minimum time, so that more than the first run after the warm-up
+// is timed.
+BENCHMARK(BM_Wet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ThreeClumps)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 } // namespace
 } // namespace velloran

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -240,19 +241,44 @@ TEST(PlumeOp, RanksByLengthAndDirection) {
     }
 }
 
-TEST(PlumeOp, RoofTilesAroundACircleNeedNoRingError) {
-    // Pointing round the circle, each feather lies over the next against the pair's mean
-    // direction: a ring, which the group's summed direction breaks.
+TEST(PlumeOp, RoofTilesAroundACircleBreakTheRingAlongTheGroupsDirection) {
+    // Roots round a circle, each feather pointing at or near the next root, over its base: judged
+    // pair by pair against the pair's mean direction, 0 lies on 1, 1 on 2 and 2 on 0, a ring.
+    // The ring is laid along one direction, against the sum of the three directions: the
+    // feather rooted farthest along it lies on top, the one rooted least far stays as it was.
+    constexpr int barbs = 24;
+    constexpr uint64_t strandsPerFeather = barbs + 1;
+    const float pointing[] = {2.6179938f, 4.712389f, 0.6981317f};
     std::vector<FlatFeather> feathers;
+    Vec3f sum;
     for (int k = 0; k < 3; ++k) {
         const float a = static_cast<float>(k) * 2.0943951f;
-        feathers.push_back({.root = {0.05f * std::cos(a), 0.0f, 0.05f * std::sin(a)},
+        feathers.push_back({.root = {0.4f * std::cos(a), 0.0f, 0.4f * std::sin(a)},
                             .featherId = static_cast<float>(k),
-                            .angle = a + 1.5707964f,
-                            .barbs = 24});
+                            .angle = pointing[k],
+                            .barbs = barbs});
+        sum += Vec3f{std::cos(pointing[k]), 0.0f, std::sin(pointing[k])};
     }
+    const Vec3f direction = -sum / length(sum);
+    std::vector<int> bottomToTop = {0, 1, 2};
+    std::sort(bottomToTop.begin(), bottomToTop.end(), [&](int a, int b) {
+        return dot(feathers[a].root, direction) < dot(feathers[b].root, direction);
+    });
+    // Neither the order of the ids nor the reverse, so that the tie rule cannot pass for it.
+    ASSERT_EQ(bottomToTop, (std::vector<int>{1, 2, 0}));
+
     const auto set = plumetest::flatFeathers(feathers);
-    EXPECT_NO_THROW(runPlume(set, {}));
+    std::shared_ptr<const StrandSet> out;
+    ASSERT_NO_THROW(out = runPlume(set, {}));
+    ASSERT_NE(out, set);
+    const auto tipHeight = [&](int feather) {
+        return out->strandPoints(feather * strandsPerFeather)[8].y;
+    };
+    const auto first = [](int feather) { return feather * strandsPerFeather; };
+    EXPECT_TRUE(strandsUnchanged(*out, *set, first(bottomToTop[0]), first(bottomToTop[0] + 1)));
+    // Each of the other two lies over the vane of one below it and turns up off it.
+    EXPECT_GT(tipHeight(bottomToTop[1]), 0.01f);
+    EXPECT_GT(tipHeight(bottomToTop[2]), 0.01f);
 }
 
 TEST(PlumeOp, StrandsWithoutAUsableIdAreNoFeather) {

@@ -10,8 +10,10 @@
 #include "operators/AttributeOp.h"
 #include "operators/BandsOp.h"
 #include "operators/BendOp.h"
+#include "operators/BlendNeighborsOp.h"
 #include "operators/BlendOp.h"
 #include "operators/CardsOp.h"
+#include "operators/CollideOp.h"
 #include "operators/ColliderMeshOp.h"
 #include "operators/CompoundOp.h"
 #include "operators/CullOp.h"
@@ -26,8 +28,10 @@
 #include "operators/LengthOp.h"
 #include "operators/MergeOp.h"
 #include "operators/MeshCutOp.h"
+#include "operators/MirrorOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/OutputOp.h"
+#include "operators/PartOp.h"
 #include "operators/PlumeOp.h"
 #include "operators/RenderDataOp.h"
 #include "operators/ResampleOp.h"
@@ -39,6 +43,7 @@
 #include "operators/SplitOp.h"
 #include "operators/StrandMeshOp.h"
 #include "operators/SwitchOp.h"
+#include "operators/TieOp.h"
 #include "operators/ToGuidesOp.h"
 #include "operators/ToStrandsOp.h"
 #include "operators/TransformOp.h"
@@ -82,13 +87,18 @@ struct BuiltinOperatorsInstaller {
             registerWidthOperator,
             registerResampleOperator,
             registerDirectionOperator,
+            registerPartOperator,
             registerSmoothOperator,
+            registerMirrorOperator,
             registerRestoreLengthOperator,
             registerSculptOperator,
             registerBendOperator,
             registerTransformOperator,
+            registerTieOperator,
+            registerBlendNeighborsOperator,
             registerGravityOperator,
             registerDisplaceOperator,
+            registerCollideOperator,
             registerSelfCollideOperator,
             registerMeshCutOperator,
             registerClumpOperator,

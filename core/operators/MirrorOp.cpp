@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 namespace velloran {
 
@@ -53,16 +52,48 @@ MirrorSides classify(const StrandSet& strands, const ScalpMesh* scalp, int axis,
     return sides;
 }
 
+// A set of 64-bit ids in one flat table (linear probing), so that a million ids cost two
+// allocations instead of one per id.
+class IdSet {
+public:
+    explicit IdSet(std::size_t most) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * most)
+            capacity *= 2;
+        slots_.resize(capacity);
+        filled_.resize(capacity, 0);
+    }
+
+    // False when the id was there already.
+    bool insert(uint64_t id) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hashMix(id) & mask;; i = (i + 1) & mask) {
+            if (!filled_[i]) {
+                filled_[i] = 1;
+                slots_[i] = id;
+                return true;
+            }
+            if (slots_[i] == id)
+                return false;
+        }
+    }
+
+private:
+    std::vector<uint64_t> slots_;
+    std::vector<uint8_t> filled_;
+};
+
 // New ids that no input strand and no earlier mirror holds.
 void giveNewIds(StrandSet& mirrored, const StrandSet& input, int axis) {
     const std::vector<uint64_t>& inputIds = input.ids.get();
-    std::unordered_set<uint64_t> used(inputIds.begin(), inputIds.end());
     std::vector<uint64_t>& ids = mirrored.ids.mutate(mirrored.arrayMutex);
+    IdSet used(inputIds.size() + ids.size());
+    for (const uint64_t id : inputIds)
+        used.insert(id);
     for (uint64_t& id : ids) {
         uint64_t next = mirroredId(id, axis);
-        while (used.count(next) != 0)
+        while (!used.insert(next))
             next = hashMix(next + 1);
-        used.insert(next);
         id = next;
     }
 }

@@ -74,6 +74,18 @@ void pushConvex(std::vector<ChainEntry>& chain, const ChainEntry& c) {
     chain.push_back(c);
 }
 
+// A stable insertion sort by angle: at most 31 candidates, and unlike std::stable_sort it
+// needs no buffer, so a strand allocates nothing.
+void sortByAngle(std::vector<RouteCandidate>& candidates) {
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+        const RouteCandidate moving = candidates[i];
+        std::size_t j = i;
+        for (; j > 0 && moving.angle < candidates[j - 1].angle; --j)
+            candidates[j] = candidates[j - 1];
+        candidates[j] = moving;
+    }
+}
+
 // The route from the start point to the ring point: straight without a scalp, else over the
 // outward bulges of the scalp seen from its centre, lifted off it.
 void buildRoute(const TieBundle& bundle, const Vec3f& start, const Vec3f& ring, float azimuth,
@@ -114,9 +126,7 @@ void buildRoute(const TieBundle& bundle, const Vec3f& start, const Vec3f& ring, 
                     scratch.candidates.push_back(RouteCandidate{psi, x, y, lifted});
             }
         }
-        std::stable_sort(
-            scratch.candidates.begin(), scratch.candidates.end(),
-            [](const RouteCandidate& a, const RouteCandidate& b) { return a.angle < b.angle; });
+        sortByAngle(scratch.candidates);
         std::vector<ChainEntry>& chain = scratch.chain;
         chain.clear();
         chain.push_back(ChainEntry{dA, 0.0f, start});

@@ -10,8 +10,10 @@
 #include "operators/AttributeOp.h"
 #include "operators/BandsOp.h"
 #include "operators/BendOp.h"
+#include "operators/BlendNeighborsOp.h"
 #include "operators/BlendOp.h"
 #include "operators/CardsOp.h"
+#include "operators/CollideOp.h"
 #include "operators/ColliderMeshOp.h"
 #include "operators/CompoundOp.h"
 #include "operators/CullOp.h"
@@ -28,8 +30,10 @@
 #include "operators/LengthOp.h"
 #include "operators/MergeOp.h"
 #include "operators/MeshCutOp.h"
+#include "operators/MirrorOp.h"
 #include "operators/NoiseOp.h"
 #include "operators/OutputOp.h"
+#include "operators/PartOp.h"
 #include "operators/PlumeOp.h"
 #include "operators/RenderDataOp.h"
 #include "operators/ResampleOp.h"
@@ -42,6 +46,7 @@
 #include "operators/StrandMeshOp.h"
 #include "operators/SwitchOp.h"
 #include "operators/TangleOp.h"
+#include "operators/TieOp.h"
 #include "operators/ToGuidesOp.h"
 #include "operators/ToStrandsOp.h"
 #include "operators/TransformOp.h"
@@ -87,13 +92,18 @@ struct BuiltinOperatorsInstaller {
             registerResampleOperator,
             registerDirectionOperator,
             registerFlowOperator,
+            registerPartOperator,
             registerSmoothOperator,
+            registerMirrorOperator,
             registerRestoreLengthOperator,
             registerSculptOperator,
             registerBendOperator,
             registerTransformOperator,
+            registerTieOperator,
+            registerBlendNeighborsOperator,
             registerGravityOperator,
             registerDisplaceOperator,
+            registerCollideOperator,
             registerSelfCollideOperator,
             registerMeshCutOperator,
             registerClumpOperator,

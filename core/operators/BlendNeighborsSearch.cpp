@@ -1,0 +1,178 @@
+#include "operators/BlendNeighborsSearch.h"
+
+#include "guides/PartLines.h"
+#include "mesh/PointIndex.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace velloran {
+
+namespace {
+
+// The held strands of one region and the index over their roots.
+struct NeighbourRegion {
+    std::vector<uint32_t> held;
+    PointIndex index;
+    uint32_t wanted = 0;
+    uint32_t searchCount = 0;
+};
+
+struct PartSide {
+    int32_t side = 0;
+    int32_t line = -1;
+};
+
+// Per strand, before packing: fixed slots so the parallel search neither allocates nor locks.
+struct NeighbourSlots {
+    std::array<uint32_t, maxBlendNeighbors> indices{};
+    std::array<float, maxBlendNeighbors> weights{};
+    uint32_t count = 0;
+};
+
+// Whether the part rule separates two roots: the same nearest line, on opposite sides.
+bool separated(const PartSide& a, const PartSide& b) {
+    return a.line != -1 && a.line == b.line && a.side != 0 && b.side != 0 && a.side != b.side;
+}
+
+std::vector<uint8_t> heldStrands(const StrandSet& strands) {
+    std::vector<uint8_t> held(strands.strandCount(), 1);
+    const std::vector<float>* preview = strands.strandChannel("_preview");
+    if (preview && preview->size() == held.size())
+        for (std::size_t i = 0; i < held.size(); ++i)
+            held[i] = (*preview)[i] >= 0.5f ? 1 : 0;
+    return held;
+}
+
+// Regions in order of first appearance; every held strand listed in its own.
+std::vector<NeighbourRegion> collectRegions(const std::vector<uint8_t>& held,
+                                            const std::vector<float>* regions,
+                                            std::vector<uint32_t>& regionOf) {
+    std::vector<NeighbourRegion> list;
+    std::map<float, uint32_t> numbers;
+    if (!regions)
+        list.emplace_back();
+    for (uint32_t s = 0; s < held.size(); ++s) {
+        uint32_t region = 0;
+        if (regions) {
+            const float value = (*regions)[s];
+            const auto found = std::isnan(value) ? numbers.end() : numbers.find(value);
+            if (found != numbers.end()) {
+                region = found->second;
+            } else {
+                region = static_cast<uint32_t>(list.size());
+                list.emplace_back();
+                if (!std::isnan(value))
+                    numbers.emplace(value, region);
+            }
+        }
+        regionOf[s] = region;
+        if (held[s])
+            list[region].held.push_back(s);
+    }
+    return list;
+}
+
+} // namespace
+
+BlendNeighborsState emptyBlendNeighbors(uint64_t strandCount) {
+    BlendNeighborsState state;
+    state.offsets.assign(strandCount + 1, 0);
+    state.rootNormals.assign(strandCount, Vec3f{});
+    return state;
+}
+
+BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh* scalp,
+                                       const PartLines* parts, const std::vector<float>* regions,
+                                       uint32_t wanted) {
+    const uint64_t count = strands.strandCount();
+    const std::vector<StrandRoot>& roots = strands.roots.get();
+    const uint64_t triangles = scalp ? scalp->triangles().size() : 0;
+    std::vector<Vec3f> positions(count);
+    std::vector<Vec3f> normals(count);
+    std::vector<PartSide> sides(parts ? count : 0);
+    parallelFor(
+        0, count,
+        [&](std::size_t s) {
+            const Vec3f first =
+                strands.strandPointCount(s) > 0 ? strands.strandPoints(s)[0] : Vec3f{};
+            const StrandRoot& root = roots[s];
+            positions[s] = scalp ? scalp->restPositionAt(root, first) : first;
+            if (root.face >= 0 && static_cast<uint64_t>(root.face) < triangles)
+                normals[s] = scalp->normalAt(root);
+            if (parts) {
+                const PartHit hit = parts->nearest(positions[s], std::string());
+                sides[s] = PartSide{hit.side, hit.line};
+            }
+        },
+        256);
+
+    const std::vector<uint8_t> held = heldStrands(strands);
+    std::vector<uint32_t> regionOf(count, 0);
+    std::vector<NeighbourRegion> regionList = collectRegions(held, regions, regionOf);
+    for (NeighbourRegion& region : regionList) {
+        const uint32_t heldCount = static_cast<uint32_t>(region.held.size());
+        if (heldCount == 0)
+            continue;
+        std::vector<Vec3f> heldRoots(heldCount);
+        for (uint32_t k = 0; k < heldCount; ++k)
+            heldRoots[k] = positions[region.held[k]];
+        region.index = PointIndex(std::move(heldRoots));
+        region.wanted = std::min(wanted, heldCount);
+        region.searchCount = std::min(parts ? region.wanted * 2 + 1 : region.wanted + 1, heldCount);
+    }
+
+    std::vector<NeighbourSlots> slots(count);
+    parallelFor(
+        0, count,
+        [&](std::size_t s) {
+            const NeighbourRegion& region = regionList[regionOf[s]];
+            if (strands.strandPointCount(s) < 2 || region.held.empty())
+                return;
+            constexpr std::size_t most = maxBlendNeighbors * 2 + 1;
+            std::array<std::size_t, most> found{};
+            std::array<float, most> distances{};
+            const std::size_t candidates = region.index.nearest(positions[s], region.searchCount,
+                                                                found.data(), distances.data());
+            NeighbourSlots& mine = slots[s];
+            float sum = 0.0f;
+            for (std::size_t c = 0; c < candidates && mine.count < region.wanted; ++c) {
+                const uint32_t other = region.held[found[c]];
+                if (other == s || strands.strandPointCount(other) < 2 ||
+                    (parts && separated(sides[s], sides[other])))
+                    continue;
+                const float weight =
+                    1.0f / std::max(length(positions[other] - positions[s]), 1e-6f);
+                mine.indices[mine.count] = other;
+                mine.weights[mine.count] = weight;
+                sum += weight;
+                ++mine.count;
+            }
+            for (uint32_t k = 0; k < mine.count; ++k)
+                mine.weights[k] /= sum;
+        },
+        256);
+
+    BlendNeighborsState state;
+    state.offsets.resize(count + 1);
+    state.offsets[0] = 0;
+    for (uint64_t s = 0; s < count; ++s)
+        state.offsets[s + 1] = state.offsets[s] + slots[s].count;
+    state.neighbours.resize(state.offsets[count]);
+    state.weights.resize(state.offsets[count]);
+    for (uint64_t s = 0; s < count; ++s) {
+        std::copy_n(slots[s].indices.begin(), slots[s].count,
+                    state.neighbours.begin() + state.offsets[s]);
+        std::copy_n(slots[s].weights.begin(), slots[s].count,
+                    state.weights.begin() + state.offsets[s]);
+    }
+    state.rootNormals = std::move(normals);
+    return state;
+}
+
+} // namespace velloran

@@ -137,7 +137,8 @@ TEST(RenderDataOp, IncrementalRunsKeepOrRedoTheListedStrands) {
         << "a previous output of another point count";
 
     const auto byLength =
-        makeOperator("RenderData", {{"opacity", MapRef{MapSource::expression, "length / 2"}}});
+        makeOperator("RenderData",
+                     {{"opacity", MapRef{MapSource::expression, "length / 2", 0, 0.0f, 1.0f, {}}}});
     const auto lengthRun =
         evaluateIncrementallyOn(*byLength, input, evaluateOn(*byLength, before), listed({2, 6}));
     ASSERT_TRUE(lengthRun.handled);

@@ -258,7 +258,7 @@ WriterState::GroupResult WriterState::writeObjectTree(const WriterObject& top) {
     };
     std::vector<Open> stack;
     const auto open = [&](const WriterObject& object) {
-        Open entry{&object, writeCompound(object.properties)};
+        Open entry{&object, writeCompound(object.properties), {}, {}, {}, 0};
         entry.refs.push_back(entry.properties.ref);
         stack.push_back(std::move(entry));
     };

@@ -11,7 +11,7 @@ namespace velloran {
 namespace {
 
 constexpr std::array<const char*, 15> modeNames = {
-    "comb",  "smooth",     "lift",    "length", "shape", "paint", "twist",     "curl",
+    "comb",       "smooth",  "lift",  "length", "shape", "paint",     "twist", "curl",
     "straighten", "attract", "erase", "cut",    "slide", "direction", "noise"};
 
 constexpr std::array<std::pair<std::string_view, BrushMode>, 3> aliases = {{

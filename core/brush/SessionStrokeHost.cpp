@@ -104,8 +104,7 @@ std::shared_ptr<TexturePaint> SessionStrokeHost::texturePaint(const std::string&
     return found->second;
 }
 
-void SessionStrokeHost::setPreviewGuides(std::shared_ptr<const GuideHierarchy> guides,
-                                         bool shot) {
+void SessionStrokeHost::setPreviewGuides(std::shared_ptr<const GuideHierarchy> guides, bool shot) {
     session.setEditedHierarchy(std::move(guides), shot);
 }
 

@@ -9,14 +9,13 @@ using SessionSetter = void (GroomSession::*)(const std::string&);
 
 // Indexed by section; the shot layer (null) belongs to the host.
 constexpr std::array<SessionSetter, strokeSectionCount> sessionSetters = {
-    &GroomSession::setGuideData,      &GroomSession::setPartData,
-    &GroomSession::setFlowData,       &GroomSession::setCorrectiveData,
-    &GroomSession::setScalpMapsText,  nullptr,
+    &GroomSession::setGuideData,      &GroomSession::setPartData,      &GroomSession::setFlowData,
+    &GroomSession::setCorrectiveData, &GroomSession::setScalpMapsText, nullptr,
     &GroomSession::setGraphText,      &GroomSession::setSculptData};
 
 constexpr std::array<const char*, strokeSectionCount> sectionNames = {
-    "guideData", "partData", "flowData", "correctiveData",
-    "scalpMaps", "shotLayer", "graph",   "sculptData"};
+    "guideData", "partData",  "flowData", "correctiveData",
+    "scalpMaps", "shotLayer", "graph",    "sculptData"};
 
 } // namespace
 

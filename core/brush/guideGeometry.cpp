@@ -18,9 +18,9 @@ std::vector<float> strengthProfileAlong(const std::vector<Vec3f>& points,
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i > 0)
             along += length(points[i] - points[i - 1]);
-        const float share = total > 0.0f ? along / total
-                                         : static_cast<float>(i) /
-                                               static_cast<float>(points.size() - 1);
+        const float share = total > 0.0f
+                                ? along / total
+                                : static_cast<float>(i) / static_cast<float>(points.size() - 1);
         values[i] = profile->evaluate(share);
     }
     return values;

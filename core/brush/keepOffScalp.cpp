@@ -9,8 +9,7 @@ namespace velloran {
 namespace {
 
 // The height of a candidate above its nearest surface point is too low.
-bool tooLow(const Vec3f& candidate, const SurfacePoint& surface, float clearance,
-            Vec3f* normal) {
+bool tooLow(const Vec3f& candidate, const SurfacePoint& surface, float clearance, Vec3f* normal) {
     *normal = normalized(surface.normal);
     return dot(candidate - surface.position, *normal) < clearance - 1e-5f;
 }

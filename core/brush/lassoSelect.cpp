@@ -20,8 +20,8 @@ bool clickSpan(const Lasso& lasso) {
 
 std::vector<uint64_t> clickSelect(const GuideHierarchy& guides,
                                   const std::vector<uint64_t>& candidates,
-                                  const GuideProjector& projector,
-                                  const std::array<float, 2>& at, float clickRadius) {
+                                  const GuideProjector& projector, const std::array<float, 2>& at,
+                                  float clickRadius) {
     float best = clickRadius;
     uint64_t picked = 0;
     bool found = false;

@@ -12,7 +12,6 @@ class GuideHierarchy;
 // guides of the selected guides' groups at the default falloff (1 - (d / r)^2)^2. Ids that name
 // no guide are skipped.
 std::map<uint64_t, float> softSelectionWeights(const GuideHierarchy& guides,
-                                               const std::vector<uint64_t>& selected,
-                                               float radius);
+                                               const std::vector<uint64_t>& selected, float radius);
 
 } // namespace velloran

@@ -11,7 +11,10 @@ namespace velloran::detail {
 // hides the point; the visibility is asked only for points of positive weight.
 inline float pixelWeight(float px, float py, const Vec3f& point, float x, float y, float radius,
                          const BrushFalloff& falloff, const ScalpVisibility* visibility) {
-    const float w = falloff.weight(std::hypot(px - x, py - y), radius);
+    // sqrt rather than hypot: hypot's overflow care costs more than the rest of the weight.
+    const float dx = px - x;
+    const float dy = py - y;
+    const float w = falloff.weight(std::sqrt(dx * dx + dy * dy), radius);
     if (w > 0.0f && visibility && visibility->occluded(point))
         return 0.0f;
     return w;

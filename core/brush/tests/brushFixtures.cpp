@@ -62,11 +62,11 @@ Matrix lookAtOrigin(const Vec3f& eye) {
 
 } // namespace
 
-std::array<double, 16> perspectiveFrom(const Vec3f& eye) {
+std::array<double, 16> perspectiveFrom(const Vec3f& eye, double aspect) {
     const double f = 1.0 / std::tan(std::numbers::pi / 8.0);
     const double n = 0.1;
     const double far = 100.0;
-    const Matrix projection{f,
+    const Matrix projection{f / aspect,
                             0.0,
                             0.0,
                             0.0,

@@ -14,9 +14,9 @@ std::shared_ptr<const ScalpMesh> sphereScalp(float radius, int rings, int segmen
 // The unit sphere of a few hundred triangles the brush tests share.
 std::shared_ptr<const ScalpMesh> unitSphere();
 
-// Perspective (45 degrees, square, near 0.1, far 100) times a view from `eye` toward the
+// Perspective (45 degrees vertically, near 0.1, far 100) times a view from `eye` toward the
 // origin with y up, column-major.
-std::array<double, 16> perspectiveFrom(const Vec3f& eye);
+std::array<double, 16> perspectiveFrom(const Vec3f& eye, double aspect = 1.0);
 // Orthographic of half-size 2 (near 0.1, far 100) looking down -z from z = 5.
 std::array<double, 16> orthographicFromFront();
 // The camera at (0, 0, 5) looking at the origin, 64 x 64 pixels.

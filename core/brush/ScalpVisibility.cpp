@@ -1,5 +1,6 @@
 #include "brush/ScalpVisibility.h"
 
+#include "mesh/Box3f.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/hash.h"
 
@@ -33,13 +34,10 @@ float ScalpVisibility::cellSizeFor(const ScalpMesh& mesh) {
     const std::vector<Vec3f>& points = mesh.points();
     float diagonal = 1.0f;
     if (!points.empty()) {
-        Vec3f lo = points.front();
-        Vec3f hi = points.front();
-        for (const Vec3f& p : points) {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-        }
-        diagonal = length(hi - lo);
+        Box3f box;
+        for (const Vec3f& p : points)
+            box.extend(p);
+        diagonal = length(box.max - box.min);
     }
     return std::max(diagonal / 150.0f, 1e-6f);
 }

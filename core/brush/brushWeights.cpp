@@ -1,29 +1,11 @@
 #include "brush/brushWeights.h"
 
+#include "brush/detail/mirrorAcross.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace velloran {
-namespace {
-
-Vec3f mirrorPoint(Vec3f p, int32_t axis, float plane) {
-    switch (axis) {
-    case 0:
-        p.x = 2.0f * plane - p.x;
-        break;
-    case 1:
-        p.y = 2.0f * plane - p.y;
-        break;
-    case 2:
-        p.z = 2.0f * plane - p.z;
-        break;
-    default:
-        break;
-    }
-    return p;
-}
-
-} // namespace
 
 BrushWeightCallback sphereWeight(const Vec3f& centre, float radius, const BrushFalloff& falloff) {
     return [centre, radius, falloff](const Vec3f& p) {
@@ -35,7 +17,7 @@ BrushWeightCallback mirroredWeight(BrushWeightCallback weight, int32_t axis, flo
     if (!weight)
         return {};
     return [weight = std::move(weight), axis, plane](const Vec3f& p) {
-        return weight(mirrorPoint(p, axis, plane));
+        return weight(detail::mirrorAcross(p, axis, plane));
     };
 }
 
@@ -43,8 +25,8 @@ BrushReachCallback mirroredReach(BrushReachCallback reach, int32_t axis, float p
     if (!reach)
         return {};
     return [reach = std::move(reach), axis, plane](const Vec3f& lo, const Vec3f& hi) {
-        const Vec3f a = mirrorPoint(lo, axis, plane);
-        const Vec3f b = mirrorPoint(hi, axis, plane);
+        const Vec3f a = detail::mirrorAcross(lo, axis, plane);
+        const Vec3f b = detail::mirrorAcross(hi, axis, plane);
         return reach({std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
                      {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)});
     };

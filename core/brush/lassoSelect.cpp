@@ -2,6 +2,7 @@
 
 #include "brush/ToolView.h"
 #include "guides/GuideHierarchy.h"
+#include "mesh/Box3f.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,14 +63,11 @@ std::vector<uint64_t> screenCulled(const GuideHierarchy& guides,
         const HierarchyGuide* guide = guides.guide(id);
         if (!guide || guide->points.empty())
             continue;
-        Vec3f lo = guide->points.front();
-        Vec3f hi = lo;
-        for (const Vec3f& p : guide->points) {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-        }
+        Box3f box;
+        for (const Vec3f& p : guide->points)
+            box.extend(p);
         ScreenRect rect;
-        const bool misses = projectBox(view, lo, hi, &rect) &&
+        const bool misses = projectBox(view, box.min, box.max, &rect) &&
                             (bounds.minX > rect.maxX + 2.0f || bounds.maxX < rect.minX - 2.0f ||
                              bounds.minY > rect.maxY + 2.0f || bounds.maxY < rect.minY - 2.0f);
         if (!misses)

@@ -1,5 +1,6 @@
 #include "brush/mirrorSelection.h"
 
+#include "brush/detail/mirrorAcross.h"
 #include "guides/GuideHierarchy.h"
 #include "mesh/PointIndex.h"
 
@@ -30,16 +31,6 @@ std::unique_ptr<GroupRoots> groupRoots(const GuideHierarchy& guides, uint32_t gr
     return roots;
 }
 
-Vec3f mirrored(Vec3f p, int32_t axis, float centre) {
-    if (axis == 0)
-        p.x = 2.0f * centre - p.x;
-    else if (axis == 1)
-        p.y = 2.0f * centre - p.y;
-    else if (axis == 2)
-        p.z = 2.0f * centre - p.z;
-    return p;
-}
-
 } // namespace
 
 std::vector<uint64_t> mirrorSelection(const GuideHierarchy& guides,
@@ -57,7 +48,7 @@ std::vector<uint64_t> mirrorSelection(const GuideHierarchy& guides,
         if (!roots)
             roots = groupRoots(guides, guide->group);
         const std::size_t size = roots->ids.size();
-        const Vec3f target = mirrored(guide->points.front(), axis, centre);
+        const Vec3f target = detail::mirrorAcross(guide->points.front(), axis, centre);
         // Widen the query while ties at the nearest distance may lie beyond it.
         std::size_t k = std::min<std::size_t>(4, size);
         std::size_t found = 0;

@@ -56,8 +56,11 @@ std::vector<BrushTarget> brushTargets(const GuideHierarchy& guides, const BrushP
         if (!(w > 0.0f))
             continue;
         targets.push_back({id, w});
-        visited.insert(id);
-        frontier.push_back({id, selected});
+        // Only a propagating brush walks on from its targets.
+        if (brush.propagate) {
+            visited.insert(id);
+            frontier.push_back({id, selected});
+        }
     }
     if (!brush.propagate)
         return targets;

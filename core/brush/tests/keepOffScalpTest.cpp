@@ -22,7 +22,7 @@ TEST(keepOffScalp, APolylineThroughTheSphereIsLiftedKeepingItsLengths) {
         EXPECT_NEAR(after[i], before[i], 1e-5f) << i;
         const SurfacePoint surface = sphere->closestPoint(lifted[i], 1e9f);
         EXPECT_GE(dot(lifted[i] - surface.position, normalized(surface.normal)),
-                  clearance - 1e-5f - 0.02f)
+                  clearance - 1e-5f)
             << i;
     }
     EXPECT_NE(lifted, through);

@@ -34,21 +34,6 @@ ViewProjection::ViewProjection(const std::array<double, 16>& m, double w, double
     invertible = detail::invertMatrix(matrix, inverse);
 }
 
-bool ViewProjection::project(const Vec3f& p, float* x, float* y) const {
-    // Rows 0, 1 and 3 only: every brush weight projects, and depth is not needed.
-    const double px = p.x;
-    const double py = p.y;
-    const double pz = p.z;
-    const Clip c{matrix[0] * px + matrix[4] * py + matrix[8] * pz + matrix[12],
-                 matrix[1] * px + matrix[5] * py + matrix[9] * pz + matrix[13], 0.0,
-                 matrix[3] * px + matrix[7] * py + matrix[11] * pz + matrix[15]};
-    if (c.w <= 1e-9)
-        return false;
-    *x = static_cast<float>((c.x / c.w * 0.5 + 0.5) * width);
-    *y = static_cast<float>((c.y / c.w * 0.5 + 0.5) * height);
-    return true;
-}
-
 bool ViewProjection::unproject(float x, float y, Vec3f* nearPoint, Vec3f* farPoint) const {
     if (!hasSize || !invertible)
         return false;

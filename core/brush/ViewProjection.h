@@ -47,4 +47,19 @@ bool projectBox(const ViewProjection& view, const Vec3f& a, const Vec3f& b, Scre
 // Changes whenever the matrix or the size changes.
 uint64_t viewKey(const ViewProjection& view);
 
+// Inline: every screen brush weight projects, and depth is not needed (rows 0, 1 and 3).
+inline bool ViewProjection::project(const Vec3f& p, float* x, float* y) const {
+    const double px = p.x;
+    const double py = p.y;
+    const double pz = p.z;
+    const double cw = matrix[3] * px + matrix[7] * py + matrix[11] * pz + matrix[15];
+    if (cw <= 1e-9)
+        return false;
+    const double cx = matrix[0] * px + matrix[4] * py + matrix[8] * pz + matrix[12];
+    const double cy = matrix[1] * px + matrix[5] * py + matrix[9] * pz + matrix[13];
+    *x = static_cast<float>((cx / cw * 0.5 + 0.5) * width);
+    *y = static_cast<float>((cy / cw * 0.5 + 0.5) * height);
+    return true;
+}
+
 } // namespace velloran

@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <random>
-#include <thread>
 
 namespace velloran {
 namespace {
@@ -82,29 +81,18 @@ TEST(ScalpVisibility, ASameGeometryScalpKeepsTheInstance) {
 }
 
 TEST(ConcurrentScalpVisibility, ThreadsAgreeWithASerialRun) {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> coordinate(-1.6f, 1.6f);
-    std::vector<Vec3f> points(4000);
-    for (Vec3f& p : points)
-        p = {coordinate(random), coordinate(random), coordinate(random)};
+    const std::vector<Vec3f> points = brushtest::randomPoints(4000, 7, 1.6f);
     const ScalpVisibility serial = fromEye({1.0f, 2.0f, 5.0f});
-    std::vector<char> expected(points.size());
+    std::vector<float> expected(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
-        expected[i] = serial.occluded(points[i]);
+        expected[i] = serial.occluded(points[i]) ? 1.0f : 0.0f;
+    const auto hidden = std::count(expected.begin(), expected.end(), 1.0f);
+    ASSERT_GT(hidden, 0);
+    ASSERT_LT(hidden, static_cast<std::ptrdiff_t>(points.size()));
 
     const ScalpVisibility shared = fromEye({1.0f, 2.0f, 5.0f});
-    std::vector<std::vector<char>> answers(8, std::vector<char>(points.size()));
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < answers.size(); ++t)
-        threads.emplace_back([&, t] {
-            // Each thread walks from another start, so cells are tested and read at once.
-            for (std::size_t k = 0; k < points.size(); ++k) {
-                const std::size_t i = (k + t * 499) % points.size();
-                answers[t][i] = shared.occluded(points[i]);
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    const auto answers = brushtest::answersFromEightThreads(
+        points, [&](const Vec3f& p) { return shared.occluded(p) ? 1.0f : 0.0f; });
     for (std::size_t t = 0; t < answers.size(); ++t)
         EXPECT_EQ(answers[t], expected) << "thread " << t;
     EXPECT_EQ(shared.cachedCells(), serial.cachedCells());

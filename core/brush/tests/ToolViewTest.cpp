@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-#include <thread>
-
 namespace velloran {
 namespace {
 
@@ -135,34 +132,18 @@ TEST(ToolView, ASingularMatrixStillProjects) {
 
 TEST(ConcurrentToolView, ScreenWeightsFromEightThreadsEqualASerialRun) {
     const ToolView view = brushtest::frontView();
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> coordinate(-1.3f, 1.3f);
-    std::vector<Vec3f> points(3000);
-    for (Vec3f& p : points)
-        p = {coordinate(random), coordinate(random), coordinate(random)};
-    const auto serialWeight =
-        view.brushWeight(32.0f, 32.0f, 20.0f, {},
-                         std::make_shared<const ScalpVisibility>(brushtest::unitSphere(), view.eye,
-                                                                 view.viewDirection, false));
+    const auto visibilityOf = [&] {
+        return std::make_shared<const ScalpVisibility>(brushtest::unitSphere(), view.eye,
+                                                       view.viewDirection, false);
+    };
+    const std::vector<Vec3f> points = brushtest::randomPoints(3000, 11, 1.3f);
+    const auto serialWeight = view.brushWeight(32.0f, 32.0f, 20.0f, {}, visibilityOf());
     std::vector<float> expected(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
         expected[i] = serialWeight(points[i]);
 
-    const auto sharedWeight =
-        view.brushWeight(32.0f, 32.0f, 20.0f, {},
-                         std::make_shared<const ScalpVisibility>(brushtest::unitSphere(), view.eye,
-                                                                 view.viewDirection, false));
-    std::vector<std::vector<float>> answers(8, std::vector<float>(points.size()));
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < answers.size(); ++t)
-        threads.emplace_back([&, t] {
-            for (std::size_t k = 0; k < points.size(); ++k) {
-                const std::size_t i = (k + t * 373) % points.size();
-                answers[t][i] = sharedWeight(points[i]);
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    const auto answers = brushtest::answersFromEightThreads(
+        points, view.brushWeight(32.0f, 32.0f, 20.0f, {}, visibilityOf()));
     for (std::size_t t = 0; t < answers.size(); ++t)
         EXPECT_EQ(answers[t], expected) << "thread " << t;
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <thread>
 
 namespace velloran::brushtest {
 
@@ -124,6 +126,32 @@ GuideHierarchy familyHierarchy() {
         hierarchy.lockGuide(child);
     }
     return hierarchy;
+}
+
+std::vector<Vec3f> randomPoints(std::size_t count, uint32_t seed, float extent) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> coordinate(-extent, extent);
+    std::vector<Vec3f> points(count);
+    for (Vec3f& p : points)
+        p = {coordinate(random), coordinate(random), coordinate(random)};
+    return points;
+}
+
+std::vector<std::vector<float>>
+answersFromEightThreads(const std::vector<Vec3f>& points,
+                        const std::function<float(const Vec3f&)>& answer) {
+    std::vector<std::vector<float>> answers(8, std::vector<float>(points.size()));
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < answers.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                const std::size_t i = (k + t * 499) % points.size();
+                answers[t][i] = answer(points[i]);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    return answers;
 }
 
 } // namespace velloran::brushtest

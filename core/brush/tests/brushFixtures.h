@@ -5,7 +5,9 @@
 #include "mesh/ScalpMesh.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace velloran::brushtest {
 
@@ -25,5 +27,13 @@ ToolView frontView();
 // Groups "parents" (root) with guides 1, 2, 3 along +z from the sphere's front and "children"
 // under it with a locked child of each parent.
 GuideHierarchy familyHierarchy();
+
+// Points drawn evenly from the cube [-extent, extent]^3.
+std::vector<Vec3f> randomPoints(std::size_t count, uint32_t seed, float extent);
+// The answers of `answer` at every point from each of 8 std::threads at once, each thread
+// walking the points from another start so that the same entries are asked for together.
+std::vector<std::vector<float>>
+answersFromEightThreads(const std::vector<Vec3f>& points,
+                        const std::function<float(const Vec3f&)>& answer);
 
 } // namespace velloran::brushtest

@@ -146,6 +146,10 @@ public:
     const PartSet& parts() const { return parts_; }
     const FlowSet& flow() const { return flow_; }
     const ScalpMaps& scalpMaps() const { return scalpMaps_; }
+    // The stored scalp-maps text, and whether it still says what the maps hold.
+    const std::string& scalpMapsText() const { return scalpMapsText_; }
+    bool scalpMapsTextCurrent() const { return scalpMapsTextCurrent_; }
+    const std::string& shotLayer() const { return shotLayer_; }
     const std::map<std::string, std::string>& cardMaps() const { return cardMaps_; }
     // The atlas of the stored card bake (the manifest's "Atlas" file), empty when none.
     const CardAtlas& storedAtlas() const { return storedAtlas_; }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "brush/ToolView.h"
+#include "guides/GuideHierarchy.h"
+#include "mesh/ScalpMesh.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velloran::brushtest {
+
+// A sphere of the radius at the origin: `rings` bands of `segments` quads, poles fanned.
+std::shared_ptr<const ScalpMesh> sphereScalp(float radius, int rings, int segments);
+// The unit sphere of a few hundred triangles the brush tests share.
+std::shared_ptr<const ScalpMesh> unitSphere();
+
+// Perspective (45 degrees vertically, near 0.1, far 100) times a view from `eye` toward the
+// origin with y up, column-major.
+std::array<double, 16> perspectiveFrom(const Vec3f& eye, double aspect = 1.0);
+// Orthographic of half-size 2 (near 0.1, far 100) looking down -z from z = 5.
+std::array<double, 16> orthographicFromFront();
+// The camera at (0, 0, 5) looking at the origin, 64 x 64 pixels.
+ToolView frontView();
+
+// Groups "parents" (root) with guides 1, 2, 3 along +z from the sphere's front and "children"
+// under it with a locked child of each parent.
+GuideHierarchy familyHierarchy();
+
+// Points drawn evenly from the cube [-extent, extent]^3.
+std::vector<Vec3f> randomPoints(std::size_t count, uint32_t seed, float extent);
+// The answers of `answer` at every point from each of 8 std::threads at once, each thread
+// walking the points from another start so that the same entries are asked for together.
+std::vector<std::vector<float>>
+answersFromEightThreads(const std::vector<Vec3f>& points,
+                        const std::function<float(const Vec3f&)>& answer);
+
+} // namespace velloran::brushtest

@@ -24,6 +24,10 @@ std::vector<Vec3f> straightUp(const Vec3f& root, std::size_t count, float spacin
 // A guide of `count` points from `root` bending in a gentle arc in the xy plane.
 std::vector<Vec3f> arc(const Vec3f& root, std::size_t count, float spacing, float bendPerSegment);
 
+// 700 arcs of 2 to 10 points with hashed roots along x, lengths and bends: many guides close
+// together, for thread-count comparisons.
+std::shared_ptr<GuideSet> manyGuides();
+
 SimInputs inputsOf(std::shared_ptr<const GuideSet> guides,
                    std::shared_ptr<const ScalpMesh> scalp = nullptr);
 

@@ -1,7 +1,10 @@
 #include "simulation/StepColliders.h"
 
 #include "mesh/ScalpMesh.h"
+#include "simulation/SimCache.h"
 #include "simulation/StepConstants.h"
+#include "simulation/detail/GuideSolverImpl.h"
+#include "simulation/solverFormulas.h"
 #include "strands/parallelFor.h"
 
 namespace velloran {
@@ -19,7 +22,59 @@ std::vector<Vec3f> lerpPoints(const ScalpMesh& previous, const ScalpMesh& curren
     return points;
 }
 
+constexpr float kReferenceStep = 1.0f / 96.0f;
+
+MeshCollider colliderOf(std::shared_ptr<const ScalpMesh> mesh, const StepConstants& step) {
+    return MeshCollider(std::move(mesh), step.collisionOffset, step.collisionReach,
+                        step.collisionBand, stepColliderOptions());
+}
+
+// The same mesh animated: same topology, some point elsewhere.
+bool movedSince(const std::shared_ptr<const ScalpMesh>& previous,
+                const std::shared_ptr<const ScalpMesh>& current) {
+    return previous && current && previous != current &&
+           previous->points().size() == current->points().size() &&
+           previous->sameTopology(*current) && previous->points() != current->points();
+}
+
+// Deformed meshes collide through their rest pose, so the current frame becomes one.
+std::shared_ptr<const ScalpMesh> posedOnItsPoints(const ScalpMesh& mesh) {
+    auto posed = std::make_shared<ScalpMesh>(mesh);
+    posed->setRestPoints(mesh.points());
+    return posed;
+}
+
 } // namespace
+
+StepColliders buildStepColliders(const GuideSolver::Impl& state, const SimInputs& inputs,
+                                 const StepConstants& step) {
+    StepColliders result;
+    if (state.settings.collideScalp && inputs.scalp && !inputs.scalp->triangles().empty()) {
+        if (state.restScalp)
+            result.restScalp = colliderOf(state.restScalp, step);
+        result.scalp = colliderOf(inputs.scalp, step);
+    }
+    for (std::size_t i = 0; i < inputs.colliders.size(); ++i) {
+        std::shared_ptr<const ScalpMesh> mesh = inputs.colliders[i];
+        const std::shared_ptr<const ScalpMesh> previous =
+            i < state.previousColliders.size() ? state.previousColliders[i] : nullptr;
+        const bool moving = movedSince(previous, mesh);
+        if (moving && mesh->restPoints().empty())
+            mesh = posedOnItsPoints(*mesh);
+        MeshCollider collider = colliderOf(mesh, step);
+        if (!collider.mesh)
+            continue;
+        if (moving)
+            result.moving.push_back({result.colliders.size(), previous, mesh, collider});
+        result.colliders.push_back(std::move(collider));
+        const float friction =
+            i < inputs.colliderFriction.size() ? inputs.colliderFriction[i] : -1.0f;
+        result.frictionFactors.push_back(
+            friction >= 0.0f ? stepFactor(std::min(friction, 1.0f), step.dt, kReferenceStep)
+                             : step.frictionFactor);
+    }
+    return result;
+}
 
 void moveColliders(StepColliders& colliders, const StepConstants& step, float x1) {
     for (const MovingCollider& moving : colliders.moving) {

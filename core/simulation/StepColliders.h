@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mesh/MeshCollider.h"
+#include "simulation/GuideSolver.h"
 
 #include <cstddef>
 #include <memory>
@@ -9,6 +10,7 @@
 namespace velloran {
 
 class ScalpMesh;
+struct SimInputs;
 struct StepConstants;
 
 // A collider whose mesh is animated within the step: substeps collide against the mesh
@@ -34,6 +36,13 @@ struct StepColliders {
 
 // The options every collider of a step is built with: the cell size chosen from the mesh.
 DistanceFieldOptions stepColliderOptions();
+
+// The scalp colliders (when collideScalp is on and the scalp has triangles) and one collider per
+// usable input mesh with its friction factor: a collider's own friction capped at 1, or the
+// step's friction for a negative or missing one. A mesh that only moved since the previous frame
+// becomes a moving collider.
+StepColliders buildStepColliders(const GuideSolver::Impl& state, const SimInputs& inputs,
+                                 const StepConstants& step);
 
 // Moves the animated colliders to fraction x1 of the step; at x1 >= 1 they become exactly the
 // current frame's colliders. An interpolated mesh that yields an empty collider keeps the old one.

@@ -125,6 +125,23 @@ TEST_F(GroomSessionSimulationRun, ChangedGuidesRestartTheSimulation) {
     EXPECT_EQ(session.simulate(2, nullptr).frames, 2);
 }
 
+// The same restart with the guide solver every cache gets by default.
+TEST(GroomSessionSimulationRunGuideSolver, ChangedGuidesRestartTheSimulation) {
+    GroomSession session(groomOf(chainOf({"sim"}, 2, "cached")));
+    EXPECT_EQ(session.simulate(2, nullptr).frames, 2);
+    ASSERT_NE(session.simulationFrames("sim", 2), nullptr);
+    session.setGraphText(chainOf({"sim"}, 3, "cached"));
+    session.evaluateFrame(requestAt(100.0));
+    const SimulationResult result = session.simulate(4, nullptr);
+    EXPECT_EQ(result.messages,
+              (std::vector<std::string>{
+                  "Simulate 'sim': its guides changed (another count, other IDs or points per "
+                  "guide); it starts again from frame 1"}));
+    EXPECT_EQ(session.simulations().at("sim")->cache.frameCount(), 0u);
+    EXPECT_EQ(session.simulate(2, nullptr).frames, 2);
+    EXPECT_EQ(session.simulationFrames("sim", 2)->guides.size(), 3u);
+}
+
 TEST_F(GroomSessionSimulationRun, AThrowingTimeHookLeavesTheInputsOfNow) {
     GroomData groom = groomOf(chainOf({"sim"}));
     groom.scalp = sessiontest::squareScalp(0.0f);

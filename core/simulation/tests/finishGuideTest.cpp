@@ -145,3 +145,49 @@ TEST(moveColliders, InterpolatesAndEndsOnTheCurrentCollider) {
 
 } // namespace
 } // namespace velloran
+
+namespace velloran {
+namespace {
+
+TEST(finishGuide, AGuideWithARestRootFrameMeetsOnlyTheRestScalp) {
+    // A strip of three unit squares along x whose far corner is raised, away from the root's
+    // triangle; in its rest pose the strip is flat.
+    std::vector<Vec3f> flat;
+    std::vector<ScalpMesh::Triangle> triangles;
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 1; ++j)
+            flat.push_back({static_cast<float>(i), 0.0f, static_cast<float>(j)});
+    for (int i = 0; i < 3; ++i) {
+        triangles.push_back({2 * i, 2 * i + 1, 2 * i + 2});
+        triangles.push_back({2 * i + 2, 2 * i + 1, 2 * i + 3});
+    }
+    std::vector<Vec3f> raised = flat;
+    raised[7].y = 1.0f;
+    auto deformed = std::make_shared<ScalpMesh>(raised, triangles);
+    deformed->setRestPoints(flat);
+    const std::shared_ptr<const ScalpMesh> scalp = deformed;
+    const std::vector<Vec3f> points{{0.25f, 0.0f, 0.25f}, {0.25f, 0.3f, 0.25f}, {2.9f, 0.3f, 0.9f}};
+    auto guides = guidesThrough({points, points});
+    guides->guides[0].root = {0, 0.25f, 0.25f};
+    simtest::PredictedGuides p = simtest::predictAll(stillSettings(), guides, scalp);
+    GuideSolver::Impl& s = p.solver.impl();
+    ASSERT_EQ(s.hasRestRootFrame, (std::vector<uint8_t>{1, 0}));
+    p.step.stretchFactor = 0.0f;
+    p.step.frictionFactor = 0.0f;
+    const StepColliders colliders = buildStepColliders(s, simtest::inputsOf(guides, scalp), p.step);
+    ASSERT_TRUE(colliders.restScalp.mesh);
+    for (std::size_t g = 0; g < 2; ++g) {
+        GuideScratch& scratch = p.scratch[g];
+        std::copy(points.begin(), points.end(), scratch.predicted.begin());
+        finishGuide(s, p.step, colliders, scratch, false);
+    }
+    // Above the flat rest scalp the first guide's tip stays; the second is pushed out of the
+    // raised corner, whose surface lies at y = x + z - 3.
+    expectNear(s.positions[2], points[2], 1e-5f);
+    const Vec3f pushed = s.positions[5];
+    EXPECT_GT(length(pushed - points[2]), 0.1f);
+    EXPECT_GT(pushed.y, pushed.x + pushed.z - 3.0f);
+}
+
+} // namespace
+} // namespace velloran

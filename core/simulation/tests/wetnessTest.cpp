@@ -1,11 +1,14 @@
 #include "simulation/wetness.h"
 
+#include "mesh/ScalpMesh.h"
 #include "simulation/StepConstants.h"
 #include "simulation/detail/GuideSolverImpl.h"
 #include "simulation/predictGuide.h"
 #include "simulation/tests/solverFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace velloran {
 namespace {
@@ -88,6 +91,19 @@ TEST(wetness, SoakedHairBendsLikeAQuarterLessBend) {
                                s.currentRest.inverseLengthTerms[k];
         EXPECT_FLOAT_EQ(g.scratch.segments[k].bendCompliance, expected);
     }
+}
+
+TEST(wetness, APointWithoutAClosestWaterPointIsInAir) {
+    SimSettings settings = wetSettings(true, 0.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    WetGuide g(settings, {{{0.5f, -1.0f, 0.5f}, {0.5f, -0.5f, 0.5f}, {nan, nan, nan}}});
+    // Water one above the square's plane: the first two points lie deep under it.
+    const ScalpMesh water =
+        simtest::flatScalp()->withPoints({{-5, 1, -5}, {-5, 1, 5}, {5, 1, -5}, {5, 1, 5}});
+    g.step.waterSurface = &water;
+    g.state().guideLengths[0] = 1.0f;
+    updateWetness(g.state(), g.step, g.scratch);
+    EXPECT_EQ(g.scratch.submersion, (std::vector<float>{1.0f, 1.0f, 0.0f}));
 }
 
 TEST(wetness, AOnePointGuideKeepsItsWetness) {

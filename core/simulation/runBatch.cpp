@@ -25,6 +25,20 @@ std::vector<GuideBatch> guideBatches(const std::vector<uint64_t>& guideOffsets) 
     return batches;
 }
 
+RodLane rodLaneOf(GuideSolver::Impl& s, GuideScratch& scratch) {
+    const std::size_t first = scratch.firstPoint;
+    RodLane lane;
+    lane.positions = scratch.predicted.data();
+    lane.targets = scratch.targets.data();
+    lane.frames = &s.pointFrames[first];
+    lane.restRotations = &s.currentRest.restRotations[first];
+    lane.rootRotation = scratch.endFrame.rotation;
+    lane.segments = scratch.segments.data();
+    lane.rootFactor =
+        s.usePointParams ? &s.pointParams.rootFactor[first] : &s.profileRootFactor[first];
+    return lane;
+}
+
 void runBatch(GuideSolver::Impl& s, const StepConstants& step, const StepColliders& colliders,
               const GuideBatch& batch, float x0, float x1, double time, bool frameEnd) {
     GuideScratch* scratch = threadGuideScratch();
@@ -35,16 +49,7 @@ void runBatch(GuideSolver::Impl& s, const StepConstants& step, const StepCollide
         GuideScratch& guide = scratch[b];
         if (!predictGuide(s, step, guide, batch.first + b, x0, x1, time, frameEnd))
             continue;
-        const std::size_t first = guide.firstPoint;
-        RodLane& lane = lanes[laneCount];
-        lane.positions = guide.predicted.data();
-        lane.targets = guide.targets.data();
-        lane.frames = &s.pointFrames[first];
-        lane.restRotations = &s.currentRest.restRotations[first];
-        lane.rootRotation = guide.endFrame.rotation;
-        lane.segments = guide.segments.data();
-        lane.rootFactor =
-            s.usePointParams ? &s.pointParams.rootFactor[first] : &s.profileRootFactor[first];
+        lanes[laneCount] = rodLaneOf(s, guide);
         solved[laneCount++] = &guide;
     }
     if (laneCount == 0)

@@ -8,6 +8,8 @@
 
 namespace velloran {
 
+struct GuideScratch;
+struct RodLane;
 struct StepColliders;
 struct StepConstants;
 
@@ -22,6 +24,10 @@ struct GuideBatch {
 
 // The batches of guides laid out by `guideOffsets` (guide count + 1 entries), in guide order.
 std::vector<GuideBatch> guideBatches(const std::vector<uint64_t>& guideOffsets);
+
+// What the rod solve takes of a predicted guide: its scratch, its frames and rest rotations in
+// the state and its root pull per pass.
+RodLane rodLaneOf(GuideSolver::Impl& state, GuideScratch& scratch);
 
 // One substep of a batch, from fraction x0 to x1 of the step ending at `time` seconds: predicts
 // its guides, solves the rods of those with two or more points side by side and finishes each.

@@ -93,18 +93,4 @@ PredictedGuides predictAll(const SimSettings& settings, std::shared_ptr<const Gu
     return p;
 }
 
-RodLane laneOf(GuideSolver& solver, GuideScratch& scratch) {
-    GuideSolver::Impl& s = solver.impl();
-    const std::size_t first = scratch.firstPoint;
-    RodLane lane;
-    lane.positions = scratch.predicted.data();
-    lane.targets = scratch.targets.data();
-    lane.frames = &s.pointFrames[first];
-    lane.restRotations = &s.currentRest.restRotations[first];
-    lane.rootRotation = scratch.endFrame.rotation;
-    lane.segments = scratch.segments.data();
-    lane.rootFactor = &s.profileRootFactor[first];
-    return lane;
-}
-
 } // namespace velloran::simtest

@@ -44,7 +44,6 @@ void expectNear(const Quat& actual, const Quat& expected, float tolerance);
 #include "simulation/SimSettings.h"
 #include "simulation/StepConstants.h"
 #include "simulation/predictGuide.h"
-#include "simulation/solveRods.h"
 
 namespace velloran::simtest {
 
@@ -59,9 +58,5 @@ struct PredictedGuides {
 
 PredictedGuides predictAll(const SimSettings& settings, std::shared_ptr<const GuideSet> guides,
                            std::shared_ptr<const ScalpMesh> scalp = nullptr);
-
-// The rod-solve lane of a predicted guide: its scratch, its frames in the state and the
-// profile's root factors.
-RodLane laneOf(GuideSolver& solver, GuideScratch& scratch);
 
 } // namespace velloran::simtest

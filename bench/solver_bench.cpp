@@ -1,18 +1,30 @@
-// The guide solver's batch phase (prediction and rod solve of every guide, four guides per
-// batch) on 10,000 bent guides of 32 points over a bumpy sphere of 50,000 triangles, at 1 thread
-// and at all threads (argument 0), with its allocations counted after warm-up. The rod solve of
-// one batch of four is set against Eigen solving the same rod systems one guide at a time: the
-// same block elimination with Eigen's 6 x 6 LLT, and the assembled sparse matrix factorised once
-// by SimplicialLDLT and solved every pass. Both peers must match our corrections within 1e-4.
+// The guide solver on 10,000 bent guides of 32 points over a bumpy sphere of 50,000 triangles,
+// at 1 thread and at all threads (argument 0), allocations counted after warm-up:
+// - the batch phase (prediction and rod solve of every guide, four guides per batch);
+// - GuideSolver::step of one frame (4 substeps, 6 iterations) in five setups, each adding to the
+//   one before: free fall, scalp collisions, a moving collider of 20,000 triangles, repulsion and
+//   volume, water and rain; a 4-frame step against a 1-frame one; SimCache::step of 10 frames
+//   against the bare solver's;
+// - the rod solve of one batch of four against Eigen solving the same rod systems one guide at a
+//   time: the same block elimination with Eigen's 6 x 6 LLT, and the assembled sparse matrix
+//   factorised once by SimplicialLDLT and solved every pass (both must match within 1e-4);
+// - SparseVolume's eight-corner splat of the 320,000 points against OpenVDB's FloatGrid through
+//   a ValueAccessor;
+// - 100 frames of 1,000 guides with wetness written as Alembic curves, as a bake writes them,
+//   against a plain write() of the file's bytes.
 #include "allocationCounter.h"
+#include "exchange/AlembicCurvesWriter.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/tests/bumpySphere.h"
+#include "simulation/GuideSolver.h"
 #include "simulation/SimCache.h"
+#include "simulation/SparseVolume.h"
 #include "simulation/StepConstants.h"
 #include "simulation/detail/GuideSolverImpl.h"
 #include "simulation/predictGuide.h"
 #include "simulation/solveRods.h"
+#include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
 #include <Eigen/Cholesky>
@@ -21,10 +33,16 @@
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 #include <benchmark/benchmark.h>
+#include <openvdb/openvdb.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velloran {
@@ -97,13 +115,13 @@ SolverFixture& fixture() {
 
 class ThreadScope {
 public:
-    explicit ThreadScope(const benchmark::State& state) {
-        setThreadCount(static_cast<std::size_t>(state.range(0)));
+    explicit ThreadScope(const benchmark::State& state, int argument = 0) {
+        setThreadCount(static_cast<std::size_t>(state.range(argument)));
     }
     ~ThreadScope() { setThreadCount(0); }
 };
 
-void runBatch(SolverFixture& f, std::size_t batch) {
+void predictAndSolveBatch(SolverFixture& f, std::size_t batch) {
     GuideSolver::Impl& s = f.solver.impl();
     GuideScratch* scratch = threadGuideScratch();
     RodLane lanes[4];
@@ -127,7 +145,7 @@ void runBatch(SolverFixture& f, std::size_t batch) {
 
 void runBatchPhase(SolverFixture& f) {
     parallelFor(
-        0, kGuides / 4, [&](std::size_t batch) { runBatch(f, batch); }, 4);
+        0, kGuides / 4, [&](std::size_t batch) { predictAndSolveBatch(f, batch); }, 4);
 }
 
 void BM_BatchPhase(benchmark::State& state) {
@@ -494,6 +512,244 @@ BENCHMARK(BM_RodSolveEigenBlocks)->Unit(benchmark::kMicrosecond);
 
 void BM_RodSolveEigenSparse(benchmark::State& state) { peerBenchmark<solveAssembled>(state); }
 BENCHMARK(BM_RodSolveEigenSparse)->Unit(benchmark::kMicrosecond);
+
+// ---- Whole steps of the solver.
+
+enum StepSetup { freeFall, scalpCollisions, movingCollider, repulsionVolume, waterRain };
+
+// A sphere of 20,000 triangles and radius 0.5 beside the head, and the same mesh raised by 0.02:
+// stepping between the two makes it a moving collider every frame.
+std::vector<std::shared_ptr<const ScalpMesh>> colliderFrames() {
+    const ScalpMesh sphere = testing::makeBumpySphere(100, 100);
+    std::vector<std::shared_ptr<const ScalpMesh>> frames;
+    for (const float lift : {0.0f, 0.02f}) {
+        std::vector<Vec3f> points = sphere.points();
+        for (Vec3f& p : points)
+            p = p * 0.5f + Vec3f{1.2f, lift, 0.0f};
+        frames.push_back(std::make_shared<const ScalpMesh>(sphere.withPoints(std::move(points))));
+    }
+    return frames;
+}
+
+SimSettings settingsOf(int setup) {
+    SimSettings settings;
+    settings.groomedUnderGravity = false;
+    settings.collideScalp = setup >= scalpCollisions;
+    if (setup >= repulsionVolume) {
+        settings.repulsion = 0.5f;
+        settings.repulsionRadius = 0.05f;
+        settings.volume = 0.5f;
+        settings.volumeCellSize = 0.1f;
+    }
+    if (setup >= waterRain) {
+        settings.water = true;
+        settings.rain = 0.5f;
+    }
+    return settings;
+}
+
+// The inputs of two consecutive frames for a setup: the same guides and scalp, the collider
+// (from movingCollider on) alternating between its two frames.
+std::vector<SimInputs> stepInputs(int setup) {
+    SolverFixture& f = fixture();
+    static const std::vector<std::shared_ptr<const ScalpMesh>> colliders = colliderFrames();
+    std::vector<SimInputs> inputs(2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        inputs[i].guides = f.guides;
+        inputs[i].scalp = f.scalp;
+        if (setup >= movingCollider)
+            inputs[i].colliders = {colliders[i]};
+    }
+    return inputs;
+}
+
+const char* setupName(int setup) {
+    static const char* names[] = {"free fall", "scalp collisions", "+ moving collider",
+                                  "+ repulsion and volume", "+ water and rain"};
+    return names[setup];
+}
+
+void BM_Step(benchmark::State& state) {
+    const int setup = static_cast<int>(state.range(0));
+    const int frames = static_cast<int>(state.range(2));
+    const std::vector<SimInputs> inputs = stepInputs(setup);
+    ThreadScope threads(state, 1);
+    GuideSolver solver;
+    solver.start(settingsOf(setup), 24.0, 1, inputs[1]);
+    std::size_t frame = 0;
+    for (int warm = 0; warm < 2; ++warm)
+        solver.step(inputs[frame++ % 2], frames, {});
+    const uint64_t before = bench::allocationCount();
+    for (auto _ : state)
+        solver.step(inputs[frame++ % 2], frames, {});
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(bench::allocationCount() - before) /
+                           static_cast<double>(state.iterations()));
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(setupName(setup)) + ", " + std::to_string(frames) + " frame(s)");
+}
+BENCHMARK(BM_Step)
+    ->ArgNames({"setup", "threads", "frames"})
+    ->ArgsProduct({{freeFall, scalpCollisions, movingCollider, repulsionVolume, waterRain},
+                   {1, 0},
+                   {1}})
+    ->Args({scalpCollisions, 0, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Ten frames through the frame cache (argument 1, storing every frame) or the bare solver (0),
+// both from a fresh start.
+void BM_TenFrames(benchmark::State& state) {
+    const bool throughCache = state.range(0) == 1;
+    const std::vector<SimInputs> inputs = stepInputs(scalpCollisions);
+    const SimSettings settings = settingsOf(scalpCollisions);
+    for (auto _ : state) {
+        state.PauseTiming();
+        SimCache cache;
+        cache.configure(settings, 24.0);
+        GuideSolver solver;
+        if (throughCache)
+            cache.start(inputs[0], 1);
+        else
+            solver.start(settings, 24.0, settings.startFrame, inputs[0]);
+        state.ResumeTiming();
+        if (throughCache)
+            cache.step(inputs[0], 2, 10);
+        else
+            solver.step(inputs[0], 10, {});
+        state.PauseTiming();
+        benchmark::DoNotOptimize(cache.lastFrame());
+        state.ResumeTiming();
+    }
+    state.SetLabel(throughCache ? "SimCache::step" : "GuideSolver::step");
+}
+BENCHMARK(BM_TenFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The volume splat against OpenVDB.
+
+constexpr float kSplatCell = 0.1f;
+
+// The cell and weights of every point's eight lattice corners.
+template <class Add>
+void splatAll(const std::vector<Vec3f>& points, const Add& add) {
+    for (const Vec3f& p : points) {
+        const float g[3] = {p.x / kSplatCell, p.y / kSplatCell, p.z / kSplatCell};
+        int64_t c[3];
+        float u[3];
+        for (int a = 0; a < 3; ++a) {
+            const float f = std::floor(g[a]);
+            c[a] = static_cast<int64_t>(f);
+            u[a] = g[a] - f;
+        }
+        for (int b = 0; b < 8; ++b) {
+            const int dx = b & 1, dy = (b >> 1) & 1, dz = (b >> 2) & 1;
+            const float w =
+                (dx ? u[0] : 1.0f - u[0]) * (dy ? u[1] : 1.0f - u[1]) * (dz ? u[2] : 1.0f - u[2]);
+            add(c[0] + dx, c[1] + dy, c[2] + dz, w);
+        }
+    }
+}
+
+void BM_SplatSparseVolume(benchmark::State& state) {
+    const std::vector<Vec3f>& points = fixture().solver.impl().positions;
+    SparseVolume volume;
+    for (auto _ : state) {
+        volume.clear();
+        splatAll(points, [&](int64_t x, int64_t y, int64_t z, float w) { volume.add(x, y, z, w); });
+        benchmark::DoNotOptimize(volume.at(0, 0, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+}
+BENCHMARK(BM_SplatSparseVolume)->Unit(benchmark::kMillisecond);
+
+void BM_SplatOpenVdb(benchmark::State& state) {
+    openvdb::initialize();
+    const std::vector<Vec3f>& points = fixture().solver.impl().positions;
+    for (auto _ : state) {
+        openvdb::FloatGrid::Ptr grid = openvdb::FloatGrid::create(0.0f);
+        openvdb::FloatGrid::Accessor accessor = grid->getAccessor();
+        splatAll(points, [&](int64_t x, int64_t y, int64_t z, float w) {
+            const openvdb::Coord ijk(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                     static_cast<int32_t>(z));
+            accessor.setValue(ijk, accessor.getValue(ijk) + w);
+        });
+        benchmark::DoNotOptimize(accessor.getValue(openvdb::Coord(0, 0, 0)));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
+}
+BENCHMARK(BM_SplatOpenVdb)->Unit(benchmark::kMillisecond);
+
+// ---- A bake's writing against writing its bytes.
+
+constexpr std::size_t kBakeFrames = 100;
+constexpr std::size_t kBakeGuides = 1000;
+
+// Frames of the first 1,000 guides, each lowered a little more, with a per-point "wetness".
+const std::vector<StrandSet>& bakeFrames() {
+    static const std::vector<StrandSet> frames = [] {
+        const GuideSet& guides = *fixture().guides;
+        std::vector<StrandSet> sets(kBakeFrames);
+        for (std::size_t f = 0; f < kBakeFrames; ++f) {
+            const Vec3f drop{0.0f, -0.001f * static_cast<float>(f), 0.0f};
+            for (std::size_t g = 0; g < kBakeGuides; ++g) {
+                std::vector<Vec3f> points = guides.guides[g].points;
+                for (Vec3f& p : points)
+                    p += drop;
+                sets[f].addStrand(guides.guides[g].id, points, {}, guides.guides[g].root);
+            }
+            std::vector<float>& wetness = sets[f].addPointChannel("wetness", 0.0f);
+            for (std::size_t p = 0; p < wetness.size(); ++p)
+                wetness[p] = static_cast<float>((p + f) % 97) / 97.0f;
+        }
+        return sets;
+    }();
+    return frames;
+}
+
+std::string benchPath(const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+void writeBake(const std::string& path) {
+    AlembicCurvesOptions options;
+    options.pointChannels = true;
+    AlembicCurvesWriter writer(path, "sim", 1.0 / 24.0, 1.0 / 24.0, options);
+    for (const StrandSet& frame : bakeFrames())
+        writer.writeStrands(frame);
+    writer.close();
+}
+
+void BM_BakeWrite(benchmark::State& state) {
+    const std::string path = benchPath("velloran_solver_bench_bake.abc");
+    bakeFrames();
+    for (auto _ : state)
+        writeBake(path);
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_BakeWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BakeBytesPlainWrite(benchmark::State& state) {
+    const std::string source = benchPath("velloran_solver_bench_bake_source.abc");
+    const std::string path = benchPath("velloran_solver_bench_plain.bin");
+    writeBake(source);
+    std::string bytes;
+    {
+        std::ifstream in(source, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(source);
+    for (auto _ : state) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_BakeBytesPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace velloran

@@ -1,12 +1,12 @@
 #include "simulation/SimCache.h"
 
 #include "guides/GuideSet.h"
+#include "simulation/GuideSolver.h"
 #include "strands/hash.h"
 
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <stdexcept>
 
 namespace velloran {
 
@@ -36,7 +36,8 @@ double millisecondsSince(std::chrono::steady_clock::time_point begin) {
 
 std::unique_ptr<SimSolver> makeSolver() {
     std::lock_guard<std::mutex> lock(factoryMutex());
-    return solverFactory() ? solverFactory()() : nullptr;
+    std::unique_ptr<SimSolver> solver = solverFactory() ? solverFactory()() : nullptr;
+    return solver ? std::move(solver) : std::make_unique<GuideSolver>();
 }
 
 } // namespace
@@ -69,8 +70,6 @@ void SimCache::clear() {
 }
 
 double SimCache::start(const SimInputs& inputs, uint64_t inputsKey) {
-    if (!solver_)
-        throw std::runtime_error("no guide solver is available");
     const auto begin = std::chrono::steady_clock::now();
     frames_.clear();
     solver_->start(settings_, framesPerSecond_, settings_.startFrame, inputs);
@@ -80,7 +79,7 @@ double SimCache::start(const SimInputs& inputs, uint64_t inputsKey) {
 }
 
 bool SimCache::step(const SimInputs& inputs, uint64_t inputsKey, int32_t count) {
-    if (!solver_ || !solver_->started() || !inputs.guides || !solver_->simulates(*inputs.guides)) {
+    if (!solver_->started() || !inputs.guides || !solver_->simulates(*inputs.guides)) {
         clear();
         return false;
     }

@@ -48,7 +48,7 @@ public:
 
 using SimSolverFactory = std::function<std::unique_ptr<SimSolver>()>;
 
-// The solver every new SimCache gets; replaced by the guide solver's registration and by tests.
+// The solver every new SimCache gets instead of a GuideSolver (for tests); null restores it.
 void setSimSolverFactory(SimSolverFactory factory);
 
 // "sim:" + the node name: the graph input through which a Simulate node reads its frames.

@@ -3,6 +3,7 @@
 #include "simulation/StepConstants.h"
 #include "simulation/detail/GuideSolverImpl.h"
 #include "simulation/gustyWindVelocity.h"
+#include "simulation/wetness.h"
 
 #include <algorithm>
 
@@ -37,6 +38,13 @@ void carryWithHead(GuideSolver::Impl& s, const SolverRootFrame& f0, const Solver
     }
 }
 
+// Wet hair bends more easily: the bend setting is lowered by half the wet weight when soaked.
+float wetBendCompliance(const GuideSolver::Impl& s, const StepConstants& step, std::size_t p) {
+    const float bend = s.usePointParams ? s.pointParams.bend[p] : s.settings.bend;
+    const float softened = (1.0f - s.settings.wetWeight * 0.5f * s.wetness[p]) * bend;
+    return stiffnessCompliance(softened) * step.complianceScale;
+}
+
 void fillSegments(const GuideSolver::Impl& s, const StepConstants& step, GuideScratch& scratch) {
     const std::size_t first = scratch.firstPoint;
     const bool perPoint = s.usePointParams;
@@ -56,11 +64,28 @@ void fillSegments(const GuideSolver::Impl& s, const StepConstants& step, GuideSc
             (perPoint ? pp.stretchCompliance[p] : step.stretchCompliance) / (l * l);
         if (!bendTwist)
             continue;
-        const float b = perPoint ? pp.bendCompliance[p] : step.bendCompliance;
+        float b = perPoint ? pp.bendCompliance[p] : step.bendCompliance;
+        if (b >= 0.0f && !s.wetness.empty() && s.wetness[p] > 0.0f)
+            b = wetBendCompliance(s, step, p);
         const float t = perPoint ? pp.twistCompliance[p] : step.twistCompliance;
         seg.bendCompliance = b >= 0.0f ? b * term : -1.0f;
         seg.twistCompliance = t >= 0.0f ? t * term : -1.0f;
     }
+}
+
+// The velocity after gravity, wet weight, buoyancy and the pull of air (toward the wind) and
+// water (toward the current), blended by how far the point is under water.
+Vec3f wetVelocity(const GuideSolver::Impl& s, const StepConstants& step, const Vec3f& v,
+                  const Vec3f& gravity, float airDrag, const Vec3f& wind, const Vec3f& current,
+                  float submersion, float wetness) {
+    const float dt = step.dt;
+    const Vec3f u0 =
+        v + gravity * dt +
+        step.gravityVector * (dt * s.settings.wetWeight * wetness * (1.0f - submersion)) +
+        step.buoyancyVector * (dt * submersion);
+    const Vec3f inAir = (u0 - wind) * airDrag + wind;
+    const Vec3f inWater = (u0 - current) * step.waterDragFactor + current;
+    return inAir + (inWater - inAir) * submersion;
 }
 
 } // namespace
@@ -113,6 +138,12 @@ bool predictGuide(GuideSolver::Impl& s, const StepConstants& step, GuideScratch&
                                  step.windDirection, s.settings.windSpeed, s.settings.windGust,
                                  step.windSeedA, step.windSeedB);
     }
+    const bool wet = step.hasWetness;
+    Vec3f current;
+    if (wet) {
+        updateWetness(s, step, scratch);
+        current = waterCurrent(s, step, s.positions[first], time);
+    }
     const bool perPoint = s.usePointParams;
     const PointParams& pp = s.pointParams;
     for (std::size_t k = 1; k < n; ++k) {
@@ -123,7 +154,9 @@ bool predictGuide(GuideSolver::Impl& s, const StepConstants& step, GuideScratch&
         }
         const float damping = perPoint ? pp.dampingFactor[p] : step.dampingFactor;
         const float drag = perPoint ? pp.dragFactor[p] : step.dragFactor;
-        const Vec3f u = (s.velocities[p] + gravity * dt - wind) * drag + wind;
+        const Vec3f u = wet ? wetVelocity(s, step, s.velocities[p], gravity, drag, wind, current,
+                                          scratch.submersion[k], s.wetness[p])
+                            : (s.velocities[p] + gravity * dt - wind) * drag + wind;
         scratch.predicted[k] = s.positions[p] + (rootVelocity + (u - rootVelocity) * damping) * dt;
     }
     fillSegments(s, step, scratch);

@@ -111,9 +111,11 @@ TEST_F(GroomSessionSimulationRun, CancelledAtTheFirstFrame) {
     EXPECT_EQ(session.groom().scalp, scalp);
 }
 
-TEST_F(GroomSessionSimulationRun, ChangedGuidesRestartTheSimulation) {
+// Two guides simulated to frame 2, then three: the next run restarts from the start frame.
+void expectARestartOnChangedGuides() {
     GroomSession session(groomOf(chainOf({"sim"}, 2, "cached")));
-    session.simulate(2, nullptr);
+    EXPECT_EQ(session.simulate(2, nullptr).frames, 2);
+    ASSERT_NE(session.simulationFrames("sim", 2), nullptr);
     session.setGraphText(chainOf({"sim"}, 3, "cached"));
     session.evaluateFrame(requestAt(100.0));
     const SimulationResult result = session.simulate(4, nullptr);
@@ -123,6 +125,16 @@ TEST_F(GroomSessionSimulationRun, ChangedGuidesRestartTheSimulation) {
                   "guide); it starts again from frame 1"}));
     EXPECT_EQ(session.simulations().at("sim")->cache.frameCount(), 0u);
     EXPECT_EQ(session.simulate(2, nullptr).frames, 2);
+    EXPECT_EQ(session.simulationFrames("sim", 2)->guides.size(), 3u);
+}
+
+TEST_F(GroomSessionSimulationRun, ChangedGuidesRestartTheSimulation) {
+    expectARestartOnChangedGuides();
+}
+
+// The same with the guide solver every cache gets by default.
+TEST(GroomSessionSimulationRunGuideSolver, ChangedGuidesRestartTheSimulation) {
+    expectARestartOnChangedGuides();
 }
 
 TEST_F(GroomSessionSimulationRun, AThrowingTimeHookLeavesTheInputsOfNow) {

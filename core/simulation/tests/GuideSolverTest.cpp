@@ -4,7 +4,6 @@
 #include "simulation/StepConstants.h"
 #include "simulation/detail/GuideSolverImpl.h"
 #include "simulation/tests/solverFixtures.h"
-#include "strands/hash.h"
 
 #include <gtest/gtest.h>
 
@@ -146,17 +145,8 @@ TEST(GuideSolver, StartBuildsTheRestScalpFromRestPoints) {
 }
 
 // Many guides of mixed shapes, so that parallel loops split.
-std::shared_ptr<GuideSet> manyGuides() {
-    std::vector<std::vector<Vec3f>> points;
-    for (uint64_t j = 0; j < 700; ++j) {
-        const float x = unitFloat(hashCombine(uint64_t{5}, j));
-        points.push_back(simtest::arc({x, 0, 0}, 2 + j % 9, 0.3f + x, 0.1f * x));
-    }
-    return guidesThrough(points);
-}
-
 TEST(ConcurrentGuideSolver, StartIsTheSameAtAnyThreadCount) {
-    const auto guides = manyGuides();
+    const auto guides = simtest::manyGuides();
     GuideSolver one;
     GuideSolver all;
     {

@@ -5,6 +5,7 @@
 #include "simulation/StepConstants.h"
 #include "simulation/detail/GuideSolverImpl.h"
 #include "simulation/gustyWindVelocity.h"
+#include "simulation/runBatch.h"
 #include "simulation/solveRods.h"
 #include "simulation/tests/solverFixtures.h"
 #include "strands/hash.h"
@@ -35,7 +36,7 @@ TEST(predictGuide, AGuideRestingUnderGravityStaysPut) {
     GuideSolver::Impl& s = p.solver.impl();
     const std::vector<Quat> frames = s.pointFrames;
     for (std::size_t j = 0; j < 2; ++j) {
-        const RodLane lane = simtest::laneOf(p.solver, p.scratch[j]);
+        const RodLane lane = rodLaneOf(p.solver.impl(), p.scratch[j]);
         solveRods(8, &lane, 1, 6, threadRodWorkspace());
         for (std::size_t k = 0; k < 8; ++k) {
             SCOPED_TRACE(k);

@@ -2,6 +2,7 @@
 
 #include "simulation/detail/GuideSolverImpl.h"
 #include "simulation/predictGuide.h"
+#include "simulation/runBatch.h"
 #include "simulation/tests/solverFixtures.h"
 #include "strands/hash.h"
 
@@ -45,7 +46,7 @@ TEST(solveRods, LeavesTheRestConfigurationAndZeroIterationsAlone) {
             p.scratch[0].predicted[3].x += 0.3f;
         const std::vector<Vec3f> before = p.scratch[0].predicted;
         const std::vector<Quat> frames = p.solver.impl().pointFrames;
-        const RodLane lane = simtest::laneOf(p.solver, p.scratch[0]);
+        const RodLane lane = rodLaneOf(p.solver.impl(), p.scratch[0]);
         solveRods(6, &lane, 1, iterations, threadRodWorkspace());
         for (std::size_t k = 0; k < 6; ++k) {
             if (iterations == 0) {
@@ -67,7 +68,7 @@ TEST(solveRods, AStretchedStraightGuideReturnsToItsLengths) {
         std::vector<Vec3f>& x = p.scratch[0].predicted;
         for (std::size_t k = 0; k < n; ++k)
             x[k].y *= 1.1f;
-        const RodLane lane = simtest::laneOf(p.solver, p.scratch[0]);
+        const RodLane lane = rodLaneOf(p.solver.impl(), p.scratch[0]);
         solveRods(n, &lane, 1, 6, threadRodWorkspace());
         EXPECT_EQ(x[0], (Vec3f{0, 0, 0}));
         for (std::size_t k = 1; k < n; ++k) {
@@ -82,7 +83,7 @@ TEST(solveRods, AZeroLengthSegmentGivesNoCorrection) {
         simtest::predictAll(freeRod(), guidesThrough({{{0, 0, 0}, {0, 0, 0}}}));
     p.scratch[0].predicted[1] = {0.2f, 0.1f, 0};
     const Quat frame = p.solver.impl().pointFrames[1];
-    const RodLane lane = simtest::laneOf(p.solver, p.scratch[0]);
+    const RodLane lane = rodLaneOf(p.solver.impl(), p.scratch[0]);
     solveRods(2, &lane, 1, 6, threadRodWorkspace());
     EXPECT_EQ(p.scratch[0].predicted[1], (Vec3f{0.2f, 0.1f, 0}));
     EXPECT_EQ(p.solver.impl().pointFrames[1], frame);
@@ -97,7 +98,7 @@ float bendLeft(float bend) {
     const Quat turn{std::cos(0.25f), 0, 0, std::sin(0.25f)};
     p.scratch[0].predicted[2] = Vec3f{0, 1, 0} + rotate(turn, {0, 1, 0});
     s.pointFrames[2] = turn * s.pointFrames[2];
-    const RodLane lane = simtest::laneOf(p.solver, p.scratch[0]);
+    const RodLane lane = rodLaneOf(p.solver.impl(), p.scratch[0]);
     solveRods(3, &lane, 1, 6, threadRodWorkspace());
     const std::vector<Vec3f>& x = p.scratch[0].predicted;
     EXPECT_NEAR(length(x[2] - x[1]), 1.0f, 1e-3f);
@@ -111,7 +112,7 @@ float twistLeft(float twist) {
     GuideSolver::Impl& s = p.solver.impl();
     const Quat rest = s.pointFrames[2];
     s.pointFrames[2] = rest * Quat{std::cos(0.25f), 0, 0, std::sin(0.25f)};
-    const RodLane lane = simtest::laneOf(p.solver, p.scratch[0]);
+    const RodLane lane = rodLaneOf(p.solver.impl(), p.scratch[0]);
     solveRods(3, &lane, 1, 6, threadRodWorkspace());
     return twistAngle(s.pointFrames[1], s.pointFrames[2]);
 }
@@ -133,7 +134,7 @@ TEST(solveRods, APinnedPointStaysWhileItsFrameTurns) {
     const Vec3f pinned = p.scratch[0].predicted[1];
     // The frame tilted 0.3 rad off its segment: only the frame can follow the segment.
     s.pointFrames[1] = Quat{std::cos(0.15f), std::sin(0.15f), 0, 0} * s.pointFrames[1];
-    const RodLane lane = simtest::laneOf(p.solver, p.scratch[0]);
+    const RodLane lane = rodLaneOf(p.solver.impl(), p.scratch[0]);
     solveRods(3, &lane, 1, 6, threadRodWorkspace());
     EXPECT_EQ(p.scratch[0].predicted[1], pinned);
     EXPECT_LT(angleBetween(rotate(s.pointFrames[1], {0, 0, 1}), {0, 1, 0}), 0.05f);
@@ -146,7 +147,7 @@ TEST(solveRods, ARootFactorOfOnePutsPointsOnTheirTargets) {
         simtest::predictAll(settings, guidesThrough({simtest::arc({}, 5, 1.0f, 0.3f)}));
     for (std::size_t k = 1; k < 5; ++k)
         p.scratch[0].predicted[k] += Vec3f{0.3f, -0.2f, 0.1f};
-    const RodLane lane = simtest::laneOf(p.solver, p.scratch[0]);
+    const RodLane lane = rodLaneOf(p.solver.impl(), p.scratch[0]);
     solveRods(5, &lane, 1, 3, threadRodWorkspace());
     for (std::size_t k = 0; k < 5; ++k)
         expectNear(p.scratch[0].predicted[k], p.scratch[0].targets[k], 1e-6f);
@@ -157,7 +158,7 @@ TEST(solveRods, ATurningRootTwistsTheFirstSegment) {
         simtest::predictAll(freeRod(0.5f, 1.0f), guidesThrough({simtest::straightUp({}, 4, 1.0f)}));
     GuideSolver::Impl& s = p.solver.impl();
     const Quat before = s.pointFrames[1];
-    RodLane lane = simtest::laneOf(p.solver, p.scratch[0]);
+    RodLane lane = rodLaneOf(p.solver.impl(), p.scratch[0]);
     // The root turned about the guide's own axis.
     lane.rootRotation = Quat{std::cos(0.2f), 0, std::sin(0.2f), 0} * lane.rootRotation;
     solveRods(4, &lane, 1, 6, threadRodWorkspace());
@@ -190,10 +191,10 @@ TEST(solveRods, AGuideAloneEqualsItsLaneInABatchOfFour) {
         simtest::PredictedGuides alone = disturbedBatch(seed);
         RodLane lanes[4];
         for (std::size_t j = 0; j < 4; ++j)
-            lanes[j] = simtest::laneOf(batch.solver, batch.scratch[j]);
+            lanes[j] = rodLaneOf(batch.solver.impl(), batch.scratch[j]);
         solveRods(9, lanes, 4, 6, threadRodWorkspace());
         for (std::size_t j = 0; j < 4; ++j) {
-            const RodLane lane = simtest::laneOf(alone.solver, alone.scratch[j]);
+            const RodLane lane = rodLaneOf(alone.solver.impl(), alone.scratch[j]);
             solveRods(9, &lane, 1, 6, threadRodWorkspace());
             EXPECT_TRUE(simtest::sameBits(batch.scratch[j].predicted.data(),
                                           alone.scratch[j].predicted.data(), 9 * sizeof(Vec3f)));

@@ -1,5 +1,7 @@
 #include "simulation/tests/solverFixtures.h"
 
+#include "strands/hash.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,6 +38,15 @@ std::vector<Vec3f> arc(const Vec3f& root, std::size_t count, float spacing, floa
                          Vec3f{std::sin(angle) * spacing, std::cos(angle) * spacing, 0.0f});
     }
     return points;
+}
+
+std::shared_ptr<GuideSet> manyGuides() {
+    std::vector<std::vector<Vec3f>> points;
+    for (uint64_t j = 0; j < 700; ++j) {
+        const float x = unitFloat(hashCombine(uint64_t{5}, j));
+        points.push_back(arc({x, 0, 0}, 2 + j % 9, 0.3f + x, 0.1f * x));
+    }
+    return guidesThrough(points);
 }
 
 SimInputs inputsOf(std::shared_ptr<const GuideSet> guides, std::shared_ptr<const ScalpMesh> scalp) {
@@ -80,20 +91,6 @@ PredictedGuides predictAll(const SimSettings& settings, std::shared_ptr<const Gu
     for (std::size_t j = 0; j < count; ++j)
         p.solved.push_back(predictGuide(s, p.step, p.scratch[j], j, 0.0f, 1.0f, 1.0 / 24.0, true));
     return p;
-}
-
-RodLane laneOf(GuideSolver& solver, GuideScratch& scratch) {
-    GuideSolver::Impl& s = solver.impl();
-    const std::size_t first = scratch.firstPoint;
-    RodLane lane;
-    lane.positions = scratch.predicted.data();
-    lane.targets = scratch.targets.data();
-    lane.frames = &s.pointFrames[first];
-    lane.restRotations = &s.currentRest.restRotations[first];
-    lane.rootRotation = scratch.endFrame.rotation;
-    lane.segments = scratch.segments.data();
-    lane.rootFactor = &s.profileRootFactor[first];
-    return lane;
 }
 
 } // namespace velloran::simtest

@@ -24,6 +24,10 @@ std::vector<Vec3f> straightUp(const Vec3f& root, std::size_t count, float spacin
 // A guide of `count` points from `root` bending in a gentle arc in the xy plane.
 std::vector<Vec3f> arc(const Vec3f& root, std::size_t count, float spacing, float bendPerSegment);
 
+// 700 arcs of 2 to 10 points with hashed roots along x, lengths and bends: many guides close
+// together, for thread-count comparisons.
+std::shared_ptr<GuideSet> manyGuides();
+
 SimInputs inputsOf(std::shared_ptr<const GuideSet> guides,
                    std::shared_ptr<const ScalpMesh> scalp = nullptr);
 
@@ -40,7 +44,6 @@ void expectNear(const Quat& actual, const Quat& expected, float tolerance);
 #include "simulation/SimSettings.h"
 #include "simulation/StepConstants.h"
 #include "simulation/predictGuide.h"
-#include "simulation/solveRods.h"
 
 namespace velloran::simtest {
 
@@ -55,9 +58,5 @@ struct PredictedGuides {
 
 PredictedGuides predictAll(const SimSettings& settings, std::shared_ptr<const GuideSet> guides,
                            std::shared_ptr<const ScalpMesh> scalp = nullptr);
-
-// The rod-solve lane of a predicted guide: its scratch, its frames in the state and the
-// profile's root factors.
-RodLane laneOf(GuideSolver& solver, GuideScratch& scratch);
 
 } // namespace velloran::simtest

@@ -118,6 +118,22 @@ TEST(ExpandEnvironment, ReplacesSetVariablesAndKeepsTheRest) {
         EXPECT_EQ(expandEnvironment(c.text), c.expanded) << "'" << c.text << "'";
 }
 
+TEST(UserProfileFolder, UserProfileWhenNotEmptyElseHome) {
+    const ScopedVariable home("HOME", "/home/u");
+    {
+        const ScopedVariable profile("USERPROFILE", "C:\\Users\\u");
+        EXPECT_EQ(userProfileFolder(), "C:\\Users\\u");
+    }
+    {
+        const ScopedVariable profile("USERPROFILE", "");
+        EXPECT_EQ(userProfileFolder(), "/home/u");
+    }
+    const ScopedVariable profile("USERPROFILE", nullptr);
+    EXPECT_EQ(userProfileFolder(), "/home/u");
+    const ScopedVariable noHome("HOME", nullptr);
+    EXPECT_EQ(userProfileFolder(), "");
+}
+
 TEST(IsAbsolutePath, TextRuleOfRootsAndDrives) {
     struct Case {
         const char* path;

@@ -1,6 +1,7 @@
 #include "strands/readTextFile.h"
 
-#include <filesystem>
+#include "strands/utf8Path.h"
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -8,8 +9,7 @@
 namespace velloran {
 
 std::string readTextFile(const std::string& path) {
-    std::ifstream stream(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                         std::ios::binary);
+    std::ifstream stream(pathFromUtf8(path), std::ios::binary);
     if (!stream)
         throw std::runtime_error("cannot read " + path);
     return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());

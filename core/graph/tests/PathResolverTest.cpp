@@ -1,6 +1,7 @@
 #include "graph/PathResolver.h"
 
 #include "GraphTestOperators.h"
+#include "ScopedVariable.h"
 #include "graph/Graph.h"
 
 #include <gtest/gtest.h>
@@ -61,30 +62,7 @@ TEST(ScopedPathResolver, AnEvaluationInstallsTheContextsResolver) {
     EXPECT_EQ(currentPathResolver(), nullptr);
 }
 
-// Sets (or unsets) a variable for one test and restores it afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using graphtest::ScopedVariable;
 
 TEST(ExpandEnvironment, ReplacesSetVariablesAndKeepsTheRest) {
     const ScopedVariable h("H", "/u");

@@ -223,11 +223,12 @@ void BM_ParallelCopyOfPoints(benchmark::State& state) {
     const std::vector<Vec3f>& points = strands()->points.get();
     std::vector<Vec3f> out(points.size());
     setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         parallelCopy(out.data(), points.data(), points.size() * sizeof(Vec3f));
         benchmark::ClobberMemory();
     }
-    report(state, points.size(), bench::allocationCount());
+    report(state, points.size(), before);
     setThreadCount(0);
 }
 

@@ -120,36 +120,13 @@ struct Run {
         if (type == "Collide")
             inputs.push_back(PortValue{benchSphere()});
     }
-
-    uint64_t hashAt(std::size_t threads) {
-        setThreadCount(threads);
-        return sharedInput<StrandSet>(op->evaluate(context, inputs))->contentHash();
-    }
 };
-
-void reportBytes(benchmark::State& state, uint64_t points) {
-    state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(2 * points * sizeof(Vec3f)) *
-                                                       static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
-}
 
 void fullRun(benchmark::State& state, const std::string& type,
              const std::vector<bench::Setting>& settings) {
     Run run(type, settings);
-    if (run.hashAt(1) != run.hashAt(0)) {
-        state.SkipWithError("the output differs between 1 and all threads");
-        return;
-    }
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
-    benchmark::DoNotOptimize(run.op->evaluate(run.context, run.inputs));
-    const uint64_t before = bench::allocationCount();
-    for (auto _ : state) {
-        PortValue out = run.op->evaluate(run.context, run.inputs);
-        benchmark::DoNotOptimize(out);
-    }
-    bench::reportPointsAndAllocations(state, kStrands * kPoints, before);
-    reportBytes(state, kStrands * kPoints);
-    setThreadCount(0);
+    if (bench::timeFullRuns(state, *run.op, run.context, run.inputs, kStrands * kPoints))
+        bench::reportPointBytes(state, kStrands * kPoints);
 }
 
 // Each run starts from the previous output, handed over as the graph hands it.
@@ -191,13 +168,14 @@ void BM_CollideExact(benchmark::State& state) {
 void BM_CollideHardCold(benchmark::State& state) {
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     double offset = 0.05;
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         offset *= 0.5;
         Run run("Collide", {{"offset", offset}});
         PortValue out = run.op->evaluate(run.context, run.inputs);
         benchmark::DoNotOptimize(out);
     }
-    bench::reportPointsAndAllocations(state, kStrands * kPoints, bench::allocationCount());
+    bench::reportPointsAndAllocations(state, kStrands * kPoints, before);
     setThreadCount(0);
 }
 void BM_CollideIncremental1Percent(benchmark::State& state) { incrementalRun(state, onePercent()); }
@@ -220,6 +198,7 @@ void rawPass(benchmark::State& state, const Push& push) {
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     const std::vector<Vec3f>& source = benchStrands()->points.get();
     std::vector<Vec3f> points(source.size());
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         parallelFor(
             0, kStrands,
@@ -232,8 +211,8 @@ void rawPass(benchmark::State& state, const Push& push) {
             256);
         benchmark::DoNotOptimize(points.data());
     }
-    bench::reportPointsAndAllocations(state, kStrands * kPoints, bench::allocationCount());
-    reportBytes(state, kStrands * kPoints);
+    bench::reportPointsAndAllocations(state, kStrands * kPoints, before);
+    bench::reportPointBytes(state, kStrands * kPoints);
     setThreadCount(0);
 }
 
@@ -256,7 +235,7 @@ void BM_RawExactPass(benchmark::State& state) {
 }
 void BM_ParallelMemcpyOfPoints(benchmark::State& state) {
     bench::copyPointsOnce(state, benchStrands()->points.get());
-    reportBytes(state, benchStrands()->points.get().size());
+    bench::reportPointBytes(state, benchStrands()->points.get().size());
 }
 BENCHMARK(BM_RawFieldPass)->Apply(threadArgs);
 BENCHMARK(BM_RawExactPass)->Apply(threadArgs);

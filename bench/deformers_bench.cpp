@@ -144,34 +144,10 @@ struct Run {
     }
 };
 
-uint64_t outputHash(Run& run, std::size_t threads) {
-    setThreadCount(threads);
-    const auto out = sharedInput<StrandSet>(run.op->evaluate(run.context, run.inputs));
-    return out->contentHash();
-}
-
-void reportBytes(benchmark::State& state, uint64_t points) {
-    state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(2 * points * sizeof(Vec3f)) *
-                                                       static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
-}
-
 void fullRun(benchmark::State& state, const Case& c) {
     Run run(c);
-    if (outputHash(run, 1) != outputHash(run, 0)) {
-        state.SkipWithError("the output differs between 1 and all threads");
-        return;
-    }
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
-    benchmark::DoNotOptimize(run.op->evaluate(run.context, run.inputs));
-    const uint64_t before = bench::allocationCount();
-    for (auto _ : state) {
-        PortValue out = run.op->evaluate(run.context, run.inputs);
-        benchmark::DoNotOptimize(out);
-    }
-    bench::reportPointsAndAllocations(state, kStrands * kPoints, before);
-    reportBytes(state, kStrands * kPoints);
-    setThreadCount(0);
+    if (bench::timeFullRuns(state, *run.op, run.context, run.inputs, kStrands * kPoints))
+        bench::reportPointBytes(state, kStrands * kPoints);
 }
 
 // Each run starts from the previous run's output, handed over as the graph hands it.
@@ -194,7 +170,7 @@ void incrementalRun(benchmark::State& state, const Case& c) {
         step();
     const uint64_t points = onePercent()->strands.size() * kPoints;
     bench::reportPointsAndAllocations(state, points, before);
-    reportBytes(state, points);
+    bench::reportPointBytes(state, points);
     setThreadCount(0);
 }
 
@@ -254,7 +230,7 @@ BENCHMARK(BM_SkipTransformDefaults)->Unit(benchmark::kMicrosecond);
 // The peer: a parallel copy of the points array, the same bytes read and written once.
 void BM_ParallelMemcpyOfPoints(benchmark::State& state) {
     bench::copyPointsOnce(state, benchStrands()->points.get());
-    reportBytes(state, benchStrands()->points.get().size());
+    bench::reportPointBytes(state, benchStrands()->points.get().size());
 }
 BENCHMARK(BM_ParallelMemcpyOfPoints)->Apply(threadArgs);
 

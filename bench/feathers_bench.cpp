@@ -229,11 +229,12 @@ void copyOfBytes(benchmark::State& state, uint64_t bytes) {
     std::vector<char> from(bytes, 1);
     std::vector<char> to(bytes);
     setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         parallelCopy(to.data(), from.data(), bytes);
         benchmark::ClobberMemory();
     }
-    report(state, 0, bytes, bench::allocationCount());
+    report(state, 0, bytes, before);
     setThreadCount(0);
 }
 

@@ -108,27 +108,10 @@ struct Run {
     }
 };
 
-uint64_t outputHash(Run& run, std::size_t threads) {
-    setThreadCount(threads);
-    return sharedInput<StrandSet>(run.op->evaluate(run.context, run.inputs))->contentHash();
-}
-
 void fullRun(benchmark::State& state, const char* type,
              const std::vector<bench::Setting>& settings) {
     Run run(type, settings);
-    if (outputHash(run, 1) != outputHash(run, 0)) {
-        state.SkipWithError("the output differs between 1 and all threads");
-        return;
-    }
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
-    benchmark::DoNotOptimize(run.op->evaluate(run.context, run.inputs));
-    const uint64_t before = bench::allocationCount();
-    for (auto _ : state) {
-        PortValue out = run.op->evaluate(run.context, run.inputs);
-        benchmark::DoNotOptimize(out);
-    }
-    bench::reportPointsAndAllocations(state, kStrands * kPoints, before);
-    setThreadCount(0);
+    bench::timeFullRuns(state, *run.op, run.context, run.inputs, kStrands * kPoints);
 }
 
 // Each run starts from the previous run's output, handed over as the graph hands it.

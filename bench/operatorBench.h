@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace velloran {
+struct EvalContext;
 struct StrandChanges;
-}
+} // namespace velloran
 
 namespace velloran::bench {
 
@@ -34,6 +35,15 @@ std::shared_ptr<const StrandChanges> everyHundredthStrand(uint32_t strands, uint
 // iteration) of a node benchmark.
 void reportPointsAndAllocations(benchmark::State& state, uint64_t points,
                                 uint64_t allocationsBefore);
+
+// The counter "bytes/s" of a node that reads and writes each of `points` points once.
+void reportPointBytes(benchmark::State& state, uint64_t points);
+
+// Times full runs of `op` over strands at the thread count of the benchmark's first argument,
+// with the counters above for `points` points. First checks that the output is the same at one
+// thread and at all; when it is not, skips the benchmark with an error and returns false.
+bool timeFullRuns(benchmark::State& state, Operator& op, EvalContext& context,
+                  const std::vector<PortValue>& inputs, uint64_t points);
 
 // The limit of a node that rewrites these points: one parallel copy of the array per iteration,
 // at the thread count of the benchmark's first argument, with the counters above.

@@ -133,6 +133,7 @@ void BM_LibnoisePerlin2Octaves(benchmark::State& state) {
     perlin.SetOctaveCount(2);
     perlin.SetFrequency(3.0);
     setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         parallelFor(
             0, kStrands,
@@ -147,7 +148,7 @@ void BM_LibnoisePerlin2Octaves(benchmark::State& state) {
             256);
         benchmark::ClobberMemory();
     }
-    bench::reportPointsAndAllocations(state, points.size(), bench::allocationCount());
+    bench::reportPointsAndAllocations(state, points.size(), before);
     setThreadCount(0);
 }
 

@@ -222,6 +222,7 @@ void bareQueries(benchmark::State& state, bool inside) {
     const ScalpMesh& mesh = *sphere();
     setThreadCount(static_cast<std::size_t>(state.range(0)));
     std::vector<float> found(kStrands);
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         parallelFor(
             0, kStrands,
@@ -242,7 +243,7 @@ void bareQueries(benchmark::State& state, bool inside) {
             256);
         benchmark::DoNotOptimize(found.data());
     }
-    bench::reportPointsAndAllocations(state, strands.pointCount(), bench::allocationCount());
+    bench::reportPointsAndAllocations(state, strands.pointCount(), before);
     setThreadCount(0);
 }
 void BM_MeshCutBareQueriesOutside(benchmark::State& state) { bareQueries(state, false); }

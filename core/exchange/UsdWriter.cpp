@@ -4,13 +4,16 @@
 #include "exchange/UsdError.h"
 #include "exchange/detail/UsdFrameSamples.h"
 #include "exchange/detail/UsdWriterState.h"
+#include "exchange/detail/usdInstanceSamples.h"
 #include "exchange/detail/usdStrandSamples.h"
 #include "exchange/detail/utf8Path.h"
 #include "exchange/usdDocText.h"
 #include "exchange/usdNumberText.h"
+#include "exchange/usdPointInstancerText.h"
 #include "exchange/usdSafeName.h"
 #include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
+#include "strands/builtinPrototypes.h"
 #include "strands/replaceFile.h"
 #include "strands/velloranVersion.h"
 
@@ -75,37 +78,84 @@ std::string layerOpening(const UsdWriterState& state) {
     return text;
 }
 
+void stitchSpools(std::ostream& out, UsdWriterState& state, std::size_t first, std::size_t end,
+                  std::vector<char>& copyBuffer) {
+    for (std::size_t k = first; k < end; ++k) {
+        state.spools[k]->stitch(out, copyBuffer);
+        // Deleted at once, a spool's pages still waiting for the disk are dropped, not
+        // written behind the layer's.
+        state.spools[k]->remove();
+    }
+}
+
+// A built-in prototype, else the resolver's; null when neither knows the name.
+const InstancePrototype* findPrototype(const UsdWriterState& state, const std::string& name) {
+    if (const InstancePrototype* builtin = builtinPrototype(name))
+        return builtin;
+    return state.options.prototypeResolver ? state.options.prototypeResolver(name) : nullptr;
+}
+
+void writePointInstancer(std::ostream& out, UsdWriterState& state, const std::string& name,
+                         const std::vector<std::string>& prototypes, std::size_t first,
+                         std::size_t end, std::vector<char>& copyBuffer) {
+    const std::vector<std::string> primNames = usdPrototypePrimNames(prototypes);
+    out << usdPointInstancerOpening(state.rootName, name, primNames);
+    stitchSpools(out, state, first, end, copyBuffer);
+    out << usdPrototypesOpening;
+    for (std::size_t k = 0; k < prototypes.size(); ++k) {
+        const InstancePrototype* prototype = findPrototype(state, prototypes[k]);
+        if (prototype && prototype->valid && !prototype->indices.empty())
+            out << usdPrototypeMeshPrim(primNames[k], prototypes[k],
+                                        usdPrototypeMeshText(prototype->positions,
+                                                             prototype->normals, prototype->indices,
+                                                             prototype->uvs, std::string(16, ' ')));
+        else
+            out << usdPrototypePlaceholderPrim(primNames[k], prototypes[k]);
+    }
+    out << usdPointInstancerClosing;
+}
+
 // The whole layer; without a complete frame no attribute is written.
 void writeLayer(std::ostream& out, UsdWriterState& state) {
     out << layerOpening(state);
     if (state.frameCount > 0) {
         std::vector<char> copyBuffer(stitchBufferBytes);
-        for (std::size_t k = 0; k < state.strandSpoolEnd; ++k) {
-            state.spools[k]->stitch(out, copyBuffer);
-            // Deleted at once, a spool's pages still waiting for the disk are dropped, not
-            // written behind the layer's.
-            state.spools[k]->remove();
+        stitchSpools(out, state, 0, state.strandSpoolEnd, copyBuffer);
+        out << "    }\n";
+        if (!state.instancePrototypes.empty())
+            writePointInstancer(out, state, "instances", state.instancePrototypes,
+                                state.strandSpoolEnd, state.instancerSpoolEnd, copyBuffer);
+        if (state.writeScaleMesh) {
+            out << "\n    def Mesh \"scales\"\n    {\n"
+                   "        uniform token subdivisionScheme = \"none\"\n";
+            stitchSpools(out, state, state.instancerSpoolEnd, state.scaleMeshSpoolEnd, copyBuffer);
+            out << "    }\n";
         }
+        if (state.writeScaleInstances)
+            writePointInstancer(out, state, "scaleInstances", state.scalePrototypes,
+                                state.scaleMeshSpoolEnd, state.spools.size(), copyBuffer);
+    } else {
+        out << "    }\n";
     }
-    out << "    }\n}\n";
+    out << "}\n";
 }
 
 // The frame's strands in spool order; the spools are fixed by the first frame.
 void writeSamples(UsdWriterState& state, double frame, const StrandSet& strands,
-                  const ScalpMesh* scalp) {
+                  const ScalpMesh* scalp, const ScaleMesh* scales) {
     const CurveArrays arrays(strands, scalp,
                              CurveArrays::boundsFlag | CurveArrays::visibleColorsFlag);
     const bool firstFrame = state.frameCount == 0;
     if (firstFrame) {
         addStrandSpools(state, arrays);
-        if (strands.instances)
-            state.strandsHidden = strands.instances->hideStrands;
+        addInstanceSpools(state, strands, scales);
     } else if (state.frameCount == 1) {
         for (const auto& spool : state.spools)
             spool->writeHeldFrame();
     }
     UsdFrameSamples samples(state.spools, frame, firstFrame, state.pieces);
     writeStrandSamples(samples, state, arrays);
+    writeInstanceSamples(samples, state, strands, scales);
     // A frame counts only once all of it has reached the files.
     for (const auto& spool : state.spools)
         spool->flush();
@@ -163,7 +213,8 @@ UsdWriter::~UsdWriter() {
     }
 }
 
-void UsdWriter::writeFrame(double frame, const StrandSet& strands, const ScalpMesh* scalp) {
+void UsdWriter::writeFrame(double frame, const StrandSet& strands, const ScalpMesh* scalp,
+                           const ScaleMesh* scales) {
     detail::UsdWriterState& state = *state_;
     if (state.closed)
         throw UsdError("writeFrame after close");
@@ -173,7 +224,7 @@ void UsdWriter::writeFrame(double frame, const StrandSet& strands, const ScalpMe
     if (!std::isfinite(frame) || (state.frameCount > 0 && !(frame > state.lastFrame)))
         throw UsdError("frames must increase");
     try {
-        detail::writeSamples(state, frame, strands, scalp);
+        detail::writeSamples(state, frame, strands, scalp, scales);
     } catch (const std::exception& error) {
         state.failed = true;
         state.failure = error.what();

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace velloran {
 
+struct InstancePrototype;
+struct ScaleMesh;
 class ScalpMesh;
 class StrandSet;
 
@@ -19,6 +23,10 @@ struct UsdWriterOptions {
     double metersPerUnit = 0.01;
     std::string upAxis = "Y";
     std::string source; // what was exported, appended to the layer's doc string when not empty
+    // Scales as 0 one mesh "scales", 1 one point instancer "scaleInstances", 2 both, else neither.
+    int32_t scalesMode = 0;
+    // The mesh of a prototype that is not built in, or null; asked only while closing.
+    std::function<const InstancePrototype*(const std::string&)> prototypeResolver;
 };
 
 // Writes a groom, frame by frame, into one USD text layer (.usda) without a USD library. The
@@ -39,11 +47,13 @@ public:
     UsdWriter& operator=(const UsdWriter&) = delete;
 
     // Adds one frame at time code `frame` (finite and greater than the previous frame, else
-    // "frames must increase" and nothing changes); scalp, when given, supplies root UVs.
+    // "frames must increase" and nothing changes); scalp, when given, supplies root UVs; scales,
+    // when given, the frame's scales mesh.
     // Throws "writeFrame after close", or "cannot write '<spool>'" when a spool cannot be
     // created or written: the failed frame is dropped, the layer keeps the frames before it,
     // and every later call throws that message again.
-    void writeFrame(double frame, const StrandSet& strands, const ScalpMesh* scalp);
+    void writeFrame(double frame, const StrandSet& strands, const ScalpMesh* scalp,
+                    const ScaleMesh* scales = nullptr);
 
     // Writes the layer of the complete frames and replaces the target; every call after the
     // first returns at once. Spool files are removed whatever happens. Throws "cannot write

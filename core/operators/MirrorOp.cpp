@@ -19,8 +19,6 @@ namespace {
 
 float& coordinate(Vec3f& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
-float coordinate(const Vec3f& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
-
 // Which strands stay and which of those get a mirror.
 struct MirrorSides {
     std::vector<uint64_t> kept;

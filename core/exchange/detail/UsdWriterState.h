@@ -29,6 +29,12 @@ struct UsdWriterState {
     bool hasColors = false;
     std::size_t strandSpoolEnd = 0; // spools [0, strandSpoolEnd) belong to "strands"
     bool strandsHidden = false;
+    std::vector<std::string> instancePrototypes; // empty: no "instances" prim
+    std::size_t instancerSpoolEnd = 0;           // then "instances" up to here
+    bool writeScaleMesh = false;
+    std::size_t scaleMeshSpoolEnd = 0; // then "scales" up to here, "scaleInstances" after
+    bool writeScaleInstances = false;
+    std::vector<std::string> scalePrototypes;
     uint64_t frameCount = 0;
     double firstFrame = 0.0;
     double lastFrame = 0.0;

@@ -93,8 +93,9 @@ TEST(FlyawayOp, MakesStraysOfTheChosenShare) {
             const bool stray = c.fraction > 0.0 && strands->strandPointCount(i) >= 2;
             EXPECT_EQ(marks(*out)[i], stray ? 1.0f : 0.0f) << "strand " << i;
             EXPECT_EQ(samePoints(*out, *strands, i), !(stray && c.moves)) << "strand " << i;
-            if (strands->strandPointCount(i) > 0)
+            if (strands->strandPointCount(i) > 0) {
                 EXPECT_EQ(out->strandPoints(i)[0], strands->strandPoints(i)[0]);
+            }
         }
     }
 }

@@ -120,7 +120,8 @@ void exposeParams(Json& params, const Json& presetObject) {
 }
 
 Look readLook(const std::string& presetText, std::optional<double> targetSize) {
-    const GraphJson preset = parseGraphJson(presetGraphText(presetText, targetSize));
+    const Json presetObject = parsePresetObject(presetText);
+    const GraphJson preset = parseGraphJson(presetGraph(presetObject, targetSize).dump());
     const Json graph = Json::parse(preset.text());
     const std::string output = presetOutputName(graph);
     if (output.empty() || findGraphNode(graph, output) == nullptr)
@@ -176,7 +177,7 @@ Look readLook(const std::string& presetText, std::optional<double> targetSize) {
                          {"output", feeder}}},
                        {"inputs", std::move(inputs)},
                        {"expose", Json::object()}}}};
-    exposeParams(result.params, parsePresetObject(presetText));
+    exposeParams(result.params, presetObject);
     return result;
 }
 

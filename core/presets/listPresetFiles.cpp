@@ -1,6 +1,5 @@
 #include "presets/listPresetFiles.h"
 
-#include "graph/parsePresetObject.h"
 #include "presets/detail/asciiText.h"
 #include "presets/presetNames.h"
 #include "strands/readTextFile.h"
@@ -11,6 +10,8 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
 
 namespace velloran {
@@ -38,14 +39,96 @@ void collectPresetFiles(const std::string& folder, std::map<std::string, std::st
     }
 }
 
+// Reads a preset file's "about" texts while checking that the whole text is one JSON object,
+// without building the document: listing reads every file of the folders. Later duplicate keys
+// replace earlier ones, as in the document.
+class AboutReader {
+public:
+    using Json = nlohmann::ordered_json;
+
+    // The about member's texts (a value that is no text as none), or false when the text is not
+    // a JSON object.
+    bool read(const std::string& text) {
+        return Json::sax_parse(text, this, nlohmann::detail::input_format_t::json, true, false) &&
+               isObject_;
+    }
+    const std::optional<std::string>* member(const std::string& key) const {
+        const auto it = members_.find(key);
+        return it == members_.end() ? nullptr : &it->second;
+    }
+
+    bool null() { return value(std::nullopt); }
+    bool boolean(bool) { return value(std::nullopt); }
+    bool number_integer(Json::number_integer_t) { return value(std::nullopt); }
+    bool number_unsigned(Json::number_unsigned_t) { return value(std::nullopt); }
+    bool number_float(Json::number_float_t, const std::string&) { return value(std::nullopt); }
+    bool string(std::string& text) { return value(std::move(text)); }
+    bool binary(Json::binary_t&) { return value(std::nullopt); }
+    bool start_object(std::size_t) {
+        if (depth_ == 0)
+            isObject_ = true;
+        if (depth_ == 1 && topKeyIsAbout_) {
+            members_.clear();
+            inAbout_ = true;
+        } else {
+            value(std::nullopt);
+        }
+        ++depth_;
+        return true;
+    }
+    bool key(std::string& key) {
+        if (depth_ == 1) {
+            topKeyIsAbout_ = key == "about";
+            inAbout_ = false;
+            // A later "about" replaces an earlier one, whatever it holds.
+            if (topKeyIsAbout_)
+                members_.clear();
+        } else if (depth_ == 2 && inAbout_) {
+            aboutKey_ = std::move(key);
+        }
+        return true;
+    }
+    bool end_object() {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) {
+        value(std::nullopt);
+        ++depth_;
+        return true;
+    }
+    bool end_array() {
+        --depth_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+private:
+    // A value starting at the current depth: an about member's when directly inside "about".
+    bool value(std::optional<std::string> text) {
+        if (depth_ == 2 && inAbout_)
+            members_[aboutKey_] = std::move(text);
+        return true;
+    }
+
+    int depth_ = 0;
+    bool isObject_ = false;
+    bool topKeyIsAbout_ = false;
+    bool inAbout_ = false;
+    std::string aboutKey_;
+    std::map<std::string, std::optional<std::string>> members_;
+};
+
 // The about member's text of that key, trimmed, into `field` when it is a non-blank text.
-void takeAboutText(const nlohmann::ordered_json& about, const char* key, std::string& field) {
-    const auto it = about.find(key);
-    if (it == about.end() || !it->is_string())
+void takeAboutText(const AboutReader& about, const char* key, std::string& field) {
+    const std::optional<std::string>* text = about.member(key);
+    if (text == nullptr || !*text)
         return;
-    const std::string_view text = detail::trimBlanks(it->get_ref<const std::string&>());
-    if (!text.empty())
-        field = std::string(text);
+    const std::string_view trimmed = detail::trimBlanks(**text);
+    if (!trimmed.empty())
+        field = std::string(trimmed);
 }
 
 } // namespace
@@ -63,19 +146,17 @@ std::vector<PresetEntry> listPresetFiles(const std::vector<std::string>& folders
 
 PresetEntry readPresetEntry(const std::string& name, const std::string& path) {
     PresetEntry entry{name, presetTitle(name), {}, {}, path};
-    nlohmann::ordered_json preset;
+    AboutReader about;
     try {
-        preset = parsePresetObject(readTextFile(path));
+        if (!about.read(readTextFile(path)))
+            throw std::runtime_error("the preset is not a JSON object");
     } catch (const std::exception& error) {
         entry.description = std::string("Cannot be read: ") + error.what();
         return entry;
     }
-    const auto about = preset.find("about");
-    if (about == preset.end() || !about->is_object())
-        return entry;
-    takeAboutText(*about, "title", entry.title);
-    takeAboutText(*about, "description", entry.description);
-    takeAboutText(*about, "category", entry.category);
+    takeAboutText(about, "title", entry.title);
+    takeAboutText(about, "description", entry.description);
+    takeAboutText(about, "category", entry.category);
     return entry;
 }
 

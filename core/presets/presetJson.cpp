@@ -70,7 +70,11 @@ std::string buildPresetJson(const std::string& graphText, std::optional<double> 
 }
 
 std::string presetGraphText(const std::string& presetText, std::optional<double> targetSize) {
-    Json document = fitPresetToScalp(parsePresetObject(presetText), targetSize);
+    return presetGraph(parsePresetObject(presetText), targetSize).dump();
+}
+
+Json presetGraph(Json preset, std::optional<double> targetSize) {
+    Json document = fitPresetToScalp(std::move(preset), targetSize);
     Json backdrops = Json::array();
     if (const auto it = document.find("backdrops"); it != document.end() && it->is_array())
         for (Json& backdrop : *it)
@@ -79,7 +83,7 @@ std::string presetGraphText(const std::string& presetText, std::optional<double>
     eraseMetadata(document);
     if (!backdrops.empty())
         document["backdrops"] = std::move(backdrops);
-    return document.dump();
+    return document;
 }
 
 } // namespace velloran

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,5 +26,8 @@ std::string buildPresetJson(const std::string& graphText, std::optional<double> 
 // dropped and the object elements of its "backdrops" kept as the last key. Throws as
 // buildPresetJson does for the preset text.
 std::string presetGraphText(const std::string& presetText, std::optional<double> targetSize);
+
+// The same for a preset already read, as a document.
+nlohmann::ordered_json presetGraph(nlohmann::ordered_json preset, std::optional<double> targetSize);
 
 } // namespace velloran

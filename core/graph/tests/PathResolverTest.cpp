@@ -2,17 +2,16 @@
 
 #include "GraphTestOperators.h"
 #include "ScopedVariable.h"
+#include "TemporaryFolder.h"
 #include "graph/Graph.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace velloran {
 namespace {
@@ -146,17 +145,12 @@ TEST(ResolvePath, AbsoluteAndEmptyReferencesNeedNoResolver) {
 class SearchPaths : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velloran-paths-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ / "a");
-        std::filesystem::create_directories(root_ / "b");
-        std::ofstream(root_ / "b" / "x.png") << "x";
+        std::filesystem::create_directories(root_.path() / "a");
+        root_.write("b/x.png", "x");
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-    std::string dir(const char* name) const { return (root_ / name).string(); }
+    std::string dir(const char* name) const { return (root_.path() / name).string(); }
 
-    std::filesystem::path root_;
+    graphtest::TemporaryFolder root_;
 };
 
 TEST_F(SearchPaths, FirstExistingCandidateElseTheFirstOne) {

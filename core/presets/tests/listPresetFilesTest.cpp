@@ -1,6 +1,6 @@
 #include "presets/listPresetFiles.h"
 
-#include "presetFixtures.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace velloran {
 namespace {
 
-using presettest::TemporaryFolder;
+using graphtest::TemporaryFolder;
 
 std::vector<std::string> names(const std::vector<PresetEntry>& catalogue) {
     std::vector<std::string> out;
@@ -56,6 +56,23 @@ TEST(ReadPresetEntry, AboutTextsTrimmedBrokenFilesDescribed) {
         {R"({"about": "x"})", "Wet look", "", ""},
         {"[1, 2]", "Wet look", "Cannot be read: the preset is not a JSON object", ""},
         {R"({"about": {)", "Wet look", "Cannot be read: the preset is not a JSON object", ""},
+        // The whole text must be an object, also past "about".
+        {R"({"about": {"title": "Soft"}, "nodes": [)", "Wet look",
+         "Cannot be read: the preset is not a JSON object", ""},
+        {R"({"about": {"title": "Soft"}} 3)", "Wet look",
+         "Cannot be read: the preset is not a JSON object", ""},
+        {"{\"about\": {\"title\": \"Soft\"}, // note\n\"x\": 1}", "Wet look",
+         "Cannot be read: the preset is not a JSON object", ""},
+        {"", "Wet look", "Cannot be read: the preset is not a JSON object", ""},
+        // Later duplicates replace earlier ones; texts elsewhere are not the about's.
+        {R"({"about": {"title": "Old", "category": "Fur"}, "about": {"title": "New"}})", "New", "",
+         ""},
+        {R"({"about": {"title": "Soft", "title": " "}})", "Wet look", "", ""},
+        {R"({"about": {"title": {"title": "x"}, "category": ["Hair"]}, "nodes": {"title": "n"},)"
+         R"( "more": [{"description": "m"}]})",
+         "Wet look", "", ""},
+        {R"({"nodes": [], "about": {"description": "late", "x": {"category": "c"}}})", "Wet look",
+         "late", ""},
     };
     for (const Case& c : cases) {
         const std::string path = root.write("wet_look.json", c.content);

@@ -1,7 +1,7 @@
 #include "presets/presetFolders.h"
 
 #include "ScopedVariable.h"
-#include "presetFixtures.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace velloran {
 namespace {
 
 using graphtest::ScopedVariable;
-using presettest::TemporaryFolder;
+using graphtest::TemporaryFolder;
 using Folders = std::vector<std::string>;
 
 TEST(PresetFolders, PathPiecesThenUserThenBuiltIn) {

@@ -59,7 +59,8 @@ const Json* findPresetControl(const Json& controls, const std::string& name) {
 }
 
 void bindPresetControls(Json& node, const Json& controls) {
-    const std::string_view type = detail::jsonText(node, "type");
+    // A copy: adding "params" below moves the node's members.
+    const std::string type(detail::jsonText(node, "type"));
     auto params = node.find("params");
     if (params == node.end() || !params->is_object()) {
         if (type != "Control")

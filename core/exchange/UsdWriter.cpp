@@ -6,7 +6,6 @@
 #include "exchange/detail/UsdWriterState.h"
 #include "exchange/detail/usdInstanceSamples.h"
 #include "exchange/detail/usdStrandSamples.h"
-#include "exchange/detail/utf8Path.h"
 #include "exchange/usdDocText.h"
 #include "exchange/usdNumberText.h"
 #include "exchange/usdPointInstancerText.h"
@@ -15,6 +14,7 @@
 #include "strands/StrandSet.h"
 #include "strands/builtinPrototypes.h"
 #include "strands/replaceFile.h"
+#include "strands/utf8Path.h"
 #include "strands/velloranVersion.h"
 
 #include <cmath>
@@ -191,7 +191,7 @@ UsdWriter::UsdWriter(const std::string& targetPath, const std::string& rootName,
                      const UsdWriterOptions& options)
     : state_(std::make_unique<detail::UsdWriterState>()) {
     detail::UsdWriterState& state = *state_;
-    state.targetPath = detail::pathFromUtf8(targetPath);
+    state.targetPath = pathFromUtf8(targetPath);
     state.temporaryPath = temporarySiblingPath(state.targetPath);
     state.rootName = rootName.empty() ? "groom" : usdSafeName(rootName);
     state.options = options;

@@ -101,6 +101,13 @@ std::optional<std::string> environmentVariable(const std::string& name) {
     return std::string(value);
 }
 
+std::string userProfileFolder() {
+    if (std::optional<std::string> profile = environmentVariable("USERPROFILE");
+        profile && !profile->empty())
+        return *profile;
+    return environmentVariable("HOME").value_or(std::string());
+}
+
 std::string expandEnvironment(const std::string& text) {
     std::string out;
     out.reserve(text.size());

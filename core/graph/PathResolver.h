@@ -30,6 +30,9 @@ private:
 // A copy of the process environment variable, empty when it is not set.
 std::optional<std::string> environmentVariable(const std::string& name);
 
+// The user's profile folder: USERPROFILE when set and not empty, else HOME (empty when unset).
+std::string userProfileFolder();
+
 // The text with "$NAME", "${NAME}" and "%NAME%" replaced by the variables' values. A reference
 // to an unset variable, or with an empty name, stays as it is; values are not scanned again.
 std::string expandEnvironment(const std::string& text);

@@ -1,5 +1,7 @@
 #include "graph/applyNodeParamsJson.h"
 
+#include "graph/scaleGraphText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -9,6 +11,7 @@ namespace velloran {
 
 namespace {
 
+// Operator defaults are authored for a groom of this size.
 constexpr double kReferenceGroomSize = 20.0;
 
 } // namespace
@@ -18,13 +21,17 @@ bool groomSizeRescalesParams(std::optional<double> groomSize) {
            std::abs(*groomSize / kReferenceGroomSize - 1.0) >= 1e-6;
 }
 
-std::string applyNodeParamsJson([[maybe_unused]] const std::string& type, const std::string& params,
-                                [[maybe_unused]] std::optional<double> groomSize) {
-    const nlohmann::json object =
-        params.empty() ? nlohmann::json::object() : nlohmann::json::parse(params, nullptr, false);
+std::string applyNodeParamsJson(const std::string& type, const std::string& params,
+                                std::optional<double> groomSize) {
+    using Json = nlohmann::ordered_json;
+    Json object = params.empty() ? Json::object() : Json::parse(params, nullptr, false);
     if (!object.is_object())
         throw std::runtime_error("a node's params are a JSON object");
-    return object.dump();
+    if (!groomSizeRescalesParams(groomSize))
+        return object.dump();
+    Json node = {{"type", type}, {"params", std::move(object)}};
+    fitNodeDefaults(node, unitFactors(*groomSize / kReferenceGroomSize));
+    return node["params"].dump();
 }
 
 } // namespace velloran

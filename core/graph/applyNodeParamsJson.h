@@ -9,10 +9,11 @@ namespace velloran {
 // is given, finite, above 0 and not within 0.000001 of 20 in ratio.
 bool groomSizeRescalesParams(std::optional<double> groomSize);
 
-// A new node's params text as compact JSON (the empty text reads as {}). Throws
-// std::runtime_error "a node's params are a JSON object" for text that is not a JSON object.
-// The unit rescaling of the type's unset params for a size that groomSizeRescalesParams
-// accepts is not done yet: the params come back unchanged at every size.
+// A new node's params text as compact JSON, keys in their given order (the empty text reads as
+// {}). For a size that groomSizeRescalesParams accepts, the type's unset params with a unit and
+// a numeric (or non-zero vector) default gain that default scaled by size / 20; given params are
+// never scaled. Throws std::runtime_error "a node's params are a JSON object" for text that is
+// not a JSON object.
 std::string applyNodeParamsJson(const std::string& type, const std::string& params,
                                 std::optional<double> groomSize);
 

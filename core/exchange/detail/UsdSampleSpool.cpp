@@ -1,7 +1,7 @@
 #include "exchange/detail/UsdSampleSpool.h"
 
 #include "exchange/UsdError.h"
-#include "exchange/detail/utf8Path.h"
+#include "strands/utf8Path.h"
 
 #include <algorithm>
 

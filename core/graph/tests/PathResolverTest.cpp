@@ -1,17 +1,17 @@
 #include "graph/PathResolver.h"
 
 #include "GraphTestOperators.h"
+#include "ScopedVariable.h"
+#include "TemporaryFolder.h"
 #include "graph/Graph.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace velloran {
 namespace {
@@ -61,30 +61,7 @@ TEST(ScopedPathResolver, AnEvaluationInstallsTheContextsResolver) {
     EXPECT_EQ(currentPathResolver(), nullptr);
 }
 
-// Sets (or unsets) a variable for one test and restores it afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using graphtest::ScopedVariable;
 
 TEST(ExpandEnvironment, ReplacesSetVariablesAndKeepsTheRest) {
     const ScopedVariable h("H", "/u");
@@ -116,6 +93,22 @@ TEST(ExpandEnvironment, ReplacesSetVariablesAndKeepsTheRest) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(expandEnvironment(c.text), c.expanded) << "'" << c.text << "'";
+}
+
+TEST(UserProfileFolder, UserProfileWhenNotEmptyElseHome) {
+    const ScopedVariable home("HOME", "/home/u");
+    {
+        const ScopedVariable profile("USERPROFILE", "C:\\Users\\u");
+        EXPECT_EQ(userProfileFolder(), "C:\\Users\\u");
+    }
+    {
+        const ScopedVariable profile("USERPROFILE", "");
+        EXPECT_EQ(userProfileFolder(), "/home/u");
+    }
+    const ScopedVariable profile("USERPROFILE", nullptr);
+    EXPECT_EQ(userProfileFolder(), "/home/u");
+    const ScopedVariable noHome("HOME", nullptr);
+    EXPECT_EQ(userProfileFolder(), "");
 }
 
 TEST(IsAbsolutePath, TextRuleOfRootsAndDrives) {
@@ -152,17 +145,12 @@ TEST(ResolvePath, AbsoluteAndEmptyReferencesNeedNoResolver) {
 class SearchPaths : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velloran-paths-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ / "a");
-        std::filesystem::create_directories(root_ / "b");
-        std::ofstream(root_ / "b" / "x.png") << "x";
+        std::filesystem::create_directories(root_.path() / "a");
+        root_.write("b/x.png", "x");
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-    std::string dir(const char* name) const { return (root_ / name).string(); }
+    std::string dir(const char* name) const { return (root_.path() / name).string(); }
 
-    std::filesystem::path root_;
+    graphtest::TemporaryFolder root_;
 };
 
 TEST_F(SearchPaths, FirstExistingCandidateElseTheFirstOne) {

@@ -1,6 +1,6 @@
-#include "exchange/detail/utf8Path.h"
+#include "strands/utf8Path.h"
 
-namespace velloran::detail {
+namespace velloran {
 
 std::filesystem::path pathFromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
@@ -11,4 +11,4 @@ std::string utf8FromPath(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-} // namespace velloran::detail
+} // namespace velloran

@@ -1,0 +1,39 @@
+#include "cardBakeFixtures.h"
+
+#include "cardFixtures.h"
+
+namespace velloran::fixtures {
+
+StrandSet bakeStrands() {
+    StrandSet set;
+    for (int i = 0; i < 12; ++i) {
+        const float x = -0.05f + 0.1f * static_cast<float>(i % 4) / 3.0f;
+        std::vector<Vec3f> points = line({x, 0.0f, 0.0f}, {x, 1.0f, 0.0f}, 8);
+        set.addStrand(100 + static_cast<uint64_t>(i), points,
+                      std::vector<float>(points.size(), 0.02f), StrandRoot{0, 0.25f, 0.25f});
+    }
+    return set;
+}
+
+CardMesh bakeCards() {
+    CardMesh mesh;
+    const std::array<float, 4> cells[3] = {
+        {0.0f, 0.0f, 0.5f, 0.5f}, {0.5f, 0.5f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.5f, 0.5f}};
+    for (int c = 0; c < 3; ++c) {
+        CardMesh::Card card = straightCard(8, 0.2f);
+        card.cell = cells[c];
+        for (uint64_t s = 0; s < 4; ++s)
+            card.strandIndices.push_back(4 * static_cast<uint64_t>(c) + s);
+        mesh.cards.push_back(card);
+    }
+    mesh.nodeNames = {"Cards"};
+    return mesh;
+}
+
+std::shared_ptr<const StrandSet> strandsWithCards() {
+    auto strands = std::make_shared<StrandSet>(bakeStrands());
+    strands->cards.push_back(std::make_shared<const CardMesh>(bakeCards()));
+    return strands;
+}
+
+} // namespace velloran::fixtures

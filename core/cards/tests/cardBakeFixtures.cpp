@@ -2,6 +2,9 @@
 
 #include "cardFixtures.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace velloran::fixtures {
 
 StrandSet bakeStrands() {
@@ -34,6 +37,25 @@ std::shared_ptr<const StrandSet> strandsWithCards() {
     auto strands = std::make_shared<StrandSet>(bakeStrands());
     strands->cards.push_back(std::make_shared<const CardMesh>(bakeCards()));
     return strands;
+}
+
+void BakeFolderTest::SetUp() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::temp_directory_path() /
+             (std::string("velloran_cards_") + test->test_suite_name() + "_" + test->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+}
+
+void BakeFolderTest::TearDown() { std::filesystem::remove_all(folder); }
+
+std::string BakeFolderTest::path(const std::string& name) const {
+    return (folder / name).generic_string();
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace velloran::fixtures

@@ -3,7 +3,13 @@
 #include "strands/CardMesh.h"
 #include "strands/StrandSet.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velloran::fixtures {
 
@@ -17,5 +23,18 @@ CardMesh bakeCards();
 
 // bakeStrands carrying bakeCards (with node name "Cards").
 std::shared_ptr<const StrandSet> strandsWithCards();
+
+// A fresh folder per test, removed afterwards.
+class BakeFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The folder's path + "/" + name.
+    std::string path(const std::string& name) const;
+
+    std::filesystem::path folder;
+};
+
+std::vector<uint8_t> fileBytes(const std::string& path);
 
 } // namespace velloran::fixtures

@@ -432,9 +432,9 @@ void CardRaster::Plan::normalizeRow(Band& band, int64_t y) const {
     const auto first = static_cast<std::size_t>((y - band.first) * n);
     for (std::size_t t = first; t < first + static_cast<std::size_t>(n); ++t) {
         const float w = band.weight[t];
-        if (!(w > 0.0f))
+        band.mask[t] = w > 0.0f ? 1 : 0;
+        if (band.mask[t] == 0)
             continue;
-        band.mask[t] = 1;
         for (auto channel : blendedScalars)
             (m.*channel)[t] /= w;
         for (auto channel : blendedVectors)
@@ -447,20 +447,30 @@ void CardRaster::Plan::padRow(Band& band, int64_t y) const {
     CardMaps& m = band.maps;
     const int64_t local = y - band.first;
     const int64_t rows = band.end - band.first;
+    const auto row = static_cast<std::size_t>(local * n);
+    const auto width = static_cast<std::size_t>(n);
+    const uint8_t* mask = band.mask.data();
+    // The row's old marks carry over; each row copies its own, so no serial copy is needed.
+    std::copy(mask + row, mask + row + width,
+              band.nextMask.begin() + static_cast<std::ptrdiff_t>(row));
+    // The rows above and below inside the band; missing ones are skipped.
+    std::array<std::size_t, 3> rowStarts{};
+    std::size_t rowCount = 0;
+    for (int64_t oy = -1; oy <= 1; ++oy)
+        if (local + oy >= 0 && local + oy < rows)
+            rowStarts[rowCount++] = static_cast<std::size_t>((local + oy) * n);
     std::array<std::size_t, 8> filled{};
-    for (int64_t x = 0; x < n; ++x) {
-        const auto t = static_cast<std::size_t>(local * n + x);
-        if (band.mask[t] != 0)
+    for (std::size_t x = 0; x < width; ++x) {
+        const std::size_t t = row + x;
+        if (mask[t] != 0)
             continue;
+        const std::size_t left = x > 0 ? x - 1 : x;
+        const std::size_t right = x + 1 < width ? x + 1 : x;
         std::size_t count = 0;
-        for (int64_t oy = -1; oy <= 1; ++oy)
-            for (int64_t ox = -1; ox <= 1; ++ox) {
-                const int64_t ny = local + oy;
-                const int64_t nx = x + ox;
-                if ((ox == 0 && oy == 0) || ny < 0 || ny >= rows || nx < 0 || nx >= n)
-                    continue;
-                const auto s = static_cast<std::size_t>(ny * n + nx);
-                if (band.mask[s] != 0)
+        for (std::size_t r = 0; r < rowCount; ++r)
+            for (std::size_t nx = left; nx <= right; ++nx) {
+                const std::size_t s = rowStarts[r] + nx;
+                if (mask[s] != 0)
                     filled[count++] = s;
             }
         if (count == 0)
@@ -653,7 +663,6 @@ void CardRaster::rasterize(std::size_t rows, const CardBandSink& sink) const {
         for (auto channel : blendedVectors)
             clear(band.maps.*channel, 3 * texels, 0.0f);
         clear(band.weight, texels, 0.0f);
-        std::fill(band.mask.begin(), band.mask.begin() + static_cast<std::ptrdiff_t>(texels), 0);
 
         cardsInBand.clear();
         for (const DrawnCard& tile : plan.drawn)
@@ -668,8 +677,6 @@ void CardRaster::rasterize(std::size_t rows, const CardBandSink& sink) const {
             first, end, [&](std::size_t y) { plan.normalizeRow(band, static_cast<int64_t>(y)); },
             rowGrain);
         for (int64_t pass = 0; pass < padding; ++pass) {
-            std::copy(band.mask.begin(), band.mask.begin() + static_cast<std::ptrdiff_t>(texels),
-                      band.nextMask.begin());
             parallelFor(
                 first, end, [&](std::size_t y) { plan.padRow(band, static_cast<int64_t>(y)); },
                 rowGrain);

@@ -138,11 +138,14 @@ Vec3f strandNormal(const Vec3f& t, float o, const Vec3f& r) {
 Vec3f lerp(const Vec3f& a, const Vec3f& b, float t) { return a + (b - a) * t; }
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-// Per-task scratch; grows only, kept per thread across cards and bands.
+// Tile scratch kept by a thread between cards (16 MiB); a larger tile's is released after it.
+constexpr std::size_t keptScratchTexels = std::size_t{1} << 18;
+
+// Per-task scratch, kept per thread across cards and bands.
 struct TileScratch {
     std::vector<TexelSample> texels;
     std::vector<int64_t> stamps;
-    std::vector<uint32_t> touched;
+    std::vector<std::size_t> touched;
     std::vector<Vec3f> resampled;
     std::vector<CardSample> samples;
 };
@@ -255,6 +258,10 @@ void CardRaster::Plan::drawCard(const DrawnCard& tile, Band& band) const {
             clumpValue = unitFloat(hashCombine(uint64_t{0xc1d5}, static_cast<uint64_t>(clump)));
         }
         addStrand(tile, rowFirst, *set, strand, clumpValue, scratch, band);
+    }
+    if (scratch.texels.size() > keptScratchTexels) {
+        scratch.texels = {};
+        scratch.stamps = {};
     }
 }
 
@@ -370,7 +377,7 @@ void CardRaster::Plan::drawStrand(const DrawnCard& tile, const CardMesh::Card& c
                 if (scratch.stamps[k] != stamp) {
                     scratch.stamps[k] = stamp;
                     texel.coverage = 0.0f;
-                    scratch.touched.push_back(static_cast<uint32_t>(k));
+                    scratch.touched.push_back(k);
                 }
                 if (!(coverage > texel.coverage))
                     continue;
@@ -399,7 +406,7 @@ void CardRaster::Plan::addStrand(const DrawnCard& tile, int64_t rowFirst, const 
         uv = settings.scalp->uvAt(root);
     const int64_t columns = tile.x1 - tile.x0;
     CardMaps& m = band.maps;
-    for (const uint32_t k : scratch.touched) {
+    for (const std::size_t k : scratch.touched) {
         const TexelSample& texel = scratch.texels[k];
         const int64_t y = rowFirst + static_cast<int64_t>(k) / columns;
         const int64_t x = tile.x0 + static_cast<int64_t>(k) % columns;

@@ -1,6 +1,8 @@
 #include "cards/bakeCards.h"
 
 #include "cardBakeFixtures.h"
+#include "cards/rasterizeCardMaps.h"
+#include "cards/reduceCardMaps.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/CardMesh.h"
 
@@ -133,6 +135,25 @@ TEST(BakeCardsForExport, RasterisesSupersampledAndReducesToTheResolution) {
         covered += c;
     }
     EXPECT_GT(covered, 0.0f);
+}
+
+TEST(BakeCardsForExport, ReducesBandByBandAsTheWholeRasterWouldBe) {
+    CardMapOptions options;
+    options.resolution = 40;
+    options.supersample = 4;
+    const CardBake bake = bakeCardsForExport(fixtures::strandsWithCards(), nullptr, options, 1.0f);
+    CardBakeSettings base;
+    base.aoStrength = 1.0f;
+    const CardMaps whole = reduceCardMaps(
+        rasterizeCardMaps(bake.strands.get(), *bake.cards, exportBakeSettings(base, options, 40)),
+        4);
+    ASSERT_EQ(bake.maps->size, 40);
+    EXPECT_EQ(bake.maps->coverage, whole.coverage);
+    EXPECT_EQ(bake.maps->seed, whole.seed);
+    EXPECT_EQ(bake.maps->thickness, whole.thickness);
+    EXPECT_EQ(bake.maps->tangent, whole.tangent);
+    EXPECT_EQ(bake.maps->normal, whole.normal);
+    EXPECT_EQ(bake.maps->color, whole.color);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // whole-atlas band, the export bake at 2048 supersampled by 2 and 4, writeCardAtlas at 4096
 // beside a plain write() of the same bytes plus the preview's encoding, and one bake at 16384.
 // Counter "peakGrowthMB": the resident peak above the start (clear_refs "5", then VmHWM);
-// "mapBytesMB": the byte maps the bake keeps.
+// "mapBytesMB": the byte maps the bake keeps; "busyThreads": process CPU time over wall time,
+// how many threads the bake kept busy on the shared machine.
 #include "cards/CardBake.h"
 #include "cards/bakeCards.h"
 #include "cards/cardsPreview.h"
@@ -19,6 +20,9 @@
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,6 +105,12 @@ double statusMegabytes(const char* key) {
     return 0.0;
 }
 
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double mapBytesMegabytes(const CardMapBytes& b) {
     const std::size_t bytes = b.coverage.size() + b.depth.size() + b.tangent.size() +
                               b.attribute.size() + b.color.size() + b.ao.size() +
@@ -139,12 +149,19 @@ void measured(benchmark::State& state, const Body& body) {
     double before = 0.0;
     double peak = 0.0;
     double mapMegabytes = 0.0;
+    double cpu = 0.0;
+    double wall = 0.0;
     for (auto _ : state) {
         before = statusMegabytes("VmRSS:");
         resetPeakRss();
+        const double cpuStart = processSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
         mapMegabytes = body();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        cpu += processSeconds() - cpuStart;
         peak = statusMegabytes("VmHWM:");
     }
+    state.counters["busyThreads"] = wall > 0.0 ? cpu / wall : 0.0;
     state.counters["peakGrowthMB"] = peak - before;
     state.counters["mapBytesMB"] = mapMegabytes;
     setThreadCount(0);

@@ -4,6 +4,7 @@
 #include "cards/CardSpine.h"
 #include "cards/cardShadingTable.h"
 #include "cards/detail/DensityGrid.h"
+#include "cards/detail/cardMapTexels.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/CardMesh.h"
 #include "strands/Polyline.h"
@@ -637,15 +638,8 @@ void CardRaster::rasterize(std::size_t rows, const CardBandSink& sink) const {
         if (band.maps.coverage.empty()) {
             // Sized once for the tallest window; later bands reuse the buffers.
             const auto most = static_cast<std::size_t>(windowRows * n);
-            band.maps.size = static_cast<int32_t>(n);
-            band.maps.hasIridescence = plan.iridescence;
-            for (auto channel :
-                 {&CardMaps::coverage, &CardMaps::depth, &CardMaps::ao, &CardMaps::rootU,
-                  &CardMaps::rootV, &CardMaps::seed, &CardMaps::rootToTip, &CardMaps::clumpId,
-                  &CardMaps::iridescence, &CardMaps::thickness})
-                (band.maps.*channel).resize(most);
-            for (auto channel : blendedVectors)
-                (band.maps.*channel).resize(3 * most);
+            band.maps = zeroCardMapRows(static_cast<int32_t>(n),
+                                        static_cast<std::size_t>(windowRows), plan.iridescence);
             band.weight.resize(most);
             band.mask.resize(most);
             band.nextMask.resize(most);
@@ -662,12 +656,10 @@ void CardRaster::rasterize(std::size_t rows, const CardBandSink& sink) const {
                 },
                 1);
         };
-        clear(band.maps.coverage, texels, 1.0f);
-        for (auto channel : {&CardMaps::depth, &CardMaps::ao, &CardMaps::rootU, &CardMaps::rootV,
-                             &CardMaps::seed, &CardMaps::rootToTip, &CardMaps::clumpId,
-                             &CardMaps::iridescence, &CardMaps::thickness})
-            clear(band.maps.*channel, texels, 0.0f);
-        for (auto channel : blendedVectors)
+        // Coverage holds the transmittance until the rows are finished.
+        for (auto channel : cardMapSingleChannels)
+            clear(band.maps.*channel, texels, channel == &CardMaps::coverage ? 1.0f : 0.0f);
+        for (auto channel : cardMapVectorChannels)
             clear(band.maps.*channel, 3 * texels, 0.0f);
         clear(band.weight, texels, 0.0f);
 

@@ -19,14 +19,6 @@ constexpr std::array<std::vector<float> CardMaps::*, 8> scalarAttributes{
     &CardMaps::depth, &CardMaps::ao,        &CardMaps::rootU,   &CardMaps::rootV,
     &CardMaps::seed,  &CardMaps::rootToTip, &CardMaps::clumpId, &CardMaps::iridescence};
 
-constexpr std::array<std::vector<float> CardMaps::*, 10> singleChannels{
-    &CardMaps::coverage,    &CardMaps::depth,    &CardMaps::ao,        &CardMaps::rootU,
-    &CardMaps::rootV,       &CardMaps::seed,     &CardMaps::rootToTip, &CardMaps::clumpId,
-    &CardMaps::iridescence, &CardMaps::thickness};
-
-constexpr std::array<std::vector<float> CardMaps::*, 3> vectorChannels{
-    &CardMaps::tangent, &CardMaps::normal, &CardMaps::color};
-
 // sum / |sum|, or the fallback when the length is 1e-6 or less.
 void storeUnit(const float sum[3], float* out, float fx, float fy, float fz) {
     const float len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
@@ -43,16 +35,20 @@ void storeUnit(const float sum[3], float* out, float fx, float fy, float fz) {
 
 } // namespace
 
-CardMaps zeroCardMaps(int32_t size, bool hasIridescence) {
+CardMaps zeroCardMapRows(int32_t width, std::size_t rows, bool hasIridescence) {
     CardMaps maps;
-    maps.size = size;
+    maps.size = width;
     maps.hasIridescence = hasIridescence;
-    const std::size_t n = static_cast<std::size_t>(std::max(size, 0));
-    for (auto channel : singleChannels)
-        (maps.*channel).assign(n * n, 0.0f);
-    for (auto channel : vectorChannels)
-        (maps.*channel).assign(3 * n * n, 0.0f);
+    const std::size_t texels = static_cast<std::size_t>(std::max(width, 0)) * rows;
+    for (auto channel : cardMapSingleChannels)
+        (maps.*channel).assign(texels, 0.0f);
+    for (auto channel : cardMapVectorChannels)
+        (maps.*channel).assign(3 * texels, 0.0f);
     return maps;
+}
+
+CardMaps zeroCardMaps(int32_t size, bool hasIridescence) {
+    return zeroCardMapRows(size, static_cast<std::size_t>(std::max(size, 0)), hasIridescence);
 }
 
 CardMapBytes zeroCardMapBytes(uint32_t size, bool hasIridescence) {
@@ -148,10 +144,10 @@ void copyCardMapRows(const CardMaps& source, std::size_t sourceFirstRow, CardMap
     const auto width = static_cast<std::size_t>(result.size);
     const std::size_t from = (firstRow - sourceFirstRow) * width;
     const std::size_t count = (endRow - firstRow) * width;
-    for (auto channel : singleChannels)
+    for (auto channel : cardMapSingleChannels)
         std::memcpy((result.*channel).data() + firstRow * width, (source.*channel).data() + from,
                     count * sizeof(float));
-    for (auto channel : vectorChannels)
+    for (auto channel : cardMapVectorChannels)
         std::memcpy((result.*channel).data() + 3 * firstRow * width,
                     (source.*channel).data() + 3 * from, 3 * count * sizeof(float));
 }

@@ -3,10 +3,23 @@
 #include "cards/CardMapBytes.h"
 #include "cards/CardMaps.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace velloran::detail {
+
+// The channels of one value per texel, and those of three.
+inline constexpr std::array<std::vector<float> CardMaps::*, 10> cardMapSingleChannels{
+    &CardMaps::coverage,    &CardMaps::depth,    &CardMaps::ao,        &CardMaps::rootU,
+    &CardMaps::rootV,       &CardMaps::seed,     &CardMaps::rootToTip, &CardMaps::clumpId,
+    &CardMaps::iridescence, &CardMaps::thickness};
+inline constexpr std::array<std::vector<float> CardMaps::*, 3> cardMapVectorChannels{
+    &CardMaps::tangent, &CardMaps::normal, &CardMaps::color};
+
+// Maps `width` texels wide holding `rows` rows (a band when fewer than width), zero-filled.
+CardMaps zeroCardMapRows(int32_t width, std::size_t rows, bool hasIridescence);
 
 // Maps of `size` a side with every channel zero-filled at its full length.
 CardMaps zeroCardMaps(int32_t size, bool hasIridescence);

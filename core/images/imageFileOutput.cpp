@@ -11,26 +11,68 @@ namespace velloran {
 
 namespace detail {
 
-void writeFileReplacing(const std::string& path,
-                        std::initializer_list<std::span<const uint8_t>> parts,
-                        const std::string& failure) {
+namespace {
+
+// The body into the temporary beside the target, then the move onto the target.
+void writeReplacing(const std::string& path, const std::function<void(std::ostream&)>& body,
+                    const std::string& failure) {
     const std::filesystem::path target = filePath(path);
     const std::filesystem::path temporary = temporarySiblingPath(target);
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     // Nothing of ours exists yet when the temporary cannot be opened: leave whatever is there.
     if (!out)
         throw std::runtime_error(failure);
-    for (const std::span<const uint8_t> part : parts)
-        out.write(reinterpret_cast<const char*>(part.data()),
-                  static_cast<std::streamsize>(part.size()));
+    std::error_code ignored;
+    try {
+        body(out);
+    } catch (...) {
+        out.close();
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
     out.flush();
     out.close();
     if (out.fail()) {
-        std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         throw std::runtime_error(failure);
     }
     replaceFile(temporary, target);
+}
+
+void writeSpan(std::ostream& out, std::span<const uint8_t> bytes) {
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+void writeFileReplacing(const std::string& path,
+                        std::initializer_list<std::span<const uint8_t>> parts,
+                        const std::string& failure) {
+    writeReplacing(
+        path,
+        [&](std::ostream& out) {
+            for (const std::span<const uint8_t> part : parts)
+                writeSpan(out, part);
+        },
+        failure);
+}
+
+void writeFileReplacingBlocks(const std::string& path, std::span<const uint8_t> header,
+                              std::size_t blocks,
+                              const std::function<void(std::size_t, std::vector<uint8_t>&)>& fill,
+                              const std::string& failure) {
+    writeReplacing(
+        path,
+        [&](std::ostream& out) {
+            writeSpan(out, header);
+            std::vector<uint8_t> bytes;
+            for (std::size_t block = 0; block < blocks && out; ++block) {
+                fill(block, bytes);
+                writeSpan(out, bytes);
+            }
+        },
+        failure);
 }
 
 } // namespace detail

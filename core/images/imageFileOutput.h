@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace velloran {
 
@@ -25,6 +28,14 @@ namespace detail {
 void writeFileReplacing(const std::string& path,
                         std::initializer_list<std::span<const uint8_t>> parts,
                         const std::string& failure);
+
+// The same with the header, then `blocks` blocks of bytes, each made by fill(block, bytes) into
+// a reused buffer and written before the next is made, so the body is never held whole. A
+// failing fill removes the temporary and its error propagates.
+void writeFileReplacingBlocks(const std::string& path, std::span<const uint8_t> header,
+                              std::size_t blocks,
+                              const std::function<void(std::size_t, std::vector<uint8_t>&)>& fill,
+                              const std::string& failure);
 
 } // namespace detail
 } // namespace velloran

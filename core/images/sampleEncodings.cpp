@@ -1,6 +1,7 @@
 #include "images/sampleEncodings.h"
 
 #include <bit>
+#include <cmath>
 
 namespace velloran {
 
@@ -17,6 +18,19 @@ uint32_t roundedScaled(float x, float scale) {
 }
 
 } // namespace
+
+float linearToSrgb(float x) {
+    if (!(x > 0.0f))
+        return 0.0f;
+    if (x >= 1.0f)
+        return 1.0f;
+    if (x <= 0.0031308f)
+        return 12.92f * x;
+    // The exponent is the float nearest 1/2.4, as every stored map has used.
+    const float power =
+        static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(1.0f / 2.4f)));
+    return 1.055f * power - 0.055f;
+}
 
 uint8_t toUnorm8(float x) { return static_cast<uint8_t>(roundedScaled(x, 255.0f)); }
 

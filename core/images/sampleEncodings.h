@@ -4,6 +4,10 @@
 
 namespace velloran {
 
+// The sRGB encoding of a linear value clamped to 0..1: 12.92 x up to 0.0031308, else
+// 1.055 x^(1/2.4) - 0.055 with the power taken in double. NaN encodes as 0.
+float linearToSrgb(float x);
+
 // The stored integer of an 8-bit unsigned channel: x clamped to 0..1, times 255, rounded to
 // the nearest integer with halves away from zero. NaN stores 0.
 uint8_t toUnorm8(float x);

@@ -15,4 +15,10 @@ namespace velloran {
 void writeTga(const std::string& path, int32_t width, int32_t height, int32_t channels,
               const std::vector<uint8_t>& pixels);
 
+// writeTga of a four-channel image given as its colour (3 bytes a pixel) and its alpha (1),
+// interleaved while writing so that no four-channel copy is made; writeTga's size and count
+// errors, then its write errors.
+void writeTgaWithAlpha(const std::string& path, int32_t width, int32_t height,
+                       const std::vector<uint8_t>& rgb, const std::vector<uint8_t>& alpha);
+
 } // namespace velloran

@@ -81,5 +81,17 @@ TEST(ToUnorm, AgreesWithLroundfOfTheClampedProduct) {
     }
 }
 
+TEST(LinearToSrgb, EncodesClampedLinearValues) {
+    struct Case {
+        float linear;
+        float srgb;
+    };
+    const Case cases[] = {{0.5f, 0.73536f}, {0.002f, 0.02584f},     {-1.0f, 0.0f},
+                          {2.0f, 1.0f},     {0.0031308f, 0.04045f}, {1.0f, 1.0f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(linearToSrgb(c.linear), c.srgb, 5e-6f) << c.linear;
+    EXPECT_EQ(linearToSrgb(std::nanf("")), 0.0f);
+}
+
 } // namespace
 } // namespace velloran

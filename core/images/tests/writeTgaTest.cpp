@@ -82,5 +82,33 @@ TEST_F(WriteTga, RefusesBadImagesBeforeTouchingTheFile) {
     }
 }
 
+TEST_F(WriteTga, ColourWithAlphaIsTheInterleavedImageOverSeveralBlocks) {
+    // 1200 x 1000 pixels span two blocks of rows.
+    const int32_t width = 1200;
+    const int32_t height = 1000;
+    const std::size_t n = static_cast<std::size_t>(width) * height;
+    std::vector<uint8_t> rgb(3 * n);
+    std::vector<uint8_t> alpha(n);
+    std::vector<uint8_t> rgba(4 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < 3; ++j)
+            rgb[3 * i + j] = rgba[4 * i + j] = static_cast<uint8_t>((i * 7 + j * 31) % 251);
+        alpha[i] = rgba[4 * i + 3] = static_cast<uint8_t>(i % 239);
+    }
+    const std::string joined = file("joined.tga");
+    const std::string split = file("split.tga");
+    writeTga(joined, width, height, 4, rgba);
+    writeTgaWithAlpha(split, width, height, rgb, alpha);
+    const std::vector<uint8_t> bytes = testing::readBytes(split);
+    ASSERT_EQ(bytes.size(), 18 + 4 * n);
+    EXPECT_EQ(bytes, testing::readBytes(joined));
+    EXPECT_EQ(bytes[18 + 4 * (n - 1)], rgb[3 * (n - 1) + 2]);
+    EXPECT_EQ(bytes[18 + 4 * (n - 1) + 3], alpha[n - 1]);
+    EXPECT_FALSE(std::filesystem::exists(split + ".tmp"));
+
+    EXPECT_THROW(writeTgaWithAlpha(split, width, height, rgb, std::vector<uint8_t>(n - 1)),
+                 std::runtime_error);
+}
+
 } // namespace
 } // namespace velloran

@@ -36,6 +36,8 @@ bool holdsScript(const json& definition) {
 
 } // namespace
 
+std::string libraryTypeOf(const std::string& id) { return std::string(kLibraryPrefix) + id; }
+
 std::string libraryIdOf(const std::string& type) {
     if (type.size() < kLibraryPrefix.size() ||
         type.compare(0, kLibraryPrefix.size(), kLibraryPrefix) != 0)

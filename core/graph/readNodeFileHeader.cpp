@@ -1,0 +1,65 @@
+#include "graph/readNodeFileHeader.h"
+
+#include "graph/detail/nodeFileFields.h"
+#include "graph/parseNodeFile.h"
+#include "strands/readTextFile.h"
+#include "strands/utf8Path.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <exception>
+
+namespace velloran {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string textMember(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+void readHeader(LibraryNode& entry, const Json& file) {
+    entry.kind = file.contains("script") ? "script" : "compound";
+    entry.id = textMember(file, "id");
+    entry.label = detail::trimmedText(textMember(file, "label"));
+    entry.category = detail::trimmedText(textMember(file, "category"));
+    entry.description = textMember(file, "description");
+    entry.author = textMember(file, "author");
+    entry.license = textMember(file, "license");
+    entry.icon = textMember(file, "icon");
+    const auto version = file.find("version");
+    if (version != file.end() && version->is_number_integer()) {
+        // Whole numbers outside int32 read as no version.
+        const bool fits = version->is_number_unsigned()
+                              ? version->get<std::uint64_t>() <= 0x7fffffffu
+                              : version->get<std::int64_t>() >= -0x7fffffffLL - 1;
+        entry.version = fits ? static_cast<int>(version->get<std::int64_t>()) : 0;
+    }
+}
+
+} // namespace
+
+LibraryNode readNodeFileHeader(const std::string& path) {
+    LibraryNode entry;
+    entry.path = path;
+    std::replace(entry.path.begin(), entry.path.end(), '\\', '/');
+    std::string text;
+    try {
+        text = readTextFile(path);
+        entry.definitionText = parseNodeFile(text);
+    } catch (const std::exception& error) {
+        entry.error = error.what();
+    }
+    const Json file =
+        Json::parse(entry.definitionText.empty() ? text : entry.definitionText, nullptr, false);
+    if (file.is_object())
+        readHeader(entry, file);
+    if (entry.label.empty())
+        entry.label = entry.id.empty() ? utf8FromPath(pathFromUtf8(path).stem()) : entry.id;
+    return entry;
+}
+
+} // namespace velloran

@@ -14,7 +14,8 @@ std::string checkNodeId(const std::string& id) {
             dotted = true;
             continue;
         }
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        const bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!allowed)
             return "the id '" + id + "' may hold only a-z, 0-9, _ and - between dots";
     }

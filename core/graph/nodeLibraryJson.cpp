@@ -63,7 +63,8 @@ Json nodeReport(const LibraryNode& entry, const Categories& builtins,
         node["category"] = "mynodes";
         node["categoryTitle"] = "My Nodes";
         node["categoryOrder"] = builtinCount + extras.size();
-    } else if (const std::optional<std::size_t> builtin = builtinCategoryIndex(builtins, entry.category)) {
+    } else if (const std::optional<std::size_t> builtin =
+                   builtinCategoryIndex(builtins, entry.category)) {
         node["category"] = builtins[*builtin].first;
         node["categoryTitle"] = builtins[*builtin].second;
         node["categoryOrder"] = *builtin;
@@ -72,7 +73,8 @@ Json nodeReport(const LibraryNode& entry, const Categories& builtins,
         node["category"] = lowered;
         node["categoryTitle"] = entry.category;
         node["categoryOrder"] =
-            builtinCount + static_cast<std::size_t>(std::distance(extras.begin(), extras.find(lowered)));
+            builtinCount +
+            static_cast<std::size_t>(std::distance(extras.begin(), extras.find(lowered)));
     }
     node["order"] = order;
     node["description"] = entry.description;

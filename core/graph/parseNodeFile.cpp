@@ -44,8 +44,8 @@ void checkHeader(const Json& file) {
     // A whole number from 1 reads as unsigned.
     if (format->get<std::uint64_t>() > kNodeFileFormat)
         throw GraphError("the node file is of format " + format->dump() +
-                             ", newer than this Velloran reads (" +
-                             std::to_string(kNodeFileFormat) + "): update Velloran to use it");
+                         ", newer than this Velloran reads (" + std::to_string(kNodeFileFormat) +
+                         "): update Velloran to use it");
     const auto id = file.find("id");
     if (id == file.end() || !id->is_string())
         throw GraphError("the node file needs an \"id\" (text)");
@@ -102,7 +102,8 @@ Json* findNodeJson(Json& nodes, const std::string& name) {
     for (Json& node : nodes)
         if (node.is_object()) {
             const auto found = node.find("name");
-            if (found != node.end() && found->is_string() && found->get_ref<const std::string&>() == name)
+            if (found != node.end() && found->is_string() &&
+                found->get_ref<const std::string&>() == name)
                 return &node;
         }
     return nullptr;
@@ -201,7 +202,8 @@ void checkExposedTargets(const GraphDocument& document, const Json& params,
         if (value == params[k].end())
             continue;
         const auto held = op.params().values.find(param.param);
-        if (held != op.params().values.end() && held->second.index() != spec->defaultValue.index() &&
+        if (held != op.params().values.end() &&
+            held->second.index() != spec->defaultValue.index() &&
             !std::holds_alternative<MapRef>(held->second))
             throw GraphError(contextOf(k) + "\"default\" " + value->dump() + " does not fit " +
                              param.target);

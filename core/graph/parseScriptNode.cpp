@@ -233,7 +233,8 @@ void readParam(const json& param, std::size_t index, NodeDefinition& definition)
     if (std::any_of(definition.params.begin(), definition.params.end(),
                     [&](const ParamSpec& spec) { return spec.name == name; }))
         throw GraphError(context + "two params are named '" + name + "'");
-    const std::string type = detail::presentMember(param, "type") ? textField(param, "type", context) : "number";
+    const std::string type =
+        detail::presentMember(param, "type") ? textField(param, "type", context) : "number";
     const std::int32_t kind = kindOfType(type);
     if (kind < 0)
         throw GraphError(context + "\"type\" '" + type +

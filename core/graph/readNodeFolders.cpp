@@ -23,7 +23,8 @@ std::string slashed(std::string path) {
 }
 
 // Calls visit with each node file of the folder in the order the directory yields them.
-template <typename Visit> void forEachNodeFile(const std::string& folder, Visit&& visit) {
+template <typename Visit>
+void forEachNodeFile(const std::string& folder, Visit&& visit) {
     std::error_code error;
     fs::directory_iterator it(pathFromUtf8(folder), error);
     for (const fs::directory_iterator end; !error && it != end; it.increment(error))
@@ -38,7 +39,8 @@ std::vector<LibraryNode> readNodeFolders(const std::vector<std::string>& folders
     std::set<std::string> ids;
     for (const std::string& folder : folders) {
         std::vector<fs::path> files;
-        forEachNodeFile(folder, [&](const fs::directory_entry& file) { files.push_back(file.path()); });
+        forEachNodeFile(folder,
+                        [&](const fs::directory_entry& file) { files.push_back(file.path()); });
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             LibraryNode entry = readNodeFileHeader(utf8FromPath(file));
@@ -63,7 +65,8 @@ std::string nodeFolderSignature(const std::vector<std::string>& folders) {
             const std::uintmax_t size = file.file_size(error);
             const long long bytes = error ? unknown : static_cast<long long>(size);
             const fs::file_time_type written = file.last_write_time(error);
-            const long long time = error ? unknown : static_cast<long long>(written.time_since_epoch().count());
+            const long long time =
+                error ? unknown : static_cast<long long>(written.time_since_epoch().count());
             signature += slashed(utf8FromPath(file.path()));
             signature += ':';
             signature += std::to_string(bytes);

@@ -17,8 +17,7 @@ std::string trimmedText(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-const nlohmann::ordered_json* presentMember(const nlohmann::ordered_json& object,
-                                            const char* key) {
+const nlohmann::ordered_json* presentMember(const nlohmann::ordered_json& object, const char* key) {
     if (!object.is_object())
         return nullptr;
     const auto found = object.find(key);

@@ -172,6 +172,31 @@ TEST(LibraryReference, WithoutBothSizesNothingIsRescaled) {
     }
 }
 
+TEST(LibraryReference, CompoundEntriesRescaleInnerValuesAndExposedParamsFollow) {
+    const LibraryNode compound = entry(
+        "me.probe",
+        R"({"vlnode":1,"id":"me.probe","size":10,"params":[)"
+        R"({"name":"reach","target":"probe.length","default":1.5,"min":0.5,"softMax":3},)"
+        R"({"name":"zero","target":"probe.zeroLength","default":0,"min":0,"max":2},)"
+        R"({"name":"plain","target":"probe.plain","default":5,"max":10}],)"
+        R"("graph":{"nodes":[{"name":"probe","type":"UnitProbe","params":{"length":1.5,"zeroLength":0,"plain":5}}],"output":"probe"},)"
+        R"("expose":{"reach":"probe.length","zero":"probe.zeroLength","plain":"probe.plain"}})");
+    const json definition = json::parse(libraryNodeToGraphNode(compound, 20.0)).at("definition");
+    EXPECT_EQ(definition.at("graph").at("nodes").at(0).at("params").at("length"), 3.0);
+    const json& params = definition.at("params");
+    EXPECT_EQ(params[0].at("default"), 3.0);
+    EXPECT_EQ(params[0].at("min"), 1.0);
+    EXPECT_EQ(params[0].at("softMax"), 6.0);
+    EXPECT_EQ(params[1].at("default"), 0.0) << "the inner value after scaling";
+    EXPECT_EQ(params[1].at("max"), 2) << "a default of 0 keeps the ranges";
+    EXPECT_EQ(params[2].at("default"), 5);
+    EXPECT_EQ(params[2].at("max"), 10);
+    EXPECT_EQ(definition.at("size").dump(), "20.0");
+    EXPECT_EQ(json::parse(libraryNodeToGraphNode(compound, 10.0)).at("definition").at("params"),
+              json::parse(compound.definitionText).at("params"))
+        << "the same size changes nothing";
+}
+
 TEST(LibraryReference, FailedEntriesMakeNoGraphNode) {
     const std::string failed = graphtest::thrownMessage([] {
         libraryNodeToGraphNode(entry("me.new", "", "node file version 2 is newer"), std::nullopt);

@@ -69,8 +69,8 @@ void addAbsent(Json& object, const char* key, Json value) {
 
 Json strandsInputs() { return Json::array({Json{{"name", "strands"}, {"type", "Strands"}}}); }
 
-std::string normalisedScriptNode(Json file) {
-    const NodeDefinition definition = parseScriptNode(file.dump());
+Json normalisedScriptNode(Json file) {
+    const NodeDefinition definition = parseScriptNode(file);
     try {
         Script::compile(definition.script, definition.scriptParams, definition.writes);
     } catch (const ScriptError& error) {
@@ -80,7 +80,7 @@ std::string normalisedScriptNode(Json file) {
     addAbsent(file, "output", Json{{"name", "out"}, {"type", "Strands"}});
     addAbsent(file, "params", Json::array());
     addAbsent(file, "writes", Json::array());
-    return file.dump();
+    return file;
 }
 
 std::vector<Port> compoundInputs(const Json& file) {
@@ -231,7 +231,7 @@ void checkOutput(Json& file, const std::string& portType) {
                          portType);
 }
 
-std::string normalisedCompound(Json file) {
+Json normalisedCompound(Json file) {
     addAbsent(file, "inputs", Json::array());
     const std::vector<Port> inputs = compoundInputs(file);
     const auto graph = file.find("graph");
@@ -253,12 +253,14 @@ std::string normalisedCompound(Json file) {
     for (const ExposedParam& param : exposed)
         expose[param.name] = param.target;
     file["expose"] = std::move(expose);
-    return file.dump();
+    return file;
 }
 
 } // namespace
 
-std::string parseNodeFile(const std::string& text) {
+std::string parseNodeFile(const std::string& text) { return normalisedNodeFile(text).dump(); }
+
+Json normalisedNodeFile(const std::string& text) {
     Json file = parseObject(text);
     checkHeader(file);
     if (file.contains("script")) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 
 namespace velloran {
@@ -13,5 +15,8 @@ inline constexpr int kNodeFileFormat = 1;
 // "output" added and "expose" computed. Throws GraphError with the first problem found; a
 // compound's inner graph is built, which may look up the node library.
 std::string parseNodeFile(const std::string& text);
+
+// The normalised file as a JSON object, for callers that read it further.
+nlohmann::ordered_json normalisedNodeFile(const std::string& text);
 
 } // namespace velloran

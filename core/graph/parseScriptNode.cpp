@@ -291,7 +291,10 @@ bool isParamName(std::string_view text) {
 }
 
 NodeDefinition parseScriptNode(const std::string& text) {
-    const json object = json::parse(text, nullptr, false);
+    return parseScriptNode(json::parse(text, nullptr, false));
+}
+
+NodeDefinition parseScriptNode(const json& object) {
     if (!object.is_object())
         throw GraphError("the node file is not a JSON object");
     NodeDefinition definition;

@@ -46,15 +46,19 @@ LibraryNode readNodeFileHeader(const std::string& path) {
     LibraryNode entry;
     entry.path = path;
     std::replace(entry.path.begin(), entry.path.end(), '\\', '/');
-    std::string text;
+    Json file;
     try {
-        text = readTextFile(path);
-        entry.definitionText = parseNodeFile(text);
+        const std::string text = readTextFile(path);
+        try {
+            file = normalisedNodeFile(text);
+            entry.definitionText = file.dump();
+        } catch (const std::exception& error) {
+            entry.error = error.what();
+            file = Json::parse(text, nullptr, false);
+        }
     } catch (const std::exception& error) {
         entry.error = error.what();
     }
-    const Json file =
-        Json::parse(entry.definitionText.empty() ? text : entry.definitionText, nullptr, false);
     if (file.is_object())
         readHeader(entry, file);
     if (entry.label.empty())

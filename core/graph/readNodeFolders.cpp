@@ -8,6 +8,11 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <utility>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace velloran {
 
@@ -30,6 +35,25 @@ void forEachNodeFile(const std::string& folder, Visit&& visit) {
     for (const fs::directory_iterator end; !error && it != end; it.increment(error))
         if (isNodeFile(it->path()))
             visit(*it);
+}
+
+// One status query per file where the platform offers it: the refresh of a folder of a thousand
+// files is two thirds stat calls.
+std::pair<long long, long long> sizeAndTime(const fs::directory_entry& file, long long unknown) {
+#ifndef _WIN32
+    struct ::stat status {};
+    if (::stat(file.path().c_str(), &status) != 0)
+        return {unknown, unknown};
+    return {static_cast<long long>(status.st_size),
+            static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000LL +
+                status.st_mtim.tv_nsec};
+#else
+    std::error_code error;
+    const std::uintmax_t size = file.file_size(error);
+    const long long bytes = error ? unknown : static_cast<long long>(size);
+    const fs::file_time_type written = file.last_write_time(error);
+    return {bytes, error ? unknown : static_cast<long long>(written.time_since_epoch().count())};
+#endif
 }
 
 } // namespace
@@ -61,12 +85,7 @@ std::string nodeFolderSignature(const std::vector<std::string>& folders) {
         signature += folder;
         signature += '|';
         forEachNodeFile(folder, [&](const fs::directory_entry& file) {
-            std::error_code error;
-            const std::uintmax_t size = file.file_size(error);
-            const long long bytes = error ? unknown : static_cast<long long>(size);
-            const fs::file_time_type written = file.last_write_time(error);
-            const long long time =
-                error ? unknown : static_cast<long long>(written.time_since_epoch().count());
+            const auto [bytes, time] = sizeAndTime(file, unknown);
             signature += slashed(utf8FromPath(file.path()));
             signature += ':';
             signature += std::to_string(bytes);

@@ -16,20 +16,20 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string textMember(const Json& object, const char* key) {
+std::string textOrEmpty(const Json& object, const char* key) {
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 void readHeader(LibraryNode& entry, const Json& file) {
     entry.kind = file.contains("script") ? "script" : "compound";
-    entry.id = textMember(file, "id");
-    entry.label = detail::trimmedText(textMember(file, "label"));
-    entry.category = detail::trimmedText(textMember(file, "category"));
-    entry.description = textMember(file, "description");
-    entry.author = textMember(file, "author");
-    entry.license = textMember(file, "license");
-    entry.icon = textMember(file, "icon");
+    entry.id = textOrEmpty(file, "id");
+    entry.label = detail::trimmedText(textOrEmpty(file, "label"));
+    entry.category = detail::trimmedText(textOrEmpty(file, "category"));
+    entry.description = textOrEmpty(file, "description");
+    entry.author = textOrEmpty(file, "author");
+    entry.license = textOrEmpty(file, "license");
+    entry.icon = textOrEmpty(file, "icon");
     const auto version = file.find("version");
     if (version != file.end() && version->is_number_integer()) {
         // Whole numbers outside int32 read as no version.

@@ -1,6 +1,7 @@
 #include "graph/NodeLibraryCache.h"
 
 #include "graph/libraryReference.h"
+#include "graph/readGraphJson.h"
 #include "nodeFileFixtures.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,14 @@ TEST(NodeLibraryCache, ACompoundNamingAnotherLibraryNodeListsWithoutWaiting) {
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_EQ(nodes[0].label + nodes[0].error + nodes[1].label + nodes[1].error, "InnerOuter");
     EXPECT_TRUE(findLibraryNode("x.outer"));
+
+    const GraphDocument graph = parseGraphDocument(
+        R"({"nodes":[{"name":"s","type":"node:x.inner"},{"name":"c","type":"node:x.outer"},)"
+        R"({"name":"g","type":"node:x.ghost"}],"output":"s"})");
+    const auto typeOf = [&](const char* name) {
+        return graph.graph.nodeOperatorConst(graph.nodeId(name)).typeName();
+    };
+    EXPECT_EQ(typeOf("s") + " " + typeOf("c") + " " + typeOf("g"), "Script Compound Compound");
 }
 
 TEST(ConcurrentNodeLibraryCache, ReadersShareOneListingWhileItIsRebuilt) {

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <sys/stat.h>
 #endif
 
@@ -37,24 +39,57 @@ void forEachNodeFile(const std::string& folder, Visit&& visit) {
             visit(*it);
 }
 
-// One status query per file where the platform offers it: the refresh of a folder of a thousand
-// files is two thirds stat calls.
-std::pair<long long, long long> sizeAndTime(const fs::directory_entry& file, long long unknown) {
-#ifndef _WIN32
-    struct ::stat status {};
-    if (::stat(file.path().c_str(), &status) != 0)
-        return {unknown, unknown};
-    return {static_cast<long long>(status.st_size),
-            static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000LL +
-                status.st_mtim.tv_nsec};
-#else
-    std::error_code error;
-    const std::uintmax_t size = file.file_size(error);
-    const long long bytes = error ? unknown : static_cast<long long>(size);
-    const fs::file_time_type written = file.last_write_time(error);
-    return {bytes, error ? unknown : static_cast<long long>(written.time_since_epoch().count())};
-#endif
+// Written for sizes and times that cannot be queried.
+constexpr long long kUnknown = -1;
+
+void appendEntry(std::string& signature, const std::string& path, long long bytes, long long time) {
+    signature += path;
+    signature += ':';
+    signature += std::to_string(bytes);
+    signature += ':';
+    signature += std::to_string(time);
+    signature += ';';
 }
+
+#ifndef _WIN32
+// Status queries relative to the open folder: a refresh over a thousand files spends most of
+// its time in the kernel's path walk, which a query by full path repeats for every file.
+void appendFolderSignature(std::string& signature, const std::string& folder) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return;
+    const std::string prefix =
+        slashed(folder.empty() || folder.back() == '/' ? folder : folder + "/");
+    const std::string_view extension = ".vlnode";
+    while (const ::dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        // As fs::path::extension sees it: a name that is only the extension has none.
+        if (name.size() <= extension.size() ||
+            name.substr(name.size() - extension.size()) != extension)
+            continue;
+        struct ::stat status {};
+        if (::fstatat(::dirfd(directory), entry->d_name, &status, 0) != 0)
+            appendEntry(signature, prefix + std::string(name), kUnknown, kUnknown);
+        else
+            appendEntry(signature, prefix + std::string(name),
+                        static_cast<long long>(status.st_size),
+                        static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000LL +
+                            status.st_mtim.tv_nsec);
+    }
+    ::closedir(directory);
+}
+#else
+void appendFolderSignature(std::string& signature, const std::string& folder) {
+    forEachNodeFile(folder, [&](const fs::directory_entry& file) {
+        std::error_code error;
+        const std::uintmax_t size = file.file_size(error);
+        const long long bytes = error ? kUnknown : static_cast<long long>(size);
+        const fs::file_time_type written = file.last_write_time(error);
+        appendEntry(signature, slashed(utf8FromPath(file.path())), bytes,
+                    error ? kUnknown : static_cast<long long>(written.time_since_epoch().count()));
+    });
+}
+#endif
 
 } // namespace
 
@@ -78,21 +113,11 @@ std::vector<LibraryNode> readNodeFolders(const std::vector<std::string>& folders
 }
 
 std::string nodeFolderSignature(const std::vector<std::string>& folders) {
-    // Written for sizes and times that cannot be queried.
-    constexpr long long unknown = -1;
     std::string signature;
     for (const std::string& folder : folders) {
         signature += folder;
         signature += '|';
-        forEachNodeFile(folder, [&](const fs::directory_entry& file) {
-            const auto [bytes, time] = sizeAndTime(file, unknown);
-            signature += slashed(utf8FromPath(file.path()));
-            signature += ':';
-            signature += std::to_string(bytes);
-            signature += ':';
-            signature += std::to_string(time);
-            signature += ';';
-        });
+        appendFolderSignature(signature, folder);
     }
     return signature;
 }

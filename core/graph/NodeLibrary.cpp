@@ -1,5 +1,7 @@
 #include "graph/NodeLibrary.h"
 
+#include "graph/NodeLibraryCache.h"
+
 #include <mutex>
 
 namespace velloran {
@@ -25,7 +27,7 @@ std::vector<LibraryNode> nodeLibrary() {
         const std::lock_guard<std::mutex> lock(slot.mutex);
         listing = slot.listing;
     }
-    return listing ? listing() : std::vector<LibraryNode>{};
+    return listing ? listing() : folderNodeLibrary();
 }
 
 NodeLibraryListing setNodeLibraryListing(NodeLibraryListing listing) {

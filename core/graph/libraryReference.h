@@ -7,6 +7,9 @@
 
 namespace velloran {
 
+// The node type text of a library node: "node:" + id.
+std::string libraryTypeOf(const std::string& id);
+
 // The library id behind a node type "node:<id>"; empty for any other type ("node:" alone too).
 std::string libraryIdOf(const std::string& type);
 

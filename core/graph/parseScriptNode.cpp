@@ -4,6 +4,7 @@
 #include "expression/builtinInputNames.h"
 #include "graph/GraphError.h"
 #include "graph/ParamValueJson.h"
+#include "graph/detail/nodeFileFields.h"
 #include "strands/Ramp.h"
 
 #include <nlohmann/json.hpp>
@@ -17,46 +18,12 @@ namespace velloran {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
+using detail::optionalNumber;
+using detail::textField;
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string trimmed(const std::string& text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-// The member, or null when it is absent or holds null.
-const json* member(const json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
-std::string textField(const json& object, const char* key, const std::string& context) {
-    const json* value = member(object, key);
-    if (!value)
-        return {};
-    if (!value->is_string())
-        throw GraphError(context + "\"" + key + "\" must be text");
-    return value->get<std::string>();
-}
-
-std::optional<double> optionalNumber(const json& object, const char* key,
-                                     const std::string& context) {
-    const json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_number())
-        throw GraphError(context + "\"" + key + "\" must be a number");
-    return value->get<double>();
-}
 
 const char* const paramTypes[] = {"number", "length", "int", "bool", "enum", "color", "ramp"};
 
@@ -85,7 +52,7 @@ bool isScriptFunction(const std::string& name) {
 
 std::vector<Port> readInputs(const json& object) {
     json inputs = json::array({{{"name", "strands"}, {"type", "Strands"}}});
-    if (const json* given = member(object, "inputs"))
+    if (const json* given = detail::presentMember(object, "inputs"))
         inputs = *given;
     std::vector<Port> ports;
     try {
@@ -107,7 +74,7 @@ std::vector<Port> readInputs(const json& object) {
 }
 
 void checkOutput(const json& object) {
-    const json* output = member(object, "output");
+    const json* output = detail::presentMember(object, "output");
     if (!output)
         return;
     if (!output->is_object())
@@ -125,7 +92,7 @@ bool isWritesEntry(const std::string& entry) {
 
 std::vector<std::string> readWrites(const json& object) {
     std::vector<std::string> writes;
-    const json* list = member(object, "writes");
+    const json* list = detail::presentMember(object, "writes");
     if (!list)
         return writes;
     if (!list->is_array())
@@ -145,7 +112,7 @@ std::vector<std::string> readWrites(const json& object) {
 }
 
 std::vector<std::string> readChoices(const json& param, const std::string& context) {
-    const json* list = member(param, "choices");
+    const json* list = detail::presentMember(param, "choices");
     if (!list || !list->is_array() || list->empty())
         throw GraphError(context + "an enum param needs \"choices\" (a list of text)");
     std::vector<std::string> choices;
@@ -182,7 +149,7 @@ std::optional<long long> wholeNumber(const json& value) {
 // The param's default by type; throws the "is not" message for one of the wrong form.
 ParamValue readDefault(const json& param, const std::string& type,
                        const std::vector<std::string>& choices, const std::string& context) {
-    const json* value = member(param, "default");
+    const json* value = detail::presentMember(param, "default");
     const auto refuse = [&](const char* expected) {
         throw GraphError(context + "\"default\" " + value->dump() + " is not " + expected);
     };
@@ -266,7 +233,8 @@ void readParam(const json& param, std::size_t index, NodeDefinition& definition)
     if (std::any_of(definition.params.begin(), definition.params.end(),
                     [&](const ParamSpec& spec) { return spec.name == name; }))
         throw GraphError(context + "two params are named '" + name + "'");
-    const std::string type = member(param, "type") ? textField(param, "type", context) : "number";
+    const std::string type =
+        detail::presentMember(param, "type") ? textField(param, "type", context) : "number";
     const std::int32_t kind = kindOfType(type);
     if (kind < 0)
         throw GraphError(context + "\"type\" '" + type +
@@ -280,7 +248,7 @@ void readParam(const json& param, std::size_t index, NodeDefinition& definition)
     const std::optional<double> softMax = optionalNumber(param, "softMax", context);
     if (min && max && *min > *max)
         throw GraphError(context + "\"min\" is above \"max\"");
-    const json* mappable = member(param, "mappable");
+    const json* mappable = detail::presentMember(param, "mappable");
     if (mappable && !mappable->is_boolean())
         throw GraphError(context + "\"mappable\" must be true or false");
     const bool isMappable = mappable && mappable->get<bool>();
@@ -289,7 +257,7 @@ void readParam(const json& param, std::size_t index, NodeDefinition& definition)
         throw GraphError(context + "only number and length params are mappable");
     if ((min || max || softMin || softMax) && !isNumber && type != "int")
         throw GraphError(context + "only number, length and int params have ranges");
-    if (member(param, "unit") && type != "number")
+    if (detail::presentMember(param, "unit") && type != "number")
         throw GraphError(context + "only a number param takes a \"unit\" (a length's is length)");
     const std::vector<std::string> choices =
         type == "enum" ? readChoices(param, context) : std::vector<std::string>{};
@@ -309,7 +277,7 @@ void readParam(const json& param, std::size_t index, NodeDefinition& definition)
     spec.softMin = softMin;
     spec.softMax = softMax;
     definition.params.push_back(std::move(spec));
-    definition.paramLabels.push_back(trimmed(label));
+    definition.paramLabels.push_back(detail::trimmedText(label));
     definition.scriptParams.push_back({name, kind, kind == ScriptParamInt ? max : std::nullopt});
 }
 
@@ -323,18 +291,21 @@ bool isParamName(std::string_view text) {
 }
 
 NodeDefinition parseScriptNode(const std::string& text) {
-    const json object = json::parse(text, nullptr, false);
+    return parseScriptNode(json::parse(text, nullptr, false));
+}
+
+NodeDefinition parseScriptNode(const json& object) {
     if (!object.is_object())
         throw GraphError("the node file is not a JSON object");
     NodeDefinition definition;
     definition.inputs = readInputs(object);
     checkOutput(object);
     definition.writes = readWrites(object);
-    const json* script = member(object, "script");
-    if (!script || !script->is_string() || trimmed(script->get<std::string>()).empty())
+    const json* script = detail::presentMember(object, "script");
+    if (!script || !script->is_string() || detail::trimmedText(script->get<std::string>()).empty())
         throw GraphError("the node file needs a \"script\" (text): per point { ... }");
     definition.script = script->get<std::string>();
-    if (const json* params = member(object, "params")) {
+    if (const json* params = detail::presentMember(object, "params")) {
         if (!params->is_array())
             throw GraphError("\"params\" must be a list");
         for (std::size_t k = 0; k < params->size(); ++k)

@@ -2,6 +2,8 @@
 
 #include "graph/NodeDefinition.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,9 @@ namespace velloran {
 // and labels. Throws GraphError with the first broken rule's message; JSON nulls count as
 // absent members.
 NodeDefinition parseScriptNode(const std::string& text);
+
+// The same for a definition already parsed.
+NodeDefinition parseScriptNode(const nlohmann::ordered_json& definition);
 
 // Whether the text is a word: an ASCII letter or "_", then ASCII letters, digits or "_".
 bool isParamName(std::string_view text);

@@ -1,6 +1,7 @@
 #include "graph/NodeLibrary.h"
 
 #include "LibraryListing.h"
+#include "nodeFileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,19 @@ namespace {
 using testing::entry;
 using testing::LibraryListing;
 
-TEST(NodeLibrary, TheListingIsEmptyUntilOneIsInstalled) {
-    EXPECT_TRUE(nodeLibrary().empty());
+TEST(NodeLibrary, AnInstalledListingStandsInForTheNodeFolders) {
+    const testing::NodeFolderTree tree;
+    const testing::NodeEnvironment environment(nullptr, tree.path("user").c_str());
+    tree.write("user/a.vlnode", testing::scriptNodeFile("x.folder", "Folder"));
+    ASSERT_EQ(nodeLibrary().size(), 1u);
     {
         const LibraryListing listing({entry("a", "{}"), entry("b", "", "broken")});
         const std::vector<LibraryNode> nodes = nodeLibrary();
         ASSERT_EQ(nodes.size(), 2u);
         EXPECT_EQ(nodes[1].error, "broken");
     }
-    EXPECT_TRUE(nodeLibrary().empty());
+    ASSERT_EQ(nodeLibrary().size(), 1u);
+    EXPECT_EQ(nodeLibrary()[0].id, "x.folder");
     EXPECT_FALSE(setNodeLibraryListing(nullptr));
 }
 
@@ -43,6 +48,8 @@ TEST(NodeLibrary, AListingMayReadTheLibraryItself) {
 }
 
 TEST(ConcurrentNodeLibrary, ReadersSeeOneListingOrTheOther) {
+    const testing::NodeFolderTree emptyFolders;
+    const testing::NodeEnvironment environment(nullptr, emptyFolders.path("user").c_str());
     std::atomic<bool> mixed{false};
     std::vector<std::thread> readers;
     for (int t = 0; t < 3; ++t)

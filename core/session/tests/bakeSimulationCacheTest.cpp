@@ -113,9 +113,10 @@ TEST_F(bakeSimulationCacheTest, BakesReadBackWithIdsPointsAndWetness) {
             EXPECT_EQ(guide.points, cached->guides[g].points);
             const auto wetness = guide.pointAttributes.find("wetness");
             ASSERT_EQ(wetness != guide.pointAttributes.end(), wet);
-            if (wet)
+            if (wet) {
                 EXPECT_EQ(wetness->second,
                           std::vector<float>(guide.points.size(), g == 0 ? 0.25f : 0.0f));
+            }
         }
         // Halfway between two samples the points are interpolated.
         const auto next = session.simulationFrames("S", 4);

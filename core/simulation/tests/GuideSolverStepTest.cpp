@@ -145,10 +145,11 @@ TEST(GuideSolverStep, CurrentGuidesCarryIdsRootsPointsAndWetness) {
             EXPECT_EQ(guide.points, points);
             const auto wetness = guide.pointAttributes.find("wetness");
             ASSERT_EQ(wetness != guide.pointAttributes.end(), wet);
-            if (wet)
+            if (wet) {
                 EXPECT_EQ(wetness->second,
                           std::vector<float>(s.wetness.begin() + s.guideOffsets[g],
                                              s.wetness.begin() + s.guideOffsets[g + 1]));
+            }
         }
         // The tip fell under gravity; the set is new on every call.
         EXPECT_LT(out->guides[0].points[2].y, 0.0f);

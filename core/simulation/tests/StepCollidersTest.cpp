@@ -60,8 +60,9 @@ TEST(StepColliders, ScalpCollidersFollowCollideScalpAndTheRestScalp) {
         const StepColliders colliders = buildStepColliders(s.solver.impl(), inputs, s.step);
         EXPECT_EQ(colliders.scalp.mesh, collide ? scalp : nullptr);
         EXPECT_EQ(colliders.restScalp.mesh != nullptr, collide);
-        if (collide)
+        if (collide) {
             EXPECT_EQ(colliders.restScalp.mesh, s.solver.impl().restScalp);
+        }
     }
 }
 

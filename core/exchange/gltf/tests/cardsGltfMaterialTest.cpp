@@ -2,21 +2,15 @@
 
 #include "exchange/gltf/cardsMaterialExtras.h"
 
+#include "gltfTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace velloran {
 namespace {
 
-GltfSceneOptions heroOptions() {
-    GltfSceneOptions options;
-    options.name = "hero_cards";
-    options.roughness = 0.7f;
-    options.alphaCutoff = 0.3f;
-    return options;
-}
-
 TEST(CardsGltfMaterial, CardsUseBothAtlasTexturesOnBothSides) {
-    const GltfSceneOptions options = heroOptions();
+    const GltfSceneOptions options = test::heroCardsOptions();
     const GltfMaterial m = cardsGltfMaterial(options, 2, 3);
     EXPECT_EQ(m.name, "hero_cards_Mat");
     EXPECT_EQ(m.baseColorFactor, (std::array<float, 4>{1, 1, 1, 1}));
@@ -39,7 +33,7 @@ TEST(CardsGltfMaterial, TheCapIsSingleSidedAndBlendedUnlessOpaque) {
         {GltfAlphaMode::Opaque, GltfAlphaMode::Opaque},
     };
     for (const auto& [cards, cap] : modes) {
-        GltfSceneOptions options = heroOptions();
+        GltfSceneOptions options = test::heroCardsOptions();
         options.name = "hero_scalpCap";
         options.alphaMode = cards;
         const GltfMaterial m = scalpCapGltfMaterial(options, 4);

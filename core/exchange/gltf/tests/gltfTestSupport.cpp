@@ -158,6 +158,27 @@ CardMesh cardGrid(int32_t rows, int32_t segments) {
     return mesh;
 }
 
+GltfSceneOptions heroCardsOptions() {
+    GltfSceneOptions options;
+    options.name = "hero_cards";
+    options.roughness = 0.7f;
+    options.alphaCutoff = 0.3f;
+    return options;
+}
+
+CardMapBytes bakedCardMaps(uint32_t size) {
+    CardMapBytes maps;
+    maps.size = size;
+    const std::size_t texels = std::size_t(size) * size;
+    for (std::size_t i = 0; i < texels; ++i) {
+        maps.color.insert(maps.color.end(),
+                          {uint8_t(3 * i), uint8_t(3 * i + 1), uint8_t(3 * i + 2)});
+        maps.coverage.push_back(uint8_t(200 - i));
+        maps.ao.push_back(uint8_t(100 + i));
+    }
+    return maps;
+}
+
 ScalpMesh squareScalp(bool seam) {
     ScalpMesh scalp({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
     const float shift = seam ? 0.5f : 0.0f;

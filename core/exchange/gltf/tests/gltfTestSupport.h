@@ -1,6 +1,8 @@
 #pragma once
 
+#include "cards/CardMapBytes.h"
 #include "exchange/gltf/GltfScene.h"
+#include "exchange/gltf/GltfSceneOptions.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/CardMesh.h"
 
@@ -56,17 +58,14 @@ CardMesh cardGrid(int32_t rows, int32_t segments);
 // to point 2; with a seam the second triangle's corners there get UVs of their own.
 ScalpMesh squareScalp(bool seam);
 
+// Scene options named "hero_cards" with roughness 0.7 and alpha cutoff 0.3.
+GltfSceneOptions heroCardsOptions();
+
+// Baked card maps of size x size texels whose bytes differ texel by texel and channel by channel.
+CardMapBytes bakedCardMaps(uint32_t size);
+
 // Expects call to throw std::invalid_argument whose text is exactly message.
 void expectInvalid(const std::function<void()>& call, const std::string& message);
-
-// One laid-out card of rows x segments cells' corners in the XY plane facing +Z: vertex
-// (row, column) at (column / segments, row) with atlas UV (0.25 column / segments,
-// 0.5 + 0.25 row / rows), quads row by row, no tints.
-CardMesh cardGrid(int32_t rows, int32_t segments);
-
-// Two triangles over the unit square in the XY plane facing +Z, sharing the edge from point 0
-// to point 2; with a seam the second triangle's corners there get UVs of their own.
-ScalpMesh squareScalp(bool seam);
 
 // Expects call to throw std::runtime_error (and not std::invalid_argument) with exactly message.
 void expectRuntimeError(const std::function<void()>& call, const std::string& message);

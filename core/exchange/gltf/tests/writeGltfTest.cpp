@@ -1,7 +1,7 @@
 #include "exchange/gltf/writeGltf.h"
 
 #include "exchange/gltf/cardsGltfMaterial.h"
-#include "exchange/gltf/cardsGltfPrimitive.h"
+#include "exchange/gltf/cardsGltfScene.h"
 #include "exchange/gltf/exportBaseName.h"
 #include "exchange/gltf/gltfJson.h"
 #include "exchange/gltf/scalpCapGltfPrimitive.h"
@@ -271,13 +271,7 @@ GltfScene cardsScene(bool withCap) {
     GltfScene scene;
     scene.rootName = base;
     scene.generator = "Velloran";
-    scene.textures = {{options.name + "_BaseColor", test::tinyPng(4)},
-                      {options.name + "_ORM", test::tinyPng(2)}};
-    scene.materials.push_back(cardsGltfMaterial(options, 0, 1));
-    GltfMesh& mesh = scene.meshes.emplace_back();
-    mesh.name = options.name;
-    mesh.primitives.push_back(cardsGltfPrimitive(cards, options));
-    mesh.primitives[0].material = 0;
+    cardsGltfScene(scene, cards, test::bakedCardMaps(4), options);
     if (!withCap)
         return scene;
     options.name = base + "_scalpCap";

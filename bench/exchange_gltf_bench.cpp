@@ -1,9 +1,9 @@
 // The glTF card export at game-asset scale: 1,000,000 cards of 8 rows x 1 segment (16,000,000
-// vertices, 14,000,000 triangles) with two pre-encoded 2048 x 2048 PNGs: the cards' primitive,
-// the JSON document with its buffer, and the .glb and .gltf files, beside a plain write() of
-// the .glb's byte count. Peak memory is read as VmHWM after resetting it (clear_refs).
-#include "exchange/gltf/cardsGltfMaterial.h"
-#include "exchange/gltf/cardsGltfPrimitive.h"
+// vertices, 14,000,000 triangles) with two pre-encoded 2048 x 2048 PNGs: the cards' scene
+// (with one-texel maps, so without the atlas's PNG encoding), the JSON document with its buffer,
+// and the .glb and .gltf files, beside a plain write() of the .glb's byte count. Peak memory is
+// read as VmHWM after resetting it (clear_refs).
+#include "exchange/gltf/cardsGltfScene.h"
 #include "exchange/gltf/gltfJson.h"
 #include "exchange/gltf/writeGltf.h"
 #include "images/compressedPng.h"
@@ -83,8 +83,18 @@ GltfSceneOptions benchOptions() {
     return options;
 }
 
-// The cards' primitive and material with the two atlas PNGs; the card mesh is dropped once the
-// scene exists, so the file benchmarks hold only the scene.
+// Maps of one texel: their PNG encoding costs next to nothing.
+CardMapBytes oneTexelMaps() {
+    CardMapBytes maps;
+    maps.size = 1;
+    maps.color = {200, 150, 100};
+    maps.coverage = {255};
+    maps.ao = {255};
+    return maps;
+}
+
+// The cards' scene with the two atlas PNGs put in place of the one-texel ones; the card mesh is
+// dropped once the scene exists, so the file benchmarks hold only the scene.
 const GltfScene& benchScene() {
     if (gScene)
         return *gScene;
@@ -92,13 +102,9 @@ const GltfScene& benchScene() {
     GltfScene& scene = *gScene;
     scene.rootName = "groom";
     scene.generator = "Velloran";
-    scene.textures = {{"groom_cards_BaseColor", benchPng(4)}, {"groom_cards_ORM", benchPng(3)}};
-    scene.materials.push_back(cardsGltfMaterial(benchOptions(), 0, 1));
-    GltfPrimitive primitive = cardsGltfPrimitive(benchCards(), benchOptions());
-    primitive.material = 0;
-    GltfMesh& mesh = scene.meshes.emplace_back();
-    mesh.name = "groom_cards";
-    mesh.primitives.push_back(std::move(primitive));
+    cardsGltfScene(scene, benchCards(), oneTexelMaps(), benchOptions());
+    scene.textures[0].png = benchPng(4);
+    scene.textures[1].png = benchPng(3);
     gCards.reset();
     return scene;
 }
@@ -124,12 +130,13 @@ double statusMegabytes(const std::string& key) {
 
 double megabytes(std::size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
-void BM_CardsGltfPrimitive(benchmark::State& state) {
+void BM_CardsGltfScene(benchmark::State& state) {
     const CardMesh& cards = benchCards();
+    const CardMapBytes maps = oneTexelMaps();
     setThreadCount(std::size_t(state.range(0)));
     for (auto _ : state) {
-        const GltfPrimitive primitive = cardsGltfPrimitive(cards, benchOptions());
-        benchmark::DoNotOptimize(primitive.indices.data());
+        GltfScene scene;
+        benchmark::DoNotOptimize(cardsGltfScene(scene, cards, maps, benchOptions()));
     }
     state.counters["vertices"] = double(cards.positions.size());
     setThreadCount(0);
@@ -209,7 +216,7 @@ void BM_PlainWriteOfTheGlbBytes(benchmark::State& state) {
     std::filesystem::remove_all(benchFolder());
 }
 
-BENCHMARK(BM_CardsGltfPrimitive)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CardsGltfScene)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GltfJson)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteGltf)
     ->ArgNames({"threads", "glb"})

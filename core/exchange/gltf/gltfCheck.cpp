@@ -1,12 +1,13 @@
 #include "exchange/gltf/gltfCheck.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace velloran {
 
-void gltfCheck(bool condition, const std::string& message) {
+void gltfCheck(bool condition, std::string_view message) {
     if (!condition)
-        throw std::invalid_argument("glTF: " + message);
+        throw std::invalid_argument("glTF: " + std::string(message));
 }
 
 } // namespace velloran

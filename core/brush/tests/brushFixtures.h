@@ -16,6 +16,9 @@ std::shared_ptr<const ScalpMesh> sphereScalp(float radius, int rings, int segmen
 // The unit sphere of a few hundred triangles the brush tests share.
 std::shared_ptr<const ScalpMesh> unitSphere();
 
+// The 2 x 2 square of y = 0 around the origin, facing +y.
+std::shared_ptr<const ScalpMesh> flatPlane();
+
 // Perspective (45 degrees vertically, near 0.1, far 100) times a view from `eye` toward the
 // origin with y up, column-major.
 std::array<double, 16> perspectiveFrom(const Vec3f& eye, double aspect = 1.0);

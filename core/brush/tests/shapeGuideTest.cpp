@@ -7,6 +7,8 @@
 #include "mesh/ScalpMesh.h"
 #include "strands/Polyline.h"
 
+#include "brushFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,12 +18,7 @@
 namespace velloran {
 namespace {
 
-// The 2 x 2 square of y = 0 facing +y.
-std::shared_ptr<const ScalpMesh> flatPlane() {
-    std::vector<Vec3f> points{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
-    std::vector<ScalpMesh::Triangle> triangles{{0, 2, 1}, {0, 3, 2}};
-    return std::make_shared<const ScalpMesh>(std::move(points), std::move(triangles));
-}
+using brushtest::flatPlane;
 
 // A guide of `count` points rooted at the origin of the plane, leaning along +x and bending up.
 HierarchyGuide leaningGuide(const ScalpMesh& plane, std::size_t count, uint64_t id = 7) {

@@ -41,6 +41,15 @@ std::shared_ptr<const ScalpMesh> flatPlane() {
     return std::make_shared<const ScalpMesh>(std::move(points), std::move(triangles));
 }
 
+BrushParams hardBrush(BrushMode mode, float strength, float radius) {
+    BrushParams brush;
+    brush.mode = mode;
+    brush.strength = strength;
+    brush.worldRadius = radius;
+    brush.falloff.hardness = 1.0f;
+    return brush;
+}
+
 std::shared_ptr<const ScalpMesh> unitSphere() {
     static const std::shared_ptr<const ScalpMesh> sphere = sphereScalp(1.0f, 12, 16);
     return sphere;

@@ -11,6 +11,8 @@
 namespace velloran {
 namespace {
 
+using brushtest::hardBrush;
+
 StrandRoot on(const ScalpMesh& plane, const Vec3f& p) {
     return plane.closestPoint(p, 1.0f).location;
 }
@@ -32,15 +34,6 @@ FlowSet fixtureFlow(const ScalpMesh& plane) {
     sink.angle = 70.0f;
     flow.sinks.push_back(sink);
     return flow;
-}
-
-BrushParams hardBrush(BrushMode mode, float strength, float radius) {
-    BrushParams brush;
-    brush.mode = mode;
-    brush.strength = strength;
-    brush.worldRadius = radius;
-    brush.falloff.hardness = 1.0f;
-    return brush;
 }
 
 Vec3f pinAt(const ScalpMesh& plane, const FlowSet& flow, std::size_t i) {

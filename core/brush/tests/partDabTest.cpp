@@ -10,6 +10,8 @@
 namespace velloran {
 namespace {
 
+using brushtest::hardBrush;
+
 PartSet::Part partAlong(const ScalpMesh& plane, const std::string& name,
                         const std::vector<Vec3f>& at) {
     PartSet::Part part{name, {}};
@@ -22,15 +24,6 @@ PartSet::Part partAlong(const ScalpMesh& plane, const std::string& name,
 PartSet::Part crown(const ScalpMesh& plane) {
     return partAlong(plane, "crown",
                      {{-0.4f, 0, 0}, {-0.2f, 0, 0}, {0, 0, 0}, {0.2f, 0, 0}, {0.4f, 0, 0}});
-}
-
-BrushParams hardBrush(BrushMode mode, float strength, float radius) {
-    BrushParams brush;
-    brush.mode = mode;
-    brush.strength = strength;
-    brush.worldRadius = radius;
-    brush.falloff.hardness = 1.0f;
-    return brush;
 }
 
 std::vector<std::string> names(const PartSet& parts) {

@@ -38,30 +38,29 @@ std::vector<std::size_t> dabCandidates(const GuideHierarchy& guides, const Brush
     std::vector<std::size_t> candidates;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const uint64_t id = targets[i].id;
+        // The cell and box verdicts first: they reject most targets without a guide lookup.
+        if (cache && pruning) {
+            const int32_t c = cache->cellOf[i];
+            uint8_t& verdict = cellVerdict[c];
+            if (verdict == 255)
+                verdict = reaches(cache->cellMin[c], cache->cellMax[c]) ? 1 : 0;
+            if (verdict == 0 || !reaches(cache->targetMin[i], cache->targetMax[i]))
+                continue;
+        }
         if (skip && skip->count(id))
             continue;
         const HierarchyGuide* guide = guides.guide(id);
         if (!guide)
             continue;
-        if (pruning) {
-            if (guide->points.size() < 2)
+        if (pruning && guide->points.size() < 2)
+            continue;
+        if (pruning && !cache) {
+            Vec3f lo, hi;
+            detail::emptyBox(lo, hi);
+            for (const Vec3f& p : guide->points)
+                detail::growBox(lo, hi, p, p);
+            if (!reaches(lo, hi))
                 continue;
-            if (cache) {
-                uint8_t& verdict = cellVerdict[cache->cellOf[i]];
-                if (verdict == 255) {
-                    const int32_t c = cache->cellOf[i];
-                    verdict = reaches(cache->cellMin[c], cache->cellMax[c]) ? 1 : 0;
-                }
-                if (verdict == 0 || !reaches(cache->targetMin[i], cache->targetMax[i]))
-                    continue;
-            } else {
-                Vec3f lo, hi;
-                detail::emptyBox(lo, hi);
-                for (const Vec3f& p : guide->points)
-                    detail::growBox(lo, hi, p, p);
-                if (!reaches(lo, hi))
-                    continue;
-            }
         }
         candidates.push_back(i);
     }

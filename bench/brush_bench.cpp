@@ -3,15 +3,18 @@
 // the brush targets with their key. Weight cases run at 1 thread and at all threads
 // (argument 0); the visibility cells are cached by one untimed pass first. Then a comb stroke
 // of 200 guide dabs over 10k and 100k guides, with the stroke's box cache and without it (a
-// scan of every target per dab), and 200 flow comb dabs over 10k pins.
+// scan of every target per dab), and 200 flow comb dabs over 10k pins. Last the same sweep
+// as scripted strokes (strokeGuides, strokeFlow), which cut it into dabs a quarter radius apart.
 #include "allocationCounter.h"
 #include "brush/BrushToolSettings.h"
 #include "brush/GuideDabCache.h"
 #include "brush/ScalpVisibility.h"
 #include "brush/ToolView.h"
+#include "brush/brushStrokes.h"
 #include "brush/brushTargets.h"
 #include "brush/brushWeights.h"
 #include "brush/flowDab.h"
+#include "brush/forEachStrokeDab.h"
 #include "brush/guideDab.h"
 #include "brush/tests/brushFixtures.h"
 #include "guides/FlowSet.h"
@@ -224,16 +227,26 @@ BENCHMARK(BM_GuideDabCombStroke)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// 10k lone pins at the guides' roots, combed by 200 dabs of the same stroke.
+// 10k lone pins at the guides' roots.
+const FlowSet& headFlow() {
+    static const FlowSet flow = [] {
+        const ScalpMesh& scalp = *headScalp();
+        FlowSet out;
+        const std::vector<Vec3f>& points = guidePoints();
+        for (std::size_t g = 0; g < 10000; ++g) {
+            const SurfacePoint sp = scalp.closestPoint(points[g * pointsPerGuide], 1.0f);
+            out.pins.push_back(
+                makeFlowPin(scalp, sp.location, cross(sp.normal, {0, 1, 0}) + Vec3f{0.1f, 0, 0}));
+        }
+        return out;
+    }();
+    return flow;
+}
+
+// The pins combed by 200 dabs of the same stroke.
 void BM_FlowDabCombStroke(benchmark::State& state) {
     const ScalpMesh& scalp = *headScalp();
-    FlowSet original;
-    const std::vector<Vec3f>& points = guidePoints();
-    for (std::size_t g = 0; g < 10000; ++g) {
-        const SurfacePoint sp = scalp.closestPoint(points[g * pointsPerGuide], 1.0f);
-        original.pins.push_back(
-            makeFlowPin(scalp, sp.location, cross(sp.normal, {0, 1, 0}) + Vec3f{0.1f, 0, 0}));
-    }
+    const FlowSet& original = headFlow();
     BrushParams brush;
     brush.worldRadius = 0.25f;
     for (auto _ : state) {
@@ -251,6 +264,63 @@ void BM_FlowDabCombStroke(benchmark::State& state) {
         static_cast<double>(state.iterations()) * strokeDabs, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FlowDabCombStroke)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The sweep's dab centres as stroke points, scaled to `radius` from the head's centre.
+std::vector<Vec3f> sweep(float radius) {
+    std::vector<Vec3f> points;
+    for (int d = 0; d <= strokeDabs; ++d)
+        points.push_back(strokeCentre(d) * (radius / (headRadius + 0.5f)));
+    return points;
+}
+
+int64_t dabCount(const BrushParams& brush, const std::vector<Vec3f>& stroke) {
+    int64_t dabs = 0;
+    forEachStrokeDab(brush, stroke, [&](const Vec3f&, const Vec3f&) { ++dabs; });
+    return dabs;
+}
+
+// Arguments: guides, threads (0 all). A scripted comb stroke over a fresh copy each iteration.
+void BM_StrokeGuidesComb(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(1)));
+    const GuideHierarchy original = headHierarchy(static_cast<std::size_t>(state.range(0)));
+    BrushParams brush;
+    brush.worldRadius = 0.25f;
+    const std::vector<Vec3f> stroke = sweep(headRadius + 0.5f);
+    int64_t touched = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GuideHierarchy guides = original;
+        state.ResumeTiming();
+        touched += strokeGuides(guides, *headScalp(), brush, stroke);
+    }
+    const auto dabs = static_cast<double>(state.iterations() * dabCount(brush, stroke));
+    state.counters["dabs/s"] = benchmark::Counter(dabs, benchmark::Counter::kIsRate);
+    state.counters["guidesTouched"] =
+        static_cast<double>(touched) / static_cast<double>(state.iterations());
+    state.counters["threads"] = static_cast<double>(threadCount());
+    setThreadCount(0);
+}
+BENCHMARK(BM_StrokeGuidesComb)
+    ->ArgNames({"guides", "threads"})
+    ->ArgsProduct({{10000, 100000}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A scripted comb stroke over the 10k pins.
+void BM_StrokeFlowComb(benchmark::State& state) {
+    BrushParams brush;
+    brush.worldRadius = 0.25f;
+    const std::vector<Vec3f> stroke = sweep(headRadius);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FlowSet flow = headFlow();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(strokeFlow(flow, *headScalp(), brush, stroke));
+    }
+    const auto dabs = static_cast<double>(state.iterations() * dabCount(brush, stroke));
+    state.counters["dabs/s"] = benchmark::Counter(dabs, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StrokeFlowComb)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran

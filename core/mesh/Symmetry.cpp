@@ -1,5 +1,6 @@
 #include "mesh/Symmetry.h"
 
+#include "mesh/ScalpMesh.h"
 #include "mesh/ScalpMirror.h"
 
 namespace velloran {
@@ -30,6 +31,18 @@ Vec3f Symmetry::mirrorDirection(const Vec3f& p, const Vec3f& d) const {
     if (!mirror && isPlaneAxis(axis))
         component(out, axis) = -component(out, axis);
     return out;
+}
+
+Symmetry makeSymmetry(int32_t axis, float center, bool topology, const ScalpMesh* scalp) {
+    Symmetry symmetry;
+    symmetry.scalp = scalp;
+    if (!topology) {
+        symmetry.axis = axis;
+        symmetry.center = center;
+    } else if (scalp && !scalp->triangles().empty()) {
+        symmetry.mirror = ScalpMirror::of(*scalp);
+    }
+    return symmetry;
 }
 
 } // namespace velloran

@@ -30,4 +30,8 @@ struct Symmetry {
     Vec3f mirrorDirection(const Vec3f& p, const Vec3f& d) const;
 };
 
+// Without topology the plane of (axis, center) as given; with it no plane, and the scalp's
+// mirror table when the scalp has a triangle. The scalp is kept in either case.
+Symmetry makeSymmetry(int32_t axis, float center, bool topology, const ScalpMesh* scalp);
+
 } // namespace velloran

@@ -35,6 +35,21 @@ std::shared_ptr<const ScalpMesh> sphereScalp(float radius, int rings, int segmen
     return std::make_shared<const ScalpMesh>(std::move(points), std::move(triangles));
 }
 
+std::shared_ptr<const ScalpMesh> flatPlane() {
+    std::vector<Vec3f> points{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    std::vector<ScalpMesh::Triangle> triangles{{0, 2, 1}, {0, 3, 2}};
+    return std::make_shared<const ScalpMesh>(std::move(points), std::move(triangles));
+}
+
+BrushParams hardBrush(BrushMode mode, float strength, float radius) {
+    BrushParams brush;
+    brush.mode = mode;
+    brush.strength = strength;
+    brush.worldRadius = radius;
+    brush.falloff.hardness = 1.0f;
+    return brush;
+}
+
 std::shared_ptr<const ScalpMesh> unitSphere() {
     static const std::shared_ptr<const ScalpMesh> sphere = sphereScalp(1.0f, 12, 16);
     return sphere;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "brush/BrushToolSettings.h"
 #include "brush/ToolView.h"
 #include "guides/GuideHierarchy.h"
 #include "mesh/ScalpMesh.h"
@@ -15,6 +16,12 @@ namespace velloran::brushtest {
 std::shared_ptr<const ScalpMesh> sphereScalp(float radius, int rings, int segments);
 // The unit sphere of a few hundred triangles the brush tests share.
 std::shared_ptr<const ScalpMesh> unitSphere();
+
+// The 2 x 2 square of y = 0 around the origin, facing +y.
+std::shared_ptr<const ScalpMesh> flatPlane();
+
+// A brush of the mode and strength with a hard falloff: weight 1 anywhere inside the radius.
+BrushParams hardBrush(BrushMode mode, float strength, float radius);
 
 // Perspective (45 degrees vertically, near 0.1, far 100) times a view from `eye` toward the
 // origin with y up, column-major.

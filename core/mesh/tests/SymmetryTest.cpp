@@ -51,5 +51,27 @@ TEST(Symmetry, MirrorTableMapsAcrossTheScalp) {
     EXPECT_NEAR(image.z, 0.5f, 1e-4);
 }
 
+TEST(Symmetry, MadeFromThePlaneOrTheScalpsTopology) {
+    const Symmetry plane = makeSymmetry(0, 1.0f, false, nullptr);
+    EXPECT_EQ(plane.mirrorPoint({3, 2, 5}), (Vec3f{-1, 2, 5}));
+    EXPECT_EQ(plane.mirrorDirection({7, 7, 7}, {1, 2, 3}), (Vec3f{-1, 2, 3}));
+    EXPECT_FALSE(plane.hasMirror());
+
+    const ScalpMesh strip({{-2, 0, 0}, {0, 0, 0}, {2, 0, 0}, {-2, 0, 1}, {0, 0, 1}, {2, 0, 1}},
+                          {{0, 3, 1}, {1, 3, 4}, {1, 4, 2}, {2, 4, 5}});
+    const Symmetry topology = makeSymmetry(0, 1.0f, true, &strip);
+    EXPECT_EQ(topology.axis, -1) << "never a plane under topology";
+    EXPECT_EQ(topology.center, 0.0f);
+    EXPECT_TRUE(topology.hasMirror());
+    EXPECT_EQ(topology.scalp, &strip);
+
+    const ScalpMesh empty;
+    for (const ScalpMesh* scalp : {static_cast<const ScalpMesh*>(nullptr), &empty}) {
+        const Symmetry none = makeSymmetry(0, 1.0f, true, scalp);
+        EXPECT_FALSE(none.isActive());
+        EXPECT_EQ(none.scalp, scalp);
+    }
+}
+
 } // namespace
 } // namespace velloran

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "brush/brushTargets.h"
+#include "strands/Vec3f.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace velloran {
+
+class GuideHierarchy;
+struct BrushParams;
+
+// One stroke's brush targets with their bounding boxes, sorted by root into an 8 x 8 x 8 grid
+// over the roots' bounds (cell x + 8 y + 64 z), so one box test rejects a whole cell.
+struct GuideDabCache {
+    static constexpr int cellCount = 512;
+
+    bool valid = false;
+    const GuideHierarchy* hierarchy = nullptr; // identity only
+    uint64_t guideCount = 0;
+    uint64_t targetKey = 0;
+    std::vector<BrushTarget> targets;
+    std::unordered_map<uint64_t, int32_t> targetIndex;
+    std::unordered_map<uint64_t, std::vector<uint64_t>> children; // in hierarchy order
+    std::vector<Vec3f> targetMin, targetMax;
+    std::vector<bool> targetDirty;
+    bool boxesDirty = true;
+    std::vector<int32_t> cellOf;
+    std::vector<int32_t> cellStart; // 513 entries: each cell's run in cellTargets, then the total
+    std::vector<int32_t> cellTargets;
+    std::vector<Vec3f> cellMin, cellMax;
+    std::vector<bool> cellDirty;
+
+    // Rebuilds everything unless built for this very hierarchy with its guide count and the
+    // brush's target key unchanged.
+    void refresh(const GuideHierarchy& guides, const BrushParams& brush);
+    // Recomputes the dirty target boxes, then the dirty cell boxes.
+    void refreshBoxes(const GuideHierarchy& guides);
+    // Back to a new cache; at stroke start and end.
+    void reset();
+    // Marks the boxes of the guides and all their descendants dirty; nothing when not valid.
+    void invalidate(const std::vector<uint64_t>& ids);
+};
+
+} // namespace velloran

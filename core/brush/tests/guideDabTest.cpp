@@ -1,0 +1,206 @@
+#include "brush/guideDab.h"
+
+#include "brush/BrushToolSettings.h"
+#include "brush/GuideDabCache.h"
+#include "guides/GuideHierarchy.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/parallelFor.h"
+
+#include "brushFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velloran {
+namespace {
+
+using brushtest::flatPlane;
+
+// side x side upright guides of 5 points on the plane in group "primary", one locked child
+// per guide of the first row in "children".
+GuideHierarchy gridOfGuides(const ScalpMesh& plane, int side) {
+    GuideHierarchy guides;
+    const uint32_t primary = guides.addGroup("primary", 0);
+    const uint32_t children = guides.addGroup("children", primary);
+    for (int a = 0; a < side; ++a)
+        for (int b = 0; b < side; ++b) {
+            const float x = -0.9f + 1.8f * static_cast<float>(a) / static_cast<float>(side - 1);
+            const float z = -0.9f + 1.8f * static_cast<float>(b) / static_cast<float>(side - 1);
+            std::vector<Vec3f> points;
+            for (int i = 0; i < 5; ++i)
+                points.push_back({x, 0.1f * static_cast<float>(i), z});
+            const uint64_t id = guides.addGuide(primary, points, TubeSpec{});
+            if (a == 0)
+                guides.lockGuide(guides.addChildGuide(children, id, points));
+        }
+    guides.refresh(&plane);
+    return guides;
+}
+
+GuideDabInput dabAt(const Vec3f& centre, const Vec3f& step) {
+    GuideDabInput dab;
+    dab.centre = centre;
+    dab.step = step;
+    return dab;
+}
+
+BrushParams combBrush() {
+    BrushParams brush;
+    brush.mode = BrushMode::comb;
+    brush.worldRadius = 0.5f;
+    brush.falloff.hardness = 0.5f;
+    brush.collide = false;
+    return brush;
+}
+
+std::vector<std::vector<Vec3f>> allPoints(const GuideHierarchy& guides) {
+    std::vector<std::vector<Vec3f>> points;
+    for (const HierarchyGuide& guide : guides.guides)
+        points.push_back(guide.points);
+    return points;
+}
+
+TEST(guideDab, CombsTheGuidesInReachAndRecordsThem) {
+    const auto plane = flatPlane();
+    GuideHierarchy guides = gridOfGuides(*plane, 7);
+    const auto before = allPoints(guides);
+    GuideDabInput dab = dabAt({0, 0.3f, 0}, {0.05f, 0, 0});
+    TouchedSet touched, record;
+    GuideDabCache cache;
+    const int64_t count =
+        guideDab(guides, plane.get(), combBrush(), dab, &cache, {&touched, nullptr, &record});
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(touched.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(record, touched);
+    for (const HierarchyGuide& guide : guides.guides) {
+        const bool near = length(guide.points[0] - Vec3f{0, 0, 0}) < 0.5f;
+        EXPECT_EQ(touched.count(guide.id) == 1, near && guide.parent == 0) << guide.id;
+    }
+
+    // The same dab skipping those guides changes nothing and leaves the sets alone.
+    const auto combed = allPoints(guides);
+    const TouchedSet skip = touched;
+    EXPECT_EQ(guideDab(guides, plane.get(), combBrush(), dab, &cache, {&touched, &skip, &record}),
+              0);
+    EXPECT_EQ(touched, skip);
+    EXPECT_EQ(allPoints(guides), combed);
+    EXPECT_NE(combed, before);
+}
+
+TEST(guideDab, ADabChangingNothingReturnsZero) {
+    const auto plane = flatPlane();
+    GuideHierarchy guides = gridOfGuides(*plane, 4);
+    const uint64_t hash = guides.hash();
+    TouchedSet touched{99};
+    GuideDabInput dab = dabAt({5, 5, 5}, {0.1f, 0, 0});
+    EXPECT_EQ(guideDab(guides, plane.get(), combBrush(), dab, nullptr, {&touched}), 0);
+    EXPECT_EQ(touched, TouchedSet{99});
+    EXPECT_EQ(guides.hash(), hash);
+}
+
+TEST(guideDab, AWeightCallbackReachesEveryTargetUnlessAReachCallbackSaysNo) {
+    const auto plane = flatPlane();
+    BrushParams paint = combBrush();
+    paint.mode = BrushMode::paint;
+    paint.attribute = "clump";
+    GuideDabInput dab = dabAt({0, 0.3f, 0}, {});
+    dab.weight = [](const Vec3f&) { return 1.0f; };
+    {
+        GuideHierarchy guides = gridOfGuides(*plane, 4);
+        EXPECT_EQ(guideDab(guides, plane.get(), paint, dab, nullptr, {}), 16) << "no pruning";
+    }
+    dab.reach = [](const Vec3f&, const Vec3f&) { return false; };
+    for (GuideDabCache* cache : {static_cast<GuideDabCache*>(nullptr), new GuideDabCache}) {
+        GuideHierarchy guides = gridOfGuides(*plane, 4);
+        EXPECT_EQ(guideDab(guides, plane.get(), paint, dab, cache, {}), 0);
+        delete cache;
+    }
+    // A reach callback without a weight callback is not used: the sphere prunes.
+    GuideHierarchy guides = gridOfGuides(*plane, 4);
+    GuideDabInput sphereOnly = dabAt({-0.9f, 0.2f, -0.9f}, {});
+    sphereOnly.reach = [](const Vec3f&, const Vec3f&) { return false; };
+    EXPECT_EQ(guideDab(guides, plane.get(), paint, sphereOnly, nullptr, {}), 1);
+}
+
+TEST(guideDab, PointwisePaintStartsFromZero) {
+    const auto plane = flatPlane();
+    GuideHierarchy guides = gridOfGuides(*plane, 4);
+    BrushParams paint = combBrush();
+    paint.mode = BrushMode::paint;
+    paint.pointwise = true;
+    paint.attribute = "density";
+    paint.value = 2.0f;
+    paint.falloff.hardness = 1.0f;
+    GuideDabInput dab = dabAt({-0.9f, 0.0f, -0.9f}, {});
+    ASSERT_EQ(guideDab(guides, plane.get(), paint, dab, nullptr, {}), 1);
+    const HierarchyGuide& first = guides.guides[0];
+    EXPECT_EQ(first.pointAttributes.at("density"), std::vector<float>(5, 2.0f));
+}
+
+TEST(guideDab, ErasedGuidesGoWithTheirChildrenAndTheCacheRebuilds) {
+    const auto plane = flatPlane();
+    GuideHierarchy guides = gridOfGuides(*plane, 4);
+    BrushParams erase = combBrush();
+    erase.mode = BrushMode::erase;
+    erase.worldRadius = 0.2f;
+    erase.falloff.hardness = 1.0f;
+    GuideDabCache cache;
+    const uint64_t first = guides.guides[0].id;
+    const std::size_t before = guides.guides.size();
+    GuideDabInput dab = dabAt({-0.9f, 0.1f, -0.9f}, {});
+    EXPECT_EQ(guideDab(guides, plane.get(), erase, dab, &cache, {}), 1);
+    EXPECT_EQ(guides.guide(first), nullptr);
+    EXPECT_EQ(guides.guides.size(), before - 2) << "its locked child too";
+    EXPECT_FALSE(cache.valid);
+    const GuideDabInput away = dabAt({5, 5, 5}, {});
+    EXPECT_EQ(guideDab(guides, plane.get(), erase, away, &cache, {}), 0);
+    EXPECT_TRUE(cache.valid);
+    EXPECT_EQ(cache.targets.size(), 15u);
+}
+
+// The same strokes, dab after dab, with and without the cache, serial and parallel shaping,
+// at 1 and at 8 threads, end bit-identical.
+TEST(ConcurrentGuideDab, ResultsDoNotDependOnTheSplitOrTheCache) {
+    const auto plane = flatPlane();
+    struct Variant {
+        bool cache;
+        bool callback; // a weight callback equal to the falloff, shaped serially
+        std::size_t threads;
+    };
+    const Variant variants[] = {
+        {true, false, 8}, {false, false, 8}, {true, true, 8}, {true, false, 1}, {false, true, 1}};
+    std::vector<std::vector<Vec3f>> reference;
+    for (const BrushMode mode : {BrushMode::comb, BrushMode::noise, BrushMode::twist}) {
+        SCOPED_TRACE(brushModeName(mode));
+        reference.clear();
+        for (const Variant& v : variants) {
+            GuideHierarchy guides = gridOfGuides(*plane, 9); // 81 targets, most dabs >= 32
+            BrushParams brush = combBrush();
+            brush.mode = mode;
+            brush.worldRadius = 0.8f;
+            brush.collide = true;
+            brush.collideOffset = 0.01f;
+            GuideDabCache cache;
+            auto run = [&] {
+                for (int d = 0; d < 6; ++d) {
+                    const Vec3f centre{-0.4f + 0.15f * static_cast<float>(d), 0.2f, 0.1f};
+                    GuideDabInput dab = dabAt(centre, {0.15f, 0, 0});
+                    if (v.callback)
+                        dab.weight = sphereWeight(centre, brush.worldRadius, brush.falloff);
+                    guideDab(guides, plane.get(), brush, dab, v.cache ? &cache : nullptr, {});
+                }
+            };
+            runWithThreads(
+                v.threads, [](void* ctx) { (*static_cast<decltype(run)*>(ctx))(); }, &run);
+            if (reference.empty())
+                reference = allPoints(guides);
+            else
+                EXPECT_EQ(allPoints(guides), reference) << "cache " << v.cache << ", callback "
+                                                        << v.callback << ", threads " << v.threads;
+        }
+    }
+}
+
+} // namespace
+} // namespace velloran

@@ -110,7 +110,9 @@ void drawSegment(ScalpCanvas& canvas, int64_t strand, const ScalpSample& a, cons
             const float cx = static_cast<float>(x) + 0.5f - a[0];
             const float cy = static_cast<float>(y) + 0.5f - a[1];
             const float along = std::clamp((cx * dx + cy * dy) / lengthSquared, 0.0f, 1.0f);
-            const float d = std::hypot(cx - along * dx, cy - along * dy);
+            const float ex = cx - along * dx;
+            const float ey = cy - along * dy;
+            const float d = std::sqrt(ex * ex + ey * ey);
             const float coverage = f * std::clamp(q + 0.5f - d, 0.0f, 1.0f);
             if (!(coverage > 0.0f))
                 continue;

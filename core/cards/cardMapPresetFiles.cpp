@@ -1,9 +1,9 @@
 #include "cards/cardMapPresetFiles.h"
 
-#include "cards/asciiText.h"
 #include "cards/builtinCardMapPresets.h"
 #include "cards/cardMapPresetText.h"
 #include "graph/PathResolver.h"
+#include "strands/asciiText.h"
 #include "strands/replaceFile.h"
 
 #include <nlohmann/json.hpp>
@@ -25,7 +25,7 @@ std::string slashed(std::string path) {
     return path;
 }
 
-std::string lowerName(const std::string& name) { return toLowerAscii(trimWhitespace(name)); }
+std::string lowerName(const std::string& name) { return toLowerAscii(trimBlanks(name)); }
 
 std::vector<fs::path> presetFilesIn(const std::string& folder) {
     std::vector<fs::path> paths;
@@ -84,7 +84,7 @@ std::vector<std::string> cardPresetFolders() {
         while (from <= list->size()) {
             const std::size_t end = std::min(list->find(';', from), list->size());
             if (std::string entry =
-                    trimWhitespace(std::string_view(*list).substr(from, end - from));
+                    std::string(trimBlanks(std::string_view(*list).substr(from, end - from)));
                 !entry.empty())
                 folders.push_back(std::move(entry));
             from = end + 1;
@@ -96,7 +96,7 @@ std::vector<std::string> cardPresetFolders() {
 }
 
 std::string cardPresetFileName(const std::string& name) {
-    std::string file = trimWhitespace(name);
+    std::string file = std::string(trimBlanks(name));
     for (char& c : file) {
         const auto byte = static_cast<unsigned char>(c);
         const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
@@ -143,7 +143,7 @@ std::optional<CardMapPreset> findCardMapPreset(const std::string& name) {
 
 std::string saveCardMapPreset(const CardMapPreset& preset) {
     CardMapPreset copy = preset;
-    copy.name = trimWhitespace(preset.name);
+    copy.name = std::string(trimBlanks(preset.name));
     copy.builtin = false;
     const std::string lower = toLowerAscii(copy.name);
     for (const CardMapPreset& builtin : builtinCardMapPresets())

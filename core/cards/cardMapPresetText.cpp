@@ -1,9 +1,9 @@
 #include "cards/cardMapPresetText.h"
 
-#include "cards/asciiText.h"
 #include "cards/mapFileNames.h"
 #include "cards/parseMapChannel.h"
 #include "images/imageFormats.h"
+#include "strands/asciiText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -91,7 +91,7 @@ CardMapPreset readPresetObject(const nlohmann::json& object, std::string& format
 } // namespace
 
 std::string validateCardMapPreset(const CardMapPreset& preset) {
-    if (trimWhitespace(preset.name).empty())
+    if (trimBlanks(preset.name).empty())
         return "the preset has no name";
     if (preset.files.empty())
         return "the preset writes no files";

@@ -1,7 +1,7 @@
 #include "cards/parseMapChannel.h"
 
-#include "cards/asciiText.h"
 #include "cards/cardMapCatalog.h"
+#include "strands/asciiText.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -48,17 +48,17 @@ std::string aliasedMapName(const std::string& name) {
 
 MapChannelSource parseMapChannel(std::string_view spec) {
     const std::string quoted = "'" + std::string(spec) + "': ";
-    std::string text = trimWhitespace(spec);
+    std::string text(trimBlanks(spec));
     if (text.empty())
         throw std::invalid_argument("an empty channel");
     MapChannelSource channel;
     if (text.back() == '?') {
         channel.optional = true;
-        text = trimWhitespace(std::string_view(text).substr(0, text.size() - 1));
+        text = std::string(trimBlanks(std::string_view(text).substr(0, text.size() - 1)));
     }
     if (text.size() > 2 && text.compare(0, 2, "1-") == 0) {
         channel.invert = true;
-        text = trimWhitespace(std::string_view(text).substr(2));
+        text = std::string(trimBlanks(std::string_view(text).substr(2)));
     }
     float value = 0.0f;
     if (looksNumeric(text) && readWholeFloat(text, value)) {

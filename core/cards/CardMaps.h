@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct CardMaps {
     std::vector<float> tangent;
     std::vector<float> normal;
     std::vector<float> color;
+
+    // The specular shade of a texel, 0 to 1: brightest at the root, varied per strand by
+    // +-0.15, halved where fully occluded.
+    float shadeAt(std::size_t texel) const;
 };
 
 } // namespace velloran

@@ -1,12 +1,12 @@
 #include "expression/mapNameFromPath.h"
 
+#include "strands/asciiText.h"
+
 #include <array>
 
 namespace velloran {
 
 namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool isImageExtension(std::string_view extension) {
     static constexpr std::array<std::string_view, 9> extensions = {
@@ -16,7 +16,7 @@ bool isImageExtension(std::string_view extension) {
             continue;
         bool same = true;
         for (std::size_t i = 0; i < known.size() && same; ++i)
-            same = lowerAscii(extension[i]) == known[i];
+            same = asciiLower(extension[i]) == known[i];
         if (same)
             return true;
     }

@@ -1,5 +1,6 @@
 #include "graph/controlScaleFactors.h"
 
+#include "graph/detail/forEachControlVariable.h"
 #include "graph/detail/jsonText.h"
 #include "graph/forEachGraphNode.h"
 #include "graph/paramUnit.h"
@@ -21,7 +22,9 @@ public:
     void visit(const Json& node) {
         const auto params = node.find("params");
         if (detail::jsonText(node, "type") == "Expression" && params != node.end())
-            visitVariables(*params);
+            detail::forEachControlVariable(*params,
+                                           [&](const std::string& control,
+                                               const std::string& unit) { record(control, unit); });
         const auto paramControls = node.find("paramControls");
         if (paramControls == node.end() || !paramControls->is_object())
             return;
@@ -40,24 +43,6 @@ public:
     std::map<std::string, double> take() { return std::move(result_); }
 
 private:
-    void visitVariables(const Json& params) {
-        const auto text = params.find("variables");
-        if (text == params.end() || !text->is_string())
-            return;
-        const Json variables = Json::parse(text->get_ref<const std::string&>(), nullptr, false);
-        if (!variables.is_object())
-            return;
-        for (const Json& variable : variables) {
-            if (!variable.is_object())
-                continue;
-            const auto control = variable.find("control");
-            const auto unit = variable.find("unit");
-            if (control != variable.end() && control->is_string() && unit != variable.end() &&
-                unit->is_string())
-                record(control->get_ref<const std::string&>(), unit->get_ref<const std::string&>());
-        }
-    }
-
     // The first binding of a control wins.
     void record(const std::string& name, const std::string& unit) {
         const auto factor = factors_.find(unit);

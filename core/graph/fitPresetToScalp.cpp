@@ -1,5 +1,6 @@
 #include "graph/fitPresetToScalp.h"
 
+#include "graph/detail/forEachControlVariable.h"
 #include "graph/detail/jsonText.h"
 #include "graph/forEachGraphNode.h"
 #include "graph/paramControlName.h"
@@ -26,7 +27,10 @@ public:
     void visit(const Json& node) {
         const auto params = node.find("params");
         if (detail::jsonText(node, "type") == "Expression" && params != node.end())
-            visitVariables(*params);
+            detail::forEachControlVariable(
+                *params, [&](const std::string& control, const std::string& unit) {
+                    fit("ctl_" + control, unit);
+                });
         const auto paramControls = node.find("paramControls");
         if (paramControls == node.end() || !paramControls->is_object())
             return;
@@ -35,26 +39,6 @@ public:
     }
 
 private:
-    void visitVariables(const Json& params) {
-        if (!params.is_object())
-            return;
-        const auto text = params.find("variables");
-        if (text == params.end() || !text->is_string())
-            return;
-        const Json variables = Json::parse(text->get_ref<const std::string&>(), nullptr, false);
-        if (!variables.is_object())
-            return;
-        for (const Json& variable : variables) {
-            if (!variable.is_object())
-                continue;
-            const auto control = variable.find("control");
-            const auto unit = variable.find("unit");
-            if (control != variable.end() && control->is_string() && unit != variable.end() &&
-                unit->is_string())
-                fit("ctl_" + control->get<std::string>(), unit->get_ref<const std::string&>());
-        }
-    }
-
     void fit(const std::string& key, const std::string& unit) {
         if (fitted_.count(key) != 0)
             return;

@@ -2,7 +2,7 @@
 
 #include "graph/NodeLibraryCache.h"
 #include "graph/PathResolver.h"
-#include "graph/detail/nodeFileFields.h"
+#include "strands/asciiText.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ std::vector<std::string> nodeFolders() {
     std::size_t begin = 0;
     while (begin <= path.size()) {
         const std::size_t end = std::min(path.find(';', begin), path.size());
-        std::string piece = detail::trimmedText(path.substr(begin, end - begin));
+        std::string piece = std::string(trimBlanks(path.substr(begin, end - begin)));
         if (!piece.empty())
             folders.push_back(std::move(piece));
         begin = end + 1;

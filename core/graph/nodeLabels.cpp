@@ -1,6 +1,6 @@
 #include "graph/nodeLabels.h"
 
-#include "graph/detail/nodeFileFields.h"
+#include "strands/asciiText.h"
 
 namespace velloran {
 
@@ -27,7 +27,7 @@ std::string labelFromName(const std::string& name) {
         label += capitalizeNext ? capital(c) : c;
         capitalizeNext = false;
     }
-    return detail::trimmedText(label);
+    return std::string(trimBlanks(label));
 }
 
 std::string labelFromParamName(const std::string& name) {

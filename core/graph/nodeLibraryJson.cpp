@@ -2,9 +2,9 @@
 
 #include "graph/NodeLibraryCache.h"
 #include "graph/NodeTypeCatalog.h"
-#include "graph/detail/nodeFileFields.h"
 #include "graph/libraryReference.h"
 #include "graph/nodeFolders.h"
+#include "strands/asciiText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,20 +18,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Categories = std::vector<std::pair<std::string, std::string>>;
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // The built-in category the text names by id or title, letter case and surrounding blanks
 // aside.
 std::optional<std::size_t> builtinCategoryIndex(const Categories& categories,
                                                 const std::string& category) {
-    const std::string wanted = lowerAscii(detail::trimmedText(category));
+    const std::string wanted = toLowerAscii(trimBlanks(category));
     for (std::size_t k = 0; k < categories.size(); ++k)
-        if (lowerAscii(categories[k].first) == wanted || lowerAscii(categories[k].second) == wanted)
+        if (toLowerAscii(categories[k].first) == wanted ||
+            toLowerAscii(categories[k].second) == wanted)
             return k;
     return std::nullopt;
 }
@@ -69,7 +63,7 @@ Json nodeReport(const LibraryNode& entry, const Categories& builtins,
         node["categoryTitle"] = builtins[*builtin].second;
         node["categoryOrder"] = *builtin;
     } else {
-        const std::string lowered = lowerAscii(entry.category);
+        const std::string lowered = toLowerAscii(entry.category);
         node["category"] = lowered;
         node["categoryTitle"] = entry.category;
         node["categoryOrder"] =
@@ -79,7 +73,7 @@ Json nodeReport(const LibraryNode& entry, const Categories& builtins,
     node["order"] = order;
     node["description"] = entry.description;
     node["keywords"] =
-        detail::trimmedText("library " + entry.kind + " " + entry.author + " " + entry.id);
+        std::string(trimBlanks("library " + entry.kind + " " + entry.author + " " + entry.id));
     node["kind"] = entry.kind;
     node["author"] = entry.author;
     node["license"] = entry.license;
@@ -104,7 +98,7 @@ std::string nodeLibraryJson() {
     for (const LibraryNode& entry : nodes)
         if (entry.error.empty() && !entry.category.empty() &&
             !builtinCategoryIndex(builtins, entry.category))
-            extras.insert(lowerAscii(entry.category));
+            extras.insert(toLowerAscii(entry.category));
     Json report;
     report["nodes"] = Json::array();
     report["errors"] = Json::array();

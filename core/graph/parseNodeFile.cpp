@@ -10,6 +10,7 @@
 #include "graph/paramSpecs.h"
 #include "graph/parseScriptNode.h"
 #include "graph/readGraphJson.h"
+#include "strands/asciiText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -54,7 +55,7 @@ void checkHeader(const Json& file) {
     const auto version = file.find("version");
     if (version == file.end() || !detail::isWholeNumberFromOne(*version))
         throw GraphError("\"version\" must be a whole number from 1");
-    if (detail::trimmedText(textField(file, "label", {})).empty())
+    if (trimBlanks(textField(file, "label", {})).empty())
         throw GraphError("the node file needs a \"label\" (the name the menus show)");
     for (const char* key : {"category", "description", "author", "license", "icon"})
         textField(file, key, {});

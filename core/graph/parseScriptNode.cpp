@@ -6,6 +6,7 @@
 #include "graph/ParamValueJson.h"
 #include "graph/detail/nodeFileFields.h"
 #include "strands/Ramp.h"
+#include "strands/asciiText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -277,7 +278,7 @@ void readParam(const json& param, std::size_t index, NodeDefinition& definition)
     spec.softMin = softMin;
     spec.softMax = softMax;
     definition.params.push_back(std::move(spec));
-    definition.paramLabels.push_back(detail::trimmedText(label));
+    definition.paramLabels.push_back(std::string(trimBlanks(label)));
     definition.scriptParams.push_back({name, kind, kind == ScriptParamInt ? max : std::nullopt});
 }
 
@@ -302,7 +303,7 @@ NodeDefinition parseScriptNode(const json& object) {
     checkOutput(object);
     definition.writes = readWrites(object);
     const json* script = detail::presentMember(object, "script");
-    if (!script || !script->is_string() || detail::trimmedText(script->get<std::string>()).empty())
+    if (!script || !script->is_string() || trimBlanks(script->get<std::string>()).empty())
         throw GraphError("the node file needs a \"script\" (text): per point { ... }");
     definition.script = script->get<std::string>();
     if (const json* params = detail::presentMember(object, "params")) {

@@ -1,7 +1,7 @@
 #include "graph/readNodeFileHeader.h"
 
-#include "graph/detail/nodeFileFields.h"
 #include "graph/parseNodeFile.h"
+#include "strands/asciiText.h"
 #include "strands/readTextFile.h"
 #include "strands/utf8Path.h"
 
@@ -24,8 +24,8 @@ std::string textOrEmpty(const Json& object, const char* key) {
 void readHeader(LibraryNode& entry, const Json& file) {
     entry.kind = file.contains("script") ? "script" : "compound";
     entry.id = textOrEmpty(file, "id");
-    entry.label = detail::trimmedText(textOrEmpty(file, "label"));
-    entry.category = detail::trimmedText(textOrEmpty(file, "category"));
+    entry.label = std::string(trimBlanks(textOrEmpty(file, "label")));
+    entry.category = std::string(trimBlanks(textOrEmpty(file, "category")));
     entry.description = textOrEmpty(file, "description");
     entry.author = textOrEmpty(file, "author");
     entry.license = textOrEmpty(file, "license");

@@ -8,6 +8,7 @@
 #include "graph/nodeIdFrom.h"
 #include "graph/nodeLabels.h"
 #include "graph/parseNodeFile.h"
+#include "strands/asciiText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +28,7 @@ struct SaveSource {
 };
 
 std::string trimmedMember(const Json& object, const char* key) {
-    return detail::trimmedText(detail::textField(object, key, {}));
+    return std::string(trimBlanks(detail::textField(object, key, {})));
 }
 
 std::string headerField(const SaveSource& source, const char* key, const std::string& fallback) {

@@ -1,8 +1,8 @@
 #include "graph/scriptNodeTemplate.h"
 
-#include "graph/detail/nodeFileFields.h"
 #include "graph/nodeIdFrom.h"
 #include "graph/parseNodeFile.h"
+#include "strands/asciiText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,10 +22,10 @@ constexpr const char* kTemplateScript =
 
 std::string scriptNodeTemplate(const std::string& label, const std::string& author) {
     using Json = nlohmann::ordered_json;
-    std::string name = detail::trimmedText(label);
+    std::string name = std::string(trimBlanks(label));
     if (name.empty())
         name = "My Script";
-    const std::string by = detail::trimmedText(author);
+    const std::string by = std::string(trimBlanks(author));
     Json file;
     file["vlnode"] = kNodeFileFormat;
     file["id"] = nodeIdFrom(name, by);

@@ -1,5 +1,7 @@
 #include "graph/sortLibraryNodes.h"
 
+#include "strands/asciiText.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -7,16 +9,12 @@ namespace velloran {
 
 namespace {
 
-unsigned char lowerAscii(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
 // -1, 0 or 1 as the lower-cased texts compare byte by byte.
 int compareFolded(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t k = 0; k < common; ++k) {
-        const unsigned char x = lowerAscii(static_cast<unsigned char>(a[k]));
-        const unsigned char y = lowerAscii(static_cast<unsigned char>(b[k]));
+        const unsigned char x = static_cast<unsigned char>(asciiLower(a[k]));
+        const unsigned char y = static_cast<unsigned char>(asciiLower(b[k]));
         if (x != y)
             return x < y ? -1 : 1;
     }

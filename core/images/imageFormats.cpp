@@ -21,7 +21,8 @@ std::string normalizeImageFormat(std::string_view text) {
     return {};
 }
 
-std::vector<int> imageFormatBitDepths(std::string_view format) {
+std::vector<int> imageFormatBitDepths(std::string_view text) {
+    const std::string format = normalizeImageFormat(text);
     if (format == "tga")
         return {8};
     if (format == "png")

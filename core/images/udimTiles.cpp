@@ -1,6 +1,7 @@
 #include "images/udimTiles.h"
 
 #include "images/detail/filePath.h"
+#include "strands/asciiText.h"
 
 #include <filesystem>
 #include <system_error>
@@ -22,13 +23,11 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isTileSeparator(char c) { return c == '-' || c == '.' || c == '_'; }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+        if (asciiLower(a[i]) != asciiLower(b[i]))
             return false;
     return true;
 }

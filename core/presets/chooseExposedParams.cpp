@@ -2,7 +2,7 @@
 
 #include "graph/detail/jsonText.h"
 #include "graph/nodeCatalogJson.h"
-#include "presets/detail/asciiText.h"
+#include "strands/asciiText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -152,7 +152,7 @@ std::string uniqueExposedName(const std::string& wanted, const std::string& node
     if (name.empty() || taken.count(name) != 0) {
         std::string base = param;
         if (!base.empty())
-            base.front() = detail::asciiUpper(base.front());
+            base.front() = asciiUpper(base.front());
         base = node + base;
         name = base;
         for (int suffix = 2; taken.count(name) != 0; ++suffix)

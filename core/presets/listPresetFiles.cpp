@@ -1,7 +1,8 @@
 #include "presets/listPresetFiles.h"
 
-#include "presets/detail/asciiText.h"
+#include "presets/detail/forwardSlashes.h"
 #include "presets/presetNames.h"
+#include "strands/asciiText.h"
 #include "strands/readTextFile.h"
 #include "strands/utf8Path.h"
 
@@ -126,7 +127,7 @@ void takeAboutText(const AboutReader& about, const char* key, std::string& field
     const std::optional<std::string>* text = about.member(key);
     if (text == nullptr || !*text)
         return;
-    const std::string_view trimmed = detail::trimBlanks(**text);
+    const std::string_view trimmed = trimBlanks(**text);
     if (!trimmed.empty())
         field = std::string(trimmed);
 }

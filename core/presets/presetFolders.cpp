@@ -1,7 +1,7 @@
 #include "presets/presetFolders.h"
 
 #include "graph/PathResolver.h"
-#include "presets/detail/asciiText.h"
+#include "presets/detail/forwardSlashes.h"
 #include "presets/presetNames.h"
 #include "strands/utf8Path.h"
 

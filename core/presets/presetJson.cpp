@@ -2,7 +2,7 @@
 
 #include "graph/fitPresetToScalp.h"
 #include "graph/parsePresetObject.h"
-#include "presets/detail/asciiText.h"
+#include "strands/asciiText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +23,7 @@ Json aboutObject(const std::string& title, const std::string& description,
     const std::pair<const char*, const std::string*> members[] = {
         {"title", &title}, {"description", &description}, {"category", &category}};
     for (const auto& [key, text] : members) {
-        const std::string_view trimmed = detail::trimBlanks(*text);
+        const std::string_view trimmed = trimBlanks(*text);
         if (!trimmed.empty())
             about[key] = std::string(trimmed);
     }

@@ -1,6 +1,6 @@
 #include "presets/presetNames.h"
 
-#include "presets/detail/asciiText.h"
+#include "strands/asciiText.h"
 
 #include <algorithm>
 #include <string_view>
@@ -14,12 +14,12 @@ std::string presetTitle(const std::string& stem) {
     if (first == std::string::npos)
         return {};
     title = title.substr(first, title.find_last_not_of(' ') - first + 1);
-    title[0] = detail::asciiUpper(title[0]);
+    title[0] = asciiUpper(title[0]);
     return title;
 }
 
 std::string checkPresetName(const std::string& name) {
-    if (detail::trimBlanks(name).empty())
+    if (trimBlanks(name).empty())
         return "a preset needs a name";
     constexpr std::string_view forbidden = "\\/:*?\"<>|";
     const std::size_t at = name.find_first_of(forbidden);
@@ -36,7 +36,7 @@ std::string splitWords(const std::string& text) {
             capitalise = !name.empty();
             continue;
         }
-        name += capitalise ? detail::asciiUpper(c) : c;
+        name += capitalise ? asciiUpper(c) : c;
         capitalise = false;
     }
     return name.empty() ? "look" : name;

@@ -6,17 +6,6 @@
 
 namespace velloran::detail {
 
-std::string trimmedText(const std::string& text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 const nlohmann::ordered_json* presentMember(const nlohmann::ordered_json& object, const char* key) {
     if (!object.is_object())
         return nullptr;

@@ -10,9 +10,6 @@ namespace velloran::detail {
 // The member readers node files and script definitions share. The context goes in front of
 // every message ("params[0]: "); a value that is no object reads as one without members.
 
-// The text without spaces, tabs, carriage returns and line feeds at either end.
-std::string trimmedText(const std::string& text);
-
 // The member, or null when it is absent or holds null.
 const nlohmann::ordered_json* presentMember(const nlohmann::ordered_json& object, const char* key);
 

@@ -1,10 +1,17 @@
-#include "presets/detail/asciiText.h"
+#include "strands/asciiText.h"
 
-#include <algorithm>
+namespace velloran {
 
-namespace velloran::detail {
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string toLowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = asciiLower(c);
+    return lower;
+}
 
 std::string_view trimBlanks(std::string_view text) {
     constexpr std::string_view blanks = " \t\r\n";
@@ -14,9 +21,4 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-std::string forwardSlashes(std::string text) {
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
-
-} // namespace velloran::detail
+} // namespace velloran

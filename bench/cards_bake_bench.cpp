@@ -14,6 +14,7 @@
 #include "cards/rasterizeCardMaps.h"
 #include "cards/writeCardAtlas.h"
 #include "images/compressedPng.h"
+#include "residentMemory.h"
 #include "strands/CardMesh.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
@@ -28,7 +29,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,20 +91,6 @@ const Scene& scene() {
     return built;
 }
 
-void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double statusMegabytes(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word)
-        if (word == key) {
-            double kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-    return 0.0;
-}
-
 double processSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -152,14 +138,14 @@ void measured(benchmark::State& state, const Body& body) {
     double cpu = 0.0;
     double wall = 0.0;
     for (auto _ : state) {
-        before = statusMegabytes("VmRSS:");
-        resetPeakRss();
+        before = bench::statusMegabytes("VmRSS:");
+        bench::resetPeakRss();
         const double cpuStart = processSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
         mapMegabytes = body();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         cpu += processSeconds() - cpuStart;
-        peak = statusMegabytes("VmHWM:");
+        peak = bench::statusMegabytes("VmHWM:");
     }
     state.counters["busyThreads"] = wall > 0.0 ? cpu / wall : 0.0;
     state.counters["peakGrowthMB"] = peak - before;

@@ -7,6 +7,7 @@
 #include "exchange/gltf/gltfJson.h"
 #include "exchange/gltf/writeGltf.h"
 #include "images/compressedPng.h"
+#include "residentMemory.h"
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -113,21 +113,6 @@ std::filesystem::path benchFolder() {
     return std::filesystem::temp_directory_path() / "velloran_gltf_bench";
 }
 
-// Resets the process's peak resident size to its current one (Linux 4.0 and later).
-void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double statusMegabytes(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word)
-        if (word == key) {
-            double kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-    return 0.0;
-}
-
 double megabytes(std::size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 void BM_CardsGltfScene(benchmark::State& state) {
@@ -148,13 +133,13 @@ void BM_GltfJson(benchmark::State& state) {
     std::size_t bytes = 0;
     double before = 0, peak = 0;
     for (auto _ : state) {
-        before = statusMegabytes("VmRSS:");
-        resetPeakRss();
+        before = bench::statusMegabytes("VmRSS:");
+        bench::resetPeakRss();
         GltfBuffer buffer;
         const nlohmann::json document = gltfJson(scene, buffer, true);
         benchmark::DoNotOptimize(document.size());
         bytes = buffer.bytes.size();
-        peak = statusMegabytes("VmHWM:");
+        peak = bench::statusMegabytes("VmHWM:");
     }
     state.SetBytesProcessed(int64_t(state.iterations() * bytes));
     state.counters["bufferMB"] = megabytes(bytes);
@@ -171,10 +156,10 @@ void BM_WriteGltf(benchmark::State& state) {
     std::size_t bytes = 0;
     double before = 0, peak = 0;
     for (auto _ : state) {
-        before = statusMegabytes("VmRSS:");
-        resetPeakRss();
+        before = bench::statusMegabytes("VmRSS:");
+        bench::resetPeakRss();
         const std::vector<std::string> written = writeGltf(target, scene, glb);
-        peak = statusMegabytes("VmHWM:");
+        peak = bench::statusMegabytes("VmHWM:");
         bytes = 0;
         for (const std::string& file : written)
             bytes += std::filesystem::file_size(file);

@@ -1,10 +1,10 @@
 #include "exchange/gltf/writeGltf.h"
 
-#include "exchange/gltf/cardsGltfMaterial.h"
 #include "exchange/gltf/cardsGltfScene.h"
 #include "exchange/gltf/exportBaseName.h"
 #include "exchange/gltf/gltfJson.h"
-#include "exchange/gltf/scalpCapGltfPrimitive.h"
+#include "exchange/gltf/scalpCapGltfScene.h"
+#include "strands/StrandSet.h"
 
 #include "gltfTestSupport.h"
 
@@ -275,12 +275,9 @@ GltfScene cardsScene(bool withCap) {
     if (!withCap)
         return scene;
     options.name = base + "_scalpCap";
-    scene.textures.push_back({options.name + "_BaseColor", test::tinyPng(3)});
-    scene.materials.push_back(scalpCapGltfMaterial(options, 2));
-    GltfMesh& cap = scene.meshes.emplace_back();
-    cap.name = options.name;
-    cap.primitives.push_back(scalpCapGltfPrimitive(test::squareScalp(true), 0.01f, options));
-    cap.primitives[0].material = 1;
+    StrandSet strands;
+    strands.addStrand(1, {{0.5f, 0.5f, 0}, {0.5f, 0.5f, 0.05f}}, {1, 1}, {0, 0.3f, 0.3f});
+    scalpCapGltfScene(scene, strands, test::squareScalp(true), 0, 16, options);
     return scene;
 }
 

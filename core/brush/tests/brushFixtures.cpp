@@ -169,4 +169,24 @@ answersFromEightThreads(const std::vector<Vec3f>& points,
     return answers;
 }
 
+GuideHierarchy uprightGuides(const ScalpMesh& plane, std::initializer_list<float> xs) {
+    GuideHierarchy guides;
+    const uint32_t group = guides.addGroup("primary", 0);
+    for (const float x : xs) {
+        std::vector<Vec3f> points;
+        for (int i = 0; i < 5; ++i)
+            points.push_back({x, 0.1f * static_cast<float>(i), 0});
+        guides.addGuide(group, points, TubeSpec{});
+    }
+    guides.refresh(&plane);
+    return guides;
+}
+
+GuideDabInput dabAt(const Vec3f& centre, const Vec3f& step) {
+    GuideDabInput dab;
+    dab.centre = centre;
+    dab.step = step;
+    return dab;
+}
+
 } // namespace velloran::brushtest

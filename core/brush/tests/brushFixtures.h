@@ -2,11 +2,13 @@
 
 #include "brush/BrushToolSettings.h"
 #include "brush/ToolView.h"
+#include "brush/guideDab.h"
 #include "guides/GuideHierarchy.h"
 #include "mesh/ScalpMesh.h"
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -34,6 +36,12 @@ ToolView frontView();
 // Groups "parents" (root) with guides 1, 2, 3 along +z from the sphere's front and "children"
 // under it with a locked child of each parent.
 GuideHierarchy familyHierarchy();
+
+// One "primary" group of upright 5-point guides (0.1 apart) rooted at (x, 0, 0) on the plane.
+GuideHierarchy uprightGuides(const ScalpMesh& plane, std::initializer_list<float> xs);
+
+// A guide dab input at the centre moving by the step, everything else as default.
+GuideDabInput dabAt(const Vec3f& centre, const Vec3f& step);
 
 // Points drawn evenly from the cube [-extent, extent]^3.
 std::vector<Vec3f> randomPoints(std::size_t count, uint32_t seed, float extent);

@@ -14,30 +14,17 @@ namespace {
 
 using brushtest::flatPlane;
 using brushtest::hardBrush;
+using brushtest::uprightGuides;
 
 StrandRoot on(const ScalpMesh& plane, const Vec3f& p) {
     return plane.closestPoint(p, 1.0f).location;
-}
-
-// Upright guides of 5 points at x = 0 and x = 0.8.
-GuideHierarchy twoGuides(const ScalpMesh& plane) {
-    GuideHierarchy guides;
-    const uint32_t group = guides.addGroup("primary", 0);
-    for (const float x : {0.0f, 0.8f}) {
-        std::vector<Vec3f> points;
-        for (int i = 0; i < 5; ++i)
-            points.push_back({x, 0.1f * static_cast<float>(i), 0});
-        guides.addGuide(group, points, TubeSpec{});
-    }
-    guides.refresh(&plane);
-    return guides;
 }
 
 TEST(brushStrokes, AGuideCombedAtTenDabsCountsOnce) {
     const auto plane = flatPlane();
     BrushParams brush = hardBrush(BrushMode::comb, 1.0f, 0.3f);
     brush.collide = false;
-    GuideHierarchy guides = twoGuides(*plane);
+    GuideHierarchy guides = uprightGuides(*plane, {0.0f, 0.8f});
     const GuideHierarchy before = guides;
     // Eleven points to and fro, each segment shorter than the spacing: ten dabs at the guide.
     std::vector<Vec3f> stroke;
@@ -51,7 +38,7 @@ TEST(brushStrokes, AGuideCombedAtTenDabsCountsOnce) {
 TEST(brushStrokes, EmptyAndOnePointStrokesChangeNothing) {
     const auto plane = flatPlane();
     BrushParams brush = hardBrush(BrushMode::comb, 1.0f, 2.0f);
-    GuideHierarchy guides = twoGuides(*plane);
+    GuideHierarchy guides = uprightGuides(*plane, {0.0f, 0.8f});
     const GuideHierarchy before = guides;
     EXPECT_EQ(strokeGuides(guides, *plane, brush, {}), 0);
     EXPECT_EQ(strokeGuides(guides, *plane, brush, {{0, 0.2f, 0}}), 0) << "a zero step";
@@ -67,7 +54,7 @@ TEST(brushStrokes, SingleDabsMatchTheirStrokeOfOneSegment) {
     BrushParams brush = hardBrush(BrushMode::comb, 1.0f, 0.3f);
     brush.collide = false;
     brush.symmetryAxis = 0;
-    GuideHierarchy byDab = twoGuides(*plane);
+    GuideHierarchy byDab = uprightGuides(*plane, {0.0f, 0.8f});
     GuideHierarchy byStroke = byDab;
     // A segment shorter than the spacing is one dab with the whole segment as its step.
     EXPECT_EQ(brushGuides(byDab, *plane, brush, {0, 0.2f, 0}, {0, 0, 0.05f}, {}), 1);

@@ -15,6 +15,7 @@
 namespace velloran {
 namespace {
 
+using brushtest::dabAt;
 using brushtest::flatPlane;
 
 // side x side upright guides of 5 points on the plane in group "primary", one locked child
@@ -36,13 +37,6 @@ GuideHierarchy gridOfGuides(const ScalpMesh& plane, int side) {
         }
     guides.refresh(&plane);
     return guides;
-}
-
-GuideDabInput dabAt(const Vec3f& centre, const Vec3f& step) {
-    GuideDabInput dab;
-    dab.centre = centre;
-    dab.step = step;
-    return dab;
 }
 
 BrushParams combBrush() {

@@ -13,29 +13,10 @@
 namespace velloran {
 namespace {
 
+using brushtest::dabAt;
 using brushtest::flatPlane;
 using brushtest::hardBrush;
-
-// Upright guides of 5 points at x = -0.6, -0.2, 0.2, 0.6 on the plane.
-GuideHierarchy row(const ScalpMesh& plane) {
-    GuideHierarchy guides;
-    const uint32_t group = guides.addGroup("primary", 0);
-    for (const float x : {-0.6f, -0.2f, 0.2f, 0.6f}) {
-        std::vector<Vec3f> points;
-        for (int i = 0; i < 5; ++i)
-            points.push_back({x, 0.1f * static_cast<float>(i), 0});
-        guides.addGuide(group, points, TubeSpec{});
-    }
-    guides.refresh(&plane);
-    return guides;
-}
-
-GuideDabInput dabAt(const Vec3f& centre, const Vec3f& step) {
-    GuideDabInput dab;
-    dab.centre = centre;
-    dab.step = step;
-    return dab;
-}
+using brushtest::uprightGuides;
 
 TEST(symmetricDabs, AGuideInBothHalvesIsChangedOnce) {
     const auto plane = flatPlane();
@@ -44,11 +25,11 @@ TEST(symmetricDabs, AGuideInBothHalvesIsChangedOnce) {
     brush.symmetryAxis = 0;
     // Around x = 0.15 the dab holds the guides at -0.2, 0.2 and 0.6; its twin around -0.15 those
     // at -0.6, -0.2 and 0.2, the last two already combed.
-    GuideHierarchy single = row(*plane);
+    GuideHierarchy single = uprightGuides(*plane, {-0.6f, -0.2f, 0.2f, 0.6f});
     const GuideDabInput dab = dabAt({0.15f, 0.2f, 0}, {0.05f, 0, 0.1f});
     guideDab(single, plane.get(), brush, dab, nullptr, {});
 
-    GuideHierarchy both = row(*plane);
+    GuideHierarchy both = uprightGuides(*plane, {-0.6f, -0.2f, 0.2f, 0.6f});
     TouchedSet touched;
     GuideDabCache cache;
     EXPECT_EQ(symmetricGuideDab(both, *plane, brush, dab, &cache, &touched), 4);
@@ -67,7 +48,7 @@ TEST(symmetricDabs, NoSymmetryOrAnUnusableTopologyRunsOneDab) {
     brush.collide = false;
     for (const bool topology : {false, true}) {
         brush.topologySymmetry = topology;
-        GuideHierarchy guides = row(*plane);
+        GuideHierarchy guides = uprightGuides(*plane, {-0.6f, -0.2f, 0.2f, 0.6f});
         TouchedSet touched;
         EXPECT_EQ(symmetricGuideDab(guides, topology ? empty : *plane, brush,
                                     dabAt({0.6f, 0.2f, 0}, {0, 0, 0.1f}), nullptr, &touched),

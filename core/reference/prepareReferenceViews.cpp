@@ -71,9 +71,9 @@ RefImage fitToSize(const RefImage& image, int width, int height) {
 
 // Crops the view to the scalp's (or the mask's) region of the photo when that saves at least
 // 5% of it; returns whether it did, with the crop in `crop`.
-bool cropToScalp(ReferenceView& view, const ScalpMesh& scalp,
+bool cropToScalp(ReferenceView& view, const RefImage*& photo, const ScalpMesh& scalp,
                  const GuidesFromReferenceOptions& options, float scalpSize, CropRect& crop) {
-    const int W = view.image.width, H = view.image.height;
+    const int W = photo->width, H = photo->height;
     const double givenWidth = view.camera.imageWidth;
     const ReferenceCamera camera = cameraAtWidth(view.camera, W, H);
     const auto& points = scalp.points();
@@ -108,7 +108,8 @@ bool cropToScalp(ReferenceView& view, const ScalpMesh& scalp,
         static_cast<double>(w) * h >= 0.95 * static_cast<double>(W) * static_cast<double>(H))
         return false;
     view.camera = camera.cropped(x0, y0, w, h);
-    view.image = cropImage(view.image, x0, y0, w, h);
+    view.image = cropImage(*photo, x0, y0, w, h);
+    photo = &view.image;
     if (!view.mask.empty())
         view.mask = cropImage(fitToSize(view.mask, W, H), x0, y0, w, h);
     if (!view.directionImage.empty())
@@ -250,19 +251,25 @@ float hairReachPixels(const PreparedView& view, bool& found) {
     return percentile(std::move(distances), 0.9f);
 }
 
-PreparedView prepareView(const ScalpMesh& scalp, ReferenceView view,
+// The view's photo is read in place; `view` holds what the crop changes (camera, strokes,
+// arrows, mask, direction image and the cropped photo) so the full photo is never copied.
+PreparedView prepareView(const ScalpMesh& scalp, const ReferenceView& source,
                          const GuidesFromReferenceOptions& options, float scalpSize) {
     PreparedView out;
-    const bool hasPhoto = !view.image.empty();
+    ReferenceView view{source.camera,        {},           source.mask,
+                       source.maskStrokes,   source.field, source.flowArrows,
+                       source.directionImage};
+    const RefImage* photo = &source.image;
+    const bool hasPhoto = !photo->empty();
     const std::array<float, 3> backdrop =
-        hasPhoto ? backdropColor(view.image) : std::array<float, 3>{0.0f, 0.0f, 0.0f};
+        hasPhoto ? backdropColor(*photo) : std::array<float, 3>{0.0f, 0.0f, 0.0f};
     bool cropped = false;
     if (options.cropToScalp && !view.field && hasPhoto)
-        cropped = cropToScalp(view, scalp, options, scalpSize, out.crop);
+        cropped = cropToScalp(view, photo, scalp, options, scalpSize, out.crop);
     if (!cropped && hasPhoto)
-        out.crop = {0, 0, view.image.width, view.image.height};
+        out.crop = {0, 0, photo->width, photo->height};
 
-    int v = view.image.width, u = view.image.height;
+    int v = photo->width, u = photo->height;
     if (v < 1 && !view.mask.empty()) {
         v = view.mask.width;
         u = view.mask.height;
@@ -282,7 +289,7 @@ PreparedView prepareView(const ScalpMesh& scalp, ReferenceView view,
     out.height = std::max(1, static_cast<int>(std::lround(u * f)));
     out.camera = photoCamera.scaled(static_cast<double>(out.width) / v);
     if (hasPhoto)
-        out.image = fitToSize(view.image, out.width, out.height);
+        out.image = fitToSize(*photo, out.width, out.height);
 
     const ProjectedVertices projected = projectScalpVertices(scalp, out.camera);
     drawDepth(out, scalp, options, projected);

@@ -1,9 +1,9 @@
 #include "reference/buildHairShell.h"
 
+#include "mesh/BoundsFit.h"
 #include "mesh/ScalpMesh.h"
 #include "reference/ReferenceTracer.h"
 #include "reference/sampleImage.h"
-#include "reference/scalpExtent.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ void buildHairShell(HairShell& shell, const ReferenceTracer& tracer) {
     const ScalpMesh& scalp = *tracer.scalp;
     if (scalp.points().empty())
         return;
-    const Box3f box = scalpBox(scalp);
+    const Box3f box = pointBounds(scalp);
     const Vec3f low = box.min, high = box.max;
     const float M = tracer.maxLength;
     const Vec3f extent = high - low + Vec3f{2.0f * M, 2.0f * M, 2.0f * M};

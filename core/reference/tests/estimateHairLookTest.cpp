@@ -65,6 +65,23 @@ TEST(estimateHairLook, AStrongTintStaysUnbalancedAndABluishColourTurnsGrey) {
     EXPECT_NEAR(look.contrast, 0.0f, 1e-4f);
 }
 
+TEST(estimateHairLook, WhiteBalanceFromTheBrightestHairUnlessStronglyTinted) {
+    GuidesFromReferenceOptions options;
+    options.normalizeExposure = false;
+    struct Case {
+        ReferenceLook::Rgb hair;
+        bool balanced;
+    };
+    // A warm tint of max over min 1.5 in linear colour is balanced away; one of 4 is kept.
+    for (const Case c : {Case{{0.62f, 0.55f, 0.52f}, true}, Case{{0.8f, 0.5f, 0.4f}, false}}) {
+        const std::vector<PreparedView> views{photoView(c.hair, {0.2f, 0.2f, 0.2f})};
+        const ReferenceLook look = estimateHairLook(views, {}, options);
+        EXPECT_EQ(look.gains[0] == look.gains[2], !c.balanced) << c.hair[0];
+        if (c.balanced)
+            EXPECT_NEAR(look.color[0], look.color[2], 1e-5f);
+    }
+}
+
 TEST(estimateHairLook, EvenGuidesHaveNoTipGradient) {
     const std::vector<PreparedView> views{photoView({0.5f, 0.35f, 0.2f}, {0.1f, 0.1f, 0.1f})};
     ReferenceGuide guide;

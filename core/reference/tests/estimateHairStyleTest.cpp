@@ -50,6 +50,9 @@ TEST(estimateHairStyle, ShortHairIsNeverClumpedNorMisaligned) {
     EXPECT_FALSE(look.clumped);
     EXPECT_EQ(look.misalignedAmount, 0.0f);
     EXPECT_GT(look.clumpContrast + look.strayRatio, 0.0f); // the views were measured
+    ReferenceLook longHair;
+    estimateHairStyle(views, 0.2, false, longHair);
+    EXPECT_TRUE(longHair.clumped);
 
     ReferenceLook ownFields; // views without a smoothed field say nothing
     std::vector<PreparedView> bare = views;

@@ -194,6 +194,25 @@ TEST(guidesFromReference, XSymmetryMirrorsTheKeptSideOnly) {
     }
 }
 
+TEST(guidesFromReference, AutoSymmetryFollowsTheMirrorTablesPairing) {
+    GuidesFromReferenceOptions options = cheapOptions();
+    options.guideCount = 10;
+    struct Case {
+        int broken;
+        ReferenceSymmetry expected;
+    };
+    // 901 of 1001 vertices paired is 90%, 899 is 89.8%.
+    for (const Case c :
+         {Case{50, ReferenceSymmetry::topology}, Case{51, ReferenceSymmetry::none}}) {
+        const ScalpMesh scalp = testing::brokenSphereCap(c.broken);
+        EXPECT_EQ(guidesFromReference(scalp, {topView()}, options).symmetry, c.expected)
+            << c.broken;
+    }
+    options.symmetry = ReferenceSymmetry::topology; // given explicitly, however few pairs
+    EXPECT_EQ(guidesFromReference(testing::brokenSphereCap(51), {topView()}, options).symmetry,
+              ReferenceSymmetry::topology);
+}
+
 TEST(guidesFromReference, ATraceThatEndsAtOnceIsTooShort) {
     // A wall in the plane y = 0 facing +y, seen edge-on from +z: hair only above y = 0.1.
     const ScalpMesh wall(

@@ -1,5 +1,6 @@
 #include "reference/ReferenceTracer.h"
 
+#include "mesh/ScalpMirror.h"
 #include "reference/sampleImage.h"
 
 namespace velloran {
@@ -12,9 +13,30 @@ bool seesHair(const PreparedView& view, const Vec3f& p) {
            !view.occluded(x, y, depth) && sampleImage(view.coreMatte, x, y, 0) >= 0.5f;
 }
 
-// Counts one view's probe and adds its plane normal, mirrored back when `mirrored`.
+// Carries directions at the mirror image back to the point's side. Under topology symmetry the
+// mirror frame of the image is found once for all views rather than per direction.
+class MirrorBack {
+public:
+    MirrorBack(const Symmetry& symmetry, const Vec3f& image) : symmetry_(symmetry), image_(image) {
+        if (symmetry.mirror && symmetry.scalp)
+            framed_ = symmetry.mirror->mirrorFrame(*symmetry.scalp, image, frame_) ? 1 : 2;
+    }
+    Vec3f operator()(const Vec3f& d) const {
+        if (framed_ == 0)
+            return symmetry_.mirrorDirection(image_, d);
+        return framed_ == 1 ? frame_.fromLocal * (frame_.toLocal * d) : d;
+    }
+
+private:
+    const Symmetry& symmetry_;
+    Vec3f image_;
+    MirrorFrame frame_;
+    int framed_ = 0; // 0 no table, 1 a frame, 2 none found
+};
+
+// Counts one view's probe and adds its plane normal, mirrored back when `back` is given.
 void addProbe(DirectionSample& s, const ViewProbe& probe, float viewWeight,
-              const Symmetry* mirrored, const Vec3f& at) {
+              const MirrorBack* back) {
     if (probe.hit < 0)
         return;
     ++s.views;
@@ -25,8 +47,7 @@ void addProbe(DirectionSample& s, const ViewProbe& probe, float viewWeight,
     ++s.onHair;
     if (!probe.hasNormal || !(probe.strength > 0.0f))
         return;
-    const Vec3f n =
-        mirrored ? normalized(mirrored->mirrorDirection(at, probe.normal)) : probe.normal;
+    const Vec3f n = back ? normalized((*back)(probe.normal)) : probe.normal;
     const double w = static_cast<double>(probe.strength) * static_cast<double>(viewWeight);
     const double c[3] = {n.x, n.y, n.z};
     for (int i = 0; i < 3; ++i)
@@ -39,12 +60,16 @@ void addProbe(DirectionSample& s, const ViewProbe& probe, float viewWeight,
 
 DirectionSample ReferenceTracer::sample(const Vec3f& p) const {
     DirectionSample s;
-    const bool mirrored = symmetry.isActive();
-    const Vec3f image = mirrored ? symmetry.mirrorPoint(p) : p;
+    if (!symmetry.isActive()) {
+        for (const PreparedView& view : views)
+            addProbe(s, view.probe(p, true), options.viewWeight, nullptr);
+        return s;
+    }
+    const Vec3f image = symmetry.mirrorPoint(p);
+    const MirrorBack back(symmetry, image);
     for (const PreparedView& view : views) {
-        addProbe(s, view.probe(p, true), options.viewWeight, nullptr, p);
-        if (mirrored)
-            addProbe(s, view.probe(image, true), options.viewWeight, &symmetry, image);
+        addProbe(s, view.probe(p, true), options.viewWeight, nullptr);
+        addProbe(s, view.probe(image, true), options.viewWeight, &back);
     }
     return s;
 }

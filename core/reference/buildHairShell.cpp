@@ -82,11 +82,19 @@ void buildHairShell(HairShell& shell, const ReferenceTracer& tracer) {
                     const Vec3f p = shell.origin + voxel * Vec3f{static_cast<float>(x) + 0.5f,
                                                                  static_cast<float>(y) + 0.5f,
                                                                  static_cast<float>(z) + 0.5f};
+                    // Without the distance bound the mattes carve p whatever its distance, so
+                    // the closest-point query is spared for carved voxels.
+                    if (!tracer.distanceBound && carvedByAnyView(tracer, p, 0.0f))
+                        continue;
                     float u = 0.0f;
                     if (scalp.closestPoint(p, M + voxel, &u).location.face < 0)
                         continue;
-                    if (insideHairHull(tracer, p, u))
-                        hull[x + nx * (y + ny * z)] = 1;
+                    if (tracer.distanceBound && carvedByAnyView(tracer, p, u))
+                        continue;
+                    if (tracer.symmetry.isActive() &&
+                        carvedByAnyView(tracer, tracer.symmetry.mirrorPoint(p), u))
+                        continue;
+                    hull[x + nx * (y + ny * z)] = 1;
                 }
         },
         1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reference/OrientationSettings.h"
+#include "reference/ReferenceSymmetry.h"
 #include "strands/StrandRoot.h"
 #include "strands/Vec3f.h"
 
@@ -11,9 +12,6 @@
 namespace velloran {
 
 class ScalpMesh;
-
-// How guides from photos are mirrored; a result holds none, x or topology.
-enum class ReferenceSymmetry : int32_t { none = 0, x = 1, topology = 2, automatic = 3 };
 
 // The settings of guide generation from photos. Lengths are scene units unless noted.
 struct GuidesFromReferenceOptions {

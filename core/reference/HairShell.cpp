@@ -14,4 +14,13 @@ bool HairShell::contains(const Vec3f& p) const {
     return occupied[static_cast<std::size_t>(x + countX * (y + countY * z))] != 0;
 }
 
+float HairShell::occupiedFraction() const {
+    if (occupied.empty())
+        return 0.0f;
+    std::size_t set = 0;
+    for (const uint8_t v : occupied)
+        set += v != 0;
+    return static_cast<float>(static_cast<double>(set) / static_cast<double>(occupied.size()));
+}
+
 } // namespace velloran

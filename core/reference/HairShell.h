@@ -19,6 +19,8 @@ struct HairShell {
 
     // Whether p lies in an occupied voxel; false outside the grid (its far faces included).
     bool contains(const Vec3f& p) const;
+    // The share of occupied voxels; 0 for an empty shell.
+    float occupiedFraction() const;
 };
 
 } // namespace velloran

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "mesh/Symmetry.h"
+#include "reference/DirectionSample.h"
 #include "reference/GuidesFromReferenceOptions.h"
 #include "reference/PreparedView.h"
 
-#include <memory>
 #include <vector>
 
 namespace velloran {
@@ -15,7 +15,7 @@ struct HairShell;
 // The read-only context of root classification, tracing and the hair shell; read by many
 // threads at once once built.
 struct ReferenceTracer {
-    std::shared_ptr<const ScalpMesh> scalp;
+    const ScalpMesh* scalp = nullptr; // not owned
     std::vector<PreparedView> views;
     GuidesFromReferenceOptions options;
     Symmetry symmetry;
@@ -32,6 +32,10 @@ struct ReferenceTracer {
     // Whether some view sees p, or its mirror image under an active symmetry, unoccluded on
     // its core matte.
     bool hasHairAt(const Vec3f& p) const;
+    // What the views say about the hair direction at p (and, under an active symmetry, at its
+    // mirror image, its plane normals mirrored back): each view seeing it on the wide matte
+    // adds w n n^T with w its field confidence times viewWeight.
+    DirectionSample sample(const Vec3f& p) const;
 };
 
 } // namespace velloran

@@ -1,5 +1,7 @@
 #include "reference/PreparedView.h"
 
+#include "referenceScene.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,29 +10,8 @@
 namespace velloran {
 namespace {
 
-// Looking down -z from (0, 0, 10) over a 100 x 100 grid, the origin at pixel (50, 50).
-PreparedView frontView(float matteValue) {
-    PreparedView view;
-    view.camera.position = {0.0, 0.0, 10.0};
-    view.camera.focalPx = 1000.0;
-    view.camera.imageWidth = 100.0;
-    view.camera.imageHeight = 100.0;
-    view.width = 100;
-    view.height = 100;
-    view.matte = zeroImage(100, 100, 1);
-    std::fill(view.matte.pixels.begin(), view.matte.pixels.end(), matteValue);
-    view.wideMatte = view.matte;
-    view.depth.assign(100 * 100, std::numeric_limits<float>::infinity());
-    view.depthTolerance = 0.1f;
-    auto field = std::make_shared<OrientationField>(zeroOrientationField(50, 50));
-    for (std::size_t p = 0; p < 50 * 50; ++p)
-        field->vectors[2 * p] = 0.8f; // horizontal, confidence 0.8
-    view.field = field;
-    return view;
-}
-
 TEST(PreparedView, PixelConventions) {
-    const PreparedView view = frontView(1.0f);
+    const PreparedView view = testing::flatView(1.0f);
     EXPECT_TRUE(view.contains(0.0f, 99.99f));
     EXPECT_FALSE(view.contains(100.0f, 5.0f));
     EXPECT_FALSE(view.contains(5.0f, -0.01f));
@@ -39,7 +20,7 @@ TEST(PreparedView, PixelConventions) {
 }
 
 TEST(PreparedView, OccludedOnlyBehindTheDrawnDepth) {
-    PreparedView view = frontView(1.0f);
+    PreparedView view = testing::flatView(1.0f);
     EXPECT_FALSE(view.occluded(10.0f, 10.0f, std::numeric_limits<float>::max()));
     view.depth[view.pixelIndex(10.0f, 10.0f)] = 5.0f;
     // 5 + tolerance 0.1 + 0.01 * 5 = 5.15
@@ -48,7 +29,7 @@ TEST(PreparedView, OccludedOnlyBehindTheDrawnDepth) {
 }
 
 TEST(PreparedView, ProbeSaysUnseenOffOrOnWithThePlaneNormal) {
-    const PreparedView on = frontView(1.0f);
+    const PreparedView on = testing::flatView(1.0f);
     const ViewProbe hit = on.probe({0.0f, 0.0f, 0.0f}, false);
     EXPECT_EQ(hit.hit, 1);
     EXPECT_FLOAT_EQ(hit.strength, 0.8f);
@@ -57,19 +38,19 @@ TEST(PreparedView, ProbeSaysUnseenOffOrOnWithThePlaneNormal) {
     EXPECT_NEAR(std::fabs(hit.normal.y), 1.0f, 1e-6);
     EXPECT_NEAR(hit.normal.x, 0.0f, 1e-6);
 
-    EXPECT_EQ(frontView(0.2f).probe({0.0f, 0.0f, 0.0f}, false).hit, 0);
-    PreparedView wideOnly = frontView(0.2f);
+    EXPECT_EQ(testing::flatView(0.2f).probe({0.0f, 0.0f, 0.0f}, false).hit, 0);
+    PreparedView wideOnly = testing::flatView(0.2f);
     std::fill(wideOnly.wideMatte.pixels.begin(), wideOnly.wideMatte.pixels.end(), 1.0f);
     EXPECT_EQ(wideOnly.probe({0.0f, 0.0f, 0.0f}, true).hit, 1);
     EXPECT_EQ(wideOnly.probe({0.0f, 0.0f, 0.0f}, false).hit, 0);
 
     EXPECT_EQ(on.probe({0.0f, 0.0f, 20.0f}, false).hit, -1); // behind the camera
     EXPECT_EQ(on.probe({9.0f, 0.0f, 0.0f}, false).hit, -1);  // off the grid
-    PreparedView hidden = frontView(1.0f);
+    PreparedView hidden = testing::flatView(1.0f);
     hidden.depth[hidden.pixelIndex(50.0f, 50.0f)] = 5.0f;
     EXPECT_EQ(hidden.probe({0.0f, 0.0f, 0.0f}, false).hit, -1);
 
-    PreparedView noField = frontView(1.0f);
+    PreparedView noField = testing::flatView(1.0f);
     noField.field.reset();
     const ViewProbe bare = noField.probe({0.0f, 0.0f, 0.0f}, false);
     EXPECT_EQ(bare.hit, 1);

@@ -1,6 +1,7 @@
 #include "brush/recordSculptEdits.h"
 
 #include "brush/deriveSculptKeys.h"
+#include "brush/detail/checkSculptStrength.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideSet.h"
 #include "guides/applySculptEdits.h"

@@ -3,9 +3,28 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 namespace velloran::brushtest {
+
+const ScalpMesh& twoTriangleScalp() {
+    static const ScalpMesh scalp = [] {
+        ScalpMesh mesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+        mesh.setCornerUvs({{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}});
+        return mesh;
+    }();
+    return scalp;
+}
+
+std::string thrownMessage(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(nothing thrown)";
+}
 
 std::shared_ptr<const ScalpMesh> sphereScalp(float radius, int rings, int segments) {
     std::vector<Vec3f> points;

@@ -10,14 +10,21 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velloran::brushtest {
+
+// The message of what the call throws, "(nothing thrown)" when it returns.
+std::string thrownMessage(const std::function<void()>& call);
 
 // A sphere of the radius at the origin: `rings` bands of `segments` quads, poles fanned.
 std::shared_ptr<const ScalpMesh> sphereScalp(float radius, int rings, int segments);
 // The unit sphere of a few hundred triangles the brush tests share.
 std::shared_ptr<const ScalpMesh> unitSphere();
+
+// The square [-1, 1]² of z = 0 in two triangles, UVs from x and y.
+const ScalpMesh& twoTriangleScalp();
 
 // The 2 x 2 square of y = 0 around the origin, facing +y.
 std::shared_ptr<const ScalpMesh> flatPlane();

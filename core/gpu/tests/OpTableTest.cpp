@@ -17,8 +17,9 @@ TEST(OpTableTest, KindsOfTypes) {
           Case{"Scatter", false, 0}, Case{"interpolate", false, 0}}) {
         uint32_t kind = 0;
         EXPECT_EQ(gpuKindOf(c.type, kind), c.runs) << c.type;
-        if (c.runs)
+        if (c.runs) {
             EXPECT_EQ(kind, c.kind) << c.type;
+        }
     }
 }
 

@@ -3,9 +3,19 @@
 #include "graph/GraphDocument.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace velloran {
+class StrandSet;
+}
 
 namespace velloran::gputest {
+
+// Strands of these point counts going up +z from roots along x, ids 1, 2, ..., point j of
+// strand i at (i, 0, j * step).
+std::shared_ptr<StrandSet> upright(const std::vector<uint64_t>& pointCounts, float step = 0.5f);
 
 // A graph document built node by node from the built-in types, each node named.
 struct TestGraph {

@@ -4,6 +4,7 @@
 #include "gpu/LookKind.h"
 #include "gpu/OpTable.h"
 #include "gpu/chainWalk.h"
+#include "gpu/dragQueries.h"
 #include "graph/GraphDocument.h"
 #include "graph/PortValue.h"
 #include "mesh/ScalpMesh.h"
@@ -117,14 +118,10 @@ std::vector<std::string> mappedAmong(const ParamSet& params) {
 
 bool vectorParamValue(const GraphDocument& doc, const DragValues& values, uint32_t node,
                       const ParamSet& params, const std::string& param, Vec3f& out) {
-    auto dragged = values.find(doc.nodeName(node));
-    if (dragged != values.end()) {
-        auto value = dragged->second.find(param);
-        if (value != dragged->second.end()) {
-            if (const Vec3f* vector = std::get_if<Vec3f>(&value->second)) {
-                out = *vector;
-                return true;
-            }
+    if (const DragValue* value = findDragValue(doc, values, node, param)) {
+        if (const Vec3f* vector = std::get_if<Vec3f>(value)) {
+            out = *vector;
+            return true;
         }
     }
     try {

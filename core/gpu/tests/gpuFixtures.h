@@ -1,6 +1,9 @@
 #pragma once
 
 #include "graph/GraphDocument.h"
+#include "session/GroomSession.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +30,36 @@ struct TestGraph {
     // Adds an Output node fed by the node and makes it the document's output.
     uint32_t output(uint32_t from);
     uint32_t id(const std::string& name) const { return doc.nodeIds.at(name); }
+};
+
+struct NodeText {
+    std::string name;
+    std::string type;
+    nlohmann::json params = nlohmann::json::object();
+};
+
+struct LinkText {
+    std::string from;
+    std::string to;
+    std::string input = "strands";
+};
+
+// The graph JSON of the nodes and links with that output node.
+std::string graphText(const std::vector<NodeText>& nodes, const std::vector<LinkText>& links,
+                      const std::string& output);
+
+// scalp -> scatter (20 strands a unit area) and, when `interpolate`, guides -> interpolate,
+// followed by the nodes in a line up to "output".
+std::string chainText(const std::vector<NodeText>& chain, bool interpolate);
+
+// A session over the 2 x 2 plane with three upright guides, its graph evaluated once.
+struct EvaluatedGroom {
+    GroomSession session;
+
+    explicit EvaluatedGroom(const std::string& graph);
+    void evaluate();
+    const GraphDocument& doc() const { return *session.lastUsedGraph(); }
+    uint32_t id(const std::string& name) const { return doc().nodeIds.at(name); }
 };
 
 } // namespace velloran::gputest

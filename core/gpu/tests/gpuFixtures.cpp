@@ -32,6 +32,12 @@ void TestGraph::link(uint32_t source, uint32_t target, std::size_t slot) {
     doc.graph.connect(source, target, slot);
 }
 
+void TestGraph::cache(uint32_t node, std::shared_ptr<const StrandSet> strands) {
+    GraphNode& held = doc.graph.node(node);
+    held.cachedOutputs = {PortValue{std::move(strands)}};
+    held.hasResult = true;
+}
+
 uint32_t TestGraph::output(uint32_t from) {
     const uint32_t out = add("output", "Output");
     link(from, out);

@@ -30,6 +30,8 @@ struct TestGraph {
     // Adds an Output node fed by the node and makes it the document's output.
     uint32_t output(uint32_t from);
     uint32_t id(const std::string& name) const { return doc.nodeIds.at(name); }
+    // Stores the strands as the node's evaluated result.
+    void cache(uint32_t node, std::shared_ptr<const StrandSet> strands);
 };
 
 struct NodeText {

@@ -3,6 +3,7 @@
 #include "gpu/plannerQueries.h"
 #include "gpu/scaleDragValues.h"
 #include "gpuFixtures.h"
+#include "graph/GraphNode.h"
 #include "graph/StrandChanges.h"
 #include "guides/GuideHierarchy.h"
 #include "strands/StrandSet.h"
@@ -154,6 +155,31 @@ TEST(DragPreviewTest, StartChangesAreFullAfterClearingTheRunState) {
     p.preview.clearRunState();
     EXPECT_EQ(p.preview.lastStart, 0u);
     EXPECT_EQ(p.preview.startChanges(run, true, true), nullptr);
+}
+
+TEST(DragPreviewTest, StartChangesPassWhatTheLastEvaluationChanged) {
+    gputest::TestGraph g;
+    const uint32_t scatter = g.add("scatter", "Scatter");
+    g.cache(scatter, gputest::upright({4, 3, 5, 2, 2, 6}));
+    GraphNode& node = g.doc.graph.node(scatter);
+    node.resultStamp = 10;
+    LookRun run;
+    run.graph = &g.doc;
+    run.chain.start = scatter;
+    DragPreview preview;
+    EXPECT_EQ(preview.startChanges(run, true, true), nullptr);
+    // What an evaluation that moved strands 2 and 5 leaves on the node.
+    node.previousStamp = 10;
+    node.resultStamp = 11;
+    node.changes = {std::make_shared<const StrandChanges>(std::vector<uint32_t>{2, 5})};
+    const auto changed = preview.startChanges(run, true, true);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_FALSE(changed->all);
+    EXPECT_EQ(changed->strands, (std::vector<uint32_t>{2, 5}));
+    const auto unchanged = preview.startChanges(run, true, true);
+    ASSERT_NE(unchanged, nullptr);
+    EXPECT_TRUE(unchanged->strands.empty());
+    EXPECT_FALSE(unchanged->all);
 }
 
 } // namespace

@@ -114,13 +114,24 @@ TEST(ChainChecksTest, MappedValuesOfAnotherChainAreRefused) {
     EXPECT_TRUE(checkMappedReads(chain.g.doc, chain.chain, mapped, reason));
 }
 
-TEST(ChainChecksTest, AMergeStartMustBeItsFirstStrands) {
+// a and b, two Scatter nodes, merged.
+struct MergeGraph {
     TestGraph g;
-    const uint32_t a = g.add("a", "Scatter");
-    const uint32_t b = g.add("b", "Scatter");
-    const uint32_t merge = g.add("merge", "Merge");
-    g.link(a, merge, 0);
-    g.link(b, merge, 1);
+    uint32_t a = g.add("a", "Scatter");
+    uint32_t b = g.add("b", "Scatter");
+    uint32_t merge = g.add("merge", "Merge");
+
+    MergeGraph() {
+        g.link(a, merge, 0);
+        g.link(b, merge, 1);
+    }
+};
+
+TEST(ChainChecksTest, AMergeStartMustBeItsFirstStrands) {
+    MergeGraph m;
+    TestGraph& g = m.g;
+    const uint32_t a = m.a;
+    const uint32_t merge = m.merge;
     const auto first = gputest::upright({4, 3});
     g.cache(a, first);
     g.cache(merge, gputest::upright({4, 3, 5}, 0.25f));
@@ -139,15 +150,10 @@ TEST(ChainChecksTest, AMergeStartMustBeItsFirstStrands) {
 }
 
 TEST(ChainChecksTest, AMergeWhoseInputBIsNotDraggedHasNoBranch) {
-    TestGraph g;
-    const uint32_t a = g.add("a", "Scatter");
-    const uint32_t b = g.add("b", "Scatter");
-    const uint32_t merge = g.add("merge", "Merge");
-    g.link(a, merge, 0);
-    g.link(b, merge, 1);
+    MergeGraph m;
     std::shared_ptr<LookBranch> branch;
     std::string reason;
-    EXPECT_TRUE(planMergeBranch(g.doc, merge, {{"a", {{"density", 1.0}}}}, branch, reason));
+    EXPECT_TRUE(planMergeBranch(m.g.doc, m.merge, {{"a", {{"density", 1.0}}}}, branch, reason));
     EXPECT_EQ(branch, nullptr);
 }
 

@@ -86,7 +86,8 @@ PlannerGroom& groomOf(int64_t strands) {
 
 gpu::DragValues dragOf(double frequency) { return {{"noise", {{"frequency", frequency}}}}; }
 
-void planOnce(gpu::DragPreview& preview, PlannerGroom& groom, double frequency) {
+void planOnce(gpu::DragPreview& preview, PlannerGroom& groom, double frequency,
+              benchmark::State& state) {
     gpu::LookRun run;
     std::string reason;
     if (!preview.begin(groom.session, groom.shown(), dragOf(frequency), gpu::PlanMode::Drag, run,
@@ -95,6 +96,8 @@ void planOnce(gpu::DragPreview& preview, PlannerGroom& groom, double frequency) 
     const auto& fields = run.plan.mapped.fields;
     if (fields.size() != 4 || fields[0].slots[0].mode != 2 || fields[1].slots[0].mode != 1)
         throw std::runtime_error("the amplitude is not mapped per point or the keep per strand");
+    state.counters["startStrands"] = double(run.start->strandCount());
+    state.counters["startPoints"] = double(run.start->pointCount());
     benchmark::DoNotOptimize(run.plan.nodes.data());
 }
 
@@ -105,7 +108,7 @@ void BM_BeginFirstValue(benchmark::State& state) {
     double frequency = 3.0;
     for (auto _ : state) {
         preview.reset();
-        planOnce(preview, groom, frequency += 0.01);
+        planOnce(preview, groom, frequency += 0.01, state);
     }
 }
 
@@ -114,9 +117,9 @@ void BM_BeginSecondValue(benchmark::State& state) {
     const ThreadScope threads(state.range(1));
     gpu::DragPreview preview;
     double frequency = 3.0;
-    planOnce(preview, groom, frequency);
+    planOnce(preview, groom, frequency, state);
     for (auto _ : state)
-        planOnce(preview, groom, frequency += 0.01);
+        planOnce(preview, groom, frequency += 0.01, state);
 }
 
 // The CPU's answer to the same drag: the graph with the new frequency, evaluated from the

@@ -43,12 +43,11 @@ bool takeSculptOverrides(const GraphDocument& doc, const GroomSession& session, 
 int64_t firstRunStep(const GraphDocument& doc, const LookChain& chain, const DragValues& values,
                      PlanMode mode, const SculptOverrides& overrides, std::string& reason) {
     if (mode == PlanMode::Stroke) {
+        // No step has node 0, so a chain without an Interpolate answers -1.
         const int64_t first =
             chain.indexOf(chain.firstNodeOfKind(kindNumber(LookKind::Interpolate)));
-        if (chain.firstNodeOfKind(kindNumber(LookKind::Interpolate)) == 0 || first < 0) {
+        if (first < 0)
             reason = "the guides do not shape the strands through an Interpolate the GPU runs";
-            return -1;
-        }
         return first;
     }
     int64_t first = firstDraggedStep(doc, chain, values);

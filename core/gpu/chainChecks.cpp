@@ -55,9 +55,11 @@ bool checkDragValue(const GraphDocument& doc, uint32_t node, const std::string& 
     return true;
 }
 
+// Shared offsets answer at once, so that a second plan on the same strands compares nothing.
 bool sameLayout(const StrandSet& a, const StrandSet& b) {
-    return a.strandCount() == b.strandCount() && a.pointCount() == b.pointCount() &&
-           a.offsets.get() == b.offsets.get();
+    if (a.strandCount() != b.strandCount() || a.pointCount() != b.pointCount())
+        return false;
+    return &a.offsets.get() == &b.offsets.get() || a.offsets.get() == b.offsets.get();
 }
 
 // A pass-over keeps the strands of its effective input.

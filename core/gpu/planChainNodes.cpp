@@ -23,6 +23,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace velloran::gpu {
 namespace {
@@ -341,7 +342,7 @@ bool planWind(const GraphDocument& doc, const DragValues& values, NodeReader& r,
 bool planTie(NodeReader& r, LookNode& n) {
     n.values[0] = float(std::max(r.dragNumber("radius"), 0.0));
     n.values[1] = float(std::clamp(r.dragNumber("tightness"), 0.0, 1.0));
-    n.values[2] = float(std::clamp(r.dragNumber("spread"), 0.0, 80.0) * M_PI / 180.0);
+    n.values[2] = float(std::clamp(r.dragNumber("spread"), 0.0, 80.0) * std::numbers::pi / 180.0);
     n.values[3] = float(r.dragNumber("twist"));
     n.values2[0] = float(std::max(r.dragNumber("ease"), 0.0));
     const Vec3f direction = r.dragVector("direction");

@@ -91,7 +91,7 @@ bool readCoilWidths(const GraphDocument& doc, const MappedParamContext& c, Mappe
         return false;
     }
     slot.mode = 2;
-    slot.values = widths;
+    slot.values = std::make_shared<const std::vector<float>>(widths);
     slot.stable = true;
     slot.coilByWidth = true;
     return true;
@@ -139,9 +139,8 @@ void sampleField(ScalarField& field, const StrandSet& strands, bool perPointAllo
     slot.readsStrands = field.readsStrands();
     const std::vector<uint64_t>& offsets = strands.offsets.get();
     if (perPointAllowed && field.perPoint()) {
-        slot.mode = 2;
-        slot.values.assign(strands.pointCount(), 0.0f);
-        float* values = slot.values.data();
+        auto sampled = std::make_shared<std::vector<float>>(strands.pointCount(), 0.0f);
+        float* values = sampled->data();
         parallelFor(
             0, strands.strandCount(),
             [&](std::size_t s) {
@@ -149,14 +148,17 @@ void sampleField(ScalarField& field, const StrandSet& strands, bool perPointAllo
                     values[p] = field.atPoint(strands, s, p - offsets[s]);
             },
             sampleGrain);
+        slot.mode = 2;
+        slot.values = std::move(sampled);
         return;
     }
-    slot.mode = 1;
-    slot.values.assign(strands.strandCount(), 0.0f);
-    float* values = slot.values.data();
+    auto sampled = std::make_shared<std::vector<float>>(strands.strandCount(), 0.0f);
+    float* values = sampled->data();
     parallelFor(
         0, strands.strandCount(), [&](std::size_t s) { values[s] = field.atStrand(strands, s); },
         sampleGrain);
+    slot.mode = 1;
+    slot.values = std::move(sampled);
 }
 
 bool checkMappedParam(const MappedParamContext& context, const std::string& param,

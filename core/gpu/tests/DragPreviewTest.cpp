@@ -100,6 +100,9 @@ TEST(DragPreviewTest, TwoDragValuesOnUnchangedStrandsReadTheMappedValuesOnce) {
     EXPECT_EQ(first.plan.mapped.fields[0].slots[0].mode, 1u);
     EXPECT_EQ(first.plan.mapped.stamp, second.plan.mapped.stamp);
     EXPECT_EQ(first.plan.mapped.sources, second.plan.mapped.sources);
+    EXPECT_EQ(first.plan.mapped.fields[0].slots[0].values,
+              second.plan.mapped.fields[0].slots[0].values)
+        << "the plans share the values";
     p.preview.reset();
     LookRun third;
     ASSERT_TRUE(p.begin({{"noise", {{"frequency", 3.0}}}}, third, reason)) << reason;

@@ -46,9 +46,9 @@ TEST(ReadMappedParamsTest, ClumpTakesStrengthPerPointAndVolumizePerStrand) {
     const auto& slots = values.fields[0].slots;
     const auto strands = cachedStrands(mapped.groom.doc(), mapped.groom.id("scatter"));
     EXPECT_EQ(slots[0].mode, 2u);
-    EXPECT_EQ(slots[0].values.size(), strands->pointCount());
+    EXPECT_EQ(slots[0].values->size(), strands->pointCount());
     EXPECT_EQ(slots[1].mode, 1u);
-    EXPECT_EQ(slots[1].values.size(), strands->strandCount());
+    EXPECT_EQ(slots[1].values->size(), strands->strandCount());
     EXPECT_EQ(slots[2].mode, 0u);
     EXPECT_EQ(values.sources, chainStrands(mapped.groom.doc(), mapped.chain));
 }

@@ -1,17 +1,12 @@
 #include "guides/Correctives.h"
 
 #include "guides/GuideHierarchy.h"
+#include "strands/smoothstep.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace velloran {
-
-float smoothstep01(double x) {
-    float t = static_cast<float>(x);
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 namespace {
 

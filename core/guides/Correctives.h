@@ -62,6 +62,16 @@ struct Correctives {
     // `skip` (may be null) keep their points. Never fails.
     void blendAt(GuideHierarchy& guides, double seconds, const ScalpMesh* scalp,
                  const std::unordered_set<uint64_t>* skip) const;
+    // Rewrites the named layer's offsets (appending a layer of that name keyed at the time when
+    // none has it) so that blendAt at the time gives the edited guides: level by level from the
+    // root, each changed guide measured against `base` blended with its parents corrected and its
+    // own offsets left out, less what the other weighted layers add. A guide changed when a point
+    // of it moved more than 1e-4 of the blended guide's length. Returns the rewritten ids, level
+    // by level, ascending within one. Throws std::invalid_argument "corrective layer '<name>' has
+    // no weight on this frame: raise its weight (and key it) to sculpt here", changing nothing.
+    std::vector<uint64_t> applyShot(const std::string& name, const GuideHierarchy& base,
+                                    const GuideHierarchy& edited, double seconds,
+                                    const ScalpMesh* scalp);
 
     // The section text read: a blank text has no layers. A null number reads as its field's
     // default (an offset component 0, a curve key's time 0 and weight 1). Throws
@@ -70,9 +80,6 @@ struct Correctives {
     // The compact section text; no layers give {"layers":[]}.
     static std::string toJson(const Correctives& correctives);
 };
-
-// The fade shape of the layers: t = x clamped to [0, 1], t² (3 - 2t).
-float smoothstep01(double x);
 
 // Every layer with a slot of 0 or more takes the slot's weight at every time: weight from the
 // function, both holds on, no curve.

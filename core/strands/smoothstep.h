@@ -12,4 +12,11 @@ inline float smoothstep(float edge0, float edge1, float x) {
     return t * t * (3.0f - 2.0f * t);
 }
 
+// The same cubic over [0, 1]: t = x as a float clamped to [0, 1] (NaN gives NaN). Pure.
+inline float smoothstep01(double x) {
+    float t = static_cast<float>(x);
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    return t * t * (3.0f - 2.0f * t);
+}
+
 } // namespace velloran

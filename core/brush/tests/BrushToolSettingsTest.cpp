@@ -9,15 +9,6 @@
 namespace velloran {
 namespace {
 
-std::string thrownMessage(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::invalid_argument& error) {
-        return error.what();
-    }
-    return "(nothing thrown)";
-}
-
 TEST(BrushToolSettings, ToolNamesPickToolsModesAndTheClumpAttribute) {
     BrushToolSettings settings;
     settings.setTool("clump");
@@ -45,13 +36,16 @@ TEST(BrushToolSettings, ToolNamesPickToolsModesAndTheClumpAttribute) {
 TEST(BrushToolSettings, RefusedToolNamesChangeNothing) {
     BrushToolSettings settings;
     settings.setTool("twist");
-    EXPECT_EQ(thrownMessage([&] {
+    EXPECT_EQ(brushtest::thrownMessage([&] {
                   settings.setTool("density");
               }).rfind("the Width and Density brushes are gone: paint the param's map", 0),
               0u);
-    EXPECT_EQ(thrownMessage([&] { settings.setTool("width"); }).rfind("the Width and Density", 0),
+    EXPECT_EQ(brushtest::thrownMessage([&] {
+                  settings.setTool("width");
+              }).rfind("the Width and Density", 0),
               0u);
-    EXPECT_EQ(thrownMessage([&] { settings.setTool("Comb"); }), "unknown brush mode 'Comb'");
+    EXPECT_EQ(brushtest::thrownMessage([&] { settings.setTool("Comb"); }),
+              "unknown brush mode 'Comb'");
     EXPECT_EQ(settings.tool, BrushToolKind::brush);
     EXPECT_EQ(settings.brush.mode, BrushMode::twist);
 }
@@ -76,7 +70,7 @@ TEST(BrushToolSettings, SymmetryTakesAxisWordsAndTopology) {
     }
     BrushToolSettings settings;
     settings.setSymmetry("topology");
-    EXPECT_EQ(thrownMessage([&] { settings.setSymmetry("X"); }),
+    EXPECT_EQ(brushtest::thrownMessage([&] { settings.setSymmetry("X"); }),
               "-symmetry takes x, y, z, topology or none");
     EXPECT_TRUE(settings.brush.topologySymmetry) << "a refused axis changes nothing";
     EXPECT_EQ(symmetryAxisName(7), std::string("none"));
@@ -93,7 +87,7 @@ TEST(BrushToolSettings, TargetsAreCommaSeparatedWords) {
     settings.setTargets("p a r t s");
     EXPECT_EQ(settings.targetsName(), "parts") << "white space inside a word is dropped";
 
-    EXPECT_EQ(thrownMessage([&] { settings.setTargets("guides,hair"); }),
+    EXPECT_EQ(brushtest::thrownMessage([&] { settings.setTargets("guides,hair"); }),
               "-targets takes guides, parts, flow (comma separated) or none");
     EXPECT_EQ(settings.targetsName(), "parts") << "a refused list changes nothing";
     settings.setTargets("none");
@@ -153,10 +147,10 @@ TEST(BrushToolSettings, ProfilesParseStoreAndWriteBack) {
     EXPECT_EQ(settings.strengthProfileText(), "[[0.0,0.25],[1.0,1.0]]");
 
     const auto kept = settings.brush.strengthProfile;
-    EXPECT_EQ(thrownMessage([&] { settings.setStrengthProfile("{not json"); }),
+    EXPECT_EQ(brushtest::thrownMessage([&] { settings.setStrengthProfile("{not json"); }),
               "strengthProfile: ramp: malformed JSON");
     EXPECT_EQ(settings.brush.strengthProfile, kept) << "a failed parse keeps the old profile";
-    EXPECT_EQ(thrownMessage([&] { settings.setFalloffProfile("[[0"); }),
+    EXPECT_EQ(brushtest::thrownMessage([&] { settings.setFalloffProfile("[[0"); }),
               "falloffProfile: ramp: malformed JSON");
 
     Ramp linear = linearRamp(1.0f, 0.0f);

@@ -3,9 +3,19 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 namespace velloran::brushtest {
+
+std::string thrownMessage(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(nothing thrown)";
+}
 
 std::shared_ptr<const ScalpMesh> sphereScalp(float radius, int rings, int segments) {
     std::vector<Vec3f> points;

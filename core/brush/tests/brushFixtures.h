@@ -10,9 +10,13 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velloran::brushtest {
+
+// The message of what the call throws, "(nothing thrown)" when it returns.
+std::string thrownMessage(const std::function<void()>& call);
 
 // A sphere of the radius at the origin: `rings` bands of `segments` quads, poles fanned.
 std::shared_ptr<const ScalpMesh> sphereScalp(float radius, int rings, int segments);

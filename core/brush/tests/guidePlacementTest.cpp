@@ -29,15 +29,6 @@ GuidePlacement standing(float length, int32_t segments) {
     return placement;
 }
 
-std::string messageOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 // An upright guide of `count` points and height 0.4 rooted at (x, 0, z).
 std::vector<Vec3f> upright(float x, float z, int count) {
     std::vector<Vec3f> points;
@@ -61,7 +52,7 @@ TEST(guidePlacement, AStandingGuideRisesAlongTheNormal) {
 
     SurfacePoint off = at;
     off.location.face = -1;
-    EXPECT_EQ(messageOf([&] { placeGuide(guides, *scalp, standing(1, 1), off); }),
+    EXPECT_EQ(brushtest::thrownMessage([&] { placeGuide(guides, *scalp, standing(1, 1), off); }),
               "placeGuide: not a point on the scalp");
 }
 
@@ -104,7 +95,7 @@ TEST(guidePlacement, AChildGroupsFirstGuideFollowsTheParentGroup) {
     GuideHierarchy orphan;
     const uint32_t root = orphan.addGroup("primary", 0);
     orphan.addGroup("primary_children", root);
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(brushtest::thrownMessage([&] {
                   placeGuide(orphan, *plane, placement, plane->closestPoint({0, 0, 0}, 1.0f));
               }),
               "no parent guides to attach a child to in the parent group");
@@ -153,8 +144,9 @@ TEST(guidePlacement, DrawingSnapsTheRootAndResamplesTheStroke) {
         {{{0, 0, 0}, {0, 0.00005f, 0}}, "drawGuide: draw a longer stroke"},
     };
     for (const auto& [stroke, message] : failures)
-        EXPECT_EQ(messageOf([&] { drawGuide(guides, *plane, placement, stroke); }), message);
-    EXPECT_EQ(messageOf([&] {
+        EXPECT_EQ(brushtest::thrownMessage([&] { drawGuide(guides, *plane, placement, stroke); }),
+                  message);
+    EXPECT_EQ(brushtest::thrownMessage([&] {
                   drawGuide(guides, empty, placement, {{0, 0, 0}, {0, 1, 0}});
               }),
               "drawGuide: the stroke does not start on the scalp");

@@ -60,10 +60,6 @@ TEST(Correctives, LayerWeightOverTime) {
     };
     for (const Case& c : cases)
         EXPECT_NEAR(c.layer.weightAt(c.time), c.expected, 1e-5f) << c.what;
-
-    EXPECT_EQ(smoothstep01(-1), 0.0f);
-    EXPECT_EQ(smoothstep01(0.5), 0.5f);
-    EXPECT_EQ(smoothstep01(7), 1.0f);
 }
 
 TEST(Correctives, FindsLayersAndKnowsWhenEmpty) {

@@ -18,5 +18,13 @@ TEST(Smoothstep, CubicBetweenEdgesAndStepForEqualEdges) {
             << c.edge0 << " " << c.edge1 << " " << c.x;
 }
 
+TEST(Smoothstep, OverTheUnitIntervalClampedFromADouble) {
+    EXPECT_EQ(smoothstep01(-1), 0.0f);
+    EXPECT_EQ(smoothstep01(0.25), 0.15625f);
+    EXPECT_EQ(smoothstep01(0.5), 0.5f);
+    EXPECT_EQ(smoothstep01(7), 1.0f);
+    EXPECT_EQ(smoothstep01(0.75), smoothstep(0, 1, 0.75f));
+}
+
 } // namespace
 } // namespace velloran

@@ -1,0 +1,212 @@
+#include "brush/recordSculptEdits.h"
+
+#include "brush/deriveSculptKeys.h"
+#include "guides/GuideHierarchy.h"
+#include "guides/GuideSet.h"
+#include "guides/applySculptEdits.h"
+#include "guides/sculptGuideHierarchy.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/Polyline.h"
+
+#include "brushFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace velloran {
+namespace {
+
+// The square [-1, 1]² of z = 0 in two triangles.
+const ScalpMesh& twoTriangleScalp() {
+    static const ScalpMesh scalp({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}},
+                                 {{0, 1, 2}, {0, 2, 3}});
+    return scalp;
+}
+
+// Guides 2, 5 and 9 of 2, 5 and 9 points standing curved on the scalp.
+std::shared_ptr<const GuideSet> fedGuides() {
+    auto set = std::make_shared<GuideSet>();
+    const std::pair<uint64_t, float> guides[] = {{2, -0.5f}, {5, 0.0f}, {9, 0.5f}};
+    for (const auto& [id, x] : guides) {
+        std::vector<Vec3f> points;
+        for (uint64_t i = 0; i < id; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(id - 1);
+            points.push_back({x + 0.1f * t * t, 0.05f * t, 0.4f * t});
+        }
+        Guide& guide = set->addGuide(id, std::move(points));
+        guide.root = {0, 0.25f + 0.1f * x, 0.25f};
+    }
+    return set;
+}
+
+// The fed points bent sideways and stretched, growing toward the tip, root kept.
+std::vector<Vec3f> brushedPoints(const std::vector<Vec3f>& fed) {
+    std::vector<Vec3f> points = fed;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(points.size() - 1);
+        points[i] =
+            fed[0] + (fed[i] - fed[0]) * (1.0f + 0.3f * t) + Vec3f{0.0f, 0.2f * t * t, 0.0f};
+    }
+    return points;
+}
+
+float maxDistance(const std::vector<Vec3f>& a, const std::vector<Vec3f>& b) {
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        worst = std::max(worst, length(a[i] - b[i]));
+    return worst;
+}
+
+float angleBetween(const Vec3f& a, const Vec3f& b) {
+    return std::acos(std::clamp(dot(a, b) / (length(a) * length(b)), -1.0f, 1.0f));
+}
+
+TEST(deriveSculptKeys, AppliedAtTheSameStrengthTheKeysRebuildTheBrushedGuide) {
+    const auto fed = fedGuides();
+    for (const ScalpMesh* scalp : {static_cast<const ScalpMesh*>(nullptr), &twoTriangleScalp()})
+        for (const float strength : {1.0f, 0.5f, -1.0f, 2.0f})
+            for (const Guide& g : fed->guides) {
+                const std::vector<Vec3f> brushed = brushedPoints(g.points);
+                const auto keys = deriveSculptKeys(g, brushed, strength, scalp);
+                ASSERT_EQ(keys.size(), g.points.size() - 1);
+                const float tolerance = 1e-5f * polylineLength(brushed.data(), brushed.size());
+                EXPECT_LE(maxDistance(applySculptKeys(g, keys, strength, scalp), brushed),
+                          tolerance)
+                    << "guide " << g.id << " strength " << strength << " scalp "
+                    << (scalp != nullptr);
+            }
+}
+
+TEST(deriveSculptKeys, KeysOfHalfStrengthAppliedAtOneDoubleEveryTurnAndLengthChange) {
+    const auto fed = fedGuides();
+    const Guide& g = fed->guides[2];
+    const std::vector<Vec3f> brushed = brushedPoints(g.points);
+    const auto keys = deriveSculptKeys(g, brushed, 0.5f, nullptr);
+    const std::vector<Vec3f> doubled = applySculptKeys(g, keys, 1.0f, nullptr);
+    for (std::size_t j = 0; j + 1 < g.points.size(); ++j) {
+        const Vec3f fedSegment = g.points[j + 1] - g.points[j];
+        const Vec3f brushedSegment = brushed[j + 1] - brushed[j];
+        const Vec3f doubledSegment = doubled[j + 1] - doubled[j];
+        EXPECT_NEAR(angleBetween(fedSegment, doubledSegment),
+                    2.0f * angleBetween(fedSegment, brushedSegment), 1e-4f)
+            << j;
+        EXPECT_NEAR(length(doubledSegment) / length(fedSegment),
+                    1.0f + 2.0f * (length(brushedSegment) / length(fedSegment) - 1.0f), 1e-4f)
+            << j;
+    }
+}
+
+TEST(deriveSculptKeys, ACollapsedSegmentRecordsALengthThatAppliesBackToZero) {
+    const auto fed = fedGuides();
+    const Guide& g = fed->guides[1];
+    std::vector<Vec3f> brushed = g.points;
+    for (std::size_t i = 2; i < brushed.size(); ++i)
+        brushed[i] = brushed[i] - (g.points[2] - g.points[1]);
+    for (const float strength : {0.5f, 1.0f, 2.0f}) {
+        const auto keys = deriveSculptKeys(g, brushed, strength, nullptr);
+        EXPECT_FLOAT_EQ(keys[1].lengthScale, 1.0f - 1.0f / strength);
+        const std::vector<Vec3f> applied = applySculptKeys(g, keys, strength, nullptr);
+        EXPECT_LE(length(applied[2] - applied[1]), 1e-6f) << strength;
+        EXPECT_LE(maxDistance(applied, brushed), 1e-5f) << strength;
+    }
+}
+
+TEST(deriveSculptKeys, IdentityKeysAndRefusals) {
+    const auto fed = fedGuides();
+    const Guide& g = fed->guides[1];
+    EXPECT_TRUE(isIdentitySculpt(deriveSculptKeys(g, g.points, 1.0f, &twoTriangleScalp())));
+    EXPECT_TRUE(isIdentitySculpt({}));
+    EXPECT_FALSE(isIdentitySculpt({{0.5f, 0, 0, 1}, {0.7f, 0, 2e-6f, 1}}));
+    EXPECT_FALSE(isIdentitySculpt({{0.5f, 0, 0, std::nanf("")}}));
+    Guide still = g;
+    still.points.assign(5, Vec3f{0.1f, 0.2f, 0.3f});
+    EXPECT_TRUE(deriveSculptKeys(still, g.points, 1.0f, nullptr).empty());
+    EXPECT_EQ(brushtest::thrownMessage([&] { deriveSculptKeys(g, g.points, 0.0005f, nullptr); }),
+              "the Sculpt node's strength is 0: raise it to sculpt");
+    EXPECT_EQ(brushtest::thrownMessage([&] {
+                  deriveSculptKeys(g, {g.points[0], g.points[1]}, 1.0f, nullptr);
+              }),
+              "a sculpted guide has another point count than its input");
+}
+
+class RecordSculptEdits : public ::testing::Test {
+protected:
+    std::shared_ptr<const GuideSet> fed = fedGuides();
+    const ScalpMesh* scalp = &twoTriangleScalp();
+    // The guides as a stroke brushes them: the fed guides under the stored edits.
+    std::shared_ptr<GuideHierarchy> brushedFrom(const SculptEdits& stored, float strength) {
+        return sculptGuideHierarchy(*applySculptEdits(fed, stored, strength, scalp), "", nullptr);
+    }
+};
+
+TEST_F(RecordSculptEdits, RecordsBrushedGuidesThatApplyBack) {
+    for (const float strength : {1.0f, 0.5f}) {
+        SculptEdits edits;
+        const auto brushed = brushedFrom(edits, strength);
+        for (const uint64_t id : {5u, 9u})
+            brushed->setPoints(id, brushedPoints(brushed->guide(id)->points));
+        EXPECT_EQ(recordSculptEdits(edits, *fed, *brushed, strength, scalp),
+                  (std::vector<uint64_t>{5, 9}));
+        EXPECT_EQ(edits.guides.count(2), 0u);
+        const auto applied = applySculptEdits(fed, edits, strength, scalp);
+        for (const Guide& g : applied->guides) {
+            const std::vector<Vec3f>& target = brushed->guide(g.id)->points;
+            EXPECT_LE(maxDistance(g.points, target),
+                      1e-5f * polylineLength(target.data(), target.size()))
+                << g.id << " at " << strength;
+        }
+    }
+}
+
+TEST_F(RecordSculptEdits, UntouchedGuidesKeepTheirKeysBitForBit) {
+    SculptEdits edits;
+    auto brushed = brushedFrom(edits, 0.7f);
+    brushed->setPoints(5, brushedPoints(brushed->guide(5)->points));
+    brushed->setPoints(9, brushedPoints(brushed->guide(9)->points));
+    recordSculptEdits(edits, *fed, *brushed, 0.7f, scalp);
+    const std::vector<SculptKey> before = edits.guides.at(9);
+
+    brushed = brushedFrom(edits, 0.7f);
+    brushed->setPoints(5, brushedPoints(brushed->guide(5)->points));
+    EXPECT_EQ(recordSculptEdits(edits, *fed, *brushed, 0.7f, scalp), std::vector<uint64_t>{5});
+    const std::vector<SculptKey>& after = edits.guides.at(9);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(SculptKey)), 0);
+}
+
+TEST_F(RecordSculptEdits, MovingAWholeGuideRecordsNothingAndBrushingBackRemovesTheEntry) {
+    SculptEdits edits;
+    auto brushed = brushedFrom(edits, 1.0f);
+    std::vector<Vec3f> moved = brushed->guide(5)->points;
+    for (Vec3f& p : moved)
+        p = p + Vec3f{0.3f, -0.2f, 0.1f};
+    brushed->setPoints(5, moved);
+    EXPECT_TRUE(recordSculptEdits(edits, *fed, *brushed, 1.0f, scalp).empty());
+    EXPECT_TRUE(edits.guides.empty());
+
+    edits.guides[5] = {{0.5f, 0.3f, 0.0f, 1.5f}};
+    brushed = sculptGuideHierarchy(*fed, "", nullptr);
+    EXPECT_EQ(recordSculptEdits(edits, *fed, *brushed, 1.0f, scalp), std::vector<uint64_t>{5});
+    EXPECT_TRUE(edits.guides.empty());
+}
+
+TEST_F(RecordSculptEdits, SkipsMismatchedGuidesAndRefusesAZeroStrength) {
+    SculptEdits edits;
+    auto brushed = brushedFrom(edits, 1.0f);
+    brushed->setPoints(9, {{0, 0, 0}, {0, 0, 1}});
+    EXPECT_TRUE(recordSculptEdits(edits, *fed, *brushed, 1.0f, scalp).empty());
+    brushed->setPoints(5, brushedPoints(brushed->guide(5)->points));
+    EXPECT_EQ(brushtest::thrownMessage(
+                  [&] { recordSculptEdits(edits, *fed, *brushed, -0.0005f, scalp); }),
+              "the Sculpt node's strength is 0: raise it to sculpt");
+    EXPECT_TRUE(edits.guides.empty());
+    const SculptEdits stored{{{5, {{0.5f, 0.3f, 0.0f, 1.5f}}}}};
+    EXPECT_NE(applySculptEdits(fed, stored, 0.0005f, scalp), fed);
+}
+
+} // namespace
+} // namespace velloran

@@ -382,13 +382,9 @@ std::vector<std::string> GroomSession::sectionErrors() const {
 const std::string& GroomSession::sectionError(std::string_view key) const {
     static const std::string none;
     const std::pair<std::string_view, const std::string*> errors[] = {
-        {"guideData", &guideDataError_},
-        {"graph", &graphNote_},
-        {"partData", &partDataError_},
-        {"flowData", &flowDataError_},
-        {"correctiveData", &correctiveDataError_},
-        {"scalpMaps", &scalpMapsError_},
-        {"sculptData", &sculptDataError_}};
+        {"guideData", &guideDataError_}, {"partData", &partDataError_},
+        {"flowData", &flowDataError_},   {"correctiveData", &correctiveDataError_},
+        {"scalpMaps", &scalpMapsError_}, {"sculptData", &sculptDataError_}};
     for (const auto& [name, error] : errors)
         if (name == key)
             return *error;

@@ -131,7 +131,8 @@ public:
     // scalp maps, sculpt data.
     std::vector<std::string> sectionErrors() const;
     // The read error of one section by its key ("guideData", "partData", "flowData",
-    // "correctiveData", "scalpMaps", "sculptData"; "graph" gives the graph note); "" for none.
+    // "correctiveData", "scalpMaps", "sculptData"); "" for none and for the graph, whose text
+    // is kept as it was read even when the graph cannot be built.
     const std::string& sectionError(std::string_view key) const;
     const GraphDocument* document() const { return document_.get(); }
     const GraphDocument* liveGraph() const { return liveGraph_.get(); }

@@ -34,7 +34,9 @@ FlowSet ScalpLink::flowToBase(const FlowSet& flow) const {
 ScalpLink makeScalpLink(const StrokeHost& host, std::shared_ptr<const ScalpMesh> stroke) {
     ScalpLink link;
     link.stroke = std::move(stroke);
-    if (link.stroke && link.stroke->subdivisionLevels() > 0) {
+    // The session hands brushes the refined surface, which records its refinement rather than
+    // a requested level; both mean the groom's own data lives on a cage.
+    if (link.stroke && (link.stroke->subdivisionLevels() > 0 || link.stroke->refinedLevel() > 0)) {
         std::shared_ptr<const ScalpMesh> base = host.paintScalp();
         if (base && base != link.stroke) {
             link.plan = subdivisionPlanFor(*base, *link.stroke);

@@ -26,8 +26,8 @@ struct ScalpLink {
     FlowSet flowToBase(const FlowSet& flow) const;
 };
 
-// The link of a stroke on `stroke`: a subdivided stroke surface is linked to the host's paint
-// scalp when it refines it.
+// The link of a stroke on `stroke`: a stroke surface that asks for subdivision or is refined is
+// linked to the host's paint scalp when it refines that.
 ScalpLink makeScalpLink(const StrokeHost& host, std::shared_ptr<const ScalpMesh> stroke);
 
 } // namespace velloran

@@ -211,6 +211,29 @@ INSTANTIATE_TEST_SUITE_P(
                 StrokeSection::correctiveData}),
     [](const ::testing::TestParamInfo<ToolRow>& info) { return std::string(info.param.name); });
 
+TEST_F(BrushToolLifecycle, StrokeAlongRunsAWholeStrokeAndUndoesItsModifier) {
+    tool.settings.tool = BrushToolKind::place;
+    tool.settings.newGuides.matchNeighbors = false;
+    int steps = 0;
+    EXPECT_TRUE(tool.strokeAlong(host, view, {{32, 32}}, 1.0f, 0, [&] { ++steps; }));
+    EXPECT_EQ(steps, 0) << "one point is the first step only";
+    EXPECT_EQ(host.undoList.size(), 1u) << "and still commits";
+
+    tool.settings.tool = BrushToolKind::brush;
+    tool.settings.brush.mode = BrushMode::twist;
+    const auto [x, y] = tipPixel(4);
+    EXPECT_TRUE(tool.strokeAlong(host, view, {{x, y}, {x + 4, y}, {x + 8, y}}, 1.0f,
+                                 strokeModifierFlag, [&] { ++steps; }));
+    EXPECT_EQ(steps, 2);
+    ASSERT_EQ(host.undoList.size(), 2u);
+    EXPECT_EQ(host.undoList.back().label, "smooth");
+    EXPECT_EQ(tool.settings.brush.mode, BrushMode::twist);
+
+    session.setScalp(nullptr);
+    EXPECT_FALSE(tool.strokeAlong(host, view, {{x, y}, {x + 4, y}}, 1.0f, strokeModifierFlag, {}));
+    EXPECT_EQ(tool.settings.brush.mode, BrushMode::twist) << "also when it never started";
+}
+
 TEST_F(BrushToolLifecycle, APlaceStrokeSolosExactlyTheGuidesItAdded) {
     tool.settings.tool = BrushToolKind::place;
     tool.settings.newGuides.soloNewGuides = true;

@@ -1,5 +1,6 @@
 #include "brush/deriveSculptKeys.h"
 
+#include "brush/detail/checkSculptStrength.h"
 #include "guides/Guide.h"
 #include "guides/sculptSegments.h"
 
@@ -7,11 +8,6 @@
 #include <stdexcept>
 
 namespace velloran {
-
-void detail::checkSculptStrength(float strength) {
-    if (!(std::fabs(strength) >= 0.001f))
-        throw std::invalid_argument("the Sculpt node's strength is 0: raise it to sculpt");
-}
 
 std::vector<SculptKey> deriveSculptKeys(const Guide& fed, const std::vector<Vec3f>& brushed,
                                         float strength, const ScalpMesh* scalp) {

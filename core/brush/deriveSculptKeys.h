@@ -23,10 +23,4 @@ std::vector<SculptKey> deriveSculptKeys(const Guide& fed, const std::vector<Vec3
 // 1e-6 of 1 (NaN fails); true for no keys.
 bool isIdentitySculpt(const std::vector<SculptKey>& keys);
 
-namespace detail {
-// Throws the zero-strength message for |strength| below 0.001 (or NaN), which no key can
-// divide by.
-void checkSculptStrength(float strength);
-} // namespace detail
-
 } // namespace velloran

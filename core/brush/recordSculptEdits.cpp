@@ -1,18 +1,24 @@
 #include "brush/recordSculptEdits.h"
 
 #include "brush/deriveSculptKeys.h"
+#include "brush/detail/checkSculptStrength.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideSet.h"
 #include "guides/applySculptEdits.h"
 #include "strands/Polyline.h"
+
+#include <cstring>
 
 namespace velloran {
 
 namespace {
 
 // Whether the brushed points differ from the current ones in their shape relative to the root
-// by more than 1e-4 of the current length: moving a whole guide changes nothing.
+// by more than 1e-4 of the current length: moving a whole guide changes nothing. Most guides of
+// a dab are untouched copies, which one memcmp settles at memory speed.
 bool shapeMoved(const std::vector<Vec3f>& brushed, const std::vector<Vec3f>& current) {
+    if (std::memcmp(brushed.data(), current.data(), current.size() * sizeof(Vec3f)) == 0)
+        return false;
     const float tolerance = polylineLength(current.data(), current.size()) * 1e-4f;
     const float limit = tolerance * tolerance;
     const Vec3f brushedRoot = brushed[0];

@@ -34,7 +34,11 @@ std::vector<SculptKey> readKeys(const json& values) {
 
 SculptEdits readNode(const json& node) {
     SculptEdits edits;
-    const json guides = node.value("guides", json::object());
+    // A reference, not value()'s copy of every key; at() gives a node that is no object the
+    // library's own error.
+    static const json noGuides = json::object();
+    const json& guides =
+        !node.is_object() || node.contains("guides") ? node.at("guides") : noGuides;
     for (auto member = guides.begin(); member != guides.end(); ++member) {
         std::vector<SculptKey> keys = readKeys(member.value());
         if (!keys.empty())

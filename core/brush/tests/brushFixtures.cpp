@@ -8,6 +8,15 @@
 
 namespace velloran::brushtest {
 
+const ScalpMesh& twoTriangleScalp() {
+    static const ScalpMesh scalp = [] {
+        ScalpMesh mesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+        mesh.setCornerUvs({{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}});
+        return mesh;
+    }();
+    return scalp;
+}
+
 std::string thrownMessage(const std::function<void()>& call) {
     try {
         call();

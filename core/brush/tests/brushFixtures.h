@@ -23,6 +23,9 @@ std::shared_ptr<const ScalpMesh> sphereScalp(float radius, int rings, int segmen
 // The unit sphere of a few hundred triangles the brush tests share.
 std::shared_ptr<const ScalpMesh> unitSphere();
 
+// The square [-1, 1]² of z = 0 in two triangles, UVs from x and y.
+const ScalpMesh& twoTriangleScalp();
+
 // The 2 x 2 square of y = 0 around the origin, facing +y.
 std::shared_ptr<const ScalpMesh> flatPlane();
 

@@ -5,22 +5,14 @@
 #include "images/vertexMapBrushes.h"
 #include "mesh/ScalpMesh.h"
 
+#include "brushFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 namespace velloran {
 namespace {
-
-// The square [-1, 1]² of z = 0 in two triangles, UVs from x and y.
-const ScalpMesh& twoTriangleScalp() {
-    static const ScalpMesh scalp = [] {
-        ScalpMesh mesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
-        mesh.setCornerUvs({{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}});
-        return mesh;
-    }();
-    return scalp;
-}
 
 MapStampPlan paintPlan(float strength) {
     MapStampPlan plan;
@@ -88,7 +80,7 @@ TEST(strokeStampPlan, PaintingTakesTheColourTheMaskAndTheDabsSymmetry) {
 }
 
 TEST(stampBrush, PlaneSymmetryStampsTheMirrorUnlessTheCentreIsOnThePlane) {
-    const ScalpMesh& scalp = twoTriangleScalp();
+    const ScalpMesh& scalp = brushtest::twoTriangleScalp();
     MapStampPlan plan = paintPlan(0.5f);
     plan.symmetryAxis = 0;
     struct Case {
@@ -121,12 +113,14 @@ TEST(stampBrush, TopologySymmetryOnAnEmptyScalpAndTargetsWithoutAMap) {
     const ScalpMesh empty;
     EXPECT_EQ(stampBrush({&values, nullptr, nullptr, 1}, empty, plan, {0.3f, 0, 0}, 1, {}, false),
               0);
-    EXPECT_EQ(stampBrush({}, twoTriangleScalp(), paintPlan(1), {1, 1, 0}, 1, {}, false), 0);
-    EXPECT_EQ(stampStroke({}, twoTriangleScalp(), paintPlan(1), {{0, 0, 0}, {1, 0, 0}}, 1), 0);
+    EXPECT_EQ(stampBrush({}, brushtest::twoTriangleScalp(), paintPlan(1), {1, 1, 0}, 1, {}, false),
+              0);
+    EXPECT_EQ(
+        stampStroke({}, brushtest::twoTriangleScalp(), paintPlan(1), {{0, 0, 0}, {1, 0, 0}}, 1), 0);
 }
 
 TEST(stampMap, PaintsSmoothsAndRefusesAWrongSizeMap) {
-    const ScalpMesh& scalp = twoTriangleScalp();
+    const ScalpMesh& scalp = brushtest::twoTriangleScalp();
     std::vector<float> values{1, 0, 0, 0};
     const VertexNeighbors neighbors = vertexNeighbors(scalp);
     MapStampPlan smooth;
@@ -155,7 +149,7 @@ TEST(stampMap, PaintsSmoothsAndRefusesAWrongSizeMap) {
 }
 
 TEST(stampMap, TexturesGatherTheirTexelsOnceForEveryPass) {
-    const ScalpMesh& scalp = twoTriangleScalp();
+    const ScalpMesh& scalp = brushtest::twoTriangleScalp();
     TexturePaint paint(scalp, 8, 8, 0.0f);
     const MapPaintTarget target{nullptr, nullptr, &paint, 1};
     const int64_t once = stampMap(target, scalp, paintPlan(0.01f), {0, 0, 0}, 0.6f, {}, true);

@@ -54,6 +54,7 @@ TEST(paintTarget, FindsTheMapAParameterReadsOrSaysWhyNot) {
     const json scatter = {{"name", "s"}, {"type", "Scatter"}};
     const json mapNode = {{"name", "m"}, {"type", "Map"}, {"params", {{"name", "dens"}}}};
     const json bareMap = {{"name", "m"}, {"type", "Map"}};
+    const json nullMap = {{"name", "m"}, {"type", "Map"}, {"params", {{"name", nullptr}}}};
     struct Case {
         const char* what;
         std::string graph;
@@ -68,6 +69,9 @@ TEST(paintTarget, FindsTheMapAParameterReadsOrSaysWhyNot) {
          {"dens", "vertices", ""}},
         {"a Map node without params reads mask",
          graphText(0.5, {bareMap}, {wire("m", "n", "density")}),
+         {"mask", "", "reads mask, which is no map of the groom"}},
+        {"a Map node's null name reads mask",
+         graphText(0.5, {nullMap}, {wire("m", "n", "density")}),
          {"mask", "", "reads mask, which is no map of the groom"}},
         {"wires into other inputs do not count",
          graphText(0.5, {scatter}, {wire("s", "n", "strands"), wire("s", "x", "density")}),
@@ -155,6 +159,11 @@ TEST(linkParamToMap, WritesTheReferenceFromZeroToTheParamsNumber) {
                   .at("density")
                   .dump(),
               R"({"guide":"clump","max":3.0,"min":0.0})");
+    EXPECT_EQ(
+        linkedParams(linkParamToMap(graphText(nullptr), maps, "n", "density", "dens", "vertices"))
+            .at("density")
+            .at("max"),
+        1.0);
     const std::string noParams = R"({"nodes":[{"name":"n","type":"Thing","params":5}]})";
     EXPECT_EQ(linkedParams(linkParamToMap(noParams, maps, "n", "width", "dens", "vertices")).dump(),
               R"({"width":{"colorSet":"dens","component":"r","max":1.0,"min":0.0}})");

@@ -20,13 +20,6 @@
 namespace velloran {
 namespace {
 
-// The square [-1, 1]² of z = 0 in two triangles.
-const ScalpMesh& twoTriangleScalp() {
-    static const ScalpMesh scalp({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}},
-                                 {{0, 1, 2}, {0, 2, 3}});
-    return scalp;
-}
-
 // Guides 2, 5 and 9 of 2, 5 and 9 points standing curved on the scalp.
 std::shared_ptr<const GuideSet> fedGuides() {
     auto set = std::make_shared<GuideSet>();
@@ -67,7 +60,8 @@ float angleBetween(const Vec3f& a, const Vec3f& b) {
 
 TEST(deriveSculptKeys, AppliedAtTheSameStrengthTheKeysRebuildTheBrushedGuide) {
     const auto fed = fedGuides();
-    for (const ScalpMesh* scalp : {static_cast<const ScalpMesh*>(nullptr), &twoTriangleScalp()})
+    for (const ScalpMesh* scalp :
+         {static_cast<const ScalpMesh*>(nullptr), &brushtest::twoTriangleScalp()})
         for (const float strength : {1.0f, 0.5f, -1.0f, 2.0f})
             for (const Guide& g : fed->guides) {
                 const std::vector<Vec3f> brushed = brushedPoints(g.points);
@@ -118,7 +112,8 @@ TEST(deriveSculptKeys, ACollapsedSegmentRecordsALengthThatAppliesBackToZero) {
 TEST(deriveSculptKeys, IdentityKeysAndRefusals) {
     const auto fed = fedGuides();
     const Guide& g = fed->guides[1];
-    EXPECT_TRUE(isIdentitySculpt(deriveSculptKeys(g, g.points, 1.0f, &twoTriangleScalp())));
+    EXPECT_TRUE(
+        isIdentitySculpt(deriveSculptKeys(g, g.points, 1.0f, &brushtest::twoTriangleScalp())));
     EXPECT_TRUE(isIdentitySculpt({}));
     EXPECT_FALSE(isIdentitySculpt({{0.5f, 0, 0, 1}, {0.7f, 0, 2e-6f, 1}}));
     EXPECT_FALSE(isIdentitySculpt({{0.5f, 0, 0, std::nanf("")}}));
@@ -136,7 +131,7 @@ TEST(deriveSculptKeys, IdentityKeysAndRefusals) {
 class RecordSculptEdits : public ::testing::Test {
 protected:
     std::shared_ptr<const GuideSet> fed = fedGuides();
-    const ScalpMesh* scalp = &twoTriangleScalp();
+    const ScalpMesh* scalp = &brushtest::twoTriangleScalp();
     // The guides as a stroke brushes them: the fed guides under the stored edits.
     std::shared_ptr<GuideHierarchy> brushedFrom(const SculptEdits& stored, float strength) {
         return sculptGuideHierarchy(*applySculptEdits(fed, stored, strength, scalp), "", nullptr);

@@ -135,7 +135,7 @@ public:
     std::shared_ptr<std::vector<float>> paintValues;
     std::shared_ptr<TexturePaint> paintTexture;
     std::shared_ptr<TexturePreview> texturePreview;
-    int32_t texturePreviewChannel = -2; // what texturePreview shows; -2 before the first
+    int32_t texturePreviewChannel = -2; // what texturePreview shows; -2: convert it whole next
     int32_t paintChannels = 1;
     PaintScratch paintScratch;
     bool painted = false;

@@ -60,6 +60,7 @@ bool BrushTool::beginPaint(StrokeHost& host) {
         paintTexture->applyEdit(paintTexture->takeEdit(), false);
     paintTexture->beginEdit();
     lastPreviewTime = 0;
+    texturePreviewChannel = -2; // another map, or texels undone since: convert it whole
     return true;
 }
 

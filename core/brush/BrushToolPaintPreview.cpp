@@ -5,6 +5,8 @@
 #include "session/TexturePreview.h"
 #include "strands/parallelFor.h"
 
+#include <algorithm>
+
 namespace velloran {
 
 namespace {
@@ -68,6 +70,8 @@ void BrushTool::publishTexturePreview(StrokeHost& host) {
         texturePreviewChannel = channel;
         rect = {0, 0, preview.width, preview.height};
     }
+    rect = {std::max(rect.x0, 0), std::max(rect.y0, 0), std::min(rect.x1, preview.width),
+            std::min(rect.y1, preview.height)};
     if (!rect.empty())
         copyPreviewRows(preview, *paintTexture, channel, rect);
     host.setPreviewTexture(paintMap, texturePreview);

@@ -6,6 +6,7 @@
 #include "brushToolFixtures.h"
 #include "fields/ScalpMaps.h"
 #include "guides/Correctives.h"
+#include "session/TexturePreview.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,32 @@ TEST_F(BrushToolPaint, TexturePreviewsAreThrottledTo60Milliseconds) {
     tool.move(counting, view, 36, 32, 1.0f);
     EXPECT_EQ(counting.previews, 2);
     tool.release(counting, view);
+}
+
+TEST_F(BrushToolPaint, ThePreviewOfAnotherMapIsConvertedWhole) {
+    paintTexture();
+    struct PreviewHost : brushtest::ToolHost {
+        using ToolHost::ToolHost;
+        std::shared_ptr<const TexturePreview> last;
+        void setPreviewTexture(const std::string& map,
+                               std::shared_ptr<const TexturePreview> preview) override {
+            if (preview)
+                last = preview;
+            ToolHost::setPreviewTexture(map, std::move(preview));
+        }
+    } previewing{session};
+    previewing.setTexturePaint("mask", mask);
+    auto other = std::make_shared<TexturePaint>(*host.scalp(), 64, 64, 0.9f);
+    other->takeDirty(); // shown before, so only the fresh preview knows to convert it whole
+    previewing.setTexturePaint("mask2", other);
+    for (const char* map : {"mask", "mask2"}) {
+        tool.settings.brush.attribute = map;
+        tool.press(previewing, view, 32, 32, 1.0f, 0);
+        tool.release(previewing, view);
+        ASSERT_NE(previewing.last, nullptr) << map;
+    }
+    ASSERT_EQ(previewing.last->rgba.size(), 64u * 64u * 4u);
+    EXPECT_NEAR(previewing.last->rgba[0], other->pixels()[0], 1e-6f) << "not the first map's";
 }
 
 TEST_F(BrushToolPaint, CancelAndDestructionPutTheTexelsBack) {

@@ -5,10 +5,18 @@
 // of 200 guide dabs over 10k and 100k guides, with the stroke's box cache and without it (a
 // scan of every target per dab), and 200 flow comb dabs over 10k pins. Last the same sweep
 // as scripted strokes (strokeGuides, strokeFlow), which cut it into dabs a quarter radius apart.
+// Last the brush tool itself: BrushTool::move of a 200-move comb stroke over 100k guides in a
+// 1920 x 1080 view (front-facing test on and off), 200 paint moves on a 4096 x 4096 colour
+// texture (recording, previews throttled) and on a 100k-vertex map, each beside the bare dab
+// (brushGuides, stampBrush) with the same centres and callbacks, and the hover probe over 100k
+// guides with a still and a turning camera.
 #include "allocationCounter.h"
+#include "brush/BrushTool.h"
 #include "brush/BrushToolSettings.h"
 #include "brush/GuideDabCache.h"
+#include "brush/MapStampPlan.h"
 #include "brush/ScalpVisibility.h"
+#include "brush/StrokeHost.h"
 #include "brush/ToolView.h"
 #include "brush/brushStrokes.h"
 #include "brush/brushTargets.h"
@@ -16,8 +24,12 @@
 #include "brush/flowDab.h"
 #include "brush/forEachStrokeDab.h"
 #include "brush/guideDab.h"
+#include "brush/mapStamps.h"
 #include "brush/tests/brushFixtures.h"
 #include "guides/FlowSet.h"
+#include "guides/PartSet.h"
+#include "images/TexturePaint.h"
+#include "session/TexturePreview.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 
@@ -321,6 +333,285 @@ void BM_StrokeFlowComb(benchmark::State& state) {
     state.counters["dabs/s"] = benchmark::Counter(dabs, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StrokeFlowComb)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A host over fixed guides and maps whose previews and commits cost nothing, so the figures are
+// the tool's own.
+struct BenchHost : StrokeHost {
+    std::shared_ptr<const ScalpMesh> surface;
+    std::shared_ptr<const GuideHierarchy> hierarchy;
+    ScalpMaps maps;
+    std::shared_ptr<TexturePaint> paint;
+    std::shared_ptr<const ScalpMesh> scalp() const override { return surface; }
+    std::shared_ptr<const ScalpMesh> paintScalp() const override { return surface; }
+    std::shared_ptr<const GuideHierarchy> guides() const override { return hierarchy; }
+    std::shared_ptr<const GuideHierarchy> sculptedGuides() const override { return hierarchy; }
+    std::string sectionText(StrokeSection) const override { return {}; }
+    const ScalpMaps& scalpMaps() const override { return maps; }
+    std::shared_ptr<TexturePaint> texturePaint(const std::string&, int32_t, int32_t) override {
+        return paint;
+    }
+    void setPreviewGuides(std::shared_ptr<const GuideHierarchy>, bool) override {}
+    void setPreviewPartsFlow(std::shared_ptr<const PartSet>,
+                             std::shared_ptr<const FlowSet>) override {}
+    void setPreviewMap(const std::string&, std::shared_ptr<const std::vector<float>>,
+                       int32_t) override {}
+    void setPreviewTexture(const std::string&, std::shared_ptr<const TexturePreview>) override {}
+    bool setStrokeActive(bool) override { return false; }
+    void commit(StrokeEdit&&) override {}
+    void report(const std::string&) override {}
+};
+
+constexpr int toolMoves = 200;
+
+// Move m of a stroke across the front of the head, left to right through the centre.
+std::array<float, 2> movePixel(int m) {
+    return {660.0f + 600.0f * static_cast<float>(m) / toolMoves, 560.0f};
+}
+
+const std::shared_ptr<const GuideHierarchy>& headGuides() {
+    static const auto guides = std::make_shared<const GuideHierarchy>(headHierarchy(guideCount));
+    return guides;
+}
+
+// The head with UVs of its front projection, for the texture map.
+const std::shared_ptr<const ScalpMesh>& uvHead() {
+    static const std::shared_ptr<const ScalpMesh> scalp = [] {
+        auto mesh = std::make_shared<ScalpMesh>(*headScalp());
+        std::vector<ScalpMesh::Uv> uvs;
+        for (const ScalpMesh::Triangle& triangle : mesh->triangles())
+            for (const int32_t corner : triangle) {
+                const Vec3f& p = mesh->points()[corner];
+                uvs.push_back({0.5f + 0.5f * p.x / headRadius, 0.5f + 0.5f * p.y / headRadius});
+            }
+        mesh->setCornerUvs(std::move(uvs));
+        return mesh;
+    }();
+    return scalp;
+}
+
+// The 4096 x 4096 colour texture both paint benchmarks share (its texel table is large).
+const std::shared_ptr<TexturePaint>& headTexture() {
+    static const auto paint =
+        std::make_shared<TexturePaint>(*uvHead(), 4096, 4096, std::array<float, 4>{0, 0, 0, 1});
+    return paint;
+}
+
+// rings x segments = 317 x 317: 100,174 vertices.
+const std::shared_ptr<const ScalpMesh>& denseHead() {
+    static const auto scalp = brushtest::sphereScalp(headRadius, 317, 317);
+    return scalp;
+}
+
+// One stroke of toolMoves timed moves per iteration, the press and the cancel untimed; resets
+// the thread count.
+void timeToolStrokes(benchmark::State& state, BrushTool& tool, BenchHost& host) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        tool.press(host, headView(), movePixel(0)[0], movePixel(0)[1], 1.0f, 0);
+        state.ResumeTiming();
+        for (int m = 1; m <= toolMoves; ++m)
+            tool.move(host, headView(), movePixel(m)[0], movePixel(m)[1], 1.0f);
+        state.PauseTiming();
+        tool.cancel(&host);
+        state.ResumeTiming();
+    }
+    state.counters["moves/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * toolMoves, benchmark::Counter::kIsRate);
+    state.counters["threads"] = static_cast<double>(threadCount());
+    setThreadCount(0);
+}
+
+// Arguments: front-facing test (0, 1), threads (0 all).
+void BM_ToolCombMoves(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(1)));
+    BenchHost host;
+    host.surface = headScalp();
+    host.hierarchy = headGuides();
+    BrushTool tool;
+    tool.settings.frontFacingOnly = state.range(0) != 0;
+    tool.settings.radius = brushPixels;
+    timeToolStrokes(state, tool, host);
+}
+BENCHMARK(BM_ToolCombMoves)
+    ->ArgNames({"frontFacing", "threads"})
+    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The centres the tool's comb dabs at, recorded from one stroke.
+std::vector<Vec3f> toolDabCentres(bool frontFacing) {
+    BenchHost host;
+    host.surface = headScalp();
+    host.hierarchy = headGuides();
+    BrushTool tool;
+    tool.settings.frontFacingOnly = frontFacing;
+    std::vector<Vec3f> centres;
+    tool.press(host, headView(), movePixel(0)[0], movePixel(0)[1], 1.0f, 0);
+    centres.push_back(tool.lastDab);
+    for (int m = 1; m <= toolMoves; ++m) {
+        tool.move(host, headView(), movePixel(m)[0], movePixel(m)[1], 1.0f);
+        centres.push_back(tool.lastDab);
+    }
+    tool.cancel(&host);
+    return centres;
+}
+
+// The same dabs without the tool: brushGuides with the screen weight, reach and box cache.
+void BM_BareCombDabs(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(1)));
+    const bool frontFacing = state.range(0) != 0;
+    const std::vector<Vec3f> centres = toolDabCentres(frontFacing);
+    Vec3f eyePoint, direction;
+    bool orthographic = false;
+    headView().viewpoint(&eyePoint, &direction, &orthographic);
+    BrushParams brush;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GuideHierarchy guides = *headGuides();
+        GuideDabCache cache;
+        const auto visibility = frontFacing ? std::make_shared<const ScalpVisibility>(
+                                                  headScalp(), eyePoint, direction, orthographic)
+                                            : nullptr;
+        state.ResumeTiming();
+        for (int m = 1; m <= toolMoves; ++m) {
+            const auto [x, y] = movePixel(m);
+            const BrushReachCallback reach = headView().brushReach(x, y, brushPixels);
+            const BrushWeightCallback weight =
+                headView().brushWeight(x, y, brushPixels, brushFalloff(brush), visibility);
+            brushGuides(guides, *headScalp(), brush, centres[m], centres[m] - centres[m - 1],
+                        weight, reach, &cache, true);
+        }
+    }
+    state.counters["dabs/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * toolMoves, benchmark::Counter::kIsRate);
+    state.counters["threads"] = static_cast<double>(threadCount());
+    setThreadCount(0);
+}
+BENCHMARK(BM_BareCombDabs)
+    ->ArgNames({"frontFacing", "threads"})
+    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Arguments: map (0 the 4k colour texture, 1 the 100k-vertex map), threads (0 all).
+void BM_ToolPaintMoves(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(1)));
+    const bool texture = state.range(0) == 0;
+    BenchHost host;
+    host.surface = texture ? uvHead() : denseHead();
+    host.hierarchy = std::make_shared<const GuideHierarchy>();
+    ScalpMap map;
+    map.kind = texture ? "texture" : "vertices";
+    map.channels = texture ? 4 : 1;
+    if (!texture)
+        map.values.assign(host.surface->points().size(), 0.0f);
+    host.maps["map"] = map;
+    if (texture)
+        host.paint = headTexture();
+    BrushTool tool;
+    tool.settings.brush.mode = BrushMode::paint;
+    tool.settings.brush.attribute = "map";
+    tool.settings.paintKind = texture ? "texture" : "vertices";
+    tool.settings.frontFacingOnly = false;
+    tool.settings.radius = brushPixels;
+    timeToolStrokes(state, tool, host);
+}
+BENCHMARK(BM_ToolPaintMoves)
+    ->ArgNames({"vertices", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same paint dabs without the tool: stampBrush at the scalp hits of the move pixels.
+void BM_BarePaintDabs(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(1)));
+    const bool texture = state.range(0) == 0;
+    const ScalpMesh& surface = texture ? *uvHead() : *denseHead();
+    std::vector<Vec3f> hits;
+    std::vector<float> radii;
+    for (int m = 1; m <= toolMoves; ++m) {
+        Vec3f origin, direction;
+        SurfacePoint hit;
+        const auto [x, y] = movePixel(m);
+        if (headView().ray(x, y, &origin, &direction) &&
+            surface.intersectRay(origin, direction, &hit, nullptr)) {
+            hits.push_back(hit.position);
+            radii.push_back(headView().worldSpan(hit.position, x, y, brushPixels));
+        }
+    }
+    BrushToolSettings settings;
+    settings.brush.mode = BrushMode::paint;
+    const MapStampPlan plan = strokeStampPlan(settings, settings.brush, texture ? 4 : 1, false, 1);
+    std::vector<float> values(surface.points().size(), 0.0f);
+    MapPaintTarget target;
+    target.channels = texture ? 4 : 1;
+    if (texture)
+        target.texture = headTexture().get();
+    else
+        target.values = &values;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (texture)
+            headTexture()->beginEdit();
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            const auto [x, y] = movePixel(static_cast<int>(i) + 1);
+            const BrushWeightCallback weight =
+                headView().brushWeight(x, y, brushPixels, brushFalloff(settings.brush), nullptr);
+            stampBrush(target, surface, plan, hits[i], radii[i], weight, true);
+        }
+        state.PauseTiming();
+        if (texture)
+            headTexture()->applyEdit(headTexture()->takeEdit(), false);
+        state.ResumeTiming();
+    }
+    state.counters["dabs/s"] = benchmark::Counter(static_cast<double>(state.iterations()) *
+                                                      static_cast<double>(hits.size()),
+                                                  benchmark::Counter::kIsRate);
+    state.counters["threads"] = static_cast<double>(threadCount());
+    setThreadCount(0);
+}
+BENCHMARK(BM_BarePaintDabs)
+    ->ArgNames({"vertices", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Arguments: camera (0 still, 1 turning a little every call), threads (0 all).
+void BM_ToolHover(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(1)));
+    const bool turning = state.range(0) != 0;
+    BenchHost host;
+    host.surface = headScalp();
+    host.hierarchy = headGuides();
+    BrushTool tool;
+    tool.settings.radius = brushPixels;
+    std::vector<ToolView> views;
+    for (int v = 0; v < (turning ? 16 : 1); ++v) {
+        const float a = 0.01f * static_cast<float>(v);
+        views.emplace_back(
+            brushtest::perspectiveFrom({eye.x + 40.0f * std::sin(a), eye.y, eye.z * std::cos(a)},
+                                       viewWidth / viewHeight),
+            viewWidth, viewHeight);
+    }
+    tool.hover(host, views[0], 960, 560); // builds the cache
+    std::size_t shown = 0, call = 0;
+    for (auto _ : state) {
+        const ToolView& view = views[++call % views.size()];
+        shown += tool.hover(host, view, 960, 560).size();
+    }
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["curves"] =
+        static_cast<double>(shown) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["threads"] = static_cast<double>(threadCount());
+    setThreadCount(0);
+}
+BENCHMARK(BM_ToolHover)
+    ->ArgNames({"turning", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran

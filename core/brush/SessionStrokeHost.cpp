@@ -60,6 +60,10 @@ std::string SessionStrokeHost::sectionText(StrokeSection section) const {
     return {};
 }
 
+std::string SessionStrokeHost::sectionError(StrokeSection section) const {
+    return session.sectionError(sectionName(section));
+}
+
 std::string SessionStrokeHost::sculptNode() const { return session.shotLayer(); }
 
 SculptTarget SessionStrokeHost::sculptTarget(const std::string& node) {

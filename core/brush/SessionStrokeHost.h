@@ -30,6 +30,8 @@ public:
     // The stored text; guide data and scalp maps written from their objects when the stored
     // text is stale; the shot layer's name.
     std::string sectionText(StrokeSection section) const override;
+    // The session's read error of the section.
+    std::string sectionError(StrokeSection section) const override;
     std::string sculptNode() const override;
     SculptTarget sculptTarget(const std::string& node) override;
     void setSculptEdits(const std::string& node, std::shared_ptr<const SculptEdits> edits,

@@ -25,6 +25,8 @@ uint64_t StrokeHost::revision() const { return 0; }
 
 std::shared_ptr<const GuideHierarchy> StrokeHost::shotGuides() const { return sculptedGuides(); }
 
+std::string StrokeHost::sectionError(StrokeSection) const { return {}; }
+
 std::string StrokeHost::sculptNode() const { return {}; }
 
 SculptTarget StrokeHost::sculptTarget(const std::string& node) {

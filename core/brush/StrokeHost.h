@@ -42,6 +42,9 @@ public:
     virtual std::shared_ptr<const GuideHierarchy> shotGuides() const;
     // The current text of a section: what an edit would replace.
     virtual std::string sectionText(StrokeSection section) const = 0;
+    // Why the section's stored text could not be read ("" when it could): a stroke must not
+    // replace what the groom could not show.
+    virtual std::string sectionError(StrokeSection section) const;
     // The Sculpt node strokes record into; "" for the base groom.
     virtual std::string sculptNode() const;
     // Throws std::runtime_error "this host cannot sculpt node <node>".

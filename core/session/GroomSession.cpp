@@ -379,4 +379,16 @@ std::vector<std::string> GroomSession::sectionErrors() const {
     return errors;
 }
 
+const std::string& GroomSession::sectionError(std::string_view key) const {
+    static const std::string none;
+    const std::pair<std::string_view, const std::string*> errors[] = {
+        {"guideData", &guideDataError_}, {"partData", &partDataError_},
+        {"flowData", &flowDataError_},   {"correctiveData", &correctiveDataError_},
+        {"scalpMaps", &scalpMapsError_}, {"sculptData", &sculptDataError_}};
+    for (const auto& [name, error] : errors)
+        if (name == key)
+            return *error;
+    return none;
+}
+
 } // namespace velloran

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,10 @@ public:
     // The section errors that are not empty: guide data, graph note, parts, flow, correctives,
     // scalp maps, sculpt data.
     std::vector<std::string> sectionErrors() const;
+    // The read error of one section by its key ("guideData", "partData", "flowData",
+    // "correctiveData", "scalpMaps", "sculptData"); "" for none and for the graph, whose text
+    // is kept as it was read even when the graph cannot be built.
+    const std::string& sectionError(std::string_view key) const;
     const GraphDocument* document() const { return document_.get(); }
     const GraphDocument* liveGraph() const { return liveGraph_.get(); }
     const GraphDocument* cardsGraph() const { return cardsGraph_.get(); }

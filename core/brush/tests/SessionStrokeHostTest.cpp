@@ -277,5 +277,18 @@ TEST(SessionStrokeHost, SlotWeightsAndSelectionComeFromItsFields) {
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Velloran brush: nothing under the brush"}));
 }
 
+TEST_F(HostFixture, SectionErrorsAreTheSessionsReadErrors) {
+    for (std::size_t i = 0; i < strokeSectionCount; ++i)
+        EXPECT_EQ(host.sectionError(static_cast<StrokeSection>(i)), "") << i;
+    session.setFlowData("{not flow");
+    session.setPartData("[1]");
+    EXPECT_EQ(host.sectionError(StrokeSection::flowData).rfind("flowData: ", 0), 0u);
+    EXPECT_EQ(host.sectionError(StrokeSection::partData).rfind("partData: ", 0), 0u);
+    EXPECT_EQ(host.sectionError(StrokeSection::guideData), "");
+    EXPECT_EQ(host.sectionError(StrokeSection::shotLayer), "");
+    session.setFlowData(flowText(10.0f));
+    EXPECT_EQ(host.sectionError(StrokeSection::flowData), "") << "a readable text clears it";
+}
+
 } // namespace
 } // namespace velloran

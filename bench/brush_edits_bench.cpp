@@ -18,6 +18,7 @@
 #include "images/vertexMapBrushes.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/parallelFor.h"
+#include "uvGridScalp.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -34,43 +35,8 @@ constexpr int gridCells = 100; // 20,000 triangles
 constexpr int guideSide = 100; // 10,000 guides
 constexpr std::size_t pointsPerGuide = 32;
 
-struct Threads {
-    explicit Threads(const benchmark::State& state) {
-        const auto n = static_cast<std::size_t>(state.range(0));
-        setThreadCount(n == 0 ? hardwareThreadCount() : n);
-    }
-    ~Threads() { setThreadCount(0); }
-};
-
-// A gently curved n x n grid over the unit square (2 n^2 triangles), UVs from x and y.
-std::shared_ptr<const ScalpMesh> gridScalp(int n) {
-    std::vector<Vec3f> points;
-    std::vector<ScalpMesh::Uv> pointUvs;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-            const float x = static_cast<float>(i) / static_cast<float>(n);
-            const float y = static_cast<float>(j) / static_cast<float>(n);
-            points.push_back({x, y, 0.1f * std::sin(3.0f * x) * std::cos(2.0f * y)});
-            pointUvs.push_back({x, y});
-        }
-    std::vector<ScalpMesh::Triangle> triangles;
-    std::vector<ScalpMesh::Uv> uvs;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
-            for (const ScalpMesh::Triangle& t : {ScalpMesh::Triangle{a, b, c}, {a, c, d}}) {
-                triangles.push_back(t);
-                for (const int32_t p : t)
-                    uvs.push_back(pointUvs[static_cast<std::size_t>(p)]);
-            }
-        }
-    auto mesh = std::make_shared<ScalpMesh>(std::move(points), triangles);
-    mesh->setCornerUvs(uvs);
-    return mesh;
-}
-
 const ScalpMesh& scalp() {
-    static const auto mesh = gridScalp(gridCells);
+    static const auto mesh = bench::uvGridScalp(gridCells);
     return *mesh;
 }
 
@@ -233,7 +199,7 @@ const Correctives& threeLayers() {
 }
 
 void CorrectivesBlendAt(benchmark::State& state) {
-    const Threads threads(state);
+    const bench::BenchThreads threads(state);
     for (auto _ : state) {
         state.PauseTiming();
         GuideHierarchy guides = threeLevels();
@@ -246,7 +212,7 @@ void CorrectivesBlendAt(benchmark::State& state) {
 BENCHMARK(CorrectivesBlendAt)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void CorrectivesApplyShot(benchmark::State& state) {
-    const Threads threads(state);
+    const bench::BenchThreads threads(state);
     GuideHierarchy edited = threeLevels();
     threeLayers().blendAt(edited, 1.0, &scalp(), nullptr);
     for (std::size_t g = 0; g < edited.guides.size(); g += 100)
@@ -266,7 +232,7 @@ BENCHMARK(CorrectivesApplyShot)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->
 
 // 317 x 317 points: 100,489 vertices.
 const ScalpMesh& mapScalp() {
-    static const auto mesh = gridScalp(316);
+    static const auto mesh = bench::uvGridScalp(316);
     return *mesh;
 }
 
@@ -288,7 +254,7 @@ float stripe(std::size_t i) { return static_cast<float>(i % 7) / 7.0f; }
 
 // Arguments: threads, share of the map covered in percent, 1 for a 3-pass smooth.
 void StampVertexMap(benchmark::State& state) {
-    const Threads threads(state);
+    const bench::BenchThreads threads(state);
     static const VertexNeighbors neighbors = vertexNeighbors(mapScalp());
     std::vector<float> values(mapScalp().points().size());
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -314,7 +280,7 @@ BENCHMARK(StampVertexMap)
     ->UseRealTime();
 
 void StampTexture(benchmark::State& state) {
-    const Threads threads(state);
+    const bench::BenchThreads threads(state);
     static TexturePaint paint = [] {
         TexturePaint striped(scalp(), 2048, 2048, 0.5f);
         std::vector<float>& pixels = striped.mutablePixels();

@@ -13,6 +13,7 @@
 #include "mesh/ScalpMesh.h"
 #include "nanoflannPoints.h"
 #include "strands/parallelFor.h"
+#include "uvGridScalp.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -27,49 +28,13 @@
 namespace velloran {
 namespace {
 
-// A gently curved n x n grid over the unit square (2 n^2 triangles), UVs from x and y.
-std::shared_ptr<const ScalpMesh> gridScalp(int n, float lift) {
-    std::vector<Vec3f> points;
-    std::vector<ScalpMesh::Uv> pointUvs;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-            const float x = static_cast<float>(i) / static_cast<float>(n);
-            const float y = static_cast<float>(j) / static_cast<float>(n);
-            points.push_back({x, y, lift + 0.1f * std::sin(3.0f * x) * std::cos(2.0f * y)});
-            pointUvs.push_back({x, y});
-        }
-    std::vector<ScalpMesh::Triangle> triangles;
-    std::vector<ScalpMesh::Uv> uvs;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
-            for (const ScalpMesh::Triangle& t : {ScalpMesh::Triangle{a, b, c}, {a, c, d}}) {
-                triangles.push_back(t);
-                for (const int32_t p : t)
-                    uvs.push_back(pointUvs[static_cast<std::size_t>(p)]);
-            }
-        }
-    auto mesh = std::make_shared<ScalpMesh>(std::move(points), triangles);
-    mesh->setCornerUvs(uvs);
-    return mesh;
-}
-
 const ScalpMesh& scalp() {
-    static const auto mesh = gridScalp(158, 0.0f); // 49 928 triangles
+    static const auto mesh = bench::uvGridScalp(158); // 49 928 triangles
     return *mesh;
 }
 
-// Sets the benchmark's thread count (0: every hardware thread) for its lifetime.
-struct Threads {
-    explicit Threads(const benchmark::State& state) {
-        const auto n = static_cast<std::size_t>(state.range(0));
-        setThreadCount(n == 0 ? hardwareThreadCount() : n);
-    }
-    ~Threads() { setThreadCount(0); }
-};
-
 void TexelTableCold(benchmark::State& state) {
-    const Threads threads(state);
+    const bench::BenchThreads threads(state);
     const auto size = static_cast<int32_t>(state.range(1));
     sharedSurfaceTopology(scalp());
     for (auto _ : state) {
@@ -92,7 +57,7 @@ TexturePaint& paint2048() {
 }
 
 void Dab(benchmark::State& state, bool smooth) {
-    const Threads threads(state);
+    const bench::BenchThreads threads(state);
     const float radius = dabRadius(static_cast<double>(state.range(1)) / 100.0);
     TexturePaint& paint = paint2048();
     const Vec3f centre = paint.position(1024, 1024);
@@ -116,7 +81,7 @@ BENCHMARK(DabSmooth)->ArgsProduct({{1, 0}, {1, 10}})->Unit(benchmark::kMilliseco
 // The preview update after a 1 % stamp dab (second argument 1), or a full update (0: the view
 // changes every time, so the whole picture is converted).
 void PreviewUpdate(benchmark::State& state) {
-    const Threads threads(state);
+    const bench::BenchThreads threads(state);
     TexturePaint& paint = paint2048();
     TexturePreview preview;
     preview.update(paint, {});
@@ -208,7 +173,7 @@ std::string scratchPath(const char* name) {
 }
 
 void SavePng(benchmark::State& state) {
-    const Threads threads(state);
+    const bench::BenchThreads threads(state);
     const std::string path = scratchPath("velloran_painting_bench_ours.png");
     const TexturePaint& paint = paint4096();
     for (auto _ : state)
@@ -219,7 +184,7 @@ BENCHMARK(SavePng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 // libpng at level 0, unfiltered, writing the same padded bytes to a file.
 void SavePngLibpng(benchmark::State& state) {
-    const Threads threads(state);
+    const bench::BenchThreads threads(state);
     const std::string path = scratchPath("velloran_painting_bench_libpng.png");
     const TexturePaint& paint = paint4096();
     for (auto _ : state) {
@@ -246,8 +211,8 @@ void SavePngLibpng(benchmark::State& state) {
 BENCHMARK(SavePngLibpng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ProjectTextureClosest(benchmark::State& state) {
-    const Threads threads(state);
-    static const auto moved = gridScalp(158, 0.01f);
+    const bench::BenchThreads threads(state);
+    static const auto moved = bench::uvGridScalp(158, 0.01f);
     std::vector<float> pixels(2048 * 2048 * 4);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<float>(i % 256) / 255.0f;

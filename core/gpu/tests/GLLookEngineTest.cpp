@@ -115,6 +115,23 @@ TEST_F(GLTest, BuiltKernelsBecomeReadyEverywhere) {
     EXPECT_TRUE(sibling->kernelReady(63, false));
 }
 
+TEST_F(GLTest, WithoutParallelCompilesCreationFinishesEveryKernel) {
+    const GLPlatform system = glPlatform();
+    setGLPlatform({system.currentContext, [system](const char* name) -> void* {
+                       return std::strncmp(name, "glMaxShaderCompilerThreads", 26) == 0
+                                  ? nullptr
+                                  : system.getProcAddress(name);
+                   }});
+    detail::replaceGLKernelSources(test::probeSources(bit(3) | bit(40)));
+    auto engine = createGLLookEngine();
+    setGLPlatform({});
+    EXPECT_TRUE(engine->kernelReady(3, false));
+    EXPECT_TRUE(engine->kernelReady(40, false));
+    EXPECT_EQ(thrownBy([&] { engine->kernelReady(4, false); }),
+              "GPU preview: ClumpCS did not compile: not built yet");
+    EXPECT_TRUE(pollGLKernelCompiles());
+}
+
 TEST(GLKernelStatus, PendingAndFailedKernelsInTheMessage) {
     const uint64_t needed = bit(0) | bit(24) | bit(3);
     struct Case {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 
 namespace velloran::gpu {
 namespace {
@@ -30,7 +29,9 @@ TEST(GLKernelTable, SixtyFourRowsOfCrLfTexts) {
     EXPECT_EQ(probe.rfind(
                   "#version 450\r\nlayout(row_major) uniform;\r\nlayout(row_major) buffer;\r\n", 0),
               0u);
-    EXPECT_EQ(std::regex_search(probe, std::regex("[^\r]\n")), false);
+    for (std::size_t feed = probe.find('\n'); feed != std::string::npos;
+         feed = probe.find('\n', feed + 1))
+        ASSERT_EQ(probe[feed - 1], '\r') << "a bare line feed at " << feed;
 }
 
 TEST(GLKernelTable, TheSaltLineFollowsTheVersionLine) {

@@ -11,7 +11,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 
 namespace velloran::gpu {
 namespace {
@@ -214,9 +213,14 @@ TEST_F(GLCache, AFirstStartWritesAndASecondRestores) {
     start(kTwo);
     const auto first = listing(cache.path());
     ASSERT_EQ(first.size(), 2u);
-    const std::regex name("look_(InterpolateCS|CollideCS)_[0-9a-f]{16}\\.bin");
     for (const auto& [file, stamp] : first) {
-        EXPECT_TRUE(std::regex_match(file, name)) << file;
+        const bool named = file.size() == 39 || file.size() == 35;
+        EXPECT_TRUE(named && (file.rfind("look_InterpolateCS_", 0) == 0 ||
+                              file.rfind("look_CollideCS_", 0) == 0))
+            << file;
+        const std::string key = file.substr(file.size() - 20, 16);
+        EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << file;
+        EXPECT_EQ(file.substr(file.size() - 21, 1) + file.substr(file.size() - 4), "_.bin");
         const std::vector<uint8_t> bytes = readBytes(cache.path() / file);
         ASSERT_GE(bytes.size(), 13u);
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "GLPB");

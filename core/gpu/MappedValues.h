@@ -20,7 +20,8 @@ struct MappedParam {
     bool stable = false;
     bool readsBlend = false;
     bool coilByWidth = false;
-    std::vector<float> values;
+    // One per strand (mode 1) or per point (mode 2); shared so that a plan copies no values.
+    std::shared_ptr<const std::vector<float>> values;
     std::shared_ptr<const FieldProgram> program;
     int64_t tieStep = -1; // -1 = the slot's own values are used
     float mapMin = 0.0f;

@@ -321,6 +321,9 @@ public:
     // The boxes of the result's strands on the rest scalp, made once per strands.
     std::shared_ptr<const StrandBoxes> strandBoxesFor(const EvaluationResult& result);
     bool strokeInProgress() const { return strokeActive_ || editedHierarchy_ != nullptr; }
+    // The graph the last evaluation used: the preview graph while it holds the shown results,
+    // else the live graph (null without one).
+    const GraphDocument* lastUsedGraph() const;
     void dropStrandMeshGraphs();
     void dropPreviewGraph();
 
@@ -357,6 +360,9 @@ public:
     // --- Strokes ---
     // A running stroke shows previews of what it changes; nothing here touches the sections.
 
+    // A stroke shapes guides: an edited hierarchy is held, or a stroke cache holds edits whose
+    // guides are not made yet.
+    bool strokeShapesGuides() const;
     // True only when a stroke ends after an evaluation ran during it.
     bool setStrokeActive(bool active);
     // Final: the hierarchy becomes the active one as it is, without cache guides or correctives.
@@ -468,7 +474,6 @@ private:
     bool detachRefused(const EvaluationRequest& request, bool needsSession) const;
     std::shared_ptr<DetachedEvaluation> newDetached(const EvaluationRequest& request, float density,
                                                     bool buildCards, const GraphDocument& start);
-    const GraphDocument* lastUsedGraph() const;
     // Throws std::runtime_error, the graph note or "the groom has no graph", without one.
     const GraphDocument& requireLiveGraph() const;
 

@@ -29,6 +29,10 @@ void GroomSession::setStrokePartsAndFlow(std::shared_ptr<const PartSet> parts,
     previewFlow_ = std::move(flow);
 }
 
+bool GroomSession::strokeShapesGuides() const {
+    return editedHierarchy_ != nullptr || (sculptPreviewEdits_ != nullptr && !sculptPreviewGuides_);
+}
+
 void GroomSession::setStrokeCache(const std::string& node, std::shared_ptr<const SculptEdits> edits,
                                   std::shared_ptr<const GuideHierarchy> guides) {
     sculptPreviewNode_ = edits ? node : std::string();

@@ -63,6 +63,17 @@ TEST(GroomSessionStrokes, AnEditedHierarchyIsFinalOnlyWhenHeld) {
     EXPECT_TRUE(session.strokeInProgress());
 }
 
+TEST(GroomSessionStrokes, AStrokeShapesGuidesThroughItsHierarchyOrUnmadeCacheGuides) {
+    GroomSession session(groomOf(sculptGraph()));
+    EXPECT_FALSE(session.strokeShapesGuides());
+    session.setStrokeCache("s", editsOf(2, 0.3f), nullptr);
+    EXPECT_TRUE(session.strokeShapesGuides()) << "edits whose guides are not made yet";
+    session.setStrokeCache("s", editsOf(2, 0.3f), std::make_shared<const GuideHierarchy>());
+    EXPECT_FALSE(session.strokeShapesGuides()) << "the cache holds its guides";
+    session.setEditedHierarchy(std::make_shared<const GuideHierarchy>(), false);
+    EXPECT_TRUE(session.strokeShapesGuides());
+}
+
 TEST(GroomSessionStrokes, ASculptPreviewReplacesTheNodesStoredEditsAsInput) {
     GroomSession session(groomOf(sculptGraph()));
     session.setSculptData(R"({"s":{"guides":{"1":[0.5,0.1,0,1]}}})");

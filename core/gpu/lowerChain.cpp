@@ -1,0 +1,134 @@
+#include "gpu/lowerChain.h"
+
+#include "gpu/LookKind.h"
+#include "gpu/plannerQueries.h"
+#include "graph/GraphDocument.h"
+#include "strands/Polyline.h"
+#include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace velloran::gpu {
+
+// The longest strand a node's input held, kept with the strands it was measured on.
+struct LongestCacheEntry {
+    std::shared_ptr<const StrandSet> strands;
+    float longest = 0.0f;
+};
+
+namespace {
+
+constexpr std::size_t lengthGrain = 4096;
+
+bool readsLongest(uint32_t kind) {
+    return (kind >= 7 && kind <= 10) || (kind >= 12 && kind <= 17) || (kind >= 20 && kind <= 25);
+}
+
+// Kinds whose builders run before the longest input strand is measured.
+bool builtFirst(uint32_t kind) {
+    return kind == kindNumber(LookKind::Interpolate) || kind == kindNumber(LookKind::Clump) ||
+           kind == kindNumber(LookKind::Curl) || kind == kindNumber(LookKind::Part);
+}
+
+// Kinds whose inputs only their own builders make.
+bool needsBuilder(const LookNode& node) {
+    switch (static_cast<LookKind>(node.kind)) {
+    case LookKind::Interpolate:
+    case LookKind::Clump:
+    case LookKind::Part:
+    case LookKind::Collide:
+    case LookKind::SelfCollide:
+    case LookKind::Static:
+    case LookKind::Tie:
+    case LookKind::Bend:
+    case LookKind::Direction:
+    case LookKind::Transform:
+    case LookKind::Displace:
+    case LookKind::Twist:
+    case LookKind::RestoreLength:
+    case LookKind::BlendNeighbors:
+    case LookKind::Tangle:
+    case LookKind::Flow:
+    case LookKind::Jiggle:
+    case LookKind::MeshCut:
+        return true;
+    case LookKind::Curl:
+        return node.flags[2] != 0;
+    case LookKind::Merge:
+        return node.branch != nullptr;
+    default:
+        return false;
+    }
+}
+
+float longestStrand(const StrandSet& strands) {
+    const std::vector<uint64_t>& offsets = strands.offsets.get();
+    const Vec3f* points = strands.points.get().data();
+    std::vector<float> lengths(strands.strandCount(), 0.0f);
+    parallelFor(
+        0, lengths.size(),
+        [&](std::size_t s) {
+            lengths[s] = polylineLength(points + offsets[s], offsets[s + 1] - offsets[s]);
+        },
+        lengthGrain);
+    return lengths.empty() ? 0.0f : *std::max_element(lengths.begin(), lengths.end());
+}
+
+bool lowerLongest(LookInputs& cache, const GraphDocument& doc, uint32_t node,
+                  LookNodeInputs& inputs, std::string& reason) {
+    uint32_t source = 0;
+    doc.graph.inputSource(node, 0, &source);
+    auto strands = cachedStrands(doc, source);
+    if (!strands) {
+        reason = "not evaluated";
+        return false;
+    }
+    auto& entry = cache.longestCache[node];
+    if (!entry || entry->strands != strands) {
+        auto measured = std::make_shared<LongestCacheEntry>();
+        measured->longest = longestStrand(*strands);
+        measured->strands = std::move(strands);
+        entry = std::move(measured);
+    }
+    inputs.longest = entry->longest;
+    return true;
+}
+
+bool notLoweredYet(const GraphDocument& doc, const LookNode& node, std::string& reason) {
+    reason = doc.nodeName(node.node) + " is not lowered yet";
+    return false;
+}
+
+} // namespace
+
+bool lowerChain(LookInputs& cache, const GraphDocument& doc, const LookChain& chain, LookPlan& plan,
+                LoweringInputs& inputs, std::string& reason) {
+    const auto started = std::chrono::steady_clock::now();
+    if (cache.graph != &doc) {
+        cache = LookInputs();
+        cache.graph = &doc;
+    }
+    cache.scalp = inputs.groomScalp;
+    cache.guidesRebuilt = 0;
+    std::vector<LookNodeInputs> lowered(chain.steps.size());
+    for (std::size_t i = 0; i < chain.steps.size() && i < plan.nodes.size(); ++i) {
+        const LookNode& node = plan.nodes[i];
+        const bool builder = needsBuilder(node);
+        if (builder && builtFirst(node.kind))
+            return notLoweredYet(doc, node, reason);
+        if (readsLongest(node.kind) && !lowerLongest(cache, doc, node.node, lowered[i], reason))
+            return false;
+        if (builder)
+            return notLoweredYet(doc, node, reason);
+        inputs.runNodes.insert(node.node);
+    }
+    plan.inputs = std::move(lowered);
+    cache.lowerMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    return true;
+}
+
+} // namespace velloran::gpu

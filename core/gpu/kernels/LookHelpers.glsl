@@ -1,0 +1,572 @@
+#version 450
+layout(row_major) uniform;
+layout(row_major) buffer;
+
+// One 256-byte block per dispatch; the engine binds [block * 256, block * 256 + 256).
+layout(std140, binding = 0) uniform Look {
+    uint gStrandCount;
+    uint gUniformCount;
+    uint gPointCount;
+    uint gDataBlock;
+    vec4 gValue;
+    uvec4 gFlag;
+    uvec4 gOctaveSeeds[4];
+    uvec4 gRamp;
+    uvec4 gTable;
+    uvec4 gField;
+    uvec4 gAux;
+    uvec4 gDispatch;
+    vec4 gValue2;
+    uvec4 gFlag2;
+    uvec4 gRamp2;
+    uvec4 gTable2;
+};
+
+// Every buffer is an array of 32-bit words; typed values are read through their bits.
+layout(std430, binding = 1) readonly buffer OffsetsWords { uint gOffsets[]; };
+layout(std430, binding = 2) readonly buffer StrandDataWords { uint gStrandData[]; };
+layout(std430, binding = 3) readonly buffer InWords { uint gIn[]; };
+layout(std430, binding = 4) buffer OutWords { uint gOut[]; };
+layout(std430, binding = 5) buffer Out2Words { uint gOut2[]; };
+layout(std430, binding = 6) buffer Out3Words { uint gOut3[]; };
+layout(std430, binding = 7) readonly buffer RampWords { uint gRamps[]; };
+layout(std430, binding = 8) readonly buffer FieldWords { uint gFields[]; };
+layout(std430, binding = 9) readonly buffer Aux0Words { uint gAux0[]; };
+layout(std430, binding = 10) readonly buffer Aux1Words { uint gAux1[]; };
+layout(std430, binding = 12) readonly buffer Aux2Words { uint gAux2[]; };
+layout(std430, binding = 13) readonly buffer PointStrandWords { uint gPointStrands[]; };
+layout(rgba32f, binding = 0) writeonly uniform image2D gOutTexture;
+
+// ---- thread mapping, strands and points ----
+
+uint threadIndex(uvec3 id, uint groupSize) { return id.y * gDispatch.x * groupSize + id.x; }
+
+uint strandBegin(uint s) { return gOffsets[s]; }
+uint strandCountOf(uint s) { return gOffsets[s + 1u] - gOffsets[s]; }
+
+vec3 loadPoint(uint p) {
+    return vec3(uintBitsToFloat(gIn[3u * p]), uintBitsToFloat(gIn[3u * p + 1u]),
+                uintBitsToFloat(gIn[3u * p + 2u]));
+}
+void storePoint(uint p, vec3 v) {
+    gOut[3u * p] = floatBitsToUint(v.x);
+    gOut[3u * p + 1u] = floatBitsToUint(v.y);
+    gOut[3u * p + 2u] = floatBitsToUint(v.z);
+}
+void storePoint2(uint p, vec3 v) {
+    gOut2[3u * p] = floatBitsToUint(v.x);
+    gOut2[3u * p + 1u] = floatBitsToUint(v.y);
+    gOut2[3u * p + 2u] = floatBitsToUint(v.z);
+}
+void storePoint3(uint p, vec3 v) {
+    gOut3[3u * p] = floatBitsToUint(v.x);
+    gOut3[3u * p + 1u] = floatBitsToUint(v.y);
+    gOut3[3u * p + 2u] = floatBitsToUint(v.z);
+}
+vec3 loadOut(uint p) {
+    return vec3(uintBitsToFloat(gOut[3u * p]), uintBitsToFloat(gOut[3u * p + 1u]),
+                uintBitsToFloat(gOut[3u * p + 2u]));
+}
+void copyStrand(uint begin, uint n) {
+    for (uint k = 0u; k < n; ++k)
+        storePoint(begin + k, loadPoint(begin + k));
+}
+
+vec4 strandData(uint s) {
+    uint w = 4u * (gDataBlock + s);
+    return uintBitsToFloat(uvec4(gStrandData[w], gStrandData[w + 1u], gStrandData[w + 2u],
+                                 gStrandData[w + 3u]));
+}
+
+struct PointAt {
+    uint s;
+    uint begin;
+    uint n;
+    uint i;
+};
+
+PointAt pointAt(uint p) {
+    PointAt at;
+    if (gUniformCount != 0u) {
+        at.s = p / gUniformCount;
+        at.begin = at.s * gUniformCount;
+        at.n = gUniformCount;
+    } else {
+        at.s = gPointStrands[p];
+        at.begin = strandBegin(at.s);
+        at.n = strandCountOf(at.s);
+    }
+    at.i = p - at.begin;
+    return at;
+}
+
+float paramAt(uint i, uint n) { return n <= 1u ? 0.0 : float(i) / float(n - 1u); }
+
+float len3(vec3 v) { return sqrt(dot(v, v)); }
+
+float strandLength(uint begin, uint n) {
+    float total = 0.0;
+    for (uint k = 1u; k < n; ++k)
+        total += len3(loadPoint(begin + k) - loadPoint(begin + k - 1u));
+    return total;
+}
+
+vec3 pointAlongIn(uint begin, uint n, float t) {
+    float x = t * float(n - 1u);
+    uint i = x <= 0.0 ? 0u : min(uint(x), n - 2u);
+    float f = x - float(i);
+    return loadPoint(begin + i) * (1.0 - f) + loadPoint(begin + i + 1u) * f;
+}
+
+struct ArcWalk {
+    uint seg;
+    float segStart;
+    float segLen;
+};
+
+ArcWalk arcWalkStart(uint begin) {
+    ArcWalk w;
+    w.seg = 0u;
+    w.segStart = 0.0;
+    w.segLen = len3(loadPoint(begin + 1u) - loadPoint(begin));
+    return w;
+}
+
+vec3 arcWalkAt(inout ArcWalk w, uint begin, uint count, float target) {
+    while (w.seg + 2u < count && w.segStart + w.segLen < target) {
+        w.segStart += w.segLen;
+        w.seg += 1u;
+        w.segLen = len3(loadPoint(begin + w.seg + 1u) - loadPoint(begin + w.seg));
+    }
+    float f = w.segLen > 0.0 ? clamp((target - w.segStart) / w.segLen, 0.0, 1.0) : 0.0;
+    vec3 a = loadPoint(begin + w.seg);
+    vec3 b = loadPoint(begin + w.seg + 1u);
+    return a + (b - a) * f;
+}
+
+// ---- mapped fields ----
+
+float fieldAt(uint k, float number, uint s, uint p) {
+    uint mode = k == 0u ? gField.x : gField.z;
+    uint first = k == 0u ? gField.y : gField.w;
+    if (mode == 0u)
+        return number;
+    if (mode == 1u)
+        return uintBitsToFloat(gFields[first + s]) * number;
+    return uintBitsToFloat(gFields[first + p]) * number;
+}
+
+bool fieldPerPoint(uint k) { return (k == 0u ? gField.x : gField.z) == 2u; }
+
+// ---- small scalar helpers ----
+
+// By the bits, so that no compiler's view of NaN comparisons changes the answer.
+bool isNaNBits(float v) { return (floatBitsToUint(v) & 0x7fffffffu) > 0x7f800000u; }
+
+float clamp01(float v) {
+    if (isNaNBits(v) || v < 0.0)
+        return 0.0;
+    return v > 1.0 ? 1.0 : v;
+}
+
+float mix1(float a, float b, float t) { return a + (b - a) * t; }
+
+float smoothstepStd(float e0, float e1, float x) {
+    if (e1 == e0)
+        return x < e0 ? 0.0 : 1.0;
+    float t = clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+float fade(float t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
+
+float infinity() { return uintBitsToFloat(0x7F800000u); }
+
+bool finiteFloat(float v) { return (floatBitsToUint(v) & 0x7F800000u) != 0x7F800000u; }
+
+// ---- ramps: keys are (position, value, slope) triples ----
+
+float rampKeyOf(uvec4 r, uint what, uint k) { return uintBitsToFloat(gRamps[r.y + 3u * k + what]); }
+
+float rampHermite(float f, float v0, float m0, float v1, float m1) {
+    float f2 = f * f;
+    float f3 = f2 * f;
+    return (2.0 * f3 - 3.0 * f2 + 1.0) * v0 + (f3 - 2.0 * f2 + f) * m0 +
+           (-2.0 * f3 + 3.0 * f2) * v1 + (f3 - f2) * m1;
+}
+
+float rampAtOf(uvec4 r, float t) {
+    if (r.x == 0u)
+        return 1.0;
+    if (isNaNBits(t) || t <= rampKeyOf(r, 0u, 0u))
+        return rampKeyOf(r, 1u, 0u);
+    uint last = r.x - 1u;
+    if (t >= rampKeyOf(r, 0u, last))
+        return rampKeyOf(r, 1u, last);
+    uint hi = 1u;
+    while (hi < last && t >= rampKeyOf(r, 0u, hi))
+        ++hi;
+    uint lo = hi - 1u;
+    float span = rampKeyOf(r, 0u, hi) - rampKeyOf(r, 0u, lo);
+    if (span <= 0.0)
+        return rampKeyOf(r, 1u, hi);
+    float f = (t - rampKeyOf(r, 0u, lo)) / span;
+    float v0 = rampKeyOf(r, 1u, lo);
+    float v1 = rampKeyOf(r, 1u, hi);
+    if (r.z != 0u)
+        return v0 + (v1 - v0) * f;
+    return rampHermite(f, v0, rampKeyOf(r, 2u, lo) * span, v1, rampKeyOf(r, 2u, hi) * span);
+}
+
+float rampAt(float t) { return rampAtOf(gRamp, t); }
+
+float rampAlong(uint i, uint n) {
+    if (n == gRamp.w)
+        return uintBitsToFloat(gRamps[gTable.x + i]);
+    return rampAt(paramAt(i, n));
+}
+
+float rampAlong2(uint i, uint n) {
+    if (n == gRamp2.w)
+        return uintBitsToFloat(gRamps[gTable2.x + i]);
+    return rampAtOf(gRamp2, paramAt(i, n));
+}
+
+// ---- exactly rounded arithmetic: every step once, in the written order, never fused ----
+
+void halves(float a, out float hi, out float lo) {
+    precise float c = 4097.0 * a;
+    precise float big = c - a;
+    precise float h = c - big;
+    precise float l = a - h;
+    hi = h;
+    lo = l;
+}
+
+float productError(float a, float b, float p) {
+    float ah, al, bh, bl;
+    halves(a, ah, al);
+    halves(b, bh, bl);
+    precise float e = (((ah * bh - p) + ah * bl) + al * bh) + al * bl;
+    return e;
+}
+
+float remainderOf(float a, float b, float c) {
+    precise float p = c * b;
+    precise float r = (a - p) - productError(c, b, p);
+    return r;
+}
+
+float nextFloat(float q, bool up) {
+    uint bits = floatBitsToUint(q);
+    return uintBitsToFloat((q > 0.0) == up ? bits + 1u : bits - 1u);
+}
+
+float divExact(float a, float b) {
+    precise float q = a / b;
+    float aq = abs(q);
+    float ab = abs(b);
+    if (!(aq > 1e-30 && aq < 1e30 && ab > 1e-30 && ab < 1e30))
+        return q;
+    float r = remainderOf(a, b, q);
+    float next = nextFloat(q, (r > 0.0) == (b > 0.0));
+    float left = remainderOf(a, b, next);
+    if (abs(left) < abs(r)) {
+        float next2 = nextFloat(next, (left > 0.0) == (b > 0.0));
+        return abs(remainderOf(a, b, next2)) < abs(left) ? next2 : next;
+    }
+    return q;
+}
+
+float sqrtExact(float x) {
+    precise float s = sqrt(x);
+    if (!(x > 1e-30 && x < 1e30))
+        return s;
+    float r = remainderOf(x, s, s);
+    float next = nextFloat(s, r > 0.0);
+    float left = remainderOf(x, next, next);
+    if (abs(left) < abs(r)) {
+        float next2 = nextFloat(next, left > 0.0);
+        return abs(remainderOf(x, next2, next2)) < abs(left) ? next2 : next;
+    }
+    return s;
+}
+
+float exactDot(vec3 a, vec3 b) {
+    precise float d = (a.x * b.x + a.y * b.y) + a.z * b.z;
+    return d;
+}
+
+float exactCross(float a, float b, float c, float d) {
+    precise float e = a * b - c * d;
+    return e;
+}
+
+vec3 exactCross3(vec3 a, vec3 b) {
+    return vec3(exactCross(a.y, b.z, a.z, b.y), exactCross(a.z, b.x, a.x, b.z),
+                exactCross(a.x, b.y, a.y, b.x));
+}
+
+float lengthExact(vec3 v) { return sqrtExact(exactDot(v, v)); }
+
+vec3 normalizedExact(vec3 v) {
+    float l = lengthExact(v);
+    if (l == 0.0)
+        return vec3(0.0);
+    return vec3(divExact(v.x, l), divExact(v.y, l), divExact(v.z, l));
+}
+
+float apartExact(vec3 a, vec3 b) {
+    precise vec3 d = a - b;
+    return lengthExact(d);
+}
+
+float lerpExact(float a, float b, float t) {
+    precise float r = a + (b - a) * t;
+    return r;
+}
+
+vec3 vlerpExact(vec3 a, vec3 b, float t) {
+    return vec3(lerpExact(a.x, b.x, t), lerpExact(a.y, b.y, t), lerpExact(a.z, b.z, t));
+}
+
+vec3 keepLength(vec3 prev, vec3 p, float wanted) {
+    precise vec3 d = p - prev;
+    float l = lengthExact(d);
+    if (!(l > 0.0))
+        return p;
+    float k = divExact(wanted, l);
+    precise vec3 r = prev + d * k;
+    return r;
+}
+
+vec2 closestBarycentric(vec3 p, vec3 a, vec3 b, vec3 c) {
+    precise vec3 ab = b - a;
+    precise vec3 ac = c - a;
+    precise vec3 ap = p - a;
+    float d1 = exactDot(ab, ap);
+    float d2 = exactDot(ac, ap);
+    if (d1 <= 0.0 && d2 <= 0.0)
+        return vec2(0.0, 0.0);
+    precise vec3 bp = p - b;
+    float d3 = exactDot(ab, bp);
+    float d4 = exactDot(ac, bp);
+    if (d3 >= 0.0 && d4 <= d3)
+        return vec2(1.0, 0.0);
+    float vc = exactCross(d1, d4, d3, d2);
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) {
+        precise float den = d1 - d3;
+        return vec2(divExact(d1, den), 0.0);
+    }
+    precise vec3 cp = p - c;
+    float d5 = exactDot(ab, cp);
+    float d6 = exactDot(ac, cp);
+    if (d6 >= 0.0 && d5 <= d6)
+        return vec2(0.0, 1.0);
+    float vb = exactCross(d5, d2, d1, d6);
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) {
+        precise float den = d2 - d6;
+        return vec2(0.0, divExact(d2, den));
+    }
+    float va = exactCross(d3, d6, d5, d4);
+    precise float e43 = d4 - d3;
+    precise float e56 = d5 - d6;
+    if (va <= 0.0 && e43 >= 0.0 && e56 >= 0.0) {
+        precise float den = e43 + e56;
+        float q = divExact(e43, den);
+        precise float u = 1.0 - q;
+        return vec2(u, q);
+    }
+    precise float sum = (va + vb) + vc;
+    float q = divExact(1.0, sum);
+    precise float u = vb * q;
+    precise float v = vc * q;
+    return vec2(u, v);
+}
+
+// ---- vectors and rotations ----
+
+vec3 normalized(vec3 v) {
+    float l = len3(v);
+    return l > 0.0 ? v / l : vec3(0.0);
+}
+
+vec3 anyPerpendicular(vec3 v) {
+    vec3 a = abs(v);
+    vec3 axis;
+    if (a.x <= a.y && a.x <= a.z)
+        axis = vec3(1.0, 0.0, 0.0);
+    else if (a.y <= a.z)
+        axis = vec3(0.0, 1.0, 0.0);
+    else
+        axis = vec3(0.0, 0.0, 1.0);
+    return normalized(cross(v, axis));
+}
+
+vec3 twistAbout(vec3 n, vec3 x, float angle) {
+    float c = cos(angle);
+    return x * c + cross(n, x) * sin(angle) + n * (dot(n, x) * (1.0 - c));
+}
+
+vec3 turnBy(uint kind, vec3 k, float c, float invTurn, vec3 o) {
+    if (kind == 0u)
+        return o;
+    if (kind == 1u)
+        return 2.0 * k * dot(k, o) - o;
+    return o * c + cross(k, o) + k * (dot(k, o) * invTurn);
+}
+
+vec4 turnAboutAxis(vec3 axis, float angle) {
+    return vec4(axis * sin(angle * 0.5), cos(angle * 0.5));
+}
+
+vec3 turnApplied(vec4 q, vec3 p) {
+    vec3 t = cross(q.xyz, p);
+    return p + 2.0 * q.w * t + 2.0 * cross(q.xyz, t);
+}
+
+vec4 turnThen(vec4 a, vec4 next) {
+    vec4 r = vec4(a.xyz * next.w + next.xyz * a.w + cross(next.xyz, a.xyz),
+                  next.w * a.w - dot(next.xyz, a.xyz));
+    return r / sqrt(dot(r, r));
+}
+
+float tieAtan(float x) {
+    float sign = x < 0.0 ? -1.0 : 1.0;
+    float a = abs(x);
+    float y = 0.0;
+    if (a > 2.41421366) {
+        a = -1.0 / a;
+        y = 1.57079637;
+    } else if (a > 0.414213568) {
+        a = (a - 1.0) / (a + 1.0);
+        y = 0.785398185;
+    }
+    float z = a * a;
+    return sign * (y + ((((0.0805374458 * z - 0.138776854) * z + 0.199777111) * z - 0.333329499) *
+                            z * a + a));
+}
+
+float tieAtan2(float y, float x) {
+    if (x == 0.0)
+        return y > 0.0 ? 1.57079637 : (y < 0.0 ? -1.57079637 : 0.0);
+    float a = tieAtan(y / x);
+    if (x > 0.0)
+        return a;
+    return y < 0.0 ? a - 3.14159274 : a + 3.14159274;
+}
+
+// ---- 64-bit hashing on (low word, high word) pairs and gradient noise ----
+
+uint mulHi(uint a, uint b) {
+    uint a0 = a & 0xffffu;
+    uint a1 = a >> 16;
+    uint b0 = b & 0xffffu;
+    uint b1 = b >> 16;
+    uint p01 = a0 * b1;
+    uint p10 = a1 * b0;
+    uint mid = ((a0 * b0) >> 16) + (p01 & 0xffffu) + (p10 & 0xffffu);
+    return a1 * b1 + (p01 >> 16) + (p10 >> 16) + (mid >> 16);
+}
+
+uvec2 mul64(uvec2 a, uvec2 b) { return uvec2(a.x * b.x, mulHi(a.x, b.x) + a.x * b.y + a.y * b.x); }
+
+uint lo32(uvec2 a) { return a.x; }
+uint hi32(uvec2 a) { return a.y; }
+
+uvec2 shr64(uvec2 a, uint n) {
+    if (n == 0u)
+        return a;
+    if (n >= 32u)
+        return uvec2(a.y >> (n - 32u), 0u);
+    return uvec2((a.x >> n) | (a.y << (32u - n)), a.y >> n);
+}
+
+uvec2 fromLattice(int i) { return uvec2(uint(i), i < 0 ? 0xffffffffu : 0u); }
+
+uvec2 octaveSeed(uint o) {
+    uvec4 e = gOctaveSeeds[o / 2u];
+    return (o & 1u) == 0u ? e.xy : e.zw;
+}
+
+uvec2 cornerHashXY(uvec2 seed, int ix, int iy) {
+    return seed ^ mul64(fromLattice(ix), uvec2(0x85EBCA87u, 0x9E3779B1u)) ^
+           mul64(fromLattice(iy), uvec2(0x27D4EB4Fu, 0xC2B2AE3Du));
+}
+
+uvec2 cornerHashZ(uvec2 xy, int iz) {
+    uvec2 h = xy ^ mul64(fromLattice(iz), uvec2(0x9E3779F9u, 0x165667B1u));
+    h = mul64(h ^ shr64(h, 29u), uvec2(0x1CE4E5B9u, 0xBF58476Du));
+    return h ^ shr64(h, 32u);
+}
+
+uint gradientBits(uvec2 h, uint k) {
+    if (k == 0u)
+        return h.x & 0xffffu;
+    if (k == 1u)
+        return h.x >> 16;
+    return h.y & 0xffffu;
+}
+
+const vec3 kGradients[12] = vec3[12](
+    vec3(1.0, 1.0, 0.0), vec3(-1.0, 1.0, 0.0), vec3(1.0, -1.0, 0.0), vec3(-1.0, -1.0, 0.0),
+    vec3(1.0, 0.0, 1.0), vec3(-1.0, 0.0, 1.0), vec3(1.0, 0.0, -1.0), vec3(-1.0, 0.0, -1.0),
+    vec3(0.0, 1.0, 1.0), vec3(0.0, -1.0, 1.0), vec3(0.0, 1.0, -1.0), vec3(0.0, -1.0, -1.0));
+
+vec3 gradientOf(uvec2 h, uint k) { return kGradients[gradientBits(h, k) % 12u]; }
+
+vec3 mix3(vec3 a, vec3 b, float t) { return a + (b - a) * t; }
+
+vec3 latticeNoise(vec3 q, uvec2 seed, uint channels) {
+    vec3 fl = floor(q);
+    ivec3 i = ivec3(fl);
+    vec3 d = q - fl;
+    vec3 corner[8];
+    for (uint c = 0u; c < 8u; ++c) {
+        ivec3 o = ivec3(int(c & 1u), int((c >> 1) & 1u), int((c >> 2) & 1u));
+        uvec2 h = cornerHashZ(cornerHashXY(seed, i.x + o.x, i.y + o.y), i.z + o.z);
+        vec3 rel = d - vec3(o);
+        vec3 v = vec3(0.0);
+        for (uint k = 0u; k < channels && k < 3u; ++k)
+            v[k] = dot(gradientOf(h, k), rel);
+        corner[c] = v;
+    }
+    float wx = fade(d.x);
+    float wy = fade(d.y);
+    float wz = fade(d.z);
+    vec3 x0 = mix3(corner[0], corner[1], wx);
+    vec3 x1 = mix3(corner[2], corner[3], wx);
+    vec3 x2 = mix3(corner[4], corner[5], wx);
+    vec3 x3 = mix3(corner[6], corner[7], wx);
+    return mix3(mix3(x0, x1, wy), mix3(x2, x3, wy), wz);
+}
+
+float octaveWeightAt(float cells, float spacing) {
+    return spacing > 0.0 ? 1.0 - smoothstepStd(0.5, 1.0, cells) : 1.0;
+}
+
+vec3 vectorNoise(vec3 p, float spacing) {
+    vec3 q = p;
+    float amplitude = 1.0;
+    float norm = 0.0;
+    vec3 sum = vec3(0.0);
+    float cells = spacing;
+    for (uint o = 0u; o < gFlag.x; ++o) {
+        float weight = octaveWeightAt(cells, spacing);
+        cells *= 2.0;
+        if (weight != 0.0)
+            sum += latticeNoise(q, octaveSeed(o), 3u) * amplitude * weight;
+        norm += amplitude;
+        amplitude *= 0.5;
+        q *= 2.0;
+    }
+    return sum / norm;
+}
+
+// ---- Interpolate's per-strand binding header ----
+
+uvec3 bindHeader(uint s, out float nearest2) {
+    uint h = gAux0[2u * s];
+    nearest2 = uintBitsToFloat(gAux0[2u * s + 1u]);
+    return uvec3(h >> 6, h & 31u, (h >> 5) & 1u);
+}

@@ -1,0 +1,39 @@
+# cmake -DHELPER=<helper text> -DKERNELS=<.comp files> -DOUT_DIR=<folder> -DGLSLANG=<exe>
+#       -DSPIRV_VAL=<exe> -P embedKernels.cmake
+# Prepends the helper text to every kernel, writes each text with CR LF line ends, checks it
+# with glslangValidator and spirv-val and embeds the texts as bytes in GLSLTexts.cpp.
+file(READ "${HELPER}" helper)
+set(entries "")
+set(arrays "")
+foreach(kernel IN LISTS KERNELS)
+  get_filename_component(name "${kernel}" NAME_WE)
+  file(READ "${kernel}" body)
+  set(text "${helper}${body}")
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  set(combined "${OUT_DIR}/${name}.comp")
+  file(WRITE "${combined}" "${text}")
+  execute_process(COMMAND "${GLSLANG}" -S comp --target-env opengl -o "${OUT_DIR}/${name}.spv"
+                          "${combined}"
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(failed)
+    message(FATAL_ERROR "kernel ${name} does not compile:\n${log}")
+  endif()
+  execute_process(COMMAND "${SPIRV_VAL}" --target-env opengl4.5 "${OUT_DIR}/${name}.spv"
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(failed)
+    message(FATAL_ERROR "kernel ${name} does not validate:\n${log}")
+  endif()
+  file(READ "${combined}" hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND arrays "const char k${name}[] = {${bytes}0};\n")
+  string(APPEND entries "    {\"${name}\", k${name}},\n")
+endforeach()
+file(WRITE "${OUT_DIR}/GLSLTexts.cpp.new"
+  "// Generated from core/gpu/kernels by embedKernels.cmake; do not edit.\n"
+  "#include \"gpu/detail/GLSLTexts.h\"\n\n"
+  "namespace velloran::gpu::detail {\n\nnamespace {\n\n${arrays}\n} // namespace\n\n"
+  "const GLSLText glslTexts[] = {\n${entries}};\n"
+  "const std::size_t glslTextCount = sizeof(glslTexts) / sizeof(glslTexts[0]);\n\n"
+  "} // namespace velloran::gpu::detail\n")
+file(COPY_FILE "${OUT_DIR}/GLSLTexts.cpp.new" "${OUT_DIR}/GLSLTexts.cpp" ONLY_IF_DIFFERENT)

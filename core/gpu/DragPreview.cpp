@@ -1,5 +1,6 @@
 #include "gpu/DragPreview.h"
 
+#include "gpu/LookEngine.h"
 #include "gpu/LookKind.h"
 #include "gpu/chainChecks.h"
 #include "gpu/chainWalk.h"
@@ -199,13 +200,14 @@ bool DragPreview::checkParts(const GroomSession& session, const ShownStrands& sh
     return true;
 }
 
-std::shared_ptr<const StrandChanges>
-DragPreview::startChanges(const LookRun& run, bool engineHoldsStrands, bool partial) {
+std::shared_ptr<const StrandChanges> DragPreview::run(LookEngine& engine, const LookRun& run,
+                                                      const ScalpMesh* scalp, bool partial) {
     const uint32_t startNode = run.chain.start;
     const uint64_t now = run.graph->graph.lastResultInfo(startNode);
     std::shared_ptr<const StrandChanges> changes;
-    if (partial && engineHoldsStrands && lastStart != 0 && startNode == lastStartNode)
+    if (partial && engine.strands != nullptr && lastStart != 0 && startNode == lastStartNode)
         changes = run.graph->graph.lastStrandChanges(startNode, lastStart, true);
+    engine.uploadStrands(run.start, scalp, changes.get());
     lastStart = now;
     lastStartNode = startNode;
     return changes;

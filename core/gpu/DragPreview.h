@@ -14,11 +14,14 @@
 namespace velloran {
 class GroomSession;
 class PartLines;
+class ScalpMesh;
 class StrandSet;
 struct StrandChanges;
 } // namespace velloran
 
 namespace velloran::gpu {
+
+class LookEngine;
 
 // The planner's preview session: plans a GPU run of the chain from the first dragged node (or
 // the first Interpolate of a brush stroke) to the output, keeping between plans what is costly
@@ -48,11 +51,11 @@ public:
     // Plans the running stroke preview again; disables it on a refusal or new part lines.
     bool checkParts(const GroomSession& session, const ShownStrands& shown, std::string& reason);
 
-    // What an upload of the run's start strands passes as changes: null for a full upload,
-    // else what changed at the start node since the last upload. Remembers the start node's
-    // result for the next upload.
-    std::shared_ptr<const StrandChanges> startChanges(const LookRun& run, bool engineHoldsStrands,
-                                                      bool partial);
+    // Uploads the run's start strands to the engine: only what changed at the start node since
+    // the last upload when `partial` allows it and the engine holds strands of that node, else
+    // all. Returns the changes passed to the upload (null for a full upload).
+    std::shared_ptr<const StrandChanges> run(LookEngine& engine, const LookRun& run,
+                                             const ScalpMesh* scalp, bool partial);
 
     void stop();
     void disable();

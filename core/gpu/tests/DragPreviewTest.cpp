@@ -1,5 +1,6 @@
 #include "gpu/DragPreview.h"
 
+#include "RecordingEngine.h"
 #include "gpu/plannerQueries.h"
 #include "gpu/scaleDragValues.h"
 #include "gpuFixtures.h"
@@ -179,46 +180,54 @@ TEST(DragPreviewTest, StrokeStates) {
     EXPECT_TRUE(p.preview.refused);
 }
 
-TEST(DragPreviewTest, StartChangesAreFullAfterClearingTheRunState) {
+TEST(DragPreviewTest, RunUploadsInFullAfterClearingTheRunState) {
     Previewed p(noiseWidth);
     LookRun run;
     std::string reason;
     ASSERT_TRUE(p.begin({{"noise", {{"amplitude", 0.4}}}}, run, reason)) << reason;
-    EXPECT_EQ(p.preview.startChanges(run, true, true), nullptr) << "the first upload is full";
-    const auto same = p.preview.startChanges(run, true, true);
+    test::RecordingEngine engine;
+    EXPECT_EQ(p.preview.run(engine, run, nullptr, true), nullptr) << "the first upload is full";
+    EXPECT_EQ(engine.strands, run.start);
+    const auto same = p.preview.run(engine, run, nullptr, true);
     ASSERT_NE(same, nullptr);
     EXPECT_FALSE(same->all);
     EXPECT_TRUE(same->strands.empty());
-    EXPECT_EQ(p.preview.startChanges(run, true, false), nullptr) << "not partial";
-    EXPECT_EQ(p.preview.startChanges(run, false, true), nullptr) << "the engine holds nothing";
+    EXPECT_EQ(p.preview.run(engine, run, nullptr, false), nullptr) << "not partial";
+    test::RecordingEngine empty;
+    EXPECT_EQ(p.preview.run(empty, run, nullptr, true), nullptr) << "the engine holds nothing";
     p.preview.clearRunState();
     EXPECT_EQ(p.preview.lastStart, 0u);
-    EXPECT_EQ(p.preview.startChanges(run, true, true), nullptr);
+    EXPECT_EQ(p.preview.run(engine, run, nullptr, true), nullptr);
 }
 
-TEST(DragPreviewTest, StartChangesPassWhatTheLastEvaluationChanged) {
+TEST(DragPreviewTest, RunPassesWhatTheLastEvaluationChanged) {
     gputest::TestGraph g;
     const uint32_t scatter = g.add("scatter", "Scatter");
-    g.cache(scatter, gputest::upright({4, 3, 5, 2, 2, 6}));
+    const std::shared_ptr<const StrandSet> strands = gputest::upright({4, 3, 5, 2, 2, 6});
+    g.cache(scatter, strands);
     GraphNode& node = g.doc.graph.node(scatter);
     node.resultStamp = 10;
     LookRun run;
     run.graph = &g.doc;
     run.chain.start = scatter;
+    run.start = strands;
     DragPreview preview;
-    EXPECT_EQ(preview.startChanges(run, true, true), nullptr);
+    test::RecordingEngine engine;
+    EXPECT_EQ(preview.run(engine, run, nullptr, true), nullptr);
+    const uint64_t fullUploads = engine.uploadCount;
     // What an evaluation that moved strands 2 and 5 leaves on the node.
     node.previousStamp = 10;
     node.resultStamp = 11;
     node.changes = {std::make_shared<const StrandChanges>(std::vector<uint32_t>{2, 5})};
-    const auto changed = preview.startChanges(run, true, true);
+    const auto changed = preview.run(engine, run, nullptr, true);
     ASSERT_NE(changed, nullptr);
     EXPECT_FALSE(changed->all);
     EXPECT_EQ(changed->strands, (std::vector<uint32_t>{2, 5}));
-    const auto unchanged = preview.startChanges(run, true, true);
+    const auto unchanged = preview.run(engine, run, nullptr, true);
     ASSERT_NE(unchanged, nullptr);
     EXPECT_TRUE(unchanged->strands.empty());
     EXPECT_FALSE(unchanged->all);
+    EXPECT_EQ(engine.uploadCount, fullUploads) << "the very set already held is not sent again";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // unchanged strands (everything kept: no per-strand work), and beside them the CPU evaluation
 // of the same drag from the dragged node down.
 #include "gpu/DragPreview.h"
+#include "gpu/conservativeBounds.h"
 #include "gpu/plannerQueries.h"
 #include "graph/GraphDocument.h"
 #include "mesh/ScalpMesh.h"

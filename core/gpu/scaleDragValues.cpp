@@ -9,7 +9,7 @@
 namespace velloran::gpu {
 namespace {
 
-// The spec's unit gate: the unit holds only while the controlling param has one of the values.
+// A param's unit holds only while its controlling param has one of the listed values.
 bool unitApplies(const ParamSpec& spec, const ParamSet& params) {
     if (spec.unitRule.param.empty())
         return true;

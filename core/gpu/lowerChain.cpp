@@ -1,5 +1,6 @@
 #include "gpu/lowerChain.h"
 
+#include "gpu/InterpolateInputs.h"
 #include "gpu/LookKind.h"
 #include "gpu/plannerQueries.h"
 #include "graph/GraphDocument.h"
@@ -101,6 +102,31 @@ bool notLoweredYet(const GraphDocument& doc, const LookNode& node, std::string& 
     return false;
 }
 
+// Runs the builder of the node's kind that comes before the longest input strand.
+bool lowerFirst(LookInputs& cache, const GraphDocument& doc, const LookNode& node,
+                LoweringInputs& inputs, LookNodeInputs& out, std::string& reason) {
+    switch (static_cast<LookKind>(node.kind)) {
+    case LookKind::Interpolate:
+        return lowerInterpolate(cache, doc, node, inputs, out, reason);
+    default:
+        return notLoweredYet(doc, node, reason);
+    }
+}
+
+// Later nodes reading blended guide values would read them from the old binding.
+bool readsBlendAfterRebind(const GraphDocument& doc, const LookChain& chain,
+                           const MappedValues& mapped, std::string& reason) {
+    const std::size_t steps = std::min(chain.steps.size(), mapped.fields.size());
+    for (std::size_t i = 0; i < steps; ++i)
+        for (const MappedParam& slot : mapped.fields[i].slots)
+            if (slot.readsBlend) {
+                reason = doc.nodeName(chain.steps[i].node) +
+                         " reads what Interpolate blends from guides bound again (the CPU's)";
+                return true;
+            }
+    return false;
+}
+
 } // namespace
 
 bool lowerChain(LookInputs& cache, const GraphDocument& doc, const LookChain& chain, LookPlan& plan,
@@ -112,18 +138,23 @@ bool lowerChain(LookInputs& cache, const GraphDocument& doc, const LookChain& ch
     }
     cache.scalp = inputs.groomScalp;
     cache.guidesRebuilt = 0;
+    inputs.rebound = false;
+    inputs.interpolateParamsKept = true;
     std::vector<LookNodeInputs> lowered(chain.steps.size());
     for (std::size_t i = 0; i < chain.steps.size() && i < plan.nodes.size(); ++i) {
         const LookNode& node = plan.nodes[i];
         const bool builder = needsBuilder(node);
-        if (builder && builtFirst(node.kind))
-            return notLoweredYet(doc, node, reason);
+        if (builder && builtFirst(node.kind) &&
+            !lowerFirst(cache, doc, node, inputs, lowered[i], reason))
+            return false;
         if (readsLongest(node.kind) && !lowerLongest(cache, doc, node.node, lowered[i], reason))
             return false;
-        if (builder)
+        if (builder && !builtFirst(node.kind))
             return notLoweredYet(doc, node, reason);
         inputs.runNodes.insert(node.node);
     }
+    if (inputs.rebound && readsBlendAfterRebind(doc, chain, plan.mapped, reason))
+        return false;
     plan.inputs = std::move(lowered);
     cache.lowerMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)

@@ -2,6 +2,7 @@
 
 #include "gpu/InterpolateInputs.h"
 #include "gpu/LookKind.h"
+#include "gpu/PartnerInputs.h"
 #include "gpu/plannerQueries.h"
 #include "graph/GraphDocument.h"
 #include "strands/Polyline.h"
@@ -113,6 +114,26 @@ bool lowerFirst(LookInputs& cache, const GraphDocument& doc, const LookNode& nod
     }
 }
 
+// Runs the builder of the node's kind that reads the longest input strand.
+bool lowerAfterLongest(LookInputs& cache, const GraphDocument& doc, const LookChain& chain,
+                       std::size_t i, LoweringInputs& inputs, LookNodeInputs& out,
+                       std::string& reason) {
+    const LookStep& step = chain.steps[i];
+    if (step.kind >= kindNumber(LookKind::RestoreLength) &&
+        step.kind <= kindNumber(LookKind::Flow)) {
+        PartnerStep partner;
+        partner.steps = &chain.steps;
+        partner.stepIndex = i;
+        partner.runNodes = &inputs.runNodes;
+        partner.rebound = inputs.rebound;
+        partner.runScalp = inputs.runScalp;
+        partner.groomScalp = inputs.groomScalp;
+        return buildPartnerInputs(cache, doc, partner, out, reason);
+    }
+    reason = doc.nodeName(step.node) + " is not lowered yet";
+    return false;
+}
+
 // Later nodes reading blended guide values would read them from the old binding.
 bool readsBlendAfterRebind(const GraphDocument& doc, const LookChain& chain,
                            const MappedValues& mapped, std::string& reason) {
@@ -149,8 +170,9 @@ bool lowerChain(LookInputs& cache, const GraphDocument& doc, const LookChain& ch
             return false;
         if (readsLongest(node.kind) && !lowerLongest(cache, doc, node.node, lowered[i], reason))
             return false;
-        if (builder && !builtFirst(node.kind))
-            return notLoweredYet(doc, node, reason);
+        if (builder && !builtFirst(node.kind) &&
+            !lowerAfterLongest(cache, doc, chain, i, inputs, lowered[i], reason))
+            return false;
         inputs.runNodes.insert(node.node);
     }
     if (inputs.rebound && readsBlendAfterRebind(doc, chain, plan.mapped, reason))

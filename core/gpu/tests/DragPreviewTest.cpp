@@ -85,6 +85,42 @@ TEST(DragPreviewTest, CpuOnlyNodesRefuseWithTheirTexts) {
     }
 }
 
+TEST(DragPreviewTest, EachCpuOnlyVariantRefusesWithItsText) {
+    struct Case {
+        NodeText node;
+        bool interpolate;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"gravity", "Gravity", {{"directionColorSet", "dirs"}}},
+         false,
+         "gravity takes its direction per strand (the CPU's)"},
+        {{"smooth", "Smooth", {{"strength", {{"expression", "frame"}}}}},
+         false,
+         "smooth.strength reads the time or a map (the CPU's)"},
+    };
+    for (const Case& c : cases) {
+        Previewed p({{"noise", "Noise"}, c.node}, c.interpolate);
+        EXPECT_EQ(p.refusal({{"noise", {{"amplitude", 0.4}}}}), c.reason) << c.node.name;
+    }
+    Previewed shapeOnly({{"noise", "Noise"}}, true);
+    shapeOnly.groom.session.setGraphText(
+        gputest::graphText({{"scalp", "Scalp"},
+                            {"scatter", "Scatter", {{"density", 20.0}}},
+                            {"guides", "Guides"},
+                            {"interpolate", "Interpolate", {{"take", "length"}}},
+                            {"output", "Output"}},
+                           {{"scalp", "scatter", "scalp"},
+                            {"scatter", "interpolate"},
+                            {"guides", "interpolate", "guides"},
+                            {"scalp", "interpolate", "scalp"},
+                            {"interpolate", "output"}},
+                           "output"));
+    shapeOnly.groom.evaluate();
+    EXPECT_EQ(shapeOnly.refusal({{"interpolate", {{"limitDistance", 0.5}}}}),
+              "interpolate takes the guides' length alone: the CPU's");
+}
+
 TEST(DragPreviewTest, TwoDragValuesOnUnchangedStrandsReadTheMappedValuesOnce) {
     Previewed p({{"noise", "Noise", {{"amplitude", {{"expression", "u"}}}}}, {"width", "Width"}});
     LookRun first;

@@ -136,6 +136,30 @@ TEST(PlanChainNodesTest, KindFields) {
     }
 }
 
+TEST(PlanChainNodesTest, KindsWithoutTheirKeptStateRefuse) {
+    struct Case {
+        std::string type;
+        uint32_t kind;
+        json params;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"Jiggle", 25, json::object(), "n keeps no scalp motion for its result"},
+        {"Part",
+         6,
+         {{"partsFrom", "auto"}},
+         "n keeps no parts found in the hair's flow for its result"},
+        {"Wind", 10, json::object(), "n keeps no time for its result"},
+        {"Wet", 2, {{"wetness", 0.5}}, "n keeps no levels for its result"},
+    };
+    for (const Case& c : cases) {
+        OneStep one(c.type, c.kind, c.params);
+        if (c.type == "Wet")
+            one.chain.steps[0].level = 0;
+        EXPECT_EQ(refused(one, {}), c.reason) << c.type;
+    }
+}
+
 TEST(PlanChainNodesTest, InterpolateTakesStrandsOfUpTo64Points) {
     for (const auto& [segments, accepted] :
          std::vector<std::pair<int, bool>>{{63, true}, {64, false}}) {

@@ -3,6 +3,7 @@
 #include "gpu/InterpolateInputs.h"
 #include "gpu/LookKind.h"
 #include "gpu/PartnerInputs.h"
+#include "gpu/SubRuns.h"
 #include "gpu/plannerQueries.h"
 #include "graph/GraphDocument.h"
 #include "strands/Polyline.h"
@@ -116,9 +117,18 @@ bool lowerFirst(LookInputs& cache, const GraphDocument& doc, const LookNode& nod
 
 // Runs the builder of the node's kind that reads the longest input strand.
 bool lowerAfterLongest(LookInputs& cache, const GraphDocument& doc, const LookChain& chain,
-                       std::size_t i, LoweringInputs& inputs, LookNodeInputs& out,
+                       const LookNode& node, std::size_t i, LoweringInputs& inputs,
+                       const std::set<uint32_t>& callerNodes, LookNodeInputs& out,
                        std::string& reason) {
     const LookStep& step = chain.steps[i];
+    if (step.kind == kindNumber(LookKind::Merge)) {
+        SubRunInputs sub;
+        sub.partLines = inputs.partLines;
+        sub.runScalp = inputs.runScalp;
+        sub.runNodes = callerNodes;
+        sub.guideOverrides = inputs.guideOverrides;
+        return planMergeRun(cache, doc, step.node, *node.branch, sub, out.branchRun, reason);
+    }
     if (step.kind >= kindNumber(LookKind::RestoreLength) &&
         step.kind <= kindNumber(LookKind::Flow)) {
         PartnerStep partner;
@@ -161,6 +171,7 @@ bool lowerChain(LookInputs& cache, const GraphDocument& doc, const LookChain& ch
     cache.guidesRebuilt = 0;
     inputs.rebound = false;
     inputs.interpolateParamsKept = true;
+    const std::set<uint32_t> callerNodes = inputs.runNodes;
     std::vector<LookNodeInputs> lowered(chain.steps.size());
     for (std::size_t i = 0; i < chain.steps.size() && i < plan.nodes.size(); ++i) {
         const LookNode& node = plan.nodes[i];
@@ -171,7 +182,7 @@ bool lowerChain(LookInputs& cache, const GraphDocument& doc, const LookChain& ch
         if (readsLongest(node.kind) && !lowerLongest(cache, doc, node.node, lowered[i], reason))
             return false;
         if (builder && !builtFirst(node.kind) &&
-            !lowerAfterLongest(cache, doc, chain, i, inputs, lowered[i], reason))
+            !lowerAfterLongest(cache, doc, chain, node, i, inputs, callerNodes, lowered[i], reason))
             return false;
         inputs.runNodes.insert(node.node);
     }

@@ -6,6 +6,7 @@
 #include "gpu/LookNodeInputs.h"
 #include "gpu/PartnerCacheEntry.h"
 #include "gpu/boundParams.h"
+#include "gpu/longestPolyline.h"
 #include "gpu/plannerQueries.h"
 #include "graph/GraphDocument.h"
 #include "graph/ParamSet.h"
@@ -112,16 +113,6 @@ BuiltRestore buildRestore(const StrandSet& strands, const ReferenceIndex& index)
     return built;
 }
 
-float longestOf(const StrandSet& strands) {
-    const std::vector<uint64_t>& offsets = strands.offsets.get();
-    const Vec3f* points = strands.points.get().data();
-    float longest = 0.0f;
-    for (std::size_t s = 0; s + 1 < offsets.size(); ++s)
-        longest =
-            std::max(longest, polylineLength(points + offsets[s], offsets[s + 1] - offsets[s]));
-    return longest;
-}
-
 bool lowerRestore(const GraphDocument& doc, const PartnerStep& step,
                   const std::shared_ptr<const StrandSet>& strands, PartnerCacheEntry& entry,
                   LookNodeInputs& nodeInputs, std::string& reason) {
@@ -137,7 +128,7 @@ bool lowerRestore(const GraphDocument& doc, const PartnerStep& step,
             return false;
         }
         if (reference->strandCount() > 0)
-            nodeInputs.longest = std::max(nodeInputs.longest, longestOf(*reference));
+            nodeInputs.longest = std::max(nodeInputs.longest, longestPolyline(*reference));
         return true;
     }
     uint32_t source = 0;

@@ -1,5 +1,6 @@
 #include "gpu/lowerChain.h"
 
+#include "gpu/ClumpInputs.h"
 #include "gpu/InterpolateInputs.h"
 #include "gpu/LookKind.h"
 #include "gpu/PartnerInputs.h"
@@ -105,11 +106,14 @@ bool notLoweredYet(const GraphDocument& doc, const LookNode& node, std::string& 
 }
 
 // Runs the builder of the node's kind that comes before the longest input strand.
-bool lowerFirst(LookInputs& cache, const GraphDocument& doc, const LookNode& node,
-                LoweringInputs& inputs, LookNodeInputs& out, std::string& reason) {
+bool lowerFirst(LookInputs& cache, const GraphDocument& doc, const LookChain& chain, std::size_t i,
+                const LookNode& node, LoweringInputs& inputs, LookNodeInputs& out,
+                std::string& reason) {
     switch (static_cast<LookKind>(node.kind)) {
     case LookKind::Interpolate:
         return lowerInterpolate(cache, doc, node, inputs, out, reason);
+    case LookKind::Clump:
+        return lowerClump(cache, doc, chain, i, node, inputs, out, reason);
     default:
         return notLoweredYet(doc, node, reason);
     }
@@ -177,7 +181,7 @@ bool lowerChain(LookInputs& cache, const GraphDocument& doc, const LookChain& ch
         const LookNode& node = plan.nodes[i];
         const bool builder = needsBuilder(node);
         if (builder && builtFirst(node.kind) &&
-            !lowerFirst(cache, doc, node, inputs, lowered[i], reason))
+            !lowerFirst(cache, doc, chain, i, node, inputs, lowered[i], reason))
             return false;
         if (readsLongest(node.kind) && !lowerLongest(cache, doc, node.node, lowered[i], reason))
             return false;

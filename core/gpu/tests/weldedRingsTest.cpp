@@ -55,8 +55,9 @@ TEST(WeldedRingsTest, VerticesWithinTheToleranceWeld) {
         // The old table stays in front; only the two section words move.
         ASSERT_GT(welded->size(), table->size());
         for (std::size_t w = 0; w < table->size(); ++w)
-            if (w != 17 && w != 18)
+            if (w != 17 && w != 18) {
                 EXPECT_EQ((*welded)[w], (*table)[w]) << w;
+            }
         EXPECT_EQ((*welded)[17], table->size());
     }
 }

@@ -4,6 +4,7 @@
 #include "gpu/InterpolateInputs.h"
 #include "gpu/LookKind.h"
 #include "gpu/PartnerInputs.h"
+#include "gpu/RootInputs.h"
 #include "gpu/SubRuns.h"
 #include "gpu/plannerQueries.h"
 #include "graph/GraphDocument.h"

@@ -1,8 +1,10 @@
 #include "gpu/lowerChain.h"
 
 #include "gpu/ClumpInputs.h"
+#include "gpu/CurlInputs.h"
 #include "gpu/InterpolateInputs.h"
 #include "gpu/LookKind.h"
+#include "gpu/MeshCutInputs.h"
 #include "gpu/PartnerInputs.h"
 #include "gpu/RootInputs.h"
 #include "gpu/SubRuns.h"
@@ -115,6 +117,8 @@ bool lowerFirst(LookInputs& cache, const GraphDocument& doc, const LookChain& ch
         return lowerInterpolate(cache, doc, node, inputs, out, reason);
     case LookKind::Clump:
         return lowerClump(cache, doc, chain, i, node, inputs, out, reason);
+    case LookKind::Curl:
+        return lowerCurlClumps(cache, doc, node, inputs.runScalp, out, reason);
     default:
         return notLoweredYet(doc, node, reason);
     }

@@ -5,6 +5,7 @@
 #include "gpu/InterpolateInputs.h"
 #include "gpu/LookKind.h"
 #include "gpu/MeshCutInputs.h"
+#include "gpu/PartInputs.h"
 #include "gpu/PartnerInputs.h"
 #include "gpu/RootInputs.h"
 #include "gpu/SubRuns.h"
@@ -119,6 +120,8 @@ bool lowerFirst(LookInputs& cache, const GraphDocument& doc, const LookChain& ch
         return lowerClump(cache, doc, chain, i, node, inputs, out, reason);
     case LookKind::Curl:
         return lowerCurlClumps(cache, doc, node, inputs.runScalp, out, reason);
+    case LookKind::Part:
+        return lowerPart(cache, doc, node.node, inputs.partLines, inputs.runScalp, out, reason);
     default:
         return notLoweredYet(doc, node, reason);
     }

@@ -3,6 +3,7 @@
 #include "gpu/ClumpInputs.h"
 #include "gpu/CurlInputs.h"
 #include "gpu/InterpolateInputs.h"
+#include "gpu/JiggleInputs.h"
 #include "gpu/LookKind.h"
 #include "gpu/MeshCutInputs.h"
 #include "gpu/PartInputs.h"

@@ -1,6 +1,7 @@
 #include "gpu/lowerChain.h"
 
 #include "gpu/ClumpInputs.h"
+#include "gpu/CollideInputs.h"
 #include "gpu/CurlInputs.h"
 #include "gpu/InterpolateInputs.h"
 #include "gpu/JiggleInputs.h"

@@ -3,6 +3,7 @@
 #include "gpu/ClumpInputs.h"
 #include "gpu/CollideInputs.h"
 #include "gpu/CurlInputs.h"
+#include "gpu/HairGridInputs.h"
 #include "gpu/InterpolateInputs.h"
 #include "gpu/JiggleInputs.h"
 #include "gpu/LookKind.h"

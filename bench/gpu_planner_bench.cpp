@@ -7,8 +7,10 @@
 // A second chain, Interpolate -> Clump -> Noise -> Curl -> Output over 1M strands, is planned
 // from a drag of the Interpolate's "limitDistance", so that every builder runs on the first
 // value (binding checks, guide rows, clearance, root normals, clump centers) and reuses
-// everything on the second, beside the CPU evaluation of the same drag.
+// everything on the second, beside the CPU evaluation of the same drag; and the run's
+// conservative bounds.
 #include "gpu/DragPreview.h"
+#include "gpu/conservativeBounds.h"
 #include "gpu/plannerQueries.h"
 #include "graph/GraphDocument.h"
 #include "guides/GuideHierarchy.h"
@@ -252,6 +254,22 @@ void BM_InterpolateChainSecondValue(benchmark::State& state) {
         planInterpolateOnce(preview, groom, limit += 0.001, state);
 }
 
+void BM_InterpolateChainBounds(benchmark::State& state) {
+    InterpolateGroom& groom = interpolateGroomOf(state.range(0));
+    const ThreadScope threads(state.range(1));
+    gpu::DragPreview preview;
+    gpu::LookRun run;
+    std::string reason;
+    const gpu::DragValues values = {{"interpolate", {{"limitDistance", 0.0}}}};
+    if (!preview.begin(groom.session, groom.shown(), values, gpu::PlanMode::Drag, run, reason))
+        throw std::runtime_error("begin refused: " + reason);
+    for (auto _ : state) {
+        const gpu::LookBounds bounds = gpu::conservativeBounds(run.plan.nodes, run.plan.mapped,
+                                                               run.plan.inputs, *run.start, 1.0f);
+        benchmark::DoNotOptimize(bounds.max.x);
+    }
+}
+
 void BM_InterpolateChainCpuEvaluation(benchmark::State& state) {
     InterpolateGroom& groom = interpolateGroomOf(state.range(0));
     const ThreadScope threads(state.range(1));
@@ -275,6 +293,7 @@ BENCHMARK(BM_BeginSecondValue)->Apply(sizes);
 BENCHMARK(BM_CpuEvaluationOfTheDrag)->Apply(sizes);
 BENCHMARK(BM_InterpolateChainFirstValue)->Apply(millionStrands);
 BENCHMARK(BM_InterpolateChainSecondValue)->Apply(millionStrands);
+BENCHMARK(BM_InterpolateChainBounds)->Apply(millionStrands);
 BENCHMARK(BM_InterpolateChainCpuEvaluation)->Apply(millionStrands);
 
 } // namespace

@@ -4,10 +4,17 @@
 // mapped values read and the longest strands measured anew), `begin` for a second value on the
 // unchanged strands (everything kept: no per-strand work), and beside them the CPU evaluation
 // of the same drag from the dragged node down.
+// A second chain, Interpolate -> Clump -> Noise -> Curl -> Output over 1M strands, is planned
+// from a drag of the Interpolate's "limitDistance", so that every builder runs on the first
+// value (binding checks, guide rows, clearance, root normals, clump centers) and reuses
+// everything on the second, beside the CPU evaluation of the same drag; and the run's
+// conservative bounds.
 #include "gpu/DragPreview.h"
 #include "gpu/conservativeBounds.h"
 #include "gpu/plannerQueries.h"
 #include "graph/GraphDocument.h"
+#include "guides/GuideHierarchy.h"
+#include "guides/GuideHierarchyJson.h"
 #include "mesh/ScalpMesh.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
@@ -144,9 +151,150 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"strands", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
+// scalp -> scatter -> interpolate (16 x 16 guides) -> clump -> noise -> curl -> output
+std::string interpolateGraph(int64_t strands, double limitDistance) {
+    const json nodes = json::array({
+        {{"name", "scalp"}, {"type", "Scalp"}, {"params", json::object()}},
+        {{"name", "scatter"},
+         {"type", "Scatter"},
+         {"params", {{"density", double(strands) / 4.0}}}},
+        {{"name", "guides"}, {"type", "Guides"}, {"params", json::object()}},
+        {{"name", "interpolate"},
+         {"type", "Interpolate"},
+         {"params", {{"limitDistance", limitDistance}}}},
+        {{"name", "clump"}, {"type", "Clump"}, {"params", {{"count", 2000}}}},
+        {{"name", "noise"}, {"type", "Noise"}, {"params", json::object()}},
+        {{"name", "curl"}, {"type", "Curl"}, {"params", json::object()}},
+        {{"name", "output"}, {"type", "Output"}, {"params", json::object()}},
+    });
+    const auto link = [](const std::string& from, const std::string& to, const std::string& in) {
+        return json{{"from", from}, {"to", to}, {"input", in}};
+    };
+    const json links =
+        json::array({link("scalp", "scatter", "scalp"), link("scatter", "interpolate", "strands"),
+                     link("guides", "interpolate", "guides"), link("scalp", "interpolate", "scalp"),
+                     link("interpolate", "clump", "strands"), link("clump", "noise", "strands"),
+                     link("noise", "curl", "strands"), link("curl", "output", "strands")});
+    return json{{"version", 1}, {"nodes", nodes}, {"connections", links}, {"output", "output"}}
+        .dump();
+}
+
+struct InterpolateGroom {
+    GroomSession session;
+    int64_t strands;
+
+    explicit InterpolateGroom(int64_t count) : strands(count) {
+        auto plane = std::make_shared<ScalpMesh>(
+            std::vector<Vec3f>{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
+            std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
+        GuideHierarchy guides;
+        const uint32_t group = guides.addGroup("primary", 0);
+        for (int i = 0; i < 16; ++i)
+            for (int j = 0; j < 16; ++j) {
+                const float x = -0.95f + 1.9f * float(i) / 15.0f;
+                const float z = -0.95f + 1.9f * float(j) / 15.0f;
+                std::vector<Vec3f> points;
+                for (int k = 0; k < 16; ++k)
+                    points.push_back({x + 0.01f * float(k), 0.02f * float(k), z});
+                guides.addGuide(group, std::move(points), TubeSpec{});
+            }
+        guides.refresh(plane.get());
+        session.setScalp(plane);
+        session.setGuideData(writeGuideHierarchy(guides));
+        session.setGraphText(interpolateGraph(count, 0.0));
+        session.evaluateFrame({});
+    }
+
+    gpu::DragPreview::ShownStrands shown() const {
+        const GraphDocument* doc = session.lastUsedGraph();
+        return [doc] { return gpu::cachedStrands(*doc, doc->output); };
+    }
+};
+
+InterpolateGroom& interpolateGroomOf(int64_t strands) {
+    static std::map<int64_t, std::unique_ptr<InterpolateGroom>> grooms;
+    auto& groom = grooms[strands];
+    if (!groom)
+        groom = std::make_unique<InterpolateGroom>(strands);
+    return *groom;
+}
+
+void planInterpolateOnce(gpu::DragPreview& preview, InterpolateGroom& groom, double limit,
+                         benchmark::State& state) {
+    gpu::LookRun run;
+    std::string reason;
+    const gpu::DragValues values = {{"interpolate", {{"limitDistance", limit}}}};
+    if (!preview.begin(groom.session, groom.shown(), values, gpu::PlanMode::Drag, run, reason))
+        throw std::runtime_error("begin refused: " + reason);
+    if (run.plan.inputs.size() != 4 || !run.plan.inputs[0].interpolate || !run.plan.inputs[1].clump)
+        throw std::runtime_error("the Interpolate and Clump inputs are missing");
+    state.counters["startStrands"] = double(run.start->strandCount());
+    state.counters["guidesRebuilt"] = double(preview.cache.guidesRebuilt);
+    benchmark::DoNotOptimize(run.plan.nodes.data());
+}
+
+void BM_InterpolateChainFirstValue(benchmark::State& state) {
+    InterpolateGroom& groom = interpolateGroomOf(state.range(0));
+    const ThreadScope threads(state.range(1));
+    gpu::DragPreview preview;
+    double limit = 0.0;
+    for (auto _ : state) {
+        preview.reset();
+        planInterpolateOnce(preview, groom, limit += 0.001, state);
+    }
+}
+
+void BM_InterpolateChainSecondValue(benchmark::State& state) {
+    InterpolateGroom& groom = interpolateGroomOf(state.range(0));
+    const ThreadScope threads(state.range(1));
+    gpu::DragPreview preview;
+    double limit = 0.0;
+    planInterpolateOnce(preview, groom, limit, state);
+    for (auto _ : state)
+        planInterpolateOnce(preview, groom, limit += 0.001, state);
+}
+
+void BM_InterpolateChainBounds(benchmark::State& state) {
+    InterpolateGroom& groom = interpolateGroomOf(state.range(0));
+    const ThreadScope threads(state.range(1));
+    gpu::DragPreview preview;
+    gpu::LookRun run;
+    std::string reason;
+    const gpu::DragValues values = {{"interpolate", {{"limitDistance", 0.0}}}};
+    if (!preview.begin(groom.session, groom.shown(), values, gpu::PlanMode::Drag, run, reason))
+        throw std::runtime_error("begin refused: " + reason);
+    for (auto _ : state) {
+        const gpu::LookBounds bounds = gpu::conservativeBounds(run.plan.nodes, run.plan.mapped,
+                                                               run.plan.inputs, *run.start, 1.0f);
+        benchmark::DoNotOptimize(bounds.max.x);
+    }
+}
+
+void BM_InterpolateChainCpuEvaluation(benchmark::State& state) {
+    InterpolateGroom& groom = interpolateGroomOf(state.range(0));
+    const ThreadScope threads(state.range(1));
+    double limit = 0.0;
+    for (auto _ : state) {
+        groom.session.setGraphText(interpolateGraph(groom.strands, limit += 0.001));
+        benchmark::DoNotOptimize(groom.session.evaluateFrame({}).strands.get());
+    }
+    groom.session.setGraphText(interpolateGraph(groom.strands, 0.0));
+    groom.session.evaluateFrame({});
+}
+
+void millionStrands(benchmark::internal::Benchmark* b) {
+    for (int64_t threads : {1, 0})
+        b->Args({1000000, threads});
+    b->ArgNames({"strands", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_BeginFirstValue)->Apply(sizes);
 BENCHMARK(BM_BeginSecondValue)->Apply(sizes);
 BENCHMARK(BM_CpuEvaluationOfTheDrag)->Apply(sizes);
+BENCHMARK(BM_InterpolateChainFirstValue)->Apply(millionStrands);
+BENCHMARK(BM_InterpolateChainSecondValue)->Apply(millionStrands);
+BENCHMARK(BM_InterpolateChainBounds)->Apply(millionStrands);
+BENCHMARK(BM_InterpolateChainCpuEvaluation)->Apply(millionStrands);
 
 } // namespace
 } // namespace velloran

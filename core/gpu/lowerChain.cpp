@@ -1,6 +1,17 @@
 #include "gpu/lowerChain.h"
 
+#include "gpu/ClumpInputs.h"
+#include "gpu/CollideInputs.h"
+#include "gpu/CurlInputs.h"
+#include "gpu/HairGridInputs.h"
+#include "gpu/InterpolateInputs.h"
+#include "gpu/JiggleInputs.h"
 #include "gpu/LookKind.h"
+#include "gpu/MeshCutInputs.h"
+#include "gpu/PartInputs.h"
+#include "gpu/PartnerInputs.h"
+#include "gpu/RootInputs.h"
+#include "gpu/SubRuns.h"
 #include "gpu/plannerQueries.h"
 #include "graph/GraphDocument.h"
 #include "strands/Polyline.h"
@@ -101,6 +112,67 @@ bool notLoweredYet(const GraphDocument& doc, const LookNode& node, std::string& 
     return false;
 }
 
+// Runs the builder of the node's kind that comes before the longest input strand.
+bool lowerFirst(LookInputs& cache, const GraphDocument& doc, const LookChain& chain, std::size_t i,
+                const LookNode& node, LoweringInputs& inputs, LookNodeInputs& out,
+                std::string& reason) {
+    switch (static_cast<LookKind>(node.kind)) {
+    case LookKind::Interpolate:
+        return lowerInterpolate(cache, doc, node, inputs, out, reason);
+    case LookKind::Clump:
+        return lowerClump(cache, doc, chain, i, node, inputs, out, reason);
+    case LookKind::Curl:
+        return lowerCurlClumps(cache, doc, node, inputs.runScalp, out, reason);
+    case LookKind::Part:
+        return lowerPart(cache, doc, node.node, inputs.partLines, inputs.runScalp, out, reason);
+    default:
+        return notLoweredYet(doc, node, reason);
+    }
+}
+
+// Runs the builder of the node's kind that reads the longest input strand.
+bool lowerAfterLongest(LookInputs& cache, const GraphDocument& doc, const LookChain& chain,
+                       const LookNode& node, std::size_t i, LoweringInputs& inputs,
+                       const std::set<uint32_t>& callerNodes, LookNodeInputs& out,
+                       std::string& reason) {
+    const LookStep& step = chain.steps[i];
+    if (step.kind == kindNumber(LookKind::Merge)) {
+        SubRunInputs sub;
+        sub.partLines = inputs.partLines;
+        sub.runScalp = inputs.runScalp;
+        sub.runNodes = callerNodes;
+        sub.guideOverrides = inputs.guideOverrides;
+        return planMergeRun(cache, doc, step.node, *node.branch, sub, out.branchRun, reason);
+    }
+    if (step.kind >= kindNumber(LookKind::RestoreLength) &&
+        step.kind <= kindNumber(LookKind::Flow)) {
+        PartnerStep partner;
+        partner.steps = &chain.steps;
+        partner.stepIndex = i;
+        partner.runNodes = &inputs.runNodes;
+        partner.rebound = inputs.rebound;
+        partner.runScalp = inputs.runScalp;
+        partner.groomScalp = inputs.groomScalp;
+        return buildPartnerInputs(cache, doc, partner, out, reason);
+    }
+    reason = doc.nodeName(step.node) + " is not lowered yet";
+    return false;
+}
+
+// Later nodes reading blended guide values would read them from the old binding.
+bool readsBlendAfterRebind(const GraphDocument& doc, const LookChain& chain,
+                           const MappedValues& mapped, std::string& reason) {
+    const std::size_t steps = std::min(chain.steps.size(), mapped.fields.size());
+    for (std::size_t i = 0; i < steps; ++i)
+        for (const MappedParam& slot : mapped.fields[i].slots)
+            if (slot.readsBlend) {
+                reason = doc.nodeName(chain.steps[i].node) +
+                         " reads what Interpolate blends from guides bound again (the CPU's)";
+                return true;
+            }
+    return false;
+}
+
 } // namespace
 
 bool lowerChain(LookInputs& cache, const GraphDocument& doc, const LookChain& chain, LookPlan& plan,
@@ -112,18 +184,25 @@ bool lowerChain(LookInputs& cache, const GraphDocument& doc, const LookChain& ch
     }
     cache.scalp = inputs.groomScalp;
     cache.guidesRebuilt = 0;
+    inputs.rebound = false;
+    inputs.interpolateParamsKept = true;
+    const std::set<uint32_t> callerNodes = inputs.runNodes;
     std::vector<LookNodeInputs> lowered(chain.steps.size());
     for (std::size_t i = 0; i < chain.steps.size() && i < plan.nodes.size(); ++i) {
         const LookNode& node = plan.nodes[i];
         const bool builder = needsBuilder(node);
-        if (builder && builtFirst(node.kind))
-            return notLoweredYet(doc, node, reason);
+        if (builder && builtFirst(node.kind) &&
+            !lowerFirst(cache, doc, chain, i, node, inputs, lowered[i], reason))
+            return false;
         if (readsLongest(node.kind) && !lowerLongest(cache, doc, node.node, lowered[i], reason))
             return false;
-        if (builder)
-            return notLoweredYet(doc, node, reason);
+        if (builder && !builtFirst(node.kind) &&
+            !lowerAfterLongest(cache, doc, chain, node, i, inputs, callerNodes, lowered[i], reason))
+            return false;
         inputs.runNodes.insert(node.node);
     }
+    if (inputs.rebound && readsBlendAfterRebind(doc, chain, plan.mapped, reason))
+        return false;
     plan.inputs = std::move(lowered);
     cache.lowerMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)

@@ -30,6 +30,10 @@ struct LoweringInputs {
     const ScalpMesh* runScalp = nullptr;
     std::shared_ptr<const ScalpMesh> groomScalp;
     SculptOverrides guideOverrides;
+    // Set by the lowering: an Interpolate of the chain bound its guides again.
+    bool rebound = false;
+    // Set by the lowering: every Interpolate's "limitDistance" and "falloff" are the graph's.
+    bool interpolateParamsKept = true;
 };
 
 // Attaches to every planned node the inputs its kernels read, reusing the cache's entries, and

@@ -80,11 +80,6 @@ TEST(DragPreviewTest, CpuOnlyNodesRefuseWithTheirTexts) {
                   "collide asks the mesh at every point (method exact: the CPU's)");
     }
     {
-        Previewed p({{"noise", "Noise"}, {"gravity", "Gravity"}}, true);
-        EXPECT_EQ(p.refusal({{"interpolate", {{"limitDistance", 0.4}}}}),
-                  "interpolate is not lowered yet");
-    }
-    {
         Previewed p({{"noise", "Noise"}, {"wind", "Wind", {{"strength", 0.0}}}});
         EXPECT_EQ(p.refusal({{"wind", {{"strength", 0.4}}}}),
                   "wind blows nowhere at its own strength, so its time is not kept (the CPU's)");

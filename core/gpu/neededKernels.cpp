@@ -1,5 +1,7 @@
 #include "gpu/neededKernels.h"
 
+#include "gpu/ClumpInputs.h"
+#include "gpu/InterpolateInputs.h"
 #include "gpu/KernelNames.h"
 #include "gpu/LookCentersRun.h"
 #include "gpu/LookKind.h"
@@ -99,9 +101,16 @@ uint64_t neededKernels(const LookPlan& plan) {
         mask |= kindKernels(node.kind);
         if (node.affectUsed)
             mask |= bits({Affect});
-        if (node.kind == kindNumber(LookKind::Merge) && i < plan.inputs.size() &&
-            plan.inputs[i].branchRun)
-            mask |= neededKernels(plan.inputs[i].branchRun->plan);
+        if (i >= plan.inputs.size())
+            continue;
+        const LookNodeInputs& inputs = plan.inputs[i];
+        if (node.kind == kindNumber(LookKind::Merge) && inputs.branchRun)
+            mask |= neededKernels(inputs.branchRun->plan);
+        if (node.kind == kindNumber(LookKind::Interpolate) && inputs.interpolate &&
+            inputs.interpolate->clearance)
+            mask |= bits({Clearance});
+        if (node.kind == kindNumber(LookKind::Clump) && inputs.clump && inputs.clump->centersRun)
+            mask |= neededKernels(inputs.clump->centersRun->plan);
     }
     return mask;
 }

@@ -1,10 +1,13 @@
 #include "RecordingEngine.h"
 
+#include "gpu/ClumpInputs.h"
+#include "gpu/InterpolateInputs.h"
 #include "gpu/KernelNames.h"
 #include "gpu/LookCentersRun.h"
 #include "gpu/LookKind.h"
 #include "gpu/LookPlan.h"
 #include "gpu/neededKernels.h"
+#include "operators/interpolate/InterpolateGpuHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,26 @@ TEST(LookEngine, NeededKernelsFollowKindsBranchesAndAffect) {
     branch->plan = planOf({LookKind::Noise});
     merged.inputs[0].branchRun = branch;
     EXPECT_EQ(neededKernels(merged) & ~always, bit(kernel::Noise) | bit(kernel::NoisePoints));
+
+    LookPlan interpolated = planOf({LookKind::Interpolate});
+    auto plain = std::make_shared<InterpolateInputs>();
+    interpolated.inputs[0].interpolate = plain;
+    EXPECT_EQ(neededKernels(interpolated) & ~always, bit(kernel::Interpolate));
+    auto clearing = std::make_shared<InterpolateInputs>();
+    clearing->clearance = std::make_shared<const InterpolateClearance>();
+    interpolated.inputs[0].interpolate = clearing;
+    EXPECT_EQ(neededKernels(interpolated) & ~always,
+              bit(kernel::Interpolate) | bit(kernel::Clearance));
+
+    LookPlan clumped = planOf({LookKind::Clump});
+    const uint64_t clump = bit(kernel::Centers) | bit(kernel::Clump) | bit(kernel::Share);
+    EXPECT_EQ(neededKernels(clumped) & ~always, clump) << "no centers branch";
+    auto centers = std::make_shared<LookCentersRun>();
+    centers->plan = planOf({LookKind::Curl});
+    auto withBranch = std::make_shared<ClumpInputs>();
+    withBranch->centersRun = centers;
+    clumped.inputs[0].clump = withBranch;
+    EXPECT_EQ(neededKernels(clumped) & ~always, clump | bit(kernel::Curl) | bit(kernel::CurlAxes));
 
     LookPlan unknown;
     unknown.nodes.push_back(nodeOf(LookKind::Noise));

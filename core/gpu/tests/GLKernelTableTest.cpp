@@ -23,15 +23,21 @@ TEST(GLKernelTable, SixtyFourRowsOfCrLfTexts) {
     for (int k = 0; k < kernelCount; ++k) {
         EXPECT_EQ(table[k].index, k);
         EXPECT_STREQ(table[k].tableName, kernelTableName(k));
-        EXPECT_EQ(table[k].source, nullptr) << "no kernel is built yet";
     }
-    const std::string probe = glHelperProbeSource();
-    EXPECT_EQ(probe.rfind(
-                  "#version 450\r\nlayout(row_major) uniform;\r\nlayout(row_major) buffer;\r\n", 0),
-              0u);
-    for (std::size_t feed = probe.find('\n'); feed != std::string::npos;
-         feed = probe.find('\n', feed + 1))
-        ASSERT_EQ(probe[feed - 1], '\r') << "a bare line feed at " << feed;
+    std::vector<std::string> texts{glHelperProbeSource()};
+    for (const GLKernel& row : table) {
+        if (row.source)
+            texts.emplace_back(row.source);
+    }
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text.rfind("#version 450\r\nlayout(row_major) uniform;\r\n"
+                             "layout(row_major) buffer;\r\n",
+                             0),
+                  0u);
+        for (std::size_t feed = text.find('\n'); feed != std::string::npos;
+             feed = text.find('\n', feed + 1))
+            ASSERT_EQ(text[feed - 1], '\r') << "a bare line feed at " << feed;
+    }
 }
 
 TEST(GLKernelTable, TheSaltLineFollowsTheVersionLine) {

@@ -80,6 +80,7 @@ TEST_F(GLTest, AMissingEntryPointIsRefused) {
 }
 
 TEST_F(GLTest, KernelsNotBuiltFailWithTheirTableName) {
+    detail::replaceGLKernelSources(test::probeSources(0));
     auto engine = createGLLookEngine();
     EXPECT_EQ(engine->backend(), LookBackend::OpenGL);
     EXPECT_NE(engine->nativeDevice(), nullptr);

@@ -108,6 +108,25 @@ PackedRamps packRamps(const Ramp& ramp, const Ramp& ramp2, uint64_t uniformCount
     return packed;
 }
 
+std::vector<float> centresTable(const std::vector<Vec3f>& curves, const std::vector<Vec3f>& normals,
+                                const std::vector<float>& variation) {
+    const std::size_t count = normals.size();
+    std::vector<float> table(392 * count, 0.0f);
+    for (std::size_t k = 0; k < curves.size() && k < 32 * count; ++k) {
+        table[3 * k] = curves[k].x;
+        table[3 * k + 1] = curves[k].y;
+        table[3 * k + 2] = curves[k].z;
+    }
+    for (std::size_t c = 0; c < count; ++c) {
+        const std::size_t w = 384 * count + 4 * c;
+        table[w] = normals[c].x;
+        table[w + 1] = normals[c].y;
+        table[w + 2] = normals[c].z;
+    }
+    std::copy(variation.begin(), variation.end(), table.begin() + 388 * count);
+    return table;
+}
+
 std::vector<Vec3f> pointsOf(const StrandSet& strands) { return strands.points.get(); }
 
 void expectPointsNear(const StrandSet& layout, const std::vector<Vec3f>& gpu,

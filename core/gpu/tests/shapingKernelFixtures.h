@@ -45,6 +45,12 @@ struct PackedRamps {
 
 PackedRamps packRamps(const Ramp& ramp, const Ramp& ramp2, uint64_t uniformCount);
 
+// A Clump node's centres table of C centres as the plan preparation lays it out (392 C words):
+// the curves (32 points per centre), the frames (zero), the normals as (x, y, z, 0), and four
+// variation values per centre.
+std::vector<float> centresTable(const std::vector<Vec3f>& curves, const std::vector<Vec3f>& normals,
+                                const std::vector<float>& variation);
+
 // Every point of the set, in order.
 std::vector<Vec3f> pointsOf(const StrandSet& strands);
 

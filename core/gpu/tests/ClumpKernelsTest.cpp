@@ -178,10 +178,13 @@ std::vector<Vec3f> cpuClump(const StrandSet& input, const ScalpMesh& scalp,
     const ProfileTable profile(pull.profile, out);
     const ProfileTable volumizeProfile(pull.volumizeProfile, out);
     const std::vector<float> numbers;
-    const ClumpPull clump{input,          points.data(), nullptr,     assignment.data(),
-                          centers,        shapes,        numbers,     strength,
-                          profile,        pull.volumize != 0.0f ? &volumize : nullptr,
-                          volumizeProfile, &scalp,       pull.settings};
+    const ClumpPull clump{input,           points.data(),
+                          nullptr,         assignment.data(),
+                          centers,         shapes,
+                          numbers,         strength,
+                          profile,         pull.volumize != 0.0f ? &volumize : nullptr,
+                          volumizeProfile, &scalp,
+                          pull.settings};
     for (uint64_t s = 0; s < input.strandCount(); ++s)
         pullStrand(clump, s);
     return points;
@@ -274,10 +277,8 @@ TEST_F(ClumpKernels, CentersResampleChosenStrandsAndFrameThemLikeTheCpu) {
     const ClumpCenters& centers = centres->centers;
     const auto count = static_cast<uint32_t>(centers.size());
     const std::shared_ptr<const ScalpMesh> plane = brushtest::flatPlane();
-    const CenterShapes shapes =
-        centerShapes(centers, onScalp(plane.get(), true));
-    const std::vector<float> table =
-        centresTable({}, shapes.normals, variationOf(centers, 0));
+    const CenterShapes shapes = centerShapes(centers, onScalp(plane.get(), true));
+    const std::vector<float> table = centresTable({}, shapes.normals, variationOf(centers, 0));
     for (const bool frames : {false, true}) {
         uploadFloats(slot::nodeBuffer(0, 1), table, true);
         uploadWords(slot::nodeBuffer(0, 2), chosen);
@@ -301,7 +302,9 @@ TEST_F(ClumpKernels, CentersResampleChosenStrandsAndFrameThemLikeTheCpu) {
                 for (std::size_t f = 0; f < 9; ++f) {
                     const std::size_t fw = 96 * count + 9 * (kAxisPoints * c + k) + f;
                     const StrandFrame& frame = shapes.frames[c][k];
-                    const Vec3f axis = f < 3 ? frame.tangent : f < 6 ? frame.normal : frame.binormal;
+                    const Vec3f axis = f < 3   ? frame.tangent
+                                       : f < 6 ? frame.normal
+                                               : frame.binormal;
                     const float want = f % 3 == 0 ? axis.x : f % 3 == 1 ? axis.y : axis.z;
                     if (frames)
                         EXPECT_NEAR(at(fw), want, 1e-5f)
@@ -403,8 +406,7 @@ TEST_F(ClumpKernels, PullsLikeTheClumpOperator) {
     };
     const auto centres = fourCentres();
     for (const Case& c : cases) {
-        load(c.even ? shapingtest::evenStrands(10, 14) : shapingtest::mixedStrands(),
-             scalp.get());
+        load(c.even ? shapingtest::evenStrands(10, 14) : shapingtest::mixedStrands(), scalp.get());
         const std::vector<uint32_t> assignment = assignmentFor(*strands);
         expectPointsNear(*strands, runClump(*centres, assignment, c.pull),
                          cpu(*centres, assignment, c.pull), c.what);

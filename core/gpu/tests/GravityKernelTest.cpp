@@ -86,11 +86,13 @@ TEST_F(GravityKernel, BendsLikeTheGravityOperator) {
     const Case cases[] = {
         {"straight down, flat profile", false, {}},
         {"stiff at the root", false, {1.0f, 0.6f, {0.0f, -1.0f, 0.0f}, stiffAtTheRoot()}},
-        {"a slanted direction not of unit length", false,
+        {"a slanted direction not of unit length",
+         false,
          {1.5f, 0.2f, {0.6f, -2.0f, 0.4f}, stiffAtTheRoot()}},
         {"per-strand strength", false, {0.8f, 0.1f, {0.0f, -1.0f, 0.3f}, Ramp(1.0f), true}},
         {"no stiffness, heavy", true, {3.0f, 0.0f, {1.0f, 0.0f, 0.0f}, Ramp(1.0f)}},
-        {"even strands, stiff at the root", true,
+        {"even strands, stiff at the root",
+         true,
          {1.0f, 0.5f, {0.0f, -1.0f, 0.2f}, stiffAtTheRoot()}},
     };
     for (const Case& c : cases) {

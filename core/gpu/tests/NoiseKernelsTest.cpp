@@ -48,15 +48,14 @@ struct Settings {
 };
 
 std::vector<Vec3f> cpuNoise(std::shared_ptr<const StrandSet> strands, const Settings& n) {
-    auto op = optest::makeOperator(
-        "Noise", {{"amplitude", double(n.amplitude)},
-                  {"frequency", double(n.frequency)},
-                  {"octaves", static_cast<long long>(n.octaves)},
-                  {"profile", n.profile},
-                  {"space", std::string(n.world ? "world" : "strand")},
-                  {"fraction", double(n.fraction)},
-                  {"seed", static_cast<long long>(n.seed)},
-                  {"mode", std::string(n.kinky ? "kinky" : "smooth")}});
+    auto op = optest::makeOperator("Noise", {{"amplitude", double(n.amplitude)},
+                                             {"frequency", double(n.frequency)},
+                                             {"octaves", static_cast<long long>(n.octaves)},
+                                             {"profile", n.profile},
+                                             {"space", std::string(n.world ? "world" : "strand")},
+                                             {"fraction", double(n.fraction)},
+                                             {"seed", static_cast<long long>(n.seed)},
+                                             {"mode", std::string(n.kinky ? "kinky" : "smooth")}});
     if (n.amplitudeField)
         op->params().setField("amplitude", n.amplitudeField);
     if (n.fractionField)
@@ -217,7 +216,8 @@ TEST_F(NoiseKernels, NothingMovesWithoutAmplitudeOrFraction) {
         const LookBlock block = noiseBlock(c.n);
         expectPointsEqual(*strands, runStrands(kernel::Noise, block), input, c.what);
         if (!(c.n.world && c.n.kinky))
-            expectPointsEqual(*strands, runPoints(block), input, std::string(c.what) + ", per point");
+            expectPointsEqual(*strands, runPoints(block), input,
+                              std::string(c.what) + ", per point");
     }
 }
 

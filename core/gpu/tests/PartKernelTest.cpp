@@ -132,8 +132,8 @@ TEST_F(PartKernel, StrandsOutOfReachPassThroughBitForBit) {
         {"strength 0", {0.0f, 0.3f}, 0.0f, 1.0f},
     };
     for (const Case& c : cases)
-        expectPointsEqual(*strands, run(sidesFor(*strands, c.distances), c.strength, c.width,
-                                        Ramp(1.0f)),
+        expectPointsEqual(*strands,
+                          run(sidesFor(*strands, c.distances), c.strength, c.width, Ramp(1.0f)),
                           input, c.what);
     std::vector<float> still = sidesFor(*strands, {0.0f});
     for (std::size_t s = 0; s < strands->strandCount(); ++s)

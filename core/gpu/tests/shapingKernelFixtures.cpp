@@ -184,8 +184,8 @@ LookBlock ShapingKernelTest::strandBlock() const {
 uint32_t ShapingKernelTest::uploadStrandData(uint32_t kind, uint64_t seed) {
     const std::vector<StrandDataNode> nodes = {StrandDataNode{kind, seed}};
     const StrandDataLayout layout = strandDataLayout(nodes);
-    const std::vector<uint32_t> table = fillStrandData(
-        strands->ids.get(), engine->rootNormals, engine->rootOnScalp, nodes, layout);
+    const std::vector<uint32_t> table =
+        fillStrandData(strands->ids.get(), engine->rootNormals, engine->rootOnScalp, nodes, layout);
     uploadWords(slot::strandData, table);
     return static_cast<uint32_t>(layout.firstBlocks[0] * engine->strandCount);
 }
@@ -221,8 +221,8 @@ void ShapingKernelTest::dispatch(int kernel, LookBlock block, const LookBindings
 std::vector<Vec3f> ShapingKernelTest::runStrands(int kernel, const LookBlock& block,
                                                  LookBindings bindings) {
     const uint64_t points = engine->pointCount;
-    uploadWords(slot::scratch0, std::vector<uint32_t>(std::max<uint64_t>(3 * points, 1), kUnwritten),
-                true);
+    uploadWords(slot::scratch0,
+                std::vector<uint32_t>(std::max<uint64_t>(3 * points, 1), kUnwritten), true);
     bindings.in = bindings.in < 0 ? slot::points : bindings.in;
     bindings.out = slot::scratch0;
     dispatch(kernel, block, bindings, (engine->strandCount + 63) / 64);

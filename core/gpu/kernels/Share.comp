@@ -9,8 +9,7 @@ void main() {
     uint base = 32u * c;
     vec3 m0 = loadPoint(base);
     storePoint(base, m0);
-    // A row holds at most eight neighbours; a larger count would read the next row.
-    uint k = min(gAux0[9u * c], 8u);
+    uint k = gAux0[9u * c];
     for (uint i = 1u; i < 32u; ++i) {
         vec3 m = loadPoint(base + i);
         if (k == 0u) {

@@ -316,11 +316,19 @@ TEST_F(ClumpKernels, CentersResampleChosenStrandsAndFrameThemLikeTheCpu) {
         }
         for (std::size_t w = 384 * count; w < table.size(); ++w)
             EXPECT_EQ(words[w], std::bit_cast<uint32_t>(table[w])) << "normals and variation";
-        // The one-point centre: 32 equal points.
-        for (std::size_t k = 0; k < kAxisPoints; ++k)
-            EXPECT_EQ((Vec3f{at(3 * (96 + k)), at(3 * (96 + k) + 1), at(3 * (96 + k) + 2)}),
-                      strands->strandPoints(0)[0])
-                << "point " << k;
+        // The one-point centre: 32 equal points; framed by its root normal, without tangent.
+        const Vec3f dot = strands->strandPoints(0)[0];
+        for (std::size_t k = 0; k < kAxisPoints; ++k) {
+            const std::size_t w = 3 * (96 + k);
+            EXPECT_EQ(at(w), dot.x) << "point " << k;
+            EXPECT_EQ(at(w + 1), dot.y) << "point " << k;
+            EXPECT_EQ(at(w + 2), dot.z) << "point " << k;
+            const std::size_t fw = 96 * count + 9 * (96 + k);
+            if (frames) {
+                EXPECT_EQ(at(fw + 1), 0.0f) << "no tangent, frame " << k;
+                EXPECT_EQ(at(fw + 4), 1.0f) << "the root normal, frame " << k;
+            }
+        }
     }
 }
 
@@ -422,6 +430,9 @@ TEST_F(ClumpKernels, AStrandWithoutACentreOrAPullStaysBitForBit) {
     strong.strength = 1.0f;
     strong.settings.lockRadius = 0.05f;
     expectPointsEqual(*strands, runClump(*centres, none, strong), input, "no centre");
+    const std::vector<uint32_t> pastTheTable(strands->strandCount(), 4);
+    expectPointsEqual(*strands, runClump(*centres, pastTheTable, strong), input,
+                      "a centre index past the table");
     // A negative strength without a repel radius weighs 0: nothing is pulled or pushed.
     Pull negative;
     negative.strength = -0.8f;

@@ -95,13 +95,13 @@ protected:
         return block;
     }
 
-    std::vector<Vec3f> runPoints(const LookBlock& block) {
+    std::vector<Vec3f> runPoints(const LookBlock& block, uint64_t rowGroups = 65535) {
         const uint64_t points = engine->pointCount;
         uploadWords(slot::scratch1, std::vector<uint32_t>(3 * points, 0x7fc0beefu), true);
         LookBindings bindings;
         bindings.in = slot::points;
         bindings.out = slot::scratch1;
-        dispatch(kernel::NoisePoints, block, bindings, (points + 255) / 256);
+        dispatch(kernel::NoisePoints, block, bindings, (points + 255) / 256, rowGroups);
         return readPoints(slot::scratch1, points);
     }
 
@@ -219,6 +219,18 @@ TEST_F(NoiseKernels, NothingMovesWithoutAmplitudeOrFraction) {
             expectPointsEqual(*strands, runPoints(block), input,
                               std::string(c.what) + ", per point");
     }
+}
+
+TEST_F(NoiseKernels, DispatchesSplitIntoRowsCoverEveryStrandAndPoint) {
+    // 150 strands of 7 points: 3 groups of strands and 5 of points, one group a row.
+    load(shapingtest::evenStrands(150, 7));
+    const Settings n = with([](Settings& s) { s.octaves = 3; });
+    const LookBlock block = noiseBlock(n);
+    const std::vector<Vec3f> cpu = cpuNoise(strands, n);
+    const std::vector<Vec3f> rows = runStrands(kernel::Noise, block, {}, 1);
+    expectPointsNear(*strands, rows, cpu, "per strand, a group a row");
+    expectPointsEqual(*strands, runPoints(block, 1), rows, "per point, a group a row");
+    expectPointsEqual(*strands, runPoints(block, 2), rows, "per point, two groups a row");
 }
 
 } // namespace

@@ -211,21 +211,23 @@ void ShapingKernelTest::uploadFloats(int slot, const std::vector<float>& values,
 }
 
 void ShapingKernelTest::dispatch(int kernel, LookBlock block, const LookBindings& bindings,
-                                 uint64_t groups) {
+                                 uint64_t groups, uint64_t rowGroups) {
     ASSERT_TRUE(engine->kernelReady(kernel, true)) << kernelName(kernel);
-    block.dispatch[0] = static_cast<uint32_t>(groups);
+    const uint64_t x = std::min(groups, rowGroups);
+    const uint64_t y = x == 0 ? 0 : (groups + x - 1) / x;
+    block.dispatch[0] = static_cast<uint32_t>(x);
     engine->uploadConstants(&block, 1, sizeof block);
-    engine->dispatch(kernel, 0, bindings, static_cast<uint32_t>(groups), 1);
+    engine->dispatch(kernel, 0, bindings, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
 }
 
 std::vector<Vec3f> ShapingKernelTest::runStrands(int kernel, const LookBlock& block,
-                                                 LookBindings bindings) {
+                                                 LookBindings bindings, uint64_t rowGroups) {
     const uint64_t points = engine->pointCount;
     uploadWords(slot::scratch0,
                 std::vector<uint32_t>(std::max<uint64_t>(3 * points, 1), kUnwritten), true);
     bindings.in = bindings.in < 0 ? slot::points : bindings.in;
     bindings.out = slot::scratch0;
-    dispatch(kernel, block, bindings, (engine->strandCount + 63) / 64);
+    dispatch(kernel, block, bindings, (engine->strandCount + 63) / 64, rowGroups);
     return readPoints(slot::scratch0, points);
 }
 

@@ -84,10 +84,13 @@ protected:
     void uploadWords(int slot, const std::vector<uint32_t>& words, bool writable = false);
     void uploadFloats(int slot, const std::vector<float>& values, bool writable = false);
 
-    // Runs the kernel with the block (gDispatch.x = groups, one row) and the bindings.
-    void dispatch(int kernel, LookBlock block, const LookBindings& bindings, uint64_t groups);
+    // Runs the kernel with the block and the bindings over `groups` thread groups, at most
+    // `rowGroups` of them a row (gDispatch.x) as the engine splits a large dispatch.
+    void dispatch(int kernel, LookBlock block, const LookBindings& bindings, uint64_t groups,
+                  uint64_t rowGroups = 65535);
     // Runs a per-strand kernel from slot 2 into slot 5 over all strands, its results read back.
-    std::vector<Vec3f> runStrands(int kernel, const LookBlock& block, LookBindings bindings = {});
+    std::vector<Vec3f> runStrands(int kernel, const LookBlock& block, LookBindings bindings = {},
+                                  uint64_t rowGroups = 65535);
     std::vector<uint32_t> readWords(int slot, uint64_t count);
     std::vector<Vec3f> readPoints(int slot, uint64_t count);
 

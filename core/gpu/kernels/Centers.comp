@@ -3,7 +3,8 @@
 layout(local_size_x = 64) in;
 
 vec3 tableAt(uint w) {
-    return vec3(uintBitsToFloat(gOut[w]), uintBitsToFloat(gOut[w + 1u]), uintBitsToFloat(gOut[w + 2u]));
+    return vec3(uintBitsToFloat(gOut[w]), uintBitsToFloat(gOut[w + 1u]),
+                uintBitsToFloat(gOut[w + 2u]));
 }
 
 void storeTable(uint w, vec3 v) {

@@ -570,3 +570,41 @@ uvec3 bindHeader(uint s, out float nearest2) {
     nearest2 = uintBitsToFloat(gAux0[2u * s + 1u]);
     return uvec3(h >> 6, h & 31u, (h >> 5) & 1u);
 }
+
+// ---- Noise and NoisePoints: the displacement of one point ----
+
+// The amplitude at point i of strand s (n points, global point p): 0 when the strand's draw
+// lies outside the fraction.
+float noiseAmplitude(uint s, uint i, uint n, uint p, float draw) {
+    float fraction = fieldAt(1u, gValue.z, s, 0u);
+    if (fraction < 1.0 && draw >= fraction)
+        return 0.0;
+    return fieldAt(0u, gValue.x, s, p) * rampAlong(i, n);
+}
+
+vec3 kinkKnot(vec3 base, float k) { return vectorNoise(base + vec3(0.0, 0.0, k * 1.618034), 0.0); }
+
+vec3 kinkAt(vec3 base, float u) {
+    float k = floor(u);
+    vec3 below = kinkKnot(base, k);
+    return below + (kinkKnot(base, k + 1.0) - below) * (u - k);
+}
+
+// The point spacing in noise space of a strand of n >= 2 points from begin.
+float noiseSpacing(uint begin, uint n) {
+    float perSegment = gValue.y / float(n - 1u);
+    return gFlag.y != 0u ? strandLength(begin, n) * perSegment : perSegment;
+}
+
+// Point i (> 0) of strand s at v, with the strand's record and noiseSpacing; not for a node
+// both world and kinky, whose knots follow the arc length.
+vec3 noiseAt(uint s, uint i, uint n, uint p, vec3 v, vec4 record, float spacing) {
+    float a = noiseAmplitude(s, i, n, p, record.w);
+    if (a == 0.0)
+        return v;
+    float t = paramAt(i, n);
+    if (gFlag.z != 0u)
+        return v + kinkAt(record.xyz, t * gValue.y) * a;
+    vec3 q = gFlag.y != 0u ? v * gValue.y : record.xyz + vec3(0.0, 0.0, t * gValue.y);
+    return v + vectorNoise(q, spacing) * a;
+}

@@ -4,11 +4,14 @@
 // mapped values read and the longest strands measured anew), `begin` for a second value on the
 // unchanged strands (everything kept: no per-strand work), and beside them the CPU evaluation
 // of the same drag from the dragged node down.
-// A second chain, Interpolate -> Clump -> Noise -> Curl -> Output over 1M strands, is planned
-// from a drag of the Interpolate's "limitDistance", so that every builder runs on the first
-// value (binding checks, guide rows, clearance, root normals, clump centers) and reuses
-// everything on the second, beside the CPU evaluation of the same drag; and the run's
-// conservative bounds.
+// Three chains grown by Interpolate over 1M strands, each planned from a drag of the
+// Interpolate's "limitDistance", so that every builder runs on the first value and reuses
+// everything on the second, beside the CPU evaluation of the same drag and the run's
+// conservative bounds: chain 0 Interpolate -> Clump -> Noise -> Curl -> Output (binding checks,
+// guide rows, clearance, root normals, clump centers), chain 1 the same with SelfCollide before
+// the output (its hair grid), chain 2 Interpolate -> Collide -> Output over the scalp and a
+// collider box (two band tables).
+#include "gpu/CollideInputs.h"
 #include "gpu/DragPreview.h"
 #include "gpu/conservativeBounds.h"
 #include "gpu/plannerQueries.h"
@@ -27,6 +30,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace velloran {
 namespace {
@@ -151,9 +155,11 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"strands", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-// scalp -> scatter -> interpolate (16 x 16 guides) -> clump -> noise -> curl -> output
-std::string interpolateGraph(int64_t strands, double limitDistance) {
-    const json nodes = json::array({
+enum class GrownChain : int64_t { curled = 0, selfCollided = 1, collided = 2 };
+
+// scalp -> scatter -> interpolate (16 x 16 guides) -> the chain's nodes -> output
+std::string interpolateGraph(int64_t strands, double limitDistance, GrownChain chain) {
+    json nodes = json::array({
         {{"name", "scalp"}, {"type", "Scalp"}, {"params", json::object()}},
         {{"name", "scatter"},
          {"type", "Scatter"},
@@ -162,28 +168,54 @@ std::string interpolateGraph(int64_t strands, double limitDistance) {
         {{"name", "interpolate"},
          {"type", "Interpolate"},
          {"params", {{"limitDistance", limitDistance}}}},
-        {{"name", "clump"}, {"type", "Clump"}, {"params", {{"count", 2000}}}},
-        {{"name", "noise"}, {"type", "Noise"}, {"params", json::object()}},
-        {{"name", "curl"}, {"type", "Curl"}, {"params", json::object()}},
-        {{"name", "output"}, {"type", "Output"}, {"params", json::object()}},
     });
     const auto link = [](const std::string& from, const std::string& to, const std::string& in) {
         return json{{"from", from}, {"to", to}, {"input", in}};
     };
-    const json links =
-        json::array({link("scalp", "scatter", "scalp"), link("scatter", "interpolate", "strands"),
-                     link("guides", "interpolate", "guides"), link("scalp", "interpolate", "scalp"),
-                     link("interpolate", "clump", "strands"), link("clump", "noise", "strands"),
-                     link("noise", "curl", "strands"), link("curl", "output", "strands")});
+    json links = json::array(
+        {link("scalp", "scatter", "scalp"), link("scatter", "interpolate", "strands"),
+         link("guides", "interpolate", "guides"), link("scalp", "interpolate", "scalp")});
+    std::string last = "interpolate";
+    const auto add = [&](const std::string& name, const std::string& type, json params) {
+        nodes.push_back({{"name", name}, {"type", type}, {"params", std::move(params)}});
+        links.push_back(link(last, name, "strands"));
+        last = name;
+    };
+    if (chain == GrownChain::collided) {
+        add("collide", "Collide", json::object());
+        nodes.push_back({{"name", "box"}, {"type", "ColliderMesh"}, {"params", {{"name", "box"}}}});
+        links.push_back(link("scalp", "collide", "scalp"));
+        links.push_back(link("box", "collide", "collider"));
+    } else {
+        add("clump", "Clump", {{"count", 2000}});
+        add("noise", "Noise", json::object());
+        add("curl", "Curl", json::object());
+        if (chain == GrownChain::selfCollided)
+            add("selfCollide", "SelfCollide", json::object());
+    }
+    add("output", "Output", json::object());
     return json{{"version", 1}, {"nodes", nodes}, {"connections", links}, {"output", "output"}}
         .dump();
+}
+
+// A closed box of half side 0.2 standing in the hair above the plane's centre.
+std::shared_ptr<ScalpMesh> colliderBox() {
+    std::vector<Vec3f> corners;
+    for (int k = 0; k < 8; ++k)
+        corners.push_back(
+            {(k & 1) ? 0.2f : -0.2f, (k & 2) ? 0.35f : -0.05f, (k & 4) ? 0.2f : -0.2f});
+    std::vector<ScalpMesh::Triangle> faces = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6},
+                                              {0, 1, 4}, {1, 5, 4}, {2, 6, 3}, {3, 6, 7},
+                                              {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    return std::make_shared<ScalpMesh>(std::move(corners), std::move(faces));
 }
 
 struct InterpolateGroom {
     GroomSession session;
     int64_t strands;
+    GrownChain chain;
 
-    explicit InterpolateGroom(int64_t count) : strands(count) {
+    InterpolateGroom(int64_t count, GrownChain grown) : strands(count), chain(grown) {
         auto plane = std::make_shared<ScalpMesh>(
             std::vector<Vec3f>{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
             std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
@@ -200,8 +232,9 @@ struct InterpolateGroom {
             }
         guides.refresh(plane.get());
         session.setScalp(plane);
+        session.setNamedMesh("box", colliderBox());
         session.setGuideData(writeGuideHierarchy(guides));
-        session.setGraphText(interpolateGraph(count, 0.0));
+        session.setGraphText(interpolateGraph(count, 0.0, chain));
         session.evaluateFrame({});
     }
 
@@ -211,12 +244,27 @@ struct InterpolateGroom {
     }
 };
 
-InterpolateGroom& interpolateGroomOf(int64_t strands) {
-    static std::map<int64_t, std::unique_ptr<InterpolateGroom>> grooms;
-    auto& groom = grooms[strands];
+InterpolateGroom& interpolateGroomOf(const benchmark::State& state) {
+    static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<InterpolateGroom>> grooms;
+    auto& groom = grooms[{state.range(0), state.range(2)}];
     if (!groom)
-        groom = std::make_unique<InterpolateGroom>(strands);
+        groom = std::make_unique<InterpolateGroom>(state.range(0), GrownChain(state.range(2)));
     return *groom;
+}
+
+// Every node of the chain carries the record its builder makes.
+bool lowered(const gpu::LookPlan& plan, GrownChain chain) {
+    const auto& in = plan.inputs;
+    switch (chain) {
+    case GrownChain::curled:
+        return in.size() == 4 && in[0].interpolate && in[1].clump;
+    case GrownChain::selfCollided:
+        return in.size() == 5 && in[0].interpolate && in[1].clump && in[4].hairGrid;
+    case GrownChain::collided:
+        return in.size() == 2 && in[0].interpolate && in[1].collide &&
+               in[1].collide->fields.size() == 2;
+    }
+    return false;
 }
 
 void planInterpolateOnce(gpu::DragPreview& preview, InterpolateGroom& groom, double limit,
@@ -226,15 +274,16 @@ void planInterpolateOnce(gpu::DragPreview& preview, InterpolateGroom& groom, dou
     const gpu::DragValues values = {{"interpolate", {{"limitDistance", limit}}}};
     if (!preview.begin(groom.session, groom.shown(), values, gpu::PlanMode::Drag, run, reason))
         throw std::runtime_error("begin refused: " + reason);
-    if (run.plan.inputs.size() != 4 || !run.plan.inputs[0].interpolate || !run.plan.inputs[1].clump)
-        throw std::runtime_error("the Interpolate and Clump inputs are missing");
+    if (!lowered(run.plan, groom.chain))
+        throw std::runtime_error("a node of the chain lacks its inputs");
     state.counters["startStrands"] = double(run.start->strandCount());
     state.counters["guidesRebuilt"] = double(preview.cache.guidesRebuilt);
+    state.counters["lowerMs"] = preview.cache.lowerMs;
     benchmark::DoNotOptimize(run.plan.nodes.data());
 }
 
 void BM_InterpolateChainFirstValue(benchmark::State& state) {
-    InterpolateGroom& groom = interpolateGroomOf(state.range(0));
+    InterpolateGroom& groom = interpolateGroomOf(state);
     const ThreadScope threads(state.range(1));
     gpu::DragPreview preview;
     double limit = 0.0;
@@ -245,7 +294,7 @@ void BM_InterpolateChainFirstValue(benchmark::State& state) {
 }
 
 void BM_InterpolateChainSecondValue(benchmark::State& state) {
-    InterpolateGroom& groom = interpolateGroomOf(state.range(0));
+    InterpolateGroom& groom = interpolateGroomOf(state);
     const ThreadScope threads(state.range(1));
     gpu::DragPreview preview;
     double limit = 0.0;
@@ -255,7 +304,7 @@ void BM_InterpolateChainSecondValue(benchmark::State& state) {
 }
 
 void BM_InterpolateChainBounds(benchmark::State& state) {
-    InterpolateGroom& groom = interpolateGroomOf(state.range(0));
+    InterpolateGroom& groom = interpolateGroomOf(state);
     const ThreadScope threads(state.range(1));
     gpu::DragPreview preview;
     gpu::LookRun run;
@@ -271,21 +320,22 @@ void BM_InterpolateChainBounds(benchmark::State& state) {
 }
 
 void BM_InterpolateChainCpuEvaluation(benchmark::State& state) {
-    InterpolateGroom& groom = interpolateGroomOf(state.range(0));
+    InterpolateGroom& groom = interpolateGroomOf(state);
     const ThreadScope threads(state.range(1));
     double limit = 0.0;
     for (auto _ : state) {
-        groom.session.setGraphText(interpolateGraph(groom.strands, limit += 0.001));
+        groom.session.setGraphText(interpolateGraph(groom.strands, limit += 0.001, groom.chain));
         benchmark::DoNotOptimize(groom.session.evaluateFrame({}).strands.get());
     }
-    groom.session.setGraphText(interpolateGraph(groom.strands, 0.0));
+    groom.session.setGraphText(interpolateGraph(groom.strands, 0.0, groom.chain));
     groom.session.evaluateFrame({});
 }
 
 void millionStrands(benchmark::internal::Benchmark* b) {
-    for (int64_t threads : {1, 0})
-        b->Args({1000000, threads});
-    b->ArgNames({"strands", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (int64_t chain : {0, 1, 2})
+        for (int64_t threads : {1, 0})
+            b->Args({1000000, threads, chain});
+    b->ArgNames({"strands", "threads", "chain"})->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_BeginFirstValue)->Apply(sizes);

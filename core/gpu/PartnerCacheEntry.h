@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace velloran {
+class ScalpMesh;
 class StrandSet;
-}
+} // namespace velloran
 
 namespace velloran::gpu {
 
@@ -20,6 +23,9 @@ struct PartnerCacheEntry {
     std::shared_ptr<const RestoreInputs> restore;
     std::shared_ptr<const TangleInputs> tangle;
     std::shared_ptr<const FlowInputs> flow;
+    // The scalp the field table was made for, and the table; kept across changes of strands.
+    std::shared_ptr<const ScalpMesh> fieldScalp;
+    std::shared_ptr<const std::vector<uint32_t>> fieldTable;
     float longestReference = 0.0f;
 };
 

@@ -1,6 +1,7 @@
 #include "gpu/PartnerInputs.h"
 
 #include "gpu/FieldReads.h"
+#include "gpu/FlowPartnerInputs.h"
 #include "gpu/LookInputs.h"
 #include "gpu/LookKind.h"
 #include "gpu/LookNodeInputs.h"
@@ -299,9 +300,8 @@ bool buildPartnerInputs(LookInputs& cache, const GraphDocument& doc, const Partn
         return lowerBlendNeighbors(doc, step, strands, nodeInputs, reason);
     case LookKind::Tangle:
         return lowerTangle(doc, step, strands, *slot, nodeInputs, reason);
-    default:
-        reason = doc.nodeName(own.node) + " is not lowered yet";
-        return false;
+    default: // Flow: the driver sends kinds 21 to 24 only
+        return detail::lowerFlow(doc, step, strands, *slot, nodeInputs, reason);
     }
 }
 

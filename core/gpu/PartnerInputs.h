@@ -45,9 +45,9 @@ struct PartnerStep {
     std::shared_ptr<const ScalpMesh> groomScalp;
 };
 
-// Lowers a RestoreLength, BlendNeighbors or Tangle step into the node's inputs, reusing the
-// node's cache entry while the strands and the operator's state stay the same objects. False
-// with the reason when the node stays the CPU's.
+// Lowers a RestoreLength, BlendNeighbors, Tangle or Flow step into the node's inputs, reusing
+// the node's cache entry while the strands and the operator's state stay the same objects.
+// False with the reason when the node stays the CPU's.
 bool buildPartnerInputs(LookInputs& cache, const GraphDocument& doc, const PartnerStep& step,
                         LookNodeInputs& nodeInputs, std::string& reason);
 

@@ -2,11 +2,22 @@
 
 #include "strands/Vec3f.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+namespace velloran {
+struct GraphDocument;
+class ScalpMesh;
+} // namespace velloran
+
 namespace velloran::gpu {
+
+class LookInputs;
+struct LookNodeInputs;
+struct LookStep;
 
 // What a Tie lays its bundles over: the scalp's box and field table, the triangle under each
 // strand's start, the strands it lays and the tail channel it continues. Immutable once built.
@@ -26,5 +37,14 @@ struct TieInputs {
     // The incoming strands' tail channel, one value per point; shares ownership with them.
     std::shared_ptr<const std::vector<float>> tailValues;
 };
+
+// Lowers the Tie of step `stepIndex` over the groom's scalp, reusing its cache entry while the
+// strands, the scalp and the tail channel's name stay; the field table is kept per scalp
+// object. Finds the earlier Tie whose tail it continues. False with the reason when the node
+// stays the CPU's.
+bool buildTieInputs(LookInputs& cache, const GraphDocument& doc, const std::vector<LookStep>& steps,
+                    std::size_t stepIndex, const ScalpMesh* runScalp,
+                    const std::shared_ptr<const ScalpMesh>& groomScalp, LookNodeInputs& nodeInputs,
+                    std::string& reason);
 
 } // namespace velloran::gpu

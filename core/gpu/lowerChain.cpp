@@ -12,6 +12,7 @@
 #include "gpu/PartnerInputs.h"
 #include "gpu/RootInputs.h"
 #include "gpu/SubRuns.h"
+#include "gpu/TieInputs.h"
 #include "gpu/plannerQueries.h"
 #include "graph/GraphDocument.h"
 #include "strands/Polyline.h"
@@ -35,43 +36,6 @@ constexpr std::size_t lengthGrain = 4096;
 
 bool readsLongest(uint32_t kind) {
     return (kind >= 7 && kind <= 10) || (kind >= 12 && kind <= 17) || (kind >= 20 && kind <= 25);
-}
-
-// Kinds whose builders run before the longest input strand is measured.
-bool builtFirst(uint32_t kind) {
-    return kind == kindNumber(LookKind::Interpolate) || kind == kindNumber(LookKind::Clump) ||
-           kind == kindNumber(LookKind::Curl) || kind == kindNumber(LookKind::Part);
-}
-
-// Kinds whose inputs only their own builders make.
-bool needsBuilder(const LookNode& node) {
-    switch (static_cast<LookKind>(node.kind)) {
-    case LookKind::Interpolate:
-    case LookKind::Clump:
-    case LookKind::Part:
-    case LookKind::Collide:
-    case LookKind::SelfCollide:
-    case LookKind::Static:
-    case LookKind::Tie:
-    case LookKind::Bend:
-    case LookKind::Direction:
-    case LookKind::Transform:
-    case LookKind::Displace:
-    case LookKind::Twist:
-    case LookKind::RestoreLength:
-    case LookKind::BlendNeighbors:
-    case LookKind::Tangle:
-    case LookKind::Flow:
-    case LookKind::Jiggle:
-    case LookKind::MeshCut:
-        return true;
-    case LookKind::Curl:
-        return node.flags[2] != 0;
-    case LookKind::Merge:
-        return node.branch != nullptr;
-    default:
-        return false;
-    }
 }
 
 float longestStrand(const StrandSet& strands) {
@@ -107,12 +71,7 @@ bool lowerLongest(LookInputs& cache, const GraphDocument& doc, uint32_t node,
     return true;
 }
 
-bool notLoweredYet(const GraphDocument& doc, const LookNode& node, std::string& reason) {
-    reason = doc.nodeName(node.node) + " is not lowered yet";
-    return false;
-}
-
-// Runs the builder of the node's kind that comes before the longest input strand.
+// Runs the builder of the node's kind that comes before the longest input strand, if any.
 bool lowerFirst(LookInputs& cache, const GraphDocument& doc, const LookChain& chain, std::size_t i,
                 const LookNode& node, LoweringInputs& inputs, LookNodeInputs& out,
                 std::string& reason) {
@@ -122,30 +81,59 @@ bool lowerFirst(LookInputs& cache, const GraphDocument& doc, const LookChain& ch
     case LookKind::Clump:
         return lowerClump(cache, doc, chain, i, node, inputs, out, reason);
     case LookKind::Curl:
-        return lowerCurlClumps(cache, doc, node, inputs.runScalp, out, reason);
+        return node.flags[2] == 0 ||
+               lowerCurlClumps(cache, doc, node, inputs.runScalp, out, reason);
     case LookKind::Part:
         return lowerPart(cache, doc, node.node, inputs.partLines, inputs.runScalp, out, reason);
     default:
-        return notLoweredYet(doc, node, reason);
+        return true;
     }
 }
 
-// Runs the builder of the node's kind that reads the longest input strand.
+// Collide and Jiggle read their params from the planned node of this very step.
+bool plannedForStep(const GraphDocument& doc, const LookChain& chain, std::size_t i,
+                    const LookNode& node, std::string& reason) {
+    if (node.node == chain.steps[i].node)
+        return true;
+    reason = doc.nodeName(chain.steps[i].node) + ": its params were read for another chain";
+    return false;
+}
+
+std::set<uint32_t> overriddenNodes(const SculptOverrides& overrides) {
+    std::set<uint32_t> nodes;
+    for (const auto& [node, guides] : overrides)
+        nodes.insert(node);
+    return nodes;
+}
+
+// Runs the builder of the node's kind that comes after the longest input strand, if any.
 bool lowerAfterLongest(LookInputs& cache, const GraphDocument& doc, const LookChain& chain,
                        const LookNode& node, std::size_t i, LoweringInputs& inputs,
                        const std::set<uint32_t>& callerNodes, LookNodeInputs& out,
                        std::string& reason) {
     const LookStep& step = chain.steps[i];
-    if (step.kind == kindNumber(LookKind::Merge)) {
-        SubRunInputs sub;
-        sub.partLines = inputs.partLines;
-        sub.runScalp = inputs.runScalp;
-        sub.runNodes = callerNodes;
-        sub.guideOverrides = inputs.guideOverrides;
-        return planMergeRun(cache, doc, step.node, *node.branch, sub, out.branchRun, reason);
-    }
-    if (step.kind >= kindNumber(LookKind::RestoreLength) &&
-        step.kind <= kindNumber(LookKind::Flow)) {
+    switch (static_cast<LookKind>(step.kind)) {
+    case LookKind::SelfCollide:
+    case LookKind::Static:
+        return lowerHairGrid(cache, doc, step, inputs.runScalp, inputs.groomScalp, out, reason);
+    case LookKind::Collide:
+        return plannedForStep(doc, chain, i, node, reason) &&
+               lowerCollide(cache, doc, node, out, reason);
+    case LookKind::Tie:
+        return buildTieInputs(cache, doc, chain.steps, i, inputs.runScalp, inputs.groomScalp, out,
+                              reason);
+    case LookKind::Bend:
+    case LookKind::Direction:
+    case LookKind::Transform:
+    case LookKind::Displace:
+        return buildRootInputs(cache, doc, step.node, inputs.runScalp, out, reason);
+    case LookKind::Twist:
+        return buildTwistInputs(cache, doc, step.node, overriddenNodes(inputs.guideOverrides), out,
+                                reason);
+    case LookKind::RestoreLength:
+    case LookKind::BlendNeighbors:
+    case LookKind::Tangle:
+    case LookKind::Flow: {
         PartnerStep partner;
         partner.steps = &chain.steps;
         partner.stepIndex = i;
@@ -155,8 +143,25 @@ bool lowerAfterLongest(LookInputs& cache, const GraphDocument& doc, const LookCh
         partner.groomScalp = inputs.groomScalp;
         return buildPartnerInputs(cache, doc, partner, out, reason);
     }
-    reason = doc.nodeName(step.node) + " is not lowered yet";
-    return false;
+    case LookKind::Jiggle:
+        return plannedForStep(doc, chain, i, node, reason) &&
+               lowerJiggle(cache, doc, node, out, reason);
+    case LookKind::MeshCut:
+        lowerMeshCut(cache, doc, step.node, out);
+        return true;
+    case LookKind::Merge: {
+        if (!node.branch)
+            return true;
+        SubRunInputs sub;
+        sub.partLines = inputs.partLines;
+        sub.runScalp = inputs.runScalp;
+        sub.runNodes = callerNodes;
+        sub.guideOverrides = inputs.guideOverrides;
+        return planMergeRun(cache, doc, step.node, *node.branch, sub, out.branchRun, reason);
+    }
+    default:
+        return true;
+    }
 }
 
 // Later nodes reading blended guide values would read them from the old binding.
@@ -190,16 +195,14 @@ bool lowerChain(LookInputs& cache, const GraphDocument& doc, const LookChain& ch
     std::vector<LookNodeInputs> lowered(chain.steps.size());
     for (std::size_t i = 0; i < chain.steps.size() && i < plan.nodes.size(); ++i) {
         const LookNode& node = plan.nodes[i];
-        const bool builder = needsBuilder(node);
-        if (builder && builtFirst(node.kind) &&
-            !lowerFirst(cache, doc, chain, i, node, inputs, lowered[i], reason))
+        const LookStep& step = chain.steps[i];
+        if (!lowerFirst(cache, doc, chain, i, node, inputs, lowered[i], reason))
             return false;
-        if (readsLongest(node.kind) && !lowerLongest(cache, doc, node.node, lowered[i], reason))
+        if (readsLongest(step.kind) && !lowerLongest(cache, doc, step.node, lowered[i], reason))
             return false;
-        if (builder && !builtFirst(node.kind) &&
-            !lowerAfterLongest(cache, doc, chain, node, i, inputs, callerNodes, lowered[i], reason))
+        if (!lowerAfterLongest(cache, doc, chain, node, i, inputs, callerNodes, lowered[i], reason))
             return false;
-        inputs.runNodes.insert(node.node);
+        inputs.runNodes.insert(step.node);
     }
     if (inputs.rebound && readsBlendAfterRebind(doc, chain, plan.mapped, reason))
         return false;

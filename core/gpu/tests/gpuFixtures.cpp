@@ -21,6 +21,20 @@ std::shared_ptr<StrandSet> upright(const std::vector<uint64_t>& pointCounts, flo
     return strands;
 }
 
+std::shared_ptr<StrandSet> rootedOn(const ScalpMesh& scalp, const std::vector<StrandRoot>& roots,
+                                    uint64_t pointCount) {
+    auto strands = upright(std::vector<uint64_t>(roots.size(), pointCount));
+    strands->roots.mutate(strands->arrayMutex) = roots;
+    std::vector<Vec3f>& points = strands->points.mutate(strands->arrayMutex);
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        const Vec3f start =
+            scalp.isValidRoot(roots[i]) ? scalp.positionAt(roots[i]) : Vec3f{0.25f, 0.5f, -0.25f};
+        for (uint64_t j = 0; j < pointCount; ++j)
+            points[i * pointCount + j] = start + Vec3f{0.0f, 0.1f * float(j), 0.0f};
+    }
+    return strands;
+}
+
 uint32_t TestGraph::add(const std::string& name, const std::string& type) {
     const uint32_t id = doc.graph.addNode(type);
     doc.graph.setNodeName(id, name);

@@ -11,14 +11,21 @@
 #include <vector>
 
 namespace velloran {
+class ScalpMesh;
 class StrandSet;
-}
+struct StrandRoot;
+} // namespace velloran
 
 namespace velloran::gputest {
 
 // Strands of these point counts going up +z from roots along x, ids 1, 2, ..., point j of
 // strand i at (i, 0, j * step).
 std::shared_ptr<StrandSet> upright(const std::vector<uint64_t>& pointCounts, float step = 0.5f);
+
+// Strands of `pointCount` points going up +y, ids 1, 2, ..., one per root: from the root's
+// position on the scalp, or from (0.25, 0.5, -0.25) for a root on no triangle.
+std::shared_ptr<StrandSet> rootedOn(const ScalpMesh& scalp, const std::vector<StrandRoot>& roots,
+                                    uint64_t pointCount);
 
 // A graph document built node by node from the built-in types, each node named.
 struct TestGraph {

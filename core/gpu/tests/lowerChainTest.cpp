@@ -243,8 +243,9 @@ TEST(LowerChainTest, EveryKindLowersAndASecondPlanReusesEveryRecord) {
             const int own = recordOfKind.at(kind);
             for (int r = 0; r < 16; ++r)
                 EXPECT_EQ(bool(records[std::size_t(r)]), r == own) << name << " record " << r;
-            if (readsLongestStrand(kind))
+            if (readsLongestStrand(kind)) {
                 EXPECT_GT(first.inputs[i].longest, 0.0f) << name;
+            }
         }
 
         LookChain again;

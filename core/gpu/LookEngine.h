@@ -167,9 +167,11 @@ public:
     // Preparation state. The uploads clear strandDataSignature and fieldsStamp to force the
     // strand data and the mapped values to be uploaded again.
     double uploadedMegabytes = 0.0; // sent by the last preparation / 10^6
-    double strandDataMs = 0.0;      // milliseconds into the last preparation: strand data done,
-    double mappedValuesMs = 0.0;    // mapped values done,
-    double inputsCheckedMs = 0.0;   // node inputs done, the whole pass
+    // Milliseconds into the last preparation when the strand data, the mapped values and the
+    // node inputs were done; the last mark is also the whole pass's time.
+    double strandDataMs = 0.0;
+    double mappedValuesMs = 0.0;
+    double inputsCheckedMs = 0.0;
     double prepareMs = 0.0;
     double mappedMegabytes = 0.0; // the last mapped-values upload / 10^6
     std::vector<uint64_t> strandDataSignature;

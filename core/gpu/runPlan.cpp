@@ -228,13 +228,12 @@ void LookEngine::run(const LookPlan& plan, bool all, const LookTargets& targets)
         upload(slot::shownPoints, shownPoints.data(), 4 * shownPoints.size(), false);
         shownUploaded = uploadGeneration + 1;
     }
-    const bool pointStrandsFirst = fillsPointStrands(*this);
     RunRecording recording = startRecording(*this, plan, listed);
     recordNodes(*this, plan, recording);
     recordEnding(*this, plan, recording, all, targets);
 
     timestampCount = detail::executeRun(*this, recording, all, 12 * targetCount);
-    if (pointStrandsFirst)
+    if (!recording.commands.empty() && recording.commands.front().kernel == kernel::PointStrands)
         pointStrandsGeneration = uploadGeneration;
     for (const std::size_t i : recording.walkedNodes)
         nodeUploads[i].walkDone = true;

@@ -14,6 +14,8 @@
 #include "gpu/MeshCutInputs.h"
 #include "gpu/RootInputs.h"
 #include "gpu/TieInputs.h"
+#include "gpu/detail/RunRecording.h"
+#include "gpu/detail/dispatchSequences.h"
 #include "operators/interpolate/InterpolateGpuHooks.h"
 #include "simulation/HairGridGpuInputs.h"
 #include "strands/StrandSet.h"
@@ -633,6 +635,38 @@ TEST(DispatchSequences, SmallRowsByKind) {
     EXPECT_EQ(fb.flag2[1], 0u);
     EXPECT_EQ(s.e.dispatchesOf(kernel::Flow).at(0).bindings.aux2, nb(4, 2));
     EXPECT_EQ(s.e.blockOf(s.e.dispatchesOf(kernel::MeshCut).at(0)).flag[1], 0u);
+}
+
+// Preparation refuses these nodes first with its own texts; the sequences refuse them too.
+TEST(DispatchSequences, KindsWithoutTheirInputsRefuseToRecord) {
+    struct Case {
+        LookKind kind;
+        uint32_t flag2;
+        std::string message;
+    };
+    const Case cases[] = {
+        {LookKind::Tie, 0, "GPU preview: Tie's inputs missing"},
+        {LookKind::Curl, 1, "GPU preview: Curl's clumps missing"},
+        {LookKind::Flow, 0, "GPU preview: Flow's field missing"},
+        {LookKind::SelfCollide, 0, "GPU preview: the hair grid's layout missing"},
+        {LookKind::Static, 0, "GPU preview: the hair grid's layout missing"},
+    };
+    for (const Case& c : cases) {
+        Engine s;
+        LookPlan plan = chainOf({c.kind});
+        plan.nodes[0].flags[2] = c.flag2;
+        s.e.nodeUploads.resize(1);
+        s.e.nodeSiblings.resize(1);
+        s.e.firstBlocks = {1};
+        detail::RunRecording run;
+        detail::NodeStep step;
+        step.node = &plan.nodes[0];
+        step.inputs = &plan.inputs[0];
+        step.result = slot::positions;
+        EXPECT_EQ(test::thrownBy([&] { detail::addKindCommands(s.e, plan, run, step); }), c.message)
+            << lookKindName(int(kindNumber(c.kind)));
+        EXPECT_TRUE(run.commands.empty());
+    }
 }
 
 } // namespace

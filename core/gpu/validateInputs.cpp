@@ -443,8 +443,13 @@ void LookEngine::validateInputs(const LookPlan& plan) {
         const bool centres =
             kind == LookKind::Clump && inputs && inputs->clump && inputs->clump->centersRun;
         const bool merge = kind == LookKind::Merge && inputs && inputs->branchRun;
-        if (!centres && !merge)
+        if (!centres && !merge && nodeSiblings[i]) {
+            // Buffers borrowed from the sibling go with it.
+            const bool mergeNode = kind == LookKind::Merge;
+            releaseBuffer(nodeBuffer(i, mergeNode ? 0 : 6));
+            releaseBuffer(nodeBuffer(i, mergeNode ? 1 : 7));
             nodeSiblings[i].reset();
+        }
         if (merge)
             borrowMergeBranch(i, countOf(node.flags[0]), *inputs->branchRun);
         const detail::NodeCounts counts = detail::nodeCounts(*this, node);

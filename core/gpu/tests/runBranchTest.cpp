@@ -62,8 +62,15 @@ TEST(RunBranch, ACentresBranchRunsOnASiblingAndLendsItsPointsAndOffsets) {
 
     engine.run(plan, false, {});
     EXPECT_EQ(engine.nodeSiblings.at(0).get(), sibling) << "the sibling is kept";
-    engine.run(chainOf({LookKind::Length}), false, {});
+    LookPlan fromStrands = plan;
+    ClumpInputs clump = *plan.inputs[0].clump;
+    clump.centersRun = nullptr;
+    fromStrands.inputs[0].clump = shared(clump);
+    engine.run(fromStrands, false, {});
     EXPECT_EQ(engine.nodeSiblings.at(0), nullptr) << "a node without a branch drops it";
+    EXPECT_FALSE(engine.hasBuffer(nb(0, 6)));
+    EXPECT_FALSE(engine.hasBuffer(nb(0, 7)));
+    EXPECT_EQ(engine.dispatchesOf(kernel::Centers).back().bindings.in, slot::points);
 }
 
 TEST(RunBranch, AMergeBranchMustCoverTheStrandsAfterInputA) {

@@ -147,6 +147,10 @@ void validateClump(LookEngine& engine, std::size_t i, uint64_t n, const LookNode
             up.source4 = c->shareTable.get();
         }
     }
+    // Only a share table node buffer 4 still holds keeps an identity to compare: the record
+    // that held an earlier one may be gone, and its address taken by a new table.
+    if (c->centerCurves || !c->shareTable)
+        up.source4 = nullptr;
     if (up.source2 != c->variation.get()) {
         if (!c->variation->empty()) {
             const uint64_t bytes = 4 * c->variation->size();
@@ -291,7 +295,7 @@ void validateTie(LookEngine& engine, const LookPlan& plan, std::size_t i,
             up.source4 = t->tailValues.get();
         }
     } else {
-        // Only a channel node buffer 5 still holds keeps an identity to compare.
+        // As for Clump's share table: only a channel in use keeps its identity.
         up.source4 = nullptr;
     }
     up.keep = inputs->tie;

@@ -2,6 +2,7 @@
 #include "planFixtures.h"
 
 #include "gpu/FieldProgram.h"
+#include "gpu/InterpolateInputs.h"
 #include "gpu/LookSlots.h"
 #include "gpu/PartInputs.h"
 #include "strands/StrandSet.h"
@@ -211,6 +212,31 @@ TEST(PrepareInputs, TheStrandDataIsFilledAgainOnlyForANewSignature) {
     engine.prepareInputs(plan);
     EXPECT_TRUE(uploaded(engine, slot::strandData));
     EXPECT_EQ(engine.buffers[slot::strandData].size(), 16u * 4u * 4u);
+}
+
+TEST(PrepareInputs, TheStrandDataKeepsTheArraysItsSignatureNames) {
+    RecordingEngine engine;
+    engine.uploadStrands(test::uniformStrands(2, 2), nullptr, nullptr);
+    auto normals = std::make_shared<const std::vector<Vec3f>>(2, Vec3f{0.0f, 0.0f, 1.0f});
+    const std::weak_ptr<const std::vector<Vec3f>> watched = normals;
+    {
+        LookPlan plan = chainOf({LookKind::Interpolate});
+        InterpolateInputs inputs;
+        inputs.rootNormals = std::move(normals);
+        plan.inputs[0].interpolate = shared(inputs);
+        engine.prepareInputs(plan);
+    }
+    EXPECT_FALSE(watched.expired()) << "a new array cannot take its address while it is named";
+    const std::vector<float> table = [&] {
+        std::vector<float> words(engine.buffers[slot::strandData].size() / 4);
+        std::memcpy(words.data(), engine.buffers[slot::strandData].data(), 4 * words.size());
+        return words;
+    }();
+    ASSERT_EQ(table.size(), 16u);
+    EXPECT_EQ(table[8 + 2], 1.0f) << "node 1's record of strand 0 holds its root normal";
+    EXPECT_EQ(std::bit_cast<uint32_t>(table[8 + 3]), 0xFFFFFFFFu);
+    engine.prepareInputs(chainOf({LookKind::Length}));
+    EXPECT_TRUE(watched.expired());
 }
 
 TEST(PrepareInputs, ANodeIndexWhoseKindChangesReleasesItsEightBuffersFirst) {

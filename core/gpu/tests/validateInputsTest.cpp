@@ -426,6 +426,25 @@ TEST(ValidateInputs, TieSendsItsFieldTrianglesAndChannel) {
     EXPECT_EQ(p.engine.uploadedMegabytes, 0.0);
 }
 
+TEST(ValidateInputs, ATieContinuingAnotherForgetsTheChannelItSentItself) {
+    Prepared p;
+    TieInputs own = tieOf();
+    own.tailValues = shared(std::vector<float>(9, 0.5f));
+    LookPlan plan = chainOf({LookKind::Tie, LookKind::Tie});
+    plan.inputs[0].tie = shared(tieOf());
+    plan.inputs[1].tie = shared(own);
+    ASSERT_EQ(p.prepare(plan), "nothing thrown");
+    EXPECT_TRUE(uploaded(p.engine, slot::nodeBuffer(1, 5)));
+    TieInputs continuing = own;
+    continuing.tailSource = 0;
+    plan.inputs[1].tie = shared(continuing);
+    ASSERT_EQ(p.prepare(plan), "nothing thrown");
+    plan.inputs[1].tie = shared(own);
+    p.engine.clearRecords();
+    ASSERT_EQ(p.prepare(plan), "nothing thrown");
+    EXPECT_TRUE(uploaded(p.engine, slot::nodeBuffer(1, 5)));
+}
+
 TEST(ValidateInputs, TwistAxesMadeOnTheGpuReserveTheirBuffer) {
     Prepared p;
     TwistInputs gpuAxes;

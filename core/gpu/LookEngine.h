@@ -4,8 +4,11 @@
 #include "gpu/LookBindings.h"
 #include "gpu/LookTargets.h"
 #include "gpu/LookTimings.h"
+#include "gpu/NodeUploads.h"
+#include "gpu/ProgramHeader.h"
 #include "strands/Vec3f.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +22,9 @@ struct StrandChanges;
 
 namespace velloran::gpu {
 
+struct LookCentersRun;
+struct LookNode;
+struct LookNodeInputs;
 struct LookPlan;
 
 // One timed interval of a run: the timestamps at start and end and the timing category.
@@ -26,6 +32,13 @@ struct TimingEntry {
     int32_t category = 0;
     uint64_t start = 0;
     uint64_t end = 0;
+};
+
+// What the last preparation decided about Interpolate's walk over a deformed scalp.
+struct GuideWalkReport {
+    uint64_t partial = 0; // 1 when only the changed guides' strands walk again
+    uint64_t guidesToWalk = 0;
+    uint64_t guideCount = 0;
 };
 
 // The GPU executor of a planned chain. The non-virtual operations are written once against
@@ -106,6 +119,25 @@ public:
                        const StrandChanges* changes);
     // Rebuilds shownPoints from the held strands' "_preview" channel.
     void updateShownPoints();
+    // Runs the plan on the uploaded strands and writes the targets: positions, and with `all`
+    // normals, tangents and sides; the point texture and the uv-widths when the targets carry
+    // them. Everything is checked while the commands are recorded, so a failed run throws
+    // before anything is submitted and leaves the caller's GPU state untouched.
+    void run(const LookPlan& plan, bool all, const LookTargets& targets);
+    // Checks the planned nodes' inputs against the uploaded strands and uploads the strand
+    // data, mapped values, field programs and node inputs that changed identity. Returns the
+    // pass's milliseconds; throws "GPU preview: ..." on the first input that does not fit.
+    double prepareInputs(const LookPlan& plan);
+    // Runs a branch on the node's sibling engine (made on first use) and returns the sibling;
+    // throws "GPU preview: a branch run on a sibling has no strands" without strands.
+    LookEngine& runBranch(std::size_t nodeIndex, const LookCentersRun& branch);
+    // A Merge's input b: runs it and borrows its points (and widths) into node buffers 0 (and 1);
+    // the branch must cover the strands from inputCount on.
+    void borrowMergeBranch(std::size_t nodeIndex, uint64_t inputCount,
+                           const LookCentersRun& branch);
+    // A Clump's centres branch: runs it and borrows its points and offsets into node buffers 6
+    // and 7.
+    void borrowCentresBranch(std::size_t nodeIndex, const LookCentersRun& branch);
     // Whether every kernel the plan needs is compiled; otherwise false and, when message is
     // given, "the GPU's kernels are compiling (<names>)". A failed compile throws.
     bool kernelsReady(const LookPlan& plan, std::string* message);
@@ -132,10 +164,26 @@ public:
     uint64_t shownUploaded = 0;       // uploadGeneration + 1 when slot 13 holds shownPoints
     std::vector<Vec3f> rootNormals;   // per strand the scalp normal at its root
     std::vector<uint8_t> rootOnScalp; // per strand 1 when its root lies on the scalp
-    // Preparation state the uploads invalidate: cleared to force the strand data and the
-    // mapped values to be uploaded again.
+    // Preparation state. The uploads clear strandDataSignature and fieldsStamp to force the
+    // strand data and the mapped values to be uploaded again.
+    double uploadedMegabytes = 0.0; // sent by the last preparation / 10^6
+    // Milliseconds into the last preparation when the strand data, the mapped values and the
+    // node inputs were done; the last mark is also the whole pass's time.
+    double strandDataMs = 0.0;
+    double mappedValuesMs = 0.0;
+    double inputsCheckedMs = 0.0;
+    double prepareMs = 0.0;
+    double mappedMegabytes = 0.0; // the last mapped-values upload / 10^6
     std::vector<uint64_t> strandDataSignature;
-    uint64_t fieldsStamp = 0;
+    // The arrays the signature names, kept so that their addresses stay their identities.
+    std::vector<std::shared_ptr<const void>> strandDataKept;
+    std::vector<uint64_t> firstBlocks;         // per node its first strand-data block
+    std::vector<uint32_t> fieldTable;          // per node six words: mode and offset of each slot
+    uint64_t fieldsStamp = 0;                  // stamp of the mapped values uploaded; 0 none
+    bool fieldPlaceholder = false;             // slot 4 holds only the placeholder word
+    std::vector<ProgramHeader> programHeaders; // three per node
+    std::vector<NodeUploads> nodeUploads;      // per node
+    GuideWalkReport walkReport;
     std::vector<std::unique_ptr<LookEngine>> nodeSiblings; // per planned node, may be empty
     int32_t resultSlot = -1;
     std::vector<float> rampWords;
@@ -157,6 +205,12 @@ public:
     uint64_t uploadCount = 0;
 
 private:
+    void uploadStrandData(const LookPlan& plan);
+    void uploadMappedValues(const LookPlan& plan);
+    void validateInputs(const LookPlan& plan);
+    // RestoreLength, BlendNeighbors, Tangle and Flow: partner tables for the same strands.
+    void validateStrandReferences(std::size_t nodeIndex, const LookNode& node,
+                                  const LookNodeInputs* inputs);
     void uploadAll(const StrandSet& set, const ScalpMesh* scalp);
     uint64_t uploadRuns(const StrandSet& set, const std::vector<uint32_t>& changed);
 };

@@ -123,7 +123,7 @@ void main() {
     barrier();
 
     if (blended)
-        for (uint j = max(lane, 1u); j < samples; j += kLanes) {
+        for (uint j = lane == 0u ? kLanes : lane; j < samples; j += kLanes) {
             precise vec3 segment = sSample[base + j].xyz - sSample[base + j - 1u].xyz;
             sSample[base + j].w = lengthExact(segment);
         }
@@ -151,7 +151,7 @@ void main() {
     if (blended && sScale[slot] > 0.0) {
         float scale = sScale[slot];
         vec3 first = sSample[base].xyz;
-        for (uint j = max(lane, 1u); j < samples; j += kLanes) {
+        for (uint j = lane == 0u ? kLanes : lane; j < samples; j += kLanes) {
             precise vec3 point = first + (sSample[base + j].xyz - first) * scale;
             precise float scaled = sSample[base + j].w * scale;
             sSample[base + j] = vec4(point, scaled);

@@ -50,17 +50,6 @@ struct March {
     Probe known;
 };
 
-uint pushOnce(inout March m, inout vec3 p, inout Probe probe) {
-    vec3 delta;
-    uint moved = clearancePush(m.tables, p, m.target, gValue.z, uintBitsToFloat(gFlag.z), probe,
-                               delta);
-    if (moved != 0u) {
-        precise vec3 pushed = p + delta;
-        p = pushed;
-    }
-    return moved;
-}
-
 // Whether the last answer proves p still clear: how far the skin can have come since the
 // anchor asked, with a small allowance.
 bool provenClear(in March m, vec3 p) {
@@ -71,22 +60,31 @@ bool provenClear(in March m, vec3 p) {
            m.known.distanceLow - d > uintBitsToFloat(gFlag.z);
 }
 
-// Pushes p (wanted away from the placed point before it) out of the skin, up to four times;
-// true when it was lifted.
+// Pushes p (wanted away from the placed point before it) out of the skin, up to four times,
+// kept at its distance between the pushes; true when it was lifted.
 bool lift(inout March m, inout vec3 p, vec3 placed, float wanted) {
     if (provenClear(m, p))
         return false;
     m.anchor = p;
     m.queried = true;
     m.known = Probe(-infinity(), 0.0);
-    if (pushOnce(m, p, m.known) == 0u)
-        return false;
-    m.queried = false;
     Probe retry = Probe(-infinity(), 0.0);
-    for (uint k = 0u; k < 3u; ++k) {
-        p = keepLength(placed, p, wanted);
-        if (pushOnce(m, p, retry) == 0u)
-            break;
+    for (uint k = 0u; k < 4u; ++k) {
+        if (k > 0u)
+            p = keepLength(placed, p, wanted);
+        Probe probe = k == 0u ? m.known : retry;
+        vec3 delta;
+        uint moved = clearancePush(m.tables, p, m.target, gValue.z, uintBitsToFloat(gFlag.z),
+                                   probe, delta);
+        if (k == 0u)
+            m.known = probe;
+        else
+            retry = probe;
+        if (moved == 0u)
+            return k > 0u;
+        precise vec3 pushed = p + delta;
+        p = pushed;
+        m.queried = false;
     }
     return true;
 }
@@ -221,31 +219,36 @@ void main() {
         }
     }
 
+    // One pass per window of the group's points, then one for the strands no window holds
+    // whole; every thread takes part in every pass's barriers.
+    uint windows = (groupEnd - groupFirst + kWindow - 1u) / kWindow;
     bool walked = false;
-    for (uint start = groupFirst; start < groupEnd; start += kWindow) {
+    for (uint pass = 0u; pass <= windows; ++pass) {
+        bool direct = pass == windows;
+        uint start = groupFirst + pass * kWindow;
         uint end = min(start + kWindow, groupEnd);
         barrier();
-        for (uint p = start + gl_LocalInvocationIndex; p < end; p += 64u) {
-            vec3 v = loadOut(p);
-            sWindow[3u * (p - start)] = v.x;
-            sWindow[3u * (p - start) + 1u] = v.y;
-            sWindow[3u * (p - start) + 2u] = v.z;
-        }
+        if (!direct)
+            for (uint p = start + gl_LocalInvocationIndex; p < end; p += 64u) {
+                vec3 v = loadOut(p);
+                sWindow[3u * (p - start)] = v.x;
+                sWindow[3u * (p - start) + 1u] = v.y;
+                sWindow[3u * (p - start) + 2u] = v.z;
+            }
+        else
+            memoryBarrierBuffer();
         barrier();
-        if (walks && b >= start && b + n <= end) {
-            sInWindow = true;
+        if (walks && !walked && (direct || (b >= start && b + n <= end))) {
+            sInWindow = !direct;
             sWindowStart = start;
             walkOrCopy(b, n, target, kept);
-            sInWindow = false;
             walked = true;
         }
         barrier();
-        for (uint p = start + gl_LocalInvocationIndex; p < end; p += 64u)
-            storePoint(p, vec3(sWindow[3u * (p - start)], sWindow[3u * (p - start) + 1u],
-                               sWindow[3u * (p - start) + 2u]));
+        if (!direct)
+            for (uint p = start + gl_LocalInvocationIndex; p < end; p += 64u)
+                storePoint(p, vec3(sWindow[3u * (p - start)], sWindow[3u * (p - start) + 1u],
+                                   sWindow[3u * (p - start) + 2u]));
+        memoryBarrierBuffer();
     }
-    memoryBarrierBuffer();
-    barrier();
-    if (walks && !walked)
-        walkOrCopy(b, n, target, kept);
 }

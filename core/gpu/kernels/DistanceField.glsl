@@ -187,18 +187,23 @@ uint answerNear(vec3 p, uint seeds[8], uint count, float offset, float maxDepth,
     delta = vec3(0.0);
     Nearest nearest = nearestStart();
     uint triangles = triangleCount();
-    for (uint i = 0u; i < count; ++i) {
-        uint t = seeds[i];
-        bool repeat = false;
-        for (uint j = 0u; j < i; ++j)
-            repeat = repeat || seeds[j] == t;
-        if (t >= triangles || repeat)
-            continue;
-        scanAround(p, t, nearest);
-    }
-    for (uint k = 0u; nearest.face != kNone && k < 32u; ++k)
-        if (!scanAround(p, nearest.face, nearest))
+    // The seeds in order, then the best face again while that finds a nearer one, at most 32
+    // more times: one scan site keeps the kernels that inline this small.
+    for (uint step = 0u; step < count + 32u; ++step) {
+        uint t = nearest.face;
+        if (step < count) {
+            t = seeds[step];
+            bool repeat = false;
+            for (uint j = 0u; j < step; ++j)
+                repeat = repeat || seeds[j] == t;
+            if (t >= triangles || repeat)
+                continue;
+        } else if (t == kNone) {
             break;
+        }
+        if (!scanAround(p, t, nearest) && step >= count)
+            break;
+    }
     precise float reach2 = searchRadius * searchRadius;
     if (nearest.face == kNone || !(nearest.best < reach2)) {
         learnt(probe, -infinity(), searchRadius);
@@ -271,50 +276,12 @@ void brickSeeds(FieldTables t, ivec3 brick, uint region, uvec3 cellInBrick, uint
     }
 }
 
-// The whole lookup for a point that should keep `offset` above the surface, pushed out from
-// no deeper than maxDepth, the surface looked for no farther than searchRadius: 1 with the
-// push in delta; the probe learns what the lookup found.
-uint clearancePush(FieldTables t, vec3 p, float offset, float maxDepth, float searchRadius,
-                   inout Probe probe, out vec3 delta) {
+// What the eight corners of a cell (of the corner block from word `corners`, its first corner
+// `first`) decide for a point at fractions f in the cell: 0 no push, 1 the push in delta, 2 the
+// exact search.
+uint cornerAnswer(FieldTables t, uint corners, uint first, vec3 f, float offset, float maxDepth,
+                  float searchRadius, inout Probe probe, out vec3 delta) {
     delta = vec3(0.0);
-    precise vec3 g = p * t.inverseCell - 0.5;
-    if (!all(lessThanEqual(t.lo, g)) || !all(lessThan(g, t.hi))) {
-        learnt(probe, -infinity(), searchRadius);
-        return 0u;
-    }
-    vec3 fl = floor(g);
-    uvec3 cell = uvec3(ivec3(fl) - ivec3(t.lo));
-    vec3 f = clamp(g - fl, 0.0, 1.0);
-    uvec3 brick = cell / 4u;
-    uvec3 region = brick / 4u;
-    uint regionIndex = region.x + t.dims.x * (region.y + t.dims.y * region.z);
-    uint regionRecord = t.regions + 4u * regionIndex;
-    if (tableWord(regionRecord) != 0u &&
-        settles(probe, tableFloat(regionRecord + 1u), tableFloat(regionRecord + 2u), offset,
-                searchRadius))
-        return 0u;
-    uint firstBrick = tableWord(regionRecord + 3u);
-    if (firstBrick == kNone)
-        return 0u;
-    uvec3 inRegion = brick % 4u;
-    uint brickRecord =
-        t.bricks + 4u * (firstBrick + inRegion.x + 4u * inRegion.y + 16u * inRegion.z);
-    if (settles(probe, tableFloat(brickRecord + 1u), tableFloat(brickRecord + 2u), offset,
-                searchRadius))
-        return 0u;
-    uvec3 inBrick = cell % 4u;
-    uint block = tableWord(brickRecord + 3u);
-    uint seeds[8];
-    if (block == kNone) {
-        brickSeeds(t, ivec3(brick), regionIndex, inBrick, tableWord(brickRecord), seeds);
-        return answerNear(p, seeds, 8u, offset, maxDepth, searchRadius, probe, delta);
-    }
-
-    learnt(probe, -infinity(), 0.0);
-    uint first = inBrick.x + 5u * inBrick.y + 25u * inBrick.z;
-    uint corners = t.nodes + 250u * block;
-    for (uint k = 0u; k < 8u; ++k)
-        seeds[k] = tableWord(t.faces + 125u * block + first + cornerOffset(k));
     float h[8];
     uint low = 0xFFFFu;
     uint high = 0u;
@@ -337,30 +304,29 @@ uint clearancePush(FieldTables t, vec3 p, float offset, float maxDepth, float se
     precise float deepest = -maxDepth + twoDiagonals;
     if (fromHalf(low) > reach)
         return 0u;
-    bool exact = high >= 0x7C00u;
-    if (!exact && fromHalf(high) > inReach) {
-        if (hMin >= clearAbove) {
-            probe.heightLow = lowestBound;
-            return 0u;
-        }
-        exact = true;
+    if (high >= 0x7C00u)
+        return 2u;
+    if (fromHalf(high) > inReach) {
+        if (!(hMin >= clearAbove))
+            return 2u;
+        probe.heightLow = lowestBound;
+        return 0u;
     }
-    exact = exact || hMin < -t.band || hMin < deepest;
-    if (!exact && anyInfinite) {
-        if (hMin >= clearAbove) {
-            probe.heightLow = lowestBound;
-            return 0u;
-        }
-        exact = true;
+    if (hMin < -t.band || hMin < deepest)
+        return 2u;
+    if (anyInfinite) {
+        if (!(hMin >= clearAbove))
+            return 2u;
+        probe.heightLow = lowestBound;
+        return 0u;
     }
     const float jump[8] = float[8](0.0, 1.5, 1.5, 2.12132049, 1.5, 2.12132049, 2.12132049,
                                    2.59807611);
-    for (uint k = 1u; k < 8u && !exact; ++k) {
+    for (uint k = 1u; k < 8u; ++k) {
         precise float limit = jump[k] * t.cell;
-        exact = abs(h[0] - h[k]) > limit;
+        if (abs(h[0] - h[k]) > limit)
+            return 2u;
     }
-    if (exact)
-        return answerNear(p, seeds, 8u, offset, maxDepth, searchRadius, probe, delta);
 
     float height = trilinear(h, f);
     probe.heightLow = height;
@@ -385,9 +351,57 @@ uint clearancePush(FieldTables t, vec3 p, float offset, float maxDepth, float se
         precise float squared = d * d;
         precise float wanted = factor * s * exactDot(n[k], n[k]);
         if (!(d > 0.0) || squared < wanted)
-            return answerNear(p, seeds, 8u, offset, maxDepth, searchRadius, probe, delta);
+            return 2u;
     }
     precise vec3 push = normalizedExact(trilinear3(n, f)) * (offset - height);
     delta = push;
     return 1u;
+}
+
+// The whole lookup for a point that should keep `offset` above the surface, pushed out from
+// no deeper than maxDepth, the surface looked for no farther than searchRadius: 1 with the
+// push in delta; the probe learns what the lookup found.
+uint clearancePush(FieldTables t, vec3 p, float offset, float maxDepth, float searchRadius,
+                   inout Probe probe, out vec3 delta) {
+    delta = vec3(0.0);
+    precise vec3 g = p * t.inverseCell - 0.5;
+    if (!all(lessThanEqual(t.lo, g)) || !all(lessThan(g, t.hi))) {
+        learnt(probe, -infinity(), searchRadius);
+        return 0u;
+    }
+    vec3 fl = floor(g);
+    uvec3 cell = uvec3(ivec3(fl) - ivec3(t.lo));
+    uvec3 brick = cell / 4u;
+    uvec3 region = brick / 4u;
+    uint regionIndex = region.x + t.dims.x * (region.y + t.dims.y * region.z);
+    uint regionRecord = t.regions + 4u * regionIndex;
+    if (tableWord(regionRecord) != 0u &&
+        settles(probe, tableFloat(regionRecord + 1u), tableFloat(regionRecord + 2u), offset,
+                searchRadius))
+        return 0u;
+    uint firstBrick = tableWord(regionRecord + 3u);
+    if (firstBrick == kNone)
+        return 0u;
+    uvec3 inRegion = brick % 4u;
+    uint brickRecord =
+        t.bricks + 4u * (firstBrick + inRegion.x + 4u * inRegion.y + 16u * inRegion.z);
+    if (settles(probe, tableFloat(brickRecord + 1u), tableFloat(brickRecord + 2u), offset,
+                searchRadius))
+        return 0u;
+    uvec3 inBrick = cell % 4u;
+    uint block = tableWord(brickRecord + 3u);
+    uint seeds[8];
+    if (block == kNone) {
+        brickSeeds(t, ivec3(brick), regionIndex, inBrick, tableWord(brickRecord), seeds);
+    } else {
+        learnt(probe, -infinity(), 0.0);
+        uint first = inBrick.x + 5u * inBrick.y + 25u * inBrick.z;
+        for (uint k = 0u; k < 8u; ++k)
+            seeds[k] = tableWord(t.faces + 125u * block + first + cornerOffset(k));
+        uint answer = cornerAnswer(t, t.nodes + 250u * block, first, clamp(g - fl, 0.0, 1.0),
+                                   offset, maxDepth, searchRadius, probe, delta);
+        if (answer != 2u)
+            return answer;
+    }
+    return answerNear(p, seeds, 8u, offset, maxDepth, searchRadius, probe, delta);
 }

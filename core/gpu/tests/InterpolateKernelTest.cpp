@@ -1,5 +1,6 @@
 #include "GLTestSupport.h"
 #include "gpuFixtures.h"
+#include "handBinding.h"
 #include "interpolateDispatch.h"
 #include "sphereGroom.h"
 
@@ -190,59 +191,6 @@ TEST_F(InterpolateKernel, TwistedEntriesTurnAsTheCpuBitForBit) {
     expectSameBits(*groom.input, *cpu, result.points, "twisted");
 }
 
-// Five upright strands of five points (one of a single point) with the guides of a hand-made
-// binding: straight guides along +z, no root normals.
-struct HandBinding {
-    std::shared_ptr<StrandSet> strands = gputest::upright({5, 5, 5, 5, 1}, 0.25f);
-    LookNode node;
-    LookNodeInputs inputs;
-
-    // Strand s binds the listed guides with weights q (stored q - 1) at the squared distance.
-    struct Row {
-        std::vector<uint16_t> guides;
-        std::vector<uint16_t> weights;
-        float nearest2;
-    };
-
-    HandBinding(const std::vector<Row>& rows, const std::vector<float>& guideLengths,
-                const std::vector<float>& recordedLengths) {
-        auto chunk = std::make_shared<BindingChunk>();
-        chunk->offsets = {0};
-        for (const Row& row : rows) {
-            chunk->guides16.insert(chunk->guides16.end(), row.guides.begin(), row.guides.end());
-            chunk->weights.insert(chunk->weights.end(), row.weights.begin(), row.weights.end());
-            chunk->offsets.push_back(static_cast<uint32_t>(chunk->guides16.size()));
-            chunk->nearestDistance2.push_back(row.nearest2);
-            chunk->bound.push_back(row.guides.empty() ? 0 : 1);
-        }
-        auto binding = std::make_shared<Binding>();
-        binding->chunks = {chunk};
-        binding->rootCount = rows.size();
-        auto state = std::make_shared<InterpolateState>();
-        state->binding = binding;
-        state->strandCount = rows.size();
-        state->guideRoots.resize(guideLengths.size());
-        auto guides = std::make_shared<InterpolateGuideRows>();
-        guides->rowLength = 32;
-        for (std::size_t g = 0; g < guideLengths.size(); ++g) {
-            for (int j = 0; j < 32; ++j)
-                guides->samples.push_back({0.0f, 0.0f, guideLengths[g] * float(j) / 31.0f});
-            guides->roots.push_back({float(g), 0.0f, 0.0f});
-            guides->normals.push_back({0.0f, 0.0f, 0.0f});
-            guides->lengths.push_back(recordedLengths[g]);
-        }
-        auto interpolate = std::make_shared<InterpolateInputs>();
-        interpolate->binding = state;
-        interpolate->guides = guides;
-        interpolate->rootNormals =
-            std::make_shared<const std::vector<Vec3f>>(rows.size(), Vec3f{0.0f, 0.0f, 0.0f});
-        inputs.interpolate = interpolate;
-        node.kind = 0;
-        node.flags[0] = 32;
-        node.ramp = Ramp(1.0f);
-    }
-};
-
 float strandLength(const std::vector<Vec3f>& points, std::size_t first, std::size_t n) {
     float length = 0.0f;
     for (std::size_t k = first + 1; k < first + n; ++k)
@@ -253,17 +201,18 @@ float strandLength(const std::vector<Vec3f>& points, std::size_t first, std::siz
 TEST_F(InterpolateKernel, UnboundStrandsAndStrandsAtTheLimitKeepTheirPoints) {
     // 0 unbound, 1 exactly at the limit (t = 1), 2 in the last twentieth (t = 0.975), 3
     // bound, 4 a single point.
-    HandBinding hand({{{}, {}, 0.0f},
-                      {{0}, {65535}, 0.25f},
-                      {{0}, {65535}, 0.23765625f},
-                      {{1}, {65535}, 0.0f},
-                      {{1}, {65535}, 0.0f}},
-                     {2.0f, 3.0f}, {2.0f, 3.0f});
+    const auto strands = gputest::upright({5, 5, 5, 5, 1}, 0.25f);
+    test::HandBinding hand({{{}, {}, 0.0f},
+                            {{0}, {65535}, 0.25f},
+                            {{0}, {65535}, 0.23765625f},
+                            {{1}, {65535}, 0.0f},
+                            {{1}, {65535}, 0.0f}},
+                           {2.0f, 3.0f}, {2.0f, 3.0f});
     hand.node.values[0] = 0.5f;
     InterpolateUploads uploads;
-    const auto result = test::dispatchInterpolate(*engine, hand.strands, nullptr, hand.node,
-                                                  hand.inputs, uploads, true);
-    const auto& in = hand.strands->points.get();
+    const auto result =
+        test::dispatchInterpolate(*engine, strands, nullptr, hand.node, hand.inputs, uploads, true);
+    const auto& in = strands->points.get();
     for (std::size_t p : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20})
         EXPECT_EQ(result.points[p], in[p]) << "point " << p << " keeps its place";
     EXPECT_EQ(bits(result.influence[0]), bits(0.0f)) << "unbound";
@@ -280,16 +229,17 @@ TEST_F(InterpolateKernel, UnboundStrandsAndStrandsAtTheLimitKeepTheirPoints) {
 
 TEST_F(InterpolateKernel, PreservedLengthScalesTheBlendAtMostTwice) {
     // Guides 1 long; strand 0's guide claims 5 (capped at 2), strand 1's 1.5.
-    HandBinding hand({{{0}, {65535}, 0.0f},
-                      {{1}, {65535}, 0.0f},
-                      {{}, {}, 0.0f},
-                      {{}, {}, 0.0f},
-                      {{}, {}, 0.0f}},
-                     {1.0f, 1.0f}, {5.0f, 1.5f});
+    const auto strands = gputest::upright({5, 5, 5, 5, 1}, 0.25f);
+    test::HandBinding hand({{{0}, {65535}, 0.0f},
+                            {{1}, {65535}, 0.0f},
+                            {{}, {}, 0.0f},
+                            {{}, {}, 0.0f},
+                            {{}, {}, 0.0f}},
+                           {1.0f, 1.0f}, {5.0f, 1.5f});
     hand.node.flags[1] = 1;
     InterpolateUploads uploads;
     auto result =
-        test::dispatchInterpolate(*engine, hand.strands, nullptr, hand.node, hand.inputs, uploads);
+        test::dispatchInterpolate(*engine, strands, nullptr, hand.node, hand.inputs, uploads);
     EXPECT_NEAR(strandLength(result.points, 0, 5), 2.0f, 1e-5f);
     EXPECT_NEAR(strandLength(result.points, 5, 5), 1.5f, 1e-5f);
     for (int k = 0; k < 5; ++k)
@@ -297,8 +247,7 @@ TEST_F(InterpolateKernel, PreservedLengthScalesTheBlendAtMostTwice) {
 
     hand.node.flags[1] = 0;
     InterpolateUploads plain;
-    result =
-        test::dispatchInterpolate(*engine, hand.strands, nullptr, hand.node, hand.inputs, plain);
+    result = test::dispatchInterpolate(*engine, strands, nullptr, hand.node, hand.inputs, plain);
     EXPECT_NEAR(strandLength(result.points, 0, 5), 1.0f, 1e-5f) << "without: the blend's own";
 }
 

@@ -47,10 +47,14 @@ void dispatchGroups(LookEngine& engine, int kernel, uint64_t block, const LookBi
 
 } // namespace
 
-InterpolateResult dispatchInterpolate(LookEngine& engine, std::shared_ptr<const StrandSet> strands,
-                                      const ScalpMesh* scalp, const LookNode& node,
-                                      const LookNodeInputs& inputs, InterpolateUploads& uploads,
-                                      bool influence) {
+namespace {
+
+// Prepares the node's buffers and blocks as the run does and dispatches Interpolate, or
+// uploads `interpolated` in its place, then Clearance when the inputs keep clearance.
+InterpolateResult dispatchNode(LookEngine& engine, std::shared_ptr<const StrandSet> strands,
+                               const ScalpMesh* scalp, const LookNode& node,
+                               const LookNodeInputs& inputs, InterpolateUploads& uploads,
+                               bool influence, const std::vector<Vec3f>* interpolated) {
     if (engine.strands != strands)
         engine.uploadStrands(strands, scalp, nullptr);
     const uint64_t S = engine.strandCount;
@@ -101,7 +105,6 @@ InterpolateResult dispatchInterpolate(LookEngine& engine, std::shared_ptr<const 
     const LookBlock blocks[2] = {block, walkBlock};
     engine.uploadConstants(blocks, 2, sizeof(LookBlock));
 
-    engine.reserveBuffer(resultSlot, std::max<uint64_t>(12 * P, 4));
     if (influence)
         engine.reserveBuffer(slot::influence, std::max<uint64_t>(4 * S, 4));
     LookBindings bindings;
@@ -111,7 +114,12 @@ InterpolateResult dispatchInterpolate(LookEngine& engine, std::shared_ptr<const 
     bindings.aux0 = slot::nodeBuffer(0, 0);
     bindings.aux1 = slot::nodeBuffer(0, 1);
     bindings.aux2 = clearance != nullptr ? slot::nodeBuffer(0, 2) : -1;
-    dispatchGroups(engine, interpolateKernel, 0, bindings, groups);
+    if (interpolated != nullptr) {
+        engine.upload(resultSlot, interpolated->data(), 12 * interpolated->size(), true);
+    } else {
+        engine.reserveBuffer(resultSlot, std::max<uint64_t>(12 * P, 4));
+        dispatchGroups(engine, interpolateKernel, 0, bindings, groups);
+    }
     if (clearance != nullptr) {
         engine.reserveBuffer(slot::nodeBuffer(0, 4), std::max<uint64_t>(12 * P, 4));
         LookBindings walk = bindings;
@@ -130,6 +138,24 @@ InterpolateResult dispatchInterpolate(LookEngine& engine, std::shared_ptr<const 
         std::memcpy(result.influence.data(), words.data(), words.size());
     }
     return result;
+}
+
+} // namespace
+
+InterpolateResult dispatchInterpolate(LookEngine& engine, std::shared_ptr<const StrandSet> strands,
+                                      const ScalpMesh* scalp, const LookNode& node,
+                                      const LookNodeInputs& inputs, InterpolateUploads& uploads,
+                                      bool influence) {
+    return dispatchNode(engine, std::move(strands), scalp, node, inputs, uploads, influence,
+                        nullptr);
+}
+
+InterpolateResult dispatchClearance(LookEngine& engine, std::shared_ptr<const StrandSet> strands,
+                                    const ScalpMesh* scalp, const LookNode& node,
+                                    const LookNodeInputs& inputs, InterpolateUploads& uploads,
+                                    const std::vector<Vec3f>& interpolated) {
+    return dispatchNode(engine, std::move(strands), scalp, node, inputs, uploads, false,
+                        &interpolated);
 }
 
 } // namespace velloran::gpu::test

@@ -39,4 +39,11 @@ InterpolateResult dispatchInterpolate(LookEngine& engine, std::shared_ptr<const 
                                       const LookNodeInputs& inputs, InterpolateUploads& uploads,
                                       bool influence = false);
 
+// The same with the given points in the place of the Interpolate dispatch's result: the
+// Clearance step alone, on what Interpolate would have made.
+InterpolateResult dispatchClearance(LookEngine& engine, std::shared_ptr<const StrandSet> strands,
+                                    const ScalpMesh* scalp, const LookNode& node,
+                                    const LookNodeInputs& inputs, InterpolateUploads& uploads,
+                                    const std::vector<Vec3f>& interpolated);
+
 } // namespace velloran::gpu::test

@@ -31,6 +31,7 @@ bool walkAllFromEnvironment() {
 uint64_t guideWalkKey(const LookEngine& engine, const LookNode& node,
                       const InterpolateInputs& inputs) {
     const InterpolateClearance& clearance = *inputs.clearance;
+    // The 0 stands for the deformed-scalp table: the planner keeps those walks on the CPU.
     uint64_t key = 0xe2288660c29b57beull;
     for (const uint64_t word :
          {engine.uploadCount, engine.strandCount, engine.pointCount, identity(inputs.binding.get()),

@@ -608,3 +608,117 @@ vec3 noiseAt(uint s, uint i, uint n, uint p, vec3 v, vec4 record, float spacing)
     vec3 q = gFlag.y != 0u ? v * gValue.y : record.xyz + vec3(0.0, 0.0, t * gValue.y);
     return v + vectorNoise(q, spacing) * a;
 }
+
+// ---- exactly rounded turns, in the operation order of the CPU's rotations ----
+
+// Any component set, NaN included: the CPU's test for a usable direction.
+bool hasLength(vec3 v) { return v.x != 0.0 || v.y != 0.0 || v.z != 0.0; }
+
+vec3 normalizedOrZero(vec3 v) {
+    float l = lengthExact(v);
+    if (!(l > 0.0))
+        return vec3(0.0);
+    return vec3(divExact(v.x, l), divExact(v.y, l), divExact(v.z, l));
+}
+
+vec3 anyPerpendicularExact(vec3 v) {
+    vec3 a = abs(v);
+    vec3 axis = vec3(0.0, 0.0, 1.0);
+    if (a.x <= a.y && a.x <= a.z)
+        axis = vec3(1.0, 0.0, 0.0);
+    else if (a.y <= a.z)
+        axis = vec3(0.0, 1.0, 0.0);
+    return normalizedOrZero(exactCross3(v, axis));
+}
+
+// turnBy with every product and sum rounded once, in the written order.
+vec3 turnByExact(uint kind, vec3 k, float c, float invTurn, vec3 o) {
+    if (kind == 0u)
+        return o;
+    if (kind == 1u) {
+        precise float twice = 2.0 * exactDot(k, o);
+        precise vec3 flipped = k * twice - o;
+        return flipped;
+    }
+    precise float along = exactDot(k, o) * invTurn;
+    precise vec3 turned = (o * c + exactCross3(k, o)) + k * along;
+    return turned;
+}
+
+// The cosine and sine of an angle as the CPU's frames take them: in double precision, rounded
+// to float once (fdlibm's kernels after a three-part reduction by pi / 2).
+vec2 angleCosSin(float angle) {
+    precise double x = double(angle);
+    double n = floor(x * 6.36619772367581382433e-01lf + 0.5);
+    precise double r = ((x - n * 1.57079632673412561417e+00lf) -
+                        n * 6.07710050630396597660e-11lf) -
+                       n * 2.02226624871116645580e-21lf;
+    precise double z = r * r;
+    precise double s =
+        r + (z * r) * (-1.66666666666666324348e-01lf +
+                       z * (8.33333333332248946124e-03lf +
+                            z * (-1.98412698298579493134e-04lf +
+                                 z * (2.75573137070700676789e-06lf +
+                                      z * (-2.50507602534068634195e-08lf +
+                                           z * 1.58969099521155010221e-10lf)))));
+    precise double q =
+        z * (4.16666666666666019037e-02lf +
+             z * (-1.38888888888741095749e-03lf +
+                  z * (2.48015872894767294178e-05lf +
+                       z * (-2.75573143513906633035e-07lf +
+                            z * (2.08757232129817482790e-09lf + z * -1.13596475577881948265e-11lf)))));
+    precise double hz = 0.5 * z;
+    precise double w = 1.0 - hz;
+    precise double c = w + (((1.0 - w) - hz) + z * q);
+    int quadrant = int(n - 4.0 * floor(n * 0.25));
+    if (quadrant == 0)
+        return vec2(float(c), float(s));
+    if (quadrant == 1)
+        return vec2(float(-s), float(c));
+    if (quadrant == 2)
+        return vec2(float(-c), float(-s));
+    return vec2(float(s), float(-c));
+}
+
+// The columns of the turn from `from` onto `to` (kind, k, c, invTurn as for turnByExact)
+// followed by a twist of `angle` about `to`: column j is unit axis j turned, then twisted.
+void twistColumns(uint kind, vec3 k, float c, float invTurn, vec3 to, float angle,
+                  out vec3 column0, out vec3 column1, out vec3 column2) {
+    vec2 trig = angleCosSin(angle);
+    precise float keep = 1.0 - trig.x;
+    vec3 columns[3];
+    for (uint j = 0u; j < 3u; ++j) {
+        vec3 axis = vec3(j == 0u ? 1.0 : 0.0, j == 1u ? 1.0 : 0.0, j == 2u ? 1.0 : 0.0);
+        vec3 w = turnByExact(kind, k, c, invTurn, axis);
+        precise vec3 twisted =
+            (w * trig.x + exactCross3(to, w) * trig.y) + to * (exactDot(to, w) * keep);
+        columns[j] = twisted;
+    }
+    column0 = columns[0];
+    column1 = columns[1];
+    column2 = columns[2];
+}
+
+vec3 columnsApplied(vec3 column0, vec3 column1, vec3 column2, vec3 v) {
+    precise vec3 r = (column0 * v.x + column1 * v.y) + column2 * v.z;
+    return r;
+}
+
+// ---- Interpolate's influence, shared by Interpolate and Clearance ----
+
+// The guides' weight on a strand whose nearest guide root lies sqrt(nearest2) away, with the
+// limit in gValue.x and the falloff in gRamp: 1 without a limit, fading by the falloff to 0 at
+// the limit and always over its last twentieth. The CPU's clamps, NaN included.
+float interpolateInfluence(float nearest2) {
+    float limit = gValue.x;
+    if (!(limit > 0.0))
+        return 1.0;
+    float t = divExact(sqrtExact(nearest2), limit);
+    if (!(t < 1.0))
+        return 0.0;
+    float ramp = rampAt(t);
+    float clamped = ramp < 0.0 ? 0.0 : (1.0 < ramp ? 1.0 : ramp);
+    precise float fade = 20.0 * (1.0 - t);
+    precise float influence = clamped * (1.0 < fade ? 1.0 : fade);
+    return influence;
+}

@@ -2,12 +2,22 @@
 #       -DSPIRV_VAL=<exe> -P embedKernels.cmake
 # Prepends the helper text to every kernel, writes each text with CR LF line ends, checks it
 # with glslangValidator and spirv-val and embeds the texts as bytes in GLSLTexts.cpp.
+# A kernel line `#include "<name>.glsl"` is replaced by that file of the kernel's folder: helpers
+# only a few kernels share (the distance field) stay out of the other kernels' texts, whose
+# sources and program-cache keys are left as they were.
 file(READ "${HELPER}" helper)
 set(entries "")
 set(arrays "")
 foreach(kernel IN LISTS KERNELS)
   get_filename_component(name "${kernel}" NAME_WE)
+  get_filename_component(folder "${kernel}" DIRECTORY)
   file(READ "${kernel}" body)
+  string(REGEX MATCHALL "#include \"[A-Za-z]+\\.glsl\"" includes "${body}")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "#include \"([A-Za-z]+\\.glsl)\"" "\\1" shared "${line}")
+    file(READ "${folder}/${shared}" included)
+    string(REPLACE "${line}" "${included}" body "${body}")
+  endforeach()
   set(text "${helper}${body}")
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")

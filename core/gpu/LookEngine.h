@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gpu/GuideWalk.h"
 #include "gpu/LookBackend.h"
 #include "gpu/LookBindings.h"
 #include "gpu/LookTargets.h"
@@ -32,13 +33,6 @@ struct TimingEntry {
     int32_t category = 0;
     uint64_t start = 0;
     uint64_t end = 0;
-};
-
-// What the last preparation decided about Interpolate's walk over a deformed scalp.
-struct GuideWalkReport {
-    uint64_t partial = 0; // 1 when only the changed guides' strands walk again
-    uint64_t guidesToWalk = 0;
-    uint64_t guideCount = 0;
 };
 
 // The GPU executor of a planned chain. The non-virtual operations are written once against
@@ -183,7 +177,7 @@ public:
     bool fieldPlaceholder = false;             // slot 4 holds only the placeholder word
     std::vector<ProgramHeader> programHeaders; // three per node
     std::vector<NodeUploads> nodeUploads;      // per node
-    GuideWalkReport walkReport;
+    WalkReport walkReport;
     std::vector<std::unique_ptr<LookEngine>> nodeSiblings; // per planned node, may be empty
     int32_t resultSlot = -1;
     std::vector<float> rampWords;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gpu/InterpolateUploads.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -21,9 +23,8 @@ struct NodeUploads {
     uint32_t auxWord1 = 0;
     uint32_t auxWord2 = 0;
     uint32_t auxWord3 = 0;
-    bool centresReady = false; // the centre kernel ran on the uploaded centre curves
-    bool walkDone = false;     // Interpolate: a run executed its Clearance step
-    bool walkPartial = false;  // Interpolate: only the changed guides' strands walk again
+    bool centresReady = false;      // the centre kernel ran on the uploaded centre curves
+    InterpolateUploads interpolate; // Interpolate: binding groups, guides, field and walk
     std::shared_ptr<const void> keepA;
     std::shared_ptr<const void> keepB;
     // The hair grid's reserved block lattice and active-block capacity.

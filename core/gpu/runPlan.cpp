@@ -236,7 +236,7 @@ void LookEngine::run(const LookPlan& plan, bool all, const LookTargets& targets)
     if (!recording.commands.empty() && recording.commands.front().kernel == kernel::PointStrands)
         pointStrandsGeneration = uploadGeneration;
     for (const std::size_t i : recording.walkedNodes)
-        nodeUploads[i].walkDone = true;
+        nodeUploads[i].interpolate.walk.done = true;
     // Set only now: a run that fails after recording the centre pass never ran it.
     for (const std::size_t i : recording.curveNodes)
         nodeUploads[i].centresReady = true;

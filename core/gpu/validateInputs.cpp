@@ -3,6 +3,7 @@
 #include "gpu/CurlInputs.h"
 #include "gpu/FlowInputs.h"
 #include "gpu/HairGridInputs.h"
+#include "gpu/InterpolateUploads.h"
 #include "gpu/JiggleInputs.h"
 #include "gpu/LookCentersRun.h"
 #include "gpu/LookEngine.h"
@@ -427,10 +428,21 @@ void validateMeshCut(LookEngine& engine, std::size_t i, const LookNodeInputs* in
     refresh(engine, nodeBuffer(i, 0), up.source0, m->bvh);
 }
 
+void validateInterpolate(LookEngine& engine, std::size_t i, uint64_t strands, const LookNode& node,
+                         const LookNodeInputs* inputs) {
+    NodeUploads& up = engine.nodeUploads[i];
+    const uint64_t bytes = prepareInterpolateUploads(engine, static_cast<int>(i), strands, node,
+                                                     inputs, up.interpolate, engine.walkReport);
+    engine.uploadedMegabytes += static_cast<double>(bytes) / 1e6;
+    up.auxWord0 = up.interpolate.pack.width;
+    up.auxWord1 = 0;
+    up.auxWord3 = up.interpolate.guideWords;
+}
+
 } // namespace
 
 void LookEngine::validateInputs(const LookPlan& plan) {
-    walkReport = GuideWalkReport{};
+    walkReport = WalkReport{};
     const std::size_t count = plan.nodes.size();
     nodeUploads.resize(count);
     nodeSiblings.resize(count);
@@ -458,6 +470,9 @@ void LookEngine::validateInputs(const LookPlan& plan) {
             borrowMergeBranch(i, countOf(node.flags[0]), *inputs->branchRun);
         const detail::NodeCounts counts = detail::nodeCounts(*this, node);
         switch (kind) {
+        case LookKind::Interpolate:
+            validateInterpolate(*this, i, counts.strands, node, inputs);
+            break;
         case LookKind::Clump:
             validateClump(*this, i, counts.strands, inputs);
             break;

@@ -78,7 +78,7 @@ void addInterpolate(LookEngine& engine, RunRecording& run, const NodeStep& step)
         return;
     engine.reserveBuffer(buffer(step, 4), 12 * engine.pointCount);
     LookBlock block = step.block;
-    block.flag2[1] = engine.nodeUploads[step.index].walkPartial ? 1u : 0u;
+    block.flag2[1] = engine.nodeUploads[step.index].interpolate.walk.partial ? 1u : 0u;
     LookBindings c;
     c.out = step.result;
     c.out3 = buffer(step, 4);

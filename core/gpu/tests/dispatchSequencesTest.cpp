@@ -1,4 +1,5 @@
 #include "RecordingEngine.h"
+#include "handBinding.h"
 #include "planFixtures.h"
 
 #include "gpu/ClumpInputs.h"
@@ -579,9 +580,11 @@ TEST(DispatchSequences, InterpolateWithClearanceWalksAfterTheBlend) {
     clearance.clearanceReach = 4.0f;
     clearance.clearanceBand = 5.0f;
     clearance.sideLimit = 6.0f;
-    InterpolateInputs inputs;
-    inputs.clearance = shared(clearance);
-    plan.inputs[0].interpolate = shared(inputs);
+    clearance.bandCells = shared(std::vector<uint32_t>(20, 7u));
+    const test::HandBinding hand({{{0}, {65535}, 0.0f}, {{0}, {65535}, 0.0f}, {{}, {}, 0.0f}},
+                                 {1.0f}, {1.0f});
+    hand.interpolate->clearance = shared(clearance);
+    plan.inputs[0].interpolate = hand.interpolate;
     s.e.run(plan, false, {});
     ASSERT_EQ(s.e.dispatches.size(), 2u);
     const auto& blend = s.e.dispatches[0];
@@ -600,7 +603,7 @@ TEST(DispatchSequences, InterpolateWithClearanceWalksAfterTheBlend) {
     EXPECT_EQ(walk.bindings.out3, nb(0, 4));
     EXPECT_EQ(s.e.blockOf(walk).flag2[1], 0u);
     EXPECT_EQ(s.categories(), (std::vector<int32_t>{0, -5, -2}));
-    EXPECT_TRUE(s.e.nodeUploads[0].walkDone);
+    EXPECT_TRUE(s.e.nodeUploads[0].interpolate.walk.done);
 }
 
 TEST(DispatchSequences, SmallRowsByKind) {

@@ -1,4 +1,5 @@
 #include "RecordingEngine.h"
+#include "handBinding.h"
 #include "planFixtures.h"
 
 #include "gpu/FieldProgram.h"
@@ -221,9 +222,9 @@ TEST(PrepareInputs, TheStrandDataKeepsTheArraysItsSignatureNames) {
     const std::weak_ptr<const std::vector<Vec3f>> watched = normals;
     {
         LookPlan plan = chainOf({LookKind::Interpolate});
-        InterpolateInputs inputs;
-        inputs.rootNormals = std::move(normals);
-        plan.inputs[0].interpolate = shared(inputs);
+        const test::HandBinding hand({{{0}, {65535}, 0.0f}, {{0}, {65535}, 0.0f}}, {1.0f}, {1.0f});
+        hand.interpolate->rootNormals = std::move(normals);
+        plan.inputs[0].interpolate = hand.interpolate;
         engine.prepareInputs(plan);
     }
     EXPECT_FALSE(watched.expired()) << "a new array cannot take its address while it is named";

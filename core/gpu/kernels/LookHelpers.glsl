@@ -188,11 +188,16 @@ bool finiteFloat(float v) { return (floatBitsToUint(v) & 0x7F800000u) != 0x7F800
 
 float rampKeyOf(uvec4 r, uint what, uint k) { return uintBitsToFloat(gRamps[r.y + 3u * k + what]); }
 
-float rampHermite(float f, float v0, float m0, float v1, float m1) {
-    float f2 = f * f;
-    float f3 = f2 * f;
-    return (2.0 * f3 - 3.0 * f2 + 1.0) * v0 + (f3 - 2.0 * f2 + f) * m0 +
-           (-2.0 * f3 + 3.0 * f2) * v1 + (f3 - f2) * m1;
+float divExact(float a, float b);
+
+// The CPU ramp's Hermite segment in its own operation order (slopes m0, m1 per unit of
+// position, span h), so that a ramp gives the CPU's bits.
+float rampHermite(float f, float v0, float m0, float v1, float m1, float h) {
+    precise float f2 = f * f;
+    precise float f3 = f2 * f;
+    precise float value = m0 * h * (f3 - 2.0 * f2 + f) + (2.0 * f3 - 3.0 * f2 + 1.0) * v0 +
+                          (3.0 * f2 - 2.0 * f3) * v1 + (f3 - f2) * m1 * h;
+    return value;
 }
 
 float rampAtOf(uvec4 r, float t) {
@@ -210,12 +215,14 @@ float rampAtOf(uvec4 r, float t) {
     float span = rampKeyOf(r, 0u, hi) - rampKeyOf(r, 0u, lo);
     if (span <= 0.0)
         return rampKeyOf(r, 1u, hi);
-    float f = (t - rampKeyOf(r, 0u, lo)) / span;
+    float f = divExact(t - rampKeyOf(r, 0u, lo), span);
     float v0 = rampKeyOf(r, 1u, lo);
     float v1 = rampKeyOf(r, 1u, hi);
-    if (r.z != 0u)
-        return v0 + (v1 - v0) * f;
-    return rampHermite(f, v0, rampKeyOf(r, 2u, lo) * span, v1, rampKeyOf(r, 2u, hi) * span);
+    if (r.z != 0u) {
+        precise float linear = (v1 - v0) * f + v0;
+        return linear;
+    }
+    return rampHermite(f, v0, rampKeyOf(r, 2u, lo), v1, rampKeyOf(r, 2u, hi), span);
 }
 
 float rampAt(float t) { return rampAtOf(gRamp, t); }

@@ -1,5 +1,7 @@
 #include "GLTestSupport.h"
 
+#include "strands/Ramp.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -102,6 +104,29 @@ TEST_F(HelperProbe, RampsEvaluateTheirKeys) {
         const std::vector<float> out = run(ramp, {{c.t, 0}}, block, ramps);
         EXPECT_EQ(out[0], c.expected) << c.keys << " keys at " << c.t;
     }
+}
+
+TEST_F(HelperProbe, SmoothRampsGiveTheCpuRampsBits) {
+    // Spans other than 1 and uneven slopes, where another operation order rounds apart.
+    Ramp cpu;
+    cpu.linear = false;
+    cpu.keys = {{0.0f, 0.1f}, {0.137f, 0.9f}, {0.55f, 0.35f}, {1.0f, 1.0f}};
+    std::vector<float> ramps = {0};
+    for (std::size_t k = 0; k < cpu.keys.size(); ++k) {
+        ramps.push_back(cpu.keys[k].position);
+        ramps.push_back(cpu.keys[k].value);
+        ramps.push_back(cpu.slope(k));
+    }
+    test::LookBlock block;
+    block.set(28, static_cast<uint32_t>(cpu.keys.size()));
+    block.set(29, 1);
+    block.set(30, 0);
+    std::vector<std::array<float, 2>> items;
+    for (int i = 0; i <= 40; ++i)
+        items.push_back({0.025f * static_cast<float>(i) - 0.01f, 0});
+    const std::vector<float> out = run(ramp, items, block, ramps);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(bits(out[4 * i]), bits(cpu.evaluate(items[i][0]))) << "at " << items[i][0];
 }
 
 TEST_F(HelperProbe, Clamp01TakesNaNToZero) {

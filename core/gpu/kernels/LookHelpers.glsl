@@ -570,3 +570,82 @@ uvec3 bindHeader(uint s, out float nearest2) {
     nearest2 = uintBitsToFloat(gAux0[2u * s + 1u]);
     return uvec3(h >> 6, h & 31u, (h >> 5) & 1u);
 }
+
+// ---- output, width and blend kernels ----
+
+vec3 loadAux0Point(uint p) {
+    return vec3(uintBitsToFloat(gAux0[3u * p]), uintBitsToFloat(gAux0[3u * p + 1u]),
+                uintBitsToFloat(gAux0[3u * p + 2u]));
+}
+
+// The central difference at point k of a strand, one-sided at its ends.
+vec3 strandDifference(uint begin, uint n, uint k) {
+    return loadPoint(begin + min(k + 1u, n - 1u)) - loadPoint(begin + (k == 0u ? 0u : k - 1u));
+}
+
+// The root normal of strand s: the xyz of its record in the block starting at record gTable.y.
+vec3 rootNormalOf(uint s) {
+    uint w = 4u * (gTable.y + s);
+    return uintBitsToFloat(uvec3(gStrandData[w], gStrandData[w + 1u], gStrandData[w + 2u]));
+}
+
+struct LineFrame {
+    vec3 normal;
+    vec3 tangent;
+    vec3 side;
+};
+
+LineFrame lineFrame(uint begin, uint n, uint k, vec3 up) {
+    LineFrame f;
+    if (n <= 1u) {
+        f.tangent = up;
+        f.normal = normalized(anyPerpendicular(up));
+        f.side = cross(f.tangent, f.normal);
+        return f;
+    }
+    f.tangent = normalized(strandDifference(begin, n, k));
+    vec3 side = cross(f.tangent, up);
+    if (len3(side) < 0.0001)
+        side = anyPerpendicular(f.tangent);
+    f.side = normalized(side);
+    vec3 normal = up - f.tangent * (0.5 * dot(up, f.tangent));
+    f.normal = len3(normal) > 0.0001 ? normalized(normal) : up;
+    return f;
+}
+
+void storeLineFrame(uint p, LineFrame f) {
+    storePoint(p, f.normal);
+    storePoint2(p, f.tangent);
+    storePoint3(p, f.side);
+}
+
+// Texels 2p and 2p + 1 of point p = begin + k of strand s, row by row at gFlag.x texels a row.
+void storePointTexels(uint s, uint begin, uint n, uint k) {
+    uint p = begin + k;
+    vec3 d = strandDifference(begin, n, k);
+    float l = len3(d);
+    vec3 tangent = l > 1e-12 ? d / l : vec3(0.0, 1.0, 0.0);
+    uint t = 2u * p;
+    imageStore(gOutTexture, ivec2(int(t % gFlag.x), int(t / gFlag.x)), vec4(loadPoint(p), float(s)));
+    t += 1u;
+    imageStore(gOutTexture, ivec2(int(t % gFlag.x), int(t / gFlag.x)),
+               vec4(tangent, uintBitsToFloat(gAux0[p])));
+}
+
+// The Width node's factor of strand s from its random record.
+float widthVary(uint s) { return gValue.y > 0.0 ? 1.0 + gValue.y * strandData(s).x : 1.0; }
+
+// The width of point k (global p) of strand s, `along` the strand's arc length `total`.
+float widthAt(uint s, uint p, uint k, uint n, float along, float total, float vary) {
+    float t = total > 1e-12 ? along / total : paramAt(k, n);
+    float width = fieldAt(0u, gValue.x, s, fieldPerPoint(0u) ? p : 0u);
+    return width * vary * rampAt(t);
+}
+
+// Point i (global p) of strand s moved from gIn toward gAux0 by the mix times the profile.
+vec3 blendAt(uint s, uint i, uint n, uint p) {
+    float mix = clamp01(fieldAt(0u, gValue.x, s, fieldPerPoint(0u) ? p : 0u));
+    vec3 a = loadPoint(p);
+    // The weight first, as the CPU node forms it.
+    return a + (loadAux0Point(p) - a) * (rampAlong(i, n) * mix);
+}

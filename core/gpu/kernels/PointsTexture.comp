@@ -1,0 +1,12 @@
+// The two point-texture texels of every point of strand s.
+layout(local_size_x = 64) in;
+
+void main() {
+    uint s = threadIndex(gl_GlobalInvocationID, 64u);
+    if (s >= gStrandCount)
+        return;
+    uint b = strandBegin(s);
+    uint n = strandCountOf(s);
+    for (uint k = 0u; k < n; ++k)
+        storePointTexels(s, b, n, k);
+}

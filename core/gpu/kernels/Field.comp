@@ -90,13 +90,17 @@ float atan2Of(float y, float x) {
     return (floatBitsToUint(y) & 0x80000000u) != 0u ? -angle : angle;
 }
 
+// Through the arctangent: the drivers' own asin and acos can be off by 1e-4.
+float asinOf(float x) { return atan2Of(x, sqrt((1.0 - x) * (1.0 + x))); }
+float acosOf(float x) { return atan2Of(sqrt((1.0 - x) * (1.0 + x)), x); }
+
 float functionOf(uint code, float a0, float a1, float a2, float a3, float a4) {
     switch (code) {
     case 0u: return sin(a0);
     case 1u: return cos(a0);
     case 2u: return tan(a0);
-    case 3u: return asin(clampUnit(a0));
-    case 4u: return acos(clampUnit(a0));
+    case 3u: return asinOf(clampUnit(a0));
+    case 4u: return acosOf(clampUnit(a0));
     case 5u: return atan(a0);
     case 6u: return abs(a0);
     case 7u: return a0 > 0.0 ? sqrt(a0) : 0.0;

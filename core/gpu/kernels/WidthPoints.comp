@@ -9,8 +9,11 @@ void main() {
     PointAt at = pointAt(p);
     float total = 0.0;
     float along = 0.0;
+    vec3 previous = loadPoint(at.begin);
     for (uint k = 1u; k < at.n; ++k) {
-        total += len3(loadPoint(at.begin + k) - loadPoint(at.begin + k - 1u));
+        vec3 point = loadPoint(at.begin + k);
+        total += len3(point - previous);
+        previous = point;
         if (k == at.i)
             along = total;
     }

@@ -127,6 +127,9 @@ TEST_F(OutputKernels, LinesGiveEveryPointItsFrame) {
     EXPECT_EQ(std::bit_cast<Words>(tangent[single]),
               std::bit_cast<Words>(normals[test::fixture::onePoint]))
         << "a one-point strand's tangent is its root normal";
+    const uint64_t two = strands->offsets.get()[test::fixture::twoPoints];
+    EXPECT_EQ(std::bit_cast<Words>(tangent[two]), std::bit_cast<Words>(tangent[two + 1]))
+        << "one segment gives both points its direction";
     // Along its root normal, the upright strand's side comes from anyPerpendicular.
     const uint64_t up = strands->offsets.get()[test::fixture::upright];
     for (uint64_t p = up; p < up + strands->strandPointCount(test::fixture::upright); ++p) {

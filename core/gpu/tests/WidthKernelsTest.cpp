@@ -144,6 +144,10 @@ TEST_F(WidthKernels, TheProfileIsReadByArcLength) {
         }
     }
     EXPECT_GT(largest, 0.01f);
+    // Both ends of a segment without length sit at the same share.
+    const uint64_t zero = strands->offsets.get()[test::fixture::zeroSegment];
+    EXPECT_EQ(made[zero + 1], made[zero + 2]);
+    EXPECT_NE(made[zero], made[zero + 1]);
     // Without length the index share counts; a single point reads the root's value.
     const uint64_t collapsed = strands->offsets.get()[test::fixture::collapsed];
     for (uint64_t k = 0; k < 4; ++k)

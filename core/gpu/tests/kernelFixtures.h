@@ -21,7 +21,7 @@ class StrandSet;
 
 namespace velloran::gpu::test {
 
-// The strands every kernel test runs on: 64 strands of 0 to 30 points (611 in all), ids
+// The strands every kernel test runs on: 64 strands of 0 to 30 points (602 in all), ids
 // 1000 + 7 i, roots on no scalp (root normal (0, 1, 0)), widths varying along each strand,
 // wandering upward by uneven steps. Named strands show the edge cases.
 std::shared_ptr<const StrandSet> kernelStrands();

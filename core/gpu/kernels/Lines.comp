@@ -7,7 +7,12 @@ void main() {
         return;
     uint b = strandBegin(s);
     uint n = strandCountOf(s);
+    if (n == 0u)
+        return;
     vec3 up = rootNormalOf(s);
-    for (uint k = 0u; k < n; ++k)
-        storeLineFrame(b + k, lineFrame(b, n, k, up));
+    StrandWindow w = windowStart(b);
+    for (uint k = 0u; k < n; ++k) {
+        windowAt(w, b, n, k);
+        storeLineFrame(b + k, lineFrame(w.after - w.before, n, up));
+    }
 }

@@ -6,5 +6,5 @@ void main() {
     if (p >= gPointCount)
         return;
     PointAt at = pointAt(p);
-    storeLineFrame(p, lineFrame(at.begin, at.n, at.i, rootNormalOf(at.s)));
+    storeLineFrame(p, lineFrame(strandDifference(at.begin, at.n, at.i), at.n, rootNormalOf(at.s)));
 }

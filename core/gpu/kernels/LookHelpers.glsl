@@ -595,7 +595,8 @@ struct LineFrame {
     vec3 side;
 };
 
-LineFrame lineFrame(uint begin, uint n, uint k, vec3 up) {
+// The line frame of a point of an n-point strand whose central difference is d.
+LineFrame lineFrame(vec3 d, uint n, vec3 up) {
     LineFrame f;
     if (n <= 1u) {
         f.tangent = up;
@@ -603,7 +604,7 @@ LineFrame lineFrame(uint begin, uint n, uint k, vec3 up) {
         f.side = cross(f.tangent, f.normal);
         return f;
     }
-    f.tangent = normalized(strandDifference(begin, n, k));
+    f.tangent = normalized(d);
     vec3 side = cross(f.tangent, up);
     if (len3(side) < 0.0001)
         side = anyPerpendicular(f.tangent);
@@ -619,17 +620,41 @@ void storeLineFrame(uint p, LineFrame f) {
     storePoint3(p, f.side);
 }
 
-// Texels 2p and 2p + 1 of point p = begin + k of strand s, row by row at gFlag.x texels a row.
-void storePointTexels(uint s, uint begin, uint n, uint k) {
-    uint p = begin + k;
-    vec3 d = strandDifference(begin, n, k);
+// Texels 2p and 2p + 1 of point p of strand s, at `point` with central difference d, row by row
+// at gFlag.x texels a row.
+void storePointTexels(uint s, uint p, vec3 point, vec3 d) {
     float l = len3(d);
     vec3 tangent = l > 1e-12 ? d / l : vec3(0.0, 1.0, 0.0);
     uint t = 2u * p;
-    imageStore(gOutTexture, ivec2(int(t % gFlag.x), int(t / gFlag.x)), vec4(loadPoint(p), float(s)));
+    imageStore(gOutTexture, ivec2(int(t % gFlag.x), int(t / gFlag.x)), vec4(point, float(s)));
     t += 1u;
     imageStore(gOutTexture, ivec2(int(t % gFlag.x), int(t / gFlag.x)),
                vec4(tangent, uintBitsToFloat(gAux0[p])));
+}
+
+// A strand's points in order with their neighbours, each loaded once: `before` and `after`
+// are the points the central difference at `here` takes (the point itself at the ends).
+struct StrandWindow {
+    vec3 before;
+    vec3 here;
+    vec3 after;
+};
+
+StrandWindow windowStart(uint begin) {
+    StrandWindow w;
+    w.before = loadPoint(begin);
+    w.here = w.before;
+    w.after = w.before;
+    return w;
+}
+
+// Moves the window onto point k of the strand (k = 0, 1, ... in turn).
+void windowAt(inout StrandWindow w, uint begin, uint n, uint k) {
+    if (k > 0u) {
+        w.before = w.here;
+        w.here = w.after;
+    }
+    w.after = k + 1u < n ? loadPoint(begin + k + 1u) : w.here;
 }
 
 // The Width node's factor of strand s from its random record.

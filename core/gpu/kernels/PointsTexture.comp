@@ -7,6 +7,11 @@ void main() {
         return;
     uint b = strandBegin(s);
     uint n = strandCountOf(s);
-    for (uint k = 0u; k < n; ++k)
-        storePointTexels(s, b, n, k);
+    if (n == 0u)
+        return;
+    StrandWindow w = windowStart(b);
+    for (uint k = 0u; k < n; ++k) {
+        windowAt(w, b, n, k);
+        storePointTexels(s, b + k, w.here, w.after - w.before);
+    }
 }

@@ -6,5 +6,5 @@ void main() {
     if (p >= gPointCount)
         return;
     PointAt at = pointAt(p);
-    storePointTexels(at.s, at.begin, at.n, at.i);
+    storePointTexels(at.s, p, loadPoint(p), strandDifference(at.begin, at.n, at.i));
 }

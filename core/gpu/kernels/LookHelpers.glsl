@@ -729,3 +729,107 @@ float interpolateInfluence(float nearest2) {
     precise float influence = clamped * (1.0 < fade ? 1.0 : fade);
     return influence;
 }
+
+// ---- output, width and blend kernels ----
+
+vec3 loadAux0Point(uint p) {
+    return vec3(uintBitsToFloat(gAux0[3u * p]), uintBitsToFloat(gAux0[3u * p + 1u]),
+                uintBitsToFloat(gAux0[3u * p + 2u]));
+}
+
+// The central difference at point k of a strand, one-sided at its ends.
+vec3 strandDifference(uint begin, uint n, uint k) {
+    return loadPoint(begin + min(k + 1u, n - 1u)) - loadPoint(begin + (k == 0u ? 0u : k - 1u));
+}
+
+// The root normal of strand s: the xyz of its record in the block starting at record gTable.y.
+vec3 rootNormalOf(uint s) {
+    uint w = 4u * (gTable.y + s);
+    return uintBitsToFloat(uvec3(gStrandData[w], gStrandData[w + 1u], gStrandData[w + 2u]));
+}
+
+struct LineFrame {
+    vec3 normal;
+    vec3 tangent;
+    vec3 side;
+};
+
+// The line frame of a point of an n-point strand whose central difference is d.
+LineFrame lineFrame(vec3 d, uint n, vec3 up) {
+    LineFrame f;
+    if (n <= 1u) {
+        f.tangent = up;
+        f.normal = normalized(anyPerpendicular(up));
+        f.side = cross(f.tangent, f.normal);
+        return f;
+    }
+    f.tangent = normalized(d);
+    vec3 side = cross(f.tangent, up);
+    if (len3(side) < 0.0001)
+        side = anyPerpendicular(f.tangent);
+    f.side = normalized(side);
+    vec3 normal = up - f.tangent * (0.5 * dot(up, f.tangent));
+    f.normal = len3(normal) > 0.0001 ? normalized(normal) : up;
+    return f;
+}
+
+void storeLineFrame(uint p, LineFrame f) {
+    storePoint(p, f.normal);
+    storePoint2(p, f.tangent);
+    storePoint3(p, f.side);
+}
+
+// Texels 2p and 2p + 1 of point p of strand s, at `point` with central difference d, row by row
+// at gFlag.x texels a row.
+void storePointTexels(uint s, uint p, vec3 point, vec3 d) {
+    float l = len3(d);
+    vec3 tangent = l > 1e-12 ? d / l : vec3(0.0, 1.0, 0.0);
+    uint t = 2u * p;
+    imageStore(gOutTexture, ivec2(int(t % gFlag.x), int(t / gFlag.x)), vec4(point, float(s)));
+    t += 1u;
+    imageStore(gOutTexture, ivec2(int(t % gFlag.x), int(t / gFlag.x)),
+               vec4(tangent, uintBitsToFloat(gAux0[p])));
+}
+
+// A strand's points in order with their neighbours, each loaded once: `before` and `after`
+// are the points the central difference at `here` takes (the point itself at the ends).
+struct StrandWindow {
+    vec3 before;
+    vec3 here;
+    vec3 after;
+};
+
+StrandWindow windowStart(uint begin) {
+    StrandWindow w;
+    w.before = loadPoint(begin);
+    w.here = w.before;
+    w.after = w.before;
+    return w;
+}
+
+// Moves the window onto point k of the strand (k = 0, 1, ... in turn).
+void windowAt(inout StrandWindow w, uint begin, uint n, uint k) {
+    if (k > 0u) {
+        w.before = w.here;
+        w.here = w.after;
+    }
+    w.after = k + 1u < n ? loadPoint(begin + k + 1u) : w.here;
+}
+
+// The Width node's factor of strand s from its random record.
+float widthVary(uint s) { return gValue.y > 0.0 ? 1.0 + gValue.y * strandData(s).x : 1.0; }
+
+// The width of point k (global p) of strand s, `along` the strand's arc length `total`.
+float widthAt(uint s, uint p, uint k, uint n, float along, float total, float vary) {
+    float t = total > 1e-12 ? along / total : paramAt(k, n);
+    float width = fieldAt(0u, gValue.x, s, fieldPerPoint(0u) ? p : 0u);
+    return width * vary * rampAt(t);
+}
+
+// Point i (global p) of strand s moved from gIn toward gAux0 by the mix times the profile.
+vec3 blendAt(uint s, uint i, uint n, uint p) {
+    float mix = clamp01(fieldAt(0u, gValue.x, s, fieldPerPoint(0u) ? p : 0u));
+    vec3 a = loadPoint(p);
+    // The weight first, as the CPU node forms it.
+    return a + (loadAux0Point(p) - a) * (rampAlong(i, n) * mix);
+}

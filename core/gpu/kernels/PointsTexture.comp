@@ -1,0 +1,17 @@
+// The two point-texture texels of every point of strand s.
+layout(local_size_x = 64) in;
+
+void main() {
+    uint s = threadIndex(gl_GlobalInvocationID, 64u);
+    if (s >= gStrandCount)
+        return;
+    uint b = strandBegin(s);
+    uint n = strandCountOf(s);
+    if (n == 0u)
+        return;
+    StrandWindow w = windowStart(b);
+    for (uint k = 0u; k < n; ++k) {
+        windowAt(w, b, n, k);
+        storePointTexels(s, b + k, w.here, w.after - w.before);
+    }
+}

@@ -147,11 +147,15 @@ void addClump(LookEngine& engine, RunRecording& run, const NodeStep& step) {
     addMain(run, step, kernel::Clump, strandGroups(engine), b);
 }
 
+// The octave count is clamped to the CPU Noise's 1 to 8: 0 would divide 0 by 0 in the kernel,
+// and a NaN drag floors to 2^31 octaves read past the block's eight seeds.
 void addNoise(const LookEngine& engine, RunRecording& run, const NodeStep& step) {
     const bool perPoint =
         engine.pointsMode && !(step.node->flags[1] != 0 && step.node->flags[2] != 0);
+    LookBlock block = step.block;
+    block.flag[0] = std::clamp<uint32_t>(block.flag[0], 1, 8);
     addMain(run, step, perPoint ? kernel::NoisePoints : kernel::Noise,
-            perPoint ? pointGroups(engine) : strandGroups(engine), inOut(step));
+            perPoint ? pointGroups(engine) : strandGroups(engine), inOut(step), block);
 }
 
 void addCurl(const LookEngine& engine, RunRecording& run, const NodeStep& step) {

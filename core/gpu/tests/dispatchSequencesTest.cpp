@@ -606,6 +606,21 @@ TEST(DispatchSequences, InterpolateWithClearanceWalksAfterTheBlend) {
     EXPECT_TRUE(s.e.nodeUploads[0].interpolate.walk.done);
 }
 
+TEST(DispatchSequences, NoiseRunsBetweenOneAndEightOctaves) {
+    // 0x80000000 is what a NaN dragged over "octaves" floors to.
+    const std::vector<std::pair<uint32_t, uint32_t>> cases = {{0, 1}, {1, 1}, {5, 5},
+                                                              {8, 8}, {9, 8}, {0x80000000u, 8}};
+    for (const auto& [octaves, expected] : cases) {
+        Engine s;
+        LookPlan plan = chainOf({LookKind::Noise});
+        plan.nodes[0].flags[0] = octaves;
+        s.e.run(plan, false, {});
+        const auto noise = s.e.dispatchesOf(kernel::NoisePoints);
+        ASSERT_EQ(noise.size(), 1u);
+        EXPECT_EQ(s.e.blockOf(noise[0]).flag[0], expected) << octaves;
+    }
+}
+
 TEST(DispatchSequences, SmallRowsByKind) {
     Engine s;
     LookNode restore = nodeOf(LookKind::RestoreLength, 0, 2);

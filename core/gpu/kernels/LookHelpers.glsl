@@ -570,3 +570,408 @@ uvec3 bindHeader(uint s, out float nearest2) {
     nearest2 = uintBitsToFloat(gAux0[2u * s + 1u]);
     return uvec3(h >> 6, h & 31u, (h >> 5) & 1u);
 }
+
+// ---- root frames, exact angles, Hermite centre lines and frames along them ----
+// (Bend, Direction, Transform, Displace, Curl, CurlAxes; the curve and frame helpers are the
+// CPU Curl's arithmetic operation for operation, so that clump axes come out bit for bit.)
+
+const float kPi = 3.14159274;
+const float kHalfPi = 1.57079637;
+const float kTwoPi = 6.2831855;
+const float kRadiansPerDegree = 0.0174532924;
+
+// For v >= 0.
+float atanAccurate(float v) { return tieAtan(v); }
+
+float acosAccurate(float c) {
+    c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
+    float sine = sqrt((1.0 - c) * (1.0 + c));
+    float a = abs(c);
+    float r = 0.0;
+    if (sine > a)
+        r = kHalfPi - atanAccurate(a / sine);
+    else if (a > 0.0)
+        r = atanAccurate(sine / a);
+    return c < 0.0 ? kPi - r : r;
+}
+
+// Part 0 (normal, on-scalp flag) or part 1 (texture U direction, 0) of strand s's root frame
+// in gAux0.
+vec4 rootFrameOf(uint s, uint part) {
+    uint w = 8u * s + 4u * part;
+    return uintBitsToFloat(uvec4(gAux0[w], gAux0[w + 1u], gAux0[w + 2u], gAux0[w + 3u]));
+}
+
+vec3 firstDirectionIn(uint begin, uint n) {
+    if (n == 0u)
+        return vec3(0.0);
+    vec3 p0 = loadPoint(begin);
+    for (uint k = 1u; k < n; ++k) {
+        vec3 d = loadPoint(begin + k) - p0;
+        float l = len3(d);
+        if (l > 1e-12)
+            return d / l;
+    }
+    return vec3(0.0);
+}
+
+struct RootAxes {
+    vec3 t;
+    vec3 n;
+    vec3 b;
+    bool onScalp;
+};
+
+RootAxes rootAxesOf(uint s, uint begin, uint n, vec3 reference, bool byUV) {
+    vec4 normal = rootFrameOf(s, 0u);
+    RootAxes axes;
+    axes.onScalp = normal.w != 0.0;
+    axes.n = axes.onScalp ? normalized(normal.xyz) : firstDirectionIn(begin, n);
+    if (len3(axes.n) < 0.5)
+        axes.n = vec3(0.0, 1.0, 0.0);
+    vec3 t = vec3(0.0);
+    if (byUV && axes.onScalp) {
+        vec3 u = rootFrameOf(s, 1u).xyz;
+        t = u - axes.n * dot(axes.n, u);
+    }
+    if (!(len3(t) > 1e-6))
+        t = reference - axes.n * dot(axes.n, reference);
+    if (!(len3(t) > 1e-6))
+        t = anyPerpendicular(axes.n);
+    axes.t = normalized(t);
+    axes.b = cross(axes.t, axes.n);
+    return axes;
+}
+
+vec3 divideExact(vec3 v, float d) { return vec3(divExact(v.x, d), divExact(v.y, d), divExact(v.z, d)); }
+
+// anyPerpendicular with the cross product and its normalisation exactly rounded.
+vec3 anyPerpendicularExact(vec3 v) {
+    vec3 a = abs(v);
+    vec3 axis;
+    if (a.x <= a.y && a.x <= a.z)
+        axis = vec3(1.0, 0.0, 0.0);
+    else if (a.y <= a.z)
+        axis = vec3(0.0, 1.0, 0.0);
+    else
+        axis = vec3(0.0, 0.0, 1.0);
+    return normalizedExact(exactCross3(v, axis));
+}
+
+// The unit chord from a to b and its length h; zero for h = 0.
+vec3 secantExact(vec3 a, vec3 b, out float h) {
+    precise vec3 d = b - a;
+    h = lengthExact(d);
+    return h > 0.0 ? divideExact(d, h) : vec3(0.0);
+}
+
+const uint kSlopeStart = 0u;
+const uint kSlopeInside = 1u;
+const uint kSlopeEnd = 2u;
+
+// The curve's slope where secant s0 (length h0) meets secant s1 (length h1): at the first
+// point (start), the middle one (inside) or the last one (end) of the three.
+vec3 slopeExact(vec3 s0, float h0, vec3 s1, float h1, uint form) {
+    precise float w = h0 + h1;
+    if (form == kSlopeInside) {
+        precise vec3 m = s0 * h1 + s1 * h0;
+        return w > 0.0 ? divideExact(m, w) : vec3(0.0);
+    }
+    vec3 near = form == kSlopeStart ? s0 : s1;
+    vec3 far = form == kSlopeStart ? s1 : s0;
+    if (!(w > 0.0))
+        return near;
+    float share = divExact(form == kSlopeStart ? h0 : h1, w);
+    precise vec3 r = near + (near - far) * share;
+    return r;
+}
+
+// One cubic Hermite segment: its end points, their slopes and its chord length.
+struct CurveSegment {
+    vec3 p0;
+    vec3 p1;
+    vec3 d0;
+    vec3 d1;
+    float h;
+};
+
+vec3 hermitePointExact(CurveSegment c, float u) {
+    precise float a = ((3.0 - 2.0 * u) * u) * u;
+    precise float b = ((c.h * u) * (1.0 - u)) * (1.0 - u);
+    precise float e = ((c.h * u) * u) * (u - 1.0);
+    precise vec3 r = ((c.p0 + (c.p1 - c.p0) * a) + c.d0 * b) + c.d1 * e;
+    return r;
+}
+
+vec3 hermiteSlopeExact(CurveSegment c, float u) {
+    precise float a = (6.0 * u) * (1.0 - u);
+    precise float b = (c.h * (1.0 - 3.0 * u)) * (1.0 - u);
+    precise float e = (c.h * (3.0 * u - 2.0)) * u;
+    precise vec3 r = ((c.p1 - c.p0) * a + c.d0 * b) + c.d1 * e;
+    return r;
+}
+
+// The segment's length from 0 to u by two-point Gauss-Legendre.
+float hermiteArcExact(CurveSegment c, float u) {
+    precise float near = 0.21132487 * u;
+    precise float far = 0.7886751 * u;
+    float a = lengthExact(hermiteSlopeExact(c, near));
+    float b = lengthExact(hermiteSlopeExact(c, far));
+    precise float r = ((a + b) * u) * 0.5;
+    return r;
+}
+
+// The segment that x (in segments) falls in on a curve of last + 1 points: 0 below 1 and for
+// NaN, last - 1 from there on.
+uint curveSegmentOf(float x, uint last) {
+    if (!(x >= 1.0))
+        return 0u;
+    return x >= float(last - 1u) ? last - 1u : uint(x);
+}
+
+// The slope of a strand's centre line at point i: the secant for two points, else from the
+// secants beside it.
+vec3 strandSlopeExact(uint begin, uint n, uint i) {
+    float h0, h1;
+    if (n == 2u)
+        return secantExact(loadPoint(begin), loadPoint(begin + 1u), h0);
+    uint mid = i == 0u ? 1u : (i == n - 1u ? n - 2u : i);
+    vec3 s0 = secantExact(loadPoint(begin + mid - 1u), loadPoint(begin + mid), h0);
+    vec3 s1 = secantExact(loadPoint(begin + mid), loadPoint(begin + mid + 1u), h1);
+    uint form = i == 0u ? kSlopeStart : (i == n - 1u ? kSlopeEnd : kSlopeInside);
+    return slopeExact(s0, h0, s1, h1, form);
+}
+
+// A strand's centre line at parameter t: the origin without points, its one point, an input
+// point where t lands on one, else the Hermite segment there.
+vec3 strandCurvePointExact(uint begin, uint n, float t) {
+    if (n == 0u)
+        return vec3(0.0);
+    if (n == 1u)
+        return loadPoint(begin);
+    precise float x = float(n - 1u) * t;
+    uint j = curveSegmentOf(x, n - 1u);
+    precise float u = x - float(j);
+    if (u == 0.0)
+        return loadPoint(begin + j);
+    CurveSegment c;
+    c.p0 = loadPoint(begin + j);
+    c.p1 = loadPoint(begin + j + 1u);
+    secantExact(c.p0, c.p1, c.h);
+    c.d0 = strandSlopeExact(begin, n, j);
+    c.d1 = strandSlopeExact(begin, n, j + 1u);
+    return hermitePointExact(c, u);
+}
+
+struct CurveFrame {
+    vec3 t;
+    vec3 n;
+    vec3 b;
+};
+
+// The frame carried over the chord e1 to a place whose unit tangent is t1, by double
+// reflection: kept over a chord shorter than 1e-6.
+CurveFrame frameTransport(CurveFrame f, vec3 e1, vec3 t1) {
+    float c1 = exactDot(e1, e1);
+    if (c1 < 1e-12)
+        return f;
+    float twice1 = divExact(2.0, c1);
+    precise float alongT = twice1 * exactDot(e1, f.t);
+    precise vec3 tl = f.t - e1 * alongT;
+    precise float alongN = twice1 * exactDot(e1, f.n);
+    precise vec3 nl = f.n - e1 * alongN;
+    precise vec3 e2 = t1 - tl;
+    float c2 = exactDot(e2, e2);
+    precise vec3 reflected = nl;
+    if (c2 >= 1e-12) {
+        precise float along2 = divExact(2.0, c2) * exactDot(e2, nl);
+        reflected = nl - e2 * along2;
+    }
+    precise vec3 across = reflected - t1 * exactDot(reflected, t1);
+    float l = lengthExact(across);
+    CurveFrame r;
+    r.t = t1;
+    r.n = l > 0.0 ? divideExact(across, l) : anyPerpendicularExact(t1);
+    r.b = exactCross3(t1, r.n);
+    return r;
+}
+
+// The first frame about the slope at `start`: its normal `normal0` taken off the direction
+// from start to `leaveEnd` and made perpendicular to the tangent, when enough of it is left.
+CurveFrame firstCurveFrame(vec3 slope0, vec3 start, vec3 leaveEnd, vec3 normal0) {
+    CurveFrame f;
+    f.t = lengthExact(slope0) > 0.0 ? normalizedExact(slope0) : vec3(0.0, 0.0, 1.0);
+    precise vec3 chord = leaveEnd - start;
+    vec3 leave = lengthExact(chord) > 0.0 ? normalizedExact(chord) : f.t;
+    f.n = anyPerpendicularExact(f.t);
+    precise vec3 q = normal0 - leave * exactDot(normal0, leave);
+    if (exactDot(q, q) > 1e-8) {
+        vec3 seed = divideExact(q, lengthExact(q));
+        precise vec3 across = seed - f.t * exactDot(seed, f.t);
+        if (exactDot(across, across) > 1e-8)
+            f.n = divideExact(across, lengthExact(across));
+    }
+    f.b = exactCross3(f.t, f.n);
+    return f;
+}
+
+// ---- Curl's spacing noise, turns and spaced lengths (Curl, CurlAxes) ----
+
+uint curlHash(uint x) {
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+uint curlSpacingKey(vec4 r) {
+    uvec4 b = floatBitsToUint(r);
+    return curlHash(b.x ^ curlHash(b.y ^ curlHash(b.z ^ curlHash(b.w ^ 0x05BAC1E5u))));
+}
+
+float curlLattice(uint key, int i) {
+    return float(curlHash(key ^ curlHash(uint(i))) >> 8) * 1.1920929e-7 - 1.0;
+}
+
+float curlOctaveTurns(uint key, float x) {
+    float cell = floor(x);
+    int i = int(cell);
+    float v0 = curlLattice(key, i);
+    return 0.26666668 * (v0 + (curlLattice(key, i + 1) - v0) * fade(x - cell) - curlLattice(key, 0));
+}
+
+float curlOctaveRate(uint key, float x) {
+    float cell = floor(x);
+    int i = int(cell);
+    float u = x - cell;
+    float bump = u * (1.0 - u);
+    return 8.0 * (curlLattice(key, i + 1) - curlLattice(key, i)) * bump * bump;
+}
+
+// Smooth random turns over x turns (0 at x = 0), and their rate along x.
+float curlSpacingTurns(uint key, float x) {
+    return 1.2 * curlOctaveTurns(key ^ 0x9E3779B9u, x / 2.0) +
+           0.5 * curlOctaveTurns(key ^ 0x85EBCA6Bu, x / 1.25);
+}
+
+float curlSpacingRate(uint key, float x) {
+    return 0.6 * curlOctaveRate(key ^ 0x9E3779B9u, x / 2.0) +
+           0.4 * curlOctaveRate(key ^ 0x85EBCA6Bu, x / 1.25);
+}
+
+float curlSign(float f) { return f < 0.0 ? -1.0 : 1.0; }
+
+// The turns at turn-arc w for frequency f, with gValue2.x of spacing randomness.
+float curlTurns(float f, float w, uint key) {
+    float turns = f * w;
+    if (gValue2.x > 0.0)
+        turns += curlSign(f) * gValue2.x * curlSpacingTurns(key, abs(f) * w);
+    return turns;
+}
+
+// The frequency profile (ramp 2) at v, never below 0; 1 when gFlag2.x says it is flat.
+float curlProfileAt(float v) { return gFlag2.x != 0u ? max(rampAtOf(gRamp2, v), 0.0) : 1.0; }
+
+float curlSpacedSpeed(CurveSegment c, uint k, float last, float v, vec2 stretch) {
+    float speed = lengthExact(hermiteSlopeExact(c, v)) * curlProfileAt((float(k) + v) / last);
+    if (stretch.x > 0.0)
+        speed /= stretch.x + (stretch.y - stretch.x) * v;
+    return speed;
+}
+
+float curlSpacedPiece(CurveSegment c, uint k, float last, float from, float to, vec2 stretch) {
+    float span = to - from;
+    return (curlSpacedSpeed(c, k, last, from + 0.7886751 * span, stretch) +
+            curlSpacedSpeed(c, k, last, from + 0.21132487 * span, stretch)) *
+           span * 0.5;
+}
+
+// The length from 0 to u along segment k of a curve of `samples` samples, its speed times
+// the frequency profile and divided by the stretch a + (b - a) v when a > 0 (stretch = (a, b)),
+// summed piecewise between the profile's keys.
+float curlSpacedArc(CurveSegment c, uint k, uint samples, float u, vec2 stretch) {
+    float last = float(samples - 1u);
+    float sum = 0.0;
+    float from = 0.0;
+    for (uint key = 0u; gFlag2.x != 0u && key < gRamp2.x; ++key) {
+        float at = rampKeyOf(gRamp2, 0u, key) * last - float(k);
+        if (at > from && at < u) {
+            sum += curlSpacedPiece(c, k, last, from, at, stretch);
+            from = at;
+        }
+    }
+    return sum + curlSpacedPiece(c, k, last, from, u, stretch);
+}
+
+// Where a walk along a curl axis stands at a sample: its frame, arc length and turn-arc (the
+// length the turns count: spaced by the frequency profile or the hang stretch, else the arc).
+struct AxisWalk {
+    CurveFrame frame;
+    float arc;
+    float turnArc;
+};
+
+AxisWalk axisWalkStart(CurveFrame first) {
+    AxisWalk w;
+    w.frame = first;
+    w.arc = 0.0;
+    w.turnArc = 0.0;
+    return w;
+}
+
+CurveSegment sampleSegment(vec3 p0, vec3 p1, vec3 d0, vec3 d1) {
+    CurveSegment c;
+    c.p0 = p0;
+    c.p1 = p1;
+    c.d0 = d0;
+    c.d1 = d1;
+    precise vec3 chord = p1 - p0;
+    c.h = lengthExact(chord);
+    return c;
+}
+
+// On from sample k to k + 1 over segment c of a curve of `samples` samples.
+void axisWalkStep(inout AxisWalk w, CurveSegment c, uint k, uint samples, bool spaced,
+                  vec2 stretch) {
+    vec3 tangent = lengthExact(c.d1) > 0.0 ? normalizedExact(c.d1) : w.frame.t;
+    precise vec3 chord = c.p1 - c.p0;
+    w.frame = frameTransport(w.frame, chord, tangent);
+    precise float arc = w.arc + hermiteArcExact(c, 1.0);
+    w.turnArc = spaced ? w.turnArc + curlSpacedArc(c, k, samples, 1.0, stretch) : arc;
+    w.arc = arc;
+}
+
+// The hang stretch at each of the m samples p (slopes d) of a curl axis whose first frame is
+// `first`, for the hang weight gValue2.y along gFlag2.yzw: each sample's share along the hang
+// direction, smoothed twice, times the turns hanging below it (frequency f, spacing key).
+void curlHangStretch(vec3 p[32], vec3 d[32], uint m, CurveFrame first, float f, uint key,
+                     out float stretch[32]) {
+    vec3 hang = uintBitsToFloat(gFlag2.yzw);
+    float turns[32];
+    AxisWalk w = axisWalkStart(first);
+    for (uint k = 0u; k < m; ++k) {
+        if (k > 0u)
+            axisWalkStep(w, sampleSegment(p[k - 1u], p[k], d[k - 1u], d[k]), k - 1u, m,
+                         gFlag2.x != 0u, vec2(0.0));
+        stretch[k] = max(0.0, dot(hang, w.frame.t));
+        turns[k] = curlTurns(f, w.turnArc, key);
+    }
+    for (uint pass = 0u; pass < 2u; ++pass) {
+        float before[32] = stretch;
+        for (uint k = 0u; k < m; ++k)
+            stretch[k] = (before[k > 0u ? k - 1u : 0u] + 2.0 * before[k] +
+                          before[min(k + 1u, m - 1u)]) *
+                         0.25;
+    }
+    for (uint k = 0u; k < m; ++k)
+        stretch[k] = abs(turns[m - 1u] - turns[k]) * stretch[k] * gValue2.y + 1.0;
+}
+
+// Record r of gStrandData (a block's first record plus the strand).
+vec4 strandRecord(uint r) {
+    uint w = 4u * r;
+    return uintBitsToFloat(uvec4(gStrandData[w], gStrandData[w + 1u], gStrandData[w + 2u],
+                                 gStrandData[w + 3u]));
+}

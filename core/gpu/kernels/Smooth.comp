@@ -47,9 +47,9 @@ void prefixSums(uint count) {
         sSmoothSums[c + 1u] = sSmoothSums[c] + sSmoothPeriod[c];
 }
 
-// Thread 0: every point i turned towards the smoothed path by strength k times the profile,
-// each segment keeping its length.
-void walkPoints(uint begin, uint n, uint m, float step, float k) {
+// Thread 0: every point i turned towards the smoothed path (the filtered steps plus the mean
+// step) by strength k times the profile, each segment keeping its length.
+void walkPoints(uint begin, uint n, uint m, float step, float k, vec3 mean) {
     vec3 moved = loadPoint(begin);
     storePoint(begin, moved);
     vec3 behind = vec3(0.0);
@@ -62,7 +62,7 @@ void walkPoints(uint begin, uint n, uint m, float step, float k) {
         arc += segment;
         float x = clamp(arc / step, 0.0, float(m));
         uint j = min(uint(x), m - 1u);
-        vec3 ahead = sSmoothSums[j] + sSmoothPeriod[j] * (x - float(j));
+        vec3 ahead = sSmoothSums[j] + sSmoothPeriod[j] * (x - float(j)) + mean * x;
         vec3 d = ahead - behind;
         float dLength = len3(d);
         vec3 unit = dLength > 1e-6 * segment ? d / dLength
@@ -97,8 +97,11 @@ void main() {
     float step = L / float(m);
     resample(begin, n, t, m, step);
     barrier();
+    // The box filter is linear: it runs on the steps less their mean, which it keeps, so that
+    // its prefix sums stay small and a narrow window subtracts no two large sums.
+    vec3 mean = sSmoothBoxed[m] / float(m);
     for (uint c = t; c < m; c += 64u) {
-        vec3 d = sSmoothBoxed[c + 1u] - sSmoothBoxed[c];
+        vec3 d = sSmoothBoxed[c + 1u] - sSmoothBoxed[c] - mean;
         sSmoothPeriod[c] = d;
         sSmoothPeriod[wrap - 1u - c] = d;
     }
@@ -122,5 +125,5 @@ void main() {
     if (t != 0u)
         return;
     prefixSums(m);
-    walkPoints(begin, n, m, step, k);
+    walkPoints(begin, n, m, step, k, mean);
 }

@@ -102,12 +102,13 @@ LookNode OneNode::plan(const DragValues& values) const {
     return nodes.empty() ? LookNode{} : nodes.front();
 }
 
-std::shared_ptr<const StrandSet> OneNode::cpu(const PortValue& second) {
+std::shared_ptr<const StrandSet> OneNode::cpu(const PortValue& second,
+                                              std::shared_ptr<const StrandSet> other) {
     GraphInputs inputs;
     inputs.set("scalp", PortValue{scalp}, 1);
     EvalContext context;
     context.inputs = &inputs;
-    std::vector<PortValue> ports = {PortValue{strands}};
+    std::vector<PortValue> ports = {PortValue{other ? other : strands}};
     if (second.index() != 0)
         ports.push_back(second);
     const PortValue out = graph.doc.graph.nodeOperator(node).evaluate(context, ports);
@@ -188,8 +189,8 @@ void NodeDispatch::mapSlot(int k, uint32_t mode, const std::vector<float>& value
     fieldWords_.insert(fieldWords_.end(), values.begin(), values.end());
 }
 
-void NodeDispatch::nodeBuffer(int k, const void* data, uint64_t bytes) {
-    engine.upload(slot::nodeBuffer(0, k), data, bytes, false);
+void NodeDispatch::nodeBuffer(int k, const void* data, uint64_t bytes, bool writable) {
+    engine.upload(slot::nodeBuffer(0, k), data, bytes, writable);
 }
 
 std::vector<uint32_t> NodeDispatch::run(int kernel, uint64_t groups, LookBindings bindings,

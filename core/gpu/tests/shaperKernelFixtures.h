@@ -56,8 +56,10 @@ struct OneNode {
     ParamSet& params();
     // The planned node as eligibility fills it; a failed test without one.
     LookNode plan(const DragValues& values = {}) const;
-    // The operator's result on the strands (and `second` on its input 1) over the scalp.
-    std::shared_ptr<const StrandSet> cpu(const PortValue& second = {});
+    // The operator's result on its strands, or on `other` strands when given, with `second` on
+    // its input 1, over the scalp.
+    std::shared_ptr<const StrandSet> cpu(const PortValue& second = {},
+                                         std::shared_ptr<const StrandSet> other = nullptr);
 };
 
 // The five words a run packs a ramp into, and its keys and table appended to `words`: the
@@ -83,7 +85,7 @@ public:
     // Mapped slot k (0 or 1) of mode 1 (one value per strand) or 2 (per point).
     void mapSlot(int k, uint32_t mode, const std::vector<float>& values);
     // Uploads words to node buffer k of node 0.
-    void nodeBuffer(int k, const void* data, uint64_t bytes);
+    void nodeBuffer(int k, const void* data, uint64_t bytes, bool writable = false);
     // Dispatches the kernel over `groups` groups with `block` (gDispatch.x set), in slot 2 and
     // out slot 5 unless the bindings say otherwise; returns the first `words` words of out
     // (12 bytes a point when 0).

@@ -62,8 +62,8 @@ protected:
         if (node.flags[2] != 0) {
             LookNodeInputs lowered;
             std::string reason;
-            EXPECT_TRUE(lowerCurlClumps(one.cache, one.graph.doc, node, one.scalp.get(), lowered,
-                                        reason))
+            EXPECT_TRUE(
+                lowerCurlClumps(one.cache, one.graph.doc, node, one.scalp.get(), lowered, reason))
                 << reason;
             if (!lowered.curl)
                 return out;
@@ -106,7 +106,7 @@ const std::vector<uint64_t> kCounts = {2, 3, 5, 8, 16, 1, 16, 24, 33, 40, 12, 2,
 // Sphere strands in four clumps (one strand hidden from previews, one without a clump).
 std::shared_ptr<StrandSet> clumpedStrands(const ScalpMesh& scalp) {
     auto strands = test::sphereStrands(kCounts, scalp);
-    strands->addStrandChannel("clumpId", 0.0f) = {3.0f, 3.0f, 1.0f, 3.0f, 2.0f, 1.0f, 5.0f, 2.0f,
+    strands->addStrandChannel("clumpId", 0.0f) = {3.0f, 3.0f, 1.0f, 3.0f,  2.0f, 1.0f, 5.0f, 2.0f,
                                                   1.0f, 5.0f, 2.0f, -1.0f, 3.0f, 5.0f, 1.0f};
     std::vector<float>& preview = strands->addStrandChannel("_preview", 1.0f);
     preview.assign(kCounts.size(), 1.0f);
@@ -122,8 +122,8 @@ struct CurlNode : OneNode {
              const char* shape);
 };
 
-CurlNode::CurlNode(std::shared_ptr<const StrandSet> strands,
-                   std::shared_ptr<const ScalpMesh> scalp, const char* shape)
+CurlNode::CurlNode(std::shared_ptr<const StrandSet> strands, std::shared_ptr<const ScalpMesh> scalp,
+                   const char* shape)
     : OneNode("Curl", kindNumber(LookKind::Curl), std::move(strands), std::move(scalp)) {
     OneNode& one = *this;
     one.params().set("tolerance", 0.0);
@@ -207,8 +207,8 @@ TEST_F(CurlKernels, ClumpAxesAreTheCpusClumpAxesBitForBit) {
         radius.validate(*strands);
         const Ramp profile = one.params().getRamp("profile", Ramp(1.0f));
         const ProfileTable table(profile, *strands);
-        const CurlJob job{*strands, settings, radius, false, profile, table, nullptr, nullptr,
-                          sphere.get()};
+        const CurlJob job{*strands, settings, radius,  false,       profile,
+                          table,    nullptr,  nullptr, sphere.get()};
         const CurlClumps clumps = findCurlClumps(job, "clumpId");
         ASSERT_EQ(clumps.plans.size(), 4u);
         SCOPED_TRACE(c.name);
@@ -236,7 +236,8 @@ TEST_F(CurlKernels, ClumpAxesAreTheCpusClumpAxesBitForBit) {
                 const float arc = plan.arcLengths[j];
                 const float turnArc = plan.weighted() ? plan.weightedLengths[j] : arc;
                 EXPECT_NEAR(word(base + 480 + j), arc, 1e-6f * (1.0f + arc)) << "clump " << k;
-                EXPECT_NEAR(word(base + 512 + j), turnArc, 1e-5f * (1.0f + turnArc)) << "clump " << k;
+                EXPECT_NEAR(word(base + 512 + j), turnArc, 1e-5f * (1.0f + turnArc))
+                    << "clump " << k;
                 EXPECT_NEAR(word(base + 544 + j), plan.stretch[j], 1e-5f * plan.stretch[j])
                     << "clump " << k << " stretch " << j;
             }
@@ -249,7 +250,7 @@ TEST_F(CurlKernels, ClumpAxesAreTheCpusClumpAxesBitForBit) {
 TEST_F(CurlKernels, AnOddClumpCountLeavesTheLastHalfGroupIdle) {
     const auto sphere = test::uvSphere();
     auto strands = clumpedStrands(*sphere);
-    strands->addStrandChannel("clumpId", 0.0f) = {3.0f, 3.0f, 1.0f, 3.0f, 2.0f, 1.0f, 2.0f, 2.0f,
+    strands->addStrandChannel("clumpId", 0.0f) = {3.0f, 3.0f, 1.0f, 3.0f,  2.0f, 1.0f, 2.0f, 2.0f,
                                                   1.0f, 2.0f, 2.0f, -1.0f, 3.0f, 2.0f, 1.0f};
     CurlNode one(strands, sphere, "helix");
     one.params().set("coherence", std::string("clump"));

@@ -54,8 +54,8 @@ protected:
         node.strandLimit = limit;
         LookNodeInputs inputs;
         std::string reason;
-        EXPECT_TRUE(buildRootInputs(one.cache, one.graph.doc, one.node, one.scalp.get(), inputs,
-                                    reason))
+        EXPECT_TRUE(
+            buildRootInputs(one.cache, one.graph.doc, one.node, one.scalp.get(), inputs, reason))
             << reason;
         NodeDispatch run(*engine, node, one.strands, one.scalp.get());
         const std::vector<float>& frames = *inputs.root->frames;
@@ -98,8 +98,8 @@ void expectSameAsInput(const StrandSet& input, const std::vector<Vec3f>& gpu) {
 TEST_F(RootShaperKernels, BendMatchesTheCpuForEveryTarget) {
     const auto sphere = test::uvSphere();
     for (const char* along : {"normal", "tangent", "direction"}) {
-        OneNode bend("Bend", kindNumber(LookKind::Bend),
-                     test::sphereStrands(kMixedCounts, *sphere), sphere);
+        OneNode bend("Bend", kindNumber(LookKind::Bend), test::sphereStrands(kMixedCounts, *sphere),
+                     sphere);
         bend.params().set("along", std::string(along));
         bend.params().set("angle", 55.0);
         bend.params().set("start", 0.2);
@@ -158,8 +158,8 @@ TEST_F(RootShaperKernels, BendAlongTheNormalOfAStrandOnIt) {
     EXPECT_NEAR(chord.z, 0.0f, 1e-6f);
     const uint64_t against = strands->offsets.get()[1];
     for (uint64_t j = 0; j < 5; ++j)
-        EXPECT_EQ(out.gpu[against + j], strands->strandPoints(1)[j]) << "against the normal, point "
-                                                                     << j;
+        EXPECT_EQ(out.gpu[against + j], strands->strandPoints(1)[j])
+            << "against the normal, point " << j;
 }
 
 TEST_F(RootShaperKernels, DirectionMatchesTheCpu) {
@@ -193,7 +193,8 @@ TEST_F(RootShaperKernels, DirectionLeavesRootsOffTheScalpAndStopsAtFullStrength)
         test::expectPointsNear(*out.cpu, out.gpu);
         const uint64_t off = strands->offsets.get()[4];
         for (uint64_t j = 0; j < strands->strandPointCount(4); ++j)
-            EXPECT_EQ(out.gpu[off + j], strands->strandPoints(4)[j]) << "off the scalp, point " << j;
+            EXPECT_EQ(out.gpu[off + j], strands->strandPoints(4)[j])
+                << "off the scalp, point " << j;
         if (strength == 1.0)
             full = out.gpu;
         else
@@ -219,6 +220,14 @@ TEST_F(RootShaperKernels, TransformMatchesTheCpuInBothSpaces) {
         SCOPED_TRACE(space);
         test::expectPointsNear(*out.cpu, out.gpu);
     }
+}
+
+TEST_F(RootShaperKernels, AnIdentityTransformCopies) {
+    const auto sphere = test::uvSphere();
+    const auto strands = test::sphereStrands(kMixedCounts, *sphere);
+    OneNode still("Transform", kindNumber(LookKind::Transform), strands, sphere);
+    ASSERT_NE(still.plan().flags[1], 0u) << "the defaults are the identity";
+    test::expectPointsEqual(*strands, shape(still, kernel::Transform).gpu);
 }
 
 TEST_F(RootShaperKernels, TransformInWorldSpaceTurnsAboutThePivot) {
@@ -253,10 +262,10 @@ TEST_F(RootShaperKernels, TransformScaledBelowZeroCollapsesOntoTheOffset) {
     const LookNode node = move.plan();
     ASSERT_EQ(node.values[1], 1.0f);
     const StrandDataLayout layout = strandDataLayout({StrandDataNode{node.kind, node.seed}});
-    const std::vector<uint32_t> data = fillStrandData(
-        strands->ids.get(), std::vector<Vec3f>(strands->strandCount()),
-        std::vector<uint8_t>(strands->strandCount()), {StrandDataNode{node.kind, node.seed}},
-        layout);
+    const std::vector<uint32_t> data =
+        fillStrandData(strands->ids.get(), std::vector<Vec3f>(strands->strandCount()),
+                       std::vector<uint8_t>(strands->strandCount()),
+                       {StrandDataNode{node.kind, node.seed}}, layout);
     const Shaped out =
         shape(move, kernel::Transform, 0, [](NodeDispatch& run) { run.block.value[1] = 5.0f; });
     int below = 0;
@@ -268,9 +277,12 @@ TEST_F(RootShaperKernels, TransformScaledBelowZeroCollapsesOntoTheOffset) {
         for (uint64_t j = 0; j < strands->strandPointCount(s); ++j) {
             const Vec3f want = collapsed->strandPoints(s)[j];
             if (scaledAway) {
-                EXPECT_NEAR(out.gpu[begin + j].x, want.x, 1e-6f) << "strand " << s << " point " << j;
-                EXPECT_NEAR(out.gpu[begin + j].y, want.y, 1e-6f) << "strand " << s << " point " << j;
-                EXPECT_NEAR(out.gpu[begin + j].z, want.z, 1e-6f) << "strand " << s << " point " << j;
+                EXPECT_NEAR(out.gpu[begin + j].x, want.x, 1e-6f)
+                    << "strand " << s << " point " << j;
+                EXPECT_NEAR(out.gpu[begin + j].y, want.y, 1e-6f)
+                    << "strand " << s << " point " << j;
+                EXPECT_NEAR(out.gpu[begin + j].z, want.z, 1e-6f)
+                    << "strand " << s << " point " << j;
             } else if (j > 0) {
                 EXPECT_GT(length(out.gpu[begin + j] - out.gpu[begin]), 1e-3f)
                     << "strand " << s << " point " << j << " scaled by more than 0";
@@ -323,8 +335,8 @@ TEST_F(RootShaperKernels, DisplaceByAPerPointFieldPushesPointByPoint) {
     for (uint64_t s = 0; s < strands->strandCount(); ++s)
         for (uint64_t j = 0; j < strands->strandPointCount(s); ++j)
             values.push_back(field->atPoint(*strands, s, j));
-    const Shaped out = shape(push, kernel::Displace, 0,
-                             [&](NodeDispatch& run) { run.mapSlot(0, 2, values); });
+    const Shaped out =
+        shape(push, kernel::Displace, 0, [&](NodeDispatch& run) { run.mapSlot(0, 2, values); });
     test::expectPointsNear(*out.cpu, out.gpu);
     const uint64_t begin = strands->offsets.get()[5];
     float before = 0.0f;

@@ -52,7 +52,8 @@ std::shared_ptr<StrandSet> smoothFixture(const ScalpMesh& scalp) {
     std::vector<Vec3f> long90;
     for (int j = 0; j < 90; ++j) {
         const float a = 0.35f * float(j);
-        long90.push_back(still + Vec3f{0.006f * std::sin(a), 0.015f * float(j), 0.004f * std::cos(2.0f * a)});
+        long90.push_back(
+            still + Vec3f{0.006f * std::sin(a), 0.015f * float(j), 0.004f * std::cos(2.0f * a)});
     }
     strands->addStrand(100, long90, {}, StrandRoot{21, 0.3f, 0.3f});
     return strands;
@@ -84,8 +85,8 @@ TEST_F(SmoothKernel, APerStrandStrengthMatchesTheCpu) {
     std::vector<float> values;
     for (uint64_t s = 0; s < strands->strandCount(); ++s)
         values.push_back(field->atStrand(*strands, s));
-    test::expectPointsNear(*smoothing.cpu(),
-                           smooth(smoothing, [&](NodeDispatch& run) { run.mapSlot(0, 1, values); }));
+    test::expectPointsNear(
+        *smoothing.cpu(), smooth(smoothing, [&](NodeDispatch& run) { run.mapSlot(0, 1, values); }));
 }
 
 TEST_F(SmoothKernel, NothingToSmoothIsCopied) {
@@ -120,7 +121,8 @@ TEST_F(SmoothKernel, NothingToSmoothIsCopied) {
     for (const uint64_t s : {uint64_t{0}, uint64_t{1}, uint64_t{10}}) {
         const uint64_t begin = strands->offsets.get()[s];
         for (uint64_t j = 0; j < strands->strandPointCount(s); ++j)
-            EXPECT_EQ(out[begin + j], strands->strandPoints(s)[j]) << "strand " << s << " point " << j;
+            EXPECT_EQ(out[begin + j], strands->strandPoints(s)[j])
+                << "strand " << s << " point " << j;
     }
 }
 

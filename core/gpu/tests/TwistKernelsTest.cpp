@@ -147,9 +147,12 @@ TEST_F(TwistKernels, ClumpAxesAreTheCpusBitForBit) {
     ASSERT_EQ(A % 2, 0u) << "the odd case has its own test";
     for (std::size_t k = 0; k < 32 * A; ++k) {
         const Vec3f p = cpu.axes.points[k];
-        EXPECT_EQ(out.table[3 * k], std::bit_cast<uint32_t>(p.x)) << "axis " << k / 32 << " point " << k % 32;
-        EXPECT_EQ(out.table[3 * k + 1], std::bit_cast<uint32_t>(p.y)) << "axis " << k / 32 << " point " << k % 32;
-        EXPECT_EQ(out.table[3 * k + 2], std::bit_cast<uint32_t>(p.z)) << "axis " << k / 32 << " point " << k % 32;
+        EXPECT_EQ(out.table[3 * k], std::bit_cast<uint32_t>(p.x))
+            << "axis " << k / 32 << " point " << k % 32;
+        EXPECT_EQ(out.table[3 * k + 1], std::bit_cast<uint32_t>(p.y))
+            << "axis " << k / 32 << " point " << k % 32;
+        EXPECT_EQ(out.table[3 * k + 2], std::bit_cast<uint32_t>(p.z))
+            << "axis " << k / 32 << " point " << k % 32;
     }
     for (std::size_t a = 0; a < A; ++a)
         EXPECT_EQ(std::bit_cast<float>(out.table[96 * A + a]), cpu.axes.lengths[a]) << "axis " << a;
@@ -170,8 +173,10 @@ TEST_F(TwistKernels, AnOddAxisCountLeavesTheLastHalfGroupIdle) {
     for (std::size_t k = 0; k < 32; ++k) {
         const Vec3f p = cpu.axes.points[64 + k];
         EXPECT_EQ(out.table[3 * (64 + k)], std::bit_cast<uint32_t>(p.x)) << "axis 2 point " << k;
-        EXPECT_EQ(out.table[3 * (64 + k) + 1], std::bit_cast<uint32_t>(p.y)) << "axis 2 point " << k;
-        EXPECT_EQ(out.table[3 * (64 + k) + 2], std::bit_cast<uint32_t>(p.z)) << "axis 2 point " << k;
+        EXPECT_EQ(out.table[3 * (64 + k) + 1], std::bit_cast<uint32_t>(p.y))
+            << "axis 2 point " << k;
+        EXPECT_EQ(out.table[3 * (64 + k) + 2], std::bit_cast<uint32_t>(p.z))
+            << "axis 2 point " << k;
     }
     EXPECT_EQ(std::bit_cast<float>(out.table[290]), cpu.axes.lengths[2]);
     for (std::size_t w = 291; w < out.table.size(); ++w)
@@ -217,7 +222,8 @@ TEST_F(TwistKernels, NothingToTurnIsCopied) {
         ++checked;
         const uint64_t begin = strands->offsets.get()[s];
         for (uint64_t j = 0; j < strands->strandPointCount(s); ++j)
-            EXPECT_EQ(out.gpu[begin + j], strands->strandPoints(s)[j]) << "strand " << s << " point " << j;
+            EXPECT_EQ(out.gpu[begin + j], strands->strandPoints(s)[j])
+                << "strand " << s << " point " << j;
     }
     EXPECT_EQ(checked, 4) << "one point, no points and the hidden clump's two strands";
 }

@@ -3,9 +3,9 @@
 #include "../../brush/tests/brushFixtures.h"
 #include "gpu/GLKernelTable.h"
 #include "gpu/GLLookEngine.h"
+#include "gpu/KernelNames.h"
 #include "gpu/LookChain.h"
 #include "gpu/LookKind.h"
-#include "gpu/KernelNames.h"
 #include "gpu/LookSlots.h"
 #include "gpu/StrandData.h"
 #include "gpu/planChainNodes.h"
@@ -55,7 +55,8 @@ std::shared_ptr<StrandSet> sphereStrands(const std::vector<uint64_t>& pointCount
             points.push_back(p);
             widths.push_back(0.02f + 0.001f * static_cast<float>(j));
             const float a = 0.6f * static_cast<float>(j) + 0.9f * static_cast<float>(i);
-            const Vec3f bend{0.04f * std::sin(a), 0.03f * std::cos(1.7f * a), 0.05f * std::sin(0.4f * a)};
+            const Vec3f bend{0.04f * std::sin(a), 0.03f * std::cos(1.7f * a),
+                             0.05f * std::sin(0.4f * a)};
             if (!(j == 1 && pointCounts[i] >= 5))
                 p += normal * 0.08f + bend;
         }
@@ -142,9 +143,9 @@ NodeDispatch::NodeDispatch(LookEngine& engine, const LookNode& node,
     engine.uploadStrands(strands, scalp, nullptr);
     const uint64_t S = engine.strandCount;
     const StrandDataLayout layout = strandDataLayout({StrandDataNode{node.kind, node.seed}});
-    const std::vector<uint32_t> data = fillStrandData(
-        strands->ids.get(), engine.rootNormals, engine.rootOnScalp,
-        {StrandDataNode{node.kind, node.seed}}, layout);
+    const std::vector<uint32_t> data =
+        fillStrandData(strands->ids.get(), engine.rootNormals, engine.rootOnScalp,
+                       {StrandDataNode{node.kind, node.seed}}, layout);
     engine.upload(slot::strandData, data.data(), 4 * data.size(), false);
 
     strandCount = node.strandLimit > 0 && node.strandLimit < S ? node.strandLimit : S;

@@ -71,8 +71,7 @@ struct PackedRamp {
     uint32_t tableCount = 0xFFFFFFFFu;
     uint32_t tableFirst = 0;
 };
-PackedRamp packRamp(const Ramp& ramp, uint64_t uniformCount, bool table,
-                    std::vector<float>& words);
+PackedRamp packRamp(const Ramp& ramp, uint64_t uniformCount, bool table, std::vector<float>& words);
 
 // One planned node dispatched on an engine: the strands uploaded, block 0 and the node's
 // strand-data block(s) filled from the node's kind and seed, its ramps packed, and `block`

@@ -77,13 +77,13 @@ vec3 curlOffset(CurlLook v, CurveFrame F, float w, float q, float base, uint i, 
 
 // Frame, arc and turn-arc carried from the start of segment k to u along it.
 void curlPlaceAlong(inout CurveFrame F, inout float arc, inout float w, CurveSegment c, uint k,
-                    uint samples, float u, bool spaced, vec2 stretch) {
-    vec3 d = hermiteSlopeExact(c, u);
-    vec3 tangent = lengthExact(d) > 0.0 ? normalizedExact(d) : F.t;
-    precise vec3 chord = hermitePointExact(c, u) - c.p0;
-    F = frameTransport(F, chord, tangent);
-    precise float along = arc + hermiteArcExact(c, u);
-    w = spaced ? w + curlSpacedArc(c, k, samples, u, stretch) : along;
+                    uint samples, float u, bool spaced, vec2 stretch, bool exact) {
+    vec3 d = hermiteSlope(c, u);
+    vec3 tangent = lengthOf(d, exact) > 0.0 ? unitOf(d, exact) : F.t;
+    precise vec3 chord = hermitePoint(c, u) - c.p0;
+    F = frameTransport(F, chord, tangent, exact);
+    precise float along = arc + hermiteArc(c, u, exact);
+    w = spaced ? w + curlSpacedArc(c, k, samples, u, stretch, exact) : along;
     arc = along;
 }
 
@@ -115,8 +115,8 @@ void curlByClump(uint s, uint begin, uint n, uint clump) {
             CurveSegment c = sampleSegment(tableVector(table + 3u * k),
                                            tableVector(table + 3u * k + 3u),
                                            tableVector(table + 96u + 3u * k),
-                                           tableVector(table + 99u + 3u * k));
-            curlPlaceAlong(F, arc, w, c, k, 32u, u, spaced, stretch);
+                                           tableVector(table + 99u + 3u * k), true);
+            curlPlaceAlong(F, arc, w, c, k, 32u, u, spaced, stretch, true);
         }
         float q = hang ? stretch.x + (stretch.y - stretch.x) * u : 0.0;
         vec3 offset = curlOffset(v, F, w, q, curlBaseRadius(s, begin, i, radius0), i, n);
@@ -124,28 +124,30 @@ void curlByClump(uint s, uint begin, uint n, uint clump) {
     }
 }
 
+// The slopes of the m samples: the first exactly rounded, as the first frame needs it, the
+// others plain.
 void curveSlopesOf(vec3 p[32], uint m, out vec3 d[32]) {
     float h0, h1;
-    vec3 s0 = secantExact(p[0], p[1], h0);
-    if (m == 2u) {
-        d[0] = s0;
-        d[1] = s0;
+    vec3 s0 = secantOf(p[0], p[1], h0, true);
+    d[0] = s0;
+    d[1] = s0;
+    if (m == 2u)
         return;
-    }
-    vec3 s1 = secantExact(p[1], p[2], h1);
-    d[0] = slopeExact(s0, h0, s1, h1, kSlopeStart);
+    vec3 s1 = secantOf(p[1], p[2], h1, true);
+    d[0] = slopeOf(s0, h0, s1, h1, kSlopeStart, true);
+    s1 = secantOf(p[0], p[1], h1, false);
     for (uint k = 1u; k + 1u < m; ++k) {
-        if (k > 1u) {
-            s0 = s1;
-            h0 = h1;
-            s1 = secantExact(p[k], p[k + 1u], h1);
-        }
-        d[k] = slopeExact(s0, h0, s1, h1, kSlopeInside);
+        s0 = s1;
+        h0 = h1;
+        s1 = secantOf(p[k], p[k + 1u], h1, false);
+        d[k] = slopeOf(s0, h0, s1, h1, kSlopeInside, false);
     }
-    d[m - 1u] = slopeExact(s0, h0, s1, h1, kSlopeEnd);
+    d[m - 1u] = slopeOf(s0, h0, s1, h1, kSlopeEnd, false);
 }
 
-// The strand's own axis: its points (up to 32) or 32 samples of its centre line.
+// The strand's own axis: its points (up to 32) or 32 samples of its centre line. Only what
+// the first frame rests on is exactly rounded: the first three samples, the first slope and
+// the centre line at 1/31.
 void curlAlone(uint s, uint begin, uint n) {
     CurlLook v = curlLookOf(strandData(s));
     vec4 root = strandRecord(gTable.y + s);
@@ -154,14 +156,14 @@ void curlAlone(uint s, uint begin, uint n) {
     vec3 d[32];
     for (uint k = 0u; k < m; ++k)
         p[k] = m == n ? loadPoint(begin + k)
-                      : strandCurvePointExact(begin, n, divExact(float(k), float(m - 1u)));
+                      : strandCurvePoint(begin, n, quotientOf(float(k), 31.0, k < 3u), k < 3u);
     curveSlopesOf(p, m, d);
-    CurveFrame first = firstCurveFrame(d[0], p[0], strandCurvePointExact(begin, n, 0.032258064),
+    CurveFrame first = firstCurveFrame(d[0], p[0], strandCurvePoint(begin, n, 0.032258064, true),
                                        root.w != 0.0 ? root.xyz : vec3(0.0));
     bool hang = gValue2.y > 0.0;
     float stretch[32];
     if (hang)
-        curlHangStretch(p, d, m, first, v.f, v.key, stretch);
+        curlHangStretch(p, d, m, first, v.f, v.key, false, stretch);
     bool spaced = gFlag2.x != 0u || hang;
     float radius0 = fieldPerPoint(0u) ? 0.0 : fieldAt(0u, gValue.x, s, 0u);
     AxisWalk walk = axisWalkStart(first);
@@ -171,15 +173,15 @@ void curlAlone(uint s, uint begin, uint n) {
         uint k = curveSegmentOf(x, m - 1u);
         precise float u = x - float(k);
         for (uint target = m == n ? i : k; at < target; ++at)
-            axisWalkStep(walk, sampleSegment(p[at], p[at + 1u], d[at], d[at + 1u]), at, m, spaced,
-                         hang ? vec2(stretch[at], stretch[at + 1u]) : vec2(0.0));
+            axisWalkStep(walk, sampleSegment(p[at], p[at + 1u], d[at], d[at + 1u], false), at, m,
+                         spaced, hang ? vec2(stretch[at], stretch[at + 1u]) : vec2(0.0), false);
         CurveFrame F = walk.frame;
         float arc = walk.arc;
         float w = walk.turnArc;
         vec2 pair = hang ? vec2(stretch[k], stretch[k + 1u]) : vec2(0.0);
         if (m != n && u > 0.0)
-            curlPlaceAlong(F, arc, w, sampleSegment(p[k], p[k + 1u], d[k], d[k + 1u]), k, m, u,
-                           spaced, pair);
+            curlPlaceAlong(F, arc, w, sampleSegment(p[k], p[k + 1u], d[k], d[k + 1u], false), k,
+                           m, u, spaced, pair, false);
         float q = hang ? pair.x + (pair.y - pair.x) * u : 0.0;
         vec3 offset = curlOffset(v, F, w, q, curlBaseRadius(s, begin, i, radius0), i, n);
         storePoint(begin + i, loadPoint(begin + i) + offset);

@@ -23,18 +23,18 @@ vec3 meanCentreLine(uint clump, float t) {
     precise vec3 sum = vec3(0.0);
     for (uint m = first; m < end; ++m) {
         uint strand = gAux0[count + 1u + m];
-        sum = sum + strandCurvePointExact(strandBegin(strand), strandCountOf(strand), t);
+        sum = sum + strandCurvePoint(strandBegin(strand), strandCountOf(strand), t, true);
     }
-    return end > first ? divideExact(sum, float(end - first)) : sum;
+    return end > first ? divideBy(sum, float(end - first), true) : sum;
 }
 
 vec3 sampleSlope(uint base, uint k) {
     uint mid = k == 0u ? 1u : (k == 31u ? 30u : k);
     float h0, h1;
-    vec3 s0 = secantExact(sAxis[base + mid - 1u], sAxis[base + mid], h0);
-    vec3 s1 = secantExact(sAxis[base + mid], sAxis[base + mid + 1u], h1);
+    vec3 s0 = secantOf(sAxis[base + mid - 1u], sAxis[base + mid], h0, true);
+    vec3 s1 = secantOf(sAxis[base + mid], sAxis[base + mid + 1u], h1, true);
     uint form = k == 0u ? kSlopeStart : (k == 31u ? kSlopeEnd : kSlopeInside);
-    return slopeExact(s0, h0, s1, h1, form);
+    return slopeOf(s0, h0, s1, h1, form, true);
 }
 
 // Thread 0 of a clump: frames, arcs and stretch along the samples.
@@ -55,13 +55,13 @@ void walkAxis(uint clump, uint base) {
     bool hang = gValue2.y > 0.0;
     float stretch[32];
     if (hang)
-        curlHangStretch(p, d, 32u, first, f, curlSpacingKey(r), stretch);
+        curlHangStretch(p, d, 32u, first, f, curlSpacingKey(r), true, stretch);
     bool spaced = gFlag2.x != 0u || hang;
     AxisWalk w = axisWalkStart(first);
     for (uint k = 0u; k < 32u; ++k) {
         if (k > 0u)
-            axisWalkStep(w, sampleSegment(p[k - 1u], p[k], d[k - 1u], d[k]), k - 1u, 32u, spaced,
-                         hang ? vec2(stretch[k - 1u], stretch[k]) : vec2(0.0));
+            axisWalkStep(w, sampleSegment(p[k - 1u], p[k], d[k - 1u], d[k], true), k - 1u, 32u,
+                         spaced, hang ? vec2(stretch[k - 1u], stretch[k]) : vec2(0.0), true);
         uint frame = table + 192u + 9u * k;
         storeVector(frame, w.frame.t);
         storeVector(frame + 3u, w.frame.n);

@@ -572,8 +572,7 @@ uvec3 bindHeader(uint s, out float nearest2) {
 }
 
 // ---- root frames, exact angles, Hermite centre lines and frames along them ----
-// (Bend, Direction, Transform, Displace, Curl, CurlAxes; the curve and frame helpers are the
-// CPU Curl's arithmetic operation for operation, so that clump axes come out bit for bit.)
+// (Bend, Direction, Transform and Displace; Curl, CurlAxes and TwistAxes.)
 
 const float kPi = 3.14159274;
 const float kHalfPi = 1.57079637;
@@ -643,10 +642,28 @@ RootAxes rootAxesOf(uint s, uint begin, uint n, vec3 reference, bool byUV) {
     return axes;
 }
 
-vec3 divideExact(vec3 v, float d) { return vec3(divExact(v.x, d), divExact(v.y, d), divExact(v.z, d)); }
+// The curve and frame helpers below run exactly rounded (exact true: the CPU Curl's
+// operations one for one, for clump axes bit for bit) or with the GPU's own division and
+// square root (exact false: a strand's own axis past its first frame).
 
-// anyPerpendicular with the cross product and its normalisation exactly rounded.
-vec3 anyPerpendicularExact(vec3 v) {
+float quotientOf(float a, float b, bool exact) { return exact ? divExact(a, b) : a / b; }
+
+float lengthOf(vec3 v, bool exact) { return exact ? lengthExact(v) : len3(v); }
+
+vec3 divideBy(vec3 v, float d, bool exact) {
+    return vec3(quotientOf(v.x, d, exact), quotientOf(v.y, d, exact), quotientOf(v.z, d, exact));
+}
+
+// v divided by its length when that is above 0, else the zero vector.
+vec3 unitOf(vec3 v, bool exact) {
+    float l = lengthOf(v, exact);
+    return l > 0.0 ? divideBy(v, l, exact) : vec3(0.0);
+}
+
+// anyPerpendicular, its cross product exactly rounded when asked.
+vec3 anyPerpendicularOf(vec3 v, bool exact) {
+    if (!exact)
+        return anyPerpendicular(v);
     vec3 a = abs(v);
     vec3 axis;
     if (a.x <= a.y && a.x <= a.z)
@@ -655,14 +672,14 @@ vec3 anyPerpendicularExact(vec3 v) {
         axis = vec3(0.0, 1.0, 0.0);
     else
         axis = vec3(0.0, 0.0, 1.0);
-    return normalizedExact(exactCross3(v, axis));
+    return unitOf(exactCross3(v, axis), true);
 }
 
 // The unit chord from a to b and its length h; zero for h = 0.
-vec3 secantExact(vec3 a, vec3 b, out float h) {
+vec3 secantOf(vec3 a, vec3 b, out float h, bool exact) {
     precise vec3 d = b - a;
-    h = lengthExact(d);
-    return h > 0.0 ? divideExact(d, h) : vec3(0.0);
+    h = lengthOf(d, exact);
+    return h > 0.0 ? divideBy(d, h, exact) : vec3(0.0);
 }
 
 const uint kSlopeStart = 0u;
@@ -671,17 +688,17 @@ const uint kSlopeEnd = 2u;
 
 // The curve's slope where secant s0 (length h0) meets secant s1 (length h1): at the first
 // point (start), the middle one (inside) or the last one (end) of the three.
-vec3 slopeExact(vec3 s0, float h0, vec3 s1, float h1, uint form) {
+vec3 slopeOf(vec3 s0, float h0, vec3 s1, float h1, uint form, bool exact) {
     precise float w = h0 + h1;
     if (form == kSlopeInside) {
         precise vec3 m = s0 * h1 + s1 * h0;
-        return w > 0.0 ? divideExact(m, w) : vec3(0.0);
+        return w > 0.0 ? divideBy(m, w, exact) : vec3(0.0);
     }
     vec3 near = form == kSlopeStart ? s0 : s1;
     vec3 far = form == kSlopeStart ? s1 : s0;
     if (!(w > 0.0))
         return near;
-    float share = divExact(form == kSlopeStart ? h0 : h1, w);
+    float share = quotientOf(form == kSlopeStart ? h0 : h1, w, exact);
     precise vec3 r = near + (near - far) * share;
     return r;
 }
@@ -695,7 +712,8 @@ struct CurveSegment {
     float h;
 };
 
-vec3 hermitePointExact(CurveSegment c, float u) {
+// Neither needs a division or a root: one form serves both.
+vec3 hermitePoint(CurveSegment c, float u) {
     precise float a = ((3.0 - 2.0 * u) * u) * u;
     precise float b = ((c.h * u) * (1.0 - u)) * (1.0 - u);
     precise float e = ((c.h * u) * u) * (u - 1.0);
@@ -703,7 +721,7 @@ vec3 hermitePointExact(CurveSegment c, float u) {
     return r;
 }
 
-vec3 hermiteSlopeExact(CurveSegment c, float u) {
+vec3 hermiteSlope(CurveSegment c, float u) {
     precise float a = (6.0 * u) * (1.0 - u);
     precise float b = (c.h * (1.0 - 3.0 * u)) * (1.0 - u);
     precise float e = (c.h * (3.0 * u - 2.0)) * u;
@@ -712,11 +730,11 @@ vec3 hermiteSlopeExact(CurveSegment c, float u) {
 }
 
 // The segment's length from 0 to u by two-point Gauss-Legendre.
-float hermiteArcExact(CurveSegment c, float u) {
+float hermiteArc(CurveSegment c, float u, bool exact) {
     precise float near = 0.21132487 * u;
     precise float far = 0.7886751 * u;
-    float a = lengthExact(hermiteSlopeExact(c, near));
-    float b = lengthExact(hermiteSlopeExact(c, far));
+    float a = lengthOf(hermiteSlope(c, near), exact);
+    float b = lengthOf(hermiteSlope(c, far), exact);
     precise float r = ((a + b) * u) * 0.5;
     return r;
 }
@@ -729,22 +747,10 @@ uint curveSegmentOf(float x, uint last) {
     return x >= float(last - 1u) ? last - 1u : uint(x);
 }
 
-// The slope of a strand's centre line at point i: the secant for two points, else from the
-// secants beside it.
-vec3 strandSlopeExact(uint begin, uint n, uint i) {
-    float h0, h1;
-    if (n == 2u)
-        return secantExact(loadPoint(begin), loadPoint(begin + 1u), h0);
-    uint mid = i == 0u ? 1u : (i == n - 1u ? n - 2u : i);
-    vec3 s0 = secantExact(loadPoint(begin + mid - 1u), loadPoint(begin + mid), h0);
-    vec3 s1 = secantExact(loadPoint(begin + mid), loadPoint(begin + mid + 1u), h1);
-    uint form = i == 0u ? kSlopeStart : (i == n - 1u ? kSlopeEnd : kSlopeInside);
-    return slopeExact(s0, h0, s1, h1, form);
-}
-
 // A strand's centre line at parameter t: the origin without points, its one point, an input
-// point where t lands on one, else the Hermite segment there.
-vec3 strandCurvePointExact(uint begin, uint n, float t) {
+// point where t lands on one, else the Hermite segment there, whose end slopes come from the
+// secants beside them.
+vec3 strandCurvePoint(uint begin, uint n, float t, bool exact) {
     if (n == 0u)
         return vec3(0.0);
     if (n == 1u)
@@ -757,10 +763,20 @@ vec3 strandCurvePointExact(uint begin, uint n, float t) {
     CurveSegment c;
     c.p0 = loadPoint(begin + j);
     c.p1 = loadPoint(begin + j + 1u);
-    secantExact(c.p0, c.p1, c.h);
-    c.d0 = strandSlopeExact(begin, n, j);
-    c.d1 = strandSlopeExact(begin, n, j + 1u);
-    return hermitePointExact(c, u);
+    vec3 mid = secantOf(c.p0, c.p1, c.h, exact);
+    if (n == 2u) {
+        c.d0 = mid;
+        c.d1 = mid;
+        return hermitePoint(c, u);
+    }
+    float hb, ha;
+    vec3 before = j > 0u ? secantOf(loadPoint(begin + j - 1u), c.p0, hb, exact) : vec3(0.0);
+    vec3 after = j + 2u < n ? secantOf(c.p1, loadPoint(begin + j + 2u), ha, exact) : vec3(0.0);
+    c.d0 = j == 0u ? slopeOf(mid, c.h, after, ha, kSlopeStart, exact)
+                   : slopeOf(before, hb, mid, c.h, kSlopeInside, exact);
+    c.d1 = j + 2u == n ? slopeOf(before, hb, mid, c.h, kSlopeEnd, exact)
+                       : slopeOf(mid, c.h, after, ha, kSlopeInside, exact);
+    return hermitePoint(c, u);
 }
 
 struct CurveFrame {
@@ -771,11 +787,11 @@ struct CurveFrame {
 
 // The frame carried over the chord e1 to a place whose unit tangent is t1, by double
 // reflection: kept over a chord shorter than 1e-6.
-CurveFrame frameTransport(CurveFrame f, vec3 e1, vec3 t1) {
+CurveFrame frameTransport(CurveFrame f, vec3 e1, vec3 t1, bool exact) {
     float c1 = exactDot(e1, e1);
     if (c1 < 1e-12)
         return f;
-    float twice1 = divExact(2.0, c1);
+    float twice1 = quotientOf(2.0, c1, exact);
     precise float alongT = twice1 * exactDot(e1, f.t);
     precise vec3 tl = f.t - e1 * alongT;
     precise float alongN = twice1 * exactDot(e1, f.n);
@@ -784,32 +800,33 @@ CurveFrame frameTransport(CurveFrame f, vec3 e1, vec3 t1) {
     float c2 = exactDot(e2, e2);
     precise vec3 reflected = nl;
     if (c2 >= 1e-12) {
-        precise float along2 = divExact(2.0, c2) * exactDot(e2, nl);
+        precise float along2 = quotientOf(2.0, c2, exact) * exactDot(e2, nl);
         reflected = nl - e2 * along2;
     }
     precise vec3 across = reflected - t1 * exactDot(reflected, t1);
-    float l = lengthExact(across);
+    float l = lengthOf(across, exact);
     CurveFrame r;
     r.t = t1;
-    r.n = l > 0.0 ? divideExact(across, l) : anyPerpendicularExact(t1);
+    r.n = l > 0.0 ? divideBy(across, l, exact) : anyPerpendicularOf(t1, exact);
     r.b = exactCross3(t1, r.n);
     return r;
 }
 
-// The first frame about the slope at `start`: its normal `normal0` taken off the direction
-// from start to `leaveEnd` and made perpendicular to the tangent, when enough of it is left.
+// The first frame about the slope at `start`, exactly rounded: its normal `normal0` taken off
+// the direction from start to `leaveEnd` and made perpendicular to the tangent, when enough of
+// it is left (a strand along its root normal sits near these thresholds).
 CurveFrame firstCurveFrame(vec3 slope0, vec3 start, vec3 leaveEnd, vec3 normal0) {
     CurveFrame f;
-    f.t = lengthExact(slope0) > 0.0 ? normalizedExact(slope0) : vec3(0.0, 0.0, 1.0);
+    f.t = lengthExact(slope0) > 0.0 ? unitOf(slope0, true) : vec3(0.0, 0.0, 1.0);
     precise vec3 chord = leaveEnd - start;
-    vec3 leave = lengthExact(chord) > 0.0 ? normalizedExact(chord) : f.t;
-    f.n = anyPerpendicularExact(f.t);
+    vec3 leave = lengthExact(chord) > 0.0 ? unitOf(chord, true) : f.t;
+    f.n = anyPerpendicularOf(f.t, true);
     precise vec3 q = normal0 - leave * exactDot(normal0, leave);
     if (exactDot(q, q) > 1e-8) {
-        vec3 seed = divideExact(q, lengthExact(q));
+        vec3 seed = divideBy(q, lengthExact(q), true);
         precise vec3 across = seed - f.t * exactDot(seed, f.t);
         if (exactDot(across, across) > 1e-8)
-            f.n = divideExact(across, lengthExact(across));
+            f.n = divideBy(across, lengthExact(across), true);
     }
     f.b = exactCross3(f.t, f.n);
     return f;
@@ -874,35 +891,36 @@ float curlTurns(float f, float w, uint key) {
 // The frequency profile (ramp 2) at v, never below 0; 1 when gFlag2.x says it is flat.
 float curlProfileAt(float v) { return gFlag2.x != 0u ? max(rampAtOf(gRamp2, v), 0.0) : 1.0; }
 
-float curlSpacedSpeed(CurveSegment c, uint k, float last, float v, vec2 stretch) {
-    float speed = lengthExact(hermiteSlopeExact(c, v)) * curlProfileAt((float(k) + v) / last);
+float curlSpacedSpeed(CurveSegment c, uint k, float last, float v, vec2 stretch, bool exact) {
+    float speed = lengthOf(hermiteSlope(c, v), exact) * curlProfileAt((float(k) + v) / last);
     if (stretch.x > 0.0)
         speed /= stretch.x + (stretch.y - stretch.x) * v;
     return speed;
 }
 
-float curlSpacedPiece(CurveSegment c, uint k, float last, float from, float to, vec2 stretch) {
+float curlSpacedPiece(CurveSegment c, uint k, float last, float from, float to, vec2 stretch,
+                      bool exact) {
     float span = to - from;
-    return (curlSpacedSpeed(c, k, last, from + 0.7886751 * span, stretch) +
-            curlSpacedSpeed(c, k, last, from + 0.21132487 * span, stretch)) *
+    return (curlSpacedSpeed(c, k, last, from + 0.7886751 * span, stretch, exact) +
+            curlSpacedSpeed(c, k, last, from + 0.21132487 * span, stretch, exact)) *
            span * 0.5;
 }
 
 // The length from 0 to u along segment k of a curve of `samples` samples, its speed times
 // the frequency profile and divided by the stretch a + (b - a) v when a > 0 (stretch = (a, b)),
 // summed piecewise between the profile's keys.
-float curlSpacedArc(CurveSegment c, uint k, uint samples, float u, vec2 stretch) {
+float curlSpacedArc(CurveSegment c, uint k, uint samples, float u, vec2 stretch, bool exact) {
     float last = float(samples - 1u);
     float sum = 0.0;
     float from = 0.0;
     for (uint key = 0u; gFlag2.x != 0u && key < gRamp2.x; ++key) {
         float at = rampKeyOf(gRamp2, 0u, key) * last - float(k);
         if (at > from && at < u) {
-            sum += curlSpacedPiece(c, k, last, from, at, stretch);
+            sum += curlSpacedPiece(c, k, last, from, at, stretch, exact);
             from = at;
         }
     }
-    return sum + curlSpacedPiece(c, k, last, from, u, stretch);
+    return sum + curlSpacedPiece(c, k, last, from, u, stretch, exact);
 }
 
 // Where a walk along a curl axis stands at a sample: its frame, arc length and turn-arc (the
@@ -921,25 +939,25 @@ AxisWalk axisWalkStart(CurveFrame first) {
     return w;
 }
 
-CurveSegment sampleSegment(vec3 p0, vec3 p1, vec3 d0, vec3 d1) {
+CurveSegment sampleSegment(vec3 p0, vec3 p1, vec3 d0, vec3 d1, bool exact) {
     CurveSegment c;
     c.p0 = p0;
     c.p1 = p1;
     c.d0 = d0;
     c.d1 = d1;
     precise vec3 chord = p1 - p0;
-    c.h = lengthExact(chord);
+    c.h = lengthOf(chord, exact);
     return c;
 }
 
 // On from sample k to k + 1 over segment c of a curve of `samples` samples.
 void axisWalkStep(inout AxisWalk w, CurveSegment c, uint k, uint samples, bool spaced,
-                  vec2 stretch) {
-    vec3 tangent = lengthExact(c.d1) > 0.0 ? normalizedExact(c.d1) : w.frame.t;
+                  vec2 stretch, bool exact) {
+    vec3 tangent = lengthOf(c.d1, exact) > 0.0 ? unitOf(c.d1, exact) : w.frame.t;
     precise vec3 chord = c.p1 - c.p0;
-    w.frame = frameTransport(w.frame, chord, tangent);
-    precise float arc = w.arc + hermiteArcExact(c, 1.0);
-    w.turnArc = spaced ? w.turnArc + curlSpacedArc(c, k, samples, 1.0, stretch) : arc;
+    w.frame = frameTransport(w.frame, chord, tangent, exact);
+    precise float arc = w.arc + hermiteArc(c, 1.0, exact);
+    w.turnArc = spaced ? w.turnArc + curlSpacedArc(c, k, samples, 1.0, stretch, exact) : arc;
     w.arc = arc;
 }
 
@@ -947,14 +965,14 @@ void axisWalkStep(inout AxisWalk w, CurveSegment c, uint k, uint samples, bool s
 // `first`, for the hang weight gValue2.y along gFlag2.yzw: each sample's share along the hang
 // direction, smoothed twice, times the turns hanging below it (frequency f, spacing key).
 void curlHangStretch(vec3 p[32], vec3 d[32], uint m, CurveFrame first, float f, uint key,
-                     out float stretch[32]) {
+                     bool exact, out float stretch[32]) {
     vec3 hang = uintBitsToFloat(gFlag2.yzw);
     float turns[32];
     AxisWalk w = axisWalkStart(first);
     for (uint k = 0u; k < m; ++k) {
         if (k > 0u)
-            axisWalkStep(w, sampleSegment(p[k - 1u], p[k], d[k - 1u], d[k]), k - 1u, m,
-                         gFlag2.x != 0u, vec2(0.0));
+            axisWalkStep(w, sampleSegment(p[k - 1u], p[k], d[k - 1u], d[k], exact), k - 1u, m,
+                         gFlag2.x != 0u, vec2(0.0), exact);
         stretch[k] = max(0.0, dot(hang, w.frame.t));
         turns[k] = curlTurns(f, w.turnArc, key);
     }

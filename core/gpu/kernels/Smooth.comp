@@ -7,6 +7,9 @@ layout(local_size_x = 64) in;
 shared vec3 sSmoothBoxed[256];
 shared vec3 sSmoothPeriod[256];
 shared vec3 sSmoothSums[257];
+// The strand's strength and length, measured once by thread 0: 64 threads walking the same
+// strand cost more on a CPU rasteriser than the whole filter.
+shared vec2 sSmoothStrand;
 
 // The running integral at x of the periodic, piecewise constant steps of sSmoothPeriod.
 vec3 periodIntegral(float x, uint wrap) {
@@ -86,8 +89,13 @@ void main() {
     uint n = strandCountOf(s);
     uint m = gFlag.x;
     float scale = gValue.y;
-    float k = n >= 3u ? clamp01(fieldAt(0u, gValue.x, s, 0u)) : 0.0;
-    float L = n >= 3u ? strandLength(begin, n) : 0.0;
+    if (t == 0u) {
+        float strength = n >= 3u ? clamp01(fieldAt(0u, gValue.x, s, 0u)) : 0.0;
+        sSmoothStrand = vec2(strength, n >= 3u ? strandLength(begin, n) : 0.0);
+    }
+    barrier();
+    float k = sSmoothStrand.x;
+    float L = sSmoothStrand.y;
     if (!(scale > 0.0) || n < 3u || !(k > 0.0) || !(L > 0.0) || m == 0u || m > 128u) {
         if (t == 0u)
             copyStrand(begin, n);

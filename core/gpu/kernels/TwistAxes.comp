@@ -23,7 +23,7 @@ vec3 meanMemberPoint(uint axis, float t) {
             sum = sum + vlerpExact(loadPoint(begin + i), loadPoint(begin + i + 1u), f);
         }
     }
-    return end > first ? divideExact(sum, float(end - first)) : sum;
+    return end > first ? divideBy(sum, float(end - first), true) : sum;
 }
 
 void main() {

@@ -2,8 +2,6 @@
 // in the node's centres table (gAux1); one thread per strand.
 layout(local_size_x = 64) in;
 
-const float kTwoPi = 6.2831855;
-
 vec3 tableAt(uint w) {
     return vec3(uintBitsToFloat(gAux1[w]), uintBitsToFloat(gAux1[w + 1u]),
                 uintBitsToFloat(gAux1[w + 2u]));

@@ -833,3 +833,426 @@ vec3 blendAt(uint s, uint i, uint n, uint p) {
     // The weight first, as the CPU node forms it.
     return a + (loadAux0Point(p) - a) * (rampAlong(i, n) * mix);
 }
+
+// ---- root frames, exact angles, Hermite centre lines and frames along them ----
+// (Bend, Direction, Transform and Displace; Curl, CurlAxes and TwistAxes.)
+
+const float kPi = 3.14159274;
+const float kHalfPi = 1.57079637;
+const float kTwoPi = 6.2831855;
+const float kRadiansPerDegree = 0.0174532924;
+
+// For v >= 0.
+float atanAccurate(float v) { return tieAtan(v); }
+
+float acosAccurate(float c) {
+    c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
+    float sine = sqrt((1.0 - c) * (1.0 + c));
+    float a = abs(c);
+    float r = 0.0;
+    if (sine > a)
+        r = kHalfPi - atanAccurate(a / sine);
+    else if (a > 0.0)
+        r = atanAccurate(sine / a);
+    return c < 0.0 ? kPi - r : r;
+}
+
+// Part 0 (normal, on-scalp flag) or part 1 (texture U direction, 0) of strand s's root frame
+// in gAux0.
+vec4 rootFrameOf(uint s, uint part) {
+    uint w = 8u * s + 4u * part;
+    return uintBitsToFloat(uvec4(gAux0[w], gAux0[w + 1u], gAux0[w + 2u], gAux0[w + 3u]));
+}
+
+vec3 firstDirectionIn(uint begin, uint n) {
+    if (n == 0u)
+        return vec3(0.0);
+    vec3 p0 = loadPoint(begin);
+    for (uint k = 1u; k < n; ++k) {
+        vec3 d = loadPoint(begin + k) - p0;
+        float l = len3(d);
+        if (l > 1e-12)
+            return d / l;
+    }
+    return vec3(0.0);
+}
+
+struct RootAxes {
+    vec3 t;
+    vec3 n;
+    vec3 b;
+    bool onScalp;
+};
+
+RootAxes rootAxesOf(uint s, uint begin, uint n, vec3 reference, bool byUV) {
+    vec4 normal = rootFrameOf(s, 0u);
+    RootAxes axes;
+    axes.onScalp = normal.w != 0.0;
+    axes.n = axes.onScalp ? normalized(normal.xyz) : firstDirectionIn(begin, n);
+    if (len3(axes.n) < 0.5)
+        axes.n = vec3(0.0, 1.0, 0.0);
+    vec3 t = vec3(0.0);
+    if (byUV && axes.onScalp) {
+        vec3 u = rootFrameOf(s, 1u).xyz;
+        t = u - axes.n * dot(axes.n, u);
+    }
+    if (!(len3(t) > 1e-6))
+        t = reference - axes.n * dot(axes.n, reference);
+    if (!(len3(t) > 1e-6))
+        t = anyPerpendicular(axes.n);
+    axes.t = normalized(t);
+    axes.b = cross(axes.t, axes.n);
+    return axes;
+}
+
+// The curve and frame helpers below run exactly rounded (exact true: the CPU Curl's
+// operations one for one, for clump axes bit for bit) or with the GPU's own division and
+// square root (exact false: a strand's own axis past its first frame).
+
+float quotientOf(float a, float b, bool exact) { return exact ? divExact(a, b) : a / b; }
+
+float lengthOf(vec3 v, bool exact) { return exact ? lengthExact(v) : len3(v); }
+
+vec3 divideBy(vec3 v, float d, bool exact) {
+    return vec3(quotientOf(v.x, d, exact), quotientOf(v.y, d, exact), quotientOf(v.z, d, exact));
+}
+
+// v divided by its length when that is above 0, else the zero vector.
+vec3 unitOf(vec3 v, bool exact) {
+    float l = lengthOf(v, exact);
+    return l > 0.0 ? divideBy(v, l, exact) : vec3(0.0);
+}
+
+// anyPerpendicular, its cross product exactly rounded when asked.
+vec3 anyPerpendicularOf(vec3 v, bool exact) {
+    if (!exact)
+        return anyPerpendicular(v);
+    vec3 a = abs(v);
+    vec3 axis;
+    if (a.x <= a.y && a.x <= a.z)
+        axis = vec3(1.0, 0.0, 0.0);
+    else if (a.y <= a.z)
+        axis = vec3(0.0, 1.0, 0.0);
+    else
+        axis = vec3(0.0, 0.0, 1.0);
+    return unitOf(exactCross3(v, axis), true);
+}
+
+// The unit chord from a to b and its length h; zero for h = 0.
+vec3 secantOf(vec3 a, vec3 b, out float h, bool exact) {
+    precise vec3 d = b - a;
+    h = lengthOf(d, exact);
+    return h > 0.0 ? divideBy(d, h, exact) : vec3(0.0);
+}
+
+const uint kSlopeStart = 0u;
+const uint kSlopeInside = 1u;
+const uint kSlopeEnd = 2u;
+
+// The curve's slope where secant s0 (length h0) meets secant s1 (length h1): at the first
+// point (start), the middle one (inside) or the last one (end) of the three.
+vec3 slopeOf(vec3 s0, float h0, vec3 s1, float h1, uint form, bool exact) {
+    precise float w = h0 + h1;
+    if (form == kSlopeInside) {
+        precise vec3 m = s0 * h1 + s1 * h0;
+        return w > 0.0 ? divideBy(m, w, exact) : vec3(0.0);
+    }
+    vec3 near = form == kSlopeStart ? s0 : s1;
+    vec3 far = form == kSlopeStart ? s1 : s0;
+    if (!(w > 0.0))
+        return near;
+    float share = quotientOf(form == kSlopeStart ? h0 : h1, w, exact);
+    precise vec3 r = near + (near - far) * share;
+    return r;
+}
+
+// One cubic Hermite segment: its end points, their slopes and its chord length.
+struct CurveSegment {
+    vec3 p0;
+    vec3 p1;
+    vec3 d0;
+    vec3 d1;
+    float h;
+};
+
+// Neither needs a division or a root: one form serves both.
+vec3 hermitePoint(CurveSegment c, float u) {
+    precise float a = ((3.0 - 2.0 * u) * u) * u;
+    precise float b = ((c.h * u) * (1.0 - u)) * (1.0 - u);
+    precise float e = ((c.h * u) * u) * (u - 1.0);
+    precise vec3 r = ((c.p0 + (c.p1 - c.p0) * a) + c.d0 * b) + c.d1 * e;
+    return r;
+}
+
+vec3 hermiteSlope(CurveSegment c, float u) {
+    precise float a = (6.0 * u) * (1.0 - u);
+    precise float b = (c.h * (1.0 - 3.0 * u)) * (1.0 - u);
+    precise float e = (c.h * (3.0 * u - 2.0)) * u;
+    precise vec3 r = ((c.p1 - c.p0) * a + c.d0 * b) + c.d1 * e;
+    return r;
+}
+
+// The segment's length from 0 to u by two-point Gauss-Legendre.
+float hermiteArc(CurveSegment c, float u, bool exact) {
+    precise float near = 0.21132487 * u;
+    precise float far = 0.7886751 * u;
+    float a = lengthOf(hermiteSlope(c, near), exact);
+    float b = lengthOf(hermiteSlope(c, far), exact);
+    precise float r = ((a + b) * u) * 0.5;
+    return r;
+}
+
+// The segment that x (in segments) falls in on a curve of last + 1 points: 0 below 1 and for
+// NaN, last - 1 from there on.
+uint curveSegmentOf(float x, uint last) {
+    if (!(x >= 1.0))
+        return 0u;
+    return x >= float(last - 1u) ? last - 1u : uint(x);
+}
+
+// A strand's centre line at parameter t: the origin without points, its one point, an input
+// point where t lands on one, else the Hermite segment there, whose end slopes come from the
+// secants beside them.
+vec3 strandCurvePoint(uint begin, uint n, float t, bool exact) {
+    if (n == 0u)
+        return vec3(0.0);
+    if (n == 1u)
+        return loadPoint(begin);
+    precise float x = float(n - 1u) * t;
+    uint j = curveSegmentOf(x, n - 1u);
+    precise float u = x - float(j);
+    if (u == 0.0)
+        return loadPoint(begin + j);
+    CurveSegment c;
+    c.p0 = loadPoint(begin + j);
+    c.p1 = loadPoint(begin + j + 1u);
+    vec3 mid = secantOf(c.p0, c.p1, c.h, exact);
+    if (n == 2u) {
+        c.d0 = mid;
+        c.d1 = mid;
+        return hermitePoint(c, u);
+    }
+    float hb, ha;
+    vec3 before = j > 0u ? secantOf(loadPoint(begin + j - 1u), c.p0, hb, exact) : vec3(0.0);
+    vec3 after = j + 2u < n ? secantOf(c.p1, loadPoint(begin + j + 2u), ha, exact) : vec3(0.0);
+    c.d0 = j == 0u ? slopeOf(mid, c.h, after, ha, kSlopeStart, exact)
+                   : slopeOf(before, hb, mid, c.h, kSlopeInside, exact);
+    c.d1 = j + 2u == n ? slopeOf(before, hb, mid, c.h, kSlopeEnd, exact)
+                       : slopeOf(mid, c.h, after, ha, kSlopeInside, exact);
+    return hermitePoint(c, u);
+}
+
+struct CurveFrame {
+    vec3 t;
+    vec3 n;
+    vec3 b;
+};
+
+// The frame carried over the chord e1 to a place whose unit tangent is t1, by double
+// reflection: kept over a chord shorter than 1e-6.
+CurveFrame frameTransport(CurveFrame f, vec3 e1, vec3 t1, bool exact) {
+    float c1 = exactDot(e1, e1);
+    if (c1 < 1e-12)
+        return f;
+    float twice1 = quotientOf(2.0, c1, exact);
+    precise float alongT = twice1 * exactDot(e1, f.t);
+    precise vec3 tl = f.t - e1 * alongT;
+    precise float alongN = twice1 * exactDot(e1, f.n);
+    precise vec3 nl = f.n - e1 * alongN;
+    precise vec3 e2 = t1 - tl;
+    float c2 = exactDot(e2, e2);
+    precise vec3 reflected = nl;
+    if (c2 >= 1e-12) {
+        precise float along2 = quotientOf(2.0, c2, exact) * exactDot(e2, nl);
+        reflected = nl - e2 * along2;
+    }
+    precise vec3 across = reflected - t1 * exactDot(reflected, t1);
+    float l = lengthOf(across, exact);
+    CurveFrame r;
+    r.t = t1;
+    r.n = l > 0.0 ? divideBy(across, l, exact) : anyPerpendicularOf(t1, exact);
+    r.b = exactCross3(t1, r.n);
+    return r;
+}
+
+// The first frame about the slope at `start`, exactly rounded: its normal `normal0` taken off
+// the direction from start to `leaveEnd` and made perpendicular to the tangent, when enough of
+// it is left (a strand along its root normal sits near these thresholds).
+CurveFrame firstCurveFrame(vec3 slope0, vec3 start, vec3 leaveEnd, vec3 normal0) {
+    CurveFrame f;
+    f.t = lengthExact(slope0) > 0.0 ? unitOf(slope0, true) : vec3(0.0, 0.0, 1.0);
+    precise vec3 chord = leaveEnd - start;
+    vec3 leave = lengthExact(chord) > 0.0 ? unitOf(chord, true) : f.t;
+    f.n = anyPerpendicularOf(f.t, true);
+    precise vec3 q = normal0 - leave * exactDot(normal0, leave);
+    if (exactDot(q, q) > 1e-8) {
+        vec3 seed = divideBy(q, lengthExact(q), true);
+        precise vec3 across = seed - f.t * exactDot(seed, f.t);
+        if (exactDot(across, across) > 1e-8)
+            f.n = divideBy(across, lengthExact(across), true);
+    }
+    f.b = exactCross3(f.t, f.n);
+    return f;
+}
+
+// ---- Curl's spacing noise, turns and spaced lengths (Curl, CurlAxes) ----
+
+uint curlHash(uint x) {
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+uint curlSpacingKey(vec4 r) {
+    uvec4 b = floatBitsToUint(r);
+    return curlHash(b.x ^ curlHash(b.y ^ curlHash(b.z ^ curlHash(b.w ^ 0x05BAC1E5u))));
+}
+
+float curlLattice(uint key, int i) {
+    return float(curlHash(key ^ curlHash(uint(i))) >> 8) * 1.1920929e-7 - 1.0;
+}
+
+float curlOctaveTurns(uint key, float x) {
+    float cell = floor(x);
+    int i = int(cell);
+    float v0 = curlLattice(key, i);
+    return 0.26666668 * (v0 + (curlLattice(key, i + 1) - v0) * fade(x - cell) - curlLattice(key, 0));
+}
+
+float curlOctaveRate(uint key, float x) {
+    float cell = floor(x);
+    int i = int(cell);
+    float u = x - cell;
+    float bump = u * (1.0 - u);
+    return 8.0 * (curlLattice(key, i + 1) - curlLattice(key, i)) * bump * bump;
+}
+
+// Smooth random turns over x turns (0 at x = 0), and their rate along x.
+float curlSpacingTurns(uint key, float x) {
+    return 1.2 * curlOctaveTurns(key ^ 0x9E3779B9u, x / 2.0) +
+           0.5 * curlOctaveTurns(key ^ 0x85EBCA6Bu, x / 1.25);
+}
+
+float curlSpacingRate(uint key, float x) {
+    return 0.6 * curlOctaveRate(key ^ 0x9E3779B9u, x / 2.0) +
+           0.4 * curlOctaveRate(key ^ 0x85EBCA6Bu, x / 1.25);
+}
+
+float curlSign(float f) { return f < 0.0 ? -1.0 : 1.0; }
+
+// The turns at turn-arc w for frequency f, with gValue2.x of spacing randomness.
+float curlTurns(float f, float w, uint key) {
+    float turns = f * w;
+    if (gValue2.x > 0.0)
+        turns += curlSign(f) * gValue2.x * curlSpacingTurns(key, abs(f) * w);
+    return turns;
+}
+
+// The frequency profile (ramp 2) at v, never below 0; 1 when gFlag2.x says it is flat.
+float curlProfileAt(float v) { return gFlag2.x != 0u ? max(rampAtOf(gRamp2, v), 0.0) : 1.0; }
+
+float curlSpacedSpeed(CurveSegment c, uint k, float last, float v, vec2 stretch, bool exact) {
+    float speed = lengthOf(hermiteSlope(c, v), exact) * curlProfileAt((float(k) + v) / last);
+    if (stretch.x > 0.0)
+        speed /= stretch.x + (stretch.y - stretch.x) * v;
+    return speed;
+}
+
+float curlSpacedPiece(CurveSegment c, uint k, float last, float from, float to, vec2 stretch,
+                      bool exact) {
+    float span = to - from;
+    return (curlSpacedSpeed(c, k, last, from + 0.7886751 * span, stretch, exact) +
+            curlSpacedSpeed(c, k, last, from + 0.21132487 * span, stretch, exact)) *
+           span * 0.5;
+}
+
+// The length from 0 to u along segment k of a curve of `samples` samples, its speed times
+// the frequency profile and divided by the stretch a + (b - a) v when a > 0 (stretch = (a, b)),
+// summed piecewise between the profile's keys.
+float curlSpacedArc(CurveSegment c, uint k, uint samples, float u, vec2 stretch, bool exact) {
+    float last = float(samples - 1u);
+    float sum = 0.0;
+    float from = 0.0;
+    for (uint key = 0u; gFlag2.x != 0u && key < gRamp2.x; ++key) {
+        float at = rampKeyOf(gRamp2, 0u, key) * last - float(k);
+        if (at > from && at < u) {
+            sum += curlSpacedPiece(c, k, last, from, at, stretch, exact);
+            from = at;
+        }
+    }
+    return sum + curlSpacedPiece(c, k, last, from, u, stretch, exact);
+}
+
+// Where a walk along a curl axis stands at a sample: its frame, arc length and turn-arc (the
+// length the turns count: spaced by the frequency profile or the hang stretch, else the arc).
+struct AxisWalk {
+    CurveFrame frame;
+    float arc;
+    float turnArc;
+};
+
+AxisWalk axisWalkStart(CurveFrame first) {
+    AxisWalk w;
+    w.frame = first;
+    w.arc = 0.0;
+    w.turnArc = 0.0;
+    return w;
+}
+
+CurveSegment sampleSegment(vec3 p0, vec3 p1, vec3 d0, vec3 d1, bool exact) {
+    CurveSegment c;
+    c.p0 = p0;
+    c.p1 = p1;
+    c.d0 = d0;
+    c.d1 = d1;
+    precise vec3 chord = p1 - p0;
+    c.h = lengthOf(chord, exact);
+    return c;
+}
+
+// On from sample k to k + 1 over segment c of a curve of `samples` samples.
+void axisWalkStep(inout AxisWalk w, CurveSegment c, uint k, uint samples, bool spaced,
+                  vec2 stretch, bool exact) {
+    vec3 tangent = lengthOf(c.d1, exact) > 0.0 ? unitOf(c.d1, exact) : w.frame.t;
+    precise vec3 chord = c.p1 - c.p0;
+    w.frame = frameTransport(w.frame, chord, tangent, exact);
+    precise float arc = w.arc + hermiteArc(c, 1.0, exact);
+    w.turnArc = spaced ? w.turnArc + curlSpacedArc(c, k, samples, 1.0, stretch, exact) : arc;
+    w.arc = arc;
+}
+
+// The hang stretch at each of the m samples p (slopes d) of a curl axis whose first frame is
+// `first`, for the hang weight gValue2.y along gFlag2.yzw: each sample's share along the hang
+// direction, smoothed twice, times the turns hanging below it (frequency f, spacing key).
+void curlHangStretch(vec3 p[32], vec3 d[32], uint m, CurveFrame first, float f, uint key,
+                     bool exact, out float stretch[32]) {
+    vec3 hang = uintBitsToFloat(gFlag2.yzw);
+    float turns[32];
+    AxisWalk w = axisWalkStart(first);
+    for (uint k = 0u; k < m; ++k) {
+        if (k > 0u)
+            axisWalkStep(w, sampleSegment(p[k - 1u], p[k], d[k - 1u], d[k], exact), k - 1u, m,
+                         gFlag2.x != 0u, vec2(0.0), exact);
+        stretch[k] = max(0.0, dot(hang, w.frame.t));
+        turns[k] = curlTurns(f, w.turnArc, key);
+    }
+    for (uint pass = 0u; pass < 2u; ++pass) {
+        float before[32] = stretch;
+        for (uint k = 0u; k < m; ++k)
+            stretch[k] = (before[k > 0u ? k - 1u : 0u] + 2.0 * before[k] +
+                          before[min(k + 1u, m - 1u)]) *
+                         0.25;
+    }
+    for (uint k = 0u; k < m; ++k)
+        stretch[k] = abs(turns[m - 1u] - turns[k]) * stretch[k] * gValue2.y + 1.0;
+}
+
+// Record r of gStrandData (a block's first record plus the strand).
+vec4 strandRecord(uint r) {
+    uint w = 4u * r;
+    return uintBitsToFloat(uvec4(gStrandData[w], gStrandData[w + 1u], gStrandData[w + 2u],
+                                 gStrandData[w + 3u]));
+}

@@ -113,6 +113,23 @@ void setWindSeeds(LookBlock& block, uint64_t seed) {
     setSeed(block, 3, hashCombine(hashCombine(seed, uint64_t{61927}), uint64_t{0}));
 }
 
+std::shared_ptr<StrandSet> tuft(const std::vector<uint64_t>& pointCounts) {
+    auto strands = std::make_shared<StrandSet>();
+    for (std::size_t i = 0; i < pointCounts.size(); ++i) {
+        const float a = float(i);
+        const Vec3f root{0.05f * float(i % 7), 0.05f * float(i / 7), 0.0f};
+        std::vector<Vec3f> points;
+        for (uint64_t j = 0; j < pointCounts[i]; ++j) {
+            const float k = float(j);
+            points.push_back(root + Vec3f{0.03f * k * std::sin(a),
+                                          0.02f * k * std::cos(1.3f * a) + 0.004f * k * k,
+                                          0.1f * k - 0.002f * k * k});
+        }
+        strands->addStrand(3000 + 17 * i, points, {}, StrandRoot{});
+    }
+    return strands;
+}
+
 uint32_t floatBits(float value) { return std::bit_cast<uint32_t>(value); }
 
 std::vector<uint32_t> floatWords(const std::vector<float>& values) {

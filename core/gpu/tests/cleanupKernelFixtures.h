@@ -68,6 +68,11 @@ std::array<uint32_t, 5> packRamp(const Ramp& ramp, uint64_t tablePoints, std::ve
 void setFlyawaySeeds(LookBlock& block, uint64_t seed);
 void setWindSeeds(LookBlock& block, uint64_t seed);
 
+// Strands of these point counts on roots 0.05 apart near the origin, rising about 0.1 a segment
+// with bends of their own; ids 3000 + 17 i. Coordinates stay near the strands' lengths, so
+// that the comparisons' tolerance is many times the rounding of a coordinate.
+std::shared_ptr<StrandSet> tuft(const std::vector<uint64_t>& pointCounts);
+
 uint32_t floatBits(float value);
 std::vector<uint32_t> floatWords(const std::vector<float>& values);
 

@@ -6,6 +6,8 @@
 // the second child after the first). One thread per strand.
 layout(local_size_x = 64) in;
 
+// Both descents stop by a flag, not by break: llvmpipe miscompiles a break out of these loops
+// (a loop after the call then ends after one pass).
 const uint kCutStack = 48u;
 
 uint cutWord(uint i) { return gAux0[i]; }
@@ -62,14 +64,17 @@ bool cutInside(vec3 p, float hair) {
     float best = infinity();
     uint bestTriangle = 0xFFFFFFFFu;
     vec2 bestWeights = vec2(0.0);
-    while (top > 0u) {
+    bool full = false;
+    while (top > 0u && !full) {
         --top;
         if (!(gaps[top] < best))
             continue;
         uvec2 node = cutNode(nodes[top]);
         if (node.y == 0u) {
-            if (top + 2u > kCutStack)
-                break;
+            if (top + 2u > kCutStack) {
+                full = true;
+                continue;
+            }
             float d0 = cutBoxDistance2(node.x, p);
             float d1 = cutBoxDistance2(node.x + 1u, p);
             bool secondNearer = d1 < d0;
@@ -109,26 +114,32 @@ bool cutInside(vec3 p, float hair) {
     return dot(p - q, normalized(blend)) < -hair;
 }
 
-// The entry parameter of o + t d into the box within [0, maxT], or infinity.
+// One slab of the box test: narrows [entry, exit] to where the ray lies between lo and hi.
+void cutSlab(float lo, float hi, float o, float inv, inout float entry, inout float exit) {
+    float t0 = (lo - o) * inv;
+    float t1 = (hi - o) * inv;
+    if (t0 > t1) {
+        float t = t0;
+        t0 = t1;
+        t1 = t;
+    }
+    if (t0 > entry)
+        entry = t0;
+    if (t1 < exit)
+        exit = t1;
+}
+
+// The entry parameter of o + t d into the box within [0, maxT], or infinity; the slabs in the
+// order x, y, z.
 float cutBoxEntry(vec3 lo, vec3 hi, vec3 o, vec3 inv, float maxT) {
     float entry = 0.0;
     float exit = maxT;
-    for (uint a = 0u; a < 3u; ++a) {
-        float t0 = (lo[a] - o[a]) * inv[a];
-        float t1 = (hi[a] - o[a]) * inv[a];
-        if (t0 > t1) {
-            float t = t0;
-            t0 = t1;
-            t1 = t;
-        }
-        if (t0 > entry)
-            entry = t0;
-        if (t1 < exit)
-            exit = t1;
-        if (entry > exit)
-            return infinity();
-    }
-    return entry;
+    cutSlab(lo.x, hi.x, o.x, inv.x, entry, exit);
+    if (!(entry > exit))
+        cutSlab(lo.y, hi.y, o.y, inv.y, entry, exit);
+    if (!(entry > exit))
+        cutSlab(lo.z, hi.z, o.z, inv.z, entry, exit);
+    return entry > exit ? infinity() : entry;
 }
 
 // The ray parameter of the hit, -1 for none; the test of intersectRayTriangle on the CPU.
@@ -162,20 +173,25 @@ float cutRay(vec3 o, vec3 d) {
     vec3 inv = vec3(cutInverse(d.x), cutInverse(d.y), cutInverse(d.z));
     float best = uintBitsToFloat(0x7F7FFFFFu);
     uint nodes[kCutStack];
-    uint top = 0u;
-    nodes[top++] = 0u;
-    while (top > 0u) {
-        uint index = nodes[--top];
+    nodes[0] = 0u;
+    uint top = 1u;
+    bool full = false;
+    while (top > 0u && !full) {
+        top -= 1u;
+        uint index = nodes[top];
         vec3 lo, hi;
         cutBox(index, lo, hi);
         if (cutBoxEntry(lo, hi, o, inv, best) == infinity())
             continue;
         uvec2 node = cutNode(index);
         if (node.y == 0u) {
-            if (top + 2u > kCutStack)
-                break;
-            nodes[top++] = node.x;
-            nodes[top++] = node.x + 1u;
+            if (top + 2u > kCutStack) {
+                full = true;
+                continue;
+            }
+            nodes[top] = node.x;
+            nodes[top + 1u] = node.x + 1u;
+            top += 2u;
             continue;
         }
         for (uint k = node.x; k < node.x + node.y; ++k) {

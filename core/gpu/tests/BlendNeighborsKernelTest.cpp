@@ -61,8 +61,8 @@ void setNeighbours(OneNode& node, const BlendNeighborsState& state) {
     const auto n = static_cast<uint32_t>(state.offsets.size() - 1);
     node.buffer0.clear();
     for (uint32_t s = 0; s < n; ++s)
-        node.buffer0.insert(node.buffer0.end(), {2 * (state.offsets[s] + n),
-                                                 state.offsets[s + 1] - state.offsets[s]});
+        node.buffer0.insert(node.buffer0.end(),
+                            {2 * (state.offsets[s] + n), state.offsets[s + 1] - state.offsets[s]});
     for (std::size_t e = 0; e < state.neighbours.size(); ++e)
         node.buffer0.insert(node.buffer0.end(),
                             {state.neighbours[e], cleanuptest::floatBits(state.weights[e])});
@@ -130,17 +130,17 @@ TEST_F(BlendNeighborsKernel, MatchesTheCpuWithTurnsResamplingAndProfiles) {
     };
     for (const Case& c : cases) {
         const auto strands = facetedStrands(*scalp, c.counts);
-        const auto op = optest::makeOperator("BlendNeighbors",
-                                             {{"strength", c.strength},
-                                              {"preserveLength", c.preserveLength},
-                                              {"profile", *c.profile},
-                                              {"neighbors", 3LL},
-                                              {"regionChannel", std::string()}});
+        const auto op =
+            optest::makeOperator("BlendNeighbors", {{"strength", c.strength},
+                                                    {"preserveLength", c.preserveLength},
+                                                    {"profile", *c.profile},
+                                                    {"neighbors", 3LL},
+                                                    {"regionChannel", std::string()}});
         const Evaluated cpu = evaluateOnScalp(*op, strands, scalp);
         ASSERT_TRUE(cpu.state) << c.what;
         const auto gpu = cleanuptest::runNode(
-            *engine, strands,
-            blendNode(*cpu.state, float(c.strength), c.preserveLength, c.profile), scalp.get());
+            *engine, strands, blendNode(*cpu.state, float(c.strength), c.preserveLength, c.profile),
+            scalp.get());
         cleanuptest::expectLikeCpu(*strands, *cpu.result, gpu, c.what);
     }
 }
@@ -162,8 +162,8 @@ std::shared_ptr<StrandSet> pair(const std::vector<Vec3f>& first, const std::vect
     return strands;
 }
 
-const std::vector<Vec3f> bent = {{0, 0, 0}, {0.1f, 0.2f, 1}, {0.3f, 0.5f, 2}, {0.6f, 0.9f, 2.5f},
-                                 {1, 1, 3}};
+const std::vector<Vec3f> bent = {
+    {0, 0, 0}, {0.1f, 0.2f, 1}, {0.3f, 0.5f, 2}, {0.6f, 0.9f, 2.5f}, {1, 1, 3}};
 const std::vector<Vec3f> straight = {{5, 0, 0}, {5, 0, 1}, {5, 0, 2}, {5, 0, 3}, {5, 0, 4}};
 
 TEST_F(BlendNeighborsKernel, NoNeighboursOrNoStrengthCopies) {
@@ -220,8 +220,7 @@ TEST_F(BlendNeighborsKernel, AZeroProfileKeepsThePoint) {
     const auto gpu = cleanuptest::runNode(
         *engine, strands, blendNode(towardFirst({0, 0, 1}, {0, 0, 1}), 1.0f, false, &dip));
     EXPECT_NEAR(length(gpu[7] - straight[2]), 0.0f, 1e-6f) << cleanuptest::describe(gpu[7]);
-    EXPECT_NEAR(length(gpu[9] - (straight[0] + bent[4])), 0.0f, 1e-6f)
-        << "the tip blends fully";
+    EXPECT_NEAR(length(gpu[9] - (straight[0] + bent[4])), 0.0f, 1e-6f) << "the tip blends fully";
 }
 
 TEST_F(BlendNeighborsKernel, KeepingTheLengthScalesBackUnlessTheBlendHasNone) {

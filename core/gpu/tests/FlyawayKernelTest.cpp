@@ -55,8 +55,7 @@ std::vector<bool> cpuStrays(const StrandSet& result) {
     return strays;
 }
 
-std::vector<bool> gpuStrays(const StrandSet& input, const std::vector<Vec3f>& gpu,
-                            uint64_t count) {
+std::vector<bool> gpuStrays(const StrandSet& input, const std::vector<Vec3f>& gpu, uint64_t count) {
     std::vector<bool> strays(count, false);
     for (uint64_t s = 0; s < count; ++s)
         strays[s] = !cleanuptest::copiedExactly(input, gpu, s);

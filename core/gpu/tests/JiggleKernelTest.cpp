@@ -174,8 +174,8 @@ TEST_F(JiggleKernel, AFullProfileTurnsTheStrandRigidlyTowardItsLag) {
     triangle[3] = cleanuptest::floatBits(1.0f);
     triangle[6] = cleanuptest::floatBits(0.5f); // row 1 . chord = 0.5 x 3 along y
     const Ramp one(1.0f);
-    const auto gpu = cleanuptest::runNode(
-        *engine, strands, jiggleNode(lagWords({1, 0, 0}, 0), triangle, 1.0f, &one));
+    const auto gpu = cleanuptest::runNode(*engine, strands,
+                                          jiggleNode(lagWords({1, 0, 0}, 0), triangle, 1.0f, &one));
     const Vec3f across{1.0f, 1.5f, 0.0f};
     const Vec3f ray = normalized(Vec3f{0, 0, 3} + across);
     for (int j = 0; j < 4; ++j)

@@ -36,7 +36,9 @@ std::shared_ptr<const ScalpMesh> box(Vec3f lo, Vec3f hi) {
     std::vector<ScalpMesh::Triangle> triangles;
     const Vec3f centre = (lo + hi) * 0.5f;
     const Vec3f half = (hi - lo) * 0.5f;
-    const auto axis = [](int a) { return Vec3f{a == 0 ? 1.0f : 0.0f, a == 1 ? 1.0f : 0.0f, a == 2 ? 1.0f : 0.0f}; };
+    const auto axis = [](int a) {
+        return Vec3f{a == 0 ? 1.0f : 0.0f, a == 1 ? 1.0f : 0.0f, a == 2 ? 1.0f : 0.0f};
+    };
     const auto along = [&](int a) { return a == 0 ? half.x : a == 1 ? half.y : half.z; };
     for (int a = 0; a < 3; ++a) {
         for (const float side : {-1.0f, 1.0f}) {
@@ -80,7 +82,7 @@ std::shared_ptr<StrandSet> aroundTheBox() {
                   {0.03f, 0.02f * float(i % 2), 0.15f}, 6);
     addStrand(*strands, {0.13f, 0.07f, 0.6f}, {0.01f, 0.02f, -0.2f}, 5); // on the box, outward
     addStrand(*strands, {0.21f, 0.11f, 0.6f}, {0.01f, 0.02f, 0.2f}, 6);  // on the box, inward
-    addStrand(*strands, {0.3f, 0.2f, 0.8f}, {0.01f, 0.0f, 0.05f}, 5); // inside throughout
+    addStrand(*strands, {0.3f, 0.2f, 0.8f}, {0.01f, 0.0f, 0.05f}, 5);    // inside throughout
     addStrand(*strands, {0.1f, 0.1f, 0.3f}, {0, 0, 0.3f}, 1);
     addStrand(*strands, {0.1f, 0.15f, 0.3f}, {0.01f, 0, 0.5f}, 2);
     return strands;
@@ -115,13 +117,12 @@ TEST_F(MeshCutKernel, CutsWhereTheCpuCuts) {
                           {"keep inside", true, 0.0f},
                           {"keep inside, offset", true, 0.1f}};
     for (const Case& c : cases) {
-        const auto op = optest::makeOperator(
-            "MeshCut", {{"keep", std::string(c.inside ? "inside" : "outside")},
-                        {"offset", double(c.offset)}});
+        const auto op =
+            optest::makeOperator("MeshCut", {{"keep", std::string(c.inside ? "inside" : "outside")},
+                                             {"offset", double(c.offset)}});
         EvalContext context;
-        const auto cpu = sharedInput<StrandSet>(
-            op->evaluate(context, {PortValue{std::shared_ptr<const StrandSet>(strands)},
-                                   PortValue{mesh}}));
+        const auto cpu = sharedInput<StrandSet>(op->evaluate(
+            context, {PortValue{std::shared_ptr<const StrandSet>(strands)}, PortValue{mesh}}));
         const auto gpu =
             cleanuptest::runNode(*engine, strands, meshCutNode(mesh->gpuBvh(), c.inside, c.offset));
         int counts[3] = {0, 0, 0};
@@ -154,17 +155,42 @@ TEST_F(MeshCutKernel, TheCutCases) {
         float kept; // the kept length; -1: the whole strand
     };
     const Case cases[] = {
-        {"inside while the outside is kept", {0.1f, 0.1f, 1.0f}, {0, 0.01f, 0.2f}, false, 0,
-         Decision::removed, 0},
-        {"outside while the inside is kept", {0.1f, 0.1f, 0.2f}, {0, 0.01f, 0.05f}, true, 0,
-         Decision::removed, 0},
-        {"on the surface, growing out", {0.13f, 0.07f, 0.6f}, {0, 0.01f, -0.2f}, false, 0,
-         Decision::kept, -1},
-        {"a crossing nearer than the offset", {0.1f, 0.1f, 0.5f}, {0, 0, 0.2f}, false, 0.2f,
-         Decision::removed, 0},
+        {"inside while the outside is kept",
+         {0.1f, 0.1f, 1.0f},
+         {0, 0.01f, 0.2f},
+         false,
+         0,
+         Decision::removed,
+         0},
+        {"outside while the inside is kept",
+         {0.1f, 0.1f, 0.2f},
+         {0, 0.01f, 0.05f},
+         true,
+         0,
+         Decision::removed,
+         0},
+        {"on the surface, growing out",
+         {0.13f, 0.07f, 0.6f},
+         {0, 0.01f, -0.2f},
+         false,
+         0,
+         Decision::kept,
+         -1},
+        {"a crossing nearer than the offset",
+         {0.1f, 0.1f, 0.5f},
+         {0, 0, 0.2f},
+         false,
+         0.2f,
+         Decision::removed,
+         0},
         {"never crossing", {1.1f, 0.1f, 0.2f}, {0, 0.01f, 0.3f}, false, 0, Decision::kept, -1},
-        {"crossing twice, cut at the first", {0.1f, 0.1f, 0.2f}, {0, 0, 0.3f}, false, 0,
-         Decision::cut, 0.4f},
+        {"crossing twice, cut at the first",
+         {0.1f, 0.1f, 0.2f},
+         {0, 0, 0.3f},
+         false,
+         0,
+         Decision::cut,
+         0.4f},
         {"leaving the hull", {0.1f, 0.1f, 1.0f}, {0, 0, 0.3f}, true, 0.1f, Decision::cut, 0.3f},
     };
     for (const Case& c : cases) {

@@ -177,9 +177,8 @@ TEST_F(RestoreLengthKernel, ScalingLeavesAStrandOfNoLength) {
     std::vector<Vec3f>& points = input->mutablePoints();
     points[1] = points[2] = points[0];
     const auto reference = gputest::upright({3, 3}, 2.0f);
-    const auto gpu =
-        cleanuptest::runNode(*engine, input, restoreNode("scale", Reference::uploaded, input,
-                                                         reference));
+    const auto gpu = cleanuptest::runNode(
+        *engine, input, restoreNode("scale", Reference::uploaded, input, reference));
     EXPECT_TRUE(cleanuptest::copiedExactly(*input, gpu, 0));
     EXPECT_NEAR(polylineLength(gpu.data() + 3, 3), 4.0f, 1e-6f) << "scaled to the reference";
 }

@@ -49,8 +49,8 @@ std::shared_ptr<StrandSet> matted() {
         std::vector<Vec3f> points;
         for (int j = 0; j < count; ++j) {
             const float k = float(j);
-            points.push_back(root + Vec3f{0.02f * k * float(i % 3), -0.015f * k * float(i % 2),
-                                          0.1f * k});
+            points.push_back(root +
+                             Vec3f{0.02f * k * float(i % 3), -0.015f * k * float(i % 2), 0.1f * k});
         }
         strands->addStrand(9000 - 11 * uint64_t(i), points, {}, StrandRoot{});
     }
@@ -77,10 +77,14 @@ TEST_F(TangleKernel, MatchesTheCpuOnItsOwnPairing) {
         g.link(start, node);
         g.output(node);
         Operator& op = g.doc.graph.nodeOperator(node);
-        for (const optest::Setting& setting :
-             {optest::Setting{"fraction", 1.0}, {"start", c.start}, {"span", c.span},
-              {"reach", c.reach}, {"strength", c.strength}, {"sameClump", false},
-              {"regionChannel", std::string()}, {"seed", 5LL}})
+        for (const optest::Setting& setting : {optest::Setting{"fraction", 1.0},
+                                               {"start", c.start},
+                                               {"span", c.span},
+                                               {"reach", c.reach},
+                                               {"strength", c.strength},
+                                               {"sameClump", false},
+                                               {"regionChannel", std::string()},
+                                               {"seed", 5LL}})
             op.params().set(setting.name, setting.value);
         if (c.mappedStrength)
             op.params().setField("strength",
@@ -98,9 +102,8 @@ TEST_F(TangleKernel, MatchesTheCpuOnItsOwnPairing) {
         std::string reason;
         ASSERT_TRUE(buildPartnerInputs(cache, g.doc, step, inputs, reason)) << reason;
 
-        OneNode tangle = tangleNode(*inputs.tangle->pairs,
-                                    {float(c.strength), float(c.start), float(c.span),
-                                     float(c.reach)});
+        OneNode tangle = tangleNode(*inputs.tangle->pairs, {float(c.strength), float(c.start),
+                                                            float(c.span), float(c.reach)});
         if (c.mappedStrength) {
             const ScalarField strength(op.params(), "strength", nullptr, nullptr);
             tangle.block.value[0] = 1.0f;
@@ -165,8 +168,8 @@ TEST_F(TangleKernel, TheReachHoldsFarPartnersBack) {
     const std::vector<uint32_t> none = pairWords(noPartner, 0, 0);
     pairs.insert(pairs.end(), none.begin(), none.end());
     const auto pull = [&](float gap, float reach) {
-        return cleanuptest::runNode(*engine, sideBySide(gap), tangleNode(pairs, {1, 0.25f, 0.5f,
-                                                                                 reach}));
+        return cleanuptest::runNode(*engine, sideBySide(gap),
+                                    tangleNode(pairs, {1, 0.25f, 0.5f, reach}));
     };
     EXPECT_FALSE(cleanuptest::copiedExactly(*sideBySide(100), pull(100, 0), 0))
         << "reach 0 pulls at any distance";

@@ -16,8 +16,8 @@
 namespace velloran::gpu {
 namespace {
 
-using cleanuptest::OneNode;
 using cleanuptest::floatBits;
+using cleanuptest::OneNode;
 using WindKernel = cleanuptest::KernelTest;
 
 struct Blow {
@@ -113,15 +113,18 @@ TEST_F(WindKernel, MatchesTheCpu) {
         bool mapped;
     };
     const Case cases[] = {
-        {"steady", steady, false},           {"gusts and turbulence", gusty, false},
-        {"looping", looping, false},         {"looping against the wind", longLoop, false},
+        {"steady", steady, false},
+        {"gusts and turbulence", gusty, false},
+        {"looping", looping, false},
+        {"looping against the wind", longLoop, false},
         {"strength mapped per strand", gusty, true},
     };
     for (const Case& c : cases) {
         const auto op = windOp(c.w);
         OneNode node = windNode(c.w);
         if (c.mapped) {
-            op->params().setField("strength", std::make_shared<optest::IndexField>(20, false, true));
+            op->params().setField("strength",
+                                  std::make_shared<optest::IndexField>(20, false, true));
             const ScalarField strength(op->params(), "strength", nullptr, nullptr);
             for (uint64_t s = 0; s < strands->strandCount(); ++s)
                 node.fields.push_back(strength.atStrand(*strands, s));

@@ -44,10 +44,9 @@ std::array<uint32_t, 5> packRamp(const Ramp& ramp, uint64_t tablePoints,
     descriptor[3] = static_cast<uint32_t>(tablePoints);
     descriptor[4] = static_cast<uint32_t>(words.size());
     for (uint64_t k = 0; k < tablePoints; ++k)
-        words.push_back(
-            tablePoints < 2
-                ? 0.0f
-                : ramp.evaluate(static_cast<float>(k) / static_cast<float>(tablePoints - 1)));
+        words.push_back(tablePoints < 2 ? 0.0f
+                                        : ramp.evaluate(static_cast<float>(k) /
+                                                        static_cast<float>(tablePoints - 1)));
     return descriptor;
 }
 
@@ -61,9 +60,9 @@ std::vector<Vec3f> runNode(LookEngine& engine, std::shared_ptr<const StrandSet> 
 
     const std::vector<StrandDataNode> nodes = {StrandDataNode{node.kind, node.seed}};
     const StrandDataLayout layout = strandDataLayout(nodes);
-    uploadWords(engine, slot::strandData,
-                fillStrandData(set.ids.get(), engine.rootNormals, engine.rootOnScalp, nodes,
-                               layout));
+    uploadWords(
+        engine, slot::strandData,
+        fillStrandData(set.ids.get(), engine.rootNormals, engine.rootOnScalp, nodes, layout));
 
     LookBlock block = node.block;
     const uint64_t n = node.strandLimit > 0 && node.strandLimit < S ? node.strandLimit : S;
@@ -165,8 +164,8 @@ void expectLikeCpu(const StrandSet& input, const StrandSet& cpu, const std::vect
             ++failed;
             if (reported++ < 8)
                 ADD_FAILURE() << what << ": strand " << s << " point " << j << " cpu "
-                              << describe(c) << " gpu " << describe(g) << " apart "
-                              << length(c - g) << " > " << tolerance;
+                              << describe(c) << " gpu " << describe(g) << " apart " << length(c - g)
+                              << " > " << tolerance;
         }
     }
     EXPECT_EQ(failed, 0u) << what << ": points off the CPU's";

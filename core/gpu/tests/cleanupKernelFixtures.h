@@ -45,8 +45,8 @@ struct OneNode {
     uint32_t kind = 0; // the plan kind, which picks the node's strand data
     uint64_t seed = 0;
     LookBlock block;
-    const Ramp* ramp = nullptr;   // packed with a table for the common point count
-    std::vector<float> fields;    // the mapped values (slot 4)
+    const Ramp* ramp = nullptr;    // packed with a table for the common point count
+    std::vector<float> fields;     // the mapped values (slot 4)
     std::vector<uint32_t> buffer0; // node buffer 0, uploaded when not empty
     std::vector<uint32_t> buffer1;
     LookBindings bindings; // in and out are set by runNode

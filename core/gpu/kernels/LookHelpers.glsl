@@ -1256,3 +1256,56 @@ vec4 strandRecord(uint r) {
     return uintBitsToFloat(uvec4(gStrandData[w], gStrandData[w + 1u], gStrandData[w + 2u],
                                  gStrandData[w + 3u]));
 }
+
+// ---- four-dimensional gradient noise: looping wind runs its noise around a circle in w ----
+
+uvec2 cornerHash4(int ix, int iy, int iz, int iw, uvec2 seed) {
+    uvec2 xy = cornerHashXY(seed, ix, iy) ^ mul64(fromLattice(iw), uvec2(0x6659FD93u, 0xD6E8FEB8u));
+    return cornerHashZ(xy, iz);
+}
+
+// One of 32 gradients: axis (i >> 3) is 0, the other three take -1 (bit set) or +1 from bits
+// 0, 1, 2 of i in axis order. Summed in axis order; the products are exact.
+float gradient4(uvec2 h, uint k, vec4 d) {
+    uint i = gradientBits(h, k) & 31u;
+    uint zeroAxis = i >> 3;
+    vec4 g = vec4(0.0);
+    uint bit = 0u;
+    for (uint a = 0u; a < 4u; ++a) {
+        if (a == zeroAxis)
+            continue;
+        g[a] = ((i >> bit) & 1u) != 0u ? -1.0 : 1.0;
+        ++bit;
+    }
+    return ((g.x * d.x + g.y * d.y) + g.z * d.z) + g.w * d.w;
+}
+
+vec3 latticeNoise4(vec3 q, float qw, uvec2 seed, uint channels) {
+    vec4 p = vec4(q, qw);
+    vec4 fl = floor(p);
+    ivec4 i = ivec4(fl);
+    vec4 d = p - fl;
+    vec3 corner[16];
+    for (uint c = 0u; c < 16u; ++c) {
+        ivec4 o = ivec4(int(c & 1u), int((c >> 1) & 1u), int((c >> 2) & 1u), int((c >> 3) & 1u));
+        uvec2 h = cornerHash4(i.x + o.x, i.y + o.y, i.z + o.z, i.w + o.w, seed);
+        vec4 rel = d - vec4(o);
+        vec3 v = vec3(0.0);
+        for (uint k = 0u; k < channels && k < 3u; ++k)
+            v[k] = gradient4(h, k, rel);
+        corner[c] = v;
+    }
+    float wx = fade(d.x);
+    float wy = fade(d.y);
+    float wz = fade(d.z);
+    vec3 side[2];
+    for (uint w = 0u; w < 2u; ++w) {
+        uint c = 8u * w;
+        vec3 x0 = mix3(corner[c], corner[c + 1u], wx);
+        vec3 x1 = mix3(corner[c + 2u], corner[c + 3u], wx);
+        vec3 x2 = mix3(corner[c + 4u], corner[c + 5u], wx);
+        vec3 x3 = mix3(corner[c + 6u], corner[c + 7u], wx);
+        side[w] = mix3(mix3(x0, x1, wy), mix3(x2, x3, wy), wz);
+    }
+    return mix3(side[0], side[1], fade(d.w));
+}

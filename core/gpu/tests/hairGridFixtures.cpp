@@ -1,0 +1,140 @@
+#include "hairGridFixtures.h"
+
+#include "gpu/GLLookEngine.h"
+#include "gpu/KernelNames.h"
+#include "gpu/LookEngine.h"
+#include "gpu/LookKind.h"
+#include "mesh/ScalpMesh.h"
+#include "simulation/HairGridGpuInputs.h"
+#include "strands/StrandSet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace velloran::gpu::test {
+
+void HairGridTest::SetUp() {
+    GLTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    engine = createGLLookEngine();
+    for (int k = kernel::GridClear; k <= kernel::StaticPush; ++k)
+        ASSERT_TRUE(engine->kernelReady(k, true)) << kernelName(k);
+}
+
+void HairGridTest::TearDown() {
+    engine.reset();
+    GLTest::TearDown();
+}
+
+LookNode selfCollideNode(float strength, double packing, const Ramp& profile) {
+    LookNode node;
+    node.kind = kindNumber(LookKind::SelfCollide);
+    node.values[0] = strength;
+    node.values[1] = static_cast<float>(packing);
+    const auto threshold = static_cast<uint64_t>(std::ceil(packing * 4294967296.0));
+    node.flags2[0] = static_cast<uint32_t>(threshold);
+    node.flags2[1] = static_cast<uint32_t>(threshold >> 32);
+    node.ramp = profile;
+    node.hasRamp = true;
+    return node;
+}
+
+LookNode staticNode(float strength, float randomness, const Ramp& profile) {
+    LookNode node;
+    node.kind = kindNumber(LookKind::Static);
+    node.values[0] = strength;
+    node.values[1] = randomness;
+    node.ramp = profile;
+    node.hasRamp = true;
+    return node;
+}
+
+HairGridInputs loweredGrid(const std::string& type, const StrandSet& strands,
+                           const std::shared_ptr<const ScalpMesh>& scalp) {
+    auto layout = std::make_shared<HairGridLayout>();
+    std::string message;
+    HairGridInputs inputs;
+    EXPECT_TRUE(hairGridGpuInputs(type, strands, scalp, *layout, message)) << message;
+    EXPECT_FALSE(layout->coarsened);
+    if (scalp)
+        inputs.floor = binTrianglesToGrid(*scalp, layout->cellSize, layout->floorBand);
+    inputs.layout = std::move(layout);
+    return inputs;
+}
+
+HairGridInputs handGrid(const StrandSet& strands, double h, int64_t pad, double section,
+                        int32_t dilation, double charge) {
+    auto layout = std::make_shared<HairGridLayout>();
+    const std::vector<uint64_t>& offsets = strands.offsets.get();
+    for (uint64_t s = 0; s < strands.strandCount(); ++s)
+        for (uint64_t p = offsets[s]; p + 1 < offsets[s + 1]; ++p)
+            layout->segments.insert(layout->segments.end(),
+                                    {static_cast<int32_t>(p), static_cast<int32_t>(s)});
+    layout->strandCount = strands.strandCount();
+    layout->cellSize = h;
+    layout->floorBand = 1.5;
+    layout->pad = pad;
+    layout->dilation = dilation;
+    layout->strandSection = section;
+    layout->charge = charge;
+    layout->blockDims = {1, 1, 1};
+    layout->blockCount = 1;
+    HairGridInputs inputs;
+    inputs.layout = std::move(layout);
+    return inputs;
+}
+
+std::shared_ptr<StrandSet> segmentStrands(const std::vector<std::pair<Vec3f, Vec3f>>& segments) {
+    auto strands = std::make_shared<StrandSet>();
+    uint64_t id = 1;
+    for (const auto& [a, b] : segments)
+        strands->addStrand(id++, {a, b}, {}, StrandRoot{});
+    return strands;
+}
+
+std::shared_ptr<StrandSet> tuft(int side, int points, float spacing, float step, float width) {
+    auto strands = std::make_shared<StrandSet>();
+    for (int i = 0; i < side * side; ++i) {
+        const float u = static_cast<float>(i % side) - 0.5f * static_cast<float>(side - 1);
+        const float v = static_cast<float>(i / side) - 0.5f * static_cast<float>(side - 1);
+        Vec3f p{u * spacing, 0.0f, v * spacing};
+        const float lean = 0.3f * std::sin(0.7f * static_cast<float>(i));
+        std::vector<Vec3f> line{p};
+        for (int k = 1; k < points; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(points);
+            const Vec3f heading = normalized(Vec3f{lean * t + 0.2f * std::sin(3.0f * t + v), 1.0f,
+                                                   -0.4f * t * t + 0.15f * std::cos(2.0f * t + u)});
+            p += heading * step;
+            line.push_back(p);
+        }
+        const std::vector<float> widths =
+            width > 0.0f ? std::vector<float>(static_cast<std::size_t>(points), width)
+                         : std::vector<float>{};
+        strands->addStrand(static_cast<uint64_t>(1000 + 7 * i), line, widths, StrandRoot{});
+    }
+    return strands;
+}
+
+LatticeWords byLattice(const HairGridResult& result, const HairGridReserve& reserve,
+                       const std::vector<uint32_t>& words, uint32_t count) {
+    const uint32_t nodes = 64 * result.activeBlocks(reserve);
+    std::vector<uint32_t> order(nodes);
+    std::iota(order.begin(), order.end(), 0u);
+    std::vector<std::array<int32_t, 3>> lattice(nodes);
+    for (uint32_t n = 0; n < nodes; ++n)
+        lattice[n] = result.lattice(reserve, n);
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return lattice[a] < lattice[b]; });
+    LatticeWords out;
+    for (const uint32_t n : order) {
+        out.nodes.push_back(lattice[n]);
+        out.words.emplace_back(words.begin() + n * count, words.begin() + (n + 1) * count);
+    }
+    return out;
+}
+
+} // namespace velloran::gpu::test

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "GLTestSupport.h"
+#include "hairGridDispatch.h"
+
+#include "gpu/HairGridInputs.h"
+#include "gpu/LookNode.h"
+#include "strands/Ramp.h"
+#include "strands/Vec3f.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velloran {
+class ScalpMesh;
+class StrandSet;
+} // namespace velloran
+
+namespace velloran::gpu::test {
+
+// A GL test with an engine whose grid kernels are compiled.
+class HairGridTest : public GLTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<LookEngine> engine;
+};
+
+// A planned SelfCollide (the 64-bit packing threshold in flags2) or Static node.
+LookNode selfCollideNode(float strength, double packing, const Ramp& profile);
+LookNode staticNode(float strength, float randomness, const Ramp& profile);
+
+// The grid inputs the planner lowers the node type with on these strands: the CPU's layout
+// and, with a scalp, its binned floor. Fails the test when the layout is refused.
+HairGridInputs loweredGrid(const std::string& type, const StrandSet& strands,
+                           const std::shared_ptr<const ScalpMesh>& scalp);
+
+// A layout of one segment per two-point strand of the set, cell size h, margin pad, weight 1,
+// section (and Static's charge) `section`, blocks reserved as for one CPU block per axis.
+HairGridInputs handGrid(const StrandSet& strands, double h, int64_t pad, double section,
+                        int32_t dilation = 0, double charge = 0.0);
+
+// Two-point strands, one per segment (a, b), ids 1, 2, ...
+std::shared_ptr<StrandSet> segmentStrands(const std::vector<std::pair<Vec3f, Vec3f>>& segments);
+
+// A square tuft of side x side strands of `points` points, `spacing` apart at the roots in
+// the y = 0 plane, rising along +y in steps of `step` and leaning and waving by strand; widths
+// `width` (1 when 0: the set carries no widths).
+std::shared_ptr<StrandSet> tuft(int side, int points, float spacing, float step, float width);
+
+// Sums, records or moves of one grid run keyed by the lattice node (or point) they belong to.
+struct LatticeWords {
+    std::vector<std::array<int32_t, 3>> nodes;
+    std::vector<std::vector<uint32_t>> words;
+};
+
+// Each active node's `count` words from `words` (count words a node), sorted by lattice node.
+LatticeWords byLattice(const HairGridResult& result, const HairGridReserve& reserve,
+                       const std::vector<uint32_t>& words, uint32_t count);
+
+} // namespace velloran::gpu::test

@@ -54,7 +54,7 @@ TEST_F(SelfCollideKernels, SplatsAndMovesAsTheCpuNodeDoes) {
 
     const test::HairGridSequence sequence =
         test::prepareHairGrid(*engine, strands, nullptr, node, inputs);
-    test::executeHairGrid(*engine, sequence, test::commandOf(sequence, kernel::SelfCollideNode));
+    test::executeHairGrid(*engine, sequence, 0, test::commandOf(sequence, kernel::SelfCollideNode));
     const test::HairGridResult built = test::readHairGrid(*engine, sequence);
     const test::LatticeWords sums = test::byLattice(built, sequence.reserve, built.sums, 24);
     EXPECT_EQ(sums.nodes.size(), cpuCells.size());

@@ -144,7 +144,7 @@ HairGridReserve hairGridReserve(const HairGridLayout& layout) {
     HairGridReserve reserve;
     const auto axis = [](int64_t d) {
         const auto at = static_cast<uint32_t>(std::max<int64_t>(1, d));
-        return at + at / 2 + 4;
+        return at + (at + 1) / 2 + 4;
     };
     reserve.x = axis(layout.blockDims[0]);
     reserve.y = axis(layout.blockDims[1]);
@@ -255,10 +255,11 @@ HairGridSequence prepareHairGrid(LookEngine& engine, std::shared_ptr<const Stran
     return sequence;
 }
 
-void executeHairGrid(LookEngine& engine, const HairGridSequence& sequence, std::size_t end) {
+void executeHairGrid(LookEngine& engine, const HairGridSequence& sequence, std::size_t begin,
+                     std::size_t end) {
     engine.uploadConstants(sequence.blocks.data(), sequence.blocks.size(), sizeof(LookBlock));
     end = std::min(end, sequence.commands.size());
-    for (std::size_t c = 0; c < end; ++c) {
+    for (std::size_t c = begin; c < end; ++c) {
         const GridCommand& command = sequence.commands[c];
         const uint64_t x = std::min(command.groups, engine.maxGroups);
         const auto y = static_cast<uint32_t>(x == 0 ? 0 : groupsOf(command.groups, x));

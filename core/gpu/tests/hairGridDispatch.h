@@ -38,8 +38,9 @@ struct HairGridReserve {
     uint64_t cells() const { return uint64_t{x} * y * z; }
 };
 
-// The reserve the preparation makes for the layout: d' + d' / 2 + 4 blocks per axis of the
-// CPU's block counts d (d' = max(1, d)), 2 x the CPU's active blocks + 256 of them.
+// The reserve the preparation makes for the layout: d' + d' / 2 (rounded up) + 4 blocks per axis
+// of the CPU's block counts d (d' = max(1, d)), so 6 for one block; 2 x the CPU's active blocks
+// + 256 of them, at most all.
 HairGridReserve hairGridReserve(const HairGridLayout& layout);
 
 // One command of a node's sequence: `repeat` > 0 dispatches that many times over blocks
@@ -71,8 +72,8 @@ HairGridSequence prepareHairGrid(LookEngine& engine, std::shared_ptr<const Stran
                                  const HairGridInputs& inputs,
                                  const HairGridReserve* reserve = nullptr);
 
-// Uploads the sequence's blocks and dispatches its commands [0, end).
-void executeHairGrid(LookEngine& engine, const HairGridSequence& sequence,
+// Uploads the sequence's blocks and dispatches its commands [begin, end).
+void executeHairGrid(LookEngine& engine, const HairGridSequence& sequence, std::size_t begin = 0,
                      std::size_t end = std::numeric_limits<std::size_t>::max());
 
 // The index of the first command of the kernel at or after `from`.

@@ -28,7 +28,7 @@ uint64_t groupsOf(uint64_t items, uint64_t size) { return (items + size - 1) / s
 
 // The node's ramp as the run packs it into the block and the ramp words, with the table of its
 // values at the points of a strand of the common point count.
-std::vector<float> rampWords(const LookNode& node, uint64_t uniform, LookBlock& block) {
+std::vector<float> rampWords(const LookNode& node, uint64_t uniform, gpu::LookBlock& block) {
     std::vector<float> words;
     if (!node.hasRamp) {
         block.ramp = {0, 0, 0, 0xFFFFFFFFu};
@@ -69,11 +69,11 @@ int32_t uploadScalpTables(LookEngine& engine, const HairGridLayout& layout,
 }
 
 // The grid block: the node block with the grid's words.
-LookBlock gridBlock(const LookBlock& nodeBlock, const LookNode& node, const HairGridLayout& layout,
+gpu::LookBlock gridBlock(const gpu::LookBlock& nodeBlock, const LookNode& node, const HairGridLayout& layout,
                     const HairGridReserve& reserve) {
     const bool isStatic = node.kind == kindNumber(LookKind::Static);
     const double m = layout.cellSize;
-    LookBlock block = nodeBlock;
+    gpu::LookBlock block = nodeBlock;
     block.value[1] = static_cast<float>(m);
     block.value[2] = static_cast<float>(m / 2.0);
     block.value[3] = layout.floorLateralLimit;
@@ -108,14 +108,14 @@ struct Recorder {
     HairGridSequence& sequence;
     uint64_t maxGroups;
 
-    void add(int kernel, LookBlock block, const LookBindings& bindings, uint64_t groups,
-             const LookBlock* second = nullptr, uint64_t repeat = 0) {
+    void add(int kernel, gpu::LookBlock block, const LookBindings& bindings, uint64_t groups,
+             const gpu::LookBlock* second = nullptr, uint64_t repeat = 0) {
         const uint64_t x = std::min(groups, maxGroups);
         block.dispatch[0] = static_cast<uint32_t>(x);
         sequence.commands.push_back({kernel, sequence.blocks.size(), bindings, groups, repeat});
         sequence.blocks.push_back(block);
         if (second != nullptr) {
-            LookBlock other = *second;
+            gpu::LookBlock other = *second;
             other.dispatch[0] = static_cast<uint32_t>(x);
             sequence.blocks.push_back(other);
         }
@@ -133,7 +133,7 @@ LookBindings binding(int in, int out, int out2, int aux0, int aux1, int aux2) {
     return b;
 }
 
-LookBlock withPass(LookBlock block, uint32_t pass) {
+gpu::LookBlock withPass(gpu::LookBlock block, uint32_t pass) {
     block.flag[3] = pass;
     return block;
 }
@@ -191,7 +191,7 @@ HairGridSequence prepareHairGrid(LookEngine& engine, std::shared_ptr<const Stran
     engine.reserveBuffer(buffer(3), std::max<uint64_t>(3072 * A, 4));
     engine.reserveBuffer(sequence.result, std::max<uint64_t>(12 * P, 4));
 
-    LookBlock nodeBlock;
+    gpu::LookBlock nodeBlock;
     nodeBlock.strandCount = static_cast<uint32_t>(S);
     nodeBlock.uniformCount = static_cast<uint32_t>(U);
     nodeBlock.pointCount = static_cast<uint32_t>(P);
@@ -202,7 +202,7 @@ HairGridSequence prepareHairGrid(LookEngine& engine, std::shared_ptr<const Stran
     nodeBlock.flag2 = node.flags2;
     const std::vector<float> ramps = rampWords(node, U, nodeBlock);
     engine.upload(slot::ramps, ramps.data(), 4 * ramps.size(), false);
-    const LookBlock grid = gridBlock(nodeBlock, node, layout, r);
+    const gpu::LookBlock grid = gridBlock(nodeBlock, node, layout, r);
 
     const int w = slot::points;
     const int R = sequence.result;
@@ -226,7 +226,7 @@ HairGridSequence prepareHairGrid(LookEngine& engine, std::shared_ptr<const Stran
                 binding(in, buffer(2), -1, buffer(0), buffer(1), slot::widths), E);
         const LookBindings unknowns = binding(-1, buffer(1), buffer(5), buffer(2), buffer(3), -1);
         const LookBindings sor = binding(-1, buffer(3), -1, buffer(5), buffer(1), -1);
-        const LookBlock second = withPass(grid, 1);
+        const gpu::LookBlock second = withPass(grid, 1);
         if (isStatic) {
             for (uint32_t pass = 0; pass < 3; ++pass)
                 add.add(kernel::StaticReach, withPass(grid, pass),
@@ -257,7 +257,7 @@ HairGridSequence prepareHairGrid(LookEngine& engine, std::shared_ptr<const Stran
 
 void executeHairGrid(LookEngine& engine, const HairGridSequence& sequence, std::size_t begin,
                      std::size_t end) {
-    engine.uploadConstants(sequence.blocks.data(), sequence.blocks.size(), sizeof(LookBlock));
+    engine.uploadConstants(sequence.blocks.data(), sequence.blocks.size(), sizeof(gpu::LookBlock));
     end = std::min(end, sequence.commands.size());
     for (std::size_t c = begin; c < end; ++c) {
         const GridCommand& command = sequence.commands[c];

@@ -55,7 +55,7 @@ struct GridCommand {
 
 // A SelfCollide or Static node recorded as the engine's run records it, as planned node 0.
 struct HairGridSequence {
-    std::vector<LookBlock> blocks;
+    std::vector<gpu::LookBlock> blocks;
     std::vector<GridCommand> commands;
     HairGridReserve reserve;
     int result = slot::scratch0;

@@ -9,6 +9,7 @@
 // bends). The strand is copied to gOut first.
 layout(local_size_x = 64) in;
 
+// Clamped: drivers that take tanh through exponentials give NaN for a large argument.
 float softTanh(float x) { return tanh(clamp(x, -10.0, 10.0)); }
 
 vec3 withoutAlong(vec3 v, vec3 unit) { return v - unit * dot(v, unit); }

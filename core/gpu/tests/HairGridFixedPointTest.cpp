@@ -2,8 +2,6 @@
 
 #include "gpu/KernelNames.h"
 #include "gpu/LookEngine.h"
-#include "gpu/LookSlots.h"
-#include "gpu/detail/GLSLTexts.h"
 #include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>
@@ -12,61 +10,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string_view>
 
 namespace velloran::gpu {
 namespace {
 
-using test::GLTest;
+using test::HairGridProbe;
 using test::HairGridTest;
-
-const char* probeText() {
-    for (std::size_t i = 0; i < detail::glslTextCount; ++i)
-        if (std::string_view(detail::glslTexts[i].name) == "HairGridProbe")
-            return detail::glslTexts[i].text;
-    return nullptr;
-}
-
-// The grid's helpers one per item through the probe in kernel 0's place.
-class HairGridProbe : public GLTest {
-protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NE(probeText(), nullptr);
-        std::vector<std::string> sources(kernelCount);
-        sources[0] = probeText();
-        detail::replaceGLKernelSources(sources);
-        engine = createGLLookEngine();
-        ASSERT_TRUE(engine->kernelReady(0, true));
-    }
-    void TearDown() override {
-        engine.reset();
-        GLTest::TearDown();
-    }
-
-    // Eight words in and out per item.
-    std::vector<uint32_t> probe(uint32_t mode, const std::vector<std::array<uint32_t, 8>>& items) {
-        LookBlock block;
-        block.pointCount = static_cast<uint32_t>(items.size());
-        block.flag[0] = mode;
-        block.dispatch[0] = 1024;
-        engine->uploadConstants(&block, 1, sizeof block);
-        engine->upload(slot::points, items.data(), 32 * items.size(), false);
-        engine->reserveBuffer(slot::scratch0, 32 * items.size());
-        LookBindings bindings;
-        bindings.in = slot::points;
-        bindings.out = slot::scratch0;
-        engine->dispatch(0, 0, bindings, static_cast<uint32_t>((items.size() + 63) / 64), 1);
-        const std::vector<uint8_t> bytes = engine->readBuffer(slot::scratch0, 32 * items.size());
-        std::vector<uint32_t> out(8 * items.size());
-        std::memcpy(out.data(), bytes.data(), bytes.size());
-        return out;
-    }
-
-    std::unique_ptr<LookEngine> engine;
-};
 
 std::array<uint32_t, 8> item(float v) { return {std::bit_cast<uint32_t>(v)}; }
 

@@ -4,6 +4,8 @@
 #include "gpu/KernelNames.h"
 #include "gpu/LookEngine.h"
 #include "gpu/LookKind.h"
+#include "gpu/LookSlots.h"
+#include "gpu/detail/GLSLTexts.h"
 #include "mesh/ScalpMesh.h"
 #include "simulation/HairGridGpuInputs.h"
 #include "strands/StrandSet.h"
@@ -12,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <string_view>
 
 namespace velloran::gpu::test {
 
@@ -28,6 +32,53 @@ void HairGridTest::SetUp() {
 void HairGridTest::TearDown() {
     engine.reset();
     GLTest::TearDown();
+}
+
+namespace {
+
+const char* probeText() {
+    for (std::size_t i = 0; i < detail::glslTextCount; ++i)
+        if (std::string_view(detail::glslTexts[i].name) == "HairGridProbe")
+            return detail::glslTexts[i].text;
+    return nullptr;
+}
+
+} // namespace
+
+void HairGridProbe::SetUp() {
+    GLTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(probeText(), nullptr);
+    std::vector<std::string> sources(kernelCount);
+    sources[0] = probeText();
+    detail::replaceGLKernelSources(sources);
+    engine = createGLLookEngine();
+    ASSERT_TRUE(engine->kernelReady(0, true));
+}
+
+void HairGridProbe::TearDown() {
+    engine.reset();
+    GLTest::TearDown();
+}
+
+std::vector<uint32_t> HairGridProbe::probe(uint32_t mode,
+                                           const std::vector<std::array<uint32_t, 8>>& items) {
+    gpu::LookBlock block;
+    block.pointCount = static_cast<uint32_t>(items.size());
+    block.flag[0] = mode;
+    block.dispatch[0] = 1024;
+    engine->uploadConstants(&block, 1, sizeof block);
+    engine->upload(slot::points, items.data(), 32 * items.size(), false);
+    engine->reserveBuffer(slot::scratch0, 32 * items.size());
+    LookBindings bindings;
+    bindings.in = slot::points;
+    bindings.out = slot::scratch0;
+    engine->dispatch(0, 0, bindings, static_cast<uint32_t>((items.size() + 63) / 64), 1);
+    const std::vector<uint8_t> bytes = engine->readBuffer(slot::scratch0, 32 * items.size());
+    std::vector<uint32_t> out(8 * items.size());
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    return out;
 }
 
 LookNode selfCollideNode(float strength, double packing, const Ramp& profile) {

@@ -29,6 +29,17 @@ protected:
     std::unique_ptr<LookEngine> engine;
 };
 
+// A GL test with the grid helpers' probe in kernel 0's place.
+class HairGridProbe : public GLTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs helper `mode` over items of eight words; eight words back per item.
+    std::vector<uint32_t> probe(uint32_t mode, const std::vector<std::array<uint32_t, 8>>& items);
+
+    std::unique_ptr<LookEngine> engine;
+};
+
 // A planned SelfCollide (the 64-bit packing threshold in flags2) or Static node.
 LookNode selfCollideNode(float strength, double packing, const Ramp& profile);
 LookNode staticNode(float strength, float randomness, const Ramp& profile);

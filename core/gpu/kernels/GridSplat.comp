@@ -6,28 +6,15 @@
 // fx fz, fy fz, mass width (in cells). Static (gFlag.x bit 0) splats charge: gValue2.y per unit
 // length times gValue2.z, the strand's factor (gValue2.w, strand data w) and the ramp along the
 // segment. SelfCollide splats volume: the widths' section (gFlag.x bit 1, widths in gAux2) or
-// gValue2.y and width seed word 7, times gValue2.z. One thread per segment; a run of samples in
-// one cell is summed before its atomics, which leaves the sums as they are.
+// gValue2.y and width seed word 7, times gValue2.z. One thread per segment.
 layout(local_size_x = 64) in;
 
-uvec2 runCorner[8];
-uvec2 runMoment[11];
+const uint kCornerSteps[8] = uint[8](0u, 1u, 4u, 5u, 16u, 17u, 20u, 21u);
 
-void flush(GridHead head, ivec3 c, uint moments) {
-    for (uint d = 0u; d < 8u; ++d) {
-        if (isZero64(runCorner[d]))
-            continue;
-        uint n = gridNode(false, head, c + cornerOf(d));
-        if (n != kNoNode)
-            atomicAdd64(sumWord(n, 0u), runCorner[d]);
-        runCorner[d] = zero64();
-    }
-    uint base = gridNode(false, head, c);
-    for (uint e = 0u; e < moments; ++e) {
-        if (base != kNoNode && !isZero64(runMoment[e]))
-            atomicAdd64(sumWord(base, 1u + e), runMoment[e]);
-        runMoment[e] = zero64();
-    }
+void addTo(uint n, uint e, float amount) {
+    uvec2 v = fixedOf(amount);
+    if (!isZero64(v))
+        atomicAdd64(sumWord(n, e), v);
 }
 
 void main() {
@@ -42,7 +29,6 @@ void main() {
         return;
     bool isStatic = (gFlag.x & 1u) != 0u;
     bool widths = !isStatic && (gFlag.x & 2u) != 0u;
-    uint moments = isStatic ? 4u : 11u;
     float h = gValue.y;
     float charge = 0.0;
     float q0 = 0.0;
@@ -58,12 +44,6 @@ void main() {
     float w1 = widths ? uintBitsToFloat(gAux2[g.point + 1u]) : 0.0;
     float step = divExact(g.chord, float(g.m));
 
-    for (uint d = 0u; d < 8u; ++d)
-        runCorner[d] = zero64();
-    for (uint e = 0u; e < 11u; ++e)
-        runMoment[e] = zero64();
-    bool open = false;
-    ivec3 run = ivec3(0);
     for (uint j = 0u; j < g.m; ++j) {
         float t;
         vec3 p = gridSample(g, j, t);
@@ -80,33 +60,34 @@ void main() {
                 width = w0 + (w1 - w0) * t;
                 area = 0.78539818525314331 * (width * width);
             }
-            width = divExact(width, h);
+            width /= h;
             volume = (area * gValue2.z) * step;
         }
         precise float mass = volume * gValue2.x;
         vec3 f;
         ivec3 c = cellOfGrid(p, head.origin, f);
-        if (open && any(notEqual(c, run)))
-            flush(head, run, moments);
-        open = true;
-        run = c;
-        for (uint d = 0u; d < 8u; ++d)
-            runCorner[d] = add64(runCorner[d], fixedOf(cornerWeight(f, d) * mass));
-        precise float m[11];
-        m[0] = mass;
-        m[1] = mass * f.x;
-        m[2] = mass * f.y;
-        m[3] = mass * f.z;
-        m[4] = mass * (f.x * f.x);
-        m[5] = mass * (f.y * f.y);
-        m[6] = mass * (f.z * f.z);
-        m[7] = mass * (f.x * f.y);
-        m[8] = mass * (f.x * f.z);
-        m[9] = mass * (f.y * f.z);
-        m[10] = mass * width;
-        for (uint e = 0u; e < moments; ++e)
-            runMoment[e] = add64(runMoment[e], fixedOf(m[e]));
+        uint base = gridNode(false, head, c);
+        // A cell inside one block reaches its corners by fixed steps from its lowest one.
+        bool oneBlock = base != kNoNode && all(notEqual(c & 3, ivec3(3)));
+        for (uint d = 0u; d < 8u; ++d) {
+            uint n = oneBlock ? base + kCornerSteps[d] : gridNode(false, head, c + cornerOf(d));
+            if (n != kNoNode)
+                addTo(n, 0u, cornerWeight(f, d) * mass);
+        }
+        if (base == kNoNode)
+            continue;
+        addTo(base, 1u, mass);
+        addTo(base, 2u, mass * f.x);
+        addTo(base, 3u, mass * f.y);
+        addTo(base, 4u, mass * f.z);
+        if (isStatic)
+            continue;
+        addTo(base, 5u, mass * (f.x * f.x));
+        addTo(base, 6u, mass * (f.y * f.y));
+        addTo(base, 7u, mass * (f.z * f.z));
+        addTo(base, 8u, mass * (f.x * f.y));
+        addTo(base, 9u, mass * (f.x * f.z));
+        addTo(base, 10u, mass * (f.y * f.z));
+        addTo(base, 11u, mass * width);
     }
-    if (open)
-        flush(head, run, moments);
 }

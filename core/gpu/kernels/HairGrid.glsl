@@ -65,16 +65,21 @@ float cornerWeight(vec3 f, uint d) {
     return w;
 }
 
-// floor(p / h) with the exact remainder, and the fraction of the cell (0 on a face: the upper
-// cell). Clamped to +-2^30 so that a stray point lands outside any grid.
+// floor(p / h), made exact by the remainder p - k h (exact): from the product with 1 / h, one
+// lower while the remainder is negative, one higher when it reaches h. f is the fraction of the
+// cell (0 on a face: the upper cell). Clamped to +-2^30 so that a stray point lands outside any
+// grid.
 float floorDiv(float p, float h, out float f) {
-    float k = floor(divExact(p, h));
+    float k = floor(p * (1.0 / h));
     float r = remainderOf(p, h, k);
     if (r < 0.0) {
         k -= 1.0;
         r = remainderOf(p, h, k);
+    } else if (r >= h) {
+        k += 1.0;
+        r = remainderOf(p, h, k);
     }
-    f = clamp(divExact(r, h), 0.0, 1.0);
+    f = clamp(r / h, 0.0, 1.0);
     return clamp(k, -1073741824.0, 1073741824.0);
 }
 

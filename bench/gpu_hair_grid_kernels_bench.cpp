@@ -6,9 +6,9 @@
 // words, and its GridSor sweeps alone. Run the binary once with LP_NUM_THREADS=1 and once without
 // for llvmpipe's two thread counts; the ratio that matters is GPU against the all-thread CPU.
 
+#include "gpu/GLLookEngine.h"
 #include "gpu/HairGridInputs.h"
 #include "gpu/KernelNames.h"
-#include "gpu/GLLookEngine.h"
 #include "gpu/LookEngine.h"
 #include "gpu/LookKind.h"
 #include "gpu/LookSlots.h"
@@ -77,9 +77,10 @@ private:
 void cpuNode(benchmark::State& state, const char* type) {
     const bench::BenchThreads threads(state);
     Scene& scene = Scene::get();
-    const auto node = bench::configuredNode(
-        type, std::string(type) == "SelfCollide" ? std::vector<bench::Setting>{{"packing", kPacking}}
-                                                 : std::vector<bench::Setting>{});
+    const auto node =
+        bench::configuredNode(type, std::string(type) == "SelfCollide"
+                                        ? std::vector<bench::Setting>{{"packing", kPacking}}
+                                        : std::vector<bench::Setting>{});
     EvalContext context;
     context.inputs = &scene.inputs;
     const std::vector<PortValue> inputs = {scene.strands};
@@ -121,8 +122,8 @@ struct GpuNode {
             node.flags2[0] = static_cast<uint32_t>(threshold);
             node.flags2[1] = static_cast<uint32_t>(threshold >> 32);
         }
-        sequence = gpu::test::prepareHairGrid(*engine, scene.strands, scene.scalp.get(), node,
-                                              inputs);
+        sequence =
+            gpu::test::prepareHairGrid(*engine, scene.strands, scene.scalp.get(), node, inputs);
     }
 };
 

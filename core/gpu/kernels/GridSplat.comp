@@ -2,11 +2,11 @@
 
 // Splats every sample of a segment into the grid as 64-bit fixed point (gValue2.x units per
 // cell volume): its mass over the 8 corners of its cell (sum 0) and its moments on the cell's
-// lowest corner (sums 1 ..): mass, mass fx, fy, fz and for SelfCollide mass fx², fy², fz², fx fy,
-// fx fz, fy fz, mass width (in cells). Static (gFlag.x bit 0) splats charge: gValue2.y per unit
-// length times gValue2.z, the strand's factor (gValue2.w, strand data w) and the ramp along the
-// segment. SelfCollide splats volume: the widths' section (gFlag.x bit 1, widths in gAux2) or
-// gValue2.y and width seed word 7, times gValue2.z. One thread per segment.
+// lowest corner (sums 1 ..): mass, mass fx, fy, fz and for SelfCollide mass fx^2, fy^2, fz^2,
+// fx fy, fx fz, fy fz, mass width (in cells). Static (gFlag.x bit 0) splats charge: gValue2.y
+// per unit length times gValue2.z, the strand's factor (gValue2.w, strand data w) and the ramp
+// along the segment. SelfCollide splats volume: the widths' section (gFlag.x bit 1, widths in
+// gAux2) or gValue2.y and width seed word 7, times gValue2.z. One thread per segment.
 layout(local_size_x = 64) in;
 
 const uint kCornerSteps[8] = uint[8](0u, 1u, 4u, 5u, 16u, 17u, 20u, 21u);

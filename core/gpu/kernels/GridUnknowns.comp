@@ -4,7 +4,7 @@
 // (gOut2): colour 0 from the front, colour 1 from the back of the gFlag2.w x 64 entries, the
 // counts in grid words 26 and 27. An equation: the node, its six neighbours (-x, +x, -y, +y,
 // -z, +z; 0xFFFFFFFF none, 0xFFFFFFFE solid) and its source: Static's record word 2, or for
-// SelfCollide h² (seed word 9) times the density's excess over the packing gValue2.w, divided
+// SelfCollide h^2 (seed word 9) times the density's excess over the packing gValue2.w, divided
 // by the density. One thread per node; the order within a colour is not fixed.
 layout(local_size_x = 64) in;
 

@@ -17,7 +17,9 @@ float seedFloat(uint k) { return uintBitsToFloat(seedWord(k)); }
 uint gridCells() { return gFlag2.x * gFlag2.y * gFlag2.z; }
 uint gridCellOf(uvec3 block) { return block.x + gFlag2.x * (block.y + gFlag2.y * block.z); }
 
-uvec3 gridBlockAt(uint b) { return uvec3(b % gFlag2.x, (b / gFlag2.x) % gFlag2.y, b / (gFlag2.x * gFlag2.y)); }
+uvec3 gridBlockAt(uint b) {
+    return uvec3(b % gFlag2.x, (b / gFlag2.x) % gFlag2.y, b / (gFlag2.x * gFlag2.y));
+}
 
 uint gridWord(bool rw, uint w) { return rw ? gOut[w] : gAux1[w]; }
 

@@ -15,7 +15,9 @@ void main() {
     float side[6];
     for (uint e = 0u; e < 6u; ++e) {
         uint other = gridNode(false, head, c + kAxisSteps[e]);
-        side[e] = other == kNoNode ? 0.0 : ((nodeFlags(other) & 1u) != 0u ? own : nodeFloat(other, 0u));
+        side[e] = other == kNoNode                  ? 0.0
+                  : (nodeFlags(other) & 1u) != 0u ? own
+                                                  : nodeFloat(other, 0u);
     }
     float scale = seedFloat(8u);
     storeNode(n, 9u, (side[1] - side[0]) * scale);

@@ -1,8 +1,8 @@
 #include "HairGrid.glsl"
 
-// The field E = -grad φ at every node that is not solid (record words 5-7), the far field
+// The field E = -grad phi at every node that is not solid (record words 5-7), the far field
 // standing in for missing neighbours and the node itself for solid ones; where the node has
-// charge, the chargeCentre of the charge in the 8 cells it is a corner of (words 8-10) and its
+// charge, the centroid of the charge in the 8 cells it is a corner of (words 8-10) and its
 // density (word 11). One thread per node.
 layout(local_size_x = 64) in;
 

@@ -2,7 +2,7 @@
 
 // Sets up Static's potential problem at every node: flags (record word 1; unknown within 4
 // cells of charge, reach in word 4, and not solid), the far field as the potential's start
-// (word 0; 0 inside a wall) and, for an unknown, its source (word 2): h² (seed word 9) times its
+// (word 0; 0 inside a wall) and, for an unknown, its source (word 2): h^2 (seed word 9) times its
 // density plus the far field at each missing neighbour. One thread per node.
 layout(local_size_x = 64) in;
 

@@ -4,7 +4,7 @@
 // the local centre of charge (records in gAux0, walls in gAux2), by 48 times the amount (mapped
 // slot 0 times gValue.x), the strand's charge and the ramp, softly capped at 0.4 of the strand's
 // length; the pulls' force and torque about the root then bend the strand joint by joint, each
-// turn below π len / length. The moves to the bent strand go to gOut2 from the first bent
+// turn below pi len / length. The moves to the bent strand go to gOut2 from the first bent
 // point, whose index takes the place of the strand's first move (its point count when nothing
 // bends). The strand is copied to gOut first.
 layout(local_size_x = 64) in;
@@ -55,7 +55,9 @@ vec3 staticMove(GridHead head, vec3 p, vec3 before, float q, vec3 own, float mos
     return move * (softTanh(size / most) * most / size);
 }
 
-vec3 moveAt(uint p) { return uintBitsToFloat(uvec3(gOut2[3u * p], gOut2[3u * p + 1u], gOut2[3u * p + 2u])); }
+vec3 moveAt(uint p) {
+    return uintBitsToFloat(uvec3(gOut2[3u * p], gOut2[3u * p + 1u], gOut2[3u * p + 2u]));
+}
 
 // The share of the strand's length around point i: half its two segments.
 float shareAt(uint begin, uint i, uint n, float fullLength) {

@@ -47,7 +47,8 @@ TEST_F(GridSolve, AnUnknownAloneSettlesAtItsSourceOverItsFreeSides) {
         bool wall;
         float sides;
     };
-    for (const Case c : {Case{"all neighbours free", false, 6.0f}, Case{"a solid +x", true, 5.0f}}) {
+    for (const Case c :
+         {Case{"all neighbours free", false, 6.0f}, Case{"a solid +x", true, 5.0f}}) {
         const auto strands = test::segmentStrands({{{0.0f, 0.0f, -0.25f}, {0.0f, 0.0f, 0.25f}}});
         HairGridInputs inputs = test::handGrid(*strands, 1.0, 2, 1.0);
         if (c.wall)
@@ -108,7 +109,7 @@ std::vector<float> sweptOnTheCpu(std::vector<float> phi, const std::vector<uint3
 }
 
 TEST_F(GridSolve, SweepsAreTheSerialSweepsBitForBitInAnyOrder) {
-    const auto strands = test::tuft(24, 16, 0.02f, 0.08f, 0.015f);
+    const auto strands = test::tuft(24, 24, 16, 0.02f, 0.08f, 0.015f);
     struct Case {
         const char* type;
         LookNode node;
@@ -140,9 +141,8 @@ TEST_F(GridSolve, SweepsAreTheSerialSweepsBitForBitInAnyOrder) {
         std::mt19937 shuffle(7);
         std::shuffle(colour0.begin(), colour0.end(), shuffle);
         std::shuffle(colour1.begin(), colour1.end(), shuffle);
-        const std::vector<float> expected =
-            sweptOnTheCpu(phi, before.equations, colour0, colour1,
-                          sequence.commands[sor].repeat, c.omega);
+        const std::vector<float> expected = sweptOnTheCpu(phi, before.equations, colour0, colour1,
+                                                          sequence.commands[sor].repeat, c.omega);
         int differ = 0;
         for (uint32_t n = 0; n < nodes; ++n)
             if (std::bit_cast<uint32_t>(expected[n]) != after.records[12 * n] && ++differ <= 8)

@@ -24,7 +24,7 @@ class GridWalk : public HairGridTest {
 protected:
     void layGrid(bool walls) {
         scalp = brushtest::flatPlane();
-        anchors = test::tuft(6, 8, 0.05f, 0.05f, 0.0f);
+        anchors = test::tuft(6, 6, 8, 0.05f, 0.05f, 0.0f);
         inputs = test::loweredGrid("SelfCollide", *anchors, scalp);
         ASSERT_TRUE(inputs.layout->floorBandCells);
         if (!walls) {
@@ -167,7 +167,8 @@ TEST_F(GridWalk, PointsNearTheActiveBlocksEdgeAreTestedAgainstTheScalp) {
         input->addStrand(input->strandCount() + 1, {root, root + Vec3f{0.0f, L, 0.0f}}, {},
                          StrandRoot{});
     }
-    std::vector<uint32_t> words = movesOf({{}, {0.0f, -2.0f * L, 0.0f}, {}, {0.0f, -2.0f * L, 0.0f}});
+    std::vector<uint32_t> words =
+        movesOf({{}, {0.0f, -2.0f * L, 0.0f}, {}, {0.0f, -2.0f * L, 0.0f}});
     words[0] = 1;
     words[6] = 1;
     const std::vector<Vec3f> walked = walk(input, input->points.get(), words);

@@ -101,7 +101,8 @@ TEST_F(HairGridBuild, OneSampleMarksItsBlockAndDilationItsNeighbours) {
 
 TEST_F(HairGridBuild, ASampleOnACellFaceBelongsToTheUpperCell) {
     const Built b = build({{{1.0f, 0.5f, 0.25f}, {1.0f, 0.5f, 0.75f}}}, 1.0, 2, 0);
-    const test::LatticeWords sums = test::byLattice(b.result, b.sequence.reserve, b.result.sums, 24);
+    const test::LatticeWords sums =
+        test::byLattice(b.result, b.sequence.reserve, b.result.sums, 24);
     int withMoments = 0;
     for (std::size_t i = 0; i < sums.nodes.size(); ++i) {
         const std::vector<uint32_t>& w = sums.words[i];
@@ -134,8 +135,9 @@ TEST_F(HairGridBuild, SegmentsWithoutUsableSamplesAddNothing) {
     };
     for (const Case& c : cases) {
         const Built b = build({good, c.segment}, 1.0, 2, 0);
-        const bool sameBounds = std::equal(b.result.gridWords.begin(), b.result.gridWords.begin() + 6,
-                                           alone.result.gridWords.begin());
+        const bool sameBounds =
+            std::equal(b.result.gridWords.begin(), b.result.gridWords.begin() + 6,
+                       alone.result.gridWords.begin());
         EXPECT_EQ(sameBounds, !c.adds) << c.what;
         if (c.adds)
             continue;
@@ -171,10 +173,10 @@ TEST_F(HairGridBuild, BlocksPastTheReserveStayInactiveAndTheOverflowIsKept) {
 
     // Word 17 outlives the rebuilds of the node's later passes, and a new run starts it over.
     const Built again = build(two, 1.0, 2, 0, &narrow);
-    const std::size_t secondClear =
-        test::commandOf(again.sequence, kernel::GridClear,
-                        test::commandOf(again.sequence, kernel::GridWalk));
-    test::executeHairGrid(*engine, again.sequence, test::commandOf(again.sequence, kernel::SelfCollideNode),
+    const std::size_t secondClear = test::commandOf(
+        again.sequence, kernel::GridClear, test::commandOf(again.sequence, kernel::GridWalk));
+    test::executeHairGrid(*engine, again.sequence,
+                          test::commandOf(again.sequence, kernel::SelfCollideNode),
                           secondClear + 1);
     const test::HairGridResult cleared = test::readHairGrid(*engine, again.sequence);
     EXPECT_EQ(cleared.gridWords[16], 0u);

@@ -27,8 +27,9 @@ TEST_F(HairGridProbe, OrderedFloatsKeepTheirOrderAndComeBack) {
     const std::vector<uint32_t> out = probe(0, items);
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(out[8 * i + 1], items[i][0]) << values[i] << " comes back bit for bit";
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(out[8 * (i - 1)], out[8 * i]) << values[i - 1] << " below " << values[i];
+        }
     }
 }
 
@@ -81,7 +82,8 @@ protected:
 };
 
 uint64_t pair64(const std::vector<uint32_t>& w, int e) {
-    return uint64_t{w[static_cast<std::size_t>(2 * e + 1)]} << 32 | w[static_cast<std::size_t>(2 * e)];
+    return uint64_t{w[static_cast<std::size_t>(2 * e + 1)]} << 32 |
+           w[static_cast<std::size_t>(2 * e)];
 }
 
 TEST_F(HairGridSplat, OneCellOfVolumeIsTwoToTheThirtyTwo) {
@@ -107,7 +109,8 @@ TEST_F(HairGridSplat, SumsCarryIntoTheHighWord) {
     const std::pair<Vec3f, Vec3f> onNode{{0.0f, 0.0f, -0.25f}, {0.0f, 0.0f, 0.25f}};
     const test::HairGridResult r = splat({onNode, onNode, onNode}, 1.0, 1.2);
     const test::LatticeWords s = sums(r);
-    const auto each = static_cast<uint64_t>(std::llround(static_cast<double>(1.2f * 0.5f * 0x1p32f)));
+    const auto each =
+        static_cast<uint64_t>(std::llround(static_cast<double>(1.2f * 0.5f * 0x1p32f)));
     bool found = false;
     for (std::size_t i = 0; i < s.nodes.size(); ++i) {
         if (s.nodes[i] != std::array<int32_t, 3>{0, 0, 0}) {
@@ -129,8 +132,8 @@ TEST_F(HairGridSplat, AMassBelowOneUnitIsDropped) {
         uint64_t moment;
     };
     for (const Case c : {Case{0.4, 0}, Case{0.6, 1}, Case{12.0, 12}}) {
-        const test::HairGridResult r = splat({{{0.5f, 0.5f, 0.25f}, {0.5f, 0.5f, 0.75f}}}, 1.0,
-                                             c.mass / 0.5 * 0x1p-32);
+        const test::HairGridResult r =
+            splat({{{0.5f, 0.5f, 0.25f}, {0.5f, 0.5f, 0.75f}}}, 1.0, c.mass / 0.5 * 0x1p-32);
         EXPECT_EQ(r.gridWords[15], 1u) << "the grid is laid";
         uint64_t corners = 0;
         uint64_t moments = 0;
@@ -138,7 +141,8 @@ TEST_F(HairGridSplat, AMassBelowOneUnitIsDropped) {
             corners += pair64(w, 0);
             moments += pair64(w, 1);
         }
-        EXPECT_EQ(corners, c.mass >= 4.0 ? static_cast<uint64_t>(std::llround(c.mass / 8.0)) * 8 : 0)
+        EXPECT_EQ(corners,
+                  c.mass >= 4.0 ? static_cast<uint64_t>(std::llround(c.mass / 8.0)) * 8 : 0)
             << c.mass;
         EXPECT_EQ(moments, c.moment) << c.mass;
     }

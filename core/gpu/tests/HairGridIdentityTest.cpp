@@ -29,12 +29,18 @@ struct GridCase {
 
 std::vector<GridCase> gridCases() {
     std::vector<GridCase> cases;
-    GridCase self{"SelfCollide", test::tuft(30, 16, 0.015f, 0.06f, 0.015f), nullptr,
-                  test::selfCollideNode(1.0f, 0.2, Ramp(1.0f)), {}};
+    GridCase self{"SelfCollide",
+                  test::tuft(30, 30, 16, 0.015f, 0.06f, 0.015f),
+                  nullptr,
+                  test::selfCollideNode(1.0f, 0.2, Ramp(1.0f)),
+                  {}};
     self.inputs = test::loweredGrid("SelfCollide", *self.strands, nullptr);
     cases.push_back(std::move(self));
-    GridCase charged{"Static", test::tuft(30, 16, 0.02f, 0.06f, 0.0f), brushtest::flatPlane(),
-                     test::staticNode(2.0f, 0.5f, Ramp(1.0f)), {}};
+    GridCase charged{"Static",
+                     test::tuft(30, 30, 16, 0.02f, 0.06f, 0.0f),
+                     brushtest::flatPlane(),
+                     test::staticNode(2.0f, 0.5f, Ramp(1.0f)),
+                     {}};
     charged.inputs = test::loweredGrid("Static", *charged.strands, charged.scalp);
     cases.push_back(std::move(charged));
     return cases;

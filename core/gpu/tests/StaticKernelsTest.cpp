@@ -9,12 +9,17 @@
 #include "graph/GraphInputs.h"
 #include "graph/ParamSet.h"
 #include "mesh/ScalpMesh.h"
+#include "operators/ProfileTable.h"
+#include "simulation/HairGrid.h"
 #include "simulation/HairGridGpuInputs.h"
+#include "simulation/HairGridPlan.h"
+#include "simulation/StaticOp.h"
 #include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -25,37 +30,60 @@ using test::HairGridTest;
 
 class StaticKernels : public HairGridTest {};
 
-TEST_F(StaticKernels, BendsAsTheCpuNodeDoes) {
-    const auto strands = test::tuft(40, 16, 0.02f, 0.08f, 0.0f);
+// The CPU node's charge along a strand: its factor times the profile between the segment's
+// points, times the plan's charge per length.
+struct StrandCharge {
+    const std::vector<uint64_t>& ids;
+    ProfileTable profile;
+    float randomness;
+    double charge;
+
+    static float along(const void* context, uint64_t s, uint64_t k, uint64_t n, float t) {
+        const auto& c = *static_cast<const StrandCharge*>(context);
+        const float share = (1.0f - t) * std::max(0.0f, c.profile.at(k - 1, n)) +
+                            t * std::max(0.0f, c.profile.at(k, n));
+        return static_cast<float>(chargeFactor(c.ids[s], c.randomness) * share * c.charge);
+    }
+};
+
+TEST_F(StaticKernels, SplatsAndBendsAsTheCpuNodeDoes) {
+    const auto strands = test::tuft(50, 40, 16, 0.02f, 0.08f, 0.0f);
+    ASSERT_EQ(strands->strandCount(), 2000u);
     const auto scalp = brushtest::flatPlane();
     const auto op = optest::makeOperator("Static", {{"strength", 1.0}});
     const Ramp profile = op->params().getRamp("profile", Ramp(1.0f));
+    const float randomness = 0.5f;
     const HairGridInputs inputs = test::loweredGrid("Static", *strands, scalp);
-    const LookNode node = test::staticNode(1.0f, 0.5f, profile);
+    const LookNode node = test::staticNode(1.0f, randomness, profile);
 
+    // The sums beside the CPU's grid over the same charged samples.
+    HairGridPlan plan;
+    ASSERT_TRUE(chooseSplatStrands(*strands, scalp.get(), 8192, staticPlanSeed, plan, 1.0));
+    ASSERT_EQ(plan.strandWeight, 1.0);
+    const StrandCharge charge{strands->ids.get(), ProfileTable(profile, *strands), randomness,
+                              staticStrandCharge(plan)};
+    const std::vector<HairSample> samples =
+        sampleChargedStrands(*strands, plan, plan.cellSize * 0.5, StrandCharge::along, &charge);
+    HairGrid grid;
+    grid.cellSize = plan.cellSize;
+    ASSERT_TRUE(layHairGrid(samples, 6, 1, grid));
+    const HairSplat splat = splatSamples(grid, samples, 4);
+    const test::HairGridSequence sequence =
+        test::prepareHairGrid(*engine, strands, scalp.get(), node, inputs);
+    test::executeHairGrid(*engine, sequence, 0, test::commandOf(sequence, kernel::StaticReach));
+    test::expectSumsOfTheCpu(test::readHairGrid(*engine, sequence), sequence.reserve, grid, splat);
+
+    // The whole node.
     GraphInputs graphInputs;
     graphInputs.set("scalp", scalp, 1);
     EvalContext context;
     context.inputs = &graphInputs;
     const auto cpu = optest::evaluateOn(*op, strands, &context);
-    const test::HairGridResult done =
-        test::dispatchHairGrid(*engine, strands, scalp.get(), node, inputs);
+    test::executeHairGrid(*engine, sequence);
+    const test::HairGridResult done = test::readHairGrid(*engine, sequence);
     const float h = static_cast<float>(inputs.layout->cellSize);
-    const std::vector<Vec3f>& expected = cpu->points.get();
-    ASSERT_EQ(done.points.size(), expected.size());
-    int far = 0;
-    float largest = 0.0f, moved = 0.0f;
-    for (std::size_t p = 0; p < expected.size(); ++p) {
-        const float d = length(done.points[p] - expected[p]);
-        largest = std::max(largest, d);
-        moved = std::max(moved, length(expected[p] - strands->points.get()[p]));
-        if (!(d <= 0.01f * h) && ++far <= 8)
-            ADD_FAILURE() << "point " << p << " CPU (" << expected[p].x << ", " << expected[p].y
-                          << ", " << expected[p].z << ") GPU (" << done.points[p].x << ", "
-                          << done.points[p].y << ", " << done.points[p].z << ")";
-    }
-    EXPECT_EQ(far, 0);
-    EXPECT_GT(moved, h) << "the tuft puffs out";
+    test::expectPointsOfTheCpu(done.points, *cpu, 0.01f * h);
+    EXPECT_GT(test::largestMove(*strands, *cpu), h) << "the tuft puffs out";
 }
 
 void expectUnchanged(const test::HairGridResult& r, const StrandSet& strands, uint64_t s,
@@ -70,14 +98,14 @@ void expectUnchanged(const test::HairGridResult& r, const StrandSet& strands, ui
 }
 
 TEST_F(StaticKernels, StrandsWithoutChargeAmountOrSegmentsAreCopied) {
-    auto strands = test::tuft(12, 12, 0.02f, 0.08f, 0.0f);
+    auto strands = test::tuft(12, 12, 12, 0.02f, 0.08f, 0.0f);
     strands->addStrand(1, {{0.0f, 0.5f, 0.0f}}, {}, StrandRoot{});
     const uint64_t single = strands->strandCount() - 1;
     const HairGridInputs inputs = test::loweredGrid("Static", *strands, nullptr);
 
     // Strand 0's u = 0 with the randomness 1: a charge of 0.
-    const test::HairGridSequence sequence =
-        test::prepareHairGrid(*engine, strands, nullptr, test::staticNode(1.0f, 1.0f, Ramp(1.0f)), inputs);
+    const test::HairGridSequence sequence = test::prepareHairGrid(
+        *engine, strands, nullptr, test::staticNode(1.0f, 1.0f, Ramp(1.0f)), inputs);
     const uint64_t S = strands->strandCount();
     const std::vector<uint8_t> bytes = engine->readBuffer(slot::strandData, 32 * S);
     std::vector<uint32_t> data(8 * S);
@@ -97,7 +125,7 @@ TEST_F(StaticKernels, StrandsWithoutChargeAmountOrSegmentsAreCopied) {
 }
 
 TEST_F(StaticKernels, OnlyNodesNearChargeAreSolvedForAndTheFarFieldHoldsTheRest) {
-    const auto strands = test::tuft(12, 12, 0.02f, 0.08f, 0.0f);
+    const auto strands = test::tuft(12, 12, 12, 0.02f, 0.08f, 0.0f);
     const HairGridInputs inputs = test::loweredGrid("Static", *strands, nullptr);
     const test::HairGridSequence sequence = test::prepareHairGrid(
         *engine, strands, nullptr, test::staticNode(1.0f, 0.5f, Ramp(1.0f)), inputs);
@@ -128,10 +156,11 @@ TEST_F(StaticKernels, OnlyNodesNearChargeAreSolvedForAndTheFarFieldHoldsTheRest)
         const std::array<int32_t, 3> c = before.lattice(reserve, n);
         uint32_t reach = 5;
         for (const auto& q : charged)
-            reach = std::min<uint32_t>(reach, static_cast<uint32_t>(std::max(
-                                                  {std::abs(q[0] - c[0]), std::abs(q[1] - c[1]),
-                                                   std::abs(q[2] - c[2])})));
-        ASSERT_EQ(before.records[12 * n + 4], reach) << "node " << c[0] << "," << c[1] << "," << c[2];
+            reach = std::min<uint32_t>(
+                reach, static_cast<uint32_t>(std::max(
+                           {std::abs(q[0] - c[0]), std::abs(q[1] - c[1]), std::abs(q[2] - c[2])})));
+        ASSERT_EQ(before.records[12 * n + 4], reach)
+            << "node " << c[0] << "," << c[1] << "," << c[2];
         const uint32_t flags = before.records[12 * n + 1];
         EXPECT_EQ(flags, reach <= 4 ? 2u : 0u);
         if (flags != 0) {
@@ -151,7 +180,7 @@ TEST_F(StaticKernels, OnlyNodesNearChargeAreSolvedForAndTheFarFieldHoldsTheRest)
 }
 
 TEST_F(StaticKernels, WithoutChargeThereIsNoFarField) {
-    const auto strands = test::tuft(8, 12, 0.02f, 0.08f, 0.0f);
+    const auto strands = test::tuft(8, 8, 12, 0.02f, 0.08f, 0.0f);
     const HairGridInputs inputs = test::loweredGrid("Static", *strands, nullptr);
     const test::HairGridResult r = test::dispatchHairGrid(
         *engine, strands, nullptr, test::staticNode(1.0f, 0.5f, Ramp(0.0f)), inputs);
@@ -167,14 +196,12 @@ TEST_F(StaticKernels, WithoutChargeThereIsNoFarField) {
 }
 
 // The angle between two directions.
-float angleOf(const Vec3f& a, const Vec3f& b) {
-    return std::atan2(length(cross(a, b)), dot(a, b));
-}
+float angleOf(const Vec3f& a, const Vec3f& b) { return std::atan2(length(cross(a, b)), dot(a, b)); }
 
 TEST_F(StaticKernels, SegmentsTurnLessThanTheirShareOfHalfATurn) {
     // Turns compose: segment i has turned by at most the sum of its own and the earlier
     // segments' shares of half a turn.
-    const auto strands = test::tuft(12, 12, 0.02f, 0.08f, 0.0f);
+    const auto strands = test::tuft(12, 12, 12, 0.02f, 0.08f, 0.0f);
     const HairGridInputs inputs = test::loweredGrid("Static", *strands, nullptr);
     for (const float strength : {50.0f, 1e6f}) {
         const test::HairGridResult r = test::dispatchHairGrid(
@@ -201,7 +228,7 @@ TEST_F(StaticKernels, SegmentsTurnLessThanTheirShareOfHalfATurn) {
 TEST_F(StaticKernels, PullsStayUnderFourTenthsOfTheStrandsLength) {
     // A two-point strand pulled by m across turns by π tanh(4 m / (π length)): under a huge
     // charge, pulls capped at 0.4 of the length turn it by at most π tanh(1.6 / π).
-    const auto strands = test::tuft(12, 2, 0.02f, 0.2f, 0.0f);
+    const auto strands = test::tuft(12, 12, 2, 0.02f, 0.2f, 0.0f);
     const HairGridInputs inputs = test::loweredGrid("Static", *strands, nullptr);
     const test::HairGridResult r = test::dispatchHairGrid(
         *engine, strands, nullptr, test::staticNode(1e6f, 0.5f, Ramp(1.0f)), inputs);
@@ -209,7 +236,8 @@ TEST_F(StaticKernels, PullsStayUnderFourTenthsOfTheStrandsLength) {
     const std::vector<Vec3f>& in = strands->points.get();
     float largest = 0.0f;
     for (uint64_t s = 0; s < strands->strandCount(); ++s) {
-        const float turned = angleOf(in[2 * s + 1] - in[2 * s], r.points[2 * s + 1] - r.points[2 * s]);
+        const float turned =
+            angleOf(in[2 * s + 1] - in[2 * s], r.points[2 * s + 1] - r.points[2 * s]);
         EXPECT_LE(turned, most * 1.0001f) << "strand " << s;
         largest = std::max(largest, turned);
     }

@@ -69,15 +69,16 @@ int32_t uploadScalpTables(LookEngine& engine, const HairGridLayout& layout,
 }
 
 // The grid block: the node block with the grid's words.
-gpu::LookBlock gridBlock(const gpu::LookBlock& nodeBlock, const LookNode& node, const HairGridLayout& layout,
-                    const HairGridReserve& reserve) {
+gpu::LookBlock gridBlock(const gpu::LookBlock& nodeBlock, const LookNode& node,
+                         const HairGridLayout& layout, const HairGridReserve& reserve) {
     const bool isStatic = node.kind == kindNumber(LookKind::Static);
     const double m = layout.cellSize;
     gpu::LookBlock block = nodeBlock;
     block.value[1] = static_cast<float>(m);
     block.value[2] = static_cast<float>(m / 2.0);
     block.value[3] = layout.floorLateralLimit;
-    block.flag[0] = (isStatic ? 1u : (layout.widthsVary ? 2u : 0u)) | (layout.floorBandCells ? 4u : 0u);
+    block.flag[0] =
+        (isStatic ? 1u : (layout.widthsVary ? 2u : 0u)) | (layout.floorBandCells ? 4u : 0u);
     block.flag[1] = static_cast<uint32_t>(layout.segments.size() / 2);
     block.flag[2] = static_cast<uint32_t>(layout.pad);
     block.flag[3] = 0;
@@ -236,8 +237,8 @@ HairGridSequence prepareHairGrid(LookEngine& engine, std::shared_ptr<const Stran
                     binding(-1, buffer(3), -1, buffer(2), buffer(1), buffer(4)), A);
             add.add(kernel::GridUnknowns, grid, unknowns, A);
             add.add(kernel::GridSor, grid, sor, A, &second, 128);
-            add.add(kernel::StaticField, grid,
-                    binding(-1, buffer(3), -1, buffer(2), buffer(1), -1), A);
+            add.add(kernel::StaticField, grid, binding(-1, buffer(3), -1, buffer(2), buffer(1), -1),
+                    A);
             add.add(kernel::StaticPush, grid,
                     binding(w, R, buffer(6), buffer(3), buffer(1), buffer(4)), SG);
         } else {
@@ -296,9 +297,9 @@ HairGridResult readHairGrid(LookEngine& engine, const HairGridSequence& sequence
     const uint64_t A = r.active;
     const uint64_t sumWords = sequence.blocks.front().octaveSeeds[12];
     HairGridResult result;
-    const std::vector<uint32_t> points = wordsOf(engine, sequence.result, 3 * P);
+    const std::vector<uint8_t> points = engine.readBuffer(sequence.result, 12 * P);
     result.points.resize(P);
-    std::memcpy(result.points.data(), points.data(), 4 * points.size());
+    std::memcpy(static_cast<void*>(result.points.data()), points.data(), points.size());
     result.gridWords = wordsOf(engine, buffer(1), 32 + r.cells() + A);
     result.sums = wordsOf(engine, buffer(2), 64 * A * sumWords);
     result.records = wordsOf(engine, buffer(3), 64 * A * 12);
@@ -323,11 +324,13 @@ uint32_t HairGridResult::activeBlocks(const HairGridReserve& reserve) const {
 std::array<int32_t, 3> HairGridResult::lattice(const HairGridReserve& reserve, uint32_t n) const {
     const uint32_t b = gridWords[32 + reserve.cells() + (n >> 6)];
     const uint32_t l = n & 63;
-    const uint32_t block[3] = {b % reserve.x, (b / reserve.x) % reserve.y, b / (reserve.x * reserve.y)};
+    const uint32_t block[3] = {b % reserve.x, (b / reserve.x) % reserve.y,
+                               b / (reserve.x * reserve.y)};
     const uint32_t local[3] = {l & 3, (l >> 2) & 3, l >> 4};
     std::array<int32_t, 3> c{};
     for (int a = 0; a < 3; ++a)
-        c[a] = static_cast<int32_t>(block[a] * 4 + local[a]) + static_cast<int32_t>(gridWords[6 + a]);
+        c[a] =
+            static_cast<int32_t>(block[a] * 4 + local[a]) + static_cast<int32_t>(gridWords[6 + a]);
     return c;
 }
 

@@ -7,6 +7,7 @@
 #include "gpu/LookSlots.h"
 #include "gpu/detail/GLSLTexts.h"
 #include "mesh/ScalpMesh.h"
+#include "simulation/HairGrid.h"
 #include "simulation/HairGridGpuInputs.h"
 #include "strands/StrandSet.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numeric>
 #include <string_view>
 
@@ -147,11 +149,12 @@ std::shared_ptr<StrandSet> segmentStrands(const std::vector<std::pair<Vec3f, Vec
     return strands;
 }
 
-std::shared_ptr<StrandSet> tuft(int side, int points, float spacing, float step, float width) {
+std::shared_ptr<StrandSet> tuft(int columns, int rows, int points, float spacing, float step,
+                                float width) {
     auto strands = std::make_shared<StrandSet>();
-    for (int i = 0; i < side * side; ++i) {
-        const float u = static_cast<float>(i % side) - 0.5f * static_cast<float>(side - 1);
-        const float v = static_cast<float>(i / side) - 0.5f * static_cast<float>(side - 1);
+    for (int i = 0; i < columns * rows; ++i) {
+        const float u = static_cast<float>(i % columns) - 0.5f * static_cast<float>(columns - 1);
+        const float v = static_cast<float>(i / columns) - 0.5f * static_cast<float>(rows - 1);
         Vec3f p{u * spacing, 0.0f, v * spacing};
         const float lean = 0.3f * std::sin(0.7f * static_cast<float>(i));
         std::vector<Vec3f> line{p};
@@ -186,6 +189,61 @@ LatticeWords byLattice(const HairGridResult& result, const HairGridReserve& rese
         out.words.emplace_back(words.begin() + n * count, words.begin() + (n + 1) * count);
     }
     return out;
+}
+
+void expectSumsOfTheCpu(const HairGridResult& gpu, const HairGridReserve& reserve,
+                        const HairGrid& grid, const HairSplat& splat) {
+    const auto sums = static_cast<uint32_t>(1 + splat.momentCount);
+    std::map<std::array<int32_t, 3>, int64_t> cells;
+    for (int64_t cell = 0; cell < static_cast<int64_t>(grid.cellCount()); ++cell) {
+        const std::array<int64_t, 3> c = grid.cellCoords(cell);
+        cells[{static_cast<int32_t>(c[0] + grid.origin[0]),
+               static_cast<int32_t>(c[1] + grid.origin[1]),
+               static_cast<int32_t>(c[2] + grid.origin[2])}] = cell;
+    }
+    const LatticeWords nodes = byLattice(gpu, reserve, gpu.sums, 2 * sums);
+    EXPECT_EQ(nodes.nodes.size(), cells.size());
+    int mismatches = 0;
+    for (std::size_t i = 0; i < nodes.nodes.size(); ++i) {
+        const std::array<int32_t, 3>& at = nodes.nodes[i];
+        const auto found = cells.find(at);
+        if (found == cells.end()) {
+            ADD_FAILURE() << "node " << at[0] << "," << at[1] << "," << at[2] << " not on the CPU";
+            continue;
+        }
+        const auto cell = static_cast<std::size_t>(found->second);
+        for (uint32_t e = 0; e < sums; ++e) {
+            const int64_t cpu =
+                e == 0 ? splat.values[cell]
+                       : splat.moments[cell * static_cast<std::size_t>(splat.momentCount) + e - 1];
+            const auto gpuSum = static_cast<int64_t>(uint64_t{nodes.words[i][2 * e + 1]} << 32 |
+                                                     nodes.words[i][2 * e]);
+            const double tolerance = 1e-6 * std::abs(static_cast<double>(cpu)) + 8.0;
+            if (std::abs(static_cast<double>(gpuSum - cpu)) > tolerance && ++mismatches <= 8)
+                ADD_FAILURE() << "node " << at[0] << "," << at[1] << "," << at[2] << " sum " << e
+                              << ": CPU " << cpu << " GPU " << gpuSum;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+void expectPointsOfTheCpu(const std::vector<Vec3f>& gpu, const StrandSet& cpu, float tolerance) {
+    const std::vector<Vec3f>& expected = cpu.points.get();
+    ASSERT_EQ(gpu.size(), expected.size());
+    int far = 0;
+    for (std::size_t p = 0; p < expected.size(); ++p)
+        if (!(length(gpu[p] - expected[p]) <= tolerance) && ++far <= 8)
+            ADD_FAILURE() << "point " << p << " CPU (" << expected[p].x << ", " << expected[p].y
+                          << ", " << expected[p].z << ") GPU (" << gpu[p].x << ", " << gpu[p].y
+                          << ", " << gpu[p].z << ")";
+    EXPECT_EQ(far, 0);
+}
+
+float largestMove(const StrandSet& strands, const StrandSet& moved) {
+    float largest = 0.0f;
+    for (std::size_t p = 0; p < strands.pointCount(); ++p)
+        largest = std::max(largest, length(moved.points.get()[p] - strands.points.get()[p]));
+    return largest;
 }
 
 } // namespace velloran::gpu::test

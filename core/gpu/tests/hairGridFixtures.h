@@ -14,6 +14,8 @@
 #include <vector>
 
 namespace velloran {
+struct HairGrid;
+struct HairSplat;
 class ScalpMesh;
 class StrandSet;
 } // namespace velloran
@@ -57,10 +59,11 @@ HairGridInputs handGrid(const StrandSet& strands, double h, int64_t pad, double 
 // Two-point strands, one per segment (a, b), ids 1, 2, ...
 std::shared_ptr<StrandSet> segmentStrands(const std::vector<std::pair<Vec3f, Vec3f>>& segments);
 
-// A square tuft of side x side strands of `points` points, `spacing` apart at the roots in
-// the y = 0 plane, rising along +y in steps of `step` and leaning and waving by strand; widths
-// `width` (1 when 0: the set carries no widths).
-std::shared_ptr<StrandSet> tuft(int side, int points, float spacing, float step, float width);
+// A tuft of columns x rows strands of `points` points, `spacing` apart at the roots in the
+// y = 0 plane around the origin, rising along +y in steps of `step`, leaning and waving by
+// strand; widths `width` (1 when 0: the set carries no widths).
+std::shared_ptr<StrandSet> tuft(int columns, int rows, int points, float spacing, float step,
+                                float width);
 
 // Sums, records or moves of one grid run keyed by the lattice node (or point) they belong to.
 struct LatticeWords {
@@ -71,5 +74,16 @@ struct LatticeWords {
 // Each active node's `count` words from `words` (count words a node), sorted by lattice node.
 LatticeWords byLattice(const HairGridResult& result, const HairGridReserve& reserve,
                        const std::vector<uint32_t>& words, uint32_t count);
+
+// Every active node's sums against the CPU's splat on its grid (mass, then the moments): the same
+// lattice nodes on both sides, each sum within 1e-6 relative + 8 fixed-point units.
+void expectSumsOfTheCpu(const HairGridResult& gpu, const HairGridReserve& reserve,
+                        const HairGrid& grid, const HairSplat& splat);
+
+// Every point within `tolerance` of the CPU's, the first mismatches printed.
+void expectPointsOfTheCpu(const std::vector<Vec3f>& gpu, const StrandSet& cpu, float tolerance);
+
+// How far the farthest point of `moved` lies from its place in `strands`.
+float largestMove(const StrandSet& strands, const StrandSet& moved);
 
 } // namespace velloran::gpu::test

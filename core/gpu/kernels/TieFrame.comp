@@ -72,10 +72,12 @@ void sumPass(bool all) {
     }
 }
 
-// a and b across n, a = normalised(reference x n), b = n x a.
+// a and b across n: a = normalised(n x reference), b = n x a, as the CPU's Tie turns them (with
+// reference x n every angle about the pole would come out turned by pi, and a start on the
+// pole's line would take its route round the other side).
 void tieBasis(vec3 n, out vec3 a, out vec3 b) {
     vec3 reference = abs(n.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
-    a = normalized(cross(reference, n));
+    a = normalized(cross(n, reference));
     b = cross(n, a);
 }
 

@@ -282,7 +282,16 @@ TEST_F(TieKernels, ASecondTieDownATailIsCentredOnTheMeanStart) {
     const TieSettings first;
     const std::vector<Vec3f> gpu = run(chain, strands, test::sphereStrip(), {first, lowerTie()});
     test::expectWithinLength(*chain.cpu[1], gpu, kWalkTolerance, "the second tie");
+    // The first tie's channel, a smooth step over its radius either side of the ring.
     const std::vector<float> tail = tailOf(0);
+    const std::vector<float>& cpuTail = *chain.cpu[0]->pointChannel("tail");
+    ASSERT_EQ(tail.size(), cpuTail.size());
+    uint64_t between = 0;
+    for (std::size_t p = 0; p < tail.size(); ++p) {
+        EXPECT_NEAR(tail[p], cpuTail[p], 1e-4f) << "point " << p;
+        between += tail[p] > 0.0f && tail[p] < 1.0f ? 1 : 0;
+    }
+    EXPECT_GT(between, 0u) << "some points lie within the radius of the ring";
     const std::vector<uint32_t> words = frame(1);
     EXPECT_EQ(words[3], 3u) << "tied and chained";
 

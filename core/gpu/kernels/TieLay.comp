@@ -134,6 +134,10 @@ uint sPassage;
 uint sRingIndex;
 bool sPushes;
 FieldTables sTables;
+float sPathLength = 0.0; // along the pushed path to the last point made
+vec3 sLastPushed;
+float sRingLength = 0.0; // along the pushed path to the middle of the curve
+bool sRingKnown = false;
 
 vec3 routePointMade() {
     sIndex += 1u;
@@ -150,9 +154,9 @@ vec3 routePointMade() {
         sBend = point;
         float d0 = len3(sRing - point);
         float d1 = len3(sExit - sRing);
-        uint half1 = stepsOf(ceil((d0 + d1) * 0.5 / sStep));
-        sPassage = 2u * half1;
-        sRingIndex = sRouteSteps + half1;
+        uint halfSteps = stepsOf(ceil((d0 + d1) * 0.5 / sStep));
+        sPassage = 2u * halfSteps;
+        sRingIndex = sRouteSteps + halfSteps;
         sControl = sRing * 2.0 - (point + sExit) * 0.5;
         sPhase = 1u;
         sIndex = 0u;
@@ -190,12 +194,7 @@ bool nextRaw(out vec3 point) {
     return false;
 }
 
-// The next path point, pushed off the scalp, and the path's pushed length up to it.
-float sPathLength = 0.0;
-vec3 sLastPushed;
-float sRingLength = 0.0;
-bool sRingKnown = false;
-
+// The next path point, pushed off the scalp, with the path's pushed length up to it.
 bool nextPathPoint(out vec3 pushed) {
     vec3 raw;
     pushed = vec3(0.0);

@@ -405,3 +405,37 @@ uint clearancePush(FieldTables t, vec3 p, float offset, float maxDepth, float se
     }
     return answerNear(p, seeds, 8u, offset, maxDepth, searchRadius, probe, delta);
 }
+
+// ---- the nearest surface point by a walk over the triangle rings (Flow, TieRoute) ----
+
+struct SurfaceHit {
+    float d2; // squared distance; +inf when no face was found
+    vec3 at;
+    vec3 normal; // the blend of the face's vertex normals, normalised
+    uint face;
+    vec2 uv;
+};
+
+// Scans around `face` (none for kNone or a face past the table's), then up to 64 more times
+// around the nearest face so far while that finds a nearer one.
+SurfaceHit walkToNearest(vec3 p, uint face) {
+    Nearest nearest = nearestStart();
+    if (face < triangleCount() && scanAround(p, face, nearest))
+        for (uint step = 0u; step < 64u && scanAround(p, nearest.face, nearest); ++step) {
+        }
+    SurfaceHit hit;
+    hit.d2 = infinity();
+    hit.at = vec3(0.0);
+    hit.normal = vec3(0.0);
+    hit.face = nearest.face;
+    hit.uv = nearest.uv;
+    if (nearest.face == kNone)
+        return hit;
+    uint r = triangleRecord(nearest.face);
+    hit.d2 = nearest.best;
+    hit.at = nearest.at;
+    hit.normal = normalizedExact(cornersBlended(vertexNormalAt(tableWord(r + 5u)),
+                                                vertexNormalAt(tableWord(r + 6u)),
+                                                vertexNormalAt(tableWord(r + 7u)), nearest.uv));
+    return hit;
+}

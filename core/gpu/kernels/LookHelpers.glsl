@@ -1309,3 +1309,62 @@ vec3 latticeNoise4(vec3 q, float qw, uvec2 seed, uint channels) {
     }
     return mix3(side[0], side[1], fade(d.w));
 }
+
+// ---- what the three Tie kernels share ----
+
+// The tie's affect on strand s: field slot 0 with the number in gFlag.y when flag 4 is set.
+float tieAffect(uint s) {
+    return (gFlag.x & 4u) != 0u ? fieldAt(0u, uintBitsToFloat(gFlag.y), s, 0u) : 1.0;
+}
+
+// Three floats from word `first` (0 or 3) of gOctaveSeeds: the tail direction set on the node
+// (0-2) and the scalp's centre (3-5).
+vec3 tieSeeds(uint first) {
+    uint w[6] = uint[6](gOctaveSeeds[0].x, gOctaveSeeds[0].y, gOctaveSeeds[0].z,
+                        gOctaveSeeds[0].w, gOctaveSeeds[1].x, gOctaveSeeds[1].y);
+    return uintBitsToFloat(uvec3(w[first], w[first + 1u], w[first + 2u]));
+}
+
+// The incoming tail value of point p, bound as gAux1 (where 0, TieFrame), gOut2 (1, TieRoute)
+// or gOut3 (2, TieLay).
+float tieTailIn(uint where, uint p) {
+    if (where == 0u)
+        return uintBitsToFloat(gAux1[p]);
+    return uintBitsToFloat(where == 1u ? gOut2[p] : gOut3[p]);
+}
+
+// Where an earlier tie's tail takes over in the strand: the first point past the root whose
+// incoming tail value reaches 0.5; 0 without tail values or such a point.
+uint tieTailStart(uint where, uint b, uint n) {
+    if ((gFlag.x & 1u) == 0u)
+        return 0u;
+    for (uint i = 1u; i < n; ++i) {
+        if (tieTailIn(where, b + i) >= 0.5)
+            return i;
+    }
+    return 0u;
+}
+
+// A strand of n points whose tail starts at k is laid when something is left past its start.
+bool tieTied(uint s, uint n, uint k) { return n >= 2u && tieAffect(s) > 0.0 && k + 1u < n; }
+
+// The angle of p about the pole from u1 toward u2 and its radial measure: its distance from the
+// pole's line in a chained tie, else how far its direction from the origin lies off the pole.
+vec2 tieMeasure(vec3 p, vec3 origin, vec3 pole, vec3 u1, vec3 u2, bool chain) {
+    vec3 v = p - origin;
+    float x = dot(v, u1);
+    float y = dot(v, u2);
+    float radial = 0.0;
+    if (chain) {
+        radial = sqrt(x * x + y * y);
+    } else {
+        vec3 direction = normalized(v);
+        if (len3(direction) > 0.5)
+            radial = len3(direction - pole);
+    }
+    return vec2(tieAtan2(y, x), radial);
+}
+
+// Frame words: 0-2 origin, 3 flags (1 some strand is tied, 2 chained), 4 pole, 8 tail axis,
+// 12 u1, 16 u2, 20 e1, 24 e2, 32-95 the outline by bin; TieRoute and TieLay read it as gAux1.
+vec3 tieFrameVec(uint w) { return uintBitsToFloat(uvec3(gAux1[w], gAux1[w + 1u], gAux1[w + 2u])); }

@@ -13,6 +13,7 @@
 #include "gpu/neededKernels.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace velloran::gpu {
@@ -209,6 +210,20 @@ void recordEnding(LookEngine& engine, const LookPlan& plan, RunRecording& run, b
     }
 }
 
+// Grid word 17 gathers the overflow bits of every pass: blocks dropped because more were marked
+// than reserved. Such a run is wrong, so it must not pass as a preview.
+void checkGridOverflow(LookEngine& engine, const RunRecording& run) {
+    constexpr uint64_t overflowWord = 17;
+    for (const std::size_t i : run.gridNodes) {
+        const std::vector<uint8_t> words =
+            engine.readBuffer(slot::nodeBuffer(static_cast<int>(i), 1), 4 * (overflowWord + 1));
+        uint32_t overflow = 0;
+        std::memcpy(&overflow, words.data() + 4 * overflowWord, 4);
+        if (overflow != 0)
+            fail("the hair grid needs more blocks than were reserved");
+    }
+}
+
 } // namespace
 
 void LookEngine::run(const LookPlan& plan, bool all, const LookTargets& targets) {
@@ -245,6 +260,7 @@ void LookEngine::run(const LookPlan& plan, bool all, const LookTargets& targets)
     lastRunSlot = slot::positions;
     lastRunAll = all;
     lastRunMadeWidths = makesWidths(plan.nodes);
+    checkGridOverflow(*this, recording);
 }
 
 } // namespace velloran::gpu

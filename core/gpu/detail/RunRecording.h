@@ -30,6 +30,7 @@ struct RunRecording {
     bool influenceReserved = false;
     std::vector<std::size_t> walkedNodes; // Interpolate nodes that record their Clearance
     std::vector<std::size_t> curveNodes;  // Clump nodes whose centres run on their curves
+    std::vector<std::size_t> gridNodes;   // SelfCollide and Static nodes
 
     void dispatch(int32_t kernel, const LookBindings& bindings, uint64_t groups, int32_t category,
                   const LookBlock& block);

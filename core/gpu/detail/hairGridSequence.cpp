@@ -113,10 +113,13 @@ void addHairGridCommands(LookEngine& engine, RunRecording& run, const NodeStep& 
         run.dispatch(kernel, b, groups, timing::none, block);
     };
 
+    run.gridNodes.push_back(step.index);
     const int passes = isStatic ? 1 : 3;
     for (int k = 0; k < passes; ++k) {
         const int32_t in = k == 0 ? step.w : step.result;
-        add(kernel::GridClear, bind(-1, buffer(1), -1, -1, -1, -1), cellGroups, grid);
+        // The pass tells GridClear to keep the overflow word the earlier passes set.
+        add(kernel::GridClear, bind(-1, buffer(1), -1, -1, -1, -1), cellGroups,
+            withPass(grid, static_cast<uint32_t>(k)));
         add(kernel::GridBounds, bind(in, buffer(1), -1, buffer(0), -1, -1), segmentGroups, grid);
         add(kernel::GridLay, bind(-1, buffer(1), -1, -1, -1, -1), 1, grid);
         add(kernel::GridMark, bind(in, buffer(1), -1, buffer(0), -1, -1), segmentGroups, grid);

@@ -192,6 +192,27 @@ TEST(DispatchSequences, StaticRunsOneGridPassAndSelfCollideThree) {
     }
 }
 
+TEST(DispatchSequences, AGridThatOverflowedFailsTheRunAfterItRan) {
+    Engine s;
+    HairGridInputs inputs;
+    inputs.layout = shared(layoutOf(0));
+    LookPlan plan = chainOf({LookKind::SelfCollide});
+    plan.inputs[0].hairGrid = shared(inputs);
+    s.e.run(plan, false, {});
+    const auto clears = s.e.dispatchesOf(kernel::GridClear);
+    ASSERT_EQ(clears.size(), 3u);
+    for (uint32_t k = 0; k < 3; ++k)
+        EXPECT_EQ(s.e.blockOf(clears[k]).flag[3], k) << "only the first pass clears word 17";
+
+    // The recording engine's buffers keep what is written into them between runs.
+    std::vector<uint8_t>& grid = s.e.buffers.at(nb(0, 1));
+    grid[4 * 17] = 1;
+    s.e.clearRecords();
+    EXPECT_EQ(test::thrownBy([&] { s.e.run(plan, false, {}); }),
+              "GPU preview: the hair grid needs more blocks than were reserved");
+    EXPECT_FALSE(s.e.dispatches.empty()) << "the run was executed before its grid was read";
+}
+
 TEST(DispatchSequences, CollideSmoothsInASecondPassOnlyWhenAsked) {
     for (const float smoothing : {0.0f, 0.5f}) {
         Engine s;

@@ -1,0 +1,301 @@
+#include "gpuBenchPlans.h"
+
+#include "gpu/GLLookEngine.h"
+#include "gpu/LookEngine.h"
+#include "gpu/LookTargets.h"
+#include "gpu/LookTimings.h"
+#include "gpu/chainChecks.h"
+#include "gpu/lowerChain.h"
+#include "gpu/planChainNodes.h"
+#include "gpu/plannerQueries.h"
+#include "gpu/readMappedParams.h"
+#include "gpu/tests/GLTestContext.h"
+#include "graph/GraphDocument.h"
+#include "graph/Operator.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/StrandSet.h"
+#include "strands/hash.h"
+#include "strands/parallelFor.h"
+#include "uvGridScalp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+
+namespace velloran::bench {
+
+namespace {
+
+constexpr uint64_t kSeed = 0x6b3a;
+constexpr int kClumpCells = 40;
+constexpr float kStep = 0.02f;
+constexpr int kCpuRuns = 3;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The EGL context and the engine, made on the first GPU row.
+struct GpuRig {
+    gpu::test::GLTestContext context;
+    std::unique_ptr<gpu::LookEngine> engine;
+
+    GpuRig() {
+        // Every run compiles its kernels afresh rather than from the user's program cache.
+        ::setenv("VELLORAN_GL_CACHE", "0", 1);
+        if (context.ok())
+            engine = gpu::createGLLookEngine();
+    }
+};
+
+GpuRig& gpuRig() {
+    static GpuRig rig;
+    return rig;
+}
+
+// The case whose rows run now, with its plan once a GPU row made it.
+struct CurrentCase {
+    std::string name;
+    std::unique_ptr<OneNodeGraph> graph;
+    gpu::LookPlan plan;
+    bool planned = false;
+};
+
+CurrentCase& caseOf(const std::string& name, const GraphMaker& make) {
+    static CurrentCase current;
+    if (current.name != name) {
+        // The last case's strands and plan go first: two sets of outputs do not fit beside the
+        // engine's buffers on a shared machine.
+        current = CurrentCase();
+        current.graph = make();
+        current.name = name;
+    }
+    return current;
+}
+
+void addPointRate(benchmark::State& state) {
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(gpuBenchStrandCount * gpuBenchPointCount),
+                           benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void timeCpu(benchmark::State& state, const std::string& name, const GraphMaker& make) {
+    try {
+        OneNodeGraph& graph = *caseOf(name, make).graph;
+        const BenchThreads threads(state);
+        PortValue out = graph.evaluate();
+        for (auto _ : state) {
+            out = graph.evaluate();
+            benchmark::DoNotOptimize(out);
+        }
+        addPointRate(state);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+double cpuAllThreadsSeconds(OneNodeGraph& graph) {
+    setThreadCount(0);
+    double seconds = 0.0;
+    for (int i = 0; i < kCpuRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        PortValue out = graph.evaluate();
+        seconds += secondsSince(start);
+        benchmark::DoNotOptimize(out);
+    }
+    return seconds / kCpuRuns;
+}
+
+void timeGpu(benchmark::State& state, const std::string& name, const GraphMaker& make) {
+    GpuRig& rig = gpuRig();
+    if (!rig.engine) {
+        state.SkipWithError(rig.context.reason().c_str());
+        return;
+    }
+    try {
+        CurrentCase& current = caseOf(name, make);
+        if (!current.planned) {
+            current.plan = current.graph->plan();
+            current.planned = true;
+        }
+        gpu::LookEngine& engine = *rig.engine;
+        const gpu::LookPlan& plan = current.plan;
+        engine.uploadStrands(current.graph->strands(), current.graph->scalp().get(), nullptr);
+        const gpu::LookTargets targets;
+        // Compiles the kernels and uploads the node's inputs.
+        engine.run(plan, false, targets);
+        engine.finish();
+        const int kind = static_cast<int>(plan.nodes.front().kind);
+        double wall = 0.0;
+        double kindMs = 0.0;
+        double totalMs = 0.0;
+        uint64_t timed = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            engine.run(plan, false, targets);
+            engine.finish();
+            const double seconds = secondsSince(start);
+            state.SetIterationTime(seconds);
+            wall += seconds;
+            gpu::LookTimings timings = engine.timings(true);
+            if (timings.valid) {
+                kindMs += *gpu::timingOf(timings, kind);
+                totalMs += timings.total;
+                ++timed;
+            }
+        }
+        const double cpu = cpuAllThreadsSeconds(*current.graph);
+        const double iterations = static_cast<double>(state.iterations());
+        state.counters["cpuAllMs"] = 1000.0 * cpu;
+        state.counters["vsCpuAll"] = wall / iterations / cpu;
+        if (timed > 0) {
+            state.counters["kindMs"] = kindMs / double(timed);
+            state.counters["totalMs"] = totalMs / double(timed);
+            state.counters["kindVsCpuAll"] = kindMs / double(timed) / (1000.0 * cpu);
+        }
+        addPointRate(state);
+        if (const char* threads = std::getenv("LP_NUM_THREADS"))
+            state.SetLabel(std::string("LP_NUM_THREADS=") + threads);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+} // namespace
+
+const std::shared_ptr<const ScalpMesh>& gpuBenchScalp() {
+    static const std::shared_ptr<const ScalpMesh> scalp = uvGridScalp(158);
+    return scalp;
+}
+
+const std::shared_ptr<const StrandSet>& gpuBenchStrands() {
+    static const std::shared_ptr<const StrandSet> strands = [] {
+        const ScalpMesh& scalp = *gpuBenchScalp();
+        const auto triangles = static_cast<uint64_t>(scalp.triangles().size());
+        constexpr uint64_t n = gpuBenchPointCount;
+        auto set = std::make_shared<StrandSet>();
+        set->resetUniform(gpuBenchStrandCount, n);
+        std::vector<uint64_t>& ids = set->ids.mutate(set->arrayMutex);
+        std::vector<StrandRoot>& roots = set->roots.mutate(set->arrayMutex);
+        std::vector<Vec3f>& points = set->points.mutate(set->arrayMutex);
+        set->widths.mutate(set->arrayMutex).assign(gpuBenchStrandCount * n, 0.002f);
+        std::vector<float>& clumps = set->addStrandChannel("clumpId", 0.0f);
+        parallelFor(
+            0, gpuBenchStrandCount,
+            [&](std::size_t s) {
+                const uint64_t h = hashCombine(kSeed, uint64_t{s});
+                ids[s] = 1000 + s;
+                float u = unitFloat(hashMix(h + 1));
+                float v = unitFloat(hashMix(h + 2));
+                if (u + v > 1.0f) {
+                    u = 1.0f - u;
+                    v = 1.0f - v;
+                }
+                roots[s] = {static_cast<int32_t>(s % triangles), u, v};
+                Vec3f p = scalp.positionAt(roots[s]);
+                const Vec3f lean{0.6f * (unitFloat(hashMix(h + 3)) - 0.5f),
+                                 0.6f * (unitFloat(hashMix(h + 4)) - 0.5f), 0.0f};
+                const Vec3f up = normalized(scalp.normalAt(roots[s]) + lean);
+                const Vec3f side = normalized(cross(up, Vec3f{0.0f, 1.0f, 0.0f}));
+                const float bend = unitFloat(hashMix(h + 5)) - 0.5f;
+                const auto cell = [](float x) {
+                    return std::clamp(static_cast<int>(x * kClumpCells), 0, kClumpCells - 1);
+                };
+                clumps[s] = static_cast<float>(cell(p.x) + kClumpCells * cell(p.y));
+                for (uint64_t j = 0; j < n; ++j) {
+                    points[s * n + j] = p;
+                    const float t = static_cast<float>(j) / static_cast<float>(n - 1);
+                    p += (up + side * (bend * t)) * kStep;
+                }
+            },
+            4096);
+        return std::shared_ptr<const StrandSet>(std::move(set));
+    }();
+    return strands;
+}
+
+OneNodeGraph::OneNodeGraph(const std::string& type, const std::vector<Setting>& settings)
+    : type_(type), strands_(gpuBenchStrands()), scalp_(gpuBenchScalp()) {
+    const uint32_t start = graph_.add("start", "Scatter");
+    node_ = graph_.add(type, type);
+    graph_.link(start, node_);
+    graph_.output(node_);
+    graph_.cache(start, strands_);
+    for (const Setting& setting : settings)
+        op().params().set(setting.name, setting.value);
+    ports_ = {PortValue{strands_}};
+    graphInputs_.set("scalp", PortValue{scalp_}, 1);
+    context_.inputs = &graphInputs_;
+}
+
+Operator& OneNodeGraph::op() { return graph_.doc.graph.nodeOperator(node_); }
+
+void OneNodeGraph::connect(std::size_t slot, const std::string& sourceType, PortValue value) {
+    const uint32_t source = graph_.add(sourceType + std::to_string(slot), sourceType);
+    graph_.link(source, node_, slot);
+    GraphNode& held = graph_.doc.graph.node(source);
+    held.cachedOutputs = {value};
+    held.hasResult = true;
+    if (ports_.size() <= slot)
+        ports_.resize(slot + 1);
+    ports_[slot] = std::move(value);
+}
+
+void OneNodeGraph::setGraphInput(const std::string& name, PortValue value) {
+    graphInputs_.set(name, std::move(value), 1);
+}
+
+void OneNodeGraph::setTime(double seconds) { context_.time = seconds; }
+
+PortValue OneNodeGraph::evaluate() {
+    // The evaluator hands each node a copy of the context.
+    EvalContext context = context_;
+    return op().evaluate(context, ports_);
+}
+
+gpu::LookPlan OneNodeGraph::plan() {
+    const auto own = sharedInput<StrandSet>(evaluate());
+    if (!own)
+        throw std::runtime_error(type_ + " made no strands");
+    graph_.cache(node_, own);
+    const GraphDocument& doc = graph_.doc;
+    gpu::LookChain chain;
+    gpu::LookPlan plan;
+    gpu::LoweringInputs lowering;
+    lowering.runScalp = scalp_.get();
+    lowering.groomScalp = scalp_;
+    std::string reason;
+    const bool planned = gpu::outputChain(doc, chain, reason) &&
+                         gpu::planChainNodes(doc, chain, {}, plan.nodes, reason) &&
+                         gpu::readMappedParams(doc, chain, scalp_.get(), plan.mapped, reason) &&
+                         gpu::checkMappedReads(doc, chain, plan.mapped, reason) &&
+                         gpu::lowerChain(cache_, doc, chain, plan, lowering, reason);
+    if (!planned)
+        throw std::runtime_error("the planner refused " + type_ + ": " + reason);
+    if (plan.nodes.size() != 1)
+        throw std::runtime_error("the plan of " + type_ + " is not one node");
+    return plan;
+}
+
+void registerKernelCase(const std::string& name, GraphMaker make) {
+    benchmark::RegisterBenchmark(
+        ("CPU/" + name).c_str(),
+        [name, make](benchmark::State& state) { timeCpu(state, name, make); })
+        ->Arg(1)
+        ->Arg(0)
+        ->ArgName("threads")
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        ("GPU/" + name).c_str(),
+        [name, make](benchmark::State& state) { timeGpu(state, name, make); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace velloran::bench

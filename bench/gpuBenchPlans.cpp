@@ -2,6 +2,7 @@
 
 #include "gpu/GLLookEngine.h"
 #include "gpu/LookEngine.h"
+#include "gpu/LookSlots.h"
 #include "gpu/LookTargets.h"
 #include "gpu/LookTimings.h"
 #include "gpu/chainChecks.h"
@@ -13,6 +14,7 @@
 #include "graph/GraphDocument.h"
 #include "graph/Operator.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/Polyline.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
@@ -24,7 +26,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <map>
 #include <stdexcept>
 
 namespace velloran::bench {
@@ -61,39 +65,42 @@ GpuRig& gpuRig() {
 // The case whose rows run now, with its plan once a GPU row made it.
 struct CurrentCase {
     std::string name;
+    uint64_t strands = 0;
     std::unique_ptr<OneNodeGraph> graph;
     gpu::LookPlan plan;
     bool planned = false;
 };
 
-CurrentCase& caseOf(const std::string& name, const GraphMaker& make) {
+CurrentCase& caseOf(const std::string& name, uint64_t strands, const GraphMaker& make) {
     static CurrentCase current;
-    if (current.name != name) {
-        // The last case's strands and plan go first: two sets of outputs do not fit beside the
-        // engine's buffers on a shared machine.
+    if (current.name != name || current.strands != strands) {
+        // The last case's inputs, outputs and plan go first: on a shared machine two cases'
+        // arrays do not sit beside the engine's buffers.
         current = CurrentCase();
-        current.graph = make();
+        current.graph = make(strands);
         current.name = name;
+        current.strands = strands;
     }
     return current;
 }
 
-void addPointRate(benchmark::State& state) {
+void addPointRate(benchmark::State& state, uint64_t strands) {
     state.counters["points/s"] =
-        benchmark::Counter(static_cast<double>(gpuBenchStrandCount * gpuBenchPointCount),
+        benchmark::Counter(static_cast<double>(strands * gpuBenchPointCount),
                            benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void timeCpu(benchmark::State& state, const std::string& name, const GraphMaker& make) {
     try {
-        OneNodeGraph& graph = *caseOf(name, make).graph;
+        const auto strands = static_cast<uint64_t>(state.range(1));
+        OneNodeGraph& graph = *caseOf(name, strands, make).graph;
         const BenchThreads threads(state);
         PortValue out = graph.evaluate();
         for (auto _ : state) {
             out = graph.evaluate();
             benchmark::DoNotOptimize(out);
         }
-        addPointRate(state);
+        addPointRate(state, strands);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -111,6 +118,44 @@ double cpuAllThreadsSeconds(OneNodeGraph& graph) {
     return seconds / kCpuRuns;
 }
 
+struct Agreement {
+    uint64_t off = 0;
+    uint64_t moved = 0;
+};
+
+// The run's points against the CPU node's result and against its input, strand by strand.
+Agreement agreement(gpu::LookEngine& engine, const StrandSet& input, const StrandSet& cpu) {
+    if (cpu.offsets.get() != input.offsets.get())
+        throw std::runtime_error("the CPU node changed the point counts: nothing to compare");
+    const std::vector<uint8_t> bytes =
+        engine.readBuffer(gpu::slot::positions, 12 * input.pointCount());
+    std::vector<Vec3f> gpuPoints(input.pointCount());
+    std::memcpy(gpuPoints.data(), bytes.data(), bytes.size());
+    std::vector<uint8_t> off(input.strandCount(), 0);
+    std::vector<uint8_t> moved(input.strandCount(), 0);
+    const std::vector<uint64_t>& offsets = input.offsets.get();
+    parallelFor(
+        0, input.strandCount(),
+        [&](std::size_t s) {
+            const uint64_t n = offsets[s + 1] - offsets[s];
+            const Vec3f* want = cpu.strandPoints(s);
+            const Vec3f* before = input.strandPoints(s);
+            const Vec3f* got = gpuPoints.data() + offsets[s];
+            const float tolerance = 1e-4f * polylineLength(want, n) + 1e-6f;
+            for (uint64_t j = 0; j < n; ++j) {
+                const Vec3f d = got[j] - want[j];
+                if (!(std::fabs(d.x) <= tolerance && std::fabs(d.y) <= tolerance &&
+                      std::fabs(d.z) <= tolerance))
+                    off[s] = 1;
+                if (std::memcmp(&got[j], &before[j], sizeof(Vec3f)) != 0)
+                    moved[s] = 1;
+            }
+        },
+        4096);
+    return {static_cast<uint64_t>(std::count(off.begin(), off.end(), 1)),
+            static_cast<uint64_t>(std::count(moved.begin(), moved.end(), 1))};
+}
+
 void timeGpu(benchmark::State& state, const std::string& name, const GraphMaker& make) {
     GpuRig& rig = gpuRig();
     if (!rig.engine) {
@@ -118,7 +163,7 @@ void timeGpu(benchmark::State& state, const std::string& name, const GraphMaker&
         return;
     }
     try {
-        CurrentCase& current = caseOf(name, make);
+        CurrentCase& current = caseOf(name, gpuBenchStrandCount, make);
         if (!current.planned) {
             current.plan = current.graph->plan();
             current.planned = true;
@@ -130,6 +175,10 @@ void timeGpu(benchmark::State& state, const std::string& name, const GraphMaker&
         // Compiles the kernels and uploads the node's inputs.
         engine.run(plan, false, targets);
         engine.finish();
+        const Agreement agreed =
+            agreement(engine, *current.graph->strands(), *current.graph->result());
+        state.counters["strandsOff"] = static_cast<double>(agreed.off);
+        state.counters["strandsMoved"] = static_cast<double>(agreed.moved);
         const int kind = static_cast<int>(plan.nodes.front().kind);
         double wall = 0.0;
         double kindMs = 0.0;
@@ -158,7 +207,7 @@ void timeGpu(benchmark::State& state, const std::string& name, const GraphMaker&
             state.counters["totalMs"] = totalMs / double(timed);
             state.counters["kindVsCpuAll"] = kindMs / double(timed) / (1000.0 * cpu);
         }
-        addPointRate(state);
+        addPointRate(state, gpuBenchStrandCount);
         if (const char* threads = std::getenv("LP_NUM_THREADS"))
             state.SetLabel(std::string("LP_NUM_THREADS=") + threads);
     } catch (const std::exception& e) {
@@ -173,54 +222,64 @@ const std::shared_ptr<const ScalpMesh>& gpuBenchScalp() {
     return scalp;
 }
 
-const std::shared_ptr<const StrandSet>& gpuBenchStrands() {
-    static const std::shared_ptr<const StrandSet> strands = [] {
-        const ScalpMesh& scalp = *gpuBenchScalp();
-        const auto triangles = static_cast<uint64_t>(scalp.triangles().size());
-        constexpr uint64_t n = gpuBenchPointCount;
-        auto set = std::make_shared<StrandSet>();
-        set->resetUniform(gpuBenchStrandCount, n);
-        std::vector<uint64_t>& ids = set->ids.mutate(set->arrayMutex);
-        std::vector<StrandRoot>& roots = set->roots.mutate(set->arrayMutex);
-        std::vector<Vec3f>& points = set->points.mutate(set->arrayMutex);
-        set->widths.mutate(set->arrayMutex).assign(gpuBenchStrandCount * n, 0.002f);
-        std::vector<float>& clumps = set->addStrandChannel("clumpId", 0.0f);
-        parallelFor(
-            0, gpuBenchStrandCount,
-            [&](std::size_t s) {
-                const uint64_t h = hashCombine(kSeed, uint64_t{s});
-                ids[s] = 1000 + s;
-                float u = unitFloat(hashMix(h + 1));
-                float v = unitFloat(hashMix(h + 2));
-                if (u + v > 1.0f) {
-                    u = 1.0f - u;
-                    v = 1.0f - v;
-                }
-                roots[s] = {static_cast<int32_t>(s % triangles), u, v};
-                Vec3f p = scalp.positionAt(roots[s]);
-                const Vec3f lean{0.6f * (unitFloat(hashMix(h + 3)) - 0.5f),
-                                 0.6f * (unitFloat(hashMix(h + 4)) - 0.5f), 0.0f};
-                const Vec3f up = normalized(scalp.normalAt(roots[s]) + lean);
-                const Vec3f side = normalized(cross(up, Vec3f{0.0f, 1.0f, 0.0f}));
-                const float bend = unitFloat(hashMix(h + 5)) - 0.5f;
-                const auto cell = [](float x) {
-                    return std::clamp(static_cast<int>(x * kClumpCells), 0, kClumpCells - 1);
-                };
-                clumps[s] = static_cast<float>(cell(p.x) + kClumpCells * cell(p.y));
-                for (uint64_t j = 0; j < n; ++j) {
-                    points[s * n + j] = p;
-                    const float t = static_cast<float>(j) / static_cast<float>(n - 1);
-                    p += (up + side * (bend * t)) * kStep;
-                }
-            },
-            4096);
-        return std::shared_ptr<const StrandSet>(std::move(set));
-    }();
-    return strands;
+namespace {
+
+std::shared_ptr<const StrandSet> makeGroom(uint64_t count) {
+    const ScalpMesh& scalp = *gpuBenchScalp();
+    const auto triangles = static_cast<uint64_t>(scalp.triangles().size());
+    constexpr uint64_t n = gpuBenchPointCount;
+    auto set = std::make_shared<StrandSet>();
+    set->resetUniform(count, n);
+    std::vector<uint64_t>& ids = set->ids.mutate(set->arrayMutex);
+    std::vector<StrandRoot>& roots = set->roots.mutate(set->arrayMutex);
+    std::vector<Vec3f>& points = set->points.mutate(set->arrayMutex);
+    set->widths.mutate(set->arrayMutex).assign(count * n, 0.002f);
+    std::vector<float>& clumps = set->addStrandChannel("clumpId", 0.0f);
+    parallelFor(
+        0, count,
+        [&](std::size_t s) {
+            const uint64_t h = hashCombine(kSeed, uint64_t{s});
+            ids[s] = 1000 + s;
+            float u = unitFloat(hashMix(h + 1));
+            float v = unitFloat(hashMix(h + 2));
+            if (u + v > 1.0f) {
+                u = 1.0f - u;
+                v = 1.0f - v;
+            }
+            roots[s] = {static_cast<int32_t>(s % triangles), u, v};
+            Vec3f p = scalp.positionAt(roots[s]);
+            const Vec3f lean{0.6f * (unitFloat(hashMix(h + 3)) - 0.5f),
+                             0.6f * (unitFloat(hashMix(h + 4)) - 0.5f), 0.0f};
+            const Vec3f up = normalized(scalp.normalAt(roots[s]) + lean);
+            const Vec3f side = normalized(cross(up, Vec3f{0.0f, 1.0f, 0.0f}));
+            const float bend = unitFloat(hashMix(h + 5)) - 0.5f;
+            const auto cell = [](float x) {
+                return std::clamp(static_cast<int>(x * kClumpCells), 0, kClumpCells - 1);
+            };
+            clumps[s] = static_cast<float>(cell(p.x) + kClumpCells * cell(p.y));
+            for (uint64_t j = 0; j < n; ++j) {
+                points[s * n + j] = p;
+                const float t = static_cast<float>(j) / static_cast<float>(n - 1);
+                p += (up + side * (bend * t)) * kStep;
+            }
+        },
+        4096);
+    return std::shared_ptr<const StrandSet>(std::move(set));
 }
 
-OneNodeGraph::OneNodeGraph(const std::string& type, const std::vector<Setting>& settings)
-    : type_(type), strands_(gpuBenchStrands()), scalp_(gpuBenchScalp()) {
+} // namespace
+
+const std::shared_ptr<const StrandSet>& gpuBenchStrands(uint64_t count) {
+    static std::map<uint64_t, std::shared_ptr<const StrandSet>> grooms;
+    std::shared_ptr<const StrandSet>& groom = grooms[count];
+    if (!groom)
+        groom = makeGroom(count);
+    return groom;
+}
+
+OneNodeGraph::OneNodeGraph(const std::string& type, const std::vector<Setting>& settings,
+                           uint64_t strandCount)
+    : type_(type), strands_(gpuBenchStrands(strandCount)), scalp_(gpuBenchScalp()) {
     const uint32_t start = graph_.add("start", "Scatter");
     node_ = graph_.add(type, type);
     graph_.link(start, node_);
@@ -259,10 +318,10 @@ PortValue OneNodeGraph::evaluate() {
 }
 
 gpu::LookPlan OneNodeGraph::plan() {
-    const auto own = sharedInput<StrandSet>(evaluate());
-    if (!own)
+    result_ = sharedInput<StrandSet>(evaluate());
+    if (!result_)
         throw std::runtime_error(type_ + " made no strands");
-    graph_.cache(node_, own);
+    graph_.cache(node_, result_);
     const GraphDocument& doc = graph_.doc;
     gpu::LookChain chain;
     gpu::LookPlan plan;
@@ -282,20 +341,30 @@ gpu::LookPlan OneNodeGraph::plan() {
     return plan;
 }
 
+GraphMaker nodeOf(const std::string& type, std::vector<Setting> settings) {
+    return [type, settings](uint64_t strands) {
+        return std::make_unique<OneNodeGraph>(type, settings, strands);
+    };
+}
+
 void registerKernelCase(const std::string& name, GraphMaker make) {
-    benchmark::RegisterBenchmark(
-        ("CPU/" + name).c_str(),
-        [name, make](benchmark::State& state) { timeCpu(state, name, make); })
-        ->Arg(1)
-        ->Arg(0)
-        ->ArgName("threads")
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    const auto cpuRows = [&](uint64_t strands) {
+        benchmark::RegisterBenchmark(
+            ("CPU/" + name).c_str(),
+            [name, make](benchmark::State& state) { timeCpu(state, name, make); })
+            ->Args({1, static_cast<int64_t>(strands)})
+            ->Args({0, static_cast<int64_t>(strands)})
+            ->ArgNames({"threads", "strands"})
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    cpuRows(gpuBenchStrandCount);
     benchmark::RegisterBenchmark(
         ("GPU/" + name).c_str(),
         [name, make](benchmark::State& state) { timeGpu(state, name, make); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    cpuRows(cpuBenchStrandCount);
 }
 
 } // namespace velloran::bench

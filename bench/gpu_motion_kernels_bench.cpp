@@ -4,11 +4,11 @@
 // BlendNeighbors with 4 neighbours, Tangle, Flyaway, Wind plain and looping, Jiggle on a scalp
 // that swung over the frames before, and MeshCut against a 50k-triangle mesh the strands cross.
 // Both sides shape the same 640k strands of 16 points on a 50k-triangle scalp, the most one
-// 128 MiB llvmpipe binding takes. Rows and counters: see registerKernelCase
-// (bench/gpuBenchPlans.h). llvmpipe runs on the same cores as the CPU node, so vsCpuAll
-// measures the kernels' efficiency: the aim is at most 2 for RestoreLength, Tangle, Flyaway,
-// Wind and Jiggle, and at most 4 for BlendNeighbors and MeshCut. Run the GPU rows a second time
-// with LP_NUM_THREADS=1 for llvmpipe on one thread.
+// 128 MiB llvmpipe binding takes; the CPU also 1M strands. Rows and counters: see
+// registerKernelCase (bench/gpuBenchPlans.h). llvmpipe runs on the same cores as the CPU node, so
+// vsCpuAll measures the kernels' efficiency: the aim is at most 2 for RestoreLength, Tangle,
+// Flyaway, Wind and Jiggle, and at most 4 for BlendNeighbors and MeshCut. Run the GPU rows a second
+// time with LP_NUM_THREADS=1 for llvmpipe on one thread.
 #include "gpuBenchPlans.h"
 
 #include "mesh/ScalpMesh.h"
@@ -28,12 +28,12 @@ namespace {
 
 // The groom's strands with every point drawn 10 % toward its root: the lengths a deformer's
 // input had, same ids and point counts.
-std::shared_ptr<const StrandSet> restLengths() {
-    auto rest = std::make_shared<StrandSet>(*gpuBenchStrands());
+std::shared_ptr<const StrandSet> restLengths(uint64_t strands) {
+    auto rest = std::make_shared<StrandSet>(*gpuBenchStrands(strands));
     std::vector<Vec3f>& points = rest->mutablePoints();
     constexpr uint64_t n = gpuBenchPointCount;
     parallelFor(
-        0, gpuBenchStrandCount,
+        0, strands,
         [&](std::size_t s) {
             const Vec3f root = points[s * n];
             for (uint64_t j = 1; j < n; ++j)
@@ -44,37 +44,25 @@ std::shared_ptr<const StrandSet> restLengths() {
 }
 
 void registerRestoreLength() {
-    registerKernelCase("RestoreLength/segments", [] {
+    registerKernelCase("RestoreLength/segments", [](uint64_t strands) {
         auto graph = std::make_unique<OneNodeGraph>(
-            "RestoreLength", std::vector<Setting>{{"mode", std::string("segments")}});
-        graph->connect(1, "Scatter", PortValue{restLengths()});
+            "RestoreLength", std::vector<Setting>{{"mode", std::string("segments")}}, strands);
+        graph->connect(1, "Scatter", PortValue{restLengths(strands)});
         return graph;
     });
-    registerKernelCase("RestoreLength/even", [] {
-        return std::make_unique<OneNodeGraph>("RestoreLength",
-                                              std::vector<Setting>{{"mode", std::string("even")}});
-    });
+    registerKernelCase("RestoreLength/even",
+                       nodeOf("RestoreLength", {{"mode", std::string("even")}}));
 }
 
 void registerBlendNeighbors() {
-    registerKernelCase("BlendNeighbors/4", [] {
-        return std::make_unique<OneNodeGraph>(
-            "BlendNeighbors", std::vector<Setting>{{"neighbors", 4LL}, {"strength", 0.7}});
-    });
+    registerKernelCase("BlendNeighbors/4",
+                       nodeOf("BlendNeighbors", {{"neighbors", 4LL}, {"strength", 0.7}}));
 }
 
 // Partners of the same clump within 0.02 of a root (about 800 roots lie there).
-void registerTangle() {
-    registerKernelCase("Tangle", [] {
-        return std::make_unique<OneNodeGraph>("Tangle", std::vector<Setting>{{"radius", 0.02}});
-    });
-}
+void registerTangle() { registerKernelCase("Tangle", nodeOf("Tangle", {{"radius", 0.02}})); }
 
-void registerFlyaway() {
-    registerKernelCase("Flyaway", [] {
-        return std::make_unique<OneNodeGraph>("Flyaway", std::vector<Setting>{{"fraction", 0.1}});
-    });
-}
+void registerFlyaway() { registerKernelCase("Flyaway", nodeOf("Flyaway", {{"fraction", 0.1}})); }
 
 std::vector<Setting> windSettings(bool loop) {
     return {{"direction", Vec3f{1.0f, 0.2f, 0.0f}},
@@ -90,13 +78,13 @@ std::vector<Setting> windSettings(bool loop) {
 }
 
 void registerWind() {
-    registerKernelCase("Wind/plain", [] {
-        auto graph = std::make_unique<OneNodeGraph>("Wind", windSettings(false));
+    registerKernelCase("Wind/plain", [](uint64_t strands) {
+        auto graph = std::make_unique<OneNodeGraph>("Wind", windSettings(false), strands);
         graph->setTime(3.7);
         return graph;
     });
-    registerKernelCase("Wind/looping", [] {
-        auto graph = std::make_unique<OneNodeGraph>("Wind", windSettings(true));
+    registerKernelCase("Wind/looping", [](uint64_t strands) {
+        auto graph = std::make_unique<OneNodeGraph>("Wind", windSettings(true), strands);
         graph->setTime(13.0 / 24.0);
         return graph;
     });
@@ -119,8 +107,8 @@ std::shared_ptr<const ScalpHistory> swungScalp() {
 }
 
 void registerJiggle() {
-    registerKernelCase("Jiggle", [] {
-        auto graph = std::make_unique<OneNodeGraph>("Jiggle", std::vector<Setting>{});
+    registerKernelCase("Jiggle", [](uint64_t strands) {
+        auto graph = std::make_unique<OneNodeGraph>("Jiggle", std::vector<Setting>{}, strands);
         graph->setGraphInput("scalpHistory", PortValue{swungScalp()});
         graph->setTime(10.0 / 24.0);
         return graph;
@@ -129,8 +117,8 @@ void registerJiggle() {
 
 // The mesh lies 0.15 above the scalp (the same 49928-triangle grid), halfway up the strands.
 void registerMeshCut() {
-    registerKernelCase("MeshCut", [] {
-        auto graph = std::make_unique<OneNodeGraph>("MeshCut", std::vector<Setting>{});
+    registerKernelCase("MeshCut", [](uint64_t strands) {
+        auto graph = std::make_unique<OneNodeGraph>("MeshCut", std::vector<Setting>{}, strands);
         graph->connect(1, "Scalp", PortValue{uvGridScalp(158, 0.15f)});
         return graph;
     });

@@ -2,7 +2,8 @@
 // nodes, each node alone in a one-step plan made by the planner from an evaluated graph: Curl
 // without and with clumps, Twist about its clumps (axes built on the GPU), Smooth at scale 0.25,
 // and the root shapers Bend, Direction, Transform and Displace. Both sides shape the same 640k
-// strands of 16 points on a 50k-triangle scalp, the most one 128 MiB llvmpipe binding takes.
+// strands of 16 points on a 50k-triangle scalp, the most one 128 MiB llvmpipe binding takes;
+// the CPU also 1M strands.
 // Rows and counters: see registerKernelCase (bench/gpuBenchPlans.h). llvmpipe runs on the same
 // cores as the CPU node, so vsCpuAll measures the kernels' efficiency: the aim is at most 2 for
 // Bend, Direction, Transform, Displace and Twist, and at most 4 for Curl and Smooth. Run the GPU
@@ -17,10 +18,6 @@
 
 namespace velloran::bench {
 namespace {
-
-GraphMaker nodeOf(const std::string& type, std::vector<Setting> settings) {
-    return [type, settings] { return std::make_unique<OneNodeGraph>(type, settings); };
-}
 
 // A helix of about 2.4 turns over the 0.3 long strands, on the points coming in (tolerance 0:
 // added points would make the node the CPU's).

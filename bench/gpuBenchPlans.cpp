@@ -44,13 +44,56 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+std::shared_ptr<const StrandSet> makeGroom(uint64_t count) {
+    const ScalpMesh& scalp = *gpuBenchScalp();
+    const auto triangles = static_cast<uint64_t>(scalp.triangles().size());
+    constexpr uint64_t n = gpuBenchPointCount;
+    auto set = std::make_shared<StrandSet>();
+    set->resetUniform(count, n);
+    std::vector<uint64_t>& ids = set->ids.mutate(set->arrayMutex);
+    std::vector<StrandRoot>& roots = set->roots.mutate(set->arrayMutex);
+    std::vector<Vec3f>& points = set->points.mutate(set->arrayMutex);
+    set->widths.mutate(set->arrayMutex).assign(count * n, 0.002f);
+    std::vector<float>& clumps = set->addStrandChannel("clumpId", 0.0f);
+    parallelFor(
+        0, count,
+        [&](std::size_t s) {
+            const uint64_t h = hashCombine(kSeed, uint64_t{s});
+            ids[s] = 1000 + s;
+            float u = unitFloat(hashMix(h + 1));
+            float v = unitFloat(hashMix(h + 2));
+            if (u + v > 1.0f) {
+                u = 1.0f - u;
+                v = 1.0f - v;
+            }
+            roots[s] = {static_cast<int32_t>(s % triangles), u, v};
+            Vec3f p = scalp.positionAt(roots[s]);
+            const Vec3f lean{0.6f * (unitFloat(hashMix(h + 3)) - 0.5f),
+                             0.6f * (unitFloat(hashMix(h + 4)) - 0.5f), 0.0f};
+            const Vec3f up = normalized(scalp.normalAt(roots[s]) + lean);
+            const Vec3f side = normalized(cross(up, Vec3f{0.0f, 1.0f, 0.0f}));
+            const float bend = unitFloat(hashMix(h + 5)) - 0.5f;
+            const auto cell = [](float x) {
+                return std::clamp(static_cast<int>(x * kClumpCells), 0, kClumpCells - 1);
+            };
+            clumps[s] = static_cast<float>(cell(p.x) + kClumpCells * cell(p.y));
+            for (uint64_t j = 0; j < n; ++j) {
+                points[s * n + j] = p;
+                const float t = static_cast<float>(j) / static_cast<float>(n - 1);
+                p += (up + side * (bend * t)) * kStep;
+            }
+        },
+        4096);
+    return std::shared_ptr<const StrandSet>(std::move(set));
+}
+
 // The EGL context and the engine, made on the first GPU row.
 struct GpuRig {
     gpu::test::GLTestContext context;
     std::unique_ptr<gpu::LookEngine> engine;
 
     GpuRig() {
-        // Every run compiles its kernels afresh rather than from the user's program cache.
+        // Neither read nor write the user's program cache: the kernels compile afresh.
         ::setenv("VELLORAN_GL_CACHE", "0", 1);
         if (context.ok())
             engine = gpu::createGLLookEngine();
@@ -118,12 +161,14 @@ double cpuAllThreadsSeconds(OneNodeGraph& graph) {
     return seconds / kCpuRuns;
 }
 
+// Strands whose GPU points stray from the CPU's, and strands the run changed.
 struct Agreement {
     uint64_t off = 0;
     uint64_t moved = 0;
 };
 
-// The run's points against the CPU node's result and against its input, strand by strand.
+// The run's points against the CPU node's result and against its input, strand by strand; the
+// tolerance is the loosest the kernels' comparison tests allow (1e-4 x the strand's length).
 Agreement agreement(gpu::LookEngine& engine, const StrandSet& input, const StrandSet& cpu) {
     if (cpu.offsets.get() != input.offsets.get())
         throw std::runtime_error("the CPU node changed the point counts: nothing to compare");
@@ -156,6 +201,43 @@ Agreement agreement(gpu::LookEngine& engine, const StrandSet& input, const Stran
             static_cast<uint64_t>(std::count(moved.begin(), moved.end(), 1))};
 }
 
+// Means over the timed runs: the wall time of run + finish in seconds, and the GPU's own times
+// of the node's kind and of the whole run in milliseconds (when the timestamps were read).
+struct GpuTimes {
+    double wall = 0.0;
+    double kindMs = 0.0;
+    double totalMs = 0.0;
+    bool timed = false;
+};
+
+GpuTimes timeRuns(benchmark::State& state, gpu::LookEngine& engine, const gpu::LookPlan& plan) {
+    const int kind = static_cast<int>(plan.nodes.front().kind);
+    const gpu::LookTargets targets;
+    GpuTimes sum;
+    uint64_t timed = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.run(plan, false, targets);
+        engine.finish();
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        sum.wall += seconds;
+        gpu::LookTimings timings = engine.timings(true);
+        if (timings.valid) {
+            sum.kindMs += *gpu::timingOf(timings, kind);
+            sum.totalMs += timings.total;
+            ++timed;
+        }
+    }
+    sum.wall /= static_cast<double>(state.iterations());
+    sum.timed = timed > 0;
+    if (sum.timed) {
+        sum.kindMs /= static_cast<double>(timed);
+        sum.totalMs /= static_cast<double>(timed);
+    }
+    return sum;
+}
+
 void timeGpu(benchmark::State& state, const std::string& name, const GraphMaker& make) {
     GpuRig& rig = gpuRig();
     if (!rig.engine) {
@@ -171,41 +253,21 @@ void timeGpu(benchmark::State& state, const std::string& name, const GraphMaker&
         gpu::LookEngine& engine = *rig.engine;
         const gpu::LookPlan& plan = current.plan;
         engine.uploadStrands(current.graph->strands(), current.graph->scalp().get(), nullptr);
-        const gpu::LookTargets targets;
         // Compiles the kernels and uploads the node's inputs.
-        engine.run(plan, false, targets);
+        engine.run(plan, false, gpu::LookTargets{});
         engine.finish();
         const Agreement agreed =
             agreement(engine, *current.graph->strands(), *current.graph->result());
         state.counters["strandsOff"] = static_cast<double>(agreed.off);
         state.counters["strandsMoved"] = static_cast<double>(agreed.moved);
-        const int kind = static_cast<int>(plan.nodes.front().kind);
-        double wall = 0.0;
-        double kindMs = 0.0;
-        double totalMs = 0.0;
-        uint64_t timed = 0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            engine.run(plan, false, targets);
-            engine.finish();
-            const double seconds = secondsSince(start);
-            state.SetIterationTime(seconds);
-            wall += seconds;
-            gpu::LookTimings timings = engine.timings(true);
-            if (timings.valid) {
-                kindMs += *gpu::timingOf(timings, kind);
-                totalMs += timings.total;
-                ++timed;
-            }
-        }
+        const GpuTimes times = timeRuns(state, engine, plan);
         const double cpu = cpuAllThreadsSeconds(*current.graph);
-        const double iterations = static_cast<double>(state.iterations());
         state.counters["cpuAllMs"] = 1000.0 * cpu;
-        state.counters["vsCpuAll"] = wall / iterations / cpu;
-        if (timed > 0) {
-            state.counters["kindMs"] = kindMs / double(timed);
-            state.counters["totalMs"] = totalMs / double(timed);
-            state.counters["kindVsCpuAll"] = kindMs / double(timed) / (1000.0 * cpu);
+        state.counters["vsCpuAll"] = times.wall / cpu;
+        if (times.timed) {
+            state.counters["kindMs"] = times.kindMs;
+            state.counters["totalMs"] = times.totalMs;
+            state.counters["kindVsCpuAll"] = times.kindMs / (1000.0 * cpu);
         }
         addPointRate(state, gpuBenchStrandCount);
         if (const char* threads = std::getenv("LP_NUM_THREADS"))
@@ -221,53 +283,6 @@ const std::shared_ptr<const ScalpMesh>& gpuBenchScalp() {
     static const std::shared_ptr<const ScalpMesh> scalp = uvGridScalp(158);
     return scalp;
 }
-
-namespace {
-
-std::shared_ptr<const StrandSet> makeGroom(uint64_t count) {
-    const ScalpMesh& scalp = *gpuBenchScalp();
-    const auto triangles = static_cast<uint64_t>(scalp.triangles().size());
-    constexpr uint64_t n = gpuBenchPointCount;
-    auto set = std::make_shared<StrandSet>();
-    set->resetUniform(count, n);
-    std::vector<uint64_t>& ids = set->ids.mutate(set->arrayMutex);
-    std::vector<StrandRoot>& roots = set->roots.mutate(set->arrayMutex);
-    std::vector<Vec3f>& points = set->points.mutate(set->arrayMutex);
-    set->widths.mutate(set->arrayMutex).assign(count * n, 0.002f);
-    std::vector<float>& clumps = set->addStrandChannel("clumpId", 0.0f);
-    parallelFor(
-        0, count,
-        [&](std::size_t s) {
-            const uint64_t h = hashCombine(kSeed, uint64_t{s});
-            ids[s] = 1000 + s;
-            float u = unitFloat(hashMix(h + 1));
-            float v = unitFloat(hashMix(h + 2));
-            if (u + v > 1.0f) {
-                u = 1.0f - u;
-                v = 1.0f - v;
-            }
-            roots[s] = {static_cast<int32_t>(s % triangles), u, v};
-            Vec3f p = scalp.positionAt(roots[s]);
-            const Vec3f lean{0.6f * (unitFloat(hashMix(h + 3)) - 0.5f),
-                             0.6f * (unitFloat(hashMix(h + 4)) - 0.5f), 0.0f};
-            const Vec3f up = normalized(scalp.normalAt(roots[s]) + lean);
-            const Vec3f side = normalized(cross(up, Vec3f{0.0f, 1.0f, 0.0f}));
-            const float bend = unitFloat(hashMix(h + 5)) - 0.5f;
-            const auto cell = [](float x) {
-                return std::clamp(static_cast<int>(x * kClumpCells), 0, kClumpCells - 1);
-            };
-            clumps[s] = static_cast<float>(cell(p.x) + kClumpCells * cell(p.y));
-            for (uint64_t j = 0; j < n; ++j) {
-                points[s * n + j] = p;
-                const float t = static_cast<float>(j) / static_cast<float>(n - 1);
-                p += (up + side * (bend * t)) * kStep;
-            }
-        },
-        4096);
-    return std::shared_ptr<const StrandSet>(std::move(set));
-}
-
-} // namespace
 
 const std::shared_ptr<const StrandSet>& gpuBenchStrands(uint64_t count) {
     static std::map<uint64_t, std::shared_ptr<const StrandSet>> grooms;

@@ -26,8 +26,8 @@
 namespace velloran::bench {
 namespace {
 
-// The groom's strands with every point drawn 10 % toward its root: the lengths a deformer's
-// input had, same ids and point counts.
+// The groom's strands with every point drawn 10 % toward its root, same ids and point counts:
+// the rest lengths RestoreLength brings the groom back to.
 std::shared_ptr<const StrandSet> restLengths(uint64_t strands) {
     auto rest = std::make_shared<StrandSet>(*gpuBenchStrands(strands));
     std::vector<Vec3f>& points = rest->mutablePoints();

@@ -13,8 +13,8 @@
 #include "strands/Ramp.h"
 #include "strands/Vec3f.h"
 
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace velloran::bench {
 namespace {

@@ -36,7 +36,7 @@ struct ChainCase {
     // The values dragged; the numbers among them are also written into the nodes' params, so
     // the CPU evaluates what the GPU runs.
     DragValues drag;
-    std::shared_ptr<const StrandSet> start; // null: kernelStrands()
+    std::shared_ptr<const StrandSet> start; // null: kernelStrands(); none hidden
     bool exactPoints = false;
     bool all = true;         // normals, tangents and sides too
     int textureWidth = 1024; // texels per row of the point texture; 0: none

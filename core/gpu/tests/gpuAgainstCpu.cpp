@@ -83,6 +83,19 @@ std::string graphOf(const ChainCase& c, const std::string& startName) {
     std::vector<gputest::NodeText> nodes = {{"start", startType, {{"set", startName}}}};
     std::vector<gputest::LinkText> links;
     std::string last = "start";
+    if (const std::optional<InterpolatedStart>& from = c.interpolated) {
+        nodes = {{"scalp", "Scalp"},
+                 {"scatter", "Scatter", {{"density", from->density}}},
+                 {"resample", "Resample", {{"segments", from->points - 1}}},
+                 {"guides", "Guides"},
+                 withDragged({"interpolate", "Interpolate", from->interpolate}, c.drag)};
+        links = {{"scalp", "scatter", "scalp"},
+                 {"scatter", "resample"},
+                 {"resample", "interpolate"},
+                 {"guides", "interpolate", "guides"},
+                 {"scalp", "interpolate", "scalp"}};
+        last = "interpolate";
+    }
     for (const gputest::NodeText& node : c.chain) {
         links.push_back({last, node.name, firstInputOf(node.type)});
         last = node.name;
@@ -141,9 +154,21 @@ ChainCase chainCase(std::string label, std::vector<gputest::NodeText> chain, Dra
     return c;
 }
 
+gputest::EvaluatedGroom groomOf(const ChainCase& c, const std::string& startName) {
+    if (c.interpolated)
+        return gputest::EvaluatedGroom(graphOf(c, startName), c.interpolated->scalp,
+                                       c.interpolated->guides);
+    return gputest::EvaluatedGroom(graphOf(c, startName));
+}
+
 PlannedChain::PlannedChain(ChainCase c)
     : case_(std::move(c)), startName_(nameStart(case_.start ? case_.start : kernelStrands())),
-      groom_(graphOf(case_, startName_)) {
+      groom_(groomOf(case_, startName_)) {
+    plan();
+}
+
+void PlannedChain::plan() {
+    planned_ = false;
     if (const std::exception_ptr failure = groom_.session.lastError()) {
         reason_ = "the CPU's evaluation failed: " + failureText(failure);
         return;
@@ -151,6 +176,13 @@ PlannedChain::PlannedChain(ChainCase c)
     const GraphDocument& doc = groom_.doc();
     const DragPreview::ShownStrands shown = [&doc] { return cachedStrands(doc, doc.output); };
     planned_ = preview_.begin(groom_.session, shown, case_.drag, PlanMode::Drag, run_, reason_);
+}
+
+bool PlannedChain::replanWithGuides(const std::string& guides) {
+    groom_.session.setGuideData(guides);
+    groom_.evaluate();
+    plan();
+    return planned_;
 }
 
 PlannedChain::~PlannedChain() { namedStarts().erase(startName_); }

@@ -10,18 +10,31 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace velloran {
+class ScalpMesh;
 class StrandSet;
-}
+} // namespace velloran
 
 // The GPU-against-CPU harness: a small graph of built-in nodes is evaluated on the CPU, the
 // same chain is planned as a drag (gpu::DragPreview), its start strands are uploaded and it
 // runs on the OpenGL engine through LookEngine::run; every target the run wrote is read back
 // and compared per point with the CPU's output, naming strand, point and both values.
 namespace velloran::gpu::test {
+
+// A chain's start made by an Interpolate: scalp -> scatter -> resample (to `points` each) ->
+// "interpolate" with these params, the guides and the scalp, over a groom of that scalp and
+// guide data.
+struct InterpolatedStart {
+    nlohmann::json interpolate = nlohmann::json::object();
+    std::shared_ptr<ScalpMesh> scalp;
+    std::string guides;
+    double density = 20.0;
+    int points = 16;
+};
 
 // One case. The graph is "start" (a node that hands out `start` and that the GPU does not
 // run), then `chain` in a line (each node fed on its first input by the one before), then
@@ -43,6 +56,8 @@ struct ChainCase {
     bool uvWidths = true;    // the targets carry a uv-width buffer
     std::vector<bool> pointsModes = {true, false};
     uint64_t maxGroups = 65535;
+    // When set, the chain follows this Interpolate instead of "start".
+    std::optional<InterpolatedStart> interpolated;
 };
 
 // A case of the nodes in a line and the drag, everything else as by default.
@@ -61,6 +76,7 @@ public:
     bool planned() const { return planned_; }
     const std::string& reason() const { return reason_; }
     const LookRun& run() const { return run_; }
+    const gputest::EvaluatedGroom& groom() const { return groom_; }
     // The output node's strands as the CPU evaluated them.
     const StrandSet& cpuOutput() const { return *run_.output; }
 
@@ -68,10 +84,14 @@ public:
     // engine's own position and frame buffers, a point texture and a uv-width buffer as the
     // case asks. Throws what the run throws.
     void runOn(LookEngine& engine, bool pointsMode);
+    // Gives the session other guide data, evaluates the graph again and plans the chain again
+    // with the same preview, as after a guide was dragged. Returns planned().
+    bool replanWithGuides(const std::string& guides);
     // Compares what the last runOn wrote with the CPU's output.
     void expectTargetsAsCpu(LookEngine& engine, const std::string& label) const;
 
 private:
+    void plan();
     void expectTextureAsCpu(const std::string& label) const;
     void expectUvWidthsAsCpu(const std::string& label) const;
     Vec3f rootNormal(uint64_t strand) const;

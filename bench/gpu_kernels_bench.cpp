@@ -1,27 +1,27 @@
 // The first kernels on the OpenGL engine (EGL surfaceless on Mesa here) against the CPU nodes
-// and functions on the same 640k strands of 16 points, the most one 128 MiB llvmpipe binding
-// takes. A GPU row times its dispatches and finish() with the inputs already uploaded, in the
-// per-strand form (0) or the per-point one (1), and reports its time over the CPU's at one
-// thread and at all threads ("vsCpu1", "vsCpuAll"); the CPU rows time the node at 1 and all
-// threads (0). llvmpipe is a CPU rasteriser: the aim is a GPU time within 3x the all-thread
-// CPU's there; on real GPUs the ratios are what matters.
+// on the same 640k strands of 16 points, the most one 128 MiB llvmpipe binding takes. A GPU
+// row times LookEngine::run and finish() of one plan per family with its inputs already
+// prepared (a first run before the timed ones sends them), in the per-strand form (0) or the
+// per-point one (1), and reports its time over the CPU's at one thread and at all threads
+// ("vsCpu1", "vsCpuAll") and what the timed runs uploaded ("uploadMB", 0 when preparation
+// reuses everything). The CPU rows time the node at 1 and all threads (0). Two rows more: a
+// second identical run's preparation alone, and one constant upload. llvmpipe is a CPU
+// rasteriser: the aim is a GPU time within 3x the all-thread CPU's there; on real GPUs the
+// ratios are what matters.
 
 #include "gpu/FieldProgram.h"
 #include "gpu/GLLookEngine.h"
 #include "gpu/GLPlatform.h"
-#include "gpu/KernelNames.h"
 #include "gpu/LookBlock.h"
 #include "gpu/LookKind.h"
-#include "gpu/LookSlots.h"
+#include "gpu/LookPlan.h"
 #include "gpu/LookTargets.h"
-#include "gpu/StrandData.h"
+#include "gpu/LookTimings.h"
 #include "gpu/compileFieldProgram.h"
 #include "gpu/tests/GLTestContext.h"
 #include "graph/EvalContext.h"
 #include "graph/Operator.h"
 #include "graph/OperatorRegistry.h"
-#include "graph/ParamSet.h"
-#include "graph/ScalarField.h"
 #include "strands/Ramp.h"
 #include "strands/StrandFrames.h"
 #include "strands/StrandSet.h"
@@ -31,7 +31,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -55,7 +54,9 @@ const bool kNoProgramCache = [] {
     return true;
 }();
 
-std::shared_ptr<const StrandSet> groom(float lean) {
+// Uneven strands leaning a little along x.
+std::shared_ptr<const StrandSet> groom() {
+    constexpr float lean = 0.002f;
     auto set = std::make_shared<StrandSet>();
     set->resetUniform(kStrands, kPoints);
     std::vector<uint64_t>& ids = set->ids.mutate(set->arrayMutex);
@@ -98,90 +99,73 @@ std::unique_ptr<Operator> node(const std::string& type,
     return op;
 }
 
-// One kernel's dispatch as a run records it.
-struct Dispatch {
-    int kernel;
-    LookBlock block;
-    LookBindings bindings;
+// One family's plan as the viewport would run it.
+struct Family {
+    LookPlan plan;
+    bool all = false;
+    bool texture = false;
+    // The timing categories of the family's own kernels.
+    std::vector<double LookTimings::*> timed;
 };
 
-uint64_t groupsOf(int kernel) {
-    switch (kernel) {
-    case kernel::LinesPoints:
-    case kernel::PointsTexturePoints:
-    case kernel::WidthPoints:
-    case kernel::BlendPoints:
-        return (kAll + 255) / 256;
-    default:
-        return (kStrands + 63) / 64;
-    }
+LookNode planned(LookKind kind, int64_t input, uint32_t graphNode) {
+    LookNode node;
+    node.kind = kindNumber(kind);
+    node.input = input;
+    node.node = graphNode;
+    return node;
 }
 
-// The engine with the groom uploaded and every input of the benchmarked kernels in place.
+LookPlan planOf(std::vector<LookNode> nodes) {
+    LookPlan plan;
+    plan.nodes = std::move(nodes);
+    plan.inputs.resize(plan.nodes.size());
+    return plan;
+}
+
+LookNode lengthNode() {
+    LookNode node = planned(LookKind::Length, -1, 1);
+    node.values = {0.7f, 0.5f, 0.1f, 0.4f};
+    node.seed = 1;
+    return node;
+}
+
+LookNode widthNode(float width, int64_t input, uint32_t graphNode) {
+    LookNode node = planned(LookKind::Width, input, graphNode);
+    node.values = {width, 0.3f, 0.0f, 0.0f};
+    node.seed = 2;
+    node.ramp = taper();
+    return node;
+}
+
+// Blend toward the uploaded strands from the node's input.
+LookNode blendNode(int64_t input, uint32_t graphNode) {
+    LookNode node = planned(LookKind::Blend, input, graphNode);
+    node.values = {0.4f, 0.0f, 0.0f, 0.0f};
+    node.ramp = taper();
+    node.hasRamp = true;
+    return node;
+}
+
+// The engine with the groom uploaded, the program compiled and the point texture made.
 struct Rig {
     test::GLTestContext context;
     std::unique_ptr<LookEngine> engine;
-    std::shared_ptr<const StrandSet> strands = groom(0.002f);
-    std::shared_ptr<const StrandSet> moved = groom(0.02f);
-    StrandDataLayout layout;
+    std::shared_ptr<const StrandSet> strands = groom();
     uint32_t texture = 0;
-    uint32_t profileWords[5] = {};
     std::shared_ptr<const FieldProgram> program;
 
     Rig() {
         if (!context.ok())
             return;
         engine = createGLLookEngine();
-        for (const int k : {kernel::Length, kernel::Width, kernel::WidthPoints, kernel::Blend,
-                            kernel::BlendPoints, kernel::Field, kernel::Lines, kernel::LinesPoints,
-                            kernel::PointsTexture, kernel::PointsTexturePoints})
-            engine->kernelReady(k, true);
         engine->uploadStrands(strands, nullptr, nullptr);
-        const std::vector<StrandDataNode> nodes = {{kindNumber(LookKind::Length), 1},
-                                                   {kindNumber(LookKind::Width), 2}};
-        layout = strandDataLayout(nodes);
-        const std::vector<uint32_t> data = fillStrandData(strands->ids.get(), engine->rootNormals,
-                                                          engine->rootOnScalp, nodes, layout);
-        engine->upload(slot::strandData, data.data(), 4 * data.size(), false);
-        uploadProfile();
-        const std::vector<float> none = {0.0f};
-        engine->upload(slot::fields, none.data(), 4, false);
-        engine->upload(slot::scratch1, moved->points.get().data(), 12 * kAll, false);
-        engine->reserveBuffer(slot::scratch0, 12 * kAll);
-        engine->reserveBuffer(slot::madeWidths, 4 * kAll);
-        uploadProgram();
-        makeTexture();
-        LookTargets targets;
-        targets.pointTexture = reinterpret_cast<void*>(uintptr_t{texture});
-        targets.textureWidth = kTextureWidth;
-        engine->bindTargets(targets, true, 12 * kAll, 0);
-        engine->finish();
-    }
-
-    void uploadProfile() {
-        const Ramp ramp = taper();
-        std::vector<float> words;
-        for (std::size_t k = 0; k < ramp.keys.size(); ++k)
-            words.insert(words.end(), {ramp.keys[k].position, ramp.keys[k].value, ramp.slope(k)});
-        const auto table = static_cast<uint32_t>(words.size());
-        for (uint64_t k = 0; k < kPoints; ++k)
-            words.push_back(ramp.evaluate(float(k) / float(kPoints - 1)));
-        const uint32_t packed[5] = {uint32_t(ramp.keys.size()), 0, 0, uint32_t(kPoints), table};
-        std::copy(std::begin(packed), std::end(packed), profileWords);
-        engine->upload(slot::ramps, words.data(), 4 * words.size(), false);
-    }
-
-    void uploadProgram() {
         const MapRef map = lengthTwice();
         FieldAnalysis analysis;
         analysis.map = &map;
         std::string reason;
         program = compileFieldProgram(analysis, *strands, reason);
-        std::vector<uint32_t> words;
-        for (const FieldInstruction& i : program->code)
-            words.insert(words.end(), {i.op, i.code, i.constant, i.operand});
-        engine->upload(slot::fieldPrograms, words.data(), 4 * words.size(), false);
-        engine->reserveBuffer(slot::fields, 4 * kStrands);
+        makeTexture();
     }
 
     void makeTexture() {
@@ -195,100 +179,53 @@ struct Rig {
                 static_cast<int>((2 * kAll + kTextureWidth - 1) / kTextureWidth));
     }
 
-    LookBlock counts() const {
-        LookBlock block;
-        block.strandCount = kStrands;
-        block.uniformCount = kPoints;
-        block.pointCount = kAll;
-        return block;
+    // The width of node `node` mapped by the program: one value per strand it overwrites.
+    MappedValues programmed(std::size_t nodes, std::size_t node) const {
+        MappedValues mapped;
+        mapped.fields.resize(nodes);
+        MappedParam& width = mapped.fields[node].slots[0];
+        width.mode = 1;
+        width.values = std::make_shared<const std::vector<float>>(kStrands, 0.0f);
+        width.program = program;
+        mapped.stamp = 1;
+        return mapped;
     }
 
-    LookBlock withProfile(LookBlock block) const {
-        block.ramp = {profileWords[0], profileWords[1], profileWords[2], profileWords[3]};
-        block.table[0] = profileWords[4];
-        return block;
+    Family length() const { return {planOf({lengthNode()}), false, false, {&LookTimings::length}}; }
+    Family width() const {
+        return {planOf({widthNode(0.02f, -1, 1)}), false, false, {&LookTimings::width}};
+    }
+    Family blend() const {
+        return {planOf({lengthNode(), blendNode(0, 2)}), false, false, {&LookTimings::blend}};
+    }
+    // The Field kernel's time falls into the Width's: it has no timestamp of its own.
+    Family field() const {
+        Family f{planOf({widthNode(1.0f, -1, 1)}), false, false, {&LookTimings::width}};
+        f.plan.mapped = programmed(1, 0);
+        return f;
+    }
+    Family output() const {
+        return {planOf({}), true, true, {&LookTimings::lines, &LookTimings::pointTexture}};
+    }
+    // Every family's node in one chain, as a drag re-runs it.
+    Family chain() const {
+        Family f{planOf({lengthNode(), widthNode(1.0f, 0, 2), blendNode(1, 3)}), true, true, {}};
+        f.plan.mapped = programmed(3, 1);
+        return f;
     }
 
-    std::vector<Dispatch> length() const {
-        LookBlock block = counts();
-        block.dataBlock = static_cast<uint32_t>(layout.firstBlocks[0] * kStrands);
-        block.value = {0.7f, 0.5f, 0.1f, 0.4f};
-        LookBindings b;
-        b.in = slot::points;
-        b.out = slot::scratch0;
-        return {{kernel::Length, block, b}};
-    }
-
-    std::vector<Dispatch> width(bool perPoint) const {
-        LookBlock block = withProfile(counts());
-        block.dataBlock = static_cast<uint32_t>(layout.firstBlocks[1] * kStrands);
-        block.value = {0.02f, 0.3f, 0.0f, 0.0f};
-        LookBindings b;
-        b.in = slot::points;
-        b.out = slot::madeWidths;
-        return {{perPoint ? kernel::WidthPoints : kernel::Width, block, b}};
-    }
-
-    std::vector<Dispatch> blend(bool perPoint) const {
-        LookBlock block = withProfile(counts());
-        block.value = {0.4f, 0.0f, 0.0f, 0.0f};
-        LookBindings b;
-        b.in = slot::points;
-        b.aux0 = slot::scratch1;
-        b.out = slot::scratch0;
-        return {{perPoint ? kernel::BlendPoints : kernel::Blend, block, b}};
-    }
-
-    std::vector<Dispatch> field() const {
-        LookBlock block;
-        block.strandCount = kStrands;
-        block.flag[0] = 1;
-        block.aux = {0, static_cast<uint32_t>(program->code.size()),
-                     static_cast<uint32_t>(4 * program->code.size()), 0};
-        block.value2 = {program->low, program->high, 0.0f, 0.0f};
-        LookBindings b;
-        b.in = slot::points;
-        b.out = slot::fields;
-        b.aux0 = slot::fieldPrograms;
-        return {{kernel::Field, block, b}};
-    }
-
-    std::vector<Dispatch> output(bool perPoint) const {
-        LookBindings lines;
-        lines.in = slot::points;
-        lines.out = slot::normals;
-        lines.out2 = slot::tangents;
-        lines.out3 = slot::sides;
-        LookBlock texels = counts();
-        texels.flag[0] = kTextureWidth;
-        LookBindings image;
-        image.in = slot::points;
-        image.aux0 = slot::widths;
-        image.image = 1;
-        return {{perPoint ? kernel::LinesPoints : kernel::Lines, counts(), lines},
-                {perPoint ? kernel::PointsTexturePoints : kernel::PointsTexture, texels, image}};
-    }
-
-    // Uploads the blocks once; then each call dispatches them in order and finishes.
-    std::function<void()> prepared(std::vector<Dispatch> dispatches) {
-        std::vector<LookBlock> blocks;
-        for (Dispatch& d : dispatches) {
-            const uint64_t groups = groupsOf(d.kernel);
-            const uint64_t x = std::min<uint64_t>(groups, 65535);
-            d.block.dispatch[0] = static_cast<uint32_t>(x);
-            blocks.push_back(d.block);
+    LookTargets targets(const Family& f) const {
+        LookTargets t;
+        if (f.texture) {
+            t.pointTexture = reinterpret_cast<void*>(uintptr_t{texture});
+            t.textureWidth = kTextureWidth;
         }
-        engine->uploadConstants(blocks.data(), blocks.size(), sizeof(LookBlock));
-        return [this, dispatches] {
-            for (std::size_t i = 0; i < dispatches.size(); ++i) {
-                const uint64_t groups = groupsOf(dispatches[i].kernel);
-                const uint64_t x = std::min<uint64_t>(groups, 65535);
-                engine->dispatch(dispatches[i].kernel, i, dispatches[i].bindings,
-                                 static_cast<uint32_t>(x),
-                                 static_cast<uint32_t>((groups + x - 1) / x));
-            }
-            engine->finish();
-        };
+        return t;
+    }
+
+    void run(const Family& f) {
+        engine->run(f.plan, f.all, targets(f));
+        engine->finish();
     }
 };
 
@@ -299,39 +236,39 @@ Rig& rig() {
 
 // --- the CPU's side of each family ---
 
-void cpuLength() {
+std::shared_ptr<const StrandSet> evaluated(Operator& op, std::vector<PortValue> inputs) {
+    EvalContext context;
+    return sharedInput<StrandSet>(op.evaluate(context, inputs));
+}
+
+const std::unique_ptr<Operator>& lengthOp() {
     static const auto op =
         node("Length",
              {{"keep", 0.7}, {"fraction", 0.5}, {"trimMin", 0.1}, {"trimMax", 0.4}, {"seed", 1LL}});
-    EvalContext context;
-    benchmark::DoNotOptimize(op->evaluate(context, {PortValue{rig().strands}}));
+    return op;
 }
+
+void cpuLength() { benchmark::DoNotOptimize(evaluated(*lengthOp(), {PortValue{rig().strands}})); }
 
 void cpuWidth() {
     static const auto op =
         node("Width", {{"width", 0.02}, {"randomness", 0.3}, {"seed", 2LL}, {"profile", taper()}});
-    EvalContext context;
-    benchmark::DoNotOptimize(op->evaluate(context, {PortValue{rig().strands}}));
+    benchmark::DoNotOptimize(evaluated(*op, {PortValue{rig().strands}}));
 }
 
+// As the GPU's plan: a Length, then a Blend of its result toward the strands.
 void cpuBlend() {
     static const auto op = node("Blend", {{"mix", 0.4}, {"profile", taper()}});
-    EvalContext context;
-    benchmark::DoNotOptimize(
-        op->evaluate(context, {PortValue{rig().strands}, PortValue{rig().moved}}));
+    const auto trimmed = evaluated(*lengthOp(), {PortValue{rig().strands}});
+    benchmark::DoNotOptimize(evaluated(*op, {PortValue{trimmed}, PortValue{rig().strands}}));
 }
 
-// The per-strand values of the mapped param as the CPU reads them.
+// A Width whose width the expression maps, read per strand.
 void cpuField() {
-    static std::vector<float> values(kStrands);
-    ParamSet params;
-    params.set("amount", lengthTwice());
-    ScalarField field(params, "amount", nullptr, nullptr);
-    const StrandSet& strands = *rig().strands;
-    field.validate(strands);
-    parallelFor(
-        0, kStrands, [&](std::size_t s) { values[s] = field.atStrand(strands, s); }, 1024);
-    benchmark::DoNotOptimize(values.data());
+    static const auto op =
+        node("Width",
+             {{"width", lengthTwice()}, {"randomness", 0.3}, {"seed", 2LL}, {"profile", taper()}});
+    benchmark::DoNotOptimize(evaluated(*op, {PortValue{rig().strands}}));
 }
 
 // The frames and texels the output kernels write, by the same arithmetic, into arrays.
@@ -381,28 +318,41 @@ double bestSeconds(std::size_t threads, const std::function<void()>& work, int r
     return best;
 }
 
-void timeGpu(benchmark::State& state,
-             const std::function<std::vector<Dispatch>(const Rig&)>& family,
+bool perPoint(const benchmark::State& state) { return state.range(0) != 0; }
+
+void timeGpu(benchmark::State& state, const std::function<Family(const Rig&)>& family,
              const std::function<void()>& cpu) {
     Rig& r = rig();
     if (!r.engine) {
         state.SkipWithError(r.context.reason().c_str());
         return;
     }
-    const std::function<void()> run = r.prepared(family(r));
-    run();
+    r.engine->setPointsMode(perPoint(state));
+    const Family f = family(r);
+    r.run(f);
     double seconds = 0.0;
+    double uploaded = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        run();
+        r.run(f);
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
         seconds += elapsed;
+        uploaded += r.engine->uploadedMegabytes;
     }
-    const double gpu = seconds / static_cast<double>(state.iterations());
+    const auto iterations = static_cast<double>(state.iterations());
+    const double gpu = seconds / iterations;
     state.counters["vsCpu1"] = gpu / bestSeconds(1, cpu, 2);
     state.counters["vsCpuAll"] = gpu / bestSeconds(0, cpu, 3);
+    state.counters["uploadMB"] = uploaded / iterations;
+    // The GPU's timestamps of the last run: the whole run and the family's own kernels.
+    const LookTimings timings = r.engine->timings(true);
+    double kernels = 0.0;
+    for (double LookTimings::*category : f.timed)
+        kernels += timings.*category;
+    state.counters["gpuRunMs"] = timings.total;
+    state.counters["kernelMs"] = kernels;
     state.counters["points/s"] = benchmark::Counter(static_cast<double>(kAll),
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -417,27 +367,25 @@ void timeCpu(benchmark::State& state, const std::function<void()>& cpu) {
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
-bool perPoint(const benchmark::State& state) { return state.range(0) != 0; }
-
 void BM_gpuLength(benchmark::State& state) {
     timeGpu(
         state, [](const Rig& r) { return r.length(); }, cpuLength);
 }
 void BM_gpuWidth(benchmark::State& state) {
     timeGpu(
-        state, [p = perPoint(state)](const Rig& r) { return r.width(p); }, cpuWidth);
+        state, [](const Rig& r) { return r.width(); }, cpuWidth);
 }
-void BM_gpuBlend(benchmark::State& state) {
+void BM_gpuLengthBlend(benchmark::State& state) {
     timeGpu(
-        state, [p = perPoint(state)](const Rig& r) { return r.blend(p); }, cpuBlend);
+        state, [](const Rig& r) { return r.blend(); }, cpuBlend);
 }
-void BM_gpuField(benchmark::State& state) {
+void BM_gpuWidthByProgram(benchmark::State& state) {
     timeGpu(
         state, [](const Rig& r) { return r.field(); }, cpuField);
 }
 void BM_gpuOutputWithTexture(benchmark::State& state) {
     timeGpu(
-        state, [p = perPoint(state)](const Rig& r) { return r.output(p); }, cpuOutput);
+        state, [](const Rig& r) { return r.output(); }, cpuOutput);
 }
 BENCHMARK(BM_gpuLength)
     ->Arg(0)
@@ -450,13 +398,18 @@ BENCHMARK(BM_gpuWidth)
     ->ArgName("perPoint")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_gpuBlend)
+BENCHMARK(BM_gpuLengthBlend)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("perPoint")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_gpuField)->Arg(0)->ArgName("perPoint")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gpuWidthByProgram)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("perPoint")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_gpuOutputWithTexture)
     ->Arg(0)
     ->Arg(1)
@@ -464,10 +417,48 @@ BENCHMARK(BM_gpuOutputWithTexture)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A drag's second run of the same chain: the preparation finds every input in place.
+void BM_gpuPrepareSecondRun(benchmark::State& state) {
+    Rig& r = rig();
+    if (!r.engine) {
+        state.SkipWithError(r.context.reason().c_str());
+        return;
+    }
+    r.engine->setPointsMode(true);
+    const Family f = r.chain();
+    r.run(f);
+    double uploaded = 0.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(r.engine->prepareInputs(f.plan));
+        uploaded += r.engine->uploadedMegabytes;
+    }
+    state.counters["uploadMB"] = uploaded / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_gpuPrepareSecondRun)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One run's constant blocks in one upload.
+void BM_gpuConstantUpload(benchmark::State& state) {
+    Rig& r = rig();
+    if (!r.engine) {
+        state.SkipWithError(r.context.reason().c_str());
+        return;
+    }
+    const std::vector<LookBlock> blocks(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        r.engine->uploadConstants(blocks.data(), blocks.size(), sizeof(LookBlock));
+    r.engine->finish();
+}
+BENCHMARK(BM_gpuConstantUpload)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("blocks")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_cpuLength(benchmark::State& state) { timeCpu(state, cpuLength); }
 void BM_cpuWidth(benchmark::State& state) { timeCpu(state, cpuWidth); }
-void BM_cpuBlend(benchmark::State& state) { timeCpu(state, cpuBlend); }
-void BM_cpuField(benchmark::State& state) { timeCpu(state, cpuField); }
+void BM_cpuLengthBlend(benchmark::State& state) { timeCpu(state, cpuBlend); }
+void BM_cpuWidthByExpression(benchmark::State& state) { timeCpu(state, cpuField); }
 void BM_cpuOutput(benchmark::State& state) { timeCpu(state, cpuOutput); }
 BENCHMARK(BM_cpuLength)
     ->Arg(1)
@@ -481,13 +472,13 @@ BENCHMARK(BM_cpuWidth)
     ->ArgName("threads")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_cpuBlend)
+BENCHMARK(BM_cpuLengthBlend)
     ->Arg(1)
     ->Arg(0)
     ->ArgName("threads")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_cpuField)
+BENCHMARK(BM_cpuWidthByExpression)
     ->Arg(1)
     ->Arg(0)
     ->ArgName("threads")

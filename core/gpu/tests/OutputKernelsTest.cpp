@@ -4,7 +4,6 @@
 #include "gpu/KernelNames.h"
 #include "gpu/LookSlots.h"
 #include "gpu/LookTargets.h"
-#include "strands/StrandFrames.h"
 #include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>
@@ -18,28 +17,6 @@ namespace {
 using test::KernelTest;
 
 using Words = std::array<uint32_t, 3>;
-
-struct Frame {
-    Vec3f normal, tangent, side;
-};
-
-Vec3f difference(const Vec3f* points, uint64_t n, uint64_t k) {
-    return points[std::min(k + 1, n - 1)] - points[k == 0 ? 0 : k - 1];
-}
-
-// The line frame of point k, serially on the CPU.
-Frame lineFrameOf(const Vec3f* points, uint64_t n, uint64_t k, const Vec3f& up) {
-    if (n <= 1) {
-        const Vec3f normal = normalized(anyPerpendicular(up));
-        return {normal, up, cross(up, normal)};
-    }
-    const Vec3f t = normalized(difference(points, n, k));
-    Vec3f side = cross(t, up);
-    if (length(side) < 0.0001f)
-        side = anyPerpendicular(t);
-    const Vec3f normal = up - t * (0.5f * dot(up, t));
-    return {length(normal) > 0.0001f ? normalized(normal) : up, t, normalized(side)};
-}
 
 // Leaning root normals, except the upright strand's, which its points follow exactly.
 std::vector<Vec3f> leaningNormals(uint64_t count) {
@@ -113,7 +90,7 @@ TEST_F(OutputKernels, LinesGiveEveryPointItsFrame) {
     for (uint64_t s = 0; s < strands->strandCount(); ++s) {
         const uint64_t n = strands->strandPointCount(s);
         for (uint64_t k = 0; k < n; ++k) {
-            const Frame f = lineFrameOf(strands->strandPoints(s), n, k, normals[s]);
+            const test::LineFrame f = test::lineFrame(strands->strandPoints(s), n, k, normals[s]);
             cpuNormal.push_back(f.normal);
             cpuTangent.push_back(f.tangent);
             cpuSide.push_back(f.side);
@@ -167,8 +144,7 @@ TEST_F(OutputKernels, PointTexturesHoldTwoTexelsPerPointRowByRow) {
             const Vec3f* points = strands->strandPoints(s);
             for (uint64_t k = 0; k < n; ++k) {
                 const uint64_t p = strands->offsets.get()[s] + k;
-                const Vec3f d = difference(points, n, k);
-                const Vec3f tangent = length(d) > 1e-12f ? d / length(d) : Vec3f{0, 1, 0};
+                const Vec3f tangent = test::texelTangent(points, n, k);
                 const int first = static_cast<int>(2 * p);
                 const auto position = byStrand->texel(first % width, first / width);
                 const auto along = byStrand->texel((first + 1) % width, (first + 1) / width);

@@ -95,11 +95,15 @@ std::string chainText(const std::vector<NodeText>& chain, bool interpolate) {
     return graphText(nodes, links, "output");
 }
 
-EvaluatedGroom::EvaluatedGroom(const std::string& graph) {
-    auto plane = std::make_shared<ScalpMesh>(*brushtest::flatPlane());
-    session.setScalp(plane);
-    session.setGuideData(
-        writeGuideHierarchy(brushtest::uprightGuides(*plane, {-0.5f, 0.0f, 0.5f})));
+EvaluatedGroom::EvaluatedGroom(const std::string& graph)
+    : EvaluatedGroom(graph, std::make_shared<ScalpMesh>(*brushtest::flatPlane()),
+                     writeGuideHierarchy(
+                         brushtest::uprightGuides(*brushtest::flatPlane(), {-0.5f, 0.0f, 0.5f}))) {}
+
+EvaluatedGroom::EvaluatedGroom(const std::string& graph, std::shared_ptr<ScalpMesh> scalp,
+                               const std::string& guides) {
+    session.setScalp(std::move(scalp));
+    session.setGuideData(guides);
     session.setGraphText(graph);
     evaluate();
 }

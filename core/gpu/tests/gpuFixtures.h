@@ -66,6 +66,9 @@ struct EvaluatedGroom {
     GroomSession session;
 
     explicit EvaluatedGroom(const std::string& graph);
+    // Over that scalp with that guide data instead.
+    EvaluatedGroom(const std::string& graph, std::shared_ptr<ScalpMesh> scalp,
+                   const std::string& guides);
     void evaluate();
     const GraphDocument& doc() const { return *session.lastUsedGraph(); }
     uint32_t id(const std::string& name) const { return doc().nodeIds.at(name); }

@@ -5,6 +5,7 @@
 #include "gpu/LookSlots.h"
 #include "strands/Polyline.h"
 #include "strands/Ramp.h"
+#include "strands/StrandFrames.h"
 #include "strands/StrandSet.h"
 
 #include <GL/glcorearb.h>
@@ -234,6 +235,73 @@ void expectValuesNear(const StrandSet& strands, const std::vector<float>& gpu,
     }
 }
 
+LineFrame lineFrame(const Vec3f* points, uint64_t n, uint64_t k, const Vec3f& up) {
+    if (n <= 1) {
+        const Vec3f normal = normalized(anyPerpendicular(up));
+        return {normal, up, cross(up, normal)};
+    }
+    const Vec3f t = normalized(points[std::min(k + 1, n - 1)] - points[k == 0 ? 0 : k - 1]);
+    Vec3f side = cross(t, up);
+    if (length(side) < 0.0001f)
+        side = anyPerpendicular(t);
+    const Vec3f normal = up - t * (0.5f * dot(up, t));
+    return {length(normal) > 0.0001f ? normalized(normal) : up, t, normalized(side)};
+}
+
+Vec3f texelTangent(const Vec3f* points, uint64_t n, uint64_t k) {
+    const Vec3f d = points[std::min(k + 1, n - 1)] - points[k == 0 ? 0 : k - 1];
+    return length(d) > 1e-12f ? d / length(d) : Vec3f{0.0f, 1.0f, 0.0f};
+}
+
+namespace {
+
+template <class Value>
+std::vector<Value> readValues(LookEngine& engine, int slot, uint64_t count) {
+    const std::vector<uint8_t> bytes = engine.readBuffer(slot, sizeof(Value) * count);
+    std::vector<Value> values(count);
+    std::memcpy(values.data(), bytes.data(),
+                std::min<std::size_t>(bytes.size(), sizeof(Value) * count));
+    return values;
+}
+
+} // namespace
+
+std::vector<Vec3f> readPoints(LookEngine& engine, int slot, uint64_t count) {
+    return readValues<Vec3f>(engine, slot, count);
+}
+
+std::vector<float> readFloats(LookEngine& engine, int slot, uint64_t count) {
+    return readValues<float>(engine, slot, count);
+}
+
+std::vector<uint32_t> readWords(LookEngine& engine, int slot, uint64_t count) {
+    return readValues<uint32_t>(engine, slot, count);
+}
+
+TestBuffer::TestBuffer(const std::vector<uint32_t>& words) : words_(words.size()) {
+    auto create = glFunction<PFNGLCREATEBUFFERSPROC>("glCreateBuffers");
+    auto storage = glFunction<PFNGLNAMEDBUFFERSTORAGEPROC>("glNamedBufferStorage");
+    create(1, &name_);
+    storage(name_, static_cast<GLsizeiptr>(4 * std::max<std::size_t>(1, words_)), words.data(),
+            GL_DYNAMIC_STORAGE_BIT);
+}
+
+TestBuffer::~TestBuffer() {
+    auto remove = glFunction<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers");
+    remove(1, &name_);
+}
+
+void* TestBuffer::handle() const { return reinterpret_cast<void*>(uintptr_t{name_}); }
+
+std::vector<uint32_t> TestBuffer::read() const {
+    auto barrier = glFunction<PFNGLMEMORYBARRIERPROC>("glMemoryBarrier");
+    auto get = glFunction<PFNGLGETNAMEDBUFFERSUBDATAPROC>("glGetNamedBufferSubData");
+    std::vector<uint32_t> words(words_);
+    barrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+    get(name_, 0, static_cast<GLsizeiptr>(4 * words_), words.data());
+    return words;
+}
+
 TestTexture::TestTexture(int width, int height) : width_(width), height_(height) {
     auto create = glFunction<PFNGLCREATETEXTURESPROC>("glCreateTextures");
     auto storage = glFunction<PFNGLTEXTURESTORAGE2DPROC>("glTextureStorage2D");
@@ -331,25 +399,15 @@ void KernelTest::uploadPoints(int slot, const StrandSet& set) {
 }
 
 std::vector<float> KernelTest::readFloats(int slot, uint64_t count) {
-    const std::vector<uint8_t> bytes = engine->readBuffer(slot, 4 * count);
-    std::vector<float> values(count);
-    std::memcpy(values.data(), bytes.data(), std::min<std::size_t>(bytes.size(), 4 * count));
-    return values;
+    return test::readFloats(*engine, slot, count);
 }
 
 std::vector<uint32_t> KernelTest::readWords(int slot, uint64_t count) {
-    const std::vector<uint8_t> bytes = engine->readBuffer(slot, 4 * count);
-    std::vector<uint32_t> words(count);
-    std::memcpy(words.data(), bytes.data(), std::min<std::size_t>(bytes.size(), 4 * count));
-    return words;
+    return test::readWords(*engine, slot, count);
 }
 
 std::vector<Vec3f> KernelTest::readPoints(int slot) {
-    const std::vector<uint8_t> bytes = engine->readBuffer(slot, 12 * engine->pointCount);
-    std::vector<Vec3f> points(engine->pointCount);
-    std::memcpy(points.data(), bytes.data(),
-                std::min<std::size_t>(bytes.size(), 12 * points.size()));
-    return points;
+    return test::readPoints(*engine, slot, engine->pointCount);
 }
 
 } // namespace velloran::gpu::test

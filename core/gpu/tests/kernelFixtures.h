@@ -9,6 +9,7 @@
 #include "strands/Vec3f.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,6 +80,32 @@ void expectPointsEqual(const StrandSet& strands, const std::vector<Vec3f>& gpu,
 void expectValuesNear(const StrandSet& strands, const std::vector<float>& gpu,
                       const std::vector<float>& cpu, const std::string& label);
 
+// The line frame Lines gives point k of a strand of n points whose root normal is `up`, and
+// the tangent of its second texel, serially on the CPU.
+struct LineFrame {
+    Vec3f normal, tangent, side;
+};
+LineFrame lineFrame(const Vec3f* points, uint64_t n, uint64_t k, const Vec3f& up);
+Vec3f texelTangent(const Vec3f* points, uint64_t n, uint64_t k);
+
+// A buffer on the current context, as one of the viewport's, holding the words given.
+class TestBuffer {
+public:
+    explicit TestBuffer(const std::vector<uint32_t>& words);
+    ~TestBuffer();
+    TestBuffer(const TestBuffer&) = delete;
+    TestBuffer& operator=(const TestBuffer&) = delete;
+
+    // The buffer's name as LookTargets carries it.
+    void* handle() const;
+    // The words it holds now.
+    std::vector<uint32_t> read() const;
+
+private:
+    uint32_t name_ = 0;
+    std::size_t words_ = 0;
+};
+
 // An RGBA32F texture on the current context, as the viewport's point texture, every texel
 // (-1, -1, -1, -1) to begin with.
 class TestTexture {
@@ -101,6 +128,11 @@ private:
     uint32_t name_ = 0;
     std::vector<float> texels_;
 };
+
+// The first `count` points, floats or words of the engine's slot.
+std::vector<Vec3f> readPoints(LookEngine& engine, int slot, uint64_t count);
+std::vector<float> readFloats(LookEngine& engine, int slot, uint64_t count);
+std::vector<uint32_t> readWords(LookEngine& engine, int slot, uint64_t count);
 
 // A GL test with a look engine of the table's kernels and the fixture's strands uploaded.
 class KernelTest : public GLTest {

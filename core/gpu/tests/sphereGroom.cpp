@@ -42,16 +42,29 @@ std::vector<Vec3f> curlingGuide(int g) {
 
 } // namespace
 
-SphereGroom::SphereGroom(const nlohmann::json& interpolate, int points) {
-    auto sphere = std::make_shared<ScalpMesh>(*brushtest::sphereScalp(1.0f, 12, 16));
-    scalp = sphere;
-    session.setScalp(sphere);
+std::shared_ptr<ScalpMesh> sphereGroomScalp() {
+    return std::make_shared<ScalpMesh>(*brushtest::sphereScalp(1.0f, 12, 16));
+}
+
+std::string sphereGuideData(const ScalpMesh& scalp, int moved, Vec3f by) {
     GuideHierarchy guides;
     const uint32_t group = guides.addGroup("primary", 0);
-    for (int g = 0; g < 32; ++g)
-        guides.addGuide(group, curlingGuide(g), TubeSpec{});
-    guides.refresh(scalp.get());
-    session.setGuideData(writeGuideHierarchy(guides));
+    for (int g = 0; g < 32; ++g) {
+        std::vector<Vec3f> points = curlingGuide(g);
+        if (g == moved)
+            for (Vec3f& point : points)
+                point = point + by;
+        guides.addGuide(group, std::move(points), TubeSpec{});
+    }
+    guides.refresh(&scalp);
+    return writeGuideHierarchy(guides);
+}
+
+SphereGroom::SphereGroom(const nlohmann::json& interpolate, int points) {
+    auto sphere = sphereGroomScalp();
+    scalp = sphere;
+    session.setScalp(sphere);
+    session.setGuideData(sphereGuideData(*sphere));
     session.setGraphText(gputest::graphText({{"scalp", "Scalp"},
                                              {"scatter", "Scatter", {{"density", 20.4}}},
                                              {"resample", "Resample", {{"segments", points - 1}}},

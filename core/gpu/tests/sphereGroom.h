@@ -3,6 +3,7 @@
 #include "gpu/LookInputs.h"
 #include "gpu/LookPlan.h"
 #include "session/GroomSession.h"
+#include "strands/Vec3f.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,13 @@ class StrandSet;
 } // namespace velloran
 
 namespace velloran::gpu::test {
+
+// The sphere groom's scalp: the unit sphere, 12 rings of 16 segments.
+std::shared_ptr<ScalpMesh> sphereGroomScalp();
+
+// The sphere groom's 32 guides as guide data rooted on the scalp; guide `moved`, when one of
+// them, shifted by `by` before its root is found.
+std::string sphereGuideData(const ScalpMesh& scalp, int moved = -1, Vec3f by = {});
 
 // A groom on the unit sphere: 32 guides over its upper half that rise, curl and bend back
 // toward the skin (every other one into it), about 256 strands scattered over the whole sphere

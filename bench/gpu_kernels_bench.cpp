@@ -13,6 +13,7 @@
 #include "gpu/FieldProgram.h"
 #include "gpu/GLLookEngine.h"
 #include "gpu/GLPlatform.h"
+#include "gpu/InterpolateInputs.h"
 #include "gpu/LookBlock.h"
 #include "gpu/LookKind.h"
 #include "gpu/LookPlan.h"
@@ -28,6 +29,8 @@
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideHierarchyJson.h"
 #include "mesh/ScalpMesh.h"
+#include "operators/interpolate/Binding.h"
+#include "operators/interpolate/InterpolateGpuHooks.h"
 #include "session/GroomSession.h"
 #include "strands/Ramp.h"
 #include "strands/StrandFrames.h"
@@ -757,12 +760,19 @@ void BM_gpuInterpolatePack(benchmark::State& state) {
     r.plan(Grown::clearance);
     r.runPlan();
     double uploaded = 0.0;
+    double repacked = 0.0;
+    double cpuRebound = 0.0;
     int moves = 0;
     for (auto _ : state) {
+        const std::vector<std::shared_ptr<const BindingChunk>> before =
+            r.engine->nodeUploads[0].interpolate.pack.groups;
+        const std::shared_ptr<const Binding> bound =
+            r.run.plan.inputs.front().interpolate->binding->binding;
         if (drag) {
             const Vec3f by{(++moves % 2) ? 0.02f : 0.0f, 0.0f, 0.0f};
             r.session.setGuideData(grownGuides(*r.plane, kMovedGuide, by));
-            r.evaluate(Grown::clearance, 0.0);
+            // The graph stays: the Interpolate binds again only near the moved root.
+            r.session.evaluateFrame({});
             r.replan(Grown::clearance);
             r.preview.run(*r.engine, r.run, r.session.lastResult().scalp.get(), true);
         } else {
@@ -772,9 +782,19 @@ void BM_gpuInterpolatePack(benchmark::State& state) {
         }
         state.SetIterationTime(r.engine->prepareInputs(r.run.plan) * 1e-3);
         uploaded += r.engine->uploadedMegabytes;
+        const Binding& rebound = *r.run.plan.inputs.front().interpolate->binding->binding;
+        for (std::size_t g = 0; g < rebound.chunks.size(); ++g)
+            cpuRebound += g >= bound->chunks.size() || rebound.chunks[g] != bound->chunks[g];
+        const auto& after = r.engine->nodeUploads[0].interpolate.pack.groups;
+        for (std::size_t g = 0; g < after.size(); ++g)
+            repacked += g >= before.size() || after[g] != before[g] ? 1.0 : 0.0;
         r.runPlan();
     }
     state.counters["uploadMB"] = uploaded / static_cast<double>(state.iterations());
+    if (drag) {
+        state.counters["repackedGroups"] = repacked / static_cast<double>(state.iterations());
+        state.counters["cpuReboundGroups"] = cpuRebound / static_cast<double>(state.iterations());
+    }
     state.counters["groups"] =
         static_cast<double>(r.engine->nodeUploads[0].interpolate.pack.groups.size());
     r.session.setGuideData(grownGuides(*r.plane, ~0u, {}));

@@ -9,19 +9,29 @@
 // rasteriser: the aim is a GPU time within 3x the all-thread CPU's there; on real GPUs the
 // ratios are what matters.
 
+#include "gpu/DragPreview.h"
 #include "gpu/FieldProgram.h"
 #include "gpu/GLLookEngine.h"
 #include "gpu/GLPlatform.h"
+#include "gpu/InterpolateInputs.h"
 #include "gpu/LookBlock.h"
 #include "gpu/LookKind.h"
 #include "gpu/LookPlan.h"
 #include "gpu/LookTargets.h"
 #include "gpu/LookTimings.h"
 #include "gpu/compileFieldProgram.h"
+#include "gpu/plannerQueries.h"
 #include "gpu/tests/GLTestContext.h"
 #include "graph/EvalContext.h"
+#include "graph/GraphDocument.h"
 #include "graph/Operator.h"
 #include "graph/OperatorRegistry.h"
+#include "guides/GuideHierarchy.h"
+#include "guides/GuideHierarchyJson.h"
+#include "mesh/ScalpMesh.h"
+#include "operators/interpolate/Binding.h"
+#include "operators/interpolate/InterpolateGpuHooks.h"
+#include "session/GroomSession.h"
 #include "strands/Ramp.h"
 #include "strands/StrandFrames.h"
 #include "strands/StrandSet.h"
@@ -29,12 +39,16 @@
 
 #include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -320,6 +334,40 @@ double bestSeconds(std::size_t threads, const std::function<void()>& work, int r
 
 bool perPoint(const benchmark::State& state) { return state.range(0) != 0; }
 
+// Times `run` (a run and finish() with its inputs prepared) against the CPU's seconds at one
+// thread and at all threads, with the GPU's timestamps of the `timed` categories.
+void timeRuns(benchmark::State& state, LookEngine& engine, const std::function<void()>& run,
+              const std::vector<double LookTimings::*>& timed, double cpu1, double cpuAll) {
+    run();
+    double seconds = 0.0;
+    double uploaded = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+        uploaded += engine.uploadedMegabytes;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    const double gpu = seconds / iterations;
+    state.counters["vsCpu1"] = gpu / cpu1;
+    state.counters["vsCpuAll"] = gpu / cpuAll;
+    state.counters["cpu1Ms"] = 1e3 * cpu1;
+    state.counters["cpuAllMs"] = 1e3 * cpuAll;
+    state.counters["uploadMB"] = uploaded / iterations;
+    // The GPU's timestamps of the last run: the whole run and the family's own kernels.
+    const LookTimings timings = engine.timings(true);
+    double kernels = 0.0;
+    for (double LookTimings::*category : timed)
+        kernels += timings.*category;
+    state.counters["gpuRunMs"] = timings.total;
+    state.counters["kernelMs"] = kernels;
+    state.counters["points/s"] = benchmark::Counter(static_cast<double>(kAll),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void timeGpu(benchmark::State& state, const std::function<Family(const Rig&)>& family,
              const std::function<void()>& cpu) {
     Rig& r = rig();
@@ -329,32 +377,9 @@ void timeGpu(benchmark::State& state, const std::function<Family(const Rig&)>& f
     }
     r.engine->setPointsMode(perPoint(state));
     const Family f = family(r);
-    r.run(f);
-    double seconds = 0.0;
-    double uploaded = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        r.run(f);
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        uploaded += r.engine->uploadedMegabytes;
-    }
-    const auto iterations = static_cast<double>(state.iterations());
-    const double gpu = seconds / iterations;
-    state.counters["vsCpu1"] = gpu / bestSeconds(1, cpu, 2);
-    state.counters["vsCpuAll"] = gpu / bestSeconds(0, cpu, 3);
-    state.counters["uploadMB"] = uploaded / iterations;
-    // The GPU's timestamps of the last run: the whole run and the family's own kernels.
-    const LookTimings timings = r.engine->timings(true);
-    double kernels = 0.0;
-    for (double LookTimings::*category : f.timed)
-        kernels += timings.*category;
-    state.counters["gpuRunMs"] = timings.total;
-    state.counters["kernelMs"] = kernels;
-    state.counters["points/s"] = benchmark::Counter(static_cast<double>(kAll),
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+    timeRuns(
+        state, *r.engine, [&] { r.run(f); }, f.timed, bestSeconds(1, cpu, 2),
+        bestSeconds(0, cpu, 3));
 }
 
 void timeCpu(benchmark::State& state, const std::function<void()>& cpu) {
@@ -489,6 +514,298 @@ BENCHMARK(BM_cpuOutput)
     ->Arg(0)
     ->ArgName("threads")
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// --- the kernels of a groom grown by Interpolate ---
+
+// The grown groom's side: 640k strands scattered on a plane of 800 x 800 units, resampled to
+// 16 points and grown from 100 x 100 guides, four blended per strand.
+constexpr int kGuideRows = 100;
+constexpr float kPlane = 4.0f; // half side
+constexpr uint32_t kMovedGuide = kGuideRows * kGuideRows / 2 + kGuideRows / 2;
+
+std::shared_ptr<ScalpMesh> grownPlane() {
+    return std::make_shared<ScalpMesh>(
+        std::vector<Vec3f>{
+            {-kPlane, 0, -kPlane}, {kPlane, 0, -kPlane}, {kPlane, 0, kPlane}, {-kPlane, 0, kPlane}},
+        std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
+}
+
+// Guides rising and leaning along x; guide `moved` shifted by `by`.
+std::string grownGuides(const ScalpMesh& plane, uint32_t moved, Vec3f by) {
+    GuideHierarchy guides;
+    const uint32_t group = guides.addGroup("primary", 0);
+    for (int i = 0; i < kGuideRows; ++i)
+        for (int j = 0; j < kGuideRows; ++j) {
+            const float step = 2.0f * (kPlane - 0.05f) / float(kGuideRows - 1);
+            Vec3f p{-kPlane + 0.05f + step * float(i), 0.0f, -kPlane + 0.05f + step * float(j)};
+            if (uint32_t(i * kGuideRows + j) == moved)
+                p += by;
+            std::vector<Vec3f> points;
+            for (int k = 0; k < 16; ++k)
+                points.push_back(p + Vec3f{0.01f * float(k), 0.03f * float(k), 0.0f});
+            guides.addGuide(group, std::move(points), TubeSpec{});
+        }
+    guides.refresh(&plane);
+    return writeGuideHierarchy(guides);
+}
+
+// What one grown row runs: the Interpolate with or without clearance, or one node after it.
+enum class Grown { interpolate, clearance, clump, noise, gravity, part };
+
+struct GrownKernel {
+    const char* node;  // the node dragged: the plan runs from it to the output
+    const char* type;  // its type, or null for the Interpolate itself
+    const char* param; // the number dragged
+    double value;
+    std::vector<double LookTimings::*> timed;
+};
+
+GrownKernel grownKernel(Grown g) {
+    switch (g) {
+    case Grown::interpolate:
+        return {"interpolate", nullptr, "limitDistance", 0.0, {&LookTimings::interpolate}};
+    case Grown::clearance:
+        return {"interpolate",
+                nullptr,
+                "limitDistance",
+                0.0,
+                {&LookTimings::interpolate, &LookTimings::clearance}};
+    case Grown::clump:
+        return {"clump", "Clump", "strength", 0.7, {&LookTimings::clump}};
+    case Grown::noise:
+        return {"noise", "Noise", "amplitude", 0.2, {&LookTimings::noise}};
+    case Grown::gravity:
+        return {"gravity", "Gravity", "strength", 1.0, {&LookTimings::gravity}};
+    case Grown::part:
+        return {"part", "Part", "strength", 1.0, {&LookTimings::part}};
+    }
+    return {};
+}
+
+// scalp -> scatter -> resample -> interpolate (the guides, the scalp) [-> the row's node] -> output
+std::string grownGraph(Grown g, double value) {
+    using nlohmann::json;
+    const GrownKernel k = grownKernel(g);
+    const auto link = [](const std::string& from, const std::string& to, const std::string& in) {
+        return json{{"from", from}, {"to", to}, {"input", in}};
+    };
+    json interpolate = {{"neighbors", 4}, {"keepClearance", g != Grown::interpolate}};
+    if (!k.type)
+        interpolate[k.param] = value;
+    json nodes = json::array({
+        {{"name", "scalp"}, {"type", "Scalp"}, {"params", json::object()}},
+        {{"name", "scatter"},
+         {"type", "Scatter"},
+         {"params", {{"density", double(kStrands) / (4.0 * kPlane * kPlane)}}}},
+        {{"name", "resample"}, {"type", "Resample"}, {"params", {{"segments", kPoints - 1}}}},
+        {{"name", "guides"}, {"type", "Guides"}, {"params", json::object()}},
+        {{"name", "interpolate"}, {"type", "Interpolate"}, {"params", interpolate}},
+    });
+    json links = json::array(
+        {link("scalp", "scatter", "scalp"), link("scatter", "resample", "strands"),
+         link("resample", "interpolate", "strands"), link("guides", "interpolate", "guides"),
+         link("scalp", "interpolate", "scalp")});
+    std::string last = "interpolate";
+    if (k.type) {
+        nodes.push_back({{"name", k.node}, {"type", k.type}, {"params", {{k.param, value}}}});
+        links.push_back(link(last, k.node, "strands"));
+        last = k.node;
+    }
+    nodes.push_back({{"name", "output"}, {"type", "Output"}, {"params", json::object()}});
+    links.push_back(link(last, "output", "strands"));
+    return json{{"version", 1}, {"nodes", nodes}, {"connections", links}, {"output", "output"}}
+        .dump();
+}
+
+// One session whose graph is the last row's, evaluated on the CPU, and its planned drag.
+struct GrownRig {
+    GroomSession session;
+    std::shared_ptr<ScalpMesh> plane = grownPlane();
+    std::unique_ptr<LookEngine> engine;
+    std::optional<Grown> shown;
+    DragPreview preview;
+    LookRun run;
+    std::map<Grown, std::pair<double, double>> cpuSeconds;
+
+    GrownRig() {
+        session.setScalp(plane);
+        session.setGuideData(grownGuides(*plane, ~0u, {}));
+        if (rig().engine)
+            engine = createGLLookEngine();
+    }
+
+    void evaluate(Grown g, double value) {
+        session.setGraphText(grownGraph(g, value));
+        if (session.evaluateFrame({}).strands == nullptr || session.lastError())
+            throw std::runtime_error("the grown groom's CPU evaluation failed");
+    }
+
+    // Plans the row's drag on a fresh preview and uploads its start strands in full.
+    void plan(Grown g) {
+        const GrownKernel k = grownKernel(g);
+        if (shown != g)
+            evaluate(g, k.value);
+        shown = g;
+        preview.reset();
+        replan(g);
+        preview.run(*engine, run, session.lastResult().scalp.get(), false);
+    }
+
+    void replan(Grown g) {
+        const GrownKernel k = grownKernel(g);
+        const GraphDocument* doc = session.lastUsedGraph();
+        const DragPreview::ShownStrands strands = [doc] {
+            return cachedStrands(*doc, doc->output);
+        };
+        std::string reason;
+        if (!preview.begin(session, strands, {{k.node, {{k.param, k.value}}}}, PlanMode::Drag, run,
+                           reason))
+            throw std::runtime_error("the drag was refused: " + reason);
+    }
+
+    void runPlan() {
+        engine->run(run.plan, false, LookTargets{});
+        engine->finish();
+    }
+
+    // The CPU's drag: the graph evaluated again from the dragged node down, at 1 and all
+    // threads, the dragged number nudged each time so nothing is kept.
+    std::pair<double, double> cpu(Grown g) {
+        if (const auto found = cpuSeconds.find(g); found != cpuSeconds.end())
+            return found->second;
+        const GrownKernel k = grownKernel(g);
+        double value = k.value;
+        const auto evaluation = [&] { evaluate(g, value += 1e-4); };
+        const std::pair<double, double> seconds{bestSeconds(1, evaluation, 2),
+                                                bestSeconds(0, evaluation, 3)};
+        evaluate(g, k.value);
+        return cpuSeconds[g] = seconds;
+    }
+};
+
+GrownRig& grownRig() {
+    static GrownRig r;
+    return r;
+}
+
+void timeGrown(benchmark::State& state, Grown g) {
+    GrownRig& r = grownRig();
+    if (!r.engine) {
+        state.SkipWithError(rig().context.reason().c_str());
+        return;
+    }
+    const auto [cpu1, cpuAll] = r.cpu(g);
+    r.engine->setPointsMode(perPoint(state));
+    r.plan(g);
+    timeRuns(
+        state, *r.engine, [&] { r.runPlan(); }, grownKernel(g).timed, cpu1, cpuAll);
+    state.counters["strands"] = static_cast<double>(r.run.start->strandCount());
+    state.counters["walkPartial"] = static_cast<double>(r.engine->walkReport.partial);
+}
+
+void BM_gpuInterpolate(benchmark::State& state) { timeGrown(state, Grown::interpolate); }
+void BM_gpuInterpolateClearance(benchmark::State& state) { timeGrown(state, Grown::clearance); }
+void BM_gpuClump(benchmark::State& state) { timeGrown(state, Grown::clump); }
+void BM_gpuNoise(benchmark::State& state) { timeGrown(state, Grown::noise); }
+void BM_gpuGravity(benchmark::State& state) { timeGrown(state, Grown::gravity); }
+void BM_gpuPart(benchmark::State& state) { timeGrown(state, Grown::part); }
+void grownArgs(benchmark::internal::Benchmark* b) {
+    b->Arg(0)->Arg(1)->ArgName("perPoint")->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_gpuInterpolate)->Apply(grownArgs);
+BENCHMARK(BM_gpuInterpolateClearance)->Apply(grownArgs);
+BENCHMARK(BM_gpuClump)->Apply(grownArgs);
+BENCHMARK(BM_gpuNoise)->Apply(grownArgs);
+BENCHMARK(BM_gpuGravity)->Apply(grownArgs);
+BENCHMARK(BM_gpuPart)->Apply(grownArgs);
+
+// The first run of the Interpolate with clearance (every strand walked) and, timed, the
+// unchanged runs after it, which keep the walked strands.
+void BM_gpuInterpolateClearanceWalkReuse(benchmark::State& state) {
+    GrownRig& r = grownRig();
+    if (!r.engine) {
+        state.SkipWithError(rig().context.reason().c_str());
+        return;
+    }
+    r.engine->setPointsMode(true);
+    r.plan(Grown::clearance);
+    const auto start = std::chrono::steady_clock::now();
+    r.runPlan();
+    state.counters["firstRunMs"] =
+        1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["firstGuidesWalked"] = static_cast<double>(r.engine->walkReport.guidesToWalk);
+    for (auto _ : state) {
+        const auto at = std::chrono::steady_clock::now();
+        r.runPlan();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count());
+    }
+    state.counters["walkPartial"] = static_cast<double>(r.engine->walkReport.partial);
+    state.counters["guidesWalked"] = static_cast<double>(r.engine->walkReport.guidesToWalk);
+}
+BENCHMARK(BM_gpuInterpolateClearanceWalkReuse)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The preparation of the Interpolate with clearance: a full pack on a fresh engine (arg 0),
+// and the repack after one guide was dragged and the drag planned again (arg 1). The CPU's
+// evaluation and the planning between timed preparations are not timed.
+void BM_gpuInterpolatePack(benchmark::State& state) {
+    GrownRig& r = grownRig();
+    if (!r.engine) {
+        state.SkipWithError(rig().context.reason().c_str());
+        return;
+    }
+    const bool drag = state.range(0) != 0;
+    r.engine->setPointsMode(true);
+    r.plan(Grown::clearance);
+    r.runPlan();
+    double uploaded = 0.0;
+    double repacked = 0.0;
+    double cpuRebound = 0.0;
+    int moves = 0;
+    for (auto _ : state) {
+        const std::vector<std::shared_ptr<const BindingChunk>> before =
+            r.engine->nodeUploads[0].interpolate.pack.groups;
+        const std::shared_ptr<const Binding> bound =
+            r.run.plan.inputs.front().interpolate->binding->binding;
+        if (drag) {
+            const Vec3f by{(++moves % 2) ? 0.02f : 0.0f, 0.0f, 0.0f};
+            r.session.setGuideData(grownGuides(*r.plane, kMovedGuide, by));
+            // The graph stays: the Interpolate binds again only near the moved root.
+            r.session.evaluateFrame({});
+            r.replan(Grown::clearance);
+            r.preview.run(*r.engine, r.run, r.session.lastResult().scalp.get(), true);
+        } else {
+            r.engine = createGLLookEngine();
+            r.engine->setPointsMode(true);
+            r.preview.run(*r.engine, r.run, r.session.lastResult().scalp.get(), false);
+        }
+        state.SetIterationTime(r.engine->prepareInputs(r.run.plan) * 1e-3);
+        uploaded += r.engine->uploadedMegabytes;
+        const Binding& rebound = *r.run.plan.inputs.front().interpolate->binding->binding;
+        for (std::size_t g = 0; g < rebound.chunks.size(); ++g)
+            cpuRebound += g >= bound->chunks.size() || rebound.chunks[g] != bound->chunks[g];
+        const auto& after = r.engine->nodeUploads[0].interpolate.pack.groups;
+        for (std::size_t g = 0; g < after.size(); ++g)
+            repacked += g >= before.size() || after[g] != before[g] ? 1.0 : 0.0;
+        r.runPlan();
+    }
+    state.counters["uploadMB"] = uploaded / static_cast<double>(state.iterations());
+    if (drag) {
+        state.counters["repackedGroups"] = repacked / static_cast<double>(state.iterations());
+        state.counters["cpuReboundGroups"] = cpuRebound / static_cast<double>(state.iterations());
+    }
+    state.counters["groups"] =
+        static_cast<double>(r.engine->nodeUploads[0].interpolate.pack.groups.size());
+    r.session.setGuideData(grownGuides(*r.plane, ~0u, {}));
+    r.shown.reset();
+}
+BENCHMARK(BM_gpuInterpolatePack)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("draggedGuide")
+    ->Iterations(3)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

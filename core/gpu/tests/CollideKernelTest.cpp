@@ -115,9 +115,9 @@ struct MeshInputs {
     std::shared_ptr<const ScalpMesh> collider;
 };
 
-// The node lowered by the planner's Collide builder over a graph holding the meshes.
-// A cache of its own each time: the builder's cache keeps an entry's collider mask while its
-// meshes stay the same objects.
+// The node lowered by the planner's Collide builder over a graph holding the meshes, with a
+// cache of its own: the builder reuses an entry's collider mask while the meshes stay the same
+// objects, even when one moved to the other input.
 LookNodeInputs lowered(const LookNode& node, const MeshInputs& meshes) {
     gputest::TestGraph g;
     const uint32_t start = g.add("start", "Scatter");
@@ -181,13 +181,13 @@ bool sameBits(const Vec3f& a, const Vec3f& b) {
 }
 
 // Every coordinate within `relative` x the strand's length (bit for bit at 0), naming the first
-// mismatches; returns how many points differ.
-int expectWithinLength(const StrandSet& layout, const std::vector<Vec3f>& gpu,
-                       const std::vector<Vec3f>& cpu, float relative, const std::string& what) {
+// mismatches.
+void expectWithinLength(const StrandSet& layout, const std::vector<Vec3f>& gpu,
+                        const std::vector<Vec3f>& cpu, float relative, const std::string& what) {
     EXPECT_EQ(gpu.size(), layout.pointCount()) << what;
     EXPECT_EQ(cpu.size(), layout.pointCount()) << what;
     if (gpu.size() != layout.pointCount() || cpu.size() != layout.pointCount())
-        return -1;
+        return;
     const std::vector<uint64_t>& offsets = layout.offsets.get();
     int mismatches = 0;
     for (uint64_t s = 0; s < layout.strandCount(); ++s) {
@@ -209,7 +209,6 @@ int expectWithinLength(const StrandSet& layout, const std::vector<Vec3f>& gpu,
         }
     }
     EXPECT_EQ(mismatches, 0) << what << ": points that differ";
-    return mismatches;
 }
 
 // How many points the CPU moved by more than 1e-3 x their strand's length.
@@ -291,7 +290,7 @@ protected:
 
     // One Collide dispatch with the node's numbers over the loaded strands and their one table
     // (bit 0 of `colliders`: it is a collider): gFlag.y = pass and gFlag.w = hook, out slot 5
-    // (filled from `before` in the second pass), out2 slot 6, aux0 slot 23 holding `marks`.
+    // (filled from `before` when given), out2 slot 6, aux0 slot 23 holding `marks`.
     // The result's points.
     std::vector<Vec3f> dispatch(const LookNode& node, uint32_t colliders, uint32_t pass,
                                 uint32_t hook, const std::vector<Vec3f>& before = {},

@@ -439,3 +439,56 @@ SurfaceHit walkToNearest(vec3 p, uint face) {
                                                 vertexNormalAt(tableWord(r + 7u)), nearest.uv));
     return hit;
 }
+
+// ---- what Collide, GridWalk and TieLay add: eased pushes and bounds around a point ----
+
+// The push eased over a soft zone `softness` deep: a push of length u below 2 softness shrinks
+// to u^2 / (4 softness), a longer one loses softness; the two pieces meet at u = 2 softness.
+vec3 softPush(vec3 delta, float softness) {
+    float u = lengthExact(delta);
+    if (!(softness > 0.0) || !(u > 0.0))
+        return delta;
+    precise float twice = 2.0 * softness;
+    float scale;
+    if (u < twice) {
+        precise float quarter = 4.0 * softness;
+        scale = divExact(u, quarter);
+    } else {
+        precise float rest = u - softness;
+        scale = divExact(rest, u);
+    }
+    precise vec3 eased = delta * scale;
+    return eased;
+}
+
+// Lower bounds of the height and the distance of every point within `radius` of p, from the
+// bounds of p's brick (or its region's, where those hold for the whole region or it has no
+// bricks); a point far enough outside the table is infinitely far. False when nothing is known.
+bool fieldBounds(FieldTables t, vec3 p, float radius, out float heightLow,
+                 out float distanceLow) {
+    heightLow = -infinity();
+    distanceLow = 0.0;
+    precise vec3 g = p * t.inverseCell - 0.5;
+    if (!all(lessThanEqual(t.lo, g)) || !all(lessThan(g, t.hi))) {
+        precise vec3 outside = max(t.lo - g, g - t.hi);
+        precise float apart = max(outside.x, max(outside.y, outside.z)) * t.cell;
+        precise float beyond = radius + t.cell;
+        if (!(apart > beyond))
+            return false;
+        distanceLow = infinity();
+        return true;
+    }
+    uvec3 brick = uvec3(ivec3(floor(g)) - ivec3(t.lo)) / 4u;
+    uvec3 region = brick / 4u;
+    uint record = t.regions + 4u * (region.x + t.dims.x * (region.y + t.dims.y * region.z));
+    uint firstBrick = tableWord(record + 3u);
+    if (tableWord(record) == 0u && firstBrick != kNone) {
+        uvec3 inRegion = brick % 4u;
+        record = t.bricks + 4u * (firstBrick + inRegion.x + 4u * inRegion.y + 16u * inRegion.z);
+    }
+    precise float height = tableFloat(record + 1u) - 2.0 * radius;
+    precise float distance = tableFloat(record + 2u) - radius;
+    heightLow = height;
+    distanceLow = distance;
+    return true;
+}

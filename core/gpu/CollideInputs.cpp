@@ -63,8 +63,9 @@ bool lowerCollide(LookInputs& cache, const GraphDocument& doc, const LookNode& n
         }
     }
     auto& slot = cache.collideCache[node.node];
-    // A smaller offset or softness still fits the wider table kept.
-    bool reuse = slot && slot->inputs;
+    // A smaller offset or softness still fits the wider table kept; the mask says which meshes
+    // came from the collider input, which the same meshes can change.
+    bool reuse = slot && slot->inputs && slot->inputs->fromInput2 == mask;
     for (std::size_t k = 0; reuse && k < maxColliders; ++k) {
         const auto mesh = k < meshes.size() ? meshes[k] : nullptr;
         reuse = slot->meshes[k] == mesh && slot->fields[k] == fields[k] &&

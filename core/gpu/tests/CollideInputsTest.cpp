@@ -64,6 +64,26 @@ TEST(CollideInputsTest, BandTablesAreKeptWhileTheirRadiusCoversOffsetAndSoftness
     EXPECT_EQ(lower.collide, softer.collide) << "a smaller softness fits the wider table";
 }
 
+TEST(CollideInputsTest, TheSameMeshMovedToTheColliderInputIsLoweredAgain) {
+    const auto plane = brushtest::flatPlane();
+    CollideGraph c(plane);
+    LookNodeInputs first;
+    std::string reason;
+    ASSERT_TRUE(c.lower(first, reason)) << reason;
+    EXPECT_EQ(first.collide->fromInput2, 0u);
+
+    // Input 1 now holds a mesh without triangles, which counts as none.
+    const uint32_t empty = c.g.add("empty", "Scalp");
+    GraphNode& held = c.g.doc.graph.node(empty);
+    held.cachedOutputs = {PortValue{std::make_shared<const ScalpMesh>()}};
+    held.hasResult = true;
+    c.g.link(empty, c.collide, 1);
+    c.g.link(c.mesh, c.collide, 2);
+    LookNodeInputs moved;
+    ASSERT_TRUE(c.lower(moved, reason)) << reason;
+    EXPECT_EQ(moved.collide->fromInput2, 1u) << "the plane now pushes as the collider";
+}
+
 TEST(CollideInputsTest, ADeformedColliderIsTheCpus) {
     const auto plane = brushtest::flatPlane();
     std::vector<Vec3f> lifted = plane->points();

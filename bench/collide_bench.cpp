@@ -25,8 +25,8 @@
 #include "nanoflannPoints.h"
 #include "operatorBench.h"
 #include "operators/BlendNeighborsSearch.h"
+#include "sphereRunningStrands.h"
 #include "strands/StrandSet.h"
-#include "strands/hash.h"
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
@@ -47,36 +47,8 @@ const std::shared_ptr<const ScalpMesh>& benchSphere() {
     return sphere;
 }
 
-// Strands rooted on the sphere that run along it; every other one bends into it.
 const std::shared_ptr<const StrandSet>& benchStrands() {
-    static const std::shared_ptr<const StrandSet> strands = [] {
-        const ScalpMesh& sphere = *benchSphere();
-        auto set = std::make_shared<StrandSet>();
-        set->resetUniform(kStrands, kPoints);
-        std::vector<uint64_t>& ids = set->ids.mutate(set->arrayMutex);
-        std::vector<StrandRoot>& roots = set->roots.mutate(set->arrayMutex);
-        std::vector<Vec3f>& points = set->points.mutate(set->arrayMutex);
-        const auto triangles = static_cast<uint64_t>(sphere.triangles().size());
-        parallelFor(
-            0, kStrands,
-            [&](std::size_t i) {
-                const uint64_t h = hashCombine(0xc011, uint64_t{i});
-                ids[i] = h;
-                roots[i] = {static_cast<int32_t>(i % triangles), 0.3f, 0.3f};
-                const Vec3f root = sphere.positionAt(roots[i]);
-                const Vec3f normal = sphere.normalAt(roots[i]);
-                const Vec3f heading =
-                    normalized(cross(normal, Vec3f{unitFloat(hashMix(h + 1)) - 0.5f, 0.7f,
-                                                   unitFloat(hashMix(h + 2)) - 0.5f}));
-                const float sink = i % 2 == 0 ? 0.012f : -0.01f;
-                for (uint64_t k = 0; k < kPoints; ++k) {
-                    const float t = static_cast<float>(k);
-                    points[i * kPoints + k] = root + heading * (0.02f * t) - normal * (sink * t);
-                }
-            },
-            4096);
-        return std::shared_ptr<const StrandSet>(set);
-    }();
+    static const auto strands = bench::sphereRunningStrands(*benchSphere(), kStrands, kPoints);
     return strands;
 }
 

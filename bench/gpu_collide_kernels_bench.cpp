@@ -9,6 +9,7 @@
 // on one thread. llvmpipe shares the CPU's cores: the aim there is a GPU time within 4x the
 // all-thread CPU's.
 
+#include "bestSeconds.h"
 #include "gpu/CollideInputs.h"
 #include "gpu/GLLookEngine.h"
 #include "gpu/LookInputs.h"
@@ -127,19 +128,6 @@ LookPlan collidePlan(const Case& c, LookInputs& cache, std::string& reason) {
     return plan;
 }
 
-double bestSeconds(std::size_t threads, const std::function<void()>& work, int runs) {
-    setThreadCount(threads);
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    setThreadCount(0);
-    return best;
-}
-
 void setPointRate(benchmark::State& state) {
     state.counters["points/s"] = benchmark::Counter(static_cast<double>(kStrands * kPoints),
                                                     benchmark::Counter::kIsIterationInvariantRate);
@@ -179,9 +167,9 @@ void BM_gpuCollide(benchmark::State& state) {
     state.counters["collideMs"] = engine->timings(true).collide;
     CpuCollide cpu(c);
     cpu.run();
-    state.counters["vsCpu1"] = gpu / bestSeconds(
+    state.counters["vsCpu1"] = gpu / bench::bestSeconds(
                                          1, [&] { cpu.run(); }, 1);
-    state.counters["vsCpuAll"] = gpu / bestSeconds(
+    state.counters["vsCpuAll"] = gpu / bench::bestSeconds(
                                            0, [&] { cpu.run(); }, 3);
     setPointRate(state);
 }

@@ -9,6 +9,7 @@
 // rasteriser: the aim is a GPU time within 3x the all-thread CPU's there; on real GPUs the
 // ratios are what matters.
 
+#include "bestSeconds.h"
 #include "gpu/DragPreview.h"
 #include "gpu/FieldProgram.h"
 #include "gpu/GLLookEngine.h"
@@ -319,19 +320,6 @@ void cpuOutput() {
     benchmark::DoNotOptimize(texels.data());
 }
 
-double bestSeconds(std::size_t threads, const std::function<void()>& work, int runs) {
-    setThreadCount(threads);
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    setThreadCount(0);
-    return best;
-}
-
 bool perPoint(const benchmark::State& state) { return state.range(0) != 0; }
 
 // Times `run` (a run and finish() with its inputs prepared) against the CPU's seconds at one
@@ -378,8 +366,8 @@ void timeGpu(benchmark::State& state, const std::function<Family(const Rig&)>& f
     r.engine->setPointsMode(perPoint(state));
     const Family f = family(r);
     timeRuns(
-        state, *r.engine, [&] { r.run(f); }, f.timed, bestSeconds(1, cpu, 2),
-        bestSeconds(0, cpu, 3));
+        state, *r.engine, [&] { r.run(f); }, f.timed, bench::bestSeconds(1, cpu, 2),
+        bench::bestSeconds(0, cpu, 3));
 }
 
 void timeCpu(benchmark::State& state, const std::function<void()>& cpu) {
@@ -677,8 +665,8 @@ struct GrownRig {
         const GrownKernel k = grownKernel(g);
         double value = k.value;
         const auto evaluation = [&] { evaluate(g, value += 1e-4); };
-        const std::pair<double, double> seconds{bestSeconds(1, evaluation, 2),
-                                                bestSeconds(0, evaluation, 3)};
+        const std::pair<double, double> seconds{bench::bestSeconds(1, evaluation, 2),
+                                                bench::bestSeconds(0, evaluation, 3)};
         evaluate(g, k.value);
         return cpuSeconds[g] = seconds;
     }

@@ -23,23 +23,17 @@
 namespace velloran::gpu {
 namespace {
 
-using test::GLTest;
+using test::GLEngineTest;
 
-class ClearanceKernel : public GLTest {
+class ClearanceKernel : public GLEngineTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        GLEngineTest::SetUp();
         if (HasFatalFailure())
             return;
-        engine = createGLLookEngine();
         ASSERT_TRUE(engine->kernelReady(0, true));
         ASSERT_TRUE(engine->kernelReady(1, true));
     }
-    void TearDown() override {
-        engine.reset();
-        GLTest::TearDown();
-    }
-    std::unique_ptr<LookEngine> engine;
 };
 
 float polylineLength(const std::vector<Vec3f>& points, uint64_t begin, uint64_t end) {

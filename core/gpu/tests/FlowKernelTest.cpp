@@ -80,19 +80,8 @@ struct Settings {
     double roll = 6.0;
 };
 
-class FlowKernel : public test::GLTest {
+class FlowKernel : public test::GLEngineTest {
 protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        engine = createGLLookEngine();
-    }
-    void TearDown() override {
-        engine.reset();
-        GLTest::TearDown();
-    }
-
     // The Flow over the strands, laid over `scalp` (none: in the air) along `flow`, on the CPU
     // and on the GPU.
     std::vector<Vec3f> run(ScalpChain& c, std::shared_ptr<const StrandSet> strands,
@@ -107,8 +96,6 @@ protected:
         EXPECT_TRUE(c.planned(reason)) << reason;
         return c.run(*engine);
     }
-
-    std::unique_ptr<LookEngine> engine;
 };
 
 ScalpChain flowChain() { return ScalpChain({{"flow", "Flow"}}); }

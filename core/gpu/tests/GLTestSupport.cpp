@@ -46,6 +46,18 @@ void GLTest::TearDown() {
     context.reset();
 }
 
+void GLEngineTest::SetUp() {
+    GLTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    engine = createGLLookEngine();
+}
+
+void GLEngineTest::TearDown() {
+    engine.reset();
+    GLTest::TearDown();
+}
+
 std::vector<float> GLTest::runProbe(LookEngine& engine, uint32_t which,
                                     const std::vector<float>& items, const LookBlock& extra,
                                     const std::vector<float>& ramps) {

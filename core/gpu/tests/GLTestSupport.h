@@ -50,4 +50,13 @@ protected:
     std::unique_ptr<GLTestContext> context;
 };
 
+// A GL test with a fresh OpenGL look engine on its context, released before the context.
+class GLEngineTest : public GLTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<LookEngine> engine;
+};
+
 } // namespace velloran::gpu::test

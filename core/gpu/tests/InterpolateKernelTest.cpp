@@ -26,25 +26,19 @@
 namespace velloran::gpu {
 namespace {
 
-using test::GLTest;
+using test::GLEngineTest;
 
 uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
 
-class InterpolateKernel : public GLTest {
+class InterpolateKernel : public GLEngineTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        GLEngineTest::SetUp();
         if (HasFatalFailure())
             return;
-        engine = createGLLookEngine();
         ASSERT_TRUE(engine->kernelReady(0, true));
         ASSERT_TRUE(engine->kernelReady(1, true));
     }
-    void TearDown() override {
-        engine.reset();
-        GLTest::TearDown();
-    }
-    std::unique_ptr<LookEngine> engine;
 };
 
 // Every point of the GPU's strands bit for bit the CPU's, printing the first mismatches; returns

@@ -112,19 +112,8 @@ void setTie(ScalpChain& c, std::size_t node, const TieSettings& t) {
         c.set(node, "affect", t.affect);
 }
 
-class TieKernels : public test::GLTest {
+class TieKernels : public test::GLEngineTest {
 protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        engine = createGLLookEngine();
-    }
-    void TearDown() override {
-        engine.reset();
-        GLTest::TearDown();
-    }
-
     // The chain's Ties (one set of settings each) over the strands and the scalp, on the CPU
     // and as one plan on the GPU: the last node's points.
     std::vector<Vec3f> run(ScalpChain& c, std::shared_ptr<const StrandSet> strands,
@@ -152,8 +141,6 @@ protected:
             values.push_back(std::bit_cast<float>(w));
         return values;
     }
-
-    std::unique_ptr<LookEngine> engine;
 };
 
 ScalpChain oneTie() { return ScalpChain({{"tie", "Tie"}}); }

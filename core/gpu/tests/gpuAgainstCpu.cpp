@@ -308,16 +308,4 @@ void expectChainAsCpu(LookEngine& engine, const ChainCase& c) {
     }
 }
 
-void GpuAgainstCpu::SetUp() {
-    GLTest::SetUp();
-    if (HasFatalFailure())
-        return;
-    engine = createGLLookEngine();
-}
-
-void GpuAgainstCpu::TearDown() {
-    engine.reset();
-    GLTest::TearDown();
-}
-
 } // namespace velloran::gpu::test

@@ -111,12 +111,6 @@ private:
 void expectChainAsCpu(LookEngine& engine, const ChainCase& c);
 
 // A GL test with a fresh OpenGL look engine for the harness.
-class GpuAgainstCpu : public GLTest {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    std::unique_ptr<LookEngine> engine;
-};
+using GpuAgainstCpu = GLEngineTest;
 
 } // namespace velloran::gpu::test

@@ -253,8 +253,7 @@ class ID3D11DeviceContext : public IUnknown {
 public:
     virtual void CSSetShader(ID3D11ComputeShader* shader, ID3D11ClassInstance* const* instances,
                              UINT instanceCount) = 0;
-    virtual void CSSetConstantBuffers(UINT startSlot, UINT count,
-                                      ID3D11Buffer* const* buffers) = 0;
+    virtual void CSSetConstantBuffers(UINT startSlot, UINT count, ID3D11Buffer* const* buffers) = 0;
     virtual void CSSetShaderResources(UINT startSlot, UINT count,
                                       ID3D11ShaderResourceView* const* views) = 0;
     virtual void CSSetUnorderedAccessViews(UINT startSlot, UINT count,

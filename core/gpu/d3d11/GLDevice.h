@@ -21,11 +21,11 @@ struct LayerCall {
     // ("CreateBuffer (constants)", "CreateBuffer (staging)", "CreateQuery (event)",
     // "CreateUnorderedAccessView (texture)").
     std::string operation;
-    uint64_t created = 0;                   // a Create* call: the new object's serial
-    std::array<UINT, 3> groups{};           // Dispatch: the group counts
-    uint64_t shader = 0;                    // Dispatch: the shader's serial
-    uint64_t constants = 0;                 // Dispatch: b0's buffer serial
-    std::array<uint64_t, 9> resources{};    // Dispatch: t0-t8's resource serials
+    uint64_t created = 0;                      // a Create* call: the new object's serial
+    std::array<UINT, 3> groups{};              // Dispatch: the group counts
+    uint64_t shader = 0;                       // Dispatch: the shader's serial
+    uint64_t constants = 0;                    // Dispatch: b0's buffer serial
+    std::array<uint64_t, 9> resources{};       // Dispatch: t0-t8's resource serials
     std::array<uint64_t, 4> unorderedAccess{}; // Dispatch: u0-u3's resource serials
 };
 
@@ -52,11 +52,15 @@ public:
     void clear();
 
     // --- Used by the layer itself ---
-    // Records the call; the code to return when a failure was injected for it, else S_OK.
+    // Counts the call towards the failures to inject: the code of the one that falls on it,
+    // else S_OK.
     HRESULT enter(const std::string& operation);
     void record(LayerCall call) { calls_.push_back(std::move(call)); }
     void violation(std::string what) { violations_.push_back(std::move(what)); }
-    uint64_t born() { ++live_; return ++serials_; }
+    uint64_t born() {
+        ++live_;
+        return ++serials_;
+    }
     void died() { --live_; }
 
 private:

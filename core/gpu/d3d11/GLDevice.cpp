@@ -247,7 +247,8 @@ private:
         return {firstElement * rawElementBytes, elements * rawElementBytes};
     }
 
-    // What OpenGL can bind as one storage block, within the OpenGL engine's test limit too, so
+    // What OpenGL can bind as one storage block: from an offset of its binding alignment (which
+    // Direct3D does not ask for), at most its block size and the OpenGL engine's test limit, so
     // that the engine meets the same limits on both.
     bool bindable(ByteRange range) const {
         uint64_t limit = state_->maxStorageBlock;

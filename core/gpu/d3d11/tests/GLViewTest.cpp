@@ -1,6 +1,7 @@
 #include "layerTestFixture.h"
 
 #include "gpu/GLLookEngine.h"
+#include "gpu/detail/GLFunctions.h"
 
 namespace velloran::gpu::test {
 
@@ -301,6 +302,34 @@ TEST_F(LayerViewTest, RawViewsStayWithinTheOpenGLEnginesStorageBlockLimit) {
                   c.result);
         EXPECT_EQ(bool(resource), c.result == S_OK);
         EXPECT_EQ(bool(access), c.result == S_OK);
+    }
+}
+
+TEST_F(LayerViewTest, RawViewsStartAtOffsetsOpenGLCanBind) {
+    gpu::detail::GLFunctions gl;
+    ASSERT_TRUE(gpu::detail::loadGLFunctions(gl));
+    GLint alignment = 0;
+    gl.GetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    ASSERT_GE(alignment, 4);
+    const UINT aligned = static_cast<UINT>(alignment) / 4;
+    Ref<ID3D11Buffer> buffer = rawBuffer(8 * static_cast<UINT>(alignment));
+    const std::pair<UINT, HRESULT> cases[] = {
+        {0, S_OK},
+        {aligned, S_OK},
+        {3 * aligned, S_OK},
+        {1, alignment > 4 ? E_INVALIDARG : S_OK},
+        {aligned + 1, alignment > 4 ? E_INVALIDARG : S_OK},
+    };
+    for (const auto& [first, result] : cases) {
+        SCOPED_TRACE(first);
+        const D3D11_SHADER_RESOURCE_VIEW_DESC resourceDesc = rawResourceDesc(4, first);
+        const D3D11_UNORDERED_ACCESS_VIEW_DESC accessDesc = rawAccessDesc(4, first);
+        Ref<ID3D11ShaderResourceView> resource;
+        Ref<ID3D11UnorderedAccessView> access;
+        EXPECT_EQ(device->CreateShaderResourceView(buffer.get(), &resourceDesc, resource.put()),
+                  result);
+        EXPECT_EQ(device->CreateUnorderedAccessView(buffer.get(), &accessDesc, access.put()),
+                  result);
     }
 }
 

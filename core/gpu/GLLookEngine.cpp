@@ -597,6 +597,8 @@ std::vector<uint64_t> glWriteChunks(uint64_t bytes) {
 
 void limitGLStorageBlock(uint64_t bytes) { storageBlockLimit().store(bytes); }
 
+uint64_t glStorageBlockLimit() { return storageBlockLimit().load(); }
+
 } // namespace detail
 
 } // namespace velloran::gpu

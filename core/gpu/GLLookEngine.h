@@ -40,6 +40,8 @@ std::vector<uint64_t> glWriteChunks(uint64_t bytes);
 // Test hook: engines made from now on bind at most this many bytes per buffer (0 = the
 // device's GL_MAX_SHADER_STORAGE_BLOCK_SIZE alone).
 void limitGLStorageBlock(uint64_t bytes);
+// The limit set above (0 = none), which the Direct3D 11 layer's raw views keep to as well.
+uint64_t glStorageBlockLimit();
 
 } // namespace detail
 

@@ -52,7 +52,8 @@ public:
     void clear();
 
     // --- Used by the layer itself ---
-    // Records the call; the code to return when a failure was injected for it, else S_OK.
+    // Counts the call towards the failures to inject: the code of the one that falls on it,
+    // else S_OK.
     HRESULT enter(const std::string& operation);
     void record(LayerCall call) { calls_.push_back(std::move(call)); }
     void violation(std::string what) { violations_.push_back(std::move(what)); }

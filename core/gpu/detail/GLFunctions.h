@@ -53,7 +53,13 @@ namespace velloran::gpu::detail {
     X(PFNGLGETINTEGER64I_VPROC, GetInteger64i_v)                                                   \
     X(PFNGLBINDIMAGETEXTUREPROC, BindImageTexture)                                                 \
     X(PFNGLGETSTRINGIPROC, GetStringi)                                                             \
-    X(PFNGLISBUFFERPROC, IsBuffer)
+    X(PFNGLISBUFFERPROC, IsBuffer)                                                                 \
+    X(PFNGLFLUSHPROC, Flush)                                                                       \
+    X(PFNGLCLEARNAMEDBUFFERDATAPROC, ClearNamedBufferData)                                         \
+    X(PFNGLCREATETEXTURESPROC, CreateTextures)                                                     \
+    X(PFNGLTEXTURESTORAGE2DPROC, TextureStorage2D)                                                 \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                                     \
+    X(PFNGLGETTEXTUREIMAGEPROC, GetTextureImage)
 
 struct GLFunctions {
 #define VELLORAN_GL_MEMBER(type, name) type name = nullptr;

@@ -1,7 +1,9 @@
 # cmake -DHELPER=<helper text> -DKERNELS=<.comp files> -DOUT_DIR=<folder> -DGLSLANG=<exe>
-#       -DSPIRV_VAL=<exe> -P embedKernels.cmake
+#       -DSPIRV_VAL=<exe> -DSPIRV_CROSS=<exe> -P embedKernels.cmake
 # Prepends the helper text to every kernel, writes each text with CR LF line ends, checks it
-# with glslangValidator and spirv-val and embeds the texts as bytes in GLSLTexts.cpp.
+# with glslangValidator and spirv-val, checks that spirv-cross turns its SPIR-V into HLSL of
+# shader model 5.0 (what the Direct3D 11 engine's kernels must stay within) and embeds the texts
+# as bytes in GLSLTexts.cpp.
 # A kernel line `#include "<name>.glsl"` is replaced by that file of the kernel's folder: helpers
 # only a few kernels share (the distance field) stay out of the other kernels' texts, whose
 # sources and program-cache keys are left as they were.
@@ -33,6 +35,12 @@ foreach(kernel IN LISTS KERNELS)
                   RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
   if(failed)
     message(FATAL_ERROR "kernel ${name} does not validate:\n${log}")
+  endif()
+  execute_process(COMMAND "${SPIRV_CROSS}" --hlsl --shader-model 50 "${OUT_DIR}/${name}.spv"
+                          --output "${OUT_DIR}/${name}.hlsl"
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(failed)
+    message(FATAL_ERROR "kernel ${name} does not translate to HLSL shader model 5.0:\n${log}")
   endif()
   file(READ "${combined}" hex HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")

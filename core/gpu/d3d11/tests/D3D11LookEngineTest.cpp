@@ -49,7 +49,7 @@ protected:
 
     std::vector<ID3D11ShaderResourceView*> boundResources() {
         std::vector<ID3D11ShaderResourceView*> views(9, nullptr);
-        immediate->CSGetShaderResources(0, 9, views.data());
+        context->CSGetShaderResources(0, 9, views.data());
         for (ID3D11ShaderResourceView* view : views) {
             if (view)
                 view->Release();
@@ -59,7 +59,7 @@ protected:
 
     std::vector<ID3D11UnorderedAccessView*> boundAccessViews() {
         std::vector<ID3D11UnorderedAccessView*> views(4, nullptr);
-        immediate->CSGetUnorderedAccessViews(0, 4, views.data());
+        context->CSGetUnorderedAccessViews(0, 4, views.data());
         for (ID3D11UnorderedAccessView* view : views) {
             if (view)
                 view->Release();
@@ -140,8 +140,8 @@ TEST_F(D3D11LookEngineTest, CountsOwnBuffersAndConstantBlocksOnly) {
     engine->uploadConstants(blocks.data(), 3, 256);
     engine->uploadConstants(blocks.data(), 2, 256);
     EXPECT_EQ(callsOf("CreateBuffer (constants)").size(), 3u) << "the list only grows";
-    Ref<ID3D11Buffer> positions = makeBuffer(64, rawBinds);
-    Ref<ID3D11Buffer> uvWidths = makeBuffer(64, rawBinds);
+    Ref<ID3D11Buffer> positions = viewportBuffer(64, rawBinds);
+    Ref<ID3D11Buffer> uvWidths = viewportBuffer(64, rawBinds);
     LookTargets targets;
     targets.positions = positions.get();
     targets.uvWidths = uvWidths.get();
@@ -169,7 +169,7 @@ TEST_F(D3D11LookEngineTest, WritesUsableViewportBuffersInPlaceAndOthersThroughFa
         bytesOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<ID3D11Buffer> viewport = makeBuffer(c.size, c.bindFlags, c.miscFlags);
+        Ref<ID3D11Buffer> viewport = viewportBuffer(c.size, c.bindFlags, c.miscFlags);
         LookTargets targets;
         targets.positions = viewport.get();
         EXPECT_EQ(engine->bindTargets(targets, false, 16, 0), c.direct);
@@ -180,7 +180,7 @@ TEST_F(D3D11LookEngineTest, WritesUsableViewportBuffersInPlaceAndOthersThroughFa
         EXPECT_EQ(engine->readBuffer(slot::positions, 16), points);
         engine->publishTargets(false, 16);
         const uint64_t shown = std::min<uint64_t>(c.size, 16);
-        EXPECT_EQ(readBack(viewport.get(), shown),
+        EXPECT_EQ(readBytes(viewport.get()),
                   std::vector<uint8_t>(points.begin(), points.begin() + shown));
         engine->releaseTargets();
         engine->releaseBuffer(slot::positions);
@@ -191,8 +191,8 @@ TEST_F(D3D11LookEngineTest, WritesUsableViewportBuffersInPlaceAndOthersThroughFa
 TEST_F(D3D11LookEngineTest, BindsAllFourTargetsAndTheUvWidthsWhenAsked) {
     std::vector<Ref<ID3D11Buffer>> viewport;
     for (int i = 0; i < 4; ++i)
-        viewport.push_back(makeBuffer(24, rawBinds));
-    Ref<ID3D11Buffer> uvWidths = makeBuffer(16, rawBinds);
+        viewport.push_back(viewportBuffer(24, rawBinds));
+    Ref<ID3D11Buffer> uvWidths = viewportBuffer(16, rawBinds);
     LookTargets targets;
     targets.positions = viewport[0].get();
     targets.normals = viewport[1].get();
@@ -208,11 +208,11 @@ TEST_F(D3D11LookEngineTest, BindsAllFourTargetsAndTheUvWidthsWhenAsked) {
 
 TEST_F(D3D11LookEngineTest, RefusesUnbindableTargetsWithTheirMessages) {
     Ref<ID3D11Texture2D> bytesTexture =
-        makeTexture(8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_UNORDERED_ACCESS);
+        viewportTexture(8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_UNORDERED_ACCESS);
     Ref<ID3D11Texture2D> readOnly =
-        makeTexture(8, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_SHADER_RESOURCE);
+        viewportTexture(8, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_SHADER_RESOURCE);
     Ref<ID3D11Texture2D> floats =
-        makeTexture(8, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
+        viewportTexture(8, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
     auto bindTexture = [&](ID3D11Texture2D* texture, int32_t width) {
         LookTargets targets;
         targets.pointTexture = texture;
@@ -285,7 +285,7 @@ TEST_F(D3D11LookEngineTest, NamesEveryFailingCallInItsMessage) {
          "GPU preview: CreateUnorderedAccessView (texture) failed (0x8007000e)",
          [this] {
              Ref<ID3D11Texture2D> texture =
-                 makeTexture(4, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
+                 viewportTexture(4, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
              LookTargets targets;
              targets.pointTexture = texture.get();
              targets.textureWidth = 4;
@@ -356,7 +356,7 @@ TEST_F(D3D11LookEngineTest, RepeatedDispatchesAlternateTwoBlocks) {
 
     // With the point texture every repeat is a dispatch of its own.
     Ref<ID3D11Texture2D> texture =
-        makeTexture(4, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
+        viewportTexture(4, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
     LookTargets targets;
     targets.pointTexture = texture.get();
     targets.textureWidth = 4;
@@ -384,62 +384,50 @@ TEST_F(D3D11LookEngineTest, GivesTheCallersComputeStateBack) {
     std::vector<Ref<ID3D11Buffer>> buffers;
     std::vector<Ref<ID3D11ShaderResourceView>> resources(9);
     std::vector<Ref<ID3D11UnorderedAccessView>> access(4);
-    for (int i = 0; i < 13; ++i) {
-        buffers.push_back(makeBuffer(16, rawBinds));
-        if (i < 9) {
-            D3D11_SHADER_RESOURCE_VIEW_DESC desc;
-            desc.Format = DXGI_FORMAT_R32_TYPELESS;
-            desc.ViewDimension = D3D11_SRV_DIMENSION_BUFFEREX;
-            desc.BufferEx.NumElements = 4;
-            desc.BufferEx.Flags = D3D11_BUFFEREX_SRV_FLAG_RAW;
-            ASSERT_EQ(
-                device->CreateShaderResourceView(buffers.back().get(), &desc, resources[i].put()),
-                S_OK);
-        } else {
-            D3D11_UNORDERED_ACCESS_VIEW_DESC desc;
-            desc.Format = DXGI_FORMAT_R32_TYPELESS;
-            desc.ViewDimension = D3D11_UAV_DIMENSION_BUFFER;
-            desc.Buffer.NumElements = 4;
-            desc.Buffer.Flags = D3D11_BUFFER_UAV_FLAG_RAW;
-            ASSERT_EQ(
-                device->CreateUnorderedAccessView(buffers.back().get(), &desc, access[i - 9].put()),
-                S_OK);
-        }
+    for (int i = 0; i < 12; ++i) {
+        buffers.push_back(rawBuffer(16));
+        if (i < 9)
+            resources[i] = resourceView(buffers.back().get());
+        else
+            access[i - 9] = accessView(buffers.back().get());
     }
-    immediate->CSSetShader(shader.get(), nullptr, 0);
+    // u3 is the point texture's place.
+    const Ref<ID3D11Texture2D> texture = accessTexture(4);
+    access[3] = accessView(texture.get());
+    context->CSSetShader(shader.get(), nullptr, 0);
     ID3D11Buffer* b0 = constants.get();
-    immediate->CSSetConstantBuffers(0, 1, &b0);
+    context->CSSetConstantBuffers(0, 1, &b0);
     std::vector<ID3D11ShaderResourceView*> t;
     for (const auto& view : resources)
         t.push_back(view.get());
-    immediate->CSSetShaderResources(0, 9, t.data());
+    context->CSSetShaderResources(0, 9, t.data());
     std::vector<ID3D11UnorderedAccessView*> u;
     for (const auto& view : access)
         u.push_back(view.get());
-    immediate->CSSetUnorderedAccessViews(0, 4, u.data(), nullptr);
+    context->CSSetUnorderedAccessViews(0, 4, u.data(), nullptr);
 
     EXPECT_TRUE(engine->saveState());
     runPointStrands(*engine);
     engine->restoreState(0);
 
     ID3D11ComputeShader* boundShader = nullptr;
-    immediate->CSGetShader(&boundShader, nullptr, nullptr);
+    context->CSGetShader(&boundShader, nullptr, nullptr);
     const Ref<ID3D11ComputeShader> shaderHeld(boundShader);
     EXPECT_EQ(boundShader, shader.get());
     ID3D11Buffer* boundConstants = nullptr;
-    immediate->CSGetConstantBuffers(0, 1, &boundConstants);
+    context->CSGetConstantBuffers(0, 1, &boundConstants);
     const Ref<ID3D11Buffer> constantsHeld(boundConstants);
     EXPECT_EQ(boundConstants, constants.get());
     EXPECT_THAT(boundResources(), ElementsAreArray(t));
     EXPECT_THAT(boundAccessViews(), ElementsAreArray(u));
 
     const std::vector<ID3D11ShaderResourceView*> noResources(9, nullptr);
-    immediate->CSSetShaderResources(0, 9, noResources.data());
+    context->CSSetShaderResources(0, 9, noResources.data());
     const std::vector<ID3D11UnorderedAccessView*> noAccess(4, nullptr);
-    immediate->CSSetUnorderedAccessViews(0, 4, noAccess.data(), nullptr);
-    immediate->CSSetShader(nullptr, nullptr, 0);
+    context->CSSetUnorderedAccessViews(0, 4, noAccess.data(), nullptr);
+    context->CSSetShader(nullptr, nullptr, 0);
     ID3D11Buffer* noBuffer = nullptr;
-    immediate->CSSetConstantBuffers(0, 1, &noBuffer);
+    context->CSSetConstantBuffers(0, 1, &noBuffer);
 }
 
 TEST_F(D3D11LookEngineTest, SiblingRunsOnAfterItsParentIsGone) {

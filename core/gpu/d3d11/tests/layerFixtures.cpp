@@ -1,9 +1,7 @@
 #include "layerFixtures.h"
 
-#include "gpu/GLPlatform.h"
 #include "gpu/d3d11/D3D11LookEngine.h"
 
-#include <GL/glcorearb.h>
 #include <algorithm>
 #include <stdexcept>
 
@@ -12,38 +10,28 @@ namespace velloran::gpu::test {
 using namespace d3d11;
 
 void D3D11EngineTest::SetUp() {
-    glContext = std::make_unique<GLTestContext>();
-    ASSERT_TRUE(glContext->ok()) << glContext->reason();
-    layerHooks().clear();
-    liveAtStart_ = layerHooks().liveObjects();
-    device = Ref<ID3D11Device>(createGLDevice());
-    ASSERT_TRUE(device) << "the layer made no device on the OpenGL context";
-    device->GetImmediateContext(immediate.put());
-    engine = createD3D11LookEngine(device.get());
+    LayerTest::SetUp();
+    if (!HasFatalFailure())
+        engine = createD3D11LookEngine(device.get());
 }
 
 void D3D11EngineTest::TearDown() {
     engine.reset();
-    immediate.reset();
-    device.reset();
-    EXPECT_EQ(layerHooks().liveObjects(), liveAtStart_) << "layer objects left alive";
     for (const std::string& violation : layerHooks().violations())
         ADD_FAILURE() << "Direct3D rule broken: " << violation;
-    layerHooks().clear();
-    glContext.reset();
+    LayerTest::TearDown();
 }
 
-Ref<ID3D11Buffer> D3D11EngineTest::makeBuffer(uint64_t bytes, UINT bindFlags, UINT miscFlags) {
+Ref<ID3D11Buffer> D3D11EngineTest::viewportBuffer(uint64_t bytes, UINT bindFlags, UINT miscFlags) {
     D3D11_BUFFER_DESC desc;
     desc.ByteWidth = static_cast<UINT>(bytes);
     desc.BindFlags = bindFlags;
     desc.MiscFlags = miscFlags;
-    Ref<ID3D11Buffer> buffer;
-    EXPECT_EQ(device->CreateBuffer(&desc, nullptr, buffer.put()), S_OK);
-    return buffer;
+    return makeBuffer(desc);
 }
 
-Ref<ID3D11Texture2D> D3D11EngineTest::makeTexture(UINT width, DXGI_FORMAT format, UINT bindFlags) {
+Ref<ID3D11Texture2D> D3D11EngineTest::viewportTexture(UINT width, DXGI_FORMAT format,
+                                                      UINT bindFlags) {
     D3D11_TEXTURE2D_DESC desc;
     desc.Width = width;
     desc.Height = 4;
@@ -52,14 +40,6 @@ Ref<ID3D11Texture2D> D3D11EngineTest::makeTexture(UINT width, DXGI_FORMAT format
     Ref<ID3D11Texture2D> texture;
     EXPECT_EQ(device->CreateTexture2D(&desc, nullptr, texture.put()), S_OK);
     return texture;
-}
-
-std::vector<uint8_t> D3D11EngineTest::readBack(ID3D11Buffer* buffer, uint64_t bytes) {
-    auto getData = reinterpret_cast<PFNGLGETNAMEDBUFFERSUBDATAPROC>(
-        glPlatform().getProcAddress("glGetNamedBufferSubData"));
-    std::vector<uint8_t> data(bytes, 0);
-    getData(glNameOf(buffer), 0, static_cast<GLsizeiptr>(bytes), data.data());
-    return data;
 }
 
 std::vector<LayerCall> D3D11EngineTest::callsOf(const std::string& operation) const {

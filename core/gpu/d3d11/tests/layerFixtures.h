@@ -1,47 +1,35 @@
 #pragma once
 
+#include "layerTestFixture.h"
+
 #include "gpu/LookEngine.h"
-#include "gpu/d3d11/D3D11.h"
-#include "gpu/d3d11/GLDevice.h"
-#include "gpu/d3d11/Ref.h"
-
-#include "../../tests/GLTestContext.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace velloran::gpu::test {
 
-// A test on a fresh OpenGL context with a layer device and a Direct3D 11 engine on it. Every
-// layer object it made must be gone at the end, and no Direct3D rule broken.
-class D3D11EngineTest : public ::testing::Test {
+// A layer test with a Direct3D 11 engine on its device, destroyed before the device. No Direct3D
+// rule may be broken.
+class D3D11EngineTest : public LayerTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A buffer as the viewport would make one: raw views allowed, default usage.
+    // A buffer as the viewport would make one: default usage, the given flags.
     d3d11::Ref<d3d11::ID3D11Buffer>
-    makeBuffer(uint64_t bytes, d3d11::UINT bindFlags,
-               d3d11::UINT miscFlags = d3d11::D3D11_RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS);
-    d3d11::Ref<d3d11::ID3D11Texture2D> makeTexture(d3d11::UINT width, d3d11::DXGI_FORMAT format,
-                                                   d3d11::UINT bindFlags);
-    // The buffer's bytes, read straight from the OpenGL buffer behind it.
-    std::vector<uint8_t> readBack(d3d11::ID3D11Buffer* buffer, uint64_t bytes);
+    viewportBuffer(uint64_t bytes, d3d11::UINT bindFlags,
+                   d3d11::UINT miscFlags = d3d11::D3D11_RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS);
+    d3d11::Ref<d3d11::ID3D11Texture2D> viewportTexture(d3d11::UINT width, d3d11::DXGI_FORMAT format,
+                                                       d3d11::UINT bindFlags);
     // The layer's calls of that name since SetUp.
     std::vector<d3d11::LayerCall> callsOf(const std::string& operation) const;
 
-    std::unique_ptr<GLTestContext> glContext;
-    d3d11::Ref<d3d11::ID3D11Device> device;
-    d3d11::Ref<d3d11::ID3D11DeviceContext> immediate;
     std::unique_ptr<LookEngine> engine;
-
-private:
-    uint64_t liveAtStart_ = 0;
 };
 
 // The message the call throws; empty when it throws nothing.

@@ -27,10 +27,10 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace velloran {
 namespace {
@@ -41,11 +41,13 @@ using bench::InterpolateGroom;
 enum class Engine : int64_t { openGL = 0, d3d11 = 1 };
 
 InterpolateGroom& groomOf(int64_t strands, GrownChain chain) {
-    static std::map<std::pair<int64_t, GrownChain>, std::unique_ptr<InterpolateGroom>> grooms;
-    auto& groom = grooms[{strands, chain}];
-    if (!groom) {
-        grooms.clear(); // one groom of 640k strands at a time
+    // One groom of 640k strands at a time.
+    static std::pair<int64_t, GrownChain> made{0, GrownChain::curled};
+    static std::unique_ptr<InterpolateGroom> groom;
+    if (!groom || made != std::make_pair(strands, chain)) {
+        groom.reset();
         groom = std::make_unique<InterpolateGroom>(strands, chain);
+        made = {strands, chain};
     }
     return *groom;
 }

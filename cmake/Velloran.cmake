@@ -29,10 +29,26 @@ function(velloran_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-      VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
-  velloran_warnings(${name})
+  velloran_test_settings(${name})
   gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*" DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# velloran_add_test_objects(<name> SOURCES ... LIBS ...)
+# Tests and their fixtures compiled once for several test binaries of an area: each binary
+# links <name> (its tests are then discovered with the binary's own) and defines what the
+# objects leave to it.
+function(velloran_add_test_objects name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
+  velloran_test_settings(${name})
+endfunction()
+
+# The fixtures folder and the warnings, the same for every test target.
+function(velloran_test_settings target)
+  target_compile_definitions(${target} PRIVATE
+      VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
+  velloran_warnings(${target})
 endfunction()
 
 # velloran_add_env_test(<test binary> <ctest name> <gtest filter> <VAR=value>...)

@@ -2,7 +2,6 @@
 
 #include "../../brush/tests/brushFixtures.h"
 #include "gpu/CollideInputs.h"
-#include "gpu/GLLookEngine.h"
 #include "gpu/KernelNames.h"
 #include "gpu/LookBindings.h"
 #include "gpu/LookBlock.h"
@@ -22,6 +21,7 @@
 #include "planFixtures.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
+#include "testEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +231,7 @@ protected:
         GLTest::SetUp();
         if (HasFatalFailure())
             return;
-        engine = createGLLookEngine();
+        engine = test::makeTestEngine();
     }
     void TearDown() override {
         engine.reset();
@@ -396,7 +396,7 @@ TEST_F(CollideKernel, SmoothingAddsASecondPassTimedAsTheNode) {
     const std::vector<Vec3f> cpuSmoothed = cpuCollide(*strands, both, smoothed);
     const std::vector<uint64_t>& offsets = strands->offsets.get();
     for (const CollideParams& c : {firstPass, smoothed}) {
-        engine = createGLLookEngine();
+        engine = test::makeTestEngine();
         const std::vector<Vec3f> gpu = runPlan(strands, c, both);
         expectWithinLength(*strands, gpu, c.smoothing > 0.0f ? cpuSmoothed : cpuFirst, 1e-4f,
                            c.smoothing > 0.0f ? "smoothed" : "first pass alone");

@@ -1,4 +1,5 @@
 #include "GLTestSupport.h"
+#include "testEngine.h"
 
 #include "gpu/LookSlots.h"
 
@@ -50,7 +51,7 @@ void GLEngineTest::SetUp() {
     GLTest::SetUp();
     if (HasFatalFailure())
         return;
-    engine = createGLLookEngine();
+    engine = makeTestEngine();
 }
 
 void GLEngineTest::TearDown() {

@@ -1,4 +1,5 @@
 #include "cleanupKernelFixtures.h"
+#include "testEngine.h"
 
 #include "gpu/StrandData.h"
 #include "strands/Polyline.h"
@@ -181,7 +182,7 @@ void KernelTest::SetUp() {
     GLTest::SetUp();
     if (HasFatalFailure())
         return;
-    engine = createGLLookEngine();
+    engine = test::makeTestEngine();
 }
 
 void KernelTest::TearDown() {

@@ -1,4 +1,5 @@
 #include "gpuAgainstCpu.h"
+#include "testEngine.h"
 
 #include "../../operators/tests/operatorFixtures.h"
 #include "gpu/FieldProgram.h"
@@ -68,7 +69,7 @@ TEST_F(GpuAgainstCpu, LengthWidthAndBlendWithAMappedAffectAndAFieldProgramRunAsT
     EXPECT_EQ(engine->uploadedMegabytes, 0.0) << "a second identical run sends nothing";
     chain.expectTargetsAsCpu(*engine, "the second identical run");
 
-    auto other = createGLLookEngine();
+    auto other = test::makeTestEngine();
     ASSERT_NO_THROW(chain.runOn(*other, false));
     EXPECT_GT(other->uploadedMegabytes, 0.0) << "a first run sends its inputs";
 }

@@ -1,5 +1,6 @@
 #include "gpuAgainstCpu.h"
 #include "sphereGroom.h"
+#include "testEngine.h"
 
 #include "gpu/InterpolateInputs.h"
 #include "gpu/LookEngine.h"
@@ -146,7 +147,7 @@ TEST_F(GpuAgainstCpu, DraggingOneGuideRepacksOnlyTheGroupsBoundAgain) {
         EXPECT_EQ(repacked.count(g), 1u) << "group " << g << " was bound to the moved guide";
 
     // The same plan on a fresh engine packs every group.
-    auto fresh = createGLLookEngine();
+    auto fresh = test::makeTestEngine();
     ASSERT_NO_THROW(chain.runOn(*fresh, true));
     chain.expectTargetsAsCpu(*fresh, "a full pack");
     EXPECT_LT(dragMegabytes, 0.1 * fresh->uploadedMegabytes)

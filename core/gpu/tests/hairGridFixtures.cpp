@@ -1,4 +1,5 @@
 #include "hairGridFixtures.h"
+#include "testEngine.h"
 
 #include "gpu/GLLookEngine.h"
 #include "gpu/KernelNames.h"
@@ -26,7 +27,7 @@ void HairGridTest::SetUp() {
     GLTest::SetUp();
     if (HasFatalFailure())
         return;
-    engine = createGLLookEngine();
+    engine = makeTestEngine();
     for (int k = kernel::GridClear; k <= kernel::StaticPush; ++k)
         ASSERT_TRUE(engine->kernelReady(k, true)) << kernelName(k);
 }

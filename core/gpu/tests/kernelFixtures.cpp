@@ -1,4 +1,5 @@
 #include "kernelFixtures.h"
+#include "testEngine.h"
 
 #include "gpu/GLPlatform.h"
 #include "gpu/KernelNames.h"
@@ -336,7 +337,7 @@ void KernelTest::SetUp() {
     GLTest::SetUp();
     if (HasFatalFailure())
         return;
-    engine = createGLLookEngine();
+    engine = makeTestEngine();
     useStrands(kernelStrands());
 }
 

@@ -1,8 +1,8 @@
 #include "shaperKernelFixtures.h"
+#include "testEngine.h"
 
 #include "../../brush/tests/brushFixtures.h"
 #include "gpu/GLKernelTable.h"
-#include "gpu/GLLookEngine.h"
 #include "gpu/KernelNames.h"
 #include "gpu/LookChain.h"
 #include "gpu/LookKind.h"
@@ -74,7 +74,7 @@ std::unique_ptr<LookEngine> engineWith(std::initializer_list<int> kernels) {
             sources[static_cast<std::size_t>(k)] = text;
     }
     detail::replaceGLKernelSources(std::move(sources));
-    auto engine = createGLLookEngine();
+    auto engine = makeTestEngine();
     for (const int k : kernels)
         EXPECT_TRUE(engine->kernelReady(k, true)) << kernelName(k);
     return engine;

@@ -1,6 +1,6 @@
 #include "shapingKernelFixtures.h"
+#include "testEngine.h"
 
-#include "gpu/GLLookEngine.h"
 #include "gpu/LookSlots.h"
 #include "gpu/StrandData.h"
 #include "strands/Polyline.h"
@@ -151,7 +151,7 @@ void ShapingKernelTest::SetUp() {
     GLTest::SetUp();
     if (HasFatalFailure())
         return;
-    engine = createGLLookEngine();
+    engine = test::makeTestEngine();
 }
 
 void ShapingKernelTest::TearDown() {

@@ -248,13 +248,10 @@ private:
     }
 
     // What OpenGL can bind as one storage block: from an offset of its binding alignment (which
-    // Direct3D does not ask for), at most its block size and the OpenGL engine's test limit, so
-    // that the engine meets the same limits on both.
+    // Direct3D does not ask for), at most its block size.
     bool bindable(ByteRange range) const {
-        uint64_t limit = state_->maxStorageBlock;
-        if (const uint64_t lowered = gpu::detail::glStorageBlockLimit(); lowered != 0)
-            limit = std::min(limit, lowered);
-        return range.size <= limit && range.offset % state_->storageAlignment == 0;
+        return range.size <= state_->maxStorageBlock &&
+               range.offset % state_->storageAlignment == 0;
     }
 
     SharedGLState state_;
@@ -270,6 +267,10 @@ SharedGLState loadGLState() {
     GLint alignment = 1;
     state->gl.GetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &alignment);
     state->maxStorageBlock = static_cast<uint64_t>(std::max<GLint64>(maxBlock, 0));
+    // The OpenGL engine's test limit, taken as that engine takes it: by devices made from now on,
+    // so that the engines meet the same limits.
+    if (const uint64_t lowered = gpu::detail::glStorageBlockLimit(); lowered != 0)
+        state->maxStorageBlock = std::min(state->maxStorageBlock, lowered);
     state->storageAlignment = static_cast<uint64_t>(std::max(alignment, 1));
     return state;
 }

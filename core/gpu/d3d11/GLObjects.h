@@ -14,7 +14,7 @@ namespace velloran::gpu::d3d11::detail {
 // What every layer object of one device shares: the context's entry points and limits.
 struct GLState {
     gpu::detail::GLFunctions gl;
-    uint64_t maxStorageBlock = 0;  // GL_MAX_SHADER_STORAGE_BLOCK_SIZE
+    uint64_t maxStorageBlock = 0;  // GL_MAX_SHADER_STORAGE_BLOCK_SIZE, or the test limit below it
     uint64_t storageAlignment = 1; // GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT
 };
 

@@ -168,6 +168,7 @@ std::unique_ptr<LookEngine> MirrorEngine::createSibling() {
     auto sibling = std::make_unique<MirrorEngine>(std::move(a), std::move(*b));
     sibling->secondTargets = secondTargets;
     sibling->afterRun = afterRun;
+    sibling->orderFreeSlots = orderFreeSlots;
     return sibling;
 }
 
@@ -271,8 +272,14 @@ bool MirrorEngine::readTimings(bool wait, std::vector<uint64_t>& ticks, double& 
 std::vector<uint8_t> MirrorEngine::readBuffer(int slot, uint64_t bytes) {
     auto [a, b] = onBoth("readBuffer", *first, *second,
                          [&](LookEngine& e) { return e.readBuffer(slot, bytes); });
-    expectSameBytes(slot, bytes, a, b);
+    if (!orderFreeSlots.contains(slot))
+        expectSameBytes(slot, bytes, a, b);
     return std::move(a);
+}
+
+void markOrderFreeSlots(LookEngine& engine, std::initializer_list<int> slots) {
+    if (auto* mirror = dynamic_cast<MirrorEngine*>(&engine))
+        mirror->orderFreeSlots.insert(slots);
 }
 
 } // namespace velloran::gpu::test

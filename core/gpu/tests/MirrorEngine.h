@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace velloran::gpu::test {
@@ -67,9 +69,16 @@ public:
     std::function<void(MirrorEngine&, const LookTargets& first, const LookTargets& second)>
         afterRun;
 
+    // Slots whose bytes follow the order of the GPU's atomic allocations (the hair grid's node
+    // blocks): read on both engines, not compared; the test compares them by content itself.
+    std::set<int> orderFreeSlots;
+
 private:
     LookTargets firstBound_;
     LookTargets secondBound_;
 };
+
+// Marks the slots order-free when the engine is a mirror; nothing otherwise.
+void markOrderFreeSlots(LookEngine& engine, std::initializer_list<int> slots);
 
 } // namespace velloran::gpu::test

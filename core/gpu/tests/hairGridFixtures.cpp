@@ -1,4 +1,6 @@
 #include "hairGridFixtures.h"
+
+#include "MirrorEngine.h"
 #include "testEngine.h"
 
 #include "gpu/GLLookEngine.h"
@@ -28,6 +30,10 @@ void HairGridTest::SetUp() {
     if (HasFatalFailure())
         return;
     engine = makeTestEngine();
+    // The node blocks' order follows the GPU's allocations; readHairGrid's users compare them
+    // node by node.
+    markOrderFreeSlots(*engine, {slot::nodeBuffer(0, 1), slot::nodeBuffer(0, 2),
+                                 slot::nodeBuffer(0, 3), slot::nodeBuffer(0, 5)});
     for (int k = kernel::GridClear; k <= kernel::StaticPush; ++k)
         ASSERT_TRUE(engine->kernelReady(k, true)) << kernelName(k);
 }

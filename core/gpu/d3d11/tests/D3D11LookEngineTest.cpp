@@ -225,7 +225,7 @@ TEST_F(D3D11LookEngineTest, RefusesUnbindableTargetsWithTheirMessages) {
     EXPECT_EQ(thrownBy([&] { bindTexture(readOnly.get(), 8); }), notRgba);
     EXPECT_EQ(thrownBy([&] { bindTexture(floats.get(), 7); }),
               "GPU preview: the point texture is not as wide as said");
-    EXPECT_EQ(thrownBy([&] { bindTexture(floats.get(), 8); }), "");
+    EXPECT_EQ(thrownBy([&] { bindTexture(floats.get(), 8); }), "nothing thrown");
     EXPECT_EQ(callsOf("CreateUnorderedAccessView (texture)").size(), 1u);
 
     engine->releaseTargets();

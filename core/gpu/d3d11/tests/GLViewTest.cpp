@@ -287,21 +287,32 @@ TEST_F(LayerViewTest, RawViewsStayWithinTheOpenGLEnginesStorageBlockLimit) {
         {"one element over", 1024, 257, E_INVALIDARG},
         {"far over", 64, 257, E_INVALIDARG},
     };
-    Ref<ID3D11Buffer> buffer = rawBuffer(4 * 257);
+    const D3D11_BUFFER_DESC bufferDesc = rawBufferDesc(4 * 257);
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // Like the OpenGL engine, a device takes the limit when it is made.
         detail::limitGLStorageBlock(c.limit);
+        const Ref<ID3D11Device> limited(createGLDevice());
+        ASSERT_TRUE(limited);
         layerHooks().clear();
+        Ref<ID3D11Buffer> buffer;
+        ASSERT_EQ(limited->CreateBuffer(&bufferDesc, nullptr, buffer.put()), S_OK);
         const D3D11_SHADER_RESOURCE_VIEW_DESC resourceDesc = rawResourceDesc(c.elements);
         const D3D11_UNORDERED_ACCESS_VIEW_DESC accessDesc = rawAccessDesc(c.elements);
         Ref<ID3D11ShaderResourceView> resource;
         Ref<ID3D11UnorderedAccessView> access;
-        EXPECT_EQ(device->CreateShaderResourceView(buffer.get(), &resourceDesc, resource.put()),
+        EXPECT_EQ(limited->CreateShaderResourceView(buffer.get(), &resourceDesc, resource.put()),
                   c.result);
-        EXPECT_EQ(device->CreateUnorderedAccessView(buffer.get(), &accessDesc, access.put()),
+        EXPECT_EQ(limited->CreateUnorderedAccessView(buffer.get(), &accessDesc, access.put()),
                   c.result);
         EXPECT_EQ(bool(resource), c.result == S_OK);
         EXPECT_EQ(bool(access), c.result == S_OK);
+
+        Ref<ID3D11Buffer> earlier = rawBuffer(4 * 257);
+        const D3D11_SHADER_RESOURCE_VIEW_DESC whole = rawResourceDesc(257);
+        Ref<ID3D11ShaderResourceView> unlimited;
+        EXPECT_EQ(device->CreateShaderResourceView(earlier.get(), &whole, unlimited.put()), S_OK)
+            << "a device made before the limit keeps its own";
     }
 }
 

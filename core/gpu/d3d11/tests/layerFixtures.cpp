@@ -3,7 +3,6 @@
 #include "gpu/d3d11/D3D11LookEngine.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace velloran::gpu::test {
 
@@ -49,15 +48,6 @@ std::vector<LayerCall> D3D11EngineTest::callsOf(const std::string& operation) co
             found.push_back(call);
     }
     return found;
-}
-
-std::string thrownBy(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
 }
 
 std::vector<uint32_t> lookBlock(std::initializer_list<uint32_t> words) {

@@ -2,10 +2,11 @@
 
 #include "layerTestFixture.h"
 
+#include "../../tests/planFixtures.h"
+
 #include "gpu/LookEngine.h"
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -31,9 +32,6 @@ protected:
 
     std::unique_ptr<LookEngine> engine;
 };
-
-// The message the call throws; empty when it throws nothing.
-std::string thrownBy(const std::function<void()>& call);
 
 // A 256-byte constant block with the given leading words.
 std::vector<uint32_t> lookBlock(std::initializer_list<uint32_t> words);

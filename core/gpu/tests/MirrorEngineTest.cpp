@@ -129,19 +129,8 @@ std::vector<uint8_t> bytesOf(const std::vector<uint32_t>& words) {
 
 using MirrorEngineTest = test::GLTest;
 
-// A Merge whose input b is a dragged Noise of the start strands: a branch run on a sibling that
-// lends its points to the Merge.
-test::ChainCase mergeCase() {
-    test::ChainCase c =
-        test::chainCase("noise -> merge", {{"noise", "Noise"}, {"merge", "Merge"}},
-                        {{"noise", {{"amplitude", 0.2}}}, {"noiseB", {{"amplitude", 0.3}}}});
-    c.others = {{"noiseB", "Noise", {{"seed", 9}}}};
-    c.links = {{"start", "noiseB"}, {"noiseB", "merge", "b"}};
-    return c;
-}
-
 TEST_F(MirrorEngineTest, APlanWithABranchRunsOnTwoOpenGLEnginesAsOnOne) {
-    const test::ChainCase c = mergeCase();
+    const test::ChainCase c = test::mergeBranchCase();
     test::PlannedChain chain(c);
     ASSERT_TRUE(chain.planned()) << chain.reason();
     ASSERT_EQ(chain.run().plan.inputs.size(), 2u);

@@ -154,6 +154,14 @@ ChainCase chainCase(std::string label, std::vector<gputest::NodeText> chain, Dra
     return c;
 }
 
+ChainCase mergeBranchCase() {
+    ChainCase c = chainCase("noise -> merge", {{"noise", "Noise"}, {"merge", "Merge"}},
+                            {{"noise", {{"amplitude", 0.2}}}, {"noiseB", {{"amplitude", 0.3}}}});
+    c.others = {{"noiseB", "Noise", {{"seed", 9}}}};
+    c.links = {{"start", "noiseB"}, {"noiseB", "merge", "b"}};
+    return c;
+}
+
 gputest::EvaluatedGroom groomOf(const ChainCase& c, const std::string& startName) {
     if (c.interpolated)
         return gputest::EvaluatedGroom(graphOf(c, startName), c.interpolated->scalp,

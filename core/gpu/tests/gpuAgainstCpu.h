@@ -63,6 +63,10 @@ struct ChainCase {
 // A case of the nodes in a line and the drag, everything else as by default.
 ChainCase chainCase(std::string label, std::vector<gputest::NodeText> chain, DragValues drag);
 
+// A Merge whose input b is a dragged Noise of the start strands: a branch run on a sibling that
+// lends its points to the Merge.
+ChainCase mergeBranchCase();
+
 // A case's graph evaluated on the CPU and its chain planned; runs it on an engine and compares.
 class PlannedChain {
 public:

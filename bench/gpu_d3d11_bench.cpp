@@ -142,7 +142,7 @@ void cases(benchmark::internal::Benchmark* b) {
     b->ArgNames({"strands", "chain", "d3d11"})
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+        ->MinTime(6.0);
 }
 
 BENCHMARK(BM_ChainPerDragValue)->Apply(cases);

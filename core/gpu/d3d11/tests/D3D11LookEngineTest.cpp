@@ -208,11 +208,11 @@ TEST_F(D3D11LookEngineTest, BindsAllFourTargetsAndTheUvWidthsWhenAsked) {
 
 TEST_F(D3D11LookEngineTest, RefusesUnbindableTargetsWithTheirMessages) {
     Ref<ID3D11Texture2D> bytesTexture =
-        viewportTexture(8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_UNORDERED_ACCESS);
+        makeTexture(8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_UNORDERED_ACCESS);
     Ref<ID3D11Texture2D> readOnly =
-        viewportTexture(8, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_SHADER_RESOURCE);
+        makeTexture(8, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_SHADER_RESOURCE);
     Ref<ID3D11Texture2D> floats =
-        viewportTexture(8, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
+        makeTexture(8, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
     auto bindTexture = [&](ID3D11Texture2D* texture, int32_t width) {
         LookTargets targets;
         targets.pointTexture = texture;
@@ -285,7 +285,7 @@ TEST_F(D3D11LookEngineTest, NamesEveryFailingCallInItsMessage) {
          "GPU preview: CreateUnorderedAccessView (texture) failed (0x8007000e)",
          [this] {
              Ref<ID3D11Texture2D> texture =
-                 viewportTexture(4, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
+                 makeTexture(4, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
              LookTargets targets;
              targets.pointTexture = texture.get();
              targets.textureWidth = 4;
@@ -356,7 +356,7 @@ TEST_F(D3D11LookEngineTest, RepeatedDispatchesAlternateTwoBlocks) {
 
     // With the point texture every repeat is a dispatch of its own.
     Ref<ID3D11Texture2D> texture =
-        viewportTexture(4, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
+        makeTexture(4, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
     LookTargets targets;
     targets.pointTexture = texture.get();
     targets.textureWidth = 4;

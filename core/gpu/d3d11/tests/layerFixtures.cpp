@@ -29,18 +29,6 @@ Ref<ID3D11Buffer> D3D11EngineTest::viewportBuffer(uint64_t bytes, UINT bindFlags
     return makeBuffer(desc);
 }
 
-Ref<ID3D11Texture2D> D3D11EngineTest::viewportTexture(UINT width, DXGI_FORMAT format,
-                                                      UINT bindFlags) {
-    D3D11_TEXTURE2D_DESC desc;
-    desc.Width = width;
-    desc.Height = 4;
-    desc.Format = format;
-    desc.BindFlags = bindFlags;
-    Ref<ID3D11Texture2D> texture;
-    EXPECT_EQ(device->CreateTexture2D(&desc, nullptr, texture.put()), S_OK);
-    return texture;
-}
-
 std::vector<LayerCall> D3D11EngineTest::callsOf(const std::string& operation) const {
     std::vector<LayerCall> found;
     for (const LayerCall& call : layerHooks().calls()) {

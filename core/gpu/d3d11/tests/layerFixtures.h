@@ -25,8 +25,6 @@ protected:
     d3d11::Ref<d3d11::ID3D11Buffer>
     viewportBuffer(uint64_t bytes, d3d11::UINT bindFlags,
                    d3d11::UINT miscFlags = d3d11::D3D11_RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS);
-    d3d11::Ref<d3d11::ID3D11Texture2D> viewportTexture(d3d11::UINT width, d3d11::DXGI_FORMAT format,
-                                                       d3d11::UINT bindFlags);
     // The layer's calls of that name since SetUp.
     std::vector<d3d11::LayerCall> callsOf(const std::string& operation) const;
 

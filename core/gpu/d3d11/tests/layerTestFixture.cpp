@@ -56,15 +56,19 @@ Ref<ID3D11Buffer> LayerTest::constantBuffer(uint32_t word) {
     return makeBuffer(desc, words.data());
 }
 
-Ref<ID3D11Texture2D> LayerTest::accessTexture(UINT width) {
+Ref<ID3D11Texture2D> LayerTest::makeTexture(UINT width, DXGI_FORMAT format, UINT bindFlags) {
     D3D11_TEXTURE2D_DESC desc;
     desc.Width = width;
     desc.Height = 1;
-    desc.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
-    desc.BindFlags = D3D11_BIND_UNORDERED_ACCESS;
+    desc.Format = format;
+    desc.BindFlags = bindFlags;
     Ref<ID3D11Texture2D> texture;
     EXPECT_EQ(device->CreateTexture2D(&desc, nullptr, texture.put()), S_OK);
     return texture;
+}
+
+Ref<ID3D11Texture2D> LayerTest::accessTexture(UINT width) {
+    return makeTexture(width, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_UNORDERED_ACCESS);
 }
 
 Ref<ID3D11ShaderResourceView> LayerTest::resourceView(ID3D11Buffer* buffer) {

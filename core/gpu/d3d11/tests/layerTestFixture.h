@@ -28,6 +28,9 @@ protected:
     d3d11::Ref<d3d11::ID3D11Buffer> rawBuffer(const std::vector<uint32_t>& words);
     // A constant buffer of 16 bytes holding `word` first.
     d3d11::Ref<d3d11::ID3D11Buffer> constantBuffer(uint32_t word);
+    // A width x 1 texture.
+    d3d11::Ref<d3d11::ID3D11Texture2D> makeTexture(d3d11::UINT width, d3d11::DXGI_FORMAT format,
+                                                   d3d11::UINT bindFlags);
     // A width x 1 R32G32B32A32_FLOAT texture for unordered access.
     d3d11::Ref<d3d11::ID3D11Texture2D> accessTexture(d3d11::UINT width);
     d3d11::Ref<d3d11::ID3D11ShaderResourceView> resourceView(d3d11::ID3D11Buffer* buffer);

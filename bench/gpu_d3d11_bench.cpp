@@ -52,7 +52,7 @@ InterpolateGroom& groomOf(int64_t strands, GrownChain chain) {
     return *groom;
 }
 
-// The engine under test on the current context; the layer device outlives it.
+// The engine under test on the current context; the layer device, declared first, outlives it.
 struct EngineRig {
     gpu::d3d11::Ref<gpu::d3d11::ID3D11Device> device;
     std::unique_ptr<gpu::LookEngine> engine;
@@ -69,7 +69,6 @@ struct EngineRig {
             throw std::runtime_error("the layer made no device");
         engine = gpu::createD3D11LookEngine(device.get());
     }
-    ~EngineRig() { engine.reset(); }
 };
 
 bool planValue(gpu::DragPreview& preview, const InterpolateGroom& groom, double limit,

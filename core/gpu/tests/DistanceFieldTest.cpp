@@ -3,7 +3,6 @@
 #include "../../brush/tests/brushFixtures.h"
 #include "gpu/LookBlock.h"
 #include "gpu/LookSlots.h"
-#include "gpu/detail/GLSLTexts.h"
 #include "graph/ParamSet.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/detail/distanceFieldEncoding.h"
@@ -17,7 +16,6 @@
 #include <functional>
 #include <limits>
 #include <numbers>
-#include <string_view>
 
 namespace velloran::gpu {
 namespace {
@@ -26,13 +24,6 @@ using test::GLTest;
 
 constexpr uint32_t none = 0xFFFFFFFFu;
 const float infinity = std::numeric_limits<float>::infinity();
-
-const char* probeText() {
-    for (std::size_t i = 0; i < detail::glslTextCount; ++i)
-        if (std::string_view(detail::glslTexts[i].name) == "DistanceFieldProbe")
-            return detail::glslTexts[i].text;
-    return nullptr;
-}
 
 // The words of a bandCells table, and the corners of a point's cell found through its regions
 // and bricks as the kernels find them.
@@ -99,12 +90,8 @@ protected:
         GLTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_NE(probeText(), nullptr);
-        std::vector<std::string> sources(kernelCount);
-        sources[0] = probeText();
-        detail::replaceGLKernelSources(sources);
-        engine = createGLLookEngine();
-        ASSERT_TRUE(engine->kernelReady(0, true));
+        engine = test::probeEngine("DistanceFieldProbe");
+        ASSERT_TRUE(engine);
         std::string reason;
         clearance = interpolateGpuClearance(ParamSet(), brushtest::flatPlane(), reason);
         ASSERT_TRUE(clearance) << reason;

@@ -2,6 +2,7 @@
 #include "testEngine.h"
 
 #include "gpu/LookSlots.h"
+#include "gpu/detail/GLSLTexts.h"
 
 #include <bit>
 #include <cstdlib>
@@ -17,6 +18,27 @@ std::vector<std::string> probeSources(uint64_t mask) {
             sources[k] = glHelperProbeSource();
     }
     return sources;
+}
+
+std::unique_ptr<LookEngine> probeEngine(std::string_view name) {
+    const char* text = nullptr;
+    for (std::size_t i = 0; i < detail::glslTextCount; ++i) {
+        if (std::string_view(detail::glslTexts[i].name) == name)
+            text = detail::glslTexts[i].text;
+    }
+    if (!text) {
+        ADD_FAILURE() << "no embedded kernel text " << name;
+        return nullptr;
+    }
+    std::vector<std::string> sources(kernelCount);
+    sources[0] = text;
+    detail::replaceGLKernelSources(sources);
+    std::unique_ptr<LookEngine> engine = createGLLookEngine();
+    if (!engine->kernelReady(0, true)) {
+        ADD_FAILURE() << name << " did not compile";
+        return nullptr;
+    }
+    return engine;
 }
 
 ScratchFolder::ScratchFolder(const std::string& name)

@@ -11,12 +11,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace velloran::gpu::test {
 
 // The 64 kernel sources with the helper probe in place of the kernels of the mask (and no
 // source for the others).
 std::vector<std::string> probeSources(uint64_t mask);
+
+// An OpenGL engine running the embedded probe kernel `name` (a kernel file outside the table,
+// such as "HairGridProbe") as kernel 0 and no other kernel; null, with a test failure, when the
+// text is missing or does not compile. Call it in a GLTest, whose TearDown restores the table.
+std::unique_ptr<LookEngine> probeEngine(std::string_view name);
 
 // An empty folder of its own under the temporary directory, removed with the object.
 class ScratchFolder {

@@ -3,12 +3,10 @@
 #include "MirrorEngine.h"
 #include "testEngine.h"
 
-#include "gpu/GLLookEngine.h"
 #include "gpu/KernelNames.h"
 #include "gpu/LookEngine.h"
 #include "gpu/LookKind.h"
 #include "gpu/LookSlots.h"
-#include "gpu/detail/GLSLTexts.h"
 #include "mesh/ScalpMesh.h"
 #include "simulation/HairGrid.h"
 #include "simulation/HairGridGpuInputs.h"
@@ -21,7 +19,6 @@
 #include <cstring>
 #include <map>
 #include <numeric>
-#include <string_view>
 
 namespace velloran::gpu::test {
 
@@ -43,27 +40,12 @@ void HairGridTest::TearDown() {
     GLTest::TearDown();
 }
 
-namespace {
-
-const char* probeText() {
-    for (std::size_t i = 0; i < detail::glslTextCount; ++i)
-        if (std::string_view(detail::glslTexts[i].name) == "HairGridProbe")
-            return detail::glslTexts[i].text;
-    return nullptr;
-}
-
-} // namespace
-
 void HairGridProbe::SetUp() {
     GLTest::SetUp();
     if (HasFatalFailure())
         return;
-    ASSERT_NE(probeText(), nullptr);
-    std::vector<std::string> sources(kernelCount);
-    sources[0] = probeText();
-    detail::replaceGLKernelSources(sources);
-    engine = createGLLookEngine();
-    ASSERT_TRUE(engine->kernelReady(0, true));
+    engine = probeEngine("HairGridProbe");
+    ASSERT_TRUE(engine);
 }
 
 void HairGridProbe::TearDown() {

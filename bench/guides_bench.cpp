@@ -41,7 +41,7 @@
 namespace velloran {
 namespace {
 
-using testing::TestRandom;
+using testkit::TestRandom;
 
 constexpr float noLimit = std::numeric_limits<float>::infinity();
 
@@ -168,11 +168,11 @@ struct PartScene {
     std::unique_ptr<const PartLines> lines;
     std::vector<Vec3f> queries;
     PartScene() {
-        std::vector<Vec3f> points = testing::quadGrid(200, 200, false, 0.005f).points();
+        std::vector<Vec3f> points = testkit::quadGrid(200, 200, false, 0.005f).points();
         for (Vec3f& p : points)
             p.z = 0.1f * std::sin(6 * p.x) * std::cos(4 * p.y);
         scalp = std::make_shared<const ScalpMesh>(
-            testing::quadGrid(200, 200, false, 0.005f).withPoints(std::move(points)));
+            testkit::quadGrid(200, 200, false, 0.005f).withPoints(std::move(points)));
         PartSet parts;
         for (std::size_t k = 0; k < lineCount; ++k) {
             PartSet::Part& part = parts.parts.emplace_back();
@@ -259,13 +259,13 @@ void BM_CgalClosestSegment(benchmark::State& state) {
 
 // A grid scalp of 316 x 316 = 99,856 vertices over [0, 1]².
 const ScalpMesh& largeGrid() {
-    static const ScalpMesh scalp = testing::quadGrid(315, 315, false, 1.0f / 315);
+    static const ScalpMesh scalp = testkit::quadGrid(315, 315, false, 1.0f / 315);
     return scalp;
 }
 
 void BM_ResolveParts(benchmark::State& state) {
     const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(state.range(0)))));
-    const StrandSet strands = testing::combedStrands(largeGrid(), side, testing::partedAtHalf);
+    const StrandSet strands = testkit::combedStrands(largeGrid(), side, testkit::partedAtHalf);
     ThreadScope threads(state.range(1));
     std::size_t parts = 0;
     for (auto _ : state)
@@ -406,7 +406,7 @@ constexpr std::size_t refreshChildren = 50000;
 // 1,000 primaries rooted over a bumpy sphere of 50,000 triangles, 50 following children each;
 // every other primary a ribbon, so rolls and root bends are derived too.
 struct RefreshScene {
-    ScalpMesh scalp = testing::makeBumpySphere(125, 200);
+    ScalpMesh scalp = testkit::makeBumpySphere(125, 200);
     GuideHierarchy hierarchy;
     RefreshScene() {
         GuideHierarchy& h = hierarchy;
@@ -462,7 +462,7 @@ constexpr uint64_t childrenPerPrimary = 4;
 // 10,000 primaries of 16 points rooted over a bumpy sphere of 50,000 triangles, on both sides
 // of the plane x = 0, and (in `groom`) 4 generated children each.
 struct EditScene {
-    ScalpMesh scalp = testing::makeBumpySphere(125, 200);
+    ScalpMesh scalp = testkit::makeBumpySphere(125, 200);
     GuideHierarchy primaries;
     GuideHierarchy groom;
     ChildGuideSettings settings;
@@ -539,7 +539,7 @@ constexpr std::size_t flowQueryCount = 1000000;
 // 500 pins (along the lines of latitude) and 20 whorls on a bumpy sphere of 100,000 vertices,
 // and a million query locations on it.
 struct FlowScene {
-    ScalpMesh scalp = testing::makeBumpySphere(500, 200);
+    ScalpMesh scalp = testkit::makeBumpySphere(500, 200);
     FlowSet flow;
     std::vector<StrandRoot> locations;
     std::vector<Vec3f> positions, normals;

@@ -30,8 +30,8 @@
 namespace velloran {
 namespace {
 
-using testing::makeBumpySphere;
-using testing::TestRandom;
+using testkit::makeBumpySphere;
+using testkit::TestRandom;
 
 // 100,000 queries per case rather than a million: single-thread cases on the large mesh would
 // otherwise take well over 5 s each (CGAL's most). Items per second compare the same either way.

@@ -34,7 +34,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
 const ScalpMesh& scalp() {
-    static const ScalpMesh mesh = testing::sphereCap(100, 100);
+    static const ScalpMesh mesh = testkit::sphereCap(100, 100);
     return mesh;
 }
 
@@ -44,8 +44,8 @@ const std::vector<ReferenceView>& views() {
         for (const Vec3f& eye :
              {Vec3f{0.0f, 2.5f, 3.5f}, Vec3f{-3.03f, 2.5f, -1.75f}, Vec3f{3.03f, 2.5f, -1.75f}}) {
             ReferenceView view;
-            view.camera = testing::lookAt(eye, {0.0f, 0.6f, 0.0f}, 1500.0, kWidth, kHeight);
-            view.image = testing::renderStripes(view.camera, kWidth, kHeight);
+            view.camera = testkit::lookAt(eye, {0.0f, 0.6f, 0.0f}, 1500.0, kWidth, kHeight);
+            view.image = testkit::renderStripes(view.camera, kWidth, kHeight);
             out.push_back(std::move(view));
         }
         return out;

@@ -55,7 +55,7 @@ constexpr int kIterations = 6;
 // Guides rising from random points of the sphere along the normal, each bending steadily in
 // its own direction.
 std::shared_ptr<GuideSet> bentGuides(const ScalpMesh& scalp) {
-    testing::TestRandom random(41);
+    testkit::TestRandom random(41);
     auto guides = std::make_shared<GuideSet>();
     const auto& triangles = scalp.triangles();
     const auto& p = scalp.points();
@@ -94,7 +94,7 @@ struct SolverFixture {
     StepConstants step;
 
     SolverFixture() {
-        scalp = std::make_shared<const ScalpMesh>(testing::makeBumpySphere(125, 200));
+        scalp = std::make_shared<const ScalpMesh>(testkit::makeBumpySphere(125, 200));
         guides = bentGuides(*scalp);
         SimSettings settings;
         settings.groomedUnderGravity = false;
@@ -520,7 +520,7 @@ enum StepSetup { freeFall, scalpCollisions, movingCollider, repulsionVolume, wat
 // A sphere of 20,000 triangles and radius 0.5 beside the head, and the same mesh raised by 0.02:
 // stepping between the two makes it a moving collider every frame.
 std::vector<std::shared_ptr<const ScalpMesh>> colliderFrames() {
-    const ScalpMesh sphere = testing::makeBumpySphere(100, 100);
+    const ScalpMesh sphere = testkit::makeBumpySphere(100, 100);
     std::vector<std::shared_ptr<const ScalpMesh>> frames;
     for (const float lift : {0.0f, 0.02f}) {
         std::vector<Vec3f> points = sphere.points();

@@ -5,9 +5,69 @@ set(VELLORAN_CORE_DIR "${PROJECT_SOURCE_DIR}/core")
 set(VELLORAN_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures" CACHE PATH
     "Folder of files written by other implementations of our formats")
 
+# Sources compiled in batches of this many per compiler run: most files are small and would
+# otherwise each parse the same heavy headers again. Moderate, so that touching one file
+# recompiles few others.
+set(VELLORAN_BATCH_SIZE 8 CACHE STRING "Source files per batched compiler run")
+
 # Warnings apply to our own targets only, never to the dependencies' headers.
 function(velloran_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+endfunction()
+
+function(velloran_batch target)
+  set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${VELLORAN_BATCH_SIZE})
+endfunction()
+
+# The sanitizer builds run the tests, not time them: their own code needs no optimiser.
+set(VELLORAN_TEST_CODE_OPTIONS "")
+if(VELLORAN_SANITIZER)
+  set(VELLORAN_TEST_CODE_OPTIONS -O0)
+endif()
+
+# Precompiled headers shared by every target compiled with the same flags: the standard headers
+# and nlohmann-json for the libraries; GoogleTest besides for tests, Google Benchmark for
+# benchmarks. Programs are position-dependent code (the compiler's PIE default), libraries
+# position-independent, and a precompiled header is only reused by targets compiled the same way.
+set(VELLORAN_STD_HEADERS
+    <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstring> <filesystem>
+    <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span> <string>
+    <string_view> <thread> <unordered_map> <utility> <variant> <vector>
+    <nlohmann/json.hpp>)
+
+# velloran_add_pch(<owner> [PROGRAM] HEADERS ... LIBS ...)
+function(velloran_add_pch owner)
+  cmake_parse_arguments(ARG "PROGRAM" "" "HEADERS;LIBS" ${ARGN})
+  add_library(${owner} OBJECT "${VELLORAN_CMAKE_DIR}/pch.cpp")
+  target_link_libraries(${owner} PRIVATE nlohmann_json::nlohmann_json ${ARG_LIBS})
+  target_precompile_headers(${owner} PRIVATE ${VELLORAN_STD_HEADERS} ${ARG_HEADERS})
+  velloran_warnings(${owner})
+  if(ARG_PROGRAM)
+    set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  endif()
+endfunction()
+set(VELLORAN_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
+velloran_add_pch(velloran_library_pch)
+velloran_add_pch(velloran_test_pch PROGRAM HEADERS <gtest/gtest.h> LIBS GTest::gtest)
+# Must match what the test targets are compiled with.
+target_compile_definitions(velloran_test_pch PRIVATE VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
+target_compile_options(velloran_test_pch PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
+
+# Warnings, batching and the shared precompiled header of a library of ours.
+function(velloran_library_settings target)
+  velloran_warnings(${target})
+  velloran_batch(${target})
+  target_precompile_headers(${target} REUSE_FROM velloran_library_pch)
+endfunction()
+
+# The same for a program, or an object library of one, with the header of <pch owner>.
+function(velloran_program_settings target pch_owner)
+  velloran_warnings(${target})
+  velloran_batch(${target})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_precompile_headers(${target} REUSE_FROM ${pch_owner})
 endfunction()
 
 # velloran_add_library(<name> SOURCES ... [DEPENDS ...])
@@ -18,7 +78,7 @@ function(velloran_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${VELLORAN_CORE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
-  velloran_warnings(${name})
+  velloran_library_settings(${name})
 endfunction()
 
 # velloran_add_tests(<name> SOURCES ... LIBS ... [ENV_TESTS <suite.test> <VAR=value;...> ...])
@@ -27,10 +87,45 @@ endfunction()
 # ctest entry through velloran_add_env_test.
 function(velloran_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  velloran_sanitizer_sources(sources has_tests ${ARG_SOURCES})
+  if(has_tests)
+    add_executable(${name} ${sources})
+  else()
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   velloran_test_settings(${name})
-  gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*" DISCOVERY_TIMEOUT 60)
+  if(has_tests)
+    gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*" DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# velloran_sanitizer_sources(<sources var> <has tests var> <source>...)
+# ThreadSanitizer runs only the Concurrent… suites, so its build compiles only the test files
+# that hold one, with the files that hold no tests (fixtures); a binary left without tests is
+# not built. Elsewhere every source is kept.
+function(velloran_sanitizer_sources out_sources out_has_tests)
+  if(NOT VELLORAN_SANITIZER STREQUAL "tsan")
+    set(${out_sources} ${ARGN} PARENT_SCOPE)
+    set(${out_has_tests} ON PARENT_SCOPE)
+    return()
+  endif()
+  set(kept "")
+  set(has_tests OFF)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE)
+    # A new Concurrent suite must reach this build without a manual reconfigure.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
+    file(STRINGS "${path}" suites REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    if(NOT suites)
+      list(APPEND kept "${source}")
+    elseif(suites MATCHES "\\( *Concurrent")
+      list(APPEND kept "${source}")
+      set(has_tests ON)
+    endif()
+  endforeach()
+  set(${out_sources} ${kept} PARENT_SCOPE)
+  set(${out_has_tests} ${has_tests} PARENT_SCOPE)
 endfunction()
 
 # velloran_add_test_objects(<name> SOURCES ... LIBS ...)
@@ -39,7 +134,8 @@ endfunction()
 # objects leave to it.
 function(velloran_add_test_objects name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} OBJECT ${ARG_SOURCES})
+  velloran_sanitizer_sources(sources has_tests ${ARG_SOURCES})
+  add_library(${name} OBJECT ${sources})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
   velloran_test_settings(${name})
 endfunction()
@@ -48,7 +144,8 @@ endfunction()
 function(velloran_test_settings target)
   target_compile_definitions(${target} PRIVATE
       VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
-  velloran_warnings(${target})
+  target_compile_options(${target} PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
+  velloran_program_settings(${target} velloran_test_pch)
 endfunction()
 
 # velloran_add_env_test(<test binary> <ctest name> <gtest filter> <VAR=value>...)
@@ -62,5 +159,5 @@ function(velloran_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  velloran_warnings(${name})
+  velloran_program_settings(${name} velloran_bench_pch)
 endfunction()

@@ -7,15 +7,13 @@
 #include "guides/PartSet.h"
 #include "guides/partFromStroke.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/noDistanceLimit.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 namespace velloran {
 namespace {
-
-constexpr float noLimit = std::numeric_limits<float>::infinity();
 
 const GuideGroup* firstGroupAtLevel(const GuideHierarchy& guides, int level) {
     for (const GuideGroup& group : guides.groups)
@@ -109,7 +107,7 @@ void layFlowLine(FlowSet& flow, const ScalpMesh& scalp, const std::vector<Vec3f>
             walked += length(stroke[i] - stroke[i - 1]);
         if (walked < spacing || length(tangents[i]) < 1e-9f)
             continue;
-        const SurfacePoint at = scalp.closestPoint(side.point(stroke[i]), noLimit);
+        const SurfacePoint at = scalp.closestPoint(side.point(stroke[i]), kNoDistanceLimit);
         if (at.location.face < 0)
             continue;
         const bool crowded = std::any_of(laid.begin(), laid.end(), [&](const Vec3f& p) {
@@ -171,7 +169,7 @@ int64_t placeGuidesAt(GuideHierarchy& guides, const ScalpMesh& scalp,
     if (spaced)
         return static_cast<int64_t>(placeGuidesSpaced(guides, scalp, placement, points).size());
     for (const Vec3f& p : points)
-        placeGuide(guides, scalp, placement, scalp.closestPoint(p, noLimit));
+        placeGuide(guides, scalp, placement, scalp.closestPoint(p, kNoDistanceLimit));
     return static_cast<int64_t>(points.size());
 }
 
@@ -240,7 +238,7 @@ void addFlowSinks(FlowSet& flow, const ScalpMesh& scalp, const BrushToolSettings
             });
             return;
         }
-        const SurfacePoint at = scalp.closestPoint(p, noLimit);
+        const SurfacePoint at = scalp.closestPoint(p, kNoDistanceLimit);
         if (at.location.face >= 0)
             flow.sinks.push_back({at.location, sinkAngle, radius});
     };

@@ -5,16 +5,15 @@
 #include "guides/FlowSet.h"
 #include "mesh/PointIndex.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/noDistanceLimit.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 namespace velloran {
 namespace {
 
-constexpr float noLimit = std::numeric_limits<float>::infinity();
 constexpr float degreesPerRadian = 57.29578f;
 
 // Where each pin or sink is and what the dab weighs it; weight 0 off the scalp or skipped.
@@ -66,7 +65,7 @@ struct FlowDabContext {
     }
     // The sink moved to the scalp point closest to the target, recorded when one is found.
     void moveSink(std::size_t i, const Vec3f& target) {
-        const SurfacePoint sp = scalp.closestPoint(target, noLimit);
+        const SurfacePoint sp = scalp.closestPoint(target, kNoDistanceLimit);
         if (!scalp.isValidRoot(sp.location))
             return;
         flow.sinks[i].location = sp.location;

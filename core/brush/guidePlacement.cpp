@@ -6,16 +6,14 @@
 #include "guides/GuideHierarchy.h"
 #include "guides/builtinTubeShapes.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/noDistanceLimit.h"
 #include "strands/Polyline.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 namespace velloran {
 namespace {
-
-constexpr float noLimit = std::numeric_limits<float>::infinity();
 
 int32_t segmentsOf(const GuidePlacement& placement) { return std::max(placement.segments, 1); }
 
@@ -59,7 +57,7 @@ uint64_t nearestParentGuide(const GuideHierarchy& guides, uint32_t group, const 
     const GuideGroup* own = guides.group(group);
     const uint32_t parentGroup = own ? own->parent : 0;
     uint64_t best = 0;
-    float bestDistance2 = noLimit;
+    float bestDistance2 = kNoDistanceLimit;
     for (const HierarchyGuide& guide : guides.guides) {
         if (guide.group != parentGroup || guide.points.empty())
             continue;
@@ -131,7 +129,7 @@ std::vector<uint64_t> placeGuidesSpaced(GuideHierarchy& guides, const ScalpMesh&
     const float spacing2 = placement.spacing * placement.spacing;
     std::vector<uint64_t> ids;
     for (const Vec3f& p : points) {
-        const SurfacePoint at = scalp.closestPoint(p, noLimit);
+        const SurfacePoint at = scalp.closestPoint(p, kNoDistanceLimit);
         if (at.location.face < 0)
             continue;
         const bool blocked = std::any_of(roots.begin(), roots.end(), [&](const Vec3f& root) {
@@ -150,7 +148,7 @@ uint64_t drawGuide(GuideHierarchy& guides, const ScalpMesh& scalp, const GuidePl
                    const std::vector<Vec3f>& stroke) {
     if (stroke.size() < 2 || !(polylineLength(stroke.data(), stroke.size()) >= 1e-4f))
         throw std::invalid_argument("drawGuide: draw a longer stroke");
-    const SurfacePoint at = scalp.closestPoint(stroke[0], noLimit);
+    const SurfacePoint at = scalp.closestPoint(stroke[0], kNoDistanceLimit);
     if (at.location.face < 0)
         throw std::invalid_argument("drawGuide: the stroke does not start on the scalp");
     std::vector<Vec3f> snapped = stroke;

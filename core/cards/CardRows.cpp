@@ -17,11 +17,11 @@ T blend(const std::vector<T>& values, std::size_t k, float f) {
     return values[k] * (1.0f - f) + values[k + 1] * f;
 }
 
-float slopeAt(const std::vector<float>& slopes, std::size_t row) {
+} // namespace
+
+float rowFoldSlope(const std::vector<float>& slopes, std::size_t row) {
     return row < slopes.size() ? slopes[row] : 0.0f;
 }
-
-} // namespace
 
 void resampleRows(CardMesh::Card& card) {
     card.rowPoints.clear();
@@ -73,8 +73,8 @@ void rowVerticesInto(const CardMesh::Card& card, std::size_t row, std::vector<Ve
     const float h = 0.5f * card.rowWidths[row];
     if (card.folded && card.widthSegments == 2) {
         const float o = std::clamp(card.foldOffset, -h, h);
-        const float a = slopeAt(card.rowFoldSlopesPositive, row);
-        const float b = slopeAt(card.rowFoldSlopesNegative, row);
+        const float a = rowFoldSlope(card.rowFoldSlopesPositive, row);
+        const float b = rowFoldSlope(card.rowFoldSlopesNegative, row);
         out.assign({p - side * h + normal * ((h + o) * b), p + side * o,
                     p + side * h + normal * ((h - o) * a)});
         return;

@@ -24,6 +24,10 @@ std::vector<Vec3f> rowVertices(const CardMesh::Card& card, std::size_t row);
 // rowVertices into the caller's vector (resized; its capacity is kept).
 void rowVerticesInto(const CardMesh::Card& card, std::size_t row, std::vector<Vec3f>& out);
 
+// The fold slope of a row from a per-row list (rowFoldSlopesPositive or ...Negative); 0 past
+// the list's end, as for a card without fold slopes.
+float rowFoldSlope(const std::vector<float>& slopes, std::size_t row);
+
 // Rebuilds rootPoints: the first row seated `height` above the scalp along the local normals,
 // or lifted as a whole when seating makes it collapse. Left empty without rows, without
 // triangles, or when the scalp is farther than 4 x height from rootPosition.

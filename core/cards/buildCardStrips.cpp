@@ -15,6 +15,7 @@
 #include "mesh/ScalpMesh.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
+#include "strands/mathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +28,9 @@ namespace {
 
 using detail::StationValues;
 
-constexpr float kPi = 3.14159265f;
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kRuffleTurn = 0.26f; // radians of a fully ruffled single card
 constexpr std::size_t kMiddle = 16;
-constexpr std::size_t kLast = kSpineStations - 1;
 constexpr int kMaxCross = 6;
 constexpr int kMaxWidthSegments = 16;
 constexpr float kNoLimit = std::numeric_limits<float>::infinity();
@@ -186,7 +185,7 @@ int shapedCrossCount(const CardStripScratch& scratch, const Vec3f& up,
     }
     const double roundness =
         std::sqrt(std::min(across, out) / std::max(std::max(across, out), 1e-20));
-    const Vec3f chord = normalized(scratch.spine[kLast] - scratch.spine[0]);
+    const Vec3f chord = normalized(scratch.spine[kLastSpineStation] - scratch.spine[0]);
     const bool standing = std::fabs(dot(chord, normalized(up))) > 0.5f;
     return roundness > 0.45 && standing ? std::clamp(settings.crossCount, 2, kMaxCross) : 1;
 }

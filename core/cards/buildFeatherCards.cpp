@@ -7,6 +7,7 @@
 #include "cards/collectFeathers.h"
 #include "cards/detail/nanLastOrder.h"
 #include "cards/kMeans.h"
+#include "strands/mathConstants.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace velloran {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr int kPasses = 30;
 // Station k x 32 / 7 rounded, for k = 0 .. 7.
 constexpr std::array<std::size_t, 8> kFeatureStations{0, 5, 9, 14, 18, 23, 27, 32};

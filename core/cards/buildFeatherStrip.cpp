@@ -17,7 +17,6 @@ namespace velloran {
 
 namespace {
 
-constexpr std::size_t kLast = kSpineStations - 1;
 constexpr std::size_t kShaftSamples = 16;
 constexpr std::size_t kBarbSamples = 8;
 constexpr float kMaxFold = 1.04719755f; // 60 degrees
@@ -134,7 +133,7 @@ bool framesFromVanes(FeatherStrip& strip, const StrandSet& strands,
         d *= sideSign(b.side);
         across = across || length(d) > 0.0f;
         const std::size_t from = at >= 2 ? at - 2 : 0;
-        const std::size_t to = std::min(at + 2, kLast);
+        const std::size_t to = std::min(at + 2, kLastSpineStation);
         for (std::size_t k = from; k <= to; ++k)
             acc[k] += d;
     }
@@ -148,7 +147,7 @@ bool framesFromVanes(FeatherStrip& strip, const StrandSet& strands,
             acc[k] = acc[k - 1];
             valid[k] = true;
         }
-    for (std::size_t k = kLast; k-- > 0;)
+    for (std::size_t k = kLastSpineStation; k-- > 0;)
         if (!valid[k] && valid[k + 1]) {
             acc[k] = acc[k + 1];
             valid[k] = true;
@@ -157,7 +156,7 @@ bool framesFromVanes(FeatherStrip& strip, const StrandSet& strands,
         a = normalized(a);
     for (int pass = 0; pass < 2; ++pass) {
         const StationVectors previous = acc;
-        for (std::size_t k = 1; k < kLast; ++k)
+        for (std::size_t k = 1; k < kLastSpineStation; ++k)
             acc[k] = previous[k - 1] * 0.25f + previous[k] * 0.5f + previous[k + 1] * 0.25f;
     }
     strip.sides.resize(kSpineStations);
@@ -190,7 +189,7 @@ void closeDips(std::vector<float>& values) {
         for (std::size_t j = k >= 3 ? k - 3 : 0; j <= k; ++j)
             left = std::max(left, c[j]);
         float right = 0.0f;
-        for (std::size_t j = k; j <= std::min(k + 3, kLast); ++j)
+        for (std::size_t j = k; j <= std::min(k + 3, kLastSpineStation); ++j)
             right = std::max(right, c[j]);
         values[k] = std::max(c[k], std::min(left, right));
     }
@@ -208,7 +207,7 @@ void measureExtents(FeatherStrip& strip, const std::vector<Vec3f>& cloud) {
             const Vec3f& t = strip.tangents[s];
             g = n = length(d - t * dot(d, t));
         }
-        for (std::size_t k = s >= 1 ? s - 1 : 0; k <= std::min(s + 1, kLast); ++k) {
+        for (std::size_t k = s >= 1 ? s - 1 : 0; k <= std::min(s + 1, kLastSpineStation); ++k) {
             strip.extentPositive[k] = std::max(strip.extentPositive[k], g);
             strip.extentNegative[k] = std::max(strip.extentNegative[k], n);
         }
@@ -228,7 +227,7 @@ std::vector<float> foldSlopes(const Stations& c, const Stations& d) {
         const Stations previous = angles;
         for (std::size_t k = 0; k < kSpineStations; ++k)
             angles[k] = 0.25f * previous[k >= 1 ? k - 1 : 0] + 0.5f * previous[k] +
-                        0.25f * previous[std::min(k + 1, kLast)];
+                        0.25f * previous[std::min(k + 1, kLastSpineStation)];
     }
     std::vector<float> slopes(kSpineStations);
     for (std::size_t k = 0; k < kSpineStations; ++k)
@@ -346,8 +345,8 @@ FeatherStrip buildFeatherStrip(const StrandSet& strands, const FeatherGroup& fea
     strip.length = length;
     strip.tangents.resize(kSpineStations);
     for (std::size_t k = 0; k < kSpineStations; ++k)
-        strip.tangents[k] =
-            normalized(strip.spine[std::min(k + 1, kLast)] - strip.spine[k >= 1 ? k - 1 : 0]);
+        strip.tangents[k] = normalized(strip.spine[std::min(k + 1, kLastSpineStation)] -
+                                       strip.spine[k >= 1 ? k - 1 : 0]);
 
     const bool vaned = !strip.down && side != nullptr && !barbs.empty();
     if (!vaned || !framesFromVanes(strip, strands, barbs))

@@ -43,17 +43,13 @@ struct RowShading {
     std::vector<float> iridescence;
 };
 
-float slopeAt(const std::vector<float>& slopes, std::size_t row) {
-    return row < slopes.size() ? slopes[row] : 0.0f;
-}
-
 void shadeFoldedRow(const CardMesh::Card& card, std::size_t r, float width, RowShading& out) {
     const float half = card.rowWidths[r] / 2.0f;
     const float fold = std::clamp(card.foldOffset, -half, half);
     const Vec3f& s = card.rowSides[r];
     const Vec3f& n = card.rowNormals[r];
-    const Vec3f negative = normalized(n + s * slopeAt(card.rowFoldSlopesNegative, r));
-    const Vec3f positive = normalized(n - s * slopeAt(card.rowFoldSlopesPositive, r));
+    const Vec3f negative = normalized(n + s * rowFoldSlope(card.rowFoldSlopesNegative, r));
+    const Vec3f positive = normalized(n - s * rowFoldSlope(card.rowFoldSlopesPositive, r));
     out.normals.assign({negative, normalized(negative + positive), positive});
     out.across.assign({-half / width + 0.5f, fold / width + 0.5f, half / width + 0.5f});
     out.iridescence.assign({0.0f, 0.5f, 1.0f});

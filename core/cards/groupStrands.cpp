@@ -17,7 +17,7 @@ namespace velloran {
 
 namespace {
 
-constexpr std::size_t kAssignGrain = 1024;
+constexpr std::size_t kNearestSeedGrain = 1024;
 
 bool isTaken(const std::vector<uint8_t>& taken, uint64_t s) {
     return s < taken.size() && taken[s] != 0;
@@ -203,7 +203,7 @@ void groupByRoot(const StrandSet& strands, const CardsSettings& settings,
             const uint64_t s = order[i].second;
             groups[s] = nearestSeed(grid, seedRoots, strands.strandPoints(s)[0]);
         },
-        kAssignGrain);
+        kNearestSeedGrain);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 using Points = std::vector<std::vector<float>>;
 
 // Points per task of the assignment; the clump splitter's small clumps stay on their thread.
-constexpr std::size_t kAssignGrain = 512;
+constexpr std::size_t kNearestCentreGrain = 512;
 
 std::vector<float> meanOf(const Points& points) {
     std::vector<float> mean(points.front().size(), 0.0f);
@@ -122,7 +122,7 @@ std::vector<int32_t> kMeans(const Points& points, uint64_t k, int iterations) {
         // Each point's label depends on the centres alone, so any split gives the same labels.
         parallelFor(
             0, points.size(), [&](std::size_t i) { next[i] = nearestCentre(points[i], centres); },
-            kAssignGrain);
+            kNearestCentreGrain);
         const bool changed = next != labels;
         labels.swap(next);
         moveCentres(points, labels, centres);

@@ -22,7 +22,7 @@ constexpr std::size_t kPointsPerStrand = 12;
 constexpr std::size_t kFirstCell = 2;
 constexpr std::size_t kFirstColor = kFirstCell + kRows * kColumns;
 constexpr std::size_t kGrain = 256;
-constexpr int kPasses = 30;
+constexpr int kTextureKMeansPasses = 30;
 
 float logOfSize(float size) { return 2.0f * std::log(size > 1e-6f ? size : 1e-6f); }
 
@@ -102,7 +102,7 @@ void shareCardTextures(std::vector<CardMesh::Card>& cards, const StrandSet* stra
     std::vector<std::vector<float>> features(cards.size());
     cardTextureFeaturesInParallel(cards, strands, table, features);
     const std::vector<int32_t> labels =
-        kMeans(features, static_cast<uint64_t>(variations), kPasses);
+        kMeans(features, static_cast<uint64_t>(variations), kTextureKMeansPasses);
     const std::vector<std::size_t> owners = clusterRepresentatives(features, labels);
     std::vector<int> users(owners.size(), 0);
     for (std::size_t j = 0; j < cards.size(); ++j) {

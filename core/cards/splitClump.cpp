@@ -12,7 +12,7 @@ namespace velloran {
 
 namespace {
 
-constexpr int kPasses = 8;
+constexpr int kClumpKMeansPasses = 8;
 
 // Four pairs (across, out) of the strand's samples at about a quarter, half, three quarters
 // and the whole of the spine; the pair's sample is the last whose station is at most 8k.
@@ -77,7 +77,7 @@ std::vector<ClumpSubGroup> splitClump(const StrandSet& strands, const std::vecto
         for (std::size_t i = begin; i < end; ++i)
             layerFeatures.push_back(features[byDepth[i]]);
         const std::vector<int32_t> labels =
-            kMeans(layerFeatures, static_cast<uint64_t>(std::max(1, cards)), kPasses);
+            kMeans(layerFeatures, static_cast<uint64_t>(std::max(1, cards)), kClumpKMeansPasses);
         const int32_t labelCount = *std::max_element(labels.begin(), labels.end()) + 1;
         for (int32_t label = 0; label < labelCount; ++label) {
             ClumpSubGroup group;

@@ -14,6 +14,7 @@ class StrandSet;
 
 // Every card spine has this many stations, station i at arc-length fraction i / 32.
 inline constexpr std::size_t kSpineStations = 33;
+inline constexpr std::size_t kLastSpineStation = kSpineStations - 1;
 
 // Buffers of strandGroupSpineInto, kept between calls so that a task allocates once.
 struct SpineScratch {

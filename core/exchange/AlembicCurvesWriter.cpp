@@ -23,7 +23,8 @@
 
 namespace velloran {
 
-namespace {
+// Held by AlembicCurvesWriter::State, so they share its linkage rather than being file-local.
+namespace detail {
 
 struct CurvesObjectState {
     std::string groupName;
@@ -38,7 +39,7 @@ struct CurvesObjectState {
     bool hasUVs = false;
 };
 
-struct ScalesObject {
+struct ScalesObjectState {
     abc::XformWriter xform;
     abc::MeshWriter mesh;
     abc::GeomParamWriter color;
@@ -47,6 +48,10 @@ struct ScalesObject {
     abc::GeomParamWriter uv;
     abc::GeomParamWriter variant;
 };
+
+} // namespace detail
+
+namespace {
 
 // The scale mesh's per-vertex lists and indices agree with its vertices.
 bool scaleMeshConsistent(const ScaleMesh& scales) {
@@ -68,8 +73,8 @@ struct AlembicCurvesWriter::State {
     abc::ArchiveWriter archive;
     abc::XformWriter top;
     std::string name;
-    std::vector<CurvesObjectState> curvesObjects;
-    std::optional<ScalesObject> scalesObject;
+    std::vector<detail::CurvesObjectState> curvesObjects;
+    std::optional<detail::ScalesObjectState> scalesObject;
     abc::VisibilityWriter visibility;
     bool writtenInGroups = false;
     uint32_t timeSamplingIndex = 0;
@@ -81,20 +86,21 @@ struct AlembicCurvesWriter::State {
     std::vector<float> widths;
     std::vector<float> values;
 
-    CurvesObjectState& addCurvesObject(abc::ObjectWriter parent, const std::string& objectName) {
-        CurvesObjectState object;
+    detail::CurvesObjectState& addCurvesObject(abc::ObjectWriter parent,
+                                               const std::string& objectName) {
+        detail::CurvesObjectState object;
         object.curves = parent.addCurves(objectName, timeSamplingIndex);
         object.strandId =
             object.curves.addParam("strandId", abc::ParamType::UInt64, abc::GeometryScope::Uniform);
         return curvesObjects.emplace_back(std::move(object));
     }
 
-    void writeCurvesSample(CurvesObjectState& object, const StrandSet& strands,
+    void writeCurvesSample(detail::CurvesObjectState& object, const StrandSet& strands,
                            const ScalpMesh* scalp, bool first);
     void writeScalesSample(const ScaleMesh& scales);
 };
 
-void AlembicCurvesWriter::State::writeCurvesSample(CurvesObjectState& object,
+void AlembicCurvesWriter::State::writeCurvesSample(detail::CurvesObjectState& object,
                                                    const StrandSet& strands, const ScalpMesh* scalp,
                                                    bool first) {
     try {
@@ -186,7 +192,7 @@ void AlembicCurvesWriter::State::writeCurvesSample(CurvesObjectState& object,
 
 void AlembicCurvesWriter::State::writeScalesSample(const ScaleMesh& scales) {
     try {
-        ScalesObject& object = *scalesObject;
+        detail::ScalesObjectState& object = *scalesObject;
         object.xform.setIdentity();
         const std::size_t triangles = scales.indices.size() / 3;
         std::vector<int32_t> indices(triangles * 3);
@@ -287,7 +293,7 @@ void AlembicCurvesWriter::writeStrands(const StrandSet& strands, const ScalpMesh
         if (s.visibility.valid())
             s.visibility.set(0);
         if (first && scales != nullptr && !scales->scales.empty()) {
-            ScalesObject object;
+            detail::ScalesObjectState object;
             object.xform = s.top.addXform("scales", s.timeSamplingIndex);
             object.mesh = object.xform.addMesh("scalesShape", s.timeSamplingIndex);
             object.color =
@@ -329,7 +335,7 @@ void AlembicCurvesWriter::writeStrandGroups(const std::vector<CurvesGroup>& grou
             s.writtenInGroups = true;
             std::set<std::string> taken;
             for (const CurvesGroup& group : groups) {
-                CurvesObjectState* object = nullptr;
+                detail::CurvesObjectState* object = nullptr;
                 if (groups.size() == 1) {
                     object = &s.addCurvesObject(s.top, s.name + "Shape");
                 } else {
@@ -347,14 +353,14 @@ void AlembicCurvesWriter::writeStrandGroups(const std::vector<CurvesGroup>& grou
             }
         }
         s.top.setIdentity();
-        for (CurvesObjectState& object : s.curvesObjects)
+        for (detail::CurvesObjectState& object : s.curvesObjects)
             if (object.groupXform.valid())
                 object.groupXform.setIdentity();
     } catch (const std::exception& failure) {
         throw AlembicError(std::string("cannot write frame: ") + failure.what());
     }
     const StrandSet empty;
-    for (CurvesObjectState& object : s.curvesObjects) {
+    for (detail::CurvesObjectState& object : s.curvesObjects) {
         const StrandSet* strands = &empty;
         for (const CurvesGroup& group : groups)
             if (group.name == object.groupName && group.strands != nullptr)
@@ -368,7 +374,7 @@ std::vector<std::string> AlembicCurvesWriter::objectPaths() const {
     std::vector<std::string> paths;
     if (!state_)
         return paths;
-    for (const CurvesObjectState& object : state_->curvesObjects)
+    for (const detail::CurvesObjectState& object : state_->curvesObjects)
         paths.push_back(object.curves.fullName());
     return paths;
 }

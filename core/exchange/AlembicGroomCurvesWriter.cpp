@@ -16,20 +16,9 @@
 
 namespace velloran {
 
-namespace {
-
-constexpr int32_t curveArrayFlags = CurveArrays::visibleColorsFlag | CurveArrays::pointColorsFlag;
-
-// A channel value rounded to the nearest int32; NaN, infinite and out-of-range values have no
-// defined conversion and count as missing.
-std::optional<int32_t> roundedInt32(float value) {
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const double rounded = std::round(static_cast<double>(value));
-    if (rounded < static_cast<double>(INT32_MIN) || rounded > static_cast<double>(INT32_MAX))
-        return std::nullopt;
-    return static_cast<int32_t>(rounded);
-}
+// Held by AlembicGroomCurvesWriter::State, so they share its linkage rather than being
+// file-local.
+namespace detail {
 
 struct GroomCurvesObject {
     abc::CurvesWriter curves;
@@ -45,11 +34,36 @@ struct GroomCurvesObject {
     std::vector<Vec3f> colors;
 };
 
-GroomCurvesObject makeGroomObject(abc::XformWriter& top, const std::string& name, uint32_t sampling,
-                                  const CurveArrays& arrays, bool isGuides, bool withAO) {
+struct GroomGroupObjects {
+    int32_t id = 0;
+    std::string name;
+    GroomCurvesObject strands;
+    std::optional<GroomCurvesObject> guides;
+};
+
+} // namespace detail
+
+namespace {
+
+constexpr int32_t curveArrayFlags = CurveArrays::visibleColorsFlag | CurveArrays::pointColorsFlag;
+
+// A channel value rounded to the nearest int32; NaN, infinite and out-of-range values have no
+// defined conversion and count as missing.
+std::optional<int32_t> roundedInt32(float value) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::round(static_cast<double>(value));
+    if (rounded < static_cast<double>(INT32_MIN) || rounded > static_cast<double>(INT32_MAX))
+        return std::nullopt;
+    return static_cast<int32_t>(rounded);
+}
+
+detail::GroomCurvesObject makeGroomObject(abc::XformWriter& top, const std::string& name,
+                                          uint32_t sampling, const CurveArrays& arrays,
+                                          bool isGuides, bool withAO) {
     using abc::GeometryScope;
     using abc::ParamType;
-    GroomCurvesObject o;
+    detail::GroomCurvesObject o;
     o.isGuides = isGuides;
     o.curves = top.addCurves(name, sampling);
     abc::CurvesWriter& c = o.curves;
@@ -89,8 +103,8 @@ std::span<const float> clampedUnit(const std::vector<float>* channel, uint64_t c
     return out;
 }
 
-void writeGroomSample(GroomCurvesObject& o, const CurveArrays& arrays, const std::string& groupName,
-                      int32_t groupId, int32_t idBase) {
+void writeGroomSample(detail::GroomCurvesObject& o, const CurveArrays& arrays,
+                      const std::string& groupName, int32_t groupId, int32_t idBase) {
     const StrandSet& strands = *arrays.strands;
     const uint64_t count = arrays.pointCounts.size();
     const uint64_t points = strands.pointCount();
@@ -170,13 +184,6 @@ void writeGroomSample(GroomCurvesObject& o, const CurveArrays& arrays, const std
     }
 }
 
-struct GroomGroupObjects {
-    int32_t id = 0;
-    std::string name;
-    GroomCurvesObject strands;
-    std::optional<GroomCurvesObject> guides;
-};
-
 bool holdsStrands(const StrandSet* strands) {
     return strands != nullptr && strands->strandCount() > 0;
 }
@@ -189,9 +196,9 @@ struct AlembicGroomCurvesWriter::State {
 
     abc::ArchiveWriter archive;
     abc::XformWriter top;
-    std::optional<GroomCurvesObject> strandsObject;
-    std::optional<GroomCurvesObject> guidesObject;
-    std::vector<GroomGroupObjects> groups;
+    std::optional<detail::GroomCurvesObject> strandsObject;
+    std::optional<detail::GroomCurvesObject> guidesObject;
+    std::vector<detail::GroomGroupObjects> groups;
     uint32_t timeSamplingIndex = 0;
     std::string groupName;
     uint64_t frameCount = 0;
@@ -285,7 +292,7 @@ void AlembicGroomCurvesWriter::writeGroomGroups(const std::vector<GroomGroup>& g
                     n += "_" + std::to_string(group.id);
                 objectNames.push_back(n);
                 const StrandSet& strands = group.strands != nullptr ? *group.strands : empty;
-                GroomGroupObjects objects{group.id, group.name, {}, std::nullopt};
+                detail::GroomGroupObjects objects{group.id, group.name, {}, std::nullopt};
                 objects.strands = makeGroomObject(
                     s.top, single ? "strands" : "strands_" + n, s.timeSamplingIndex,
                     CurveArrays(strands, scalp, curveArrayFlags), false, s.iridescenceAsAO);
@@ -298,7 +305,7 @@ void AlembicGroomCurvesWriter::writeGroomGroups(const std::vector<GroomGroup>& g
                 guidesOf.push_back(group.guides);
             }
         } else {
-            for (const GroomGroupObjects& objects : s.groups) {
+            for (const detail::GroomGroupObjects& objects : s.groups) {
                 const auto match =
                     std::find_if(groups.begin(), groups.end(),
                                  [&](const GroomGroup& g) { return g.id == objects.id; });
@@ -311,7 +318,7 @@ void AlembicGroomCurvesWriter::writeGroomGroups(const std::vector<GroomGroup>& g
         int32_t strandBase = 0;
         int32_t guideBase = 0;
         for (std::size_t g = 0; g < s.groups.size(); ++g) {
-            GroomGroupObjects& objects = s.groups[g];
+            detail::GroomGroupObjects& objects = s.groups[g];
             const CurveArrays arrays(*strandsOf[g], scalp, curveArrayFlags);
             writeGroomSample(objects.strands, arrays, objects.name, objects.id, strandBase);
             strandBase += static_cast<int32_t>(arrays.pointCounts.size());

@@ -9,12 +9,12 @@ namespace velloran {
 
 namespace {
 
-CurveInterpolation interpolationOf(const std::string& text) {
+ShapeCurveInterpolation interpolationOf(const std::string& text) {
     if (text == "ease")
-        return CurveInterpolation::ease;
+        return ShapeCurveInterpolation::ease;
     if (text == "linear")
-        return CurveInterpolation::linear;
-    return CurveInterpolation::smooth;
+        return ShapeCurveInterpolation::linear;
+    return ShapeCurveInterpolation::smooth;
 }
 
 } // namespace
@@ -27,7 +27,7 @@ Port CurveOp::output() const { return Port{"curve", PortType::Curve}; }
 
 PortValue CurveOp::evaluate(EvalContext&, const std::vector<PortValue>&) {
     const Ramp curve = params().getRamp("curve", Ramp(1.0f));
-    const CurveInterpolation interpolation =
+    const ShapeCurveInterpolation interpolation =
         interpolationOf(params().getString("interpolation", ""));
     const bool flip = params().getBool("flip", false);
     const auto min = static_cast<float>(params().getNumber("min", 0.0));

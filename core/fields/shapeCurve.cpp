@@ -24,11 +24,11 @@ float easedSample(const Ramp& curve, float w) {
 
 } // namespace
 
-Ramp shapeCurve(const Ramp& curve, CurveInterpolation interpolation, bool flip, float min,
+Ramp shapeCurve(const Ramp& curve, ShapeCurveInterpolation interpolation, bool flip, float min,
                 float max) {
     const float scale = max - min;
     Ramp out;
-    if (interpolation == CurveInterpolation::ease) {
+    if (interpolation == ShapeCurveInterpolation::ease) {
         out.keys.reserve(easeSamples + 1);
         for (int i = 0; i <= easeSamples; ++i) {
             const float x = static_cast<float>(i) * (1.0f / easeSamples);
@@ -44,7 +44,7 @@ Ramp shapeCurve(const Ramp& curve, CurveInterpolation interpolation, bool flip, 
     }
     for (RampKey& key : out.keys)
         key.value = min + scale * key.value;
-    out.linear = interpolation == CurveInterpolation::linear;
+    out.linear = interpolation == ShapeCurveInterpolation::linear;
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "gpu/LookSlots.h"
 #include "gpu/detail/GLFunctions.h"
 #include "gpu/detail/GLKernelPrograms.h"
+#include "gpu/detail/failPreview.h"
 #include "gpu/neededKernels.h"
 #include "strands/parallelCopy.h"
 
@@ -32,10 +33,6 @@ constexpr int storageBindings = 14;
 std::atomic<uint64_t>& storageBlockLimit() {
     static std::atomic<uint64_t> limit{0};
     return limit;
-}
-
-[[noreturn]] void fail(const char* what) {
-    throw std::runtime_error(std::string("GPU preview: ") + what);
 }
 
 uint64_t roundedSize(uint64_t bytes) { return bytes == 0 ? 4 : (bytes + 3) / 4 * 4; }
@@ -116,7 +113,7 @@ public:
 
     std::unique_ptr<LookEngine> createSibling() override {
         if (!glPlatform().currentContext())
-            fail("no OpenGL context current");
+            detail::failPreview("no OpenGL context current");
         return std::make_unique<GLLookEngine>(gl_, context_, programs_);
     }
 
@@ -124,7 +121,7 @@ public:
         auto* other = dynamic_cast<GLLookEngine*>(sibling);
         const GLuint name = other ? other->bufferOf(siblingSlot) : 0;
         if (!name)
-            fail("a sibling's buffer to borrow is missing");
+            detail::failPreview("a sibling's buffer to borrow is missing");
         releaseOwn(slot);
         borrowed_[slot] = name;
     }
@@ -177,7 +174,7 @@ public:
                 continue;
             if (const GLuint name = nameOf(given[i])) {
                 if (sizeOf(name) < bytes)
-                    fail("a target buffer is smaller than the points");
+                    detail::failPreview("a target buffer is smaller than the points");
                 targets_[i] = name;
             } else {
                 checkBindable(bytes);
@@ -327,12 +324,12 @@ private:
             accepted_ = current;
             return;
         }
-        fail("the OpenGL context the engine was made in is gone");
+        detail::failPreview("the OpenGL context the engine was made in is gone");
     }
 
     void checkBindable(uint64_t bytes) const {
         if (bytes > storageLimit_)
-            fail("a buffer is larger than the GPU binds");
+            detail::failPreview("a buffer is larger than the GPU binds");
     }
 
     Buffer createBuffer(uint64_t bytes) {
@@ -443,7 +440,7 @@ private:
     bool bindBlockAndBuffers(int kernel, uint64_t block, const LookBindings& b) {
         checkContext();
         if (!kernelReady(kernel, true))
-            fail("a kernel is not compiled");
+            detail::failPreview("a kernel is not compiled");
         gl_.UseProgram(programs_->program(kernel));
         bindBlock(block);
         bindStorage(1, b.offsets < 0 ? slot::offsets : b.offsets);
@@ -461,7 +458,7 @@ private:
         if (!b.image)
             return false;
         if (!pointTexture_)
-            fail("no point texture bound");
+            detail::failPreview("no point texture bound");
         gl_.BindImageTexture(0, pointTexture_, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA32F);
         return true;
     }
@@ -532,7 +529,7 @@ std::string loadForCurrentContext(GLFunctions& gl) {
 std::unique_ptr<LookEngine> createGLLookEngine() {
     void* context = glPlatform().currentContext();
     if (!context)
-        fail("no OpenGL context current");
+        detail::failPreview("no OpenGL context current");
     GLFunctions gl;
     if (const std::string message = loadForCurrentContext(gl); !message.empty())
         throw std::runtime_error(message);

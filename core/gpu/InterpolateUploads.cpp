@@ -5,6 +5,7 @@
 #include "gpu/LookEngine.h"
 #include "gpu/LookNodeInputs.h"
 #include "gpu/LookSlots.h"
+#include "gpu/detail/failPreview.h"
 #include "operators/interpolate/InterpolateGpuHooks.h"
 
 #include <stdexcept>
@@ -12,10 +13,6 @@
 namespace velloran::gpu {
 
 namespace {
-
-[[noreturn]] void fail(const char* message) {
-    throw std::runtime_error(std::string("GPU preview: ") + message);
-}
 
 uint64_t uploadGuides(LookEngine& engine, int slot, const InterpolateInputs& inputs,
                       InterpolateUploads& uploads) {
@@ -31,7 +28,7 @@ uint64_t uploadGuides(LookEngine& engine, int slot, const InterpolateInputs& inp
 uint64_t uploadField(LookEngine& engine, int slot, const InterpolateClearance& clearance,
                      InterpolateUploads& uploads) {
     if (!clearance.bandCells)
-        fail("Interpolate's clearance field missing");
+        detail::failPreview("Interpolate's clearance field missing");
     if (uploads.field == clearance.bandCells && engine.hasBuffer(slot))
         return 0;
     const std::vector<uint32_t>& words = *clearance.bandCells;
@@ -48,9 +45,9 @@ uint64_t prepareInterpolateUploads(LookEngine& engine, int index, uint64_t stran
     const InterpolateInputs* interpolate = inputs ? inputs->interpolate.get() : nullptr;
     if (interpolate == nullptr || !interpolate->binding || !interpolate->binding->binding ||
         !interpolate->guides)
-        fail("Interpolate's binding and guides missing");
+        detail::failPreview("Interpolate's binding and guides missing");
     if (interpolate->binding->strandCount != strands)
-        fail("Interpolate's binding is for other strands");
+        detail::failPreview("Interpolate's binding is for other strands");
     uint64_t bytes =
         uploadBinding(engine, slot::nodeBuffer(index, 0), *interpolate->binding, uploads.pack);
     uploads.binding = interpolate->binding;

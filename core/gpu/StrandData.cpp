@@ -1,6 +1,7 @@
 #include "gpu/StrandData.h"
 
 #include "gpu/LookKind.h"
+#include "gpu/detail/strandGrain.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 
@@ -13,7 +14,7 @@ namespace velloran::gpu {
 
 namespace {
 
-constexpr std::size_t strandGrain = 4096;
+using detail::strandGrain;
 constexpr uint64_t golden = 0x9E3779B97F4A7C15ull;
 constexpr float twoPi = 6.2831855f;
 

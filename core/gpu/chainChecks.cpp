@@ -4,6 +4,7 @@
 #include "gpu/LookKind.h"
 #include "gpu/OpTable.h"
 #include "gpu/chainWalk.h"
+#include "gpu/detail/nodeTypeName.h"
 #include "gpu/dragQueries.h"
 #include "gpu/mappedSlots.h"
 #include "gpu/planChainNodes.h"
@@ -20,10 +21,6 @@ namespace velloran::gpu {
 namespace {
 
 constexpr std::size_t pointCopyGrain = 65536;
-
-std::string typeOf(const GraphDocument& doc, uint32_t node) {
-    return doc.graph.nodeOperatorConst(node).typeName();
-}
 
 bool checkDragValue(const GraphDocument& doc, uint32_t node, const std::string& param,
                     const DragValue& value, std::string& reason) {
@@ -73,8 +70,8 @@ bool keepsStrands(const GraphDocument& doc, uint32_t node) {
         return false;
     if (own == input)
         return true;
-    return isPassThroughType(typeOf(doc, node)) && &own->points.get() == &input->points.get() &&
-           own->offsets.get() == input->offsets.get();
+    return isPassThroughType(detail::nodeTypeName(doc, node)) &&
+           &own->points.get() == &input->points.get() && own->offsets.get() == input->offsets.get();
 }
 
 struct MergeMemo {
@@ -157,7 +154,7 @@ bool checkDragValues(const GraphDocument& doc, const DragValues& values, std::st
 bool sculptOverride(const GraphDocument& doc, uint32_t node, const SculptEdits* edits,
                     double strength, std::shared_ptr<const GuideSet>& guides, std::string& reason) {
     const std::string name = doc.nodeName(node);
-    if (typeOf(doc, node) != "Sculpt") {
+    if (detail::nodeTypeName(doc, node) != "Sculpt") {
         reason = name + " is no Sculpt node";
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "gpu/LookKind.h"
 #include "gpu/OpTable.h"
+#include "gpu/detail/nodeTypeName.h"
 #include "gpu/plannerQueries.h"
 #include "graph/Affect.h"
 #include "graph/GraphDocument.h"
@@ -13,10 +14,6 @@ namespace velloran::gpu {
 namespace {
 
 constexpr std::size_t maxHops = 256;
-
-std::string typeOf(const GraphDocument& doc, uint32_t node) {
-    return doc.graph.nodeOperatorConst(node).typeName();
-}
 
 } // namespace
 
@@ -146,7 +143,7 @@ void pushStep(const GraphDocument& doc, uint32_t node, uint32_t kind,
     LookStep step;
     step.kind = kind;
     step.node = node;
-    if (typeOf(doc, node) != "Wet") {
+    if (detail::nodeTypeName(doc, node) != "Wet") {
         steps.push_back(step);
         return;
     }
@@ -167,7 +164,8 @@ uint32_t inputNode(const GraphDocument& doc, uint32_t node, std::size_t input) {
 }
 
 uint32_t strandsSource(const GraphDocument& doc, uint32_t node) {
-    if (typeOf(doc, node) == "Switch" && !doc.graph.nodeConst(node).nodeSkipped(true)) {
+    if (detail::nodeTypeName(doc, node) == "Switch" &&
+        !doc.graph.nodeConst(node).nodeSkipped(true)) {
         const long long index = doc.graph.nodeOperatorConst(node).params().getInt("index", 0);
         return inputNode(doc, node, index != 0 ? 1 : 0);
     }
@@ -248,7 +246,7 @@ bool walkChain(const GraphDocument& doc, uint32_t end, LookChain& chain, std::st
     }
     walked.start = n;
     if (collected.empty()) {
-        const std::string type = typeOf(doc, n);
+        const std::string type = detail::nodeTypeName(doc, n);
         reason = "the graph ends with " + type + ", which the GPU does not run";
         if (type == "Script")
             reason += " (a script node runs on the CPU)";

@@ -1,5 +1,6 @@
 #include "gpu/diffStrands.h"
 
+#include "gpu/detail/strandGrain.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
@@ -9,7 +10,7 @@ namespace velloran::gpu {
 
 namespace {
 
-constexpr std::size_t strandGrain = 4096;
+using detail::strandGrain;
 
 bool sameLayout(const StrandSet& before, const StrandSet& after) {
     return before.strandCount() == after.strandCount() &&

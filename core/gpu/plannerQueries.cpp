@@ -4,6 +4,7 @@
 #include "gpu/LookKind.h"
 #include "gpu/OpTable.h"
 #include "gpu/chainWalk.h"
+#include "gpu/detail/nodeTypeName.h"
 #include "gpu/dragQueries.h"
 #include "graph/GraphDocument.h"
 #include "graph/PortValue.h"
@@ -14,10 +15,6 @@
 
 namespace velloran::gpu {
 namespace {
-
-std::string typeOf(const GraphDocument& doc, uint32_t node) {
-    return doc.graph.nodeOperatorConst(node).typeName();
-}
 
 bool sameVec(const Vec3f& a, const Vec3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -40,7 +37,7 @@ std::vector<uint32_t> branchFrom(const GraphDocument& doc, uint32_t from) {
 
 bool holdsActiveWidth(const GraphDocument& doc, const std::vector<uint32_t>& nodes) {
     return std::any_of(nodes.begin(), nodes.end(), [&](uint32_t n) {
-        return typeOf(doc, n) == "Width" && !doc.graph.nodeConst(n).nodeSkipped(true);
+        return detail::nodeTypeName(doc, n) == "Width" && !doc.graph.nodeConst(n).nodeSkipped(true);
     });
 }
 
@@ -136,7 +133,7 @@ bool vectorParamValue(const GraphDocument& doc, const DragValues& values, uint32
 }
 
 bool isDryWet(const GraphDocument& doc, uint32_t node) {
-    if (typeOf(doc, node) != "Wet")
+    if (detail::nodeTypeName(doc, node) != "Wet")
         return false;
     return !(doc.graph.nodeOperatorConst(node).params().getNumber("wetness", 0.0) > 0.0);
 }

@@ -4,6 +4,7 @@
 #include "gpu/LookPlan.h"
 #include "gpu/LookSlots.h"
 #include "gpu/StrandData.h"
+#include "gpu/detail/failPreview.h"
 #include "gpu/detail/nodeCounts.h"
 #include "strands/StrandSet.h"
 
@@ -18,10 +19,6 @@ namespace {
 constexpr std::size_t slotsPerNode = 3;
 constexpr std::size_t tableWordsPerNode = 6;
 constexpr uint32_t liftMeasure = 4;
-
-[[noreturn]] void fail(const char* what) {
-    throw std::runtime_error(std::string("GPU preview: ") + what);
-}
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -71,13 +68,13 @@ ProgramHeader appendProgram(const FieldProgram& program, std::vector<uint32_t>& 
 double LookEngine::prepareInputs(const LookPlan& plan) {
     const auto started = std::chrono::steady_clock::now();
     if (!strands)
-        fail("no strands uploaded");
+        detail::failPreview("no strands uploaded");
     uploadedMegabytes = 0.0;
     const std::size_t nodes = plan.nodes.size();
     if (nodes > static_cast<std::size_t>(slot::maxNodes))
-        fail("more nodes than it runs");
+        detail::failPreview("more nodes than it runs");
     if (!plan.mapped.fields.empty() && plan.mapped.fields.size() != nodes)
-        fail("mapped values read for another chain");
+        detail::failPreview("mapped values read for another chain");
     uploadStrandData(plan);
     strandDataMs = millisecondsSince(started);
     if (plan.mapped.fields.empty()) {
@@ -156,7 +153,7 @@ void LookEngine::uploadMappedValues(const LookPlan& plan) {
                                                         : 0;
             const std::size_t given = param.values ? param.values->size() : 0;
             if (given != expected)
-                fail("mapped values read from other strands than the base");
+                detail::failPreview("mapped values read from other strands than the base");
             table[tableWordsPerNode * i + 2 * j] = param.mode;
             table[tableWordsPerNode * i + 2 * j + 1] = static_cast<uint32_t>(values.size());
             if (param.tieStep == -1 && param.values)
@@ -166,7 +163,8 @@ void LookEngine::uploadMappedValues(const LookPlan& plan) {
             const FieldProgram& program = *param.program;
             if (param.mode != 1 ||
                 program.inputs.size() != counts.strands * uint64_t{program.inputCount})
-                fail("a mapped param's program read from other strands than the base");
+                detail::failPreview(
+                    "a mapped param's program read from other strands than the base");
             programHeaders[slotsPerNode * i + j] = appendProgram(program, programWords);
         }
     }

@@ -1,23 +1,18 @@
 #include "gpu/LookCentersRun.h"
 #include "gpu/LookEngine.h"
 #include "gpu/LookSlots.h"
+#include "gpu/detail/failPreview.h"
 #include "strands/StrandSet.h"
 
 #include <stdexcept>
 
 namespace velloran::gpu {
 
-namespace {
-
-[[noreturn]] void fail(const char* what) {
-    throw std::runtime_error(std::string("GPU preview: ") + what);
-}
-
-} // namespace
+namespace {} // namespace
 
 LookEngine& LookEngine::runBranch(std::size_t nodeIndex, const LookCentersRun& branch) {
     if (!branch.strands)
-        fail("a branch run on a sibling has no strands");
+        detail::failPreview("a branch run on a sibling has no strands");
     if (nodeSiblings.size() <= nodeIndex)
         nodeSiblings.resize(nodeIndex + 1);
     std::unique_ptr<LookEngine>& sibling = nodeSiblings[nodeIndex];
@@ -36,7 +31,7 @@ void LookEngine::borrowMergeBranch(std::size_t nodeIndex, uint64_t inputCount,
     const int node = static_cast<int>(nodeIndex);
     if (inputCount > strandCount || sibling.strandCount != strandCount - inputCount ||
         sibling.pointCount != pointCount - strands->offsets.get()[inputCount])
-        fail("a Merge's input b's run is for other strands");
+        detail::failPreview("a Merge's input b's run is for other strands");
     borrowBuffer(slot::nodeBuffer(node, 0), &sibling, sibling.resultSlot);
     if (sibling.lastRunMadeWidths)
         borrowBuffer(slot::nodeBuffer(node, 1), &sibling, slot::madeWidths);

@@ -4,8 +4,10 @@
 #include "gpu/LookPlan.h"
 #include "gpu/LookSlots.h"
 #include "gpu/detail/RunRecording.h"
+#include "gpu/detail/ceilDiv.h"
 #include "gpu/detail/dispatchSequences.h"
 #include "gpu/detail/executeRun.h"
+#include "gpu/detail/failPreview.h"
 #include "gpu/detail/fillNodeBlock.h"
 #include "gpu/detail/nodeCounts.h"
 #include "gpu/detail/packRamps.h"
@@ -22,12 +24,6 @@ namespace {
 
 using detail::NodeStep;
 using detail::RunRecording;
-
-[[noreturn]] void fail(const char* what) {
-    throw std::runtime_error(std::string("GPU preview: ") + what);
-}
-
-uint64_t ceilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
 // A block of zeros but the run's strand, uniform and point counts.
 LookBlock countsBlock(uint64_t strands, uint64_t uniform, uint64_t points) {
@@ -60,7 +56,7 @@ void recordReaders(const LookPlan& plan, RunRecording& run) {
             if (index < 0)
                 continue;
             if (index >= static_cast<int64_t>(i))
-                fail("a node takes the result of one after it");
+                detail::failPreview("a node takes the result of one after it");
             run.lastReader[index] = i;
         }
     }
@@ -96,8 +92,8 @@ RunRecording startRecording(LookEngine& engine, const LookPlan& plan, bool liste
         engine.reserveBuffer(slot::pointStrands, 4 * engine.pointCount);
         LookBindings b;
         b.out = slot::pointStrands;
-        run.dispatch(kernel::PointStrands, b, ceilDiv(engine.strandCount, 64), timing::pointStrands,
-                     countsBlock(engine.strandCount, 0, engine.pointCount));
+        run.dispatch(kernel::PointStrands, b, detail::ceilDiv(engine.strandCount, 64),
+                     timing::pointStrands, countsBlock(engine.strandCount, 0, engine.pointCount));
     }
     recordReaders(plan, run);
     return run;
@@ -135,8 +131,8 @@ void recordEnding(LookEngine& engine, const LookPlan& plan, RunRecording& run, b
     const bool listed = !engine.shownPoints.empty();
     const uint64_t strands = engine.strandCount;
     const uint64_t points = engine.pointCount;
-    const uint64_t strandGroups = ceilDiv(strands, 64);
-    const uint64_t pointGroups = ceilDiv(points, 256);
+    const uint64_t strandGroups = detail::ceilDiv(strands, 64);
+    const uint64_t pointGroups = detail::ceilDiv(points, 256);
     const bool perPoint = engine.pointsMode;
     int32_t w = plan.nodes.empty() ? slot::points : run.nodeSlot.back();
     engine.targetsBound =
@@ -160,7 +156,7 @@ void recordEnding(LookEngine& engine, const LookPlan& plan, RunRecording& run, b
                      perPoint ? pointGroups : strandGroups, timing::lines,
                      countsBlock(strands, engine.uniformCount, points));
     }
-    const uint64_t targetGroups = ceilDiv(engine.targetCount, 256);
+    const uint64_t targetGroups = detail::ceilDiv(engine.targetCount, 256);
     if (listed) {
         LookBlock block = countsBlock(strands, 0, engine.targetCount);
         block.flag[0] = all ? 1u : 0u;
@@ -198,7 +194,7 @@ void recordEnding(LookEngine& engine, const LookPlan& plan, RunRecording& run, b
     }
     if (targets.pointTexture) {
         if (targets.textureWidth <= 0)
-            fail("the point texture's width is 0");
+            detail::failPreview("the point texture's width is 0");
         LookBlock block = countsBlock(strands, engine.uniformCount, points);
         block.flag[0] = static_cast<uint32_t>(targets.textureWidth);
         LookBindings b;
@@ -220,7 +216,7 @@ void checkGridOverflow(LookEngine& engine, const RunRecording& run) {
         uint32_t overflow = 0;
         std::memcpy(&overflow, words.data() + 4 * overflowWord, 4);
         if (overflow != 0)
-            fail("the hair grid needs more blocks than were reserved");
+            detail::failPreview("the hair grid needs more blocks than were reserved");
     }
 }
 
@@ -228,10 +224,10 @@ void checkGridOverflow(LookEngine& engine, const RunRecording& run) {
 
 void LookEngine::run(const LookPlan& plan, bool all, const LookTargets& targets) {
     if (!strands)
-        fail("no strands uploaded");
+        detail::failPreview("no strands uploaded");
     const bool listed = !shownPoints.empty();
     if (listed && targets.pointTexture)
-        fail("a point texture of strands with hidden ones");
+        detail::failPreview("a point texture of strands with hidden ones");
     const uint64_t needed = neededKernels(plan);
     for (int k = 0; k < kernelCount; ++k) {
         if ((needed >> k) & 1u)

@@ -1,5 +1,6 @@
 #include "gpu/LookEngine.h"
 #include "gpu/LookSlots.h"
+#include "gpu/detail/strandGrain.h"
 #include "gpu/diffStrands.h"
 #include "graph/IncrementalInput.h"
 #include "mesh/ScalpMesh.h"
@@ -13,7 +14,7 @@ namespace velloran::gpu {
 
 namespace {
 
-constexpr std::size_t strandGrain = 4096;
+using detail::strandGrain;
 // Changed strands closer than this are sent as one contiguous update.
 constexpr uint32_t runGap = 8;
 constexpr float defaultWidth = 0.01f;

@@ -15,6 +15,7 @@
 #include "gpu/PartnerInputs.h"
 #include "gpu/RootInputs.h"
 #include "gpu/TieInputs.h"
+#include "gpu/detail/failPreview.h"
 #include "gpu/detail/nodeCounts.h"
 #include "operators/BlendNeighborsSearch.h"
 #include "simulation/HairGridGpuInputs.h"
@@ -41,10 +42,6 @@ constexpr uint64_t clumpCurvePoints = 32;
 constexpr uint64_t clumpTableWords = 392;
 constexpr uint64_t maxGridBlocks = uint64_t{1} << 26;
 constexpr uint64_t maxGridBytes = uint64_t{1} << 30;
-
-[[noreturn]] void fail(const char* what) {
-    throw std::runtime_error(std::string("GPU preview: ") + what);
-}
 
 template <class T>
 std::size_t sizeOf(const std::shared_ptr<const std::vector<T>>& array) {
@@ -109,7 +106,7 @@ std::vector<float> clumpTable(const ClumpInputs& c) {
 void validateClump(LookEngine& engine, std::size_t i, uint64_t n, const LookNodeInputs* inputs) {
     const ClumpInputs* c = inputs ? inputs->clump.get() : nullptr;
     if (!c || sizeOf(c->centerOfStrand) != n)
-        fail("Clump's centers are for other strands");
+        detail::failPreview("Clump's centers are for other strands");
     NodeUploads& up = engine.nodeUploads[i];
     up.keep = inputs->clump;
     refresh(engine, nodeBuffer(i, 0), up.source0, c->centerOfStrand, zeroWord, true);
@@ -117,14 +114,14 @@ void validateClump(LookEngine& engine, std::size_t i, uint64_t n, const LookNode
     up.auxWord1 = static_cast<uint32_t>(96 * count);
     up.auxWord2 = static_cast<uint32_t>(388 * count);
     if (sizeOf(c->centerNormals) != count)
-        fail("Clump's centers' normals missing");
+        detail::failPreview("Clump's centers' normals missing");
     if (sizeOf(c->variation) != 4 * count)
-        fail("Clump's variation missing");
+        detail::failPreview("Clump's variation missing");
     const int table = nodeBuffer(i, 1);
     if (c->centerCurves) {
         if (up.source1 != c->centerCurves.get() || !engine.hasBuffer(table)) {
             if (c->centerCurves->size() != clumpCurvePoints * count)
-                fail("Clump's centers do not match its curves");
+                detail::failPreview("Clump's centers do not match its curves");
             const std::vector<float> words = clumpTable(*c);
             sendArray(engine, table, &words, zeroWord, true);
             up.source1 = c->centerCurves.get();
@@ -132,7 +129,7 @@ void validateClump(LookEngine& engine, std::size_t i, uint64_t n, const LookNode
         }
     } else {
         if (sizeOf(c->chosenCenters) != count)
-            fail("Clump's centers chosen missing");
+            detail::failPreview("Clump's centers chosen missing");
         if (up.source1 != c->chosenCenters.get()) {
             const std::vector<float> words = clumpTable(*c);
             sendArray(engine, table, &words, zeroWord, true);
@@ -165,7 +162,7 @@ void validateClump(LookEngine& engine, std::size_t i, uint64_t n, const LookNode
 void validateCurl(LookEngine& engine, std::size_t i, uint64_t n, const LookNodeInputs* inputs) {
     const CurlInputs* k = inputs ? inputs->curl.get() : nullptr;
     if (!k || sizeOf(k->clumpOfStrand) != n || !k->clumpMembers || !k->clumpData)
-        fail("Curl's clumps are for other strands");
+        detail::failPreview("Curl's clumps are for other strands");
     NodeUploads& up = engine.nodeUploads[i];
     up.keep = inputs->curl;
     refresh(engine, nodeBuffer(i, 0), up.source0, k->clumpOfStrand, zeroWord, true);
@@ -180,7 +177,7 @@ void validateCurl(LookEngine& engine, std::size_t i, uint64_t n, const LookNodeI
 void validatePart(LookEngine& engine, std::size_t i, uint64_t n, const LookNodeInputs* inputs) {
     const PartInputs* p = inputs ? inputs->part.get() : nullptr;
     if (!p || sizeOf(p->sides) != 4 * n)
-        fail("Part's sides are for other strands");
+        detail::failPreview("Part's sides are for other strands");
     NodeUploads& up = engine.nodeUploads[i];
     up.keep = inputs->part;
     refresh(engine, nodeBuffer(i, 0), up.source0, p->sides, zeroWord, true);
@@ -189,10 +186,10 @@ void validatePart(LookEngine& engine, std::size_t i, uint64_t n, const LookNodeI
 void validateCollide(LookEngine& engine, std::size_t i, const LookNodeInputs* inputs) {
     const CollideInputs* c = inputs ? inputs->collide.get() : nullptr;
     if (!c || c->fields.size() > 2)
-        fail("Collide's fields missing");
+        detail::failPreview("Collide's fields missing");
     for (const auto& field : c->fields) {
         if (!field || field->empty())
-            fail("Collide's fields missing");
+            detail::failPreview("Collide's fields missing");
     }
     const std::size_t count = c->fields.size();
     const std::shared_ptr<const std::vector<uint32_t>> none;
@@ -229,7 +226,7 @@ void validateHairGrid(LookEngine& engine, std::size_t i, const LookNode& node,
                       const detail::NodeCounts& counts, const LookNodeInputs* inputs) {
     const HairGridInputs* grid = inputs ? inputs->hairGrid.get() : nullptr;
     if (!grid || !grid->layout)
-        fail("the hair grid's layout missing");
+        detail::failPreview("the hair grid's layout missing");
     const HairGridLayout& layout = *grid->layout;
     NodeUploads& up = engine.nodeUploads[i];
     if (up.source0 != &layout || !engine.hasBuffer(nodeBuffer(i, 0))) {
@@ -238,7 +235,7 @@ void validateHairGrid(LookEngine& engine, std::size_t i, const LookNode& node,
             const uint64_t point = static_cast<uint32_t>(segments[k]);
             const uint64_t strand = static_cast<uint32_t>(segments[k + 1]);
             if (strand >= counts.strands || point + 1 >= counts.points)
-                fail("the hair grid's strands are other strands");
+                detail::failPreview("the hair grid's strands are other strands");
         }
         sendArray(engine, nodeBuffer(i, 0), &segments, twoZeros);
         up.source0 = &layout;
@@ -265,20 +262,20 @@ void validateHairGrid(LookEngine& engine, std::size_t i, const LookNode& node,
     up.gridActive = static_cast<uint32_t>(std::min<uint64_t>(2 * layout.blockCount + 256, blocks));
     const uint64_t perActive = node.kind == kindNumber(LookKind::Static) ? 2560 : 6144;
     if (blocks > maxGridBlocks || up.gridActive * perActive > maxGridBytes)
-        fail("the hair grid is too large for the GPU");
+        detail::failPreview("the hair grid is too large for the GPU");
 }
 
 void validateTie(LookEngine& engine, const LookPlan& plan, std::size_t i,
                  const detail::NodeCounts& counts, const LookNodeInputs* inputs) {
     const TieInputs* t = inputs ? inputs->tie.get() : nullptr;
     if (!t || sizeOf(t->startTriangles) != counts.strands || !t->strands)
-        fail("Tie's inputs are for other strands");
+        detail::failPreview("Tie's inputs are for other strands");
     if (t->tailValues && t->tailValues->size() != counts.points)
-        fail("Tie's channel is for other strands");
+        detail::failPreview("Tie's channel is for other strands");
     const int64_t source = t->tailSource;
     if (source != -1 && (source < 0 || source >= static_cast<int64_t>(i) ||
                          plan.nodes[source].kind != kindNumber(LookKind::Tie)))
-        fail("Tie's channel from a node that is no Tie before it");
+        detail::failPreview("Tie's channel from a node that is no Tie before it");
     NodeUploads& up = engine.nodeUploads[i];
     refresh(engine, nodeBuffer(i, 0), up.source0, t->scalpField);
     if (up.source1 != t->startTriangles.get() || up.source2 != t->strands.get()) {
@@ -305,7 +302,7 @@ void validateTie(LookEngine& engine, const LookPlan& plan, std::size_t i,
 void validateRoots(LookEngine& engine, std::size_t i, uint64_t n, const LookNodeInputs* inputs) {
     const RootInputs* r = inputs ? inputs->root.get() : nullptr;
     if (!r || sizeOf(r->frames) != rootFrameWords * n)
-        fail("a shaper's roots are for other strands");
+        detail::failPreview("a shaper's roots are for other strands");
     NodeUploads& up = engine.nodeUploads[i];
     up.keep = inputs->root;
     refresh(engine, nodeBuffer(i, 0), up.source0, r->frames);
@@ -314,7 +311,7 @@ void validateRoots(LookEngine& engine, std::size_t i, uint64_t n, const LookNode
 void validateTwist(LookEngine& engine, std::size_t i, uint64_t n, const LookNodeInputs* inputs) {
     const TwistInputs* t = inputs ? inputs->twist.get() : nullptr;
     if (!t || sizeOf(t->strandAxes) != 4 * n || (!t->axes && !t->clumpMembers))
-        fail("Twist's axes are for other strands");
+        detail::failPreview("Twist's axes are for other strands");
     NodeUploads& up = engine.nodeUploads[i];
     up.keep = inputs->twist;
     refresh(engine, nodeBuffer(i, 0), up.source0, t->strandAxes, noPartnerRecord);
@@ -339,7 +336,7 @@ void validateRestore(LookEngine& engine, std::size_t i, const detail::NodeCounts
     const RestoreInputs* r = inputs ? inputs->restore.get() : nullptr;
     if (!r || sizeOf(r->restLengths) != counts.points ||
         sizeOf(r->firstSegments) != 4 * counts.strands)
-        fail("RestoreLength's reference is for other strands");
+        detail::failPreview("RestoreLength's reference is for other strands");
     NodeUploads& up = engine.nodeUploads[i];
     if (up.source0 == r->restLengths.get() && engine.hasBuffer(nodeBuffer(i, 0)))
         return;
@@ -357,7 +354,7 @@ void validateNeighbours(LookEngine& engine, std::size_t i, uint64_t n,
     const BlendNeighborsState* b = inputs ? inputs->blendNeighbors.get() : nullptr;
     if (!b || b->offsets.size() != n + 1 || b->rootNormals.size() != n ||
         b->weights.size() != b->neighbours.size() || b->offsets.back() != b->neighbours.size())
-        fail("BlendNeighbors' neighbours are for other strands");
+        detail::failPreview("BlendNeighbors' neighbours are for other strands");
     NodeUploads& up = engine.nodeUploads[i];
     if (up.source0 == b && engine.hasBuffer(nodeBuffer(i, 0)))
         return;
@@ -369,7 +366,7 @@ void validateNeighbours(LookEngine& engine, std::size_t i, uint64_t n,
     }
     for (uint64_t e = 0; e < neighbours; ++e) {
         if (b->neighbours[e] >= n)
-            fail("BlendNeighbors' neighbours are other strands");
+            detail::failPreview("BlendNeighbors' neighbours are other strands");
         words[2 * (n + e)] = b->neighbours[e];
         words[2 * (n + e) + 1] = std::bit_cast<uint32_t>(b->weights[e]);
     }
@@ -388,7 +385,7 @@ void validateNeighbours(LookEngine& engine, std::size_t i, uint64_t n,
 void validateTangle(LookEngine& engine, std::size_t i, uint64_t n, const LookNodeInputs* inputs) {
     const TangleInputs* t = inputs ? inputs->tangle.get() : nullptr;
     if (!t || sizeOf(t->pairs) != 4 * n)
-        fail("Tangle's partners are for other strands");
+        detail::failPreview("Tangle's partners are for other strands");
     NodeUploads& up = engine.nodeUploads[i];
     up.keep = inputs->tangle;
     refresh(engine, nodeBuffer(i, 0), up.source0, t->pairs, noPartnerRecord);
@@ -397,7 +394,7 @@ void validateTangle(LookEngine& engine, std::size_t i, uint64_t n, const LookNod
 void validateFlow(LookEngine& engine, std::size_t i, uint64_t n, const LookNodeInputs* inputs) {
     const FlowInputs* f = inputs ? inputs->flow.get() : nullptr;
     if (!f || sizeOf(f->roots) != 12 * n || !f->influences)
-        fail("Flow's field is for other strands");
+        detail::failPreview("Flow's field is for other strands");
     NodeUploads& up = engine.nodeUploads[i];
     up.keep = inputs->flow;
     refresh(engine, nodeBuffer(i, 0), up.source0, f->roots, twelveZeros);
@@ -409,7 +406,7 @@ void validateFlow(LookEngine& engine, std::size_t i, uint64_t n, const LookNodeI
 void validateJiggle(LookEngine& engine, std::size_t i, uint64_t n, const LookNodeInputs* inputs) {
     const JiggleInputs* j = inputs ? inputs->jiggle.get() : nullptr;
     if (!j || sizeOf(j->strandLags) != 4 * n || !j->triangleLags)
-        fail("Jiggle's lags are for other strands");
+        detail::failPreview("Jiggle's lags are for other strands");
     NodeUploads& up = engine.nodeUploads[i];
     if (up.source0 == j && engine.hasBuffer(nodeBuffer(i, 0)) && engine.hasBuffer(nodeBuffer(i, 1)))
         return;
@@ -422,7 +419,7 @@ void validateJiggle(LookEngine& engine, std::size_t i, uint64_t n, const LookNod
 void validateMeshCut(LookEngine& engine, std::size_t i, const LookNodeInputs* inputs) {
     const MeshCutInputs* m = inputs ? inputs->meshCut.get() : nullptr;
     if (!m)
-        fail("MeshCut's mesh missing");
+        detail::failPreview("MeshCut's mesh missing");
     NodeUploads& up = engine.nodeUploads[i];
     up.keep = inputs->meshCut;
     refresh(engine, nodeBuffer(i, 0), up.source0, m->bvh);

@@ -71,7 +71,7 @@ void addAbsent(Json& object, const char* key, Json value) {
 Json strandsInputs() { return Json::array({Json{{"name", "strands"}, {"type", "Strands"}}}); }
 
 Json normalisedScriptNode(Json file) {
-    const NodeDefinition definition = parseScriptNode(file);
+    const NodeDefinition definition = parseScriptNodeJson(file);
     try {
         Script::compile(definition.script, definition.scriptParams, definition.writes);
     } catch (const ScriptError& error) {

@@ -19,7 +19,7 @@ namespace velloran {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using Json = nlohmann::ordered_json;
 using detail::optionalNumber;
 using detail::textField;
 
@@ -51,13 +51,13 @@ bool isScriptFunction(const std::string& name) {
     return false;
 }
 
-std::vector<Port> readInputs(const json& object) {
-    json inputs = json::array({{{"name", "strands"}, {"type", "Strands"}}});
-    if (const json* given = detail::presentMember(object, "inputs"))
+std::vector<Port> readInputs(const Json& object) {
+    Json inputs = Json::array({{{"name", "strands"}, {"type", "Strands"}}});
+    if (const Json* given = detail::presentMember(object, "inputs"))
         inputs = *given;
     std::vector<Port> ports;
     try {
-        ports = readDefinitionInputs(json{{"inputs", inputs}}.dump());
+        ports = readDefinitionInputs(Json{{"inputs", inputs}}.dump());
     } catch (const GraphError& error) {
         throw GraphError(std::string("inputs: ") + error.what());
     }
@@ -74,8 +74,8 @@ std::vector<Port> readInputs(const json& object) {
     return ports;
 }
 
-void checkOutput(const json& object) {
-    const json* output = detail::presentMember(object, "output");
+void checkOutput(const Json& object) {
+    const Json* output = detail::presentMember(object, "output");
     if (!output)
         return;
     if (!output->is_object())
@@ -91,15 +91,15 @@ bool isWritesEntry(const std::string& entry) {
     return entry.rfind("channel.", 0) == 0 && isParamName(std::string_view(entry).substr(8));
 }
 
-std::vector<std::string> readWrites(const json& object) {
+std::vector<std::string> readWrites(const Json& object) {
     std::vector<std::string> writes;
-    const json* list = detail::presentMember(object, "writes");
+    const Json* list = detail::presentMember(object, "writes");
     if (!list)
         return writes;
     if (!list->is_array())
         throw GraphError(
             "\"writes\" must be a list: \"P\", \"width\", \"color\", \"channel.name\"");
-    for (const json& element : *list) {
+    for (const Json& element : *list) {
         const std::string shown = element.is_string() ? element.get<std::string>() : element.dump();
         if (!element.is_string() || !isWritesEntry(shown))
             throw GraphError("writes: '" + shown +
@@ -112,12 +112,12 @@ std::vector<std::string> readWrites(const json& object) {
     return writes;
 }
 
-std::vector<std::string> readChoices(const json& param, const std::string& context) {
-    const json* list = detail::presentMember(param, "choices");
+std::vector<std::string> readChoices(const Json& param, const std::string& context) {
+    const Json* list = detail::presentMember(param, "choices");
     if (!list || !list->is_array() || list->empty())
         throw GraphError(context + "an enum param needs \"choices\" (a list of text)");
     std::vector<std::string> choices;
-    for (const json& choice : *list) {
+    for (const Json& choice : *list) {
         if (!choice.is_string() || choice.get<std::string>().empty())
             throw GraphError(context + "\"choices\" are text");
         const std::string text = choice.get<std::string>();
@@ -129,7 +129,7 @@ std::vector<std::string> readChoices(const json& param, const std::string& conte
 }
 
 // Whether a JSON number is a whole number a signed 64-bit integer holds; its value then.
-std::optional<long long> wholeNumber(const json& value) {
+std::optional<long long> wholeNumber(const Json& value) {
     if (value.is_number_integer() && !value.is_number_unsigned())
         return value.get<long long>();
     if (value.is_number_unsigned()) {
@@ -148,9 +148,9 @@ std::optional<long long> wholeNumber(const json& value) {
 }
 
 // The param's default by type; throws the "is not" message for one of the wrong form.
-ParamValue readDefault(const json& param, const std::string& type,
+ParamValue readDefault(const Json& param, const std::string& type,
                        const std::vector<std::string>& choices, const std::string& context) {
-    const json* value = detail::presentMember(param, "default");
+    const Json* value = detail::presentMember(param, "default");
     const auto refuse = [&](const char* expected) {
         throw GraphError(context + "\"default\" " + value->dump() + " is not " + expected);
     };
@@ -191,7 +191,7 @@ ParamValue readDefault(const json& param, const std::string& type,
             refuse("a color [r, g, b]");
         float rgb[3] = {1.0f, 1.0f, 1.0f};
         for (std::size_t c = 0; c < 3; ++c) {
-            const json& component = (*value)[c];
+            const Json& component = (*value)[c];
             if (component.is_null())
                 continue;
             if (!component.is_number())
@@ -210,7 +210,7 @@ ParamValue readDefault(const json& param, const std::string& type,
     return {};
 }
 
-void readParam(const json& param, std::size_t index, NodeDefinition& definition) {
+void readParam(const Json& param, std::size_t index, NodeDefinition& definition) {
     const std::string context = "params[" + std::to_string(index) + "]: ";
     if (!param.is_object())
         throw GraphError(context + "must be an object");
@@ -249,7 +249,7 @@ void readParam(const json& param, std::size_t index, NodeDefinition& definition)
     const std::optional<double> softMax = optionalNumber(param, "softMax", context);
     if (min && max && *min > *max)
         throw GraphError(context + "\"min\" is above \"max\"");
-    const json* mappable = detail::presentMember(param, "mappable");
+    const Json* mappable = detail::presentMember(param, "mappable");
     if (mappable && !mappable->is_boolean())
         throw GraphError(context + "\"mappable\" must be true or false");
     const bool isMappable = mappable && mappable->get<bool>();
@@ -292,21 +292,21 @@ bool isParamName(std::string_view text) {
 }
 
 NodeDefinition parseScriptNode(const std::string& text) {
-    return parseScriptNode(json::parse(text, nullptr, false));
+    return parseScriptNodeJson(Json::parse(text, nullptr, false));
 }
 
-NodeDefinition parseScriptNode(const json& object) {
+NodeDefinition parseScriptNodeJson(const Json& object) {
     if (!object.is_object())
         throw GraphError("the node file is not a JSON object");
     NodeDefinition definition;
     definition.inputs = readInputs(object);
     checkOutput(object);
     definition.writes = readWrites(object);
-    const json* script = detail::presentMember(object, "script");
+    const Json* script = detail::presentMember(object, "script");
     if (!script || !script->is_string() || trimBlanks(script->get<std::string>()).empty())
         throw GraphError("the node file needs a \"script\" (text): per point { ... }");
     definition.script = script->get<std::string>();
-    if (const json* params = detail::presentMember(object, "params")) {
+    if (const Json* params = detail::presentMember(object, "params")) {
         if (!params->is_array())
             throw GraphError("\"params\" must be a list");
         for (std::size_t k = 0; k < params->size(); ++k)

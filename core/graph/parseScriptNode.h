@@ -15,8 +15,9 @@ namespace velloran {
 // absent members.
 NodeDefinition parseScriptNode(const std::string& text);
 
-// The same for a definition already parsed.
-NodeDefinition parseScriptNode(const nlohmann::ordered_json& definition);
+// The same for a definition already parsed. Named apart from the text overload, which a string
+// literal could otherwise call as either.
+NodeDefinition parseScriptNodeJson(const nlohmann::ordered_json& definition);
 
 // Whether the text is a word: an ASCII letter or "_", then ASCII letters, digits or "_".
 bool isParamName(std::string_view text);

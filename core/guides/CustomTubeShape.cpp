@@ -1,6 +1,7 @@
 #include "guides/CustomTubeShape.h"
 
 #include "guides/builtinTubeShapes.h"
+#include "guides/detail/profileDistance.h"
 #include "guides/tubeOutline.h"
 #include "strands/hash.h"
 
@@ -20,12 +21,6 @@ constexpr uint64_t profilePointCount = 96;
 bool isNameByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
            c == '_' || c == '-' || c == '.';
-}
-
-float distance(const ProfilePoint& a, const ProfilePoint& b) {
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    return std::sqrt(dx * dx + dy * dy);
 }
 
 struct Box {
@@ -48,9 +43,9 @@ Box boxOf(const std::vector<ProfilePoint>& points) {
 std::vector<ProfilePoint> pointsApart(const std::vector<ProfilePoint>& points, float gap) {
     std::vector<ProfilePoint> kept;
     for (const ProfilePoint& p : points)
-        if (kept.empty() || distance(p, kept.back()) > gap)
+        if (kept.empty() || detail::profileDistance(p, kept.back()) > gap)
             kept.push_back(p);
-    while (kept.size() >= 2 && distance(kept.back(), kept.front()) <= gap)
+    while (kept.size() >= 2 && detail::profileDistance(kept.back(), kept.front()) <= gap)
         kept.pop_back();
     return kept;
 }
@@ -94,8 +89,8 @@ void markCorners(const std::vector<ProfilePoint>& control, bool smooth, TubeProf
         const ProfilePoint& prev = control[(k + n - 1) % n];
         const ProfilePoint& p = control[k];
         const ProfilePoint& next = control[(k + 1) % n];
-        const float inLength = distance(prev, p);
-        const float outLength = distance(p, next);
+        const float inLength = detail::profileDistance(prev, p);
+        const float outLength = detail::profileDistance(p, next);
         if (!(inLength > 0.0f && outLength > 0.0f))
             continue;
         const float turn = ((next.x - p.x) * (p.x - prev.x) + (next.y - p.y) * (p.y - prev.y)) /
@@ -103,9 +98,9 @@ void markCorners(const std::vector<ProfilePoint>& control, bool smooth, TubeProf
         if (!(turn <= cosThreshold))
             continue;
         uint64_t nearest = 0;
-        float nearestDistance = distance(profile.points[0], p);
+        float nearestDistance = detail::profileDistance(profile.points[0], p);
         for (uint64_t i = 1; i < profile.points.size(); ++i) {
-            const float d = distance(profile.points[i], p);
+            const float d = detail::profileDistance(profile.points[i], p);
             if (d < nearestDistance) {
                 nearestDistance = d;
                 nearest = i;

@@ -1,5 +1,6 @@
 #include "guides/FlowSet.h"
 
+#include "guides/detail/sectionText.h"
 #include "mesh/detail/faceIndexFromJson.h"
 
 #include <nlohmann/json.hpp>
@@ -12,10 +13,6 @@ namespace velloran {
 namespace {
 
 using nlohmann::json;
-
-bool isBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
 
 // An integer field: any number (a fraction truncated, outside int32 read as -1) or a boolean.
 int32_t readInteger(const json& value) {
@@ -69,7 +66,7 @@ void writeLocation(json& object, const StrandRoot& location) {
 
 FlowSet readFlowSet(const std::string& text) {
     FlowSet flow;
-    if (isBlank(text))
+    if (detail::isBlankSectionText(text))
         return flow;
     try {
         const json doc = json::parse(text);

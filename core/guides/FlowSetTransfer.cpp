@@ -2,6 +2,7 @@
 
 #include "mesh/ScalpMesh.h"
 #include "mesh/ScalpTransfer.h"
+#include "mesh/noDistanceLimit.h"
 
 #include <limits>
 #include <stdexcept>
@@ -9,8 +10,6 @@
 namespace velloran {
 
 namespace {
-
-constexpr float noLimit = std::numeric_limits<float>::infinity();
 
 // The pin re-made at the new place along the world direction, keeping its line; false when the
 // direction lies along the new normal or there is no place.
@@ -43,7 +42,7 @@ FlowSet FlowSet::transfer(const ScalpTransfer& transfer) const {
         FlowPin moved;
         if (bySimilarity) {
             const Vec3f q = fit.apply(oldScalp.positionAt(pin.location));
-            const StrandRoot location = newScalp.closestPoint(q, noLimit).location;
+            const StrandRoot location = newScalp.closestPoint(q, kNoDistanceLimit).location;
             if (remakePin(newScalp, location, world, pin, moved))
                 out.pins.push_back(moved);
             continue;
@@ -60,7 +59,7 @@ FlowSet FlowSet::transfer(const ScalpTransfer& transfer) const {
         FlowSink moved = sink;
         if (bySimilarity) {
             const Vec3f q = fit.apply(oldScalp.positionAt(sink.location));
-            moved.location = newScalp.closestPoint(q, noLimit).location;
+            moved.location = newScalp.closestPoint(q, kNoDistanceLimit).location;
             moved.radius = sink.radius * fit.scale;
         } else {
             const TransferredPoint m = transfer.map(sink.location);

@@ -4,6 +4,7 @@
 #include "guides/builtinTubeShapes.h"
 #include "guides/detail/compactJson.h"
 #include "guides/detail/readGuideData.h"
+#include "guides/detail/sectionText.h"
 #include "guides/splitGuidesArray.h"
 #include "strands/SchemaVersion.h"
 #include "strands/parallelFor.h"
@@ -321,10 +322,6 @@ void finishRead(GuideHierarchy& h, const std::vector<std::string>& missingShapes
     h.refresh(nullptr);
 }
 
-bool isBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
 } // namespace
 
 std::vector<Vec3f> readPointArray(const json& array) {
@@ -535,7 +532,7 @@ GuideHierarchy readGuideDataSlow(const std::string& text) {
 } // namespace detail
 
 GuideHierarchy readGuideHierarchy(const std::string& text) {
-    if (isBlank(text))
+    if (detail::isBlankSectionText(text))
         return {};
     if (std::optional<GuideHierarchy> fast = detail::readGuideDataFast(text))
         return std::move(*fast);

@@ -18,7 +18,7 @@ namespace {
 
 // Same-level runs this long go to the pool; smaller ones stay on the calling thread.
 constexpr std::size_t parallelRunLength = 64;
-constexpr std::size_t guideGrain = 16;
+constexpr std::size_t refreshGrain = 16;
 
 float shareAt(std::size_t i, std::size_t n) {
     return n < 2 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1);
@@ -152,7 +152,7 @@ void GuideHierarchy::refreshRun(const std::size_t* positions, std::size_t count,
     std::vector<std::vector<StrandFrame>> computed(missing.size());
     parallelFor(
         0, missing.size(), [&](std::size_t i) { computed[i] = guides[missing[i]].frames(); },
-        guideGrain);
+        refreshGrain);
     for (std::size_t i = 0; i < missing.size(); ++i)
         frames.emplace(missing[i], std::move(computed[i]));
     std::vector<const std::vector<StrandFrame>*> parentFrames(count, nullptr);
@@ -161,7 +161,7 @@ void GuideHierarchy::refreshRun(const std::size_t* positions, std::size_t count,
             parentFrames[k] = &frames.at(*p);
     parallelFor(
         0, count, [&](std::size_t k) { rederive(guides[positions[k]], scalp, parentFrames[k]); },
-        guideGrain);
+        refreshGrain);
 }
 
 void GuideHierarchy::refreshGuide(HierarchyGuide& g, const ScalpMesh* scalp,

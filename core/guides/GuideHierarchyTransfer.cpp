@@ -2,6 +2,7 @@
 
 #include "mesh/ScalpMesh.h"
 #include "mesh/ScalpTransfer.h"
+#include "mesh/noDistanceLimit.h"
 #include "strands/MinimalRotation.h"
 #include "strands/parallelFor.h"
 
@@ -12,8 +13,7 @@ namespace velloran {
 
 namespace {
 
-constexpr float noLimit = std::numeric_limits<float>::infinity();
-constexpr std::size_t guideGrain = 16;
+constexpr std::size_t transferGrain = 16;
 
 // The turn from the old surface normal to the new one. A zero normal (a degenerate triangle)
 // gives no turn: the minimal rotation of a zero vector would collapse the guide to its root.
@@ -42,12 +42,12 @@ bool moveRootedGuide(HierarchyGuide& g, const ScalpTransfer& transfer, float& sh
         return true;
     }
     const BoundsFit& fit = transfer.fit();
-    const SurfacePoint onNew = transfer.newScalp().closestPoint(fit.apply(p0), noLimit);
+    const SurfacePoint onNew = transfer.newScalp().closestPoint(fit.apply(p0), kNoDistanceLimit);
     if (onNew.location.face < 0)
         return false;
     shapeScale = keepLengths ? 1.0f : fit.scale;
-    const Vec3f oldNormal = normalized(rootValid ? oldScalp.normalAt(g.root)
-                                                 : oldScalp.closestPoint(p0, noLimit).normal);
+    const Vec3f oldNormal = normalized(
+        rootValid ? oldScalp.normalAt(g.root) : oldScalp.closestPoint(p0, kNoDistanceLimit).normal);
     const MinimalRotation turn = surfaceTurn(oldNormal, normalized(onNew.normal));
     for (Vec3f& p : g.points)
         p = onNew.position + turn.apply((p - p0) * shapeScale);
@@ -79,7 +79,7 @@ void GuideHierarchy::transfer(const ScalpTransfer& transfer) {
                 g.rootLocal.clear();
             }
         },
-        guideGrain);
+        transferGrain);
 
     // Guides that did not move take the scale of their nearest moved ancestor: following
     // children their parent's, so their tubes keep their proportions.
@@ -103,7 +103,7 @@ void GuideHierarchy::transfer(const ScalpTransfer& transfer) {
                 for (Vec3f& o : g.offsets)
                     o.z *= d;
         },
-        guideGrain);
+        transferGrain);
 
     refresh(&newScalp);
 }

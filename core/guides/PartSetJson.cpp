@@ -1,5 +1,6 @@
 #include "guides/PartSet.h"
 
+#include "guides/detail/sectionText.h"
 #include "mesh/detail/faceIndexFromJson.h"
 
 #include <nlohmann/json.hpp>
@@ -11,10 +12,6 @@ namespace velloran {
 namespace {
 
 using nlohmann::json;
-
-bool isBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
 
 // The JSON reader turns booleans into numbers; part data wants real numbers.
 const json& requireNumber(const json& value, const char* what) {
@@ -85,7 +82,7 @@ PartSet readDocument(const std::string& text) {
 } // namespace
 
 PartSet readPartSet(const std::string& text) {
-    if (isBlank(text))
+    if (detail::isBlankSectionText(text))
         return {};
     try {
         return readDocument(text);

@@ -1,6 +1,7 @@
 #include "guides/snapPolylineToScalp.h"
 
 #include "mesh/ScalpMesh.h"
+#include "mesh/noDistanceLimit.h"
 #include "strands/Polyline.h"
 
 #include <limits>
@@ -9,10 +10,8 @@ namespace velloran {
 
 namespace {
 
-constexpr float noLimit = std::numeric_limits<float>::infinity();
-
 float distanceToScalp(const Vec3f& p, const ScalpMesh& scalp) {
-    return length(p - scalp.closestPoint(p, noLimit).position);
+    return length(p - scalp.closestPoint(p, kNoDistanceLimit).position);
 }
 
 } // namespace
@@ -28,7 +27,7 @@ bool rootIsAtEnd(const std::vector<Vec3f>& points, const ScalpMesh& scalp) {
 StrandRoot snapPolylineToScalp(std::vector<Vec3f>& points, const ScalpMesh& scalp) {
     if (points.empty())
         return {};
-    const SurfacePoint closest = scalp.closestPoint(points.front(), noLimit);
+    const SurfacePoint closest = scalp.closestPoint(points.front(), kNoDistanceLimit);
     // Without a scalp point the shift would move the root onto the origin.
     if (closest.location.face < 0)
         return {};

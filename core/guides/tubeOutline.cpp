@@ -1,6 +1,7 @@
 #include "guides/tubeOutline.h"
 
 #include "guides/TubeProfile.h"
+#include "guides/detail/profileDistance.h"
 #include "guides/detail/scaledOutlineSignedDistance.h"
 
 #include <algorithm>
@@ -15,15 +16,9 @@ ProfilePoint lerp(const ProfilePoint& a, const ProfilePoint& b, float u) {
     return {a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u};
 }
 
-float distance(const ProfilePoint& a, const ProfilePoint& b) {
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 // Knot spacing of the centripetal parameterisation, kept above 0 for repeated points.
 float knotStep(const ProfilePoint& a, const ProfilePoint& b) {
-    return std::max(1e-4f, std::sqrt(distance(a, b)));
+    return std::max(1e-4f, std::sqrt(detail::profileDistance(a, b)));
 }
 
 void appendCatmullRomEdge(const ProfilePoint& p0, const ProfilePoint& p1, const ProfilePoint& p2,
@@ -123,7 +118,7 @@ std::vector<ProfilePoint> evenTubeOutline(const std::vector<ProfilePoint>& point
         return out;
     std::vector<float> lengths(q + 1, 0.0f);
     for (std::size_t k = 0; k < q; ++k)
-        lengths[k + 1] = lengths[k] + distance(points[k], points[(k + 1) % q]);
+        lengths[k + 1] = lengths[k] + detail::profileDistance(points[k], points[(k + 1) % q]);
     out.reserve(count);
     std::size_t c = 0;
     for (uint64_t i = 0; i < count; ++i) {

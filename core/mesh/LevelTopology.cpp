@@ -10,7 +10,7 @@ namespace velloran {
 
 namespace {
 
-constexpr std::size_t kGrain = 4096;
+constexpr std::size_t kTopologyGrain = 4096;
 
 // Face and next face-vertex of each face-vertex. Refined levels are all quads, where both
 // follow from the index, so only a cage needs the per-face-vertex face table.
@@ -29,7 +29,7 @@ public:
                 std::fill(face_.begin() + mesh.offsets[f], face_.begin() + mesh.offsets[f + 1],
                           static_cast<int32_t>(f));
             },
-            kGrain);
+            kTopologyGrain);
     }
 
     int32_t face(int32_t k) const { return quads_ ? k >> 2 : face_[k]; }
@@ -123,7 +123,7 @@ LevelTopology LevelTopology::build(PolygonMesh mesh, int32_t vertexCount) {
             edgeStart[v + 1] = sortGroup(order.data() + groupStart[v], high.data() + groupStart[v],
                                          groupStart[v + 1] - groupStart[v], walk);
         },
-        kGrain);
+        kTopologyGrain);
     for (std::size_t v = 0; v < V; ++v)
         edgeStart[v + 1] += edgeStart[v];
     const std::size_t E = static_cast<std::size_t>(edgeStart[V]);
@@ -152,7 +152,7 @@ LevelTopology LevelTopology::build(PolygonMesh mesh, int32_t vertexCount) {
                     topo.faceVertexEdge[order[i]] = e;
             }
         },
-        kGrain);
+        kTopologyGrain);
 
     std::vector<int32_t> edgeUses(V, 0), boundaryUses(V, 0);
     for (std::size_t e = 0; e < E; ++e) {
@@ -219,7 +219,7 @@ LevelTopology LevelTopology::build(PolygonMesh mesh, int32_t vertexCount) {
                 kind = uses == 1 ? VertexKind::Corner : VertexKind::Boundary;
             topo.vertexKind[v] = kind;
         },
-        kGrain);
+        kTopologyGrain);
     return topo;
 }
 
@@ -231,7 +231,7 @@ PolygonMesh LevelTopology::refinedPolygons() const {
     next.indices.resize(4 * fvCount);
     parallelFor(
         0, fvCount + 1, [&](std::size_t i) { next.offsets[i] = static_cast<int32_t>(4 * i); },
-        kGrain);
+        kTopologyGrain);
     parallelFor(
         0, faceCount,
         [&](std::size_t f) {
@@ -241,7 +241,7 @@ PolygonMesh LevelTopology::refinedPolygons() const {
                           next.indices.begin() + 4 * static_cast<std::ptrdiff_t>(k));
             }
         },
-        kGrain);
+        kTopologyGrain);
     return next;
 }
 

@@ -3,6 +3,7 @@
 #include "mesh/Box3f.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/TriangleAdjacency.h"
+#include "mesh/detail/axisCoordinate.h"
 #include "mesh/detail/closestOnTriangle.h"
 #include "mesh/detail/distanceFieldEncoding.h"
 #include "mesh/detail/lazyClaim.h"
@@ -58,8 +59,6 @@ Box3f boundsOf(const std::vector<Vec3f>& points) {
     return box;
 }
 
-float component(const Vec3f& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
-
 // Lower bounds of the distance to the surface from a box of the given centre and half diagonal.
 struct RegionBounds {
     bool found = false;
@@ -111,10 +110,12 @@ MeshDistanceField::MeshDistanceField(std::shared_ptr<const ScalpMesh> meshIn, fl
         std::array<int64_t, 3> counts{};
         bool usable = true;
         for (int k = 0; k < 3; ++k) {
-            lo[k] = std::floor(((static_cast<double>(component(box.min, k)) - margin) / h - 0.5) /
-                               16.0);
-            const double hi =
-                std::ceil(((static_cast<double>(component(box.max, k)) + margin) / h - 0.5) / 16.0);
+            lo[k] = std::floor(
+                ((static_cast<double>(detail::axisCoordinate(box.min, k)) - margin) / h - 0.5) /
+                16.0);
+            const double hi = std::ceil(
+                ((static_cast<double>(detail::axisCoordinate(box.max, k)) + margin) / h - 0.5) /
+                16.0);
             if (!(std::fabs(lo[k]) <= kMaxTileIndex && std::fabs(hi) <= kMaxTileIndex)) {
                 usable = false;
                 break;

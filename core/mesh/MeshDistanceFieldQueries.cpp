@@ -2,8 +2,10 @@
 #include "mesh/MeshDistanceField.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/TriangleAdjacency.h"
+#include "mesh/detail/axisCoordinate.h"
 #include "mesh/detail/closestOnTriangle.h"
 #include "mesh/detail/distanceFieldEncoding.h"
+#include "mesh/detail/infinity.h"
 #include "mesh/detail/pushRule.h"
 
 #include <algorithm>
@@ -17,7 +19,6 @@ namespace {
 using Block = MeshDistanceField::Block;
 using Tile = MeshDistanceField::Tile;
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kCellDiagonal = 1.7320508f;
 // Offsets of a cell's corners from its first corner sample (bit 1 steps x, bit 2 y, bit 4 z),
 // and their distances from corner 0 in cells.
@@ -41,8 +42,6 @@ CachedBlock& cacheEntry(int32_t bx, int32_t by, int32_t bz) {
                           static_cast<uint32_t>(bz);
     return blockCache[slot & 31u];
 }
-
-float component(const Vec3f& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
 template <class T>
 T lerp(const T& a, const T& b, float t) {
@@ -76,7 +75,7 @@ bool MeshDistanceField::locate(const Vec3f& p, CellRef& ref) const {
     int32_t cell[3];
     float fraction[3];
     for (int k = 0; k < 3; ++k) {
-        const float g = inverseCellSize * component(p, k) - 0.5f;
+        const float g = inverseCellSize * detail::axisCoordinate(p, k) - 0.5f;
         if (!(cellMin[k] <= g && g < cellMax[k]))
             return false;
         const float f = std::floor(g);
@@ -113,15 +112,15 @@ bool MeshDistanceField::sampleCell(const Block& block, int32_t s0, float fx, flo
         complete = complete && words[i] < detail::kSampleBeingComputed;
     }
     if (!complete) {
-        words[0] = sample(block, s0, kInfinity, -1);
+        words[0] = sample(block, s0, detail::kInfinity, -1);
         const float d0 = detail::sampleUnsignedDistance(words[0]);
         const int32_t hint = block.sampleTriangles[s0];
         const float slack = (std::fabs(block.corner.x) + std::fabs(block.corner.y) +
                              std::fabs(block.corner.z) + 1.0f) *
                             1e-5f;
         for (int i = 1; i < 8; ++i) {
-            const float limit =
-                std::isinf(d0) ? kInfinity : (kCornerDistances[i] * h + d0) * 1.001f + slack;
+            const float limit = std::isinf(d0) ? detail::kInfinity
+                                               : (kCornerDistances[i] * h + d0) * 1.001f + slack;
             words[i] = sample(block, s0 + kCornerOffsets[i], limit, hint);
         }
     }
@@ -198,7 +197,7 @@ int32_t MeshDistanceField::resolve(const Vec3f& p, float radius, float depth, fl
         if (!fallbackAllowed)
             return 2;
         probe->clearance = reach;
-        probe->signedDistance = -kInfinity;
+        probe->signedDistance = -detail::kInfinity;
         return 0;
     }
     const Tile& tile = *ref.tile;
@@ -215,7 +214,7 @@ int32_t MeshDistanceField::resolve(const Vec3f& p, float radius, float depth, fl
         if (probe != nullptr) {
             if (clearedByBounds(block->signedBound, block->unsignedBound, radius, reach, probe))
                 return 0;
-            probe->signedDistance = -kInfinity;
+            probe->signedDistance = -detail::kInfinity;
             probe->clearance = 0.0f;
         }
         float distance = 0.0f;
@@ -328,7 +327,7 @@ int32_t MeshDistanceField::resolveFromHints(const Vec3f& p, const int32_t* hints
         return 1;
     }
     probe.clearance = reach;
-    probe.signedDistance = -kInfinity;
+    probe.signedDistance = -detail::kInfinity;
     return 0;
 }
 
@@ -342,8 +341,8 @@ bool MeshDistanceField::closestSurface(const Vec3f& p, float& distance, Vec3f& n
     float d = 0.0f;
     Vec3f n;
     bool clear = false;
-    if (!sampleCell(block, ref.s0, ref.fx, ref.fy, ref.fz, band, band, kInfinity, d, n, clear,
-                    nullptr) ||
+    if (!sampleCell(block, ref.s0, ref.fx, ref.fy, ref.fz, band, band, detail::kInfinity, d, n,
+                    clear, nullptr) ||
         clear)
         return false;
     distance = d;
@@ -369,15 +368,16 @@ bool MeshDistanceField::distanceBounds(const Vec3f& p, float slack, float& signe
     }
     if (gridEmpty())
         return false;
-    float outside = -kInfinity;
+    float outside = -detail::kInfinity;
     for (int k = 0; k < 3; ++k) {
-        const float lo = component(origin, k);
+        const float lo = detail::axisCoordinate(origin, k);
         const float hi = lo + static_cast<float>(tileCount[k]) * tileSize;
-        outside = std::max({outside, lo - component(p, k), component(p, k) - hi});
+        outside = std::max(
+            {outside, lo - detail::axisCoordinate(p, k), detail::axisCoordinate(p, k) - hi});
     }
     if (outside > slack + cellSize) {
-        signedBound = -kInfinity;
-        unsignedBound = kInfinity;
+        signedBound = -detail::kInfinity;
+        unsignedBound = detail::kInfinity;
         return true;
     }
     return false;

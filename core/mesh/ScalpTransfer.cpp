@@ -4,6 +4,7 @@
 #include "mesh/Similarity.h"
 #include "mesh/SplineWarp.h"
 #include "mesh/UvGrid.h"
+#include "mesh/noDistanceLimit.h"
 #include "mesh/polarRotation.h"
 #include "strands/StrandFrames.h"
 
@@ -33,8 +34,6 @@ struct ScalpTransfer::Prepared {
 };
 
 namespace {
-
-constexpr float noLimit = std::numeric_limits<float>::infinity();
 
 bool isOn(const StrandRoot& location, const ScalpMesh& scalp) {
     return location.face >= 0 && static_cast<std::size_t>(location.face) < scalp.triangles().size();
@@ -180,7 +179,7 @@ TransferredPoint ScalpTransfer::map(const StrandRoot& location) const {
         result.target = prepared.similarity.apply(P);
         R = prepared.similarity.rotation;
         s = prepared.similarity.scale;
-        result.surface = newScalp.closestPoint(result.target, noLimit);
+        result.surface = newScalp.closestPoint(result.target, kNoDistanceLimit);
         break;
     case TransferMethod::markersWarp:
         result.target = prepared.forwardWarp.apply(P);
@@ -188,7 +187,7 @@ TransferredPoint ScalpTransfer::map(const StrandRoot& location) const {
             R = prepared.similarity.rotation;
             s = prepared.similarity.scale;
         }
-        result.surface = newScalp.closestPoint(result.target, noLimit);
+        result.surface = newScalp.closestPoint(result.target, kNoDistanceLimit);
         break;
     case TransferMethod::uv: {
         const ScalpMesh::Uv uv = oldScalp.uvAt(location);
@@ -200,7 +199,7 @@ TransferredPoint ScalpTransfer::map(const StrandRoot& location) const {
             !uvFrameAt(newScalp, newLocation, F1, size1)) {
             prepared.unmatchedUv.fetch_add(1, std::memory_order_seq_cst);
             result.target = P;
-            result.surface = newScalp.closestPoint(P, noLimit);
+            result.surface = newScalp.closestPoint(P, kNoDistanceLimit);
             result.rotation = transportMatrix(N0, normalized(result.surface.normal));
             return result;
         }
@@ -212,7 +211,7 @@ TransferredPoint ScalpTransfer::map(const StrandRoot& location) const {
     }
     default: // closest and bounds
         result.target = fit_.apply(P);
-        result.surface = newScalp.closestPoint(result.target, noLimit);
+        result.surface = newScalp.closestPoint(result.target, kNoDistanceLimit);
         result.rotation = transportMatrix(N0, normalized(result.surface.normal));
         result.scale = fit_.scale;
         return result;
@@ -224,23 +223,24 @@ TransferredPoint ScalpTransfer::map(const StrandRoot& location) const {
 }
 
 TransferredPoint ScalpTransfer::mapPoint(const Vec3f& p) const {
-    return map(oldScalp_->closestPoint(p, noLimit).location);
+    return map(oldScalp_->closestPoint(p, kNoDistanceLimit).location);
 }
 
 SurfacePoint ScalpTransfer::locate(const Vec3f& point, const StrandRoot& location) const {
     const ScalpMesh& oldScalp = *oldScalp_;
     if (method_ != TransferMethod::uv)
-        return oldScalp.closestPoint(unmapPosition(point), noLimit);
+        return oldScalp.closestPoint(unmapPosition(point), kNoDistanceLimit);
     const ScalpMesh& newScalp = *newScalp_;
-    const StrandRoot onNew =
-        isOn(location, newScalp) ? location : newScalp.closestPoint(point, noLimit).location;
+    const StrandRoot onNew = isOn(location, newScalp)
+                                 ? location
+                                 : newScalp.closestPoint(point, kNoDistanceLimit).location;
     const Prepared& prepared = *prepared_;
     const ScalpMesh::Uv uv = newScalp.uvAt(onNew);
     const StrandRoot oldLocation =
         prepared.oldUvGrid ? prepared.oldUvGrid->find(uv[0], uv[1]) : StrandRoot{};
     if (oldLocation.face < 0) {
         prepared.unmatchedUv.fetch_add(1, std::memory_order_seq_cst);
-        return oldScalp.closestPoint(point, noLimit);
+        return oldScalp.closestPoint(point, kNoDistanceLimit);
     }
     return surfaceAt(oldScalp, oldLocation);
 }

@@ -1,6 +1,7 @@
 #include "mesh/SurfaceFront.h"
 
 #include "mesh/SurfaceGraph.h"
+#include "mesh/detail/infinity.h"
 #include "mesh/triangleQueries.h"
 #include "strands/MinimalRotation.h"
 #include "strands/StrandFrames.h"
@@ -14,8 +15,6 @@
 namespace velloran {
 
 namespace {
-
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // A record of the current run with its run-only state beside it, so that the propagation
 // reads one entry per vertex.
@@ -66,7 +65,7 @@ struct FrontWorkspace {
         if (entry.stamp != currentStamp) {
             entry.stamp = currentStamp;
             entry.slot = static_cast<uint32_t>(records.size());
-            records.push_back({{v, kInfinity, 0.0f, 0}});
+            records.push_back({{v, detail::kInfinity, 0.0f, 0}});
         }
         return entry.slot;
     }

@@ -1,5 +1,6 @@
 #include "mesh/SurfaceGraph.h"
 
+#include "mesh/RigidFrame.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/detail/RecentCache.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr std::size_t kGraphCacheSize = 4;
 constexpr int64_t kMaxGridCells = int64_t{1} << 21;
-
-bool isFinite(const Vec3f& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 // Divided by its length; a zero sum stays zero.
 Vec3f unitOrZero(const Vec3f& s) {

@@ -9,7 +9,7 @@ namespace velloran {
 
 namespace {
 
-constexpr std::size_t kGrain = 1024;
+constexpr std::size_t kCatmullClarkGrain = 1024;
 
 using Uv = std::array<float, 2>;
 
@@ -47,7 +47,7 @@ std::vector<T> step(const LevelTopology& topo, std::span<const T> P) {
                 addTo(s, P[mesh.indices[k]]);
             facePoints[f] = scaled(s, 1.0f / static_cast<float>(end - begin));
         },
-        kGrain);
+        kCatmullClarkGrain);
 
     parallelFor(
         0, E,
@@ -58,7 +58,7 @@ std::vector<T> step(const LevelTopology& topo, std::span<const T> P) {
             R[V + e] = f1 >= 0 ? scaled(sum(sum(sum(a, b), facePoints[f0]), facePoints[f1]), 0.25f)
                                : scaled(sum(a, b), 0.5f);
         },
-        kGrain);
+        kCatmullClarkGrain);
 
     parallelFor(
         0, V,
@@ -94,7 +94,7 @@ std::vector<T> step(const LevelTopology& topo, std::span<const T> P) {
             }
             R[v] = P[v];
         },
-        kGrain);
+        kCatmullClarkGrain);
     return R;
 }
 

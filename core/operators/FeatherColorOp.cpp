@@ -20,13 +20,12 @@
 #include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
+#include "strands/mathConstants.h"
 #include "strands/parallelFor.h"
 
 namespace velloran {
 
 namespace {
-
-constexpr float radiansPerDegree = 0.017453292f;
 
 [[noreturn]] void fail(const std::string& text) { throw GraphError("FeatherColor: " + text); }
 
@@ -92,13 +91,13 @@ bool FeatherColorOp::run(EvalContext& context, const std::vector<PortValue>& inp
     FeatherPattern& pattern = pass.pattern;
     pattern.count = number("count");
     pattern.width = number("width");
-    pattern.angle = number("angle") * radiansPerDegree;
+    pattern.angle = number("angle") * kRadiansPerDegree;
     pattern.sharpness = number("sharpness");
     pattern.offset = number("offset");
     pattern.profile = params().getRamp("profile", Ramp(1.0f));
     pattern.offsetRandom = number("offsetRandom");
     pattern.scaleRandom = number("scaleRandom");
-    pattern.angleRandom = number("angleRandom") * radiansPerDegree;
+    pattern.angleRandom = number("angleRandom") * kRadiansPerDegree;
     pattern.seed = static_cast<uint64_t>(params().getInt("seed", 0));
     if (pass.patternActive && pattern.mode == FeatherPattern::Texture) {
         pass.left = loadPatternTexture("texture");

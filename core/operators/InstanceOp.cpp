@@ -13,6 +13,7 @@
 #include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
+#include "strands/mathConstants.h"
 #include "strands/parallelFor.h"
 #include "strands/splitPrototypeNames.h"
 
@@ -27,8 +28,6 @@ constexpr uint64_t golden = 0x9E3779B97F4A7C15ull;
 constexpr uint64_t seedSalt = 0x1257a9ce;
 constexpr uint64_t variantSalt = 0x7a21a47;
 constexpr std::size_t strandGrain = 256;
-constexpr float fullTurn = 6.2831855f;
-constexpr float halfTurn = 3.1415927f;
 
 // A try's numbers, from the strand's id, the seed and the try index alone, so the counting and
 // filling passes agree and the specs never depend on the strands' order.
@@ -191,7 +190,7 @@ void countInstances(const StrandSet& strands, const Fields& fields, const Shared
 Vec3f randomDirection(const TryNumbers& numbers) {
     const float z = 2.0f * numbers.draw(5) - 1.0f;
     const float q = std::sqrt(std::max(0.0f, 1.0f - z * z));
-    const double a = static_cast<double>(numbers.draw(6) * fullTurn);
+    const double a = static_cast<double>(numbers.draw(6) * kTwoPi);
     return {static_cast<float>(std::cos(a)) * q, static_cast<float>(std::sin(a)) * q, z};
 }
 
@@ -217,7 +216,7 @@ void fillInstance(InstanceSpec& spec, const TryNumbers& numbers, const FillSetti
     spec.orient = s.orient;
     if (s.orient == 3)
         spec.direction = randomDirection(numbers);
-    spec.spin = numbers.draw(3) * s.spinRandom * fullTurn;
+    spec.spin = numbers.draw(3) * s.spinRandom * kTwoPi;
     spec.scale = size * ((2.0f * numbers.draw(4) - 1.0f) * s.scaleRandom + 1.0f);
     spec.offset = s.offset;
     spec.scaleByWidth = s.scaleByWidth;
@@ -233,7 +232,7 @@ void fillScale(InstanceSpec& spec, const TryNumbers& numbers, const FillSettings
     const SpecSettings& s = fill.spec;
     spec.t = 0.0f;
     spec.direction = direction;
-    spec.spin = (2.0f * numbers.draw(2) - 1.0f) * s.spinRandom * halfTurn;
+    spec.spin = (2.0f * numbers.draw(2) - 1.0f) * s.spinRandom * kPi;
     spec.scale = size * ((2.0f * numbers.draw(3) - 1.0f) * s.scaleRandom + 1.0f);
     spec.offset = s.offset;
     spec.aspect = aspect;

@@ -12,6 +12,7 @@
 #include "operators/writableCopy.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
+#include "strands/mathConstants.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
@@ -33,8 +34,6 @@ std::optional<ResampleMode> resampleMode(const std::string& text) {
         return ResampleMode::curvature;
     return std::nullopt;
 }
-
-constexpr float kRadiansPerDegree = 0.0174532924f;
 
 // The curvature mode's largest turn per segment in radians; the parameter's limit keeps it
 // above 0.

@@ -19,7 +19,7 @@ namespace velloran {
 namespace {
 
 // The per-strand channel when it has one value per strand, else null.
-const std::vector<float>* strandValues(const StrandSet& strands, const std::string& name) {
+const std::vector<float>* strandSizedChannel(const StrandSet& strands, const std::string& name) {
     if (name.empty())
         return nullptr;
     const std::vector<float>* values = strands.strandChannel(name);
@@ -28,7 +28,7 @@ const std::vector<float>* strandValues(const StrandSet& strands, const std::stri
 
 // The strands that may become partners: all, or those shown in the preview.
 std::vector<uint32_t> partnerCandidates(const StrandSet& strands) {
-    const std::vector<float>* preview = strandValues(strands, "_preview");
+    const std::vector<float>* preview = strandSizedChannel(strands, "_preview");
     std::vector<uint32_t> candidates;
     candidates.reserve(strands.strandCount());
     for (uint64_t i = 0; i < strands.strandCount(); ++i)
@@ -60,9 +60,9 @@ PortValue TangleOp::evaluate(EvalContext& context, const std::vector<PortValue>&
     const auto start = static_cast<float>(params().getNumber("start", 0.3));
     const auto span = static_cast<float>(params().getNumber("span", 0.4));
     const std::vector<float>* clumps =
-        params().getBool("sameClump", true) ? strandValues(*input, "clumpId") : nullptr;
+        params().getBool("sameClump", true) ? strandSizedChannel(*input, "clumpId") : nullptr;
     const std::vector<float>* regions =
-        strandValues(*input, params().getString("regionChannel", ""));
+        strandSizedChannel(*input, params().getString("regionChannel", ""));
     setCachedState(nullptr, nullptr);
 
     const uint64_t count = input->strandCount();

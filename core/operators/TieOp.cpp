@@ -10,17 +10,15 @@
 #include "operators/tie/TieBundle.h"
 #include "strands/StrandFrames.h"
 #include "strands/StrandSet.h"
+#include "strands/mathConstants.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace velloran {
 
 namespace {
-
-constexpr float pi = std::numbers::pi_v<float>;
 
 bool isZero(const Vec3f& v) { return !(length(v) >= 0.5f); }
 
@@ -37,7 +35,7 @@ Vec3f rotateOnto(const Vec3f& v, const Vec3f& axis, const Vec3f& tail, const Vec
     const float s = length(c);
     const float d = std::clamp(dot(axis, tail), -1.0f, 1.0f);
     if (s < 1e-7f)
-        return d > 0.0f ? v : rotateAboutAxis(v, axisU, pi);
+        return d > 0.0f ? v : rotateAboutAxis(v, axisU, kPi);
     return rotateAboutAxis(v, c / s, std::atan2(s, d));
 }
 
@@ -112,7 +110,7 @@ PortValue TieOp::evaluate(EvalContext& context, const std::vector<PortValue>& in
     const float tightness =
         std::clamp(static_cast<float>(params().getNumber("tightness", 1.0)), 0.0f, 1.0f);
     const float spread =
-        std::clamp(static_cast<float>(params().getNumber("spread", 10.0)), 0.0f, 80.0f) * pi /
+        std::clamp(static_cast<float>(params().getNumber("spread", 10.0)), 0.0f, 80.0f) * kPi /
         180.0f;
     bundle.twist = static_cast<float>(params().getNumber("twist", 0.0));
     bundle.ease = std::max(static_cast<float>(params().getNumber("ease", 0.5)), 0.0f);

@@ -7,6 +7,7 @@
 #include "strands/StrandFrames.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
+#include "strands/mathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@
 namespace velloran {
 
 namespace {
-
-constexpr float degrees = 0.017453292f;
 
 // What flowHeading knows of the strand being laid.
 struct HeadingContext {
@@ -71,7 +70,7 @@ void layStrandOnFlow(const FlowLaying& laying, Vec3f* points, uint64_t i) {
         roll = (2.0f * unitFloat(h) - 1.0f) * laying.rollRandom;
     }
     const HeadingContext heading{laying, onScalp, normal, roll};
-    const float liftAngle = laying.lift.atStrand(input, i) * degrees;
+    const float liftAngle = laying.lift.atStrand(input, i) * kRadiansPerDegree;
     const float smoothing = std::max(1e-6f, 0.1f * polylineLength(original, n));
 
     Vec3f previousDirection =

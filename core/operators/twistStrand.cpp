@@ -4,6 +4,7 @@
 #include "operators/ProfileTable.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
+#include "strands/mathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace velloran {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 // One sample spacing, 1/31, either side of a point for the axis's local direction.
 constexpr float kTangentReach = 0.032258064f;
 

@@ -1,7 +1,7 @@
 #include "presets/chooseExposedParams.h"
 
-#include "graph/detail/jsonText.h"
 #include "graph/nodeCatalogJson.h"
+#include "presets/detail/jsonTextString.h"
 #include "strands/asciiText.h"
 
 #include <nlohmann/json.hpp>
@@ -16,10 +16,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::size_t automaticLimit = 6;
 
-std::string textOf(const Json& object, const char* key) {
-    return std::string(detail::jsonText(object, key));
-}
-
 // The member, or a shared empty value of the wanted kind when it is missing.
 const Json& memberOr(const Json& object, const char* key, const Json& fallback) {
     const auto it = object.find(key);
@@ -33,10 +29,11 @@ std::vector<ExposedParam> listedParams(const Json& listed, const Json& innerNode
     for (const Json& element : listed) {
         if (!element.is_object())
             continue;
-        const std::string node = textOf(element, "node");
-        const std::string param = textOf(element, "param");
+        const std::string node = detail::jsonTextString(element, "node");
+        const std::string param = detail::jsonTextString(element, "param");
         const Json* inner = findExposableNode(innerNodes, node);
-        if (inner == nullptr || catalogParamSpec(textOf(*inner, "type"), param) == nullptr)
+        if (inner == nullptr ||
+            catalogParamSpec(detail::jsonTextString(*inner, "type"), param) == nullptr)
             continue;
         if (!met.insert(node + "." + param).second)
             continue;
@@ -59,12 +56,12 @@ std::vector<const Json*> automaticCandidates(const Json& innerNodes) {
         return candidates;
     for (const std::string& type : lookNodeTypes())
         for (const Json& node : innerNodes)
-            if (node.is_object() && textOf(node, "type") == type)
+            if (node.is_object() && detail::jsonTextString(node, "type") == type)
                 candidates.push_back(&node);
     for (const Json& node : innerNodes) {
         if (!node.is_object())
             continue;
-        const std::string type = textOf(node, "type");
+        const std::string type = detail::jsonTextString(node, "type");
         const std::string role = nodeTypeRole(type);
         if (type != "Input" && type != "Compound" && role != "field" && role != "utility" &&
             !isLookType(type))
@@ -75,12 +72,12 @@ std::vector<const Json*> automaticCandidates(const Json& innerNodes) {
 
 bool qualifies(const Json& spec, const Json& params, const Json& paramInputs,
                const Json& paramControls, const std::string& name) {
-    const std::string kind = textOf(spec, "kind");
+    const std::string kind = detail::jsonTextString(spec, "kind");
     if (kind != "float" && kind != "int")
         return false;
     const auto advanced = spec.find("advanced");
     if ((advanced != spec.end() && advanced->is_boolean() && advanced->get<bool>()) ||
-        textOf(spec, "group") == "Advanced")
+        detail::jsonTextString(spec, "group") == "Advanced")
         return false;
     if (params.is_object())
         if (const auto value = params.find(name); value != params.end() && !value->is_number())
@@ -104,7 +101,7 @@ std::string firstExposable(const Json& node, const Json& entry) {
     for (const Json& spec : specs) {
         if (!spec.is_object())
             continue;
-        const std::string name = textOf(spec, "name");
+        const std::string name = detail::jsonTextString(spec, "name");
         if (qualifies(spec, params, paramInputs, paramControls, name))
             return name;
     }
@@ -116,13 +113,13 @@ std::vector<ExposedParam> automaticParams(const Json& innerNodes, std::set<std::
     for (const Json* node : automaticCandidates(innerNodes)) {
         if (result.size() >= automaticLimit)
             break;
-        const Json* entry = nodeTypeDescription(textOf(*node, "type"));
+        const Json* entry = nodeTypeDescription(detail::jsonTextString(*node, "type"));
         if (entry == nullptr)
             continue;
         const std::string param = firstExposable(*node, *entry);
         if (param.empty())
             continue;
-        const std::string name = textOf(*node, "name");
+        const std::string name = detail::jsonTextString(*node, "name");
         result.push_back({uniqueExposedName(param, name, param, taken), name, param});
     }
     return result;
@@ -141,7 +138,8 @@ const Json* findExposableNode(const Json& nodes, const std::string& name) {
     if (!nodes.is_array())
         return nullptr;
     for (const Json& node : nodes)
-        if (node.is_object() && textOf(node, "name") == name && textOf(node, "type") != "Input")
+        if (node.is_object() && detail::jsonTextString(node, "name") == name &&
+            detail::jsonTextString(node, "type") != "Input")
             return &node;
     return nullptr;
 }

@@ -1,11 +1,11 @@
 #include "presets/insertPresetGraph.h"
 
 #include "graph/GraphJson.h"
-#include "graph/detail/jsonText.h"
 #include "graph/graphNodeLookups.h"
 #include "graph/nodeCatalogJson.h"
 #include "graph/parsePresetObject.h"
 #include "presets/chooseExposedParams.h"
+#include "presets/detail/jsonTextString.h"
 #include "presets/presetJson.h"
 
 #include <nlohmann/json.hpp>
@@ -39,10 +39,6 @@ struct Look {
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
 
-std::string textOf(const Json& object, const char* key) {
-    return std::string(detail::jsonText(object, key));
-}
-
 // The array member, or an empty array when it is missing or of another kind.
 const Json& arrayMember(const Json& object, const char* key) {
     static const Json empty = Json::array();
@@ -57,11 +53,11 @@ std::string connectionText(const Json& connection, const char* key) {
 }
 
 std::string presetOutputName(const Json& preset) {
-    std::string output = textOf(preset, "output");
+    std::string output = detail::jsonTextString(preset, "output");
     if (output.empty())
         for (const Json& node : arrayMember(preset, "nodes"))
-            if (node.is_object() && textOf(node, "type") == "Output")
-                output = textOf(node, "name");
+            if (node.is_object() && detail::jsonTextString(node, "type") == "Output")
+                output = detail::jsonTextString(node, "name");
     return output;
 }
 
@@ -94,7 +90,7 @@ Json innerParamValue(const Json& node, const std::string& param) {
     if (params != node.end() && params->is_object())
         if (const auto value = params->find(param); value != params->end())
             return *value;
-    if (const Json* spec = catalogParamSpec(textOf(node, "type"), param))
+    if (const Json* spec = catalogParamSpec(detail::jsonTextString(node, "type"), param))
         return spec->value("default", Json());
     return Json();
 }
@@ -104,7 +100,7 @@ void exposeParams(Json& params, const Json& presetObject) {
     Json& definition = params.at("definition");
     std::set<std::string> taken{"definition", "repeat"};
     for (const Json& input : definition.at("inputs"))
-        taken.insert(textOf(input, "name"));
+        taken.insert(detail::jsonTextString(input, "name"));
     const Json& graph = definition.at("graph");
     std::vector<std::pair<std::string, Json>> values;
     Json& expose = definition.at("expose");
@@ -140,7 +136,7 @@ Look readLook(const std::string& presetText, std::optional<double> targetSize) {
     Json inputs = Json::array({Json{{"name", "strands"}, {"type", "Strands"}}});
     Json connections = Json::array();
     for (const Json& node : arrayMember(graph, "nodes"))
-        if (node.is_object() && look.count(textOf(node, "name")) != 0)
+        if (node.is_object() && look.count(detail::jsonTextString(node, "name")) != 0)
             nodes.push_back(node);
     Look result;
     for (const Json& connection : arrayMember(graph, "connections")) {
@@ -165,7 +161,8 @@ Look readLook(const std::string& presetText, std::optional<double> targetSize) {
             const Json* node = findGraphNode(graph, from);
             inputs.push_back(Json{{"name", from}, {"type", portType}});
             nodes.push_back(inputNode(from, portType));
-            result.outside.push_back({from, node != nullptr ? textOf(*node, "type") : ""});
+            result.outside.push_back(
+                {from, node != nullptr ? detail::jsonTextString(*node, "type") : ""});
         }
         connections.push_back(rewiredConnection(from, connection));
     }
@@ -182,7 +179,7 @@ Look readLook(const std::string& presetText, std::optional<double> targetSize) {
 }
 
 std::string anchorName(const Json& target, const std::string& picked) {
-    const std::string output = textOf(target, "output");
+    const std::string output = detail::jsonTextString(target, "output");
     if (!picked.empty() && picked != output)
         return picked;
     if (output.empty())
@@ -245,7 +242,7 @@ std::string lookSourceNode(const Json& graph, const std::string& start) {
         const Json* node = findGraphNode(graph, current);
         if (node == nullptr)
             return current;
-        const std::string role = nodeTypeRole(textOf(*node, "type"));
+        const std::string role = nodeTypeRole(detail::jsonTextString(*node, "type"));
         if (role == "source" || role == "grow")
             return current;
         std::string up = feedingNode(graph, current, "strands");

@@ -9,6 +9,7 @@
 #include "guides/GuideSet.h"
 #include "guides/PartLines.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/addressKey.h"
 #include "strands/hash.h"
 
 #include <cstdint>
@@ -21,8 +22,6 @@ namespace {
 constexpr const char* kNoRestPose =
     "followScalp: the scalp has no rest pose (give the groom a rest mesh); the groom evaluates "
     "on the scalp as it is";
-
-uint64_t identity(const void* object) { return reinterpret_cast<uintptr_t>(object); }
 
 } // namespace
 
@@ -99,7 +98,7 @@ void GroomSession::updateFollowHierarchy(uint64_t restKey) {
     const ScalpMesh& scalp = *graphScalp_;
     const bool correctivesApply = !correctives_.empty();
     uint64_t key =
-        hashCombine(hashCombine(identity(restHierarchy_.get()), restKey), scalp.contentKey());
+        hashCombine(hashCombine(addressKey(restHierarchy_.get()), restKey), scalp.contentKey());
     key = hashCombine(key, groom_.cacheGuides ? cacheGuidesHash_ : 0);
     if (correctivesApply)
         key = withCorrectivesKey(key);

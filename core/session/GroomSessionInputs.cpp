@@ -12,6 +12,7 @@
 #include "mesh/subdivideScalp.h"
 #include "session/publishGroomInputs.h"
 #include "strands/ScalpHistory.h"
+#include "strands/addressKey.h"
 #include "strands/hash.h"
 
 #include <algorithm>
@@ -27,8 +28,6 @@ namespace {
 constexpr const char* kTopologyWarning =
     "the scalp's vertex order or triangles differ from the groom's: strands are rooted again by "
     "position";
-
-uint64_t identity(const void* object) { return reinterpret_cast<uintptr_t>(object); }
 
 // The scalp at its rest pose: itself without rest points.
 std::shared_ptr<const ScalpMesh> restPoseOf(const std::shared_ptr<const ScalpMesh>& scalp) {
@@ -368,7 +367,7 @@ void GroomSession::updateActiveHierarchy() {
     const bool cacheGuidesApply = groom_.cacheGuides && base;
     const bool correctivesApply = base && !correctives_.empty();
 
-    uint64_t key = hashCombine(identity(base.get()), currentHierarchyRevision_);
+    uint64_t key = hashCombine(addressKey(base.get()), currentHierarchyRevision_);
     key = hashCombine(key, graphScalp_ ? graphScalp_->surfaceKey() : 0);
     key = hashCombine(key, cacheGuidesApply ? cacheGuidesHash_ : 0);
     if (correctivesApply)
@@ -442,7 +441,7 @@ void GroomSession::carryToScalp() {
     const uint64_t planKey =
         plan ? hashCombine(hashCombine(hashCombine(groomScalpMesh_->topologyHash(),
                                                    groomScalpMesh_->uvHash()),
-                                       identity(plan.get())),
+                                       addressKey(plan.get())),
                            groomScalpMesh_->piecesHash())
              : 0;
 

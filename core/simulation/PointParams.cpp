@@ -14,7 +14,6 @@ namespace velloran {
 
 namespace {
 
-constexpr float kReferenceStep = 1.0f / 96.0f;
 constexpr float kRootReferenceStep = 1.0f / 24.0f;
 
 // simMappableParameters order.

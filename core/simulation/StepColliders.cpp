@@ -22,8 +22,6 @@ std::vector<Vec3f> lerpPoints(const ScalpMesh& previous, const ScalpMesh& curren
     return points;
 }
 
-constexpr float kReferenceStep = 1.0f / 96.0f;
-
 MeshCollider colliderOf(std::shared_ptr<const ScalpMesh> mesh, const StepConstants& step) {
     return MeshCollider(std::move(mesh), step.collisionOffset, step.collisionReach,
                         step.collisionBand, stepColliderOptions());

@@ -12,8 +12,6 @@ namespace velloran {
 
 namespace {
 
-constexpr float kReferenceStep = 1.0f / 96.0f;
-
 Vec3f unitOr(const Vec3f& direction, const Vec3f& fallback) {
     return length(direction) > 0.000001f ? normalized(direction) : fallback;
 }

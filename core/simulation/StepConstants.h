@@ -9,6 +9,9 @@ namespace velloran {
 class ScalpMesh;
 struct SimSettings;
 
+// The step, in seconds, that stiffness and friction settings are given for.
+inline constexpr float kReferenceStep = 1.0f / 96.0f;
+
 // The values every phase of one step derives from the settings, for substeps of dt seconds.
 // Stiffnesses are given for a reference step of 1/96 s and compliances scaled by
 // ((1/96)/dt)^2, so the motion does not depend on the frame rate or the substep count.

@@ -8,81 +8,15 @@
 
 namespace velloran {
 
-using detail::broadcast;
-using detail::Float4;
-using detail::Mask4;
-using detail::select;
-using detail::Vec3x4;
+namespace detail {
 
-namespace {
+// The packed lane types sit in detail rather than the anonymous namespace because
+// RodWorkspace, declared in the header, holds them.
 
 // Four quaternions, one per lane.
 struct Quat4 {
     Float4 w, x, y, z;
 };
-
-Quat4 gatherQuat(const Quat* q[4], std::size_t k) {
-    return {detail::lanes(q[0][k].w, q[1][k].w, q[2][k].w, q[3][k].w),
-            detail::lanes(q[0][k].x, q[1][k].x, q[2][k].x, q[3][k].x),
-            detail::lanes(q[0][k].y, q[1][k].y, q[2][k].y, q[3][k].y),
-            detail::lanes(q[0][k].z, q[1][k].z, q[2][k].z, q[3][k].z)};
-}
-
-Quat4 mul(const Quat4& a, const Quat4& b) {
-    return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
-            a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
-}
-
-Quat4 conj(const Quat4& q) {
-    const Float4 zero = broadcast(0.0f);
-    return {q.w, zero - q.x, zero - q.y, zero - q.z};
-}
-
-// The identity where the length is 0, as the scalar normalisation gives.
-Quat4 normalize(const Quat4& q) {
-    const Float4 len = detail::sqrt4(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
-    const Mask4 positive = len > broadcast(0.0f);
-    const Float4 zero = broadcast(0.0f);
-    return {select(positive, q.w / len, broadcast(1.0f)), select(positive, q.x / len, zero),
-            select(positive, q.y / len, zero), select(positive, q.z / len, zero)};
-}
-
-// The frame's z axis.
-Vec3x4 zAxis(const Quat4& q) {
-    const Float4 two = broadcast(2.0f);
-    return {two * (q.x * q.z + q.w * q.y), two * (q.y * q.z - q.w * q.x),
-            broadcast(1.0f) - two * (q.x * q.x + q.y * q.y)};
-}
-
-// The columns of the rotation matrix.
-void axes(const Quat4& q, Vec3x4 m[3]) {
-    const Float4 one = broadcast(1.0f);
-    const Float4 two = broadcast(2.0f);
-    m[0] = {one - two * (q.y * q.y + q.z * q.z), two * (q.x * q.y + q.w * q.z),
-            two * (q.x * q.z - q.w * q.y)};
-    m[1] = {two * (q.x * q.y - q.w * q.z), one - two * (q.x * q.x + q.z * q.z),
-            two * (q.y * q.z + q.w * q.x)};
-    m[2] = zAxis(q);
-}
-
-Vec3x4 dividedBy(const Vec3x4& v, Float4 d) { return {v.x / d, v.y / d, v.z / d}; }
-
-Float4 component(const Vec3x4& v, int c) { return c == 0 ? v.x : (c == 1 ? v.y : v.z); }
-
-// f(a, b) of each lane where `needed` has a lane set; only then is the scalar library called.
-template <class F>
-Float4 laneWise(Mask4 needed, Float4 a, Float4 b, F f) {
-    if (detail::maskBits(needed) == 0)
-        return broadcast(0.0f);
-    float av[4], bv[4], out[4];
-    detail::store4(av, a);
-    detail::store4(bv, b);
-    for (int l = 0; l < 4; ++l)
-        out[l] = f(av[l], bv[l]);
-    return detail::load4(out);
-}
 
 // One point's packed data: the four lanes' copies.
 struct PointLanes {
@@ -110,6 +44,79 @@ struct SegmentLanes {
     Float4 y[6];
     Float4 x[6];
 };
+
+} // namespace detail
+
+using detail::broadcast;
+using detail::Float4;
+using detail::Mask4;
+using detail::select;
+using detail::Vec3x4;
+
+namespace {
+
+detail::Quat4 gatherQuat(const Quat* q[4], std::size_t k) {
+    return {detail::lanes(q[0][k].w, q[1][k].w, q[2][k].w, q[3][k].w),
+            detail::lanes(q[0][k].x, q[1][k].x, q[2][k].x, q[3][k].x),
+            detail::lanes(q[0][k].y, q[1][k].y, q[2][k].y, q[3][k].y),
+            detail::lanes(q[0][k].z, q[1][k].z, q[2][k].z, q[3][k].z)};
+}
+
+detail::Quat4 mul(const detail::Quat4& a, const detail::Quat4& b) {
+    return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
+            a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
+}
+
+detail::Quat4 conj(const detail::Quat4& q) {
+    const Float4 zero = broadcast(0.0f);
+    return {q.w, zero - q.x, zero - q.y, zero - q.z};
+}
+
+// The identity where the length is 0, as the scalar normalisation gives.
+detail::Quat4 normalize(const detail::Quat4& q) {
+    const Float4 len = detail::sqrt4(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+    const Mask4 positive = len > broadcast(0.0f);
+    const Float4 zero = broadcast(0.0f);
+    return {select(positive, q.w / len, broadcast(1.0f)), select(positive, q.x / len, zero),
+            select(positive, q.y / len, zero), select(positive, q.z / len, zero)};
+}
+
+// The frame's z axis.
+Vec3x4 zAxis(const detail::Quat4& q) {
+    const Float4 two = broadcast(2.0f);
+    return {two * (q.x * q.z + q.w * q.y), two * (q.y * q.z - q.w * q.x),
+            broadcast(1.0f) - two * (q.x * q.x + q.y * q.y)};
+}
+
+// The columns of the rotation matrix.
+void axes(const detail::Quat4& q, Vec3x4 m[3]) {
+    const Float4 one = broadcast(1.0f);
+    const Float4 two = broadcast(2.0f);
+    m[0] = {one - two * (q.y * q.y + q.z * q.z), two * (q.x * q.y + q.w * q.z),
+            two * (q.x * q.z - q.w * q.y)};
+    m[1] = {two * (q.x * q.y - q.w * q.z), one - two * (q.x * q.x + q.z * q.z),
+            two * (q.y * q.z + q.w * q.x)};
+    m[2] = zAxis(q);
+}
+
+Vec3x4 dividedBy(const Vec3x4& v, Float4 d) { return {v.x / d, v.y / d, v.z / d}; }
+
+Float4 component(const Vec3x4& v, int c) { return c == 0 ? v.x : (c == 1 ? v.y : v.z); }
+
+// f(a, b) of each lane where `needed` has a lane set; only then is the scalar library called.
+template <class F>
+Float4 laneWise(Mask4 needed, Float4 a, Float4 b, F f) {
+    if (detail::maskBits(needed) == 0)
+        return broadcast(0.0f);
+    float av[4], bv[4], out[4];
+    detail::store4(av, a);
+    detail::store4(bv, b);
+    for (int l = 0; l < 4; ++l)
+        out[l] = f(av[l], bv[l]);
+    return detail::load4(out);
+}
 
 void factorize(Float4* a, Float4* inversePivot) {
     for (int j = 0; j < 6; ++j) {
@@ -146,16 +153,16 @@ void substitute(const Float4* l, const Float4* inversePivot, const Float4* b, Fl
     }
 }
 
-Quat4 targetFrame(const Quat4& previous, const Quat4& rest) {
+detail::Quat4 targetFrame(const detail::Quat4& previous, const detail::Quat4& rest) {
     return normalize(mul(previous, rest));
 }
 
 } // namespace
 
 struct RodWorkspace {
-    std::vector<PointLanes> points;
-    std::vector<SegmentLanes> segments;
-    Quat4 rootRotation;
+    std::vector<detail::PointLanes> points;
+    std::vector<detail::SegmentLanes> segments;
+    detail::Quat4 rootRotation;
 };
 
 RodWorkspace& threadRodWorkspace() {
@@ -181,7 +188,7 @@ void pack(std::size_t n, const RodLane* lanes, std::size_t count, RodWorkspace& 
     const Quat* rootPointers[4] = {&roots[0], &roots[1], &roots[2], &roots[3]};
     ws.rootRotation = gatherQuat(rootPointers, 0);
     for (std::size_t k = 0; k < n; ++k) {
-        PointLanes& p = ws.points[k];
+        detail::PointLanes& p = ws.points[k];
         p.position = detail::gather(lane[0]->positions[k], lane[1]->positions[k],
                                     lane[2]->positions[k], lane[3]->positions[k]);
         p.target = detail::gather(lane[0]->targets[k], lane[1]->targets[k], lane[2]->targets[k],
@@ -207,7 +214,8 @@ void pack(std::size_t n, const RodLane* lanes, std::size_t count, RodWorkspace& 
     }
 }
 
-void diagonalBlock(const PointLanes& before, const PointLanes& p, SegmentLanes& s) {
+void diagonalBlock(const detail::PointLanes& before, const detail::PointLanes& p,
+                   detail::SegmentLanes& s) {
     Float4* a = s.diagonal;
     const Float4 zero = broadcast(0.0f);
     const Float4 r = p.inverseInertia;
@@ -243,8 +251,8 @@ void diagonalBlock(const PointLanes& before, const PointLanes& p, SegmentLanes& 
 }
 
 // The coupling of segment k (point `shared` its end) to segment k + 1.
-void couplingBlock(const PointLanes& shared, const PointLanes& next, SegmentLanes& s,
-                   const SegmentLanes& n) {
+void couplingBlock(const detail::PointLanes& shared, const detail::PointLanes& next,
+                   detail::SegmentLanes& s, const detail::SegmentLanes& n) {
     Float4* c = s.coupling;
     const Float4 zero = broadcast(0.0f);
     for (int i = 0; i < 36; ++i)
@@ -270,12 +278,12 @@ void prepare(std::size_t n, RodWorkspace& ws) {
     const Float4 zero = broadcast(0.0f);
     const Float4 one = broadcast(1.0f);
     for (std::size_t k = 1; k < n; ++k) {
-        const PointLanes& p = ws.points[k];
-        SegmentLanes& s = ws.segments[k];
+        const detail::PointLanes& p = ws.points[k];
+        detail::SegmentLanes& s = ws.segments[k];
         s.isLong = p.restLength > broadcast(1e-8f);
         const Vec3x4 zeroVector{zero, zero, zero};
         s.axis = select(s.isLong, zAxis(p.frame), zeroVector);
-        const Quat4& previous = k == 1 ? ws.rootRotation : ws.points[k - 1].frame;
+        const detail::Quat4& previous = k == 1 ? ws.rootRotation : ws.points[k - 1].frame;
         Vec3x4 m[3];
         axes(targetFrame(previous, p.rest), m);
         for (int j = 0; j < 3; ++j)
@@ -291,9 +299,9 @@ void prepare(std::size_t n, RodWorkspace& ws) {
     for (std::size_t k = 1; k + 1 < n; ++k)
         couplingBlock(ws.points[k], ws.points[k + 1], ws.segments[k], ws.segments[k + 1]);
     for (std::size_t k = 1; k < n; ++k) {
-        SegmentLanes& s = ws.segments[k];
+        detail::SegmentLanes& s = ws.segments[k];
         if (k >= 2) {
-            const SegmentLanes& before = ws.segments[k - 1];
+            const detail::SegmentLanes& before = ws.segments[k - 1];
             for (int col = 0; col < 6; ++col) {
                 Float4 b[6];
                 for (int row = 0; row < 6; ++row)
@@ -315,8 +323,8 @@ void prepare(std::size_t n, RodWorkspace& ws) {
 }
 
 // Half the rotation angle along the axis of the turn from the target frame to the frame.
-Vec3x4 bendTwistError(const Quat4& target, const Quat4& frame, Mask4 isLong) {
-    Quat4 delta = mul(conj(target), frame);
+Vec3x4 bendTwistError(const detail::Quat4& target, const detail::Quat4& frame, Mask4 isLong) {
+    detail::Quat4 delta = mul(conj(target), frame);
     const Float4 zero = broadcast(0.0f);
     const Mask4 negative = delta.w < zero;
     delta = {select(negative, zero - delta.w, delta.w), select(negative, zero - delta.x, delta.x),
@@ -339,9 +347,9 @@ Vec3x4 bendTwistError(const Quat4& target, const Quat4& frame, Mask4 isLong) {
 void forwardSweep(std::size_t n, RodWorkspace& ws) {
     const Float4 zero = broadcast(0.0f);
     for (std::size_t k = 1; k < n; ++k) {
-        const PointLanes& p = ws.points[k];
-        SegmentLanes& s = ws.segments[k];
-        const Quat4& previous = k == 1 ? ws.rootRotation : ws.points[k - 1].frame;
+        const detail::PointLanes& p = ws.points[k];
+        detail::SegmentLanes& s = ws.segments[k];
+        const detail::Quat4& previous = k == 1 ? ws.rootRotation : ws.points[k - 1].frame;
         const Vec3x4 omega = bendTwistError(targetFrame(previous, p.rest), p.frame, s.isLong);
         const Vec3x4 error =
             dividedBy(p.position - ws.points[k - 1].position, p.safeLength) - zAxis(p.frame);
@@ -358,7 +366,7 @@ void forwardSweep(std::size_t n, RodWorkspace& ws) {
         b[4] = (zero - omega.y - p.bendCompliance * s.lambda[4]) * s.active[4];
         b[5] = (zero - omega.z - p.twistCompliance * s.lambda[5]) * s.active[5];
         if (k >= 2) {
-            const SegmentLanes& before = ws.segments[k - 1];
+            const detail::SegmentLanes& before = ws.segments[k - 1];
             for (int a = 0; a < 6; ++a) {
                 Float4 t = b[a];
                 for (int m = 0; m < 6; ++m)
@@ -371,12 +379,12 @@ void forwardSweep(std::size_t n, RodWorkspace& ws) {
 }
 
 void backwardSweep(std::size_t n, RodWorkspace& ws) {
-    SegmentLanes& last = ws.segments[n - 1];
+    detail::SegmentLanes& last = ws.segments[n - 1];
     for (int a = 0; a < 6; ++a)
         last.x[a] = last.y[a];
     for (std::size_t k = n - 2; k >= 1; --k) {
-        SegmentLanes& s = ws.segments[k];
-        const SegmentLanes& next = ws.segments[k + 1];
+        detail::SegmentLanes& s = ws.segments[k];
+        const detail::SegmentLanes& next = ws.segments[k + 1];
         for (int a = 0; a < 6; ++a) {
             Float4 t = s.y[a];
             for (int b = 0; b < 6; ++b)
@@ -389,12 +397,12 @@ void backwardSweep(std::size_t n, RodWorkspace& ws) {
             ws.segments[k].lambda[a] = ws.segments[k].lambda[a] + ws.segments[k].x[a];
 }
 
-Vec3x4 inTarget(const SegmentLanes& s) {
+Vec3x4 inTarget(const detail::SegmentLanes& s) {
     return s.target[0] * s.x[3] + s.target[1] * s.x[4] + s.target[2] * s.x[5];
 }
 
 // exp(u) q, normalised: cos |u| and sin |u| / |u| from their series for small turns.
-Quat4 turned(const Vec3x4& u, const Quat4& q) {
+detail::Quat4 turned(const Vec3x4& u, const detail::Quat4& q) {
     const Float4 t = detail::dot(u, u);
     const Mask4 small = t < broadcast(0.0025f);
     const Float4 one = broadcast(1.0f);
@@ -407,21 +415,21 @@ Quat4 turned(const Vec3x4& u, const Quat4& q) {
                                  [](float a, float) { return a > 0.0f ? std::sin(a) / a : 1.0f; });
     const Float4 c = select(small, cosSeries, cosine);
     const Float4 sc = select(small, sincSeries, sinc);
-    const Quat4 e{c, u.x * sc, u.y * sc, u.z * sc};
+    const detail::Quat4 e{c, u.x * sc, u.y * sc, u.z * sc};
     return normalize(mul(e, q));
 }
 
 void correct(std::size_t n, RodWorkspace& ws) {
     const Float4 zero = broadcast(0.0f);
     for (std::size_t k = 1; k < n; ++k) {
-        PointLanes& p = ws.points[k];
-        const SegmentLanes& s = ws.segments[k];
+        detail::PointLanes& p = ws.points[k];
+        const detail::SegmentLanes& s = ws.segments[k];
         const bool hasNext = k + 1 < n;
         const Vec3x4 xs{s.x[0], s.x[1], s.x[2]};
         Vec3x4 move = dividedBy(xs, p.safeLength);
         Vec3x4 theta = detail::cross(xs, s.axis) + inTarget(s) * broadcast(0.5f);
         if (hasNext) {
-            const SegmentLanes& next = ws.segments[k + 1];
+            const detail::SegmentLanes& next = ws.segments[k + 1];
             const Vec3x4 xsNext{next.x[0], next.x[1], next.x[2]};
             move = move - dividedBy(xsNext, ws.points[k + 1].safeLength);
             theta = theta - inTarget(next) * broadcast(0.5f);
@@ -435,7 +443,7 @@ void correct(std::size_t n, RodWorkspace& ws) {
 void pullToTargets(std::size_t n, RodWorkspace& ws) {
     const Float4 zero = broadcast(0.0f);
     for (std::size_t k = 1; k < n; ++k) {
-        PointLanes& p = ws.points[k];
+        detail::PointLanes& p = ws.points[k];
         const Mask4 pulled = p.rootFactor > zero;
         p.position =
             select(pulled, p.position + (p.target - p.position) * p.rootFactor, p.position);
@@ -444,7 +452,7 @@ void pullToTargets(std::size_t n, RodWorkspace& ws) {
 
 void unpack(std::size_t n, const RodLane* lanes, std::size_t count, const RodWorkspace& ws) {
     for (std::size_t k = 1; k < n; ++k) {
-        const PointLanes& p = ws.points[k];
+        const detail::PointLanes& p = ws.points[k];
         float x[4], y[4], z[4], qw[4], qx[4], qy[4], qz[4];
         detail::store4(x, p.position.x);
         detail::store4(y, p.position.y);

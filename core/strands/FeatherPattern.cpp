@@ -1,5 +1,6 @@
 #include "strands/FeatherPattern.h"
 
+#include "strands/clamp01.h"
 #include "strands/detail/wholeToInt64.h"
 #include "strands/hash.h"
 
@@ -9,8 +10,6 @@
 namespace velloran {
 
 namespace {
-
-float clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
 float spotDistance(float across, float along, uint64_t cellSeed) {
     const int64_t column = detail::floorToInt64(across);

@@ -1,14 +1,10 @@
 #include "strands/Hsv.h"
 
+#include "strands/clamp01.h"
+
 #include <cmath>
 
 namespace velloran {
-
-namespace {
-
-float clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
-
-} // namespace
 
 Vec3f rgbToHsv(const Vec3f& rgb) {
     int largest = 0;

@@ -25,7 +25,6 @@ namespace velloran::detail {
 
 namespace {
 
-constexpr std::size_t rowGrain = 16;
 // Scratch of one band: 20 floats and two mask bytes per texel.
 constexpr std::size_t bandBudgetBytes = std::size_t{256} << 20;
 constexpr std::size_t bytesPerTexel = 20 * sizeof(float) + 2;
@@ -60,17 +59,6 @@ struct TexelSample {
     Vec3f tangent;
     Vec3f color;
     Vec3f normal;
-};
-
-// A texture-owning card with a tile of its own, and its tile in texels: columns [x0, x1),
-// rows [y0, y1).
-struct DrawnCard {
-    std::size_t card = 0;
-    int64_t x0 = 0;
-    int64_t x1 = 0;
-    int64_t y0 = 0;
-    int64_t y1 = 0;
-    float cost = 0.0f;
 };
 
 // lround of x clamped to [lo, hi] first, so NaN and huge values round defined (NaN gives lo).
@@ -170,6 +158,17 @@ struct Band {
 } // namespace
 
 struct CardRaster::Plan {
+    // A texture-owning card with a tile of its own, and its tile in texels: columns [x0, x1),
+    // rows [y0, y1). Nested, as a member of the plan it needs the plan's linkage.
+    struct DrawnCard {
+        std::size_t card = 0;
+        int64_t x0 = 0;
+        int64_t x1 = 0;
+        int64_t y0 = 0;
+        int64_t y1 = 0;
+        float cost = 0.0f;
+    };
+
     const StrandSet* strands = nullptr;
     const CardMesh& cards;
     CardBakeSettings settings;
@@ -587,7 +586,7 @@ CardRaster::CardRaster(const StrandSet* strands, const CardMesh& cards,
             key[k] = std::bit_cast<uint32_t>(cell[k] == 0.0f ? 0.0f : cell[k]);
         if (!seen.emplace(key, true).second)
             continue;
-        DrawnCard tile;
+        Plan::DrawnCard tile;
         tile.card = i;
         tile.x0 = std::clamp<int64_t>(roundClamped(nf * cell[0], -1, plan.n + 1), 0, plan.n);
         tile.x1 = std::clamp<int64_t>(roundClamped(nf * cell[2], -1, plan.n + 1) - 1, 0, plan.n);
@@ -600,8 +599,9 @@ CardRaster::CardRaster(const StrandSet* strands, const CardMesh& cards,
         if (tile.x0 < tile.x1 && tile.y0 < tile.y1 && plan.strandSetOf(cards.cards[i]) != nullptr)
             plan.drawn.push_back(tile);
     }
-    std::stable_sort(plan.drawn.begin(), plan.drawn.end(),
-                     [](const DrawnCard& a, const DrawnCard& b) { return a.cost > b.cost; });
+    std::stable_sort(
+        plan.drawn.begin(), plan.drawn.end(),
+        [](const Plan::DrawnCard& a, const Plan::DrawnCard& b) { return a.cost > b.cost; });
 }
 
 CardRaster::~CardRaster() = default;
@@ -628,7 +628,7 @@ void CardRaster::rasterize(std::size_t rows, const CardBandSink& sink) const {
     const int64_t padding = std::max(plan.settings.padding, 0);
     const int64_t windowRows = std::min(n, ownRows + 2 * padding);
     Band band;
-    std::vector<const DrawnCard*> cardsInBand;
+    std::vector<const Plan::DrawnCard*> cardsInBand;
     cardsInBand.reserve(plan.drawn.size());
     for (int64_t own = 0; own < n; own += ownRows) {
         const int64_t ownEnd = std::min(n, own + ownRows);
@@ -664,7 +664,7 @@ void CardRaster::rasterize(std::size_t rows, const CardBandSink& sink) const {
         clear(band.weight, texels, 0.0f);
 
         cardsInBand.clear();
-        for (const DrawnCard& tile : plan.drawn)
+        for (const Plan::DrawnCard& tile : plan.drawn)
             if (tile.y0 < band.end && tile.y1 > band.first)
                 cardsInBand.push_back(&tile);
         parallelFor(
@@ -674,16 +674,16 @@ void CardRaster::rasterize(std::size_t rows, const CardBandSink& sink) const {
         const auto end = static_cast<std::size_t>(band.end);
         parallelFor(
             first, end, [&](std::size_t y) { plan.normalizeRow(band, static_cast<int64_t>(y)); },
-            rowGrain);
+            cardMapRowGrain);
         for (int64_t pass = 0; pass < padding; ++pass) {
             parallelFor(
                 first, end, [&](std::size_t y) { plan.padRow(band, static_cast<int64_t>(y)); },
-                rowGrain);
+                cardMapRowGrain);
             std::swap(band.mask, band.nextMask);
         }
         parallelFor(
             static_cast<std::size_t>(own), static_cast<std::size_t>(ownEnd),
-            [&](std::size_t y) { plan.finishRow(band, static_cast<int64_t>(y)); }, rowGrain);
+            [&](std::size_t y) { plan.finishRow(band, static_cast<int64_t>(y)); }, cardMapRowGrain);
         sink(band.maps, first, static_cast<std::size_t>(own), static_cast<std::size_t>(ownEnd));
     }
 }

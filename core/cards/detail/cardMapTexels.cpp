@@ -12,8 +12,6 @@ namespace velloran::detail {
 
 namespace {
 
-constexpr std::size_t rowGrain = 16;
-
 // The eight single-valued attributes, in their fixed order.
 constexpr std::array<std::vector<float> CardMaps::*, 8> scalarAttributes{
     &CardMaps::depth, &CardMaps::ao,        &CardMaps::rootU,   &CardMaps::rootV,
@@ -134,7 +132,7 @@ void reduceCardMapRows(const CardMaps& source, std::size_t sourceFirstRow, int32
                 storeUnit(normal, &result.normal[3 * f], 0.0f, 0.0f, 1.0f);
             }
         },
-        rowGrain);
+        cardMapRowGrain);
 }
 
 void copyCardMapRows(const CardMaps& source, std::size_t sourceFirstRow, CardMaps& result,

@@ -18,6 +18,9 @@ inline constexpr std::array<std::vector<float> CardMaps::*, 10> cardMapSingleCha
 inline constexpr std::array<std::vector<float> CardMaps::*, 3> cardMapVectorChannels{
     &CardMaps::tangent, &CardMaps::normal, &CardMaps::color};
 
+// Atlas rows per task when a pass over the maps runs in parallel over rows.
+inline constexpr std::size_t cardMapRowGrain = 16;
+
 // Maps `width` texels wide holding `rows` rows (a band when fewer than width), zero-filled.
 CardMaps zeroCardMapRows(int32_t width, std::size_t rows, bool hasIridescence);
 

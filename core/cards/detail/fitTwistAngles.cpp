@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace velloran::detail {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxSlope = 0.054541540625; // 100 degrees over the 32 intervals
 constexpr std::size_t kWindow = 2;           // stations each side of a station's statistics
 
@@ -52,10 +52,10 @@ StationValues fitTwistAngles(const std::vector<StrandSample>& samples,
         if (!(weight > 0.0))
             continue;
         double angle = 0.5 * std::atan2(2.0 * m.z[i], m.x[i] - m.y[i]);
-        while (angle - previous > 0.5 * kPi)
-            angle -= kPi;
-        while (angle - previous < -0.5 * kPi)
-            angle += kPi;
+        while (angle - previous > 0.5 * std::numbers::pi)
+            angle -= std::numbers::pi;
+        while (angle - previous < -0.5 * std::numbers::pi)
+            angle += std::numbers::pi;
         previous = angle;
         const auto station = static_cast<double>(i);
         s0 += weight;

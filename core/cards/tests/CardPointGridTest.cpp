@@ -6,15 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <random>
 
 namespace velloran {
 namespace {
 
 using namespace fixtures;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Points in [-1, 1]^3, a quarter of them on multiples of 0.25 (cell corners for the cell sizes
 // below) and some exact repeats.

@@ -7,6 +7,7 @@
 #include "cards/StrandSample.h"
 #include "cards/strandGroupSpine.h"
 #include "strands/Polyline.h"
+#include "strands/mathConstants.h"
 #include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,6 @@ namespace {
 
 using fixtures::allStrands;
 using Cards = std::vector<CardMesh::Card>;
-
-constexpr float kPi = 3.14159265f;
 
 // Strands lying along +z whose offsets from the axis run along (cos a, sin a, 0), a turning by
 // `degreesPerStation` for each 1/32 of the length; 9 strands of 33 points.

@@ -5,6 +5,7 @@
 #include "cards/buildFeatherStrip.h"
 #include "cards/collectFeathers.h"
 #include "cards/strandGroupSpine.h"
+#include "strands/mathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@ namespace velloran {
 namespace {
 
 using namespace fixtures;
-
-constexpr float kPi = 3.14159265f;
 
 // The strip of a vaned feather whose positive vane reaches 0.3 and negative 0.2, or of a down
 // feather, standing on the plane y = 0.

@@ -5,6 +5,7 @@
 #include "cards/buildFeatherStrip.h"
 #include "cards/collectFeathers.h"
 #include "cards/strandGroupSpine.h"
+#include "strands/mathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@ namespace velloran {
 namespace {
 
 using namespace fixtures;
-
-constexpr float kPi = 3.14159265f;
 
 std::vector<CardMesh::Card> featherCards(const StrandSet& strands, const CardsSettings& settings,
                                          std::vector<uint8_t>* takenOut = nullptr) {

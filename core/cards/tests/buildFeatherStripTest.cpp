@@ -4,6 +4,7 @@
 #include "cards/collectFeathers.h"
 #include "cards/strandGroupSpine.h"
 #include "strands/Polyline.h"
+#include "strands/mathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,6 @@ namespace velloran {
 namespace {
 
 using namespace fixtures;
-
-constexpr float kPi = 3.14159265f;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 FeatherStrip stripOf(const StrandSet& strands, const ScalpMesh* scalp = nullptr) {
     std::vector<uint8_t> taken;

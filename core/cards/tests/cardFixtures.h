@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -24,6 +25,8 @@ inline std::ostream& operator<<(std::ostream& os, const Vec3f& v) {
 ::testing::AssertionResult vec3Near(const Vec3f& actual, const Vec3f& expected, float tolerance);
 
 namespace fixtures {
+
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // The square |x|, |z| <= half in the plane y = height, facing +y, as two triangles.
 std::shared_ptr<const ScalpMesh> planeScalp(float half = 2.0f, float height = 0.0f);

@@ -11,8 +11,6 @@ namespace {
 
 using namespace fixtures;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 std::vector<Vec3f> upward(float x, int points = 8) {
     return line({x, 0.0f, 0.0f}, {x, 1.0f, 0.0f}, points);
 }

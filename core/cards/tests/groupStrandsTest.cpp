@@ -17,7 +17,6 @@ namespace {
 
 using namespace fixtures;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 StrandSet strandsWithClumps(const std::vector<float>& ids) {

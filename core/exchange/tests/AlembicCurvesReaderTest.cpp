@@ -19,9 +19,9 @@
 namespace velloran {
 namespace {
 
-using abc::testing::errorOf;
-using abc::testing::fixturePath;
-using abc::testing::scratchPath;
+using abc::ogawatest::errorOf;
+using abc::ogawatest::fixturePath;
+using abc::ogawatest::scratchPath;
 
 // One sample of curves: counts and points, optional per-point widths.
 struct Frame {
@@ -64,7 +64,7 @@ std::string writeCurves(const std::string& name, const std::vector<Frame>& frame
     return path;
 }
 
-Frame twoCurves(float z) {
+Frame curvePair(float z) {
     return {{2, 3}, {{0, 0, z}, {0, 1, z}, {1, 0, z}, {1, 1, z}, {1, 2, z}}, {}};
 }
 
@@ -72,7 +72,7 @@ std::vector<Vec3f> pointsOf(const StrandSet& strands) { return strands.points.ge
 std::vector<uint64_t> idsOf(const StrandSet& strands) { return strands.ids.get(); }
 
 TEST(AlembicCurvesReader, BlendsPositionsBetweenTheSamplesAroundTheTime) {
-    const std::string path = writeCurves("blend.abc", {twoCurves(0.0f), twoCurves(4.0f)});
+    const std::string path = writeCurves("blend.abc", {curvePair(0.0f), curvePair(4.0f)});
     const AlembicCurvesReader reader(path, "");
     struct Case {
         double time;
@@ -96,19 +96,19 @@ TEST(AlembicCurvesReader, BlendsPositionsBetweenTheSamplesAroundTheTime) {
 }
 
 TEST(AlembicCurvesReader, SamplesOfAnotherTopologyAreNotBlended) {
-    Frame later = twoCurves(4.0f);
+    Frame later = curvePair(4.0f);
     later.counts = {3, 2};
-    const AlembicCurvesReader reader(writeCurves("topology.abc", {twoCurves(0.0f), later}), "");
+    const AlembicCurvesReader reader(writeCurves("topology.abc", {curvePair(0.0f), later}), "");
     // The nearest sample alone, the earlier one on a tie.
-    EXPECT_EQ(pointsOf(reader.read(1.25)), twoCurves(0.0f).points);
-    EXPECT_EQ(pointsOf(reader.read(1.5)), twoCurves(0.0f).points);
+    EXPECT_EQ(pointsOf(reader.read(1.25)), curvePair(0.0f).points);
+    EXPECT_EQ(pointsOf(reader.read(1.5)), curvePair(0.0f).points);
     EXPECT_EQ(reader.read(1.75).strandPointCount(0), 3u);
     EXPECT_EQ(pointsOf(reader.read(1.75)), later.points);
 }
 
 TEST(AlembicCurvesReader, IdsAreStoredOrHashedFromTheObjectsFullName) {
     const std::string path = writeCurves(
-        "ids.abc", {twoCurves(0.0f), twoCurves(1.0f)}, "hair",
+        "ids.abc", {curvePair(0.0f), curvePair(1.0f)}, "hair",
         [](abc::CurvesWriter& curves, std::size_t f) {
             if (f == 0)
                 curves.addParam("strandId", abc::ParamType::UInt64, abc::GeometryScope::Uniform)
@@ -116,7 +116,7 @@ TEST(AlembicCurvesReader, IdsAreStoredOrHashedFromTheObjectsFullName) {
         },
         [](abc::ArchiveWriter& writer, uint32_t ts) {
             abc::CurvesWriter bare = writer.top().addCurves("bare", ts);
-            const Frame frame = twoCurves(7.0f);
+            const Frame frame = curvePair(7.0f);
             bare.set({frame.points, frame.counts, std::nullopt, std::nullopt});
         });
     const AlembicCurvesReader reader(path, "");
@@ -138,7 +138,7 @@ TEST(AlembicCurvesReader, IdsAreStoredOrHashedFromTheObjectsFullName) {
 }
 
 TEST(AlembicCurvesReader, WidthsAndAttributesPerPoint) {
-    Frame first = twoCurves(0.0f);
+    Frame first = curvePair(0.0f);
     first.widths = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
     const std::string path = writeCurves(
         "channels.abc", {first}, "hair",
@@ -169,7 +169,7 @@ TEST(AlembicCurvesReader, WidthsAndAttributesPerPoint) {
 
 TEST(AlembicCurvesReader, TheObjectNameSelectsASubtree) {
     const std::string path = writeCurves(
-        "scope.abc", {twoCurves(0.0f)}, "hair", {}, [](abc::ArchiveWriter& writer, uint32_t ts) {
+        "scope.abc", {curvePair(0.0f)}, "hair", {}, [](abc::ArchiveWriter& writer, uint32_t ts) {
             abc::XformWriter fur = writer.top().addXform("fur", ts);
             abc::CurvesWriter curves = fur.addCurves("hair", ts);
             const Frame frame = {{2, 0}, {{9, 0, 0}, {9, 1, 0}}, {}};
@@ -199,7 +199,7 @@ TEST(AlembicCurvesReader, FilesThatCannotBeOpenedNameThePathOnce) {
     EXPECT_EQ(message.find("cannot read", 1), std::string::npos) << message;
 
     const std::string text = scratchPath("text.abc");
-    abc::testing::writeFile(text, "not an archive");
+    abc::ogawatest::writeFile(text, "not an archive");
     EXPECT_EQ(errorOf([&] {
                   AlembicCurvesReader reader(text, "");
               }).rfind("cannot read '" + text + "': ", 0),
@@ -260,7 +260,7 @@ struct HandMadeCurves {
 };
 
 std::string handMadeCurvesFile(const HandMadeCurves& c) {
-    using namespace abc::testing;
+    using namespace abc::ogawatest;
     OgawaBuilder file;
     const uint64_t empty = file.data("");
     const auto array = [&](const std::string& raw) {
@@ -320,22 +320,22 @@ TEST(AlembicCurvesReader, DamagedSamplesAreRefusedWithTheObjectsName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = scratchPath("damaged.abc");
-        abc::testing::writeFile(path, handMadeCurvesFile(c.curves));
+        abc::ogawatest::writeFile(path, handMadeCurvesFile(c.curves));
         const std::string prefix = "cannot read '" + path + "': ";
         EXPECT_EQ(errorOf([&] { readCurvesFile(path, 0.0, ""); }), prefix + c.detail);
         EXPECT_EQ(errorOf([&] { readCurveSamples(path, ""); }),
                   prefix + std::string(c.detail).insert(15, " sample 0"));
     }
     const std::string fine = scratchPath("fine.abc");
-    abc::testing::writeFile(fine, handMadeCurvesFile({eight, {4, 3}}));
+    abc::ogawatest::writeFile(fine, handMadeCurvesFile({eight, {4, 3}}));
     EXPECT_EQ(readCurvesFile(fine, 0.0, "").pointCount(), 7u) << "extra points are ignored";
 }
 
 TEST(AlembicCurvesReader, StoredSamplesComeBackOneByOne) {
-    Frame first = twoCurves(0.0f);
+    Frame first = curvePair(0.0f);
     first.widths = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
     const std::string path = writeCurves(
-        "samples.abc", {first, twoCurves(1.0f), twoCurves(2.0f)}, "hair",
+        "samples.abc", {first, curvePair(1.0f), curvePair(2.0f)}, "hair",
         [](abc::CurvesWriter& curves, std::size_t f) {
             if (f == 0)
                 curves.addParam("strandId", abc::ParamType::UInt64, abc::GeometryScope::Uniform)
@@ -346,7 +346,7 @@ TEST(AlembicCurvesReader, StoredSamplesComeBackOneByOne) {
     for (std::size_t m = 0; m < 3; ++m) {
         EXPECT_DOUBLE_EQ(samples[m].time, 1.0 + static_cast<double>(m));
         EXPECT_EQ(idsOf(samples[m].strands), (std::vector<uint64_t>{41, 1}));
-        EXPECT_EQ(pointsOf(samples[m].strands), twoCurves(static_cast<float>(m)).points);
+        EXPECT_EQ(pointsOf(samples[m].strands), curvePair(static_cast<float>(m)).points);
     }
     EXPECT_EQ(samples[0].strands.widths.get(), first.widths);
     // Widths given once repeat on the later samples.
@@ -360,7 +360,7 @@ TEST(AlembicCurvesReader, StoredSamplesComeBackOneByOne) {
 
 TEST(AlembicCurvesReader, AStrandIdOfAnotherTypeFailsTheRead) {
     const std::string path = writeCurves(
-        "floatIds.abc", {twoCurves(0.0f)}, "hair", [](abc::CurvesWriter& curves, std::size_t) {
+        "floatIds.abc", {curvePair(0.0f)}, "hair", [](abc::CurvesWriter& curves, std::size_t) {
             curves.addParam("strandId", abc::ParamType::Float, abc::GeometryScope::Uniform)
                 .set(std::span<const float>(std::vector<float>{1.0f, 2.0f}));
         });

@@ -22,19 +22,18 @@
 namespace velloran {
 namespace {
 
-using abc::testing::errorOf;
-using abc::testing::fileExists;
-using abc::testing::readFile;
-using abc::testing::scratchPath;
-using abc::testing::writeFile;
+using abc::ogawatest::errorOf;
+using abc::ogawatest::fileExists;
+using abc::ogawatest::readFile;
+using abc::ogawatest::scratchPath;
+using abc::ogawatest::writeFile;
 using curvestest::childNames;
+using curvestest::frameSeconds;
 using curvestest::metaOf;
 using curvestest::objectAt;
 using curvestest::paramOf;
 using curvestest::strandsOf;
 using curvestest::valuesAt;
-
-constexpr double frame = 1.0 / 24.0;
 
 // A unit square of two triangles with UVs equal to the corners' x and y; (u, v) = (0.5, 0.25)
 // on triangle 0 lies at UV (0.75, 0.25).
@@ -68,7 +67,7 @@ TEST(AlembicCurvesWriter, WritesThePlainLayoutFrameByFrame) {
     {
         AlembicCurvesOptions options;
         options.pointChannels = true;
-        AlembicCurvesWriter writer(path, "hair", 0.0, frame, options);
+        AlembicCurvesWriter writer(path, "hair", 0.0, frameSeconds, options);
         for (int f = 0; f < 3; ++f)
             writer.writeStrands(strands, &scalp);
         EXPECT_EQ(writer.objectPaths(), std::vector<std::string>{"/hair/hairShape"});
@@ -84,7 +83,8 @@ TEST(AlembicCurvesWriter, WritesThePlainLayoutFrameByFrame) {
     const abc::CurvesReader curves(objectAt(archive, "hair/hairShape"));
     ASSERT_EQ(curves.sampleCount(), 3u);
     for (std::size_t f = 0; f < 3; ++f)
-        EXPECT_DOUBLE_EQ(curves.timeSampling().sampleTime(f), static_cast<double>(f) * frame);
+        EXPECT_DOUBLE_EQ(curves.timeSampling().sampleTime(f),
+                         static_cast<double>(f) * frameSeconds);
     const abc::CompoundProperty geom =
         objectAt(archive, "hair/hairShape").properties().compound(".geom");
     EXPECT_EQ(geom.scalar("curveBasisAndType").read<uint8_t>(abc::SampleSelector::atIndex(0)),
@@ -116,7 +116,7 @@ TEST(AlembicCurvesWriter, WritesThePlainLayoutFrameByFrame) {
     EXPECT_TRUE(paramOf(curves, "colorR").valid());
 
     // The reader takes back ids, widths and the vertex channels.
-    const StrandSet back = AlembicCurvesReader(path, "").read(frame);
+    const StrandSet back = AlembicCurvesReader(path, "").read(frameSeconds);
     EXPECT_EQ(back.ids.get(), strands.ids.get());
     EXPECT_EQ(back.points.get(), strands.points.get());
     EXPECT_EQ(back.widths.get(), strands.widths.get());
@@ -132,9 +132,9 @@ TEST(AlembicCurvesWriter, UvsPerPointRepeatTheRootUvAndNoScalpMeansNoUvs) {
     {
         AlembicCurvesOptions options;
         options.uvsPerPoint = true;
-        AlembicCurvesWriter writer(perPoint, "hair", 0.0, frame, options);
+        AlembicCurvesWriter writer(perPoint, "hair", 0.0, frameSeconds, options);
         writer.writeStrands(strands, &scalp);
-        AlembicCurvesWriter plain(noScalp, "hair", 0.0, frame);
+        AlembicCurvesWriter plain(noScalp, "hair", 0.0, frameSeconds);
         plain.writeStrands(strands);
     }
     const abc::Archive archive(perPoint);
@@ -161,7 +161,7 @@ TEST(AlembicCurvesWriter, OptionsAreCheckedBeforeAnythingIsCreated) {
         AlembicCurvesOptions options;
         options.scale = c.scale;
         options.pointsPerStrand = c.points;
-        EXPECT_EQ(errorOf([&] { AlembicCurvesWriter(path, "hair", 0.0, frame, options); }),
+        EXPECT_EQ(errorOf([&] { AlembicCurvesWriter(path, "hair", 0.0, frameSeconds, options); }),
                   c.message)
             << c.scale << " " << c.points;
     }
@@ -193,7 +193,7 @@ TEST(AlembicCurvesWriter, ScaleResamplingAndWidths) {
     for (const Case& c : cases) {
         const std::string path = scratchPath("widths.abc");
         {
-            AlembicCurvesWriter writer(path, "hair", 0.0, frame, c.options);
+            AlembicCurvesWriter writer(path, "hair", 0.0, frameSeconds, c.options);
             writer.writeStrands(strands);
         }
         const abc::Archive archive(path);
@@ -217,7 +217,7 @@ TEST(AlembicCurvesWriter, RootWidthsAreFilledFromTheStrand) {
     {
         AlembicCurvesOptions options;
         options.fillRootWidths = true;
-        AlembicCurvesWriter writer(path, "hair", 0.0, frame, options);
+        AlembicCurvesWriter writer(path, "hair", 0.0, frameSeconds, options);
         writer.writeStrands(strands);
     }
     const abc::Archive archive(path);
@@ -240,7 +240,7 @@ TEST(AlembicCurvesWriter, ChannelsAreFixedByTheFirstFrame) {
     {
         AlembicCurvesOptions options;
         options.pointChannels = true;
-        AlembicCurvesWriter writer(path, "hair", 0.0, frame, options);
+        AlembicCurvesWriter writer(path, "hair", 0.0, frameSeconds, options);
         writer.writeStrands(first);
         writer.writeStrands(later);
     }
@@ -264,7 +264,7 @@ TEST(AlembicCurvesWriter, HiddenStrandsGetAHiddenVisibilityOnEveryFrame) {
     strands.instances = instances;
     const std::string path = scratchPath("hidden.abc");
     {
-        AlembicCurvesWriter writer(path, "hair", 0.0, frame);
+        AlembicCurvesWriter writer(path, "hair", 0.0, frameSeconds);
         writer.writeStrands(strands);
         writer.writeStrands(strandsOf({2}));
     }
@@ -278,7 +278,7 @@ TEST(AlembicCurvesWriter, HiddenStrandsGetAHiddenVisibilityOnEveryFrame) {
 }
 
 // Two quads: scale 0 owns triangles 0-1, scale 1 triangles 2-3.
-ScaleMesh twoScales() {
+ScaleMesh twoQuadScales() {
     ScaleMesh mesh;
     for (int q = 0; q < 2; ++q)
         for (const auto& [x, y] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
@@ -302,10 +302,10 @@ ScaleMesh twoScales() {
 }
 
 TEST(AlembicCurvesWriter, WritesTheScalesMeshBesideTheCurves) {
-    const ScaleMesh scales = twoScales();
+    const ScaleMesh scales = twoQuadScales();
     const std::string path = scratchPath("scales.abc");
     {
-        AlembicCurvesWriter writer(path, "hair", 0.0, frame);
+        AlembicCurvesWriter writer(path, "hair", 0.0, frameSeconds);
         writer.writeStrands(strandsOf({2}), nullptr, &scales);
         writer.writeStrands(strandsOf({2}));
     }
@@ -334,13 +334,13 @@ TEST(AlembicCurvesWriter, WritesTheScalesMeshBesideTheCurves) {
 }
 
 TEST(AlembicCurvesWriter, AScaleMeshBreakingItsListsIsRefusedBeforeWriting) {
-    ScaleMesh broken = twoScales();
+    ScaleMesh broken = twoQuadScales();
     broken.indices[4] = 8;
-    ScaleMesh shortColors = twoScales();
+    ScaleMesh shortColors = twoQuadScales();
     shortColors.colors.pop_back();
     const std::string path = scratchPath("brokenScales.abc");
     {
-        AlembicCurvesWriter writer(path, "hair", 0.0, frame);
+        AlembicCurvesWriter writer(path, "hair", 0.0, frameSeconds);
         for (const ScaleMesh* scales : {&broken, &shortColors})
             EXPECT_EQ(errorOf([&] { writer.writeStrands(strandsOf({2}), nullptr, scales); }),
                       "cannot write the scales: the scale mesh's lists do not match its vertices");
@@ -355,9 +355,9 @@ TEST(AlembicCurvesWriter, GroupsGetSafeUniqueObjectNames) {
     const std::string single = scratchPath("single.abc");
     const std::string several = scratchPath("several.abc");
     {
-        AlembicCurvesWriter one(single, "hair", 0.0, frame);
+        AlembicCurvesWriter one(single, "hair", 0.0, frameSeconds);
         one.writeStrandGroups({{"a", &a, 0}});
-        AlembicCurvesWriter three(several, "hair", 0.0, frame);
+        AlembicCurvesWriter three(several, "hair", 0.0, frameSeconds);
         three.writeStrandGroups({{"a b", &a, 0}, {"a?b", &b, 4}, {"", &a, 0}});
         EXPECT_EQ(three.objectPaths(),
                   (std::vector<std::string>{"/hair/a_b/a_bShape", "/hair/a_b_2/a_b_2Shape",
@@ -380,7 +380,7 @@ TEST(AlembicCurvesWriter, GroupsGetSafeUniqueObjectNames) {
 TEST(AlembicCurvesWriter, TheKindOfFramesAndTheLifecycleAreEnforced) {
     const StrandSet a = strandsOf({2});
     const std::string path = scratchPath("lifecycle.abc");
-    AlembicCurvesWriter groups(path, "hair", 0.0, frame);
+    AlembicCurvesWriter groups(path, "hair", 0.0, frameSeconds);
     EXPECT_EQ(errorOf([&] {
                   groups.writeStrandGroups({{"a", &a, 0}, {"a", &a, 0}});
               }),
@@ -393,7 +393,7 @@ TEST(AlembicCurvesWriter, TheKindOfFramesAndTheLifecycleAreEnforced) {
     EXPECT_EQ(errorOf([&] { groups.writeStrands(a); }), "writer is closed");
     EXPECT_EQ(groups.objectPaths(), std::vector<std::string>{});
 
-    AlembicCurvesWriter plain(scratchPath("plain.abc"), "hair", 0.0, frame);
+    AlembicCurvesWriter plain(scratchPath("plain.abc"), "hair", 0.0, frameSeconds);
     plain.writeStrands(a);
     EXPECT_EQ(errorOf([&] {
                   plain.writeStrandGroups({{"a", &a, 0}});
@@ -405,7 +405,7 @@ TEST(AlembicCurvesWriter, DestroyedWhileUnwindingLeavesTheTargetAsItWas) {
     const std::string path = scratchPath("unwind.abc");
     writeFile(path, "a good file");
     try {
-        AlembicCurvesWriter writer(path, "hair", 0.0, frame);
+        AlembicCurvesWriter writer(path, "hair", 0.0, frameSeconds);
         writer.writeStrands(strandsOf({2}));
         throw std::runtime_error("export failed");
     } catch (const std::runtime_error&) {
@@ -413,7 +413,7 @@ TEST(AlembicCurvesWriter, DestroyedWhileUnwindingLeavesTheTargetAsItWas) {
     EXPECT_EQ(readFile(path), "a good file");
     EXPECT_FALSE(fileExists(path + ".tmp"));
     {
-        AlembicCurvesWriter writer(path, "hair", 0.0, frame);
+        AlembicCurvesWriter writer(path, "hair", 0.0, frameSeconds);
         writer.writeStrands(strandsOf({2}));
     }
     EXPECT_NE(readFile(path), "a good file");

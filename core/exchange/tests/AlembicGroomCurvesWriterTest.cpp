@@ -15,16 +15,15 @@
 namespace velloran {
 namespace {
 
-using abc::testing::errorOf;
-using abc::testing::scratchPath;
+using abc::ogawatest::errorOf;
+using abc::ogawatest::scratchPath;
 using curvestest::childNames;
+using curvestest::frameSeconds;
 using curvestest::metaOf;
 using curvestest::objectAt;
 using curvestest::paramOf;
 using curvestest::strandsOf;
 using curvestest::valuesAt;
-
-constexpr double frame = 1.0 / 24.0;
 
 std::vector<std::string> paramNames(const abc::CurvesReader& curves) {
     std::vector<std::string> names;
@@ -43,7 +42,7 @@ TEST(AlembicGroomCurvesWriter, WritesStrandsAndGuidesWithTheGroomAttributes) {
     strands.roots.mutate(strands.arrayMutex)[0] = {0, 1.0f, 0.0f};
     const std::string path = scratchPath("groom.abc");
     {
-        AlembicGroomCurvesWriter writer(path, "hair", "body", 0.0, frame);
+        AlembicGroomCurvesWriter writer(path, "hair", "body", 0.0, frameSeconds);
         writer.setIridescenceAsAO(true);
         writer.writeGroom(strands, &guides, &scalp);
         writer.writeGroom(strands, &guides, &scalp);
@@ -109,7 +108,7 @@ TEST(AlembicGroomCurvesWriter, LookChannelsAreClampedRoundedOrMissing) {
         strands.addStrandChannel(channel, 0.0f) = {0.1f, 0.2f, 0.3f, 0.4f};
     const std::string path = scratchPath("look.abc");
     {
-        AlembicGroomCurvesWriter writer(path, "hair", "hair", 0.0, frame);
+        AlembicGroomCurvesWriter writer(path, "hair", "hair", 0.0, frameSeconds);
         writer.writeGroom(strands);
         // No guides on the first frame: guides given later are ignored.
         writer.writeGroom(strands, &strands);
@@ -143,7 +142,7 @@ TEST(AlembicGroomCurvesWriter, GroupsNumberTheirCurvesOnAndNameTheirObjects) {
     const StrandSet guides = strandsOf({3});
     const std::string path = scratchPath("groups.abc");
     {
-        AlembicGroomCurvesWriter writer(path, "hair", "hair", 0.0, frame);
+        AlembicGroomCurvesWriter writer(path, "hair", "hair", 0.0, frameSeconds);
         writer.writeGroomGroups({{1, "wing", &ten, &guides}, {2, "wing", &five, nullptr}});
         // Later frames match the groups by id; a missing one is written empty.
         writer.writeGroomGroups({{2, "other", &ten, nullptr}});
@@ -164,7 +163,7 @@ TEST(AlembicGroomCurvesWriter, GroupsNumberTheirCurvesOnAndNameTheirObjects) {
 
     const std::string single = scratchPath("single.abc");
     {
-        AlembicGroomCurvesWriter writer(single, "hair", "hair", 0.0, frame);
+        AlembicGroomCurvesWriter writer(single, "hair", "hair", 0.0, frameSeconds);
         writer.writeGroomGroups({{4, "body", &ten, &guides}});
     }
     EXPECT_EQ(childNames(objectAt(abc::Archive(single), "hair")),
@@ -173,7 +172,7 @@ TEST(AlembicGroomCurvesWriter, GroupsNumberTheirCurvesOnAndNameTheirObjects) {
 
 TEST(AlembicGroomCurvesWriter, TheKindOfFramesAndTheLifecycleAreEnforced) {
     const StrandSet strands = strandsOf({2});
-    AlembicGroomCurvesWriter groups(scratchPath("groups.abc"), "hair", "hair", 0.0, frame);
+    AlembicGroomCurvesWriter groups(scratchPath("groups.abc"), "hair", "hair", 0.0, frameSeconds);
     EXPECT_EQ(
         errorOf([&] {
             groups.writeGroomGroups({{3, "a", &strands, nullptr}, {3, "b", &strands, nullptr}});
@@ -185,7 +184,7 @@ TEST(AlembicGroomCurvesWriter, TheKindOfFramesAndTheLifecycleAreEnforced) {
     EXPECT_EQ(errorOf([&] { groups.close(); }), "no error");
     EXPECT_EQ(errorOf([&] { groups.writeGroom(strands); }), "writer is closed");
 
-    AlembicGroomCurvesWriter plain(scratchPath("plain.abc"), "hair", "hair", 0.0, frame);
+    AlembicGroomCurvesWriter plain(scratchPath("plain.abc"), "hair", "hair", 0.0, frameSeconds);
     plain.writeGroom(strands);
     EXPECT_EQ(errorOf([&] {
                   plain.writeGroomGroups({{1, "a", &strands, nullptr}});

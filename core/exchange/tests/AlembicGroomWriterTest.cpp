@@ -15,15 +15,14 @@
 namespace velloran {
 namespace {
 
-using abc::testing::errorOf;
-using abc::testing::scratchPath;
+using abc::ogawatest::errorOf;
+using abc::ogawatest::scratchPath;
 using curvestest::childNames;
+using curvestest::frameSeconds;
 using curvestest::objectAt;
 using curvestest::paramOf;
 using curvestest::strandsOf;
 using curvestest::valuesAt;
-
-constexpr double frame = 1.0 / 24.0;
 
 TEST(AlembicGroomOptions, CheckReportsTheFirstRuleBroken) {
     const float nan = std::nanf("");
@@ -67,14 +66,15 @@ TEST(AlembicGroomWriter, BadOptionsAndAnInfiniteScaleFailByEngine) {
     const std::string path = scratchPath("bad.abc");
     AlembicGroomOptions dense;
     dense.barbDensity = 0.0f;
-    EXPECT_THROW(AlembicGroomWriter(path, "hair", 0.0, frame, dense), std::invalid_argument);
+    EXPECT_THROW(AlembicGroomWriter(path, "hair", 0.0, frameSeconds, dense), std::invalid_argument);
     AlembicGroomOptions infinite;
     infinite.scale = std::numeric_limits<float>::infinity();
     infinite.engine = 1;
-    EXPECT_EQ(errorOf([&] { AlembicGroomWriter(path, "hair", 0.0, frame, infinite); }),
+    EXPECT_EQ(errorOf([&] { AlembicGroomWriter(path, "hair", 0.0, frameSeconds, infinite); }),
               "the scale must be positive");
     infinite.engine = 0;
-    EXPECT_EQ(errorOf([&] { AlembicGroomWriter(path, "hair", 0.0, frame, infinite); }), "no error");
+    EXPECT_EQ(errorOf([&] { AlembicGroomWriter(path, "hair", 0.0, frameSeconds, infinite); }),
+              "no error");
 }
 
 // Strands whose "groupId" is `ids[s]` for strand s, two points each.
@@ -103,7 +103,7 @@ TEST(AlembicGroomWriter, PlainLayoutSplitsLargeGroups) {
         options.engine = 1;
         options.groupChannel = "groupId";
         options.maxGroupStrands = c.limit;
-        AlembicGroomWriter writer(scratchPath("split.abc"), "hair", 0.0, frame, options);
+        AlembicGroomWriter writer(scratchPath("split.abc"), "hair", 0.0, frameSeconds, options);
         writer.writeFrame(strands);
         ASSERT_EQ(writer.objects().size(), c.paths.size()) << c.limit;
         for (std::size_t i = 0; i < c.paths.size(); ++i) {
@@ -143,7 +143,7 @@ TEST(AlembicGroomWriter, ShaftsAreKeptOrLeftOut) {
         options.shaftsChosen = c.shaftsChosen;
         options.keepShafts = c.keepShafts;
         EXPECT_EQ(options.stripsShafts(c.rachis ? withRachis : featherAndHair()), c.strands == 3);
-        AlembicGroomWriter writer(scratchPath("shafts.abc"), "hair", 0.0, frame, options);
+        AlembicGroomWriter writer(scratchPath("shafts.abc"), "hair", 0.0, frameSeconds, options);
         writer.writeFrame(c.rachis ? withRachis : featherAndHair());
         ASSERT_EQ(writer.objects().size(), 1u);
         EXPECT_EQ(writer.objects()[0].strandCount, c.strands)
@@ -162,7 +162,7 @@ TEST(AlembicGroomWriter, PlainGroupsResampleFeatherGroupsToTheBarbPoints) {
     options.barbPoints = 4;
     const std::string path = scratchPath("barbPoints.abc");
     {
-        AlembicGroomWriter writer(path, "hair", 0.0, frame, options);
+        AlembicGroomWriter writer(path, "hair", 0.0, frameSeconds, options);
         writer.writeFrame(strands);
         // Later frames leave the summaries as the first left them.
         writer.writeFrame(strandsOf({2}));
@@ -192,7 +192,7 @@ TEST(AlembicGroomWriter, GroomLayoutGivesGuidesToTheFirstPlainGroupAndShaftsToFe
     options.shaftsChosen = true; // shafts left out of the strands
     const std::string path = scratchPath("groomGroups.abc");
     {
-        AlembicGroomWriter writer(path, "hair", 0.0, frame, options);
+        AlembicGroomWriter writer(path, "hair", 0.0, frameSeconds, options);
         writer.writeFrame(strands, &guides);
         ASSERT_EQ(writer.objects().size(), 2u);
         EXPECT_EQ(writer.objects()[0].objectPath, "");
@@ -222,7 +222,7 @@ TEST(AlembicGroomWriter, AFailedFirstFrameRecordsNoSummaries) {
         layer->groupName = "wing";
         strands.feathers.push_back(layer);
     }
-    AlembicGroomWriter writer(scratchPath("failed.abc"), "hair", 0.0, frame, options);
+    AlembicGroomWriter writer(scratchPath("failed.abc"), "hair", 0.0, frameSeconds, options);
     EXPECT_EQ(errorOf([&] { writer.writeFrame(strands); }), "two groups named 'wing'");
     EXPECT_TRUE(writer.objects().empty());
     strands.addStrandChannel("layer", 0.0f);

@@ -21,9 +21,9 @@
 namespace velloran {
 namespace {
 
-using abc::testing::errorOf;
-using abc::testing::fixturePath;
-using abc::testing::scratchPath;
+using abc::ogawatest::errorOf;
+using abc::ogawatest::fixturePath;
+using abc::ogawatest::scratchPath;
 using Triangles = std::vector<ScalpMesh::Triangle>;
 using Uvs = std::vector<ScalpMesh::Uv>;
 
@@ -94,7 +94,7 @@ const Uvs quadUvs{{0, 0}, {0.2f, 0}, {0.1f, 0}, {0, 0}, {0.3f, 0}, {0.2f, 0}};
 
 TEST(AlembicMeshReaderTest, ReferenceFileWithIndexedUvs) {
     const std::string path = fixturePath("mesh_indexed_uv.abc");
-    if (!abc::testing::fileExists(path))
+    if (!abc::ogawatest::fileExists(path))
         GTEST_SKIP() << "the shared fixture folder is absent: " << path;
     const AlembicMeshReader reader(path, "");
     EXPECT_EQ(reader.meshName(), "headShape");
@@ -318,7 +318,7 @@ struct HandMadeMesh {
 };
 
 std::string handMadeMeshFile(const HandMadeMesh& m) {
-    using namespace abc::testing;
+    using namespace abc::ogawatest;
     OgawaBuilder file;
     const uint64_t empty = file.data("");
     const auto array = [&](const std::string& raw) {
@@ -403,7 +403,7 @@ TEST(AlembicMeshReaderTest, FacesFanFromTheirFirstCornerWithTheWindingReversed) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = scratchPath("faces.abc");
-        abc::testing::writeFile(path, handMadeMeshFile(topology(c.counts, c.indices)));
+        abc::ogawatest::writeFile(path, handMadeMeshFile(topology(c.counts, c.indices)));
         const std::shared_ptr<const ScalpMesh> mesh = AlembicMeshReader(path, "").read(0.0);
         EXPECT_EQ(mesh->triangles(), c.triangles);
         EXPECT_EQ(mesh->points(), fivePoints);
@@ -431,7 +431,7 @@ TEST(AlembicMeshReaderTest, DamagedTopologyIsRefusedWithoutThePath) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = scratchPath("damaged.abc");
-        abc::testing::writeFile(path, handMadeMeshFile(c.mesh));
+        abc::ogawatest::writeFile(path, handMadeMeshFile(c.mesh));
         const AlembicMeshReader reader(path, "");
         EXPECT_EQ(errorOf([&] { reader.read(0.0); }), c.message);
         EXPECT_EQ(reader.pointsAt(0.0), fivePoints) << "a failed read leaves the reader usable";
@@ -463,8 +463,8 @@ TEST(AlembicMeshReaderTest, UvsAreUsedOnlyWhenTheirCountFitsTheirScope) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = scratchPath("uvs.abc");
-        abc::testing::writeFile(path, handMadeMeshFile(withUvs(topology({3}, {0, 1, 3}), c.scope,
-                                                               c.values, c.indices)));
+        abc::ogawatest::writeFile(path, handMadeMeshFile(withUvs(topology({3}, {0, 1, 3}), c.scope,
+                                                                 c.values, c.indices)));
         const std::shared_ptr<const ScalpMesh> mesh = AlembicMeshReader(path, "").read(0.0);
         EXPECT_EQ(mesh->triangles(), (Triangles{{0, 3, 1}}));
         EXPECT_EQ(mesh->cornerUvs(), c.expected);
@@ -492,20 +492,20 @@ TEST(AlembicMeshReaderTest, DeepArchivesAreSearchedWithoutExhaustingTheStack) {
     // 50,000 objects each holding the next, built bottom-up, and no mesh among them.
     using Headers = std::vector<std::pair<std::string, std::string>>;
     const Headers oneChild{{"n", ""}};
-    abc::testing::OgawaBuilder file;
+    abc::ogawatest::OgawaBuilder file;
     uint64_t below = 0;
     for (int level = 0; level < 50000; ++level) {
         std::vector<uint64_t> children{0};
         if (below != 0)
             children.push_back(below);
         children.push_back(
-            file.data(abc::testing::objectHeaders(below != 0 ? oneChild : Headers{})));
+            file.data(abc::ogawatest::objectHeaders(below != 0 ? oneChild : Headers{})));
         below = file.group(children);
     }
-    const uint64_t top = file.group({0, below, file.data(abc::testing::objectHeaders(oneChild))});
-    abc::testing::archiveRoot(file, top, abc::testing::timeSamplingRecord(1, 1.0, {0.0}));
+    const uint64_t top = file.group({0, below, file.data(abc::ogawatest::objectHeaders(oneChild))});
+    abc::ogawatest::archiveRoot(file, top, abc::ogawatest::timeSamplingRecord(1, 1.0, {0.0}));
     const std::string path = scratchPath("deep.abc");
-    abc::testing::writeFile(path, file.bytes());
+    abc::ogawatest::writeFile(path, file.bytes());
     std::string message;
     onSmallStack([&] { message = errorOf([&] { AlembicMeshReader(path, "mesh"); }); });
     EXPECT_EQ(message, "'" + path + "': no polygon mesh named 'mesh'");
@@ -514,11 +514,11 @@ TEST(AlembicMeshReaderTest, DeepArchivesAreSearchedWithoutExhaustingTheStack) {
 TEST(AlembicMeshReaderTest, UnreadableArchivesNameThePathOnce) {
     const std::string written = scratchPath("whole.abc");
     writeQuadUnder(written, {}, {quadAt(0)});
-    const std::string bytes = abc::testing::readFile(written);
+    const std::string bytes = abc::ogawatest::readFile(written);
     const std::string truncated = scratchPath("truncated.abc");
-    abc::testing::writeFile(truncated, bytes.substr(0, bytes.size() * 2 / 3));
+    abc::ogawatest::writeFile(truncated, bytes.substr(0, bytes.size() * 2 / 3));
     const std::string hdf5 = scratchPath("hdf5.abc");
-    abc::testing::writeFile(hdf5, std::string("\x89HDF\r\n\x1a\n", 8) + std::string(600, '\0'));
+    abc::ogawatest::writeFile(hdf5, std::string("\x89HDF\r\n\x1a\n", 8) + std::string(600, '\0'));
     const std::string missing = scratchPath("missing.abc");
     for (const std::string& path : {truncated, hdf5, missing}) {
         SCOPED_TRACE(path);

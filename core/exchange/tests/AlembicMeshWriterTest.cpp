@@ -18,10 +18,10 @@
 namespace velloran {
 namespace {
 
-using abc::testing::errorOf;
-using abc::testing::fileExists;
-using abc::testing::readFile;
-using abc::testing::scratchPath;
+using abc::ogawatest::errorOf;
+using abc::ogawatest::fileExists;
+using abc::ogawatest::readFile;
+using abc::ogawatest::scratchPath;
 
 // Frame f of a square in two triangles, lifted to z = f, with corner UVs when asked.
 ScalpMesh squareFrame(int f, bool withUvs = true) {

@@ -26,8 +26,6 @@ StrandSet strandsWith(uint64_t count, const std::string& channel = "",
     return set;
 }
 
-std::vector<uint64_t> idsOf(const StrandSet& set) { return set.ids.get(); }
-
 TEST(StrandGroup, IdsAreRoundedChannelValues) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -85,7 +83,7 @@ TEST(StrandGroup, GroupsAreNamedAndHoldTheirStrands) {
         for (std::size_t g = 0; g < groups.size(); ++g) {
             EXPECT_EQ(groups[g].id, c.groups[g].id);
             EXPECT_EQ(groups[g].name, c.groups[g].name);
-            EXPECT_EQ(idsOf(groups[g].strands), c.groups[g].ids) << groups[g].name;
+            EXPECT_EQ(groups[g].strands.ids.get(), c.groups[g].ids) << groups[g].name;
             EXPECT_FALSE(groups[g].hasBarbs);
             EXPECT_EQ(groups[g].strands.strandChannel(c.channel) != nullptr,
                       c.set.strandChannel(c.channel) != nullptr);
@@ -107,7 +105,7 @@ TEST(StrandGroup, BarbsAreFoundPerGroup) {
 }
 
 TEST(StrandGroup, GroupsOfShortChannelsTakeTheirDefaults) {
-    const StrandSet set = testing::shortChannelStrands();
+    const StrandSet set = testkit::shortChannelStrands();
     const std::vector<StrandGroup> groups = strandGroupsByChannel(set, "groupId", "hair", {});
     ASSERT_EQ(groups.size(), 2u);
     std::vector<StrandGroup> copies;
@@ -128,8 +126,8 @@ TEST(StrandGroup, GroupsOfShortChannelsTakeTheirDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.group.name, c.name);
-        EXPECT_EQ(idsOf(c.group.strands), c.ids);
-        testing::expectCoveredOrDefault(c.group.strands, set);
+        EXPECT_EQ(c.group.strands.ids.get(), c.ids);
+        testkit::expectCoveredOrDefault(c.group.strands, set);
     }
 }
 
@@ -163,7 +161,7 @@ TEST(StrandGroup, SplitsLargeGroupsIntoNearEqualChunks) {
             std::vector<uint64_t> expected(c.sizes[k]);
             for (uint64_t& id : expected)
                 id = nextId++;
-            EXPECT_EQ(idsOf(split[k].strands), expected) << split[k].name;
+            EXPECT_EQ(split[k].strands.ids.get(), expected) << split[k].name;
         }
         EXPECT_EQ(split.back().name, "small");
         EXPECT_EQ(split.back().id, 9);

@@ -15,6 +15,9 @@
 // through the layer.
 namespace velloran::curvestest {
 
+// The frame length the writers are given: 1/24 s.
+inline constexpr double frameSeconds = 1.0 / 24.0;
+
 // Strands of these point counts; strand s, point i at (s, i, z), width 0.1 (i + 1), id 100 + s.
 StrandSet strandsOf(const std::vector<uint64_t>& counts, float z = 0.0f);
 

@@ -66,13 +66,13 @@ ScaleMesh twoScales() {
     return mesh;
 }
 
-struct Frame {
+struct InstanceFrame {
     StrandSet strands;
     const ScaleMesh* scales = nullptr;
 };
 
-std::string layerOf(const UsdTestFolder& folder, const std::vector<Frame>& frames,
-                    const UsdWriterOptions& options = {}) {
+std::string instanceLayerOf(const UsdTestFolder& folder, const std::vector<InstanceFrame>& frames,
+                            const UsdWriterOptions& options = {}) {
     const std::string target = folder.file("out.usda");
     {
         UsdWriter writer(target, "", options);
@@ -97,8 +97,8 @@ bool contains(const std::string& text, const std::string& part) {
 
 TEST(UsdInstanceSamples, InstancesListTheirPrototypesAsMeshesOrPlaceholders) {
     UsdTestFolder folder;
-    const std::string layer =
-        layerOf(folder, {{strandsWith({"velloran:scale", "leaf mesh"}, {spec(0, 1), spec(1, 2)})}});
+    const std::string layer = instanceLayerOf(
+        folder, {{strandsWith({"velloran:scale", "leaf mesh"}, {spec(0, 1), spec(1, 2)})}});
     EXPECT_TRUE(contains(layer, "    }\n\n    def PointInstancer \"instances\"\n    {\n"
                                 "        rel prototypes = [</groom/instances/prototypes/"
                                 "velloran_scale>, </groom/instances/prototypes/leaf_mesh>]\n"
@@ -120,7 +120,8 @@ TEST(UsdInstanceSamples, InstancesListTheirPrototypesAsMeshesOrPlaceholders) {
 
 TEST(UsdInstanceSamples, ClashingPrototypeNamesGetDistinctPrimsAndKeepTheirDocNames) {
     UsdTestFolder folder;
-    const std::string layer = layerOf(folder, {{strandsWith({"a:b", "a_b"}, {spec(1, 1)})}});
+    const std::string layer =
+        instanceLayerOf(folder, {{strandsWith({"a:b", "a_b"}, {spec(1, 1)})}});
     EXPECT_TRUE(contains(layer, "rel prototypes = [</groom/instances/prototypes/a_b>, "
                                 "</groom/instances/prototypes/a_b_2>]\n"));
     EXPECT_TRUE(contains(layer, "def Xform \"a_b\" (\n"
@@ -142,7 +143,7 @@ TEST(UsdInstanceSamples, TheResolverSuppliesOnlyLoadedMeshes) {
     };
     UsdTestFolder folder;
     const std::string layer =
-        layerOf(folder, {{strandsWith({"leaf", "stone"}, {spec(0, 1)})}}, options);
+        instanceLayerOf(folder, {{strandsWith({"leaf", "stone"}, {spec(0, 1)})}}, options);
     EXPECT_TRUE(contains(layer, "def Mesh \"leaf\" (\n"));
     EXPECT_TRUE(contains(layer, "                int[] faceVertexIndices = [0, 1, 2]\n"));
     EXPECT_TRUE(contains(layer, "def Xform \"stone\" (\n"));
@@ -151,10 +152,10 @@ TEST(UsdInstanceSamples, TheResolverSuppliesOnlyLoadedMeshes) {
 TEST(UsdInstanceSamples, InstancesWhosePrototypeChangedAreLeftOut) {
     UsdTestFolder folder;
     const std::vector<InstanceSpec> specs = {spec(0, 1), spec(1, 2)};
-    const std::string layer = layerOf(folder, {{strandsWith({"a", "b"}, specs)},
-                                               {strandsWith({"b", "a"}, specs)},
-                                               {strandsWith({"a"}, specs)},
-                                               {StrandSet()}});
+    const std::string layer = instanceLayerOf(folder, {{strandsWith({"a", "b"}, specs)},
+                                                       {strandsWith({"b", "a"}, specs)},
+                                                       {strandsWith({"a"}, specs)},
+                                                       {StrandSet()}});
     EXPECT_EQ(sampleLines(layer, "int[] protoIndices"),
               (Lines{"1: [0, 1],", "2: [],", "3: [0],", "4: [],"}));
     EXPECT_EQ(sampleLines(layer, "int64[] ids"),
@@ -163,9 +164,9 @@ TEST(UsdInstanceSamples, InstancesWhosePrototypeChangedAreLeftOut) {
 
 TEST(UsdInstanceSamples, OnlyScalesOnTheFirstFrameMeanNoInstancer) {
     UsdTestFolder folder;
-    const std::string layer =
-        layerOf(folder, {{strandsWith({"velloran:scale"}, {spec(0, 1, true)})},
-                         {strandsWith({"velloran:scale"}, {spec(0, 1, true), spec(0, 2)})}});
+    const std::string layer = instanceLayerOf(
+        folder, {{strandsWith({"velloran:scale"}, {spec(0, 1, true)})},
+                 {strandsWith({"velloran:scale"}, {spec(0, 1, true), spec(0, 2)})}});
     EXPECT_FALSE(contains(layer, "\"instances\""));
     EXPECT_FALSE(contains(layer, "protoIndices"));
 }
@@ -173,7 +174,7 @@ TEST(UsdInstanceSamples, OnlyScalesOnTheFirstFrameMeanNoInstancer) {
 TEST(UsdInstanceSamples, ScalesMeshWritesPerTriangleValuesOfTheOwningScale) {
     const ScaleMesh mesh = twoScales();
     UsdTestFolder folder;
-    const std::string layer = layerOf(
+    const std::string layer = instanceLayerOf(
         folder,
         {{strandsWith({"velloran:scale", "velloran:scaleRound"}, {spec(0, 1, true)}), &mesh},
          {strandsWith({"velloran:scale"}, {spec(0, 1, true)})}});
@@ -213,9 +214,9 @@ TEST(UsdInstanceSamples, ScalesModeChoosesTheMeshTheInstancerBothOrNeither) {
         UsdWriterOptions options;
         options.scalesMode = c.mode;
         UsdTestFolder folder;
-        const std::string layer =
-            layerOf(folder, {{strandsWith({"velloran:scale", "leaf"}, {spec(0, 1, true)}), &mesh}},
-                    options);
+        const std::string layer = instanceLayerOf(
+            folder, {{strandsWith({"velloran:scale", "leaf"}, {spec(0, 1, true)}), &mesh}},
+            options);
         EXPECT_EQ(contains(layer, "def Mesh \"scales\""), c.mesh);
         EXPECT_EQ(contains(layer, "def PointInstancer \"scaleInstances\""), c.instancer);
     }
@@ -227,11 +228,12 @@ TEST(UsdInstanceSamples, ScaleInstancesKeepScalesWhosePrototypeStillHasItsName) 
     options.scalesMode = 1;
     UsdTestFolder folder;
     const std::vector<InstanceSpec> specs = {spec(0, 1, true)};
-    const std::string layer = layerOf(folder,
-                                      {{strandsWith({"velloran:scale", "leaf"}, specs), &mesh},
-                                       {strandsWith({"velloran:scale", "rock"}, specs), &mesh},
-                                       {StrandSet(), &mesh}},
-                                      options);
+    const std::string layer =
+        instanceLayerOf(folder,
+                        {{strandsWith({"velloran:scale", "leaf"}, specs), &mesh},
+                         {strandsWith({"velloran:scale", "rock"}, specs), &mesh},
+                         {StrandSet(), &mesh}},
+                        options);
     EXPECT_TRUE(contains(layer, "rel prototypes = [</groom/scaleInstances/prototypes/"
                                 "velloran_scale>, </groom/scaleInstances/prototypes/leaf>]\n"));
     EXPECT_EQ(sampleLines(layer, "int[] protoIndices"), (Lines{"1: [0, 1],", "2: [0],", "3: [],"}));

@@ -27,7 +27,7 @@ ScalpMesh squareWithUvs() {
 }
 
 // Strands of the given point counts, ids 10, 11, ..., rooted at the square's first corner.
-StrandSet strandsOf(const std::vector<int>& pointCounts) {
+StrandSet rootedStrandsOf(const std::vector<int>& pointCounts) {
     StrandSet set;
     for (std::size_t s = 0; s < pointCounts.size(); ++s) {
         std::vector<Vec3f> points;
@@ -40,8 +40,8 @@ StrandSet strandsOf(const std::vector<int>& pointCounts) {
 
 // The layer of the frames 1, 2, ... holding these strand sets, kept for the independent reader
 // unless told otherwise.
-std::string layerOf(const UsdTestFolder& folder, const std::vector<const StrandSet*>& frames,
-                    const std::vector<const ScalpMesh*>& scalps = {}, bool forReader = true) {
+std::string strandLayerOf(const UsdTestFolder& folder, const std::vector<const StrandSet*>& frames,
+                          const std::vector<const ScalpMesh*>& scalps = {}, bool forReader = true) {
     const std::string target = folder.file("out.usda");
     {
         UsdWriter writer(target, "groom");
@@ -70,11 +70,11 @@ Lines primvarDeclarations(const std::string& layer) {
 }
 
 TEST(UsdStrandSamples, CountsAgreeInEveryFrameAsStrandsComeAndGo) {
-    const StrandSet first = strandsOf({2, 3});
-    const StrandSet second = strandsOf({4, 1, 2, 5});
+    const StrandSet first = rootedStrandsOf({2, 3});
+    const StrandSet second = rootedStrandsOf({4, 1, 2, 5});
     const StrandSet empty;
     const UsdTestFolder folder;
-    const std::string layer = layerOf(folder, {&first, &second, &empty});
+    const std::string layer = strandLayerOf(folder, {&first, &second, &empty});
     const Lines counts = sampleLines(layer, "int[] curveVertexCounts");
     const Lines points = sampleLines(layer, "point3f[] points");
     const Lines widths = sampleLines(layer, "float[] widths");
@@ -107,16 +107,16 @@ TEST(UsdStrandSamples, CountsAgreeInEveryFrameAsStrandsComeAndGo) {
 }
 
 TEST(UsdStrandSamples, MissingValuesTakeTheirDefaults) {
-    StrandSet first = strandsOf({2, 1});
+    StrandSet first = rootedStrandsOf({2, 1});
     first.addStrandChannel("gone", 0.25f);
     first.addPointChannel("resized", 0.5f);
-    StrandSet second = strandsOf({2, 1});
+    StrandSet second = rootedStrandsOf({2, 1});
     second.addPointChannel("resized", 0.5f);
     second.mutablePointChannel("resized")->pop_back(); // no longer one value per point
     second.addStrandChannel("late", 1.0f);
     second.widths.mutate(second.arrayMutex).resize(1); // shorter than the points
     const UsdTestFolder folder;
-    const std::string layer = layerOf(folder, {&first, &second});
+    const std::string layer = strandLayerOf(folder, {&first, &second});
     EXPECT_EQ(sampleLines(layer, "float[] widths"), (Lines{"1: [1, 1, 1],", "2: [1, 1, 1],"}));
     EXPECT_EQ(sampleLines(layer, "float[] primvars:gone"),
               (Lines{"1: [0.25, 0.25],", "2: [0, 0],"}));
@@ -128,7 +128,7 @@ TEST(UsdStrandSamples, MissingValuesTakeTheirDefaults) {
 // Two strands rooted at the square's corners (1, 0, 0) and (0, 1, 0), of UVs (0.5, 0) and
 // (0, 0.5).
 StrandSet rootedStrands() {
-    StrandSet strands = strandsOf({2, 2});
+    StrandSet strands = rootedStrandsOf({2, 2});
     std::vector<StrandRoot>& roots = strands.roots.mutate(strands.arrayMutex);
     roots[0] = {0, 1, 0};
     roots[1] = {1, 0, 1};
@@ -142,7 +142,7 @@ TEST(UsdStrandSamples, RootUvsAndColoursFollowTheFirstFrame) {
     const ScalpMesh scalp = squareWithUvs();
     const UsdTestFolder folder;
     // Frame 2 has neither a scalp nor a colour channel.
-    const std::string layer = layerOf(folder, {&strands, &bare}, {&scalp, nullptr});
+    const std::string layer = strandLayerOf(folder, {&strands, &bare}, {&scalp, nullptr});
     EXPECT_EQ(sampleLines(layer, "texCoord2f[] primvars:st"),
               (Lines{"1: [(0.5, 0), (0, 0.5)],", "2: [(0, 0), (0, 0)],"}));
     const Lines colours = sampleLines(layer, "color3f[] primvars:displayColor");
@@ -154,16 +154,16 @@ TEST(UsdStrandSamples, RootUvsAndColoursFollowTheFirstFrame) {
                      "color3f[] primvars:displayColor", "float[] primvars:melanin"}));
     // A set without a scalp has no root UVs to declare.
     const UsdTestFolder other;
-    EXPECT_EQ(layerOf(other, {&bare}, {nullptr}).find("primvars:st."), std::string::npos);
+    EXPECT_EQ(strandLayerOf(other, {&bare}, {nullptr}).find("primvars:st."), std::string::npos);
 }
 
 TEST(UsdStrandSamples, ChannelsGetDistinctLegalPrimvarNames) {
-    StrandSet strands = strandsOf({2});
+    StrandSet strands = rootedStrandsOf({2});
     for (const char* name : {"widths", "a b", "a_b", "3d", "both"})
         strands.addStrandChannel(name, 1.0f);
     strands.addPointChannel("both", 2.0f);
     const UsdTestFolder folder;
-    const std::string layer = layerOf(folder, {&strands});
+    const std::string layer = strandLayerOf(folder, {&strands});
     // Strand channels in name order, then point channels.
     EXPECT_EQ(primvarDeclarations(layer),
               (Lines{"int64[] primvars:strandId", "float[] primvars:_3d", "float[] primvars:a_b",
@@ -186,25 +186,25 @@ TEST(UsdStrandSamples, IdsKeepTheirSixtyFourBits) {
     const UsdTestFolder folder;
     // Not for the reader: tinyusdz 0.9.0-rc10 refuses every negative int64 ("Unsigned value
     // expected"), though USD's int64 is signed.
-    const std::string layer = layerOf(folder, {&strands}, {}, false);
+    const std::string layer = strandLayerOf(folder, {&strands}, {}, false);
     EXPECT_EQ(sampleLines(layer, "int64[] primvars:strandId"),
               Lines{"1: [0, 9223372036854775807, -9223372036854775808, -1],"});
 }
 
 TEST(UsdStrandSamples, StrandsHiddenByTheirInstancesAreInvisible) {
-    StrandSet strands = strandsOf({2});
+    StrandSet strands = rootedStrandsOf({2});
     auto instances = std::make_shared<InstanceSet>();
     instances->hideStrands = true;
     strands.instances = instances;
     const UsdTestFolder folder;
-    EXPECT_NE(layerOf(folder, {&strands})
+    EXPECT_NE(strandLayerOf(folder, {&strands})
                   .find("        uniform token wrap = \"nonperiodic\"\n"
                         "        token visibility = \"invisible\"\n"
                         "        int[] curveVertexCounts.timeSamples = {\n"),
               std::string::npos);
     instances->hideStrands = false;
     const UsdTestFolder shown;
-    EXPECT_EQ(layerOf(shown, {&strands}, {}, false).find("visibility"), std::string::npos);
+    EXPECT_EQ(strandLayerOf(shown, {&strands}, {}, false).find("visibility"), std::string::npos);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ abc::XformSample rotateZ(double degrees) {
 }
 
 TEST(xformMatrixAtTest, MatricesBlendElementWise) {
-    const std::string path = abc::testing::scratchPath("turning.abc");
+    const std::string path = abc::ogawatest::scratchPath("turning.abc");
     {
         abc::ArchiveWriter writer(path);
         const uint32_t ts = writer.addTimeSampling(abc::TimeSampling::uniform(1.0, 0.0));

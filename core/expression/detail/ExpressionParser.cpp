@@ -12,7 +12,6 @@ namespace velloran::detail {
 
 namespace {
 
-Instruction constant(float value) { return {.op = Opcode::PushConstant, .value = value}; }
 Instruction variable(int index) {
     return {.op = Opcode::PushVariable, .arg = static_cast<std::uint8_t>(index)};
 }
@@ -175,14 +174,14 @@ ValueType ExpressionParser::parseOr() {
         position_ += 2;
         if (left == ValueType::Vector)
             fail("|| takes numbers, not vectors");
-        append(constant(0.0f));
+        append(pushConstant(0.0f));
         append(simple(Opcode::Infix, OperatorNotEqual));
         if (parseAnd() == ValueType::Vector)
             fail("|| takes numbers, not vectors");
-        append(constant(0.0f));
+        append(pushConstant(0.0f));
         append(simple(Opcode::Infix, OperatorNotEqual));
         append(simple(Opcode::Infix, OperatorAdd));
-        append(constant(0.0f));
+        append(pushConstant(0.0f));
         append(simple(Opcode::Infix, OperatorGreater));
         left = ValueType::Number;
     }
@@ -197,11 +196,11 @@ ValueType ExpressionParser::parseAnd() {
         position_ += 2;
         if (left == ValueType::Vector)
             fail("&& takes numbers, not vectors");
-        append(constant(0.0f));
+        append(pushConstant(0.0f));
         append(simple(Opcode::Infix, OperatorNotEqual));
         if (parseEquality() == ValueType::Vector)
             fail("&& takes numbers, not vectors");
-        append(constant(0.0f));
+        append(pushConstant(0.0f));
         append(simple(Opcode::Infix, OperatorNotEqual));
         append(simple(Opcode::Infix, OperatorMultiply));
         left = ValueType::Number;
@@ -309,7 +308,7 @@ ValueType ExpressionParser::parseUnary() {
         ++position_;
         if (parseUnary() == ValueType::Vector)
             fail("! takes a number, not a vector");
-        append(constant(0.0f));
+        append(pushConstant(0.0f));
         append(simple(Opcode::Infix, OperatorEqual));
         return ValueType::Number;
     }
@@ -317,7 +316,7 @@ ValueType ExpressionParser::parseUnary() {
         ++position_;
         const ValueType type = parseUnary();
         append(simple(type == ValueType::Number ? Opcode::Negate : Opcode::NegateVector));
-        append(constant(1.0f));
+        append(pushConstant(1.0f));
         if (type == ValueType::Number)
             append(simple(Opcode::Infix, OperatorAdd));
         else
@@ -418,7 +417,7 @@ ValueType ExpressionParser::parseNumber() {
     if (length == 0)
         fail("bad number");
     position_ += length;
-    append(constant(static_cast<float>(value)));
+    append(pushConstant(static_cast<float>(value)));
     return ValueType::Number;
 }
 
@@ -448,13 +447,13 @@ const float* ExpressionParser::nodeVariable(std::string_view name) const {
 
 std::optional<ValueType> ExpressionParser::compileKnownName(const std::string& name) {
     if (const float* value = nodeVariable(name)) {
-        append(constant(*value));
+        append(pushConstant(*value));
         return ValueType::Number;
     }
     if (nodeVariable(name + ".x")) {
         for (const char* component : {".x", ".y", ".z"}) {
             const float* value = nodeVariable(name + component);
-            append(constant(value ? *value : 0.0f));
+            append(pushConstant(value ? *value : 0.0f));
         }
         return ValueType::Vector;
     }
@@ -473,7 +472,7 @@ std::optional<ValueType> ExpressionParser::compileKnownName(const std::string& n
         return ValueType::Number;
     }
     if (mapped == "pi") {
-        append(constant(3.1415927f));
+        append(pushConstant(3.1415927f));
         return ValueType::Number;
     }
     return std::nullopt;
@@ -508,7 +507,7 @@ ValueType ExpressionParser::parseNameReference(const Name& name) {
         return ValueType::Number;
     }
     if (const float* value = nodeVariable(name.written())) {
-        append(constant(*value));
+        append(pushConstant(*value));
         return ValueType::Number;
     }
     const std::string_view mapped = aliasedName(name.base);

@@ -42,6 +42,11 @@ inline constexpr int maxNesting = 200;
 // Entries of the channel, map, curve and ramp tables: slots are 16 bits wide.
 inline constexpr std::size_t maxTableEntries = 65535;
 
+// The instruction that pushes `value`.
+inline Instruction pushConstant(float value) {
+    return {.op = Opcode::PushConstant, .value = value};
+}
+
 // What a script's compilation knows besides the text: lives for one compileScript.
 struct ScriptCompilation {
     struct Local {

@@ -33,8 +33,6 @@ constexpr std::string_view curveShapeMessage =
     "curve takes (t, position, value, interpolation, ...) as SeExpr: keys of three, the "
     "interpolation 0 (none), 1 (linear), 2 (smooth), 3 (spline) or 4 (monotone spline)";
 
-Instruction constant(float value) { return {.op = Opcode::PushConstant, .value = value}; }
-
 int mapChannelOfName(std::string_view name) {
     if (name == "r")
         return 0;
@@ -100,7 +98,7 @@ ValueType ExpressionParser::parseCall(const std::string& name,
         if (!numbers)
             fail("noise takes a point, noise(p), or 2 to 4 numbers, noise(x, y, z, w)");
         if (n == 2)
-            append(constant(0.0f));
+            append(pushConstant(0.0f));
         const bool fourth = n == 4;
         append({.op = Opcode::Call,
                 .arg = static_cast<std::uint8_t>(fourth ? BuiltinNoise4 : BuiltinNoise),
@@ -195,8 +193,8 @@ ValueType ExpressionParser::emitTypedCall(std::int32_t id, const std::string& na
         if (letter == 'v' && argument.type == ValueType::Number) {
             insertInstruction(argument.end, {.op = Opcode::Splat});
         } else if (letter == 'p' && argument.type == ValueType::Number) {
-            insertInstruction(argument.end, constant(0.0f));
-            insertInstruction(argument.end, constant(0.0f));
+            insertInstruction(argument.end, pushConstant(0.0f));
+            insertInstruction(argument.end, pushConstant(0.0f));
         }
     }
     int floats = 0;
@@ -207,7 +205,7 @@ ValueType ExpressionParser::emitTypedCall(std::int32_t id, const std::string& na
             continue;
         const float value = row.defaults[parameter - 1];
         for (int k = 0; k < (number ? 1 : 3); ++k)
-            append(constant(value));
+            append(pushConstant(value));
     }
     append({.op = Opcode::Call,
             .arg = static_cast<std::uint8_t>(id),

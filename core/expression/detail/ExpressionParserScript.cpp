@@ -19,10 +19,6 @@ bool isScriptInputName(const std::string& name) {
            scriptInputNames.end();
 }
 
-bool startsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 constexpr std::uint8_t builtinMin = 16;
 constexpr std::uint64_t maxLoopBound = 100000;
 
@@ -167,7 +163,7 @@ ExpressionParser::AssignTarget ExpressionParser::assignTarget(const std::string&
                                                               bool compound) {
     ScriptCompilation& script = *script_;
     ScriptProgram& program = script.program;
-    if (startsWith(base, "channel.")) {
+    if (base.starts_with("channel.")) {
         checkWrites(base);
         ScriptChannelSlot& slot = channelSlotOf(base.substr(8));
         if (slot.written && slot.pointBlock != script.pointBlock)
@@ -199,7 +195,7 @@ ExpressionParser::AssignTarget ExpressionParser::assignTarget(const std::string&
             fail("$" + base + " is the for loop's counter: it can't be assigned");
         return {local->second.first, local->second.type, true};
     }
-    if (isScriptInputName(base) || startsWith(base, "prev."))
+    if (isScriptInputName(base) || base.starts_with("prev."))
         fail(base + " is an input of the script (read only): assign P, width, color, "
                     "channel.name or a local of another name");
     if (scriptParam(base))

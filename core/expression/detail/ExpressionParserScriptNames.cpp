@@ -32,10 +32,6 @@ const FixedInput* fixedInput(const std::string& name) {
     return nullptr;
 }
 
-bool startsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 int scriptBuiltinOf(const std::string& name) {
     if (name == "strandPoint")
         return StrandPoint;
@@ -107,7 +103,7 @@ ValueType ExpressionParser::emitLoadComponent(std::uint16_t first, ValueType typ
 std::optional<ValueType> ExpressionParser::readScriptName(const Name& name) {
     ScriptCompilation& script = *script_;
     const std::string& base = name.base;
-    if (startsWith(base, "channel.")) {
+    if (base.starts_with("channel.")) {
         const std::string channel = base.substr(8);
         if (script.writes.contains(base))
             append({.op = Opcode::LoadRegister, .count = 1, .slot = channelSlotOf(channel).reg});
@@ -117,7 +113,7 @@ std::optional<ValueType> ExpressionParser::readScriptName(const Name& name) {
     }
     if (base == "channel")
         fail("channel.name reads a channel: expected '.' and its name");
-    if (base == "prev" || startsWith(base, "prev.")) {
+    if (base == "prev" || base.starts_with("prev.")) {
         if (base != "prev.P")
             fail("prev has .P alone (the point before, as this run left it)");
         if (!script.pointBlock)

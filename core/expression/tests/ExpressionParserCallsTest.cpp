@@ -16,10 +16,6 @@ namespace {
 using namespace testing_expression;
 using Code = std::vector<Instruction>;
 
-std::string at(const std::string& text, const std::string& message, int position) {
-    return "expression '" + text + "': " + message + " at position " + std::to_string(position);
-}
-
 std::string repeatedArguments(const char* name, int count, const char* argument) {
     std::string text = std::string(name) + "(" + argument;
     for (int i = 1; i < count; ++i)
@@ -69,7 +65,7 @@ TEST(ExpressionParserCalls, ErrorsOfCalls) {
         {"map(\"density\" 1)", "expected ')' after the arguments of map", 15},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(compileError(c.text), at(c.text, c.message, c.position)) << c.text;
+        EXPECT_EQ(compileError(c.text), errorAt(c.text, c.message, c.position)) << c.text;
 }
 
 TEST(ExpressionParserCalls, VectorArgumentsOfMathBuiltinsUpToTheStack) {
@@ -196,14 +192,15 @@ TEST(ExpressionParserCalls, MapsResolveOnceAndMissingOnesFail) {
         }
 
     EXPECT_EQ(compileError("map(\"other\")", {}, &environment),
-              at("map(\"other\")", "no map named 'other' (Maps > Paint lists them)", 13));
+              errorAt("map(\"other\")", "no map named 'other' (Maps > Paint lists them)", 13));
     const std::string path = "map('${DESC}/paintmaps/other/')";
-    EXPECT_EQ(compileError(path, {}, &environment),
-              at(path,
-                 "map('${DESC}/paintmaps/other/'): XGen's paint maps do not carry over; Velloran "
-                 "reads the groom's own maps by name, here 'other', and the groom has none of "
-                 "that name (paint one in Maps > Paint, or write map(\"name\"))",
-                 32));
+    EXPECT_EQ(
+        compileError(path, {}, &environment),
+        errorAt(path,
+                "map('${DESC}/paintmaps/other/'): XGen's paint maps do not carry over; Velloran "
+                "reads the groom's own maps by name, here 'other', and the groom has none of "
+                "that name (paint one in Maps > Paint, or write map(\"name\"))",
+                32));
 
     // Without an environment or a resolver no map is asked for and none fails.
     const ExpressionEnvironment noResolver;

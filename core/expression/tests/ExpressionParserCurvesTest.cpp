@@ -13,10 +13,6 @@ namespace {
 
 using namespace testing_expression;
 
-std::string at(const std::string& text, const std::string& message, int position) {
-    return "expression '" + text + "': " + message + " at position " + std::to_string(position);
-}
-
 std::vector<RampKey> pairs(std::vector<float> floats) {
     std::vector<RampKey> keys;
     for (std::size_t k = 0; k + 1 < floats.size(); k += 2)
@@ -112,7 +108,8 @@ TEST(ExpressionParserCurves, ErrorsOfCurveCalls) {
         {"linearcurve(t)", "linearcurve takes 3 to 64 argument(s), got 1"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(compileError(c.text), at(c.text, c.message, static_cast<int>(c.text.size()) + 1))
+        EXPECT_EQ(compileError(c.text),
+                  errorAt(c.text, c.message, static_cast<int>(c.text.size()) + 1))
             << c.text;
 }
 
@@ -159,7 +156,8 @@ TEST(ExpressionParserCurves, CurveTablesHoldAtMost65535Entries) {
     EXPECT_EQ(full.program.curves.size(), 65535u);
     EXPECT_EQ(full.program.code[full.program.code.size() - 4].slot, 65534);
     const std::string over = text + "curve(t, 0, 0, 1, 1, 1, 1)";
-    EXPECT_EQ(compileError(over), at(over, "too many curves", static_cast<int>(over.size()) + 1));
+    EXPECT_EQ(compileError(over),
+              errorAt(over, "too many curves", static_cast<int>(over.size()) + 1));
 }
 
 } // namespace

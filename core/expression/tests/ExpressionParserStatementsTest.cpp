@@ -13,10 +13,6 @@ namespace {
 
 using namespace testing_expression;
 
-std::string at(const std::string& text, const std::string& message, int position) {
-    return "expression '" + text + "': " + message + " at position " + std::to_string(position);
-}
-
 TEST(ExpressionParserStatements, DefinitionsArePutInWhereTheyAreRead) {
     const struct {
         const char* statements;
@@ -102,7 +98,7 @@ TEST(ExpressionParserStatements, ErrorsOfStatements) {
         {"$a = 1 $a", "expected ';' after the value of $a", 8},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(compileError(c.text), at(c.text, c.message, c.position)) << c.text;
+        EXPECT_EQ(compileError(c.text), errorAt(c.text, c.message, c.position)) << c.text;
     EXPECT_EQ(compileError("$a = 1\n$a * 2"),
               "expected ';' after the value of $a (line 2, column 1)");
 }
@@ -118,10 +114,10 @@ TEST(ExpressionParserStatements, PuttingDefinitionsInIsBounded) {
     // 600,000 instructions read twice pass the 1,048,576 of one expression.
     const std::string twice = "$a = " + sumOfUs(300001) + "; $a + $a";
     EXPECT_EQ(compileError(twice),
-              at(twice,
-                 "the expression is too long once $a is put in where it is read (1048576 "
-                 "operations at most): read it in fewer places",
-                 static_cast<int>(twice.size()) + 1));
+              errorAt(twice,
+                      "the expression is too long once $a is put in where it is read (1048576 "
+                      "operations at most): read it in fewer places",
+                      static_cast<int>(twice.size()) + 1));
 
     // Twenty doublings stay within the bound of one read; copies of them do not, in total.
     std::string doubling = "$a = u;";

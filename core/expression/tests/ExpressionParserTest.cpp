@@ -19,10 +19,6 @@ using Code = std::vector<Instruction>;
 const std::string comparisons =
     "comparisons are of numbers, not vectors (compare .x, length(...) or dot(...))";
 
-std::string at(const std::string& text, const std::string& message, int position) {
-    return "expression '" + text + "': " + message + " at position " + std::to_string(position);
-}
-
 TEST(ExpressionParser, ErrorsNameTheProblemAndItsPlace) {
     const struct {
         std::string text;
@@ -80,7 +76,7 @@ TEST(ExpressionParser, ErrorsNameTheProblemAndItsPlace) {
         {"u \xC3\xA9", "unexpected '\xC3'", 3},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(compileError(c.text), at(c.text, c.message, c.position)) << c.text;
+        EXPECT_EQ(compileError(c.text), errorAt(c.text, c.message, c.position)) << c.text;
 }
 
 TEST(ExpressionParser, ErrorsOfTextsOfSeveralLinesGiveLineAndColumn) {
@@ -97,7 +93,7 @@ std::string parentheses(int count) {
 
 TEST(ExpressionParser, NestingIsLimited) {
     EXPECT_EQ(evaluate(compileText(parentheses(65))), 1);
-    EXPECT_EQ(compileError(parentheses(66)), at(parentheses(66), "nested too deeply", 67));
+    EXPECT_EQ(compileError(parentheses(66)), errorAt(parentheses(66), "nested too deeply", 67));
 }
 
 TEST(ExpressionParser, CodeOfOperatorsAndComponents) {

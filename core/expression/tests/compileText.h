@@ -62,6 +62,11 @@ inline float evaluate(const Compiled& compiled, const ExpressionInputs& inputs =
     return finiteOrZero(out);
 }
 
+// The error text of compiling `text` when it fails with `message` at 1-based `position`.
+inline std::string errorAt(const std::string& text, const std::string& message, int position) {
+    return "expression '" + text + "': " + message + " at position " + std::to_string(position);
+}
+
 inline float evaluateText(const std::string& text, const ExpressionInputs& inputs = {}) {
     return evaluate(compileText(text), inputs);
 }

@@ -9,12 +9,12 @@
 namespace velloran {
 namespace {
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
+using VariableControlPairs = std::vector<std::pair<std::string, std::string>>;
 
 TEST(ParseControlSpec, ListsTheVariablesTiedToControls) {
     const struct {
         const char* text;
-        Pairs bindings;
+        VariableControlPairs bindings;
     } cases[] = {
         {"", {}},
         {"{}", {}},
@@ -27,7 +27,7 @@ TEST(ParseControlSpec, ListsTheVariablesTiedToControls) {
         {R"({"2 x": {"control": "c"}})", {{"2 x", "c"}}},
     };
     for (const auto& c : cases) {
-        Pairs got;
+        VariableControlPairs got;
         for (const ControlBinding& binding : parseControlSpec(c.text))
             got.emplace_back(binding.variable, binding.control);
         EXPECT_EQ(got, c.bindings) << c.text;

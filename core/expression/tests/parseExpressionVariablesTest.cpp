@@ -11,10 +11,10 @@
 namespace velloran {
 namespace {
 
-using Pairs = std::vector<std::pair<std::string, float>>;
+using NameValuePairs = std::vector<std::pair<std::string, float>>;
 
-Pairs read(const std::string& text) {
-    Pairs pairs;
+NameValuePairs read(const std::string& text) {
+    NameValuePairs pairs;
     for (const ExpressionVariable& variable : parseExpressionVariables(text))
         pairs.emplace_back(variable.name, variable.value);
     return pairs;
@@ -32,7 +32,7 @@ std::string failure(const std::string& text) {
 TEST(ParseExpressionVariables, ReadsNumbersValuesAndVectorsInNameOrder) {
     const struct {
         const char* text;
-        Pairs variables;
+        NameValuePairs variables;
     } cases[] = {
         {"", {}},
         {"{}", {}},

@@ -26,7 +26,7 @@ public:
 };
 
 TEST(ColorField, TintsTheColourByABoundField) {
-    const StrandSet strands = testing::indexedStrands({2, 3});
+    const StrandSet strands = testkit::indexedStrands({2, 3});
     ParamSet params;
     params.set("tint", Vec3f{0.5f, 0.25f, 2.0f});
     EXPECT_EQ(ColorField(params, "tint").atPoint(strands, 1, 2), (Vec3f{0.5f, 0.25f, 2.0f}));

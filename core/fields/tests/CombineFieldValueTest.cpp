@@ -47,7 +47,7 @@ TEST(CombineFieldValue, CombinesValuesAndBoundsByMode) {
         {"constant b", CombineMode::add, 0.25f, 0.25f, false, 3.25f, 4.25f},
         {"mode 9 gives a", CombineMode(9), 2.0f, 9.0f, true, 3.0f, 4.0f},
     };
-    const StrandSet strands = testing::indexedStrands({2});
+    const StrandSet strands = testkit::indexedStrands({2});
     for (const Case& c : cases) {
         const auto b = c.connected ? std::make_shared<const FixedField>(c.b, c.bBound) : nullptr;
         const CombineFieldValue field(a, b, c.connected ? -100.0f : c.b, c.mode, 0.5f);
@@ -67,7 +67,7 @@ TEST(CombineFieldValue, AnswersTheFlagsAsItsInputsDo) {
     EXPECT_FALSE(alone.isStrandLocal());
     const CombineFieldValue withAlong(plain, along, 0.0f, CombineMode::add, 0.0f);
     EXPECT_TRUE(withAlong.perPoint());
-    const StrandSet strands = testing::indexedStrands({3});
+    const StrandSet strands = testkit::indexedStrands({3});
     EXPECT_EQ(withAlong.atPoint(strands, 0, 2), 4.0f);
 }
 

@@ -22,13 +22,13 @@ MapRef colorSetMap(float min, float max) {
 }
 
 TEST(MapFieldValue, AnswersThroughItsResolvedParameter) {
-    const std::shared_ptr<const ScalpMesh> scalp = testing::uvScalp();
+    const std::shared_ptr<const ScalpMesh> scalp = testkit::uvScalp();
     ParamSet params;
     MapRef map = colorSetMap(1.0f, 3.0f);
     map.component = 1;
     params.set("map", map);
     const MapFieldValue field(params, scalp, nullptr);
-    const StrandSet strands = testing::indexedStrands({2, 2});
+    const StrandSet strands = testkit::indexedStrands({2, 2});
     field.validate(strands);
     EXPECT_EQ(field.atRoot({0, 0.2f, 0.2f}), 3.0f);
     EXPECT_EQ(field.atStrand(strands, 1), 3.0f) << "strand 1 roots on triangle 1, white";
@@ -52,9 +52,9 @@ TEST(MapFieldValue, AnswersThroughItsResolvedParameter) {
 }
 
 TEST(MapColorFieldValue, GivesRedGreenBlueAndTheLuminanceThroughMinAndMax) {
-    const std::shared_ptr<const ScalpMesh> scalp = testing::uvScalp();
+    const std::shared_ptr<const ScalpMesh> scalp = testkit::uvScalp();
     const MapColorFieldValue field(colorSetMap(0.5f, 2.5f), scalp, nullptr);
-    const StrandSet strands = testing::indexedStrands({2, 2});
+    const StrandSet strands = testkit::indexedStrands({2, 2});
     field.validate(strands);
     EXPECT_TRUE(field.isColor());
     EXPECT_EQ(field.colorAtStrand(strands, 0), (Vec3f{0.5f, 2.5f, 0.5f})) << "green";

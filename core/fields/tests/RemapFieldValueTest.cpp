@@ -56,7 +56,7 @@ TEST(RemapFieldValue, BoundsTheWholeCurveAndStaysPerPoint) {
     const RemapFieldValue flat(input, 0.0f, 4.0f, linear({{0, 0}, {1, 1}}), 0.0f, 8.0f);
     EXPECT_EQ(flat.maxValue(), 8.0f);
     EXPECT_TRUE(flat.perPoint());
-    const StrandSet strands = testing::indexedStrands({3});
+    const StrandSet strands = testkit::indexedStrands({3});
     EXPECT_EQ(flat.atPoint(strands, 0, 2), 4.0f);
     EXPECT_EQ(flat.atPoint(strands, 0, 1), 2.0f);
 }

@@ -32,14 +32,14 @@ TEST(VectorField, TakesAConstantOrAVectorExpression) {
     ParamSet constant;
     constant.set("dir", Vec3f{0, -1, 0});
     const VectorField fixed(constant, "dir", nullptr);
-    const StrandSet strands = testing::indexedStrands({2, 3});
+    const StrandSet strands = testkit::indexedStrands({2, 3});
     EXPECT_FALSE(fixed.hasExpression);
     EXPECT_EQ(fixed.atPoint(strands, 1, 2), (Vec3f{0, -1, 0}));
     EXPECT_FALSE(fixed.perPoint());
     EXPECT_EQ(VectorField(ParamSet{}, "dir", nullptr).atRoot({}), (Vec3f{0, 0, 0}));
 
     VectorField byChannel(vectorParams(MapSource::expression, "[w, 0, 1]"), "dir", nullptr);
-    StrandSet withChannel = testing::indexedStrands({2, 3});
+    StrandSet withChannel = testkit::indexedStrands({2, 3});
     withChannel.addStrandChannel("w", 0.0f)[1] = 2.0f;
     EXPECT_EQ(byChannel.atStrand(withChannel, 1), (Vec3f{2, 0, 1})) << "without a binding";
     byChannel.validate(withChannel);

@@ -4,6 +4,7 @@
 #include "gpu/d3d11/D3D11.h"
 #include "gpu/d3d11/D3D11KernelTable.h"
 #include "gpu/d3d11/Ref.h"
+#include "gpu/detail/failPreview.h"
 
 #include <algorithm>
 #include <array>
@@ -30,10 +31,6 @@ constexpr int targetSlots = 4;
 // A device that stops answering must not hang the thread that draws the viewport.
 constexpr auto answerWait = std::chrono::seconds(5);
 constexpr auto pollPause = std::chrono::microseconds(50);
-
-[[noreturn]] void fail(const char* what) {
-    throw std::runtime_error(std::string("GPU preview: ") + what);
-}
 
 // Result codes print as eight hexadecimal digits: HRESULT is 32 bits, long may be 64.
 void check(HRESULT result, const char* operation) {
@@ -101,7 +98,7 @@ class D3D11LookEngine final : public LookEngine {
 public:
     explicit D3D11LookEngine(ID3D11Device* device) : device_(device) {
         if (!device_)
-            fail("no device");
+            detail::failPreview("no device");
         device_->GetImmediateContext(context_.put());
         for (const D3D11Kernel& kernel : d3d11KernelTable())
             check(device_->CreateComputeShader(kernel.bytecode, kernel.size, nullptr,
@@ -141,7 +138,7 @@ public:
         BOOL passed = 0;
         if (!awaitAnswer(context_.get(), event.get(), &passed, sizeof passed,
                          Clock::now() + answerWait))
-            fail("the GPU did not answer");
+            detail::failPreview("the GPU did not answer");
     }
 
     uint64_t bufferBytes() const override {
@@ -159,7 +156,7 @@ public:
         const auto* other = dynamic_cast<const D3D11LookEngine*>(sibling);
         const BufferEntry* entry = other ? other->entryOf(siblingSlot) : nullptr;
         if (!entry)
-            fail("a sibling's buffer to borrow is missing");
+            detail::failPreview("a sibling's buffer to borrow is missing");
         BufferEntry borrowed = *entry;
         borrowed.borrowed = true;
         buffers_[slot] = std::move(borrowed);
@@ -480,9 +477,9 @@ private:
         texture->GetDesc(&desc);
         if ((desc.BindFlags & D3D11_BIND_UNORDERED_ACCESS) == 0 ||
             desc.Format != DXGI_FORMAT_R32G32B32A32_FLOAT)
-            fail("the point texture is not an RGBA32F texture compute may write");
+            detail::failPreview("the point texture is not an RGBA32F texture compute may write");
         if (static_cast<int64_t>(desc.Width) != width)
-            fail("the point texture is not as wide as said");
+            detail::failPreview("the point texture is not as wide as said");
         D3D11_UNORDERED_ACCESS_VIEW_DESC access;
         access.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
         access.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE2D;
@@ -513,9 +510,9 @@ private:
     const BufferEntry* boundEntryOf(int slot) const {
         const BufferEntry* entry = entryOf(slot);
         if (!entry && isTarget(slot))
-            fail("an output not bound");
+            detail::failPreview("an output not bound");
         if (!entry && slot == slot::uvWidths)
-            fail("the uvs not bound");
+            detail::failPreview("the uvs not bound");
         return entry;
     }
 
@@ -542,9 +539,9 @@ private:
 
     void bindViewsAndShader(int kernel, uint64_t block, const LookBindings& b) {
         if (kernel < 0 || kernel >= kernelCount)
-            fail("a kernel is not compiled");
+            detail::failPreview("a kernel is not compiled");
         if (b.image && !textureView_)
-            fail("no point texture bound");
+            detail::failPreview("no point texture bound");
         unbindAccessViews();
         const std::array<ID3D11ShaderResourceView*, resourceSlots> resources = {
             resourceViewOf(b.offsets < 0 ? slot::offsets : b.offsets),

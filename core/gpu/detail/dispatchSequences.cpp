@@ -13,6 +13,8 @@
 #include "gpu/RootInputs.h"
 #include "gpu/TieInputs.h"
 #include "gpu/detail/RunRecording.h"
+#include "gpu/detail/ceilDiv.h"
+#include "gpu/detail/failPreview.h"
 #include "gpu/detail/hairGridSequence.h"
 #include "gpu/detail/nodeCounts.h"
 #include "strands/StrandSet.h"
@@ -27,12 +29,6 @@ namespace {
 
 constexpr uint32_t oneThirtyFirst = 0x3d042108u;
 constexpr uint32_t coilByWidth = 3;
-
-[[noreturn]] void fail(const char* what) {
-    throw std::runtime_error(std::string("GPU preview: ") + what);
-}
-
-uint64_t ceilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
 uint64_t strandGroups(const LookEngine& engine) { return ceilDiv(engine.strandCount, 64); }
 
@@ -162,12 +158,12 @@ void addCurl(const LookEngine& engine, RunRecording& run, const NodeStep& step) 
     const LookNode& node = *step.node;
     const CurlInputs* clumps = step.inputs ? step.inputs->curl.get() : nullptr;
     if (node.flags[2] != 0 && !clumps)
-        fail("Curl's clumps missing");
+        detail::failPreview("Curl's clumps missing");
     LookBlock block = step.block;
     LookBindings b = inOut(step);
     if (node.flags[0] == coilByWidth && run.madeWidths) {
         if (clumps)
-            fail("a coil by clump on widths the run makes");
+            detail::failPreview("a coil by clump on widths the run makes");
         block.flag[3] = 1;
         b.aux0 = slot::madeWidths;
     } else if (clumps) {
@@ -256,7 +252,7 @@ bool tailReadLater(const LookPlan& plan, std::size_t i) {
 void addTie(LookEngine& engine, const LookPlan& plan, RunRecording& run, const NodeStep& step) {
     const TieInputs* tie = step.inputs ? step.inputs->tie.get() : nullptr;
     if (!tie)
-        fail("Tie's inputs missing");
+        detail::failPreview("Tie's inputs missing");
     int32_t tail = -1;
     if (tie->tailSource >= 0)
         tail = slot::nodeBuffer(static_cast<int>(tie->tailSource), 4);
@@ -328,7 +324,7 @@ void addRestoreLength(const LookEngine& engine, RunRecording& run, const NodeSte
 void addFlow(const LookEngine& engine, RunRecording& run, const NodeStep& step) {
     const FlowInputs* flow = step.inputs ? step.inputs->flow.get() : nullptr;
     if (!flow)
-        fail("Flow's field missing");
+        detail::failPreview("Flow's field missing");
     LookBlock block = step.block;
     block.flag[0] = flow->hasFlow ? 1u : 0u;
     block.flag[1] = static_cast<uint32_t>(flow->vertexCount);
@@ -536,7 +532,7 @@ void addKindCommands(LookEngine& engine, const LookPlan& plan, RunRecording& run
         addMerge(engine, run, step);
         break;
     default:
-        fail("a node this engine does not run");
+        detail::failPreview("a node this engine does not run");
     }
 }
 
@@ -565,7 +561,7 @@ void addAffect(const LookEngine& engine, const LookPlan& plan, RunRecording& run
         if (tie != -1) {
             if (tie < 0 || tie >= static_cast<int64_t>(i) ||
                 plan.nodes[tie].kind != kindNumber(LookKind::Tie))
-                fail("an affect read from a node that is no Tie before it");
+                detail::failPreview("an affect read from a node that is no Tie before it");
             block.value[1] = affect.mapMin;
             block.value[2] = affect.mapMax;
             b.aux0 = slot::nodeBuffer(static_cast<int>(tie), 4);

@@ -8,6 +8,7 @@
 #include "gpu/LookNodeInputs.h"
 #include "gpu/LookSlots.h"
 #include "gpu/detail/RunRecording.h"
+#include "gpu/detail/ceilDiv.h"
 #include "simulation/HairGridGpuInputs.h"
 
 #include <algorithm>
@@ -24,8 +25,6 @@ constexpr uint64_t staticSweeps = 128;
 constexpr uint64_t selfCollideSweeps = 96;
 constexpr uint32_t staticWordsPerNode = 10;
 constexpr uint32_t selfCollideWordsPerNode = 24;
-
-uint64_t ceilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
 uint32_t bitsOf(double v) { return std::bit_cast<uint32_t>(static_cast<float>(v)); }
 

@@ -1,6 +1,7 @@
 #include "kernelFixtures.h"
 
 #include "../../operators/tests/operatorFixtures.h"
+#include "MappedMode.h"
 #include "gpu/KernelNames.h"
 #include "gpu/LookSlots.h"
 #include "graph/ParamSet.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr uint32_t untouched = 0x7fbad000u;
 
-enum class Mapped { none, perStrand, perPoint };
+using test::Mapped;
 
 struct AffectCase {
     const char* label;

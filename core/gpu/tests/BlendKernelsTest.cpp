@@ -1,6 +1,7 @@
 #include "kernelFixtures.h"
 
 #include "../../operators/tests/operatorFixtures.h"
+#include "MappedMode.h"
 #include "gpu/KernelNames.h"
 #include "gpu/LookSlots.h"
 #include "graph/ParamSet.h"
@@ -12,7 +13,7 @@
 namespace velloran::gpu {
 namespace {
 
-enum class Mapped { none, perStrand, perPoint };
+using test::Mapped;
 
 struct BlendCase {
     const char* label;

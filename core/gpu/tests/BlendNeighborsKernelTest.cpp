@@ -16,7 +16,6 @@
 namespace velloran::gpu {
 namespace {
 
-using cleanuptest::OneNode;
 using BlendNeighborsKernel = cleanuptest::KernelTest;
 
 // A scalp of separate triangles 0.3 apart along x, triangle t facing normals[t].
@@ -57,7 +56,7 @@ std::shared_ptr<StrandSet> facetedStrands(const ScalpMesh& scalp,
 }
 
 // The neighbour words and normals of the state as the plan preparation lays them out.
-void setNeighbours(OneNode& node, const BlendNeighborsState& state) {
+void setNeighbours(cleanuptest::OneNode& node, const BlendNeighborsState& state) {
     const auto n = static_cast<uint32_t>(state.offsets.size() - 1);
     node.buffer0.clear();
     for (uint32_t s = 0; s < n; ++s)
@@ -73,9 +72,9 @@ void setNeighbours(OneNode& node, const BlendNeighborsState& state) {
                              cleanuptest::floatBits(normal.z), 0u});
 }
 
-OneNode blendNode(const BlendNeighborsState& state, float strength, bool preserveLength,
-                  const Ramp* profile) {
-    OneNode node;
+cleanuptest::OneNode blendNode(const BlendNeighborsState& state, float strength,
+                               bool preserveLength, const Ramp* profile) {
+    cleanuptest::OneNode node;
     node.kernel = cleanuptest::blendNeighborsKernel;
     node.kind = kindNumber(LookKind::BlendNeighbors);
     node.block.value[0] = strength;

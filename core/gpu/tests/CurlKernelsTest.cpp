@@ -24,8 +24,7 @@
 namespace velloran::gpu {
 namespace {
 
-using test::NodeDispatch;
-using test::OneNode;
+using shapertest::NodeDispatch;
 
 constexpr uint32_t kSentinel = 0xFEEDFACEu;
 constexpr uint32_t kAxisWords = 576;
@@ -44,7 +43,7 @@ protected:
         GLTest::SetUp();
         if (HasFatalFailure())
             return;
-        engine = test::engineWith({kernel::Curl, kernel::CurlAxes});
+        engine = shapertest::engineWith({kernel::Curl, kernel::CurlAxes});
     }
     void TearDown() override {
         engine.reset();
@@ -53,7 +52,7 @@ protected:
 
     // The Curl row: by clumps (the node's third flag) CurlAxes, then Curl with the clumps;
     // alone, Curl without aux buffers. `extra` before the dispatches.
-    Curled curl(OneNode& one, uint64_t spare = 0,
+    Curled curl(shapertest::OneNode& one, uint64_t spare = 0,
                 const std::function<void(NodeDispatch&, LookBindings&)>& extra = {}) {
         const LookNode node = one.plan();
         NodeDispatch run(*engine, node, one.strands, one.scalp.get());
@@ -94,7 +93,7 @@ protected:
         } else if (extra) {
             extra(run, bindings);
         }
-        out.gpu = run.runPoints(kernel::Curl, test::strandGroups(run.strandCount), bindings);
+        out.gpu = run.runPoints(kernel::Curl, shapertest::strandGroups(run.strandCount), bindings);
         return out;
     }
 
@@ -105,7 +104,7 @@ const std::vector<uint64_t> kCounts = {2, 3, 5, 8, 16, 1, 16, 24, 33, 40, 12, 2,
 
 // Sphere strands in four clumps (one strand hidden from previews, one without a clump).
 std::shared_ptr<StrandSet> clumpedStrands(const ScalpMesh& scalp) {
-    auto strands = test::sphereStrands(kCounts, scalp);
+    auto strands = shapertest::sphereStrands(kCounts, scalp);
     strands->addStrandChannel("clumpId", 0.0f) = {3.0f, 3.0f, 1.0f, 3.0f,  2.0f, 1.0f, 5.0f, 2.0f,
                                                   1.0f, 5.0f, 2.0f, -1.0f, 3.0f, 5.0f, 1.0f};
     std::vector<float>& preview = strands->addStrandChannel("_preview", 1.0f);
@@ -117,15 +116,16 @@ std::shared_ptr<StrandSet> clumpedStrands(const ScalpMesh& scalp) {
 float component(const Vec3f& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 
 // A Curl node that never adds points, so that both sides curl the same points.
-struct CurlNode : OneNode {
+struct CurlNode : shapertest::OneNode {
     CurlNode(std::shared_ptr<const StrandSet> strands, std::shared_ptr<const ScalpMesh> scalp,
              const char* shape);
 };
 
 CurlNode::CurlNode(std::shared_ptr<const StrandSet> strands, std::shared_ptr<const ScalpMesh> scalp,
                    const char* shape)
-    : OneNode("Curl", kindNumber(LookKind::Curl), std::move(strands), std::move(scalp)) {
-    OneNode& one = *this;
+    : shapertest::OneNode("Curl", kindNumber(LookKind::Curl), std::move(strands),
+                          std::move(scalp)) {
+    shapertest::OneNode& one = *this;
     one.params().set("tolerance", 0.0);
     one.params().set("shape", std::string(shape));
     one.params().set("radius", 0.04);
@@ -143,7 +143,7 @@ Ramp varyingProfile() {
 }
 
 // The curl settings every look case turns on: spacing noise, a frequency profile, hang weight.
-void lookAll(OneNode& one, bool spacing, bool profiled, bool hang) {
+void lookAll(shapertest::OneNode& one, bool spacing, bool profiled, bool hang) {
     one.params().set("spacingRandom", spacing ? 0.6 : 0.0);
     one.params().set("frequencyProfile", profiled ? varyingProfile() : Ramp(1.0f));
     one.params().set("weight", hang ? 1.5 : 0.0);
@@ -164,20 +164,20 @@ const LookCase kLookCases[] = {{"plain", false, false, false},
                                {"everything", true, true, true}};
 
 TEST_F(CurlKernels, EachStrandAboutItsOwnAxisMatchesTheCpu) {
-    const auto sphere = test::uvSphere();
-    const auto strands = test::sphereStrands(kCounts, *sphere);
+    const auto sphere = shapertest::uvSphere();
+    const auto strands = shapertest::sphereStrands(kCounts, *sphere);
     for (const char* shape : {"helix", "wave", "zigzag"}) {
         for (const LookCase& c : kLookCases) {
             CurlNode one(strands, sphere, shape);
             lookAll(one, c.spacing, c.profiled, c.hang);
             SCOPED_TRACE(std::string(shape) + ", " + c.name);
-            test::expectPointsNear(*one.cpu(), curl(one).gpu);
+            shapertest::expectPointsNear(*one.cpu(), curl(one).gpu);
         }
     }
 }
 
 TEST_F(CurlKernels, ClumpsCurlAlikeAsOnTheCpu) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = clumpedStrands(*sphere);
     for (const char* shape : {"helix", "zigzag"}) {
         for (const LookCase& c : kLookCases) {
@@ -187,13 +187,13 @@ TEST_F(CurlKernels, ClumpsCurlAlikeAsOnTheCpu) {
             const Curled out = curl(one);
             EXPECT_EQ(out.clumps, 4u);
             SCOPED_TRACE(std::string(shape) + ", " + c.name);
-            test::expectPointsNear(*one.cpu(), out.gpu);
+            shapertest::expectPointsNear(*one.cpu(), out.gpu);
         }
     }
 }
 
 TEST_F(CurlKernels, ClumpAxesAreTheCpusClumpAxesBitForBit) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = clumpedStrands(*sphere);
     for (const LookCase& c : kLookCases) {
         CurlNode one(strands, sphere, "helix");
@@ -248,7 +248,7 @@ TEST_F(CurlKernels, ClumpAxesAreTheCpusClumpAxesBitForBit) {
 }
 
 TEST_F(CurlKernels, AnOddClumpCountLeavesTheLastHalfGroupIdle) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     auto strands = clumpedStrands(*sphere);
     strands->addStrandChannel("clumpId", 0.0f) = {3.0f, 3.0f, 1.0f, 3.0f,  2.0f, 1.0f, 2.0f, 2.0f,
                                                   1.0f, 2.0f, 2.0f, -1.0f, 3.0f, 2.0f, 1.0f};
@@ -258,7 +258,7 @@ TEST_F(CurlKernels, AnOddClumpCountLeavesTheLastHalfGroupIdle) {
     ASSERT_EQ(out.clumps, 3u);
     for (std::size_t w = kAxisWords * 3; w < out.table.size(); ++w)
         EXPECT_EQ(out.table[w], kSentinel) << "word " << w << " of the idle half group";
-    test::expectPointsNear(*one.cpu(), out.gpu);
+    shapertest::expectPointsNear(*one.cpu(), out.gpu);
 }
 
 TEST_F(CurlKernels, ATwoPointStrandCurlsAboutItsSecant) {
@@ -270,7 +270,7 @@ TEST_F(CurlKernels, ATwoPointStrandCurlsAboutItsSecant) {
     one.params().set("randomness", 0.0);
     one.params().set("profile", Ramp(1.0f));
     const Curled out = curl(one);
-    test::expectPointsNear(*one.cpu(), out.gpu);
+    shapertest::expectPointsNear(*one.cpu(), out.gpu);
     EXPECT_EQ(out.gpu[0], root);
     const Vec3f offset = out.gpu[1] - strands->strandPoints(0)[1];
     EXPECT_NEAR(length(offset), 0.04f, 4e-7f) << "the full radius at the tip";
@@ -293,7 +293,7 @@ TEST_F(CurlKernels, WithoutFrequencyTheAngleIsThePhaseAndTheEaseTakesAQuarter) {
     one.params().set("phase", 0.1);
     one.params().set("profile", Ramp(1.0f));
     const Curled out = curl(one);
-    test::expectPointsNear(*one.cpu(), out.gpu);
+    shapertest::expectPointsNear(*one.cpu(), out.gpu);
     // Along the normal the first frame is anyPerpendicular's: normal (0, 0, -1), binormal
     // (-1, 0, 0); an angle of a tenth of a turn throughout.
     const float phase = 0.1f * 6.2831855f;
@@ -311,15 +311,15 @@ TEST_F(CurlKernels, WithoutFrequencyTheAngleIsThePhaseAndTheEaseTakesAQuarter) {
 }
 
 TEST_F(CurlKernels, WithoutSpacingOrHangTheRadiusIsWhole) {
-    const auto sphere = test::uvSphere();
-    const auto strands = test::sphereStrands(kCounts, *sphere);
+    const auto sphere = shapertest::uvSphere();
+    const auto strands = shapertest::sphereStrands(kCounts, *sphere);
     for (const bool hang : {false, true}) {
         CurlNode one(strands, sphere, "helix");
         one.params().set("randomness", 0.0);
         one.params().set("profile", Ramp(1.0f));
         lookAll(one, false, false, hang);
         const Curled out = curl(one);
-        test::expectPointsNear(*one.cpu(), out.gpu);
+        shapertest::expectPointsNear(*one.cpu(), out.gpu);
         int narrowed = 0;
         for (uint64_t s = 0; s < strands->strandCount(); ++s) {
             const uint64_t n = strands->strandPointCount(s);
@@ -341,8 +341,8 @@ TEST_F(CurlKernels, WithoutSpacingOrHangTheRadiusIsWhole) {
 }
 
 TEST_F(CurlKernels, ACoilTakesItsRadiusFromTheWidths) {
-    const auto sphere = test::uvSphere();
-    const auto strands = test::sphereStrands(kCounts, *sphere);
+    const auto sphere = shapertest::uvSphere();
+    const auto strands = shapertest::sphereStrands(kCounts, *sphere);
     CurlNode one(strands, sphere, "coil");
     one.params().set("coilWidths", 2.5);
     const std::vector<float>& widths = strands->widths.get();
@@ -351,7 +351,7 @@ TEST_F(CurlKernels, ACoilTakesItsRadiusFromTheWidths) {
         run.nodeBuffer(4, widths.data(), 4 * widths.size());
         bindings.aux0 = slot::nodeBuffer(0, 4);
     });
-    test::expectPointsNear(*one.cpu(), out.gpu);
+    shapertest::expectPointsNear(*one.cpu(), out.gpu);
 }
 
 } // namespace

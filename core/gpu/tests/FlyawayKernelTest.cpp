@@ -11,7 +11,6 @@
 namespace velloran::gpu {
 namespace {
 
-using cleanuptest::OneNode;
 using FlyawayKernel = cleanuptest::KernelTest;
 
 struct Strays {
@@ -35,8 +34,8 @@ std::unique_ptr<Operator> flyawayOp(const Strays& p) {
 }
 
 // The node's dispatch on `strandCount` uploaded strands, its second records in its second block.
-OneNode flyawayNode(const Strays& p, uint64_t strandCount) {
-    OneNode node;
+cleanuptest::OneNode flyawayNode(const Strays& p, uint64_t strandCount) {
+    cleanuptest::OneNode node;
     node.kernel = cleanuptest::flyawayKernel;
     node.kind = kindNumber(LookKind::Flyaway);
     node.seed = static_cast<uint64_t>(p.seed);
@@ -86,7 +85,7 @@ TEST_F(FlyawayKernel, MatchesTheCpuStrandForStrand) {
     };
     for (const Case& c : cases) {
         const auto op = flyawayOp(c.p);
-        OneNode node = flyawayNode(c.p, strands->strandCount());
+        cleanuptest::OneNode node = flyawayNode(c.p, strands->strandCount());
         if (c.mapped) {
             op->params().setField("stray", std::make_shared<optest::IndexField>(30, false, true));
             op->params().setField("fraction",
@@ -170,7 +169,7 @@ TEST_F(FlyawayKernel, ALimitedNodeReadsItsOwnStrandsLengthening) {
     p.lengthen = 0.8;
     p.start = 0.5;
     p.seed = 11;
-    OneNode node = flyawayNode(p, 8);
+    cleanuptest::OneNode node = flyawayNode(p, 8);
     node.strandLimit = 3;
     const auto gpu = cleanuptest::runNode(*engine, strands, node);
     const auto cpu = optest::evaluateOn(*flyawayOp(p), strands);

@@ -1,5 +1,6 @@
 #include "gpu/GuidesTable.h"
 
+#include "floatBits.h"
 #include "operators/interpolate/InterpolateGpuHooks.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 namespace velloran::gpu {
 namespace {
 
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
+using test::floatBits;
 
 // Two guides of three samples: guide 0 with a root normal, guide 1 without.
 InterpolateGuideRows twoGuides() {
@@ -27,12 +28,14 @@ InterpolateGuideRows twoGuides() {
 TEST(GuidesTable, EightWordsPerGuideThenThePoints) {
     const std::vector<uint32_t> table = guidesTable(twoGuides());
     ASSERT_EQ(table.size(), 8u * 2 + 3 * 6);
-    const std::vector<uint32_t> first = {bits(0), bits(1), bits(0), 1, bits(2.0f), 0, 0, 0};
-    const std::vector<uint32_t> second = {bits(0), bits(0), bits(0), 0, bits(2.0f), 0, 0, 0};
+    const std::vector<uint32_t> first = {
+        floatBits(0), floatBits(1), floatBits(0), 1, floatBits(2.0f), 0, 0, 0};
+    const std::vector<uint32_t> second = {
+        floatBits(0), floatBits(0), floatBits(0), 0, floatBits(2.0f), 0, 0, 0};
     EXPECT_EQ(std::vector<uint32_t>(table.begin(), table.begin() + 8), first);
     EXPECT_EQ(std::vector<uint32_t>(table.begin() + 8, table.begin() + 16), second);
-    EXPECT_EQ(table[16 + 3 * 2 + 2], bits(2.0f)) << "guide 0's last sample, z";
-    EXPECT_EQ(table[16 + 3 * 5 + 0], bits(2.0f)) << "guide 1's last sample, x";
+    EXPECT_EQ(table[16 + 3 * 2 + 2], floatBits(2.0f)) << "guide 0's last sample, z";
+    EXPECT_EQ(table[16 + 3 * 5 + 0], floatBits(2.0f)) << "guide 1's last sample, x";
 }
 
 TEST(GuidesTable, ANaNNormalCountsAsUsable) {
@@ -65,7 +68,8 @@ TEST(GuidesTable, ChangedFlagsMarkTheGuidesThatDifferBitForBit) {
         EXPECT_EQ(guideRecords(now, kept, words), 1u) << c.what;
         EXPECT_EQ(words[5], 0u) << c.what << ": guide 0 is the same";
         EXPECT_EQ(words[13], 1u) << c.what << ": guide 1 changed";
-        EXPECT_EQ(words[8 + 4], bits(now.lengths[1])) << c.what << ": the record is the new one";
+        EXPECT_EQ(words[8 + 4], floatBits(now.lengths[1]))
+            << c.what << ": the record is the new one";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "GLTestSupport.h"
 
+#include "floatBits.h"
 #include "strands/Ramp.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
     std::unique_ptr<LookEngine> engine;
 };
 
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
+using test::floatBits;
 
 TEST_F(HelperProbe, DivExactIsTheCorrectlyRoundedQuotient) {
     const std::vector<std::array<float, 2>> pairs = {{1, 3},          {2, 3},
@@ -54,7 +55,7 @@ TEST_F(HelperProbe, DivExactIsTheCorrectlyRoundedQuotient) {
                                                      {5e-20f, 3e-10f}};
     const std::vector<float> out = run(divide, pairs);
     for (std::size_t i = 0; i < pairs.size(); ++i)
-        EXPECT_EQ(bits(out[4 * i]), bits(pairs[i][0] / pairs[i][1]))
+        EXPECT_EQ(floatBits(out[4 * i]), floatBits(pairs[i][0] / pairs[i][1]))
             << pairs[i][0] << " / " << pairs[i][1];
 }
 
@@ -64,7 +65,7 @@ TEST_F(HelperProbe, DivExactByZeroIsThePlainQuotient) {
     EXPECT_EQ(out[4], -std::numeric_limits<float>::infinity());
     EXPECT_TRUE(std::isnan(out[8]));
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(bits(out[4 * i]), bits(out[4 * i + 1]));
+        EXPECT_EQ(floatBits(out[4 * i]), floatBits(out[4 * i + 1]));
 }
 
 TEST_F(HelperProbe, SqrtExactIsTheCorrectlyRoundedRoot) {
@@ -74,12 +75,12 @@ TEST_F(HelperProbe, SqrtExactIsTheCorrectlyRoundedRoot) {
         items.push_back({v, 0});
     const std::vector<float> out = run(root, items);
     for (std::size_t i = 0; i < values.size(); ++i)
-        EXPECT_EQ(bits(out[4 * i]), bits(std::sqrt(values[i]))) << values[i];
+        EXPECT_EQ(floatBits(out[4 * i]), floatBits(std::sqrt(values[i]))) << values[i];
 
     // Below 1e-30 the plain root is returned as it is.
     const std::vector<float> tiny = run(root, {{1e-32f, 0}, {0, 0}, {1e-38f, 0}});
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(bits(tiny[4 * i]), bits(tiny[4 * i + 1])) << i;
+        EXPECT_EQ(floatBits(tiny[4 * i]), floatBits(tiny[4 * i + 1])) << i;
 }
 
 TEST_F(HelperProbe, RampsEvaluateTheirKeys) {
@@ -126,7 +127,8 @@ TEST_F(HelperProbe, SmoothRampsGiveTheCpuRampsBits) {
         items.push_back({0.025f * static_cast<float>(i) - 0.01f, 0});
     const std::vector<float> out = run(ramp, items, block, ramps);
     for (std::size_t i = 0; i < items.size(); ++i)
-        EXPECT_EQ(bits(out[4 * i]), bits(cpu.evaluate(items[i][0]))) << "at " << items[i][0];
+        EXPECT_EQ(floatBits(out[4 * i]), floatBits(cpu.evaluate(items[i][0])))
+            << "at " << items[i][0];
 }
 
 TEST_F(HelperProbe, Clamp01TakesNaNToZero) {
@@ -140,7 +142,7 @@ TEST_F(HelperProbe, Clamp01TakesNaNToZero) {
     const std::vector<float> expected = {0, 0, 1, 0.25f, 1, 0};
     const std::vector<float> out = run(clamp, values);
     for (std::size_t i = 0; i < values.size(); ++i)
-        EXPECT_EQ(bits(out[4 * i]), bits(expected[i])) << i;
+        EXPECT_EQ(floatBits(out[4 * i]), floatBits(expected[i])) << i;
 }
 
 TEST_F(HelperProbe, LatticeNoiseVanishesAtLatticePoints) {

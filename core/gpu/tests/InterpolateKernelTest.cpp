@@ -4,6 +4,7 @@
 #include "interpolateDispatch.h"
 #include "sphereGroom.h"
 
+#include "floatBits.h"
 #include "gpu/InterpolateInputs.h"
 #include "gpu/LookEngine.h"
 #include "gpu/LookSlots.h"
@@ -28,7 +29,7 @@ namespace {
 
 using test::GLEngineTest;
 
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
+using test::floatBits;
 
 class InterpolateKernel : public GLEngineTest {
 protected:
@@ -55,7 +56,8 @@ uint64_t expectSameBits(const StrandSet& input, const StrandSet& cpu, const std:
             const Vec3f& c = cpu.points.get()[p];
             const Vec3f& g = gpu[p];
             differs = differs || !(c == input.points.get()[p]);
-            if (bits(c.x) == bits(g.x) && bits(c.y) == bits(g.y) && bits(c.z) == bits(g.z))
+            if (floatBits(c.x) == floatBits(g.x) && floatBits(c.y) == floatBits(g.y) &&
+                floatBits(c.z) == floatBits(g.z))
                 continue;
             if (++mismatches <= 8)
                 ADD_FAILURE() << what << ": strand " << s << " point " << p - offsets[s] << " CPU ("
@@ -112,7 +114,7 @@ TEST_F(InterpolateKernel, MatchesTheCpuBitForBit) {
             continue;
         uint64_t faded = 0;
         for (std::size_t s = 0; s < influence->size(); ++s) {
-            EXPECT_EQ(bits(result.influence[s]), bits((*influence)[s]))
+            EXPECT_EQ(floatBits(result.influence[s]), floatBits((*influence)[s]))
                 << c.what << " strand " << s;
             faded += (*influence)[s] > 0.0f && (*influence)[s] < 1.0f ? 1 : 0;
         }
@@ -209,8 +211,8 @@ TEST_F(InterpolateKernel, UnboundStrandsAndStrandsAtTheLimitKeepTheirPoints) {
     const auto& in = strands->points.get();
     for (std::size_t p : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20})
         EXPECT_EQ(result.points[p], in[p]) << "point " << p << " keeps its place";
-    EXPECT_EQ(bits(result.influence[0]), bits(0.0f)) << "unbound";
-    EXPECT_EQ(bits(result.influence[1]), bits(0.0f)) << "at the limit";
+    EXPECT_EQ(floatBits(result.influence[0]), floatBits(0.0f)) << "unbound";
+    EXPECT_EQ(floatBits(result.influence[1]), floatBits(0.0f)) << "at the limit";
     EXPECT_NEAR(result.influence[2], 0.5f, 1e-5f) << "20 x (1 - 0.975)";
     EXPECT_FLOAT_EQ(result.influence[3], 1.0f);
     EXPECT_FLOAT_EQ(result.influence[4], 1.0f) << "one point: influence, yet not blended";

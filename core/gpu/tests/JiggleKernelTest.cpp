@@ -21,12 +21,12 @@
 namespace velloran::gpu {
 namespace {
 
-using cleanuptest::OneNode;
 using JiggleKernel = cleanuptest::KernelTest;
 
-OneNode jiggleNode(std::vector<uint32_t> strandLags, std::vector<uint32_t> triangleLags,
-                   float strength, const Ramp* profile) {
-    OneNode node;
+cleanuptest::OneNode jiggleNode(std::vector<uint32_t> strandLags,
+                                std::vector<uint32_t> triangleLags, float strength,
+                                const Ramp* profile) {
+    cleanuptest::OneNode node;
     node.kernel = cleanuptest::jiggleKernel;
     node.kind = kindNumber(LookKind::Jiggle);
     node.block.value[0] = strength;
@@ -109,7 +109,7 @@ TEST_F(JiggleKernel, MatchesTheCpuFromTheLoweredLags) {
         Operator& op = g.doc.graph.nodeOperator(jiggle);
         op.params().set("strength", c.strength);
         op.params().set("profile", *c.profile);
-        OneNode node = jiggleNode({}, {}, float(c.strength), c.profile);
+        cleanuptest::OneNode node = jiggleNode({}, {}, float(c.strength), c.profile);
         if (c.mapped) {
             op.params().setField("strength", std::make_shared<optest::IndexField>(5, false, true));
             const ScalarField strength(op.params(), "strength", nullptr, nullptr);

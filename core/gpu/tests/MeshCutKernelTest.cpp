@@ -14,12 +14,11 @@
 namespace velloran::gpu {
 namespace {
 
-using cleanuptest::OneNode;
 using MeshCutKernel = cleanuptest::KernelTest;
 
-OneNode meshCutNode(std::shared_ptr<const std::vector<uint32_t>> bvh, bool keepInside,
-                    float offset) {
-    OneNode node;
+cleanuptest::OneNode meshCutNode(std::shared_ptr<const std::vector<uint32_t>> bvh, bool keepInside,
+                                 float offset) {
+    cleanuptest::OneNode node;
     node.kernel = cleanuptest::meshCutKernel;
     node.kind = kindNumber(LookKind::MeshCut);
     node.block.value[0] = offset;

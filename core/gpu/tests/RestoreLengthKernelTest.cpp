@@ -15,7 +15,6 @@
 namespace velloran::gpu {
 namespace {
 
-using cleanuptest::OneNode;
 using RestoreLengthKernel = cleanuptest::KernelTest;
 
 enum class Reference { uploaded, earlierNode };
@@ -50,9 +49,10 @@ std::shared_ptr<const RestoreInputs> lowerReference(std::shared_ptr<const Strand
 
 // The node's dispatch: in mode "even" without a reference, else with the uploaded one or with
 // the reference's points standing for an earlier node's result (same strands).
-OneNode restoreNode(const std::string& mode, Reference from, std::shared_ptr<const StrandSet> input,
-                    std::shared_ptr<const StrandSet> reference) {
-    OneNode node;
+cleanuptest::OneNode restoreNode(const std::string& mode, Reference from,
+                                 std::shared_ptr<const StrandSet> input,
+                                 std::shared_ptr<const StrandSet> reference) {
+    cleanuptest::OneNode node;
     node.kernel = cleanuptest::restoreLengthKernel;
     node.kind = kindNumber(LookKind::RestoreLength);
     node.block.flag[0] = modeNumber(mode);
@@ -138,7 +138,7 @@ TEST_F(RestoreLengthKernel, EvenSpacingReadsNoReferenceAndKeepsAPointLikeStrandA
     for (int j = 5; j < 7; ++j)
         points[j] = points[4];
     // Garbage where a reference would be: mode 2 binds none and reads none.
-    OneNode node = restoreNode("even", Reference::uploaded, input, nullptr);
+    cleanuptest::OneNode node = restoreNode("even", Reference::uploaded, input, nullptr);
     node.buffer0.assign(64, 0x7FC00000u);
     const auto gpu = cleanuptest::runNode(*engine, input, node);
     const std::vector<Vec3f> expected = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}};

@@ -21,8 +21,7 @@
 namespace velloran::gpu {
 namespace {
 
-using test::NodeDispatch;
-using test::OneNode;
+using shapertest::NodeDispatch;
 
 constexpr float kDegree = 0.017453292f;
 
@@ -38,7 +37,7 @@ protected:
         GLTest::SetUp();
         if (HasFatalFailure())
             return;
-        engine = test::engineWith(
+        engine = shapertest::engineWith(
             {kernel::Bend, kernel::Direction, kernel::Transform, kernel::Displace});
     }
     void TearDown() override {
@@ -48,7 +47,7 @@ protected:
 
     // The node planned and dispatched as its row says (aux0 the root frames), and evaluated on
     // the CPU; `limit` strands when not 0, `extra` before the dispatch.
-    Shaped shape(OneNode& one, int kernel, uint64_t limit = 0,
+    Shaped shape(shapertest::OneNode& one, int kernel, uint64_t limit = 0,
                  const std::function<void(NodeDispatch&)>& extra = {}) {
         LookNode node = one.plan();
         node.strandLimit = limit;
@@ -64,7 +63,8 @@ protected:
             extra(run);
         LookBindings bindings;
         bindings.aux0 = slot::nodeBuffer(0, 0);
-        return {one.cpu(), run.runPoints(kernel, test::strandGroups(run.strandCount), bindings)};
+        return {one.cpu(),
+                run.runPoints(kernel, shapertest::strandGroups(run.strandCount), bindings)};
     }
 
     std::unique_ptr<LookEngine> engine;
@@ -92,14 +92,14 @@ Vec3f chordOf(const std::vector<Vec3f>& points, const StrandSet& strands, uint64
 }
 
 void expectSameAsInput(const StrandSet& input, const std::vector<Vec3f>& gpu) {
-    test::expectPointsEqual(input, gpu);
+    shapertest::expectPointsEqual(input, gpu);
 }
 
 TEST_F(RootShaperKernels, BendMatchesTheCpuForEveryTarget) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     for (const char* along : {"normal", "tangent", "direction"}) {
-        OneNode bend("Bend", kindNumber(LookKind::Bend), test::sphereStrands(kMixedCounts, *sphere),
-                     sphere);
+        shapertest::OneNode bend("Bend", kindNumber(LookKind::Bend),
+                                 shapertest::sphereStrands(kMixedCounts, *sphere), sphere);
         bend.params().set("along", std::string(along));
         bend.params().set("angle", 55.0);
         bend.params().set("start", 0.2);
@@ -109,14 +109,14 @@ TEST_F(RootShaperKernels, BendMatchesTheCpuForEveryTarget) {
         bend.params().set("seed", 4LL);
         const Shaped out = shape(bend, kernel::Bend);
         SCOPED_TRACE(along);
-        test::expectPointsNear(*out.cpu, out.gpu);
+        shapertest::expectPointsNear(*out.cpu, out.gpu);
     }
 }
 
 TEST_F(RootShaperKernels, BendCopiesWithoutAngleOrChord) {
-    const auto sphere = test::uvSphere();
-    const auto strands = test::sphereStrands(kMixedCounts, *sphere);
-    OneNode flat("Bend", kindNumber(LookKind::Bend), strands, sphere);
+    const auto sphere = shapertest::uvSphere();
+    const auto strands = shapertest::sphereStrands(kMixedCounts, *sphere);
+    shapertest::OneNode flat("Bend", kindNumber(LookKind::Bend), strands, sphere);
     flat.params().set("angle", 0.0);
     expectSameAsInput(*strands, shape(flat, kernel::Bend).gpu);
 
@@ -125,7 +125,7 @@ TEST_F(RootShaperKernels, BendCopiesWithoutAngleOrChord) {
     const Vec3f root = sphere->positionAt({3, 0.3f, 0.3f});
     loop->addStrand(9, {root, root + Vec3f{0.1f, 0.2f, 0.0f}, root + Vec3f{0.2f, 0.0f, 0.1f}, root},
                     {}, StrandRoot{3, 0.3f, 0.3f});
-    OneNode closed("Bend", kindNumber(LookKind::Bend), loop, sphere);
+    shapertest::OneNode closed("Bend", kindNumber(LookKind::Bend), loop, sphere);
     closed.params().set("angle", 70.0);
     expectSameAsInput(*loop, shape(closed, kernel::Bend).gpu);
 }
@@ -133,11 +133,11 @@ TEST_F(RootShaperKernels, BendCopiesWithoutAngleOrChord) {
 TEST_F(RootShaperKernels, BendNeverTurnsPastTheTarget) {
     const Vec3f tilted{std::sin(30.0f * kDegree), std::cos(30.0f * kDegree), 0.0f};
     const auto strands = straightStrands({tilted}, 6);
-    OneNode bend("Bend", kindNumber(LookKind::Bend), strands, brushtest::flatPlane());
+    shapertest::OneNode bend("Bend", kindNumber(LookKind::Bend), strands, brushtest::flatPlane());
     bend.params().set("angle", 120.0);
     bend.params().set("end", 0.0); // every segment turns by the whole angle
     const Shaped out = shape(bend, kernel::Bend);
-    test::expectPointsNear(*out.cpu, out.gpu);
+    shapertest::expectPointsNear(*out.cpu, out.gpu);
     const Vec3f chord = chordOf(out.gpu, *strands, 0);
     EXPECT_NEAR(chord.x, 0.0f, 1e-5f) << "turned by 30 degrees onto the normal, not 120";
     EXPECT_NEAR(chord.y, 1.0f, 1e-6f);
@@ -145,11 +145,11 @@ TEST_F(RootShaperKernels, BendNeverTurnsPastTheTarget) {
 
 TEST_F(RootShaperKernels, BendAlongTheNormalOfAStrandOnIt) {
     const auto strands = straightStrands({{0, 1, 0}, {0, -1, 0}}, 5);
-    OneNode bend("Bend", kindNumber(LookKind::Bend), strands, brushtest::flatPlane());
+    shapertest::OneNode bend("Bend", kindNumber(LookKind::Bend), strands, brushtest::flatPlane());
     bend.params().set("angle", 40.0);
     bend.params().set("end", 0.0);
     const Shaped out = shape(bend, kernel::Bend);
-    test::expectPointsNear(*out.cpu, out.gpu);
+    shapertest::expectPointsNear(*out.cpu, out.gpu);
     // About the binormal (0, 0, 1) by -40 degrees: the plane has no texture directions, so the
     // frame's tangent is the direction parameter (1, 0, 0).
     const Vec3f chord = chordOf(out.gpu, *strands, 0);
@@ -163,10 +163,10 @@ TEST_F(RootShaperKernels, BendAlongTheNormalOfAStrandOnIt) {
 }
 
 TEST_F(RootShaperKernels, DirectionMatchesTheCpu) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     for (const char* along : {"tangent", "direction"}) {
-        OneNode aim("Direction", kindNumber(LookKind::Direction),
-                    test::sphereStrands(kMixedCounts, *sphere), sphere);
+        shapertest::OneNode aim("Direction", kindNumber(LookKind::Direction),
+                                shapertest::sphereStrands(kMixedCounts, *sphere), sphere);
         aim.params().set("along", std::string(along));
         aim.params().set("inclination", 60.0);
         aim.params().set("roll", 25.0);
@@ -177,20 +177,20 @@ TEST_F(RootShaperKernels, DirectionMatchesTheCpu) {
         aim.params().set("seed", 11LL);
         const Shaped out = shape(aim, kernel::Direction);
         SCOPED_TRACE(along);
-        test::expectPointsNear(*out.cpu, out.gpu);
+        shapertest::expectPointsNear(*out.cpu, out.gpu);
     }
 }
 
 TEST_F(RootShaperKernels, DirectionLeavesRootsOffTheScalpAndStopsAtFullStrength) {
-    const auto sphere = test::uvSphere();
-    const auto strands = test::sphereStrands(kMixedCounts, *sphere);
+    const auto sphere = shapertest::uvSphere();
+    const auto strands = shapertest::sphereStrands(kMixedCounts, *sphere);
     std::vector<Vec3f> full;
     for (const double strength : {1.0, 2.0}) {
-        OneNode aim("Direction", kindNumber(LookKind::Direction), strands, sphere);
+        shapertest::OneNode aim("Direction", kindNumber(LookKind::Direction), strands, sphere);
         aim.params().set("inclination", 80.0);
         aim.params().set("strength", strength);
         const Shaped out = shape(aim, kernel::Direction);
-        test::expectPointsNear(*out.cpu, out.gpu);
+        shapertest::expectPointsNear(*out.cpu, out.gpu);
         const uint64_t off = strands->offsets.get()[4];
         for (uint64_t j = 0; j < strands->strandPointCount(4); ++j)
             EXPECT_EQ(out.gpu[off + j], strands->strandPoints(4)[j])
@@ -203,10 +203,10 @@ TEST_F(RootShaperKernels, DirectionLeavesRootsOffTheScalpAndStopsAtFullStrength)
 }
 
 TEST_F(RootShaperKernels, TransformMatchesTheCpuInBothSpaces) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     for (const char* space : {"strand", "world"}) {
-        OneNode move("Transform", kindNumber(LookKind::Transform),
-                     test::sphereStrands(kMixedCounts, *sphere), sphere);
+        shapertest::OneNode move("Transform", kindNumber(LookKind::Transform),
+                                 shapertest::sphereStrands(kMixedCounts, *sphere), sphere);
         move.params().set("space", std::string(space));
         move.params().set("translate", Vec3f{0.1f, -0.2f, 0.05f});
         move.params().set("rotate", Vec3f{20.0f, 0.0f, -35.0f});
@@ -218,28 +218,28 @@ TEST_F(RootShaperKernels, TransformMatchesTheCpuInBothSpaces) {
         move.params().set("seed", 3LL);
         const Shaped out = shape(move, kernel::Transform);
         SCOPED_TRACE(space);
-        test::expectPointsNear(*out.cpu, out.gpu);
+        shapertest::expectPointsNear(*out.cpu, out.gpu);
     }
 }
 
 TEST_F(RootShaperKernels, AnIdentityTransformCopies) {
-    const auto sphere = test::uvSphere();
-    const auto strands = test::sphereStrands(kMixedCounts, *sphere);
-    OneNode still("Transform", kindNumber(LookKind::Transform), strands, sphere);
+    const auto sphere = shapertest::uvSphere();
+    const auto strands = shapertest::sphereStrands(kMixedCounts, *sphere);
+    shapertest::OneNode still("Transform", kindNumber(LookKind::Transform), strands, sphere);
     ASSERT_NE(still.plan().flags[1], 0u) << "the defaults are the identity";
-    test::expectPointsEqual(*strands, shape(still, kernel::Transform).gpu);
+    shapertest::expectPointsEqual(*strands, shape(still, kernel::Transform).gpu);
 }
 
 TEST_F(RootShaperKernels, TransformInWorldSpaceTurnsAboutThePivot) {
-    const auto sphere = test::uvSphere();
-    const auto strands = test::sphereStrands(kMixedCounts, *sphere);
+    const auto sphere = shapertest::uvSphere();
+    const auto strands = shapertest::sphereStrands(kMixedCounts, *sphere);
     const Vec3f pivot{0.3f, 1.2f, -0.4f};
-    OneNode move("Transform", kindNumber(LookKind::Transform), strands, sphere);
+    shapertest::OneNode move("Transform", kindNumber(LookKind::Transform), strands, sphere);
     move.params().set("space", std::string("world"));
     move.params().set("rotate", Vec3f{35.0f, -50.0f, 70.0f});
     move.params().set("pivot", pivot);
     const Shaped out = shape(move, kernel::Transform);
-    test::expectPointsNear(*out.cpu, out.gpu);
+    shapertest::expectPointsNear(*out.cpu, out.gpu);
     const std::vector<Vec3f>& in = strands->points.get();
     for (std::size_t p = 0; p < in.size(); ++p)
         EXPECT_NEAR(length(out.gpu[p] - pivot), length(in[p] - pivot), 2e-6f) << "point " << p;
@@ -249,13 +249,13 @@ TEST_F(RootShaperKernels, TransformScaledBelowZeroCollapsesOntoTheOffset) {
     // The node's scale randomness stops at 1, where 1 + r2.z never falls below 0: the block's
     // is set to 5 here, and the strands it would scale below zero must land where scale 0
     // puts them, never turned inside out.
-    const auto sphere = test::uvSphere();
-    const auto strands = test::sphereStrands(kMixedCounts, *sphere);
-    OneNode flat("Transform", kindNumber(LookKind::Transform), strands, sphere);
+    const auto sphere = shapertest::uvSphere();
+    const auto strands = shapertest::sphereStrands(kMixedCounts, *sphere);
+    shapertest::OneNode flat("Transform", kindNumber(LookKind::Transform), strands, sphere);
     flat.params().set("translate", Vec3f{0.0f, 0.1f, 0.0f});
     flat.params().set("scale", 0.0);
     const std::shared_ptr<const StrandSet> collapsed = flat.cpu();
-    OneNode move("Transform", kindNumber(LookKind::Transform), strands, sphere);
+    shapertest::OneNode move("Transform", kindNumber(LookKind::Transform), strands, sphere);
     move.params().set("translate", Vec3f{0.0f, 0.1f, 0.0f});
     move.params().set("scaleRandom", 1.0);
     move.params().set("seed", 21LL);
@@ -293,27 +293,27 @@ TEST_F(RootShaperKernels, TransformScaledBelowZeroCollapsesOntoTheOffset) {
 }
 
 TEST_F(RootShaperKernels, ALimitedTransformDrawsItsOwnStrandsNumbers) {
-    const auto sphere = test::uvSphere();
-    const auto strands = test::sphereStrands({3, 5, 4, 6, 2, 5, 7, 3}, *sphere);
-    OneNode move("Transform", kindNumber(LookKind::Transform), strands, sphere);
+    const auto sphere = shapertest::uvSphere();
+    const auto strands = shapertest::sphereStrands({3, 5, 4, 6, 2, 5, 7, 3}, *sphere);
+    shapertest::OneNode move("Transform", kindNumber(LookKind::Transform), strands, sphere);
     move.params().set("rotateRandom", Vec3f{40.0f, 60.0f, 80.0f});
     move.params().set("scaleRandom", 0.8);
     move.params().set("seed", 5LL);
     const Shaped out = shape(move, kernel::Transform, 3);
-    test::expectPointsNear(*out.cpu, out.gpu, 3);
+    shapertest::expectPointsNear(*out.cpu, out.gpu, 3);
 }
 
 TEST_F(RootShaperKernels, DisplaceMatchesTheCpuAlongNormalAndDirection) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     for (const char* along : {"normal", "direction"}) {
-        const auto strands = test::sphereStrands(kMixedCounts, *sphere);
-        OneNode push("Displace", kindNumber(LookKind::Displace), strands, sphere);
+        const auto strands = shapertest::sphereStrands(kMixedCounts, *sphere);
+        shapertest::OneNode push("Displace", kindNumber(LookKind::Displace), strands, sphere);
         push.params().set("along", std::string(along));
         push.params().set("distance", 0.15);
         push.params().set("direction", Vec3f{0.0f, 2.0f, 1.0f});
         const Shaped out = shape(push, kernel::Displace);
         SCOPED_TRACE(along);
-        test::expectPointsNear(*out.cpu, out.gpu);
+        shapertest::expectPointsNear(*out.cpu, out.gpu);
         for (uint64_t s = 0; s < strands->strandCount(); ++s) {
             if (strands->strandPointCount(s) > 0) {
                 EXPECT_EQ(out.gpu[strands->offsets.get()[s]], strands->strandPoints(s)[0])
@@ -324,9 +324,9 @@ TEST_F(RootShaperKernels, DisplaceMatchesTheCpuAlongNormalAndDirection) {
 }
 
 TEST_F(RootShaperKernels, DisplaceByAPerPointFieldPushesPointByPoint) {
-    const auto sphere = test::uvSphere();
-    const auto strands = test::sphereStrands(kMixedCounts, *sphere);
-    OneNode push("Displace", kindNumber(LookKind::Displace), strands, sphere);
+    const auto sphere = shapertest::uvSphere();
+    const auto strands = shapertest::sphereStrands(kMixedCounts, *sphere);
+    shapertest::OneNode push("Displace", kindNumber(LookKind::Displace), strands, sphere);
     push.params().set("distance", 0.2);
     push.params().set("profile", Ramp(1.0f));
     const auto field = std::make_shared<const optest::IndexField>(8.0f, true, true);
@@ -337,7 +337,7 @@ TEST_F(RootShaperKernels, DisplaceByAPerPointFieldPushesPointByPoint) {
             values.push_back(field->atPoint(*strands, s, j));
     const Shaped out =
         shape(push, kernel::Displace, 0, [&](NodeDispatch& run) { run.mapSlot(0, 2, values); });
-    test::expectPointsNear(*out.cpu, out.gpu);
+    shapertest::expectPointsNear(*out.cpu, out.gpu);
     const uint64_t begin = strands->offsets.get()[5];
     float before = 0.0f;
     for (uint64_t j = 1; j < strands->strandPointCount(5); ++j) {

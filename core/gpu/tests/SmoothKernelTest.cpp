@@ -17,8 +17,7 @@
 namespace velloran::gpu {
 namespace {
 
-using test::NodeDispatch;
-using test::OneNode;
+using shapertest::NodeDispatch;
 
 class SmoothKernel : public test::GLTest {
 protected:
@@ -26,7 +25,7 @@ protected:
         GLTest::SetUp();
         if (HasFatalFailure())
             return;
-        engine = test::engineWith({kernel::Smooth});
+        engine = shapertest::engineWith({kernel::Smooth});
     }
     void TearDown() override {
         engine.reset();
@@ -34,7 +33,8 @@ protected:
     }
 
     // One group per strand, as the Smooth row dispatches; `extra` before the dispatch.
-    std::vector<Vec3f> smooth(OneNode& one, const std::function<void(NodeDispatch&)>& extra = {}) {
+    std::vector<Vec3f> smooth(shapertest::OneNode& one,
+                              const std::function<void(NodeDispatch&)>& extra = {}) {
         NodeDispatch run(*engine, one.plan(), one.strands, one.scalp.get());
         if (extra)
             extra(run);
@@ -46,7 +46,7 @@ protected:
 
 // Wavy strands with the short ones, a strand of one repeated point and one of 90 points.
 std::shared_ptr<StrandSet> smoothFixture(const ScalpMesh& scalp) {
-    auto strands = test::sphereStrands({1, 2, 3, 5, 9, 16, 16, 24, 40, 7}, scalp);
+    auto strands = shapertest::sphereStrands({1, 2, 3, 5, 9, 16, 16, 24, 40, 7}, scalp);
     const Vec3f still = scalp.positionAt({20, 0.3f, 0.3f});
     strands->addStrand(99, std::vector<Vec3f>(6, still), {}, StrandRoot{20, 0.3f, 0.3f});
     std::vector<Vec3f> long90;
@@ -60,24 +60,24 @@ std::shared_ptr<StrandSet> smoothFixture(const ScalpMesh& scalp) {
 }
 
 TEST_F(SmoothKernel, MatchesTheCpuAtEveryScale) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = smoothFixture(*sphere);
     Ramp profile;
     profile.keys = {{0.0f, 0.2f}, {0.6f, 1.0f}, {1.0f, 0.7f}};
     for (const double scale : {0.001, 0.03, 0.09, 0.25, 0.6, 1.0}) {
-        OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
+        shapertest::OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
         smoothing.params().set("scale", scale);
         smoothing.params().set("strength", 0.8);
         smoothing.params().set("profile", profile);
         SCOPED_TRACE(scale);
-        test::expectPointsNear(*smoothing.cpu(), smooth(smoothing));
+        shapertest::expectPointsNear(*smoothing.cpu(), smooth(smoothing));
     }
 }
 
 TEST_F(SmoothKernel, APerStrandStrengthMatchesTheCpu) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = smoothFixture(*sphere);
-    OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
+    shapertest::OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
     smoothing.params().set("scale", 0.2);
     smoothing.params().set("strength", 0.9);
     const auto field = std::make_shared<const optest::IndexField>(12.0f, false, true);
@@ -85,12 +85,12 @@ TEST_F(SmoothKernel, APerStrandStrengthMatchesTheCpu) {
     std::vector<float> values;
     for (uint64_t s = 0; s < strands->strandCount(); ++s)
         values.push_back(field->atStrand(*strands, s));
-    test::expectPointsNear(
+    shapertest::expectPointsNear(
         *smoothing.cpu(), smooth(smoothing, [&](NodeDispatch& run) { run.mapSlot(0, 1, values); }));
 }
 
 TEST_F(SmoothKernel, NothingToSmoothIsCopied) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = smoothFixture(*sphere);
     struct Case {
         const char* what;
@@ -103,7 +103,7 @@ TEST_F(SmoothKernel, NothingToSmoothIsCopied) {
                           {"no boxes", 0.3, 1.0, 0},
                           {"129 boxes", 0.3, 1.0, 129}};
     for (const Case& c : cases) {
-        OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
+        shapertest::OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
         smoothing.params().set("scale", c.scale);
         smoothing.params().set("strength", c.strength);
         const std::vector<Vec3f> out = smooth(smoothing, [&](NodeDispatch& run) {
@@ -111,11 +111,11 @@ TEST_F(SmoothKernel, NothingToSmoothIsCopied) {
                 run.block.flag[0] = static_cast<uint32_t>(c.boxes);
         });
         SCOPED_TRACE(c.what);
-        test::expectPointsEqual(*strands, out);
+        shapertest::expectPointsEqual(*strands, out);
     }
 
     // Whatever the scale, strands of fewer than 3 points and of no length stay as they are.
-    OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
+    shapertest::OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
     smoothing.params().set("scale", 0.5);
     const std::vector<Vec3f> out = smooth(smoothing);
     for (const uint64_t s : {uint64_t{0}, uint64_t{1}, uint64_t{10}}) {
@@ -127,10 +127,10 @@ TEST_F(SmoothKernel, NothingToSmoothIsCopied) {
 }
 
 TEST_F(SmoothKernel, SegmentsKeepTheirLengthsAndRootsStay) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = smoothFixture(*sphere);
     for (const double scale : {0.001, 0.25, 1.0}) {
-        OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
+        shapertest::OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
         smoothing.params().set("scale", scale);
         const std::vector<Vec3f> out = smooth(smoothing);
         for (uint64_t s = 0; s < strands->strandCount(); ++s) {
@@ -150,7 +150,7 @@ TEST_F(SmoothKernel, SegmentsKeepTheirLengthsAndRootsStay) {
 }
 
 TEST_F(SmoothKernel, AStraightStrandStaysStraight) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const StrandRoot root{40, 0.3f, 0.3f};
     const Vec3f base = sphere->positionAt(root);
     const Vec3f along = normalized(Vec3f{0.3f, 0.8f, -0.5f});
@@ -162,7 +162,7 @@ TEST_F(SmoothKernel, AStraightStrandStaysStraight) {
         strands->addStrand(n, points, {}, root);
     }
     for (const double scale : {0.001, 0.25, 1.0}) {
-        OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
+        shapertest::OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
         smoothing.params().set("scale", scale);
         const std::vector<Vec3f> out = smooth(smoothing);
         for (std::size_t p = 0; p < out.size(); ++p) {
@@ -174,10 +174,10 @@ TEST_F(SmoothKernel, AStraightStrandStaysStraight) {
 }
 
 TEST_F(SmoothKernel, FullStrengthLiesOnTheSmoothedPath) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = smoothFixture(*sphere);
     for (const double scale : {0.05, 0.4}) {
-        OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
+        shapertest::OneNode smoothing("Smooth", kindNumber(LookKind::Smooth), strands, sphere);
         smoothing.params().set("scale", scale);
         smoothing.params().set("strength", 1.0);
         smoothing.params().set("profile", Ramp(1.0f));
@@ -195,7 +195,7 @@ TEST_F(SmoothKernel, FullStrengthLiesOnTheSmoothedPath) {
             std::copy(shaped.begin(), shaped.end(), path.mutableStrandPoints(s));
         }
         SCOPED_TRACE(scale);
-        test::expectPointsNear(path, out);
+        shapertest::expectPointsNear(path, out);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "gpu/StrandData.h"
+#include "floatBits.h"
 #include "gpu/LookKind.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ float unit(uint64_t x) { return static_cast<float>(x >> 40) * 0x1p-24f; }
 float u(uint64_t x, uint64_t v) { return unit(splitmix(combine(x, v))); }
 float draw(uint64_t t, uint64_t k) { return unit(splitmix(t + k * G)); }
 
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
+using test::floatBits;
 
 struct Table {
     std::vector<uint32_t> words;
@@ -60,27 +61,27 @@ TEST(StrandData, RecordsEqualTheSerialDraws) {
                           node(LookKind::Clump, seed)});
     for (uint64_t s = 0; s < kIds.size(); ++s) {
         const uint64_t id = kIds[s];
-        EXPECT_EQ(t.at(1, s, 0), bits(u(id, seed ^ 0x7a11))) << s;
+        EXPECT_EQ(t.at(1, s, 0), floatBits(u(id, seed ^ 0x7a11))) << s;
         EXPECT_EQ(t.at(1, s, 1), 0u);
-        EXPECT_EQ(t.at(1, s, 3), bits(u(id, seed ^ 0x1e46))) << s;
+        EXPECT_EQ(t.at(1, s, 3), floatBits(u(id, seed ^ 0x1e46))) << s;
 
         const uint64_t n = splitmix(splitmix(combine(id, seed)));
-        EXPECT_EQ(t.at(2, s, 0), bits(1000.0f * draw(n, 3))) << s;
-        EXPECT_EQ(t.at(2, s, 2), bits(1000.0f * draw(n, 1))) << s;
-        EXPECT_EQ(t.at(2, s, 3), bits(u(id, seed ^ 0xf822))) << s;
+        EXPECT_EQ(t.at(2, s, 0), floatBits(1000.0f * draw(n, 3))) << s;
+        EXPECT_EQ(t.at(2, s, 2), floatBits(1000.0f * draw(n, 1))) << s;
+        EXPECT_EQ(t.at(2, s, 3), floatBits(u(id, seed ^ 0xf822))) << s;
 
         const uint64_t m = splitmix(combine(id, seed ^ 0x7a45f0));
-        EXPECT_EQ(t.at(3, s, 0), bits(2.0f * u(m, 0) - 1.0f)) << s;
-        EXPECT_EQ(t.at(4, s, 2), bits(2.0f * u(m, 6) - 1.0f)) << s;
+        EXPECT_EQ(t.at(3, s, 0), floatBits(2.0f * u(m, 0) - 1.0f)) << s;
+        EXPECT_EQ(t.at(4, s, 2), floatBits(2.0f * u(m, 6) - 1.0f)) << s;
         EXPECT_EQ(t.at(4, s, 3), 0u); // the second Transform record keeps w = 0
 
         EXPECT_EQ(t.at(5, s, 0),
-                  bits(6.2831855f * unit(splitmix(splitmix(combine(seed, 0xf1e7)) ^ id))));
+                  floatBits(6.2831855f * unit(splitmix(splitmix(combine(seed, 0xf1e7)) ^ id))));
 
         const uint64_t c = splitmix(combine(id, seed ^ 0x10c4));
         EXPECT_EQ(t.at(6, s, 0), 0u);
-        EXPECT_EQ(t.at(6, s, 1), bits(unit(c)));
-        EXPECT_EQ(t.at(6, s, 2), bits(std::sqrt(unit(splitmix(c)))));
+        EXPECT_EQ(t.at(6, s, 1), floatBits(unit(c)));
+        EXPECT_EQ(t.at(6, s, 2), floatBits(std::sqrt(unit(splitmix(c)))));
     }
     // Equal ids, equal records, wherever they stand.
     for (uint64_t block = 1; block < 7; ++block) {
@@ -92,11 +93,11 @@ TEST(StrandData, RecordsEqualTheSerialDraws) {
 TEST(StrandData, BlockZeroHoldsTheRootNormal) {
     const Table t = fill({}, {1, 0, 1, 0});
     EXPECT_EQ(t.words.size(), 16u);
-    EXPECT_EQ(t.at(0, 0, 2), bits(1.0f));
-    EXPECT_EQ(t.at(0, 0, 3), bits(1.0f));
+    EXPECT_EQ(t.at(0, 0, 2), floatBits(1.0f));
+    EXPECT_EQ(t.at(0, 0, 3), floatBits(1.0f));
     // Off the scalp: the upload's (0, 1, 0) and 0.0.
-    EXPECT_EQ(t.at(0, 1, 1), bits(1.0f));
-    EXPECT_EQ(t.at(0, 1, 3), bits(0.0f));
+    EXPECT_EQ(t.at(0, 1, 1), floatBits(1.0f));
+    EXPECT_EQ(t.at(0, 1, 3), floatBits(0.0f));
 }
 
 TEST(StrandData, ASeedChangeTouchesOnlyItsNode) {
@@ -121,7 +122,7 @@ TEST(StrandData, InterpolateCarriesNormalsAndCursorBits) {
     const Table t = fill({bare, full});
     EXPECT_EQ(t.at(1, 1, 0), 0u);
     EXPECT_EQ(t.at(1, 1, 3), 0xFFFFFFFFu); // the bits of -1, not -1.0
-    EXPECT_EQ(t.at(2, 1, 0), bits(4.0f));
+    EXPECT_EQ(t.at(2, 1, 0), floatBits(4.0f));
     EXPECT_EQ(t.at(2, 0, 3), 5u);
 }
 

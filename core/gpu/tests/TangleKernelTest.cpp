@@ -15,7 +15,6 @@
 namespace velloran::gpu {
 namespace {
 
-using cleanuptest::OneNode;
 using TangleKernel = cleanuptest::KernelTest;
 
 struct TangleSpan {
@@ -25,8 +24,8 @@ struct TangleSpan {
     float reach = 0.0f;
 };
 
-OneNode tangleNode(std::vector<uint32_t> pairs, const TangleSpan& span) {
-    OneNode node;
+cleanuptest::OneNode tangleNode(std::vector<uint32_t> pairs, const TangleSpan& span) {
+    cleanuptest::OneNode node;
     node.kernel = cleanuptest::tangleKernel;
     node.kind = kindNumber(LookKind::Tangle);
     node.block.value = {span.strength, span.start, span.span, span.reach};
@@ -102,8 +101,9 @@ TEST_F(TangleKernel, MatchesTheCpuOnItsOwnPairing) {
         std::string reason;
         ASSERT_TRUE(buildPartnerInputs(cache, g.doc, step, inputs, reason)) << reason;
 
-        OneNode tangle = tangleNode(*inputs.tangle->pairs, {float(c.strength), float(c.start),
-                                                            float(c.span), float(c.reach)});
+        cleanuptest::OneNode tangle =
+            tangleNode(*inputs.tangle->pairs,
+                       {float(c.strength), float(c.start), float(c.span), float(c.reach)});
         if (c.mappedStrength) {
             const ScalarField strength(op.params(), "strength", nullptr, nullptr);
             tangle.block.value[0] = 1.0f;

@@ -22,8 +22,7 @@
 namespace velloran::gpu {
 namespace {
 
-using test::NodeDispatch;
-using test::OneNode;
+using shapertest::NodeDispatch;
 
 constexpr uint32_t kSentinel = 0xFEEDFACEu;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -42,7 +41,7 @@ protected:
         GLTest::SetUp();
         if (HasFatalFailure())
             return;
-        engine = test::engineWith({kernel::Twist, kernel::TwistAxes});
+        engine = shapertest::engineWith({kernel::Twist, kernel::TwistAxes});
     }
     void TearDown() override {
         engine.reset();
@@ -51,7 +50,7 @@ protected:
 
     // The node's inputs lowered from its own strands, then the row run on `runOn` (the node's
     // strands when null): TwistAxes first when the axes are clumps, then Twist.
-    Twisted twist(OneNode& one, std::shared_ptr<const StrandSet> runOn = nullptr,
+    Twisted twist(shapertest::OneNode& one, std::shared_ptr<const StrandSet> runOn = nullptr,
                   uint64_t spare = 0) {
         LookNodeInputs lowered;
         std::string reason;
@@ -86,7 +85,7 @@ protected:
         LookBindings bindings;
         bindings.aux0 = slot::nodeBuffer(0, 0);
         bindings.aux1 = slot::nodeBuffer(0, 1);
-        out.gpu = run.runPoints(kernel::Twist, test::strandGroups(run.strandCount), bindings);
+        out.gpu = run.runPoints(kernel::Twist, shapertest::strandGroups(run.strandCount), bindings);
         return out;
     }
 
@@ -97,7 +96,7 @@ const std::vector<uint64_t> kCounts = {6, 1, 9, 16, 5, 2, 12, 0, 7, 16, 3, 40};
 
 // Sphere strands in four clumps, some hidden from previews.
 std::shared_ptr<StrandSet> clumpedStrands(const ScalpMesh& scalp) {
-    auto strands = test::sphereStrands(kCounts, scalp);
+    auto strands = shapertest::sphereStrands(kCounts, scalp);
     strands->addStrandChannel("clumpId", 0.0f) = {0.0f, 0.0f, 1.2f, 2.0f, 0.6f, 0.0f,
                                                   2.4f, 2.0f, 1.0f, 3.0f, 3.0f, 0.0f};
     strands->addStrandChannel("_preview", 1.0f) = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f,
@@ -120,7 +119,7 @@ std::shared_ptr<GuideSet> sphereGuides(const StrandSet& strands) {
 }
 
 // The guides connected to the Twist's axes input, evaluated.
-PortValue connectGuides(OneNode& one, std::shared_ptr<const GuideSet> guides) {
+PortValue connectGuides(shapertest::OneNode& one, std::shared_ptr<const GuideSet> guides) {
     const uint32_t node = one.graph.add("guides", "Guides");
     one.graph.link(node, one.node, 1);
     GraphNode& held = one.graph.doc.graph.node(node);
@@ -136,9 +135,9 @@ Ramp twistProfile() {
 }
 
 TEST_F(TwistKernels, ClumpAxesAreTheCpusBitForBit) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = clumpedStrands(*sphere);
-    OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
+    shapertest::OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
     const Twisted out = twist(node, nullptr, 40);
     ASSERT_TRUE(out.inputs);
     const ClumpAxes cpu = clumpAxes(*strands, strands->strandChannel("clumpId")->data());
@@ -161,11 +160,11 @@ TEST_F(TwistKernels, ClumpAxesAreTheCpusBitForBit) {
 }
 
 TEST_F(TwistKernels, AnOddAxisCountLeavesTheLastHalfGroupIdle) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     auto strands = clumpedStrands(*sphere);
     strands->addStrandChannel("clumpId", 0.0f) = {0.0f, 0.0f, 1.0f, 2.0f, 1.0f, 0.0f,
                                                   2.0f, 2.0f, 1.0f, 1.0f, 1.0f, 0.0f};
-    OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
+    shapertest::OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
     const Twisted out = twist(node, nullptr, 200);
     ASSERT_TRUE(out.inputs);
     ASSERT_EQ(out.inputs->axisCount, 3);
@@ -181,14 +180,14 @@ TEST_F(TwistKernels, AnOddAxisCountLeavesTheLastHalfGroupIdle) {
     EXPECT_EQ(std::bit_cast<float>(out.table[290]), cpu.axes.lengths[2]);
     for (std::size_t w = 291; w < out.table.size(); ++w)
         EXPECT_EQ(out.table[w], kSentinel) << "word " << w << " of the idle half group";
-    test::expectPointsNear(*node.cpu(), out.gpu);
+    shapertest::expectPointsNear(*node.cpu(), out.gpu);
 }
 
 TEST_F(TwistKernels, MatchesTheCpuAboutClumpsAndGuides) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = clumpedStrands(*sphere);
     for (const bool guided : {false, true}) {
-        OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
+        shapertest::OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
         node.params().set("turns", 1.7);
         node.params().set("profile", twistProfile());
         const PortValue guides = guided ? connectGuides(node, sphereGuides(*strands)) : PortValue{};
@@ -196,21 +195,21 @@ TEST_F(TwistKernels, MatchesTheCpuAboutClumpsAndGuides) {
         ASSERT_TRUE(out.inputs);
         EXPECT_EQ(out.inputs->axes != nullptr, guided);
         SCOPED_TRACE(guided ? "guides" : "clumps");
-        test::expectPointsNear(*node.cpu(guides), out.gpu);
+        shapertest::expectPointsNear(*node.cpu(guides), out.gpu);
     }
 }
 
 TEST_F(TwistKernels, NothingToTurnIsCopied) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = clumpedStrands(*sphere);
     // Clump 3 hidden whole: its strands have no axis.
     strands->addStrandChannel("_preview", 1.0f) = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f,
                                                    1.0f, 1.0f, 1.0f, 0.2f, 0.0f, 1.0f};
-    OneNode still("Twist", kindNumber(LookKind::Twist), strands, sphere);
+    shapertest::OneNode still("Twist", kindNumber(LookKind::Twist), strands, sphere);
     still.params().set("turns", 0.0);
-    test::expectPointsEqual(*strands, twist(still).gpu);
+    shapertest::expectPointsEqual(*strands, twist(still).gpu);
 
-    OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
+    shapertest::OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
     node.params().set("turns", 2.0);
     const Twisted out = twist(node);
     ASSERT_TRUE(out.inputs);
@@ -229,7 +228,7 @@ TEST_F(TwistKernels, NothingToTurnIsCopied) {
 }
 
 TEST_F(TwistKernels, MovedRootsFindTheNearestGuideAxis) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = clumpedStrands(*sphere);
     // Strand 2 moved next to guide 1's root, strand 8 a little: the axes recorded for their old
     // roots no longer hold.
@@ -241,17 +240,17 @@ TEST_F(TwistKernels, MovedRootsFindTheNearestGuideAxis) {
         for (uint64_t j = 0; j < moved->strandPointCount(s); ++j)
             p[j] += by;
     }
-    OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
+    shapertest::OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
     node.params().set("turns", 1.1);
     const PortValue guides = connectGuides(node, sphereGuides(*strands));
     const Twisted out = twist(node, moved);
     ASSERT_TRUE(out.inputs);
     EXPECT_NE((*out.inputs->strandAxes)[4 * 2], 0u) << "recorded for the old root";
-    test::expectPointsNear(*node.cpu(guides, moved), out.gpu);
+    shapertest::expectPointsNear(*node.cpu(guides, moved), out.gpu);
 }
 
 TEST_F(TwistKernels, TheFirstOfTwoEquallyNearAxesWins) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = clumpedStrands(*sphere);
     auto guides = std::make_shared<GuideSet>();
     const Vec3f root = strands->strandPoints(3)[0] + Vec3f{0.3f, 0.0f, 0.0f};
@@ -261,7 +260,7 @@ TEST_F(TwistKernels, TheFirstOfTwoEquallyNearAxesWins) {
     Vec3f* p = moved->mutableStrandPoints(3);
     for (uint64_t j = 0; j < moved->strandPointCount(3); ++j)
         p[j] += Vec3f{0.29f, 0.0f, 0.0f};
-    OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
+    shapertest::OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
     node.params().set("turns", 1.5);
     connectGuides(node, guides);
     const Twisted out = twist(node, moved);
@@ -287,25 +286,25 @@ TEST_F(TwistKernels, TheFirstOfTwoEquallyNearAxesWins) {
 }
 
 TEST_F(TwistKernels, ClumpAxesKeepTheRecordedAxisOfAMovedRoot) {
-    const auto sphere = test::uvSphere();
+    const auto sphere = shapertest::uvSphere();
     const auto strands = clumpedStrands(*sphere);
     auto moved = std::make_shared<StrandSet>(*strands);
     Vec3f* p = moved->mutableStrandPoints(2);
     for (uint64_t j = 0; j < moved->strandPointCount(2); ++j)
         p[j] += strands->strandPoints(9)[0] - strands->strandPoints(2)[0];
-    OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
+    shapertest::OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
     node.params().set("turns", 1.3);
     const Twisted out = twist(node, moved);
     ASSERT_TRUE(out.inputs);
-    test::expectPointsNear(*node.cpu({}, moved), out.gpu);
+    shapertest::expectPointsNear(*node.cpu({}, moved), out.gpu);
 }
 
 TEST_F(TwistKernels, AnAxisOfStrandsWithoutPointsIsTheOriginAndTurnsNothing) {
-    const auto sphere = test::uvSphere();
-    auto strands = test::sphereStrands({0, 5, 0, 8}, *sphere);
+    const auto sphere = shapertest::uvSphere();
+    auto strands = shapertest::sphereStrands({0, 5, 0, 8}, *sphere);
     strands->addStrandChannel("clumpId", 0.0f) = {4.0f, 4.0f, 4.0f, 1.0f};
     strands->addStrandChannel("_preview", 1.0f) = {1.0f, 0.0f, 1.0f, 1.0f};
-    OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
+    shapertest::OneNode node("Twist", kindNumber(LookKind::Twist), strands, sphere);
     node.params().set("turns", 3.0);
     const Twisted out = twist(node);
     ASSERT_TRUE(out.inputs);
@@ -316,7 +315,7 @@ TEST_F(TwistKernels, AnAxisOfStrandsWithoutPointsIsTheOriginAndTurnsNothing) {
     const uint64_t begin = strands->offsets.get()[1];
     for (uint64_t j = 0; j < 5; ++j)
         EXPECT_EQ(out.gpu[begin + j], strands->strandPoints(1)[j]) << "point " << j;
-    test::expectPointsNear(*node.cpu(), out.gpu);
+    shapertest::expectPointsNear(*node.cpu(), out.gpu);
 }
 
 } // namespace

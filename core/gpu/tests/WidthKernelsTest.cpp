@@ -1,6 +1,7 @@
 #include "kernelFixtures.h"
 
 #include "../../operators/tests/operatorFixtures.h"
+#include "MappedMode.h"
 #include "gpu/KernelNames.h"
 #include "gpu/LookKind.h"
 #include "gpu/LookSlots.h"
@@ -16,7 +17,7 @@
 namespace velloran::gpu {
 namespace {
 
-enum class Mapped { none, perStrand, perPoint };
+using test::Mapped;
 
 struct WidthCase {
     const char* label;

@@ -17,7 +17,6 @@ namespace velloran::gpu {
 namespace {
 
 using cleanuptest::floatBits;
-using cleanuptest::OneNode;
 using WindKernel = cleanuptest::KernelTest;
 
 struct Blow {
@@ -59,8 +58,8 @@ std::shared_ptr<const StrandSet> cpuWind(Operator& op, std::shared_ptr<const Str
 }
 
 // The node's block as the Wind lowering fills it from the wind's set-up at the time.
-OneNode windNode(const Blow& w) {
-    OneNode node;
+cleanuptest::OneNode windNode(const Blow& w) {
+    cleanuptest::OneNode node;
     node.kernel = cleanuptest::windKernel;
     node.kind = kindNumber(LookKind::Wind);
     node.seed = static_cast<uint64_t>(w.seed);
@@ -121,7 +120,7 @@ TEST_F(WindKernel, MatchesTheCpu) {
     };
     for (const Case& c : cases) {
         const auto op = windOp(c.w);
-        OneNode node = windNode(c.w);
+        cleanuptest::OneNode node = windNode(c.w);
         if (c.mapped) {
             op->params().setField("strength",
                                   std::make_shared<optest::IndexField>(20, false, true));

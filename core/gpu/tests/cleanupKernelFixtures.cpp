@@ -130,8 +130,6 @@ std::shared_ptr<StrandSet> tuft(const std::vector<uint64_t>& pointCounts) {
     return strands;
 }
 
-uint32_t floatBits(float value) { return std::bit_cast<uint32_t>(value); }
-
 std::vector<uint32_t> floatWords(const std::vector<float>& values) {
     std::vector<uint32_t> words(values.size());
     std::transform(values.begin(), values.end(), words.begin(), floatBits);

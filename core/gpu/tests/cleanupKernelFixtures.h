@@ -2,6 +2,7 @@
 
 #include "GLTestSupport.h"
 
+#include "floatBits.h"
 #include "gpu/LookBindings.h"
 #include "gpu/LookBlock.h"
 #include "gpu/LookSlots.h"
@@ -73,7 +74,7 @@ void setWindSeeds(LookBlock& block, uint64_t seed);
 // that the comparisons' tolerance is many times the rounding of a coordinate.
 std::shared_ptr<StrandSet> tuft(const std::vector<uint64_t>& pointCounts);
 
-uint32_t floatBits(float value);
+using test::floatBits;
 std::vector<uint32_t> floatWords(const std::vector<float>& values);
 
 std::string describe(const Vec3f& p);

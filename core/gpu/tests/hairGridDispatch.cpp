@@ -1,5 +1,6 @@
 #include "hairGridDispatch.h"
 
+#include "floatBits.h"
 #include "gpu/HairGridInputs.h"
 #include "gpu/KernelNames.h"
 #include "gpu/LookEngine.h"
@@ -22,7 +23,7 @@ constexpr int nodeIndex = 0;
 
 int buffer(int k) { return slot::nodeBuffer(nodeIndex, k); }
 
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
+using test::floatBits;
 
 uint64_t groupsOf(uint64_t items, uint64_t size) { return (items + size - 1) / size; }
 
@@ -86,16 +87,17 @@ gpu::LookBlock gridBlock(const gpu::LookBlock& nodeBlock, const LookNode& node,
     seeds = {};
     seeds[0] = isStatic ? 0 : node.flags2[0];
     seeds[1] = isStatic ? 0 : node.flags2[1];
-    seeds[2] = bits(isStatic ? 1.8f : 1.7f);
+    seeds[2] = floatBits(isStatic ? 1.8f : 1.7f);
     seeds[3] = static_cast<uint32_t>(reserve.split);
-    seeds[4] = bits(layout.floorNear);
-    seeds[5] = bits(layout.floorFar);
-    seeds[6] = bits(layout.floorReach);
-    seeds[7] = bits(static_cast<float>(std::sqrt(4.0 * layout.strandSection / std::numbers::pi)));
-    seeds[8] = bits(static_cast<float>(0.5 / m));
-    seeds[9] = bits(static_cast<float>(m * m));
-    seeds[10] = bits(static_cast<float>(4.0 * m * m));
-    seeds[11] = bits(static_cast<float>(m * layout.floorBand));
+    seeds[4] = floatBits(layout.floorNear);
+    seeds[5] = floatBits(layout.floorFar);
+    seeds[6] = floatBits(layout.floorReach);
+    seeds[7] =
+        floatBits(static_cast<float>(std::sqrt(4.0 * layout.strandSection / std::numbers::pi)));
+    seeds[8] = floatBits(static_cast<float>(0.5 / m));
+    seeds[9] = floatBits(static_cast<float>(m * m));
+    seeds[10] = floatBits(static_cast<float>(4.0 * m * m));
+    seeds[11] = floatBits(static_cast<float>(m * layout.floorBand));
     seeds[12] = isStatic ? 10 : 24;
     block.value2 = {static_cast<float>(0x1p32 / (m * m * m)),
                     static_cast<float>(isStatic ? layout.charge : layout.strandSection),

@@ -1,5 +1,6 @@
 #include "interpolateDispatch.h"
 
+#include "floatBits.h"
 #include "gpu/InterpolateInputs.h"
 #include "gpu/LookBlock.h"
 #include "gpu/LookEngine.h"
@@ -19,11 +20,11 @@ constexpr uint32_t interpolateKernel = 0;
 constexpr uint32_t clearanceKernel = 1;
 constexpr int resultSlot = slot::scratch0;
 
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
+using test::floatBits;
 
 // The node's ramp as the run packs it: five words into the block, its keys as (position, value,
 // slope) from word 0; no per-point table.
-std::vector<float> rampWords(const Ramp& ramp, LookBlock& block) {
+std::vector<float> rampWords(const Ramp& ramp, gpu::LookBlock& block) {
     std::vector<float> words;
     for (std::size_t k = 0; k < ramp.keys.size(); ++k)
         words.insert(words.end(), {ramp.keys[k].position, ramp.keys[k].value, ramp.slope(k)});
@@ -73,7 +74,7 @@ InterpolateResult dispatchNode(LookEngine& engine, std::shared_ptr<const StrandS
     InterpolateResult result;
     prepareInterpolateUploads(engine, 0, S, node, &inputs, uploads, result.report);
 
-    LookBlock block;
+    gpu::LookBlock block;
     block.strandCount = static_cast<uint32_t>(S);
     block.uniformCount = static_cast<uint32_t>(engine.uniformCount);
     block.pointCount = static_cast<uint32_t>(P);
@@ -92,18 +93,18 @@ InterpolateResult dispatchNode(LookEngine& engine, std::shared_ptr<const StrandS
         block.value2[0] = clearance->clearanceEase;
         block.value2[1] = clearance->clearanceMaxStep;
         block.value[2] = clearance->clearanceReach;
-        block.flag[2] = bits(clearance->clearanceBand);
+        block.flag[2] = floatBits(clearance->clearanceBand);
         block.value[3] = clearance->sideLimit;
     }
     block.flag2[0] = influence ? 1 : 0;
     block.flag2[2] = 0;
     const uint64_t groups = node.flags[0] <= 32 ? (S + 3) / 4 : (S + 1) / 2;
     block.dispatch[0] = groupsX(groups);
-    LookBlock walkBlock = block;
+    gpu::LookBlock walkBlock = block;
     walkBlock.flag2[1] = uploads.walk.partial ? 1 : 0;
     walkBlock.dispatch[0] = groupsX((S + 63) / 64);
-    const LookBlock blocks[2] = {block, walkBlock};
-    engine.uploadConstants(blocks, 2, sizeof(LookBlock));
+    const gpu::LookBlock blocks[2] = {block, walkBlock};
+    engine.uploadConstants(blocks, 2, sizeof(gpu::LookBlock));
 
     if (influence)
         engine.reserveBuffer(slot::influence, std::max<uint64_t>(4 * S, 4));

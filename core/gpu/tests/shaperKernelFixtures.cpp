@@ -23,7 +23,7 @@
 #include <cstring>
 #include <numbers>
 
-namespace velloran::gpu::test {
+namespace velloran::gpu::shapertest {
 
 std::shared_ptr<const ScalpMesh> uvSphere() {
     auto sphere = std::make_shared<ScalpMesh>(*brushtest::unitSphere());
@@ -74,7 +74,7 @@ std::unique_ptr<LookEngine> engineWith(std::initializer_list<int> kernels) {
             sources[static_cast<std::size_t>(k)] = text;
     }
     detail::replaceGLKernelSources(std::move(sources));
-    auto engine = makeTestEngine();
+    auto engine = test::makeTestEngine();
     for (const int k : kernels)
         EXPECT_TRUE(engine->kernelReady(k, true)) << kernelName(k);
     return engine;
@@ -270,4 +270,4 @@ void expectPointsEqual(const StrandSet& expected, const std::vector<Vec3f>& gpu,
     });
 }
 
-} // namespace velloran::gpu::test
+} // namespace velloran::gpu::shapertest

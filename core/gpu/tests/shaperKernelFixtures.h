@@ -26,7 +26,7 @@ class StrandSet;
 // What the shaper, Curl, Twist and Smooth kernel tests share: strands on a scalp, one node
 // planned from an operator's params and evaluated by it on the CPU, and that node dispatched on
 // the GL engine with its block and buffers as a run fills them.
-namespace velloran::gpu::test {
+namespace velloran::gpu::shapertest {
 
 // The unit sphere of the brush tests with texture coordinates from longitude and height.
 std::shared_ptr<const ScalpMesh> uvSphere();
@@ -113,4 +113,4 @@ void expectPointsNear(const StrandSet& expected, const std::vector<Vec3f>& gpu,
 void expectPointsEqual(const StrandSet& expected, const std::vector<Vec3f>& gpu,
                        uint64_t count = ~uint64_t{0});
 
-} // namespace velloran::gpu::test
+} // namespace velloran::gpu::shapertest

@@ -8,7 +8,7 @@
 namespace velloran {
 namespace {
 
-using testing::TestOperator;
+using testkit::TestOperator;
 
 const Port strandsIn{"in", PortType::Strands, false, {}};
 

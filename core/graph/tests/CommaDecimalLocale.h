@@ -3,7 +3,7 @@
 #include <clocale>
 #include <string>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // Switches LC_NUMERIC to German (a comma decimal point) for its lifetime, when that locale is
 // installed; numbers in our texts must not notice.
@@ -23,4 +23,4 @@ private:
     bool active_ = false;
 };
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

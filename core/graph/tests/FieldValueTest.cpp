@@ -18,7 +18,7 @@ public:
 };
 
 TEST(FieldValue, BaseAnswersAreTheCautiousOnes) {
-    const StrandSet strands = testing::indexedStrands({3, 4});
+    const StrandSet strands = testkit::indexedStrands({3, 4});
     const StrandIndexField field;
     const FieldValue& base = field;
     EXPECT_TRUE(base.readsStrands());

@@ -250,8 +250,8 @@ const Command kCommands[] = {
 };
 
 TEST(GraphJsonUndo, ACommandReachesNothingButItsOwnGraph) {
-    const testing::LibraryListing listing(
-        {testing::entry("me.group", json::parse(kNewGroup).dump())});
+    const testkit::LibraryListing listing(
+        {testkit::entry("me.group", json::parse(kNewGroup).dump())});
     const std::string& t0 = undoFixture();
     const std::string parsed = parseGraphJson(t0).text();
     const std::string written = writeGraphJson(parseGraphDocument(t0));

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // Gives the node library these entries for its lifetime.
 class LibraryListing {
@@ -31,4 +31,4 @@ inline LibraryNode entry(std::string id, std::string definition, std::string err
     return node;
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

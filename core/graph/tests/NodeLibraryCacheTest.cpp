@@ -15,10 +15,10 @@
 namespace velloran {
 namespace {
 
-using testing::ManualClock;
-using testing::NodeEnvironment;
-using testing::NodeFolderTree;
-using testing::scriptNodeFile;
+using testkit::ManualClock;
+using testkit::NodeEnvironment;
+using testkit::NodeFolderTree;
+using testkit::scriptNodeFile;
 
 constexpr std::int64_t kSecond = 1'000'000'000;
 

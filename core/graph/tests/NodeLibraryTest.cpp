@@ -12,13 +12,13 @@
 namespace velloran {
 namespace {
 
-using testing::entry;
-using testing::LibraryListing;
+using testkit::entry;
+using testkit::LibraryListing;
 
 TEST(NodeLibrary, AnInstalledListingStandsInForTheNodeFolders) {
-    const testing::NodeFolderTree tree;
-    const testing::NodeEnvironment environment(nullptr, tree.path("user").c_str());
-    tree.write("user/a.vlnode", testing::scriptNodeFile("x.folder", "Folder"));
+    const testkit::NodeFolderTree tree;
+    const testkit::NodeEnvironment environment(nullptr, tree.path("user").c_str());
+    tree.write("user/a.vlnode", testkit::scriptNodeFile("x.folder", "Folder"));
     ASSERT_EQ(nodeLibrary().size(), 1u);
     {
         const LibraryListing listing({entry("a", "{}"), entry("b", "", "broken")});
@@ -48,8 +48,8 @@ TEST(NodeLibrary, AListingMayReadTheLibraryItself) {
 }
 
 TEST(ConcurrentNodeLibrary, ReadersSeeOneListingOrTheOther) {
-    const testing::NodeFolderTree emptyFolders;
-    const testing::NodeEnvironment environment(nullptr, emptyFolders.path("user").c_str());
+    const testkit::NodeFolderTree emptyFolders;
+    const testkit::NodeEnvironment environment(nullptr, emptyFolders.path("user").c_str());
     std::atomic<bool> mixed{false};
     std::vector<std::thread> readers;
     for (int t = 0; t < 3; ++t)

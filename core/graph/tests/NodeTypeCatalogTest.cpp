@@ -38,9 +38,9 @@ TEST(NodeTypeCatalog, OrdersPutUnlistedNamesLast) {
 TEST(NodeTypeCatalog, LabelsSplitWordsUnlessOneIsRegistered) {
     OperatorRegistry::instance().add(
         "CatalogLabelled", OperatorInfo{"source", "", "", "Linked Groom", false},
-        [] { return std::make_unique<testing::TestOperator>("CatalogLabelled"); });
+        [] { return std::make_unique<testkit::TestOperator>("CatalogLabelled"); });
     OperatorRegistry::instance().add("CatalogPlain", OperatorInfo{"source", "", "", "", false}, [] {
-        return std::make_unique<testing::TestOperator>("CatalogPlain");
+        return std::make_unique<testkit::TestOperator>("CatalogPlain");
     });
     struct Case {
         const char* type;

@@ -8,7 +8,7 @@
 namespace velloran {
 namespace {
 
-using testing::TestOperator;
+using testkit::TestOperator;
 
 OperatorFactory shapeFactory(std::vector<ParamSpec> specs) {
     return [specs] {

@@ -75,7 +75,7 @@ TEST(OperatorBase, VersionFollowsThePinnedVersion) {
 }
 
 TEST(OperatorBase, ChannelParametersNameTheChannelsWritten) {
-    testing::TestOperator op("Writer", {Port{"in", PortType::Strands, false, {}}}, {},
+    testkit::TestOperator op("Writer", {Port{"in", PortType::Strands, false, {}}}, {},
                              {ParamSpec("group", std::string("region")).writesChannel(),
                               ParamSpec("hidden", std::string("_scratch")).writesChannel(),
                               ParamSpec("unset", std::string()).writesChannel(),

@@ -210,7 +210,7 @@ TEST(ParamSetHash, CoversValuesAloneInNameOrder) {
 }
 
 TEST(ParamSetHash, MapInputsKeyTheTextureFileARelativePathResolvesTo) {
-    const testing::TexturePicture picture;
+    const testkit::TexturePicture picture;
     MapRef texture;
     texture.kind = MapSource::texture;
     texture.source = "tint.png";

@@ -189,7 +189,7 @@ TEST(ParamValueJson, RampTextIsParsedOrRefused) {
 }
 
 TEST(ParamValueJson, ValuesRoundTripUnderACommaDecimalLocale) {
-    const testing::CommaDecimalLocale locale;
+    const testkit::CommaDecimalLocale locale;
     if (!locale.active())
         GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
     const char* const texts[] = {"0.2", "[0.5,1.25,-3.0]", "[[0.0,0.25],[0.75,1.0]]",

@@ -35,7 +35,7 @@ public:
 };
 
 TEST(ScalarField, ABoundFieldIsScaledByTheNumberUnlessAMapIsStored) {
-    const StrandSet strands = testing::indexedStrands({2, 3});
+    const StrandSet strands = testkit::indexedStrands({2, 3});
     struct Case {
         const char* what;
         ParamValue stored;
@@ -153,7 +153,7 @@ TEST(ScalarField, AnAbsentParameterIsZeroAndUnmapped) {
 }
 
 TEST(ScalarField, ColourSetsPickAChannelThroughMinAndMax) {
-    const auto scalp = testing::uvScalp();
+    const auto scalp = testkit::uvScalp();
     struct Case {
         const char* what;
         int component;
@@ -180,7 +180,7 @@ TEST(ScalarField, ColourSetsPickAChannelThroughMinAndMax) {
 }
 
 TEST(ScalarField, AChannelCopyReadsItsOwnChannelAndLeavesTheOriginal) {
-    const auto scalp = testing::uvScalp();
+    const auto scalp = testkit::uvScalp();
     const ScalarField green(paramsWith("len", mapOf(MapSource::colorSet, "c", 1)), "len",
                             scalp.get(), nullptr);
     const StrandRoot onGreen{0, 0.2f, 0.2f};
@@ -190,16 +190,16 @@ TEST(ScalarField, AChannelCopyReadsItsOwnChannelAndLeavesTheOriginal) {
 }
 
 TEST(ScalarField, TexturesSampleTheScalpUvsAndRefinedRootsAreCarriedOntoTheScalp) {
-    const testing::TexturePicture picture;
+    const testkit::TexturePicture picture;
     const auto texture = loadTexture(picture.path());
-    const auto scalp = testing::uvScalp();
+    const auto scalp = testkit::uvScalp();
     const ParamSet params = paramsWith("len", mapOf(MapSource::texture, picture.path(), 1));
     ScalarField field(params, "len", scalp.get(), nullptr);
     for (const StrandRoot root : {StrandRoot{0, 0.3f, 0.1f}, StrandRoot{1, 0.6f, 0.2f}}) {
         const ScalpMesh::Uv uv = scalp->uvAt(root);
         EXPECT_EQ(field.atRoot(root), texture->sample(uv[0], uv[1])[1]);
     }
-    StrandSet strands = testing::indexedStrands({2, 2});
+    StrandSet strands = testkit::indexedStrands({2, 2});
     field.validate(strands);
     EXPECT_EQ(field.atPoint(strands, 1, 1), field.atRoot(strands.roots.get()[1]));
 
@@ -223,7 +223,7 @@ TEST(ScalarField, GuideLayersBlendTheNearestGuides) {
     EXPECT_EQ(sampler.valueAt({2, 0, 0}), 0.0f) << "an exact hit";
     EXPECT_EQ(ScalarField::GuideSampler{}.valueAt({0, 0, 0}), 0.0f);
 
-    const auto scalp = testing::uvScalp();
+    const auto scalp = testkit::uvScalp();
     const GuideSet guides = guidesAt(*scalp, {{0, 0, 0}, {0, 1, 0}}, "g", {3.0f, 5.0f});
     const ScalarField field(paramsWith("len", mapOf(MapSource::guide, "g", 0, 1.0f, 2.0f)), "len",
                             scalp.get(), &guides);
@@ -239,7 +239,7 @@ TEST(ScalarField, GuideLayersBlendTheNearestGuides) {
 }
 
 TEST(ScalarField, AGuideLayerNoGuideCarriesFallsBackToAColourSetOfItsName) {
-    const auto scalp = testing::uvScalp();
+    const auto scalp = testkit::uvScalp();
     const GuideSet guides = guidesAt(*scalp, {{0, 0, 0}}, "other", {1.0f});
     const ParamSet named = paramsWith("len", mapOf(MapSource::guide, "c", 1));
     const ScalarField field(named, "len", scalp.get(), &guides);
@@ -253,8 +253,8 @@ TEST(ScalarField, AGuideLayerNoGuideCarriesFallsBackToAColourSetOfItsName) {
 }
 
 TEST(ScalarField, AttributesReadStrandChannelsOrSampleTheGuidesAtTheRoots) {
-    const auto scalp = testing::uvScalp();
-    StrandSet strands = testing::indexedStrands({2, 3, 0});
+    const auto scalp = testkit::uvScalp();
+    StrandSet strands = testkit::indexedStrands({2, 3, 0});
     std::vector<float>& along = strands.addPointChannel("a", 0.75f);
     for (std::size_t k = 0; k < along.size(); ++k)
         along[k] = 0.1f * static_cast<float>(k);
@@ -268,7 +268,7 @@ TEST(ScalarField, AttributesReadStrandChannelsOrSampleTheGuidesAtTheRoots) {
     EXPECT_FLOAT_EQ(field.atStrand(strands, 1), 2.0f) << "the strand's first point";
     EXPECT_FLOAT_EQ(field.atStrand(strands, 2), 7.5f) << "no points: the channel's default";
 
-    StrandSet plain = testing::indexedStrands({2, 3, 0});
+    StrandSet plain = testkit::indexedStrands({2, 3, 0});
     ScalarField missing(params, "len", scalp.get(), nullptr);
     EXPECT_EQ(validationError(missing, plain), "param 'len': strands have no attribute 'a'");
 
@@ -280,7 +280,7 @@ TEST(ScalarField, AttributesReadStrandChannelsOrSampleTheGuidesAtTheRoots) {
 }
 
 TEST(ScalarField, ExpressionsBindTheChannelsTheyRead) {
-    StrandSet strands = testing::indexedStrands({2, 2});
+    StrandSet strands = testkit::indexedStrands({2, 2});
     const ParamSet params =
         paramsWith("len", mapOf(MapSource::expression, "w * 2 + k", 0, 1.0f, 3.0f));
     MapRef map = std::get<MapRef>(params.values.at("len"));
@@ -308,8 +308,8 @@ TEST(ScalarField, ExpressionsBindTheChannelsTheyRead) {
 }
 
 TEST(ScalarField, MessagesNameTheParameter) {
-    const testing::TexturePicture picture;
-    const auto scalp = testing::uvScalp();
+    const testkit::TexturePicture picture;
+    const auto scalp = testkit::uvScalp();
     const auto bare =
         std::make_shared<ScalpMesh>(std::vector<Vec3f>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
                                     std::vector<ScalpMesh::Triangle>{{0, 1, 2}});
@@ -337,7 +337,7 @@ TEST(ScalarField, MessagesNameTheParameter) {
             EXPECT_EQ(message, c.message);
     }
 
-    const StrandSet strands = testing::indexedStrands({2});
+    const StrandSet strands = testkit::indexedStrands({2});
     ScalarField guide(paramsWith("len", mapOf(MapSource::guide, "g")), "len", scalp.get(), nullptr);
     EXPECT_EQ(validationError(guide, strands),
               "param 'len': no guide layer 'g' on the strands (Interpolate writes it; paint it on "

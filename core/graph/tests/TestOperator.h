@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // A node type whose name, ports and parameters are set by the test; it passes its first input
 // through.
@@ -36,4 +36,4 @@ private:
     std::vector<ParamSpec> specs_;
 };
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -40,7 +40,7 @@ class UnitProbeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         OperatorRegistry::instance().add("UnitProbe", OperatorInfo{"shape", "", "", "", false}, [] {
-            return std::make_unique<testing::TestOperator>(
+            return std::make_unique<testkit::TestOperator>(
                 "UnitProbe", std::vector<Port>{Port{"strands", PortType::Strands, false, {}}},
                 std::vector<Port>{}, probeSpecs());
         });

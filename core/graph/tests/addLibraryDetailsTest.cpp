@@ -10,8 +10,8 @@ namespace velloran {
 namespace {
 
 using nlohmann::json;
-using testing::entry;
-using testing::LibraryListing;
+using testkit::entry;
+using testkit::LibraryListing;
 
 LibraryNode versioned(std::string id, int version) {
     LibraryNode node = entry(std::move(id), R"({"graph":{}})");

@@ -16,8 +16,8 @@ namespace {
 
 using edittest::refusal;
 using nlohmann::json;
-using testing::entry;
-using testing::LibraryListing;
+using testkit::entry;
+using testkit::LibraryListing;
 
 json positionOf(GraphJson& graph, const std::string& name) { return graph.findNode(name).at("ui"); }
 

@@ -12,7 +12,7 @@
 namespace velloran {
 namespace {
 
-using testing::indexedStrands;
+using testkit::indexedStrands;
 
 // Input: strands of 4, 3 and 5 points, point k at (k, 2k, 3k) with width 0.5 + k. The result
 // moves every point by (8, 8, 8), adds 4 to every width and changes three per-strand channels

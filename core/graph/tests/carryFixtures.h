@@ -36,6 +36,9 @@ inline Vec3f turnAboutZ(const Vec3f& p, double degrees, const Vec3f& shift = {})
            shift;
 }
 
+// The shift the carry tests give turnedScalp: along every axis, so that a lost shift shows.
+inline const Vec3f kTurnedScalpShift{2.0f, -1.0f, 0.5f};
+
 // The same scalp with every point turned (and shifted).
 inline std::shared_ptr<const ScalpMesh> turnedScalp(const ScalpMesh& scalp, double degrees,
                                                     const Vec3f& shift = {}) {

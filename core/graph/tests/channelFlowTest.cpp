@@ -325,13 +325,13 @@ TEST(ChannelFlow, ShowRulesFollowAChainOfAtMostNineParams) {
                           {11, true, true}};
     for (const Case& c : cases) {
         const std::vector<ParamSpec> specs = showChain(c.params, c.lastOn);
-        testing::TestOperator op("Chain", {}, {}, specs);
+        testkit::TestOperator op("Chain", {}, {}, specs);
         for (const ParamSpec& spec : specs)
             op.params().set(spec.name, spec.defaultValue);
         EXPECT_EQ(detail::paramShown(op, specs, specs[0], 0), c.shown) << c.params;
     }
     const ParamSpec orphan = ParamSpec("x", 1.0).showWhen("missing", {"1"});
-    testing::TestOperator none("Orphan", {}, {}, {orphan});
+    testkit::TestOperator none("Orphan", {}, {}, {orphan});
     EXPECT_TRUE(detail::paramShown(none, {orphan}, orphan, 0));
     const ParamSpec never = ParamSpec("x", 1.0).showWhen("x", {});
     EXPECT_FALSE(detail::paramShown(none, {never}, never, 0));

@@ -216,7 +216,7 @@ TEST(DescribeNode, LibraryNodesTakeTheirFilesLabelsAndLimits) {
                                 {"min", -1},
                                 {"max", "2"}},
                                {{"name", 3}}}}};
-    const testing::LibraryListing listing({testing::entry("me.noise", definition.dump())});
+    const testkit::LibraryListing listing({testkit::entry("me.noise", definition.dump())});
     const json description = describeNode(compound(definition));
     const json strength = paramNamed(description, "strength");
     EXPECT_EQ(strength.at("label"), "Strength");

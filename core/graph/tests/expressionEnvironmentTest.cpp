@@ -80,7 +80,7 @@ TEST(ExpressionEnvironment, TakesTheTimeAndItsFrame) {
 
 TEST(ExpressionEnvironment, ResolvesCatalogueMapsBeforeColourSetsBeforeGuideLayers) {
     Inputs in;
-    const auto scalp = testing::uvScalp();
+    const auto scalp = testkit::uvScalp();
     scalp->setColorSet("g", std::vector<ScalpMesh::Color>(6, {0.25f, 0, 0, 1}));
     in.inputs.set("scalp", std::shared_ptr<const ScalpMesh>(scalp), 1);
     in.inputs.set("guides", guidesWith("g", 1.0f), 2);
@@ -106,7 +106,7 @@ TEST(ExpressionEnvironment, ResolvesCatalogueMapsBeforeColourSetsBeforeGuideLaye
 
 TEST(ExpressionEnvironment, FindsALayerOnTheDeepestLevelAndRemembersMisses) {
     Inputs in;
-    in.inputs.set("scalp", std::shared_ptr<const ScalpMesh>(testing::uvScalp()), 1);
+    in.inputs.set("scalp", std::shared_ptr<const ScalpMesh>(testkit::uvScalp()), 1);
     in.inputs.set("guides", guidesWith("other", 1.0f), 2);
     in.inputs.set("hierarchy", hierarchyWith("deep", 0.75f), 4);
     const ExpressionEnvironment environment = expressionEnvironment(in.context);
@@ -119,7 +119,7 @@ TEST(ExpressionEnvironment, FindsALayerOnTheDeepestLevelAndRemembersMisses) {
 
 TEST(ExpressionEnvironment, MapsThatCannotBeBuiltFailWithTheirNameAndAreNotRemembered) {
     Inputs in;
-    in.inputs.set("scalp", std::shared_ptr<const ScalpMesh>(testing::uvScalp()), 1);
+    in.inputs.set("scalp", std::shared_ptr<const ScalpMesh>(testkit::uvScalp()), 1);
     in.catalogue({{"m", {"texture", "", 1}},
                   {"v", {"vertices", "", 1}},
                   {"t", {"texture", "/nowhere/velloran-missing.png", 1}}});
@@ -135,7 +135,7 @@ TEST(ExpressionEnvironment, MapsThatCannotBeBuiltFailWithTheirNameAndAreNotRemem
 
 TEST(ConcurrentExpressionEnvironment, ManyThreadsShareOneMapObject) {
     Inputs in;
-    in.inputs.set("scalp", std::shared_ptr<const ScalpMesh>(testing::uvScalp()), 1);
+    in.inputs.set("scalp", std::shared_ptr<const ScalpMesh>(testkit::uvScalp()), 1);
     const ExpressionEnvironment environment = expressionEnvironment(in.context);
     std::vector<std::shared_ptr<const ExpressionMap>> seen(8);
     std::vector<std::thread> threads;
@@ -150,7 +150,7 @@ TEST(ConcurrentExpressionEnvironment, ManyThreadsShareOneMapObject) {
 
 TEST(ConcurrentExpressionEnvironment, ALargeLayerResolvedInsideAParallelLoopEnds) {
     Inputs in;
-    in.inputs.set("scalp", std::shared_ptr<const ScalpMesh>(testing::uvScalp()), 1);
+    in.inputs.set("scalp", std::shared_ptr<const ScalpMesh>(testkit::uvScalp()), 1);
     in.inputs.set("guides", guidesWith("big", 0.5f, 20000), 2);
     const ExpressionEnvironment environment = expressionEnvironment(in.context);
     std::atomic<int> found{0};

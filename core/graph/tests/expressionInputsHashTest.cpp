@@ -84,7 +84,7 @@ TEST(ExpressionInputsHash, FollowsTheInputsOfEachNamedMap) {
 }
 
 TEST(ExpressionInputsHash, ACatalogueTextureFollowsItsFileAndAVertexMapItsColourSet) {
-    const testing::TexturePicture picture;
+    const testkit::TexturePicture picture;
     GraphInputs inputs;
     EvalContext context;
     context.inputs = &inputs;

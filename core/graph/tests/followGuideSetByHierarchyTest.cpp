@@ -9,10 +9,9 @@ namespace velloran {
 namespace {
 
 using carrytest::gridScalp;
+using carrytest::kTurnedScalpShift;
 using carrytest::turnAboutZ;
 using carrytest::turnedScalp;
-
-const Vec3f kShift{2.0f, -1.0f, 0.5f};
 
 GuideHierarchy hierarchyRootedAt(const StrandRoot& root, uint64_t id) {
     GuideHierarchy hierarchy;
@@ -34,7 +33,7 @@ std::shared_ptr<const GuideSet> unrootedGuides() {
 
 TEST(followGuideSetByHierarchy, NullSetsAndUnknownIdsComeBackAsTheyAre) {
     const auto rest = gridScalp(3);
-    const auto current = turnedScalp(*rest, 90, kShift);
+    const auto current = turnedScalp(*rest, 90, kTurnedScalpShift);
     const GuideHierarchy hierarchy = hierarchyRootedAt({0, 0.2f, 0.3f}, 99);
     const auto set = unrootedGuides();
     EXPECT_EQ(followGuideSetByHierarchy(nullptr, hierarchy, *rest, *current), nullptr);
@@ -43,13 +42,13 @@ TEST(followGuideSetByHierarchy, NullSetsAndUnknownIdsComeBackAsTheyAre) {
 
 TEST(followGuideSetByHierarchy, CarriesEachGuideByTheRootOfItsHierarchyTwin) {
     const auto rest = gridScalp(3);
-    const auto current = turnedScalp(*rest, 90, kShift);
+    const auto current = turnedScalp(*rest, 90, kTurnedScalpShift);
     const GuideHierarchy hierarchy = hierarchyRootedAt({4, 0.2f, 0.3f}, 1);
     const auto set = unrootedGuides();
     const auto onRest = followGuideSetByHierarchy(set, hierarchy, *rest, *current);
     ASSERT_NE(onRest, set);
     for (std::size_t k = 0; k < set->guides[0].points.size(); ++k) {
-        const Vec3f expected = turnAboutZ(set->guides[0].points[k] - kShift, -90);
+        const Vec3f expected = turnAboutZ(set->guides[0].points[k] - kTurnedScalpShift, -90);
         EXPECT_LT(length(onRest->guides[0].points[k] - expected), 1e-5f) << k;
     }
     EXPECT_EQ(onRest->guides[1].points, set->guides[1].points) << "no twin: stays";

@@ -9,10 +9,9 @@ namespace velloran {
 namespace {
 
 using carrytest::gridScalp;
+using carrytest::kTurnedScalpShift;
 using carrytest::turnAboutZ;
 using carrytest::turnedScalp;
-
-const Vec3f kShift{2.0f, -1.0f, 0.5f};
 
 // Guides standing on the current scalp: one of three points, one of a single point.
 GuideHierarchy hierarchyOn(const ScalpMesh& current) {
@@ -43,7 +42,7 @@ TEST(followHierarchyAlongScalp, EqualScalpsGiveAnEqualCopy) {
 
 TEST(followHierarchyAlongScalp, CarriesPointsAndFrameUpButNotSinglePoints) {
     const auto rest = gridScalp(3);
-    const auto current = turnedScalp(*rest, 90, kShift);
+    const auto current = turnedScalp(*rest, 90, kTurnedScalpShift);
     const GuideHierarchy onCurrent = hierarchyOn(*current);
     const auto onRest = followHierarchyAlongScalp(onCurrent, *rest, *current);
 
@@ -51,7 +50,9 @@ TEST(followHierarchyAlongScalp, CarriesPointsAndFrameUpButNotSinglePoints) {
     const HierarchyGuide& after = *onRest->guide(1);
     ASSERT_EQ(after.points.size(), before.points.size());
     for (std::size_t k = 0; k < before.points.size(); ++k)
-        EXPECT_LT(length(after.points[k] - turnAboutZ(before.points[k] - kShift, -90)), 1e-5f) << k;
+        EXPECT_LT(length(after.points[k] - turnAboutZ(before.points[k] - kTurnedScalpShift, -90)),
+                  1e-5f)
+            << k;
     EXPECT_LT(length(after.frameUp - turnAboutZ(before.frameUp, -90)), 1e-5f);
 
     EXPECT_EQ(onRest->guide(2)->points, onCurrent.guide(2)->points);

@@ -14,7 +14,7 @@
 namespace velloran {
 namespace {
 
-using testing::TestOperator;
+using testkit::TestOperator;
 
 const Port strandsIn{"in", PortType::Strands, false, {}};
 

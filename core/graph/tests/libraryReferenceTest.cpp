@@ -14,8 +14,8 @@ namespace velloran {
 namespace {
 
 using nlohmann::json;
-using testing::entry;
-using testing::LibraryListing;
+using testkit::entry;
+using testkit::LibraryListing;
 
 const char* const kPlaceholder =
     R"({"vlnode":1,"id":"ghost.none","inputs":[{"name":"strands","type":"Strands"}]})";

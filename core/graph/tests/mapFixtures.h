@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // The unit square as two triangles, UVs equal to x and y, and the colour set "c": green on
 // triangle 0, white on triangle 1.
@@ -51,4 +51,4 @@ private:
     std::filesystem::path folder_;
 };
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

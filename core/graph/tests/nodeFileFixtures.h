@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // A folder of its own under the system's temporary folder, removed with the object.
 class NodeFolderTree {
@@ -89,4 +89,4 @@ inline std::string scriptNodeFile(const std::string& id, const std::string& labe
            R"(,"script":"per point { }"})";
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -10,9 +10,9 @@
 namespace velloran {
 namespace {
 
-using testing::NodeEnvironment;
-using testing::NodeFolderTree;
-using testing::scriptNodeFile;
+using testkit::NodeEnvironment;
+using testkit::NodeFolderTree;
+using testkit::scriptNodeFile;
 
 TEST(NodeLibraryJson, ReportsNodesErrorsAndFoldersCompact) {
     ASSERT_EQ(nodeCategories().size(), 13u);

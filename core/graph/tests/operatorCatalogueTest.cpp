@@ -39,7 +39,7 @@ TEST(OperatorCatalogue, SeesATypeRegisteredAfterItsFirstUse) {
     const OperatorCatalogue& before = operatorCatalogue();
     ASSERT_EQ(before.count(type), 0u);
     OperatorRegistry::instance().add(type, OperatorInfo{"look", "", "", "", false}, [type] {
-        return std::make_unique<testing::TestOperator>(type);
+        return std::make_unique<testkit::TestOperator>(type);
     });
     const OperatorCatalogue& after = operatorCatalogue();
     EXPECT_EQ(after.count(type), 1u);

@@ -7,7 +7,7 @@ namespace velloran {
 namespace {
 
 // A node whose content adds specifications, as a compound's exposed parameters do.
-class ContentOp : public testing::TestOperator {
+class ContentOp : public testkit::TestOperator {
 public:
     using TestOperator::TestOperator;
     std::vector<ParamSpec> extraParamSpecs() const override {
@@ -33,7 +33,7 @@ TEST(ParamSpecLists, CommonAndContentSpecificationsFollowTheTypesOwn) {
 }
 
 TEST(ParamSpecLists, FindingASpecificationPrefersTheLastOfItsName) {
-    testing::TestOperator op("Shape", {Port{"in", PortType::Strands, false, {}}}, {},
+    testkit::TestOperator op("Shape", {Port{"in", PortType::Strands, false, {}}}, {},
                              {ParamSpec("amount", 0.5), ParamSpec("amount", 0.75)});
     op.params().set("loose", 3LL);
     const ParamSpec* spec = nullptr;
@@ -51,7 +51,7 @@ TEST(ParamSpecLists, FindingASpecificationPrefersTheLastOfItsName) {
 }
 
 TEST(ParamSpecLists, ApplyingKeepsSetValuesAndTheFirstDefaultOfAName) {
-    testing::TestOperator op("Shape", {Port{"in", PortType::Strands, false, {}}}, {},
+    testkit::TestOperator op("Shape", {Port{"in", PortType::Strands, false, {}}}, {},
                              {ParamSpec("amount", 0.5).range(0.0, 1.0), ParamSpec("amount", 0.75),
                               ParamSpec("count", 3LL).min(1.0)});
     op.params().set("count", 8LL);

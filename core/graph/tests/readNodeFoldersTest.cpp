@@ -11,8 +11,8 @@
 namespace velloran {
 namespace {
 
-using testing::NodeFolderTree;
-using testing::scriptNodeFile;
+using testkit::NodeFolderTree;
+using testkit::scriptNodeFile;
 
 // "label id error-or-ok" per entry.
 std::vector<std::string> summary(const std::vector<LibraryNode>& nodes) {

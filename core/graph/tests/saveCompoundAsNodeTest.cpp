@@ -52,7 +52,7 @@ TEST(SaveCompoundAsNode, WritesTheHeaderTheExposedParamsAndTheBakedGraph) {
 }
 
 TEST(SaveCompoundAsNode, HeadersOverrideAndVersionsFollowTheLibrary) {
-    const testing::LibraryListing listing({testing::entry("me.frizz", "{}")});
+    const testkit::LibraryListing listing({testkit::entry("me.frizz", "{}")});
     const Json over = Json::parse(
         saveCompoundAsNode(graphWithCompound(), "frizz",
                            R"({"id":"me.frizz","author":" Ann ","license":"MIT","icon":"",)"

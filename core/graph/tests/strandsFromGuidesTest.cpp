@@ -49,7 +49,7 @@ TEST(StrandsFromGuides, EachGuideBecomesAStrandWithItsAttributesAsChannels) {
 }
 
 TEST(GuidesFromStrands, PreviewSelectsStrandsAndNeverBecomesAnAttribute) {
-    StrandSet strands = testing::indexedStrands({2, 3, 1, 2});
+    StrandSet strands = testkit::indexedStrands({2, 3, 1, 2});
     strands.addStrandChannel("_preview", 0.0f) = {0.5f, 0.49f, 1.0f, 0.0f};
     strands.addStrandChannel("length", 0.0f) = {1, 2, 3, 4};
     auto& u = strands.addPointChannel("tubeU", 0.0f);
@@ -80,12 +80,12 @@ TEST(GuidesFromStrands, PreviewSelectsStrandsAndNeverBecomesAnAttribute) {
         }
     }
 
-    StrandSet plain = testing::indexedStrands({2, 2});
+    StrandSet plain = testkit::indexedStrands({2, 2});
     EXPECT_EQ(guidesFromStrands(plain, true)->guides.size(), 2u) << "no preview channel";
 }
 
 TEST(GuidesFromStrands, RoundTripsThroughStrands) {
-    StrandSet strands = testing::indexedStrands({4, 1, 3});
+    StrandSet strands = testkit::indexedStrands({4, 1, 3});
     strands.addStrandChannel("clumpId", 0.0f) = {3, 4, 5};
     strands.addPointChannel("curl", 0.0f)[5] = 2.0f;
     const auto back = strandsFromGuides(*guidesFromStrands(strands, false));

@@ -14,8 +14,8 @@ namespace {
 
 using edittest::refusal;
 using nlohmann::json;
-using testing::entry;
-using testing::LibraryListing;
+using testkit::entry;
+using testkit::LibraryListing;
 
 // The library's current "me.group": a Noise exposing its amount and seed.
 const char* const kGroupNow =

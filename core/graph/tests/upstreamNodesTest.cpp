@@ -15,7 +15,7 @@ namespace {
 
 using graphtest::thrownMessage;
 using nlohmann::json;
-using Names = std::set<std::string>;
+using NameSet = std::set<std::string>;
 
 json graphOf(const char* connections) {
     return json::parse(std::string(R"({"connections": )") + connections + "}");
@@ -25,7 +25,7 @@ TEST(UpstreamNodes, WalksEveryChainBackwards) {
     struct Case {
         const char* connections;
         const char* node;
-        Names expected;
+        NameSet expected;
     };
     const char* const chain =
         R"([{"from": "a", "to": "b"}, {"from": "b", "to": "c"}, {"from": "x", "to": "y"}])";
@@ -45,7 +45,7 @@ TEST(UpstreamNodes, WalksEveryChainBackwards) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(upstreamNodes(graphOf(c.connections), c.node), c.expected) << c.connections;
-    EXPECT_EQ(upstreamNodes(json::object(), "a"), Names{});
+    EXPECT_EQ(upstreamNodes(json::object(), "a"), NameSet{});
 }
 
 TEST(UpstreamNodes, AConnectionThatIsNotAnObjectIsTheLibrarysError) {

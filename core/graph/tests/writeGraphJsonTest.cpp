@@ -64,7 +64,7 @@ TEST(WriteGraphJson, TheDefaultGraphMatchesItsGoldenFileAndIsStable) {
 }
 
 TEST(WriteGraphJson, TextsAreTheSameUnderACommaDecimalLocale) {
-    const testing::CommaDecimalLocale locale;
+    const testkit::CommaDecimalLocale locale;
     if (!locale.active())
         GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
     const std::string golden = goldenDefaultGraph();

@@ -14,9 +14,9 @@ namespace velloran {
 namespace {
 
 using graphtest::thrownMessage;
-using testing::NodeEnvironment;
-using testing::NodeFolderTree;
-using testing::scriptNodeFile;
+using testkit::NodeEnvironment;
+using testkit::NodeFolderTree;
+using testkit::scriptNodeFile;
 
 TEST(WriteNodeFile, WritesTheTextAsItsIdEndedByALineFeed) {
     const NodeFolderTree tree;

@@ -8,7 +8,7 @@
 namespace velloran {
 namespace {
 
-std::string readError(const std::string& text) {
+std::string correctivesReadError(const std::string& text) {
     try {
         Correctives::fromJson(text);
     } catch (const std::invalid_argument& error) {
@@ -81,17 +81,19 @@ TEST(CorrectivesJson, NonFiniteNumbersReadBackAsTheirDefaults) {
 }
 
 TEST(CorrectivesJson, RefusesBadSectionsWithThePrefix) {
-    EXPECT_EQ(readError(R"({"layers":[{"name":"a","offsets":{"x":[0,0,0]}}]})"),
+    EXPECT_EQ(correctivesReadError(R"({"layers":[{"name":"a","offsets":{"x":[0,0,0]}}]})"),
               "correctives: invalid stoull argument");
-    EXPECT_EQ(readError(R"({"layers":[{"name":"a","offsets":{"99999999999999999999":[]}}]})"),
-              "correctives: stoull argument out of range");
+    EXPECT_EQ(
+        correctivesReadError(R"({"layers":[{"name":"a","offsets":{"99999999999999999999":[]}}]})"),
+        "correctives: stoull argument out of range");
     for (const char* text :
          {"{", "[]", R"({"layers":[5]})", R"({"layers":[{}]})", R"({"layers":[{"name":3}]})",
           R"({"layers":[{"name":"a","time":"x"}]})", R"({"layers":[{"name":"a","enabled":1}]})",
           R"({"layers":[{"name":"a","weightCurve":[[1]]}]})",
           R"({"layers":[{"name":"a","offsets":[]}]})",
           R"({"layers":[{"name":"a","offsets":{"1":[0,"y",0]}}]})", R"({} {})"})
-        EXPECT_EQ(readError(text).rfind("correctives: ", 0), 0u) << text << ": " << readError(text);
+        EXPECT_EQ(correctivesReadError(text).rfind("correctives: ", 0), 0u)
+            << text << ": " << correctivesReadError(text);
 }
 
 } // namespace

@@ -11,9 +11,9 @@
 namespace velloran {
 namespace {
 
-using testing::addTestChild;
-using testing::addTestGroup;
-using testing::addTestGuide;
+using testkit::addTestChild;
+using testkit::addTestGroup;
+using testkit::addTestGuide;
 
 // A curved parent of 9 points, a following child of it and a second parent of 5 points, at a
 // width scale of 2.
@@ -21,8 +21,8 @@ GuideHierarchy family() {
     GuideHierarchy h;
     addTestGroup(h, 1, "parents");
     addTestGroup(h, 2, "children", 1);
-    addTestGuide(h, 1, 1, testing::curvedStrand(0, 0, 0, 9));
-    addTestGuide(h, 3, 1, testing::curvedStrand(0.5f, 0, 0, 5));
+    addTestGuide(h, 1, 1, testkit::curvedStrand(0, 0, 0, 9));
+    addTestGuide(h, 3, 1, testkit::curvedStrand(0.5f, 0, 0, 5));
     addTestChild(h, 2, 2, 1, 0.05f, 0.02f);
     h.setWidthScale(2);
     h.refresh(nullptr);

@@ -10,9 +10,9 @@
 namespace velloran {
 namespace {
 
-using testing::addTestChild;
-using testing::addTestGroup;
-using testing::addTestGuide;
+using testkit::addTestChild;
+using testkit::addTestGroup;
+using testkit::addTestGuide;
 
 CorrectiveLayer keyedLayer() {
     CorrectiveLayer layer;
@@ -120,7 +120,7 @@ TEST(Correctives, BlendMovesTheCommonPrefixAndTheChildrenFollow) {
         for (std::size_t i = 0; i < after.size(); ++i)
             EXPECT_NEAR(after[i].z - before[i].z, i < count ? 0.25f : 0.0f, 1e-5f)
                 << count << " offsets, point " << i;
-        EXPECT_FALSE(testing::sameBits(h.guide(2)->points, childBefore)) << count;
+        EXPECT_FALSE(testkit::sameBits(h.guide(2)->points, childBefore)) << count;
     }
 }
 
@@ -129,11 +129,11 @@ TEST(Correctives, BlendSkipsGuidesAndLayersWithoutWeight) {
     const std::vector<Vec3f> before = skipped.guide(1)->points;
     const std::unordered_set<uint64_t> skip{1};
     tangentLayer(10, 1).blendAt(skipped, 0, nullptr, &skip);
-    EXPECT_TRUE(testing::sameBits(skipped.guide(1)->points, before));
+    EXPECT_TRUE(testkit::sameBits(skipped.guide(1)->points, before));
 
     GuideHierarchy weightless = straightPair();
     tangentLayer(10, 0).blendAt(weightless, 0, nullptr, nullptr);
-    EXPECT_TRUE(testing::sameBits(weightless.guide(1)->points, before));
+    EXPECT_TRUE(testkit::sameBits(weightless.guide(1)->points, before));
 
     GuideHierarchy unknown = straightPair();
     Correctives other = tangentLayer(10, 1);

@@ -4,6 +4,7 @@
 #include "guides/tubeOutline.h"
 #include "strands/hash.h"
 
+#include "guides/tests/squareOutline.h"
 #include "mesh/tests/invalidArgumentMessage.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@
 namespace velloran {
 namespace {
 
-using testing::invalidArgumentMessage;
+using testkit::invalidArgumentMessage;
+using testkit::squareOutline;
 
 constexpr char okMarker[] = "<no std::invalid_argument>";
 
@@ -31,8 +33,6 @@ std::vector<ProfilePoint> regularPolygon(int n, float radius = 1.0f) {
     }
     return points;
 }
-
-const std::vector<ProfilePoint> square = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
 TEST(CustomTubeShape, NameRulesInTheirOrder) {
     const std::string sixtyFour(64, 'a');
@@ -101,7 +101,7 @@ TEST(CustomTubeShape, PointRulesInTheirOrder) {
         {"a crescent", "x", crescent, false,
          "tube shape 'x': the outline must enclose its center (the guide runs through it); keep "
          "the middle of the square inside the shape"},
-        {"a square", "x", square, false, okMarker},
+        {"a square", "x", squareOutline, false, okMarker},
     };
     for (const Case& c : cases)
         EXPECT_EQ(invalidArgumentMessage([&] { makeCustomTubeShape(c.name, c.points, c.smooth); }),
@@ -110,23 +110,23 @@ TEST(CustomTubeShape, PointRulesInTheirOrder) {
 }
 
 TEST(CustomTubeShape, ClockwiseOutlinesComeBackAnticlockwise) {
-    const std::vector<ProfilePoint> clockwise(square.rbegin(), square.rend());
+    const std::vector<ProfilePoint> clockwise(squareOutline.rbegin(), squareOutline.rend());
     const auto shape = makeCustomTubeShape("box", clockwise, false);
-    EXPECT_EQ(shape->points, square);
+    EXPECT_EQ(shape->points, squareOutline);
     EXPECT_GT(outlineArea2(shape->points), 0.0f);
     EXPECT_GT(outlineArea2(shape->profile.points), 0.0f);
 }
 
 TEST(CustomTubeShape, RepeatedClosingPointsAndNearDuplicatesAreDropped) {
-    std::vector<ProfilePoint> closed = square;
-    closed.push_back(square[0]);
+    std::vector<ProfilePoint> closed = squareOutline;
+    closed.push_back(squareOutline[0]);
     closed.insert(closed.begin() + 2, {1.0f, -1.0f + 1e-5f});
-    EXPECT_EQ(makeCustomTubeShape("box", closed, false)->points, square);
+    EXPECT_EQ(makeCustomTubeShape("box", closed, false)->points, squareOutline);
 }
 
 TEST(CustomTubeShape, ControlPointsAreFittedSoTheOutlineSpansTheSquare) {
     const std::vector<ProfilePoint> rectangle = {{10, 20}, {14, 20}, {14, 21}, {10, 21}};
-    EXPECT_EQ(makeCustomTubeShape("wide", rectangle, false)->points, square);
+    EXPECT_EQ(makeCustomTubeShape("wide", rectangle, false)->points, squareOutline);
     // A smooth outline bulges past its control points: those end up inside the square.
     const auto smooth = makeCustomTubeShape("soft", rectangle, true);
     float lo = 0, hi = 0;
@@ -147,8 +147,8 @@ TEST(CustomTubeShape, CornersFollowTheTurnThreshold) {
         std::size_t corners;
     };
     const std::vector<Case> cases = {
-        {"square, straight", square, false, 4},
-        {"square, smooth", square, true, 4},
+        {"square, straight", squareOutline, false, 4},
+        {"square, smooth", squareOutline, true, 4},
         {"12-gon, straight", regularPolygon(12), false, 12},
         {"12-gon, smooth", regularPolygon(12), true, 0},
     };
@@ -167,13 +167,13 @@ TEST(CustomTubeShape, CornersFollowTheTurnThreshold) {
 }
 
 TEST(CustomTubeShape, HashFoldsPointsAndSmoothButNotTheName) {
-    const auto shape = makeCustomTubeShape("box", square, false);
+    const auto shape = makeCustomTubeShape("box", squareOutline, false);
     uint64_t expected = hashCombine(hashMix(4), uint64_t{2});
-    for (const ProfilePoint& p : square)
+    for (const ProfilePoint& p : squareOutline)
         expected = hashCombine(hashCombine(expected, p.x), p.y);
     EXPECT_EQ(shape->hash, expected);
-    EXPECT_EQ(makeCustomTubeShape("other", square, false)->hash, shape->hash);
-    EXPECT_NE(makeCustomTubeShape("box", square, true)->hash, shape->hash);
+    EXPECT_EQ(makeCustomTubeShape("other", squareOutline, false)->hash, shape->hash);
+    EXPECT_NE(makeCustomTubeShape("box", squareOutline, true)->hash, shape->hash);
     EXPECT_EQ(shape->name, "box");
     EXPECT_FALSE(shape->smooth);
 }

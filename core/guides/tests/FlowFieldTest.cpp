@@ -2,6 +2,7 @@
 
 #include "guides/tests/hierarchyFixtures.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/noDistanceLimit.h"
 #include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,17 @@
 namespace velloran {
 namespace {
 
-using testing::flatScalp;
+using testkit::flatScalp;
 
-constexpr float noLimit = std::numeric_limits<float>::infinity();
 const Vec3f up{0, 0, 1};
 
-void expectNear(const Vec3f& a, const Vec3f& b, float tolerance, const char* what = "") {
+void expectWithinDistance(const Vec3f& a, const Vec3f& b, float tolerance, const char* what = "") {
     EXPECT_NEAR(length(a - b), 0.0f, tolerance)
         << what << ": (" << a.x << ", " << a.y << ", " << a.z << ")";
 }
 
 StrandRoot at(const ScalpMesh& scalp, float x, float y) {
-    return scalp.closestPoint({x, y, 0}, noLimit).location;
+    return scalp.closestPoint({x, y, 0}, kNoDistanceLimit).location;
 }
 
 // A pin along the world direction; one along the normal, or of none, stored as it is.
@@ -66,8 +66,9 @@ TEST(FlowField, SinkDirections) {
         FlowSet flow;
         flow.sinks.push_back(sinkAt(scalp, 0, 0, angle, 0.5f));
         const FlowField field(flow, scalp);
-        expectNear(field.sample({0.1f, 0, 0}, up), expected, 1e-6f, "inside");
-        expectNear(field.directionAt(scalp, at(scalp, 0.1f, 0), up), expected, 1e-5f, "cached");
+        expectWithinDistance(field.sample({0.1f, 0, 0}, up), expected, 1e-6f, "inside");
+        expectWithinDistance(field.directionAt(scalp, at(scalp, 0.1f, 0), up), expected, 1e-5f,
+                             "cached");
         EXPECT_EQ(field.sample({0.6f, 0, 0}, up), Vec3f{});
         EXPECT_EQ(field.sample({0, 0, 0}, up), Vec3f{}); // the centre itself
         float weight = -1.0f;
@@ -99,13 +100,13 @@ TEST(FlowField, SinksAboveFullWeightSilenceThePins) {
     flow.sinks.push_back(sinkAt(scalp, 0.4f, 0, 90.0f, 1.0f));
     const FlowField field(flow, scalp);
     const float h = std::sqrt(0.5f);
-    expectNear(field.sample({0.2f, 0, 0}, up), {h, -h, 0}, 1e-6f);
+    expectWithinDistance(field.sample({0.2f, 0, 0}, up), {h, -h, 0}, 1e-6f);
 
     // Half a weight blends in half the pins.
     FlowSet half;
     half.pins.push_back(pinAt(scalp, 0.2f, 0.01f, {0, 1, 0}));
     half.sinks.push_back(sinkAt(scalp, 0, 0, 0.0f, 1.0f));
-    expectNear(FlowField(half, scalp).sample({0.675f, 0, 0}, up), {h, h, 0}, 1e-4f);
+    expectWithinDistance(FlowField(half, scalp).sample({0.675f, 0, 0}, up), {h, h, 0}, 1e-4f);
 }
 
 TEST(FlowField, PinWeighting) {
@@ -117,7 +118,7 @@ TEST(FlowField, PinWeighting) {
             pinAt(scalp, 0.5f + 0.01f * static_cast<float>(i + 1), 0.5f, {0, 1, 0}));
     const FlowField field(flow, scalp);
     const Vec3f p = field.pinPositions()[0];
-    expectNear(field.pinDirection(p, up), {1, 0, 0}, 1e-6f, "at the pin");
+    expectWithinDistance(field.pinDirection(p, up), {1, 0, 0}, 1e-6f, "at the pin");
     // Far away the nearest six still decide, with much the same weights: five along +y, the
     // nearest along +x.
     const Vec3f far = field.sample({-0.9f, -0.9f, 0}, up * 3.0f);
@@ -129,7 +130,8 @@ TEST(FlowField, PinWeighting) {
     FlowSet upright;
     upright.pins.push_back(pinAt(scalp, 0, 0, {0, 0, 1}));
     upright.pins.push_back(pinAt(scalp, 0.5f, 0, {0, -1, 0}));
-    expectNear(FlowField(upright, scalp).pinDirection({0.3f, 0, 0}, up), {0, -1, 0}, 1e-6f);
+    expectWithinDistance(FlowField(upright, scalp).pinDirection({0.3f, 0, 0}, up), {0, -1, 0},
+                         1e-6f);
     EXPECT_EQ(FlowField(upright, scalp).pinDirections().size(), 2u);
 }
 

@@ -10,7 +10,7 @@
 namespace velloran {
 namespace {
 
-std::string readError(const std::string& text) {
+std::string flowSetReadError(const std::string& text) {
     try {
         readFlowSet(text);
     } catch (const std::invalid_argument& e) {
@@ -24,7 +24,7 @@ TEST(FlowSetJson, BlankAndEmpty) {
         EXPECT_TRUE(readFlowSet(text).empty()) << text;
     EXPECT_EQ(writeFlowSet({}), R"({"pins":[],"version":1})");
     // Only spaces, tabs and line breaks count as blank.
-    EXPECT_EQ(readError("\f").rfind("flow: ", 0), 0u);
+    EXPECT_EQ(flowSetReadError("\f").rfind("flow: ", 0), 0u);
 }
 
 TEST(FlowSetJson, LinesAndDefaults) {
@@ -81,9 +81,10 @@ TEST(FlowSetJson, Refusals) {
         R"({"pins":[{"face":null,"u":0,"v":0,"dir":[1,0,0]}]})",
     };
     for (const char* text : texts)
-        EXPECT_EQ(readError(text).rfind("flow: ", 0), 0u) << text << ": " << readError(text);
-    EXPECT_NE(readError(texts[0]).find("array index 2"), std::string::npos);
-    EXPECT_NE(readError(texts[2]).find("'face'"), std::string::npos);
+        EXPECT_EQ(flowSetReadError(text).rfind("flow: ", 0), 0u)
+            << text << ": " << flowSetReadError(text);
+    EXPECT_NE(flowSetReadError(texts[0]).find("array index 2"), std::string::npos);
+    EXPECT_NE(flowSetReadError(texts[2]).find("'face'"), std::string::npos);
 }
 
 TEST(FlowSetJson, RoundTrip) {

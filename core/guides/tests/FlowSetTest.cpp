@@ -11,7 +11,7 @@
 namespace velloran {
 namespace {
 
-using testing::flatScalp;
+using testkit::flatScalp;
 
 TEST(FlowSet, SinkKinds) {
     const std::pair<const char*, float> kinds[] = {

@@ -4,6 +4,7 @@
 #include "mesh/BoundsFit.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/ScalpTransfer.h"
+#include "mesh/noDistanceLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,14 @@
 namespace velloran {
 namespace {
 
-using testing::flatScalp;
-
-constexpr float noLimit = std::numeric_limits<float>::infinity();
+using testkit::flatScalp;
 
 // Pins along +x (unnormalised, tilted), +y on a line, along the normal, and off the scalp;
 // sinks on and off the scalp.
 FlowSet drawn(const ScalpMesh& scalp) {
     FlowSet flow;
-    const StrandRoot a = scalp.closestPoint({-0.3f, 0.2f, 0}, noLimit).location;
-    const StrandRoot b = scalp.closestPoint({0.4f, -0.1f, 0}, noLimit).location;
+    const StrandRoot a = scalp.closestPoint({-0.3f, 0.2f, 0}, kNoDistanceLimit).location;
+    const StrandRoot b = scalp.closestPoint({0.4f, -0.1f, 0}, kNoDistanceLimit).location;
     flow.pins.push_back({a, {2.0f, 0.0f, 0.5f}, -1, 0});
     flow.pins.push_back({b, {0.0f, 1.0f, 0.0f}, 3, 7});
     flow.pins.push_back({b, {0.0f, 0.0f, 1.0f}, -1, 0});

@@ -11,9 +11,9 @@
 namespace velloran {
 namespace {
 
-using testing::curvedStrand;
-using testing::EditFixture;
-using testing::pointsOf;
+using testkit::curvedStrand;
+using testkit::EditFixture;
+using testkit::pointsOf;
 
 void expectNear(const std::vector<Vec3f>& a, const std::vector<Vec3f>& b, float tolerance) {
     ASSERT_EQ(a.size(), b.size());

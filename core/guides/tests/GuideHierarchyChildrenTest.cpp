@@ -14,7 +14,7 @@
 namespace velloran {
 namespace {
 
-using testing::curvedStrand;
+using testkit::curvedStrand;
 
 // Three primaries of six points, the middle one of a single point.
 GuideHierarchy parents() {

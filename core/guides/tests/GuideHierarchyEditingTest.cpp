@@ -10,9 +10,9 @@
 namespace velloran {
 namespace {
 
-using testing::curvedStrand;
-using testing::EditFixture;
-using testing::pointsOf;
+using testkit::curvedStrand;
+using testkit::EditFixture;
+using testkit::pointsOf;
 
 TEST(GuideHierarchyEditing, RemovingGuidesAndGroupsTakesDescendants) {
     EditFixture f;

@@ -7,13 +7,13 @@
 namespace velloran {
 namespace {
 
-using testing::addTestChild;
-using testing::addTestGroup;
-using testing::addTestGuide;
-using testing::curvedStrand;
+using testkit::addTestChild;
+using testkit::addTestGroup;
+using testkit::addTestGuide;
+using testkit::curvedStrand;
 
 TEST(GuideHierarchyFollowScalp, ReshapesAndRederivesOnlyTheMovedGuides) {
-    const ScalpMesh scalp = testing::flatScalp(1.0f);
+    const ScalpMesh scalp = testkit::flatScalp(1.0f);
     GuideHierarchy h;
     addTestGroup(h, 1, "primaries");
     addTestGroup(h, 2, "children", 1);
@@ -31,9 +31,9 @@ TEST(GuideHierarchyFollowScalp, ReshapesAndRederivesOnlyTheMovedGuides) {
 
     EXPECT_EQ(h.guide(1)->points.size(), moved.guides[0].points.size());
     EXPECT_NEAR(h.guide(1)->points.back().z, moved.guides[0].points.back().z, 1e-5f);
-    EXPECT_TRUE(testing::sameBits(h.guide(2)->points, before.guide(2)->points))
+    EXPECT_TRUE(testkit::sameBits(h.guide(2)->points, before.guide(2)->points))
         << "a one-point guide moves nothing";
-    EXPECT_TRUE(testing::sameBits(h.guide(3)->points, before.guide(3)->points))
+    EXPECT_TRUE(testkit::sameBits(h.guide(3)->points, before.guide(3)->points))
         << "only the listed guides are derived again";
     EXPECT_EQ(h.guide(77), nullptr);
     EXPECT_NE(h.hash(), before.hash());

@@ -14,12 +14,12 @@ namespace velloran {
 namespace {
 
 using nlohmann::json;
-using testing::addTestChild;
-using testing::addTestGroup;
-using testing::addTestGuide;
-using testing::sameBits;
+using testkit::addTestChild;
+using testkit::addTestGroup;
+using testkit::addTestGuide;
+using testkit::sameBits;
 
-std::string readError(const std::string& text) {
+std::string hierarchyReadError(const std::string& text) {
     try {
         readGuideHierarchy(text);
     } catch (const std::runtime_error& e) {
@@ -56,7 +56,7 @@ GuideHierarchy sampleHierarchy() {
     addTestGroup(h, 1, "primary");
     addTestGroup(h, 4, "children, with \"quotes\" and ]", 1);
     const auto leaf = h.defineTubeShape("leaf", {{-1, -1}, {1, -1}, {0, 1}}, false);
-    HierarchyGuide& p = addTestGuide(h, 7, 1, testing::curvedStrand(0, 0, 0, 5));
+    HierarchyGuide& p = addTestGuide(h, 7, 1, testkit::curvedStrand(0, 0, 0, 5));
     p.tube.custom = leaf;
     p.tube.width = {0.2f, 0.1f, 0.05f};
     p.attributes = {{"clump", 0.5f}, {"a],b", 1.0f}};
@@ -64,9 +64,9 @@ GuideHierarchy sampleHierarchy() {
     p.root = {3, 0.25f, 0.5f};
     p.rootLocal = p.points;
     p.frameUpLocal = {0, 1, 0};
-    addTestGuide(h, (uint64_t{1} << 32) + 5, 1, testing::curvedStrand(0.5f, 0, 0, 4));
+    addTestGuide(h, (uint64_t{1} << 32) + 5, 1, testkit::curvedStrand(0.5f, 0, 0, 4));
     addTestChild(h, 12, 4, 7, 0.4f, -0.2f);
-    HierarchyGuide& locked = addTestGuide(h, 13, 4, testing::curvedStrand(0.1f, 0, 0, 5), 7);
+    HierarchyGuide& locked = addTestGuide(h, 13, 4, testkit::curvedStrand(0.1f, 0, 0, 5), 7);
     locked.locked = true;
     h.scalpTopology = 123456789;
     h.refresh(nullptr);
@@ -121,7 +121,7 @@ TEST(GuideHierarchyJson, FailuresNameTheProblem) {
          "[json.exception.type_error.302] type must be number, but is string"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(readError(c.text), prefix + c.message) << c.text;
+        EXPECT_EQ(hierarchyReadError(c.text), prefix + c.message) << c.text;
 }
 
 TEST(GuideHierarchyJson, FloatIdsTruncate) {
@@ -143,10 +143,10 @@ TEST(GuideHierarchyJson, OneSyntaxErrorGivesOneMessageOnBothPaths) {
         slow = e.what();
     }
     EXPECT_NE(slow.find("parse_error"), std::string::npos) << slow;
-    EXPECT_EQ(readError(broken), "invalid guide data: " + slow);
+    EXPECT_EQ(hierarchyReadError(broken), "invalid guide data: " + slow);
     const std::string mismatched = withGuides("{" + minimalGuide + "]");
     EXPECT_FALSE(detail::readGuideDataFast(mismatched).has_value());
-    EXPECT_NE(readError(mismatched).find("parse_error"), std::string::npos);
+    EXPECT_NE(hierarchyReadError(mismatched).find("parse_error"), std::string::npos);
 }
 
 TEST(GuideHierarchyJson, FastAndSlowPathsReadTheSameHierarchy) {
@@ -165,7 +165,7 @@ TEST(ConcurrentGuideHierarchyJson, ManyGuidesReadAlikeOnBothPaths) {
     GuideHierarchy h = sampleHierarchy();
     for (uint64_t id = 100; id < 300; ++id) {
         HierarchyGuide& g =
-            addTestGuide(h, id, 1, testing::curvedStrand(0.01f * static_cast<float>(id), 0, 0, 6));
+            addTestGuide(h, id, 1, testkit::curvedStrand(0.01f * static_cast<float>(id), 0, 0, 6));
         g.attributes["clump"] = 0.001f * static_cast<float>(id);
         if (id % 3 == 0)
             g.tube.custom = h.tubeShape("leaf");
@@ -194,7 +194,7 @@ TEST(GuideHierarchyJson, WrittenHierarchiesReadBack) {
 }
 
 TEST(GuideHierarchyJson, ReadRefreshWriteReadOnACurvedScalp) {
-    const ScalpMesh scalp = testing::curvedScalp();
+    const ScalpMesh scalp = testkit::curvedScalp();
     GuideHierarchy h = readGuideHierarchy(writeGuideHierarchy(sampleHierarchy()));
     h.refresh(&scalp);
     const std::string text = writeGuideHierarchy(h);
@@ -334,7 +334,7 @@ TEST(GuideHierarchyJson, GuideTextsAreTheLibrarysDumpsOfTheirObjects) {
     odd.rootLocal = {{1, 2, 3}};
     odd.locked = true;
     for (uint64_t id = 100; id < 160; ++id) // enough to be written in parallel runs
-        addTestGuide(h, id, 1, testing::curvedStrand(0, 0.01f * static_cast<float>(id), 0, 3));
+        addTestGuide(h, id, 1, testkit::curvedStrand(0, 0.01f * static_cast<float>(id), 0, 3));
     std::string expected = R"({"groups":[],"guides":[)";
     for (std::size_t i = 0; i < h.guides.size(); ++i)
         expected += (i == 0 ? "" : ",") + writeGuide(h.guides[i]).dump();

@@ -9,8 +9,8 @@
 namespace velloran {
 namespace {
 
-using testing::curvedStrand;
-using testing::pointsOf;
+using testkit::curvedStrand;
+using testkit::pointsOf;
 
 // Root group 1: guide 1 at x = -0.5 with children 5 (following) and 6 (locked), guide 2 at
 // x = 0.5 with child 7, guide 3 on the plane x = 0 with child 8, and guide 4 of one point at

@@ -3,6 +3,8 @@
 #include "guides/orientFrameUp.h"
 #include "guides/tests/hierarchyFixtures.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/noDistanceLimit.h"
+#include "mesh/tests/expectNear.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +15,15 @@
 namespace velloran {
 namespace {
 
-using testing::addTestChild;
-using testing::addTestGroup;
-using testing::addTestGuide;
-using testing::curvedScalp;
-using testing::curvedStrand;
-using testing::sameBits;
-
-constexpr float noLimit = std::numeric_limits<float>::infinity();
+using testkit::addTestChild;
+using testkit::addTestGroup;
+using testkit::addTestGuide;
+using testkit::curvedScalp;
+using testkit::curvedStrand;
+using testkit::expectNear;
+using testkit::sameBits;
 
 float domeHeight(float x, float y) { return 0.3f * (1.0f - x * x - y * y); }
-
-void expectNear(const Vec3f& a, const Vec3f& b, float tolerance, const char* what) {
-    EXPECT_NEAR(a.x, b.x, tolerance) << what;
-    EXPECT_NEAR(a.y, b.y, tolerance) << what;
-    EXPECT_NEAR(a.z, b.z, tolerance) << what;
-}
 
 // Primaries 1 (round) and 2 (ribbon, lying low over the dome) in root group 1, three following
 // children of each in group 2 and one grandchild in group 3. The primaries are drawn a little
@@ -126,7 +121,7 @@ TEST(GuideHierarchyRefresh, AnotherTopologySnapsFromTheCurrentPoints) {
     EXPECT_EQ(h.scalpTopology, other.topologyHash());
     const HierarchyGuide& now = *h.guide(1);
     const HierarchyGuide& old = *before.guide(1);
-    const SurfacePoint closest = other.closestPoint(old.points.front(), noLimit);
+    const SurfacePoint closest = other.closestPoint(old.points.front(), kNoDistanceLimit);
     EXPECT_EQ(now.root, closest.location);
     const Vec3f shift = closest.position - old.points.front();
     for (std::size_t i = 0; i < now.points.size(); ++i)
@@ -211,7 +206,7 @@ TEST(GuideHierarchyRefresh, ChildrenAreReRootedWithTheirTipsKept) {
     h.refresh(&scalp);
     for (const uint64_t id : {10, 11, 12}) {
         const HierarchyGuide& child = *h.guide(id);
-        const SurfacePoint closest = scalp.closestPoint(child.points.front(), noLimit);
+        const SurfacePoint closest = scalp.closestPoint(child.points.front(), kNoDistanceLimit);
         EXPECT_LT(length(closest.position - child.points.front()), 1e-5f) << id;
         // The parent moved by its snap; the tip moved with it and nothing else.
         const Vec3f parentShift = h.guide(1)->points.back() - unrooted.guide(1)->points.back();

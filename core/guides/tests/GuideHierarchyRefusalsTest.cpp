@@ -15,8 +15,8 @@
 namespace velloran {
 namespace {
 
-using testing::curvedStrand;
-using testing::EditFixture;
+using testkit::curvedStrand;
+using testkit::EditFixture;
 
 struct Refusal {
     std::string message;

@@ -7,8 +7,8 @@
 namespace velloran {
 namespace {
 
-using testing::addTestGroup;
-using testing::addTestGuide;
+using testkit::addTestGroup;
+using testkit::addTestGuide;
 
 std::vector<uint64_t> idsOf(const GuideSet& set) {
     std::vector<uint64_t> ids;

@@ -1,6 +1,7 @@
 #include "guides/GuideHierarchy.h"
 
 #include "guides/tests/hierarchyFixtures.h"
+#include "guides/tests/squareOutline.h"
 #include "mesh/tests/invalidArgumentMessage.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,12 @@
 namespace velloran {
 namespace {
 
-using testing::addTestGroup;
-using testing::addTestGuide;
-using testing::invalidArgumentMessage;
+using testkit::addTestGroup;
+using testkit::addTestGuide;
+using testkit::invalidArgumentMessage;
+using testkit::squareOutline;
 
 const std::vector<ProfilePoint> triangle = {{-1, -1}, {1, -1}, {0, 1}};
-const std::vector<ProfilePoint> square = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
 // A library with "leaf" used by guides 1 to 3, and guide 4 round.
 GuideHierarchy leafHierarchy() {
@@ -33,13 +34,13 @@ GuideHierarchy leafHierarchy() {
 
 TEST(GuideHierarchyShapes, AdoptLetsTheLibraryWin) {
     GuideHierarchy h = leafHierarchy();
-    const auto own = makeCustomTubeShape("leaf", square, true);
+    const auto own = makeCustomTubeShape("leaf", squareOutline, true);
     TubeSpec tube;
     tube.custom = own;
     h.adoptTubeShape(tube);
     EXPECT_EQ(tube.custom, h.tubeShape("leaf"));
     TubeSpec fresh;
-    fresh.custom = makeCustomTubeShape("petal", square, true);
+    fresh.custom = makeCustomTubeShape("petal", squareOutline, true);
     h.adoptTubeShape(fresh);
     EXPECT_EQ(h.tubeShape("petal"), fresh.custom);
     TubeSpec round;
@@ -50,7 +51,7 @@ TEST(GuideHierarchyShapes, AdoptLetsTheLibraryWin) {
 TEST(GuideHierarchyShapes, DefineRepointsEveryUser) {
     GuideHierarchy h = leafHierarchy();
     const uint64_t before = h.hash();
-    const auto replaced = h.defineTubeShape("leaf", square, true);
+    const auto replaced = h.defineTubeShape("leaf", squareOutline, true);
     EXPECT_NE(h.hash(), before);
     EXPECT_EQ(h.tubeShape("leaf"), replaced);
     for (uint64_t id = 1; id <= 3; ++id)
@@ -58,7 +59,7 @@ TEST(GuideHierarchyShapes, DefineRepointsEveryUser) {
     EXPECT_EQ(h.guide(4)->tube.custom, nullptr);
     EXPECT_EQ(h.tubeShapeUsers("leaf"), 3u);
     EXPECT_EQ(h.tubeShapeUsers("petal"), 0u);
-    EXPECT_EQ(invalidArgumentMessage([&] { h.defineTubeShape("round", square, true); }),
+    EXPECT_EQ(invalidArgumentMessage([&] { h.defineTubeShape("round", squareOutline, true); }),
               "'round' is a built-in tube shape: pick another name");
     EXPECT_EQ(h.tubeShape("leaf"), replaced) << "a failed definition changes nothing";
 }
@@ -81,7 +82,7 @@ TEST(GuideHierarchyShapes, RenameCopiesTheShapeUnderTheNewName) {
 
 TEST(GuideHierarchyShapes, RenameFailures) {
     GuideHierarchy h = leafHierarchy();
-    h.defineTubeShape("petal", square, true);
+    h.defineTubeShape("petal", squareOutline, true);
     const std::string long65(65, 'x');
     const std::vector<std::pair<std::pair<std::string, std::string>, std::string>> cases = {
         {{"leaf", "round"}, "'round' is a built-in tube shape: pick another name"},

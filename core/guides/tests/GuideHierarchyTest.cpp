@@ -13,8 +13,8 @@
 namespace velloran {
 namespace {
 
-using testing::addTestGroup;
-using testing::addTestGuide;
+using testkit::addTestGroup;
+using testkit::addTestGuide;
 
 // Root "a" (1) with child group "b" (2) and grandchild "c" (3); a primary guide 10 with a child
 // 20 and a grandchild 30.
@@ -309,7 +309,7 @@ TEST(HierarchyGuide, FitPointAttributesResamplesToThePointCount) {
 TEST(ConcurrentGuideHierarchy, SharedHashFromEightThreads) {
     GuideHierarchy h = threeLevels();
     for (uint64_t id = 100; id < 400; ++id)
-        addTestGuide(h, id, 1, testing::curvedStrand(0.001f * static_cast<float>(id), 0, 0, 8));
+        addTestGuide(h, id, 1, testkit::curvedStrand(0.001f * static_cast<float>(id), 0, 0, 8));
     const uint64_t expected = GuideHierarchy(h).hash();
     h.invalidateHash();
     const GuideHierarchy& shared = h;

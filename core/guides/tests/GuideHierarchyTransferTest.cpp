@@ -14,10 +14,10 @@
 namespace velloran {
 namespace {
 
-using testing::curvedStrand;
-using testing::EditFixture;
-using testing::flatScalp;
-using testing::pointsOf;
+using testkit::curvedStrand;
+using testkit::EditFixture;
+using testkit::flatScalp;
+using testkit::pointsOf;
 
 void expectNear(const std::vector<Vec3f>& a, const std::vector<Vec3f>& b, float tolerance,
                 uint64_t id) {
@@ -141,7 +141,7 @@ TEST(GuideHierarchyTransfer, NoNormalNoTurn) {
 
 TEST(ConcurrentGuideHierarchyTransfer, SameResultOnOneThreadAndEight) {
     const ScalpMesh oldScalp = flatScalp(4.0f);
-    const ScalpMesh newScalp = testing::curvedScalp(12);
+    const ScalpMesh newScalp = testkit::curvedScalp(12);
     GuideHierarchy groom;
     const uint32_t r = groom.addGroup("r", 0);
     for (int i = 0; i < 100; ++i)

@@ -1,6 +1,8 @@
 #include "guides/GuideSet.h"
 
+#include "guides/tests/hierarchyFixtures.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/tests/expectNear.h"
 #include "strands/hash.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +12,10 @@
 namespace velloran {
 namespace {
 
-// The plane z = 0 over [-5, 5]², two triangles.
-ScalpMesh makeFloor() {
-    return ScalpMesh({{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}}, {{0, 1, 2}, {0, 2, 3}});
-}
+using testkit::expectNear;
+using testkit::twoTriangleFloor;
 
 // Barycentric round trips may move a coordinate by a few ulps.
-void expectNear(const Vec3f& a, const Vec3f& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-6f);
-    EXPECT_NEAR(a.y, b.y, 1e-6f);
-    EXPECT_NEAR(a.z, b.z, 1e-6f);
-}
-
 GuideSet makeGuides() {
     GuideSet set;
     Guide& a = set.addGuide(11, {{0.25f, 0.5f, 1}, {0.25f, 0.5f, 2}, {0.25f, 0.5f, 3}});
@@ -113,11 +107,11 @@ TEST(GuideSet, ContentHashSeesEveryGuideField) {
 TEST(GuideSet, AttachSnapsGuidesWithPoints) {
     GuideSet set = makeGuides();
     set.guides[2].root = {1, 0.25f, 0.25f};
-    set.attachToScalp(makeFloor());
+    set.attachToScalp(twoTriangleFloor());
     EXPECT_GE(set.guides[0].root.face, 0);
     EXPECT_EQ(set.guides[0].points[0], (Vec3f{0.25f, 0.5f, 0}));
     EXPECT_EQ(set.guides[0].points[2], (Vec3f{0.25f, 0.5f, 2}));
-    expectNear(makeFloor().positionAt(set.guides[1].root), {1, 1, 0});
+    expectNear(twoTriangleFloor().positionAt(set.guides[1].root), {1, 1, 0}, 1e-6f);
     EXPECT_EQ(set.guides[2].root, (StrandRoot{1, 0.25f, 0.25f}));
 
     GuideSet untouched = makeGuides();
@@ -133,14 +127,14 @@ TEST(GuideSet, OrientTurnsGuidesGrownTowardsTheScalp) {
     std::reverse(set.guides[0].points.begin(), set.guides[0].points.end());
     std::reverse(set.guides[0].pointAttributes["width"].begin(),
                  set.guides[0].pointAttributes["width"].end());
-    set.orientRootsToScalp(makeFloor());
+    set.orientRootsToScalp(twoTriangleFloor());
     EXPECT_EQ(set.guides[0].points,
               (std::vector<Vec3f>{{0.25f, 0.5f, 0}, {0.25f, 0.5f, 1}, {0.25f, 0.5f, 2}}));
     EXPECT_EQ(set.guides[0].pointAttributes["width"], (std::vector<float>{1, 2, 3}));
     EXPECT_GE(set.guides[0].root.face, 0);
     // A guide lying flat is left as it is, and attached.
-    expectNear(set.guides[1].points[0], {1, 1, 0});
-    expectNear(set.guides[1].points[1], {1, 2, 0});
+    expectNear(set.guides[1].points[0], {1, 1, 0}, 1e-6f);
+    expectNear(set.guides[1].points[1], {1, 2, 0}, 1e-6f);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "guides/TubeProfile.h"
 #include "guides/builtinTubeShapes.h"
+#include "mesh/tests/expectNear.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,9 @@
 namespace velloran {
 namespace {
 
-constexpr float pi = std::numbers::pi_v<float>;
+using testkit::expectNear;
 
-void expectNear(const Vec3f& a, const Vec3f& b, const char* what, float tolerance = 1e-6f) {
-    EXPECT_NEAR(a.x, b.x, tolerance) << what;
-    EXPECT_NEAR(a.y, b.y, tolerance) << what;
-    EXPECT_NEAR(a.z, b.z, tolerance) << what;
-}
+constexpr float pi = std::numbers::pi_v<float>;
 
 // A straight guide up +z of `count` points and this length.
 std::vector<Vec3f> straightGuide(std::size_t count, float length) {
@@ -63,10 +60,10 @@ TEST(GuideTube, AxesFollowTheFramesWidthAspectAndTwist) {
         const GuideTube tube = tubeAlongZ(spec);
         ASSERT_EQ(tube.across.size(), 5u) << c.what;
         for (std::size_t i = 0; i < 5; ++i) {
-            expectNear(tube.across[i], c.across, c.what);
-            expectNear(tube.perp[i], c.perp, c.what);
+            expectNear(tube.across[i], c.across, 1e-6f, c.what);
+            expectNear(tube.perp[i], c.perp, 1e-6f, c.what);
         }
-        expectNear(tube.rootAcross, c.across, c.what);
+        expectNear(tube.rootAcross, c.across, 1e-6f, c.what);
         EXPECT_EQ(tube.rootAxis, (Vec3f{0, 0, 1})) << c.what;
         EXPECT_FLOAT_EQ(tube.rootHeight, 0.1f * c.aspect) << c.what;
     }
@@ -79,10 +76,10 @@ TEST(GuideTube, ValuesFollowThePointIndexAndTheScale) {
     spec.extraTwist = {0, pi};
     const std::vector<Vec3f> points = straightGuide(3, 1);
     const GuideTube tube(points.data(), points.size(), {1, 0, 0}, spec, 2);
-    expectNear(tube.across[0], {0.2f, 0, 0}, "root");
+    expectNear(tube.across[0], {0.2f, 0, 0}, 1e-6f, "root");
     // Middle point: width 0.2 scaled to 0.4, extra twist pi / 2.
-    expectNear(tube.across[1], {0, 0.4f, 0}, "middle");
-    expectNear(tube.across[2], {-0.6f, 0, 0}, "tip", 1e-5f);
+    expectNear(tube.across[1], {0, 0.4f, 0}, 1e-6f, "middle");
+    expectNear(tube.across[2], {-0.6f, 0, 0}, 1e-5f, "tip");
     EXPECT_FLOAT_EQ(tube.rootRadius, 0.2f);
 }
 
@@ -115,9 +112,9 @@ TEST(GuideTube, PointAtBlendsPrecomputedPoints) {
     EXPECT_EQ(tube.pointAt(-3, 0, 0), points[0]);
     EXPECT_EQ(tube.pointAt(std::numeric_limits<float>::quiet_NaN(), 0, 0), points[0]);
     EXPECT_EQ(tube.pointAt(7, 0, 0), points[2]);
-    expectNear(tube.pointAt(0.25f, 0, 0), (points[0] + points[1]) * 0.5f, "quarter");
+    expectNear(tube.pointAt(0.25f, 0, 0), (points[0] + points[1]) * 0.5f, 1e-6f, "quarter");
     const Vec3f offset = tube.pointAt(0.5f, 1, -1);
-    expectNear(offset, points[1] + tube.across[1] - tube.perp[1], "profile offset");
+    expectNear(offset, points[1] + tube.across[1] - tube.perp[1], 1e-6f, "profile offset");
 }
 
 TEST(GuideTube, LocalCoordsMeasureInTheRootCrossSection) {
@@ -144,9 +141,9 @@ TEST(GuideTube, SetUpTurnsOnlyTheRootFrame) {
 
     GuideTube turned = plain;
     turned.setUp({2, 0, 0});
-    expectNear(turned.rootAxis, {1, 0, 0}, "axis");
-    expectNear(turned.rootAcross, {0, 0, -0.1f}, "across");
-    expectNear(turned.rootPerp, {0, 0.1f, 0}, "perp");
+    expectNear(turned.rootAxis, {1, 0, 0}, 1e-6f, "axis");
+    expectNear(turned.rootAcross, {0, 0, -0.1f}, 1e-6f, "across");
+    expectNear(turned.rootPerp, {0, 0.1f, 0}, 1e-6f, "perp");
     EXPECT_EQ(turned.across, plain.across);
     EXPECT_EQ(turned.pointAt(0.5f, 1, 0), plain.pointAt(0.5f, 1, 0));
 

@@ -20,7 +20,7 @@
 namespace velloran {
 namespace {
 
-using testing::quadGrid;
+using testkit::quadGrid;
 
 // The plane z = 0 over [0, 10]², normal +z.
 const ScalpMesh& floorScalp() {
@@ -239,7 +239,7 @@ TEST(PartLines, NearestDoesNotAllocate) {
     PartHit hit;
     const std::string name = "mid";
     const std::string all;
-    const uint64_t allocations = testing::allocationsDuring([&] {
+    const uint64_t allocations = testkit::allocationsDuring([&] {
         for (int i = 0; i < 100; ++i)
             hit = lines.nearest({0.1f * static_cast<float>(i), 4.5f, 0}, i % 2 ? name : all);
         hit.side += lines.awayDirection(hit, {0, 0, 1}).y > 0 ? 1 : 0;

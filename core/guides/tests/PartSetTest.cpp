@@ -7,6 +7,7 @@
 #include "strands/hash.h"
 
 #include "mesh/tests/cageFixtures.h"
+#include "mesh/tests/expectNear.h"
 #include "mesh/tests/invalidArgumentMessage.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,9 @@
 namespace velloran {
 namespace {
 
-using testing::invalidArgumentMessage;
-using testing::quadGrid;
-
-void expectNear(const Vec3f& a, const Vec3f& b, const std::string& what) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
-}
+using testkit::expectNear;
+using testkit::invalidArgumentMessage;
+using testkit::quadGrid;
 
 ScalpMesh moved(const ScalpMesh& mesh, const Vec3f& offset) {
     std::vector<Vec3f> points;
@@ -71,7 +67,8 @@ TEST(PartSet, TransferMovesPointsAndDropsWhatDoesNotMap) {
     ASSERT_EQ(result.parts[0].points.size(), 2u);
     const StrandRoot& from = set.parts[0].points[2];
     const StrandRoot& to = result.parts[0].points[1];
-    expectNear(newScalp.positionAt(to), oldScalp.positionAt(from) + Vec3f{10, 0, 0}, "moved");
+    expectNear(newScalp.positionAt(to), oldScalp.positionAt(from) + Vec3f{10, 0, 0}, 1e-5f,
+               "moved");
     // The transfer form gives the same parts.
     EXPECT_EQ(set.transfer(ScalpTransfer(oldScalp, newScalp, fit)), result);
 }
@@ -109,7 +106,7 @@ TEST(PartSet, CageAndRefinedLocationsMapBothWays) {
                 EXPECT_EQ(b.face, -1);
                 continue;
             }
-            expectNear(cage.positionAt(b), cage.positionAt(a),
+            expectNear(cage.positionAt(b), cage.positionAt(a), 1e-5f,
                        "part " + std::to_string(p) + " point " + std::to_string(k));
         }
 }

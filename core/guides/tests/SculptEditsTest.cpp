@@ -11,7 +11,7 @@ namespace {
 
 using Keys = std::vector<SculptKey>;
 
-std::string readError(const std::string& text) {
+std::string sculptEditsReadError(const std::string& text) {
     try {
         SculptEdits::fromJson(text);
     } catch (const std::invalid_argument& error) {
@@ -52,15 +52,16 @@ TEST(SculptEdits, ReadsKeysFourNumbersAtATime) {
 }
 
 TEST(SculptEdits, RefusesBadSectionsWithThePrefix) {
-    EXPECT_EQ(readError("[]"), "sculptData: not an object");
-    EXPECT_EQ(readError(R"({"s":{"guides":{"abc":[0,0,0,1]}}})"),
+    EXPECT_EQ(sculptEditsReadError("[]"), "sculptData: not an object");
+    EXPECT_EQ(sculptEditsReadError(R"({"s":{"guides":{"abc":[0,0,0,1]}}})"),
               "sculptData: invalid stoull argument");
-    EXPECT_EQ(readError(R"({"s":{"guides":{"18446744073709551616":[0,0,0,1]}}})"),
+    EXPECT_EQ(sculptEditsReadError(R"({"s":{"guides":{"18446744073709551616":[0,0,0,1]}}})"),
               "sculptData: stoull argument out of range");
     for (const char* text :
          {"{", R"({"s":[1]})", R"({"s":{"guides":{"1":["a",0,0,1]}}})",
           R"({"s":{"guides":[[0,0,0,1]]}})", R"({"s":{"guides":{"1":{"a":1,"b":2,"c":3,"d":4}}}})"})
-        EXPECT_EQ(readError(text).rfind("sculptData: ", 0), 0u) << text << ": " << readError(text);
+        EXPECT_EQ(sculptEditsReadError(text).rfind("sculptData: ", 0), 0u)
+            << text << ": " << sculptEditsReadError(text);
 }
 
 TEST(SculptEdits, WritesWhatItReads) {

@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string readError(const json& document) {
+std::string tubeShapesReadError(const json& document) {
     GuideHierarchy h;
     try {
         readTubeShapes(h, document);
@@ -84,7 +84,7 @@ TEST(TubeShapeLibraryJson, FormatErrorsEndTheRead) {
          "[json.exception.type_error.302] type must be array, but is number"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(readError(json::parse(c.text)), c.message) << c.text;
+        EXPECT_EQ(tubeShapesReadError(json::parse(c.text)), c.message) << c.text;
 }
 
 } // namespace

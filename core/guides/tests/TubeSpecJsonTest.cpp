@@ -1,6 +1,7 @@
 #include "guides/TubeSpecJson.h"
 
 #include "guides/CustomTubeShape.h"
+#include "guides/tests/squareOutline.h"
 
 #include "mesh/tests/invalidArgumentMessage.h"
 
@@ -12,13 +13,12 @@
 namespace velloran {
 namespace {
 
-using testing::invalidArgumentMessage;
-
-const std::vector<ProfilePoint> square = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+using testkit::invalidArgumentMessage;
+using testkit::squareOutline;
 
 TubeShapeLibrary wideAndFlat() {
-    return {{"wide", makeCustomTubeShape("wide", square, false)},
-            {"flat", makeCustomTubeShape("flat", square, true)}};
+    return {{"wide", makeCustomTubeShape("wide", squareOutline, false)},
+            {"flat", makeCustomTubeShape("flat", squareOutline, true)}};
 }
 
 TEST(TubeSpecJson, FailuresNameTheKeyAndTheRule) {

@@ -9,11 +9,11 @@ thread_local uint64_t allocations = 0;
 
 } // namespace
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 uint64_t threadAllocations() { return allocations; }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit
 
 // The array forms of the standard library call these.
 void* operator new(std::size_t size) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // Heap allocations (operator new) the calling thread has made so far. The test binary
 // replaces the global operator new to count them.
@@ -16,4 +16,4 @@ uint64_t allocationsDuring(const F& f) {
     return threadAllocations() - before;
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // Two-point strands rooted on a jittered n x n lattice over the scalp's [0, 1]² in z = 0,
 // each leaving its root along direction(root) and a little up.
@@ -30,4 +30,4 @@ inline StrandSet combedStrands(const ScalpMesh& scalp, int n,
 // Hair combed away from the line y = 0.5 on both sides.
 inline Vec3f partedAtHalf(const Vec3f& p) { return {0, p.y > 0.5f ? 1.0f : -1.0f, 0}; }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // A groom built through the edits and rooted on the dome: root group "roots" with primaries 1
 // (at x = -0.5) and 2 (at x = 0.5), an empty root group "empty", child group "kids" under
@@ -47,4 +47,4 @@ inline std::vector<Vec3f> pointsOf(const GuideHierarchy& h, uint64_t id) {
     return g ? g->points : std::vector<Vec3f>{};
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // Two triangles for each of the n x n squares of a grid of (n + 1)² points, row by row.
 inline std::vector<ScalpMesh::Triangle> gridTriangles(int n) {
@@ -46,6 +46,11 @@ inline ScalpMesh curvedScalp(int n = 8, float lift = 0.0f) {
 // The plane z = 0 over [-size, size]².
 inline ScalpMesh flatScalp(float size, int n = 8) {
     return gridScalp(n, size, [](float, float) { return 0.0f; });
+}
+
+// The plane z = 0 over [-5, 5]² as two triangles, normal +z.
+inline ScalpMesh twoTriangleFloor() {
+    return ScalpMesh({{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}}, {{0, 1, 2}, {0, 2, 3}});
 }
 
 // A curved polyline of `count` points leaving (x, y, z) upwards and bending towards +x.
@@ -97,4 +102,4 @@ inline bool sameBits(const std::vector<Vec3f>& a, const std::vector<Vec3f>& b) {
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3f)) == 0);
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

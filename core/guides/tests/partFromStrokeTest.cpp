@@ -12,10 +12,10 @@
 namespace velloran {
 namespace {
 
-using testing::invalidArgumentMessage;
-using testing::quadGrid;
+using testkit::invalidArgumentMessage;
+using testkit::quadGrid;
 
-const ScalpMesh& gridScalp() {
+const ScalpMesh& coarseUnitGrid() {
     static const ScalpMesh scalp = quadGrid(10, 10, false, 0.1f);
     return scalp;
 }
@@ -35,9 +35,9 @@ TEST(PartFromStroke, NamesAreTheBaseOrItsFirstFreeNumber) {
     set.parts.push_back({"part", {}});
     set.parts.push_back({"part1", {}});
     set.parts.push_back({"crown", {}});
-    EXPECT_EQ(partFromStroke(set, "", stroke(5), gridScalp(), 64), "part2");
-    EXPECT_EQ(partFromStroke(set, "crown", stroke(5), gridScalp(), 64), "crown1");
-    EXPECT_EQ(partFromStroke(set, "side", stroke(5), gridScalp(), 64), "side");
+    EXPECT_EQ(partFromStroke(set, "", stroke(5), coarseUnitGrid(), 64), "part2");
+    EXPECT_EQ(partFromStroke(set, "crown", stroke(5), coarseUnitGrid(), 64), "crown1");
+    EXPECT_EQ(partFromStroke(set, "side", stroke(5), coarseUnitGrid(), 64), "side");
     ASSERT_EQ(set.parts.size(), 6u);
     EXPECT_EQ(set.parts[3].name, "part2");
     EXPECT_EQ(set.parts[5].name, "side");
@@ -51,7 +51,7 @@ TEST(PartFromStroke, SamplesAreClampedToTheStrokesPoints) {
         {500, 64, 64}, {10, 64, 10}, {10, 0, 2}, {10, 1, 2}, {2, 64, 2}};
     for (const Case& c : cases) {
         PartSet set;
-        partFromStroke(set, "p", stroke(c.strokePoints), gridScalp(), c.samples);
+        partFromStroke(set, "p", stroke(c.strokePoints), coarseUnitGrid(), c.samples);
         ASSERT_EQ(set.parts.size(), 1u);
         EXPECT_EQ(set.parts[0].points.size(), c.stored) << c.strokePoints << ", " << c.samples;
     }
@@ -59,11 +59,11 @@ TEST(PartFromStroke, SamplesAreClampedToTheStrokesPoints) {
 
 TEST(PartFromStroke, PointsLieEvenlyOnTheScalpBelowTheStroke) {
     PartSet set;
-    partFromStroke(set, "p", stroke(500), gridScalp(), 5);
+    partFromStroke(set, "p", stroke(500), coarseUnitGrid(), 5);
     const std::vector<StrandRoot>& points = set.parts[0].points;
     ASSERT_EQ(points.size(), 5u);
     for (std::size_t k = 0; k < points.size(); ++k) {
-        const Vec3f p = gridScalp().positionAt(points[k]);
+        const Vec3f p = coarseUnitGrid().positionAt(points[k]);
         const float t = static_cast<float>(k) / 4;
         EXPECT_NEAR(p.x, 0.1f + 0.8f * t, 1e-5f) << k;
         EXPECT_NEAR(p.y, 0.3f + 0.4f * t, 1e-5f) << k;
@@ -77,7 +77,9 @@ TEST(PartFromStroke, FailuresLeaveTheSetUnchanged) {
     const PartSet before = set;
     const std::vector<Vec3f> samePoint = {{0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
     const std::vector<std::pair<std::vector<Vec3f>, const ScalpMesh*>> strokes = {
-        {samePoint, &gridScalp()}, {{{0.5f, 0.5f, 0}}, &gridScalp()}, {{}, &gridScalp()}};
+        {samePoint, &coarseUnitGrid()},
+        {{{0.5f, 0.5f, 0}}, &coarseUnitGrid()},
+        {{}, &coarseUnitGrid()}};
     for (const auto& [points, scalp] : strokes)
         EXPECT_EQ(invalidArgumentMessage([&] { partFromStroke(set, "", points, *scalp, 64); }),
                   "a part needs a longer stroke")
@@ -90,12 +92,12 @@ TEST(PartFromStroke, FailuresLeaveTheSetUnchanged) {
 
 TEST(PartFromStroke, PartFromPointsKeepsThePointsFound) {
     const PartSet::Part part =
-        partFromPoints("a", {{0.15f, 0.15f, 1}, {0.95f, 0.55f, -2}}, gridScalp());
+        partFromPoints("a", {{0.15f, 0.15f, 1}, {0.95f, 0.55f, -2}}, coarseUnitGrid());
     EXPECT_EQ(part.name, "a");
     ASSERT_EQ(part.points.size(), 2u);
-    EXPECT_NEAR(gridScalp().positionAt(part.points[1]).y, 0.55f, 1e-6f);
+    EXPECT_NEAR(coarseUnitGrid().positionAt(part.points[1]).y, 0.55f, 1e-6f);
     EXPECT_EQ(invalidArgumentMessage([] {
-                  partFromPoints("a", {{0, 0, 0}}, gridScalp());
+                  partFromPoints("a", {{0, 0, 0}}, coarseUnitGrid());
               }),
               "a part needs at least two points on the scalp");
 }

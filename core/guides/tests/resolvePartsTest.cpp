@@ -16,31 +16,31 @@
 namespace velloran {
 namespace {
 
-using testing::combedStrands;
-using testing::partedAtHalf;
-using testing::quadGrid;
+using testkit::combedStrands;
+using testkit::partedAtHalf;
+using testkit::quadGrid;
 
 // [0, 1]² in 40 x 40 squares: area 1.
-const ScalpMesh& gridScalp() {
+const ScalpMesh& fineUnitGrid() {
     static const ScalpMesh scalp = quadGrid(40, 40, false, 0.025f);
     return scalp;
 }
 
 const StrandSet& partedStrands() {
-    static const StrandSet strands = combedStrands(gridScalp(), 40, partedAtHalf);
+    static const StrandSet strands = combedStrands(fineUnitGrid(), 40, partedAtHalf);
     return strands;
 }
 
 TEST(ResolveParts, HairCombedAwayFromALineGivesOnePartAlongIt) {
-    const PartSet parts = resolveParts(partedStrands(), gridScalp(), 90, 0.2f);
+    const PartSet parts = resolveParts(partedStrands(), fineUnitGrid(), 90, 0.2f);
     ASSERT_EQ(parts.parts.size(), 1u);
     const PartSet::Part& part = parts.parts[0];
     EXPECT_EQ(part.name, "auto1");
     ASSERT_GE(part.points.size(), 10u);
     float lo = 1, hi = 0;
     for (const StrandRoot& location : part.points) {
-        ASSERT_TRUE(gridScalp().isValidRoot(location));
-        const Vec3f p = gridScalp().positionAt(location);
+        ASSERT_TRUE(fineUnitGrid().isValidRoot(location));
+        const Vec3f p = fineUnitGrid().positionAt(location);
         EXPECT_NEAR(p.y, 0.5f, 0.03f) << p.x;
         lo = std::min(lo, p.x);
         hi = std::max(hi, p.x);
@@ -50,30 +50,30 @@ TEST(ResolveParts, HairCombedAwayFromALineGivesOnePartAlongIt) {
 }
 
 TEST(ResolveParts, HairLyingOneWayHasNoPart) {
-    const StrandSet strands = combedStrands(gridScalp(), 40, [](const Vec3f&) {
+    const StrandSet strands = combedStrands(fineUnitGrid(), 40, [](const Vec3f&) {
         return Vec3f{0.6f, 0.8f, 0};
     });
-    EXPECT_TRUE(resolveParts(strands, gridScalp(), 30, 0).parts.empty());
+    EXPECT_TRUE(resolveParts(strands, fineUnitGrid(), 30, 0).parts.empty());
 }
 
 TEST(ResolveParts, SplitsShorterThanTheMinimumLengthAreDropped) {
     // The split runs about the scalp's width, sqrt(area) = 1.
-    EXPECT_EQ(resolveParts(partedStrands(), gridScalp(), 90, 0.5f).parts.size(), 1u);
-    EXPECT_TRUE(resolveParts(partedStrands(), gridScalp(), 90, 1.5f).parts.empty());
-    EXPECT_EQ(resolveParts(partedStrands(), gridScalp(), 90, -4),
-              resolveParts(partedStrands(), gridScalp(), 90, 0));
+    EXPECT_EQ(resolveParts(partedStrands(), fineUnitGrid(), 90, 0.5f).parts.size(), 1u);
+    EXPECT_TRUE(resolveParts(partedStrands(), fineUnitGrid(), 90, 1.5f).parts.empty());
+    EXPECT_EQ(resolveParts(partedStrands(), fineUnitGrid(), 90, -4),
+              resolveParts(partedStrands(), fineUnitGrid(), 90, 0));
 }
 
 TEST(ResolveParts, SplitAnglesOutsideTheRangeActAsTheNearestBound) {
-    EXPECT_EQ(resolveParts(partedStrands(), gridScalp(), -30, 0.2f),
-              resolveParts(partedStrands(), gridScalp(), 0, 0.2f));
-    EXPECT_EQ(resolveParts(partedStrands(), gridScalp(), 500, 0.2f),
-              resolveParts(partedStrands(), gridScalp(), 180, 0.2f));
+    EXPECT_EQ(resolveParts(partedStrands(), fineUnitGrid(), -30, 0.2f),
+              resolveParts(partedStrands(), fineUnitGrid(), 0, 0.2f));
+    EXPECT_EQ(resolveParts(partedStrands(), fineUnitGrid(), 500, 0.2f),
+              resolveParts(partedStrands(), fineUnitGrid(), 180, 0.2f));
 }
 
 TEST(ResolveParts, DegenerateInputsGiveNoParts) {
     EXPECT_TRUE(resolveParts(partedStrands(), ScalpMesh(), 90, 0).parts.empty());
-    EXPECT_TRUE(resolveParts(StrandSet(), gridScalp(), 90, 0).parts.empty());
+    EXPECT_TRUE(resolveParts(StrandSet(), fineUnitGrid(), 90, 0).parts.empty());
 
     StrandSet offScalp;
     StrandSet onePoint;
@@ -82,14 +82,14 @@ TEST(ResolveParts, DegenerateInputsGiveNoParts) {
         offScalp.addStrand(i, {p, p + Vec3f{0, 0.1f, 0}}, {}, StrandRoot{-1, 0, 0});
         onePoint.addStrand(i, {p}, {}, StrandRoot{0, 0.1f, 0.1f});
     }
-    EXPECT_TRUE(resolveParts(offScalp, gridScalp(), 90, 0).parts.empty());
-    EXPECT_TRUE(resolveParts(onePoint, gridScalp(), 90, 0).parts.empty());
+    EXPECT_TRUE(resolveParts(offScalp, fineUnitGrid(), 90, 0).parts.empty());
+    EXPECT_TRUE(resolveParts(onePoint, fineUnitGrid(), 90, 0).parts.empty());
 }
 
 TEST(ResolveParts, AnInfinitePointNearThePartingStaysOutOfIt) {
-    std::vector<Vec3f> broken = gridScalp().points();
+    std::vector<Vec3f> broken = fineUnitGrid().points();
     broken[900].y = std::numeric_limits<float>::infinity(); // at (0.975, 0.525)
-    const ScalpMesh scalp = gridScalp().withPoints(std::move(broken));
+    const ScalpMesh scalp = fineUnitGrid().withPoints(std::move(broken));
     const PartSet parts = resolveParts(partedStrands(), scalp, 90, 0.2f);
     ASSERT_EQ(parts.parts.size(), 1u);
     for (const StrandRoot& location : parts.parts[0].points) {
@@ -103,7 +103,8 @@ TEST(ResolveParts, ResultsDoNotDependOnTheThreadCount) {
     struct Run {
         PartSet result;
         static void call(void* self) {
-            static_cast<Run*>(self)->result = resolveParts(partedStrands(), gridScalp(), 60, 0.1f);
+            static_cast<Run*>(self)->result =
+                resolveParts(partedStrands(), fineUnitGrid(), 60, 0.1f);
         }
     };
     Run one, all;

@@ -1,6 +1,7 @@
 #include "guides/scalpRoll.h"
 
 #include "guides/TubeSpec.h"
+#include "guides/tests/hierarchyFixtures.h"
 #include "mesh/ScalpMesh.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,7 @@
 namespace velloran {
 namespace {
 
-// The plane z = 0 over [-5, 5]².
-ScalpMesh floorScalp() {
-    return ScalpMesh({{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}}, {{0, 1, 2}, {0, 2, 3}});
-}
+using testkit::twoTriangleFloor;
 
 // Five points along +x at height z over x = 0 .. 1.
 std::vector<Vec3f> level(float z) {
@@ -24,7 +22,7 @@ std::vector<Vec3f> level(float z) {
     return points;
 }
 
-TubeSpec ribbon() {
+TubeSpec ribbonSpec() {
     TubeSpec tube;
     tube.shape = 1;
     tube.aspect = {0.3f};
@@ -32,11 +30,11 @@ TubeSpec ribbon() {
 }
 
 TEST(scalpRoll, TurnsTheFlatSideOntoTheScalp) {
-    const ScalpMesh scalp = floorScalp();
+    const ScalpMesh scalp = twoTriangleFloor();
     const std::vector<Vec3f> points = level(0.01f);
     // U up, S = T x U = -y: the profile's y axis starts across the scalp.
     const auto frames = strandFrames(points.data(), points.size(), {0, 0, 1});
-    const std::vector<float> roll = scalpRoll(points, frames, ribbon(), scalp, 1.0f);
+    const std::vector<float> roll = scalpRoll(points, frames, ribbonSpec(), scalp, 1.0f);
     ASSERT_EQ(roll.size(), 5u);
     for (std::size_t i = 0; i < roll.size(); ++i) {
         EXPECT_NEAR(roll[i], -std::numbers::pi_v<float> / 2, 1e-6f) << i;
@@ -48,26 +46,27 @@ TEST(scalpRoll, TurnsTheFlatSideOntoTheScalp) {
 }
 
 TEST(scalpRoll, AlreadyFlatOrFarGivesNoRoll) {
-    const ScalpMesh scalp = floorScalp();
+    const ScalpMesh scalp = twoTriangleFloor();
     const std::vector<Vec3f> low = level(0.01f);
     const auto flat = strandFrames(low.data(), low.size(), {0, 1, 0});
-    EXPECT_TRUE(scalpRoll(low, flat, ribbon(), scalp, 1.0f).empty()) << "flat side already down";
+    EXPECT_TRUE(scalpRoll(low, flat, ribbonSpec(), scalp, 1.0f).empty())
+        << "flat side already down";
     // 6 radii of the default half-width 0.1 are 0.6.
     const std::vector<Vec3f> high = level(0.61f);
     const auto across = strandFrames(high.data(), high.size(), {0, 0, 1});
-    EXPECT_TRUE(scalpRoll(high, across, ribbon(), scalp, 1.0f).empty()) << "far from the scalp";
-    EXPECT_FALSE(scalpRoll(high, across, ribbon(), scalp, 2.0f).empty())
+    EXPECT_TRUE(scalpRoll(high, across, ribbonSpec(), scalp, 1.0f).empty()) << "far from the scalp";
+    EXPECT_FALSE(scalpRoll(high, across, ribbonSpec(), scalp, 2.0f).empty())
         << "a larger groom scale reaches further";
 }
 
 TEST(scalpRoll, EasesInAsTheGuideNearsTheScalp) {
-    const ScalpMesh scalp = floorScalp();
+    const ScalpMesh scalp = twoTriangleFloor();
     std::vector<Vec3f> descending;
     for (int i = 0; i < 9; ++i)
         descending.push_back(
             {0.25f * static_cast<float>(i), 0.0f, 0.56f - 0.07f * static_cast<float>(i)});
     const auto frames = strandFrames(descending.data(), descending.size(), {0, 0, 1});
-    const std::vector<float> roll = scalpRoll(descending, frames, ribbon(), scalp, 1.0f);
+    const std::vector<float> roll = scalpRoll(descending, frames, ribbonSpec(), scalp, 1.0f);
     ASSERT_EQ(roll.size(), 9u);
     EXPECT_GT(roll[0], -0.2f) << "far up the tube barely turns";
     EXPECT_LT(roll[8], -1.2f) << "on the scalp it lies flat";

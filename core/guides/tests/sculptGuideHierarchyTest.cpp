@@ -10,8 +10,8 @@ namespace {
 
 GuideSet twoGuides() {
     GuideSet set;
-    set.addGuide(7, testing::curvedStrand(0.1f, 0.2f, 0.5f, 5));
-    set.addGuide(3, testing::curvedStrand(-0.3f, 0.1f, 0.5f, 4));
+    set.addGuide(7, testkit::curvedStrand(0.1f, 0.2f, 0.5f, 5));
+    set.addGuide(3, testkit::curvedStrand(-0.3f, 0.1f, 0.5f, 4));
     return set;
 }
 
@@ -34,7 +34,7 @@ TEST(sculptGuideHierarchy, HoldsTheGuidesUnderTheirIdsInOneRoundGroup) {
 }
 
 TEST(sculptGuideHierarchy, DerivesOnAScalpWithTriangles) {
-    const ScalpMesh scalp = testing::flatScalp(1.0f);
+    const ScalpMesh scalp = testkit::flatScalp(1.0f);
     const GuideSet set = twoGuides();
     const auto onScalp = sculptGuideHierarchy(set, "s", &scalp);
     GuideHierarchy expected = *sculptGuideHierarchy(set, "s", nullptr);

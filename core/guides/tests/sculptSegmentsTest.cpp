@@ -1,6 +1,7 @@
 #include "guides/sculptSegments.h"
 
 #include "mesh/ScalpMesh.h"
+#include "mesh/tests/expectNear.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,7 @@
 namespace velloran {
 namespace {
 
-void expectNear(const Vec3f& a, const Vec3f& b, const std::string& what) {
-    EXPECT_NEAR(a.x, b.x, 1e-6f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-6f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-6f) << what;
-}
+using testkit::expectNear;
 
 TEST(SampleSculptKeys, InterpolatesBetweenKeysAndHoldsPastTheEnds) {
     const std::vector<SculptKey> keys = {
@@ -50,27 +47,27 @@ TEST(SculptSegmentFrames, StartFromTheScalpOrTheFixedPairAndStayOrthonormal) {
     const std::vector<Vec3f> points = {{0, 0, 0}, {0, 1, 0}, {0, 1, 0}, {1, 2, 0}};
     const auto frames = sculptSegmentFrames(points, {-1, 0, 0}, nullptr);
     ASSERT_EQ(frames.size(), 3u);
-    expectNear(frames[0].tangent, {0, 1, 0}, "first tangent");
-    expectNear(frames[0].normal, {1, 0, 0}, "first normal");
-    expectNear(frames[1].tangent, {0, 1, 0}, "a zero segment keeps the tangent");
+    expectNear(frames[0].tangent, {0, 1, 0}, 1e-6f, "first tangent");
+    expectNear(frames[0].normal, {1, 0, 0}, 1e-6f, "first normal");
+    expectNear(frames[1].tangent, {0, 1, 0}, 1e-6f, "a zero segment keeps the tangent");
     for (const StrandFrame& f : frames) {
         EXPECT_NEAR(dot(f.tangent, f.normal), 0.0f, 1e-6f);
-        expectNear(f.binormal, cross(f.tangent, f.normal), "binormal");
+        expectNear(f.binormal, cross(f.tangent, f.normal), 1e-6f, "binormal");
     }
     // A scalp facing +z whose first triangle's first edge runs along +y.
     const ScalpMesh scalp({{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, {{0, 1, 2}});
     const auto onScalp = sculptSegmentFrames({{0, 0, 0}, {0, 0, 1}}, {0, 0.2f, 0.2f}, &scalp);
-    expectNear(onScalp[0].tangent, {0, 0, 1}, "tangent on the scalp");
-    expectNear(onScalp[0].normal, {0, 1, 0}, "normal from the first edge");
+    expectNear(onScalp[0].tangent, {0, 0, 1}, 1e-6f, "tangent on the scalp");
+    expectNear(onScalp[0].normal, {0, 1, 0}, 1e-6f, "normal from the first edge");
 }
 
 TEST(BendDirection, TurnsTheZAxisByTheRotationVector) {
-    expectNear(bendDirection(0.0f, 0.0f), {0, 0, 1}, "none");
+    expectNear(bendDirection(0.0f, 0.0f), {0, 0, 1}, 1e-6f, "none");
     const float a = 0.3f;
     const float b = 0.4f;
     const float th = 0.5f;
     expectNear(bendDirection(a, b), {b * std::sin(th) / th, -a * std::sin(th) / th, std::cos(th)},
-               "(0.3, 0.4)");
+               1e-6f, "(0.3, 0.4)");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "guides/snapPolylineToScalp.h"
 
+#include "guides/tests/hierarchyFixtures.h"
 #include "mesh/ScalpMesh.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,10 @@
 namespace velloran {
 namespace {
 
-ScalpMesh makeFloor() {
-    return ScalpMesh({{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}}, {{0, 1, 2}, {0, 2, 3}});
-}
+using testkit::twoTriangleFloor;
 
 TEST(SnapPolylineToScalp, RootIsAtEnd) {
-    const ScalpMesh floor = makeFloor();
+    const ScalpMesh floor = twoTriangleFloor();
     const std::vector<Vec3f> outward{{0, 0, 0.01f}, {0.1f, 0, 1}, {0.2f, 0, 2}};
     std::vector<Vec3f> inward = outward;
     std::reverse(inward.begin(), inward.end());
@@ -36,7 +35,7 @@ TEST(SnapPolylineToScalp, RootIsAtEnd) {
 }
 
 TEST(SnapPolylineToScalp, MovesThePolylineRigidly) {
-    const ScalpMesh floor = makeFloor();
+    const ScalpMesh floor = twoTriangleFloor();
     std::vector<Vec3f> points{{0.25f, 0.5f, 2}, {0.75f, 0.5f, 3}, {0.75f, -1.25f, 4.5f}};
     const std::vector<Vec3f> before = points;
     const StrandRoot root = snapPolylineToScalp(points, floor);
@@ -54,7 +53,7 @@ TEST(SnapPolylineToScalp, WithoutAScalpPointNothingMoves) {
     EXPECT_EQ(snapPolylineToScalp(points, ScalpMesh({{0, 0, 0}}, {})).face, -1);
     EXPECT_EQ(points, before);
     std::vector<Vec3f> none;
-    EXPECT_EQ(snapPolylineToScalp(none, makeFloor()).face, -1);
+    EXPECT_EQ(snapPolylineToScalp(none, twoTriangleFloor()).face, -1);
 }
 
 } // namespace

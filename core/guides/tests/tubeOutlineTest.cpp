@@ -1,6 +1,7 @@
 #include "guides/tubeOutline.h"
 
 #include "guides/TubeProfile.h"
+#include "guides/tests/squareOutline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 namespace velloran {
 namespace {
 
-const std::vector<ProfilePoint> square = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+using testkit::squareOutline;
 
 TEST(TubeOutline, SamplesPerEdgeKeepDenseOutlinesAt512PointsAtMost) {
     const std::vector<std::pair<uint64_t, uint64_t>> cases = {{0, 16}, {1, 16},  {32, 16}, {33, 15},
@@ -21,20 +22,20 @@ TEST(TubeOutline, SamplesPerEdgeKeepDenseOutlinesAt512PointsAtMost) {
 }
 
 TEST(TubeOutline, StraightResamplingWalksEachEdgeFromItsStart) {
-    const std::vector<ProfilePoint> dense = resampleTubeOutline(square, false, 4);
+    const std::vector<ProfilePoint> dense = resampleTubeOutline(squareOutline, false, 4);
     ASSERT_EQ(dense.size(), 16u);
-    EXPECT_EQ(dense[0], square[0]);
+    EXPECT_EQ(dense[0], squareOutline[0]);
     EXPECT_EQ(dense[2], (ProfilePoint{0, -1}));     // middle of the first edge
     EXPECT_EQ(dense[13], (ProfilePoint{-1, 0.5f})); // the closing edge runs back to point 0
     for (std::size_t k = 0; k < 4; ++k)
-        EXPECT_EQ(dense[4 * k], square[k]) << k;
+        EXPECT_EQ(dense[4 * k], squareOutline[k]) << k;
 }
 
 TEST(TubeOutline, SmoothResamplingPassesThroughTheControlPointsAndBulges) {
-    const std::vector<ProfilePoint> dense = resampleTubeOutline(square, true, 8);
+    const std::vector<ProfilePoint> dense = resampleTubeOutline(squareOutline, true, 8);
     ASSERT_EQ(dense.size(), 32u);
     for (std::size_t k = 0; k < 4; ++k)
-        EXPECT_EQ(dense[8 * k], square[k]) << k;
+        EXPECT_EQ(dense[8 * k], squareOutline[k]) << k;
     // The curve through a square's corners swings outside its edges between them.
     EXPECT_LT(dense[4].y, -1.0f);
     EXPECT_NEAR(dense[4].x, 0.0f, 1e-6f);
@@ -43,12 +44,12 @@ TEST(TubeOutline, SmoothResamplingPassesThroughTheControlPointsAndBulges) {
 TEST(TubeOutline, DenseOutlineCopiesFewerThanThreePoints) {
     const std::vector<ProfilePoint> two = {{0, 0}, {1, 1}};
     EXPECT_EQ(denseTubeOutline(two, true), two);
-    EXPECT_EQ(denseTubeOutline(square, false).size(), 4u * 16u);
+    EXPECT_EQ(denseTubeOutline(squareOutline, false).size(), 4u * 16u);
 }
 
 TEST(TubeOutline, EvenOutlineSpacesPointsByLengthIncludingTheClosingEdge) {
     // The unit square's perimeter is 8: eight points land on corners and midpoints.
-    const std::vector<ProfilePoint> even = evenTubeOutline(square, 8);
+    const std::vector<ProfilePoint> even = evenTubeOutline(squareOutline, 8);
     const std::vector<ProfilePoint> expected = {{-1, -1}, {0, -1}, {1, -1}, {1, 0},
                                                 {1, 1},   {0, 1},  {-1, 1}, {-1, 0}};
     EXPECT_EQ(even, expected);
@@ -68,10 +69,10 @@ TEST(TubeOutline, FitToSquareScalesEachAxisOnItsOwn) {
 }
 
 TEST(TubeOutline, SignedDistanceIsPositiveInsideByTheEvenOddRule) {
-    EXPECT_FLOAT_EQ(outlineSignedDistance(square, 0, 0), 1.0f);
-    EXPECT_FLOAT_EQ(outlineSignedDistance(square, 0.5f, 0.25f), 0.5f);
-    EXPECT_FLOAT_EQ(outlineSignedDistance(square, 3, 0), -2.0f);
-    EXPECT_FLOAT_EQ(outlineSignedDistance(square, 4, 5), -5.0f); // from the corner (1, 1)
+    EXPECT_FLOAT_EQ(outlineSignedDistance(squareOutline, 0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(outlineSignedDistance(squareOutline, 0.5f, 0.25f), 0.5f);
+    EXPECT_FLOAT_EQ(outlineSignedDistance(squareOutline, 3, 0), -2.0f);
+    EXPECT_FLOAT_EQ(outlineSignedDistance(squareOutline, 4, 5), -5.0f); // from the corner (1, 1)
     // A bow tie's middle is crossed twice: outside.
     const std::vector<ProfilePoint> bowTie = {{-1, -1}, {1, 1}, {1, -1}, {-1, 1}};
     EXPECT_LT(outlineSignedDistance(bowTie, 0, 0.5f), 0.0f);
@@ -80,8 +81,8 @@ TEST(TubeOutline, SignedDistanceIsPositiveInsideByTheEvenOddRule) {
 }
 
 TEST(TubeOutline, AreaIsSignedByTheTurningDirection) {
-    EXPECT_FLOAT_EQ(outlineArea2(square), 8.0f);
-    const std::vector<ProfilePoint> clockwise(square.rbegin(), square.rend());
+    EXPECT_FLOAT_EQ(outlineArea2(squareOutline), 8.0f);
+    const std::vector<ProfilePoint> clockwise(squareOutline.rbegin(), squareOutline.rend());
     EXPECT_FLOAT_EQ(outlineArea2(clockwise), -8.0f);
     EXPECT_EQ(outlineArea2({{1, 2}}), 0.0f);
 }
@@ -108,7 +109,7 @@ TEST(TubeOutline, SegmentsIntersectIncludingTouches) {
 }
 
 TEST(TubeOutline, SimpleOutlinesHaveThreePointsAndNoCrossingEdges) {
-    EXPECT_TRUE(outlineIsSimple(square));
+    EXPECT_TRUE(outlineIsSimple(squareOutline));
     EXPECT_FALSE(outlineIsSimple({{-1, -1}, {1, 1}, {1, -1}, {-1, 1}}));
     EXPECT_FALSE(outlineIsSimple({{0, 0}, {1, 0}}));
     // An edge folding back onto an earlier, non-neighbouring one.
@@ -117,7 +118,7 @@ TEST(TubeOutline, SimpleOutlinesHaveThreePointsAndNoCrossingEdges) {
 
 TEST(TubeOutline, PoleIsTheDeepestPointAndTheInradiusAtLeastAThousandth) {
     TubeProfile profile;
-    profile.points = evenTubeOutline(square, 96);
+    profile.points = evenTubeOutline(squareOutline, 96);
     findTubePole(profile);
     EXPECT_EQ(profile.pole, (ProfilePoint{0, 0}));
     EXPECT_EQ(profile.inradius, 1.0f);

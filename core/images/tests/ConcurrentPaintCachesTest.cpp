@@ -11,8 +11,8 @@ namespace velloran {
 namespace {
 
 TEST(ConcurrentPaintCaches, ManyThreadsShareTablesAndTopologies) {
-    const std::shared_ptr<ScalpMesh> scalps[2] = {testing::gridScalp(6, 6),
-                                                  testing::twoIslandScalp(3)};
+    const std::shared_ptr<ScalpMesh> scalps[2] = {testkit::gridScalp(6, 6),
+                                                  testkit::twoIslandScalp(3)};
     std::shared_ptr<TexelTable> expected[2] = {TexelTable::build(*scalps[0], 24, 24),
                                                TexelTable::build(*scalps[1], 24, 24)};
     std::vector<int> mismatches(8, 0);

@@ -54,7 +54,7 @@ TEST(SurfaceTopology, AnEdgeOfThreeTrianglesLinksTheLowestTwo) {
 }
 
 TEST(SurfaceTopology, TrianglesWithinStayInsideTheRadius) {
-    const auto grid = testing::gridScalp(4, 1); // 8 triangles along x
+    const auto grid = testkit::gridScalp(4, 1); // 8 triangles along x
     const auto topology = sharedSurfaceTopology(*grid);
     std::vector<uint8_t> flags;
     // Radius 0 at a shared corner: the start and the neighbour touching the centre.
@@ -69,9 +69,9 @@ TEST(SurfaceTopology, TrianglesWithinStayInsideTheRadius) {
 }
 
 TEST(SurfaceTopology, IsSharedBySurfaceKey) {
-    const auto a = testing::gridScalp(2, 2);
-    const auto b = testing::gridScalp(2, 2);
-    const auto other = testing::gridScalp(3, 2);
+    const auto a = testkit::gridScalp(2, 2);
+    const auto b = testkit::gridScalp(2, 2);
+    const auto other = testkit::gridScalp(3, 2);
     const auto shared = sharedSurfaceTopology(*a);
     EXPECT_EQ(sharedSurfaceTopology(*b), shared);
     EXPECT_NE(sharedSurfaceTopology(*other), shared);

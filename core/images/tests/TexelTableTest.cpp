@@ -22,7 +22,7 @@ ScalpMesh oneTriangle(const std::array<ScalpMesh::Uv, 3>& uv) {
 }
 
 TEST(TexelTable, ABorderTexelBelongsToTheHigherTriangle) {
-    const auto table = TexelTable::build(*testing::gridScalp(1, 1), 4, 4);
+    const auto table = TexelTable::build(*testkit::gridScalp(1, 1), 4, 4);
     ASSERT_EQ(table->coveredCount, 16u);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
@@ -48,7 +48,7 @@ TEST(TexelTable, CoversCentresJustOutsideATriangle) {
 }
 
 TEST(TexelTable, CutsUvsAtTheImageAndSkipsZeroArea) {
-    const auto shifted = testing::gridScalp(2, 2, [](const Vec3f& p) {
+    const auto shifted = testkit::gridScalp(2, 2, [](const Vec3f& p) {
         return ScalpMesh::Uv{p.x + 0.5f, p.y};
     });
     const auto table = TexelTable::build(*shifted, 8, 8);
@@ -64,14 +64,14 @@ TEST(TexelTable, CutsUvsAtTheImageAndSkipsZeroArea) {
 }
 
 TEST(TexelTable, OverlappingIslandsGoToTheHighestTriangle) {
-    const auto table = TexelTable::build(testing::uvSpanQuads({{0, 1}, {0, 1}}), 4, 4);
+    const auto table = TexelTable::build(testkit::uvSpanQuads({{0, 1}, {0, 1}}), 4, 4);
     for (const TexelSample& s : table->samples)
         EXPECT_GE(s.triangle, 2);
 }
 
 TEST(TexelTable, GutterReachesEightRingsAndTiesGoToTheLowerTexel) {
     // Columns 0-3 covered in a 32 x 1 image: columns 4-11 are gutter, 12 is not.
-    const auto single = TexelTable::build(testing::uvSpanQuads({{0, 0.125f}}), 32, 1);
+    const auto single = TexelTable::build(testkit::uvSpanQuads({{0, 0.125f}}), 32, 1);
     for (int x = 4; x <= 11; ++x)
         EXPECT_EQ(single->sourceTexel(static_cast<uint64_t>(x)), 3) << x;
     EXPECT_EQ(single->sourceTexel(12), -1);
@@ -79,7 +79,7 @@ TEST(TexelTable, GutterReachesEightRingsAndTiesGoToTheLowerTexel) {
 
     // Islands at columns 0-3 and 9-12: column 6 is 3 from both sources and takes column 3.
     const auto two =
-        TexelTable::build(testing::uvSpanQuads({{0, 0.125f}, {9.0f / 32, 13.0f / 32}}), 32, 1);
+        TexelTable::build(testkit::uvSpanQuads({{0, 0.125f}, {9.0f / 32, 13.0f / 32}}), 32, 1);
     EXPECT_EQ(two->sourceTexel(5), 3);
     EXPECT_EQ(two->sourceTexel(6), 3);
     EXPECT_EQ(two->sourceTexel(7), 9);
@@ -87,7 +87,7 @@ TEST(TexelTable, GutterReachesEightRingsAndTiesGoToTheLowerTexel) {
 }
 
 TEST(TexelTable, SeamNeighborsComeAcrossTheSurface) {
-    const auto scalp = testing::twoIslandScalp(4);
+    const auto scalp = testkit::twoIslandScalp(4);
     const auto table = TexelTable::build(*scalp, 16, 16);
     const uint64_t row = 8;
     // Column 15 is the left half's surface edge at x = 0.5: its right neighbour lies across the
@@ -108,8 +108,8 @@ TEST(TexelTable, SeamNeighborsComeAcrossTheSurface) {
 }
 
 TEST(sharedTexelTable, SharesTablesBySurfaceAndSize) {
-    const auto a = testing::gridScalp(2, 2);
-    const auto b = testing::gridScalp(2, 2);
+    const auto a = testkit::gridScalp(2, 2);
+    const auto b = testkit::gridScalp(2, 2);
     const auto table = sharedTexelTable(*a, 8, 8);
     EXPECT_EQ(sharedTexelTable(*b, 8, 8), table);
     EXPECT_NE(sharedTexelTable(*a, 8, 4), table);
@@ -129,7 +129,7 @@ TEST(sharedTexelTable, SharesTablesBySurfaceAndSize) {
 TEST(TexelTable, IsTheSameAtAnyThreadCount) {
     // Seams between islands, and a layout inside the square with a gutter around it.
     const std::shared_ptr<ScalpMesh> scalps[] = {
-        testing::twoIslandScalp(16), testing::gridScalp(30, 20, [](const Vec3f& p) {
+        testkit::twoIslandScalp(16), testkit::gridScalp(30, 20, [](const Vec3f& p) {
             return ScalpMesh::Uv{0.8f * p.x + 0.1f, 0.8f * p.y + 0.1f};
         })};
     for (const auto& scalp : scalps) {

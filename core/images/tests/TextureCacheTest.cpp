@@ -96,11 +96,11 @@ TEST(TextureCacheBudget, ReadsTheVariablesText) {
             << (c.text != nullptr ? c.text : "unset");
 }
 
-class TextureCacheRegistry : public testing::ImageFolderTest {};
+class TextureCacheRegistry : public testkit::ImageFolderTest {};
 
 TEST_F(TextureCacheRegistry, TheNamedCacheReportsAndClears) {
     const std::string path = file("stored.png");
-    testing::writeText(path, "x");
+    testkit::writeText(path, "x");
     const uint64_t h = textureHash(path);
     const auto texture = greyTexture(4, 4, 0.5f);
     const uint64_t before = memoryCacheBytes();
@@ -129,7 +129,7 @@ TEST(TextureCacheFromEnvironment, ASecondLargeImageEvictsTheFirst) {
     EXPECT_NE(textureCache().find("second.png", 12), nullptr);
 }
 
-class ConcurrentTextureCache : public testing::ImageFolderTest {};
+class ConcurrentTextureCache : public testkit::ImageFolderTest {};
 
 TEST_F(ConcurrentTextureCache, ThreadsShareTexturesAndTiles) {
     // Four paths, two of them files of the same content, and a set of six tiles.

@@ -18,7 +18,7 @@ ScalpMesh columnIslands(int32_t width, const std::vector<std::array<int, 2>>& sp
     for (const auto& [first, last] : spans)
         uvSpans.push_back({static_cast<float>(first) / static_cast<float>(width),
                            static_cast<float>(last + 1) / static_cast<float>(width)});
-    return testing::uvSpanQuads(uvSpans);
+    return testkit::uvSpanQuads(uvSpans);
 }
 
 TEST(TexturePaintBytes, PadsIslandsByRings) {
@@ -58,7 +58,7 @@ TEST(TexturePaintBytes, LeavesUncoveredColourTexelsClear) {
     EXPECT_EQ(gutter[8], 255) << "the gutter shows its source";
 }
 
-class TexturePaintPng : public testing::ImageFolderTest {};
+class TexturePaintPng : public testkit::ImageFolderTest {};
 
 TEST_F(TexturePaintPng, SavesThePaddedBytes) {
     const ScalpMesh scalp = columnIslands(16, {{2, 5}, {10, 12}});
@@ -74,8 +74,8 @@ TEST_F(TexturePaintPng, SavesThePaddedBytes) {
     ASSERT_EQ(image->pixels.size(), 4 * padded.size());
     for (std::size_t t = 0; t < padded.size(); ++t)
         EXPECT_EQ(std::lroundf(image->pixels[4 * t] * 255.0f), padded[t]) << "texel " << t;
-    EXPECT_EQ(paint.pngBytes(8), testing::readBytes(path));
-    testing::expectCheckerAccepts("pngcheck", "-q " + path, folder);
+    EXPECT_EQ(paint.pngBytes(8), testkit::readBytes(path));
+    testkit::expectCheckerAccepts("pngcheck", "-q " + path, folder);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ std::vector<TexelWeight> everyTexel(const TexturePaint& paint, float weight) {
 }
 
 TEST(TexturePaintEdit, RefusesWholeImageChangesWhileRecording) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     TexturePaint paint(*grid, 4, 4, 0.25f);
     paint.beginEdit();
     const std::vector<std::pair<std::string, std::function<void()>>> calls{
@@ -29,14 +29,14 @@ TEST(TexturePaintEdit, RefusesWholeImageChangesWhileRecording) {
         {"applyEdit", [&] { paint.applyEdit({}, true); }},
     };
     for (const auto& [name, call] : calls)
-        EXPECT_EQ(testing::thrownMessage<std::logic_error>(call),
+        EXPECT_EQ(testkit::thrownMessage<std::logic_error>(call),
                   "TexturePaint: " + name + " while an edit is being recorded");
     EXPECT_EQ(paint.pixels(), std::vector<float>(16, 0.25f));
     EXPECT_EQ(paint.channels(), 1);
 }
 
 TEST(TexturePaintEdit, KeepsChangedTilesAndUndoesExactly) {
-    const auto grid = testing::gridScalp(2, 2);
+    const auto grid = testkit::gridScalp(2, 2);
     TexturePaint paint(*grid, 40, 40, std::array<float, 4>{0.1f, 0.2f, 0.3f, 1.0f});
     const std::vector<float> start = paint.pixels();
     paint.beginEdit();
@@ -57,7 +57,7 @@ TEST(TexturePaintEdit, KeepsChangedTilesAndUndoesExactly) {
 }
 
 TEST(TexturePaintEdit, DropsTilesThatEndWhereTheyStarted) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     TexturePaint paint(*grid, 40, 40, 0.5f);
     paint.beginEdit();
     EXPECT_EQ(paint.stamp({{0, 1.0f}}, 1.0f, {0.5f, 0, 0, 0}, 1), 0) << "its own value";
@@ -76,7 +76,7 @@ TEST(TexturePaintEdit, DropsTilesThatEndWhereTheyStarted) {
 }
 
 TEST(TexturePaintEdit, RefusesEditsThatDoNotFitBeforeWriting) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     TexturePaint gray(*grid, 40, 40, 0.0f);
     gray.beginEdit();
     gray.stamp(everyTexel(gray, 1.0f), 1.0f, {1, 0, 0, 0}, 1);
@@ -84,14 +84,14 @@ TEST(TexturePaintEdit, RefusesEditsThatDoNotFitBeforeWriting) {
     ASSERT_EQ(edit.tiles.size(), 4u);
 
     TexturePaint colour(*grid, 40, 40, std::array<float, 4>{0, 0, 0, 1});
-    EXPECT_EQ(testing::thrownMessage<std::invalid_argument>([&] { colour.applyEdit(edit, true); }),
+    EXPECT_EQ(testkit::thrownMessage<std::invalid_argument>([&] { colour.applyEdit(edit, true); }),
               "TexturePaint::applyEdit: the edit is of another image");
 
     // Short in its last tile: nothing at all is written.
     gray.applyEdit(edit, false);
     const std::vector<float> before = gray.pixels();
     edit.after.pop_back();
-    EXPECT_EQ(testing::thrownMessage<std::invalid_argument>([&] { gray.applyEdit(edit, true); }),
+    EXPECT_EQ(testkit::thrownMessage<std::invalid_argument>([&] { gray.applyEdit(edit, true); }),
               "TexturePaint::applyEdit: the edit's values are short");
     EXPECT_EQ(gray.pixels(), before);
 

@@ -12,10 +12,10 @@
 namespace velloran {
 namespace {
 
-class TexturePaintSourceTest : public testing::ImageFolderTest {};
+class TexturePaintSourceTest : public testkit::ImageFolderTest {};
 
 TEST_F(TexturePaintSourceTest, MakesABlankSquareWithoutAnImage) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     const auto gray = makeTexturePaint(*grid, file("missing.png"), 1, 2);
     EXPECT_EQ(gray->width(), 4);
     EXPECT_EQ(gray->height(), 4);
@@ -29,7 +29,7 @@ TEST_F(TexturePaintSourceTest, MakesABlankSquareWithoutAnImage) {
 }
 
 TEST_F(TexturePaintSourceTest, KeepsThePaintWhileItsSourcesHold) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     const std::string path = file("map.png");
     TexturePaint(*grid, 8, 8, 0.5f).savePng(path, 0);
 
@@ -48,7 +48,7 @@ TEST_F(TexturePaintSourceTest, KeepsThePaintWhileItsSourcesHold) {
 
     EXPECT_NE(cachedTexturePaint(source, *grid, path, 4, 16), first) << "channels";
     const auto colour = source.paint;
-    const auto moved = testing::gridScalp(2, 1);
+    const auto moved = testkit::gridScalp(2, 1);
     EXPECT_NE(cachedTexturePaint(source, *moved, path, 4, 16), colour) << "geometry";
     const auto onMoved = source.paint;
     EXPECT_NE(cachedTexturePaint(source, *moved, file("other.png"), 4, 16), onMoved) << "path";

@@ -14,7 +14,7 @@ namespace velloran {
 namespace {
 
 TEST(brushTexelWeights, StaysOnTheConnectedSideOfAThinPart) {
-    const auto strip = testing::foldedStrip(0.1f);
+    const auto strip = testkit::foldedStrip(0.1f);
     const TexturePaint paint(*strip, 84, 16, 0.0f);
     const Vec3f centre{0.3f, 0.5f, 0.0f};
     const float radius = 0.15f;
@@ -34,7 +34,7 @@ TEST(brushTexelWeights, StaysOnTheConnectedSideOfAThinPart) {
 }
 
 TEST(brushTexelWeights, GivesNothingForEmptyDabs) {
-    const auto grid = testing::gridScalp(4, 4);
+    const auto grid = testkit::gridScalp(4, 4);
     const TexturePaint paint(*grid, 16, 16, 0.0f);
     const struct {
         const char* name;
@@ -53,7 +53,7 @@ TEST(brushTexelWeights, GivesNothingForEmptyDabs) {
 }
 
 TEST(TexturePaint, StampMovesTowardTheTargetWithinLimits) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     const struct {
         float strength, weight, target, expected;
     } cases[] = {
@@ -71,7 +71,7 @@ TEST(TexturePaint, StampMovesTowardTheTargetWithinLimits) {
 }
 
 TEST(TexturePaint, StampHonoursTheChannelMask) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     TexturePaint gray(*grid, 4, 4, 0.0f);
     EXPECT_EQ(gray.stamp({{0, 1.0f}}, 1.0f, {1, 1, 1, 1}, 0), 1) << "gray ignores the mask";
     EXPECT_EQ(gray.pixels()[0], 1.0f);
@@ -88,7 +88,7 @@ TEST(TexturePaint, StampHonoursTheChannelMask) {
 }
 
 TEST(TexturePaint, SmoothsAcrossASeamAndSkipsSettledTexels) {
-    const auto scalp = testing::twoIslandScalp(4);
+    const auto scalp = testkit::twoIslandScalp(4);
     TexturePaint paint(*scalp, 16, 16, 0.0f);
     // The left half (image columns 8-15) holds 0, the right half (columns 0-7) 1.
     std::vector<float>& pixels = paint.mutablePixels();
@@ -106,7 +106,7 @@ TEST(TexturePaint, SmoothsAcrossASeamAndSkipsSettledTexels) {
 }
 
 TEST(TexturePaint, DabFormsStampAndSmoothAroundACentre) {
-    const auto grid = testing::gridScalp(4, 4);
+    const auto grid = testkit::gridScalp(4, 4);
     TexturePaint paint(*grid, 16, 16, 0.0f);
     const int64_t stamped = paint.stamp({0.5f, 0.5f, 0}, 0.2f, 1.0f, 1.0f, {});
     EXPECT_GT(stamped, 0);
@@ -118,7 +118,7 @@ TEST(TexturePaint, DabFormsStampAndSmoothAroundACentre) {
 }
 
 TEST(TexturePaint, WholeImageOperations) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     TexturePaint colour(*grid, 4, 4, std::array<float, 4>{0, 0, 0, 0.25f});
     colour.fill(0.5f);
     EXPECT_EQ(colour.rgba(1, 1), (std::array<float, 4>{0.5f, 0.5f, 0.5f, 0.25f}));
@@ -140,7 +140,7 @@ TEST(TexturePaint, WholeImageOperations) {
 }
 
 TEST(TexturePaint, CopiesATextureOfItsSize) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     std::vector<float> pixels;
     for (int i = 0; i < 8; ++i)
         pixels.insert(pixels.end(), {0.1f * static_cast<float>(i), 2.0f, 0.0f, 0.5f});

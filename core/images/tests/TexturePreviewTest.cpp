@@ -11,7 +11,7 @@ namespace {
 using View = TexturePreview::View;
 
 TEST(TexturePreview, ConvertsOnlyWhatChangedWithTheGutterMargin) {
-    const auto grid = testing::gridScalp(4, 4);
+    const auto grid = testkit::gridScalp(4, 4);
     TexturePaint paint(*grid, 64, 64, 0.0f);
     TexturePreview preview;
     EXPECT_EQ(preview.update(paint, View{}), (TexelRect{0, 0, 64, 64}));
@@ -31,7 +31,7 @@ TEST(TexturePreview, ConvertsOnlyWhatChangedWithTheGutterMargin) {
 }
 
 TEST(TexturePreview, TellsWhatChangedSinceAVersion) {
-    const auto grid = testing::gridScalp(4, 4);
+    const auto grid = testkit::gridScalp(4, 4);
     TexturePaint paint(*grid, 64, 64, std::array<float, 4>{0, 0, 0, 1});
     TexturePreview preview;
     preview.update(paint, View{4, -1, true});

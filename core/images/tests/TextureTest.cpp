@@ -105,7 +105,7 @@ TEST(Texture, ExtremeCoordinatesStayInsideTheImage) {
     }
 }
 
-class TextureTiles : public testing::ImageFolderTest {
+class TextureTiles : public testkit::ImageFolderTest {
 protected:
     // A 2 x 2 tile whose grey value is `grey`.
     void writeTile(int tile, uint8_t grey, int32_t size = 2) {
@@ -162,7 +162,7 @@ TEST_F(TextureTiles, SizeComesFromTile1001OnceLoaded) {
 }
 
 TEST_F(TextureTiles, ABrokenTileSamplesZeroAndKeepsItsError) {
-    testing::writeText(file("t.1003.png"), "not an image");
+    testkit::writeText(file("t.1003.png"), "not an image");
     writeTile(1004, 255);
     const Texture set(pattern());
     EXPECT_EQ(set.sample(2.5f, 0.5f), (Rgba{0, 0, 0, 0}));

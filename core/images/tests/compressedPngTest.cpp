@@ -8,14 +8,14 @@
 namespace velloran {
 namespace {
 
-using testing::inflateWithZlib;
-using testing::pngChunks;
+using testkit::inflateWithZlib;
+using testkit::pngChunks;
 
 constexpr int colourTypes[] = {0, 4, 2, 6};
 
 // The filtered rows inside a PNG's single IDAT chunk.
 std::vector<uint8_t> filteredRows(const std::vector<uint8_t>& png) {
-    const std::vector<testing::PngChunk> chunks = pngChunks(png);
+    const std::vector<testkit::PngChunk> chunks = pngChunks(png);
     if (chunks.size() != 3 || chunks[1].type != "IDAT")
         return {};
     return inflateWithZlib(chunks[1].data).value_or(std::vector<uint8_t>{});
@@ -28,18 +28,18 @@ TEST(CompressedPng, FilterChoiceGoldens) {
     // All five filters score 70 for one 16-bit sample: None.
     const std::vector<uint8_t> png16 = encodePng16(1, 1, 1, {0x1234});
     EXPECT_EQ(filteredRows(png16), (std::vector<uint8_t>{0x00, 0x12, 0x34}));
-    const std::vector<testing::PngChunk> chunks = pngChunks(png16);
+    const std::vector<testkit::PngChunk> chunks = pngChunks(png16);
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(chunks[0].data, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 1, 16, 0, 0, 0, 0}));
     EXPECT_EQ(chunks[2].type, "IEND");
-    for (const testing::PngChunk& chunk : chunks)
+    for (const testkit::PngChunk& chunk : chunks)
         EXPECT_TRUE(chunk.crcMatches) << chunk.type;
 }
 
 // Smooth gradients with noise and flat patches, so that every filter wins somewhere.
 std::vector<uint8_t> mixedImage(int32_t width, int32_t height, int32_t channels) {
     const std::vector<uint8_t> noise =
-        testing::randomBytes(std::size_t(width) * height * channels, 9);
+        testkit::randomBytes(std::size_t(width) * height * channels, 9);
     std::vector<uint8_t> bytes(noise.size());
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
@@ -60,7 +60,7 @@ TEST(CompressedPng, LibpngReadsBackEveryChannelCountAndDepth) {
             SCOPED_TRACE(::testing::Message()
                          << size.width << " x " << size.height << " x " << channels);
             const std::vector<uint8_t> pixels = mixedImage(size.width, size.height, channels);
-            const std::optional<testing::PngContents> read8 = testing::readPngWithLibpng(
+            const std::optional<testkit::PngContents> read8 = testkit::readPngWithLibpng(
                 compressedPng(size.width, size.height, channels, pixels));
             ASSERT_TRUE(read8.has_value());
             EXPECT_EQ(read8->bitDepth, 8);
@@ -74,8 +74,8 @@ TEST(CompressedPng, LibpngReadsBackEveryChannelCountAndDepth) {
                 bigEndian.push_back(static_cast<uint8_t>(samples[i] >> 8));
                 bigEndian.push_back(static_cast<uint8_t>(samples[i]));
             }
-            const std::optional<testing::PngContents> read16 =
-                testing::readPngWithLibpng(encodePng16(size.width, size.height, channels, samples));
+            const std::optional<testkit::PngContents> read16 =
+                testkit::readPngWithLibpng(encodePng16(size.width, size.height, channels, samples));
             ASSERT_TRUE(read16.has_value());
             EXPECT_EQ(read16->bitDepth, 16);
             EXPECT_EQ(read16->colourType, colourTypes[channels - 1]);
@@ -83,7 +83,7 @@ TEST(CompressedPng, LibpngReadsBackEveryChannelCountAndDepth) {
         }
 }
 
-class CompressedPngFile : public testing::ImageFolderTest {};
+class CompressedPngFile : public testkit::ImageFolderTest {};
 
 TEST_F(CompressedPngFile, FilesPassPngcheck) {
     const std::string path8 = file("compressed8.png");
@@ -91,9 +91,9 @@ TEST_F(CompressedPngFile, FilesPassPngcheck) {
     const std::vector<uint8_t> pixels = mixedImage(300, 200, 4);
     writeCompressedPng(path8, 300, 200, 4, pixels);
     writePng16File(path16, 300, 200, 4, std::vector<uint16_t>(pixels.begin(), pixels.end()));
-    EXPECT_EQ(testing::readBytes(path8), compressedPng(300, 200, 4, pixels));
+    EXPECT_EQ(testkit::readBytes(path8), compressedPng(300, 200, 4, pixels));
     for (const std::string& path : {path8, path16})
-        testing::expectCheckerAccepts("pngcheck", "-q " + path, folder);
+        testkit::expectCheckerAccepts("pngcheck", "-q " + path, folder);
 }
 
 TEST_F(CompressedPngFile, WritesOnePngPerPathInOrder) {
@@ -102,8 +102,8 @@ TEST_F(CompressedPngFile, WritesOnePngPerPathInOrder) {
     const std::vector<PngImage> images = {{3, 2, 1, &grey}, {2, 3, 3, &colour}};
     const std::vector<std::string> paths = {file("a.png"), file("b.png")};
     writeCompressedPngs(paths, images);
-    EXPECT_EQ(testing::readBytes(paths[0]), compressedPng(3, 2, 1, grey));
-    EXPECT_EQ(testing::readBytes(paths[1]), compressedPng(2, 3, 3, colour));
+    EXPECT_EQ(testkit::readBytes(paths[0]), compressedPng(3, 2, 1, grey));
+    EXPECT_EQ(testkit::readBytes(paths[1]), compressedPng(2, 3, 3, colour));
     EXPECT_EQ(encodePngs(images),
               (std::vector<std::vector<uint8_t>>{compressedPng(3, 2, 1, grey),
                                                  compressedPng(2, 3, 3, colour)}));

@@ -9,7 +9,7 @@
 namespace velloran {
 namespace {
 
-class DecodeImage : public testing::ImageFolderTest {
+class DecodeImage : public testkit::ImageFolderTest {
 protected:
     // A binary PGM (P5) or PPM (P6) of 16-bit samples, big-endian as the format stores them.
     std::string writePnm16(const std::string& name, const char* magic, int width, int height,
@@ -21,7 +21,7 @@ protected:
             text.push_back(static_cast<char>(s & 0xFF));
         }
         const std::string path = file(name);
-        testing::writeText(path, text);
+        testkit::writeText(path, text);
         return path;
     }
 };
@@ -44,14 +44,14 @@ TEST_F(DecodeImage, EightBitFilesDivideBy255) {
     EXPECT_EQ(texel(*a, 1, 0), (Rgba{0.0f, 0.0f, 0.0f, 1.0f}));
 
     const std::string tga = file("colour.tga");
-    testing::writeTgaFixture(tga, 1, 2, 3, {255, 10, 20, 30, 40, 50});
+    testkit::writeTgaFixture(tga, 1, 2, 3, {255, 10, 20, 30, 40, 50});
     const std::unique_ptr<Texture::Image> b = decodeImage(tga);
     EXPECT_EQ(texel(*b, 0, 0), (Rgba{1.0f, 10 / 255.0f, 20 / 255.0f, 1.0f}))
         << "the first row is the top";
     EXPECT_EQ(texel(*b, 0, 1), (Rgba{30 / 255.0f, 40 / 255.0f, 50 / 255.0f, 1.0f}));
 
     const std::string bmp = file("colour.bmp");
-    testing::writeBmpFixture(bmp, 2, 1, 3, {1, 2, 3, 250, 251, 252});
+    testkit::writeBmpFixture(bmp, 2, 1, 3, {1, 2, 3, 250, 251, 252});
     const std::unique_ptr<Texture::Image> c = decodeImage(bmp);
     EXPECT_EQ(texel(*c, 1, 0), (Rgba{250 / 255.0f, 251 / 255.0f, 252 / 255.0f, 1.0f}));
     EXPECT_EQ(c->bits, 8);
@@ -89,7 +89,7 @@ TEST_F(DecodeImage, SixteenBitFilesDivideBy65535) {
 TEST_F(DecodeImage, HdrValuesAreKept) {
     const std::string hdr = file("light.hdr");
     // Values RGBE holds exactly.
-    testing::writeHdrFixture(hdr, 2, 1, 3, {4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.125f});
+    testkit::writeHdrFixture(hdr, 2, 1, 3, {4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.125f});
     const std::unique_ptr<Texture::Image> image = decodeImage(hdr);
     EXPECT_EQ(image->bits, 32);
     EXPECT_EQ(texel(*image, 0, 0), (Rgba{4.0f, 2.0f, 1.0f, 1.0f}));
@@ -98,9 +98,9 @@ TEST_F(DecodeImage, HdrValuesAreKept) {
 
 TEST_F(DecodeImage, UnreadableFilesNameThePathAndTheReason) {
     const std::string text = file("notes.png");
-    testing::writeText(text, "just some words");
+    testkit::writeText(text, "just some words");
     const std::string empty = file("empty.png");
-    testing::writeText(empty, "");
+    testkit::writeText(empty, "");
     for (const std::string& path : {text, empty, file("missing.png")}) {
         SCOPED_TRACE(path);
         try {
@@ -126,7 +126,7 @@ TEST_F(DecodeImage, RecognisesBinaryPnm) {
                  {"P", false},
                  {"", false}};
     for (const auto& c : cases) {
-        testing::writeText(file("image.pnm"), c.content);
+        testkit::writeText(file("image.pnm"), c.content);
         EXPECT_EQ(isBinaryPnm(file("image.pnm")), c.binary) << c.content;
     }
     EXPECT_FALSE(isBinaryPnm(file("missing.pgm")));

@@ -16,7 +16,7 @@ Guide guideAt(const Vec3f& root, std::map<std::string, float> attributes) {
 }
 
 TEST(guideLayerMaps, SpreadsAGuideAttributeOverTheScalp) {
-    const auto grid = testing::gridScalp(2, 2);
+    const auto grid = testkit::gridScalp(2, 2);
     std::vector<Guide> guides{guideAt({0, 0, 0}, {{"clump", 2.0f}}), guideAt({1, 1, 0}, {}),
                               Guide{}};
     const std::vector<float> vertices = guideLayerVertexMap(guides, "clump", *grid);

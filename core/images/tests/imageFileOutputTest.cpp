@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImageFileOutput : public testing::ImageFolderTest {};
+class ImageFileOutput : public testkit::ImageFolderTest {};
 
 // Each writer, with the start of its failure message for a path.
 struct Writer {
@@ -64,9 +64,9 @@ TEST_F(ImageFileOutput, ReplacesTheFileWholeAndLeavesNoTemporary) {
     for (const Writer& writer : writers()) {
         SCOPED_TRACE(writer.name);
         const std::string path = file(std::string(writer.name) + " \xC3\xA9.img");
-        testing::writeText(path, std::string(100000, 'x'));
+        testkit::writeText(path, std::string(100000, 'x'));
         writer.write(path);
-        const std::vector<uint8_t> bytes = testing::readBytes(path);
+        const std::vector<uint8_t> bytes = testkit::readBytes(path);
         EXPECT_LT(bytes.size(), 1000u);
         EXPECT_FALSE(fs::exists(path + ".tmp"));
     }
@@ -78,10 +78,10 @@ TEST_F(ImageFileOutput, AFailedWriteKeepsThePreviousFile) {
         SCOPED_TRACE(writer.name);
         // The temporary's name is taken by a folder: nothing can be written.
         const std::string path = file(std::string(writer.name) + ".img");
-        testing::writeBytes(path, previous);
+        testkit::writeBytes(path, previous);
         fs::create_directory(path + ".tmp");
         EXPECT_EQ(messageOf([&] { writer.write(path); }), writer.failure(path));
-        EXPECT_EQ(testing::readBytes(path), previous);
+        EXPECT_EQ(testkit::readBytes(path), previous);
         EXPECT_TRUE(fs::is_directory(path + ".tmp")) << "the folder is not ours to remove";
 
         const std::string missing = file("no folder/" + std::string(writer.name) + ".img");

@@ -21,7 +21,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 namespace fs = std::filesystem;
 
@@ -380,4 +380,4 @@ void writeBmpFixture(const std::string& path, int width, int height, int channel
     ASSERT_NE(stbi_write_bmp(path.c_str(), width, height, channels, bytes.data()), 0);
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // A fresh folder per test, removed afterwards.
 class ImageFolderTest : public ::testing::Test {
@@ -115,4 +115,4 @@ void writeTgaFixture(const std::string& path, int width, int height, int channel
 void writeBmpFixture(const std::string& path, int width, int height, int channels,
                      const std::vector<uint8_t>& bytes);
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LoadTexture : public testing::ImageFolderTest {
+class LoadTexture : public testkit::ImageFolderTest {
 protected:
     void writeGrey(const std::string& path, uint8_t grey) {
         writePngFile(path, 2, 2, 1, std::vector<uint8_t>(4, grey));
@@ -77,7 +77,7 @@ TEST_F(LoadTexture, ReportsWhatCannotBeRead) {
     EXPECT_EQ(messageOf(noTiles), "cannot read '" + noTiles + "': file not found");
 
     const std::string text = file("notes.png");
-    testing::writeText(text, "words, not pixels");
+    testkit::writeText(text, "words, not pixels");
     const std::string message = messageOf(text);
     EXPECT_EQ(message.rfind("cannot read '" + text + "': ", 0), 0u) << message;
     EXPECT_NE(message, "cannot read '" + text + "': file not found");
@@ -86,7 +86,7 @@ TEST_F(LoadTexture, ReportsWhatCannotBeRead) {
 
 TEST_F(LoadTexture, PeekAndStoreTakeSingleImagesOnly) {
     const std::string path = file("painted.png");
-    testing::writeText(path, "x");
+    testkit::writeText(path, "x");
     const uint64_t h = textureHash(path);
     const auto image = std::make_shared<const Texture>(1, 1, std::vector<float>(4, 0.5f), 8);
     const auto set = std::make_shared<const Texture>(file("s.<UDIM>.png"));

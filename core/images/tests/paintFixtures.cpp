@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 namespace {
 
@@ -107,4 +107,4 @@ ScalpMesh uvSpanQuads(const std::vector<std::array<float, 2>>& spans) {
     return mesh;
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // A flat nx x ny grid over the unit square at z = 0, two triangles per cell, UVs equal to x and
 // y; `uvOf` replaces the UV of each corner's point when given.
@@ -39,4 +39,4 @@ std::string thrownMessage(const Call& call) {
     return "nothing thrown";
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

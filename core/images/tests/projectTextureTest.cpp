@@ -21,7 +21,7 @@ Texture columnTexture() {
 }
 
 TEST(projectTexture, LaysTheOldImageOverTheNewUvs) {
-    const auto old = testing::gridScalp(2, 2);
+    const auto old = testkit::gridScalp(2, 2);
     const Texture texture = columnTexture();
     const TexturePaint same = projectTexture(texture, 4, *old, *old, BoundsFit{}, 0, 0);
     EXPECT_EQ(same.width(), 4) << "the old image's size";
@@ -29,7 +29,7 @@ TEST(projectTexture, LaysTheOldImageOverTheNewUvs) {
     EXPECT_EQ(same.dirty(), (TexelRect{0, 0, 4, 4}));
 
     // The new scalp's UVs cover the left half of the square only.
-    const auto half = testing::gridScalp(2, 2, [](const Vec3f& p) {
+    const auto half = testkit::gridScalp(2, 2, [](const Vec3f& p) {
         return ScalpMesh::Uv{0.5f * p.x, p.y};
     });
     const TexturePaint colour = projectTexture(texture, 4, *old, *half, BoundsFit{}, 16, 8);
@@ -43,7 +43,7 @@ TEST(projectTexture, LaysTheOldImageOverTheNewUvs) {
 }
 
 TEST(projectTexture, RefusesWhatItCannotProject) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     const ScalpMesh bare({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
                          std::vector<ScalpMesh::Triangle>{{0, 1, 2}});
     const Texture texture = columnTexture();

@@ -21,7 +21,7 @@ std::vector<float> rampOf(const ScalpMesh& scalp) {
 }
 
 TEST(projectVertexMap, TakesTheOldValueWhereEachVertexLands) {
-    const auto old = testing::gridScalp(2, 2);
+    const auto old = testkit::gridScalp(2, 2);
     std::vector<float> values = rampOf(*old);
     values[4] = 1.5f;
     const std::vector<float> same = projectVertexMap(values, 1, *old, *old, BoundsFit{});
@@ -29,25 +29,25 @@ TEST(projectVertexMap, TakesTheOldValueWhereEachVertexLands) {
     EXPECT_EQ(same[2], 1.0f) << "an exact vertex hit";
     EXPECT_EQ(same[4], 1.0f) << "clamped";
 
-    const auto fine = testing::gridScalp(4, 4);
+    const auto fine = testkit::gridScalp(4, 4);
     const std::vector<float> finer = projectVertexMap(rampOf(*old), 1, *old, *fine, BoundsFit{});
     EXPECT_FLOAT_EQ(finer[1], 0.25f);
 
-    EXPECT_EQ(testing::thrownMessage([&] {
+    EXPECT_EQ(testkit::thrownMessage([&] {
                   projectVertexMap(std::vector<float>(10, 0.0f), 1, *fine, *old, BoundsFit{});
               }),
               "the map has 10 vertices' values and the old scalp 25 vertices");
-    EXPECT_EQ(testing::thrownMessage([&] { projectVertexMap({}, 2, *old, *old, BoundsFit{}); }),
+    EXPECT_EQ(testkit::thrownMessage([&] { projectVertexMap({}, 2, *old, *old, BoundsFit{}); }),
               "projectVertexMap: a map has 1 channel (gray) or 4 (color)");
     const ScalpMesh pointsOnly({{0, 0, 0}}, {});
     EXPECT_EQ(
-        testing::thrownMessage([&] { projectVertexMap({0.5f}, 1, pointsOnly, *old, BoundsFit{}); }),
+        testkit::thrownMessage([&] { projectVertexMap({0.5f}, 1, pointsOnly, *old, BoundsFit{}); }),
         "the old scalp has no faces");
 }
 
 TEST(projectVertexMap, LooksSeamVerticesUpByTheirOwnUv) {
-    const auto old = testing::gridScalp(8, 8);
-    const auto split = testing::twoIslandScalp(4); // seam copies at x = 0.5, UVs u = 1 and 0
+    const auto old = testkit::gridScalp(8, 8);
+    const auto split = testkit::twoIslandScalp(4); // seam copies at x = 0.5, UVs u = 1 and 0
     const TransferOptions byUv{TransferMethod::uv, {}, false, false};
     const ScalpTransfer transfer(*old, *split, byUv);
     const std::vector<float> values = projectVertexMap(rampOf(*old), 1, transfer);
@@ -61,9 +61,9 @@ TEST(projectVertexMap, LooksSeamVerticesUpByTheirOwnUv) {
 }
 
 TEST(projectVertexMap, FollowsRestPosesAndLeavesMissesAtZero) {
-    auto old = testing::gridScalp(2, 2);
+    auto old = testkit::gridScalp(2, 2);
     old->setRestPoints(old->points());
-    auto posed = testing::gridScalp(2, 2);
+    auto posed = testkit::gridScalp(2, 2);
     posed->setRestPoints(posed->points());
     std::vector<Vec3f> bent = posed->points();
     for (Vec3f& p : bent)
@@ -78,7 +78,7 @@ TEST(projectVertexMap, FollowsRestPosesAndLeavesMissesAtZero) {
                      std::vector<ScalpMesh::Triangle>{{0, 1, 2}});
     const std::vector<float> colour(4 * 9, 1.0f);
     const std::vector<float> carried =
-        projectVertexMap(colour, 4, *testing::gridScalp(2, 2), broken, BoundsFit{});
+        projectVertexMap(colour, 4, *testkit::gridScalp(2, 2), broken, BoundsFit{});
     EXPECT_EQ(std::vector<float>(carried.begin() + 12, carried.end()),
               (std::vector<float>{0, 0, 0, 0}));
     EXPECT_EQ(carried[3], 1.0f);

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextureHash : public testing::ImageFolderTest {
+class TextureHash : public testkit::ImageFolderTest {
 protected:
     // Moves the file's modification time by whole seconds, as a save would.
     void touch(const std::string& path, int seconds) {
@@ -22,7 +22,7 @@ protected:
 
 TEST_F(TextureHash, IdentifiesFilesByStatusAndName) {
     const std::string empty = file("empty.png");
-    testing::writeText(empty, "");
+    testkit::writeText(empty, "");
     EXPECT_NE(textureHash(empty), 0u);
     EXPECT_EQ(textureHash(empty), textureHash(empty));
     EXPECT_EQ(textureHash(file("missing.png")), 0u);
@@ -38,7 +38,7 @@ TEST_F(TextureHash, IdentifiesFilesByStatusAndName) {
     EXPECT_NE(touched, before);
     // A rewrite with another size at the same time still changes the hash.
     const fs::file_time_type time = fs::last_write_time(empty);
-    testing::writeText(empty, "grown");
+    testkit::writeText(empty, "grown");
     fs::last_write_time(empty, time);
     const uint64_t grown = textureHash(empty);
     EXPECT_NE(grown, touched);
@@ -48,10 +48,10 @@ TEST_F(TextureHash, IdentifiesFilesByStatusAndName) {
 TEST_F(TextureHash, AUdimSetHashesItsTiles) {
     const std::string pattern = file("t.<UDIM>.png");
     EXPECT_EQ(textureHash(pattern), 0u) << "no tile on disk";
-    testing::writeText(file("t.1001.png"), "a");
+    testkit::writeText(file("t.1001.png"), "a");
     const uint64_t one = textureHash(pattern);
     EXPECT_NE(one, 0u);
-    testing::writeText(file("t.1002.png"), "b");
+    testkit::writeText(file("t.1002.png"), "b");
     const uint64_t two = textureHash(pattern);
     EXPECT_NE(two, one);
     // Every name of the set is the same set.
@@ -62,7 +62,7 @@ TEST_F(TextureHash, AUdimSetHashesItsTiles) {
     touch(file("t.1002.png"), 3);
     EXPECT_NE(textureHash(pattern), two);
     // A tile listed in another case counts.
-    testing::writeText(file("T.1003.PNG"), "c");
+    testkit::writeText(file("T.1003.PNG"), "c");
     const uint64_t three = textureHash(pattern);
     fs::remove(file("T.1003.PNG"));
     EXPECT_NE(three, textureHash(pattern));
@@ -70,16 +70,16 @@ TEST_F(TextureHash, AUdimSetHashesItsTiles) {
 
 TEST_F(TextureHash, AScopeKeepsEachFirstHash) {
     const std::string path = file("map.png");
-    testing::writeText(path, "one");
+    testkit::writeText(path, "one");
     const std::string later = file("later.png");
     uint64_t first = 0;
     {
         const TextureHashScope scope;
         first = textureHash(path);
-        testing::writeText(path, "rewritten, longer");
+        testkit::writeText(path, "rewritten, longer");
         EXPECT_EQ(textureHash(path), first);
         EXPECT_EQ(textureHash(later), 0u);
-        testing::writeText(later, "now here");
+        testkit::writeText(later, "now here");
         EXPECT_EQ(textureHash(later), 0u) << "a missing file stays missing for the pass";
         {
             const TextureHashScope inner;

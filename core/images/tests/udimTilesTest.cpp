@@ -10,11 +10,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class UdimTiles : public testing::ImageFolderTest {
+class UdimTiles : public testkit::ImageFolderTest {
 protected:
     void touch(const std::string& name) {
         fs::create_directories(fs::path(file(name)).parent_path());
-        testing::writeText(file(name), "tile");
+        testkit::writeText(file(name), "tile");
     }
     std::vector<int> tilesOf(const std::string& pattern) {
         const std::array<bool, 100> found = findUdimTiles(pattern);

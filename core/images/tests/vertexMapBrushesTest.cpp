@@ -11,7 +11,7 @@ namespace velloran {
 namespace {
 
 TEST(brushVertexWeights, ReachesOnlyTheConnectedSurfaceInsideTheRadius) {
-    const auto strip = testing::foldedStrip(0.1f);
+    const auto strip = testkit::foldedStrip(0.1f);
     const Vec3f centre{0.3f, 0.5f, 0.0f};
     bool upperInReach = false;
     for (const Vec3f& p : strip->points())
@@ -22,7 +22,7 @@ TEST(brushVertexWeights, ReachesOnlyTheConnectedSurfaceInsideTheRadius) {
     for (const VertexWeight& w : weights)
         EXPECT_EQ(strip->points()[w.vertex].z, 0.0f) << "vertex " << w.vertex;
 
-    const auto grid = testing::gridScalp(4, 4); // vertices 0.25 apart
+    const auto grid = testkit::gridScalp(4, 4); // vertices 0.25 apart
     const std::vector<VertexWeight> atRadius =
         brushVertexWeights(*grid, {0.5f, 0.5f, 0}, 0.25f, {});
     ASSERT_EQ(atRadius.size(), 1u) << "the four neighbours at the radius weigh 0";
@@ -34,7 +34,7 @@ TEST(brushVertexWeights, ReachesOnlyTheConnectedSurfaceInsideTheRadius) {
 }
 
 TEST(brushVertexWeights, GivesNothingForEmptyDabs) {
-    const auto grid = testing::gridScalp(2, 2);
+    const auto grid = testkit::gridScalp(2, 2);
     const ScalpMesh empty;
     EXPECT_TRUE(brushVertexWeights(*grid, {0.5f, 0.5f, 0}, 0.0f, {}).empty());
     EXPECT_TRUE(brushVertexWeights(*grid, {0.5f, 0.5f, 0}, -1.0f, {}).empty());
@@ -44,7 +44,7 @@ TEST(brushVertexWeights, GivesNothingForEmptyDabs) {
 }
 
 TEST(vertexNeighbors, MergesCoincidentPoints) {
-    const auto scalp = testing::twoIslandScalp(1); // two 1 x 2 halves, seam at x = 0.5
+    const auto scalp = testkit::twoIslandScalp(1); // two 1 x 2 halves, seam at x = 0.5
     const VertexNeighbors neighbors = vertexNeighbors(*scalp);
     ASSERT_EQ(neighbors.offsets.size(), scalp->points().size() + 1);
     // Point 1 (left half, x = 0.5, y = 0) and point 6 (right half's copy) share one list.
@@ -57,7 +57,7 @@ TEST(vertexNeighbors, MergesCoincidentPoints) {
 }
 
 TEST(stampVertexMap, MovesTowardTheTargetWithinLimits) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     const struct {
         float strength, weight, target, expected;
     } cases[] = {{2.0f, 0.7f, 0.8f, 0.8f}, {-0.5f, 1.0f, 0.8f, 0.2f}, {1.0f, 1.0f, 1.5f, 1.0f}};
@@ -77,14 +77,14 @@ TEST(stampVertexMap, MovesTowardTheTargetWithinLimits) {
             << "mask " << mask;
     }
     std::vector<float> wrong(3, 0.0f);
-    EXPECT_EQ(testing::thrownMessage([&] {
+    EXPECT_EQ(testkit::thrownMessage([&] {
                   stampVertexMap(wrong, *grid, {0.5f, 0.5f, 0}, 1, 1, 1, {});
               }),
               "stampVertexMap: one value per scalp vertex and channel");
 }
 
 TEST(smoothVertexMap, AveragesNeighboursAndIgnoresTheSign) {
-    const auto grid = testing::gridScalp(2, 2);
+    const auto grid = testkit::gridScalp(2, 2);
     const VertexNeighbors neighbors = vertexNeighbors(*grid);
     std::vector<float> values(9, 0.0f);
     values[4] = 1.0f; // the centre vertex, with 6 neighbours
@@ -96,9 +96,9 @@ TEST(smoothVertexMap, AveragesNeighboursAndIgnoresTheSign) {
     std::vector<float> flat(9, 0.5f);
     EXPECT_EQ(smoothVertexMap(flat, 1, 1, *grid, neighbors, {{4, 1.0f}}, 1.0f), 0);
 
-    const VertexNeighbors other = vertexNeighbors(*testing::gridScalp(3, 3));
+    const VertexNeighbors other = vertexNeighbors(*testkit::gridScalp(3, 3));
     EXPECT_EQ(
-        testing::thrownMessage([&] {
+        testkit::thrownMessage([&] {
             smoothVertexMap(values, *grid, other, {0.5f, 0.5f, 0}, 1, 1, {});
         }),
         "smoothVertexMap: one value per scalp vertex and channel, with the scalp's neighbors");

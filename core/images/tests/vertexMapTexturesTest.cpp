@@ -36,13 +36,13 @@ TEST(vertexMapFromTexture, AveragesCornersAndClamps) {
     EXPECT_EQ(gray[5], 0.0f);
     EXPECT_NEAR(gray[1], 0.2f, 1e-6f);
     EXPECT_EQ(gray[3], 1.0f);
-    EXPECT_EQ(testing::thrownMessage([&] { vertexMapFromTexture(texture, mesh, 3); }),
+    EXPECT_EQ(testkit::thrownMessage([&] { vertexMapFromTexture(texture, mesh, 3); }),
               "vertexMapFromTexture: a map has 1 channel (gray) or 4 (color)");
 }
 
 TEST(textureFromVertexMap, FillsCoveredTexelsOnly) {
     // The grid covers the left half of the image only.
-    const auto half = testing::gridScalp(2, 2, [](const Vec3f& p) {
+    const auto half = testkit::gridScalp(2, 2, [](const Vec3f& p) {
         return ScalpMesh::Uv{0.5f * p.x, p.y};
     });
     const TexturePaint gray = textureFromVertexMap(std::vector<float>(9, 0.3f), 1, *half, 8, 8);
@@ -52,10 +52,10 @@ TEST(textureFromVertexMap, FillsCoveredTexelsOnly) {
     EXPECT_EQ(colour.rgba(7, 0), (std::array<float, 4>{0, 0, 0, 1}));
     EXPECT_NEAR(colour.rgba(0, 0)[3], 0.3f, 1e-6f);
 
-    EXPECT_EQ(testing::thrownMessage([&] { textureFromVertexMap({1}, 1, *half, 0, 8); }),
+    EXPECT_EQ(testkit::thrownMessage([&] { textureFromVertexMap({1}, 1, *half, 0, 8); }),
               "textureFromVertexMap: one value per scalp vertex")
         << "the count is checked before the size";
-    EXPECT_EQ(testing::thrownMessage([&] { textureFromVertexMap({1}, 4, *half, 8, 8); }),
+    EXPECT_EQ(testkit::thrownMessage([&] { textureFromVertexMap({1}, 4, *half, 8, 8); }),
               "textureFromVertexMap: four values per scalp vertex");
 }
 

@@ -12,7 +12,7 @@ namespace velloran {
 namespace {
 
 TEST(vertexMapValueAt, BlendsValidLocationsAndIsNeutralOtherwise) {
-    const auto grid = testing::gridScalp(1, 1); // 4 vertices, 2 triangles
+    const auto grid = testkit::gridScalp(1, 1); // 4 vertices, 2 triangles
     const std::vector<float> gray{0.1f, 0.2f, 0.3f, 0.4f};
     EXPECT_EQ(vertexMapValueAt(gray, *grid, {0, 1.0f, 0.0f}), 0.2f) << "corner 1 exactly";
     EXPECT_FLOAT_EQ(vertexMapValueAt(gray, *grid, {0, 0.5f, 0.5f}), 0.5f * (0.2f + 0.4f));
@@ -40,7 +40,7 @@ TEST(vertexMapValueAt, BlendsValidLocationsAndIsNeutralOtherwise) {
 }
 
 TEST(textureValuesAt, ReadsClampedGrayByUv) {
-    const auto grid = testing::gridScalp(1, 1);
+    const auto grid = testkit::gridScalp(1, 1);
     const Texture texture(2, 1, {3, 3, 3, 1, 0.25f, 0.25f, 0.25f, 1}, 32);
     const std::vector<float> values =
         textureValuesAt(texture, *grid, {{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}});

@@ -10,14 +10,14 @@
 namespace velloran {
 namespace {
 
-using testing::readLittleEndian;
+using testkit::readLittleEndian;
 
-class WriteExr : public testing::ImageFolderTest {};
+class WriteExr : public testkit::ImageFolderTest {};
 
 TEST_F(WriteExr, OneFloatPixelLayout) {
     const std::string path = file("one.exr");
     writeExr(path, 32, 1, 1, 1, std::vector<float>{0.25f});
-    const std::vector<uint8_t> bytes = testing::readBytes(path);
+    const std::vector<uint8_t> bytes = testkit::readBytes(path);
     ASSERT_EQ(bytes.size(), 297u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
               (std::vector<uint8_t>{0x76, 0x2F, 0x31, 0x01, 0x02, 0x00, 0x00, 0x00}));
@@ -57,7 +57,7 @@ TEST_F(WriteExr, BlocksHoldScanlinesOfChannelsInNameOrder) {
     const std::vector<float> samples = rgbaRamp(width, height);
     const std::string path = file("blocks.exr");
     writeExr(path, 32, width, height, 4, samples);
-    const std::vector<uint8_t> bytes = testing::readBytes(path);
+    const std::vector<uint8_t> bytes = testkit::readBytes(path);
     const std::size_t headerEnd = 331; // 277 + 3 further 18-byte channel entries
     ASSERT_EQ(bytes[headerEnd - 1], 0);
     const uint64_t offsets[2] = {readLittleEndian(bytes, headerEnd, 8),
@@ -75,7 +75,7 @@ TEST_F(WriteExr, BlocksHoldScanlinesOfChannelsInNameOrder) {
         const std::vector<uint8_t> data(bytes.begin() + at + 8, bytes.begin() + at + 8 + size);
         std::vector<uint8_t> raw = data;
         if (size < rawSize) {
-            const std::optional<std::vector<uint8_t>> inflated = testing::inflateWithZlib(data);
+            const std::optional<std::vector<uint8_t>> inflated = testkit::inflateWithZlib(data);
             ASSERT_TRUE(inflated.has_value());
             raw = unpredict(*inflated);
         }
@@ -102,20 +102,20 @@ TEST_F(WriteExr, OpenExrReadsBackHalvesAndFloats) {
                 const int32_t width = 19;
                 std::vector<float> samples;
                 const std::vector<uint8_t> noise =
-                    testing::randomBytes(std::size_t(width) * height * channels, 11);
+                    testkit::randomBytes(std::size_t(width) * height * channels, 11);
                 for (std::size_t i = 0; i < noise.size(); ++i)
                     samples.push_back(i % 3 == 0 ? static_cast<float>(noise[i]) / 97.0f - 0.5f
                                                  : static_cast<float>(i % 40) * 0.125f);
                 samples[0] = 1.5f;
                 const std::string path = file("image.exr");
                 writeExr(path, bits, width, height, channels, samples);
-                const testing::ExrContents read = testing::readExrWithOpenExr(path);
+                const testkit::ExrContents read = testkit::readExrWithOpenExr(path);
                 EXPECT_EQ(read.width, width);
                 EXPECT_EQ(read.height, height);
                 EXPECT_EQ(read.compression, 3); // ZIP
                 ASSERT_EQ(read.channels.size(), std::size_t(channels));
                 for (int32_t k = 0; k < channels; ++k) {
-                    const testing::ExrChannelContents& channel = read.channels[k];
+                    const testkit::ExrChannelContents& channel = read.channels[k];
                     EXPECT_EQ(channel.name, std::string(1, names[channels][k]));
                     EXPECT_EQ(channel.pixelType, bits == 16 ? 1 : 2);
                     const int32_t source = channels == 1 ? 0 : channels - 1 - k;
@@ -127,7 +127,7 @@ TEST_F(WriteExr, OpenExrReadsBackHalvesAndFloats) {
                             ASSERT_EQ(channel.floats[t], value) << t;
                     }
                 }
-                testing::expectCheckerAccepts("exrheader", path, folder);
+                testkit::expectCheckerAccepts("exrheader", path, folder);
             }
 }
 

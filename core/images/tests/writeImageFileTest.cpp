@@ -11,7 +11,7 @@
 namespace velloran {
 namespace {
 
-class WriteImageFile : public testing::ImageFolderTest {};
+class WriteImageFile : public testkit::ImageFolderTest {};
 
 TEST_F(WriteImageFile, RefusesWhatNoWriterTakes) {
     const struct {
@@ -48,18 +48,18 @@ TEST_F(WriteImageFile, RefusesWhatNoWriterTakes) {
 std::vector<uint32_t> storedSamples(const std::string& path, const std::string& format, int bits) {
     std::vector<uint32_t> stored;
     if (format == "png") {
-        const std::optional<testing::PngContents> png =
-            testing::readPngWithLibpng(testing::readBytes(path));
+        const std::optional<testkit::PngContents> png =
+            testkit::readPngWithLibpng(testkit::readBytes(path));
         if (!png || png->bitDepth != bits)
             return {};
         for (std::size_t i = 0; i < 4; ++i)
             stored.push_back(bits == 8 ? png->bytes[i]
                                        : uint32_t(png->bytes[2 * i]) << 8 | png->bytes[2 * i + 1]);
     } else if (format == "tga") {
-        const std::vector<uint8_t> tga = testing::readBytes(path);
+        const std::vector<uint8_t> tga = testkit::readBytes(path);
         stored.assign(tga.begin() + 18, tga.end());
     } else if (format == "tiff") {
-        const std::optional<testing::TiffContents> tiff = testing::readTiffWithLibtiff(path);
+        const std::optional<testkit::TiffContents> tiff = testkit::readTiffWithLibtiff(path);
         if (!tiff || tiff->bitsPerSample != bits)
             return {};
         const std::size_t width = static_cast<std::size_t>(bits / 8);
@@ -70,7 +70,7 @@ std::vector<uint32_t> storedSamples(const std::string& path, const std::string& 
             stored.push_back(value);
         }
     } else {
-        const testing::ExrContents exr = testing::readExrWithOpenExr(path);
+        const testkit::ExrContents exr = testkit::readExrWithOpenExr(path);
         for (std::size_t i = 0; i < 4; ++i)
             stored.push_back(bits == 16 ? exr.channels[0].halves[i]
                                         : std::bit_cast<uint32_t>(exr.channels[0].floats[i]));
@@ -102,11 +102,11 @@ TEST_F(WriteImageFile, ClampsIntegerSamplesAndKeepsFloats) {
         const std::string format = normalizeImageFormat(c.format);
         EXPECT_EQ(storedSamples(path, format, c.bits), c.stored);
         if (format == "png")
-            testing::expectCheckerAccepts("pngcheck", "-q " + path, folder);
+            testkit::expectCheckerAccepts("pngcheck", "-q " + path, folder);
         else if (format == "tiff")
-            testing::expectCheckerAccepts("tiffinfo", path, folder);
+            testkit::expectCheckerAccepts("tiffinfo", path, folder);
         else if (format == "exr")
-            testing::expectCheckerAccepts("exrheader", path, folder);
+            testkit::expectCheckerAccepts("exrheader", path, folder);
     }
 }
 

@@ -9,13 +9,13 @@
 namespace velloran {
 namespace {
 
-class WriteImagePng : public testing::ImageFolderTest {
+class WriteImagePng : public testkit::ImageFolderTest {
 protected:
-    testing::PngContents written(const Texture& texture) {
+    testkit::PngContents written(const Texture& texture) {
         const std::string path = file("map.png");
         writeImagePng(texture, path);
-        return testing::readPngWithLibpng(testing::readBytes(path))
-            .value_or(testing::PngContents{});
+        return testkit::readPngWithLibpng(testkit::readBytes(path))
+            .value_or(testkit::PngContents{});
     }
 };
 
@@ -24,7 +24,7 @@ TEST_F(WriteImagePng, OpaqueGreyBecomesOneChannel) {
     const Texture texture(
         2, 2, {0.5f, 0.5f, 0.5f, 1, 0.2f, 0.2f, 0.2f, 1.0f, 1.2f, 1.2f, 1.2f, 1, -1, -1, -1, 1.5f},
         8);
-    const testing::PngContents png = written(texture);
+    const testkit::PngContents png = written(texture);
     EXPECT_EQ(png.colourType, 0);
     EXPECT_EQ(png.bitDepth, 8);
     EXPECT_EQ(png.bytes, (std::vector<uint8_t>{128, 51, 255, 0}));
@@ -35,7 +35,7 @@ TEST_F(WriteImagePng, OneTranslucentTexelMakesItRgba) {
     for (std::size_t t = 0; t < 6; ++t)
         pixels[4 * t + 3] = 1.0f;
     pixels[4 * 4 + 3] = 254 / 255.0f;
-    const testing::PngContents png = written(Texture(3, 2, pixels, 8));
+    const testkit::PngContents png = written(Texture(3, 2, pixels, 8));
     EXPECT_EQ(png.colourType, 6);
     ASSERT_EQ(png.bytes.size(), 24u);
     EXPECT_EQ(png.bytes[4 * 4 + 3], 254);

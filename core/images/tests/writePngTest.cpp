@@ -8,7 +8,7 @@
 namespace velloran {
 namespace {
 
-using testing::pngChunks;
+using testkit::pngChunks;
 
 const std::vector<uint8_t> iend = {0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
                                    0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
@@ -24,14 +24,14 @@ std::vector<uint8_t> pattern(std::size_t count) {
 
 TEST(WritePng, OnePixelGolden) {
     const std::vector<uint8_t> png = writePng(1, 1, 1, {0x80});
-    const std::vector<testing::PngChunk> chunks = pngChunks(png);
+    const std::vector<testkit::PngChunk> chunks = pngChunks(png);
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(chunks[0].type, "IHDR");
     EXPECT_EQ(chunks[0].data, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}));
     EXPECT_EQ(chunks[1].type, "IDAT");
     EXPECT_EQ(chunks[1].data, (std::vector<uint8_t>{0x78, 0x01, 0x01, 0x02, 0x00, 0xFD, 0xFF, 0x00,
                                                     0x80, 0x00, 0x82, 0x00, 0x81}));
-    for (const testing::PngChunk& chunk : chunks)
+    for (const testkit::PngChunk& chunk : chunks)
         EXPECT_TRUE(chunk.crcMatches) << chunk.type;
     EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
               (std::vector<uint8_t>{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}));
@@ -74,7 +74,7 @@ TEST(WritePng, CutsTheFilteredStreamIntoStoredBlocks) {
         const std::size_t rowBytes = std::size_t(c.width) * c.channels;
         const std::vector<uint8_t> pixels = pattern(rowBytes * c.height);
         const std::vector<uint8_t> png = writePng(c.width, c.height, c.channels, pixels);
-        const std::vector<testing::PngChunk> chunks = pngChunks(png);
+        const std::vector<testkit::PngChunk> chunks = pngChunks(png);
         ASSERT_EQ(chunks.size(), 3u);
         const StoredBlocks blocks = storedBlocks(chunks[1].data);
         const std::size_t streamSize = (rowBytes + 1) * c.height;
@@ -87,7 +87,7 @@ TEST(WritePng, CutsTheFilteredStreamIntoStoredBlocks) {
         EXPECT_TRUE(chunks[1].crcMatches);
         EXPECT_EQ(std::vector<uint8_t>(png.end() - 12, png.end()), iend);
 
-        const std::optional<testing::PngContents> read = testing::readPngWithLibpng(png);
+        const std::optional<testkit::PngContents> read = testkit::readPngWithLibpng(png);
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->bitDepth, 8);
         EXPECT_EQ(read->colourType, colourTypes[c.channels - 1]);
@@ -95,7 +95,7 @@ TEST(WritePng, CutsTheFilteredStreamIntoStoredBlocks) {
     }
 }
 
-class WritePngFile : public testing::ImageFolderTest {};
+class WritePngFile : public testkit::ImageFolderTest {};
 
 TEST_F(WritePngFile, WritesAFilePngcheckAccepts) {
     for (int channels = 1; channels <= 4; ++channels) {
@@ -103,8 +103,8 @@ TEST_F(WritePngFile, WritesAFilePngcheckAccepts) {
         const std::string path = file("stored" + std::to_string(channels) + ".png");
         const std::vector<uint8_t> pixels = pattern(std::size_t(300) * 200 * channels);
         writePngFile(path, 300, 200, channels, pixels);
-        EXPECT_EQ(testing::readBytes(path), writePng(300, 200, channels, pixels));
-        testing::expectCheckerAccepts("pngcheck", "-q " + path, folder);
+        EXPECT_EQ(testkit::readBytes(path), writePng(300, 200, channels, pixels));
+        testkit::expectCheckerAccepts("pngcheck", "-q " + path, folder);
     }
 }
 

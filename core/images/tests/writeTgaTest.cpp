@@ -9,7 +9,7 @@
 namespace velloran {
 namespace {
 
-class WriteTga : public testing::ImageFolderTest {};
+class WriteTga : public testkit::ImageFolderTest {};
 
 TEST_F(WriteTga, GoldenFiles) {
     const struct {
@@ -42,7 +42,7 @@ TEST_F(WriteTga, GoldenFiles) {
         SCOPED_TRACE(c.name);
         const std::string path = file("map.tga");
         writeTga(path, c.width, c.height, c.channels, c.pixels);
-        const std::vector<uint8_t> written = testing::readBytes(path);
+        const std::vector<uint8_t> written = testkit::readBytes(path);
         if (!c.file.empty()) {
             EXPECT_EQ(written, c.file);
         } else {
@@ -56,7 +56,7 @@ TEST_F(WriteTga, GoldenFiles) {
 
 TEST_F(WriteTga, RefusesBadImagesBeforeTouchingTheFile) {
     const std::string path = file("kept.tga");
-    testing::writeText(path, "previous");
+    testkit::writeText(path, "previous");
     const struct {
         int32_t width, height, channels;
         std::size_t bytes;
@@ -77,7 +77,7 @@ TEST_F(WriteTga, RefusesBadImagesBeforeTouchingTheFile) {
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
-        EXPECT_EQ(testing::readBytes(path),
+        EXPECT_EQ(testkit::readBytes(path),
                   (std::vector<uint8_t>{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
     }
 }
@@ -99,9 +99,9 @@ TEST_F(WriteTga, ColourWithAlphaIsTheInterleavedImageOverSeveralBlocks) {
     const std::string split = file("split.tga");
     writeTga(joined, width, height, 4, rgba);
     writeTgaWithAlpha(split, width, height, rgb, alpha);
-    const std::vector<uint8_t> bytes = testing::readBytes(split);
+    const std::vector<uint8_t> bytes = testkit::readBytes(split);
     ASSERT_EQ(bytes.size(), 18 + 4 * n);
-    EXPECT_EQ(bytes, testing::readBytes(joined));
+    EXPECT_EQ(bytes, testkit::readBytes(joined));
     EXPECT_EQ(bytes[18 + 4 * (n - 1)], rgb[3 * (n - 1) + 2]);
     EXPECT_EQ(bytes[18 + 4 * (n - 1) + 3], alpha[n - 1]);
     EXPECT_FALSE(std::filesystem::exists(split + ".tmp"));

@@ -11,7 +11,7 @@ namespace velloran {
 namespace {
 
 uint32_t readLittleEndian(const std::vector<uint8_t>& bytes, std::size_t at, int count) {
-    return static_cast<uint32_t>(testing::readLittleEndian(bytes, at, count));
+    return static_cast<uint32_t>(testkit::readLittleEndian(bytes, at, count));
 }
 
 // The value field of a directory entry found by tag; 0 when absent.
@@ -25,7 +25,7 @@ uint32_t entryValue(const std::vector<uint8_t>& bytes, uint16_t tag) {
     return 0;
 }
 
-class WriteTiff : public testing::ImageFolderTest {};
+class WriteTiff : public testkit::ImageFolderTest {};
 
 TEST_F(WriteTiff, LayoutOfOnePixel) {
     const struct {
@@ -36,7 +36,7 @@ TEST_F(WriteTiff, LayoutOfOnePixel) {
         SCOPED_TRACE(c.channels);
         const std::string path = file("one.tif");
         writeTiff(path, 8, 1, 1, c.channels, std::vector<float>(c.channels, 0.5f));
-        const std::vector<uint8_t> bytes = testing::readBytes(path);
+        const std::vector<uint8_t> bytes = testkit::readBytes(path);
         ASSERT_EQ(bytes.size(), c.data + c.channels);
         EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
                   (std::vector<uint8_t>{'I', 'I', 42, 0, 8, 0, 0, 0}));
@@ -69,7 +69,7 @@ TEST_F(WriteTiff, LibtiffReadsBackEveryDepthAndChannelCount) {
                 samples.push_back(static_cast<float>(i % 101) / 90.0f - 0.05f);
             const std::string path = file("image.tif");
             writeTiff(path, bits, width, height, channels, samples);
-            const std::optional<testing::TiffContents> read = testing::readTiffWithLibtiff(path);
+            const std::optional<testkit::TiffContents> read = testkit::readTiffWithLibtiff(path);
             ASSERT_TRUE(read.has_value());
             EXPECT_EQ(read->width, uint32_t(width));
             EXPECT_EQ(read->height, uint32_t(height));
@@ -87,7 +87,7 @@ TEST_F(WriteTiff, LibtiffReadsBackEveryDepthAndChannelCount) {
                 else
                     ASSERT_EQ(std::bit_cast<float>(stored), samples[i]) << i;
             }
-            testing::expectCheckerAccepts("tiffinfo", path, folder);
+            testkit::expectCheckerAccepts("tiffinfo", path, folder);
         }
 }
 

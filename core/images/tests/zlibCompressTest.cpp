@@ -12,9 +12,9 @@
 namespace velloran {
 namespace {
 
-using testing::fixedBlockTokens;
-using testing::inflateWithZlib;
-using testing::randomBytes;
+using testkit::fixedBlockTokens;
+using testkit::inflateWithZlib;
+using testkit::randomBytes;
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -62,7 +62,7 @@ TEST(ZlibCompress, InflatesToTheInputAtEveryChunkSize) {
         const std::optional<std::vector<uint8_t>> inflated = inflateWithZlib(stream);
         ASSERT_TRUE(inflated.has_value());
         EXPECT_EQ(*inflated, c.input);
-        const testing::DeflateTokenStats tokens = fixedBlockTokens(stream);
+        const testkit::DeflateTokenStats tokens = fixedBlockTokens(stream);
         EXPECT_TRUE(tokens.singleFixedBlock);
         EXPECT_LE(tokens.largestDistance, 32768u);
         EXPECT_LE(tokens.longestMatch, 258u);
@@ -102,7 +102,7 @@ TEST(ZlibCompress, DistancesReachTheWindowAndNoFurther) {
         input.insert(input.end(), input.begin(), input.begin() + 600);
         const std::vector<uint8_t> stream = zlibCompress(input);
         ASSERT_EQ(inflateWithZlib(stream), input);
-        const testing::DeflateTokenStats tokens = fixedBlockTokens(stream);
+        const testkit::DeflateTokenStats tokens = fixedBlockTokens(stream);
         ASSERT_TRUE(tokens.singleFixedBlock);
         if (gap == 32768) {
             EXPECT_EQ(tokens.largestDistance, 32768u);

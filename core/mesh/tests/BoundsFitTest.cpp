@@ -3,18 +3,14 @@
 #include "mesh/ScalpMesh.h"
 
 #include "bumpySphere.h"
+#include "expectNear.h"
 
 #include <gtest/gtest.h>
 
 namespace velloran {
 namespace {
 
-void expectNear(const Vec3f& a, const Vec3f& b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
+using testkit::expectNear;
 TEST(BoundsFit, AppliesAndUndoesAMoveAndScale) {
     const BoundsFit fit{{1, 2, 3}, {-1, 0, 5}, 2.0f};
     EXPECT_EQ(fit.apply({2, 2, 3}), (Vec3f{1, 0, 5}));
@@ -24,7 +20,7 @@ TEST(BoundsFit, AppliesAndUndoesAMoveAndScale) {
 }
 
 TEST(BoundsFit, MatchesBoxCentresAndDiagonals) {
-    const ScalpMesh sphere = testing::makeBumpySphere(10, 16);
+    const ScalpMesh sphere = testkit::makeBumpySphere(10, 16);
     const Box3f box = pointBounds(sphere);
     const Vec3f centre = (box.min + box.max) * 0.5f;
     std::vector<Vec3f> doubled;

@@ -11,7 +11,7 @@
 namespace velloran {
 namespace {
 
-using testing::polygonsOf;
+using testkit::polygonsOf;
 
 TEST(LevelTopology, NumbersEdgesByVertexPairAndRefinesInCornerOrder) {
     // A quad (0, 1, 2, 3) beside a triangle (1, 4, 2).

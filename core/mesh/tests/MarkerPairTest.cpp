@@ -13,7 +13,7 @@
 namespace velloran {
 namespace {
 
-using testing::invalidArgumentMessage;
+using testkit::invalidArgumentMessage;
 
 // The unit square in z = 0 as two triangles.
 ScalpMesh unitSquare() {

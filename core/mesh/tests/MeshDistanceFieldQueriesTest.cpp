@@ -3,6 +3,7 @@
 #include "mesh/ScalpMesh.h"
 #include "mesh/pushOutOfField.h"
 #include "mesh/tests/collisionMeshes.h"
+#include "mesh/tests/infinity.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 using collisiontest::makeBox;
 using collisiontest::makeSphere;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
+using testkit::inf;
 
 std::shared_ptr<const ScalpMesh> scaled(const ScalpMesh& mesh, Vec3f factors, Vec3f offset = {}) {
     std::vector<Vec3f> points = mesh.points();

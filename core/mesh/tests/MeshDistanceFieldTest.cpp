@@ -3,6 +3,7 @@
 #include "mesh/CollisionProbe.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/tests/collisionMeshes.h"
+#include "mesh/tests/infinity.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 using collisiontest::makeSphere;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
+using testkit::inf;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 std::shared_ptr<const ScalpMesh> unitDiagonalMesh() {

@@ -14,7 +14,7 @@
 namespace velloran {
 namespace {
 
-using testing::TestRandom;
+using testkit::TestRandom;
 
 float distanceSquared(const Vec3f& p, const Vec3f& q) {
     const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;

@@ -14,7 +14,7 @@
 namespace velloran {
 namespace {
 
-using testing::makeBumpySphere;
+using testkit::makeBumpySphere;
 
 // n triangles in a row along x, each a small right triangle.
 ScalpMesh makeRow(int n) {
@@ -101,7 +101,7 @@ TEST(ScalpBvh, BuildIsWellFormedAndRepeatable) {
 TEST(ScalpBvh, ParallelBuildEqualsTheOneThreadBuildNodeForNode) {
     // 200,000 small triangles on a coarse grid of 40 x 40 x 3 cells: centres tie in every median
     // selection, and cells holding more than 4 triangles end as leaves of coincident centres.
-    testing::TestRandom random(3);
+    testkit::TestRandom random(3);
     std::vector<Vec3f> points;
     std::vector<ScalpMesh::Triangle> triangles;
     for (int i = 0; i < 200000; ++i) {

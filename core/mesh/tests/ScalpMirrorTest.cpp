@@ -1,5 +1,6 @@
 #include "mesh/ScalpMirror.h"
 
+#include "expectNear.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/tests/cageFixtures.h"
 
@@ -13,10 +14,11 @@
 namespace velloran {
 namespace {
 
+using testkit::expectNear;
 // A grid over x in [-2, 2], y in [0, 3], symmetric about x = 0 point for point, lifted to
 // z = f(x, y) with f even in x (flat when `bumpy` is false). Column 8 lies on the plane x = 0.
 ScalpMesh symmetricSheet(bool bumpy) {
-    ScalpMesh grid = testing::quadGrid(16, 12, false, 0.25f);
+    ScalpMesh grid = testkit::quadGrid(16, 12, false, 0.25f);
     std::vector<Vec3f> points = grid.points();
     for (Vec3f& p : points) {
         p.x -= 2.0f;
@@ -24,12 +26,6 @@ ScalpMesh symmetricSheet(bool bumpy) {
             p.z = 0.3f * std::cos(p.x) + 0.1f * p.y * p.y;
     }
     return ScalpMesh(std::move(points), grid.triangles());
-}
-
-void expectNear(const Vec3f& a, const Vec3f& b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 TEST(ScalpMirror, SymmetricMeshMirrorsEveryVertex) {
@@ -86,7 +82,7 @@ TEST(ScalpMirror, TableOfTheRestPoseFollowsTheMovedScalp) {
     expectNear(mirror->mirrorPoint(frame, p), restImage + Vec3f{0, 0, 5}, 1e-4f);
 
     // Another topology is not mirrored.
-    const ScalpMesh other = testing::quadGrid(3, 3);
+    const ScalpMesh other = testkit::quadGrid(3, 3);
     const Vec3f q{1, 2, 3}, d{0, 1, 0};
     EXPECT_EQ(mirror->mirrorPoint(other, q), q);
     EXPECT_EQ(mirror->mirrorDirection(other, q, d), d);
@@ -97,7 +93,7 @@ TEST(ScalpMirror, TableOfTheRestPoseFollowsTheMovedScalp) {
 TEST(ScalpMirror, CacheKeepsFourMirrors) {
     std::vector<ScalpMesh> scalps;
     for (int i = 1; i <= 5; ++i)
-        scalps.push_back(testing::quadGrid(i, 1, false, 0.5f));
+        scalps.push_back(testkit::quadGrid(i, 1, false, 0.5f));
     const auto first = ScalpMirror::of(scalps[0]);
     EXPECT_EQ(ScalpMirror::of(scalps[0]), first);
     for (int i = 1; i < 5; ++i)
@@ -131,7 +127,7 @@ TEST(ScalpMirror, ClearingTheNamedCachesDropsTheMirrors) {
 }
 
 TEST(ConcurrentScalpMirror, ThreadsMissingOneMirror) {
-    const ScalpMesh sheet = testing::quadGrid(6, 5, false, 0.3f);
+    const ScalpMesh sheet = testkit::quadGrid(6, 5, false, 0.3f);
     std::vector<std::shared_ptr<const ScalpMirror>> got(8);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < got.size(); ++i)

@@ -3,6 +3,7 @@
 #include "mesh/triangleQueries.h"
 
 #include "mesh/tests/bumpySphere.h"
+#include "mesh/tests/infinity.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,10 @@
 namespace velloran {
 namespace {
 
-using testing::makeBumpySphere;
-using testing::TestRandom;
+using testkit::makeBumpySphere;
+using testkit::TestRandom;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
+using testkit::inf;
 
 bool sameBits(const SurfacePoint& a, const SurfacePoint& b) {
     return a.location == b.location && a.position == b.position && a.normal == b.normal;

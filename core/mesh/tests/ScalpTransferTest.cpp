@@ -2,8 +2,10 @@
 
 #include "mesh/ScalpMesh.h"
 #include "mesh/Similarity.h"
+#include "mesh/noDistanceLimit.h"
 
 #include "bumpySphere.h"
+#include "expectNear.h"
 #include "invalidArgumentMessage.h"
 #include "uvPatch.h"
 
@@ -18,23 +20,10 @@
 namespace velloran {
 namespace {
 
-using testing::invalidArgumentMessage;
-using testing::makeBumpySphere;
-using testing::makeUvPatch;
-
-constexpr float noLimit = std::numeric_limits<float>::infinity();
-
-void expectNear(const Vec3f& a, const Vec3f& b, float tolerance, const std::string& what = "") {
-    EXPECT_NEAR(a.x, b.x, tolerance) << what;
-    EXPECT_NEAR(a.y, b.y, tolerance) << what;
-    EXPECT_NEAR(a.z, b.z, tolerance) << what;
-}
-
-void expectNear(const Mat3f& a, const Mat3f& b, float tolerance, const std::string& what = "") {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            EXPECT_NEAR(a.m[i][j], b.m[i][j], tolerance) << what << " entry " << i << ", " << j;
-}
+using testkit::expectNear;
+using testkit::invalidArgumentMessage;
+using testkit::makeBumpySphere;
+using testkit::makeUvPatch;
 
 // The mesh with every point moved by f, triangles and UVs kept.
 template <class F>
@@ -116,7 +105,7 @@ TEST(ScalpTransfer, ClosestLandsOnTheClosestPointAndTurnsTheNormal) {
     for (const StrandRoot& root : interiorRoots(oldScalp, 100)) {
         const TransferredPoint mapped = transfer.map(root);
         const Vec3f P = oldScalp.positionAt(root);
-        const SurfacePoint closest = newScalp.closestPoint(P, noLimit);
+        const SurfacePoint closest = newScalp.closestPoint(P, kNoDistanceLimit);
         EXPECT_EQ(mapped.surface.location, closest.location);
         EXPECT_EQ(mapped.surface.position, closest.position);
         EXPECT_EQ(mapped.target, P);
@@ -323,17 +312,18 @@ TEST(ScalpTransfer, UnmatchedUvsGoToTheClosestPointAndAreCounted) {
 
     // Old UVs above 1 have no match in the small layout.
     const ScalpTransfer shrink(large, small, optionsFor(TransferMethod::uv));
-    const StrandRoot far = large.closestPoint({0.8f, 0.8f, 0.0f}, noLimit).location;
+    const StrandRoot far = large.closestPoint({0.8f, 0.8f, 0.0f}, kNoDistanceLimit).location;
     const TransferredPoint lost = shrink.map(far);
     EXPECT_EQ(shrink.unmatchedUvCount(), 1u);
-    EXPECT_EQ(lost.surface.location, small.closestPoint(large.positionAt(far), noLimit).location);
+    EXPECT_EQ(lost.surface.location,
+              small.closestPoint(large.positionAt(far), kNoDistanceLimit).location);
     EXPECT_EQ(lost.target, large.positionAt(far));
     EXPECT_EQ(lost.scale, 1.0f);
     expectNear(lost.rotation, Mat3f{}, 1e-6f);
     // UV (0.6, 0.6) lies at (0.3, 0.3) on the large layout and at (0.6, 0.6) on the small one,
     // where a unit of UV is twice as long: lengths double.
     const TransferredPoint found =
-        shrink.map(large.closestPoint({0.3f, 0.3f, 0}, noLimit).location);
+        shrink.map(large.closestPoint({0.3f, 0.3f, 0}, kNoDistanceLimit).location);
     expectNear(found.surface.position, {0.6f, 0.6f, 0}, 1e-5f);
     EXPECT_NEAR(found.scale, 2.0f, 1e-5f);
     EXPECT_EQ(shrink.unmatchedUvCount(), 1u);
@@ -341,9 +331,9 @@ TEST(ScalpTransfer, UnmatchedUvsGoToTheClosestPointAndAreCounted) {
     // Back from the large layout, points with UVs above 1 have no origin in the small one.
     ScalpTransfer grow(small, large, optionsFor(TransferMethod::uv));
     const Vec3f p{0.75f, 0.75f, 0.0f};
-    const SurfacePoint origin = grow.locate(p, large.closestPoint(p, noLimit).location);
+    const SurfacePoint origin = grow.locate(p, large.closestPoint(p, kNoDistanceLimit).location);
     EXPECT_EQ(grow.unmatchedUvCount(), 1u);
-    EXPECT_EQ(origin.location, small.closestPoint(p, noLimit).location);
+    EXPECT_EQ(origin.location, small.closestPoint(p, kNoDistanceLimit).location);
     EXPECT_EQ(ScalpTransfer(grow).unmatchedUvCount(), 0u) << "a copy counts afresh";
     grow.transfer();
     EXPECT_EQ(grow.unmatchedUvCount(), 1u) << "preparing again keeps the count";
@@ -355,7 +345,7 @@ TEST(ScalpTransfer, LocateWithoutUvsIgnoresTheLocation) {
     const ScalpTransfer transfer(oldScalp, newScalp, optionsFor(TransferMethod::closest));
     for (const StrandRoot& root : interiorRoots(newScalp, 30)) {
         const Vec3f p = newScalp.positionAt(root);
-        const SurfacePoint expected = oldScalp.closestPoint(p, noLimit);
+        const SurfacePoint expected = oldScalp.closestPoint(p, kNoDistanceLimit);
         for (const StrandRoot& given : {root, StrandRoot{}, StrandRoot{99999, 0.5f, 0.5f}}) {
             const SurfacePoint located = transfer.locate(p, given);
             EXPECT_EQ(located.location, expected.location);

@@ -1,5 +1,6 @@
 #include "mesh/Similarity.h"
 
+#include "expectNear.h"
 #include "invalidArgumentMessage.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,8 @@
 namespace velloran {
 namespace {
 
-using testing::invalidArgumentMessage;
-
-void expectNear(const Vec3f& a, const Vec3f& b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-void expectNear(const Mat3f& a, const Mat3f& b, float tolerance) {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            EXPECT_NEAR(a.m[i][j], b.m[i][j], tolerance) << "entry " << i << ", " << j;
-}
+using testkit::expectNear;
+using testkit::invalidArgumentMessage;
 
 // A rotation by `angle` about the unit axis (Rodrigues).
 Mat3f rotationAbout(Vec3f axis, float angle) {

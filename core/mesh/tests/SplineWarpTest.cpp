@@ -2,6 +2,7 @@
 
 #include "mesh/polarRotation.h"
 
+#include "expectNear.h"
 #include "invalidArgumentMessage.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,8 @@
 namespace velloran {
 namespace {
 
-using testing::invalidArgumentMessage;
+using testkit::expectNear;
+using testkit::invalidArgumentMessage;
 
 std::vector<Vec3f> randomPoints(std::mt19937& rng, std::size_t n) {
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -39,12 +41,6 @@ std::vector<Vec3f> imageOf(const std::vector<Vec3f>& points, Vec3f (*f)(const Ve
     for (const Vec3f& p : points)
         out.push_back(f(p));
     return out;
-}
-
-void expectNear(const Vec3f& a, const Vec3f& b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 TEST(SplineWarp, AnAffineImageGivesNoKernelWeights) {

@@ -11,7 +11,7 @@ namespace velloran {
 namespace {
 
 TEST(SubdividedSurface, ReadsRefinedLocationsOnTheCageRestPose) {
-    auto cage = std::make_shared<ScalpMesh>(testing::quadGrid(2, 1));
+    auto cage = std::make_shared<ScalpMesh>(testkit::quadGrid(2, 1));
     std::vector<Vec3f> rest = cage->points();
     for (Vec3f& p : rest)
         p.z = 5.0f;
@@ -33,7 +33,7 @@ TEST(SubdividedSurface, ReadsRefinedLocationsOnTheCageRestPose) {
 }
 
 TEST(SubdividedSurface, WithoutAMatchingPlanReadsTheMeshItself) {
-    const ScalpMesh grid = testing::quadGrid(2, 1);
+    const ScalpMesh grid = testkit::quadGrid(2, 1);
     const SubdividedSurface plain(&grid);
     EXPECT_FALSE(plain.plan);
     EXPECT_FALSE(plain.cage);
@@ -43,8 +43,8 @@ TEST(SubdividedSurface, WithoutAMatchingPlanReadsTheMeshItself) {
     EXPECT_EQ(plain.positionOnMesh({0, 0.5f, 0.5f}, fallback), grid.positionAt({0, 0.5f, 0.5f}));
 
     // A refinement record the cage's plan does not produce.
-    const auto cage = std::make_shared<const ScalpMesh>(testing::quadGrid(2, 1));
-    ScalpMesh fake = testing::quadGrid(2, 1);
+    const auto cage = std::make_shared<const ScalpMesh>(testkit::quadGrid(2, 1));
+    ScalpMesh fake = testkit::quadGrid(2, 1);
     fake.setRefinement(1, 2, "");
     fake.setCage(cage);
     EXPECT_FALSE(SubdividedSurface(&fake).plan);

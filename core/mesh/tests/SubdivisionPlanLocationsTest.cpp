@@ -11,8 +11,8 @@
 namespace velloran {
 namespace {
 
-using testing::quadGrid;
-using testing::regularFan;
+using testkit::quadGrid;
+using testkit::regularFan;
 
 constexpr StrandRoot kNone{-1, 0.0f, 0.0f};
 
@@ -145,7 +145,7 @@ TEST(SubdivisionPlanLocations, UnmappableLocations) {
 }
 
 TEST(SubdivisionPlanLocations, PerPiecePlansShiftUnrefinedPieces) {
-    ScalpMesh cage = testing::headAndEar();
+    ScalpMesh cage = testkit::headAndEar();
     const auto plan = SubdivisionPlan::of(cage, 2);
     ASSERT_EQ(plan->pieces.size(), 2u);
     EXPECT_EQ(plan->refinedLocation({2, 0.25f, 0.5f}), (StrandRoot{32, 0.25f, 0.5f}));

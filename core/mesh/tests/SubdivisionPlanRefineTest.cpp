@@ -11,8 +11,8 @@
 namespace velloran {
 namespace {
 
-using testing::invalidArgumentMessage;
-using testing::quadGrid;
+using testkit::invalidArgumentMessage;
+using testkit::quadGrid;
 
 TEST(SubdivisionPlanRefine, RejectsInputsOfAnotherCage) {
     const ScalpMesh grid = quadGrid(2, 2);
@@ -161,7 +161,7 @@ TEST(SubdivisionPlanRefine, UvSeamsRefineEachSideOnItsOwn) {
 }
 
 TEST(SubdivisionPlanRefine, PerPiecePlanPassesUnrefinedPiecesThrough) {
-    ScalpMesh cage = testing::headAndEar();
+    ScalpMesh cage = testkit::headAndEar();
     cage.setColorSet("c", std::vector<ScalpMesh::Color>(9, {0.5f, 0.25f, 0, 1}));
     const auto plan = SubdivisionPlan::of(cage, 1);
     ASSERT_EQ(plan->pieces.size(), 2u);

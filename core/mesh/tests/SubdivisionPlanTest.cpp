@@ -18,10 +18,10 @@
 namespace velloran {
 namespace {
 
-using testing::invalidArgumentMessage;
-using testing::quadGrid;
+using testkit::invalidArgumentMessage;
+using testkit::quadGrid;
 
-using testing::scalpPiece;
+using testkit::scalpPiece;
 
 // Two 1 x 1 grids joined: points 0-3 and 4-7, triangles 0-1 and 2-3.
 ScalpMesh twoPieces(int32_t firstLevel, int32_t secondLevel) {
@@ -64,10 +64,10 @@ TEST(SubdivisionPlan, CountsOfCubesFansAndLevels) {
         uint64_t faces, points, triangles;
     };
     const Case cases[] = {
-        {"cube", testing::unitCube(), 1, 6, 26, 48},
-        {"cube at 3", testing::unitCube(), 3, 6, 386, 768},
-        {"pentagon fan", testing::regularFan(5), 1, 1, 5 + 5 + 1, 10},
-        {"pentagon triangles", testing::regularFan(5, false), 1, 3, 5 + 7 + 3, 18},
+        {"cube", testkit::unitCube(), 1, 6, 26, 48},
+        {"cube at 3", testkit::unitCube(), 3, 6, 386, 768},
+        {"pentagon fan", testkit::regularFan(5), 1, 1, 5 + 5 + 1, 10},
+        {"pentagon triangles", testkit::regularFan(5, false), 1, 3, 5 + 7 + 3, 18},
         {"2 x 2 grid at 2", quadGrid(2, 2), 2, 4, 81, 128},
         {"points without triangles", ScalpMesh({{0, 0, 0}, {1, 2, 3}}, {}), 2, 0, 2, 0},
     };

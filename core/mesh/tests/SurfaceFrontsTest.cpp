@@ -14,7 +14,7 @@
 namespace velloran {
 namespace {
 
-using testing::quadGrid;
+using testkit::quadGrid;
 
 // An n x n lattice of equilateral triangles of edge 1 in z = 0.
 ScalpMesh equilateralPlane(int n) {

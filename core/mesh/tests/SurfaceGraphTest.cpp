@@ -165,7 +165,7 @@ TEST(SurfaceGraph, GridIsCappedAndFilesEveryFiniteVertexOnce) {
 TEST(SurfaceGraph, SharedGraphsFollowTheRestPose) {
     std::vector<ScalpMesh> scalps;
     for (int i = 1; i <= 6; ++i)
-        scalps.push_back(testing::quadGrid(i, 2, false, 0.25f));
+        scalps.push_back(testkit::quadGrid(i, 2, false, 0.25f));
     const auto A = sharedSurfaceGraph(scalps[0]);
     const auto B = sharedSurfaceGraph(scalps[1]);
     sharedSurfaceGraph(scalps[2]);
@@ -176,7 +176,7 @@ TEST(SurfaceGraph, SharedGraphsFollowTheRestPose) {
     EXPECT_NE(sharedSurfaceGraph(scalps[1]), B);
 
     // Frames of a scalp with rest points share one graph, built on the rest points.
-    ScalpMesh animated = testing::quadGrid(3, 3);
+    ScalpMesh animated = testkit::quadGrid(3, 3);
     animated.setRestPoints(animated.points());
     const auto G = sharedSurfaceGraph(animated);
     std::vector<Vec3f> moved = animated.points();
@@ -187,7 +187,7 @@ TEST(SurfaceGraph, SharedGraphsFollowTheRestPose) {
 }
 
 TEST(SurfaceGraph, ClearingTheNamedCachesDropsTheGraphs) {
-    const ScalpMesh grid = testing::quadGrid(5, 5, false, 0.1f);
+    const ScalpMesh grid = testkit::quadGrid(5, 5, false, 0.1f);
     const auto graph = sharedSurfaceGraph(grid);
     clearMemoryCaches();
     EXPECT_NE(sharedSurfaceGraph(grid), graph);
@@ -195,7 +195,7 @@ TEST(SurfaceGraph, ClearingTheNamedCachesDropsTheGraphs) {
 }
 
 TEST(ConcurrentSurfaceGraph, ThreadsMissingOneKeyShareTheFirstInserted) {
-    const ScalpMesh grid = testing::quadGrid(7, 3, false, 0.2f);
+    const ScalpMesh grid = testkit::quadGrid(7, 3, false, 0.2f);
     std::vector<std::shared_ptr<const SurfaceGraph>> got(8);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < got.size(); ++i)

@@ -10,7 +10,7 @@
 namespace velloran {
 namespace {
 
-using testing::invalidArgumentMessage;
+using testkit::invalidArgumentMessage;
 
 TEST(TransferMethod, NamesRoundTripExactly) {
     struct Case {

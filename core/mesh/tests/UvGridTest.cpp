@@ -14,7 +14,7 @@
 namespace velloran {
 namespace {
 
-using testing::makeUvPatch;
+using testkit::makeUvPatch;
 
 // A mesh of separate triangles, one per entry, with the given corner UVs; the positions are the
 // UVs in z = 0.

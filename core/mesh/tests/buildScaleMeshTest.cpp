@@ -1,6 +1,7 @@
 #include "mesh/buildScaleMesh.h"
 
 #include "bumpySphere.h"
+#include "expectNear.h"
 #include "instanceFixtures.h"
 #include "mesh/placeInstances.h"
 #include "mesh/prototypeFit.h"
@@ -15,8 +16,8 @@
 namespace velloran {
 namespace {
 
-using testing::expectNear;
-using testing::specOn;
+using testkit::expectNear;
+using testkit::specOn;
 
 // The ranges of consecutive records follow each other from 0 and cover every array.
 void expectInvariants(const ScaleMesh& mesh) {
@@ -42,7 +43,7 @@ void expectInvariants(const ScaleMesh& mesh) {
 
 // Strands of two points rising from a grid of roots on the flat scalp, one scale spec each.
 struct ScaleField {
-    std::shared_ptr<const ScalpMesh> scalp = testing::makeFlatScalp(50.0f, 10);
+    std::shared_ptr<const ScalpMesh> scalp = testkit::makeFlatScalp(50.0f, 10);
     StrandSet strands;
     InstanceSet set;
 
@@ -53,7 +54,7 @@ struct ScaleField {
             const Vec3f root{-40.0f + 80.0f * static_cast<float>(i % side) / side, 0.0f,
                              -40.0f + 80.0f * static_cast<float>(i / side) / side};
             strands.addStrand(i + 1, {root, root + Vec3f{0.3f, 0.1f, 0.0f}}, {},
-                              testing::rootOn(*scalp, root));
+                              testkit::rootOn(*scalp, root));
             InstanceSpec spec = specOn(i + 1, 1000 + i);
             spec.isScale = true;
             spec.aspect = 0.5f;
@@ -241,10 +242,10 @@ TEST(buildScaleMesh, AFlatUntiltedScaleLiesOnTheSkinAtItsPlacement) {
 }
 
 TEST(buildScaleMesh, AFollowedScaleEasesFromTheSkinIntoTheStrandsCurve) {
-    const auto scalp = testing::makeFlatScalp(5.0f, 2);
+    const auto scalp = testkit::makeFlatScalp(5.0f, 2);
     StrandSet strands; // leaving the skin at 45 degrees toward +x
     const std::vector<Vec3f> points{{0, 0, 0}, {0.5f, 0.5f, 0}, {1, 1, 0}, {1.2f, 1.6f, 0}};
-    strands.addStrand(1, points, {}, testing::rootOn(*scalp, {0, 0, 0}));
+    strands.addStrand(1, points, {}, testkit::rootOn(*scalp, {0, 0, 0}));
     InstanceSet set;
     set.prototypes = {"velloran:scale"};
     InstanceSpec spec = specOn(1, 9);
@@ -346,8 +347,8 @@ TEST(buildScaleMesh, ColoursFollowTheLookChannels) {
 }
 
 TEST(ConcurrentBuildScaleMesh, MeshesDoNotDependOnTheThreadCount) {
-    const auto sphere = std::make_shared<const ScalpMesh>(testing::makeBumpySphere(24, 32));
-    testing::TestRandom random(3);
+    const auto sphere = std::make_shared<const ScalpMesh>(testkit::makeBumpySphere(24, 32));
+    testkit::TestRandom random(3);
     StrandSet strands;
     InstanceSet set;
     set.prototypes = {"velloran:scale", "velloran:scaleShield"};

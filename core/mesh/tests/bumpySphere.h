@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // A closed sphere of radius about 1 with a bumpy surface: `rings` rows of `segments` points
 // between two poles, 2 * segments * (rings - 1) + 2 * segments triangles, outward facing.
@@ -51,4 +51,4 @@ struct TestRandom {
     float between(float lo, float hi) { return lo + (hi - lo) * next(); }
 };
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

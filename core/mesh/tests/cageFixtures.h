@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // A flat grid of nx x ny unit squares in z = 0, each square stored as two triangles
 // (a, b, c), (a, c, d) and, with `polygons`, recorded as one polygon of 2.
@@ -98,4 +98,4 @@ inline ScalpMesh headAndEar() {
     return cage;
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

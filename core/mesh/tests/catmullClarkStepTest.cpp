@@ -1,5 +1,6 @@
 #include "mesh/catmullClarkStep.h"
 
+#include "expectNear.h"
 #include "mesh/tests/cageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,14 @@
 namespace velloran {
 namespace {
 
-using testing::polygonsOf;
+using testkit::expectNear;
+using testkit::polygonsOf;
 
 Vec3f centre(const std::vector<Vec3f>& P, const std::vector<int32_t>& face) {
     Vec3f s;
     for (const int32_t v : face)
         s += P[v];
     return s / static_cast<float>(face.size());
-}
-
-void expectNear(const Vec3f& a, const Vec3f& b, const char* what) {
-    EXPECT_NEAR(a.x, b.x, 1e-6f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-6f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-6f) << what;
 }
 
 TEST(CatmullClarkStep, OpenQuadKeepsCornersAndTakesMidpointsAndMean) {
@@ -35,8 +31,8 @@ TEST(CatmullClarkStep, OpenQuadKeepsCornersAndTakesMidpointsAndMean) {
         EXPECT_EQ(R[v], P[v]) << v;
     for (int e = 0; e < topo.edgeCount; ++e)
         expectNear(R[4 + e], (P[topo.edgeVertices[2 * e]] + P[topo.edgeVertices[2 * e + 1]]) * 0.5f,
-                   "edge midpoint");
-    expectNear(R[8], centre(P, {0, 1, 2, 3}), "centre");
+                   1e-6f, "edge midpoint");
+    expectNear(R[8], centre(P, {0, 1, 2, 3}), 1e-6f, "centre");
 
     const std::vector<std::array<float, 2>> uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const std::vector<std::array<float, 2>> ruv = catmullClarkStep(topo, uv);
@@ -73,7 +69,7 @@ TEST(CatmullClarkStep, ClosedCubeFollowsTheSmoothRules) {
             }
         ASSERT_EQ(n, 3);
         ASSERT_EQ(m, 3);
-        expectNear(R[v], (neighbours / 3.0f + faceCentres / 3.0f + P[v]) / 3.0f, "corner");
+        expectNear(R[v], (neighbours / 3.0f + faceCentres / 3.0f + P[v]) / 3.0f, 1e-6f, "corner");
     }
     for (int e = 0; e < 12; ++e) {
         const int32_t a = topo.edgeVertices[2 * e], b = topo.edgeVertices[2 * e + 1];
@@ -82,7 +78,7 @@ TEST(CatmullClarkStep, ClosedCubeFollowsTheSmoothRules) {
             if (std::find(f.begin(), f.end(), a) != f.end() &&
                 std::find(f.begin(), f.end(), b) != f.end())
                 expected += centre(P, f);
-        expectNear(R[8 + e], expected * 0.25f, "edge point");
+        expectNear(R[8 + e], expected * 0.25f, 1e-6f, "edge point");
     }
 }
 
@@ -93,7 +89,7 @@ TEST(CatmullClarkStep, BoundaryAndNonManifoldRules) {
     const LevelTopology strip = LevelTopology::build(polygonsOf({{0, 1, 4, 3}, {1, 2, 5, 4}}), 6);
     const std::vector<Vec3f> R = catmullClarkStep(strip, P);
     EXPECT_EQ(strip.vertexKind[1], VertexKind::Boundary);
-    expectNear(R[1], (P[0] + P[2] + P[1] * 6.0f) * 0.125f, "boundary vertex");
+    expectNear(R[1], (P[0] + P[2] + P[1] * 6.0f) * 0.125f, 1e-6f, "boundary vertex");
 
     // An edge shared by three triangles takes its midpoint.
     const std::vector<Vec3f> Q = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}};
@@ -101,7 +97,7 @@ TEST(CatmullClarkStep, BoundaryAndNonManifoldRules) {
         LevelTopology::build(polygonsOf({{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}), 5);
     const std::vector<Vec3f> S = catmullClarkStep(fin, Q);
     EXPECT_EQ(fin.edgeVertices[0] + fin.edgeVertices[1], 1); // edge 0 is (0, 1)
-    expectNear(S[5 + 0], (Q[0] + Q[1]) * 0.5f, "three-face edge");
+    expectNear(S[5 + 0], (Q[0] + Q[1]) * 0.5f, 1e-6f, "three-face edge");
 }
 
 } // namespace

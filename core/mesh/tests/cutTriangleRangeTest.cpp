@@ -10,7 +10,7 @@ namespace {
 
 // A 3 x 1 grid (8 points, 6 triangles, 3 polygons of 2) with every attribute.
 ScalpMesh attributedStrip() {
-    ScalpMesh mesh = testing::quadGrid(3, 1);
+    ScalpMesh mesh = testkit::quadGrid(3, 1);
     std::vector<ScalpMesh::Uv> uvs;
     std::vector<ScalpMesh::Color> colors;
     for (int c = 0; c < 18; ++c) {
@@ -68,7 +68,7 @@ TEST(CutTriangleRange, ClampsTheRangeAndDropsSplitPolygons) {
     EXPECT_EQ(split.triangles().size(), 2u);
     EXPECT_TRUE(split.polygons().empty());
 
-    const ScalpMesh bare = testing::quadGrid(2, 1, false);
+    const ScalpMesh bare = testkit::quadGrid(2, 1, false);
     const ScalpMesh plain = cutTriangleRange(bare, 0, 2);
     EXPECT_TRUE(plain.cornerUvs().empty());
     EXPECT_TRUE(plain.restPoints().empty());

@@ -1,17 +1,17 @@
 #include "mesh/detail/distanceFieldEncoding.h"
 
+#include "mesh/tests/infinity.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <limits>
 
-namespace velloran {
+namespace velloran::detail {
 namespace {
 
-using namespace detail;
-
-constexpr float inf = std::numeric_limits<float>::infinity();
+using testkit::inf;
 
 TEST(DistanceFieldEncoding, HalvesRoundUp) {
     struct Case {
@@ -111,4 +111,4 @@ TEST(DistanceFieldEncoding, SampleWordsKeepTheirFieldsAndStayBelowTheReservedWor
 }
 
 } // namespace
-} // namespace velloran
+} // namespace velloran::detail

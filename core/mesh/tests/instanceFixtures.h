@@ -4,12 +4,10 @@
 #include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // The square [-half, half]^2 in the xz plane at y = 0 as n x n quads, every normal +y, with
 // UVs (x, z) mapped to [0, 1].
@@ -49,11 +47,4 @@ inline InstanceSpec specOn(uint64_t strandId, uint64_t seed = 0) {
     return spec;
 }
 
-// Each coordinate within the tolerance.
-inline void expectNear(const Vec3f& a, const Vec3f& b, float tolerance = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-} // namespace velloran::testing
+} // namespace velloran::testkit

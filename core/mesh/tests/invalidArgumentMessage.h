@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // The message of the std::invalid_argument that f throws, or a marker text when it throws
 // none; other exceptions pass through and fail the test.
@@ -17,4 +17,4 @@ std::string invalidArgumentMessage(F&& f) {
     return "<no std::invalid_argument>";
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

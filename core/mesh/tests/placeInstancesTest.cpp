@@ -1,6 +1,7 @@
 #include "mesh/placeInstances.h"
 
 #include "bumpySphere.h"
+#include "expectNear.h"
 #include "instanceFixtures.h"
 #include "strands/StrandFrames.h"
 #include "strands/parallelFor.h"
@@ -12,8 +13,8 @@
 namespace velloran {
 namespace {
 
-using testing::expectNear;
-using testing::specOn;
+using testkit::expectNear;
+using testkit::specOn;
 
 float determinant(const InstancePlacement& p) { return dot(cross(p.xAxis, p.yAxis), p.zAxis); }
 
@@ -217,9 +218,9 @@ TEST(placeInstances, UnknownIdsAreSkippedAndDuplicateIdsTakeTheFirstStrand) {
 }
 
 TEST(placeInstances, DeformedInstancesFaceTheVaneOrTheSkin) {
-    const auto scalp = testing::makeFlatScalp(2.0f, 4);
+    const auto scalp = testkit::makeFlatScalp(2.0f, 4);
     StrandSet strands; // lying along +x just above the skin
-    const StrandRoot root = testing::rootOn(*scalp, {0.1f, 0, 0.1f});
+    const StrandRoot root = testkit::rootOn(*scalp, {0.1f, 0, 0.1f});
     strands.addStrand(1, {{0.1f, 0, 0.1f}, {1.1f, 0, 0.1f}}, {}, root);
     InstanceSpec spec = specOn(1);
     spec.deform = true;
@@ -238,8 +239,8 @@ TEST(placeInstances, DeformedInstancesFaceTheVaneOrTheSkin) {
 }
 
 TEST(placeInstances, ScalesLieOnTheSkinAlongTheStrand) {
-    const auto scalp = testing::makeFlatScalp(2.0f, 4);
-    const StrandRoot root = testing::rootOn(*scalp, {0.2f, 0, 0.3f});
+    const auto scalp = testkit::makeFlatScalp(2.0f, 4);
+    const StrandRoot root = testkit::rootOn(*scalp, {0.2f, 0, 0.3f});
     const struct {
         const char* what;
         std::vector<Vec3f> points;
@@ -310,7 +311,7 @@ TEST(placeInstances, ScalesOffTheScalpUseTheirDirection) {
     InstanceSpec spec = specOn(1);
     spec.isScale = true;
     spec.direction = {0, 0, 3};
-    const auto scalp = testing::makeFlatScalp(1.0f, 1);
+    const auto scalp = testkit::makeFlatScalp(1.0f, 1);
     for (const ScalpMesh* s : {static_cast<const ScalpMesh*>(nullptr), scalp.get()}) {
         const InstancePlacement p = placeOne(strands, spec, s)[0];
         expectNear(p.zAxis, Vec3f{0, 0, 1});
@@ -336,8 +337,8 @@ TEST(placeInstances, MatrixRowsAreTheAxesAndThePosition) {
 }
 
 TEST(ConcurrentPlaceInstances, PlacementsDoNotDependOnTheThreadCount) {
-    const auto sphere = std::make_shared<const ScalpMesh>(testing::makeBumpySphere(16, 24));
-    testing::TestRandom random(7);
+    const auto sphere = std::make_shared<const ScalpMesh>(testkit::makeBumpySphere(16, 24));
+    testkit::TestRandom random(7);
     StrandSet strands;
     InstanceSet set;
     for (uint64_t i = 0; i < 3000; ++i) {

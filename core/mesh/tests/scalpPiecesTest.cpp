@@ -13,7 +13,7 @@
 namespace velloran {
 namespace {
 
-using testing::quadGrid;
+using testkit::quadGrid;
 
 std::shared_ptr<const ScalpMesh> shared(ScalpMesh mesh) {
     return std::make_shared<const ScalpMesh>(std::move(mesh));

@@ -12,7 +12,7 @@ namespace velloran {
 namespace {
 
 std::shared_ptr<const ScalpMesh> cageWithAttributes() {
-    auto cage = std::make_shared<ScalpMesh>(testing::quadGrid(2, 2));
+    auto cage = std::make_shared<ScalpMesh>(testkit::quadGrid(2, 2));
     const std::size_t corners = 3 * cage->triangles().size();
     cage->setCornerUvs(std::vector<ScalpMesh::Uv>(corners, {0.5f, 0.5f}));
     cage->setColorSet("tint", std::vector<ScalpMesh::Color>(corners, {0.1f, 0.2f, 0.3f, 1.0f}));
@@ -58,7 +58,7 @@ TEST(SubdivideScalp, ReusesThePreviousResult) {
 
     // Another level, or a scalp of another topology, refines anew.
     EXPECT_EQ(subdivideScalp(cage, 1, cage, first)->refinedLevel(), 1);
-    const auto other = std::make_shared<const ScalpMesh>(testing::quadGrid(3, 2));
+    const auto other = std::make_shared<const ScalpMesh>(testkit::quadGrid(3, 2));
     EXPECT_EQ(subdivideScalp(other, 2, cage, first)->cage(), other);
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // An n x n grid of quads over [0, 1]^2, two triangles each, lifted to z = bend * sin(3x) * cos(2y)
 // and with each corner's UV equal to its (x, y) scaled by uvScale. 2 n^2 triangles.
@@ -34,4 +34,4 @@ inline ScalpMesh makeUvPatch(int n, float bend = 0.0f, float uvScale = 1.0f) {
     return mesh;
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

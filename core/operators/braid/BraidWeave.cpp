@@ -1,6 +1,7 @@
 #include "operators/braid/BraidWeave.h"
 
 #include "graph/GraphError.h"
+#include "strands/mathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +9,6 @@
 namespace velloran {
 
 namespace {
-
-constexpr float twoPi = 6.2831855f;
-constexpr float pi = 3.1415927f;
 
 // Sines and cosines of float angles are taken in double, so that the weave does not depend on
 // the float library's rounding.
@@ -42,7 +40,7 @@ int32_t braidSections(BraidStyle style, int64_t requested) {
 LobeOffset lobeCenter(BraidStyle style, int32_t section, int32_t sections, float angle,
                       float dutchSign) {
     const float a = static_cast<float>(section);
-    const float d = a * twoPi / static_cast<float>(sections) + angle;
+    const float d = a * kTwoPi / static_cast<float>(sections) + angle;
     switch (style) {
     case BraidStyle::three:
         return {0.55f * sine(d), 0.35f * sine(2.0f * d) * dutchSign};
@@ -53,7 +51,7 @@ LobeOffset lobeCenter(BraidStyle style, int32_t section, int32_t sections, float
         return {f * cosine(d), f * sine(d) * dutchSign};
     }
     case BraidStyle::fishtail: {
-        const float p = a * pi + 3.0f * angle;
+        const float p = a * kPi + 3.0f * angle;
         const float side = section == 0 ? -1.0f : 1.0f;
         return {(0.28f - 0.12f * sine(p)) * side, 0.18f * sine(2.0f * p) * dutchSign};
     }
@@ -62,7 +60,7 @@ LobeOffset lobeCenter(BraidStyle style, int32_t section, int32_t sections, float
 }
 
 Vec3f BraidWeave::lobePoint(int32_t section, float u, float v, float t, float width) const {
-    const float angle = (t + phase) * twoPi;
+    const float angle = (t + phase) * kTwoPi;
     const LobeOffset centre = lobeCenter(style, section, sections, angle, dutchSign);
     float du = u;
     float dv = v;

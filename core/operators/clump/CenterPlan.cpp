@@ -10,6 +10,7 @@
 #include "operators/quantizeRelative.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
+#include "strands/mathConstants.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint64_t kGolden = 0x9e3779b97f4a7c15ull;
 constexpr std::size_t kRootBlock = 4096;
-constexpr float kTwoPi = 6.2831855f;
 // About 4.98 * pi: a strand whose neighbourhood of one spacing holds `count` roots is a
 // candidate with chance 15.645 / count, so dense patches keep about 4.98 candidates per
 // spacing squared.

@@ -4,6 +4,7 @@
 #include "mesh/ScalpMesh.h"
 #include "strands/Polyline.h"
 #include "strands/hash.h"
+#include "strands/mathConstants.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 namespace velloran {
 
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
 
 bool onScalp(const ScalpMesh* scalp, const StrandRoot& root) {
     return scalp && root.face >= 0 &&

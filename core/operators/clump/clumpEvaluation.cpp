@@ -58,8 +58,6 @@ bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
-uint64_t bits(float value) { return std::bit_cast<uint32_t>(value); }
-
 // The key of what decides the assignment besides the roots and anchors: the part lines with
 // the centres' sides of them, and the regions.
 uint64_t assignmentKey(const PartLines* parts, const std::vector<PartHit>& centerParts,
@@ -76,7 +74,7 @@ uint64_t assignmentKey(const PartLines* parts, const std::vector<PartHit>& cente
     if (regions) {
         k = hashCombine(hashCombine(k, regionHash), uint64_t{centerRegions.size()});
         for (const float region : centerRegions)
-            k = hashCombine(k, bits(region));
+            k = hashCombine(k, region);
     }
     return k;
 }

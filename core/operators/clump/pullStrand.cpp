@@ -8,6 +8,7 @@
 #include "operators/clump/ClumpSearch.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
+#include "strands/mathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,6 @@ namespace velloran {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr std::size_t kLast = kAxisPoints - 1;
 
 // The axis frame at fraction f of segment s: frame s at f <= 0, frame s + 1 at f >= 1, else

@@ -4,6 +4,7 @@
 #include "operators/curl/CurlSettings.h"
 #include "operators/curl/curlNoise.h"
 #include "strands/StrandFrames.h"
+#include "strands/mathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@
 namespace velloran {
 
 namespace {
-
-constexpr float twoPi = 6.2831855f;
 
 HermiteCurve sampleCurve(const CurlPlan& plan) {
     return {plan.samples.data(), plan.chordLengths.data(), plan.tangents.data()};
@@ -221,10 +220,10 @@ float curlTurnsAt(const CurlPlan& plan, float x) {
 
 float curlAngleAt(const CurlPlan& plan, float x) {
     const float f = plan.variation.frequency;
-    float angle = twoPi * f * x + plan.variation.phaseAngle;
+    float angle = kTwoPi * f * x + plan.variation.phaseAngle;
     if (plan.spacingRandom > 0.0f)
         angle += signOf(f) * plan.spacingRandom *
-                 curlSpacingNoise(plan.variation.noiseSeed, std::fabs(f) * x) * twoPi;
+                 curlSpacingNoise(plan.variation.noiseSeed, std::fabs(f) * x) * kTwoPi;
     return angle;
 }
 

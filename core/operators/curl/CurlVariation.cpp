@@ -3,6 +3,7 @@
 #include "operators/curl/CurlSettings.h"
 #include "operators/curl/curlNoise.h"
 #include "strands/hash.h"
+#include "strands/mathConstants.h"
 
 #include <bit>
 
@@ -10,7 +11,6 @@ namespace velloran {
 
 namespace {
 
-constexpr float twoPi = 6.2831855f;
 constexpr uint64_t gamma = 0x9E3779B97F4A7C15ull;
 
 } // namespace
@@ -24,11 +24,11 @@ CurlVariation makeCurlVariation(uint64_t key, const CurlSettings& settings) {
         bits[k] = std::bit_cast<uint32_t>(u[k]);
     }
     CurlVariation v;
-    v.phaseAngle = (u[1] * settings.phaseRandom + settings.phase) * twoPi;
+    v.phaseAngle = (u[1] * settings.phaseRandom + settings.phase) * kTwoPi;
     v.radiusScale = (2.0f * u[2] - 1.0f) * settings.randomness + 1.0f;
     v.frequency = ((2.0f * u[3] - 1.0f) * (settings.randomness * 0.5f) + 1.0f) * settings.frequency;
     const bool planar = settings.shape == CurlShape::wave || settings.shape == CurlShape::zigzag;
-    v.planeAngle = planar ? u[4] * twoPi : 0.0f;
+    v.planeAngle = planar ? u[4] * kTwoPi : 0.0f;
     v.noiseSeed = lowbias32(
         lowbias32(lowbias32(lowbias32(bits[4] ^ 0x5BAC1E5u) ^ bits[3]) ^ bits[2]) ^ bits[1]);
     return v;

@@ -15,7 +15,6 @@ namespace velloran {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
 constexpr uint64_t mostKinks = 4096;
 
 // Arc and weighted length at input point k of n.
@@ -60,7 +59,7 @@ float kinkParameter(const CurlPlan& plan, float lo, float hi, double theta) {
 float uniformKinkParameter(const CurlPlan& plan, double theta) {
     const CurlVariation& v = plan.variation;
     const auto x = static_cast<float>((theta - static_cast<double>(v.phaseAngle)) /
-                                      (static_cast<double>(v.frequency) * 2.0 * pi));
+                                      (static_cast<double>(v.frequency) * 2.0 * std::numbers::pi));
     const std::size_t m = plan.sampleCount;
     std::size_t j = 0;
     while (j + 2 < m && !(x <= plan.arcLengths[j + 1]))
@@ -98,8 +97,8 @@ Kinks kinksBetween(float a, float b) {
     const double hi = std::max(a, b);
     if (!(hi > lo))
         return {};
-    const double k0 = std::ceil((lo - pi / 2.0) / pi);
-    const double k1 = std::floor((hi - pi / 2.0) / pi);
+    const double k0 = std::ceil((lo - std::numbers::pi / 2.0) / std::numbers::pi);
+    const double k1 = std::floor((hi - std::numbers::pi / 2.0) / std::numbers::pi);
     if (!(k0 <= k1))
         return {};
     return {k0, static_cast<uint64_t>(std::min(k1 - k0 + 1.0, static_cast<double>(mostKinks)))};
@@ -170,7 +169,7 @@ uint64_t zigzagAdded(const CurlJob& job, uint64_t i, const CurlPlan& plan, uint6
             continue;
         float deviation = 2.0f;
         if (kinks.count == 1) {
-            const double theta = kinks.first * pi + pi / 2.0;
+            const double theta = kinks.first * std::numbers::pi + std::numbers::pi / 2.0;
             const float fraction = kinkFraction(job, plan, k, n, theta);
             const float wa = curlTriangleWave(ta);
             const float wb = curlTriangleWave(tb);
@@ -250,7 +249,8 @@ bool curlPointRefs(const CurlJob& job, uint64_t i, const CurlPlan& plan, const C
                                          curlAngleAt(plan, lengthsAt(plan, k + 1, n).weighted));
         scratch.fractions.clear();
         for (uint64_t c = 0; c < scratch.added[k]; ++c) {
-            const double theta = (kinks.first + static_cast<double>(c)) * pi + pi / 2.0;
+            const double theta =
+                (kinks.first + static_cast<double>(c)) * std::numbers::pi + std::numbers::pi / 2.0;
             const float fraction = kinkFraction(job, plan, k, n, theta);
             if (fraction > 0.0f && fraction < 1.0f)
                 scratch.fractions.push_back(fraction);

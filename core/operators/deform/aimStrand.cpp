@@ -15,13 +15,14 @@ namespace velloran {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292;
+// Nine digits of pi / 180 in double: the aim headings have always been turned with this value.
+constexpr double kRadiansPerDegreeDouble = 0.017453292;
 constexpr uint64_t kDirectionSalt = 0xd12ec7;
 
 // The heading at inclination `inc` from the normal and roll `r` from u, both in degrees.
 Vec3f aimTarget(const RootFrame& frame, float inc, float r) {
-    const double i = static_cast<double>(inc) * kRadiansPerDegree;
-    const double o = static_cast<double>(r) * kRadiansPerDegree;
+    const double i = static_cast<double>(inc) * kRadiansPerDegreeDouble;
+    const double o = static_cast<double>(r) * kRadiansPerDegreeDouble;
     const float sinI = static_cast<float>(std::sin(i));
     return frame.normal * static_cast<float>(std::cos(i)) +
            (frame.u * static_cast<float>(std::cos(o)) +

@@ -6,6 +6,7 @@
 #include "operators/deform/RootFrame.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
+#include "strands/mathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@ namespace velloran {
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr uint64_t kBendSalt = 0xbe4d;
 
 // The target direction at the root; zero when there is none to bend toward.

@@ -1,14 +1,9 @@
 #include "operators/deform/eulerRotation.h"
 
 #include "operators/deform/AxisTurn.h"
+#include "strands/mathConstants.h"
 
 namespace velloran {
-
-namespace {
-
-constexpr float kRadiansPerDegree = 0.017453292f;
-
-} // namespace
 
 Mat3f eulerRotation(const Vec3f& angles, const Vec3f& x, const Vec3f& y, const Vec3f& z) {
     const AxisTurn turns[3] = {AxisTurn(x, angles.x * kRadiansPerDegree),

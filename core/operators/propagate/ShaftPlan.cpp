@@ -3,6 +3,7 @@
 #include "operators/propagate/barbShape.h"
 #include "strands/Polyline.h"
 #include "strands/hash.h"
+#include "strands/mathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,6 @@ constexpr uint64_t aroundSalt = 0xa70d;
 constexpr uint64_t splitSalt = 0x5b17;
 // The golden angle: barbs around a shaft spiral by it, so that none lines up with another.
 constexpr float goldenTurn = 2.3999631f;
-constexpr float twoPi = 6.2831855f;
 // Down barbs spread by at least 15 degrees and a quarter of their length.
 constexpr float downAngleSpread = 0.2617994f;
 constexpr float downLengthSpread = 0.25f;
@@ -90,7 +90,7 @@ ShaftPlan planShaft(const PropagateSettings& settings, uint64_t shaftId, const V
         return plan;
     const float shortest = shaftLength * 0.000001f;
     const float phase0 = settings.around
-                             ? unitFloat(hashCombine(shaftId, settings.seed ^ aroundSalt)) * twoPi
+                             ? unitFloat(hashCombine(shaftId, settings.seed ^ aroundSalt)) * kTwoPi
                              : 0.0f;
     const auto phaseOf = [&](int32_t j) {
         return settings.around ? static_cast<float>(j) * goldenTurn + phase0 : 0.0f;

@@ -228,7 +228,10 @@ PortValue ScatterOp::evaluate(EvalContext& context, const std::vector<PortValue>
         useBlue ? placementKey(params(), placement, surface, guides.get(), seed, densityBound,
                                guideHash)
                 : std::nullopt;
-    std::shared_ptr<const Placed> placed = key ? cachedPlacement(*key) : nullptr;
+    // Read once as a plain value, used only where `key` is set: GCC cannot tell the empty
+    // optional's payload is never read and warns of an uninitialised use.
+    const uint64_t keyValue = key.value_or(0);
+    std::shared_ptr<const Placed> placed = key ? cachedPlacement(keyValue) : nullptr;
     if (!placed) {
         if (grid)
             placed = placeGridRoots(rows, columns,
@@ -241,7 +244,7 @@ PortValue ScatterOp::evaluate(EvalContext& context, const std::vector<PortValue>
         if (useBlue && !placed->ids.empty())
             ++relaxations_;
         if (key)
-            storePlacement(*key, placed);
+            storePlacement(keyValue, placed);
     }
 
     const std::vector<uint8_t> marks = previewMarks(placed->ids, shares);
@@ -265,7 +268,7 @@ PortValue ScatterOp::evaluate(EvalContext& context, const std::vector<PortValue>
                 : std::make_shared<const std::vector<StrandRoot>>(keptEntries(spots, keptIndices));
     } else {
         const uint64_t blendKey =
-            key ? hashCombine(hashCombine(*key, randomness), shares.preview) : 0;
+            key ? hashCombine(hashCombine(keyValue, randomness), shares.preview) : 0;
         if (key)
             locations = cachedBlend(blendKey, placed.get());
         // The key leaves out the sample share; the kept roots are nested by share, so an entry

@@ -16,6 +16,7 @@ namespace {
 
 using optest::evaluateIncrementallyOn;
 using optest::evaluateOn;
+using optest::expectNear;
 using optest::listed;
 using optest::makeOperator;
 using optest::Setting;
@@ -40,12 +41,6 @@ std::shared_ptr<StrandSet> colouredStrands(uint64_t count, uint64_t points) {
     strands->addStrandChannel("colorG", 0.4f);
     strands->addStrandChannel("colorB", 0.3f);
     return strands;
-}
-
-void expectNear(const Vec3f& a, const Vec3f& b, const std::string& where) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f) << where;
-    EXPECT_NEAR(a.y, b.y, 1e-5f) << where;
-    EXPECT_NEAR(a.z, b.z, 1e-5f) << where;
 }
 
 const std::vector<Setting> steady{{"offsetRandom", 0.0}, {"widthRandom", 0.0}};

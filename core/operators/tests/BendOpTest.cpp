@@ -11,15 +11,10 @@
 namespace velloran {
 namespace {
 
+using optest::expectNear;
 using optest::makeOperator;
 
 constexpr float kDegree = 0.017453292f;
-
-void expectNear(const Vec3f& a, const Vec3f& b, const std::string& what, float tolerance = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tolerance) << what;
-    EXPECT_NEAR(a.y, b.y, tolerance) << what;
-    EXPECT_NEAR(a.z, b.z, tolerance) << what;
-}
 
 std::shared_ptr<const StrandSet> bent(const std::vector<optest::Setting>& settings,
                                       std::shared_ptr<const StrandSet> input) {

@@ -79,7 +79,7 @@ TEST(BlendNeighborsSearch, WeighsByInverseDistanceAndKeepsNaNRegionsApart) {
 }
 
 TEST(BlendNeighborsSearch, NeverPairsStrandsAcrossAPartLine) {
-    const auto scalp = std::make_shared<const ScalpMesh>(testing::quadGrid(20, 20, false));
+    const auto scalp = std::make_shared<const ScalpMesh>(testkit::quadGrid(20, 20, false));
     PartSet parts;
     PartSet::Part part{"middle", {}};
     for (int j = 2; j <= 18; ++j)

@@ -12,7 +12,8 @@
 namespace velloran {
 namespace {
 
-std::vector<Vec3f> randomPoints(std::size_t count, uint32_t seed, float scale = 10.0f) {
+// `count` random points with x and y in [-scale, scale] and z in 0.3 of that.
+std::vector<Vec3f> randomSlabPoints(std::size_t count, uint32_t seed, float scale = 10.0f) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> coordinate(-scale, scale);
     std::vector<Vec3f> points(count);
@@ -54,8 +55,8 @@ std::size_t expectLookupsMatchTheIndex(const CandidateGrid& grid, const PointInd
 }
 
 TEST(CandidateGrid, EverySuccessfulLookupIsThePointIndexsNearestSet) {
-    const std::vector<Vec3f> guides = randomPoints(1000, 1);
-    const std::vector<Vec3f> roots = randomPoints(100000, 2);
+    const std::vector<Vec3f> guides = randomSlabPoints(1000, 1);
+    const std::vector<Vec3f> roots = randomSlabPoints(100000, 2);
     const PointIndex index(guides);
     const std::size_t k = 15;
     const CandidateGrid grid(guides, index, roots, everyQuery, k);
@@ -67,13 +68,13 @@ TEST(CandidateGrid, EverySuccessfulLookupIsThePointIndexsNearestSet) {
 }
 
 TEST(CandidateGrid, StaysUnbuiltWhereTheIndexAloneIsCheaperOrASourceIsNotFinite) {
-    const std::vector<Vec3f> guides = randomPoints(100, 3);
+    const std::vector<Vec3f> guides = randomSlabPoints(100, 3);
     const PointIndex index(guides);
     std::vector<Vec3f> nanGuides = guides;
     nanGuides[40].y = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<Vec3f> roots = randomPoints(5000, 4);
-    const std::vector<Vec3f> enough = randomPoints(4096, 5);
-    const std::vector<Vec3f> manyGuides = randomPoints(156, 12);
+    const std::vector<Vec3f> roots = randomSlabPoints(5000, 4);
+    const std::vector<Vec3f> enough = randomSlabPoints(4096, 5);
+    const std::vector<Vec3f> manyGuides = randomSlabPoints(156, 12);
     struct Case {
         const char* what;
         const std::vector<Vec3f>* sources;
@@ -108,7 +109,7 @@ TEST(CandidateGrid, StaysUnbuiltWhereTheIndexAloneIsCheaperOrASourceIsNotFinite)
 TEST(CandidateGrid, RefusesNonFinitePointsAndCellsThatWouldNeedOver128Candidates) {
     // 200 guides in a tight cluster and 16 spread far off: cells near the cluster would need all
     // of its guides, cells near the spread ones do not.
-    std::vector<Vec3f> guides = randomPoints(200, 6, 0.01f);
+    std::vector<Vec3f> guides = randomSlabPoints(200, 6, 0.01f);
     for (int i = 0; i < 16; ++i)
         guides.push_back({100.0f + 10.0f * float(i % 4), 10.0f * float(i / 4), 0.0f});
     std::vector<Vec3f> roots;
@@ -135,13 +136,13 @@ TEST(CandidateGrid, RefusesNonFinitePointsAndCellsThatWouldNeedOver128Candidates
 
 TEST(CandidateGrid, WorksWithOneSourceAndWithEveryRootAtOnePoint) {
     const std::vector<Vec3f> one = {{1.0f, 2.0f, 3.0f}};
-    const std::vector<Vec3f> roots = randomPoints(5000, 8);
+    const std::vector<Vec3f> roots = randomSlabPoints(5000, 8);
     const PointIndex oneIndex(one);
     const CandidateGrid single(one, oneIndex, roots, everyQuery, 3);
     ASSERT_TRUE(single.built());
     EXPECT_EQ(expectLookupsMatchTheIndex(single, oneIndex, roots, 3), roots.size());
 
-    const std::vector<Vec3f> guides = randomPoints(100, 9);
+    const std::vector<Vec3f> guides = randomSlabPoints(100, 9);
     const std::vector<Vec3f> together(5000, Vec3f{0.5f, -0.5f, 0.25f});
     const PointIndex index(guides);
     const CandidateGrid point(guides, index, together, everyQuery, 6);
@@ -151,8 +152,8 @@ TEST(CandidateGrid, WorksWithOneSourceAndWithEveryRootAtOnePoint) {
 }
 
 TEST(CandidateGrid, ClampsFarPointsIntoABorderCell) {
-    const std::vector<Vec3f> guides = randomPoints(100, 10);
-    const std::vector<Vec3f> roots = randomPoints(5000, 11);
+    const std::vector<Vec3f> guides = randomSlabPoints(100, 10);
+    const std::vector<Vec3f> roots = randomSlabPoints(5000, 11);
     const PointIndex index(guides);
     const CandidateGrid grid(guides, index, roots, everyQuery, 4);
     ASSERT_TRUE(grid.built());

@@ -17,7 +17,7 @@ namespace {
 
 // A 20 x 20 scalp of area 300, so that count 300 asks for a spacing of exactly 1.
 struct PlanFixture {
-    std::shared_ptr<const ScalpMesh> scalp = optest::flatScalp(20, std::sqrt(0.75f));
+    std::shared_ptr<const ScalpMesh> scalp = optest::flatSquaresScalp(20, std::sqrt(0.75f));
     std::shared_ptr<const StrandSet> strands = optest::scalpStrands(*scalp, 4, 3);
 };
 

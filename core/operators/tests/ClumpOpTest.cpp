@@ -223,7 +223,7 @@ TEST(ClumpOp, DeclaresItsParameterTable) {
 
 // Strands on a flat 20 x 20 scalp, four per triangle.
 struct ScalpFixture {
-    std::shared_ptr<const ScalpMesh> scalp = optest::flatScalp(20, 1.0f);
+    std::shared_ptr<const ScalpMesh> scalp = optest::flatSquaresScalp(20, 1.0f);
     std::shared_ptr<const StrandSet> strands = optest::scalpStrands(*scalp, 4, 8);
     optest::ScalpContext scalpContext{scalp};
     EvalContext& context = scalpContext.context;

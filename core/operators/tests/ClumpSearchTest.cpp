@@ -43,7 +43,7 @@ std::shared_ptr<const PartLines> partAlongXIsTen(const ScalpMesh& scalp) {
 }
 
 TEST(ClumpSearch, NeverJoinsACentreAcrossAPartUnlessAllSixteenNearestAreAcross) {
-    const auto scalp = optest::flatScalp(20, 1.0f);
+    const auto scalp = optest::flatSquaresScalp(20, 1.0f);
     const auto parts = partAlongXIsTen(*scalp);
     struct Case {
         std::string what;

@@ -12,7 +12,7 @@ using Settings = std::vector<std::pair<std::string, ParamValue>>;
 // Over 8000 strands on a 32 x 32 scalp, so that every loop splits into several tasks, with a
 // painted region per quarter.
 struct Groom {
-    std::shared_ptr<const ScalpMesh> scalp = optest::flatScalp(32, 0.5f);
+    std::shared_ptr<const ScalpMesh> scalp = optest::flatSquaresScalp(32, 0.5f);
     std::shared_ptr<StrandSet> strands = [this] {
         auto set = optest::scalpStrands(*scalp, 4, 8);
         std::vector<float>& region = set->addStrandChannel("region", 0.0f);

@@ -19,6 +19,7 @@ using looktest::Barb;
 using looktest::featherStrands;
 using optest::evaluateIncrementallyOn;
 using optest::evaluateOn;
+using optest::expectNear;
 using optest::listed;
 using optest::makeOperator;
 using optest::Setting;
@@ -28,12 +29,6 @@ using optest::wavyStrands;
 Vec3f pointColorAt(const StrandSet& strands, uint64_t point) {
     return {(*strands.pointChannel("colorR"))[point], (*strands.pointChannel("colorG"))[point],
             (*strands.pointChannel("colorB"))[point]};
-}
-
-void expectNear(const Vec3f& a, const Vec3f& b, const std::string& where) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f) << where;
-    EXPECT_NEAR(a.y, b.y, 1e-5f) << where;
-    EXPECT_NEAR(a.z, b.z, 1e-5f) << where;
 }
 
 // A left, a right and a middle barb of feather 0, and a strand off any feather; 3 points each.

@@ -25,7 +25,7 @@ using optest::thrownMessage;
 using optest::wavyStrands;
 
 // Two bent guides: one at x = 0 leaning toward +x, one at x = 9 leaning toward +y.
-std::shared_ptr<GuideSet> twoGuides(float lean = 0.5f) {
+std::shared_ptr<GuideSet> twoBentGuides(float lean = 0.5f) {
     auto guides = std::make_shared<GuideSet>();
     guides->addGuide(1, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {lean, 0.0f, 2.0f}});
     guides->addGuide(2, {{9.0f, 0.0f, 0.0f}, {9.0f, 0.0f, 1.0f}, {9.0f, lean, 2.0f}});
@@ -44,7 +44,7 @@ TEST(InterpolateEvaluationTest, NearestGuideAloneIsMovedOntoEveryRoot) {
     auto op = makeOperator(
         "Interpolate", {{"neighbors", 1LL}, {"smoothGuides", false}, {"preserveLength", false}});
     EvalContext context;
-    const auto out = interpolate(*op, strands, twoGuides(), context);
+    const auto out = interpolate(*op, strands, twoBentGuides(), context);
     ASSERT_TRUE(out);
     ASSERT_EQ(out->strandCount(), 10u);
     const float guideLength = 1.0f + std::sqrt(1.25f);
@@ -90,10 +90,10 @@ TEST(InterpolateEvaluationTest, ReshapedGuidesReuseTheKeptBindingAndMatchAFreshN
     auto op = makeOperator("Interpolate");
     auto& interpolateOp = dynamic_cast<InterpolateOp&>(*op);
     EvalContext context;
-    ASSERT_TRUE(interpolate(*op, strands, twoGuides(0.5f), context));
+    ASSERT_TRUE(interpolate(*op, strands, twoBentGuides(0.5f), context));
     const auto kept = interpolateOp.recentBindingsCopy();
     ASSERT_EQ(kept.size(), 1u);
-    const auto reshaped = interpolate(*op, strands, twoGuides(-0.25f), context);
+    const auto reshaped = interpolate(*op, strands, twoBentGuides(-0.25f), context);
     ASSERT_TRUE(reshaped);
     const auto after = interpolateOp.recentBindingsCopy();
     ASSERT_EQ(after.size(), 1u) << "same roots: the kept binding is found, not rebuilt";
@@ -101,7 +101,7 @@ TEST(InterpolateEvaluationTest, ReshapedGuidesReuseTheKeptBindingAndMatchAFreshN
     EXPECT_EQ(interpolateOp.memoCopy().binding, kept[0].binding);
 
     auto fresh = makeOperator("Interpolate");
-    EXPECT_EQ(interpolate(*fresh, strands, twoGuides(-0.25f), context)->contentHash(),
+    EXPECT_EQ(interpolate(*fresh, strands, twoBentGuides(-0.25f), context)->contentHash(),
               reshaped->contentHash());
 }
 
@@ -143,8 +143,9 @@ TEST(InterpolateEvaluationTest, BadInputsThrowTheirMessages) {
     EXPECT_EQ(thrownMessage([&] { op->evaluate(context, {}); }),
               "Interpolate: strands input not connected");
     auto bad = makeOperator("Interpolate", {{"take", std::string("curl")}});
-    EXPECT_EQ(thrownMessage([&] { interpolate(*bad, wavyStrands(2, 4), twoGuides(), context); }),
-              "Interpolate: take must be shape or length");
+    EXPECT_EQ(
+        thrownMessage([&] { interpolate(*bad, wavyStrands(2, 4), twoBentGuides(), context); }),
+        "Interpolate: take must be shape or length");
 }
 
 // Eight guides along the strands' row; `tipShift` moves the tip of guide `shifted` sideways.
@@ -262,7 +263,7 @@ namespace {
 // twoGuides with a round tube guide of half-width 1 among the related guides, standing up z at
 // x = 2 and leaning toward +y.
 std::shared_ptr<GuideSet> guidesWithATube() {
-    auto guides = twoGuides();
+    auto guides = twoBentGuides();
     auto related = std::make_shared<std::vector<Guide>>();
     Guide tube;
     tube.id = 77;

@@ -161,7 +161,8 @@ TEST(InterpolateGpuHooks, ClearanceIsRefusedWithItsReason) {
     EXPECT_FALSE(gpu->restPose) << "a scalp in its rest pose collides with its own field";
 }
 
-std::shared_ptr<GuideSet> twoGuides() {
+// Two guides, the second leaning toward +y and with a thickness of 2.
+std::shared_ptr<GuideSet> twoGuidesOneThick() {
     auto guides = std::make_shared<GuideSet>();
     guides->addGuide(1, {{0, 0, 0}, {0, 0, 1}});
     guides->addGuide(2, {{9, 0, 0}, {9, 0.5f, 1}});
@@ -173,7 +174,7 @@ TEST(InterpolateGpuHooks, ExportsTheStateOfTheStrandsTheNodeLastProduced) {
     auto op = makeOperator("Interpolate");
     const auto strands = wavyStrands(300, 4);
     EvalContext context;
-    const auto guides = twoGuides();
+    const auto guides = twoGuidesOneThick();
     const auto mine =
         sharedInput<StrandSet>(op->evaluate(context, {strandsValue(strands), PortValue{guides}}));
     InterpolateState state;
@@ -199,7 +200,7 @@ TEST(InterpolateGpuHooks, RebindingToTheSameRootsTwiceHitsTheList) {
     auto& node = dynamic_cast<InterpolateOp&>(*op);
     EvalContext context;
     const auto out = sharedInput<StrandSet>(
-        op->evaluate(context, {strandsValue(wavyStrands(300, 4)), PortValue{twoGuides()}}));
+        op->evaluate(context, {strandsValue(wavyStrands(300, 4)), PortValue{twoGuidesOneThick()}}));
     InterpolateState state;
     ASSERT_TRUE(exportInterpolateState(*op, out, state));
     const std::shared_ptr<const Binding> before = state.binding;
@@ -283,7 +284,7 @@ TEST(InterpolateGpuHooks, ARebindThatChangesTheGuidesRegionsRefuses) {
 
 TEST(ConcurrentInterpolateGpuHooks, ExportAndRebindWhileTheNodeEvaluates) {
     auto op = makeOperator("Interpolate");
-    const auto guides = twoGuides();
+    const auto guides = twoGuidesOneThick();
     const std::shared_ptr<const StrandSet> sets[2] = {wavyStrands(700, 4), wavyStrands(300, 4)};
     std::atomic<bool> done{false};
     EvalContext context;

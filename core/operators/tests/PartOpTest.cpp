@@ -17,7 +17,7 @@ using optest::makeOperator;
 
 // A flat 20 x 20 scalp in z = 0 facing +z; the root (u = v = 0) of cell (i, j) lies at (i, j).
 std::shared_ptr<const ScalpMesh> flatScalp() {
-    return std::make_shared<const ScalpMesh>(testing::quadGrid(20, 20, false));
+    return std::make_shared<const ScalpMesh>(testkit::quadGrid(20, 20, false));
 }
 
 StrandRoot cellRoot(int i, int j) { return StrandRoot{2 * (j * 20 + i), 0.0f, 0.0f}; }

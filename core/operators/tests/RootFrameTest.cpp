@@ -2,6 +2,7 @@
 
 #include "deformFixtures.h"
 #include "mesh/ScalpMesh.h"
+#include "operatorFixtures.h"
 #include "strands/StrandFrames.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,7 @@
 namespace velloran {
 namespace {
 
-void expectNear(const Vec3f& a, const Vec3f& b, const std::string& what) {
-    EXPECT_NEAR(a.x, b.x, 1e-6f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-6f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-6f) << what;
-}
+using optest::expectNear;
 
 TEST(RootFrame, TakesTheNormalFromTheScalpElseTheFirstSegmentElseUp) {
     const auto scalp = optest::uvSquare();
@@ -35,9 +32,9 @@ TEST(RootFrame, TakesTheNormalFromTheScalpElseTheFirstSegmentElseUp) {
     for (const Case& c : cases) {
         const RootFrame frame =
             rootFrame(scalp.get(), c.root, c.points->data(), c.points->size(), {1, 0, 0}, true);
-        expectNear(frame.normal, c.normal, c.what);
+        expectNear(frame.normal, c.normal, c.what, 1e-6f);
         EXPECT_EQ(frame.onScalp, c.onScalp) << c.what;
-        expectNear(frame.across, cross(frame.u, frame.normal), c.what);
+        expectNear(frame.across, cross(frame.u, frame.normal), c.what, 1e-6f);
         EXPECT_NEAR(dot(frame.u, frame.normal), 0.0f, 1e-6f) << c.what;
     }
 }
@@ -64,7 +61,7 @@ TEST(RootFrame, TakesUFromTheUvsElseTheFallbackElseAPerpendicular) {
     for (const Case& c : cases) {
         const RootFrame frame = rootFrame(c.scalp, {0, 0.25f, 0.25f}, points.data(), points.size(),
                                           c.fallback, c.useUv);
-        expectNear(frame.u, c.u, c.what);
+        expectNear(frame.u, c.u, c.what, 1e-6f);
     }
 }
 

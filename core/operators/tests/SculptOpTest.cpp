@@ -12,7 +12,7 @@ namespace {
 
 using optest::makeOperator;
 
-std::shared_ptr<const GuideSet> twoGuides() {
+std::shared_ptr<const GuideSet> twoStraightGuides() {
     auto guides = std::make_shared<GuideSet>();
     guides->addGuide(7, {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}});
     guides->addGuide(8, {{1, 0, 0}, {1, 1, 0}, {1, 2, 0}});
@@ -53,7 +53,7 @@ TEST(SculptOp, AppliesTheEditsKeptUnderItsOwnName) {
     auto op = makeOperator("Sculpt");
     op->name = "sculptA";
     EXPECT_EQ(op->graphInputsRead(), (std::vector<std::string>{"sculpt:sculptA"}));
-    const auto guides = twoGuides();
+    const auto guides = twoStraightGuides();
     const auto out = sculpted(*op, guides, longer(8), "sculptA");
     ASSERT_NE(out, guides);
     EXPECT_EQ(out->guides[0].points, guides->guides[0].points);
@@ -66,7 +66,7 @@ TEST(SculptOp, AppliesTheEditsKeptUnderItsOwnName) {
 }
 
 TEST(SculptOp, PassesTheGuidesOnWhenNothingApplies) {
-    const auto guides = twoGuides();
+    const auto guides = twoStraightGuides();
     auto op = makeOperator("Sculpt");
     op->name = "s";
     EXPECT_EQ(sculpted(*op, guides, nullptr, "s"), guides) << "no edits";

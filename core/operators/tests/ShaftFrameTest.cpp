@@ -1,6 +1,7 @@
 #include "operators/propagate/ShaftFrame.h"
 
 #include "mesh/ScalpMesh.h"
+#include "operatorFixtures.h"
 #include "strands/StrandRoot.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,7 @@
 namespace velloran {
 namespace {
 
-void expectNear(const Vec3f& actual, const Vec3f& expected, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-6f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-6f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-6f) << what;
-}
+using optest::expectNear;
 
 TEST(ShaftFrame, VaneUpFollowsTheScalpElseTurnsAwayFromTheBend) {
     const ScalpMesh scalp({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 1, 2}});
@@ -40,7 +37,7 @@ TEST(ShaftFrame, VaneUpFollowsTheScalpElseTurnsAwayFromTheBend) {
          scalp.normalAt(onScalp)},
     };
     for (const Case& c : cases)
-        expectNear(vaneUp(c.scalp, c.root, c.points.data(), c.points.size()), c.up, c.name);
+        expectNear(vaneUp(c.scalp, c.root, c.points.data(), c.points.size()), c.up, c.name, 1e-6f);
 }
 
 TEST(ShaftFrame, FirstNormalIsTheFirstCandidateStandingClearOfTheShaft) {
@@ -60,8 +57,9 @@ TEST(ShaftFrame, FirstNormalIsTheFirstCandidateStandingClearOfTheShaft) {
     ShaftFrame frame;
     for (const Case& c : cases) {
         buildShaftFrame(c.points.data(), c.points.size(), c.up, frame);
-        expectNear(frame.frames[0].normal, c.normal, c.name);
-        expectNear(frame.frames[0].binormal, cross(frame.frames[0].tangent, c.normal), c.name);
+        expectNear(frame.frames[0].normal, c.normal, c.name, 1e-6f);
+        expectNear(frame.frames[0].binormal, cross(frame.frames[0].tangent, c.normal), c.name,
+                   1e-6f);
     }
 }
 
@@ -86,10 +84,10 @@ TEST(ShaftFrame, SamplesInterpolateOnTheSegmentOfTheArcLength) {
         const ShaftFrameSample s = sampleShaftFrame(frame, c.u);
         EXPECT_EQ(s.segment, c.segment) << c.u;
         EXPECT_NEAR(s.fraction, c.fraction, 1e-6f) << c.u;
-        expectNear(s.position, c.position, "position");
-        expectNear(s.tangent, {1, 0, 0}, "tangent");
-        expectNear(s.normal, {0, 1, 0}, "normal");
-        expectNear(s.binormal, {0, 0, 1}, "binormal");
+        expectNear(s.position, c.position, "position", 1e-6f);
+        expectNear(s.tangent, {1, 0, 0}, "tangent", 1e-6f);
+        expectNear(s.normal, {0, 1, 0}, "normal", 1e-6f);
+        expectNear(s.binormal, {0, 0, 1}, "binormal", 1e-6f);
     }
 }
 
@@ -104,7 +102,7 @@ TEST(ShaftFrame, ABentShaftCarriesItsNormalAcrossTheBend) {
     buildShaftFrame(points.data(), points.size(), {0, 0, 1}, frame);
     for (const float u : {0.1f, 0.5f, 0.9f}) {
         const ShaftFrameSample s = sampleShaftFrame(frame, u);
-        expectNear(s.normal, {0, 0, 1}, "normal");
+        expectNear(s.normal, {0, 0, 1}, "normal", 1e-6f);
         EXPECT_NEAR(length(s.tangent), 1.0f, 1e-6f);
         EXPECT_NEAR(dot(s.tangent, s.normal), 0.0f, 1e-6f);
     }

@@ -9,6 +9,7 @@
 namespace velloran {
 namespace {
 
+using optest::expectNear;
 using optest::makeOperator;
 
 std::shared_ptr<const StrandSet> transformed(const std::vector<optest::Setting>& settings,
@@ -16,12 +17,6 @@ std::shared_ptr<const StrandSet> transformed(const std::vector<optest::Setting>&
     optest::ScalpContext scalp(optest::uvSquare());
     return optest::evaluateOn(*makeOperator("Transform", settings), std::move(input),
                               &scalp.context);
-}
-
-void expectNear(const Vec3f& a, const Vec3f& b, const std::string& what) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
 }
 
 TEST(TransformOp, DeclaresItsParameterTable) {

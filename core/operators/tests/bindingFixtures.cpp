@@ -2,8 +2,6 @@
 
 #include "mesh/ScalpMesh.h"
 
-#include <gtest/gtest.h>
-
 namespace velloran::optest {
 
 std::shared_ptr<ScalpMesh> flatUvScalp(int n, float height, bool up) {
@@ -32,12 +30,6 @@ std::shared_ptr<ScalpMesh> flatUvScalp(int n, float height, bool up) {
     auto mesh = std::make_shared<ScalpMesh>(std::move(points), std::move(triangles));
     mesh->setCornerUvs(std::move(uvs));
     return mesh;
-}
-
-void expectNear(const Vec3f& actual, const Vec3f& expected, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
 }
 
 } // namespace velloran::optest

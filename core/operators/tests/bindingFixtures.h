@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operatorFixtures.h"
 #include "strands/Vec3f.h"
 
 #include <memory>
@@ -14,8 +15,5 @@ namespace velloran::optest {
 // A flat n x n grid of unit quads in the plane y = height over x, z in [0, n], its normal +y
 // (`up`) or -y, with per-corner UVs (x / n, z / n).
 std::shared_ptr<ScalpMesh> flatUvScalp(int n, float height, bool up);
-
-// Both vectors equal within 1e-5 per component.
-void expectNear(const Vec3f& actual, const Vec3f& expected, const char* what = "");
 
 } // namespace velloran::optest

@@ -54,7 +54,8 @@ BindingInputs inputsFor(std::vector<Vec3f> roots, std::vector<Vec3f> guides, lon
     return inputs;
 }
 
-std::vector<Vec3f> randomPoints(std::size_t count, uint32_t seed) {
+// `count` random points with x and y in [-10, 10] and z in [-2, 2].
+std::vector<Vec3f> randomBindingPoints(std::size_t count, uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> u(-10.0f, 10.0f);
     std::vector<Vec3f> points(count);
@@ -86,7 +87,8 @@ void expectSameChunks(const Binding& a, const Binding& b) {
 }
 
 TEST(buildBinding, IsBitIdenticalOnOneThreadAndOnThePool) {
-    const BindingInputs inputs = inputsFor(randomPoints(20000, 1), randomPoints(300, 2), 3);
+    const BindingInputs inputs =
+        inputsFor(randomBindingPoints(20000, 1), randomBindingPoints(300, 2), 3);
     std::shared_ptr<const Binding> alone;
     {
         optest::ThreadCountScope threads(1);
@@ -134,7 +136,7 @@ TEST(buildBinding, TiesAtTheSearchEdgeLeaveNoExactRadius) {
 }
 
 TEST(buildBinding, ANearestGuideAloneExaminesOneCandidateWithoutReach) {
-    const auto inputs = inputsFor(randomPoints(3000, 3), randomPoints(50, 4), 1);
+    const auto inputs = inputsFor(randomBindingPoints(3000, 3), randomBindingPoints(50, 4), 1);
     EXPECT_EQ(inputs.settings.candidates, 1u);
     const auto binding = buildBinding(inputs);
     for (float r : binding->guideReach)
@@ -206,7 +208,7 @@ std::shared_ptr<const Binding> rebindLikeFresh(BindingInputs inputs,
 }
 
 TEST(buildBinding, APartialRebindEqualsAFreshBindAndSharesTheFarChunks) {
-    BindingInputs inputs = inputsFor(rootRows(400, 250), randomPoints(2000, 5), 3);
+    BindingInputs inputs = inputsFor(rootRows(400, 250), randomBindingPoints(2000, 5), 3);
     const auto before = buildBinding(inputs);
 
     BindingInputs moved = inputs;
@@ -237,7 +239,7 @@ TEST(buildBinding, APartialRebindEqualsAFreshBindAndSharesTheFarChunks) {
 }
 
 TEST(buildBinding, KeptRootsCarryTheirTwistsIntoRebuiltChunks) {
-    BindingInputs inputs = inputsFor(rootRows(200, 100), randomPoints(400, 11), 3);
+    BindingInputs inputs = inputsFor(rootRows(200, 100), randomBindingPoints(400, 11), 3);
     const auto straight = buildBinding(inputs);
     // The same binding with a twist on every entry, as surface distances would leave.
     auto twisted = std::make_shared<Binding>(*straight);

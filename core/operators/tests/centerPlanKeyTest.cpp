@@ -11,7 +11,7 @@ namespace velloran {
 namespace {
 
 struct KeyFixture {
-    std::shared_ptr<const ScalpMesh> scalp = optest::flatScalp(30, 0.5f);
+    std::shared_ptr<const ScalpMesh> scalp = optest::flatSquaresScalp(30, 0.5f);
     // Over 4096 strands, so the key is made of several blocks.
     std::shared_ptr<const StrandSet> strands = optest::scalpStrands(*scalp, 3, 3);
     PlanSettings settings{300, 0.0f, 0.3f};

@@ -31,7 +31,7 @@ std::shared_ptr<const StrandSet> brushed(const StrandSet& strands,
 
 // A Clump evaluated once in full on strands of a flat scalp.
 struct Remembered {
-    std::shared_ptr<const ScalpMesh> scalp = optest::flatScalp(16, 1.0f);
+    std::shared_ptr<const ScalpMesh> scalp = optest::flatSquaresScalp(16, 1.0f);
     std::shared_ptr<const StrandSet> strands;
     optest::ScalpContext scalpContext{scalp};
     EvalContext& context = scalpContext.context;
@@ -162,7 +162,7 @@ TEST(ClumpIncremental, RunsOnFromTheValueKeptAfterTheAffectBlend) {
 }
 
 TEST(ClumpIncremental, RefusesWhatItCannotVouchFor) {
-    const auto scalp = optest::flatScalp(16, 1.0f);
+    const auto scalp = optest::flatSquaresScalp(16, 1.0f);
     auto feathers = optest::scalpStrands(*scalp, 4, 8);
     feathers->addStrandChannel("featherId", 1.0f);
     feathers->addStrandChannel("side", 1.0f);
@@ -213,7 +213,7 @@ TEST(ClumpIncremental, RefusesWhatItCannotVouchFor) {
 }
 
 TEST(ClumpIncremental, RefusesOnceThePartLinesChange) {
-    const auto scalp = optest::flatScalp(16, 1.0f);
+    const auto scalp = optest::flatSquaresScalp(16, 1.0f);
     PartSet parts;
     parts.parts.push_back(
         {"middle",
@@ -226,7 +226,7 @@ TEST(ClumpIncremental, RefusesOnceThePartLinesChange) {
 }
 
 TEST(ClumpIncremental, UnderInputPointsRedoesBrushedStrandsButNotMovedRoots) {
-    const auto scalp = optest::flatScalp(16, 1.0f);
+    const auto scalp = optest::flatSquaresScalp(16, 1.0f);
     const auto strands = optest::scalpStrands(*scalp, 4, 8);
     auto guides = std::make_shared<GuideSet>();
     for (int g = 0; g < 30; ++g)

@@ -8,8 +8,8 @@
 
 namespace velloran::optest {
 
-std::shared_ptr<const ScalpMesh> flatScalp(int n, float edge) {
-    return std::make_shared<const ScalpMesh>(testing::quadGrid(n, n, false, edge));
+std::shared_ptr<const ScalpMesh> flatSquaresScalp(int n, float edge) {
+    return std::make_shared<const ScalpMesh>(testkit::quadGrid(n, n, false, edge));
 }
 
 std::vector<Vec3f> straightUp(Vec3f root, int points, float step) {
@@ -37,15 +37,6 @@ std::shared_ptr<StrandSet> scalpStrands(const ScalpMesh& scalp, int perTriangle,
             strands->addStrand(100 + 7 * i, strand, {}, root);
         }
     return strands;
-}
-
-ScalpContext::ScalpContext(std::shared_ptr<const ScalpMesh> scalp,
-                           std::shared_ptr<const PartLines> parts) {
-    if (scalp)
-        inputs.set("scalp", PortValue{std::move(scalp)}, 1);
-    if (parts)
-        inputs.set("parts", PortValue{std::move(parts)}, 2);
-    context.inputs = &inputs;
 }
 
 std::unique_ptr<Operator>

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "operatorFixtures.h"
+
 #include "graph/EvalContext.h"
-#include "graph/GraphInputs.h"
 #include "graph/IncrementalInput.h"
 #include "graph/Operator.h"
 #include "guides/GuideSet.h"
@@ -17,7 +18,7 @@
 namespace velloran::optest {
 
 // A flat scalp in z = 0 of n x n squares of edge `edge`, two triangles each.
-std::shared_ptr<const ScalpMesh> flatScalp(int n, float edge);
+std::shared_ptr<const ScalpMesh> flatSquaresScalp(int n, float edge);
 
 // `perTriangle` strands rooted at spread spots of every triangle of the scalp, each rising
 // along +z with a lean of its own in `points` points 0.1 apart; ids 100 + 7 i.
@@ -25,17 +26,6 @@ std::shared_ptr<StrandSet> scalpStrands(const ScalpMesh& scalp, int perTriangle,
 
 // A strand rising straight along +z from `root`, `points` points `step` apart.
 std::vector<Vec3f> straightUp(Vec3f root, int points, float step);
-
-// A context whose graph inputs hold the scalp and, when given, the part lines.
-struct ScalpContext {
-    GraphInputs inputs;
-    EvalContext context;
-
-    explicit ScalpContext(std::shared_ptr<const ScalpMesh> scalp,
-                          std::shared_ptr<const PartLines> parts = {});
-    ScalpContext(const ScalpContext&) = delete;
-    ScalpContext& operator=(const ScalpContext&) = delete;
-};
 
 // A Clump from the registry with its defaults and these settings.
 std::unique_ptr<Operator>

@@ -62,12 +62,6 @@ std::shared_ptr<StrandSet> straightStrand(Vec3f from, Vec3f direction, uint64_t 
     return set;
 }
 
-ScalpContext::ScalpContext(std::shared_ptr<const ScalpMesh> scalp) {
-    if (scalp)
-        inputs.set("scalp", PortValue{std::move(scalp)}, 1);
-    context.inputs = &inputs;
-}
-
 std::vector<float> segmentLengths(const StrandSet& strands, uint64_t i) {
     std::vector<float> lengths;
     const Vec3f* p = strands.strandPoints(i);

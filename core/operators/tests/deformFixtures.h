@@ -1,7 +1,8 @@
 #pragma once
 
+#include "operatorFixtures.h"
+
 #include "graph/EvalContext.h"
-#include "graph/GraphInputs.h"
 #include "strands/StrandSet.h"
 
 #include <memory>
@@ -11,7 +12,7 @@ namespace velloran {
 class ScalpMesh;
 }
 
-// The scalp, strands and contexts the deformer tests share.
+// The scalp and strands the deformer tests share.
 namespace velloran::optest {
 
 // Two triangles over the unit square in y = 0, both facing +y, with rest points and (when
@@ -30,16 +31,6 @@ std::shared_ptr<StrandSet> manyFixtureStrands(uint64_t copies);
 // on face `face`.
 std::shared_ptr<StrandSet> straightStrand(Vec3f from, Vec3f direction, uint64_t n, float step,
                                           int32_t face, float u = 0.25f, float v = 0.25f);
-
-// An evaluation context whose "scalp" input is the mesh (none for null).
-struct ScalpContext {
-    explicit ScalpContext(std::shared_ptr<const ScalpMesh> scalp);
-    ScalpContext(const ScalpContext&) = delete;
-    ScalpContext& operator=(const ScalpContext&) = delete;
-
-    GraphInputs inputs;
-    EvalContext context;
-};
 
 // The segment lengths of strand i.
 std::vector<float> segmentLengths(const StrandSet& strands, uint64_t i);

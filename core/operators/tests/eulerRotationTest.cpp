@@ -1,15 +1,13 @@
 #include "operators/deform/eulerRotation.h"
 
+#include "operatorFixtures.h"
+
 #include <gtest/gtest.h>
 
 namespace velloran {
 namespace {
 
-void expectNear(const Vec3f& a, const Vec3f& b, const char* what) {
-    EXPECT_NEAR(a.x, b.x, 1e-6f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-6f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-6f) << what;
-}
+using optest::expectNear;
 
 TEST(EulerRotation, TurnsAboutFixedAxesInOrder) {
     const Vec3f X{1, 0, 0};
@@ -30,14 +28,14 @@ TEST(EulerRotation, TurnsAboutFixedAxesInOrder) {
         {"none", {0, 0, 0}, {1, 2, 3}, {1, 2, 3}},
     };
     for (const Case& c : cases)
-        expectNear(eulerRotation(c.angles, X, Y, Z) * c.in, c.out, c.what);
+        expectNear(eulerRotation(c.angles, X, Y, Z) * c.in, c.out, c.what, 1e-6f);
     EXPECT_EQ(eulerRotation({0, 0, 0}, X, Y, Z), Mat3f{});
 }
 
 TEST(EulerRotation, UsesTheGivenAxes) {
     // Turning about -z by 90 takes x to -y.
     expectNear(eulerRotation({0, 0, 90}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}) * Vec3f{1, 0, 0},
-               {0, -1, 0}, "about -z");
+               {0, -1, 0}, "about -z", 1e-6f);
 }
 
 } // namespace

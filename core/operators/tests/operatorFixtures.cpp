@@ -2,6 +2,8 @@
 
 #include "graph/OperatorRegistry.h"
 #include "graph/ParamValue.h"
+#include "guides/PartLines.h"
+#include "mesh/ScalpMesh.h"
 #include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,22 @@ void expectParamSpecs(const Operator& op, const std::vector<SpecRow>& rows) {
         EXPECT_EQ(spec.isWorldDirection, row.worldDirection) << where;
         EXPECT_EQ(spec.isColorField, row.colorField) << where;
     }
+}
+
+ScalpContext::ScalpContext(std::shared_ptr<const ScalpMesh> scalp,
+                           std::shared_ptr<const PartLines> parts) {
+    if (scalp)
+        inputs.set("scalp", PortValue{std::move(scalp)}, 1);
+    if (parts)
+        inputs.set("parts", PortValue{std::move(parts)}, 2);
+    context.inputs = &inputs;
+}
+
+void expectNear(const Vec3f& actual, const Vec3f& expected, const std::string& what,
+                float tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
 }
 
 ThreadCountScope::ThreadCountScope(std::size_t threads) { setThreadCount(threads); }

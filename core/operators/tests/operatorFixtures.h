@@ -2,6 +2,7 @@
 
 #include "graph/EvalContext.h"
 #include "graph/FieldValue.h"
+#include "graph/GraphInputs.h"
 #include "graph/IncrementalInput.h"
 #include "graph/Operator.h"
 #include "graph/ParamSpec.h"
@@ -14,6 +15,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace velloran {
+class PartLines;
+class ScalpMesh;
+} // namespace velloran
 
 // Small strand sets, fields and runners the operator tests share.
 namespace velloran::optest {
@@ -52,6 +58,18 @@ private:
     bool perPoint_;
     bool strandLocal_;
     std::vector<int>* strandQueries_;
+};
+
+// An evaluation context whose graph inputs hold the scalp ("scalp", none for null) and, when
+// given, the part lines ("parts").
+struct ScalpContext {
+    GraphInputs inputs;
+    EvalContext context;
+
+    explicit ScalpContext(std::shared_ptr<const ScalpMesh> scalp,
+                          std::shared_ptr<const PartLines> parts = {});
+    ScalpContext(const ScalpContext&) = delete;
+    ScalpContext& operator=(const ScalpContext&) = delete;
 };
 
 // A new operator of the registered type with its defaults.
@@ -129,6 +147,10 @@ struct SpecRow {
 void expectParamSpecs(const std::string& type, const std::vector<SpecRow>& rows);
 // The same for an operator not (yet) in the registry.
 void expectParamSpecs(const Operator& op, const std::vector<SpecRow>& rows);
+
+// Expects each component of `actual` within `tolerance` of `expected`, naming `what` on failure.
+void expectNear(const Vec3f& actual, const Vec3f& expected, const std::string& what = "",
+                float tolerance = 1e-5f);
 
 // Sets the process's thread count for the scope, then goes back to the default pool.
 class ThreadCountScope {

@@ -11,7 +11,7 @@ namespace velloran {
 namespace {
 
 struct Placing {
-    std::shared_ptr<const ScalpMesh> scalp = optest::flatScalp(12, 1.0f);
+    std::shared_ptr<const ScalpMesh> scalp = optest::flatSquaresScalp(12, 1.0f);
     std::shared_ptr<const StrandSet> strands = optest::scalpStrands(*scalp, 3, 3);
     std::shared_ptr<const CenterPlan> plan =
         planCenters(*strands, scalp.get(), 60, 0.0f, CenterWeight{}, 3, 1.0);

@@ -1,5 +1,6 @@
 #include "operators/propagate/rachis.h"
 
+#include "operatorFixtures.h"
 #include "operators/propagate/ShaftFrame.h"
 #include "strands/FeatherLayer.h"
 #include "strands/Ramp.h"
@@ -13,13 +14,9 @@
 namespace velloran {
 namespace {
 
-constexpr float pi = 3.14159265f;
+using optest::expectNear;
 
-void expectNear(const Vec3f& actual, const Vec3f& expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-6f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-6f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-6f) << what;
-}
+constexpr float pi = 3.14159265f;
 
 // A straight shaft along +x of three points 1 apart, vane normal +y, binormal +z.
 struct StraightShaft {
@@ -70,8 +67,9 @@ TEST(Rachis, OnARibbonBarbsRootOnTheEdgeTheyGrowFromOrInTheMiddle) {
         for (const Case& c : cases) {
             std::vector<Vec3f> barb{at.position, at.position + c.direction};
             rootBarbOnShaft(barb.data(), 2, c.direction, shaft.samples.data(), at, sides, 2.0f);
-            expectNear(barb[0], c.root, std::string(c.name) + ", sides " + std::to_string(sides));
-            expectNear(barb[1] - barb[0], c.direction, c.name);
+            expectNear(barb[0], c.root, std::string(c.name) + ", sides " + std::to_string(sides),
+                       1e-6f);
+            expectNear(barb[1] - barb[0], c.direction, c.name, 1e-6f);
         }
 }
 
@@ -89,9 +87,9 @@ TEST(Rachis, OnAPolygonTheRootIsTheTubePointTheFirstSegmentPointsTo) {
         rootBarbOnShaft(barb.data(), 3, {0, 0, 1}, shaft.samples.data(), at, 6, 2.0f);
         const Vec3f root =
             tubeSurfacePoint(a, b, at.fraction, std::atan2(std::sin(turn), std::cos(turn)), 6);
-        expectNear(barb[0], root, "root at " + std::to_string(turn));
+        expectNear(barb[0], root, "root at " + std::to_string(turn), 1e-6f);
         for (std::size_t i = 1; i < 3; ++i)
-            expectNear(barb[i] - barb[0], before[i] - before[0], "shape kept");
+            expectNear(barb[i] - barb[0], before[i] - before[0], "shape kept", 1e-6f);
         // On the hexagon: between its inner and outer radius.
         const float out = length(barb[0] - at.position);
         EXPECT_GE(out, 0.1f * std::cos(pi / 6) - 1e-6f);
@@ -104,7 +102,7 @@ TEST(Rachis, ABarbStartingAlongTheShaftRootsWhereItsSideDirectionPoints) {
     const ShaftFrameSample at = sampleShaftFrame(shaft.frame, 0.5f);
     std::vector<Vec3f> barb{at.position, at.position + Vec3f{0.3f, 0, 0}};
     rootBarbOnShaft(barb.data(), 2, {0, 0, -1}, shaft.samples.data(), at, 2, 2.0f);
-    expectNear(barb[0], at.position + Vec3f{0, 0, -0.1f}, "root");
+    expectNear(barb[0], at.position + Vec3f{0, 0, -0.1f}, "root", 1e-6f);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "graph/ParamSet.h"
 #include "guides/Guide.h"
 #include "mesh/ScalpMesh.h"
+#include "operatorFixtures.h"
 #include "operators/interpolate/Binding.h"
 #include "operators/interpolate/GuideChannels.h"
 #include "operators/interpolate/GuideRows.h"
@@ -20,6 +21,8 @@
 
 namespace velloran {
 namespace {
+
+using optest::expectNear;
 
 // Guides, strands and a binding by straight distance, shaped strand by strand.
 struct Shaped {
@@ -94,12 +97,6 @@ Guide guideOf(std::vector<Vec3f> points) {
     Guide guide;
     guide.points = std::move(points);
     return guide;
-}
-
-void expectNear(const Vec3f& a, const Vec3f& b, const char* what) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
 }
 
 TEST(shapeInterpolatedStrand, PlacesTheGuideShapeAtTheRoot) {

@@ -24,7 +24,7 @@ std::shared_ptr<StrandSet> tubeStrands(const ScalpMesh& scalp, bool noTubes) {
 }
 
 TEST(TubeCenters, AppliesOnlyWithSomeStrandInATubeAndTheTubeChannels) {
-    const auto scalp = optest::flatScalp(16, 1.0f);
+    const auto scalp = optest::flatSquaresScalp(16, 1.0f);
     const auto tubed = tubeStrands(*scalp, false);
     EXPECT_TRUE(tubesInUse(*tubed, true));
     EXPECT_FALSE(tubesInUse(*tubed, false)) << "followTubes off";
@@ -35,7 +35,7 @@ TEST(TubeCenters, AppliesOnlyWithSomeStrandInATubeAndTheTubeChannels) {
 }
 
 TEST(TubeCenters, WithEveryTubeIdBelowZeroClumpsAsWithoutTubes) {
-    const auto scalp = optest::flatScalp(16, 1.0f);
+    const auto scalp = optest::flatSquaresScalp(16, 1.0f);
     optest::ScalpContext scalpContext(scalp);
     const auto noTubes = tubeStrands(*scalp, true);
     auto plain = std::make_shared<StrandSet>(*noTubes);
@@ -50,7 +50,7 @@ TEST(TubeCenters, WithEveryTubeIdBelowZeroClumpsAsWithoutTubes) {
 }
 
 TEST(TubeCenters, ClumpsStrandsInATubeAroundCentresOfTheirOwnTube) {
-    const auto scalp = optest::flatScalp(16, 1.0f);
+    const auto scalp = optest::flatSquaresScalp(16, 1.0f);
     optest::ScalpContext scalpContext(scalp);
     const auto strands = tubeStrands(*scalp, false);
     auto op = optest::makeOperator("Clump");

@@ -6,17 +6,15 @@
 #include "strands/StrandFrames.h"
 #include "strands/StrandSet.h"
 #include "strands/detail/wholeToInt64.h"
+#include "strands/mathConstants.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace velloran {
 
 namespace {
-
-constexpr float pi = std::numbers::pi_v<float>;
 
 // Far more than finite inputs need (the approach and the ring passage stay near 2048 points),
 // so broken inputs cannot run a loop without end.
@@ -107,7 +105,7 @@ void buildRoute(const TieBundle& bundle, const Vec3f& start, const Vec3f& ring, 
             w -= eA * dot(w, eA);
         }
         w = normalized(w);
-        const int64_t m = stepCount(std::ceil(theta / (pi / 32.0f)), 0);
+        const int64_t m = stepCount(std::ceil(theta / (kPi / 32.0f)), 0);
         scratch.candidates.clear();
         if (length(w) > 0.5f && theta > 1e-4f && m > 1) {
             for (int64_t j = 1; j < m; ++j) {
@@ -252,13 +250,13 @@ void refit(const TieBundle& bundle, TieScratch& scratch, Vec3f* out, float* tail
 } // namespace
 
 int profileBin(float azimuth) {
-    const float x = (azimuth + pi) / (2.0f * pi) * static_cast<float>(tieProfileSectors);
+    const float x = (azimuth + kPi) / (2.0f * kPi) * static_cast<float>(tieProfileSectors);
     const int64_t bin = detail::floorToInt64(x) % tieProfileSectors;
     return static_cast<int>(bin < 0 ? bin + tieProfileSectors : bin);
 }
 
 float profileAt(const std::array<float, tieProfileSectors>& profile, float azimuth) {
-    const float x = (azimuth + pi) / (2.0f * pi) * static_cast<float>(tieProfileSectors) - 0.5f;
+    const float x = (azimuth + kPi) / (2.0f * kPi) * static_cast<float>(tieProfileSectors) - 0.5f;
     const float floorX = std::floor(x);
     const int64_t low = detail::wholeToInt64(floorX) % tieProfileSectors;
     const int i0 = static_cast<int>(low < 0 ? low + tieProfileSectors : low);
@@ -316,7 +314,7 @@ Vec3f tailPoint(const TieBundle& bundle, Vec3f offset, float g) {
     if (bundle.bundleRadius > 0.0f)
         offset = offset * (1.0f + g * bundle.spreadFactor / bundle.bundleRadius);
     if (bundle.twist != 0.0f)
-        offset = rotateAboutAxis(offset, bundle.tailDirection, bundle.twist * 2.0f * pi * g);
+        offset = rotateAboutAxis(offset, bundle.tailDirection, bundle.twist * 2.0f * kPi * g);
     return bundle.center + bundle.tailDirection * g + offset;
 }
 

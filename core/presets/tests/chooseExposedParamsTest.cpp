@@ -1,5 +1,7 @@
 #include "presets/chooseExposedParams.h"
 
+#include "presetGraphFixtures.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -10,14 +12,8 @@
 namespace velloran {
 namespace {
 
+using presettest::node;
 using Json = nlohmann::ordered_json;
-
-Json node(const std::string& name, const std::string& type, const Json& extra = Json::object()) {
-    Json result = {{"name", name}, {"type", type}};
-    for (const auto& item : extra.items())
-        result[item.key()] = item.value();
-    return result;
-}
 
 const std::set<std::string> compoundNames{"definition", "repeat", "strands"};
 

@@ -1,6 +1,7 @@
 #include "presets/insertPresetGraph.h"
 
 #include "graph/defaultGraphText.h"
+#include "presetGraphFixtures.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,14 +15,8 @@
 namespace velloran {
 namespace {
 
+using presettest::node;
 using Json = nlohmann::ordered_json;
-
-Json node(const std::string& name, const std::string& type, const Json& extra = Json::object()) {
-    Json result = {{"name", name}, {"type", type}};
-    for (const auto& item : extra.items())
-        result[item.key()] = item.value();
-    return result;
-}
 
 Json link(const std::string& from, const std::string& to, const std::string& input) {
     return Json{{"from", from}, {"to", to}, {"input", input}};

@@ -30,7 +30,7 @@ std::vector<float> xs(const std::vector<MarkerPoint>& points) {
 }
 
 std::string outOfRangeMessage(const std::function<void()>& f) {
-    return testing::thrownMessage<std::out_of_range>(f);
+    return testkit::thrownMessage<std::out_of_range>(f);
 }
 
 TEST(MarkerPairs, CountsAndSummaries) {

@@ -9,7 +9,7 @@
 namespace velloran {
 namespace {
 
-using testing::largestDifference;
+using testkit::largestDifference;
 
 TEST(PinholeCamera, PoseAndCameraConvertBothWays) {
     const Mat3d rotation = rotationFromEuler(20, -35, 110);
@@ -54,10 +54,10 @@ TEST(PinholeCamera, PointsNotInFrontAreNotProjected) {
 }
 
 TEST(PinholeCamera, ProjectsTheFixtureThroughItsPose) {
-    const testing::SyntheticScene scene = testing::obliqueScene();
+    const testkit::SyntheticScene scene = testkit::obliqueScene();
     EXPECT_LT(
         largestDifference(
-            cameraFromPose(scene.pose.rotation, scene.pose.position, testing::trueFocal).rotation,
+            cameraFromPose(scene.pose.rotation, scene.pose.position, testkit::trueFocal).rotation,
             scene.camera.rotation),
         1e-15);
     for (const PointPair& pair : scene.pairs) {

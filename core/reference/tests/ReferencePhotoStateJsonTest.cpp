@@ -19,7 +19,7 @@ namespace {
 const std::string prefix = "reference photo state: ";
 
 std::string readFailure(const std::string& text) {
-    return testing::thrownMessage<std::invalid_argument>(
+    return testkit::thrownMessage<std::invalid_argument>(
         [&] { ReferencePhotoState::fromJson(text); });
 }
 

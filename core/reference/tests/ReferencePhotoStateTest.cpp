@@ -14,7 +14,7 @@ namespace velloran {
 namespace {
 
 std::string invalidArgumentMessage(const std::function<void()>& f) {
-    return testing::thrownMessage<std::invalid_argument>(f);
+    return testkit::thrownMessage<std::invalid_argument>(f);
 }
 
 MarkerPoint meshPoint(float x) { return {{0, 0.25f, 0.25f}, {x, 1, 2}, 0}; }

@@ -22,7 +22,7 @@ TEST(ReferenceSymmetry, ParsesTheAcceptedWordsExactly) {
         EXPECT_EQ(parseReferenceSymmetry(text), symmetry) << text;
     for (const char* text : {"X", "None", ""})
         EXPECT_EQ(
-            testing::thrownMessage<std::invalid_argument>([&] { parseReferenceSymmetry(text); }),
+            testkit::thrownMessage<std::invalid_argument>([&] { parseReferenceSymmetry(text); }),
             std::string("symmetry is none, x, topology or auto, not '") + text + "'");
 }
 
@@ -35,8 +35,8 @@ TEST(ReferenceSymmetry, NamesAutoForEveryOtherValue) {
 }
 
 TEST(ReferenceSymmetry, TopologyNeedsNinetyPercentOfTheVerticesPaired) {
-    const ScalpMesh usable = testing::brokenSphereCap(50);
-    const ScalpMesh spoilt = testing::brokenSphereCap(51);
+    const ScalpMesh usable = testkit::brokenSphereCap(50);
+    const ScalpMesh spoilt = testkit::brokenSphereCap(51);
     ASSERT_EQ(ScalpMirror::of(usable)->mirroredCount(), 901u);
     ASSERT_EQ(ScalpMirror::of(spoilt)->mirroredCount(), 899u);
     EXPECT_TRUE(topologySymmetryUsable(usable));

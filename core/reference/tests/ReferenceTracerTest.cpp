@@ -13,7 +13,7 @@ namespace {
 
 TEST(ReferenceTracer, HasHairWhereAViewSeesTheCoreMatte) {
     ReferenceTracer tracer;
-    tracer.views.push_back(testing::leftHairView());
+    tracer.views.push_back(testkit::leftHairView());
     EXPECT_TRUE(tracer.hasHairAt({-0.2f, 0.0f, 0.0f}));
     EXPECT_FALSE(tracer.hasHairAt({0.2f, 0.0f, 0.0f}));
     EXPECT_FALSE(tracer.hasHairAt({-0.2f, 0.0f, 11.0f})); // behind the camera
@@ -24,7 +24,7 @@ TEST(ReferenceTracer, HasHairWhereAViewSeesTheCoreMatte) {
 
 TEST(ReferenceTracer, MirrorImageCountsUnderSymmetry) {
     ReferenceTracer tracer;
-    tracer.views.push_back(testing::leftHairView());
+    tracer.views.push_back(testkit::leftHairView());
     tracer.symmetry.axis = 0;
     EXPECT_TRUE(tracer.hasHairAt({0.2f, 0.0f, 0.0f}));
     tracer.symmetry.center = 0.3f; // the image lands at x = 0.4
@@ -33,7 +33,7 @@ TEST(ReferenceTracer, MirrorImageCountsUnderSymmetry) {
 
 TEST(ReferenceTracerSample, UnseenPointsLeaveTheViewCountAlone) {
     ReferenceTracer tracer;
-    tracer.views.push_back(testing::flatView());
+    tracer.views.push_back(testkit::flatView());
     EXPECT_EQ(tracer.sample({0.0f, 0.0f, 11.0f}).views, 0); // behind the camera
     EXPECT_EQ(tracer.sample({9.0f, 0.0f, 0.0f}).views, 0);  // outside the grid
     tracer.views.front().depth.assign(100 * 100, 5.0f);
@@ -44,7 +44,7 @@ TEST(ReferenceTracerSample, UnseenPointsLeaveTheViewCountAlone) {
 
 TEST(ReferenceTracerSample, ZeroConfidenceCountsWithoutAddingDirection) {
     ReferenceTracer tracer;
-    tracer.views.push_back(testing::flatView(1.0f, 0.0f));
+    tracer.views.push_back(testkit::flatView(1.0f, 0.0f));
     const DirectionSample s = tracer.sample({0.0f, 0.0f, 0.0f});
     EXPECT_EQ(s.views, 1);
     EXPECT_EQ(s.onHair, 1);
@@ -52,7 +52,7 @@ TEST(ReferenceTracerSample, ZeroConfidenceCountsWithoutAddingDirection) {
     EXPECT_EQ(s.weight, 0.0);
     for (const double v : s.tensor)
         EXPECT_EQ(v, 0.0);
-    tracer.views.front() = testing::flatView(0.2f);
+    tracer.views.front() = testkit::flatView(0.2f);
     const DirectionSample off = tracer.sample({0.0f, 0.0f, 0.0f});
     EXPECT_EQ(off.views, 1);
     EXPECT_EQ(off.offHair, 1);
@@ -62,7 +62,7 @@ TEST(ReferenceTracerSample, ZeroConfidenceCountsWithoutAddingDirection) {
 TEST(ReferenceTracerSample, SymmetryExaminesEveryViewTwice) {
     ReferenceTracer tracer;
     tracer.options.viewWeight = 2.0f;
-    tracer.views = {testing::flatView(), testing::flatView()};
+    tracer.views = {testkit::flatView(), testkit::flatView()};
     const DirectionSample once = tracer.sample({0.1f, 0.0f, 0.0f});
     EXPECT_EQ(once.views, 2);
     EXPECT_NEAR(once.weight, 2 * 0.8 * 2.0, 1e-6);
@@ -76,7 +76,7 @@ TEST(ReferenceTracerSample, SymmetryExaminesEveryViewTwice) {
 
 // A field of the grid's size showing everywhere the projection of `line` at `p`.
 PreparedView viewOfLine(const ReferenceCamera& camera, const Vec3f& p, const Vec3f& line) {
-    PreparedView view = testing::flatView();
+    PreparedView view = testkit::flatView();
     view.camera = camera;
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     EXPECT_TRUE(camera.project(p, x0, y0));
@@ -97,7 +97,7 @@ TEST(ReferenceTracerSample, ThreeViewsPinTheLineAsTheLeastEigenvector) {
     const Vec3f eyes[3] = {{0.0f, 1.0f, 4.0f}, {-3.0f, 2.0f, 1.0f}, {2.5f, 3.0f, 1.5f}};
     ReferenceTracer tracer;
     for (const Vec3f& eye : eyes)
-        tracer.views.push_back(viewOfLine(testing::lookAt(eye, p, 100.0, 100, 100), p, line));
+        tracer.views.push_back(viewOfLine(testkit::lookAt(eye, p, 100.0, 100, 100), p, line));
     const DirectionSample s = tracer.sample(p);
     EXPECT_EQ(s.onHair, 3);
     std::array<float, 9> tensor;

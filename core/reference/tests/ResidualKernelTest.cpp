@@ -12,7 +12,7 @@ namespace velloran {
 namespace {
 
 TEST(ResidualKernel, GivesTheBitsOfTheProblemsResiduals) {
-    const testing::SyntheticScene scene = testing::obliqueScene(9);
+    const testkit::SyntheticScene scene = testkit::obliqueScene(9);
     PinholeCamera moved = scene.camera;
     moved.rotation = multiply(rotationFromEuler(3, -2, 40), moved.rotation);
     moved.translation = moved.translation + Vec3d{0.3, -0.2, -5.5}; // some points behind

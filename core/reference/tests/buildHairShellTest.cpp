@@ -10,7 +10,7 @@ namespace velloran {
 namespace {
 
 TEST(buildHairShell, EveryCountIsAtLeastOneAndUnseenVoxelsAreKeptWithinReach) {
-    const ScalpMesh scalp = testing::flatSquare();
+    const ScalpMesh scalp = testkit::flatSquare();
     ReferenceTracer tracer;
     tracer.scalp = &scalp;
     tracer.options.shellResolution = 10;
@@ -22,7 +22,7 @@ TEST(buildHairShell, EveryCountIsAtLeastOneAndUnseenVoxelsAreKeptWithinReach) {
     EXPECT_FLOAT_EQ(shell.occupiedFraction(), 1.0f);
 
     tracer.maxLength = 0.2f; // a view that sees none of the voxels carves none
-    tracer.views.push_back(testing::flatView(0.0f));
+    tracer.views.push_back(testkit::flatView(0.0f));
     tracer.views.front().camera.position = {0.0, 0.0, -10.0};
     buildHairShell(shell, tracer);
     EXPECT_FLOAT_EQ(shell.voxelSize, 1.4f / 10.0f);
@@ -34,12 +34,12 @@ TEST(buildHairShell, EveryCountIsAtLeastOneAndUnseenVoxelsAreKeptWithinReach) {
 }
 
 TEST(buildHairShell, TheHullGrowsByOneVoxel) {
-    const ScalpMesh scalp = testing::flatSquare();
+    const ScalpMesh scalp = testkit::flatSquare();
     ReferenceTracer tracer;
     tracer.scalp = &scalp;
     tracer.maxLength = 0.1f;
     tracer.options.shellResolution = 8;
-    PreparedView view = testing::flatView(1.0f);
+    PreparedView view = testkit::flatView(1.0f);
     for (int y = 0; y < 100; ++y)
         for (int x = 50; x < 100; ++x)
             view.wideMatte.pixels[static_cast<std::size_t>(y * 100 + x)] = 0.0f;
@@ -56,7 +56,7 @@ TEST(buildHairShell, TheHullGrowsByOneVoxel) {
 TEST(buildHairShell, OccludedPointsAreCarvedOnlyByTheDistanceBound) {
     ReferenceTracer tracer;
     tracer.lift = 0.01f;
-    PreparedView view = testing::flatView(0.0f);
+    PreparedView view = testkit::flatView(0.0f);
     view.depth.assign(100 * 100, 1.0f); // something right in front of the camera hides all
     tracer.views.push_back(view);
     const Vec3f p{0.0f, 0.0f, 0.0f};

@@ -10,7 +10,7 @@ namespace {
 
 TEST(classifyReferenceRoots, UnseenOffHairAndTraceableRoots) {
     ReferenceTracer tracer;
-    tracer.views.push_back(testing::leftHairView());
+    tracer.views.push_back(testkit::leftHairView());
     tracer.lift = 0.01f;
     tracer.step = 0.02f;
     const Vec3f up{0.0f, 0.0f, 1.0f};

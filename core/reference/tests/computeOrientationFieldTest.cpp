@@ -12,7 +12,7 @@
 namespace velloran {
 namespace {
 
-using testing::stripeImage;
+using testkit::stripeImage;
 
 constexpr int32_t size = 96;
 

@@ -11,7 +11,7 @@ namespace {
 
 // A flat view whose photo is `hair` inside the matte's centre square and `backdrop` outside.
 PreparedView photoView(const ReferenceLook::Rgb& hair, const ReferenceLook::Rgb& backdrop) {
-    PreparedView view = testing::flatView(0.0f);
+    PreparedView view = testkit::flatView(0.0f);
     view.image = zeroImage(100, 100, 3);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x) {
@@ -25,7 +25,7 @@ PreparedView photoView(const ReferenceLook::Rgb& hair, const ReferenceLook::Rgb&
 }
 
 TEST(estimateHairLook, NoHairPixelLeavesTheRecordAsCreated) {
-    const std::vector<PreparedView> views{testing::flatView(0.0f)};
+    const std::vector<PreparedView> views{testkit::flatView(0.0f)};
     const ReferenceLook look = estimateHairLook(views, {}, {});
     EXPECT_FALSE(look.valid);
     EXPECT_EQ(look.samples, 0);
@@ -77,8 +77,9 @@ TEST(estimateHairLook, WhiteBalanceFromTheBrightestHairUnlessStronglyTinted) {
         const std::vector<PreparedView> views{photoView(c.hair, {0.2f, 0.2f, 0.2f})};
         const ReferenceLook look = estimateHairLook(views, {}, options);
         EXPECT_EQ(look.gains[0] == look.gains[2], !c.balanced) << c.hair[0];
-        if (c.balanced)
+        if (c.balanced) {
             EXPECT_NEAR(look.color[0], look.color[2], 1e-5f);
+        }
     }
 }
 

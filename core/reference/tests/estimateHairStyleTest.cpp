@@ -11,7 +11,7 @@ namespace velloran {
 namespace {
 
 PreparedView curlyView(float fraction, float amplitude, float period) {
-    PreparedView view = testing::flatView();
+    PreparedView view = testkit::flatView();
     view.medianDepth = 10.0f;
     view.curl = {10, fraction, period, amplitude};
     return view;
@@ -43,8 +43,8 @@ TEST(estimateCurlStyle, MediansOverTheViewsThatTracedEnough) {
 TEST(estimateHairStyle, ShortHairIsNeverClumpedNorMisaligned) {
     GuidesFromReferenceOptions options;
     options.analysis.levels = 1;
-    const ScalpMesh scalp = testing::sphereCap();
-    const auto views = prepareReferenceViews(scalp, testing::threeStripeViews(), options, 2.0f);
+    const ScalpMesh scalp = testkit::sphereCap();
+    const auto views = prepareReferenceViews(scalp, testkit::threeStripeViews(), options, 2.0f);
     ReferenceLook look;
     estimateHairStyle(views, 0.2, true, look);
     EXPECT_FALSE(look.clumped);

@@ -2,7 +2,7 @@
 
 #include "mesh/ScalpMesh.h"
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // The square [-0.5, 0.5]^2 of the plane z = 0 as two triangles, normals +z.
 inline ScalpMesh flatSquare(float z = 0.0f) {
@@ -10,4 +10,4 @@ inline ScalpMesh flatSquare(float z = 0.0f) {
                      {{0, 1, 2}, {0, 2, 3}});
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -31,7 +31,7 @@ TEST(GaborKernel, ZeroMeanAndUnitAnswerToItsStripesAtEveryAngle) {
 }
 
 TEST(GaborResponses, EqualsADirectFilterAndAnswersTheStripeOrientation) {
-    const RefImage image = testing::stripeImage(30, 24, 45.0, 4.0);
+    const RefImage image = testkit::stripeImage(30, 24, 45.0, 4.0);
     std::vector<uint8_t> mask(30 * 24, 1);
     mask[5] = 0;
     const int n = 12;

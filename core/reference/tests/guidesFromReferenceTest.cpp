@@ -14,7 +14,7 @@
 namespace velloran {
 namespace {
 
-using testing::thrownMessage;
+using testkit::thrownMessage;
 
 GuidesFromReferenceOptions stripeOptions() {
     GuidesFromReferenceOptions options;
@@ -24,13 +24,13 @@ GuidesFromReferenceOptions stripeOptions() {
 }
 
 const ScalpMesh& cap() {
-    static const ScalpMesh scalp = testing::sphereCap();
+    static const ScalpMesh scalp = testkit::sphereCap();
     return scalp;
 }
 
 const ReferenceGuideResult& stripeResult() {
     static const ReferenceGuideResult result =
-        guidesFromReference(cap(), testing::threeStripeViews(), stripeOptions());
+        guidesFromReference(cap(), testkit::threeStripeViews(), stripeOptions());
     return result;
 }
 
@@ -80,7 +80,7 @@ TEST(guidesFromReference, StripedPhotosGrowGuidesAlongTheStripes) {
         const Vec3f p = guide.points.front(), n = normalized(p);
         const Vec3f first = guide.points[3] - p;
         const Vec3f flat = normalized(first - n * dot(n, first));
-        along += std::fabs(dot(flat, testing::hairDirectionAt(p))) >=
+        along += std::fabs(dot(flat, testkit::hairDirectionAt(p))) >=
                  std::cos(15.0f * 3.14159265f / 180.0f);
     }
     EXPECT_GT(traced, 10);
@@ -123,7 +123,7 @@ TEST(guidesFromReference, TheResultDoesNotDependOnTheThreadCount) {
     GuidesFromReferenceOptions options = stripeOptions();
     options.keepViews = true;
     options.guideCount = 40;
-    const auto views = testing::threeStripeViews();
+    const auto views = testkit::threeStripeViews();
     setThreadCount(1);
     const ReferenceGuideResult serial = guidesFromReference(cap(), views, options);
     setThreadCount(0);
@@ -136,7 +136,7 @@ TEST(guidesFromReference, TheResultDoesNotDependOnTheThreadCount) {
 // A view from above with a field of its own and no photo: all hair, cheap to prepare.
 ReferenceView topView() {
     ReferenceView view;
-    view.camera = testing::lookAt({0.0f, 5.0f, 0.5f}, {0.0f, 0.6f, 0.0f}, 60.0, 100, 100);
+    view.camera = testkit::lookAt({0.0f, 5.0f, 0.5f}, {0.0f, 0.6f, 0.0f}, 60.0, 100, 100);
     auto field = std::make_shared<OrientationField>(zeroOrientationField(100, 100));
     for (std::size_t p = 0; p < 100 * 100; ++p)
         field->vectors[2 * p] = 0.8f;
@@ -204,12 +204,12 @@ TEST(guidesFromReference, AutoSymmetryFollowsTheMirrorTablesPairing) {
     // 901 of 1001 vertices paired is 90%, 899 is 89.8%.
     for (const Case c :
          {Case{50, ReferenceSymmetry::topology}, Case{51, ReferenceSymmetry::none}}) {
-        const ScalpMesh scalp = testing::brokenSphereCap(c.broken);
+        const ScalpMesh scalp = testkit::brokenSphereCap(c.broken);
         EXPECT_EQ(guidesFromReference(scalp, {topView()}, options).symmetry, c.expected)
             << c.broken;
     }
     options.symmetry = ReferenceSymmetry::topology; // given explicitly, however few pairs
-    EXPECT_EQ(guidesFromReference(testing::brokenSphereCap(51), {topView()}, options).symmetry,
+    EXPECT_EQ(guidesFromReference(testkit::brokenSphereCap(51), {topView()}, options).symmetry,
               ReferenceSymmetry::topology);
 }
 
@@ -219,8 +219,8 @@ TEST(guidesFromReference, ATraceThatEndsAtOnceIsTooShort) {
         {{-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, {-0.5f, 0.0f, 0.5f}},
         {{0, 2, 1}, {0, 3, 2}});
     ReferenceView view;
-    view.camera = testing::flatView().camera;
-    view.field = testing::flatView().field;
+    view.camera = testkit::flatView().camera;
+    view.field = testkit::flatView().field;
     view.mask = zeroImage(100, 100, 1);
     std::fill(view.mask.pixels.begin(), view.mask.pixels.begin() + 40 * 100, 1.0f);
     GuidesFromReferenceOptions options;

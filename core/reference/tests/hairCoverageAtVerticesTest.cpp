@@ -19,7 +19,7 @@ TEST(HairCoverageAtVertices, ShareOfHairOverFacingVertices) {
     const ScalpMesh scalp({{-0.2f, 0.0f, 0.0f}, {0.2f, 0.0f, 0.0f}, {0.0f, 0.3f, 0.0f}},
                           {{0, 1, 2}});
     std::vector<float> coverage(3, -1.0f);
-    hairCoverageAtVertices(scalp, {testing::leftHairView()}, coverage);
+    hairCoverageAtVertices(scalp, {testkit::leftHairView()}, coverage);
     EXPECT_EQ(coverage[0], 1.0f);
     EXPECT_EQ(coverage[1], 0.0f);
     EXPECT_GT(coverage[2], 0.0f);
@@ -31,10 +31,10 @@ TEST(HairCoverageAtVertices, VerticesNoViewCountsKeepTheirValue) {
     const ScalpMesh away({{-0.2f, 0.0f, 0.0f}, {0.0f, 0.3f, 0.0f}, {0.2f, 0.0f, 0.0f}},
                          {{0, 1, 2}});
     std::vector<float> coverage(3, -1.0f);
-    hairCoverageAtVertices(away, {testing::leftHairView()}, coverage);
+    hairCoverageAtVertices(away, {testkit::leftHairView()}, coverage);
     EXPECT_EQ(coverage, std::vector<float>(3, -1.0f));
     std::vector<float> wrong(2, 0.0f);
-    EXPECT_EQ(testing::thrownMessage<std::invalid_argument>(
+    EXPECT_EQ(testkit::thrownMessage<std::invalid_argument>(
                   [&] { hairCoverageAtVertices(away, {}, wrong); }),
               "hairCoverageAtVertices: one value per scalp vertex");
 }

@@ -7,15 +7,15 @@
 namespace velloran {
 namespace {
 
-using testing::largestDifference;
-using testing::problemOf;
+using testkit::largestDifference;
+using testkit::problemOf;
 
 TEST(linearCameraEstimate, ReproducesAnExactCamera) {
-    for (const testing::SyntheticScene& scene :
-         {testing::obliqueScene(), testing::obliqueScene(6), testing::axisAlignedScene()}) {
+    for (const testkit::SyntheticScene& scene :
+         {testkit::obliqueScene(), testkit::obliqueScene(6), testkit::axisAlignedScene()}) {
         PinholeCamera camera;
         ASSERT_TRUE(linearCameraEstimate(problemOf(scene), camera));
-        EXPECT_NEAR(camera.focalPx, testing::trueFocal, 1e-6);
+        EXPECT_NEAR(camera.focalPx, testkit::trueFocal, 1e-6);
         EXPECT_LT(largestDifference(camera.rotation, scene.camera.rotation), 1e-9);
         EXPECT_LT(length(camera.translation - scene.camera.translation), 1e-8);
         EXPECT_NEAR(determinant(camera.rotation), 1.0, 1e-14);
@@ -23,7 +23,7 @@ TEST(linearCameraEstimate, ReproducesAnExactCamera) {
 }
 
 TEST(linearCameraEstimate, FailsOnDegenerateOrMirroredPairs) {
-    const testing::SyntheticScene scene = testing::obliqueScene();
+    const testkit::SyntheticScene scene = testkit::obliqueScene();
     ResectionProblem samePhotoPoint = problemOf(scene);
     for (PointPair& pair : samePhotoPoint.pairs)
         pair = {100, 200, pair.meshPoint};
@@ -33,7 +33,7 @@ TEST(linearCameraEstimate, FailsOnDegenerateOrMirroredPairs) {
     // The photo seen in a mirror: only a reflection projects it.
     ResectionProblem mirrored = problemOf(scene);
     for (PointPair& pair : mirrored.pairs)
-        pair.imageX = testing::photoWidth - pair.imageX;
+        pair.imageX = testkit::photoWidth - pair.imageX;
     for (const ResectionProblem* problem : {&samePhotoPoint, &sameMeshPoint, &mirrored}) {
         PinholeCamera camera;
         EXPECT_FALSE(linearCameraEstimate(*problem, camera));
@@ -43,11 +43,11 @@ TEST(linearCameraEstimate, FailsOnDegenerateOrMirroredPairs) {
 TEST(linearCameraEstimate, PutsTheCentroidInFront) {
     // Photo points reflected through the centre come from the camera turned half about its
     // axis; the sign step picks the turn that keeps the points in front.
-    const testing::SyntheticScene scene = testing::obliqueScene();
+    const testkit::SyntheticScene scene = testkit::obliqueScene();
     ResectionProblem problem = problemOf(scene);
     for (PointPair& pair : problem.pairs) {
-        pair.imageX = testing::photoWidth - pair.imageX;
-        pair.imageY = testing::photoHeight - pair.imageY;
+        pair.imageX = testkit::photoWidth - pair.imageX;
+        pair.imageY = testkit::photoHeight - pair.imageY;
     }
     PinholeCamera camera;
     ASSERT_TRUE(linearCameraEstimate(problem, camera));
@@ -56,7 +56,7 @@ TEST(linearCameraEstimate, PutsTheCentroidInFront) {
         centroid = centroid + pair.meshPoint / static_cast<double>(problem.pairs.size());
     EXPECT_GT((multiply(camera.rotation, centroid) + camera.translation).z, 0.0);
     EXPECT_TRUE(problem.allInFront(camera));
-    EXPECT_NEAR(camera.focalPx, testing::trueFocal, 1e-6);
+    EXPECT_NEAR(camera.focalPx, testkit::trueFocal, 1e-6);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 namespace velloran {
 namespace {
 
-using testing::thrownMessage;
+using testkit::thrownMessage;
 
 std::string tempPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() / name).string();

@@ -17,7 +17,7 @@ std::vector<FlowArrowSample> arrowAlongX(float y, float sense) {
 }
 
 TEST(mergeFlowArrows, OppositeArrowsCancelTheirSenseButKeepTheirOrientation) {
-    PreparedView view = testing::flatView(1.0f, 0.0f);
+    PreparedView view = testkit::flatView(1.0f, 0.0f);
     const auto shared = view.field;
     std::vector<FlowArrowSample> samples = arrowAlongX(50.5f, 1.0f);
     const std::vector<FlowArrowSample> back = arrowAlongX(50.5f, -1.0f);
@@ -31,21 +31,21 @@ TEST(mergeFlowArrows, OppositeArrowsCancelTheirSenseButKeepTheirOrientation) {
     EXPECT_NEAR(view.field->vectors[2 * p], 1.0f, 1e-5f);
     EXPECT_EQ(shared->vectors[2 * p], 0.0f);
 
-    PreparedView one = testing::flatView(1.0f, 0.0f);
+    PreparedView one = testkit::flatView(1.0f, 0.0f);
     mergeFlowArrows(one, arrowAlongX(50.5f, 1.0f), 4.0f, 2.0f);
     EXPECT_NEAR(one.arrowDirections[3 * p], 1.0f, 1e-6f);
     EXPECT_GT(one.arrowDirections[3 * p + 2], 0.9f);
 }
 
 TEST(mergeFlowArrows, AFieldOfAnotherSizeOnlyGetsArrowDirections) {
-    PreparedView view = testing::flatView(1.0f, 0.0f);
+    PreparedView view = testkit::flatView(1.0f, 0.0f);
     const auto small = std::make_shared<const OrientationField>(zeroOrientationField(50, 50));
     view.field = small;
     mergeFlowArrows(view, arrowAlongX(50.5f, 1.0f), 4.0f, 2.0f);
     EXPECT_EQ(view.field, small);
     EXPECT_EQ(view.arrowDirections.size(), 3u * 100 * 100);
 
-    PreparedView untouched = testing::flatView();
+    PreparedView untouched = testkit::flatView();
     mergeFlowArrows(untouched, {}, 4.0f, 2.0f);
     EXPECT_TRUE(untouched.arrowDirections.empty());
 }

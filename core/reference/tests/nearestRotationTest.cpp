@@ -12,7 +12,7 @@
 namespace velloran {
 namespace {
 
-using testing::largestDifference;
+using testkit::largestDifference;
 
 TEST(nearestRotation, FindsTheRotationOfAPolarDecomposition) {
     const Mat3d rotation = rotationFromEuler(30, -60, 145);

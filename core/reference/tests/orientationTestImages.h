@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // Stripes of the period (pixels) running along the direction at `degrees` (x right, y down).
 inline RefImage stripeImage(int32_t width, int32_t height, double degrees, double period) {
@@ -20,4 +20,4 @@ inline RefImage stripeImage(int32_t width, int32_t height, double degrees, doubl
     return image;
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -10,10 +10,10 @@
 namespace velloran {
 namespace {
 
-using testing::thrownMessage;
+using testkit::thrownMessage;
 
 ScalpMesh& capScalp() {
-    static ScalpMesh scalp = testing::sphereCap();
+    static ScalpMesh scalp = testkit::sphereCap();
     return scalp;
 }
 
@@ -21,7 +21,7 @@ ScalpMesh& capScalp() {
 // [100, 100 + w) x [100, 100 + h).
 ReferenceView maskedPhoto(int w, int h) {
     ReferenceView view;
-    view.camera = testing::lookAt({0.0f, 1.0f, 4.0f}, {0.0f, 0.6f, 0.0f}, 1500.0, 1600, 1200);
+    view.camera = testkit::lookAt({0.0f, 1.0f, 4.0f}, {0.0f, 0.6f, 0.0f}, 1500.0, 1600, 1200);
     view.image = zeroImage(1600, 1200, 3);
     std::fill(view.image.pixels.begin(), view.image.pixels.end(), 0.4f);
     view.mask = zeroImage(800, 600, 1);
@@ -77,7 +77,7 @@ TEST(prepareReferenceViews, CropsThatSaveTooLittleOrAreTooSmallAreNotMade) {
 
 TEST(prepareReferenceViews, AnOwnFieldSetsTheSizeAndSkipsTheAnalysis) {
     ReferenceView view;
-    view.camera = testing::lookAt({0.0f, 1.0f, 4.0f}, {0.0f, 0.6f, 0.0f}, 100.0, 200, 100);
+    view.camera = testkit::lookAt({0.0f, 1.0f, 4.0f}, {0.0f, 0.6f, 0.0f}, 100.0, 200, 100);
     const auto field = std::make_shared<const OrientationField>(zeroOrientationField(100, 50));
     view.field = field;
     GuidesFromReferenceOptions options;
@@ -96,7 +96,7 @@ TEST(prepareReferenceViews, AnOwnFieldSetsTheSizeAndSkipsTheAnalysis) {
 }
 
 TEST(prepareReferenceViews, BackdropStrokesWinOverHairStrokesThroughTheRefinement) {
-    ReferenceView view = testing::threeStripeViews(160, 120).front();
+    ReferenceView view = testkit::threeStripeViews(160, 120).front();
     view.maskStrokes = {{{{80.0f, 20.0f}}, 6.0f, true}, {{{80.0f, 20.0f}}, 3.0f, false}};
     GuidesFromReferenceOptions options = quickOptions();
     options.cropToScalp = false;
@@ -113,7 +113,7 @@ TEST(prepareReferenceViews, ViewsWithoutWhatTheyNeedAreRefused) {
                   [&] { prepareReferenceViews(capScalp(), {nothing}, {}, 2.0f); }),
               "guidesFromReference: a view has no image, mask or field");
     ReferenceView maskOnly;
-    maskOnly.camera = testing::lookAt({0.0f, 1.0f, 4.0f}, {0.0f, 0.6f, 0.0f}, 100.0, 40, 30);
+    maskOnly.camera = testkit::lookAt({0.0f, 1.0f, 4.0f}, {0.0f, 0.6f, 0.0f}, 100.0, 40, 30);
     maskOnly.mask = zeroImage(40, 30, 1);
     EXPECT_EQ(thrownMessage<std::invalid_argument>(
                   [&] { prepareReferenceViews(capScalp(), {maskOnly}, {}, 2.0f); }),

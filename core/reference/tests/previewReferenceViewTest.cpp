@@ -14,7 +14,7 @@ TEST(previewReferenceView, SegmentsOnALatticeOverTheCroppedMatte) {
     // Vertical stripes over a 1600 x 1200 photo; the mask's hair box 872 x 632 from (100, 100)
     // grown by 5% of 872 gives the crop (56, 56, 960, 720).
     ReferenceView view;
-    view.camera = testing::lookAt({0.0f, 1.0f, 4.0f}, {0.0f, 0.6f, 0.0f}, 1500.0, 1600, 1200);
+    view.camera = testkit::lookAt({0.0f, 1.0f, 4.0f}, {0.0f, 0.6f, 0.0f}, 1500.0, 1600, 1200);
     view.image = zeroImage(1600, 1200, 3);
     for (std::size_t p = 0; p < 1600u * 1200u; ++p)
         for (std::size_t c = 0; c < 3; ++c)
@@ -25,7 +25,7 @@ TEST(previewReferenceView, SegmentsOnALatticeOverTheCroppedMatte) {
             view.mask.pixels[static_cast<std::size_t>(y * 1600 + x)] = 1.0f;
     GuidesFromReferenceOptions options;
     options.analysis.levels = 2;
-    const ScalpMesh scalp = testing::sphereCap();
+    const ScalpMesh scalp = testkit::sphereCap();
     const ReferenceViewPreview preview = previewReferenceView(scalp, view, options, 0.0f);
     EXPECT_EQ(preview.crop.x, 56);
     EXPECT_EQ(preview.crop.y, 56);
@@ -46,9 +46,9 @@ TEST(previewReferenceView, SegmentsOnALatticeOverTheCroppedMatte) {
 
 TEST(previewReferenceView, AnOwnFieldWithoutPhotoGivesOnlyAMatte) {
     ReferenceView view;
-    view.camera = testing::lookAt({0.0f, 1.0f, 4.0f}, {0.0f, 0.6f, 0.0f}, 100.0, 64, 48);
+    view.camera = testkit::lookAt({0.0f, 1.0f, 4.0f}, {0.0f, 0.6f, 0.0f}, 100.0, 64, 48);
     view.field = std::make_shared<const OrientationField>(zeroOrientationField(64, 48));
-    const ScalpMesh scalp = testing::sphereCap();
+    const ScalpMesh scalp = testkit::sphereCap();
     const ReferenceViewPreview preview = previewReferenceView(scalp, view, {}, 0.0f);
     EXPECT_EQ(preview.crop.width, 0);
     EXPECT_EQ(preview.crop.height, 0);
@@ -57,7 +57,7 @@ TEST(previewReferenceView, AnOwnFieldWithoutPhotoGivesOnlyAMatte) {
     EXPECT_EQ(preview.matte.pixels.size(), 64u * 48u);
 
     const ScalpMesh empty;
-    EXPECT_EQ(testing::thrownMessage<std::invalid_argument>(
+    EXPECT_EQ(testkit::thrownMessage<std::invalid_argument>(
                   [&] { previewReferenceView(empty, view, {}, 0.0f); }),
               "previewReferenceView: the scalp has no triangles");
 }

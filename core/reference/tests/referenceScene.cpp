@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 namespace {
 
@@ -144,4 +144,4 @@ PreparedView leftHairView() {
     return view;
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

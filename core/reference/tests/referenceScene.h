@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // A cap of the unit sphere around +y down to 70 degrees from the pole: `rings` rings of
 // `segments` vertices (mirror-symmetric in x) and the pole, about 2 rings x segments triangles.
@@ -43,4 +43,4 @@ PreparedView flatView(float matte = 1.0f, float confidence = 0.8f);
 // flatView with hair in every matte on the left half of the grid only (scene x < 0).
 PreparedView leftHairView();
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -12,43 +12,43 @@
 namespace velloran {
 namespace {
 
-using testing::largestDifference;
+using testkit::largestDifference;
 
 ResectionOptions photoOptions(bool fixedFocal, double focalPx = 0.0) {
     ResectionOptions options;
-    options.imageWidth = testing::photoWidth;
-    options.imageHeight = testing::photoHeight;
+    options.imageWidth = testkit::photoWidth;
+    options.imageHeight = testkit::photoHeight;
     options.fixedFocal = fixedFocal;
     options.focalPx = focalPx;
     return options;
 }
 
 std::vector<PointPair> firstPairs(std::size_t count) {
-    std::vector<PointPair> pairs = testing::obliqueScene().pairs;
+    std::vector<PointPair> pairs = testkit::obliqueScene().pairs;
     pairs.resize(count);
     return pairs;
 }
 
 // Pairs seen by the fixture camera with mesh points in camera space (x right, y down, z ahead).
 std::vector<PointPair> seenPairs(const std::vector<Vec3d>& cameraPoints) {
-    const testing::SyntheticScene scene = testing::obliqueScene();
+    const testkit::SyntheticScene scene = testkit::obliqueScene();
     std::vector<PointPair> pairs;
     for (const Vec3d& c : cameraPoints) {
         PointPair pair;
         pair.meshPoint = multiply(transpose(scene.camera.rotation), c - scene.camera.translation);
-        pair.imageX = testing::photoWidth / 2 + testing::trueFocal * c.x / c.z;
-        pair.imageY = testing::photoHeight / 2 + testing::trueFocal * c.y / c.z;
+        pair.imageX = testkit::photoWidth / 2 + testkit::trueFocal * c.x / c.z;
+        pair.imageY = testkit::photoHeight / 2 + testkit::trueFocal * c.y / c.z;
         pairs.push_back(pair);
     }
     return pairs;
 }
 
-void expectRecovered(const ResectionResult& result, const testing::SyntheticScene& scene,
+void expectRecovered(const ResectionResult& result, const testkit::SyntheticScene& scene,
                      const std::string& what) {
     ASSERT_TRUE(result.ok) << what << ": " << result.message;
     EXPECT_EQ(result.message, "") << what;
     EXPECT_LT(result.rmsError, 1e-6) << what;
-    EXPECT_NEAR(result.focalPx, testing::trueFocal, testing::trueFocal * 1e-6) << what;
+    EXPECT_NEAR(result.focalPx, testkit::trueFocal, testkit::trueFocal * 1e-6) << what;
     EXPECT_LT(largestDifference(result.rotation, scene.pose.rotation), 1e-9) << what;
     EXPECT_LT(length(result.position - scene.pose.position), 1e-8) << what;
     ASSERT_EQ(result.residuals.size(), scene.pairs.size()) << what;
@@ -57,17 +57,17 @@ void expectRecovered(const ResectionResult& result, const testing::SyntheticScen
 }
 
 TEST(resectCamera, RecoversTheFixtureCamera) {
-    const testing::SyntheticScene oblique = testing::obliqueScene();
+    const testkit::SyntheticScene oblique = testkit::obliqueScene();
     expectRecovered(resectCamera(oblique.pairs, photoOptions(false)), oblique, "free");
     expectRecovered(resectCamera(oblique.pairs, photoOptions(false, 2000)), oblique,
                     "free with a guess");
-    const testing::SyntheticScene aligned = testing::axisAlignedScene();
+    const testkit::SyntheticScene aligned = testkit::axisAlignedScene();
     expectRecovered(resectCamera(aligned.pairs, photoOptions(false)), aligned, "axis-aligned");
 
     const ResectionResult fixed =
-        resectCamera(oblique.pairs, photoOptions(true, testing::trueFocal));
+        resectCamera(oblique.pairs, photoOptions(true, testkit::trueFocal));
     expectRecovered(fixed, oblique, "fixed");
-    EXPECT_EQ(fixed.focalPx, testing::trueFocal);
+    EXPECT_EQ(fixed.focalPx, testkit::trueFocal);
     const ResectionResult wrongFocal = resectCamera(oblique.pairs, photoOptions(true, 2718.5));
     ASSERT_TRUE(wrongFocal.ok);
     EXPECT_EQ(wrongFocal.focalPx, 2718.5);
@@ -77,10 +77,10 @@ TEST(resectCamera, AFixedFocalLengthNeedsFourPairs) {
     const std::vector<PointPair> pairs = firstPairs(5);
     EXPECT_EQ(resectCamera(pairs, photoOptions(false)).message,
               "needs at least 6 point pairs (4 with the focal length fixed); got 5");
-    const ResectionResult fixed = resectCamera(pairs, photoOptions(true, testing::trueFocal));
+    const ResectionResult fixed = resectCamera(pairs, photoOptions(true, testkit::trueFocal));
     EXPECT_TRUE(fixed.ok) << fixed.message;
     EXPECT_LT(fixed.rmsError, 1e-6);
-    EXPECT_TRUE(resectCamera(firstPairs(4), photoOptions(true, testing::trueFocal)).ok);
+    EXPECT_TRUE(resectCamera(firstPairs(4), photoOptions(true, testkit::trueFocal)).ok);
 }
 
 TEST(resectCamera, ReportsBadInputInOrder) {
@@ -159,7 +159,7 @@ TEST(resectCamera, ReportsBadInputInOrder) {
         EXPECT_TRUE(result.residuals.empty()) << c.what;
     }
 
-    const ResectionResult flatFixed = resectCamera(flat, photoOptions(true, testing::trueFocal));
+    const ResectionResult flatFixed = resectCamera(flat, photoOptions(true, testkit::trueFocal));
     ASSERT_TRUE(flatFixed.ok) << flatFixed.message;
     EXPECT_LT(flatFixed.rmsError, 1e-6);
 }
@@ -168,13 +168,13 @@ TEST(resectCamera, NeedsACameraWithEveryPointInFront) {
     // Photo points ten million pixels out on alternating sides: a point kept in front misses by
     // millions of pixels, one behind the camera costs only the penalty of a 1 x 1 photo, so every
     // refined camera hides points behind it.
-    std::vector<PointPair> pairs = testing::obliqueScene().pairs;
+    std::vector<PointPair> pairs = testkit::obliqueScene().pairs;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         pairs[i].imageX = (i % 2 == 0 ? -1e7 : 1e7) + static_cast<double>(i);
         pairs[i].imageY = (i % 3 == 0 ? -1e7 : 1e7) - static_cast<double>(i);
     }
     for (const bool fixedFocal : {false, true}) {
-        ResectionOptions options = photoOptions(fixedFocal, testing::trueFocal);
+        ResectionOptions options = photoOptions(fixedFocal, testkit::trueFocal);
         options.imageWidth = 1;
         options.imageHeight = 1;
         const ResectionResult result = resectCamera(pairs, options);
@@ -187,9 +187,9 @@ TEST(resectCamera, NeedsACameraWithEveryPointInFront) {
 }
 
 TEST(resectCamera, StartsFromThePrior) {
-    const testing::SyntheticScene scene = testing::obliqueScene();
+    const testkit::SyntheticScene scene = testkit::obliqueScene();
     for (const bool fixedFocal : {false, true}) {
-        ResectionOptions options = photoOptions(fixedFocal, testing::trueFocal);
+        ResectionOptions options = photoOptions(fixedFocal, testkit::trueFocal);
         options.hasPrior = true;
         options.priorRotation = scene.pose.rotation;
         options.priorPosition = scene.pose.position;
@@ -198,7 +198,7 @@ TEST(resectCamera, StartsFromThePrior) {
         ASSERT_TRUE(result.ok) << result.message;
         EXPECT_EQ(result.rmsError, 0.0) << fixedFocal;
         EXPECT_EQ(result.rotation, scene.pose.rotation) << fixedFocal;
-        EXPECT_EQ(result.focalPx, testing::trueFocal) << fixedFocal;
+        EXPECT_EQ(result.focalPx, testkit::trueFocal) << fixedFocal;
     }
     EXPECT_EQ(minimumPairCount(true), 4);
     EXPECT_EQ(minimumPairCount(false), 6);

@@ -28,7 +28,7 @@ float smallestGap(const std::vector<SurfacePoint>& roots) {
 }
 
 TEST(scatterReferenceRoots, TheSeedDecidesTheRoots) {
-    const ScalpMesh scalp = testing::sphereCap();
+    const ScalpMesh scalp = testkit::sphereCap();
     const auto a = scatterReferenceRoots(scalp, 40, 7);
     const auto b = scatterReferenceRoots(scalp, 40, 7);
     const auto c = scatterReferenceRoots(scalp, 40, 8);
@@ -44,7 +44,7 @@ TEST(scatterReferenceRoots, TheSeedDecidesTheRoots) {
 }
 
 TEST(scatterReferenceRoots, TheFirstRootIsTheFirstCandidateOfTheStream) {
-    const ScalpMesh scalp = testing::sphereCap(4, 6);
+    const ScalpMesh scalp = testkit::sphereCap(4, 6);
     const uint64_t gamma = 0x9E3779B97F4A7C15ull, seed = 12345;
     const uint64_t s = splitMixOutput(seed + gamma);
     double area = 0.0;
@@ -72,7 +72,7 @@ TEST(scatterReferenceRoots, TheFirstRootIsTheFirstCandidateOfTheStream) {
 }
 
 TEST(scatterReferenceRoots, RootsKeepTheirSpacingAndFillWhenCrowded) {
-    const ScalpMesh scalp = testing::sphereCap();
+    const ScalpMesh scalp = testkit::sphereCap();
     const auto spread = scatterReferenceRoots(scalp, 30, 3);
     ASSERT_EQ(spread.size(), 30u);
     // At most a few passes are needed for so few roots, so they stay nearly r0 apart.
@@ -87,7 +87,7 @@ TEST(scatterReferenceRoots, RootsKeepTheirSpacingAndFillWhenCrowded) {
 TEST(scatterReferenceRoots, NothingToScatter) {
     const ScalpMesh flat({{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}}, {{0, 1, 2}});
     EXPECT_TRUE(scatterReferenceRoots(flat, 10, 1).empty());
-    EXPECT_TRUE(scatterReferenceRoots(testing::sphereCap(), 0, 1).empty());
+    EXPECT_TRUE(scatterReferenceRoots(testkit::sphereCap(), 0, 1).empty());
     EXPECT_TRUE(scatterReferenceRoots(ScalpMesh{}, 10, 1).empty());
 }
 

@@ -11,13 +11,13 @@
 namespace velloran {
 namespace {
 
-using testing::largestDifference;
-using testing::photoHeight;
-using testing::photoWidth;
-using testing::trueFocal;
+using testkit::largestDifference;
+using testkit::photoHeight;
+using testkit::photoWidth;
+using testkit::trueFocal;
 
 MarkerPairs fixtureLandmarks(std::size_t count) {
-    return testing::landmarksOf(testing::axisAlignedScene(count).pairs);
+    return testkit::landmarksOf(testkit::axisAlignedScene(count).pairs);
 }
 
 CameraSolve solve(const MarkerPairs& landmarks, double focalGuess, bool fixFocal,
@@ -39,8 +39,8 @@ void expectUnsolved(const CameraSolve& result, const std::string& what) {
 }
 
 TEST(solveReferenceCamera, RecoversTheFixtureCamera) {
-    const testing::SyntheticScene scene = testing::axisAlignedScene();
-    const MarkerPairs landmarks = testing::landmarksOf(scene.pairs);
+    const testkit::SyntheticScene scene = testkit::axisAlignedScene();
+    const MarkerPairs landmarks = testkit::landmarksOf(scene.pairs);
     struct Case {
         std::string what;
         double guess;
@@ -181,7 +181,7 @@ TEST(ConcurrentSolveReferenceCamera, SolvesOnSeveralThreadsAsOnOne) {
     constexpr std::size_t threads = 4;
     std::vector<MarkerPairs> landmarks;
     for (std::size_t t = 0; t < threads; ++t) {
-        MarkerPairs pairs = testing::landmarksOf(testing::axisAlignedScene(6 + t).pairs);
+        MarkerPairs pairs = testkit::landmarksOf(testkit::axisAlignedScene(6 + t).pairs);
         pairs.sides[0][t].position.y += 40.0f;
         landmarks.push_back(pairs);
     }
@@ -190,15 +190,15 @@ TEST(ConcurrentSolveReferenceCamera, SolvesOnSeveralThreadsAsOnOne) {
     for (std::size_t t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
             parallel[t] =
-                solveReferenceCamera(landmarks[t], testing::photoWidth, testing::photoHeight,
-                                     testing::trueFocal, t % 2 == 0, nullptr, true);
+                solveReferenceCamera(landmarks[t], testkit::photoWidth, testkit::photoHeight,
+                                     testkit::trueFocal, t % 2 == 0, nullptr, true);
         });
     for (std::thread& worker : workers)
         worker.join();
     for (std::size_t t = 0; t < threads; ++t) {
         const CameraSolve serial =
-            solveReferenceCamera(landmarks[t], testing::photoWidth, testing::photoHeight,
-                                 testing::trueFocal, t % 2 == 0, nullptr, true);
+            solveReferenceCamera(landmarks[t], testkit::photoWidth, testkit::photoHeight,
+                                 testkit::trueFocal, t % 2 == 0, nullptr, true);
         ASSERT_TRUE(serial.solved) << t << ": " << serial.status;
         EXPECT_EQ(parallel[t].camera.rotation, serial.camera.rotation) << t;
         EXPECT_EQ(parallel[t].camera.position, serial.camera.position) << t;

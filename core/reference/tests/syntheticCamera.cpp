@@ -7,7 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 namespace {
 
 // Depths d with 3000 / d a whole number and d a short binary fraction, so that projections of
@@ -97,4 +97,4 @@ double largestDifference(const Mat3d& a, const Mat3d& b) {
     return largest;
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 constexpr double photoWidth = 4000.0;
 constexpr double photoHeight = 3000.0;
@@ -36,4 +36,4 @@ MarkerPairs landmarksOf(const std::vector<PointPair>& pairs);
 // The largest absolute difference of the entries.
 double largestDifference(const Mat3d& a, const Mat3d& b);
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

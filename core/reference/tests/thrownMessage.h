@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // The message of the Exception that f throws, or a marker text when it throws none; other
 // exceptions pass through and fail the test.
@@ -16,4 +16,4 @@ std::string thrownMessage(F&& f) {
     return "<nothing thrown>";
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

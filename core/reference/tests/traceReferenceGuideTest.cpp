@@ -13,7 +13,7 @@ namespace velloran {
 namespace {
 
 struct FlatTracer {
-    ScalpMesh scalp = testing::flatSquare();
+    ScalpMesh scalp = testkit::flatSquare();
     ReferenceTracer tracer;
     SurfacePoint root{{0, 0.25f, 0.25f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 
@@ -49,7 +49,7 @@ TEST(traceReferenceGuide, ARootNobodySeesDroopsAlongTheFallDirectionUntilPatienc
 
 TEST(traceReferenceGuide, LeavingTheMatteStopsOnMask) {
     FlatTracer f;
-    f.tracer.views.push_back(testing::flatView(0.0f));
+    f.tracer.views.push_back(testkit::flatView(0.0f));
     const GuideTrace trace = traceReferenceGuide(f.tracer, f.root, 1.0f);
     EXPECT_EQ(trace.stop, "mask");
     EXPECT_EQ(trace.points.size(), 2u);
@@ -88,7 +88,7 @@ TEST(traceReferenceGuide, StepsIntoTheScalpOrAnInnerColliderArePushedOut) {
 
     FlatTracer lid; // a collider just above whose inside is below it
     lid.tracer.options.colliders.push_back(
-        std::make_shared<const ScalpMesh>(testing::flatSquare(0.06f)));
+        std::make_shared<const ScalpMesh>(testkit::flatSquare(0.06f)));
     lid.tracer.colliderSigns = {-1.0f};
     const GuideTrace capped = traceReferenceGuide(lid.tracer, lid.root, 1.0f);
     float highest = 0.0f;

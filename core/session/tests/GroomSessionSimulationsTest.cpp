@@ -19,9 +19,9 @@ namespace {
 using sessiontest::graphText;
 using sessiontest::groomOf;
 
-// "g" (two guides) feeding each Simulate node named, each fed by the one before; the last is
-// the output.
-std::string chainOf(const std::vector<std::string>& names, const std::string& extra = "{}") {
+// "g" (two guides) feeding each Simulate node named, each fed by the one before and given
+// `extra` as its params (so the defaults unless told); the last is the output.
+std::string plainChainOf(const std::vector<std::string>& names, const std::string& extra = "{}") {
     nlohmann::json nodes = nlohmann::json::array();
     nlohmann::json connections = nlohmann::json::array();
     nodes.push_back({{"name", "g"}, {"type", "SessionTestGuides"}, {"params", {{"count", 2}}}});
@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(GroomSessionSimulations, TargetsFollowDepthThenName) {
-    GroomSession chained(groomOf(chainOf({"b", "a"})));
+    GroomSession chained(groomOf(plainChainOf({"b", "a"})));
     EXPECT_EQ(chained.simulationNodeNames(), (std::vector<std::string>{"b", "a"}));
 
     // "g" feeds the bypassed "x", then "b", then the output "top"; "a" hangs off "g" alone.
@@ -67,7 +67,7 @@ TEST_F(GroomSessionSimulations, TargetsFollowDepthThenName) {
 }
 
 TEST_F(GroomSessionSimulations, NoLiveGraphListsNothing) {
-    GroomSession session(groomOf(chainOf({"sim"})));
+    GroomSession session(groomOf(plainChainOf({"sim"})));
     session.dropGraphs("", "");
     EXPECT_TRUE(session.simulationTargets("").empty());
     EXPECT_TRUE(session.simulateNodes().empty());
@@ -77,7 +77,7 @@ TEST_F(GroomSessionSimulations, NoLiveGraphListsNothing) {
 }
 
 TEST_F(GroomSessionSimulations, FrameRateChangeDropsFramesAndDetachesAreRefused) {
-    GroomSession session(groomOf(chainOf({"sim"})));
+    GroomSession session(groomOf(plainChainOf({"sim"})));
     EvaluationRequest request;
     ASSERT_NE(session.detachEvaluation(request), nullptr);
     session.simulate(3, nullptr);
@@ -91,7 +91,7 @@ TEST_F(GroomSessionSimulations, FrameRateChangeDropsFramesAndDetachesAreRefused)
 }
 
 TEST_F(GroomSessionSimulations, BakesServeTheirSpanWithHalfAFrameOfSlack) {
-    GroomSession session(groomOf(chainOf({"sim"})));
+    GroomSession session(groomOf(plainChainOf({"sim"})));
     session.simulationsFor({});
     const uint64_t settingsHash = session.simulationSettingsHash("sim");
     ASSERT_NE(settingsHash, 0u);
@@ -173,7 +173,7 @@ TEST_F(GroomSessionSimulations, InputsKeyFollowsWhatTheSimulationConsumes) {
 }
 
 TEST_F(GroomSessionSimulations, ShownGuidesBlendCachedFrames) {
-    GroomSession session(groomOf(chainOf({"sim"})));
+    GroomSession session(groomOf(plainChainOf({"sim"})));
     session.simulate(5, nullptr);
     const SessionSimulation& record = *session.simulations().at("sim");
     const auto [whole, wholeKey] = session.simulatedGuidesAt(record, 3.0 / 24.0);
@@ -188,10 +188,10 @@ TEST_F(GroomSessionSimulations, ShownGuidesBlendCachedFrames) {
     EXPECT_EQ(last, session.simulationFrames("sim", 5));
     for (double time : {0.5 / 24.0, 6.0 / 24.0, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(session.simulatedGuidesAt(record, time).first, nullptr) << time;
-    session.setGraphText(chainOf({"renamed"}));
+    session.setGraphText(plainChainOf({"renamed"}));
     session.simulationsFor({});
     EXPECT_EQ(record.cache.frameCount(), 0u) << "its node left the graph";
-    session.setGraphText(chainOf({"sim"}));
+    session.setGraphText(plainChainOf({"sim"}));
     session.simulate(5, nullptr);
     session.clearSimulations("other");
     EXPECT_EQ(record.cache.frameCount(), 5u);

@@ -9,7 +9,7 @@
 namespace velloran {
 namespace {
 
-using testing::TestOperator;
+using testkit::TestOperator;
 
 // A chain of look nodes built from the output upstream: each added node feeds the previous one.
 class LookGraph {

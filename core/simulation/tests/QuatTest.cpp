@@ -1,4 +1,5 @@
 #include "simulation/Quat.h"
+#include "simulation/tests/solverFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,7 @@
 namespace velloran {
 namespace {
 
-void expectNear(const Vec3f& a, const Vec3f& b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using simtest::expectNear;
 
 // A right-handed frame turned by `angle` about the unit axis.
 struct Axes {

@@ -11,7 +11,7 @@ namespace {
 
 // 400 strands: every tenth a shaft, every tenth (offset 5) not a feather, the rest barbs.
 StrandSet feathers() {
-    StrandSet set = testing::indexedStrands(std::vector<uint64_t>(400, 2));
+    StrandSet set = testkit::indexedStrands(std::vector<uint64_t>(400, 2));
     std::vector<float>& featherId = set.addStrandChannel("featherId", -1);
     std::vector<float>& isShaft = set.addStrandChannel("isShaft", 0);
     for (std::size_t s = 0; s < 400; ++s) {
@@ -22,7 +22,7 @@ StrandSet feathers() {
 }
 
 TEST(FeatherBarbs, BarbAndShaftTests) {
-    StrandSet set = testing::indexedStrands({1, 1, 1, 1, 1, 1});
+    StrandSet set = testkit::indexedStrands({1, 1, 1, 1, 1, 1});
     set.addStrandChannel("featherId", -1) = {0, 0, -1, std::numeric_limits<float>::quiet_NaN(),
                                              2, 3};
     set.addStrandChannel("isShaft", 0) = {1, 0.4f, 1, 0, 0.6f};
@@ -41,7 +41,7 @@ TEST(FeatherBarbs, BarbAndShaftTests) {
     EXPECT_EQ(onlyShafts(set).ids.get(), (std::vector<uint64_t>{100, 102, 104}));
     EXPECT_EQ(stripFeatherShafts(set).ids.get(), (std::vector<uint64_t>{101, 103, 105}));
 
-    StrandSet plain = testing::indexedStrands({2, 2});
+    StrandSet plain = testkit::indexedStrands({2, 2});
     EXPECT_FALSE(hasFeathers(plain));
     EXPECT_EQ(stripFeatherShafts(plain).contentHash(), plain.contentHash());
     plain.addStrandChannel("featherId", -1);
@@ -82,7 +82,7 @@ TEST(FeatherBarbs, DensityDropsTheSameBarbsAndNeverShafts) {
                              std::numeric_limits<float>::infinity()})
         EXPECT_EQ(applyBarbDensity(set, full, 1).contentHash(), set.contentHash()) << full;
 
-    StrandSet noFeathers = testing::indexedStrands({2, 3});
+    StrandSet noFeathers = testkit::indexedStrands({2, 3});
     noFeathers.addStrandChannel("featherId", -1);
     EXPECT_EQ(applyBarbDensity(noFeathers, 0.1f, 1).contentHash(), noFeathers.contentHash());
 }

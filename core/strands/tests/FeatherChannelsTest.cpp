@@ -15,7 +15,7 @@ namespace {
 // Strand 0 a shaft, strands 1 and 2 barbs of 5 points on the left and right, strand 3 a
 // single-point barb, strand 4 not a feather.
 StrandSet feather() {
-    StrandSet set = testing::indexedStrands({4, 5, 5, 1, 2});
+    StrandSet set = testkit::indexedStrands({4, 5, 5, 1, 2});
     set.addStrandChannel("vaneU", 0) = {0, 0.2f, 0.4f, 0.5f, 0};
     set.addStrandChannel("vaneTipU", 0) = {1, 0.6f, 0.7f, 0.5f, 0};
     set.addStrandChannel("vaneTipV", 0) = {0, 1, 0.8f, 0.3f, 0};

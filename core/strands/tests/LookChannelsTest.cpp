@@ -13,7 +13,7 @@ namespace velloran {
 namespace {
 
 // Two strands of 2 and 3 points.
-StrandSet twoStrands() { return testing::indexedStrands({2, 3}); }
+StrandSet twoStrands() { return testkit::indexedStrands({2, 3}); }
 
 TEST(LookChannels, StrandColoursAndTheirFallbacks) {
     struct Case {

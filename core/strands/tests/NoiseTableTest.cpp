@@ -12,7 +12,7 @@
 namespace velloran {
 namespace {
 
-constexpr uint64_t kSeed = 99;
+constexpr uint64_t kTableSeed = 99;
 
 TEST(NoiseTable, ClampsTheOctaveCount) {
     struct Case {
@@ -20,12 +20,12 @@ TEST(NoiseTable, ClampsTheOctaveCount) {
         int32_t expected;
     };
     for (const Case c : {Case{12, 8}, Case{0, 1}, Case{-4, 1}, Case{5, 5}})
-        EXPECT_EQ(NoiseTable(kSeed, c.octaves).octaveCount(), c.expected) << c.octaves;
+        EXPECT_EQ(NoiseTable(kTableSeed, c.octaves).octaveCount(), c.expected) << c.octaves;
     const float weights[] = {0.5f, 0.0f, 2.0f};
-    const NoiseTable weighted(kSeed, 3, weights);
+    const NoiseTable weighted(kTableSeed, 3, weights);
     EXPECT_EQ(weighted.weight(1), 0.0f);
     EXPECT_EQ(weighted.weight(2), 2.0f);
-    EXPECT_EQ(NoiseTable(kSeed, 3).weight(0), 1.0f);
+    EXPECT_EQ(NoiseTable(kTableSeed, 3).weight(0), 1.0f);
 }
 
 TEST(NoiseTable, SamplesMatchVectorFbm) {
@@ -56,16 +56,16 @@ TEST(NoiseTable, SamplesMatchVectorFbm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NoiseTable table(kSeed, c.octaves, c.weights);
+        NoiseTable table(kTableSeed, c.octaves, c.weights);
         for (const Vec3f& p : *c.walk)
-            ASSERT_TRUE(
-                vec3Near(table.sample(p), vectorFbmNoise(p, kSeed, c.reference, c.weights), 1e-6f))
+            ASSERT_TRUE(vec3Near(table.sample(p),
+                                 vectorFbmNoise(p, kTableSeed, c.reference, c.weights), 1e-6f))
                 << p;
     }
 }
 
 TEST(NoiseTable, NaNSampleLeavesTheCachesUsable) {
-    NoiseTable table(kSeed, 3);
+    NoiseTable table(kTableSeed, 3);
     const Vec3f p{0.4f, 0.6f, 0.2f};
     const Vec3f before = table.sample(p);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -73,7 +73,7 @@ TEST(NoiseTable, NaNSampleLeavesTheCachesUsable) {
     table.sample({0.4f, nan, 0.7f});
     EXPECT_TRUE(vec3Near(table.sample(p), before, 0));
     EXPECT_TRUE(vec3Near(table.sample({0.4f, 0.6f, 0.9f}),
-                         vectorFbmNoise({0.4f, 0.6f, 0.9f}, kSeed, 3), 1e-6f));
+                         vectorFbmNoise({0.4f, 0.6f, 0.9f}, kTableSeed, 3), 1e-6f));
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 namespace velloran {
 namespace {
 
-using testing::indexedStrands;
+using testkit::indexedStrands;
 
 TEST(StrandSetBuilding, AddStrandAppendsDefaultsAndRejectsMismatchedWidths) {
     StrandSet set = indexedStrands({2});
@@ -116,7 +116,7 @@ TEST(StrandSetBuilding, SubsetCopiesTheListedStrandsInOrder) {
 }
 
 TEST(StrandSetBuilding, SubsetsTakeTheDefaultWhereAChannelFallsShort) {
-    const StrandSet set = testing::shortChannelStrands();
+    const StrandSet set = testkit::shortChannelStrands();
     struct Case {
         std::string what;
         std::function<StrandSet(const StrandSet&)> take;
@@ -141,7 +141,7 @@ TEST(StrandSetBuilding, SubsetsTakeTheDefaultWhereAChannelFallsShort) {
         const StrandSet result = c.take(set);
         EXPECT_EQ(result.ids.get(), c.ids);
         EXPECT_TRUE(result.validate());
-        testing::expectCoveredOrDefault(result, set);
+        testkit::expectCoveredOrDefault(result, set);
     }
 }
 

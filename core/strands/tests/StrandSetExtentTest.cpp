@@ -12,7 +12,7 @@
 namespace velloran {
 namespace {
 
-using testing::indexedStrands;
+using testkit::indexedStrands;
 
 constexpr float F = std::numeric_limits<float>::max();
 constexpr float inf = std::numeric_limits<float>::infinity();

@@ -13,7 +13,7 @@
 namespace velloran {
 namespace {
 
-using testing::indexedStrands;
+using testkit::indexedStrands;
 
 TEST(StrandSet, DefaultSetIsEmptyAndValid) {
     const StrandSet set;

@@ -19,7 +19,7 @@ namespace {
 // Strands of 3, 1, 0 and 4 points with a per-strand and two per-point channels, one of them
 // one value short.
 StrandSet mixedStrands() {
-    StrandSet set = testing::indexedStrands({3, 1, 0, 4});
+    StrandSet set = testkit::indexedStrands({3, 1, 0, 4});
     std::vector<float>& clump = set.addStrandChannel("clumpId", -1);
     clump = {5, 6, 7, 8};
     std::vector<float>& along = set.addPointChannel("along", 0.5f);
@@ -42,7 +42,7 @@ TEST(ResampleStrandSet, BelowTwoPointsCopiesWithAttachments) {
         EXPECT_EQ(out.feathers, set.feathers);
         EXPECT_EQ(out.cards.size(), 1u);
     }
-    StrandSet noWidths = testing::indexedStrands({2, 3});
+    StrandSet noWidths = testkit::indexedStrands({2, 3});
     noWidths.widths.reset();
     const StrandSet out = resampleStrandSet(noWidths, 2.0f, 1);
     EXPECT_EQ(out.widths.get(), std::vector<float>(5, 2.0f));
@@ -113,7 +113,7 @@ TEST(ResampleStrandSet, SameResultAtAnyThreadCount) {
     std::vector<uint64_t> counts;
     for (int i = 0; i < 500; ++i)
         counts.push_back(static_cast<uint64_t>(i % 7));
-    StrandSet set = testing::indexedStrands(counts);
+    StrandSet set = testkit::indexedStrands(counts);
     std::vector<float>& c = set.addPointChannel("c", 0);
     for (std::size_t i = 0; i < c.size(); ++i)
         c[i] = std::sin(static_cast<float>(i));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // Four strands of 2, 3, 1 and 2 points (ids 100 to 103) whose channels are shorter than what
 // they describe: strand 0 is a feather shaft in group 2, strand 1 a barb, strands 2 and 3 plain
@@ -61,4 +61,4 @@ inline void expectCoveredOrDefault(const StrandSet& result, const StrandSet& sou
     }
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace velloran::testing {
+namespace velloran::testkit {
 
 // Strands of the given point counts. Point k of the whole set is (k, 2k, 3k) with width
 // 0.5 + k; strand i has id 100 + i and root face i with u = 0.25, v = 0.5.
@@ -25,4 +25,4 @@ inline StrandSet indexedStrands(const std::vector<uint64_t>& pointCounts) {
     return set;
 }
 
-} // namespace velloran::testing
+} // namespace velloran::testkit

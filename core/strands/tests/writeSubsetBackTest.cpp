@@ -11,7 +11,7 @@
 namespace velloran {
 namespace {
 
-using testing::indexedStrands;
+using testkit::indexedStrands;
 
 // A full set of `strands` strands of 3 points with a per-strand channel "a" and a per-point
 // channel "b", both holding their element's index.

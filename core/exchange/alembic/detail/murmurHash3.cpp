@@ -1,5 +1,7 @@
 #include "exchange/alembic/detail/murmurHash3.h"
 
+#include "exchange/alembic/detail/bytes.h"
+
 #include <cstring>
 
 namespace velloran::abc::detail {
@@ -20,12 +22,6 @@ constexpr uint64_t finalMix(uint64_t k) {
 constexpr uint64_t c1 = 0x87c37b91114253d5ull;
 constexpr uint64_t c2 = 0x4cf5ad432745937full;
 
-uint64_t loadLittleEndian(const unsigned char* p) {
-    uint64_t v = 0;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
 } // namespace
 
 std::array<uint64_t, 2> murmurHash3(const void* data, std::size_t size) {
@@ -35,8 +31,8 @@ std::array<uint64_t, 2> murmurHash3(const void* data, std::size_t size) {
     uint64_t h2 = 0;
 
     for (std::size_t i = 0; i < blocks; ++i) {
-        uint64_t k1 = loadLittleEndian(bytes + i * 16);
-        uint64_t k2 = loadLittleEndian(bytes + i * 16 + 8);
+        uint64_t k1 = loadLittleEndian<uint64_t>(bytes + i * 16);
+        uint64_t k2 = loadLittleEndian<uint64_t>(bytes + i * 16 + 8);
 
         k1 *= c1;
         k1 = rotl(k1, 31);

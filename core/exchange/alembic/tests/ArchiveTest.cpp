@@ -18,7 +18,7 @@
 namespace velloran::abc {
 namespace {
 
-using namespace testing;
+using namespace ogawatest;
 
 template <class T, class P>
 void readAll(const P& property) {

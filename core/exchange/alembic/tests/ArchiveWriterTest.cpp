@@ -18,11 +18,11 @@
 namespace velloran::abc {
 namespace {
 
-using testing::keyedBlock;
-using testing::le64;
-using testing::rawBytes;
-using testing::readFile;
-using testing::scratchPath;
+using ogawatest::keyedBlock;
+using ogawatest::le64;
+using ogawatest::rawBytes;
+using ogawatest::readFile;
+using ogawatest::scratchPath;
 
 uint64_t load64(const std::string& bytes, uint64_t offset) {
     uint64_t v = 0;
@@ -80,13 +80,13 @@ TEST(ArchiveWriterTest, HeaderRootAndArchiveBlocks) {
     for (const std::size_t i : {0, 1, 3, 4, 5})
         EXPECT_NE(root[i] & dataBit, 0u) << "root child " << i;
     EXPECT_EQ(root[2] & dataBit, 0u);
-    EXPECT_EQ(blockAt(bytes, root[0]), testing::le32(0));
+    EXPECT_EQ(blockAt(bytes, root[0]), ogawatest::le32(0));
     int32_t library = 0;
     std::memcpy(&library, blockAt(bytes, root[1]).data(), 4);
     EXPECT_GE(library, 9999);
     EXPECT_EQ(blockAt(bytes, root[3]).rfind("_ai_AlembicVersion=", 0), 0u);
-    EXPECT_EQ(blockAt(bytes, root[4]), testing::timeSamplingRecord(0, 1.0, {0.0}) +
-                                           testing::timeSamplingRecord(0, 1.0 / 24.0, {0.5}));
+    EXPECT_EQ(blockAt(bytes, root[4]), ogawatest::timeSamplingRecord(0, 1.0, {0.0}) +
+                                           ogawatest::timeSamplingRecord(0, 1.0 / 24.0, {0.5}));
     EXPECT_EQ(root[5], dataBit) << "the indexed metadata table is the empty block";
 }
 
@@ -95,14 +95,14 @@ TEST(ArchiveWriterTest, TargetAppearsOnlyAtCloseAndUnfinishedFilesAreNotFrozen) 
     std::filesystem::remove(path);
     ArchiveWriter writer(path);
     writer.top().addXform("x", 0).setIdentity();
-    EXPECT_FALSE(testing::fileExists(path));
-    ASSERT_TRUE(testing::fileExists(path + ".tmp"));
+    EXPECT_FALSE(ogawatest::fileExists(path));
+    ASSERT_TRUE(ogawatest::fileExists(path + ".tmp"));
     const std::string partial = readFile(path + ".tmp");
     ASSERT_GE(partial.size(), 6u);
     EXPECT_EQ(partial[5], 0) << "an unfinished file is not frozen";
     writer.close();
-    EXPECT_TRUE(testing::fileExists(path));
-    EXPECT_FALSE(testing::fileExists(path + ".tmp"));
+    EXPECT_TRUE(ogawatest::fileExists(path));
+    EXPECT_FALSE(ogawatest::fileExists(path + ".tmp"));
     EXPECT_FALSE(writer.isOpen());
     EXPECT_NO_THROW(writer.close());
     EXPECT_NO_THROW(Archive{path});
@@ -110,7 +110,7 @@ TEST(ArchiveWriterTest, TargetAppearsOnlyAtCloseAndUnfinishedFilesAreNotFrozen) 
 
 TEST(ArchiveWriterTest, AnUnclosedOrFailedWriteKeepsThePreviousFile) {
     const std::string path = scratchPath("out.abc");
-    testing::writeFile(path, "previous content");
+    ogawatest::writeFile(path, "previous content");
     const std::vector<Vec3f> points{{1, 2, 3}, {4, 5, 6}};
     const std::vector<int32_t> counts{2};
     CurvesWriter outliving;
@@ -120,7 +120,7 @@ TEST(ArchiveWriterTest, AnUnclosedOrFailedWriteKeepsThePreviousFile) {
         outliving.set(curvesSample(points, counts));
     }
     EXPECT_EQ(readFile(path), "previous content");
-    EXPECT_FALSE(testing::fileExists(path + ".tmp"));
+    EXPECT_FALSE(ogawatest::fileExists(path + ".tmp"));
     EXPECT_THROW(outliving.set(curvesSample(points, counts)), AlembicError);
 
     const std::string folder = scratchPath("folder.abc");
@@ -133,7 +133,7 @@ TEST(ArchiveWriterTest, AnUnclosedOrFailedWriteKeepsThePreviousFile) {
         EXPECT_EQ(std::string(e.what()).rfind("cannot replace '" + folder + "': ", 0), 0u)
             << e.what();
     }
-    EXPECT_FALSE(testing::fileExists(folder + ".tmp"));
+    EXPECT_FALSE(ogawatest::fileExists(folder + ".tmp"));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_THROW(writer.top().addXform("late", 0), AlembicError);
 
@@ -200,7 +200,7 @@ TEST(ArchiveWriterTest, RepeatedSamplesAreStoredOnceUnderTheirMurmurKey) {
     EXPECT_EQ(occurrences(bytes, keyedBlock(rawBytes(second))), 1u);
     EXPECT_EQ(occurrences(bytes, keyedBlock(rawBytes(counts))), 1u);
     const uint64_t firstPosition = bytes.find(firstBlock);
-    EXPECT_EQ(testing::walkOgawa(bytes).blocks.at(firstPosition), 2)
+    EXPECT_EQ(ogawatest::walkOgawa(bytes).blocks.at(firstPosition), 2)
         << "the first frame's positions are referenced by samples 0 and 2";
 
     const Archive archive(path);

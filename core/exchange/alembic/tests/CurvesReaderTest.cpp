@@ -9,7 +9,7 @@
 namespace velloran::abc {
 namespace {
 
-using namespace testing;
+using namespace ogawatest;
 
 TEST(CurvesReaderTest, ReferenceFileWithThreeFrames) {
     const std::string path = fixturePath("curves_three_frames.abc");

@@ -13,7 +13,7 @@
 namespace velloran::abc {
 namespace {
 
-using testing::scratchPath;
+using ogawatest::scratchPath;
 
 // Three curves of 4, 3 and 5 points; point i of curve s at frame f is (s, i, f).
 struct Frame {

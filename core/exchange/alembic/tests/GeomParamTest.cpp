@@ -14,7 +14,7 @@
 namespace velloran::abc {
 namespace {
 
-using testing::scratchPath;
+using ogawatest::scratchPath;
 
 using Values = std::variant<std::vector<uint64_t>, std::vector<int32_t>, std::vector<uint32_t>,
                             std::vector<float>, std::vector<V2f>, std::vector<Vec3f>,

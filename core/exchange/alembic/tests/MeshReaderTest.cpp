@@ -10,7 +10,7 @@
 namespace velloran::abc {
 namespace {
 
-using namespace testing;
+using namespace ogawatest;
 
 const std::string meshTitle = "schema=AbcGeom_PolyMesh_v1;schemaBaseType=AbcGeom_GeomBase_v1;"
                               "schemaObjTitle=AbcGeom_PolyMesh_v1:.geom";

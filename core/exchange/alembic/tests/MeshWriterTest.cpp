@@ -13,7 +13,7 @@
 namespace velloran::abc {
 namespace {
 
-using testing::scratchPath;
+using ogawatest::scratchPath;
 
 // Two triangles of a scale mesh: corners stored (a, c, b), values per corner and per triangle.
 struct ScalesFrame {

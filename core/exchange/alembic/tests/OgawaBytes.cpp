@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace velloran::abc::testing {
+namespace velloran::abc::ogawatest {
 
 namespace {
 
@@ -216,7 +216,11 @@ std::string scratchPath(const std::string& name) {
 }
 
 std::string fixturePath(const std::string& name) {
-    return std::string(VELLORAN_FIXTURES_DIR) + "/alembic/" + name;
+    // Appended in place: GCC 12 misreads the inlined operator+ chain as out of bounds.
+    std::string path = VELLORAN_FIXTURES_DIR;
+    path += "/alembic/";
+    path += name;
+    return path;
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -235,4 +239,4 @@ std::string errorOf(const std::function<void()>& run) {
     return "no error";
 }
 
-} // namespace velloran::abc::testing
+} // namespace velloran::abc::ogawatest

@@ -10,7 +10,7 @@
 
 // Test-only helpers that build and take apart Ogawa files byte by byte, straight from the
 // format's description and independently of the layer's own writer and reader.
-namespace velloran::abc::testing {
+namespace velloran::abc::ogawatest {
 
 std::string le32(uint32_t v);
 std::string le64(uint64_t v);
@@ -116,4 +116,4 @@ void writeFile(const std::string& path, const std::string& bytes);
 // and fails the test.
 std::string errorOf(const std::function<void()>& run);
 
-} // namespace velloran::abc::testing
+} // namespace velloran::abc::ogawatest

@@ -10,7 +10,7 @@
 namespace velloran::abc {
 namespace {
 
-using namespace testing;
+using namespace ogawatest;
 
 const std::string xformTitle = "schema=AbcGeom_Xform_v3;schemaObjTitle=AbcGeom_Xform_v3:.xform";
 

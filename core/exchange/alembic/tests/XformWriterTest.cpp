@@ -15,7 +15,7 @@
 namespace velloran::abc {
 namespace {
 
-using testing::scratchPath;
+using ogawatest::scratchPath;
 
 XformOp op(XformOpType type, std::vector<double> channels, uint8_t hint = 0) {
     XformOp result;

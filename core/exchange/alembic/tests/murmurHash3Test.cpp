@@ -8,7 +8,7 @@
 namespace velloran::abc {
 namespace {
 
-using namespace testing;
+using namespace ogawatest;
 
 TEST(murmurHash3Test, KeysEqualThoseOfTheReferenceLibrary) {
     // Samples whose values the fixtures' description gives, of several lengths around the

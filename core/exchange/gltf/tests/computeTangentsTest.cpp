@@ -9,10 +9,10 @@
 namespace velloran {
 namespace {
 
+using test::kSquare;
 using Tangent = std::array<float, 4>;
 using Uv = std::array<float, 2>;
 
-const std::vector<Vec3f> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 const std::vector<uint32_t> kSquareTriangles = {0, 1, 2, 0, 2, 3};
 
 struct SquareCase {

@@ -5,6 +5,7 @@
 #include "exchange/gltf/GltfSceneOptions.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/CardMesh.h"
+#include "strands/Vec3f.h"
 
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,9 @@ void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
 
 // A small valid PNG of width x 1 RGBA texels.
 std::vector<uint8_t> tinyPng(int32_t width);
+
+// The unit square's corners in the XY plane, counter-clockwise from the origin.
+inline const std::vector<Vec3f> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
 // The unit square in the XY plane facing +Z as two triangles, with every vertex attribute.
 GltfPrimitive squarePrimitive();

@@ -1,11 +1,13 @@
 #include "exchange/gltf/orientTriangles.h"
 
+#include "gltfTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace velloran {
 namespace {
 
-const std::vector<Vec3f> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+using test::kSquare;
 
 TEST(OrientTriangles, SwapsTheCornersOfTrianglesFacingAgainstTheirNormals) {
     struct Case {

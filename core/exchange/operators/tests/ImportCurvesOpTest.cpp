@@ -19,7 +19,7 @@
 namespace velloran {
 namespace {
 
-using abc::testing::scratchPath;
+using abc::ogawatest::scratchPath;
 
 // Writes the strands as one frame of curves.
 void writeStrandsFile(const std::string& path, const StrandSet& strands) {

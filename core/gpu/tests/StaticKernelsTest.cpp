@@ -19,9 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace velloran::gpu {
 namespace {
@@ -124,6 +126,47 @@ TEST_F(StaticKernels, StrandsWithoutChargeAmountOrSegmentsAreCopied) {
         expectUnchanged(still, *strands, s, "no amount");
 }
 
+// Each lattice node's largest-axis distance to the nearest charged node, capped at `cap`: a
+// dense box over the nodes, swept one axis at a time (that distance is separable by axis), so
+// that the check stays linear in the nodes even without an optimiser.
+std::vector<uint32_t> chebyshevReach(const std::vector<std::array<int32_t, 3>>& nodes,
+                                     const std::vector<bool>& charged, uint32_t cap) {
+    std::array<int32_t, 3> lo = nodes.front(), hi = nodes.front();
+    for (const auto& c : nodes)
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], c[a]);
+            hi[a] = std::max(hi[a], c[a]);
+        }
+    const std::array<int64_t, 3> size = {hi[0] - lo[0] + 1, hi[1] - lo[1] + 1, hi[2] - lo[2] + 1};
+    const std::array<int64_t, 3> stride = {1, size[0], size[0] * size[1]};
+    const auto cell = [&](const std::array<int32_t, 3>& c) {
+        return (c[0] - lo[0]) * stride[0] + (c[1] - lo[1]) * stride[1] + (c[2] - lo[2]) * stride[2];
+    };
+    std::vector<uint32_t> reach(static_cast<std::size_t>(size[0] * size[1] * size[2]), cap);
+    for (std::size_t n = 0; n < nodes.size(); ++n)
+        if (charged[n])
+            reach[cell(nodes[n])] = 0;
+    std::vector<uint32_t> swept(reach.size());
+    for (int a = 0; a < 3; ++a) {
+        for (int64_t i = 0; i < static_cast<int64_t>(reach.size()); ++i) {
+            const int64_t along = i / stride[a] % size[a];
+            uint32_t best = reach[i];
+            for (int64_t d = 1; d <= cap; ++d) {
+                if (along - d >= 0)
+                    best = std::min(best, std::max<uint32_t>(d, reach[i - d * stride[a]]));
+                if (along + d < size[a])
+                    best = std::min(best, std::max<uint32_t>(d, reach[i + d * stride[a]]));
+            }
+            swept[i] = best;
+        }
+        reach.swap(swept);
+    }
+    std::vector<uint32_t> out(nodes.size());
+    for (std::size_t n = 0; n < nodes.size(); ++n)
+        out[n] = reach[cell(nodes[n])];
+    return out;
+}
+
 TEST_F(StaticKernels, OnlyNodesNearChargeAreSolvedForAndTheFarFieldHoldsTheRest) {
     const auto strands = test::tuft(12, 12, 12, 0.02f, 0.08f, 0.0f);
     const HairGridInputs inputs = test::loweredGrid("Static", *strands, nullptr);
@@ -137,11 +180,14 @@ TEST_F(StaticKernels, OnlyNodesNearChargeAreSolvedForAndTheFarFieldHoldsTheRest)
 
     const test::HairGridReserve& reserve = sequence.reserve;
     const uint32_t nodes = 64 * before.activeBlocks(reserve);
-    std::vector<std::array<int32_t, 3>> charged;
-    for (uint32_t n = 0; n < nodes; ++n)
-        if (before.sums[10 * n] != 0 || before.sums[10 * n + 1] != 0)
-            charged.push_back(before.lattice(reserve, n));
-    ASSERT_FALSE(charged.empty());
+    std::vector<std::array<int32_t, 3>> lattice(nodes);
+    std::vector<bool> charged(nodes);
+    for (uint32_t n = 0; n < nodes; ++n) {
+        lattice[n] = before.lattice(reserve, n);
+        charged[n] = before.sums[10 * n] != 0 || before.sums[10 * n + 1] != 0;
+    }
+    ASSERT_NE(std::count(charged.begin(), charged.end(), true), 0);
+    const std::vector<uint32_t> reaches = chebyshevReach(lattice, charged, 5);
     // The far field of the whole charge, from grid words 18-25.
     const auto sum = [&](int w) {
         return static_cast<double>(uint64_t{before.gridWords[w + 1]} << 32 | before.gridWords[w]);
@@ -153,12 +199,8 @@ TEST_F(StaticKernels, OnlyNodesNearChargeAreSolvedForAndTheFarFieldHoldsTheRest)
                               (sum(24) / sum(18) + static_cast<int32_t>(before.gridWords[8])) * h};
     int unknowns = 0, fixed = 0;
     for (uint32_t n = 0; n < nodes; ++n) {
-        const std::array<int32_t, 3> c = before.lattice(reserve, n);
-        uint32_t reach = 5;
-        for (const auto& q : charged)
-            reach = std::min<uint32_t>(
-                reach, static_cast<uint32_t>(std::max(
-                           {std::abs(q[0] - c[0]), std::abs(q[1] - c[1]), std::abs(q[2] - c[2])})));
+        const std::array<int32_t, 3>& c = lattice[n];
+        const uint32_t reach = reaches[n];
         ASSERT_EQ(before.records[12 * n + 4], reach)
             << "node " << c[0] << "," << c[1] << "," << c[2];
         const uint32_t flags = before.records[12 * n + 1];

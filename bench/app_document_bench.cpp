@@ -1,0 +1,468 @@
+// The document at 1 thread on generated graphs of 20, 200 and 1,000 real shaping nodes with 10
+// explicit parameters each, every case beside its peer or floor in the same run: a committed
+// setParam beside the session's setGraphText of the same text; a drag step the preview takes;
+// an edit (a rename) beside a JSON parse and dump of the text plus the hand-over; memoised
+// nodeSpec hits on Compounds of 10 KB and 1 MB definitions; currentFile of a 500,000-vertex
+// scalp with 4 vertex maps (as read, and repainted) beside a memcpy of the scalp's bytes. The
+// undo step sizes are counters.
+#include "app/document/GroomDocument.h"
+
+#include "fields/ScalpMaps.h"
+#include "graph/operatorDescriptions.h"
+#include "mesh/ScalpMesh.h"
+#include "session/GroomScene.h"
+#include "session/GroomSession.h"
+#include "strands/parallelFor.h"
+#include "uvGridScalp.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velloran {
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One thread for the benchmark's life.
+class OneThread {
+public:
+    OneThread() { setThreadCount(1); }
+    ~OneThread() { setThreadCount(threadCountFromEnvironment()); }
+    OneThread(const OneThread&) = delete;
+    OneThread& operator=(const OneThread&) = delete;
+};
+
+// A shaping node type, its first 10 number parameters with their defaults and the first of
+// them that is a float (the dragged one).
+struct ShapingType {
+    std::string type;
+    std::vector<std::pair<std::string, json>> params;
+    std::string dragged;
+};
+
+// The listed types that take strands in first and give strands, with 10 number parameters.
+const std::vector<ShapingType>& shapingTypes() {
+    static const std::vector<ShapingType> types = [] {
+        std::vector<ShapingType> found;
+        for (const json& description : json::parse(operatorDescriptionsJson())) {
+            const json& inputs = description["inputs"];
+            if (description.value("hidden", false) || inputs.empty() ||
+                inputs[0].value("name", "") != "strands" ||
+                inputs[0].value("type", "") != "Strands" ||
+                description["output"].value("type", "") != "Strands")
+                continue;
+            ShapingType shaping{description["type"], {}, {}};
+            for (const json& param : description["params"]) {
+                const std::string kind = param.value("kind", "");
+                if ((kind != "float" && kind != "int") || shaping.params.size() == 10)
+                    continue;
+                shaping.params.emplace_back(param["name"], param["default"]);
+                if (kind == "float" && shaping.dragged.empty())
+                    shaping.dragged = param["name"];
+            }
+            if (shaping.params.size() == 10 && !shaping.dragged.empty())
+                found.push_back(std::move(shaping));
+        }
+        return found;
+    }();
+    return types;
+}
+
+json link(const std::string& from, const std::string& to, const std::string& input) {
+    return {{"from", from}, {"to", to}, {"input", input}};
+}
+
+// Node `index` of the shaping chain: the types in turn, every parameter explicit.
+json shapingNode(const std::string& name, std::size_t index) {
+    const ShapingType& shaping = shapingTypes()[index % shapingTypes().size()];
+    json params = json::object();
+    for (const auto& [param, value] : shaping.params)
+        params[param] = value;
+    return {{"name", name},
+            {"type", shaping.type},
+            {"params", std::move(params)},
+            {"ui", {{"x", 240.0 * static_cast<double>(index)}, {"y", 0.0}}}};
+}
+
+std::string chainName(std::size_t index) { return "s" + std::to_string(index); }
+
+// Scalp, guides, scatter and interpolate, `nodes` - 5 chained shaping nodes, an output.
+json generatedGraph(std::size_t nodes) {
+    json list = json::array({{{"name", "scalp"}, {"type", "Scalp"}},
+                             {{"name", "guides"}, {"type", "Guides"}},
+                             {{"name", "scatter"}, {"type", "Scatter"}},
+                             {{"name", "interpolate"}, {"type", "Interpolate"}}});
+    json connections = json::array(
+        {link("scalp", "scatter", "scalp"), link("scatter", "interpolate", "strands"),
+         link("guides", "interpolate", "guides"), link("scalp", "interpolate", "scalp")});
+    std::string previous = "interpolate";
+    for (std::size_t i = 0; i + 5 < nodes; ++i) {
+        list.push_back(shapingNode(chainName(i), i));
+        connections.push_back(link(previous, chainName(i), "strands"));
+        previous = chainName(i);
+    }
+    list.push_back({{"name", "output"}, {"type", "Output"}});
+    connections.push_back(link(previous, "output", "strands"));
+    return {{"version", 1}, {"nodes", list}, {"connections", connections}, {"output", "output"}};
+}
+
+GroomFile groomOf(const json& graph) {
+    GroomFile file;
+    file.scalp = std::make_shared<ScalpMesh>(*bench::uvGridScalp(8));
+    file.graph = graph.dump();
+    return file;
+}
+
+// A benchmark's fixture for one argument, kept while the argument stays: Google Benchmark calls
+// a benchmark again for each iteration count it tries.
+template <typename T>
+class Held {
+public:
+    template <typename Make>
+    T& get(int64_t argument, Make make) {
+        if (!value_ || argument_ != argument) {
+            value_.reset();
+            value_ = make();
+            argument_ = argument;
+        }
+        return *value_;
+    }
+
+private:
+    std::unique_ptr<T> value_;
+    int64_t argument_ = -1;
+};
+
+// The document and, for the peers, a second scene on the same groom.
+struct Fixture {
+    explicit Fixture(const json& graph)
+        : document(std::make_unique<app::GroomDocument>(groomOf(graph), "")),
+          peer(std::make_unique<GroomScene>(groomOf(graph))) {}
+
+    std::unique_ptr<app::GroomDocument> document;
+    std::unique_ptr<GroomScene> peer;
+};
+
+// The heap bytes of a JSON value as nlohmann keeps it (libstdc++ containers; strings past
+// the 15 characters held inline).
+uint64_t jsonHeapBytes(const json& value) {
+    auto textBytes = [](const std::string& text) -> uint64_t {
+        return text.capacity() > 15 ? text.capacity() + 1 : 0;
+    };
+    uint64_t bytes = 0;
+    if (value.is_object()) {
+        bytes += sizeof(json::object_t);
+        for (const auto& [key, member] : value.items())
+            bytes +=
+                32 + sizeof(std::string) + sizeof(json) + textBytes(key) + jsonHeapBytes(member);
+    } else if (value.is_array()) {
+        bytes +=
+            sizeof(json::array_t) + value.get_ref<const json::array_t&>().capacity() * sizeof(json);
+        for (const json& element : value)
+            bytes += jsonHeapBytes(element);
+    } else if (value.is_string()) {
+        bytes += sizeof(std::string) + textBytes(value.get_ref<const std::string&>());
+    }
+    return bytes;
+}
+
+uint64_t undoStepBytes(const app::UndoStep& step) {
+    uint64_t bytes = sizeof(app::UndoStep) + jsonHeapBytes(step.before) +
+                     jsonHeapBytes(step.after) + jsonHeapBytes(step.graphBefore) +
+                     jsonHeapBytes(step.graphAfter);
+    for (const std::string* text : {&step.node, &step.param, &step.label})
+        bytes += text->capacity() > 15 ? text->capacity() + 1 : 0;
+    return step.stroke ? bytes + step.stroke->byteSize() : bytes;
+}
+
+// A shaping node and its dragged parameter, with two values to go between.
+struct Target {
+    std::string node;
+    std::string param;
+    json values[2];
+};
+
+Target shapingTarget(std::size_t index) {
+    const ShapingType& shaping = shapingTypes()[index % shapingTypes().size()];
+    double base = 0.0;
+    for (const auto& [param, value] : shaping.params)
+        if (param == shaping.dragged && value.is_number())
+            base = value.get<double>();
+    return {chainName(index), shaping.dragged, {json(base + 0.125), json(base + 0.25)}};
+}
+
+void graphSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+}
+
+void BM_SetParamCommit(benchmark::State& state) {
+    const OneThread one;
+    const auto nodes = static_cast<std::size_t>(state.range(0));
+    static Held<Fixture> held;
+    Fixture& fixture =
+        held.get(state.range(0), [&] { return std::make_unique<Fixture>(generatedGraph(nodes)); });
+    app::GroomDocument& document = *fixture.document;
+    const Target target = shapingTarget((nodes - 5) / 2);
+    std::string texts[2];
+    for (int k = 0; k < 2; ++k) {
+        json graph = document.graphJson;
+        for (json& node : graph["nodes"])
+            if (node["name"] == target.node)
+                node["params"][target.param] = target.values[k];
+        texts[k] = graph.dump(-1, ' ', false);
+    }
+    GroomSession& peer = fixture.peer->session();
+    double documentSeconds = 0.0;
+    double peerSeconds = 0.0;
+    // Every call changes the value, also on a run after another.
+    std::size_t k = document.param(target.node, target.param) == target.values[0] ? 1 : 0;
+    for (auto _ : state) {
+        const std::size_t side = k++ % 2;
+        Clock::time_point start = Clock::now();
+        std::string message =
+            document.setParam(target.node, target.param, target.values[side], true);
+        const double seconds = secondsSince(start);
+        if (!message.empty()) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        documentSeconds += seconds;
+        start = Clock::now();
+        peer.setGraphText(texts[side]);
+        peerSeconds += secondsSince(start);
+    }
+    state.counters["vsSetGraphText"] = documentSeconds / peerSeconds;
+    state.counters["stepBytes"] = static_cast<double>(undoStepBytes(document.undoSteps().back()));
+}
+BENCHMARK(BM_SetParamCommit)->Apply(graphSizes)->UseManualTime();
+
+void BM_DragStep(benchmark::State& state) {
+    const OneThread one;
+    const auto nodes = static_cast<std::size_t>(state.range(0));
+    static Held<Fixture> held;
+    Fixture& fixture =
+        held.get(state.range(0), [&] { return std::make_unique<Fixture>(generatedGraph(nodes)); });
+    app::GroomDocument& document = *fixture.document;
+    document.previewHook = [](const std::string&, const std::string&, const json&) { return true; };
+    // The last shaping node: a search along "nodes" would cost the most there.
+    const Target target = shapingTarget(nodes - 6);
+    std::size_t k = 0;
+    for (auto _ : state) {
+        std::string message =
+            document.setParam(target.node, target.param, target.values[k++ % 2], false);
+        benchmark::DoNotOptimize(message);
+    }
+    if (!document.pendingParam().active)
+        state.SkipWithError("the drag was not kept pending");
+}
+BENCHMARK(BM_DragStep)->Apply(graphSizes);
+
+// Renames the node in "nodes", the connections and the output.
+void renameNode(json& graph, const std::string& from, const std::string& to) {
+    for (json& node : graph["nodes"])
+        if (node["name"] == from)
+            node["name"] = to;
+    for (json& connection : graph["connections"])
+        for (const char* end : {"from", "to"})
+            if (connection[end] == from)
+                connection[end] = to;
+    if (graph["output"] == from)
+        graph["output"] = to;
+}
+
+void BM_EditRename(benchmark::State& state) {
+    const OneThread one;
+    const auto nodes = static_cast<std::size_t>(state.range(0));
+    static Held<Fixture> held;
+    Fixture& fixture =
+        held.get(state.range(0), [&] { return std::make_unique<Fixture>(generatedGraph(nodes)); });
+    app::GroomDocument& document = *fixture.document;
+    const std::string from = chainName((nodes - 5) / 2);
+    const std::string to = from + "renamed";
+    std::string texts[2] = {document.graphJson.dump(-1, ' ', false), {}};
+    json renamed = document.graphJson;
+    renameNode(renamed, from, to);
+    texts[1] = renamed.dump(-1, ' ', false);
+    const app::GroomDocument::Renames renames = {{from, to}};
+    GroomSession& peer = fixture.peer->session();
+    double documentSeconds = 0.0;
+    double floorSeconds = 0.0;
+    uint64_t stepBytes = 0;
+    std::size_t k = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        std::string message = document.edit(
+            "rename " + from, [&](json& graph) { renameNode(graph, from, to); }, renames);
+        const double seconds = secondsSince(start);
+        if (!message.empty()) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        documentSeconds += seconds;
+        stepBytes = undoStepBytes(document.undoSteps().back());
+        // Back to the old name, so every edit renames the same node and the list stays short.
+        document.undo();
+        start = Clock::now();
+        json parsed = json::parse(texts[1]);
+        std::string dumped = parsed.dump(-1, ' ', false);
+        benchmark::DoNotOptimize(dumped.data());
+        peer.setGraphText(texts[1 - k++ % 2]);
+        floorSeconds += secondsSince(start);
+    }
+    state.counters["vsParseDumpHandOver"] = documentSeconds / floorSeconds;
+    state.counters["stepBytes"] = static_cast<double>(stepBytes);
+}
+BENCHMARK(BM_EditRename)->Apply(graphSizes)->UseManualTime();
+
+// The default chain of 20 nodes with the Compound "big" after the interpolation, its inner
+// graph an Input and shaping nodes up to about `bytes` of definition text.
+json graphWithCompound(std::size_t bytes) {
+    json graph = generatedGraph(20);
+    json nodes = json::array({{{"name", "in"},
+                               {"type", "Input"},
+                               {"params", {{"name", "strands"}, {"type", "Strands"}}}}});
+    json connections = json::array();
+    std::string previous = "in";
+    std::size_t size = 0;
+    for (std::size_t i = 0; size < bytes; ++i) {
+        json node = shapingNode(chainName(i), i);
+        size += node.dump().size();
+        nodes.push_back(std::move(node));
+        connections.push_back(link(previous, chainName(i), "strands"));
+        previous = chainName(i);
+    }
+    graph["nodes"].push_back(
+        {{"name", "big"},
+         {"type", "Compound"},
+         {"params",
+          {{"definition",
+            {{"graph", {{"nodes", nodes}, {"connections", connections}, {"output", previous}}},
+             {"inputs", {{{"name", "strands"}, {"type", "Strands"}}}}}}}}});
+    graph["connections"].push_back(link("interpolate", "big", "strands"));
+    return graph;
+}
+
+void BM_NodeSpecHit(benchmark::State& state) {
+    const OneThread one;
+    const auto kilobytes = static_cast<std::size_t>(state.range(0));
+    static Held<app::GroomDocument> held;
+    app::GroomDocument& document = held.get(state.range(0), [&] {
+        return std::make_unique<app::GroomDocument>(groomOf(graphWithCompound(kilobytes * 1024)),
+                                                    "");
+    });
+    if (!document.nodeSpec("big")) {
+        state.SkipWithError("the Compound has no description");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(document.nodeSpec("big"));
+    state.counters["definitionBytes"] =
+        static_cast<double>((*document.node("big"))["params"]["definition"].dump().size());
+}
+BENCHMARK(BM_NodeSpecHit)->Arg(10)->Arg(1024)->Unit(benchmark::kNanosecond);
+
+constexpr int kVertexMaps = 4;
+
+// The 708 x 708 (501,264-vertex) grid scalp carrying 4 vertex maps as colour sets, one grey
+// value per vertex.
+GroomFile largeScalpGroom() {
+    auto scalp = std::make_shared<ScalpMesh>(*bench::uvGridScalp(707));
+    GroomFile file;
+    for (int m = 0; m < kVertexMaps; ++m) {
+        std::vector<ScalpMesh::Color> colors;
+        colors.reserve(3 * scalp->triangles().size());
+        for (const ScalpMesh::Triangle& triangle : scalp->triangles())
+            for (const int32_t vertex : triangle) {
+                const float v = static_cast<float>((vertex * 7 + m) % 101) / 100.0f;
+                colors.push_back({v, v, v, 1.0f});
+            }
+        const std::string name = "map" + std::to_string(m);
+        scalp->setColorSet(name, std::move(colors));
+        file.maps[name] = MapCatalogEntry{"vertices", "", 1};
+    }
+    file.scalp = scalp;
+    file.graph = "{}";
+    return file;
+}
+
+// The bytes of the scalp's points, triangles, corner UVs and colour sets.
+std::size_t scalpBytes(const ScalpMesh& scalp) {
+    std::size_t bytes = scalp.points().size() * sizeof(Vec3f) +
+                        scalp.triangles().size() * sizeof(ScalpMesh::Triangle) +
+                        scalp.cornerUvs().size() * sizeof(ScalpMesh::Uv);
+    for (const std::string& name : scalp.colorSetNames())
+        bytes += scalp.colorSet(name)->size() * sizeof(ScalpMesh::Color);
+    return bytes;
+}
+
+// Argument 0: the maps as read; 1: every map repainted in the session since.
+void BM_CurrentFile(benchmark::State& state) {
+    const OneThread one;
+    static Held<app::GroomDocument> held;
+    app::GroomDocument& document = held.get(state.range(0), [&] {
+        auto made = std::make_unique<app::GroomDocument>(largeScalpGroom(), "");
+        if (state.range(0) == 1) {
+            ScalpMaps maps = made->session().scalpMaps();
+            for (auto& [name, map] : maps)
+                for (float& value : map.values)
+                    value = 1.0f - value;
+            made->session().setScalpMaps(std::move(maps));
+        }
+        return made;
+    });
+    const ScalpMesh& scalp = *document.scene->file().scalp;
+    const std::size_t bytes = scalpBytes(scalp);
+    std::vector<const void*> sources = {scalp.points().data(), scalp.triangles().data(),
+                                        scalp.cornerUvs().data()};
+    std::vector<std::size_t> sizes = {scalp.points().size() * sizeof(Vec3f),
+                                      scalp.triangles().size() * sizeof(ScalpMesh::Triangle),
+                                      scalp.cornerUvs().size() * sizeof(ScalpMesh::Uv)};
+    for (const std::string& name : scalp.colorSetNames()) {
+        sources.push_back(scalp.colorSet(name)->data());
+        sizes.push_back(scalp.colorSet(name)->size() * sizeof(ScalpMesh::Color));
+    }
+    double documentSeconds = 0.0;
+    double copySeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        GroomFile file = document.currentFile();
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        documentSeconds += seconds;
+        if (!file.scalp || file.scalp->colorSetNames().size() != kVertexMaps) {
+            state.SkipWithError("the current file lost its vertex maps");
+            break;
+        }
+        file = GroomFile();
+        // Fresh memory, as the current file's scalp gets.
+        start = Clock::now();
+        std::unique_ptr<char[]> copy(new char[bytes]);
+        char* at = copy.get();
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            std::memcpy(at, sources[i], sizes[i]);
+            at += sizes[i];
+        }
+        benchmark::DoNotOptimize(copy.get());
+        benchmark::ClobberMemory();
+        copySeconds += secondsSince(start);
+    }
+    state.counters["vsMemcpy"] = documentSeconds / copySeconds;
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_CurrentFile)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace velloran

@@ -1,0 +1,138 @@
+#include "app/document/GroomDocument.h"
+
+#include "exchange/AlembicMeshReader.h"
+#include "file/readGroomFile.h"
+#include "graph/operatorDescriptions.h"
+#include "mesh/ScalpMesh.h"
+#include "session/GroomScene.h"
+#include "session/GroomSession.h"
+
+#include <stdexcept>
+
+namespace velloran::app {
+namespace {
+
+std::unique_ptr<GroomScene> sceneOf(GroomFile file) {
+    try {
+        return std::make_unique<GroomScene>(std::move(file));
+    } catch (const std::exception& error) {
+        throw std::runtime_error(error.what());
+    }
+}
+
+// Runs a creator: runtime errors reach the caller as they are, other exceptions as
+// std::runtime_error with their message.
+template <typename Make>
+std::unique_ptr<GroomDocument> created(Make make) {
+    try {
+        return make();
+    } catch (const std::runtime_error&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw std::runtime_error(error.what());
+    }
+}
+
+GroomFile newGroomFile(std::shared_ptr<const ScalpMesh> mesh, std::string source) {
+    GroomFile file;
+    // The file holds a mutable mesh; the caller's stays shared and untouched.
+    file.scalp = std::make_shared<ScalpMesh>(*mesh);
+    file.graph = "{}";
+    file.source = std::move(source);
+    return file;
+}
+
+bool hasTriangles(const std::shared_ptr<const ScalpMesh>& mesh) {
+    return mesh && !mesh->triangles().empty();
+}
+
+} // namespace
+
+GroomDocument::GroomDocument(GroomFile file, std::string path) : filePath(std::move(path)) {
+    scene = sceneOf(std::move(file));
+    buildCatalog();
+    refreshLibraryCatalog();
+    loadGraph(scene->file().graph);
+    loadMaps();
+    double start = 0.0;
+    if (scene->cacheTimeRange(&start, nullptr))
+        currentTime = start;
+    simCacheEntries_ = scene->file().simCaches;
+}
+
+GroomDocument::~GroomDocument() = default;
+
+std::unique_ptr<GroomDocument> GroomDocument::open(const std::string& path) {
+    return created([&] {
+        GroomFile file = readGroomFile(path);
+        if (!file.scalp)
+            throw std::runtime_error("'" + path +
+                                     "' has no scalp: make a new groom on a mesh instead");
+        file.convertUpAxis("Y");
+        return std::make_unique<GroomDocument>(std::move(file), path);
+    });
+}
+
+std::unique_ptr<GroomDocument> GroomDocument::fromMesh(std::shared_ptr<const ScalpMesh> mesh,
+                                                       std::string source) {
+    if (!hasTriangles(mesh))
+        throw std::runtime_error("the mesh has no triangles");
+    return std::make_unique<GroomDocument>(newGroomFile(std::move(mesh), std::move(source)),
+                                           std::string());
+}
+
+std::unique_ptr<GroomDocument> GroomDocument::fromAlembicScalp(const std::string& path,
+                                                               const std::string& object) {
+    return created([&] {
+        AlembicMeshReader reader(path, object);
+        double start = 0.0;
+        bool animated = reader.timeRange(&start, nullptr);
+        std::shared_ptr<const ScalpMesh> mesh = reader.read(animated ? start : 0.0);
+        if (!hasTriangles(mesh))
+            throw std::runtime_error("the mesh has no triangles");
+        GroomFile file = newGroomFile(std::move(mesh), path);
+        if (animated) {
+            file.scalpCache.file = path;
+            file.scalpCache.object = object.empty() ? reader.meshName() : object;
+        }
+        auto document = std::make_unique<GroomDocument>(std::move(file), std::string());
+        if (animated)
+            document->currentTime = start;
+        return document;
+    });
+}
+
+GroomSession& GroomDocument::session() const { return scene->session(); }
+
+void GroomDocument::buildCatalog() {
+    nlohmann::json descriptions =
+        nlohmann::json::parse(operatorDescriptionsJson(), nullptr, true, false);
+    auto catalog = std::make_shared<nlohmann::json>(nlohmann::json::object());
+    for (nlohmann::json& description : descriptions) {
+        // Read before the move: json's assignment takes its value first.
+        std::string type = description.at("type").get<std::string>();
+        (*catalog)[type] = std::move(description);
+    }
+    catalogJson_ = std::move(catalog);
+}
+
+void GroomDocument::setSelection(std::vector<uint64_t> ids) {
+    if (ids == selectedGuides)
+        return;
+    selectedGuides = std::move(ids);
+    ++selectionRevision;
+}
+
+void GroomDocument::setGroupHidden(const std::string& group, bool hidden) {
+    if (hidden)
+        hiddenGroupNames.insert(group);
+    else
+        hiddenGroupNames.erase(group);
+}
+
+void GroomDocument::setPaintTarget(std::string map, std::string channel) {
+    paintMap = std::move(map);
+    paintChannel = channel.empty() ? std::string("rgb") : std::move(channel);
+}
+
+} // namespace velloran::app

@@ -1,0 +1,248 @@
+#pragma once
+
+#include "app/document/NodeSummary.h"
+#include "app/document/UndoStep.h"
+#include "app/document/checkParamKind.h"
+#include "brush/StrokeEdit.h"
+#include "file/GroomFile.h"
+#include "images/TexturePaintSource.h"
+#include "mesh/MarkerPair.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace velloran {
+class GroomScene;
+class GroomSession;
+class ScalpMesh;
+} // namespace velloran
+
+namespace velloran::app {
+
+// The open groom as the application edits it: the graph JSON (handed to the session after
+// every change), the operator catalogue, the scene with its session, the undo list and the
+// parameter drag in progress. Every command answers an empty text when done, else the message;
+// a refused command leaves graph, sections, undo list and `modified` as they were.
+//
+// The public members are read by other parts of the application and changed only through the
+// commands: the queries memoise what they find per revision of `graphJson`, which only the
+// commands move.
+//
+// User-interface thread only; neither copied nor moved.
+class GroomDocument {
+public:
+    using PreviewHook = std::function<bool(const std::string& node, const std::string& param,
+                                           const nlohmann::json& value)>;
+    using Renames = std::vector<std::pair<std::string, std::string>>;
+    // Name of each node the change created as a copy -> the node it was copied from.
+    using Copies = std::map<std::string, std::string>;
+
+    // Builds the scene from the file (moved in), the catalogue, graph, maps and time. Throws
+    // std::runtime_error: the scene's message, "graph: ..." for a graph text that cannot be read.
+    GroomDocument(GroomFile file, std::string path);
+    ~GroomDocument();
+    GroomDocument(const GroomDocument&) = delete;
+    GroomDocument& operator=(const GroomDocument&) = delete;
+
+    // The groom file at the path, turned to up axis "Y". Throws std::runtime_error, also
+    // "'<path>' has no scalp: make a new groom on a mesh instead".
+    static std::unique_ptr<GroomDocument> open(const std::string& path);
+    // A new groom with the default graph on the mesh. Throws std::runtime_error "the mesh has no
+    // triangles" for a null mesh or one without triangles.
+    static std::unique_ptr<GroomDocument> fromMesh(std::shared_ptr<const ScalpMesh> mesh,
+                                                   std::string source);
+    // A new groom on a polygon mesh of an Alembic file (the first one for an empty object name),
+    // read at the start of its animation; an animated mesh becomes the scalp cache. Throws
+    // std::runtime_error with the Alembic reader's message, or "the mesh has no triangles".
+    static std::unique_ptr<GroomDocument> fromAlembicScalp(const std::string& path,
+                                                           const std::string& object);
+
+    // --- Current file and scene state ---
+
+    // The groom file of the current state: the scene's file with the document's graph, the
+    // session's sections, maps and settings, vertex maps as colour sets of the scalp. Changes
+    // nothing; lets the mesh operations' exceptions through.
+    GroomFile currentFile() const;
+    // The graph text read, normalised, into `graphJson` (blank or "{}": the default graph);
+    // not handed to the session. Throws std::runtime_error "graph: <reason>".
+    void loadGraph(const std::string& text);
+    // The map records and the session's scalp maps from the scene's file; texture maps whose
+    // channel count the records do not give as 4 get it from their image. Never throws for an
+    // image it cannot read.
+    void loadMaps();
+    // The scene file's frames per second when above 0, else 24.
+    double frameRate() const;
+    // The scene's cache time range in whole frames through the pointers that are not null;
+    // false, outputs untouched, without one.
+    bool timeRange(double* first, double* last) const;
+    void setTime(double frame);
+    double currentFrame() const;
+    // The reference-photo text: the document's own once set, else the scene file's.
+    std::string references() const;
+    // A text equal to the current one changes nothing; another is kept and sets `modified`.
+    void setReferences(const std::string& text);
+    std::vector<MarkerPair> markers() const;
+    // Always kept, and sets `modified`.
+    void setMarkers(std::vector<MarkerPair> pairs);
+    // The reference resolved against the groom file's folder and search paths, "/" separated.
+    std::string resolvePath(const std::string& reference) const;
+    // The section's current text as the session holds it; the shot layer is the session's.
+    std::string sectionText(StrokeSection section) const;
+
+    // --- View state (never sets `modified`) ---
+
+    // Another list (other ids or order) replaces the selection and moves its revision.
+    void setSelection(std::vector<uint64_t> ids);
+    void setGroupHidden(const std::string& group, bool hidden);
+    // An empty channel is stored as "rgb".
+    void setPaintTarget(std::string map, std::string channel);
+
+    // --- Undo steps and edit transactions ---
+
+    // Hands `graphJson` to the session as compact text; empty or the session's message.
+    std::string applyGraph();
+    // The labelled graph transaction: lands the drag, runs `change` on `graphJson`, hands the
+    // graph over and records one step, moving the sculpt edits of renamed, copied and removed
+    // nodes (and the shot layer) along. `renames` and `copies` are read after `change` ran, so
+    // the change may fill them. A throwing change or a refused graph leaves everything as it
+    // was and answers the message.
+    std::string edit(const std::string& label, const std::function<void(nlohmann::json&)>& change,
+                     const Renames& renames = {}, const Copies& copies = {});
+    // Writes one parameter value and hands the graph over; records a step when `record` is
+    // set and the value changed. "no node '<node>'"; a refused value is put back.
+    std::string applyParam(const std::string& node, const std::string& param,
+                           const nlohmann::json& value, bool record);
+    // Lands the drag, then records a change that already took effect (none when before equals
+    // after). A landed drag value the session refuses is answered and nothing is recorded.
+    std::string recordParamChange(const std::string& node, const std::string& param,
+                                  const nlohmann::json& before, const nlohmann::json& after);
+    // Drops the steps after the undo position and appends the step.
+    void pushUndo(UndoStep step);
+    // Writes the drag in progress (no step); the session's refusal of it, else empty.
+    std::string flushPendingParam();
+    // Checks the node and the value's kind, then either keeps a dragged value (`commit` false)
+    // pending when the preview hook takes it, or writes it (recording a step when `commit`).
+    std::string setParam(const std::string& node, const std::string& param,
+                         const nlohmann::json& value, bool commit);
+    // The parameter's explicit value, the pending drag value first; null when none.
+    nlohmann::json param(const std::string& node, const std::string& param) const;
+    // Redo and undo answer the session's message for a refused step and then change nothing.
+    std::string redo();
+    std::string undo();
+    std::string redoText() const;
+    std::string undoText() const;
+    static std::string stepLabel(const UndoStep& step);
+    const std::vector<UndoStep>& undoSteps() const { return undoSteps_; }
+    std::size_t undoPosition() const { return undoPosition_; }
+    const PendingParam& pendingParam() const { return pendingParam_; }
+
+    // --- Node queries ---
+
+    // The node object in `graphJson`, valid until the graph changes; null when none.
+    const nlohmann::json* node(const std::string& name) const;
+    nlohmann::json* node(const std::string& name);
+    std::vector<NodeSummary> nodes() const;
+    // True, with x and y, when the node's "ui" holds numbers "x" and "y".
+    bool nodePosition(const std::string& name, float* x, float* y) const;
+    // The node's parameter description: built from its content for Compound, Script, Input,
+    // Value and Expression nodes and nodes with parameter inputs, else its type's catalogue
+    // row; null for no node or no row. Shared, so what a caller holds is never freed.
+    std::shared_ptr<const nlohmann::json> nodeSpec(const std::string& name) const;
+    // (the node's version, its operator's newest); (0, 0) for no node.
+    std::pair<int, int> nodeVersion(const std::string& name) const;
+    // The catalogue's keys in byte order.
+    std::vector<std::string> catalog() const;
+    // The catalogue row of a type, or null.
+    std::shared_ptr<const nlohmann::json> catalogEntry(const std::string& type) const;
+    // The first message of each node the session's last evaluation reported, in order.
+    std::vector<std::pair<std::string, std::string>> messages() const;
+
+    // --- Node library ---
+
+    // Replaces the catalogue's "node:" rows with the node library's current listing; never
+    // reports (a broken listing leaves the rows missing).
+    void refreshLibraryCatalog();
+    // Imports the node file into the user's node folder; `id` (when given) receives its id.
+    std::string importLibraryNode(const std::string& path, std::string* id = nullptr);
+    // The library block of a library node's description with its "label" and "description";
+    // null for any other node.
+    nlohmann::json libraryEntry(const std::string& name) const;
+
+    // --- Members ---
+
+    PreviewHook previewHook;
+    std::function<void()> commitHook;
+    std::unique_ptr<GroomScene> scene;
+    std::map<std::string, TexturePaintSource> texturePaints;
+    std::string paintMap;
+    std::string paintChannel = "rgb";
+    std::string filePath;
+    nlohmann::json graphJson;
+    bool modified = false;
+    std::vector<uint64_t> selectedGuides;
+    uint64_t selectionRevision = 1;
+    std::set<std::string> hiddenGroupNames;
+    double currentTime = 0.0;
+
+    // The scene's session.
+    GroomSession& session() const;
+    const std::map<std::string, MapCatalogEntry>& mapRecords() const { return mapRecords_; }
+
+private:
+    // What the queries worked out for one graph revision, so that a repeated query serialises
+    // nothing: node positions in "nodes" by name (built on the first lookup), descriptions,
+    // and the kinds a parameter of a node takes (by node, then parameter).
+    struct QueryMemo {
+        uint64_t revision = 0;
+        bool indexed = false;
+        std::unordered_map<std::string, std::size_t> nodeIndex;
+        std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> specs;
+        std::unordered_map<std::string, std::unordered_map<std::string, std::vector<ParamKind>>>
+            kinds;
+    };
+
+    // `graphJson` replaced or changed in place.
+    void graphChanged() { ++graphRevision_; }
+    QueryMemo& queryMemo() const;
+    // The kinds the node's description asks of the parameter; none without a description.
+    const std::vector<ParamKind>& paramKindsOf(const std::string& node,
+                                               const std::string& param) const;
+    // Puts the graph back and hands it over again, its answer dropped.
+    void restoreGraph(nlohmann::json previous);
+    // Keeps the sculpt edits in step with a changed graph: the stroke holding the new sculpt
+    // text, or null when it did not change; the shot layer follows renames.
+    std::shared_ptr<const StrokeEdit>
+    sculptEditsFollowing(const std::string& label, const Renames& renames, const Copies& copies);
+    // Writes one side of a step; the session's message, else empty.
+    std::string applyStep(const UndoStep& step, bool forward);
+    // Undoes (`forward` false) or redoes the step; a refused one is put back whole.
+    std::string replayStep(const UndoStep& step, bool forward);
+    void buildCatalog();
+
+    PendingParam pendingParam_;
+    std::map<std::string, MapCatalogEntry> mapRecords_;
+    // Replaced whole on a refresh, so entries handed out stay alive with their holders.
+    std::shared_ptr<const nlohmann::json> catalogJson_;
+    // Descriptions by the node's compact text; emptied whole past 64 entries.
+    mutable std::map<std::string, std::shared_ptr<const nlohmann::json>> specCache_;
+    mutable QueryMemo queryMemo_;
+    std::vector<UndoStep> undoSteps_;
+    std::size_t undoPosition_ = 0;
+    std::optional<std::vector<MarkerPair>> markersOverride_;
+    std::optional<std::string> referencesOverride_;
+    std::map<std::string, SimCacheRef> simCacheEntries_;
+    // Moves with every change of `graphJson` made by a command.
+    uint64_t graphRevision_ = 1;
+};
+
+} // namespace velloran::app

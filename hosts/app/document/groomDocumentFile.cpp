@@ -1,0 +1,145 @@
+#include "app/document/GroomDocument.h"
+
+#include "app/document/carryVertexMaps.h"
+#include "app/document/forwardSlashes.h"
+#include "app/document/imageChannels.h"
+#include "brush/SessionStrokeHost.h"
+#include "fields/ScalpMaps.h"
+#include "file/mapVertexValues.h"
+#include "graph/readGraphJson.h"
+#include "graph/writeGraphJson.h"
+#include "images/loadTexture.h"
+#include "session/GroomScene.h"
+#include "session/GroomSession.h"
+#include "strands/frameRate.h"
+
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+namespace velloran::app {
+
+GroomFile GroomDocument::currentFile() const {
+    GroomSession& groom = session();
+    GroomFile file = scene->file();
+    if (markersOverride_)
+        file.transferMarkers = *markersOverride_;
+    if (referencesOverride_)
+        file.referencePhotos = *referencesOverride_;
+    file.graph = graphJson.dump(-1, ' ', false);
+    file.hierarchy = sectionText(StrokeSection::guideData);
+    file.parts = sectionText(StrokeSection::partData);
+    file.flow = sectionText(StrokeSection::flowData);
+    file.correctives = sectionText(StrokeSection::correctiveData);
+    file.sculpts = sectionText(StrokeSection::sculptData);
+
+    const ScalpMaps& maps = groom.scalpMaps();
+    std::map<std::string, MapCatalogEntry> records;
+    for (const auto& [name, record] : mapRecords_)
+        if (record.kind == "guides")
+            records[name] = record;
+    for (auto& [name, record] : buildScalpMapLayers(maps))
+        records[name] = std::move(record);
+    file.maps = std::move(records);
+
+    carryVertexMaps(file, maps, mapRecords_);
+
+    const GroomData& data = groom.groom();
+    file.followScalp = data.followScalp;
+    file.scaleSource = data.scaleSource;
+    file.scaleReference = data.scaleReference > 0.0 ? data.scaleReference : groom.scalpArea();
+    file.scaleTransformReference = groom.scaleTransformReference();
+    file.simCaches = simCacheEntries_;
+    return file;
+}
+
+void GroomDocument::loadGraph(const std::string& text) {
+    try {
+        std::string normal = writeGraphJson(parseGraphDocument(text));
+        graphJson = nlohmann::json::parse(normal, nullptr, true, false);
+        graphChanged();
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string("graph: ") + error.what());
+    }
+}
+
+void GroomDocument::loadMaps() {
+    const GroomFile& file = scene->file();
+    mapRecords_ = file.maps;
+    ScalpMaps maps = mapVertexValues(file);
+    for (auto& [name, map] : maps) {
+        if (map.kind != "texture")
+            continue;
+        auto record = file.maps.find(name);
+        if (record != file.maps.end() && record->second.channels == 4)
+            continue;
+        try {
+            std::shared_ptr<const Texture> texture = loadTexture(resolvePath(map.texture));
+            if (texture && texture->image())
+                map.channels = imageChannels(*texture->image());
+        } catch (const std::exception&) {
+            // An image that cannot be read keeps the channel count the record gives.
+        }
+    }
+    if (!maps.empty())
+        session().setScalpMaps(std::move(maps));
+}
+
+double GroomDocument::frameRate() const {
+    double fps = scene->file().framesPerSecond;
+    return fps > 0.0 ? fps : 24.0;
+}
+
+bool GroomDocument::timeRange(double* first, double* last) const {
+    double start = 0.0;
+    double end = 0.0;
+    if (!scene->cacheTimeRange(&start, &end))
+        return false;
+    double fps = frameRate();
+    if (first)
+        *first = std::round(secondsToFrames(start, fps));
+    if (last)
+        *last = std::round(secondsToFrames(end, fps));
+    return true;
+}
+
+void GroomDocument::setTime(double frame) { currentTime = framesToSeconds(frame, frameRate()); }
+
+double GroomDocument::currentFrame() const { return secondsToFrames(currentTime, frameRate()); }
+
+std::string GroomDocument::references() const {
+    return referencesOverride_ ? *referencesOverride_ : scene->file().referencePhotos;
+}
+
+void GroomDocument::setReferences(const std::string& text) {
+    if (text == references())
+        return;
+    referencesOverride_ = text;
+    modified = true;
+}
+
+std::vector<MarkerPair> GroomDocument::markers() const {
+    return markersOverride_ ? *markersOverride_ : scene->file().transferMarkers;
+}
+
+void GroomDocument::setMarkers(std::vector<MarkerPair> pairs) {
+    markersOverride_ = std::move(pairs);
+    modified = true;
+}
+
+std::string GroomDocument::resolvePath(const std::string& reference) const {
+    std::string folder;
+    if (!filePath.empty())
+        folder = std::filesystem::path(filePath).parent_path().generic_string();
+    return forwardSlashes(scene->file().resolvePath(forwardSlashes(reference), folder));
+}
+
+std::string GroomDocument::sectionText(StrokeSection section) const {
+    // A fresh host knows no shot layer: the session's is the groom's.
+    if (section == StrokeSection::shotLayer)
+        return session().shotLayer();
+    SessionStrokeHost host(session());
+    return host.sectionText(section);
+}
+
+} // namespace velloran::app

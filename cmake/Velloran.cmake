@@ -55,11 +55,16 @@ velloran_add_pch(velloran_test_pch PROGRAM HEADERS <gtest/gtest.h> LIBS GTest::g
 target_compile_definitions(velloran_test_pch PRIVATE VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
 target_compile_options(velloran_test_pch PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
 
-# Warnings, batching and the shared precompiled header of a library of ours.
+# Warnings, batching and the shared precompiled header of a library of ours (or that of
+# [pch owner]).
 function(velloran_library_settings target)
+  set(pch_owner velloran_library_pch)
+  if(ARGC GREATER 1)
+    set(pch_owner ${ARGV1})
+  endif()
   velloran_warnings(${target})
   velloran_batch(${target})
-  target_precompile_headers(${target} REUSE_FROM velloran_library_pch)
+  target_precompile_headers(${target} REUSE_FROM ${pch_owner})
 endfunction()
 
 # The same for a program, or an object library of one, with the header of <pch owner>.
@@ -70,15 +75,64 @@ function(velloran_program_settings target pch_owner)
   target_precompile_headers(${target} REUSE_FROM ${pch_owner})
 endfunction()
 
-# velloran_add_library(<name> SOURCES ... [DEPENDS ...])
+# velloran_add_library(<name> SOURCES ... [DEPENDS ...] [PCH <owner>])
 # A static library of one core area; DEPENDS names the libraries below it, so the
 # dependency direction is visible here and a cycle fails to link.
 function(velloran_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${VELLORAN_CORE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
-  velloran_library_settings(${name})
+  velloran_library_settings(${name} ${ARG_PCH})
+endfunction()
+
+# Qt's compile flags (-fPIC, the large-file macros) differ from those the shared precompiled
+# headers were made with, so the application's targets share two of their own, made on the
+# first use, once hosts/ has found Qt.
+set(VELLORAN_APP_PCH_HEADERS <QByteArray> <QColor> <QFile> <QString> <QStringList>)
+function(velloran_app_pch)
+  if(TARGET velloran_app_library_pch)
+    return()
+  endif()
+  velloran_add_pch(velloran_app_library_pch HEADERS ${VELLORAN_APP_PCH_HEADERS} LIBS Qt6::Gui)
+  velloran_add_pch(velloran_app_test_pch PROGRAM
+      HEADERS <gtest/gtest.h> ${VELLORAN_APP_PCH_HEADERS} LIBS GTest::gtest Qt6::Gui)
+  # Must match what the test targets are compiled with.
+  target_compile_definitions(velloran_app_test_pch PRIVATE
+      VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
+  target_compile_options(velloran_app_test_pch PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
+endfunction()
+
+# velloran_add_app_library(<name> SOURCES ... [DEPENDS ...])
+# A library of the application: as a core area's, with its headers included as "app/..." from
+# hosts/ and moc run over its sources.
+function(velloran_add_app_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  velloran_app_pch()
+  velloran_add_library(${name} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS}
+                       PCH velloran_app_library_pch)
+  target_include_directories(${name} PUBLIC "${VELLORAN_HOSTS_DIR}")
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# velloran_test_executable(<name> <has tests var> <source>...)
+# The test binary, of the sources the sanitizer build keeps; left out of the build where that
+# keeps no test.
+function(velloran_test_executable name out_has_tests)
+  velloran_sanitizer_sources(sources has_tests ${ARGN})
+  if(has_tests)
+    add_executable(${name} ${sources})
+  else()
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARGN})
+  endif()
+  set(${out_has_tests} ${has_tests} PARENT_SCOPE)
+endfunction()
+
+# The ctest entries of a built test binary, but for the suites velloran_add_env_test runs.
+function(velloran_discover_tests name has_tests)
+  if(has_tests)
+    gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*" DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # velloran_add_tests(<name> SOURCES ... LIBS ... [ENV_TESTS <suite.test> <VAR=value;...> ...])
@@ -87,17 +141,31 @@ endfunction()
 # ctest entry through velloran_add_env_test.
 function(velloran_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  velloran_sanitizer_sources(sources has_tests ${ARG_SOURCES})
-  if(has_tests)
-    add_executable(${name} ${sources})
-  else()
-    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
-  endif()
+  velloran_test_executable(${name} has_tests ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   velloran_test_settings(${name})
-  if(has_tests)
-    gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*" DISCOVERY_TIMEOUT 60)
+  velloran_discover_tests(${name} ${has_tests})
+endfunction()
+
+# velloran_add_app_tests(<name> SOURCES ... LIBS ... [PLATFORM xcb])
+# A test binary of the application, on velloran_app_testmain: its QApplication runs on Qt's
+# offscreen platform (no display, no GL context), or with PLATFORM xcb on the display, where it
+# fails without one.
+function(velloran_add_app_tests name)
+  cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_PLATFORM)
+    set(ARG_PLATFORM offscreen)
+  elseif(NOT ARG_PLATFORM STREQUAL "xcb")
+    message(FATAL_ERROR "velloran_add_app_tests: PLATFORM must be xcb or left out")
   endif()
+  velloran_app_pch()
+  velloran_test_executable(${name} has_tests ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velloran_app_testmain Qt6::Test
+                        GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE VELLORAN_APP_TEST_PLATFORM="${ARG_PLATFORM}")
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  velloran_test_settings(${name} velloran_app_test_pch)
+  velloran_discover_tests(${name} ${has_tests})
 endfunction()
 
 # velloran_sanitizer_sources(<sources var> <has tests var> <source>...)
@@ -140,12 +208,17 @@ function(velloran_add_test_objects name)
   velloran_test_settings(${name})
 endfunction()
 
-# The fixtures folder and the warnings, the same for every test target.
+# The fixtures folder and the warnings, the same for every test target ([pch owner]: other than
+# the shared test header).
 function(velloran_test_settings target)
+  set(pch_owner velloran_test_pch)
+  if(ARGC GREATER 1)
+    set(pch_owner ${ARGV1})
+  endif()
   target_compile_definitions(${target} PRIVATE
       VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
   target_compile_options(${target} PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
-  velloran_program_settings(${target} velloran_test_pch)
+  velloran_program_settings(${target} ${pch_owner})
 endfunction()
 
 # velloran_add_env_test(<test binary> <ctest name> <gtest filter> <VAR=value>...)

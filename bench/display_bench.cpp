@@ -1,0 +1,412 @@
+// The display builder and the strand writers on N strands of P points with widths and a
+// "clumpId" channel. Writers run beside a parallel memcpy of the same bytes at the same thread
+// count (counter vsMemcpy), the keys beside a parallel sum of the same bytes as 64-bit words
+// in the same blocks (vsFloor, GB/s), density colouring beside nanoflann's 9-nearest search
+// over the same roots (vsNanoflann). Goals: positions <= 1.25x, indices, uv and colours <= 2x,
+// frames <= 4x, keys <= 3x, density <= 1.2x, a 1 % write <= 2 % of the full one (vsFull), an
+// unchanged build under 50 us.
+
+#include "display/DisplayBuilder.h"
+#include "display/DisplayInputs.h"
+#include "display/StrandColors.h"
+#include "display/StrandLines.h"
+#include "display/groupIndexRuns.h"
+#include "display/strandColorSources.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
+
+#include <benchmark/benchmark.h>
+#include <nanoflann.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace velloran {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Sets the thread count for one benchmark: 0 means every hardware thread.
+class ThreadScope {
+public:
+    explicit ThreadScope(int64_t threads) {
+        setThreadCount(threads == 0 ? hardwareThreadCount() : static_cast<std::size_t>(threads));
+    }
+    ~ThreadScope() { setThreadCount(threadCountFromEnvironment()); }
+    ThreadScope(const ThreadScope&) = delete;
+    ThreadScope& operator=(const ThreadScope&) = delete;
+};
+
+// One fixture at a time: the largest is 1M x 32 points.
+std::shared_ptr<const StrandSet> fixture(uint64_t strands, uint64_t points) {
+    static std::pair<uint64_t, uint64_t> held{0, 0};
+    static std::shared_ptr<const StrandSet> set;
+    if (held == std::make_pair(strands, points))
+        return set;
+    set.reset();
+    auto made = std::make_shared<StrandSet>();
+    made->resetUniform(strands, points, StrandSet::keepPointsUninitialised);
+    std::vector<Vec3f>& p = made->mutablePoints();
+    std::vector<float>& w = made->widths.mutate(made->arrayMutex);
+    std::vector<uint64_t>& ids = made->ids.mutate(made->arrayMutex);
+    std::vector<float>& clump = made->addStrandChannel("clumpId", 0.0f);
+    parallelFor(
+        0, strands,
+        [&](std::size_t i) {
+            ids[i] = 3 * i + 1;
+            clump[i] = static_cast<float>(i / 64);
+            const float x = static_cast<float>(i % 1000) * 0.001f;
+            const float z = static_cast<float>(i / 1000) * 0.001f;
+            for (uint64_t j = 0; j < points; ++j) {
+                const float t = static_cast<float>(j) / static_cast<float>(points - 1);
+                p[i * points + j] = {x + 0.01f * t * t, t * 0.2f, z + 0.005f * t};
+                w[i * points + j] = 0.01f * (1.0f - 0.5f * t);
+            }
+        },
+        1024);
+    set = std::move(made);
+    held = {strands, points};
+    return set;
+}
+
+DisplayInputs inputsOf(std::shared_ptr<const StrandSet> strands) {
+    DisplayInputs inputs;
+    inputs.strands = std::move(strands);
+    inputs.strandsVersion = 1;
+    inputs.strandsIdentity = 1;
+    return inputs;
+}
+
+void memcpyBlocks(void* dst, const void* src, std::size_t bytes) {
+    constexpr std::size_t block = std::size_t{65536} * 12;
+    auto* to = static_cast<unsigned char*>(dst);
+    const auto* from = static_cast<const unsigned char*>(src);
+    parallelFor(0, (bytes + block - 1) / block, [&](std::size_t b) {
+        const std::size_t begin = b * block;
+        std::memcpy(to + begin, from + begin, std::min(block, bytes - begin));
+    });
+}
+
+void sizeArgs(benchmark::internal::Benchmark* b) {
+    for (const int64_t n : {100000, 1000000})
+        for (const int64_t p : {16, 32})
+            for (const int64_t t : {1, 0})
+                b->Args({n, p, t});
+    b->ArgNames({"strands", "points", "threads"});
+    b->Unit(benchmark::kMillisecond);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    sizeArgs(b);
+    b->UseRealTime();
+}
+
+void BM_BuildFirst(benchmark::State& state) {
+    const auto set = fixture(state.range(0), state.range(1));
+    const ThreadScope threads(state.range(2));
+    const DisplayInputs inputs = inputsOf(set);
+    const DisplaySettings settings;
+    for (auto _ : state) {
+        DisplayBuilder builder;
+        benchmark::DoNotOptimize(&builder.build(inputs, settings));
+    }
+}
+
+void BM_BuildUnchanged(benchmark::State& state) {
+    const auto set = fixture(state.range(0), state.range(1));
+    const ThreadScope threads(state.range(2));
+    const DisplayInputs inputs = inputsOf(set);
+    const DisplaySettings settings;
+    DisplayBuilder builder;
+    builder.build(inputs, settings);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(&builder.build(inputs, settings));
+}
+
+void BM_BuildColourRange(benchmark::State& state) {
+    const auto set = fixture(state.range(0), state.range(1));
+    const ThreadScope threads(state.range(2));
+    const DisplayInputs inputs = inputsOf(set);
+    DisplaySettings settings;
+    settings.colorMode = 2;
+    DisplayBuilder builder;
+    builder.build(inputs, settings);
+    for (auto _ : state) {
+        settings.colorMax += 1.0f;
+        benchmark::DoNotOptimize(&builder.build(inputs, settings));
+    }
+}
+
+void BM_BuildNewSerialSameTopology(benchmark::State& state) {
+    const auto set = fixture(state.range(0), state.range(1));
+    const ThreadScope threads(state.range(2));
+    DisplayInputs inputs = inputsOf(set);
+    const DisplaySettings settings;
+    DisplayBuilder builder;
+    builder.build(inputs, settings);
+    for (auto _ : state) {
+        ++inputs.strandsVersion;
+        ++inputs.strandsIdentity;
+        benchmark::DoNotOptimize(&builder.build(inputs, settings));
+    }
+}
+
+enum class Stream { positions, indices, frames, uv, colors };
+
+// Bytes a stream writes for the strands [first, end).
+std::size_t streamBytes(const StrandLines& lines, Stream s, uint64_t first, uint64_t end) {
+    const std::vector<uint64_t>& o = lines.strands->offsets.get();
+    const std::size_t points = o[end] - o[first];
+    switch (s) {
+    case Stream::positions:
+        return 12 * points;
+    case Stream::indices:
+        return 4 * (lines.indexOffset(end) - lines.indexOffset(first));
+    case Stream::frames:
+        return 24 * points;
+    case Stream::uv:
+        return 8 * points;
+    default:
+        return 16 * points;
+    }
+}
+
+void writeStream(const StrandLines& lines, const StrandColors& colors, Stream s, unsigned char* dst,
+                 uint64_t first, uint64_t end) {
+    const std::vector<uint64_t>& o = lines.strands->offsets.get();
+    const std::size_t points = o[end] - o[first];
+    switch (s) {
+    case Stream::positions:
+        lines.writePositions(reinterpret_cast<float*>(dst), first, end);
+        break;
+    case Stream::indices:
+        lines.writeIndices(reinterpret_cast<uint32_t*>(dst), first, end);
+        break;
+    case Stream::frames:
+        lines.writeFrames(reinterpret_cast<float*>(dst), reinterpret_cast<float*>(dst) + 3 * points,
+                          first, end);
+        break;
+    case Stream::uv:
+        lines.writeUv(reinterpret_cast<float*>(dst), 2, first, end);
+        break;
+    default:
+        colors.writeColors(reinterpret_cast<float*>(dst), first, end);
+        break;
+    }
+}
+
+// Every 100th run of 64 strands: 1 % of the strands.
+std::vector<IndexRun> onePercentRuns(uint64_t strands) {
+    std::vector<uint32_t> changed;
+    for (uint64_t s = 0; s + 64 <= strands; s += 6400)
+        for (uint64_t k = 0; k < 64; ++k)
+            changed.push_back(static_cast<uint32_t>(s + k));
+    return groupIndexRuns(changed, 64);
+}
+
+void writerBenchmark(benchmark::State& state, Stream stream, bool partial) {
+    const auto set = fixture(state.range(0), state.range(1));
+    const ThreadScope threads(state.range(2));
+    const StrandLines lines(set, nullptr, true, nullptr);
+    StrandColors colors;
+    colors.strands = set;
+    colors.colors.assign(set->strandCount(), {0.5f, 0.4f, 0.3f});
+    const uint64_t n = set->strandCount();
+    const std::size_t bytes = streamBytes(lines, stream, 0, n);
+    std::vector<unsigned char> dst(bytes), src(bytes, 1);
+    const std::vector<IndexRun> runs = onePercentRuns(n);
+    double writer = 0.0, peer = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        if (partial) {
+            // The runs are independent: written side by side, as the full write spreads over
+            // the threads.
+            parallelFor(0, runs.size(), [&](std::size_t k) {
+                const IndexRun& r = runs[k];
+                const std::size_t at = streamBytes(lines, stream, 0, r.begin);
+                writeStream(lines, colors, stream, dst.data() + at, r.begin, r.end);
+            });
+        } else {
+            writeStream(lines, colors, stream, dst.data(), 0, n);
+        }
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        writer += seconds;
+        start = Clock::now();
+        if (partial)
+            writeStream(lines, colors, stream, dst.data(), 0, n);
+        else
+            memcpyBlocks(dst.data(), src.data(), bytes);
+        peer += secondsSince(start);
+        benchmark::ClobberMemory();
+    }
+    state.counters[partial ? "vsFull" : "vsMemcpy"] = writer / peer;
+    std::size_t written = bytes;
+    if (partial) {
+        written = 0;
+        for (const IndexRun& r : runs)
+            written += streamBytes(lines, stream, r.begin, r.end);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(written));
+}
+
+void BM_WritePositions(benchmark::State& s) { writerBenchmark(s, Stream::positions, false); }
+void BM_WriteIndices(benchmark::State& s) { writerBenchmark(s, Stream::indices, false); }
+void BM_WriteFrames(benchmark::State& s) { writerBenchmark(s, Stream::frames, false); }
+void BM_WriteUv(benchmark::State& s) { writerBenchmark(s, Stream::uv, false); }
+void BM_WriteColors(benchmark::State& s) { writerBenchmark(s, Stream::colors, false); }
+void BM_WritePositionsOnePercent(benchmark::State& s) {
+    writerBenchmark(s, Stream::positions, true);
+}
+void BM_WriteIndicesOnePercent(benchmark::State& s) { writerBenchmark(s, Stream::indices, true); }
+void BM_WriteFramesOnePercent(benchmark::State& s) { writerBenchmark(s, Stream::frames, true); }
+void BM_WriteUvOnePercent(benchmark::State& s) { writerBenchmark(s, Stream::uv, true); }
+void BM_WriteColorsOnePercent(benchmark::State& s) { writerBenchmark(s, Stream::colors, true); }
+
+// The read floor of the keys: the offsets, ids and widths summed as 64-bit words in the blocks
+// the keys hash, all blocks in one loop as the keys take them.
+uint64_t keyFloorSum(const StrandSet& set) {
+    struct Array {
+        const char* data;
+        std::size_t bytes;
+        std::size_t blockBytes;
+    };
+    const Array arrays[] = {
+        {reinterpret_cast<const char*>(set.offsets.get().data()), 8 * set.offsets.get().size(),
+         8 * strandKeyBlock},
+        {reinterpret_cast<const char*>(set.ids.get().data()), 8 * set.ids.get().size(),
+         8 * strandKeyBlock},
+        {reinterpret_cast<const char*>(set.widths.get().data()), 4 * set.widths.get().size(),
+         4 * strandKeyBlock},
+    };
+    std::vector<std::pair<const Array*, std::size_t>> blocks;
+    for (const Array& a : arrays)
+        for (std::size_t begin = 0; begin < a.bytes; begin += a.blockBytes)
+            blocks.emplace_back(&a, begin);
+    std::vector<uint64_t> sums(blocks.size());
+    parallelFor(0, blocks.size(), [&](std::size_t b) {
+        const Array& a = *blocks[b].first;
+        const std::size_t begin = blocks[b].second;
+        const std::size_t words = std::min(a.blockBytes, a.bytes - begin) / 8;
+        const auto* w = reinterpret_cast<const uint64_t*>(a.data + begin);
+        uint64_t s = 0;
+        for (std::size_t k = 0; k < words; ++k)
+            s += w[k];
+        sums[b] = s;
+    });
+    uint64_t total = 0;
+    for (const uint64_t s : sums)
+        total += s;
+    return total;
+}
+
+void BM_StrandLinesKeys(benchmark::State& state) {
+    const auto set = fixture(1000000, 16);
+    const ThreadScope threads(state.range(0));
+    const std::size_t bytes =
+        8 * set->offsets.get().size() + 8 * set->ids.get().size() + 4 * set->widths.get().size();
+    double keys = 0.0, floor = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        const StrandLines lines(set, nullptr, true, nullptr);
+        benchmark::DoNotOptimize(lines.widthKey);
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        keys += seconds;
+        start = Clock::now();
+        benchmark::DoNotOptimize(keyFloorSum(*set));
+        floor += secondsSince(start);
+    }
+    state.counters["vsFloor"] = keys / floor;
+    state.counters["GB/s"] =
+        static_cast<double>(bytes) * static_cast<double>(state.iterations()) / keys * 1e-9;
+}
+
+// The nanoflann dataset over the roots.
+struct RootCloud {
+    std::vector<Vec3f> roots;
+    std::size_t kdtree_get_point_count() const { return roots.size(); }
+    float kdtree_get_pt(std::size_t i, std::size_t d) const {
+        return d == 0 ? roots[i].x : d == 1 ? roots[i].y : roots[i].z;
+    }
+    template <class Box>
+    bool kdtree_get_bbox(Box&) const {
+        return false;
+    }
+};
+
+using RootTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, RootCloud>,
+                                                     RootCloud, 3, uint32_t>;
+
+void BM_DensityColors(benchmark::State& state) {
+    const auto set = fixture(1000000, 16);
+    const ThreadScope threads(state.range(0));
+    RootCloud cloud;
+    for (uint64_t i = 0; i < set->strandCount(); ++i)
+        cloud.roots.push_back(set->strandPoints(i)[0]);
+    double ours = 0.0, peer = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        const std::vector<Vec3f> colors = strandColorsByMode(*set, nullptr, 5, "", 0, 1);
+        benchmark::DoNotOptimize(colors.data());
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        ours += seconds;
+        start = Clock::now();
+        const RootTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+        std::vector<float> far(cloud.roots.size());
+        parallelFor(
+            0, cloud.roots.size(),
+            [&](std::size_t i) {
+                uint32_t found[9];
+                float d[9];
+                const float p[3] = {cloud.roots[i].x, cloud.roots[i].y, cloud.roots[i].z};
+                const std::size_t n = tree.knnSearch(p, 9, found, d);
+                far[i] = n ? d[n - 1] : 0.0f;
+            },
+            256);
+        benchmark::DoNotOptimize(far.data());
+        peer += secondsSince(start);
+    }
+    state.counters["vsNanoflann"] = ours / peer;
+}
+
+void threadArgs(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+void writerSizes(benchmark::internal::Benchmark* b) {
+    sizeArgs(b);
+    b->UseManualTime();
+}
+
+BENCHMARK(BM_BuildFirst)->Apply(sizes);
+BENCHMARK(BM_BuildUnchanged)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildColourRange)->Apply(sizes);
+BENCHMARK(BM_BuildNewSerialSameTopology)->Apply(sizes);
+BENCHMARK(BM_WritePositions)->Apply(writerSizes);
+BENCHMARK(BM_WriteIndices)->Apply(writerSizes);
+BENCHMARK(BM_WriteFrames)->Apply(writerSizes);
+BENCHMARK(BM_WriteUv)->Apply(writerSizes);
+BENCHMARK(BM_WriteColors)->Apply(writerSizes);
+BENCHMARK(BM_WritePositionsOnePercent)->Apply(writerSizes);
+BENCHMARK(BM_WriteIndicesOnePercent)->Apply(writerSizes);
+BENCHMARK(BM_WriteFramesOnePercent)->Apply(writerSizes);
+BENCHMARK(BM_WriteUvOnePercent)->Apply(writerSizes);
+BENCHMARK(BM_WriteColorsOnePercent)->Apply(writerSizes);
+BENCHMARK(BM_StrandLinesKeys)->Apply(threadArgs);
+BENCHMARK(BM_DensityColors)->Apply(threadArgs);
+
+} // namespace
+} // namespace velloran

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "strands/Vec3f.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velloran {
+
+class StrandLines;
+
+// Drawable geometry of one display layer: flat arrays, or the evaluated strands themselves
+// through `lines` (then the arrays stay empty). Built by value, then shared immutable.
+struct DisplayGeometry {
+    std::vector<float> positions;  // xyz per vertex
+    std::vector<uint32_t> indices; // line pairs, or triangles
+    std::vector<float> colors;     // RGBA per vertex, optional
+    std::vector<float> normals;    // xyz per vertex, optional
+    std::vector<float> tangents;   // xyz per vertex, optional
+    // texCoordSize floats per vertex: uv for meshes, the strand parameter for lit lines.
+    std::vector<float> texCoords;
+    int32_t texCoordSize = 2;
+    std::shared_ptr<const StrandLines> lines;
+    bool triangles = false;
+    bool surface = false;
+    bool textured = false;
+    bool overlay = false; // drawn over everything, without depth test
+    // Strands as ribbons: two vertices per point, three indices per line index.
+    bool ribbon = false;
+    float widthScale = 1.0f;
+
+    // positions / 3, or with lines the strand points (doubled for ribbons).
+    uint64_t vertexCount() const;
+    // The index count, or with lines their index count (tripled for ribbons).
+    uint64_t indexCount() const;
+    bool isEmpty() const { return indexCount() == 0; }
+    // Normals present, or lit lines over at least one point.
+    bool hasNormals() const;
+    // Appends n points and 2(n - 1) line indices; nothing for n < 2.
+    void addPolyline(const Vec3f* points, uint64_t n);
+    // Sizes normals and tangents to 3n floats and texCoords to n; texCoordSize becomes 1.
+    void reserveShaded(uint64_t n);
+    // Vertex i of the arrays reserveShaded sized.
+    void setShadedVertex(uint64_t i, const Vec3f& normal, const Vec3f& tangent, float value);
+};
+
+} // namespace velloran

@@ -6,6 +6,8 @@
 // frames <= 4x, keys <= 3x, density <= 1.2x, a 1 % write <= 2 % of the full one (vsFull), an
 // unchanged build under 50 us.
 
+#include "nanoflannPoints.h"
+
 #include "display/DisplayBuilder.h"
 #include "display/DisplayInputs.h"
 #include "display/StrandColors.h"
@@ -17,7 +19,6 @@
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
-#include <nanoflann.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -333,28 +334,13 @@ void BM_StrandLinesKeys(benchmark::State& state) {
         static_cast<double>(bytes) * static_cast<double>(state.iterations()) / keys * 1e-9;
 }
 
-// The nanoflann dataset over the roots.
-struct RootCloud {
-    std::vector<Vec3f> roots;
-    std::size_t kdtree_get_point_count() const { return roots.size(); }
-    float kdtree_get_pt(std::size_t i, std::size_t d) const {
-        return d == 0 ? roots[i].x : d == 1 ? roots[i].y : roots[i].z;
-    }
-    template <class Box>
-    bool kdtree_get_bbox(Box&) const {
-        return false;
-    }
-};
-
-using RootTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, RootCloud>,
-                                                     RootCloud, 3, uint32_t>;
-
 void BM_DensityColors(benchmark::State& state) {
     const auto set = fixture(1000000, 16);
     const ThreadScope threads(state.range(0));
-    RootCloud cloud;
+    std::vector<Vec3f> roots;
     for (uint64_t i = 0; i < set->strandCount(); ++i)
-        cloud.roots.push_back(set->strandPoints(i)[0]);
+        roots.push_back(set->strandPoints(i)[0]);
+    const bench::NanoflannPoints cloud{roots};
     double ours = 0.0, peer = 0.0;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
@@ -364,14 +350,15 @@ void BM_DensityColors(benchmark::State& state) {
         state.SetIterationTime(seconds);
         ours += seconds;
         start = Clock::now();
-        const RootTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
-        std::vector<float> far(cloud.roots.size());
+        const bench::NanoflannPointTree tree(3, cloud,
+                                             nanoflann::KDTreeSingleIndexAdaptorParams(10));
+        std::vector<float> far(roots.size());
         parallelFor(
-            0, cloud.roots.size(),
+            0, roots.size(),
             [&](std::size_t i) {
                 uint32_t found[9];
                 float d[9];
-                const float p[3] = {cloud.roots[i].x, cloud.roots[i].y, cloud.roots[i].z};
+                const float p[3] = {roots[i].x, roots[i].y, roots[i].z};
                 const std::size_t n = tree.knnSearch(p, 9, found, d);
                 far[i] = n ? d[n - 1] : 0.0f;
             },

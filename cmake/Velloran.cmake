@@ -20,8 +20,9 @@ function(velloran_batch target)
       UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${VELLORAN_BATCH_SIZE})
 endfunction()
 
-# The sanitizer builds run the tests, not time them: their own code needs no optimiser.
-set(VELLORAN_TEST_CODE_OPTIONS "")
+# The tests' own code is checked, not timed: it needs little optimising (none under the
+# sanitizers), which makes the largest part of the tree compile faster.
+set(VELLORAN_TEST_CODE_OPTIONS -O1)
 if(VELLORAN_SANITIZER)
   set(VELLORAN_TEST_CODE_OPTIONS -O0)
 endif()
@@ -219,6 +220,13 @@ function(velloran_test_settings target)
       VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
   target_compile_options(${target} PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
   velloran_program_settings(${target} ${pch_owner})
+  # Every test runs in a process of its own: as a position-independent executable, each would
+  # first apply millions of relocations (the sanitizers' check data), a fifth of a second per
+  # test under AddressSanitizer. ThreadSanitizer's few test processes keep the default.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE" AND NOT VELLORAN_SANITIZER STREQUAL "tsan")
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
 endfunction()
 
 # velloran_add_env_test(<test binary> <ctest name> <gtest filter> <VAR=value>...)

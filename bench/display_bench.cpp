@@ -5,6 +5,12 @@
 // over the same roots (vsNanoflann). Goals: positions <= 1.25x, indices, uv and colours <= 2x,
 // frames <= 4x, keys <= 3x, density <= 1.2x, a 1 % write <= 2 % of the full one (vsFull), an
 // unchanged build under 50 us.
+//
+// The strand level of detail on 1M strands of 16 points with widths, grouped by "clumpId" into
+// 10,000 clumps of 100 or by the grid over the roots: regrouping beside a std::sort of the 1M
+// (clump, hash) keys (vsSort, goal <= 1x), the line indices beside StrandLines::writeIndices of
+// the same strands into a new list as lineIndices returns one (vsWriteIndices, goal <= 1.5x; and
+// into a kept buffer, vsWriteInPlace), an update under the same view under 1 ms at all threads.
 
 #include "nanoflannPoints.h"
 
@@ -12,15 +18,19 @@
 #include "display/DisplayInputs.h"
 #include "display/StrandColors.h"
 #include "display/StrandLines.h"
+#include "display/StrandLod.h"
 #include "display/groupIndexRuns.h"
 #include "display/strandColorSources.h"
+#include "display/strandLodView.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
+#include "strands/hash.h"
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -369,6 +379,208 @@ void BM_DensityColors(benchmark::State& state) {
     state.counters["vsNanoflann"] = ours / peer;
 }
 
+// 1M strands of 16 points on a 1000 x 1000 grid of pitch 0.001, each 10 x 10 block of roots a
+// clump whose strands close in on its centre towards the tips; with channel, "clumpId" holds
+// the block. One at a time.
+std::shared_ptr<const StrandSet> lodFixture(bool channel) {
+    static int held = -1;
+    static std::shared_ptr<const StrandSet> set;
+    if (held == static_cast<int>(channel))
+        return set;
+    set.reset();
+    constexpr uint64_t strands = 1000000, points = 16;
+    auto made = std::make_shared<StrandSet>();
+    made->resetUniform(strands, points, StrandSet::keepPointsUninitialised);
+    std::vector<Vec3f>& p = made->mutablePoints();
+    std::vector<float>& w = made->widths.mutate(made->arrayMutex);
+    std::vector<uint64_t>& ids = made->ids.mutate(made->arrayMutex);
+    std::vector<float> clump(strands);
+    parallelFor(
+        0, strands,
+        [&](std::size_t i) {
+            ids[i] = 3 * i + 1;
+            const uint64_t gx = i % 1000, gz = i / 1000;
+            clump[i] = static_cast<float>(gx / 10 + 100 * (gz / 10));
+            const Vec3f root{0.001f * static_cast<float>(gx), 0.0f,
+                             0.001f * static_cast<float>(gz)};
+            const Vec3f centre{0.001f * (static_cast<float>(gx / 10 * 10) + 4.5f), 0.0f,
+                               0.001f * (static_cast<float>(gz / 10 * 10) + 4.5f)};
+            for (uint64_t j = 0; j < points; ++j) {
+                const float t = static_cast<float>(j) / static_cast<float>(points - 1);
+                p[i * points + j] = root + 0.5f * t * (centre - root) + Vec3f{0, 0.2f * t, 0};
+                w[i * points + j] = 0.0002f * (1.0f - 0.5f * t);
+            }
+        },
+        1024);
+    if (channel)
+        made->addStrandChannel(lodClumpAttribute, 0.0f) = std::move(clump);
+    set = std::move(made);
+    held = static_cast<int>(channel);
+    return set;
+}
+
+const char* lodAttribute(int64_t channel) { return channel ? lodClumpAttribute : ""; }
+
+// A view from distance d of the fixture's centre, 1000 pixels of focal length.
+LodView lodViewAt(const StrandLod& lod, float d) {
+    const Vec3f eye = lod.center() + Vec3f{0.0f, 0.6f * d, 0.8f * d};
+    return strandLodView(eye, lod.center() - eye, 1000.0f, false, lod.center(), LodView{});
+}
+
+// At distance 2 every clump is thinned, at 3 more so, at 8 nearly every one is replaced.
+constexpr float lodNear = 2.0f, lodMiddle = 3.0f, lodFar = 8.0f;
+
+void BM_LodSetSourceRegroup(benchmark::State& state) {
+    const auto set = lodFixture(state.range(0) != 0);
+    const ThreadScope threads(state.range(1));
+    set->extent();
+    // Two sets of other ids: every call groups afresh.
+    auto renamed = std::make_shared<StrandSet>(*set);
+    for (uint64_t& id : renamed->ids.mutate(renamed->arrayMutex))
+        id += 1;
+    const std::shared_ptr<const StrandSet> sources[2] = {set, renamed};
+    StrandLod lod;
+    lod.setSource(renamed, lodAttribute(state.range(0)));
+    // The peer: the (clump, hash) keys of the grouping sorted at once.
+    const ClumpSet& clumps = lod.clumps();
+    std::vector<std::pair<uint64_t, uint64_t>> keys(set->strandCount()), sorting;
+    for (uint64_t c = 0; c < clumps.clumpCount(); ++c)
+        for (uint32_t k = clumps.clumpOffsets[c]; k < clumps.clumpOffsets[c + 1]; ++k)
+            keys[clumps.order[k]] = {c, hashMix(set->ids.get()[clumps.order[k]])};
+    double ours = 0.0, peer = 0.0;
+    uint64_t at = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        lod.setSource(sources[at++ % 2], lodAttribute(state.range(0)));
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        ours += seconds;
+        sorting = keys;
+        start = Clock::now();
+        std::sort(sorting.begin(), sorting.end());
+        peer += secondsSince(start);
+        benchmark::DoNotOptimize(sorting.data());
+    }
+    state.counters["vsSort"] = ours / peer;
+    state.counters["clumps"] = static_cast<double>(lod.clumps().clumpCount());
+}
+
+void BM_LodSetSourceSameKey(benchmark::State& state) {
+    const auto set = lodFixture(state.range(0) != 0);
+    const ThreadScope threads(state.range(1));
+    set->extent();
+    const std::shared_ptr<const StrandSet> sources[2] = {set, std::make_shared<StrandSet>(*set)};
+    StrandLod lod;
+    lod.setSource(sources[1], lodAttribute(state.range(0)));
+    uint64_t at = 0;
+    for (auto _ : state)
+        lod.setSource(sources[at++ % 2], lodAttribute(state.range(0)));
+}
+
+void BM_LodUpdateSameView(benchmark::State& state) {
+    const auto set = lodFixture(state.range(0) != 0);
+    const ThreadScope threads(state.range(1));
+    StrandLod lod;
+    lod.setSource(set, lodAttribute(state.range(0)));
+    const LodView view = lodViewAt(lod, lodNear);
+    const StrandLodSettings settings;
+    lod.update(view, settings);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lod.update(view, settings).key);
+    state.counters["drawn"] = static_cast<double>(lod.selection().drawnStrands);
+}
+
+void BM_LodUpdateZoom(benchmark::State& state) {
+    const auto set = lodFixture(state.range(0) != 0);
+    const ThreadScope threads(state.range(1));
+    StrandLod lod;
+    lod.setSource(set, lodAttribute(state.range(0)));
+    const LodView views[2] = {lodViewAt(lod, lodNear), lodViewAt(lod, lodMiddle)};
+    const StrandLodSettings settings;
+    uint64_t at = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lod.update(views[at++ % 2], settings).key);
+}
+
+void BM_LodLineIndices(benchmark::State& state) {
+    const auto set = lodFixture(state.range(0) != 0);
+    const ThreadScope threads(state.range(1));
+    StrandLod lod;
+    lod.setSource(set, lodAttribute(state.range(0)));
+    const LodSelection& selection = lod.update(lodViewAt(lod, lodNear), StrandLodSettings{});
+    // The peer writes the index list of the same strands, copied into a set of their own.
+    std::vector<uint64_t> drawn;
+    for (const std::vector<uint32_t>& list : selection.levels)
+        drawn.insert(drawn.end(), list.begin(), list.end());
+    const StrandLines lines(std::make_shared<StrandSet>(set->subset(drawn)), nullptr, false,
+                            nullptr);
+    std::vector<uint32_t> written(lines.indexCount);
+    std::array<uint64_t, lodLevelCount + 2> offsets{};
+    double ours = 0.0, fresh = 0.0, inPlace = 0.0;
+    for (auto _ : state) {
+        // Each list is freed before the next one is made, so both reuse the same memory.
+        Clock::time_point start = Clock::now();
+        {
+            const std::vector<uint32_t> indices = lod.lineIndices(offsets);
+            benchmark::DoNotOptimize(indices.data());
+        }
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        ours += seconds;
+        start = Clock::now();
+        {
+            std::vector<uint32_t> list(lines.indexCount);
+            lines.writeIndices(list.data());
+            benchmark::DoNotOptimize(list.data());
+        }
+        fresh += secondsSince(start);
+        start = Clock::now();
+        lines.writeIndices(written.data());
+        benchmark::ClobberMemory();
+        inPlace += secondsSince(start);
+    }
+    // lineIndices returns a new list: the peer writes one too, and into a kept buffer.
+    state.counters["vsWriteIndices"] = ours / fresh;
+    state.counters["vsWriteInPlace"] = ours / inPlace;
+    state.counters["indices"] = static_cast<double>(offsets[lodLevelCount + 1]);
+}
+
+void BM_ClumpLines(benchmark::State& state) {
+    const auto set = lodFixture(state.range(0) != 0);
+    const ThreadScope threads(state.range(1));
+    StrandLod lod;
+    lod.setSource(set, lodAttribute(state.range(0)));
+    const LodView view = lodViewAt(lod, lodFar);
+    StrandColors colors;
+    colors.strands = set;
+    colors.colors.assign(set->strandCount(), {0.5f, 0.4f, 0.3f});
+    colors.key = 3;
+    // Width scales in turn: new lines and colours under the same lists.
+    StrandLodSettings settings[2];
+    settings[1].widthScale = 1.0001f;
+    uint64_t at = 0;
+    for (auto _ : state) {
+        lod.update(view, settings[at++ % 2]);
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(lod.clumpLines().get());
+        benchmark::DoNotOptimize(lod.clumpLineColors(colors).get());
+        state.SetIterationTime(secondsSince(start));
+    }
+    state.counters["lines"] = static_cast<double>(lod.selection().clumpLines.size());
+}
+
+void lodArgs(benchmark::internal::Benchmark* b) {
+    for (const int64_t channel : {1, 0})
+        for (const int64_t threads : {1, 0})
+            b->Args({channel, threads});
+    b->ArgNames({"clumpId", "threads"})->Unit(benchmark::kMillisecond);
+}
+
+void lodTimedArgs(benchmark::internal::Benchmark* b) {
+    lodArgs(b);
+    b->UseManualTime();
+}
+
 void threadArgs(benchmark::internal::Benchmark* b) {
     b->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseManualTime();
 }
@@ -394,6 +606,12 @@ BENCHMARK(BM_WriteUvOnePercent)->Apply(writerSizes);
 BENCHMARK(BM_WriteColorsOnePercent)->Apply(writerSizes);
 BENCHMARK(BM_StrandLinesKeys)->Apply(threadArgs);
 BENCHMARK(BM_DensityColors)->Apply(threadArgs);
+BENCHMARK(BM_LodSetSourceRegroup)->Apply(lodTimedArgs);
+BENCHMARK(BM_LodSetSourceSameKey)->Apply(lodArgs)->UseRealTime();
+BENCHMARK(BM_LodUpdateSameView)->Apply(lodArgs)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LodUpdateZoom)->Apply(lodArgs)->UseRealTime();
+BENCHMARK(BM_LodLineIndices)->Apply(lodTimedArgs);
+BENCHMARK(BM_ClumpLines)->Apply(lodTimedArgs);
 
 } // namespace
 } // namespace velloran

@@ -22,4 +22,21 @@ uint64_t hashFloats(const float* values, std::size_t count) {
     return hashBytes(blockHashes.data(), blockHashes.size() * sizeof(uint64_t));
 }
 
+uint64_t hashBytesParallel(const void* data, std::size_t bytes) {
+    if (bytes <= hashBytesChunk)
+        return hashBytes(data, bytes);
+    const std::size_t chunks = (bytes + hashBytesChunk - 1) / hashBytesChunk;
+    // Four chunks side by side hash 2.3 times as fast on one core, but only when there are
+    // enough chunks to keep every thread busy with groups of four.
+    const std::size_t perTask = chunks >= 4 * threadCount() ? 4 : 1;
+    std::vector<uint64_t> chunkHashes(chunks);
+    parallelFor(0, (chunks + perTask - 1) / perTask, [&](std::size_t task) {
+        const std::size_t first = task * perTask;
+        detail::hashBlocks(data, bytes, hashBytesChunk, first, std::min(perTask, chunks - first),
+                           chunkHashes.data() + first);
+    });
+    return hashCombine(hashBytes(chunkHashes.data(), chunks * sizeof(uint64_t)),
+                       static_cast<uint64_t>(bytes));
+}
+
 } // namespace velloran

@@ -52,11 +52,6 @@ Streams writeAll(const std::shared_ptr<const StrandSet>& set) {
     return s;
 }
 
-template <class T>
-bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
-}
-
 TEST(ConcurrentDisplayWriters, ByteIdenticalAtOneAndEightThreads) {
     const std::shared_ptr<const StrandSet> set = test::manyStrands(200000);
     setThreadCount(1);
@@ -67,20 +62,20 @@ TEST(ConcurrentDisplayWriters, ByteIdenticalAtOneAndEightThreads) {
     EXPECT_EQ(one.topologyKey, eight.topologyKey);
     EXPECT_EQ(one.widthKey, eight.widthKey);
     EXPECT_EQ(one.lookKey, eight.lookKey);
-    EXPECT_TRUE(sameBytes(one.positions, eight.positions));
-    EXPECT_TRUE(sameBytes(one.normals, eight.normals));
-    EXPECT_TRUE(sameBytes(one.tangents, eight.tangents));
-    EXPECT_TRUE(sameBytes(one.uv, eight.uv));
-    EXPECT_TRUE(sameBytes(one.colors, eight.colors));
-    EXPECT_TRUE(sameBytes(one.indices, eight.indices));
-    EXPECT_TRUE(sameBytes(one.rangeUv, eight.rangeUv));
+    EXPECT_TRUE(test::sameBytes(one.positions, eight.positions));
+    EXPECT_TRUE(test::sameBytes(one.normals, eight.normals));
+    EXPECT_TRUE(test::sameBytes(one.tangents, eight.tangents));
+    EXPECT_TRUE(test::sameBytes(one.uv, eight.uv));
+    EXPECT_TRUE(test::sameBytes(one.colors, eight.colors));
+    EXPECT_TRUE(test::sameBytes(one.indices, eight.indices));
+    EXPECT_TRUE(test::sameBytes(one.rangeUv, eight.rangeUv));
     const uint64_t offset = 2 * set->offsets.get()[1234];
     EXPECT_EQ(
         std::memcmp(one.rangeUv.data(), one.uv.data() + offset, one.rangeUv.size() * sizeof(float)),
         0);
     ASSERT_EQ(one.modes.size(), eight.modes.size());
     for (std::size_t m = 0; m < one.modes.size(); ++m)
-        EXPECT_TRUE(sameBytes(one.modes[m], eight.modes[m])) << "mode " << m + 1;
+        EXPECT_TRUE(test::sameBytes(one.modes[m], eight.modes[m])) << "mode " << m + 1;
 }
 
 } // namespace

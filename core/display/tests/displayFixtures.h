@@ -5,6 +5,7 @@
 #include "strands/Vec3f.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,5 +30,11 @@ std::shared_ptr<StrandSet> manyStrands(uint64_t strands);
 
 // Display inputs of the strands on the square scalp, serial 1, version 1.
 DisplayInputs strandInputs(std::shared_ptr<const StrandSet> strands);
+
+// Whether both arrays hold the same bytes: floats compared bit for bit.
+template <class T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
 
 } // namespace velloran::test

@@ -1,6 +1,7 @@
 #include "display/hashFloats.h"
 
 #include "strands/hash.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,37 @@ TEST(HashFloats, AnyChangedFloatChangesTheHash) {
         EXPECT_NE(hashFloats(changed.data(), changed.size()), before) << at;
     }
     EXPECT_NE(hashFloats(values.data(), 262144), before);
+}
+
+// The formula done serially: up to 1 MiB hashBytes itself, beyond the hashBytes of the
+// per-MiB chunk hashes combined with the byte count.
+uint64_t serialHashBytesParallel(const std::vector<unsigned char>& bytes) {
+    if (bytes.size() <= 1048576)
+        return hashBytes(bytes.data(), bytes.size());
+    std::vector<uint64_t> chunks;
+    for (std::size_t begin = 0; begin < bytes.size(); begin += 1048576)
+        chunks.push_back(
+            hashBytes(bytes.data() + begin, std::min<std::size_t>(1048576, bytes.size() - begin)));
+    return hashCombine(hashBytes(chunks.data(), chunks.size() * sizeof(uint64_t)),
+                       static_cast<uint64_t>(bytes.size()));
+}
+
+TEST(HashBytesParallel, ChunkHashesCombinedWithTheByteCount) {
+    // 37 chunks: four at a time on one thread, one at a time across eight.
+    for (const std::size_t threads : {1u, 8u}) {
+        setThreadCount(threads);
+        for (const std::size_t size : {0u, 5u, 1048576u, 1048577u, 37u * 1048576u + 3u}) {
+            std::vector<unsigned char> bytes(size);
+            for (std::size_t i = 0; i < size; ++i)
+                bytes[i] = static_cast<unsigned char>((i * 131) >> 3);
+            EXPECT_EQ(hashBytesParallel(bytes.data(), size), serialHashBytesParallel(bytes))
+                << size << " bytes at " << threads << " threads";
+        }
+    }
+    setThreadCount(threadCountFromEnvironment());
+    std::vector<unsigned char> one(1048577, 7);
+    EXPECT_NE(hashBytesParallel(one.data(), one.size()), hashBytes(one.data(), one.size()));
+    EXPECT_EQ(hashBytesParallel(one.data(), 1048576), hashBytes(one.data(), 1048576));
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+#include "display/StrandLod.h"
+
+#include "display/StrandColors.h"
+#include "display/StrandLines.h"
+#include "display/detail/clumpSamples.h"
+#include "display/detail/groupClumps.h"
+#include "display/hashFloats.h"
+#include "strands/StrandSet.h"
+#include "strands/hash.h"
+
+namespace velloran {
+
+namespace {
+
+// Stands for the clump values of a source grouped by the grid.
+constexpr uint64_t gridGroupingSeed = 0x5EED;
+
+} // namespace
+
+StrandLod::StrandLod() : clumps_(std::make_unique<ClumpSet>()) {}
+
+StrandLod::~StrandLod() = default;
+
+void StrandLod::setSource(std::shared_ptr<const StrandSet> strands,
+                          const std::string& clumpAttribute) {
+    if (strands && strands == source_)
+        return;
+    source_ = std::move(strands);
+    dropClumpLines();
+    if (!source_ || source_->strandCount() == 0) {
+        clumps_ = std::make_unique<ClumpSet>();
+        selection_ = LodSelection{};
+        hasWidths_ = false;
+        ++clumpGeneration_;
+        return;
+    }
+    const StrandSet& set = *source_;
+    hasWidths_ = hasStrandWidths(set);
+    const std::vector<float>* channel =
+        clumpAttribute.empty() ? nullptr : set.strandChannel(clumpAttribute);
+    if (channel && channel->size() != set.strandCount())
+        channel = nullptr;
+    const std::vector<uint64_t>& ids = set.ids.get();
+    const std::vector<uint64_t>& offsets = set.offsets.get();
+    uint64_t key =
+        hashCombine(hashBytesParallel(ids.data(), ids.size() * sizeof(uint64_t)),
+                    hashBytesParallel(offsets.data(), offsets.size() * sizeof(uint64_t)));
+    key = hashCombine(key, channel
+                               ? hashBytesParallel(channel->data(), channel->size() * sizeof(float))
+                               : gridGroupingSeed);
+    const StrandSet::Extent extent = set.extent();
+    if (extent.min.x > extent.max.x) {
+        center_ = {};
+        radius_ = 0.0f;
+    } else {
+        center_ = (extent.min + extent.max) / 2.0f;
+        radius_ = length(extent.max - extent.min) / 2.0f;
+    }
+    if (key != clumps_->key || clumps_->clumpCount() == 0) {
+        usesClumpAttribute_ = channel != nullptr;
+        clumps_ = detail::groupClumps(set, channel, key);
+        ++clumpGeneration_;
+        selection_ = LodSelection{};
+    }
+    buildSamples();
+}
+
+void StrandLod::buildSamples() {
+    detail::buildClumpSamples(*clumps_, *source_, center_, hasWidths_);
+    ++sampleGeneration_;
+    dropClumpLines();
+}
+
+void StrandLod::dropClumpLines() {
+    clumpLineCache_.reset();
+    clumpLineCacheKey_ = 0;
+}
+
+uint64_t StrandLod::segmentCount(int32_t level, bool thin) const {
+    if (!source_ || level < 0 || level >= lodLevelCount || (thin && level != 0))
+        return 0;
+    return selection_.segmentCounts[thin ? lodLevelCount : level];
+}
+
+} // namespace velloran

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "display/ClumpSet.h"
+#include "display/LodSelection.h"
+#include "display/LodView.h"
+#include "display/StrandLodSettings.h"
+#include "strands/Vec3f.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velloran {
+
+class StrandSet;
+struct StrandColors;
+
+// Thins the strands the viewport's line path draws from far away, per clump, so that each
+// clump covers its pixels as densely as all of its strands would; clumps narrower than 0.75
+// pixel become one averaged clump line. The choice depends only on the depths the groom can
+// lie at, never on the direction it is seen from. One owner, one thread, no lock; the loops
+// inside run on the pool and give the same result at any thread count. Throws nothing of its
+// own.
+class StrandLod {
+public:
+    // No source, no clumps, a new selection, default settings.
+    StrandLod();
+    ~StrandLod();
+    StrandLod(const StrandLod&) = delete;
+    StrandLod& operator=(const StrandLod&) = delete;
+
+    // Takes the strands to draw (nothing happens for the same object) and groups them by the
+    // per-strand channel clumpAttribute when it holds one value per strand, else by a grid
+    // over the roots. The grouping and the last choices survive a new set whose ids, offsets
+    // and clump values are the same; the samples are rebuilt for every new set.
+    void setSource(std::shared_ptr<const StrandSet> strands, const std::string& clumpAttribute);
+
+    // Chooses the drawn subset for the view; the reference stays valid until the next call.
+    const LodSelection& update(const LodView& view, const StrandLodSettings& settings);
+
+    // The line index list of the selection (pairs of global point indices of the source) with
+    // its 34 range offsets: levels 0 to 31 at offsets[L], the thin segments at offsets[32],
+    // offsets[33] the size. The same for any thread count.
+    std::vector<uint32_t> lineIndices(std::array<uint64_t, lodLevelCount + 2>& offsets) const;
+
+    // segmentCounts[level], or segmentCounts[32] when thin; 0 without a source, for a level
+    // outside [0, 31] or for thin with a level other than 0.
+    uint64_t segmentCount(int32_t level, bool thin) const;
+
+    // The clump lines of the selection (one strand per replaced clump along its mean curve,
+    // with coverage widths), cached by the selection's clumpLineKey; null without a valid
+    // selection or a replaced clump.
+    std::shared_ptr<const StrandSet> clumpLines();
+
+    // The clump lines with per-point colours averaged from at most 256 strands of each clump
+    // in the source's colours; cached while the lines and the colours' key (when not 0) stand.
+    // Null without clump lines or when colors describes another strand count.
+    std::shared_ptr<const StrandColors> clumpLineColors(const StrandColors& colors);
+
+    const ClumpSet& clumps() const { return *clumps_; }
+    const LodSelection& selection() const { return selection_; }
+    const StrandLodSettings& settings() const { return settings_; }
+    // One byte per source point, 1 when the segment that starts there is thin; empty when no
+    // level-0 clump was split.
+    const std::vector<uint8_t>& thinMask() const { return thinMask_; }
+    // The source's bounds.
+    const Vec3f& center() const { return center_; }
+    float radius() const { return radius_; }
+    bool usesClumpAttribute() const { return usesClumpAttribute_; }
+    // Raised by every new grouping and every new set of samples.
+    uint64_t clumpGeneration() const { return clumpGeneration_; }
+    uint64_t sampleGeneration() const { return sampleGeneration_; }
+
+private:
+    void buildSamples();
+    void dropClumpLines();
+    // Stores the settings and a selection that is not valid, holding the view.
+    const LodSelection& drawEveryStrand(const LodView& view, const StrandLodSettings& settings);
+
+    std::shared_ptr<const StrandSet> source_;
+    std::unique_ptr<ClumpSet> clumps_;
+    LodSelection selection_;
+    StrandLodSettings settings_;
+    std::vector<uint8_t> thinMask_;
+    std::shared_ptr<const StrandSet> clumpLineCache_;
+    uint64_t clumpLineCacheKey_ = 0;
+    std::shared_ptr<const StrandColors> colorCache_;
+    uint64_t colorCacheKey_ = 0;
+    Vec3f center_;
+    float radius_ = 0.0f;
+    bool usesClumpAttribute_ = false;
+    bool hasWidths_ = false;
+    uint64_t clumpGeneration_ = 0;
+    uint64_t sampleGeneration_ = 0;
+};
+
+} // namespace velloran

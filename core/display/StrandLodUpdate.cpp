@@ -1,0 +1,323 @@
+#include "display/StrandLod.h"
+
+#include "display/detail/strandChunks.h"
+#include "display/hashFloats.h"
+#include "display/lodLevels.h"
+#include "strands/StrandSet.h"
+#include "strands/hash.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+namespace velloran {
+
+namespace {
+
+// Clumps per task of the level choice and the level assignment, and of the thin marking.
+constexpr uint64_t lodChoiceGrain = 16;
+constexpr uint64_t thinMarkGrain = 4;
+// Strands per chunk of the level lists' counting sort.
+constexpr uint64_t levelListChunk = 65536;
+
+constexpr uint8_t undrawnLevel = 255;
+// A clump whose spread after the root is below this many pixels is replaced by its clump line,
+// and one replaced by the last update under the same view stays so up to 15 % wider.
+constexpr float replaceBelowPixels = 0.75f;
+constexpr float keepReplacedBelowPixels = 0.75f * 1.15f;
+
+// The settings as they act: w, f and T = ln(1 - F) of the target coverage F.
+struct LodFactors {
+    float widthScale = 1.0f;
+    float densityFraction = 1.0f;
+    double logTransmission = 0.0;
+};
+
+LodFactors lodFactorsOf(const StrandLodSettings& settings) {
+    LodFactors factors;
+    if (settings.widthScale > 0.0f)
+        factors.widthScale = settings.widthScale;
+    if (settings.densityFraction > 0.0f && settings.densityFraction < 1.0f)
+        factors.densityFraction = settings.densityFraction;
+    float coverage = 2.0f * settings.lodError;
+    // A NaN error acts as the finest.
+    if (!(coverage >= 0.02f))
+        coverage = 0.02f;
+    if (coverage > 0.9f)
+        coverage = 0.9f;
+    factors.logTransmission = std::log(1.0 - static_cast<double>(coverage));
+    return factors;
+}
+
+struct ClumpChoice {
+    uint8_t level = 0;
+    bool culled = false;
+};
+
+// The level of clump c and whether its clump line replaces it; held means the hysteresis of
+// an update under the same view and settings applies.
+ClumpChoice chooseClumpLevel(const ClumpSet& clumps, uint64_t c, const ViewScale& view,
+                             const LodFactors& factors, bool held, bool replaceThin) {
+    const uint32_t n = clumps.clumpSize(c);
+    const uint64_t first = clumps.sampleOffsets[c];
+    const uint64_t samples = clumps.sampleOffsets[c + 1] - first;
+    if (samples == 0 || n < 4)
+        return {};
+    double coverageSum = 0.0;
+    float widest = 0.0f;
+    float widestAfterRoot = 0.0f;
+    for (uint64_t k = 0; k < samples; ++k) {
+        const float scale = view.maxScale(clumps.sampleReach[first + k]);
+        // The clump may reach the eye's plane: drawn whole.
+        if (!std::isfinite(scale))
+            return {};
+        const double coverage = std::clamp(static_cast<double>(clumps.sampleWidth[first + k]) *
+                                               factors.widthScale * scale,
+                                           0.0, 0.999);
+        coverageSum += coverage;
+        const float spread = clumps.sampleSpread[first + k] * scale;
+        widest = std::max(widest, spread);
+        // The root sample, where the strands spread over the scalp, does not make it wide.
+        if (k > 0 || samples == 1)
+            widestAfterRoot = std::max(widestAfterRoot, spread);
+    }
+    const double strands = static_cast<double>(n);
+    const double meanCoverage = coverageSum / static_cast<double>(samples);
+    // n strands of coverage a stand for n / f of the full render, which let (1 - a)^(n / f)
+    // through; h strands of the target coverage let as much through.
+    const double opacityCount = meanCoverage > 0.0
+                                    ? std::ceil(std::log(1.0 - meanCoverage) * strands /
+                                                (factors.densityFraction * factors.logTransmission))
+                                    : 1.0;
+    // Four strands per pixel of spread keep the clump's width.
+    const double widthCount = std::ceil(4.0 * static_cast<double>(widest));
+    const double kept = std::clamp(std::max(opacityCount, widthCount), 1.0, strands);
+    const double octaves = std::log2(strands / kept);
+    int64_t level = static_cast<int64_t>(std::floor(4.0 * octaves + 1e-9));
+    const uint8_t previous = clumps.level[c];
+    if (held && previous < 128 && 4.0 * octaves >= previous - 0.25 &&
+        4.0 * octaves < previous + 1.25)
+        level = previous;
+    ClumpChoice choice;
+    choice.level = static_cast<uint8_t>(std::clamp<int64_t>(level, 0, lodLevelCount - 1));
+    choice.culled = replaceThin &&
+                    (widestAfterRoot < replaceBelowPixels ||
+                     (held && clumps.culled[c] != 0 && widestAfterRoot < keepReplacedBelowPixels));
+    return choice;
+}
+
+uint32_t keptStrandCount(uint32_t n, const ClumpChoice& choice) {
+    if (choice.culled)
+        return 0;
+    if (choice.level == 0)
+        return n;
+    const long long kept = std::llround(static_cast<float>(n) / lodLevelScale(choice.level));
+    return static_cast<uint32_t>(std::clamp<long long>(kept, 1, n));
+}
+
+// Marks the thin segments of the strands of level-0 clumps: those that may be wider than 0.1
+// pixel somewhere and narrower than 1 pixel somewhere. Returns their count.
+uint64_t markThinSegments(const ClumpSet& clumps, const StrandSet& strands, const Vec3f& center,
+                          const ViewScale& view, float widthScale, std::vector<uint8_t>& mask) {
+    mask.assign(strands.pointCount(), 0);
+    const uint64_t* offsets = strands.offsets.get().data();
+    const Vec3f* points = strands.points.get().data();
+    const float* widths = strands.widths.get().data();
+    std::atomic<uint64_t> thin{0};
+    detail::forStrandChunks(
+        0, clumps.clumpCount(),
+        [&](uint64_t b, uint64_t e) {
+            for (uint64_t c = b; c < e; ++c) {
+                if (clumps.drawLevel[c] != 0)
+                    continue;
+                const uint32_t* run = clumps.order.data() + clumps.clumpOffsets[c];
+                uint64_t marked = 0;
+                for (uint32_t s = 0; s < clumps.keptCount[c]; ++s) {
+                    float hiBefore = 0.0f, loBefore = 0.0f;
+                    for (uint64_t p = offsets[run[s]]; p < offsets[run[s] + 1]; ++p) {
+                        const float d = length(points[p] - center);
+                        const float width = widths[p] * widthScale;
+                        const float hi = view.maxScale(d) * width;
+                        const float lo = view.minScale(d) * width;
+                        if (p > offsets[run[s]] && (hiBefore > 0.1f || hi > 0.1f) &&
+                            (loBefore < 1.0f || lo < 1.0f)) {
+                            mask[p - 1] = 1;
+                            ++marked;
+                        }
+                        hiBefore = hi;
+                        loBefore = lo;
+                    }
+                }
+                thin.fetch_add(marked, std::memory_order_relaxed);
+            }
+        },
+        thinMarkGrain);
+    return thin.load();
+}
+
+// The level lists, drawn strand count and segment counts of a selection, by a counting sort
+// over chunks of strands so every list comes out in increasing strand order.
+void fillLevelLists(const ClumpSet& clumps, const StrandSet& strands,
+                    const std::vector<uint8_t>& thinMask, LodSelection& selection) {
+    const uint64_t n = strands.strandCount();
+    std::vector<uint8_t> levelOf(n, undrawnLevel);
+    detail::forStrandChunks(
+        0, clumps.clumpCount(),
+        [&](uint64_t b, uint64_t e) {
+            for (uint64_t c = b; c < e; ++c) {
+                if (clumps.drawLevel[c] >= 128)
+                    continue;
+                const uint32_t* run = clumps.order.data() + clumps.clumpOffsets[c];
+                for (uint32_t s = 0; s < clumps.keptCount[c]; ++s)
+                    levelOf[run[s]] = clumps.drawLevel[c];
+            }
+        },
+        lodChoiceGrain);
+    const uint64_t chunks = (n + levelListChunk - 1) / levelListChunk;
+    constexpr std::size_t levels = lodLevelCount;
+    std::vector<std::array<uint64_t, levels>> at(chunks);
+    const auto forChunks = [&](const auto& body) {
+        detail::forStrandChunks(
+            0, chunks,
+            [&](uint64_t b, uint64_t e) {
+                for (uint64_t chunk = b; chunk < e; ++chunk)
+                    body(chunk, chunk * levelListChunk, std::min(n, (chunk + 1) * levelListChunk));
+            },
+            1);
+    };
+    forChunks([&](uint64_t chunk, uint64_t first, uint64_t end) {
+        std::array<uint64_t, levels> counts{};
+        for (uint64_t i = first; i < end; ++i)
+            if (levelOf[i] != undrawnLevel)
+                ++counts[levelOf[i]];
+        at[chunk] = counts;
+    });
+    selection.drawnStrands = 0;
+    for (std::size_t level = 0; level < levels; ++level) {
+        uint64_t running = 0;
+        for (std::array<uint64_t, levels>& chunk : at)
+            running += std::exchange(chunk[level], running);
+        selection.levels[level].resize(running);
+        selection.drawnStrands += running;
+    }
+    const uint64_t* offsets = strands.offsets.get().data();
+    std::vector<std::array<uint64_t, levels + 1>> segments(chunks);
+    forChunks([&](uint64_t chunk, uint64_t first, uint64_t end) {
+        std::array<uint64_t, levels>& cursor = at[chunk];
+        std::array<uint64_t, levels + 1> counted{};
+        for (uint64_t i = first; i < end; ++i) {
+            const uint8_t level = levelOf[i];
+            if (level == undrawnLevel)
+                continue;
+            selection.levels[level][cursor[level]++] = static_cast<uint32_t>(i);
+            const uint64_t points = offsets[i + 1] - offsets[i];
+            if (points < 2)
+                continue;
+            uint64_t thin = 0;
+            if (level == 0 && !thinMask.empty())
+                thin = static_cast<uint64_t>(std::count(thinMask.begin() + offsets[i],
+                                                        thinMask.begin() + offsets[i + 1] - 1, 1));
+            counted[level] += points - 1 - thin;
+            counted[levels] += thin;
+        }
+        segments[chunk] = counted;
+    });
+    selection.segmentCounts = {};
+    for (const std::array<uint64_t, levels + 1>& counted : segments)
+        for (std::size_t k = 0; k <= levels; ++k)
+            selection.segmentCounts[k] += counted[k];
+}
+
+} // namespace
+
+const LodSelection& StrandLod::drawEveryStrand(const LodView& view,
+                                               const StrandLodSettings& settings) {
+    selection_ = LodSelection{};
+    selection_.view = view;
+    selection_.sourceStrands = source_ ? source_->strandCount() : 0;
+    selection_.drawnStrands = selection_.sourceStrands;
+    settings_ = settings;
+    return selection_;
+}
+
+const LodSelection& StrandLod::update(const LodView& view, const StrandLodSettings& settings) {
+    ClumpSet& clumps = *clumps_;
+    const uint64_t clumpCount = clumps.clumpCount();
+    if (!source_ || clumpCount == 0 || !hasWidths_ || view.nearLevel == INT_MIN ||
+        !std::isfinite(view.maxScale(0.0f))) {
+        std::fill(clumps.level.begin(), clumps.level.end(), undrawnLevel);
+        std::fill(clumps.culled.begin(), clumps.culled.end(), 0);
+        return drawEveryStrand(view, settings);
+    }
+    const LodFactors factors = lodFactorsOf(settings);
+    const ViewScale scale = ViewScale::of(view);
+    // The last choices hold only while camera and settings stay: brushing and playback.
+    const bool held = view == selection_.view && settings.lodError == settings_.lodError &&
+                      settings.densityFraction == settings_.densityFraction &&
+                      settings.widthScale == settings_.widthScale;
+    detail::forStrandChunks(
+        0, clumpCount,
+        [&](uint64_t b, uint64_t e) {
+            for (uint64_t c = b; c < e; ++c) {
+                const ClumpChoice choice =
+                    chooseClumpLevel(clumps, c, scale, factors, held, settings.replaceThinClumps);
+                clumps.level[c] = choice.level;
+                clumps.culled[c] = choice.culled ? 1 : 0;
+                clumps.drawLevel[c] = choice.culled ? undrawnLevel : choice.level;
+                clumps.keptCount[c] = keptStrandCount(clumps.clumpSize(c), choice);
+            }
+        },
+        lodChoiceGrain);
+    uint64_t thin = 0;
+    const bool anyWhole =
+        std::find(clumps.drawLevel.begin(), clumps.drawLevel.end(), 0) != clumps.drawLevel.end();
+    if (settings.splitThinSegments && anyWhole)
+        thin = markThinSegments(clumps, *source_, center_, scale, factors.widthScale, thinMask_);
+    else
+        thinMask_.clear();
+    uint64_t key = hashCombine(clumpGeneration_, uint64_t{269});
+    if (thin != 0)
+        key = hashCombine(key, hashBytesParallel(thinMask_.data(), thinMask_.size()));
+    uint64_t lineKey =
+        hashCombine(sampleGeneration_,
+                    hashCombine(static_cast<uint64_t>(std::bit_cast<uint32_t>(factors.widthScale)),
+                                factors.densityFraction));
+    std::vector<uint32_t> replaced;
+    uint64_t reduced = 0;
+    for (uint64_t c = 0; c < clumpCount; ++c) {
+        key = hashCombine(key, uint64_t{clumps.keptCount[c]} | uint64_t{clumps.drawLevel[c]} << 32);
+        if (clumps.culled[c] != 0) {
+            lineKey = hashCombine(lineKey, c);
+            replaced.push_back(static_cast<uint32_t>(c));
+        }
+        if (clumps.culled[c] != 0 || clumps.drawLevel[c] > 0)
+            ++reduced;
+    }
+    if (reduced == 0 && thin == 0)
+        return drawEveryStrand(view, settings);
+    const uint64_t clumpLineKey = replaced.empty() ? 0 : hashCombine(key, lineKey) | 1;
+    key |= 1;
+    settings_ = settings;
+    if (selection_.valid && selection_.key == key) {
+        selection_.view = view;
+        selection_.clumpLineKey = clumpLineKey;
+        return selection_;
+    }
+    LodSelection next;
+    next.valid = true;
+    next.key = key;
+    next.clumpLineKey = clumpLineKey;
+    next.view = view;
+    next.clumpLines = std::move(replaced);
+    next.sourceStrands = source_->strandCount();
+    next.thinSegments = thin;
+    fillLevelLists(clumps, *source_, thinMask_, next);
+    selection_ = std::move(next);
+    dropClumpLines();
+    return selection_;
+}
+
+} // namespace velloran

@@ -1,0 +1,118 @@
+#include "display/StrandColors.h"
+#include "display/StrandLod.h"
+#include "display/strandLodView.h"
+#include "displayFixtures.h"
+#include "lodFixtures.h"
+#include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace velloran {
+namespace {
+
+// Everything a level-of-detail owner reads, over a zoom from far to near.
+struct LodOutputs {
+    std::vector<uint32_t> order, sampleOffsets;
+    std::vector<uint64_t> clumpIds;
+    std::vector<Vec3f> centers;
+    std::vector<float> spread, reach;
+    std::vector<LodSelection> selections;
+    std::vector<std::vector<uint8_t>> thinMasks;
+    std::vector<std::vector<uint32_t>> indices;
+    std::vector<std::array<uint64_t, lodLevelCount + 2>> offsets;
+    std::vector<std::vector<Vec3f>> linePoints;
+    std::vector<std::vector<float>> lineWidths, lineColors;
+    std::vector<uint64_t> colorKeys;
+};
+
+LodOutputs runLod(const std::shared_ptr<const StrandSet>& set, bool channel) {
+    LodOutputs out;
+    StrandLod lod;
+    lod.setSource(set, channel ? lodClumpAttribute : "");
+    out.order = lod.clumps().order;
+    out.sampleOffsets = lod.clumps().sampleOffsets;
+    out.clumpIds = lod.clumps().clumpIds;
+    out.centers = lod.clumps().sampleCenters;
+    out.spread = lod.clumps().sampleSpread;
+    out.reach = lod.clumps().sampleReach;
+    StrandColors colors;
+    colors.strands = set;
+    for (uint64_t i = 0; i < set->strandCount(); ++i)
+        colors.colors.push_back({0.001f * static_cast<float>(i % 997), 0.2f, 0.7f});
+    colors.key = 9;
+    LodView view;
+    for (const float distance : {30.0f, 8.0f, 4.0f, 3.9f, 2.5f}) {
+        const Vec3f target = lod.center();
+        const Vec3f eye = target + Vec3f{0.3f * distance, 0.4f * distance, 0.866f * distance};
+        view = strandLodView(eye, target - eye, 1000.0f, false, lod.center(), target, view);
+        out.selections.push_back(lod.update(view, StrandLodSettings{}));
+        out.thinMasks.push_back(lod.thinMask());
+        out.offsets.emplace_back();
+        out.indices.push_back(lod.lineIndices(out.offsets.back()));
+        const std::shared_ptr<const StrandSet> lines = lod.clumpLines();
+        const std::shared_ptr<const StrandColors> lineColors = lod.clumpLineColors(colors);
+        out.linePoints.push_back(lines ? lines->points.get() : std::vector<Vec3f>{});
+        out.lineWidths.push_back(lines ? lines->widths.get() : std::vector<float>{});
+        out.lineColors.push_back(lineColors ? lineColors->pointColors() : std::vector<float>{});
+        out.colorKeys.push_back(lineColors ? lineColors->key : 0);
+    }
+    return out;
+}
+
+void expectSameOutputs(const LodOutputs& one, const LodOutputs& eight) {
+    EXPECT_EQ(one.order, eight.order);
+    EXPECT_EQ(one.sampleOffsets, eight.sampleOffsets);
+    EXPECT_EQ(one.clumpIds, eight.clumpIds);
+    EXPECT_TRUE(test::sameBytes(one.centers, eight.centers));
+    EXPECT_TRUE(test::sameBytes(one.spread, eight.spread));
+    EXPECT_TRUE(test::sameBytes(one.reach, eight.reach));
+    ASSERT_EQ(one.selections.size(), eight.selections.size());
+    for (std::size_t v = 0; v < one.selections.size(); ++v) {
+        const LodSelection& a = one.selections[v];
+        const LodSelection& b = eight.selections[v];
+        EXPECT_EQ(a.valid, b.valid) << v;
+        EXPECT_EQ(a.key, b.key) << v;
+        EXPECT_EQ(a.clumpLineKey, b.clumpLineKey) << v;
+        EXPECT_EQ(a.view, b.view) << v;
+        EXPECT_EQ(a.levels, b.levels) << v;
+        EXPECT_EQ(a.clumpLines, b.clumpLines) << v;
+        EXPECT_EQ(a.drawnStrands, b.drawnStrands) << v;
+        EXPECT_EQ(a.thinSegments, b.thinSegments) << v;
+        EXPECT_EQ(a.segmentCounts, b.segmentCounts) << v;
+        EXPECT_EQ(one.thinMasks[v], eight.thinMasks[v]) << v;
+        EXPECT_EQ(one.offsets[v], eight.offsets[v]) << v;
+        EXPECT_TRUE(test::sameBytes(one.indices[v], eight.indices[v])) << v;
+        EXPECT_TRUE(test::sameBytes(one.linePoints[v], eight.linePoints[v])) << v;
+        EXPECT_TRUE(test::sameBytes(one.lineWidths[v], eight.lineWidths[v])) << v;
+        EXPECT_TRUE(test::sameBytes(one.lineColors[v], eight.lineColors[v])) << v;
+        EXPECT_EQ(one.colorKeys[v], eight.colorKeys[v]) << v;
+    }
+}
+
+TEST(ConcurrentStrandLod, ByteIdenticalAtOneAndEightThreads) {
+    for (const bool channel : {true, false}) {
+        const std::shared_ptr<const StrandSet> set = test::thousandClumps(channel);
+        ASSERT_GT(set->strandCount(), 200000u);
+        setThreadCount(1);
+        const LodOutputs one = runLod(set, channel);
+        setThreadCount(8);
+        const LodOutputs eight = runLod(set, channel);
+        setThreadCount(threadCountFromEnvironment());
+        SCOPED_TRACE(channel ? "clumpId" : "grid");
+        expectSameOutputs(one, eight);
+        // The zoom covers replaced, thinned and split clumps.
+        bool replaced = false, thin = false, thinned = false;
+        for (const LodSelection& s : one.selections) {
+            replaced = replaced || !s.clumpLines.empty();
+            thin = thin || s.thinSegments > 0;
+            thinned = thinned || (s.valid && s.drawnStrands < s.sourceStrands / 2);
+        }
+        EXPECT_TRUE(replaced && thin && thinned);
+    }
+}
+
+} // namespace
+} // namespace velloran

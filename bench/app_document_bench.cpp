@@ -4,12 +4,18 @@
 // an edit (a rename) beside a JSON parse and dump of the text plus the hand-over; memoised
 // nodeSpec hits on Compounds of 10 KB and 1 MB definitions; currentFile of a 500,000-vertex
 // scalp with 4 vertex maps (as read, and repainted) beside a memcpy of the scalp's bytes. The
-// undo step sizes are counters.
+// undo step sizes are counters. The structural commands on the 1,000-node graph (add,
+// duplicate, connect at the end of the chain, rename, remove 10, group 50 and ungroup them,
+// paste 100, a script definition) each beside the same GraphJson operations on the graph text
+// plus the session's setGraphText of the result, and beside a JSON parse and dump of the text.
 #include "app/document/GroomDocument.h"
 
 #include "fields/ScalpMaps.h"
+#include "graph/GraphJson.h"
 #include "graph/operatorDescriptions.h"
+#include "graph/scriptNodeTemplate.h"
 #include "mesh/ScalpMesh.h"
+#include "presets/scalpExtent.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
 #include "strands/parallelFor.h"
@@ -20,6 +26,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,6 +334,206 @@ void BM_EditRename(benchmark::State& state) {
     state.counters["stepBytes"] = static_cast<double>(stepBytes);
 }
 BENCHMARK(BM_EditRename)->Apply(graphSizes)->UseManualTime();
+
+// The structural commands run on the generated 1,000-node chain (999 plus the Script "script"
+// fed by the interpolation, for the definition case).
+constexpr std::size_t kCommandNodes = 1000;
+
+Fixture& commandFixture() {
+    static Fixture fixture = [] {
+        json graph = generatedGraph(kCommandNodes - 1);
+        json definition = json::parse(scriptNodeTemplate("My Script", ""));
+        graph["nodes"].push_back(
+            {{"name", "script"}, {"type", "Script"}, {"params", {{"definition", definition}}}});
+        graph["connections"].push_back(link("interpolate", "script", "strands"));
+        return Fixture(graph);
+    }();
+    return fixture;
+}
+
+std::vector<std::string> chainNames(std::size_t first, std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = first; i < first + count; ++i)
+        names.push_back(chainName(i));
+    return names;
+}
+
+// One structural command: the document's, the GraphJson operations it stands for, and what
+// runs untimed before it (the document's command then steps back over everything done since).
+struct CommandCase {
+    std::function<std::string(app::GroomDocument&)> command;
+    std::function<void(GraphJson&)> operations;
+    std::function<std::string(app::GroomDocument&)> prepare;
+};
+
+// The command timed beside its peer, the operations on a GraphJson parsed from the same text
+// with the peer session's setGraphText of the result, and beside the floor, a JSON parse and
+// dump of the text. Every iteration starts from the same graph on both sides.
+void runCommandCase(benchmark::State& state, const CommandCase& command) {
+    const OneThread one;
+    Fixture& fixture = commandFixture();
+    app::GroomDocument& document = *fixture.document;
+    GroomSession& peer = fixture.peer->session();
+    const std::size_t startSteps = document.undoPosition();
+    double documentSeconds = 0.0;
+    double peerSeconds = 0.0;
+    double floorSeconds = 0.0;
+    for (auto _ : state) {
+        if (std::string refused = command.prepare ? command.prepare(document) : std::string();
+            !refused.empty()) {
+            state.SkipWithError(refused.c_str());
+            break;
+        }
+        const std::string text = document.graphJson.dump();
+        peer.setGraphText(text);
+
+        Clock::time_point start = Clock::now();
+        std::string message = command.command(document);
+        const double seconds = secondsSince(start);
+        if (!message.empty()) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        documentSeconds += seconds;
+        while (document.undoPosition() > startSteps)
+            document.undo();
+
+        start = Clock::now();
+        GraphJson model = parseGraphJson(text);
+        command.operations(model);
+        peer.setGraphText(model.text());
+        peerSeconds += secondsSince(start);
+
+        start = Clock::now();
+        std::string dumped = json::parse(text).dump();
+        benchmark::DoNotOptimize(dumped.data());
+        floorSeconds += secondsSince(start);
+    }
+    state.counters["vsGraphJsonHandOver"] = documentSeconds / peerSeconds;
+    state.counters["vsParseDump"] = documentSeconds / floorSeconds;
+}
+
+void BM_AddNode(benchmark::State& state) {
+    // The document fits a new node's params to the scalp's size: so does the peer.
+    const app::GroomDocument& document = *commandFixture().document;
+    const double size =
+        *scalpExtent(*document.scene->file().scalp) / document.session().scaleFactor();
+    runCommandCase(
+        state,
+        {[](app::GroomDocument& document) { return document.addNode("Noise", 10.0f, 20.0f); },
+         [&](GraphJson& graph) {
+             graph.addNode("Noise", graph.uniqueName("Noise"), {}, 10.0, 20.0, size);
+         },
+         {}});
+}
+BENCHMARK(BM_AddNode)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DuplicateNode(benchmark::State& state) {
+    const std::string source = chainName(kCommandNodes / 2);
+    runCommandCase(state,
+                   {[&](app::GroomDocument& document) { return document.duplicateNode(source); },
+                    [&](GraphJson& graph) {
+                        const json node = graph.findNode(source);
+                        json params = node["params"];
+                        params.erase("seed");
+                        graph.addNode(node["type"].get<std::string>(), {}, params.dump(),
+                                      node["ui"]["x"].get<double>() + 40.0,
+                                      node["ui"]["y"].get<double>() + 60.0);
+                    },
+                    {}});
+}
+BENCHMARK(BM_DuplicateNode)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ConnectAtTheChainsEnd(benchmark::State& state) {
+    // The node before the last: the cycle check walks the whole chain above it.
+    const std::string from = chainName(kCommandNodes - 8);
+    runCommandCase(state, {[&](app::GroomDocument& document) {
+                               return document.connectNodes(from, "", "output", "strands");
+                           },
+                           [&](GraphJson& graph) { graph.connectNodes(from, "output", "strands"); },
+                           {}});
+}
+BENCHMARK(BM_ConnectAtTheChainsEnd)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RenameNode(benchmark::State& state) {
+    const std::string from = chainName(kCommandNodes / 2);
+    const std::string to = from + "renamed";
+    runCommandCase(state,
+                   {[&](app::GroomDocument& document) { return document.renameNode(from, to); },
+                    [&](GraphJson& graph) { graph.renameNode(from, to); },
+                    {}});
+}
+BENCHMARK(BM_RenameNode)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RemoveTenNodes(benchmark::State& state) {
+    const std::vector<std::string> names = chainNames(100, 10);
+    runCommandCase(state,
+                   {[&](app::GroomDocument& document) { return document.removeNodes(names); },
+                    [&](GraphJson& graph) {
+                        for (const std::string& name : names)
+                            graph.removeNode(name);
+                    },
+                    {}});
+}
+BENCHMARK(BM_RemoveTenNodes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CollapseFiftyNodes(benchmark::State& state) {
+    const std::vector<std::string> names = chainNames(200, 50);
+    runCommandCase(state,
+                   {[&](app::GroomDocument& document) { return document.collapseNodes(names); },
+                    [&](GraphJson& graph) { graph.collapseToCompound(names); },
+                    {}});
+}
+BENCHMARK(BM_CollapseFiftyNodes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ExpandFiftyNodes(benchmark::State& state) {
+    const std::vector<std::string> names = chainNames(200, 50);
+    runCommandCase(state,
+                   {[](app::GroomDocument& document) { return document.expandNodes({"compound"}); },
+                    [](GraphJson& graph) { graph.expandCompound("compound"); },
+                    [&](app::GroomDocument& document) { return document.collapseNodes(names); }});
+}
+BENCHMARK(BM_ExpandFiftyNodes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PasteHundredNodes(benchmark::State& state) {
+    const std::string clipboard = commandFixture().document->copyNodes(chainNames(300, 100));
+    const json copied = json::parse(clipboard);
+    runCommandCase(state, {[&](app::GroomDocument& document) {
+                               return document.pasteNodes(clipboard, 40.0f, 60.0f);
+                           },
+                           [&](GraphJson& graph) {
+                               std::map<std::string, std::string> names;
+                               for (json node : copied["nodes"]) {
+                                   const std::string old = node["name"].get<std::string>();
+                                   const std::string name = graph.uniqueName(old);
+                                   names[old] = name;
+                                   node["name"] = name;
+                                   node["ui"] = {{"x", node["ui"]["x"].get<double>() + 40.0},
+                                                 {"y", node["ui"]["y"].get<double>() + 60.0}};
+                                   graph.nodes().push_back(std::move(node));
+                               }
+                               for (const json& connection : copied["connections"])
+                                   graph.connectInput(names[connection["from"].get<std::string>()],
+                                                      names[connection["to"].get<std::string>()],
+                                                      connection["input"].get<std::string>());
+                           },
+                           {}});
+}
+BENCHMARK(BM_PasteHundredNodes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SetScriptDefinition(benchmark::State& state) {
+    json definition = json::parse(scriptNodeTemplate("My Script", ""));
+    definition["params"][0]["default"] = 0.75;
+    runCommandCase(state, {[&](app::GroomDocument& document) {
+                               return document.setScriptDefinition("script", definition);
+                           },
+                           [&](GraphJson& graph) {
+                               graph.findNode("script")["params"]["definition"] = definition;
+                           },
+                           {}});
+}
+BENCHMARK(BM_SetScriptDefinition)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The default chain of 20 nodes with the Compound "big" after the interpolation, its inner
 // graph an Input and shaping nodes up to about `bytes` of definition text.

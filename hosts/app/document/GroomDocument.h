@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/NodeConnection.h"
 #include "app/document/NodeSummary.h"
 #include "app/document/UndoStep.h"
 #include "app/document/checkParamKind.h"
@@ -167,6 +168,98 @@ public:
     // The first message of each node the session's last evaluation reported, in order.
     std::vector<std::pair<std::string, std::string>> messages() const;
 
+    // --- Node and connection commands (one undo step each on success) ---
+
+    // Adds a node of an operator type or a library type ("node:<id>") at (x, y), named `name`
+    // or after its type (a library node after its label), its params fitted to the scalp's
+    // size. `created` receives the name before the edit runs. "no operator '<type>'", "a node's
+    // name cannot hold '/' or '.'", the graph model's messages.
+    std::string addNode(const std::string& type, float x, float y, std::string* created = nullptr,
+                        const std::string& name = {});
+    // A copy 40 right and 60 below the node (placed by the graph model when it has no
+    // position) with its params but a seed of its own; a Sculpt's or Compound's sculpt edits
+    // go with it. `created` receives the copy's name, also after a refused edit. "no node
+    // '<name>'", "the output node is one of a kind".
+    std::string duplicateNode(const std::string& name, std::string* created = nullptr);
+    // Output `output` (empty: the first) of `from` into input `input` of `to`, replacing what
+    // fed it; the graph model's type and cycle refusals.
+    std::string connectNodes(const std::string& from, const std::string& output,
+                             const std::string& to, const std::string& input);
+    // "nothing feeds <node>.<input>" when nothing does.
+    std::string disconnectInput(const std::string& node, const std::string& input);
+    // The graph's "connections" in order; a missing member reads as an empty text.
+    std::vector<NodeConnection> connections() const;
+    // "no node '<name>'", "the output node stays".
+    std::string removeNode(const std::string& name);
+    // The names that are nodes other than the output, each once, removed as one step; none
+    // left: removeNode's answer for a single name, else "the output node stays".
+    std::string removeNodes(const std::vector<std::string>& names);
+    // Renames the node with its connections, the output, its sculpt edits and the shot layer;
+    // the same name answers "" with no step. "no node '<old>'", "a node's name cannot hold '/'
+    // or '.'", the graph model's "a node needs a name" and "a node named '<new>' exists".
+    std::string renameNode(const std::string& oldName, const std::string& newName);
+    // "always", "viewportOnly" or "renderOnly"; the mode the node has answers "" with no step.
+    std::string setEvaluation(const std::string& name, const std::string& mode);
+    // The output node already answers "" with no step.
+    std::string setOutputNode(const std::string& name);
+    // Drops every node's position, so the editor lays the graph out afresh.
+    std::string tidyLayout();
+    // The library's current copy of the node's entry (`id` empty: the one it came from);
+    // "<name> has the library's copy already", after the step, when nothing changed.
+    std::string updateLibraryNode(const std::string& name, const std::string& id = {});
+    // "<name> has its operator's newest behaviour" when its version is not below its type's.
+    std::string upgradeNode(const std::string& name);
+
+    // --- Backdrops (addressed by their index in "backdrops") ---
+
+    // Appends a backdrop at least 120 by 80, "Backdrop" for an empty title; `index` receives
+    // its index on success. A non-finite x or y is taken as 0, a non-finite w or h as the
+    // minimum.
+    std::string addBackdrop(const std::string& title, double x, double y, double w, double h,
+                            int* index = nullptr);
+    // Each answers "no backdrop <index>" for an index without one. Removing the last removes
+    // "backdrops"; colours are clamped to 0..255.
+    std::string removeBackdrop(int index);
+    std::string setBackdropColor(int index, int red, int green, int blue);
+    std::string setBackdropTitle(int index, const std::string& title);
+    // Moves or resizes the backdrop in `graphJson` without a step or a rebuild and sets
+    // `modified`; a non-finite value is left unwritten, an unknown index ignored.
+    void setBackdropRect(int index, double x, double y, double w, double h);
+
+    // --- Compounds ---
+
+    // Groups the nodes into a new Compound whose name `compound` receives on success; the
+    // sculpt edits of the grouped nodes move under "<compound>/<name>". "select the nodes to
+    // group" for an empty list, the graph model's refusals.
+    std::string collapseNodes(const std::vector<std::string>& names,
+                              std::string* compound = nullptr);
+    // Ungroups the named Compounds in order; on success `created` is replaced by the names of
+    // the nodes placed in the graph. "select the Compound nodes to ungroup" when none is named.
+    std::string expandNodes(const std::vector<std::string>& names,
+                            std::vector<std::string>* created = nullptr);
+
+    // --- Copy and paste of nodes ---
+
+    // The clipboard text of the named nodes (never the output node) and the connections among
+    // them; empty when no node was copied.
+    std::string copyNodes(const std::vector<std::string>& names) const;
+    // Pastes copied nodes under free names, moved by (x, y), with the connections among them;
+    // on success `created` is replaced by their names. "the clipboard holds no Velloran nodes"
+    // (also for a text over 4 MiB), "the clipboard names an unknown node type".
+    std::string pasteNodes(const std::string& text, float x, float y,
+                           std::vector<std::string>* created = nullptr);
+
+    // --- Script nodes ---
+
+    // A Script node from the library's template with an id no library node has; `created`
+    // receives its name before the edit runs.
+    std::string addScriptNode(float x, float y, std::string* created = nullptr);
+    // Checks the definition and gives it to the Script node: values the user left at the old
+    // defaults take the new ones, dropped params lose their values, ports and wires. "<name> is
+    // not a script node"; the check's errors, one a line, "line L, column C: " before placed
+    // ones.
+    std::string setScriptDefinition(const std::string& name, const nlohmann::json& definition);
+
     // --- Node library ---
 
     // Replaces the catalogue's "node:" rows with the node library's current listing; never
@@ -228,6 +321,9 @@ private:
     // Undoes (`forward` false) or redoes the step; a refused one is put back whole.
     std::string replayStep(const UndoStep& step, bool forward);
     void buildCatalog();
+    // The scalp's largest extent over the groom's scale factor, to fit new nodes' params by;
+    // none without a scalp of some size.
+    std::optional<double> scalpSize() const;
 
     PendingParam pendingParam_;
     std::map<std::string, MapCatalogEntry> mapRecords_;

@@ -3,16 +3,30 @@
 #include "refusalProbe.h"
 
 #include "file/writeGroomFile.h"
+#include "graph/NodeLibraryCache.h"
 #include "graph/defaultGraphText.h"
+#include "graph/scriptNodeTemplate.h"
 #include "guides/SculptEdits.h"
 #include "images/writePng.h"
 #include "mesh/ScalpMesh.h"
 #include "session/GroomSession.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <ostream>
+
+namespace velloran::app {
+
+void PrintTo(const NodeConnection& connection, std::ostream* out) {
+    *out << "{" << connection.from << "." << connection.output << " -> " << connection.to << "."
+         << connection.input << "}";
+}
+
+} // namespace velloran::app
 
 namespace velloran::app::documenttest {
 
@@ -42,6 +56,22 @@ ScopedVariable::~ScopedVariable() {
         ::setenv(name_.c_str(), previous_->c_str(), 1);
     else
         ::unsetenv(name_.c_str());
+}
+
+UserNodeFolder::UserNodeFolder()
+    : nodePath_("VELLORAN_NODE_PATH", nullptr),
+      userNodes_("VELLORAN_USER_NODES", folder_.file("user").c_str()),
+      profile_("USERPROFILE", nullptr), home_("HOME", nullptr) {
+    std::filesystem::create_directories(folder_.file("user"));
+}
+
+UserNodeFolder::~UserNodeFolder() { invalidateNodeLibrary(); }
+
+std::string UserNodeFolder::write(const std::string& name, const std::string& text) const {
+    std::ofstream(folder_.file(name), std::ios::binary) << text;
+    // The listing is served from its cache for a second: the next read must see the file.
+    invalidateNodeLibrary();
+    return folder_.file(name);
 }
 
 std::shared_ptr<ScalpMesh> squareScalp() {
@@ -101,5 +131,84 @@ std::unique_ptr<GroomDocument> newSquareGroom() {
 }
 
 std::string sessionGraph(const GroomDocument& document) { return document.session().groom().graph; }
+
+} // namespace velloran::app::documenttest
+
+namespace velloran::app::documenttest {
+
+std::unique_ptr<GroomDocument> openCommandGroom(const TemporaryFolder& folder) {
+    return openTestGroom(folder, [](GroomFile& file) {
+        nlohmann::json graph = nlohmann::json::parse(file.graph);
+        nlohmann::json inner = {
+            {"version", 1},
+            {"nodes",
+             {{{"name", "in_guides"},
+               {"type", "Input"},
+               {"params", {{"name", "guides"}, {"type", "Guides"}}}},
+              {{"name", "sculpt"}, {"type", "Sculpt"}}}},
+            {"connections", {{{"from", "in_guides"}, {"to", "sculpt"}, {"input", "guides"}}}},
+            {"output", "sculpt"}};
+        nlohmann::json definition = {{"graph", std::move(inner)},
+                                     {"inputs", {{{"name", "guides"}, {"type", "Guides"}}}},
+                                     {"expose", nlohmann::json::object()}};
+        nlohmann::json& nodes = graph["nodes"];
+        nodes.push_back({{"name", "group"},
+                         {"type", "Compound"},
+                         {"params", {{"definition", std::move(definition)}}},
+                         {"ui", {{"x", 300.0}, {"y", 200.0}}}});
+        nodes.push_back(
+            {{"name", "script"},
+             {"type", "Script"},
+             {"params",
+              {{"definition", nlohmann::json::parse(scriptNodeTemplate("My Script", ""))}}}});
+        nodes.push_back({{"name", "instance"}, {"type", "Instance"}});
+        for (nlohmann::json& node : nodes)
+            if (node["name"] == "probe")
+                node["version"] = 1;
+        graph["connections"].push_back({{"from", "guides"}, {"to", "group"}, {"input", "guides"}});
+        graph["backdrops"] = {{{"title", "Hair"},
+                               {"x", 0.0},
+                               {"y", 0.0},
+                               {"w", 200.0},
+                               {"h", 100.0},
+                               {"color", {10, 20, 30}}}};
+        file.graph = graph.dump();
+        SculptData sculpts = SculptEdits::fromJson(file.sculpts);
+        sculpts["group/sculpt"] = SculptEdits{{{9, {SculptKey{0.75f, 0.3f, 0.0f, 1.0f}}}}};
+        file.sculpts = SculptEdits::toJson(sculpts);
+    });
+}
+
+SculptData sculptDataOf(const GroomDocument& document) {
+    return SculptEdits::fromJson(document.sectionText(StrokeSection::sculptData));
+}
+
+std::string libraryScriptFile(const std::string& id, const std::string& label) {
+    return nlohmann::json{
+        {"vlnode", 1}, {"id", id}, {"version", 1}, {"label", label}, {"script", "per point { }"}}
+        .dump();
+}
+
+DocumentState stateOf(const GroomDocument& document) {
+    DocumentState state;
+    state.graph = document.graphJson.dump();
+    for (std::size_t i = 0; i < strokeSectionCount; ++i)
+        state.sections[i] = document.sectionText(static_cast<StrokeSection>(i));
+    for (const UndoStep& step : document.undoSteps())
+        state.undoLabels.push_back(GroomDocument::stepLabel(step));
+    state.undoPosition = document.undoPosition();
+    state.modified = document.modified;
+    return state;
+}
+
+void expectState(const GroomDocument& document, const DocumentState& expected) {
+    DocumentState state = stateOf(document);
+    EXPECT_EQ(state.graph, expected.graph);
+    for (std::size_t i = 0; i < strokeSectionCount; ++i)
+        EXPECT_EQ(state.sections[i], expected.sections[i]) << "section " << i;
+    EXPECT_EQ(state.undoLabels, expected.undoLabels);
+    EXPECT_EQ(state.undoPosition, expected.undoPosition);
+    EXPECT_EQ(state.modified, expected.modified);
+}
 
 } // namespace velloran::app::documenttest

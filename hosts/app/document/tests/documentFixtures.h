@@ -2,12 +2,23 @@
 
 #include "app/document/GroomDocument.h"
 #include "file/GroomFile.h"
+#include "guides/SculptEdits.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace velloran::app {
+
+// Failures print the four texts.
+void PrintTo(const NodeConnection& connection, std::ostream* out);
+
+} // namespace velloran::app
 
 namespace velloran::app::documenttest {
 
@@ -37,6 +48,28 @@ private:
     std::optional<std::string> previous_;
 };
 
+// The node folders for one test: the user folder alone, no search path or profile folder; the
+// library listing is dropped when the object goes.
+class UserNodeFolder {
+public:
+    UserNodeFolder();
+    ~UserNodeFolder();
+    UserNodeFolder(const UserNodeFolder&) = delete;
+    UserNodeFolder& operator=(const UserNodeFolder&) = delete;
+
+    // Writes the text as the file under the folder ("user/..." for the user's node folder);
+    // the next library listing reads it.
+    std::string write(const std::string& name, const std::string& text) const;
+    std::string file(const std::string& name) const { return folder_.file(name); }
+
+private:
+    TemporaryFolder folder_;
+    ScopedVariable nodePath_;
+    ScopedVariable userNodes_;
+    ScopedVariable profile_;
+    ScopedVariable home_;
+};
+
 // The unit square in the y = 0 plane as two triangles with corner UVs.
 std::shared_ptr<ScalpMesh> squareScalp();
 
@@ -61,5 +94,31 @@ std::unique_ptr<GroomDocument> newSquareGroom();
 
 // The document's graph as the session holds it.
 std::string sessionGraph(const GroomDocument& document);
+
+// The test groom with more kinds of node: the Compound "group" holding the Sculpt "sculpt"
+// (fed by its input "guides"; its edits kept under "group/sculpt"), the Script "script" made
+// from the library's template, the Instance "instance", the probe at behaviour version 1, and
+// the backdrop "Hair" at (0, 0, 200, 100); the default graph's "output" stays the output.
+std::unique_ptr<GroomDocument> openCommandGroom(const TemporaryFolder& folder);
+
+// The sculpt edits the document's session holds.
+SculptData sculptDataOf(const GroomDocument& document);
+
+// The text of a library script node file that pushes nothing.
+std::string libraryScriptFile(const std::string& id, const std::string& label);
+
+// What a refused command must leave as it was: the graph text, every section as the session
+// holds it, the undo list's labels and position, and `modified`.
+struct DocumentState {
+    std::string graph;
+    std::array<std::string, strokeSectionCount> sections;
+    std::vector<std::string> undoLabels;
+    std::size_t undoPosition = 0;
+    bool modified = false;
+};
+
+DocumentState stateOf(const GroomDocument& document);
+// Expects the document to be in the state, naming each part that differs.
+void expectState(const GroomDocument& document, const DocumentState& expected);
 
 } // namespace velloran::app::documenttest

@@ -1,46 +1,18 @@
 #include "app/document/GroomDocument.h"
 
 #include "documentFixtures.h"
-#include "graph/NodeLibraryCache.h"
 #include "graph/nodeLibraryJson.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace velloran::app {
 namespace {
 
 using namespace documenttest;
 using nlohmann::json;
-
-// The node folders for one test: the user folder alone, no search path or profile folder.
-class UserNodeFolder {
-public:
-    UserNodeFolder()
-        : nodePath_("VELLORAN_NODE_PATH", nullptr),
-          userNodes_("VELLORAN_USER_NODES", folder_.file("user").c_str()),
-          profile_("USERPROFILE", nullptr), home_("HOME", nullptr) {
-        std::filesystem::create_directories(folder_.file("user"));
-    }
-    ~UserNodeFolder() { invalidateNodeLibrary(); }
-
-    // Writes the text as the file under the folder ("user/..." for the user's node folder).
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(folder_.file(name), std::ios::binary) << text;
-        return folder_.file(name);
-    }
-    std::string file(const std::string& name) const { return folder_.file(name); }
-
-private:
-    TemporaryFolder folder_;
-    ScopedVariable nodePath_;
-    ScopedVariable userNodes_;
-    ScopedVariable profile_;
-    ScopedVariable home_;
-};
 
 std::string scriptNode(const std::string& id, const std::string& extra = {}) {
     return R"({"vlnode":1,"id":")" + id + R"(","version":1,"label":"Script )" + id + "\"" + extra +

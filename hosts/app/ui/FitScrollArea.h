@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QScrollArea>
+
+namespace velloran::app {
+
+// A frameless, transparent vertical scroll area whose size hints follow its content: never
+// narrower than the content, it may shrink to 48 px in height and then scrolls.
+class FitScrollArea : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit FitScrollArea(QWidget* content, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
+
+} // namespace velloran::app

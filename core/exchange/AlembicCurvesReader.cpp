@@ -110,6 +110,25 @@ pointAttributes(const abc::CompoundProperty& params, const abc::SampleSelector& 
     return kept;
 }
 
+// The widths spread to one per point of the curves, as their count says they are stored: one
+// per position, one for all points, or one per curve (an indexed width arrives expanded). None
+// at all, also an empty sample padding a width written from a later frame on, stay none, for
+// width 1. Throws AlembicError "widths of <label> do not match the curves" for any other count.
+void spreadCurveWidths(std::vector<float>& widths, const std::vector<int32_t>& counts,
+                       uint64_t curveCount, uint64_t vertexCount, std::size_t positionCount,
+                       const std::string& label) {
+    if (widths.empty() || widths.size() == positionCount)
+        return;
+    if (widths.size() != 1 && widths.size() != curveCount)
+        throw AlembicError("widths of " + label + " do not match the curves");
+    std::vector<float> perPoint;
+    perPoint.reserve(vertexCount);
+    for (uint64_t i = 0; i < curveCount; ++i)
+        perPoint.insert(perPoint.end(), static_cast<std::size_t>(counts[i]),
+                        widths.size() == 1 ? widths.front() : widths[i]);
+    widths = std::move(perPoint);
+}
+
 // One curves object's strands as read: the first curveCount counts, using vertexCount
 // positions.
 struct CurvesBlock {
@@ -205,7 +224,8 @@ void readCurvesObject(const abc::Object& object, const abc::M44d& matrix, ReadCo
     std::vector<float> widths;
     if (curves.widths().valid())
         curves.widths().readExpanded<float>(context.selector, widths);
-    const bool perPointWidths = !widths.empty() && widths.size() == sample.positions.size();
+    spreadCurveWidths(widths, sample.vertexCounts, curveCount, vertexCount, sample.positions.size(),
+                      label);
 
     std::vector<uint64_t> ids;
     std::vector<std::pair<std::string, std::vector<float>>> attributes;
@@ -219,7 +239,7 @@ void readCurvesObject(const abc::Object& object, const abc::M44d& matrix, ReadCo
     StrandSet& strands = context.strands;
     const uint64_t first = strands.pointCount();
     appendCurves(strands, {sample.vertexCounts, curveCount, vertexCount, sample.positions, blend,
-                           matrix, perPointWidths ? &widths : nullptr, ids, hashName(label)});
+                           matrix, widths.empty() ? nullptr : &widths, ids, hashName(label)});
     for (auto& [name, values] : attributes) {
         std::vector<float>* channel = strands.mutablePointChannel(name);
         if (channel == nullptr && first == 0) {
@@ -291,7 +311,8 @@ CurveSample readStoredSample(const abc::CurvesReader& curves, std::size_t m,
     std::vector<float> widths;
     if (curves.widths().valid())
         curves.widths().readExpanded<float>(at, widths);
-    const bool perPoint = widths.size() == sample.positions.size();
+    spreadCurveWidths(widths, sample.vertexCounts, curveCount, vertexCount, sample.positions.size(),
+                      label);
     if (curves.uvs().valid())
         for (const abc::V2f& uv : curves.uvs().readExpanded<abc::V2f>(at))
             out.uvs.push_back({uv.x, uv.y});
@@ -305,7 +326,7 @@ CurveSample readStoredSample(const abc::CurvesReader& curves, std::size_t m,
         const auto end = static_cast<std::ptrdiff_t>(offset + count);
         points.assign(sample.positions.begin() + begin, sample.positions.begin() + end);
         pointWidths.clear();
-        if (perPoint)
+        if (!widths.empty())
             pointWidths.assign(widths.begin() + begin, widths.begin() + end);
         const uint64_t id = ids != nullptr && i < ids->size() ? (*ids)[i] : i;
         out.strands.addStrand(id, points, pointWidths, StrandRoot{});

@@ -12,10 +12,11 @@ namespace velloran {
 // Reads the curves of an Alembic (Ogawa) file as strands: every curves object of the file, or
 // only those below the objects of one name, with the transforms above them applied, positions
 // blended linearly between the two samples around a time, stored "strandId" ids (else ids
-// hashed from the object's full name and the curve's index), per-point widths and vertex-scope
-// float attributes as point channels. Open from construction to destruction; reading changes
-// nothing, so one reader may be read from several threads. Failures are AlembicError
-// "cannot read '<path>': <reason>", and the reader stays usable after a failed read.
+// hashed from the object's full name and the curve's index), widths given per point, per curve
+// or once for all points, and vertex-scope float attributes as point channels. Open from
+// construction to destruction; reading changes nothing, so one reader may be read from several
+// threads. Failures are AlembicError "cannot read '<path>': <reason>", and the reader stays usable
+// after a failed read.
 class AlembicCurvesReader {
 public:
     // Opens the archive; an empty object name reads every curves object. Does not look for
@@ -52,9 +53,10 @@ struct CurveSample {
 StrandSet readCurvesFile(const std::string& path, double time, const std::string& objectName);
 
 // Every sample of the first curves object named objectName + "Shape" (the first curves object
-// at all for an empty name), depth first: stored ids (else the curve's index), per-point widths
-// and UVs. Throws AlembicError "cannot read '<path>': no curves[ named '<name>']" or the
-// sample checks' messages labelled "<full name> sample <m>".
+// at all for an empty name), depth first: stored ids (else the curve's index), widths spread to
+// the points as in AlembicCurvesReader::read, and UVs. Throws AlembicError "cannot read
+// '<path>': no curves[ named '<name>']", the sample checks' messages or "widths of <label> do not
+// match the curves", labelled "<full name> sample <m>".
 std::vector<CurveSample> readCurveSamples(const std::string& path, const std::string& objectName);
 
 } // namespace velloran

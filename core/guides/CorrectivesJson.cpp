@@ -14,10 +14,15 @@ namespace {
 using json = nlohmann::json;
 
 // The writers put a non-finite number as null; it reads back as the field's default, so one
-// NaN never costs the whole section.
+// NaN never costs the whole section. A boolean counts 0 or 1 for every number: the JSON
+// library converts it for float and int but refuses it for double.
 template <class Number>
 Number numberOr(const json& value, Number fallback) {
-    return value.is_null() ? fallback : value.get<Number>();
+    if (value.is_null())
+        return fallback;
+    if (value.is_boolean())
+        return value.get<bool>() ? Number{1} : Number{0};
+    return value.get<Number>();
 }
 
 template <class Number>

@@ -173,16 +173,23 @@ void GroomSession::setHierarchy(std::shared_ptr<GuideHierarchy> hierarchy) {
 }
 
 void GroomSession::setPartData(const std::string& text) {
+    if (text == groom_.parts)
+        return;
     groom_.parts = text;
     readOrRecord(parts_, partDataError_, "partData: ", [&] { return readPartSet(text); });
 }
 
 void GroomSession::setFlowData(const std::string& text) {
+    if (text == groom_.flow)
+        return;
     groom_.flow = text;
     readOrRecord(flow_, flowDataError_, "flowData: ", [&] { return readFlowSet(text); });
 }
 
 void GroomSession::setCorrectiveData(const std::string& text) {
+    // An equal text would raise the revision and blend every corrective again for nothing.
+    if (text == groom_.correctives)
+        return;
     groom_.correctives = text;
     readOrRecord(correctives_, correctiveDataError_,
                  "correctiveData: ", [&] { return Correctives::fromJson(text); });

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,11 +253,20 @@ TEST(AlembicCurvesReader, ReferenceFilesWithTransformsAndAnEmptyFrame) {
     EXPECT_EQ(nearFirst.widths.get(), (std::vector<float>{0.1f, 0.2f}));
 }
 
-// One sample of curves under /hair/hairShape built byte by byte, for counts the writers refuse.
+// Widths as other programs store them: a scope, and indices when the values are indexed.
+struct HandMadeWidths {
+    std::vector<float> values;
+    std::string scope;
+    std::vector<uint32_t> indices = {};
+};
+
+// One sample of curves under /hair/hairShape built byte by byte, for counts and widths the
+// writers do not produce.
 struct HandMadeCurves {
     std::vector<Vec3f> points;
     std::vector<int32_t> counts;
     bool withPositions = true;
+    std::optional<HandMadeWidths> widths = std::nullopt;
 };
 
 std::string handMadeCurvesFile(const HandMadeCurves& c) {
@@ -280,6 +290,24 @@ std::string handMadeCurvesFile(const HandMadeCurves& c) {
             {headerFields(2, 10, 3, "P", 1, 0, true, "geoScope=vtx;interpretation=point"),
              array(rawBytes(c.points)),
              {}});
+    if (c.widths) {
+        const std::string meta = "arrayExtent=1;geoScope=" + c.widths->scope +
+                                 ";isGeomParam=true;podExtent=1;podName=float32_t";
+        if (c.widths->indices.empty()) {
+            geom.push_back({headerFields(2, 10, 1, "width", 1, 0, true, meta),
+                            array(rawBytes(c.widths->values)),
+                            {}});
+        } else {
+            geom.push_back({headerFields(0, 0, 0, "width", 0, 0, false, meta),
+                            {},
+                            {{headerFields(2, 10, 1, ".vals", 1, 0, true, meta),
+                              array(rawBytes(c.widths->values)),
+                              {}},
+                             {headerFields(2, 5, 1, ".indices", 1, 0, true),
+                              array(rawBytes(c.widths->indices)),
+                              {}}}});
+        }
+    }
     const BuiltProperty compound{
         headerFields(0, 0, 0, ".geom", 0, 0, false,
                      "schema=AbcGeom_Curve_v2;schemaBaseType=AbcGeom_GeomBase_v1"),
@@ -329,6 +357,40 @@ TEST(AlembicCurvesReader, DamagedSamplesAreRefusedWithTheObjectsName) {
     const std::string fine = scratchPath("fine.abc");
     abc::ogawatest::writeFile(fine, handMadeCurvesFile({eight, {4, 3}}));
     EXPECT_EQ(readCurvesFile(fine, 0.0, "").pointCount(), 7u) << "extra points are ignored";
+}
+
+TEST(AlembicCurvesReader, WidthsOfEveryScopeReachEveryPoint) {
+    const std::vector<Vec3f> five(5, Vec3f{0, 0, 0});
+    const struct {
+        const char* name;
+        HandMadeWidths widths;
+        std::vector<float> perPoint;
+    } cases[] = {
+        {"one for all", {{0.01f}, "con"}, {0.01f, 0.01f, 0.01f, 0.01f, 0.01f}},
+        {"one per curve", {{0.1f, 0.2f}, "uni"}, {0.1f, 0.1f, 0.2f, 0.2f, 0.2f}},
+        {"one per point", {{1, 2, 3, 4, 5}, "vtx"}, {1, 2, 3, 4, 5}},
+        {"indexed per curve", {{0.3f, 0.7f}, "uni", {1, 0}}, {0.7f, 0.7f, 0.3f, 0.3f, 0.3f}},
+        {"indexed per point",
+         {{0.05f}, "vtx", {0, 0, 0, 0, 0}},
+         {0.05f, 0.05f, 0.05f, 0.05f, 0.05f}},
+        {"an empty sample", {{}, "vtx"}, {1, 1, 1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratchPath("widths.abc");
+        abc::ogawatest::writeFile(path, handMadeCurvesFile({five, {2, 3}, true, c.widths}));
+        EXPECT_EQ(readCurvesFile(path, 0.0, "").widths.get(), c.perPoint);
+        const std::vector<CurveSample> samples = readCurveSamples(path, "hair");
+        ASSERT_EQ(samples.size(), 1u);
+        EXPECT_EQ(samples[0].strands.widths.get(), c.perPoint);
+    }
+    const std::string path = scratchPath("widths.abc");
+    abc::ogawatest::writeFile(path, handMadeCurvesFile({five, {2, 3}, true, {{{1, 2, 3}, "uni"}}}));
+    EXPECT_EQ(errorOf([&] { readCurvesFile(path, 0.0, ""); }),
+              "cannot read '" + path + "': widths of /hair/hairShape do not match the curves");
+    EXPECT_EQ(errorOf([&] { readCurveSamples(path, ""); }),
+              "cannot read '" + path +
+                  "': widths of /hair/hairShape sample 0 do not match the curves");
 }
 
 TEST(AlembicCurvesReader, StoredSamplesComeBackOneByOne) {

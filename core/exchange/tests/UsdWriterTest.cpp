@@ -2,12 +2,15 @@
 
 #include "exchange/UsdError.h"
 #include "exchange/detail/UsdWriterState.h"
+#include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
+#include "strands/hash.h"
 #include "strands/parallelFor.h"
 #include "usdTestLayers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <streambuf>
@@ -130,6 +133,61 @@ TEST(UsdWriterLayer, TwoFramesGiveTheWholeLayerAndNothingElse) {
     std::string broken = layer;
     const std::string sample = "1: [0.01, 0.01";
     broken.replace(broken.find(sample), sample.size(), "1: [nan, 0.01");
+    test::keepRefusedLayer(broken);
+}
+
+// Ids as scattered roots and their instances get them, hashed from a seed and an index: about
+// half at or above 2^63, written as the negative int64 of the same bits.
+TEST(UsdWriterLayer, ScatteredIdsAtAndAbove2To63AreCheckedAsWritten) {
+    StrandSet strands;
+    auto instances = std::make_shared<InstanceSet>();
+    instances->prototypes = {"leaf"};
+    std::vector<int64_t> strandIds;
+    std::vector<int64_t> instanceIds;
+    for (uint64_t i = 0; i < 8; ++i) {
+        const uint64_t id = hashCombine(hashMix(uint64_t{7}), i);
+        const float x = static_cast<float>(i);
+        strands.addStrand(id, {{x, 0, 0}, {x, 1, 0}}, {0.01f, 0.01f}, {});
+        InstanceSpec spec;
+        spec.strandId = id;
+        spec.seed = hashMix(id);
+        instances->specs.push_back(spec);
+        strandIds.push_back(static_cast<int64_t>(id));
+        instanceIds.push_back(static_cast<int64_t>(spec.seed));
+    }
+    strands.instances = instances;
+    const auto negative = [](const std::vector<int64_t>& ids) {
+        return std::count_if(ids.begin(), ids.end(), [](int64_t id) { return id < 0; });
+    };
+    ASSERT_GT(negative(strandIds), 0);
+    ASSERT_GT(negative(instanceIds), 0);
+    const auto sampleOf = [](const std::vector<int64_t>& ids) {
+        std::string line = "1: [";
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            line += (k == 0 ? "" : ", ") + std::to_string(ids[k]);
+        return line + "],";
+    };
+
+    const UsdTestFolder folder;
+    const std::string target = folder.file("out.usda");
+    {
+        UsdWriter writer(target, "");
+        writer.writeFrame(1.0, strands, nullptr);
+        writer.close();
+    }
+    keepLayerForReader(target);
+    const std::string layer = readFile(target);
+    EXPECT_EQ(sampleLines(layer, "int64[] primvars:strandId"),
+              std::vector<std::string>{sampleOf(strandIds)});
+    EXPECT_EQ(sampleLines(layer, "int64[] ids"), std::vector<std::string>{sampleOf(instanceIds)});
+
+    // One id just below the int64 range: the reader must still refuse the layer.
+    const std::string written = std::to_string(
+        *std::find_if(strandIds.begin(), strandIds.end(), [](int64_t id) { return id < 0; }));
+    std::string broken = layer;
+    const std::size_t at = broken.find(written);
+    ASSERT_NE(at, std::string::npos);
+    broken.replace(at, written.size(), "-9223372036854775809");
     test::keepRefusedLayer(broken);
 }
 

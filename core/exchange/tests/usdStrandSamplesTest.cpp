@@ -184,9 +184,7 @@ TEST(UsdStrandSamples, IdsKeepTheirSixtyFourBits) {
          {uint64_t{0}, (uint64_t{1} << 63) - 1, uint64_t{1} << 63, ~uint64_t{0}})
         strands.addStrand(id, {{0, 0, 0}, {0, 1, 0}}, {}, {});
     const UsdTestFolder folder;
-    // Not for the reader: tinyusdz 0.9.0-rc10 refuses every negative int64 ("Unsigned value
-    // expected"), though USD's int64 is signed.
-    const std::string layer = strandLayerOf(folder, {&strands}, {}, false);
+    const std::string layer = strandLayerOf(folder, {&strands});
     EXPECT_EQ(sampleLines(layer, "int64[] primvars:strandId"),
               Lines{"1: [0, 9223372036854775807, -9223372036854775808, -1],"});
 }

@@ -4,6 +4,8 @@
 
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace velloran {
 namespace {
@@ -58,6 +60,31 @@ TEST(CorrectivesJson, ReadsOffsetsCurvesAndSlots) {
 
     back.layers[0].slot = 3;
     EXPECT_EQ(Correctives::fromJson(Correctives::toJson(back)), back);
+}
+
+TEST(CorrectivesJson, BooleansReadAsNumbersCountZeroOrOne) {
+    const struct {
+        const char* key;
+        double CorrectiveLayer::*field;
+    } keys[] = {{"time", &CorrectiveLayer::time},
+                {"fadeIn", &CorrectiveLayer::fadeIn},
+                {"fadeOut", &CorrectiveLayer::fadeOut}};
+    for (const auto& k : keys)
+        for (const bool value : {true, false}) {
+            const std::string text = std::string(R"({"layers":[{"name":"a",")") + k.key +
+                                     "\":" + (value ? "true" : "false") + "}]}";
+            SCOPED_TRACE(text);
+            const std::string error = correctivesReadError(text);
+            EXPECT_EQ(error, "no error");
+            if (error == "no error") {
+                EXPECT_EQ(Correctives::fromJson(text).layers.at(0).*k.field, value ? 1.0 : 0.0);
+            }
+        }
+    const Correctives read = Correctives::fromJson(
+        R"({"layers":[{"name":"a","weight":false,"slot":true,"weightCurve":[[true,true]]}]})");
+    EXPECT_EQ(read.layers.at(0).weight, 0.0f);
+    EXPECT_EQ(read.layers.at(0).slot, 1);
+    EXPECT_EQ(read.layers.at(0).weightCurve, (std::vector<CorrectiveWeightKey>{{1, 1}}));
 }
 
 TEST(CorrectivesJson, NonFiniteNumbersReadBackAsTheirDefaults) {

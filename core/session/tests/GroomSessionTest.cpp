@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace velloran {
 namespace {
@@ -122,6 +124,45 @@ TEST(GroomSession, BlankGuideDataGivesNoHierarchyAtOpeningAndTheEmptyOneWhenSet)
     EXPECT_EQ(session.hierarchy(), given);
     EXPECT_TRUE(session.groom().hierarchy.empty()) << "the text is stale";
     EXPECT_TRUE(session.sectionErrors().empty());
+}
+
+TEST(GroomSession, AnEqualSectionTextIsNeitherReadNorBlendedAgain) {
+    GroomData groom = chainGroom();
+    groom.scalp = sessiontest::squareScalp();
+    GroomSession session(std::move(groom));
+    auto hierarchy = std::make_shared<GuideHierarchy>();
+    hierarchy->addGuide(hierarchy->addGroup("g", 0), {{0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}}, {}, 1);
+    session.setHierarchy(hierarchy);
+    const std::string parts =
+        R"({"parts":[{"name":"p","points":[[0,0.2,0.2],[0,0.5,0.2],[1,0.3,0.3]]}]})";
+    const std::string flow = R"({"pins":[{"face":1,"u":0.25,"v":0.5,"dir":[1,0,0]}]})";
+    const std::string correctives =
+        R"({"layers":[{"name":"fix","time":1,"offsets":{"1":[0,0,0,1,0,0]}}]})";
+    session.setPartData(parts);
+    session.setFlowData(flow);
+    session.setCorrectiveData(correctives);
+    ASSERT_EQ(session.sectionErrors(), std::vector<std::string>{});
+    std::vector<std::string> warnings;
+    std::vector<SessionMessage> messages;
+    session.prepareInputs(1.0, warnings, messages);
+    // A section read again lands in new storage.
+    const void* partStorage = session.parts().parts.data();
+    const void* pinStorage = session.flow().pins.data();
+    const void* layerStorage = session.correctives().layers.data();
+    const uint64_t revision = session.correctivesRevision();
+    const auto active = session.activeHierarchy();
+    ASSERT_NE(active, nullptr);
+
+    session.setPartData(parts);
+    session.setFlowData(flow);
+    session.setCorrectiveData(correctives);
+    session.prepareInputs(1.0, warnings, messages);
+    EXPECT_EQ(session.parts().parts.data(), partStorage) << "the part text was read again";
+    EXPECT_EQ(session.flow().pins.data(), pinStorage) << "the flow text was read again";
+    EXPECT_EQ(session.correctives().layers.data(), layerStorage)
+        << "the corrective text was read again";
+    EXPECT_EQ(session.correctivesRevision(), revision);
+    EXPECT_EQ(session.activeHierarchy(), active) << "the correctives were blended again";
 }
 
 TEST(GroomSession, ChangingOneSculptNodeKeepsTheSharedEditsOfTheOthers) {

@@ -26,14 +26,17 @@ FaceCorner parseFaceCorner(std::string_view token, std::string_view source, uint
     if (pos == token.size() || token[pos] != '/')
         return corner;
     ++pos;
+    int64_t index = 0;
     if (pos < token.size() && token[pos] != '/') {
-        if (!detail::readInteger(token, pos, corner.vt))
+        if (!detail::readInteger(token, pos, index))
             failCorner(token, source, line);
+        corner.vt = index;
     }
     if (pos + 1 < token.size() && token[pos] == '/') {
         ++pos;
-        if (!detail::readInteger(token, pos, corner.vn))
+        if (!detail::readInteger(token, pos, index))
             failCorner(token, source, line);
+        corner.vn = index;
     }
     return corner;
 }

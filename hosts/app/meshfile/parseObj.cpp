@@ -91,12 +91,12 @@ struct ObjReader {
             ResolvedCorner& r = resolved[i];
             r.v = static_cast<int32_t>(
                 resolveObjIndex(c.v, positions.size(), "vertex", source, line));
-            if (c.vt != 0)
-                r.vt = resolveObjIndex(c.vt, texcoords.size(), "texture coordinate", source, line);
+            if (c.vt)
+                r.vt = resolveObjIndex(*c.vt, texcoords.size(), "texture coordinate", source, line);
             else if (hasUvs)
                 dropUvs();
-            if (c.vn != 0)
-                r.vn = resolveObjIndex(c.vn, normals.size(), "normal", source, line);
+            if (c.vn)
+                r.vn = resolveObjIndex(*c.vn, normals.size(), "normal", source, line);
             else if (hasNormals)
                 dropNormals();
         }

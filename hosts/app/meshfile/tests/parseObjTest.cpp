@@ -120,6 +120,12 @@ TEST(parseObjTest, MalformedLinesNameTheirLine) {
          "mesh.obj:5: vertex index -9223372036854775808 out of range"},
         {fourPoints + "f 1/1 2/1 3/1\n", "mesh.obj:5: texture coordinate index 1 out of range"},
         {fourPoints + "vn 0 0 1\nf 1//1 2//2 3//1\n", "mesh.obj:6: normal index 2 out of range"},
+        // A written 0 is no absent index: it must not drop the mesh's UVs or normals silently.
+        {fourPoints + "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 2/0 4/4 3/3\n",
+         "mesh.obj:9: texture coordinate index 0 out of range"},
+        {fourPoints + "vn 0 0 1\nf 1//1 2//0 3//1\n", "mesh.obj:6: normal index 0 out of range"},
+        {fourPoints + "vn 0 0 1\nf 1/0/1 2 3\n",
+         "mesh.obj:6: texture coordinate index 0 out of range"},
         {fourPoints + "f 1 2 3 # note\n", "mesh.obj:5: bad face corner '#'"},
         {fourPoints + "f 1/x 2 3\n", "mesh.obj:5: bad face corner '1/x'"},
         {fourPoints + "f 1//x 2 3\n", "mesh.obj:5: bad face corner '1//x'"},

@@ -1,5 +1,6 @@
 #include "images/sampleEncodings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -18,6 +19,11 @@ uint32_t roundedScaled(float x, float scale) {
 }
 
 } // namespace
+
+float srgbToLinear(float x) {
+    x = std::clamp(x, 0.0f, 1.0f);
+    return x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
+}
 
 float linearToSrgb(float x) {
     if (!(x > 0.0f))

@@ -4,6 +4,10 @@
 
 namespace velloran {
 
+// The linear value of an sRGB-encoded one clamped to 0..1: x / 12.92 up to 0.04045, else
+// ((x + 0.055) / 1.055)^2.4 with the power taken in float. NaN passes through.
+float srgbToLinear(float x);
+
 // The sRGB encoding of a linear value clamped to 0..1: 12.92 x up to 0.0031308, else
 // 1.055 x^(1/2.4) - 0.055 with the power taken in double. NaN encodes as 0.
 float linearToSrgb(float x);

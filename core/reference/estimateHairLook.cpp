@@ -1,10 +1,10 @@
 #include "reference/estimateHairLook.h"
 
+#include "images/sampleEncodings.h"
 #include "reference/fitHairColor.h"
 #include "reference/median.h"
 #include "reference/percentile.h"
 #include "reference/sampleImage.h"
-#include "reference/srgbToLinear.h"
 #include "strands/HairColor.h"
 
 #include <algorithm>

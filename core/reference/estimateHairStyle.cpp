@@ -1,10 +1,10 @@
 #include "reference/estimateHairStyle.h"
 
+#include "images/sampleEncodings.h"
 #include "reference/checkMatte.h"
 #include "reference/grayImage.h"
 #include "reference/measureStrands.h"
 #include "reference/median.h"
-#include "reference/srgbToLinear.h"
 
 #include <algorithm>
 #include <cmath>

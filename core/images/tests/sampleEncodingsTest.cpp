@@ -81,16 +81,60 @@ TEST(ToUnorm, AgreesWithLroundfOfTheClampedProduct) {
     }
 }
 
-TEST(LinearToSrgb, EncodesClampedLinearValues) {
-    struct Case {
-        float linear;
-        float srgb;
+// Both directions on either side of their thresholds and past the clamp, against the sRGB
+// formulas in double.
+TEST(SrgbTransfer, EachDirectionSwitchesFormulaAtItsThresholdAndClamps) {
+    const auto decoded = [](double x) {
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
     };
-    const Case cases[] = {{0.5f, 0.73536f}, {0.002f, 0.02584f},     {-1.0f, 0.0f},
-                          {2.0f, 1.0f},     {0.0031308f, 0.04045f}, {1.0f, 1.0f}};
-    for (const Case& c : cases)
-        EXPECT_NEAR(linearToSrgb(c.linear), c.srgb, 5e-6f) << c.linear;
+    const auto encoded = [](double x) {
+        return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1 / 2.4) - 0.055;
+    };
+    const float decodeInputs[] = {0.0f, 0.03f, 0.04f, 0.04045f, 0.041f, 0.05f, 0.5f, 1.0f};
+    for (const float x : decodeInputs)
+        EXPECT_NEAR(srgbToLinear(x), decoded(x), 1e-6 * decoded(x)) << x;
+    const float encodeInputs[] = {0.0f, 0.002f, 0.003f, 0.0031308f, 0.0032f, 0.0035f, 0.5f, 1.0f};
+    for (const float x : encodeInputs)
+        EXPECT_NEAR(linearToSrgb(x), encoded(x), 1e-6 * encoded(x)) << x;
+    // At the thresholds themselves the straight part applies.
+    EXPECT_EQ(srgbToLinear(0.04045f), 0.04045f / 12.92f);
+    EXPECT_EQ(linearToSrgb(0.0031308f), 12.92f * 0.0031308f);
+    const struct {
+        float in;
+        float out;
+    } clamped[] = {{-1.0f, 0.0f}, {2.0f, 1.0f}, {-0.0f, 0.0f}, {1e30f, 1.0f}};
+    for (const auto& c : clamped) {
+        EXPECT_EQ(srgbToLinear(c.in), c.out) << c.in;
+        EXPECT_EQ(linearToSrgb(c.in), c.out) << c.in;
+    }
     EXPECT_EQ(linearToSrgb(std::nanf("")), 0.0f);
+}
+
+// Stored maps were encoded with the float nearest 1/2.4 as the exponent; with the exact 1/2.4
+// some values would encode to another float.
+TEST(SrgbTransfer, TheEncodeExponentIsThe32BitFloatNearestOneOver2Point4) {
+    EXPECT_EQ(1.0f / 2.4f, 0.41666666f);
+    int differs = 0;
+    // Up to 1, which is returned as it is.
+    for (int i = 0; i < 1 << 16; ++i) {
+        const float x = 0.0031309f + (1.0f - 0.0031309f) * static_cast<float>(i) / 65536.0f;
+        const auto withExponent = [x](double exponent) {
+            return 1.055f * static_cast<float>(std::pow(static_cast<double>(x), exponent)) - 0.055f;
+        };
+        const float expected = withExponent(static_cast<double>(0.41666666f));
+        ASSERT_EQ(linearToSrgb(x), expected) << x;
+        differs += withExponent(1.0 / 2.4) != expected;
+    }
+    EXPECT_GT(differs, 0);
+}
+
+// A colour typed as 8-bit sRGB, stored linear and shown again keeps every channel value.
+TEST(SrgbTransfer, Every8BitValueSurvivesDecodeAndEncode) {
+    for (int v = 0; v < 256; ++v) {
+        const float linear = srgbToLinear(static_cast<float>(v) / 255.0f);
+        ASSERT_EQ(toUnorm8(linearToSrgb(linear)), v) << linear;
+    }
+    EXPECT_NEAR(srgbToLinear(128.0f / 255.0f), 0.2158605f, 1e-7f);
 }
 
 } // namespace

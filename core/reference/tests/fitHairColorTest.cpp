@@ -1,6 +1,6 @@
 #include "reference/fitHairColor.h"
 
-#include "reference/srgbToLinear.h"
+#include "images/sampleEncodings.h"
 #include "strands/HairColor.h"
 
 #include <gtest/gtest.h>

@@ -1,23 +1,30 @@
 #include "WidgetGallery.h"
 
+#include "app/ui/ColorEditor.h"
 #include "app/ui/FitScrollArea.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/GlassPanel.h"
+#include "app/ui/MapSourceEditor.h"
+#include "app/ui/RampEditor.h"
 #include "app/ui/RoundButton.h"
 #include "app/ui/Segmented.h"
 #include "app/ui/ShadowText.h"
 #include "app/ui/ValueSlider.h"
 #include "app/ui/brushColors.h"
+#include "app/ui/styleSheet.h"
 #include "app/ui/themeColors.h"
 #include "app/ui/themeFonts.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -289,6 +296,53 @@ FloatingPanel* parameterPanel(QWidget* parent) {
     return panel;
 }
 
+QLabel* editorCaption(const QString& text, QWidget* parent) {
+    auto* caption = new QLabel(text, parent);
+    caption->setFont(theme::uiFont(12, 700));
+    return caption;
+}
+
+// The value editors as a look panel holds them, in the application's style sheet: a colour, a
+// ramp with a key above 1, a number mapped to a colour map's channel and one left a value.
+FloatingPanel* editorPanel(QWidget* parent) {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(editorCaption(QStringLiteral("Tip color"), content));
+    auto* color = new ColorEditor(content);
+    color->setColor({0.42f, 0.18f, 0.06f});
+    layout->addWidget(color);
+    layout->addSpacing(6);
+    layout->addWidget(editorCaption(QStringLiteral("Width along the strand"), content));
+    auto* ramp = new RampEditor(content);
+    ramp->setValue(nlohmann::json::parse("[[0, 1], [0.35, 1.3], [0.7, 0.9], [1, 0.2]]"));
+    layout->addWidget(ramp);
+    layout->addSpacing(6);
+    const MapSourceEditor::Catalog catalog{
+        {{"density", "vertices", "", 1}, {"tint", "vertices", "", 4}}, {"Cd"}};
+    layout->addWidget(editorCaption(QStringLiteral("Frizz"), content));
+    auto* mapped = new MapSourceEditor(new ValueSlider, content);
+    mapped->setCatalog(catalog);
+    mapped->setValue(
+        nlohmann::json::parse(R"({"colorSet": "tint", "component": "g", "min": 0.25, "max": 1.5})"),
+        false, "");
+    layout->addWidget(mapped);
+    layout->addWidget(editorCaption(QStringLiteral("Clump size"), content));
+    auto* value = new ValueSlider;
+    value->setValue(0.3);
+    auto* plain = new MapSourceEditor(value, content);
+    plain->setCatalog(catalog);
+    plain->setValue(0.3, false, "");
+    layout->addWidget(plain);
+    layout->addStretch(1);
+    auto* panel = new FloatingPanel(QStringLiteral("Hair look"), theme::yellow(),
+                                    new FitScrollArea(content), parent);
+    panel->setStyleSheet(theme::styleSheet());
+    panel->setFixedWidth(300);
+    return panel;
+}
+
 } // namespace
 
 WidgetGallery::WidgetGallery(QWidget* parent) : QWidget(parent) {
@@ -319,7 +373,8 @@ WidgetGallery::WidgetGallery(QWidget* parent) : QWidget(parent) {
     root->addLayout(middle, 1);
 
     root->addWidget(parameterPanel(this));
-    resize(1180, 660);
+    root->addWidget(editorPanel(this));
+    resize(1500, 660);
 }
 
 void WidgetGallery::paintEvent(QPaintEvent*) {

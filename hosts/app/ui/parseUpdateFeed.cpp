@@ -1,0 +1,30 @@
+#include "app/ui/parseUpdateFeed.h"
+
+#include "app/ui/isNewerVersion.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace velloran::app {
+
+UpdateInfo parseUpdateFeed(const QByteArray& body, const QString& currentVersion) {
+    UpdateInfo info;
+    info.currentVersion = currentVersion;
+    const QJsonObject feed = QJsonDocument::fromJson(body).object();
+    info.latestVersion = feed.value(QLatin1StringView("version")).toString();
+    info.url = feed.value(QLatin1StringView("url")).toString();
+    info.notes = feed.value(QLatin1StringView("notes")).toString().trimmed();
+    if (info.latestVersion.isEmpty()) {
+        info.message = QStringLiteral("The update feed named no version");
+        return info;
+    }
+    info.ok = true;
+    info.newer = isNewerVersion(info.latestVersion, currentVersion);
+    info.message = info.newer
+                       ? QStringLiteral("Velloran %1 is available (this is %2)")
+                             .arg(info.latestVersion, currentVersion)
+                       : QStringLiteral("Velloran %1 is the latest version").arg(currentVersion);
+    return info;
+}
+
+} // namespace velloran::app

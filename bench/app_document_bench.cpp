@@ -8,12 +8,20 @@
 // duplicate, connect at the end of the chain, rename, remove 10, group 50 and ungroup them,
 // paste 100, a script definition) each beside the same GraphJson operations on the graph text
 // plus the session's setGraphText of the result, and beside a JSON parse and dump of the text.
+// nodeNotes on a 300-node chain beside channelFlowReport of its text alone; commitStroke of a
+// 200,000-guide guide-data section beside the session's setGuideData of the same text; a new
+// 4096 x 4096 texture map beside TexturePaint::savePng of the same painter; the map list of 100
+// scalp maps and 100 guide layers.
 #include "app/document/GroomDocument.h"
 
 #include "fields/ScalpMaps.h"
 #include "graph/GraphJson.h"
+#include "graph/channelFlow.h"
 #include "graph/operatorDescriptions.h"
 #include "graph/scriptNodeTemplate.h"
+#include "guides/GuideHierarchy.h"
+#include "guides/GuideHierarchyJson.h"
+#include "images/TexturePaint.h"
 #include "mesh/ScalpMesh.h"
 #include "presets/scalpExtent.h"
 #include "session/GroomScene.h"
@@ -24,8 +32,12 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -671,6 +683,215 @@ void BM_CurrentFile(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_CurrentFile)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// --- Node notes, strokes, maps ---
+
+// The 300-node chain with every tenth shaping node reading an attribute nothing writes and an
+// Instance after the interpolation naming a mesh the groom lacks, evaluated once.
+Fixture& notesFixture() {
+    static Fixture fixture = [] {
+        json graph = generatedGraph(300);
+        for (std::size_t i = 0; i + 5 < 300; i += 10) {
+            const Target target = shapingTarget(i);
+            for (json& node : graph["nodes"])
+                if (node["name"] == target.node)
+                    node["params"][target.param] = {{"attribute", "missing"}};
+        }
+        graph["nodes"].push_back(
+            {{"name", "leaves"}, {"type", "Instance"}, {"params", {{"prototype", "leaf"}}}});
+        graph["connections"].push_back(link("interpolate", "leaves", "strands"));
+        Fixture made(graph);
+        try {
+            made.document->session().evaluateFrame({});
+        } catch (const std::exception&) {
+            // A frame that cannot be evaluated leaves its messages, as an interactive one does.
+        }
+        return made;
+    }();
+    return fixture;
+}
+
+void BM_NodeNotes(benchmark::State& state) {
+    const OneThread one;
+    const app::GroomDocument& document = *notesFixture().document;
+    const std::string text = document.graphJson.dump();
+    std::size_t notes = 0;
+    double documentSeconds = 0.0;
+    double peerSeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        const auto found = document.nodeNotes();
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        documentSeconds += seconds;
+        notes = found.size();
+        start = Clock::now();
+        std::string report = channelFlowReport(text, {});
+        benchmark::DoNotOptimize(report.data());
+        peerSeconds += secondsSince(start);
+    }
+    if (notes == 0)
+        state.SkipWithError("no node has a note");
+    state.counters["vsChannelFlowReport"] = documentSeconds / peerSeconds;
+    state.counters["notes"] = static_cast<double>(notes);
+}
+BENCHMARK(BM_NodeNotes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// `count` primary guides of 8 points on the grid scalp, moved by `dx`.
+std::string guideDataText(std::size_t count, float dx) {
+    GuideHierarchy guides;
+    const uint32_t group = guides.addGroup("main", 0);
+    const auto side = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+    guides.guides.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        HierarchyGuide guide;
+        guide.id = i + 1;
+        guide.group = group;
+        const float x = (static_cast<float>(i % side) + 0.5f) / static_cast<float>(side) + dx;
+        const float y = (static_cast<float>(i / side) + 0.5f) / static_cast<float>(side);
+        for (int k = 0; k < 8; ++k)
+            guide.points.push_back({x, y, 0.1f + 0.05f * static_cast<float>(k)});
+        guides.guides.push_back(std::move(guide));
+    }
+    guides.nextGuideId = count + 1;
+    guides.invalidateHash();
+    guides.rebuildIndex();
+    return writeGuideHierarchy(guides);
+}
+
+constexpr std::size_t kStrokeGuides = 200000;
+
+void BM_CommitGuideStroke(benchmark::State& state) {
+    const OneThread one;
+    static const std::string texts[2] = {guideDataText(kStrokeGuides, 0.0f),
+                                         guideDataText(kStrokeGuides, 0.001f)};
+    static Fixture fixture = [] {
+        Fixture made(generatedGraph(20));
+        made.document->session().setGuideData(texts[0]);
+        made.peer->session().setGuideData(texts[0]);
+        return made;
+    }();
+    app::GroomDocument& document = *fixture.document;
+    GroomSession& peer = fixture.peer->session();
+    double documentSeconds = 0.0;
+    double peerSeconds = 0.0;
+    for (auto _ : state) {
+        StrokeEdit edit;
+        edit.label = "comb";
+        edit.setAfter(StrokeSection::guideData, std::string(texts[1]));
+        Clock::time_point start = Clock::now();
+        std::string message = document.commitStroke(std::move(edit));
+        const double seconds = secondsSince(start);
+        if (!message.empty()) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        documentSeconds += seconds;
+        // Back to the first text, so every stroke makes the same change and one step is kept.
+        document.undo();
+        start = Clock::now();
+        peer.setGuideData(texts[1]);
+        peerSeconds += secondsSince(start);
+        peer.setGuideData(texts[0]);
+    }
+    state.counters["vsSetGuideData"] = documentSeconds / peerSeconds;
+    state.counters["MB"] = static_cast<double>(texts[1].size()) / 1e6;
+}
+BENCHMARK(BM_CommitGuideStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A document saved in a fresh temporary folder (its file never written: only its path counts).
+struct SavedDocument {
+    SavedDocument() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("velloran-document-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        document = std::make_unique<app::GroomDocument>(groomOf(generatedGraph(20)),
+                                                        (folder / "bench.groom").generic_string());
+    }
+    ~SavedDocument() {
+        document.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    SavedDocument(const SavedDocument&) = delete;
+    SavedDocument& operator=(const SavedDocument&) = delete;
+
+    std::filesystem::path folder;
+    std::unique_ptr<app::GroomDocument> document;
+};
+
+constexpr int kTextureSide = 4096;
+
+// Argument: the thread count (0: every hardware thread); the painter and the PNG writer are
+// parallel.
+void BM_CreateTextureMap(benchmark::State& state) {
+    const bench::BenchThreads threads(state);
+    SavedDocument saved;
+    app::GroomDocument& document = *saved.document;
+    std::shared_ptr<const ScalpMesh> scalp = document.session().groomScalp();
+    const std::string image = document.masksFolder() + "/paint.png";
+    const std::string peerImage = (saved.folder / "peer.png").generic_string();
+    double documentSeconds = 0.0;
+    double peerSeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        std::string message = document.createMap("paint", "texture", false, 0.5f, kTextureSide,
+                                                 {0.5f, 0.5f, 0.5f, 1.0f});
+        const double seconds = secondsSince(start);
+        if (!message.empty()) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        documentSeconds += seconds;
+        // The map goes again, and its image, so the next one takes the same name.
+        document.undo();
+        std::filesystem::remove(image);
+
+        const TexturePaint paint(*scalp, kTextureSide, kTextureSide, 0.5f);
+        start = Clock::now();
+        paint.savePng(peerImage, 8);
+        peerSeconds += secondsSince(start);
+    }
+    state.counters["vsSavePng"] = documentSeconds / peerSeconds;
+}
+BENCHMARK(BM_CreateTextureMap)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int kListedMaps = 100;
+
+// 100 vertex maps and 1,000 primary guides carrying 100 layers.
+void BM_Maps(benchmark::State& state) {
+    const OneThread one;
+    static Fixture fixture = [] {
+        Fixture made(generatedGraph(20));
+        GroomSession& session = made.document->session();
+        const std::size_t vertices = session.groomScalp()->points().size();
+        ScalpMaps maps;
+        for (int m = 0; m < kListedMaps; ++m)
+            maps["map" + std::to_string(m)] =
+                ScalpMap{"vertices", std::vector<float>(vertices, 0.5f), "", 1};
+        session.setScalpMaps(std::move(maps));
+        GuideHierarchy guides = readGuideHierarchy(guideDataText(1000, 0.0f));
+        for (HierarchyGuide& guide : guides.guides)
+            for (int layer = 0; layer < kListedMaps; ++layer)
+                guide.attributes["layer" + std::to_string(layer)] = 0.5f;
+        guides.invalidateHash();
+        session.setGuideData(writeGuideHierarchy(guides));
+        return made;
+    }();
+    app::GroomDocument& document = *fixture.document;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<app::MapRow> listed = document.maps();
+        rows = listed.size();
+        benchmark::DoNotOptimize(listed.data());
+    }
+    if (rows != 2 * kListedMaps)
+        state.SkipWithError("the list lacks maps");
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_Maps)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace velloran

@@ -358,6 +358,10 @@ public:
     // By node name, from the graph the last evaluation ran on: each node's note, and the
     // milliseconds of its last run.
     std::vector<std::pair<std::string, std::string>> evaluatedNodeNames() const;
+    // By node name of the live graph, each node's note from the graph the last evaluation ran
+    // on, then the last result's messages "node '<name>': <text>" (their texts), joined by
+    // "; "; nodes without either are left out.
+    std::vector<std::pair<std::string, std::string>> nodeNotes() const;
     std::vector<std::pair<std::string, double>> cachedNodeNames() const;
     // Drops every graph, keeping the text and the note; every outstanding record fails.
     void dropGraphs(const std::string& text, const std::string& note);

@@ -211,6 +211,27 @@ std::vector<std::pair<std::string, std::string>> GroomSession::evaluatedNodeName
     return byNodeName(*liveGraph_, lastUsedGraph()->graph.notes);
 }
 
+std::vector<std::pair<std::string, std::string>> GroomSession::nodeNotes() const {
+    if (!liveGraph_)
+        return {};
+    const auto& notes = lastUsedGraph()->graph.notes;
+    std::vector<std::pair<std::string, std::string>> result;
+    for (const auto& [name, id] : liveGraph_->nodeIds) {
+        const auto found = notes.find(id);
+        std::string note = found == notes.end() ? std::string() : found->second;
+        const std::string prefix = "node '" + name + "': ";
+        for (const SessionMessage& message : lastResult_.messages) {
+            if (message.text.size() <= prefix.size() ||
+                message.text.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            note += (note.empty() ? "" : "; ") + message.text.substr(prefix.size());
+        }
+        if (!note.empty())
+            result.emplace_back(name, std::move(note));
+    }
+    return result;
+}
+
 std::vector<std::pair<std::string, double>> GroomSession::cachedNodeNames() const {
     if (!liveGraph_)
         return {};

@@ -1,11 +1,15 @@
 #include "session/GroomSession.h"
 
 #include "SessionTestOperators.h"
+#include "graph/Operator.h"
+#include "graph/OperatorRegistry.h"
 #include "guides/GuideHierarchy.h"
 #include "session/DetachedEvaluation.h"
+#include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace velloran {
@@ -320,6 +324,53 @@ TEST(GroomSessionDetached, NodeQueriesReadTheGraphTheLastFrameRanOn) {
     session.evaluateFrame(strokeRequest());
     session.dropPreviewGraph();
     EXPECT_EQ(session.cachedNodeNames().size(), 2u) << "back on the live graph";
+}
+
+// "SessionTestNoted": its strands passed on, its "note" left as its status note; a "fail" text
+// is thrown as it is.
+class NotedOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionTestNoted"; }
+    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Strands}}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("note", std::string()), ParamSpec("fail", std::string())};
+    }
+    std::string statusNote(const EvalContext&) const override {
+        return params().getString("note", "");
+    }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        if (const std::string fail = params().getString("fail", ""); !fail.empty())
+            throw std::runtime_error(fail);
+        return inputs.at(0);
+    }
+};
+
+void registerNotedOperator() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OperatorRegistry::instance().add("SessionTestNoted", OperatorInfo{"test", "", "", "", true},
+                                         [] { return std::make_unique<NotedOp>(); });
+    });
+}
+
+TEST(GroomSessionDetached, NodeNotesJoinTheStatusNoteAndTheMessagesAboutTheNode) {
+    registerNotedOperator();
+    // n runs and leaves its note; m fails with a message about n, and so leaves none.
+    GroomSession session(groomOf(sessiontest::graphText(
+        R"([{"name":"a","type":"SessionTestStrands"},
+            {"name":"n","type":"SessionTestNoted","params":{"note":"thin"}},
+            {"name":"m","type":"SessionTestNoted","params":{"fail":"node 'n': too thin"}}])",
+        R"([{"from":"a","to":"n","input":"strands"},{"from":"n","to":"m","input":"strands"}])",
+        "m")));
+    EXPECT_TRUE(session.nodeNotes().empty()) << "nothing evaluated yet";
+    session.evaluateFrame({});
+    using Notes = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(session.nodeNotes(), Notes({{"n", "thin; too thin"}}));
+    EXPECT_EQ(session.evaluatedNodeNames(), Notes({{"n", "thin"}}));
+
+    session.setGraphText(chainText());
+    session.evaluateFrame({});
+    EXPECT_TRUE(session.nodeNotes().empty());
 }
 
 } // namespace

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "app/document/MapRow.h"
 #include "app/document/NodeConnection.h"
 #include "app/document/NodeSummary.h"
 #include "app/document/UndoStep.h"
 #include "app/document/checkParamKind.h"
 #include "brush/StrokeEdit.h"
+#include "fields/ScalpMaps.h"
 #include "file/GroomFile.h"
 #include "images/TexturePaintSource.h"
 #include "mesh/MarkerPair.h"
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,6 +28,7 @@
 namespace velloran {
 class GroomScene;
 class GroomSession;
+class GuideHierarchy;
 class ScalpMesh;
 } // namespace velloran
 
@@ -168,6 +172,19 @@ public:
     // The first message of each node the session's last evaluation reported, in order.
     std::vector<std::pair<std::string, std::string>> messages() const;
 
+    // --- Parameter commands ---
+
+    // The explicit value (a drag's value first), else the "default" of the node's
+    // description; null when neither.
+    nlohmann::json paramValue(const std::string& node, const std::string& param) const;
+    // Whether the node's "paramInputs" lists the parameter.
+    bool paramHasInput(const std::string& node, const std::string& param) const;
+    // The node of the first connection into the parameter; empty when none.
+    std::string paramInputSource(const std::string& node, const std::string& param) const;
+    // Makes the parameter an input port of its node (`expose`), or hides the port and drops
+    // the wires into it; the state it has already answers "" with no step. "no node '<node>'".
+    std::string exposeParam(const std::string& node, const std::string& param, bool expose);
+
     // --- Node and connection commands (one undo step each on success) ---
 
     // Adds a node of an operator type or a library type ("node:<id>") at (x, y), named `name`
@@ -271,6 +288,109 @@ public:
     // null for any other node.
     nlohmann::json libraryEntry(const std::string& name) const;
 
+    // --- Maps ---
+
+    // The scalp maps and the guide layers no scalp map is named after, by name; kept as the
+    // rows findMap searches.
+    std::vector<MapRow> maps();
+    // The row of that name after rebuilding the rows; valid until the next rebuild. Null when
+    // none.
+    const MapRow* findMap(const std::string& name);
+    // The colour sets of the groom's stored scalp, in its order, that no scalp map is named
+    // after.
+    std::vector<std::string> colorSetNames() const;
+    // The groom file's folder + "masks/" + its file name without extension, "/" separated;
+    // empty for a groom without a file.
+    std::string masksFolder() const;
+    // A new map filled with `value` (gray) or `rgba` (`color`), one step "create map <name>":
+    // kind "vertices" on the scalp's vertices, "texture" as a PNG of side textureMapSide(size)
+    // under a free name in the masks folder (values clamped to 0..1), "guides" on every
+    // primary guide. Answers, in this order: "map names are letters, digits and _ (not
+    // starting with a digit)", "the groom already has a map named '<name>'", "no scalp to paint
+    // on", "a guide layer is gray: make a color map on the scalp's vertices or as a texture",
+    // "no primary guides to carry the layer: place some first", "the scalp has no UVs to paint
+    // a texture map on", "save the groom first: a texture map's image goes in a masks folder
+    // beside it", "cannot write the map's image: <reason>", "a map's kind is vertices,
+    // texture or guides, not '<kind>'". An image written before a refusal stays.
+    std::string createMap(const std::string& name, const std::string& kind, bool color, float value,
+                          int size, const std::array<float, 4>& rgba);
+    // The guide layer erased from every guide: one step "remove map <name>".
+    std::string removeGuideLayer(const std::string& name);
+    // The guide layer renamed on every guide: one step "rename map <from>"; "a guide attribute
+    // named '<to>' already exists" when another layer has that name.
+    std::string renameGuideLayer(const std::string& from, const std::string& to);
+    // Makes node.param read a new map (`kind` "vertices" or "texture") named after them and
+    // filled with 1 from 0 up to the parameter's number, the wires into it dropped: one step
+    // "map <node>.<param>" holding map and binding. A parameter painted already answers "" and
+    // names its map in `mapName`, `created` staying false. "no node '<node>'", the paintable-map
+    // refusals ("<node>.<param> ..."), "a setting's map lives on the scalp: vertices or
+    // texture, not '<kind>'", createMap's answers and the graph's refusal (the map taken out
+    // again, its image left on disk).
+    std::string paintParam(const std::string& node, const std::string& param, std::string* mapName,
+                           const std::string& kind, bool* created = nullptr);
+
+    // --- Strokes and section edits ---
+
+    // Writes the edit's sections into the session (a graph section that is no JSON object is
+    // dropped), saves its texture map's image and records one step labelled "<label> stroke"
+    // ("stroke" without a label); an edit changing nothing records none. A graph the session
+    // refuses is put back, the step keeping its other sections, and the refusal answered; an
+    // image that cannot be saved answers "cannot write the map's image: <reason>", the step
+    // recorded all the same.
+    std::string commitStroke(StrokeEdit edit);
+    // Runs `change` on a copy of the current guides, derives them on the scalp and commits
+    // them as one step of that label, also when nothing changed; selected guides gone are
+    // dropped from the selection. A throwing change or derivation answers its message.
+    std::string editGuides(const std::string& label,
+                           const std::function<void(GuideHierarchy&)>& change);
+    // Runs `change` on the section's text and commits the new text ("<label> stroke"); an
+    // unchanged text records nothing. A throwing change answers its message.
+    std::string editSection(const std::string& label, StrokeSection section,
+                            const std::function<void(std::string&)>& change);
+    // The maps as the new scalp-maps section: one step of that label.
+    void commitMaps(const std::string& label, const ScalpMaps& maps);
+    // Writes the edit's texels forward or back into its map's paint and saves the image;
+    // failures are dropped, the caller having restored the sections.
+    void applyTexturePaint(const StrokeEdit& edit, bool forward);
+    // The Sculpt node's edits removed: one step "clear sculpt edits stroke"; none when it has
+    // none.
+    std::string clearSculptEdits(const std::string& node);
+    // The hidden guide groups in byte order, joined by ",".
+    std::string hiddenGroups() const;
+    // The graph's channel-flow report with the guide layers as the guides' channels; an empty
+    // object when it cannot be made.
+    nlohmann::json channelFlow() const;
+
+    // --- Texture maps ---
+
+    // The resolved image of a texture map, "/" separated; empty for any other name.
+    std::string textureMapPath(const std::string& name) const;
+    // The map's paint over the groom's scalp, kept per map and made again when its image,
+    // scalp or channel count changed. Throws std::runtime_error "this groom has no texture map
+    // named <name>", "the scalp has no UVs to paint a texture map on", "<path> is not a PNG,
+    // and painting writes PNG: ...", and the image's read errors.
+    std::shared_ptr<TexturePaint> paintTexture(const std::string& name, int32_t channels,
+                                               int32_t size);
+    // Writes the map's kept paint to its image (its folder made first) and takes the new
+    // file's hash, so the paint stays current; nothing without a kept paint. Throws the
+    // folder's and the writer's errors.
+    void saveTexture(const std::string& name);
+
+    // --- Node notes ---
+
+    // Per node (by name in byte order), why it does less than its params say: the session's
+    // evaluation notes, instance meshes the groom lacks, attributes read from no node
+    // upstream; several joined by "; ".
+    std::vector<std::pair<std::string, std::string>> nodeNotes() const;
+
+    // --- Map images of a scalp transfer ---
+
+    // A texture map's stored image reference to the file to read, "/" separated.
+    std::function<std::string(const std::string&)> transferImageResolver() const;
+    // Saves a map's projected image under a free name in the masks folder and answers its path
+    // relative to the groom's folder; empty (nowhere to write) without a masks folder.
+    std::function<std::string(const std::string&, const TexturePaint&)> transferImageWriter() const;
+
     // --- Members ---
 
     PreviewHook previewHook;
@@ -325,6 +445,11 @@ private:
     // none without a scalp of some size.
     std::optional<double> scalpSize() const;
 
+    // The attribute names of the session's current guides, worked out once per hierarchy.
+    const std::vector<std::string>& guideLayerNames() const;
+    // The folder of the groom file, "/" separated; empty without a file.
+    std::string groomFolder() const;
+
     PendingParam pendingParam_;
     std::map<std::string, MapCatalogEntry> mapRecords_;
     // Replaced whole on a refresh, so entries handed out stay alive with their holders.
@@ -337,6 +462,10 @@ private:
     std::optional<std::vector<MarkerPair>> markersOverride_;
     std::optional<std::string> referencesOverride_;
     std::map<std::string, SimCacheRef> simCacheEntries_;
+    std::vector<MapRow> mapList_;
+    // The hierarchy the names were read from, held so that its address names it.
+    mutable std::shared_ptr<const GuideHierarchy> guideLayersOf_;
+    mutable std::vector<std::string> guideLayerNames_;
     // Moves with every change of `graphJson` made by a command.
     uint64_t graphRevision_ = 1;
 };

@@ -126,6 +126,8 @@ std::string GroomDocument::applyStep(const UndoStep& step, bool forward) {
         message = applyStroke(*step.stroke, session(), forward);
     if (!message.empty())
         return message;
+    if (step.stroke)
+        applyTexturePaint(*step.stroke, forward);
     if (step.stroke || step.graph) {
         if (!step.graph)
             return {};
@@ -157,9 +159,11 @@ std::string GroomDocument::replayStep(const UndoStep& step, bool forward) {
     std::string message = applyStep(step, forward);
     if (message.empty())
         return {};
-    // A refused step changes nothing: the sections go back, then the graph.
-    if (step.stroke)
+    // A refused step changes nothing: the sections and texels go back, then the graph.
+    if (step.stroke) {
         applyStroke(*step.stroke, session(), !forward);
+        applyTexturePaint(*step.stroke, !forward);
+    }
     restoreGraph(std::move(before));
     return message;
 }

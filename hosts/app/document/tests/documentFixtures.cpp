@@ -6,6 +6,8 @@
 #include "graph/NodeLibraryCache.h"
 #include "graph/defaultGraphText.h"
 #include "graph/scriptNodeTemplate.h"
+#include "guides/GuideHierarchy.h"
+#include "guides/GuideHierarchyJson.h"
 #include "guides/SculptEdits.h"
 #include "images/writePng.h"
 #include "mesh/ScalpMesh.h"
@@ -80,6 +82,18 @@ std::shared_ptr<ScalpMesh> squareScalp() {
                                     std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
     scalp->setCornerUvs({{0, 0}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}});
     return scalp;
+}
+
+std::string primaryGuidesText(const std::map<std::string, float>& attributes) {
+    GuideHierarchy guides;
+    const uint32_t group = guides.addGroup("main", 0);
+    for (uint64_t id = 1; id <= 3; ++id) {
+        const float x = 0.25f * static_cast<float>(id);
+        guides.addGuide(group, {{x, 0.0f, 0.5f}, {x, 1.0f, 0.5f}}, {}, id);
+        for (const auto& [name, value] : attributes)
+            guides.setAttribute(id, name, value);
+    }
+    return writeGuideHierarchy(guides);
 }
 
 std::string testSculptText() {

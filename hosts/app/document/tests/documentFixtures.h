@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,10 @@ GroomFile testGroom(const TemporaryFolder& folder);
 // The test groom, changed by `change` when given, written as folder/test.groom and opened.
 std::unique_ptr<GroomDocument> openTestGroom(const TemporaryFolder& folder,
                                              const std::function<void(GroomFile&)>& change = {});
+
+// The guide-data text of three primary guides (ids 1, 2 and 3) standing on the square scalp,
+// each carrying the attributes.
+std::string primaryGuidesText(const std::map<std::string, float>& attributes = {});
 
 // The test groom's sculpt-data text.
 std::string testSculptText();

@@ -2,6 +2,7 @@
 
 #include "documentFixtures.h"
 #include "graph/scriptNodeTemplate.h"
+#include "refusalProbe.h"
 
 #include <gtest/gtest.h>
 

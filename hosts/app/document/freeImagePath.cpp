@@ -1,0 +1,12 @@
+#include "app/document/freeImagePath.h"
+
+namespace velloran::app {
+
+FreeImagePath freeImagePath(const std::filesystem::path& folder, const std::string& name) {
+    FreeImagePath free{folder / (name + ".png"), {}};
+    for (int n = 2; std::filesystem::exists(free.path, free.statusError); ++n)
+        free.path = folder / (name + "_" + std::to_string(n) + ".png");
+    return free;
+}
+
+} // namespace velloran::app

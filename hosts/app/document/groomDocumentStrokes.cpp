@@ -1,0 +1,166 @@
+#include "app/document/GroomDocument.h"
+
+#include "brush/sculptDataEdits.h"
+#include "graph/channelFlow.h"
+#include "guides/GuideHierarchy.h"
+#include "guides/GuideHierarchyJson.h"
+#include "session/GroomScene.h"
+#include "session/GroomSession.h"
+
+#include <utility>
+
+namespace velloran::app {
+namespace {
+
+// The messages of one command, in the order they arose.
+void appendMessage(std::string& messages, const std::string& message) {
+    if (message.empty())
+        return;
+    messages += (messages.empty() ? "" : "; ") + message;
+}
+
+} // namespace
+
+std::string GroomDocument::commitStroke(StrokeEdit edit) {
+    if (edit.empty())
+        return {};
+    std::optional<nlohmann::json> graphAfter;
+    if (StrokeSectionEdit& graph = edit.section(StrokeSection::graph); graph.changed) {
+        nlohmann::json parsed = nlohmann::json::parse(graph.after, nullptr, false, false);
+        graph = StrokeSectionEdit();
+        if (parsed.is_object()) {
+            flushPendingParam();
+            graphAfter = std::move(parsed);
+        }
+    }
+    // A stroke whose only change was a graph text that is no graph leaves nothing to undo.
+    if (edit.empty() && !graphAfter)
+        return {};
+    for (std::size_t i = 0; i < strokeSectionCount; ++i) {
+        StrokeSectionEdit& section = edit.sections[i];
+        if (!section.changed)
+            continue;
+        section.before = sectionText(static_cast<StrokeSection>(i));
+        section.hasBefore = true;
+    }
+    applyStrokeEdit(edit, session(), true);
+
+    std::string messages;
+    if (!edit.textureMap.empty()) {
+        try {
+            saveTexture(edit.textureMap);
+        } catch (const std::exception& error) {
+            // The sections are in the session already: the step still records them.
+            appendMessage(messages, std::string("cannot write the map's image: ") + error.what());
+        }
+    }
+    UndoStep step;
+    step.label = edit.label.empty() ? std::string("stroke") : edit.label + " stroke";
+    if (graphAfter) {
+        nlohmann::json before = graphJson;
+        graphJson = std::move(*graphAfter);
+        graphChanged();
+        if (std::string refused = applyGraph(); !refused.empty()) {
+            restoreGraph(std::move(before));
+            appendMessage(messages, refused);
+        } else {
+            step.graph = true;
+            step.graphBefore = std::move(before);
+            step.graphAfter = graphJson;
+        }
+    }
+    if (edit.empty() && !step.graph)
+        return messages;
+    step.stroke = std::make_shared<const StrokeEdit>(std::move(edit));
+    pushUndo(std::move(step));
+    modified = true;
+    return messages;
+}
+
+std::string GroomDocument::editGuides(const std::string& label,
+                                      const std::function<void(GuideHierarchy&)>& change) {
+    GroomSession& groom = session();
+    StrokeEdit stroke;
+    stroke.label = label;
+    std::vector<uint64_t> kept;
+    try {
+        std::shared_ptr<const GuideHierarchy> current = groom.currentHierarchy();
+        GuideHierarchy guides = current ? *current : GuideHierarchy();
+        change(guides);
+        guides.refresh(groom.scalp().get());
+        stroke.setAfter(StrokeSection::guideData, writeGuideHierarchy(guides));
+        for (uint64_t id : selectedGuides)
+            if (guides.guide(id))
+                kept.push_back(id);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    if (kept.size() != selectedGuides.size())
+        setSelection(std::move(kept));
+    std::string message = commitStroke(std::move(stroke));
+    undoSteps_.back().label = label;
+    return message;
+}
+
+std::string GroomDocument::editSection(const std::string& label, StrokeSection section,
+                                       const std::function<void(std::string&)>& change) {
+    std::string text = sectionText(section);
+    const std::string before = text;
+    try {
+        change(text);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    if (text == before)
+        return {};
+    StrokeEdit stroke;
+    stroke.label = label;
+    stroke.setAfter(section, std::move(text));
+    return commitStroke(std::move(stroke));
+}
+
+void GroomDocument::commitMaps(const std::string& label, const ScalpMaps& maps) {
+    StrokeEdit stroke;
+    stroke.label = label;
+    stroke.setAfter(StrokeSection::scalpMaps, writeScalpMaps(maps));
+    commitStroke(std::move(stroke));
+    undoSteps_.back().label = label;
+}
+
+void GroomDocument::applyTexturePaint(const StrokeEdit& edit, bool forward) {
+    if (edit.textureMap.empty() || edit.texturePaint.tiles.empty())
+        return;
+    try {
+        std::shared_ptr<TexturePaint> paint =
+            paintTexture(edit.textureMap, edit.texturePaint.channels, edit.texturePaint.width);
+        paint->applyEdit(edit.texturePaint, forward);
+        saveTexture(edit.textureMap);
+    } catch (const std::exception&) {
+        // The texels stay as they were; the sections the caller wrote stand.
+    }
+}
+
+std::string GroomDocument::clearSculptEdits(const std::string& node) {
+    return editSection("clear sculpt edits", StrokeSection::sculptData,
+                       [&](std::string& text) { text = withoutSculptNode(text, node); });
+}
+
+std::string GroomDocument::hiddenGroups() const {
+    std::string joined;
+    for (const std::string& name : hiddenGroupNames) {
+        if (&name != &*hiddenGroupNames.begin())
+            joined += ',';
+        joined += name;
+    }
+    return joined;
+}
+
+nlohmann::json GroomDocument::channelFlow() const {
+    try {
+        return nlohmann::json::parse(channelFlowReport(graphJson.dump(), guideLayerNames()));
+    } catch (const std::exception&) {
+        return nlohmann::json::object();
+    }
+}
+
+} // namespace velloran::app

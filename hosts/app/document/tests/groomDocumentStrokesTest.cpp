@@ -1,0 +1,282 @@
+#include "app/document/GroomDocument.h"
+
+#include "documentFixtures.h"
+#include "graph/channelFlow.h"
+#include "guides/GuideHierarchy.h"
+#include "images/decodeImage.h"
+#include "refusalProbe.h"
+#include "session/GroomScene.h"
+#include "session/GroomSession.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velloran::app {
+namespace {
+
+using namespace documenttest;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+StrokeEdit strokeOf(const std::string& label,
+                    const std::vector<std::pair<StrokeSection, std::string>>& sections) {
+    StrokeEdit edit;
+    edit.label = label;
+    for (const auto& [section, text] : sections)
+        edit.setAfter(section, std::string(text));
+    return edit;
+}
+
+const std::string newParts = R"({"parts":[]})";
+
+std::unique_ptr<GroomDocument> openThreeGuideGroom(const TemporaryFolder& folder) {
+    return openTestGroom(folder, [](GroomFile& file) { file.hierarchy = primaryGuidesText(); });
+}
+
+// The first texel of the mask's paint whitened, recorded as an edit.
+StrokeEdit whitenedMask(GroomDocument& document) {
+    std::shared_ptr<TexturePaint> paint = document.paintTexture("mask", 1, 0);
+    paint->beginEdit();
+    paint->stamp({{0, 1.0f}}, 1.0f, {1.0f, 1.0f, 1.0f, 1.0f}, 1);
+    StrokeEdit edit;
+    edit.label = "paint";
+    edit.textureMap = "mask";
+    edit.texturePaint = paint->takeEdit();
+    return edit;
+}
+
+float firstMaskTexel(const TemporaryFolder& folder) {
+    std::unique_ptr<Texture::Image> image = decodeImage(folder.file("masks/mask.png"));
+    return image ? image->pixels[0] : -1.0f;
+}
+
+TEST(GroomDocumentStrokes, OnlyEditsThatChangeSomethingAreSteps) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const DocumentState before = stateOf(*document);
+    EXPECT_EQ(document->commitStroke(StrokeEdit()), "");
+    EXPECT_EQ(document->commitStroke(strokeOf("odd", {{StrokeSection::graph, "[1]"}})), "")
+        << "a graph that is no object is all it changed";
+    expectState(*document, before);
+
+    // A texture map alone, with no texels, is a step.
+    StrokeEdit named;
+    named.textureMap = "mask";
+    EXPECT_EQ(document->commitStroke(std::move(named)), "");
+    EXPECT_EQ(document->undoText(), "Undo stroke");
+    EXPECT_TRUE(document->modified);
+}
+
+TEST(GroomDocumentStrokes, SectionEditsAreStepsWhenTheTextChanges) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const DocumentState before = stateOf(*document);
+    EXPECT_EQ(document->editSection("same", StrokeSection::partData, [](std::string&) {}), "");
+    EXPECT_EQ(document->editSection("throws", StrokeSection::partData,
+                                    [](std::string& text) {
+                                        text = "changed";
+                                        throw std::runtime_error("the parts are locked");
+                                    }),
+              "the parts are locked");
+    EXPECT_EQ(document->clearSculptEdits("clump"), "") << "a node without edits";
+    expectState(*document, before);
+
+    ASSERT_EQ(document->editSection("part", StrokeSection::partData,
+                                    [](std::string& text) { text = newParts; }),
+              "");
+    EXPECT_EQ(document->undoText(), "Undo part stroke");
+    EXPECT_EQ(document->sectionText(StrokeSection::partData), newParts);
+    ASSERT_EQ(document->clearSculptEdits("sculpt"), "");
+    EXPECT_EQ(document->undoText(), "Undo clear sculpt edits stroke");
+    EXPECT_EQ(sculptDataOf(*document).count("sculpt"), 0u);
+    EXPECT_EQ(sculptDataOf(*document).count("sculpt/inner"), 1u) << "nested nodes keep theirs";
+    ASSERT_EQ(document->undo(), "");
+    ASSERT_EQ(document->undo(), "");
+    expectState(
+        *document,
+        {before.graph, before.sections, {"part stroke", "clear sculpt edits stroke"}, 0, true});
+}
+
+TEST(GroomDocumentStrokes, GuideEditsAreAlwaysStepsAndKeepTheSelectionTheyCan) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openThreeGuideGroom(folder);
+    document->setSelection({3, 1, 2});
+    uint64_t revision = document->selectionRevision;
+    ASSERT_EQ(document->editGuides("nothing", [](GuideHierarchy&) {}), "");
+    EXPECT_EQ(document->undoText(), "Undo nothing");
+    EXPECT_EQ(document->selectionRevision, revision);
+
+    ASSERT_EQ(
+        document->editGuides("remove", [](GuideHierarchy& guides) { guides.removeGuides({1}); }),
+        "");
+    EXPECT_EQ(document->selectedGuides, (std::vector<uint64_t>{3, 2}));
+    EXPECT_EQ(document->selectionRevision, revision + 1);
+    EXPECT_EQ(document->session().currentHierarchy()->guides.size(), 2u);
+
+    const DocumentState before = stateOf(*document);
+    revision = document->selectionRevision;
+    EXPECT_EQ(document->editGuides("refused",
+                                   [](GuideHierarchy& guides) {
+                                       guides.removeGuides({2, 3});
+                                       throw std::invalid_argument("no, keep them");
+                                   }),
+              "no, keep them");
+    expectState(*document, before);
+    EXPECT_EQ(document->selectedGuides, (std::vector<uint64_t>{3, 2}));
+    EXPECT_EQ(document->selectionRevision, revision);
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(document->session().currentHierarchy()->guides.size(), 3u);
+}
+
+TEST(GroomDocumentStrokes, AGraphThatIsNoObjectLeavesTheDragPending) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    document->previewHook = [](const std::string&, const std::string&, const json&) {
+        return true;
+    };
+    ASSERT_EQ(document->setParam("probe", "level", 0.75, false), "");
+    const json graph = document->graphJson;
+    ASSERT_EQ(document->commitStroke(strokeOf(
+                  "comb", {{StrokeSection::partData, newParts}, {StrokeSection::graph, "{nope"}})),
+              "");
+    EXPECT_TRUE(document->pendingParam().active);
+    EXPECT_EQ(document->graphJson, graph);
+    EXPECT_EQ(document->sectionText(StrokeSection::partData), newParts);
+    ASSERT_EQ(document->undoSteps().size(), 1u);
+    EXPECT_FALSE(document->undoSteps()[0].graph);
+    EXPECT_EQ(document->undoText(), "Undo comb stroke");
+}
+
+TEST(GroomDocumentStrokes, AGraphSectionLandsTheDragAndIsPartOfTheStep) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    document->previewHook = [](const std::string&, const std::string&, const json&) {
+        return true;
+    };
+    const json strength = document->param("clump", "strength");
+    const std::string parts = document->sectionText(StrokeSection::partData);
+    ASSERT_EQ(document->setParam("probe", "level", 0.75, false), "");
+    json changed = document->graphJson;
+    for (json& node : changed["nodes"])
+        if (node["name"] == "clump")
+            node["params"]["strength"] = 0.125;
+    ASSERT_EQ(document->commitStroke(strokeOf("shape", {{StrokeSection::partData, newParts},
+                                                        {StrokeSection::graph, changed.dump()}})),
+              "");
+    EXPECT_FALSE(document->pendingParam().active);
+    EXPECT_EQ(document->graphJson, changed);
+    EXPECT_EQ(sessionGraph(*document), changed.dump());
+    ASSERT_EQ(document->undoSteps().size(), 1u);
+    const UndoStep& step = document->undoSteps()[0];
+    EXPECT_TRUE(step.graph);
+    EXPECT_EQ(step.graphAfter, changed);
+
+    // Back to the graph with the landed drag, and the parts before the stroke.
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(document->param("clump", "strength"), strength);
+    EXPECT_EQ(document->param("probe", "level"), 0.75);
+    EXPECT_EQ(document->sectionText(StrokeSection::partData), parts);
+    EXPECT_EQ(sessionGraph(*document), document->graphJson.dump());
+}
+
+TEST(GroomDocumentStrokes, ARefusedGraphIsPutBackAndTheSectionsStay) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const json graph = document->graphJson;
+    const std::string parts = document->sectionText(StrokeSection::partData);
+    json refused = graph;
+    for (json& node : refused["nodes"])
+        if (node["name"] == "probe")
+            node["params"]["level"] = 2.0;
+    EXPECT_EQ(document->commitStroke(strokeOf("shape", {{StrokeSection::partData, newParts},
+                                                        {StrokeSection::graph, refused.dump()}})),
+              refusalMessage);
+    EXPECT_EQ(document->graphJson, graph);
+    EXPECT_EQ(sessionGraph(*document), graph.dump());
+    EXPECT_EQ(document->sectionText(StrokeSection::partData), newParts);
+    ASSERT_EQ(document->undoSteps().size(), 1u);
+    EXPECT_FALSE(document->undoSteps()[0].graph);
+    EXPECT_TRUE(document->modified);
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(document->sectionText(StrokeSection::partData), parts);
+    EXPECT_EQ(document->graphJson, graph);
+
+    // A graph alone that is refused leaves no step.
+    const DocumentState before = stateOf(*document);
+    EXPECT_EQ(document->commitStroke(strokeOf("shape", {{StrokeSection::graph, refused.dump()}})),
+              refusalMessage);
+    expectState(*document, before);
+}
+
+TEST(GroomDocumentStrokes, TexturePaintIsSavedAndUndoneWithItsStep) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const float original = firstMaskTexel(folder);
+    ASSERT_NEAR(original, 128.0f / 255.0f, 1e-6f);
+    std::shared_ptr<TexturePaint> paint = document->paintTexture("mask", 1, 0);
+    ASSERT_EQ(document->commitStroke(whitenedMask(*document)), "");
+    EXPECT_EQ(firstMaskTexel(folder), 1.0f);
+    EXPECT_EQ(document->paintTexture("mask", 1, 0), paint) << "the saved paint stays current";
+
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_NEAR(firstMaskTexel(folder), original, 1e-6f);
+    ASSERT_EQ(document->redo(), "");
+    EXPECT_EQ(firstMaskTexel(folder), 1.0f);
+    EXPECT_EQ(document->undoText(), "Undo paint stroke");
+}
+
+TEST(GroomDocumentStrokes, AnImageThatCannotBeSavedStillLeavesTheStep) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    StrokeEdit edit = whitenedMask(*document);
+    edit.setAfter(StrokeSection::partData, std::string(newParts));
+    fs::remove_all(folder.file("masks"));
+    std::ofstream(folder.file("masks")) << "a file where the folder was";
+
+    const std::string message = document->commitStroke(std::move(edit));
+    EXPECT_EQ(message.rfind("cannot write the map's image: ", 0), 0u) << message;
+    ASSERT_EQ(document->undoSteps().size(), 1u);
+    EXPECT_EQ(document->undoText(), "Undo paint stroke");
+    EXPECT_TRUE(document->modified);
+    EXPECT_EQ(document->sectionText(StrokeSection::partData), newParts);
+}
+
+TEST(GroomDocumentStrokes, TexturePaintsAreKeptPerMap) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    std::shared_ptr<TexturePaint> paint = document->paintTexture("mask", 1, 0);
+    ASSERT_TRUE(paint);
+    EXPECT_EQ(paint->width(), 2);
+    EXPECT_EQ(document->paintTexture("mask", 1, 0), paint);
+    EXPECT_NE(document->paintTexture("mask", 4, 0), paint) << "another channel count";
+    document->saveTexture("none"); // no paint kept: nothing happens
+    EXPECT_EQ(document->textureMapPath("density"), "");
+    EXPECT_EQ(document->textureMapPath("mask"), folder.file("masks/mask.png"));
+    try {
+        document->paintTexture("density", 1, 0);
+        ADD_FAILURE() << "a vertex map has no texture";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "this groom has no texture map named density");
+    }
+}
+
+TEST(GroomDocumentStrokes, HiddenGroupsAndTheChannelFlow) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    EXPECT_EQ(document->hiddenGroups(), "");
+    document->setGroupHidden("b", true);
+    document->setGroupHidden("a", true);
+    EXPECT_EQ(document->hiddenGroups(), "a,b");
+    EXPECT_FALSE(document->modified);
+
+    const json flow = document->channelFlow();
+    EXPECT_EQ(flow, json::parse(channelFlowReport(document->graphJson.dump(), {})));
+    EXPECT_TRUE(flow.contains("clump"));
+    document->graphJson = json::array();
+    EXPECT_EQ(document->channelFlow(), json::object());
+}
+
+} // namespace
+} // namespace velloran::app

@@ -2,6 +2,7 @@
 // strand each, without a clump) and 500 vaned feathers of 40 barbs, at 1 thread and at all
 // (argument 0), the whole build and each phase; the card point grid's nearest queries beside
 // nanoflann's; the Cards node when no cards are wanted.
+#include "ThreadScope.h"
 #include "cards/CardPointGrid.h"
 #include "cards/CardsSettings.h"
 #include "cards/StrandShading.h"
@@ -36,6 +37,8 @@
 namespace velloran {
 namespace {
 
+using bench::ThreadScope;
+
 constexpr int gridQuads = 158; // 2 x 158^2 = 49,928 triangles
 constexpr std::size_t clumpsAcross = 40;
 constexpr std::size_t clumpsAlong = 50;
@@ -50,14 +53,6 @@ void threadArgs(benchmark::internal::Benchmark* b) {
 }
 
 float unitHash(uint64_t a, uint64_t b) { return unitFloat(hashCombine(a, b)); }
-
-class ThreadScope {
-public:
-    explicit ThreadScope(int64_t threads) { setThreadCount(static_cast<std::size_t>(threads)); }
-    ~ThreadScope() { setThreadCount(0); }
-    ThreadScope(const ThreadScope&) = delete;
-    ThreadScope& operator=(const ThreadScope&) = delete;
-};
 
 CardsSettings benchSettings() {
     CardsSettings settings;

@@ -8,6 +8,7 @@
 // octaves), FieldNoise -> FieldRemap -> FieldCombine times a colour-set Map, and an Expression
 // field "$length / $longest"; beside them libnoise's 2-octave Perlin at the same roots, once
 // per point. Last, renaming a map in a 1,000-node graph text against nlohmann's parse and dump.
+#include "ThreadScope.h"
 #include "allocationCounter.h"
 #include "fields/ExpressionOp.h"
 #include "fields/FieldCombineOp.h"
@@ -45,6 +46,8 @@
 namespace velloran {
 namespace {
 
+using bench::ThreadScope;
+
 constexpr int gridQuads = 158; // 2 x 158^2 = 49,928 triangles
 constexpr std::size_t strandCount = 1000000;
 constexpr std::size_t pointsPerStrand = 16;
@@ -53,14 +56,6 @@ constexpr std::size_t guideCount = 2000;
 constexpr int textureSize = 1024;
 constexpr std::size_t strandGrain = 256;
 const char* const formula = "sin(t*6.2832)*0.5+0.5";
-
-class ThreadScope {
-public:
-    explicit ThreadScope(int64_t threads) { setThreadCount(static_cast<std::size_t>(threads)); }
-    ~ThreadScope() { setThreadCount(0); }
-    ThreadScope(const ThreadScope&) = delete;
-    ThreadScope& operator=(const ThreadScope&) = delete;
-};
 
 float unit(uint64_t h) { return static_cast<float>(hashMix(h) >> 40) / 16777216.0f; }
 

@@ -14,6 +14,7 @@
 #include "graph/GraphDocument.h"
 #include "graph/Operator.h"
 #include "mesh/ScalpMesh.h"
+#include "secondsSince.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
@@ -39,10 +40,6 @@ constexpr uint64_t kSeed = 0x6b3a;
 constexpr int kClumpCells = 40;
 constexpr float kStep = 0.02f;
 constexpr int kCpuRuns = 3;
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::shared_ptr<const StrandSet> makeGroom(uint64_t count) {
     const ScalpMesh& scalp = *gpuBenchScalp();

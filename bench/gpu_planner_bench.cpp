@@ -13,6 +13,7 @@
 // collider box (two band tables).
 #include "interpolateChainGroom.h"
 
+#include "ThreadScope.h"
 #include "gpu/CollideInputs.h"
 #include "gpu/DragPreview.h"
 #include "gpu/conservativeBounds.h"
@@ -35,16 +36,12 @@
 namespace velloran {
 namespace {
 
+using bench::ThreadScope;
+
 using bench::GrownChain;
 using bench::interpolateGraph;
 using bench::InterpolateGroom;
 using nlohmann::json;
-
-class ThreadScope {
-public:
-    explicit ThreadScope(int64_t threads) { setThreadCount(static_cast<std::size_t>(threads)); }
-    ~ThreadScope() { setThreadCount(0); }
-};
 
 // scalp -> scatter -> noise -> length -> width -> gravity -> resample (15 segments) -> output
 std::string plannerGraph(int64_t strands, double frequency) {

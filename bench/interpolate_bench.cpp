@@ -4,6 +4,7 @@
 // strands of 16 points from 10k guides: fresh, with the binding found in its list (with and
 // without clearance), incremental after one guide was reshaped and after one guide root moved,
 // each in bytes moved per second beside a plain parallel memcpy of as many bytes.
+#include "ThreadScope.h"
 #include "allocationCounter.h"
 #include "graph/EvalContext.h"
 #include "graph/IncrementalInput.h"
@@ -34,6 +35,8 @@
 namespace velloran {
 namespace {
 
+using bench::ThreadScope;
+
 constexpr std::size_t rootCount = 1000000;
 constexpr std::size_t guideCount = 10000;
 constexpr std::size_t wanted = 15; // candidates + 1 for neighbors 3
@@ -41,12 +44,6 @@ constexpr std::size_t wanted = 15; // candidates + 1 for neighbors 3
 void threadArgs(benchmark::internal::Benchmark* b) {
     b->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
 }
-
-class ThreadScope {
-public:
-    explicit ThreadScope(int64_t threads) { setThreadCount(static_cast<std::size_t>(threads)); }
-    ~ThreadScope() { setThreadCount(0); }
-};
 
 // A point on the upper two thirds of a head-sized sphere, from two unit numbers.
 Vec3f onHead(float u, float v) {

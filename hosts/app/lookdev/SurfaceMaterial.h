@@ -48,6 +48,8 @@ struct SurfaceMaterial {
     float tearLine = 0.5f;
     float wetness = 1.0f;
     std::string name; // the preset's name
+
+    bool operator==(const SurfaceMaterial&) const = default;
 };
 
 } // namespace velloran::app

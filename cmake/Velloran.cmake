@@ -152,10 +152,21 @@ function(velloran_add_tests name)
   velloran_discover_tests(${name} ${has_tests})
 endfunction()
 
+# The ctest entries of an application test binary. Cases of suites ending in "Gl" make GL
+# contexts: they run on the display (Xvfb under ./test) through the platform their environment
+# names, the others on the binary's own.
+function(velloran_discover_app_tests name has_tests)
+  if(has_tests)
+    gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*:*Gl.*" DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} TEST_FILTER "*Gl.*" DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb TEST_LIST ${name}_GL_TESTS)
+  endif()
+endfunction()
+
 # velloran_add_app_tests(<name> SOURCES ... LIBS ... [PLATFORM xcb])
 # A test binary of the application, on velloran_app_testmain: its QApplication runs on Qt's
 # offscreen platform (no display, no GL context), or with PLATFORM xcb on the display, where it
-# fails without one.
+# fails without one; suites ending in "Gl" run on the display whatever the binary's platform.
 function(velloran_add_app_tests name)
   cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_PLATFORM)
@@ -170,7 +181,7 @@ function(velloran_add_app_tests name)
   target_compile_definitions(${name} PRIVATE VELLORAN_APP_TEST_PLATFORM="${ARG_PLATFORM}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   velloran_test_settings(${name} velloran_app_test_pch)
-  velloran_discover_tests(${name} ${has_tests})
+  velloran_discover_app_tests(${name} ${has_tests})
 endfunction()
 
 # velloran_sanitizer_sources(<sources var> <has tests var> <source>...)

@@ -1,6 +1,9 @@
-// The main of the application's test binaries: a QApplication on the binary's platform
-// (VELLORAN_APP_TEST_PLATFORM), with its settings, data and cache folders in a fresh temporary
-// folder so that no test reads or writes the user's.
+// The main of the application's test binaries: a QApplication on the platform the environment
+// names, else the binary's (VELLORAN_APP_TEST_PLATFORM), with contexts of the application's
+// surface format and its settings, data and cache folders in a fresh temporary folder so that no
+// test reads or writes the user's.
+#include "app/render/setDefaultSurfaceFormat.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -8,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -16,9 +18,11 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
-    qputenv("QT_QPA_PLATFORM", VELLORAN_APP_TEST_PLATFORM);
+    // A platform the environment sets wins: ctest runs the Gl suites on xcb.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", VELLORAN_APP_TEST_PLATFORM);
     // Otherwise Qt's offscreen platform makes GLX contexts whenever a display is reachable.
-    if (std::strcmp(VELLORAN_APP_TEST_PLATFORM, "offscreen") == 0)
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
 
     QTemporaryDir home;
@@ -33,6 +37,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Velloran"));
     QCoreApplication::setApplicationName(QStringLiteral("Velloran"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
+    velloran::app::setDefaultSurfaceFormat();
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,164 @@
+#include "app/render/RhiWidget.h"
+
+#include "app/render/ColorTarget.h"
+#include "app/render/gpuFrameMs.h"
+#include "app/render/readbackImage.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QtGui/private/qrhi_p.h>
+#include <QtGui/private/qrhigles2_p.h>
+#include <QtGui/private/qrhinull_p.h>
+
+#include <algorithm>
+
+namespace velloran::app {
+
+RhiWidget::RhiWidget(QWidget* parent) : QOpenGLWidget(parent) {}
+
+RhiWidget::~RhiWidget() {
+    if (QOpenGLContext* current = context())
+        disconnect(current, nullptr, this, nullptr);
+    makeCurrent();
+    releaseRhi();
+    doneCurrent();
+}
+
+void RhiWidget::setApi(Api api) { api_ = drawnApi(api); }
+
+void RhiWidget::setSampleCount(int samples) { sampleCount_ = std::max(samples, 1); }
+
+QRhiRenderTarget* RhiWidget::renderTarget() const {
+    return target_ ? target_->renderTarget.get() : nullptr;
+}
+
+QRhiTexture* RhiWidget::colorTexture() const {
+    return target_ ? target_->colorTexture.get() : nullptr;
+}
+
+void RhiWidget::initialize(QRhiCommandBuffer*) {}
+
+void RhiWidget::releaseResources() {}
+
+void RhiWidget::initializeGL() {
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &RhiWidget::contextGoing,
+            Qt::DirectConnection);
+    createRhi();
+}
+
+void RhiWidget::createRhi() {
+    if (api_ == Api::Null) {
+        QRhiNullInitParams params;
+        rhi_.reset(QRhi::create(QRhi::Null, &params));
+    } else {
+        fallbackSurface_.reset(QRhiGles2InitParams::newFallbackSurface(context()->format()));
+        QRhiGles2InitParams params;
+        params.format = context()->format();
+        params.fallbackSurface = fallbackSurface_.get();
+        QRhiGles2NativeHandles imported;
+        imported.context = context();
+        rhi_.reset(QRhi::create(QRhi::OpenGLES2, &params, QRhi::EnableProfiling, &imported));
+    }
+    if (rhi_)
+        watchGpuFrameTime(rhi_.get());
+}
+
+void RhiWidget::paintGL() {
+    if (drawFrame(nullptr))
+        showColorTexture();
+}
+
+RhiWidget::TargetState RhiWidget::ensureTarget() {
+    const QSize pixelSize = size() * devicePixelRatio();
+    if (target_ && target_->colorTexture->pixelSize() == pixelSize &&
+        targetSamples_ == sampleCount_)
+        return TargetState::Kept;
+    releaseTarget();
+    target_ = makeColorTarget(*rhi_, pixelSize, sampleCount_);
+    if (!target_)
+        return TargetState::Failed;
+    targetSamples_ = sampleCount_;
+    return TargetState::Made;
+}
+
+bool RhiWidget::drawFrame(QRhiReadbackResult* readback) {
+    QRhiCommandBuffer* commands = nullptr;
+    if (!rhi_ || rhi_->beginOffscreenFrame(&commands) != QRhi::FrameOpSuccess)
+        return false;
+    const TargetState target = ensureTarget();
+    if (target != TargetState::Failed) {
+        if (target == TargetState::Made)
+            initialize(commands);
+        render(commands);
+        if (readback) {
+            QRhiResourceUpdateBatch* batch = rhi_->nextResourceUpdateBatch();
+            batch->readBackTexture(QRhiReadbackDescription(target_->colorTexture.get()), readback);
+            commands->resourceUpdate(batch);
+        }
+    }
+    return rhi_->endOffscreenFrame() == QRhi::FrameOpSuccess && target != TargetState::Failed;
+}
+
+void RhiWidget::showColorTexture() {
+    QOpenGLExtraFunctions* gl = context()->extraFunctions();
+    const GLuint widgetFramebuffer = defaultFramebufferObject();
+    if (rhi_->backend() != QRhi::OpenGLES2) {
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, widgetFramebuffer);
+        gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    if (!readFramebuffer_)
+        gl->glGenFramebuffers(1, &readFramebuffer_);
+    const QSize pixels = target_->colorTexture->pixelSize();
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+    gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               GLuint(target_->colorTexture->nativeTexture().object), 0);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, widgetFramebuffer);
+    gl->glBlitFramebuffer(0, 0, pixels.width(), pixels.height(), 0, 0, pixels.width(),
+                          pixels.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, widgetFramebuffer);
+}
+
+QImage RhiWidget::grabFramebuffer() {
+    // Makes the context, and with it the QRhi, for a widget never shown.
+    if (!rhi_)
+        QOpenGLWidget::grabFramebuffer();
+    if (!rhi_)
+        return QImage();
+    makeCurrent();
+    QRhiReadbackResult readback;
+    const bool drawn = drawFrame(&readback);
+    doneCurrent();
+    if (!drawn || rhi_->backend() == QRhi::Null)
+        return QImage();
+    QImage image = readbackImage(readback, rhi_->isYUpInFramebuffer());
+    image.setDevicePixelRatio(devicePixelRatio());
+    return image;
+}
+
+void RhiWidget::releaseTarget() {
+    target_.reset();
+    targetSamples_ = 0;
+}
+
+void RhiWidget::releaseRhi() {
+    releaseTarget();
+    if (readFramebuffer_ && context()) {
+        context()->extraFunctions()->glDeleteFramebuffers(1, &readFramebuffer_);
+        readFramebuffer_ = 0;
+    }
+    rhi_.reset();
+    fallbackSurface_.reset();
+}
+
+void RhiWidget::contextGoing() {
+    makeCurrent();
+    if (rhi_)
+        releaseResources();
+    releaseRhi();
+    doneCurrent();
+}
+
+} // namespace velloran::app

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/render/RhiApi.h"
+
+#include <QOpenGLWidget>
+
+#include <memory>
+
+class QOffscreenSurface;
+class QRhi;
+class QRhiCommandBuffer;
+struct QRhiReadbackResult;
+class QRhiRenderTarget;
+class QRhiTexture;
+
+namespace velloran::app {
+
+struct ColorTarget;
+
+// A widget drawn through QRhi, offering what the viewport uses of Qt 6.7's QRhiWidget: a QRhi,
+// a texture render target of the widget's pixel size (multisampled when asked, resolved into
+// the colour texture) and one command buffer per frame. It composes as any widget does: it is a
+// QOpenGLWidget whose context the QRhi draws with, each frame rendered into the colour texture
+// and copied into the widget's framebuffer. Draws with OpenGL, or with the Null back end, which
+// draws nothing.
+class RhiWidget : public QOpenGLWidget {
+    Q_OBJECT
+
+public:
+    using Api = RhiApi;
+
+    explicit RhiWidget(QWidget* parent = nullptr);
+    ~RhiWidget() override;
+
+    // Takes effect when the QRhi is next made (the first show, or a show after the context was
+    // lost). Direct3D, Vulkan and Metal fall back to OpenGL with drawnApi's warning.
+    void setApi(Api api);
+    Api api() const { return api_; }
+    // Takes effect at the next frame, which then calls initialize again.
+    void setSampleCount(int samples);
+    int sampleCount() const { return sampleCount_; }
+
+    // Null until the widget is first shown or grabbed.
+    QRhi* rhi() const { return rhi_.get(); }
+    QRhiRenderTarget* renderTarget() const;
+    // The single-sample texture the frame ends in, of the widget's size x device pixel ratio.
+    QRhiTexture* colorTexture() const;
+
+    // Draws a new frame and returns it read back, row 0 at the top; null on the Null back end
+    // or when no frame can be drawn.
+    QImage grabFramebuffer();
+
+protected:
+    // Called in the frame after the render target was made or remade (first frame, resize,
+    // sample count), before render.
+    virtual void initialize(QRhiCommandBuffer* commands);
+    // Records the frame into renderTarget().
+    virtual void render(QRhiCommandBuffer* commands) = 0;
+    // Called once when the QRhi is about to go with the widget's context (the widget moved to
+    // another window); the next show makes a new QRhi and calls initialize again. Not called
+    // by the destructor: subclasses release their own resources there.
+    virtual void releaseResources();
+
+private:
+    enum class TargetState { Failed, Kept, Made };
+
+    void initializeGL() final;
+    void paintGL() final;
+    void createRhi();
+    TargetState ensureTarget();
+    bool drawFrame(QRhiReadbackResult* readback);
+    void showColorTexture();
+    void releaseTarget();
+    void releaseRhi();
+    void contextGoing();
+
+    Api api_ = Api::OpenGL;
+    int sampleCount_ = 1;
+    int targetSamples_ = 0;
+    unsigned int readFramebuffer_ = 0; // reads the colour texture for the copy
+    // Destroyed in reverse: the target before the QRhi, the QRhi before its surface.
+    std::unique_ptr<QOffscreenSurface> fallbackSurface_;
+    std::unique_ptr<QRhi> rhi_;
+    std::unique_ptr<ColorTarget> target_;
+};
+
+} // namespace velloran::app

@@ -1,0 +1,248 @@
+#include "app/render/RhiWidget.h"
+
+#include "app/render/PipelineSet.h"
+#include "app/render/buildPipelineSet.h"
+#include "renderFixtures.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QtGui/private/qrhi_p.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velloran::app {
+namespace {
+
+// Clears to its colour and counts the calls it gets.
+class ClearingWidget : public RhiWidget {
+public:
+    int initializations = 0;
+    int renders = 0;
+    int releases = 0;
+    QColor clear = QColor(255, 0, 0);
+
+protected:
+    void initialize(QRhiCommandBuffer*) override { ++initializations; }
+    void render(QRhiCommandBuffer* commands) override {
+        ++renders;
+        commands->beginPass(renderTarget(), clear, {1.0f, 0});
+        commands->endPass();
+    }
+    void releaseResources() override { ++releases; }
+};
+
+// A white triangle over black whose long edge is the diagonal from bottom left to top right.
+class TriangleWidget : public RhiWidget {
+protected:
+    void initialize(QRhiCommandBuffer*) override {
+        buildPipelineSet(rhi(), renderTarget()->renderPassDescriptor(), sampleCount(), set_);
+        const std::vector<float> positions = {-1, -1, 0, 1, -1, 0, 1, 1, 0};
+        vertices_.reset(rhi()->newBuffer(QRhiBuffer::Immutable, QRhiBuffer::VertexBuffer,
+                                         int(positions.size() * sizeof(float))));
+        vertices_->create();
+        uniforms_.reset(rhi()->newBuffer(QRhiBuffer::Dynamic, QRhiBuffer::UniformBuffer,
+                                         int(sizeof(ViewportBlock))));
+        uniforms_->create();
+        bindings_.reset(rhi()->newShaderResourceBindings());
+        bindings_->setBindings({QRhiShaderResourceBinding::uniformBuffer(
+            0, QRhiShaderResourceBinding::VertexStage | QRhiShaderResourceBinding::FragmentStage,
+            uniforms_.get())});
+        bindings_->create();
+        uploads_ = rhi()->nextResourceUpdateBatch();
+        uploads_->uploadStaticBuffer(vertices_.get(), positions.data());
+        const ViewportBlock block;
+        uploads_->updateDynamicBuffer(uniforms_.get(), 0, int(sizeof(block)), &block);
+    }
+    void render(QRhiCommandBuffer* commands) override {
+        commands->beginPass(renderTarget(), QColor(0, 0, 0), {1.0f, 0}, uploads_);
+        uploads_ = nullptr;
+        commands->setGraphicsPipeline(set_.pipeline(DrawKind::Mesh));
+        const QSize size = renderTarget()->pixelSize();
+        commands->setViewport(QRhiViewport(0, 0, size.width(), size.height()));
+        commands->setShaderResources(bindings_.get());
+        const QRhiCommandBuffer::VertexInput input(vertices_.get(), 0);
+        commands->setVertexInput(0, 1, &input);
+        commands->draw(3);
+        commands->endPass();
+    }
+
+private:
+    PipelineSet set_;
+    std::unique_ptr<QRhiBuffer> vertices_;
+    std::unique_ptr<QRhiBuffer> uniforms_;
+    std::unique_ptr<QRhiShaderResourceBindings> bindings_;
+    QRhiResourceUpdateBatch* uploads_ = nullptr;
+};
+
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+
+void showAndWait(QWidget& window) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+}
+
+TEST(RhiWidgetGl, AShownWidgetDrawsWithOpenGlAndGrabsItsFrame) {
+    ClearingWidget widget;
+    widget.resize(64, 48);
+    showAndWait(widget);
+    ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
+    ASSERT_NE(widget.rhi(), nullptr);
+    EXPECT_EQ(widget.rhi()->backend(), QRhi::OpenGLES2);
+    EXPECT_EQ(widget.api(), RhiWidget::Api::OpenGL);
+    EXPECT_EQ(widget.initializations, 1);
+    const QImage image = widget.grabFramebuffer();
+    saveScreenshot(image, QStringLiteral("widget_red"));
+    ASSERT_EQ(image.size(), QSize(64, 48) * widget.devicePixelRatio());
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(63, 47), QColor(255, 0, 0));
+    EXPECT_EQ(widget.initializations, 1);
+}
+
+TEST(RhiWidgetGl, ItComposesUnderAHalfTransparentLabel) {
+    QWidget window;
+    window.resize(200, 100);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new ClearingWidget;
+    layout->addWidget(view);
+    auto* label = new QLabel(&window);
+    label->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 255, 128);"));
+    label->setGeometry(0, 0, 100, 100);
+    label->raise();
+    showAndWait(window);
+    ASSERT_TRUE(waitFor([&] { return view->renders > 0; }));
+    const QImage image = window.grab().toImage();
+    saveScreenshot(image, QStringLiteral("widget_under_label"));
+    ASSERT_EQ(image.size(), QSize(200, 100) * window.devicePixelRatio());
+    const QColor under = image.pixelColor(50, 50);
+    EXPECT_NEAR(under.red(), 127, 2) << ::testing::PrintToString(under);
+    EXPECT_EQ(under.green(), 0);
+    EXPECT_NEAR(under.blue(), 128, 2) << ::testing::PrintToString(under);
+    EXPECT_EQ(image.pixelColor(150, 50), QColor(255, 0, 0));
+}
+
+TEST(RhiWidgetGl, AResizeRemakesTheTargetAtThePixelSize) {
+    ClearingWidget widget;
+    widget.resize(40, 30);
+    showAndWait(widget);
+    ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
+    ASSERT_NE(widget.colorTexture(), nullptr);
+    EXPECT_EQ(widget.colorTexture()->pixelSize(), QSize(40, 30) * widget.devicePixelRatio());
+    EXPECT_EQ(widget.initializations, 1);
+    widget.resize(70, 20);
+    const int before = widget.renders;
+    ASSERT_TRUE(waitFor([&] { return widget.renders > before; }));
+    EXPECT_EQ(widget.colorTexture()->pixelSize(), QSize(70, 20) * widget.devicePixelRatio());
+    EXPECT_EQ(widget.initializations, 2);
+    EXPECT_EQ(widget.grabFramebuffer().size(), QSize(70, 20) * widget.devicePixelRatio());
+}
+
+TEST(RhiWidgetGl, FourSamplesLeavePartlyCoveredPixelsOnADiagonal) {
+    for (const int samples : {1, 4}) {
+        TriangleWidget widget;
+        widget.setSampleCount(samples);
+        EXPECT_EQ(widget.sampleCount(), samples);
+        widget.resize(64, 64);
+        showAndWait(widget);
+        const QImage image = widget.grabFramebuffer();
+        ASSERT_EQ(image.size(), QSize(64, 64));
+        saveScreenshot(image, QStringLiteral("widget_diagonal_%1").arg(samples));
+        int partial = 0;
+        int white = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int red = image.pixelColor(x, y).red();
+                partial += red > 0 && red < 255;
+                white += red == 255;
+            }
+        EXPECT_GT(white, 1500) << samples;
+        if (samples == 1)
+            EXPECT_EQ(partial, 0);
+        else
+            EXPECT_GE(partial, 32);
+        // The triangle is the lower right half: row 0 is the top.
+        EXPECT_EQ(image.pixelColor(60, 60).red(), 255);
+        EXPECT_EQ(image.pixelColor(3, 3).red(), 0);
+    }
+}
+
+TEST(RhiWidgetGl, ResourcesAreReleasedOnceWhenTheContextGoesAndMadeAgainAtTheNextShow) {
+    QWidget first;
+    first.resize(50, 50);
+    auto* widget = new ClearingWidget;
+    widget->setParent(&first);
+    widget->resize(50, 50);
+    showAndWait(first);
+    ASSERT_TRUE(waitFor([&] { return widget->renders > 0; }));
+    EXPECT_EQ(widget->releases, 0);
+
+    QWidget second;
+    second.resize(50, 50);
+    widget->setParent(&second);
+    EXPECT_EQ(widget->releases, 1);
+    EXPECT_EQ(widget->rhi(), nullptr);
+    widget->show();
+    const int before = widget->renders;
+    showAndWait(second);
+    ASSERT_TRUE(waitFor([&] { return widget->renders > before; }));
+    EXPECT_EQ(widget->releases, 1);
+    ASSERT_NE(widget->rhi(), nullptr);
+    EXPECT_EQ(widget->initializations, 2);
+    EXPECT_EQ(widget->grabFramebuffer().pixelColor(25, 25), QColor(255, 0, 0));
+}
+
+TEST(RhiWidgetGl, OtherApisFallBackToOpenGlWithOneWarning) {
+    const struct {
+        RhiWidget::Api api;
+        const char* warned; // null: no warning
+        RhiWidget::Api drawn;
+    } cases[] = {
+        {RhiWidget::Api::Vulkan, "Vulkan", RhiWidget::Api::OpenGL},
+        {RhiWidget::Api::Direct3D11, "Direct3D 11", RhiWidget::Api::OpenGL},
+        {RhiWidget::Api::Direct3D12, "Direct3D 12", RhiWidget::Api::OpenGL},
+        {RhiWidget::Api::Metal, "Metal", RhiWidget::Api::OpenGL},
+        {RhiWidget::Api::OpenGL, nullptr, RhiWidget::Api::OpenGL},
+        {RhiWidget::Api::Null, nullptr, RhiWidget::Api::Null},
+    };
+    for (const auto& c : cases) {
+        ClearingWidget widget;
+        const CapturedMessages messages;
+        widget.setApi(c.api);
+        EXPECT_EQ(widget.api(), c.drawn) << int(c.api);
+        if (c.warned)
+            EXPECT_EQ(messages.ours(), QStringList{fallbackLine(c.warned)});
+        else
+            EXPECT_TRUE(messages.ours().isEmpty());
+    }
+    ClearingWidget widget;
+    widget.setApi(RhiWidget::Api::Vulkan);
+    widget.resize(20, 20);
+    showAndWait(widget);
+    ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
+    EXPECT_EQ(widget.rhi()->backend(), QRhi::OpenGLES2);
+    EXPECT_EQ(widget.grabFramebuffer().pixelColor(10, 10), QColor(255, 0, 0));
+}
+
+TEST(RhiWidgetGl, OnTheNullBackEndRenderRunsAndNothingIsDrawn) {
+    QWidget window;
+    window.resize(40, 40);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* widget = new ClearingWidget;
+    widget->setApi(RhiWidget::Api::Null);
+    layout->addWidget(widget);
+    showAndWait(window);
+    ASSERT_TRUE(waitFor([&] { return widget->renders > 0; }));
+    ASSERT_NE(widget->rhi(), nullptr);
+    EXPECT_EQ(widget->rhi()->backend(), QRhi::Null);
+    EXPECT_EQ(widget->initializations, 1);
+    EXPECT_TRUE(widget->grabFramebuffer().isNull());
+    const QImage image = window.grab().toImage();
+    EXPECT_NE(image.pixelColor(20, 20), QColor(255, 0, 0));
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,77 @@
+#include "app/render/readbackImage.h"
+
+#include "renderFixtures.h"
+
+#include <QtGui/private/qrhi_p.h>
+
+#include <gtest/gtest.h>
+
+namespace velloran::app {
+namespace {
+
+// 2 x 3 pixels, rows red, green, blue from the first in memory; bytes in `format`'s order.
+QRhiReadbackResult threeRows(QRhiTexture::Format format) {
+    QRhiReadbackResult result;
+    result.format = format;
+    result.pixelSize = QSize(2, 3);
+    const bool bgra = format == QRhiTexture::BGRA8;
+    const unsigned char rgba[3][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 128}};
+    for (const auto& pixel : rgba)
+        for (int x = 0; x < 2; ++x) {
+            const unsigned char bytes[4] = {bgra ? pixel[2] : pixel[0], pixel[1],
+                                            bgra ? pixel[0] : pixel[2], pixel[3]};
+            result.data.append(reinterpret_cast<const char*>(bytes), 4);
+        }
+    return result;
+}
+
+TEST(readbackImageTest, RowZeroIsTheTopOfTheView) {
+    for (const auto format : {QRhiTexture::RGBA8, QRhiTexture::BGRA8}) {
+        const QRhiReadbackResult result = threeRows(format);
+        const QImage yDown = readbackImage(result, false);
+        const QImage yUp = readbackImage(result, true);
+        ASSERT_EQ(yDown.size(), QSize(2, 3));
+        EXPECT_EQ(yDown.format(),
+                  format == QRhiTexture::BGRA8 ? QImage::Format_ARGB32 : QImage::Format_RGBA8888);
+        EXPECT_EQ(yDown.pixelColor(1, 0), QColor(255, 0, 0));
+        EXPECT_EQ(yDown.pixelColor(0, 2), QColor(0, 0, 255, 128));
+        // y up: memory's first row is the bottom of the view.
+        EXPECT_EQ(yUp.pixelColor(1, 0), QColor(0, 0, 255, 128));
+        EXPECT_EQ(yUp.pixelColor(0, 1), QColor(0, 255, 0));
+        EXPECT_EQ(yUp.pixelColor(0, 2), QColor(255, 0, 0));
+    }
+}
+
+TEST(readbackImageTest, TheImageOwnsItsPixels) {
+    QRhiReadbackResult result = threeRows(QRhiTexture::RGBA8);
+    const QImage image = readbackImage(result, false);
+    result.data.fill('\0');
+    result.data.clear();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
+}
+
+TEST(readbackImageTest, DataTooShortForItsSizeGivesANullImage) {
+    QRhiReadbackResult shortData = threeRows(QRhiTexture::RGBA8);
+    shortData.data.chop(1);
+    QRhiReadbackResult wider = threeRows(QRhiTexture::RGBA8);
+    wider.pixelSize = QSize(3, 3);
+    QRhiReadbackResult noSize = threeRows(QRhiTexture::RGBA8);
+    noSize.pixelSize = QSize(0, 3);
+    QRhiReadbackResult negative = threeRows(QRhiTexture::RGBA8);
+    negative.pixelSize = QSize(-2, -3);
+    QRhiReadbackResult noData = threeRows(QRhiTexture::RGBA8);
+    noData.data.clear();
+    for (const QRhiReadbackResult* result : {&shortData, &wider, &noSize, &negative, &noData}) {
+        EXPECT_TRUE(readbackImage(*result, false).isNull())
+            << result->pixelSize.width() << " x " << result->pixelSize.height() << ", "
+            << result->data.size() << " bytes";
+        EXPECT_TRUE(readbackImage(*result, true).isNull());
+    }
+    // Longer data is fine: the rows are read from the start.
+    QRhiReadbackResult longer = threeRows(QRhiTexture::RGBA8);
+    longer.data.append(64, '\x7f');
+    EXPECT_EQ(readbackImage(longer, false).pixelColor(1, 2), QColor(0, 0, 255, 128));
+}
+
+} // namespace
+} // namespace velloran::app

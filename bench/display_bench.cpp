@@ -11,18 +11,49 @@
 // (clump, hash) keys (vsSort, goal <= 1x), the line indices beside StrandLines::writeIndices of
 // the same strands into a new list as lineIndices returns one (vsWriteIndices, goal <= 1.5x; and
 // into a kept buffer, vsWriteInPlace), an update under the same view under 1 ms at all threads.
+//
+// The overlays on one thread, as the display builds them: the guide group of 10,000 guides of
+// 16 points with the default smoothing and dots, rebuilt for a new guides version as during a
+// stroke (goal without tubes under 8 ms, half a 60 Hz frame; with tubes reported), and the flow
+// drawing on a 100,000-vertex scalp with 500 pins on 20 lines and 20 sinks, whose field ticks
+// run beside the same closest-point queries alone (ticksVsFloor, goal <= 1.3x).
+//
+// The mesh layers at 1 thread and all threads, each fill beside a parallel memcpy of the bytes
+// it writes into a buffer already in memory (vsMemcpy) and into fresh memory (vsFreshMemcpy,
+// what a fill that returns new arrays also pays): instanceMarkersAndMeshes of 200,000 markers
+// and of 4,000 placements of a 500-triangle prototype (goal <= 3x), scaleMeshGeometry of 1M
+// vertices (goal <= 1.5x), cardsDisplayMesh of 100,000 cards of 8 rows of 3 and
+// strandMeshGeometry of 100,000 tubes of 16 points and 6 sides (goals <= 3x); pointVisibility of
+// 100,000 points under a 100,352-triangle scalp beside the same rays through
+// ScalpMesh::intersectRay alone (vsRays, goal <= 1.1x).
 
 #include "nanoflannPoints.h"
 
+#include "ThreadScope.h"
 #include "display/DisplayBuilder.h"
+#include "display/DisplayGeometry.h"
 #include "display/DisplayInputs.h"
 #include "display/StrandColors.h"
 #include "display/StrandLines.h"
 #include "display/StrandLod.h"
+#include "display/cardsDisplayMesh.h"
+#include "display/detail/flowFieldTicks.h"
+#include "display/flowArrowLines.h"
 #include "display/groupIndexRuns.h"
+#include "display/instanceMarkersAndMeshes.h"
+#include "display/pointVisibility.h"
+#include "display/scaleMeshGeometry.h"
 #include "display/strandColorSources.h"
 #include "display/strandLodView.h"
+#include "display/strandMeshGeometry.h"
+#include "guides/FlowField.h"
+#include "guides/GuideHierarchy.h"
+#include "mesh/InstancePlacement.h"
+#include "mesh/ScaleMesh.h"
 #include "mesh/ScalpMesh.h"
+#include "secondsSince.h"
+#include "strands/CardMesh.h"
+#include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
@@ -32,31 +63,22 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace velloran {
 namespace {
 
+using bench::secondsSince;
+using bench::ThreadScope;
+
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Sets the thread count for one benchmark: 0 means every hardware thread.
-class ThreadScope {
-public:
-    explicit ThreadScope(int64_t threads) {
-        setThreadCount(threads == 0 ? hardwareThreadCount() : static_cast<std::size_t>(threads));
-    }
-    ~ThreadScope() { setThreadCount(threadCountFromEnvironment()); }
-    ThreadScope(const ThreadScope&) = delete;
-    ThreadScope& operator=(const ThreadScope&) = delete;
-};
 
 // One fixture at a time: the largest is 1M x 32 points.
 std::shared_ptr<const StrandSet> fixture(uint64_t strands, uint64_t points) {
@@ -569,6 +591,348 @@ void BM_ClumpLines(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lod.selection().clumpLines.size());
 }
 
+// 10,000 guides of 16 points in 100 root groups, each a gentle arc off a 100 x 100 grid.
+std::shared_ptr<const GuideHierarchy> guideFixture() {
+    auto h = std::make_shared<GuideHierarchy>();
+    for (uint32_t g = 1; g <= 100; ++g)
+        h->addGroup("group" + std::to_string(g), 0);
+    for (uint64_t i = 0; i < 10000; ++i) {
+        std::vector<Vec3f> points(16);
+        const float x = 0.01f * static_cast<float>(i % 100);
+        const float z = 0.01f * static_cast<float>(i / 100);
+        for (uint64_t j = 0; j < 16; ++j) {
+            const float t = static_cast<float>(j) / 15.0f;
+            points[j] = {x + 0.02f * t * t, 0.1f * t, z + 0.01f * t};
+        }
+        h->addGuide(static_cast<uint32_t>(1 + i % 100), std::move(points), TubeSpec{}, i + 1);
+    }
+    return h;
+}
+
+void BM_BuildGuides(benchmark::State& state) {
+    static const std::shared_ptr<const GuideHierarchy> hierarchy = guideFixture();
+    const ThreadScope threads(1);
+    DisplayInputs inputs;
+    inputs.hierarchy = hierarchy;
+    DisplaySettings settings;
+    settings.showTubes = state.range(0) != 0;
+    DisplayBuilder builder;
+    builder.build(inputs, settings);
+    for (auto _ : state) {
+        ++inputs.guidesVersion;
+        benchmark::DoNotOptimize(&builder.build(inputs, settings));
+    }
+    state.counters["curveVertices"] = static_cast<double>(builder.layer(7).vertexCount);
+    state.counters["dots"] = static_cast<double>(builder.frame().guidePoints.positions.size());
+    state.counters["tubeVertices"] = static_cast<double>(builder.layer(8).vertexCount);
+}
+
+// A grid of columns x rows vertices 0.004 apart in x and z, waved in y by
+// amplitude * sin(kx x) * cos(kz z).
+std::shared_ptr<const ScalpMesh> wavedGrid(int32_t columns, int32_t rows, float amplitude, float kx,
+                                           float kz) {
+    constexpr float pitch = 0.004f;
+    std::vector<Vec3f> points;
+    points.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c) {
+            const float x = pitch * static_cast<float>(c), z = pitch * static_cast<float>(r);
+            points.push_back({x, amplitude * std::sin(kx * x) * std::cos(kz * z), z});
+        }
+    std::vector<ScalpMesh::Triangle> triangles;
+    for (int32_t r = 0; r + 1 < rows; ++r)
+        for (int32_t c = 0; c + 1 < columns; ++c) {
+            const int32_t a = r * columns + c;
+            triangles.push_back({a, a + columns, a + columns + 1});
+            triangles.push_back({a, a + columns + 1, a + 1});
+        }
+    return std::make_shared<const ScalpMesh>(std::move(points), std::move(triangles));
+}
+
+// A 250 x 400 grid of 100,000 vertices, gently waved, with 20 lines of 25 pins across it and
+// 20 sinks of every kind between them.
+struct FlowFixture {
+    std::shared_ptr<const ScalpMesh> scalp;
+    std::shared_ptr<const FlowField> flow;
+};
+
+const FlowFixture& flowFixture() {
+    static const FlowFixture fixture = [] {
+        const std::shared_ptr<const ScalpMesh> scalp = wavedGrid(250, 400, 0.02f, 6.0f, 6.0f);
+        const auto at = [&](float x, float z) {
+            return scalp->closestPoint({x, 0.0f, z}, std::numeric_limits<float>::infinity())
+                .location;
+        };
+        FlowSet set;
+        for (int32_t line = 0; line < 20; ++line)
+            for (int32_t k = 0; k < 25; ++k) {
+                FlowPin pin = makeFlowPin(
+                    *scalp, at(0.1f + 0.03f * static_cast<float>(k), 0.05f + 0.075f * line),
+                    {1.0f, 0.0f, 0.3f});
+                pin.line = line;
+                pin.seq = k;
+                set.pins.push_back(pin);
+            }
+        const float angles[4] = {70.0f, -70.0f, 180.0f, 0.0f};
+        for (int32_t s = 0; s < 20; ++s)
+            set.sinks.push_back({at(0.15f + 0.2f * static_cast<float>(s % 4),
+                                    0.1f + 0.3f * static_cast<float>(s / 4)),
+                                 angles[s % 4], 0.05f});
+        auto flow = std::make_shared<const FlowField>(set, *scalp);
+        return FlowFixture{std::move(scalp), std::move(flow)};
+    }();
+    return fixture;
+}
+
+void BM_FlowArrowLines(benchmark::State& state) {
+    const FlowFixture& f = flowFixture();
+    const ThreadScope threads(1);
+    const std::vector<Vec3f>& points = f.scalp->points();
+    const uint64_t stride = detail::flowTickStride(points.size());
+    double ticks = 0.0, floor = 0.0;
+    uint64_t tickVertices = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        {
+            DisplayGeometry arrows, field;
+            flowArrowLines(*f.flow, *f.scalp, arrows, field);
+            benchmark::DoNotOptimize(field.positions.data());
+        }
+        state.SetIterationTime(secondsSince(start));
+        start = Clock::now();
+        {
+            DisplayGeometry field;
+            detail::addFlowFieldTicks(*f.flow, *f.scalp, 0.001f, 0.01f, field);
+            tickVertices = field.vertexCount();
+            benchmark::DoNotOptimize(field.positions.data());
+        }
+        ticks += secondsSince(start);
+        start = Clock::now();
+        for (uint64_t i = 0; i < points.size(); i += stride)
+            benchmark::DoNotOptimize(
+                f.scalp->closestPoint(points[i], std::numeric_limits<float>::infinity()));
+        floor += secondsSince(start);
+    }
+    state.counters["ticksVsFloor"] = ticks / floor;
+    state.counters["ticks"] = static_cast<double>(tickVertices / 5);
+}
+
+// The bytes of a geometry's arrays.
+std::size_t geometryBytes(const DisplayGeometry& g) {
+    return 4 * (g.positions.size() + g.normals.size() + g.tangents.size() + g.colors.size() +
+                g.texCoords.size() + g.indices.size());
+}
+
+// Times make() (a fill returning new geometry; its arrays are freed outside the timing) beside
+// a parallel memcpy of the bytes it writes into a kept buffer and into fresh memory.
+template <class Make>
+void fillBenchmark(benchmark::State& state, const Make& make) {
+    const ThreadScope threads(state.range(0));
+    std::size_t bytes = geometryBytes(make());
+    std::vector<unsigned char> src(bytes, 1), dst(bytes, 0);
+    double ours = 0.0, warm = 0.0, fresh = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        DisplayGeometry g = make();
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        ours += seconds;
+        benchmark::DoNotOptimize(g.positions.data());
+        g = DisplayGeometry{};
+        start = Clock::now();
+        memcpyBlocks(dst.data(), src.data(), bytes);
+        warm += secondsSince(start);
+        {
+            start = Clock::now();
+            const std::unique_ptr<unsigned char[]> to(new unsigned char[bytes]);
+            memcpyBlocks(to.get(), src.data(), bytes);
+            benchmark::DoNotOptimize(to.get());
+            fresh += secondsSince(start);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["vsMemcpy"] = ours / warm;
+    state.counters["vsFreshMemcpy"] = ours / fresh;
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+// 500 triangles over 252 points: a closed mesh's proportions.
+InstancePrototype benchPrototype() {
+    InstancePrototype p;
+    for (uint32_t k = 0; k < 252; ++k) {
+        const float a = 0.1f * static_cast<float>(k);
+        p.positions.push_back({std::cos(a), 0.01f * static_cast<float>(k), std::sin(a)});
+        p.normals.push_back(normalized({std::cos(a), 0.2f, std::sin(a)}));
+    }
+    for (uint32_t t = 0; t < 500; ++t)
+        p.indices.insert(p.indices.end(), {t % 252, (t + 1) % 252, (t + 7) % 252});
+    p.valid = true;
+    p.hash = 1;
+    return p;
+}
+
+std::vector<InstancePlacement> benchPlacements(uint64_t count) {
+    std::vector<InstancePlacement> placements(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        const float a = 0.001f * static_cast<float>(i);
+        InstancePlacement& p = placements[i];
+        p.xAxis = {0.01f * std::cos(a), 0.0f, -0.01f * std::sin(a)};
+        p.yAxis = {0.0f, 0.02f, 0.0f};
+        p.zAxis = {0.01f * std::sin(a), 0.0f, 0.01f * std::cos(a)};
+        p.position = {static_cast<float>(i % 1000) * 0.001f, 0.0f,
+                      static_cast<float>(i / 1000) * 0.001f};
+    }
+    return placements;
+}
+
+void BM_InstanceMarkersAndMeshes(benchmark::State& state) {
+    static const InstancePrototype prototype = benchPrototype();
+    const bool meshes = state.range(1) != 0;
+    // Prototype 1 is outside the table: every placement a marker.
+    std::vector<InstancePlacement> placements = benchPlacements(meshes ? 4000 : 200000);
+    for (InstancePlacement& p : placements)
+        p.prototype = meshes ? 0 : 1;
+    const std::vector<const InstancePrototype*> table{&prototype};
+    fillBenchmark(state, [&] {
+        DisplayGeometry markers, mesh;
+        instanceMarkersAndMeshes(markers, mesh, placements, table);
+        return meshes ? std::move(mesh) : std::move(markers);
+    });
+}
+
+void BM_ScaleMeshGeometry(benchmark::State& state) {
+    static const ScaleMesh mesh = [] {
+        constexpr uint32_t vertices = 1000000;
+        ScaleMesh m;
+        m.positions.resize(vertices);
+        m.normals.assign(vertices, {0.0f, 1.0f, 0.0f});
+        m.tangents.assign(vertices, {1.0f, 0.0f, 0.0f});
+        m.uvs.resize(vertices);
+        m.colors.assign(vertices, {0.4f, 0.3f, 0.2f});
+        for (uint32_t v = 0; v < vertices; ++v) {
+            m.positions[v] = {0.001f * static_cast<float>(v % 1000), 0.0f,
+                              0.001f * static_cast<float>(v / 1000)};
+            m.uvs[v] = {static_cast<float>(v % 4 / 2), static_cast<float>(v % 2)};
+        }
+        // Quads of 4 vertices, 2 triangles each.
+        for (uint32_t q = 0; q < vertices / 4; ++q)
+            m.indices.insert(m.indices.end(),
+                             {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
+        return m;
+    }();
+    fillBenchmark(state, [&] { return scaleMeshGeometry(mesh); });
+}
+
+void BM_CardsDisplayMesh(benchmark::State& state) {
+    static const CardMesh cards = [] {
+        constexpr uint32_t count = 100000, rows = 8, across = 3;
+        CardMesh m;
+        m.positions.reserve(count * rows * across);
+        for (uint32_t c = 0; c < count; ++c) {
+            CardMesh::Card card;
+            card.firstVertex = static_cast<uint32_t>(m.positions.size());
+            card.rows = rows;
+            card.widthSegments = across - 1;
+            const float x = static_cast<float>(c % 1000) * 0.001f;
+            const float z = static_cast<float>(c / 1000) * 0.001f;
+            for (uint32_t r = 0; r < rows; ++r)
+                for (uint32_t j = 0; j < across; ++j) {
+                    const auto b = static_cast<float>(m.positions.size());
+                    m.positions.push_back(
+                        {x + 0.0005f * static_cast<float>(j), 0.01f * static_cast<float>(r), z});
+                    m.normals.push_back({0.0f, 0.0f, 1.0f});
+                    m.texU.push_back(b * 1e-7f);
+                    m.texV.push_back(static_cast<float>(r) / 7.0f);
+                    m.tints.push_back({1.1f, 0.9f, 1.0f});
+                    m.vertexIridescence.push_back(0.1f);
+                }
+            for (uint32_t r = 0; r + 1 < rows; ++r)
+                for (uint32_t j = 0; j + 1 < across; ++j) {
+                    const auto a = static_cast<int32_t>(card.firstVertex + r * across + j);
+                    const auto acrossRows = static_cast<int32_t>(across);
+                    m.quads.insert(m.quads.end(), {a, a + 1, a + acrossRows + 1, a + acrossRows});
+                }
+            m.cards.push_back(std::move(card));
+        }
+        return m;
+    }();
+    fillBenchmark(state, [&] { return cardsDisplayMesh(cards, true); });
+}
+
+void BM_StrandMeshGeometry(benchmark::State& state) {
+    const std::vector<StrandMeshSource> sources{{"tubes", fixture(100000, 16), 0, 6, 1.0f, false}};
+    const DisplaySettings settings;
+    fillBenchmark(state, [&] { return strandMeshGeometry(sources, nullptr, settings); });
+}
+
+// A 225 x 225 grid of 100,352 triangles, waved, and 100,000 points under and above it.
+struct VisibilityFixture {
+    std::shared_ptr<const ScalpMesh> scalp;
+    std::vector<Vec3f> points;
+};
+
+const VisibilityFixture& visibilityFixture() {
+    static const VisibilityFixture fixture = [] {
+        VisibilityFixture f;
+        f.scalp = wavedGrid(225, 225, 0.05f, 9.0f, 7.0f);
+        f.scalp->bvh();
+        for (uint32_t i = 0; i < 100000; ++i) {
+            const float x = static_cast<float>(i % 316) * 0.003f;
+            const float z = static_cast<float>(i / 316) * 0.003f;
+            f.points.push_back({x, i % 3 == 0 ? 0.2f : -0.1f, z});
+        }
+        return f;
+    }();
+    return fixture;
+}
+
+void BM_PointVisibility(benchmark::State& state) {
+    const VisibilityFixture& f = visibilityFixture();
+    const ThreadScope threads(state.range(0));
+    const Vec3f eye{0.45f, 3.0f, 0.45f};
+    constexpr float reach = 4.0f;
+    const std::vector<std::shared_ptr<const ScalpMesh>> occluders{f.scalp};
+    // The rays pointVisibility casts: one per block of n / 40000 points.
+    const std::size_t stride = std::max<std::size_t>(1, f.points.size() / 40000);
+    const std::size_t rays = (f.points.size() + stride - 1) / stride;
+    std::vector<float> hits(rays);
+    double ours = 0.0, floor = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(pointVisibility(f.points, eye, reach, occluders).data());
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        ours += seconds;
+        start = Clock::now();
+        parallelFor(
+            0, rays,
+            [&](std::size_t a) {
+                const Vec3f& v = f.points[a * stride];
+                const Vec3f d = normalized(eye - v);
+                float t = reach;
+                f.scalp->intersectRay(v + d * (0.001f * reach), d, nullptr, &t);
+                hits[a] = t;
+            },
+            256);
+        floor += secondsSince(start);
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.counters["vsRays"] = ours / floor;
+    state.counters["rays"] = static_cast<double>(rays);
+}
+
+void meshFillArgs(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+void instanceArgs(benchmark::internal::Benchmark* b) {
+    for (const int64_t meshes : {0, 1})
+        for (const int64_t threads : {1, 0})
+            b->Args({threads, meshes});
+    b->ArgNames({"threads", "meshes"})->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
 void lodArgs(benchmark::internal::Benchmark* b) {
     for (const int64_t channel : {1, 0})
         for (const int64_t threads : {1, 0})
@@ -612,6 +976,13 @@ BENCHMARK(BM_LodUpdateSameView)->Apply(lodArgs)->UseRealTime()->Unit(benchmark::
 BENCHMARK(BM_LodUpdateZoom)->Apply(lodArgs)->UseRealTime();
 BENCHMARK(BM_LodLineIndices)->Apply(lodTimedArgs);
 BENCHMARK(BM_ClumpLines)->Apply(lodTimedArgs);
+BENCHMARK(BM_BuildGuides)->Arg(0)->Arg(1)->ArgName("tubes")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlowArrowLines)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_InstanceMarkersAndMeshes)->Apply(instanceArgs);
+BENCHMARK(BM_ScaleMeshGeometry)->Apply(meshFillArgs);
+BENCHMARK(BM_CardsDisplayMesh)->Apply(meshFillArgs);
+BENCHMARK(BM_StrandMeshGeometry)->Apply(meshFillArgs);
+BENCHMARK(BM_PointVisibility)->Apply(meshFillArgs);
 
 } // namespace
 } // namespace velloran

@@ -53,8 +53,14 @@ const DisplayFrame& DisplayBuilder::build(const DisplayInputs& inputs,
             l.colors.reset();
         }
     }
-    frame_.guidePointSize = settings.guidePointSize + settings.guideWidth;
     buildStrandGroup(*this, inputs, settings);
+    buildInstances(inputs, settings);
+    buildGuides(inputs, settings);
+    buildSelection(inputs, settings);
+    buildPartsAndFlow(inputs, settings);
+    buildCardLayer(inputs, settings);
+    buildStrandMeshLayer(inputs, settings);
+    buildScalpMapLayer(inputs);
     return frame_;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "display/DisplayFrame.h"
+#include "mesh/ScaleMeshCache.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace velloran {
 
+class InstanceSet;
+class StrandSet;
 struct DisplayGeometry;
 struct DisplayInputs;
 
@@ -29,6 +34,15 @@ public:
     // Clears the last build's change flags, runs the group builders in order and returns the
     // frame. Never throws for any inputs; the previous frame stays valid until then.
     const DisplayFrame& build(const DisplayInputs& inputs, const DisplaySettings& settings);
+
+    // Group 2: the guides as overlay curves coloured per guide (layer 7), their tubes as one lit
+    // mesh (layer 8) and the frame's guide and clump-centre dots. Group 3: the selected and
+    // softly selected guides' curves (layers 9 and 10). Groups 4 and 5: the part lines (layer
+    // 11), the flow arrows and the flow field's ticks (layers 12 and 13). Each sets its tints on
+    // every call and rebuilds only when its key changes; none throws.
+    void buildGuides(const DisplayInputs& inputs, const DisplaySettings& settings);
+    void buildSelection(const DisplayInputs& inputs, const DisplaySettings& settings);
+    void buildPartsAndFlow(const DisplayInputs& inputs, const DisplaySettings& settings);
 
     // The next build rebuilds group g (or every group) and uploads its layers whole. g < 9.
     void invalidateGroup(uint32_t g);
@@ -61,14 +75,46 @@ public:
     void storeStrandLayer(uint32_t i, DisplayGeometry geometry, const DisplayInputs& inputs,
                           bool keepWhenEmpty);
 
+    // What group 1 keeps between builds: the scale mesh builder's reusable state (reset
+    // whenever a build finds no instances to show) and, while the groom follows a moving scalp,
+    // the strands that carry instances, copied once per strand set.
+    const ScaleMeshCache& scaleMeshCache() const { return scaleMeshCache_; }
+    const std::shared_ptr<const StrandSet>& followedSubset() const { return followedSubset_; }
+
     // false: every build first drops the geometry and colours of every layer.
     bool keepGeometry = true;
 
 private:
+    // Group 1: markers of the placed instances drawn without a mesh (layer 4), the meshes of
+    // the others merged (layer 5) and the scale mesh (layer 6). Group 6: the cards as a
+    // textured lit surface (layer 14). Group 7: the painted map on the scalp (layer 15). Group 8:
+    // the StrandMesh outputs as tubes or ribbons (layer 16). Each sets its tints on every call
+    // and rebuilds only when its key changes; none throws of its own.
+    void buildInstances(const DisplayInputs& inputs, const DisplaySettings& settings);
+    void buildCardLayer(const DisplayInputs& inputs, const DisplaySettings& settings);
+    void buildScalpMapLayer(const DisplayInputs& inputs);
+    void buildStrandMeshLayer(const DisplayInputs& inputs, const DisplaySettings& settings);
+    // Group 1's key part that stays while an earlier placement is still valid.
+    uint64_t placementStateOf(const DisplayInputs& inputs,
+                              const std::shared_ptr<const InstanceSet>& set);
+
     DisplayFrame frame_;
     std::array<uint64_t, displayGroupCount> groupKeys_;
     uint64_t lineKey_;
     std::array<DisplaySourceState, displayLayerCount> sourceStates_{};
+    // The clump centres last hashed into group 2's key, held so their address is not reused.
+    std::shared_ptr<const std::vector<Vec3f>> clumpCenters_;
+    uint64_t clumpCentersHash_ = 0;
+    // Group 1. The sets are held, so an address seen last time is never another set's.
+    std::shared_ptr<const InstanceSet> instanceSource_;
+    uint64_t placedIdentity_ = 0; // the strands' serial at the last call with instances
+    uint64_t placedVersion_ = 0;
+    uint64_t placementState_ = 0;
+    uint64_t placedWidthKey_ = 0;
+    uint64_t placementCounter_ = 0; // placements that could not be kept; only grows
+    std::shared_ptr<const StrandSet> followSource_;
+    std::shared_ptr<const StrandSet> followedSubset_;
+    ScaleMeshCache scaleMeshCache_;
 };
 
 } // namespace velloran

@@ -1,6 +1,7 @@
 #include "display/DisplayGeometry.h"
 
 #include "display/StrandLines.h"
+#include "strands/Polyline.h"
 #include "strands/StrandSet.h"
 
 namespace velloran {
@@ -26,18 +27,34 @@ bool DisplayGeometry::hasNormals() const {
 void DisplayGeometry::addPolyline(const Vec3f* points, uint64_t n) {
     if (n < 2)
         return;
-    const auto first = static_cast<uint32_t>(positions.size() / 3);
-    positions.reserve(positions.size() + 3 * n);
+    const std::size_t firstFloat = positions.size();
+    const auto first = static_cast<uint32_t>(firstFloat / 3);
+    positions.resize(firstFloat + 3 * n);
+    float* p = positions.data() + firstFloat;
     for (uint64_t i = 0; i < n; ++i) {
-        positions.push_back(points[i].x);
-        positions.push_back(points[i].y);
-        positions.push_back(points[i].z);
+        p[3 * i] = points[i].x;
+        p[3 * i + 1] = points[i].y;
+        p[3 * i + 2] = points[i].z;
     }
-    indices.reserve(indices.size() + 2 * (n - 1));
+    const std::size_t firstIndex = indices.size();
+    indices.resize(firstIndex + 2 * (n - 1));
+    uint32_t* pair = indices.data() + firstIndex;
     for (uint64_t i = 0; i + 1 < n; ++i) {
-        indices.push_back(first + static_cast<uint32_t>(i));
-        indices.push_back(first + static_cast<uint32_t>(i + 1));
+        pair[2 * i] = first + static_cast<uint32_t>(i);
+        pair[2 * i + 1] = first + static_cast<uint32_t>(i + 1);
     }
+}
+
+std::size_t DisplayGeometry::addSmoothedPolyline(const std::vector<Vec3f>& points,
+                                                 int segmentsPerSpan) {
+    if (segmentsPerSpan < 2 || points.size() < 3) {
+        addPolyline(points.data(), points.size());
+        return points.size();
+    }
+    const std::vector<Vec3f> curve =
+        subdividePolyline(points.data(), points.size(), segmentsPerSpan);
+    addPolyline(curve.data(), curve.size());
+    return curve.size();
 }
 
 void DisplayGeometry::reserveShaded(uint64_t n) {

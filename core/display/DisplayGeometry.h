@@ -2,6 +2,7 @@
 
 #include "strands/Vec3f.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 namespace velloran {
 
 class StrandLines;
+struct HierarchyGuide;
 
 // Drawable geometry of one display layer: flat arrays, or the evaluated strands themselves
 // through `lines` (then the arrays stay empty). Built by value, then shared immutable.
@@ -39,6 +41,17 @@ struct DisplayGeometry {
     bool hasNormals() const;
     // Appends n points and 2(n - 1) line indices; nothing for n < 2.
     void addPolyline(const Vec3f* points, uint64_t n);
+    // With 2 segments per span or more and 3 points or more, appends subdividePolyline's curve
+    // through the points and returns its point count; else appends the points as they are and
+    // returns their count (also when fewer than 2 add nothing).
+    std::size_t addSmoothedPolyline(const std::vector<Vec3f>& points, int segmentsPerSpan);
+    // Appends the guide's tube as triangles with a normal per vertex: 25 rings (16 vertices
+    // round, half the outline's points shaped), open at the root, capped at the tip. Nothing
+    // for fewer than 2 points (or an outline of fewer than 2). Keeps normals beside positions.
+    void addGuideTube(const HierarchyGuide& guide, float widthScale);
+    // Writes 4 floats per vertex of vertexCount() into out: the vertex's RGB when colors hold 4
+    // floats per vertex, else white, with alpha[i] (1 past the list's end) as its alpha.
+    void vertexRgba(const std::vector<float>& alpha, float* out) const;
     // Sizes normals and tangents to 3n floats and texCoords to n; texCoordSize becomes 1.
     void reserveShaded(uint64_t n);
     // Vertex i of the arrays reserveShaded sized.

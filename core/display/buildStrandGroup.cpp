@@ -5,8 +5,10 @@
 #include "display/DisplayInputs.h"
 #include "display/StrandColors.h"
 #include "display/StrandLines.h"
+#include "display/detail/putVec.h"
 #include "display/detail/strandChunks.h"
 #include "display/detail/strandShadingFrame.h"
+#include "display/detail/strokeMode.h"
 #include "display/hashFloats.h"
 #include "display/strandColorSources.h"
 #include "mesh/ScalpMesh.h"
@@ -39,7 +41,7 @@ struct StrandGroupState {
 
 StrandGroupState strandGroupState(const DisplayInputs& inputs, const DisplaySettings& settings) {
     StrandGroupState state;
-    state.strokeMode = inputs.stroking ? settings.strokeDisplay : 0;
+    state.strokeMode = detail::strokeMode(inputs, settings);
     state.litSolid = settings.colorMode == 0 && settings.litLines;
     state.hidden = settings.cardView || (settings.showStrandMesh && !inputs.strandMeshes.empty());
     state.hiddenByInstances =
@@ -65,12 +67,6 @@ uint64_t fullKeyOf(uint64_t lineKey, const DisplaySettings& settings) {
     uint64_t h = hashRawBytes(lineKey, settings.colorSource.data(), settings.colorSource.size());
     h = hashCombine(h, settings.colorMin);
     return hashCombine(h, settings.colorMax);
-}
-
-void putVec(float* dst, const Vec3f& v) {
-    dst[0] = v.x;
-    dst[1] = v.y;
-    dst[2] = v.z;
 }
 
 } // namespace
@@ -121,9 +117,10 @@ void scatterMarkers(DisplayGeometry& geometry, const StrandSet& strands, const S
             const Vec3f centre = p + (0.2f * size) * normal;
             const uint64_t v0 = firstVertex + (sides + 1) * i;
             float* out = geometry.positions.data() + 3 * v0;
-            putVec(out, centre);
+            detail::putVec(out, centre);
             for (uint64_t k = 0; k < sides; ++k)
-                putVec(out + 3 * (k + 1), centre + size * (cosines[k] * a + sines[k] * bAxis));
+                detail::putVec(out + 3 * (k + 1),
+                               centre + size * (cosines[k] * a + sines[k] * bAxis));
             uint32_t* tri = geometry.indices.data() + firstIndex + 3 * sides * i;
             for (uint64_t k = 0; k < sides; ++k) {
                 tri[3 * k] = static_cast<uint32_t>(v0);
@@ -186,8 +183,8 @@ DisplayGeometry ribbonGeometry(const std::shared_ptr<const StrandSet>& strandSet
                     length(side) < 1e-4f ? anyPerpendicular(tangent) : normalized(side);
                 const float half = ribbonWidth * 0.5f * (widths ? widths[p] : 0.01f);
                 const uint64_t v = v0 + 2 * j;
-                putVec(geometry.positions.data() + 3 * v, points[p] - half * bAxis);
-                putVec(geometry.positions.data() + 3 * (v + 1), points[p] + half * bAxis);
+                detail::putVec(geometry.positions.data() + 3 * v, points[p] - half * bAxis);
+                detail::putVec(geometry.positions.data() + 3 * (v + 1), points[p] + half * bAxis);
                 if (j > 0) {
                     const auto at = [](uint64_t x) { return static_cast<uint32_t>(x); };
                     const uint32_t quad[6] = {at(v - 2), at(v - 1), at(v),
@@ -211,7 +208,7 @@ DisplayGeometry ribbonGeometry(const std::shared_ptr<const StrandSet>& strandSet
                     }
                     for (const uint64_t w : {v, v + 1}) {
                         float* c = geometry.colors.data() + 4 * w;
-                        putVec(c, rgb);
+                        detail::putVec(c, rgb);
                         c[3] = alpha;
                     }
                 }

@@ -7,11 +7,16 @@
 #include "display/buildStrandGroup.h"
 #include "displayFixtures.h"
 #include "graph/StrandChanges.h"
+#include "guideFixtures.h"
+#include "guides/FlowField.h"
+#include "guides/PartLines.h"
+#include "mesh/ScalpMesh.h"
 #include "strands/InstanceSet.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 namespace velloran {
@@ -313,7 +318,121 @@ TEST(DisplayBuilder, InvalidateGroupForgetsItsKeysAndSources) {
     EXPECT_TRUE(s.builder.groupChanged(3, 5));
     EXPECT_FALSE(s.builder.groupChanged(3, 5));
     EXPECT_FLOAT_EQ(s.builder.build(s.inputs, s.settings).guidePointSize, 10.0f);
-    EXPECT_FALSE(s.builder.frame().groupRebuilt[3]);
+    // The build replaces a key it did not make.
+    EXPECT_TRUE(s.builder.frame().groupRebuilt[3]);
+}
+
+// Guides, a selection, part lines, flow and clump centres, for the groups drawn over the groom.
+struct OverlayScene {
+    DisplayInputs inputs;
+    DisplaySettings settings;
+    DisplayBuilder builder;
+
+    OverlayScene() {
+        inputs.hierarchy = test::threeLevelHierarchy();
+        inputs.guidesVersion = 1;
+        inputs.selectionWeights = [] { return std::map<uint64_t, float>{{10, 1.0f}, {30, 0.5f}}; };
+        inputs.selectionVersion = 1;
+        inputs.scalp = test::gridScalp(500);
+        inputs.flow = flowWithPinAt(0.3f);
+        auto parts = std::make_shared<PartLines>();
+        parts->points = {{{0, 0, 0}, {0.1f, 0, 0}}};
+        parts->contentKey = 5;
+        inputs.parts = parts;
+        inputs.clumpCenters =
+            std::make_shared<const std::vector<Vec3f>>(std::vector<Vec3f>{{0.1f, 0, 0.1f}});
+    }
+    std::shared_ptr<const FlowField> flowWithPinAt(float x) const {
+        FlowSet set;
+        set.pins.push_back(test::pinAt(*inputs.scalp, {x, 0, 0.1f}, {1, 0, 0}, -1, 0));
+        return std::make_shared<const FlowField>(set, *inputs.scalp);
+    }
+};
+
+TEST(DisplayBuilder, OverlayGroupsRebuildOnlyWhenTheirKeysChange) {
+    using Change = std::function<void(OverlayScene&)>;
+    struct Row {
+        std::string name;
+        Change change;
+        std::set<uint32_t> rebuilt;
+    };
+    const Row rows[] = {
+        {"nothing", [](OverlayScene&) {}, {}},
+        {"guides edited", [](OverlayScene& s) { ++s.inputs.guidesVersion; }, {2, 3}},
+        {"selection", [](OverlayScene& s) { ++s.inputs.selectionVersion; }, {3}},
+        {"smoothing", [](OverlayScene& s) { s.settings.guideSmoothing = 2; }, {2, 3}},
+        {"dot count", [](OverlayScene& s) { s.settings.guidePointCount = 3; }, {2}},
+        {"dot mode", [](OverlayScene& s) { s.settings.guidePoints = 1; }, {2}},
+        {"hidden groups", [](OverlayScene& s) { s.settings.hiddenGroups = "Fine"; }, {2, 3}},
+        {"group colours", [](OverlayScene& s) { s.settings.groupColors = "Fine:#ffffff"; }, {2}},
+        {"attribute", [](OverlayScene& s) { s.settings.guideAttribute = "len"; }, {2}},
+        {"active level", [](OverlayScene& s) { s.settings.activeGuideLevel = 0; }, {2}},
+        {"level-0 colour", [](OverlayScene& s) { s.settings.guideColor.y = 0.5f; }, {2}},
+        {"palette off", [](OverlayScene& s) { s.settings.useGuidePalette = false; }, {2}},
+        {"palette", [](OverlayScene& s) { s.settings.guidePalette[3].x = 0.5f; }, {2}},
+        {"frozen colour", [](OverlayScene& s) { s.settings.frozenGuideColor.z = 0.1f; }, {2}},
+        {"colour mode", [](OverlayScene& s) { s.settings.guideColorMode = 2; }, {2}},
+        {"revision", [](OverlayScene& s) { ++s.settings.guideRevision; }, {2}},
+        {"tubes", [](OverlayScene& s) { s.settings.showTubes = true; }, {2}},
+        {"guides hidden", [](OverlayScene& s) { s.settings.showGuides = false; }, {2, 3, 4}},
+        {"flow hidden", [](OverlayScene& s) { s.settings.showFlow = false; }, {5}},
+        {"new part lines",
+         [](OverlayScene& s) {
+             auto parts = std::make_shared<PartLines>(*s.inputs.parts);
+             parts->contentKey = 6;
+             s.inputs.parts = parts;
+         },
+         {4}},
+        {"new flow", [](OverlayScene& s) { s.inputs.flow = s.flowWithPinAt(0.35f); }, {5}},
+        {"new scalp", [](OverlayScene& s) { s.inputs.scalp = test::gridScalp(600); }, {5}},
+        {"clump centres copied",
+         [](OverlayScene& s) {
+             s.inputs.clumpCenters =
+                 std::make_shared<const std::vector<Vec3f>>(*s.inputs.clumpCenters);
+         },
+         {}},
+        {"clump centres moved",
+         [](OverlayScene& s) {
+             s.inputs.clumpCenters =
+                 std::make_shared<const std::vector<Vec3f>>(std::vector<Vec3f>{{0.2f, 0, 0.1f}});
+         },
+         {2}},
+        {"tints and dot size",
+         [](OverlayScene& s) {
+             s.settings.tubeColor = {0.1f, 0.1f, 0.1f, 1};
+             s.settings.selectedGuideColor = {0.2f, 0.2f, 0.2f, 1};
+             s.settings.softSelectedGuideColor = {0.3f, 0.3f, 0.3f, 1};
+             s.settings.partColor = {0.4f, 0.4f, 0.4f, 1};
+             s.settings.flowArrowColor = {0.5f, 0.5f, 0.5f, 1};
+             s.settings.flowFieldColor = {0.6f, 0.6f, 0.6f, 1};
+             s.settings.guideWidth = 1.0f;
+             s.settings.guidePointSize = 2.0f;
+         },
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OverlayScene s;
+        s.builder.build(s.inputs, s.settings);
+        row.change(s);
+        const DisplayFrame& frame = s.builder.build(s.inputs, s.settings);
+        std::set<uint32_t> rebuilt;
+        for (uint32_t g = 0; g < displayGroupCount; ++g)
+            if (frame.groupRebuilt[g])
+                rebuilt.insert(g);
+        EXPECT_EQ(rebuilt, row.rebuilt);
+        for (uint32_t i = 7; i <= 13; ++i)
+            EXPECT_EQ(frame.layers[i].geometryChanged, row.rebuilt.count(frame.layers[i].group) > 0)
+                << i;
+        EXPECT_EQ(frame.layers[7].color, (DisplayRgba{1, 1, 1, 1}));
+        EXPECT_EQ(frame.layers[8].color, s.settings.tubeColor);
+        EXPECT_EQ(frame.layers[9].color, s.settings.selectedGuideColor);
+        EXPECT_EQ(frame.layers[10].color, s.settings.softSelectedGuideColor);
+        EXPECT_EQ(frame.layers[11].color, s.settings.partColor);
+        EXPECT_EQ(frame.layers[12].color, s.settings.flowArrowColor);
+        EXPECT_EQ(frame.layers[13].color, s.settings.flowFieldColor);
+        EXPECT_EQ(frame.guidePointSize, s.settings.guidePointSize + s.settings.guideWidth);
+    }
 }
 
 } // namespace

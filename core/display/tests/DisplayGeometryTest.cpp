@@ -29,6 +29,33 @@ TEST(DisplayGeometry, PolylinesAndShadedVertices) {
     EXPECT_TRUE(g.hasNormals());
 }
 
+TEST(DisplayGeometry, SmoothedPolylines) {
+    struct Case {
+        std::vector<Vec3f> points;
+        int segments;
+        std::size_t count;
+        uint64_t vertices;
+    };
+    const std::vector<Vec3f> three{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    const Case cases[] = {
+        {three, 4, 9, 9},       {three, 1, 3, 3},
+        {three, 0, 3, 3},       {{{0, 0, 0}, {1, 0, 0}}, 4, 2, 2},
+        {{{0, 0, 0}}, 4, 1, 0}, {{}, 4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points.size());
+        DisplayGeometry g;
+        EXPECT_EQ(g.addSmoothedPolyline(c.points, c.segments), c.count);
+        EXPECT_EQ(g.vertexCount(), c.vertices);
+        EXPECT_EQ(g.indices.size(), c.vertices > 0 ? 2 * (c.vertices - 1) : 0);
+    }
+    DisplayGeometry g;
+    g.addSmoothedPolyline(three, 4);
+    // Through the given points, every 4th.
+    EXPECT_EQ(g.positions[3 * 4], 1.0f);
+    EXPECT_EQ(g.positions[3 * 8 + 1], 1.0f);
+}
+
 TEST(DisplayGeometry, CountsOfGeometryDrawnFromStrands) {
     const std::shared_ptr<StrandSet> set = test::countedStrands({3, 1, 2});
     DisplayGeometry g;

@@ -41,8 +41,6 @@ TEST(BuildStrandGroup, SessionOutputsFillTheFourStrandLayers) {
     const DisplayFrame& frame = builder.build(inputs, settings);
 
     EXPECT_TRUE(frame.groupRebuilt[0]);
-    for (uint32_t g = 1; g < displayGroupCount; ++g)
-        EXPECT_FALSE(frame.groupRebuilt[g]) << g;
     EXPECT_FLOAT_EQ(frame.layers[0].color[0], 0.35f * 0.5f);
     EXPECT_EQ(frame.layers[3].color, (DisplayRgba{0.5f, 0.4f, 0.2f, 1.0f}));
     const DisplayLayer& lit = frame.layers[1];

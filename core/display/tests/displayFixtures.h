@@ -34,7 +34,8 @@ DisplayInputs strandInputs(std::shared_ptr<const StrandSet> strands);
 // Whether both arrays hold the same bytes: floats compared bit for bit.
 template <class T>
 bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 } // namespace velloran::test

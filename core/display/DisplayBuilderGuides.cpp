@@ -1,0 +1,273 @@
+#include "display/DisplayBuilder.h"
+
+#include "display/DisplayGeometry.h"
+#include "display/DisplayInputs.h"
+#include "display/detail/guideCurveSegments.h"
+#include "display/detail/hsvSectors.h"
+#include "display/guideColors.h"
+#include "display/parseGroupColors.h"
+#include "display/parseNameSet.h"
+#include "guides/GuideHierarchy.h"
+#include "strands/Polyline.h"
+#include "strands/clamp01.h"
+#include "strands/hash.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace velloran {
+
+namespace {
+
+constexpr uint32_t guidesGroup = 2;
+constexpr uint32_t guideCurvesLayer = 7;
+constexpr uint32_t guideTubesLayer = 8;
+constexpr int drawnGuideLevels = 8;
+// Dots of mode 2 are strided down to about this many, whatever the number of guides.
+constexpr uint64_t guideDotBudget = 2500;
+
+// Settings are user values: 32 x guidePoints and activeGuideLevel + 1 are formed in 64 bits and
+// folded as their two's complement.
+uint64_t guideKeyWord(int64_t value) { return static_cast<uint64_t>(value); }
+
+uint64_t guideGroupKey(const DisplayInputs& inputs, const DisplaySettings& settings, int segments,
+                       int count) {
+    const int64_t flags = (settings.showGuides ? 1 : 0) + (settings.showTubes ? 2 : 0) +
+                          (settings.guideColorMode == 1 ? 4 : 0) +
+                          (settings.guideColorMode == 2 ? 8 : 0) +
+                          (settings.useGuidePalette ? 16 : 0) + 32 * int64_t{settings.guidePoints};
+    uint64_t k = hashMix(inputs.guidesVersion);
+    k = hashCombine(k, guideKeyWord(flags));
+    k = hashCombine(k, settings.guideRevision);
+    k = hashCombine(k, guideKeyWord(segments + 32 * count));
+    k = hashRawBytes(k, settings.hiddenGroups.data(), settings.hiddenGroups.size());
+    k = hashRawBytes(k, settings.groupColors.data(), settings.groupColors.size());
+    k = hashCombine(k, guideKeyWord(int64_t{settings.activeGuideLevel} + 1));
+    k = hashCombine(k, settings.guideColor.x);
+    k = hashCombine(k, settings.guideColor.y);
+    k = hashCombine(k, settings.guideColor.z);
+    k = hashRawBytes(k, settings.guideAttribute.data(), settings.guideAttribute.size());
+    // The palette and the frozen colour are read too: without them a change would leave the
+    // old colours up.
+    for (const Vec3f& c : settings.guidePalette) {
+        k = hashCombine(k, c.x);
+        k = hashCombine(k, c.y);
+        k = hashCombine(k, c.z);
+    }
+    k = hashCombine(k, settings.frozenGuideColor.x);
+    k = hashCombine(k, settings.frozenGuideColor.y);
+    return hashCombine(k, settings.frozenGuideColor.z);
+}
+
+uint64_t clumpCentersHash(const std::vector<Vec3f>& centers) {
+    uint64_t h = hashMix(centers.size() + 1);
+    for (const Vec3f& c : centers) {
+        h = hashCombine(h, c.x);
+        h = hashCombine(h, c.y);
+        h = hashCombine(h, c.z);
+    }
+    return h;
+}
+
+// What one rebuild of group 2 derives from the settings and the hierarchy once.
+struct GuideDrawing {
+    const GuideHierarchy& hierarchy;
+    const DisplaySettings& settings;
+    int segments = 1;
+    int count = 0; // dots per guide minus one in mode 2; 0: the guide's own points
+    uint64_t stride = 1;
+    std::array<Vec3f, drawnGuideLevels> levelColors{};
+    std::set<std::string> hidden{};
+    std::map<std::string, Vec3f> groupColors{};
+    bool hasAttributes = false;
+};
+
+// What the guides of one group share: the record, its level and whether they are drawn (level
+// 0 to 7, name not hidden).
+struct GroupDrawing {
+    const GuideGroup* group = nullptr;
+    int level = -1;
+    bool drawn = false;
+};
+
+GroupDrawing groupDrawing(const GuideDrawing& d, uint32_t id) {
+    GroupDrawing g{d.hierarchy.group(id), d.hierarchy.groupLevel(id)};
+    g.drawn = g.level >= 0 && g.level < drawnGuideLevels &&
+              (d.hidden.empty() || !g.group || d.hidden.count(g.group->name) == 0);
+    return g;
+}
+
+// Each rule that applies replaces the colour chosen before it.
+Vec3f guideColor(const GuideDrawing& d, const HierarchyGuide& guide, const GroupDrawing& g) {
+    const DisplaySettings& s = d.settings;
+    const int level = g.level;
+    Vec3f color = d.levelColors[static_cast<std::size_t>(level)];
+    if (s.guideColorMode == 2) {
+        const double hue = static_cast<double>(guide.group) * 0.618034 + 0.6;
+        color = detail::hsvSectors(static_cast<float>(hue - std::floor(hue)), 0.75f, 0.95f);
+    }
+    const GuideGroup* group = g.group;
+    if (group && group->hasColor)
+        color = group->color;
+    if (group && !d.groupColors.empty())
+        if (const auto it = d.groupColors.find(group->name); it != d.groupColors.end())
+            color = it->second;
+    if (d.hasAttributes) {
+        if (s.guideColorMode == 1) {
+            float value = 0.0f;
+            d.hierarchy.inheritedAttribute(&guide, s.guideAttribute, value);
+            const float grey = 0.08f + 0.92f * clamp01(value);
+            color = {grey, grey, grey};
+        }
+        static const std::string freezeAttribute = "freeze";
+        float freeze = 0.0f;
+        if (d.hierarchy.inheritedAttribute(&guide, freezeAttribute, freeze) && freeze >= 0.5f)
+            color = s.frozenGuideColor;
+    } else if (s.guideColorMode == 1) {
+        color = {0.08f, 0.08f, 0.08f};
+    }
+    if (s.activeGuideLevel >= 0 && s.activeGuideLevel != level)
+        color = color * 0.25f;
+    return color;
+}
+
+// Mode 1: the first and last candidate; mode 2: every stride-th, the first and the last. The
+// candidates are, in mode 2 with a count, the drawn curve resampled into count + 1 points, else
+// the guide's own points.
+void appendGuideDots(const GuideDrawing& d, const HierarchyGuide& guide,
+                     const DisplayGeometry& lines, uint64_t firstVertex, uint64_t curvePoints,
+                     const Vec3f& color, std::vector<Vec3f>& curve, std::vector<Vec3f>& resampled,
+                     GuidePoints& dots) {
+    const int mode = d.settings.guidePoints;
+    const Vec3f* candidates = guide.points.data();
+    uint64_t n = guide.points.size();
+    if (mode == 2 && d.count > 0) {
+        curve.resize(curvePoints);
+        const float* p = lines.positions.data() + 3 * firstVertex;
+        for (uint64_t i = 0; i < curvePoints; ++i)
+            curve[i] = {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
+        n = static_cast<uint64_t>(d.count) + 1;
+        resampled.resize(n);
+        resamplePolylineInto(curve.data(), curve.size(), resampled.data(), n, 1.0f);
+        candidates = resampled.data();
+    }
+    for (uint64_t i = 0; i < n; ++i) {
+        const bool end = i == 0 || i + 1 == n;
+        if ((mode == 1 && end) || (mode == 2 && (end || i % d.stride == 0))) {
+            dots.positions.push_back(candidates[i]);
+            dots.colors.push_back(color);
+        }
+    }
+}
+
+void appendGuides(GuideDrawing& d, DisplayGeometry& lines, DisplayGeometry& mesh,
+                  GuidePoints& dots) {
+    const DisplaySettings& s = d.settings;
+    const std::vector<HierarchyGuide>& guides = d.hierarchy.guides;
+    if (s.showGuides && s.guidePoints == 2) {
+        uint64_t candidates = 0;
+        for (const HierarchyGuide& g : guides)
+            candidates += d.count > 0 ? static_cast<uint64_t>(d.count) + 1 : g.points.size();
+        d.stride = std::max<uint64_t>(1, (candidates + guideDotBudget - 1) / guideDotBudget);
+    }
+    if (s.showGuides) {
+        // One allocation per array for the whole layer.
+        uint64_t points = 0;
+        for (const HierarchyGuide& g : guides) {
+            const uint64_t n = g.points.size();
+            points +=
+                d.segments >= 2 && n >= 3 ? (n - 1) * static_cast<uint64_t>(d.segments) + 1 : n;
+        }
+        lines.positions.reserve(3 * points);
+        lines.colors.reserve(4 * points);
+        lines.indices.reserve(2 * points);
+    }
+    // Groups are few and looked up linearly: once per group, not per guide.
+    std::unordered_map<uint32_t, GroupDrawing> groups;
+    std::vector<Vec3f> curve;
+    std::vector<Vec3f> resampled;
+    for (const HierarchyGuide& guide : guides) {
+        auto [at, isNew] = groups.try_emplace(guide.group);
+        if (isNew)
+            at->second = groupDrawing(d, guide.group);
+        const GroupDrawing& group = at->second;
+        if (!group.drawn)
+            continue;
+        if (s.showTubes)
+            mesh.addGuideTube(guide, d.hierarchy.widthScale());
+        if (!s.showGuides || guide.points.size() < 2)
+            continue;
+        const Vec3f color = guideColor(d, guide, group);
+        const uint64_t first = lines.vertexCount();
+        const uint64_t added = lines.addSmoothedPolyline(guide.points, d.segments);
+        lines.colors.resize(4 * (first + added));
+        for (uint64_t v = first; v < first + added; ++v) {
+            float* c = lines.colors.data() + 4 * v;
+            c[0] = color.x;
+            c[1] = color.y;
+            c[2] = color.z;
+            c[3] = 1.0f;
+        }
+        if (s.guidePoints != 0)
+            appendGuideDots(d, guide, lines, first, added, color, curve, resampled, dots);
+    }
+}
+
+} // namespace
+
+void DisplayBuilder::buildGuides(const DisplayInputs& inputs, const DisplaySettings& settings) {
+    frame_.layers[guideCurvesLayer].color = {1.0f, 1.0f, 1.0f, 1.0f};
+    frame_.layers[guideTubesLayer].color = settings.tubeColor;
+    frame_.guidePointSize = settings.guidePointSize + settings.guideWidth;
+    const int segments = detail::guideCurveSegments(settings);
+    const int count = std::clamp(settings.guidePointCount, 0, 64);
+    uint64_t key = guideGroupKey(inputs, settings, segments, count);
+    if (inputs.clumpCenters) {
+        if (inputs.clumpCenters != clumpCenters_) {
+            clumpCenters_ = inputs.clumpCenters;
+            clumpCentersHash_ = clumpCentersHash(*clumpCenters_);
+        }
+        key = hashCombine(key, clumpCentersHash_);
+        key = hashCombine(key, settings.clumpCenterColor.x);
+        key = hashCombine(key, settings.clumpCenterColor.y);
+        key = hashCombine(key, settings.clumpCenterColor.z);
+    }
+    if (!groupChanged(guidesGroup, key))
+        return;
+    DisplayGeometry lines;
+    DisplayGeometry mesh;
+    mesh.triangles = true;
+    mesh.surface = true;
+    GuidePoints& dots = frame_.guidePoints;
+    dots.positions.clear();
+    dots.colors.clear();
+    if (inputs.hierarchy && (settings.showGuides || settings.showTubes)) {
+        GuideDrawing drawing{*inputs.hierarchy, settings};
+        drawing.segments = segments;
+        drawing.count = count;
+        for (int level = 0; level < drawnGuideLevels; ++level)
+            drawing.levelColors[static_cast<std::size_t>(level)] =
+                settings.useGuidePalette ? paletteColor(settings.guidePalette, level)
+                                         : guideLevelColor(settings.guideColor, level);
+        drawing.hidden = parseNameSet(settings.hiddenGroups);
+        drawing.groupColors = parseGroupColors(settings.groupColors);
+        drawing.hasAttributes = inputs.hierarchy->hasAttributes();
+        appendGuides(drawing, lines, mesh, dots);
+    }
+    if (inputs.clumpCenters) {
+        for (const Vec3f& c : *inputs.clumpCenters) {
+            dots.positions.push_back(c);
+            dots.colors.push_back(settings.clumpCenterColor);
+        }
+    }
+    lines.overlay = true;
+    storeLayer(guideCurvesLayer, std::move(lines));
+    storeLayer(guideTubesLayer, std::move(mesh));
+}
+
+} // namespace velloran

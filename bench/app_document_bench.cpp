@@ -11,7 +11,11 @@
 // nodeNotes on a 300-node chain beside channelFlowReport of its text alone; commitStroke of a
 // 200,000-guide guide-data section beside the session's setGuideData of the same text; a new
 // 4096 x 4096 texture map beside TexturePaint::savePng of the same painter; the map list of 100
-// scalp maps and 100 guide layers.
+// scalp maps and 100 guide layers. scalpDisplayMap of a 100,000-vertex scalp from a 4096² painted
+// preview and from a loaded 4096² texture, 1 and 4 channels, cold beside a loop reading the same
+// texel per vertex and cached with the session's share of a call as a counter; renameMap on a
+// 1,000-node graph with 100 references beside one JSON dump and parse of the graph, the session's
+// hand-over of the renamed text beside the same floor as a counter.
 #include "app/document/GroomDocument.h"
 
 #include "fields/ScalpMaps.h"
@@ -21,11 +25,16 @@
 #include "graph/scriptNodeTemplate.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideHierarchyJson.h"
+#include "images/Texture.h"
 #include "images/TexturePaint.h"
+#include "images/loadTexture.h"
 #include "mesh/ScalpMesh.h"
 #include "presets/scalpExtent.h"
+#include "secondsSince.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
+#include "session/ScalpMapLayer.h"
+#include "session/TexturePreview.h"
 #include "strands/parallelFor.h"
 #include "uvGridScalp.h"
 
@@ -34,6 +43,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -47,12 +58,10 @@
 namespace velloran {
 namespace {
 
+using bench::secondsSince;
+
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // One thread for the benchmark's life.
 class OneThread {
@@ -892,6 +901,245 @@ void BM_Maps(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_Maps)->Unit(benchmark::kMicrosecond);
+
+// --- Display maps and map renames ---
+
+constexpr int kDisplayGrid = 316; // 317 x 317 = 100,489 vertices
+constexpr int kDisplaySide = 4096;
+
+// The floats of a side x side RGBA image whose texels vary smoothly.
+std::vector<float> displayTexels() {
+    std::vector<float> rgba(static_cast<std::size_t>(kDisplaySide) * kDisplaySide * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<float>((i * 37) % 251) / 250.0f;
+    return rgba;
+}
+
+// A document on the 100,000-vertex grid with the texture maps "p1" and "p4" (1 and 4 channels,
+// shown from the painted preview) and "a1", "b1", "a4", "b4" (read from two names of one 4096²
+// PNG), with the preview, the loaded texture and each vertex's UV for the floors.
+struct DisplayFixture {
+    DisplayFixture() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("velloran-display-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const std::string a = (folder / "a.png").generic_string();
+        const std::string b = (folder / "b.png").generic_string();
+        {
+            TexturePaint paint(*bench::uvGridScalp(1), kDisplaySide, kDisplaySide,
+                               std::array<float, 4>{0.2f, 0.5f, 0.7f, 1.0f});
+            paint.savePng(a, 8);
+        }
+        std::filesystem::create_symlink(a, b);
+        GroomFile file;
+        file.scalp = std::make_shared<ScalpMesh>(*bench::uvGridScalp(kDisplayGrid));
+        file.graph = "{}";
+        document = std::make_unique<app::GroomDocument>(std::move(file), "");
+        document->session().setScalpMaps({{"p1", ScalpMap{"texture", {}, "painted.png", 1}},
+                                          {"p4", ScalpMap{"texture", {}, "painted.png", 4}},
+                                          {"a1", ScalpMap{"texture", {}, a, 1}},
+                                          {"b1", ScalpMap{"texture", {}, b, 1}},
+                                          {"a4", ScalpMap{"texture", {}, a, 4}},
+                                          {"b4", ScalpMap{"texture", {}, b, 4}}});
+        auto made = std::make_shared<TexturePreview>();
+        made->width = kDisplaySide;
+        made->height = kDisplaySide;
+        made->rgba = displayTexels();
+        preview = std::move(made);
+        texture = loadTexture(a);
+        loadTexture(b);
+        const std::shared_ptr<const ScalpMesh> scalp = document->session().scalp();
+        uvs.resize(scalp->points().size());
+        for (std::size_t t = scalp->triangles().size(); t-- > 0;)
+            for (std::size_t c = 3; c-- > 0;)
+                uvs[static_cast<std::size_t>(scalp->triangles()[t][c])] =
+                    scalp->cornerUvs()[3 * t + c];
+    }
+    ~DisplayFixture() {
+        document.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    DisplayFixture(const DisplayFixture&) = delete;
+    DisplayFixture& operator=(const DisplayFixture&) = delete;
+
+    std::filesystem::path folder;
+    std::unique_ptr<app::GroomDocument> document;
+    std::shared_ptr<const TexturePreview> preview;
+    std::shared_ptr<const Texture> texture;
+    std::vector<ScalpMesh::Uv> uvs; // each vertex's first corner's
+};
+
+DisplayFixture& displayFixture() {
+    static DisplayFixture fixture;
+    return fixture;
+}
+
+// The floor of the preview: the texel of each vertex's UV read into a new values array.
+std::vector<float> previewFloor(const DisplayFixture& fixture, int channels) {
+    const TexturePreview& preview = *fixture.preview;
+    const std::size_t stride = channels == 4 ? 4 : 1;
+    std::vector<float> values(fixture.uvs.size() * stride);
+    const float last = static_cast<float>(kDisplaySide - 1);
+    for (std::size_t v = 0; v < fixture.uvs.size(); ++v) {
+        const auto column = static_cast<std::size_t>(
+            std::clamp(std::floor(kDisplaySide * fixture.uvs[v][0]), 0.0f, last));
+        const auto row = static_cast<std::size_t>(
+            std::clamp(std::floor(kDisplaySide * fixture.uvs[v][1]), 0.0f, last));
+        const float* texel = preview.rgba.data() + 4 * (row * kDisplaySide + column);
+        if (stride == 4)
+            std::copy(texel, texel + 4, values.data() + 4 * v);
+        else
+            values[v] = (texel[0] + texel[1] + texel[2]) / 3.0f;
+    }
+    return values;
+}
+
+// The floor of the loaded texture: its sample at each vertex's UV into a new values array.
+std::vector<float> textureFloor(const DisplayFixture& fixture, int channels) {
+    const std::size_t stride = channels == 4 ? 4 : 1;
+    std::vector<float> values(fixture.uvs.size() * stride);
+    for (std::size_t v = 0; v < fixture.uvs.size(); ++v) {
+        const std::array<float, 4> rgba =
+            fixture.texture->sample(fixture.uvs[v][0], fixture.uvs[v][1]);
+        if (stride == 4)
+            std::copy(rgba.begin(), rgba.end(), values.data() + 4 * v);
+        else
+            values[v] = 0.2126f * rgba[0] + 0.7152f * rgba[1] + 0.0722f * rgba[2];
+    }
+    return values;
+}
+
+// Arguments: the source (0 the painted preview, 1 the loaded texture) and the channel count.
+// Every call samples: the preview is repainted (the same texels, a new revision), the loaded
+// map alternates between the texture's two names.
+void BM_ScalpDisplayMapCold(benchmark::State& state) {
+    const OneThread one;
+    DisplayFixture& fixture = displayFixture();
+    app::GroomDocument& document = *fixture.document;
+    const bool painted = state.range(0) == 0;
+    const auto channels = static_cast<int>(state.range(1));
+    const std::string suffix = std::to_string(channels);
+    ScalpMapLayer requests[2];
+    requests[0].name = (painted ? "p" : "a") + suffix;
+    requests[1].name = (painted ? "p" : "b") + suffix;
+    double documentSeconds = 0.0;
+    double floorSeconds = 0.0;
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const ScalpMapLayer& request = requests[k++ % 2];
+        if (painted)
+            document.session().setPaintedTexture(request.name, fixture.preview);
+        Clock::time_point start = Clock::now();
+        const ScalpMapLayer layer = document.scalpDisplayMap(request, "rgb");
+        const double seconds = secondsSince(start);
+        if (layer.source != "vertices" || !layer.values) {
+            state.SkipWithError("the map was not sampled");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        documentSeconds += seconds;
+        start = Clock::now();
+        std::vector<float> floor =
+            painted ? previewFloor(fixture, channels) : textureFloor(fixture, channels);
+        benchmark::DoNotOptimize(floor.data());
+        floorSeconds += secondsSince(start);
+    }
+    state.counters["vsTexelLoop"] = documentSeconds / floorSeconds;
+    state.counters["vertices"] = static_cast<double>(fixture.uvs.size());
+}
+BENCHMARK(BM_ScalpDisplayMapCold)
+    ->ArgsProduct({{0, 1}, {1, 4}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same map asked for again: the kept values.
+void BM_ScalpDisplayMapCached(benchmark::State& state) {
+    const OneThread one;
+    DisplayFixture& fixture = displayFixture();
+    app::GroomDocument& document = *fixture.document;
+    const bool painted = state.range(0) == 0;
+    ScalpMapLayer request;
+    request.name = (painted ? "p" : "a") + std::to_string(state.range(1));
+    if (painted)
+        document.session().setPaintedTexture(request.name, fixture.preview);
+    const std::shared_ptr<const std::vector<float>> first =
+        document.scalpDisplayMap(request, "rgb").values;
+    for (auto _ : state) {
+        ScalpMapLayer layer = document.scalpDisplayMap(request, "rgb");
+        benchmark::DoNotOptimize(layer.values.get());
+    }
+    if (!first || document.scalpDisplayMap(request, "rgb").values != first)
+        state.SkipWithError("the kept values were not shared");
+    // The session's share of a call: its scalp and its layer, which tests the image file.
+    GroomSession& session = document.session();
+    constexpr int kSessionCalls = 2000;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kSessionCalls; ++i) {
+        benchmark::DoNotOptimize(session.scalp().get());
+        ScalpMapLayer layer = session.scalpMapLayer(request, "rgb");
+        benchmark::DoNotOptimize(layer.hash);
+    }
+    state.counters["sessionNs"] = 1e9 * secondsSince(start) / kSessionCalls;
+}
+BENCHMARK(BM_ScalpDisplayMapCached)->ArgsProduct({{0, 1}, {1, 4}})->Unit(benchmark::kNanosecond);
+
+constexpr int kMapReferences = 100;
+
+// The 900-node chain and 100 Map nodes naming the vertex map "m": 1,000 nodes.
+Fixture& renameMapFixture() {
+    static Fixture fixture = [] {
+        json graph = generatedGraph(kCommandNodes - kMapReferences);
+        for (int i = 0; i < kMapReferences; ++i)
+            graph["nodes"].push_back({{"name", "map" + std::to_string(i)},
+                                      {"type", "Map"},
+                                      {"params", {{"name", "m"}}}});
+        Fixture made(graph);
+        GroomSession& session = made.document->session();
+        const std::size_t vertices = session.groomScalp()->points().size();
+        session.setScalpMaps(
+            {{"m", ScalpMap{"vertices", std::vector<float>(vertices, 0.5f), "", 1}}});
+        return made;
+    }();
+    return fixture;
+}
+
+// Counters: the rename beside the floor, and the session's own share, its hand-over of the
+// renamed graph text (GroomSession::setGraphText) beside the same floor.
+void BM_RenameMap(benchmark::State& state) {
+    const OneThread one;
+    app::GroomDocument& document = *renameMapFixture().document;
+    GroomSession& session = document.session();
+    double documentSeconds = 0.0;
+    double floorSeconds = 0.0;
+    double handOverSeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        std::string message = document.renameMap("m", "n");
+        const double seconds = secondsSince(start);
+        if (!message.empty() || !document.undoSteps().back().graph) {
+            state.SkipWithError(message.empty() ? "no reference was renamed" : message.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        documentSeconds += seconds;
+        const std::string renamed = document.graphJson.dump(-1, ' ', false);
+        // Back to "m", so every rename makes the same change and the list stays short.
+        document.undo();
+        start = Clock::now();
+        std::string text = document.graphJson.dump(-1, ' ', false);
+        json parsed = json::parse(text);
+        benchmark::DoNotOptimize(parsed.size());
+        floorSeconds += secondsSince(start);
+        start = Clock::now();
+        session.setGraphText(renamed);
+        handOverSeconds += secondsSince(start);
+        session.setGraphText(text);
+    }
+    state.counters["vsDumpParse"] = documentSeconds / floorSeconds;
+    state.counters["handOverVsDumpParse"] = handOverSeconds / floorSeconds;
+}
+BENCHMARK(BM_RenameMap)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran

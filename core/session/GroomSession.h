@@ -226,6 +226,8 @@ public:
     const std::map<std::string, double>& controlScales() const { return controlScales_; }
     double scaleTransform() const { return scaleTransform_; }
     double scalpArea() const { return scalpArea_; }
+    // The first positive area the scale check saw: the reference while none is stored.
+    double firstScalpArea() const { return firstScalpArea_; }
     const std::string& scaleMessage() const { return scaleMessage_; }
     // Raised with every new scale message, so a host shows each one once.
     uint64_t scaleMessageSerial() const { return scaleMessageSerial_; }

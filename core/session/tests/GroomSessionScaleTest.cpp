@@ -145,6 +145,26 @@ TEST(GroomSessionScale, TheOffModeReturnsToSizeOneAndKeepsTheCheckedArea) {
                                       "x3.00. Set Scale Reference to keep its sizes.");
 }
 
+TEST(GroomSessionScale, TheFirstPositiveAreaStaysTheFirstScalpArea) {
+    GroomSession session(sizedGroom());
+    EXPECT_EQ(session.firstScalpArea(), 1.0);
+    session.setScalp(squareOf(2.0f));
+    EXPECT_EQ(session.scalpArea(), 4.0);
+    EXPECT_EQ(session.firstScalpArea(), 1.0);
+
+    // A scalp without area is no reference: the next area with one is.
+    GroomData flat = sizedGroom();
+    flat.scalp = std::make_shared<ScalpMesh>(std::vector<Vec3f>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+                                             std::vector<ScalpMesh::Triangle>{{0, 1, 2}});
+    GroomSession late(flat);
+    EXPECT_EQ(late.scalpArea(), 0.0);
+    EXPECT_EQ(late.firstScalpArea(), 0.0);
+    late.setScalp(squareOf(3.0f));
+    EXPECT_EQ(late.firstScalpArea(), 9.0);
+    late.setScalp(squareOf(1.0f));
+    EXPECT_EQ(late.firstScalpArea(), 9.0);
+}
+
 TEST(GroomSessionScale, AReferenceThatIsNoAreaStoresNone) {
     for (const double bad : {-1.0, 0.0, std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN()}) {

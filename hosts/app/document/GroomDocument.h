@@ -5,11 +5,14 @@
 #include "app/document/NodeSummary.h"
 #include "app/document/UndoStep.h"
 #include "app/document/checkParamKind.h"
+#include "app/lookdev/SceneBounds.h"
 #include "brush/StrokeEdit.h"
 #include "fields/ScalpMaps.h"
 #include "file/GroomFile.h"
+#include "graph/ScaleMode.h"
 #include "images/TexturePaintSource.h"
 #include "mesh/MarkerPair.h"
+#include "session/ScalpMapLayer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -103,6 +106,38 @@ public:
     std::string resolvePath(const std::string& reference) const;
     // The section's current text as the session holds it; the shot layer is the session's.
     std::string sectionText(StrokeSection section) const;
+    // Replaces the graph with the text read and normalised, and clears the undo list; sets
+    // `modified`. "graph: <reason>" for a text that is no graph, and the session's refusal (the
+    // graph put back, also in the session); nothing changes then.
+    std::string replaceGraph(const std::string& text);
+
+    // --- Scene queries (change nothing) ---
+
+    // The session's stored box of the groom grown by every vertex of the scene's scalp; not
+    // valid while neither has one.
+    SceneBounds sceneBounds() const;
+    // The names of the Sculpt nodes in the order of "nodes".
+    std::vector<std::string> sculptNodes() const;
+    // The correctives layer being edited: a Sculpt node's name, empty for the base groom.
+    const std::string& shotLayer() const;
+    // The number of guides the node's sculpt edits hold: 0 for a node without, a name that is no
+    // node and sculpt data that cannot be read.
+    uint64_t sculptedGuideCount(const std::string& node) const;
+    // The per-strand channel names of the last evaluation's strands, sorted; empty before one.
+    std::vector<std::string> strandChannels() const;
+
+    // --- Layout and groom settings (set `modified`, record no step) ---
+
+    // The node's "ui" becomes {"x", "y"} alone, a coordinate that is not finite written as 0;
+    // nothing for an unknown node. Nothing is handed to the session.
+    void setNodePosition(const std::string& node, float x, float y);
+    // The session's scalp following; the state it has changes nothing.
+    void setFollowScalp(bool on);
+    // The current scalp area becomes the scale reference when it is positive and differs from
+    // the reference in force (the stored one, else the first area the session saw).
+    void setScaleReference();
+    // The mode it has changes nothing.
+    void setScaleMode(ScaleMode mode);
 
     // --- View state (never sets `modified`) ---
 
@@ -111,6 +146,17 @@ public:
     void setGroupHidden(const std::string& group, bool hidden);
     // An empty channel is stored as "rgb".
     void setPaintTarget(std::string map, std::string channel);
+    // The correctives layer strokes edit (a Sculpt node's name; empty for the base groom).
+    void setShotLayer(const std::string& layer);
+
+    // --- Display ---
+
+    // The map the display asks for (by the request's name) as the session shows it; a texture
+    // map is sampled once at every scalp vertex into a vertex map (sampleAtVertices) with no
+    // path and no preview, and the values are kept for the next call while the texture, the
+    // scalp and the channel count stay. Source empty when there is nothing to show: a scalp
+    // without UVs, an image that cannot be read.
+    ScalpMapLayer scalpDisplayMap(const ScalpMapLayer& request, const std::string& channel);
 
     // --- Undo steps and edit transactions ---
 
@@ -186,6 +232,10 @@ public:
     std::string exposeParam(const std::string& node, const std::string& param, bool expose);
 
     // --- Node and connection commands (one undo step each on success) ---
+
+    // The node's bypass switch: one step labelled "<node>.bypass"; the state it has answers ""
+    // with no step. "no node '<node>'"; a refused graph is put back.
+    std::string setBypass(const std::string& node, bool on);
 
     // Adds a node of an operator type or a library type ("node:<id>") at (x, y), named `name`
     // or after its type (a library node after its label), its params fitted to the scalp's
@@ -314,6 +364,17 @@ public:
     // texture or guides, not '<kind>'". An image written before a refusal stays.
     std::string createMap(const std::string& name, const std::string& kind, bool color, float value,
                           int size, const std::array<float, 4>& rgba);
+    // Removes a scalp map (its image stays on disk, parameters keep naming it) or a guide
+    // layer: one step "remove map <name>". "no map named '<name>'".
+    std::string removeMap(const std::string& name);
+    // Renames a map and every parameter that names it (map references keep their channel) as
+    // one step "rename map <old>"; a texture map's image named after the map is copied under
+    // the new name (copyRenamedMapImage) and the map points at the copy. Answers, in this order:
+    // checkMapName's message, "" with no step for the same name, "no map named '<old>'", "the
+    // groom already has a map named '<new>'", "cannot rename the map's image: <reason>", a guide
+    // layer's "a guide attribute named '<new>' already exists", and the session's refusal of the
+    // rewritten graph; a refusal leaves maps, image files, graph and undo list as they were.
+    std::string renameMap(const std::string& oldName, const std::string& newName);
     // The guide layer erased from every guide: one step "remove map <name>".
     std::string removeGuideLayer(const std::string& name);
     // The guide layer renamed on every guide: one step "rename map <from>"; "a guide attribute
@@ -468,6 +529,12 @@ private:
     mutable std::vector<std::string> guideLayerNames_;
     // Moves with every change of `graphJson` made by a command.
     uint64_t graphRevision_ = 1;
+    // The last texture map sampled for display and the key of what it was sampled from.
+    uint64_t displayMapKey_ = 0;
+    std::shared_ptr<const std::vector<float>> displayMapValues_;
+    // Each scalp vertex's first corner's UV, made once per triangles and UVs, and their key.
+    uint64_t displayUvsKey_ = 0;
+    std::vector<std::array<float, 2>> displayUvs_;
 };
 
 } // namespace velloran::app

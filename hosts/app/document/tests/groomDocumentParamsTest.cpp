@@ -76,6 +76,29 @@ TEST(GroomDocumentParams, ADeclinedValueEndsThePreviewAndIsWritten) {
     EXPECT_TRUE(document->undoSteps().empty());
 }
 
+TEST(GroomDocumentParams, ACommitAfterADragWritesTheDragFirstAndRecordsOnlyAChange) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    FakeHooks hooks;
+    hooks.install(*document);
+    // The committed value is the last dragged one: written, and nothing to record.
+    ASSERT_EQ(document->setParam("clump", "strength", 0.3, false), "");
+    ASSERT_EQ(document->setParam("clump", "strength", 0.3, true), "");
+    EXPECT_EQ(hooks.commits, 1);
+    EXPECT_FALSE(document->pendingParam().active);
+    EXPECT_EQ(document->param("clump", "strength"), 0.3);
+    EXPECT_EQ(sessionGraph(*document), document->graphJson.dump(-1, ' ', false));
+    EXPECT_TRUE(document->undoSteps().empty());
+
+    // Another value: recorded from the last dragged one.
+    ASSERT_EQ(document->setParam("clump", "strength", 0.4, false), "");
+    ASSERT_EQ(document->setParam("clump", "strength", 0.6, true), "");
+    ASSERT_EQ(document->undoSteps().size(), 1u);
+    EXPECT_EQ(document->undoSteps()[0].before, 0.4);
+    EXPECT_EQ(document->undoSteps()[0].after, 0.6);
+    EXPECT_EQ(document->param("clump", "strength"), 0.6);
+}
+
 TEST(GroomDocumentParams, BooleansAndTextsAreNeverPreviewed) {
     TemporaryFolder folder;
     std::unique_ptr<GroomDocument> document = openTestGroom(folder);

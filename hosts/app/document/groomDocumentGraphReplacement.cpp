@@ -1,0 +1,23 @@
+#include "app/document/GroomDocument.h"
+
+namespace velloran::app {
+
+std::string GroomDocument::replaceGraph(const std::string& text) {
+    flushPendingParam();
+    nlohmann::json before = graphJson;
+    try {
+        loadGraph(text);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    if (std::string refused = applyGraph(); !refused.empty()) {
+        restoreGraph(std::move(before));
+        return refused;
+    }
+    undoSteps_.clear();
+    undoPosition_ = 0;
+    modified = true;
+    return {};
+}
+
+} // namespace velloran::app

@@ -8,6 +8,7 @@
 #include "file/mapVertexValues.h"
 #include "graph/readGraphJson.h"
 #include "graph/writeGraphJson.h"
+#include "guides/GuideHierarchy.h"
 #include "images/loadTexture.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
@@ -34,10 +35,16 @@ GroomFile GroomDocument::currentFile() const {
     file.sculpts = sectionText(StrokeSection::sculptData);
 
     const ScalpMaps& maps = groom.scalpMaps();
+    // Guide layers as the hierarchy has them now: removed, renamed and new layers included.
     std::map<std::string, MapCatalogEntry> records;
-    for (const auto& [name, record] : mapRecords_)
-        if (record.kind == "guides")
-            records[name] = record;
+    if (std::shared_ptr<const GuideHierarchy> guides = groom.currentHierarchy())
+        for (std::string& name : guides->attributeNames()) {
+            auto loaded = mapRecords_.find(name);
+            records[std::move(name)] =
+                loaded != mapRecords_.end() && loaded->second.kind == "guides"
+                    ? loaded->second
+                    : MapCatalogEntry{"guides", {}, 1};
+        }
     for (auto& [name, record] : buildScalpMapLayers(maps))
         records[name] = std::move(record);
     file.maps = std::move(records);

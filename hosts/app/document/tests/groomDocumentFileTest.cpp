@@ -45,7 +45,10 @@ std::vector<ScalpMesh::Color> cornersOf(const std::vector<float>& values, const 
 TEST(GroomDocumentFile, TheSessionsMapsDecideRecordsAndColourSets) {
     TemporaryFolder folder;
     std::unique_ptr<GroomDocument> document = openTestGroom(folder, [](GroomFile& file) {
+        file.hierarchy = primaryGuidesText({{"layer", 0.5f}});
         file.maps["layer"] = MapCatalogEntry{"guides", "", 1};
+        // A record whose layer the guides no longer carry.
+        file.maps["gone"] = MapCatalogEntry{"guides", "", 1};
     });
     const std::vector<float> made = {0.9f, 0.8f, 0.7f, 0.6f};
     changeSessionMaps(*document, [&](ScalpMaps& maps) {
@@ -57,6 +60,7 @@ TEST(GroomDocumentFile, TheSessionsMapsDecideRecordsAndColourSets) {
     EXPECT_EQ(file.maps.count("density"), 0u);
     EXPECT_EQ(file.maps.at("made"), (MapCatalogEntry{"vertices", "", 1}));
     EXPECT_EQ(file.maps.at("layer"), (MapCatalogEntry{"guides", "", 1}));
+    EXPECT_EQ(file.maps.count("gone"), 0u);
     EXPECT_EQ(file.maps.at("mask"), (MapCatalogEntry{"texture", "masks/mask.png", 1}));
     ASSERT_NE(file.scalp, nullptr);
     EXPECT_FALSE(file.scalp->hasColorSet("density"));

@@ -205,6 +205,30 @@ TEST(GroomDocumentMapEdits, ARemovedMapLeavesItsImageAndItsReferences) {
     EXPECT_NE(document->findMap("g"), nullptr);
 }
 
+// The guide layers the file lists, as "guides" records of its map catalogue.
+std::vector<std::string> guideRecords(const GroomDocument& document) {
+    std::vector<std::string> names;
+    for (const auto& [name, record] : document.currentFile().maps)
+        if (record.kind == "guides")
+            names.push_back(name);
+    return names;
+}
+
+TEST(GroomDocumentMapEdits, TheFileListsTheGuideLayersThereAreNow) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openFoxGroom(folder);
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(guideRecords(*document), Names{"g"});
+    ASSERT_EQ(document->removeMap("g"), "");
+    EXPECT_EQ(guideRecords(*document), Names{});
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(guideRecords(*document), Names{"g"});
+    ASSERT_EQ(document->renameMap("g", "h"), "");
+    EXPECT_EQ(guideRecords(*document), Names{"h"});
+    ASSERT_EQ(document->createMap("fresh", "guides", false, 0.5f, 16, {1, 1, 1, 1}), "");
+    EXPECT_EQ(guideRecords(*document), (Names{"fresh", "h"}));
+}
+
 TEST(GroomDocumentMapEdits, StoredPathsResolveWithForwardSlashes) {
     TemporaryFolder folder;
     std::unique_ptr<GroomDocument> document = openFoxGroom(folder);

@@ -15,12 +15,21 @@
 // preview and from a loaded 4096² texture, 1 and 4 channels, cold beside a loop reading the same
 // texel per vertex and cached with the session's share of a call as a counter; renameMap on a
 // 1,000-node graph with 100 references beside one JSON dump and parse of the graph, the session's
-// hand-over of the renamed text beside the same floor as a counter.
+// hand-over of the renamed text beside the same floor as a counter. The four strand exports
+// (BM_ExportFrame/alembic, usd, unreal, unity) at 1 thread and all: 20 frames of a static groom
+// of 100,000 strands x 16 points beside the same writer fed the pre-evaluated strands.
 #include "app/document/GroomDocument.h"
 
+#include "ThreadScope.h"
+#include "app/document/alembicGroomOptions.h"
+#include "app/document/guidesAsStrands.h"
+#include "exchange/AlembicCurvesWriter.h"
+#include "exchange/AlembicGroomWriter.h"
+#include "exchange/UsdWriter.h"
 #include "fields/ScalpMaps.h"
 #include "graph/GraphJson.h"
 #include "graph/channelFlow.h"
+#include "graph/defaultGraphText.h"
 #include "graph/operatorDescriptions.h"
 #include "graph/scriptNodeTemplate.h"
 #include "guides/GuideHierarchy.h"
@@ -35,6 +44,8 @@
 #include "session/GroomSession.h"
 #include "session/ScalpMapLayer.h"
 #include "session/TexturePreview.h"
+#include "strands/StrandSet.h"
+#include "strands/frameRate.h"
 #include "strands/parallelFor.h"
 #include "uvGridScalp.h"
 
@@ -1140,6 +1151,184 @@ void BM_RenameMap(benchmark::State& state) {
     state.counters["handOverVsDumpParse"] = handOverSeconds / floorSeconds;
 }
 BENCHMARK(BM_RenameMap)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int kExportFrames = 20;
+
+// A static groom of 100,000 strands of 16 points: the default graph on a 64 x 64 grid, its
+// Scatter a 250 x 400 UV grid over nine primary guides, Resample at 15 segments. Nothing reads
+// time, so after the first frame every export frame comes from the session's cache.
+struct ExportFixture {
+    std::unique_ptr<app::GroomDocument> document;
+    std::shared_ptr<const StrandSet> strands;
+    std::shared_ptr<const ScalpMesh> scalp;
+    StrandSet guides;
+    std::filesystem::path folder;
+
+    ExportFixture() {
+        GuideHierarchy hierarchy;
+        const uint32_t group = hierarchy.addGroup("main", 0);
+        for (int i = 0; i < 9; ++i) {
+            const float x = 0.2f + 0.3f * static_cast<float>(i % 3);
+            const float y = 0.2f + 0.3f * static_cast<float>(i / 3);
+            hierarchy.addGuide(group, {{x, y, 0.0f}, {x, y, 0.3f}, {x + 0.05f, y, 0.6f}}, {});
+        }
+        json graph = json::parse(defaultGraphText());
+        for (json& node : graph["nodes"]) {
+            if (node["name"] == "scatter")
+                node["params"] = {{"layout", "uvGrid"}, {"gridRows", 250}, {"gridColumns", 400}};
+            else if (node["name"] == "resample")
+                node["params"] = {{"segments", 15}};
+        }
+        GroomFile file;
+        file.scalp = std::make_shared<ScalpMesh>(*bench::uvGridScalp(64));
+        file.hierarchy = writeGuideHierarchy(hierarchy);
+        file.graph = graph.dump();
+        document = std::make_unique<app::GroomDocument>(std::move(file), "");
+        strands =
+            document->evaluateForExport(framesToSeconds(1, document->frameRate()), 1.0f, &scalp);
+        if (std::shared_ptr<const GuideHierarchy> active = document->session().activeHierarchy())
+            guides = app::guidesAsStrands(active->levelGuides(0));
+        folder = std::filesystem::temp_directory_path() /
+                 ("velloran-export-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    ~ExportFixture() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    ExportFixture(const ExportFixture&) = delete;
+    ExportFixture& operator=(const ExportFixture&) = delete;
+
+    std::string file(const std::string& name) const { return (folder / name).string(); }
+};
+
+ExportFixture& exportFixture() {
+    static ExportFixture fixture;
+    return fixture;
+}
+
+// One export format: the document's command, and the same writer fed the fixture's strands.
+struct ExportFormat {
+    std::string name;
+    std::string extension;
+    app::ExportResult (app::GroomDocument::*run)(const std::string&, const app::ExportOptions&,
+                                                 const app::ExportProgress&);
+    std::function<void(const ExportFixture&, const std::string&, const app::ExportOptions&)>
+        writerAlone;
+};
+
+// The Alembic groom writer for an engine, as the document opens it, fed every frame.
+void groomWriterAlone(const ExportFixture& fixture, const std::string& path,
+                      const app::ExportOptions& options, int32_t engine) {
+    const double fps = fixture.document->frameRate();
+    AlembicGroomWriter writer(
+        path, app::GroomDocument::exportBaseName(path), framesToSeconds(options.frameStart, fps),
+        framesToSeconds(options.frameStep, fps), app::alembicGroomOptions(options, engine));
+    for (int i = 0; i < kExportFrames; ++i)
+        writer.writeFrame(*fixture.strands, engine == 0 ? &fixture.guides : nullptr,
+                          fixture.scalp.get());
+    writer.close();
+}
+
+const std::vector<ExportFormat>& exportFormats() {
+    static const std::vector<ExportFormat> formats{
+        {"alembic", ".abc", &app::GroomDocument::exportAlembic,
+         [](const ExportFixture& fixture, const std::string& path,
+            const app::ExportOptions& options) {
+             const double fps = fixture.document->frameRate();
+             AlembicCurvesWriter writer(path, app::GroomDocument::exportBaseName(path),
+                                        framesToSeconds(options.frameStart, fps),
+                                        framesToSeconds(options.frameStep, fps));
+             for (int i = 0; i < kExportFrames; ++i)
+                 writer.writeStrands(*fixture.strands, fixture.scalp.get(), nullptr);
+             writer.close();
+         }},
+        {"usd", ".usda", &app::GroomDocument::exportUsd,
+         [](const ExportFixture& fixture, const std::string& path,
+            const app::ExportOptions& options) {
+             UsdWriterOptions usd;
+             usd.framesPerSecond = fixture.document->frameRate();
+             usd.source = "Velloran";
+             UsdWriter writer(path, app::GroomDocument::exportBaseName(path), usd);
+             for (int i = 0; i < kExportFrames; ++i)
+                 writer.writeFrame(options.frameStart + i, *fixture.strands, fixture.scalp.get(),
+                                   nullptr);
+             writer.close();
+         }},
+        {"unreal", ".abc", &app::GroomDocument::exportUnreal,
+         [](const ExportFixture& fixture, const std::string& path,
+            const app::ExportOptions& options) { groomWriterAlone(fixture, path, options, 0); }},
+        {"unity", ".abc", &app::GroomDocument::exportUnity,
+         [](const ExportFixture& fixture, const std::string& path,
+            const app::ExportOptions& options) { groomWriterAlone(fixture, path, options, 1); }},
+    };
+    return formats;
+}
+
+// Manual time: the document's export of 20 frames. vsWriter: the document beside the same
+// writer fed the pre-evaluated strands directly, alternating in each iteration;
+// evaluationVsWriter: the document's own share, its 20 cached render evaluations, beside it.
+void runExportFrame(benchmark::State& state, const ExportFormat& format) {
+    const bench::ThreadScope threads(state.range(0));
+    ExportFixture& fixture = exportFixture();
+    if (fixture.document->session().readsTime()) {
+        state.SkipWithError("the export groom reads time: frames are not cached");
+        return;
+    }
+    app::ExportOptions options;
+    options.frameStart = 1;
+    options.frameEnd = kExportFrames;
+    const std::string documentPath = fixture.file("document" + format.extension);
+    const std::string writerPath = fixture.file("writer" + format.extension);
+    double documentSeconds = 0.0;
+    double writerSeconds = 0.0;
+    double evaluationSeconds = 0.0;
+    const auto timeWriter = [&] {
+        const Clock::time_point start = Clock::now();
+        format.writerAlone(fixture, writerPath, options);
+        writerSeconds += secondsSince(start);
+    };
+    bool writerFirst = false;
+    for (auto _ : state) {
+        // Each goes first in turn, so that neither always finds the other's pages written back.
+        if (writerFirst)
+            timeWriter();
+        Clock::time_point start = Clock::now();
+        const app::ExportResult result = (*fixture.document.*format.run)(documentPath, options, {});
+        const double seconds = secondsSince(start);
+        if (result.frames != kExportFrames || result.count != fixture.strands->strandCount()) {
+            state.SkipWithError("the export wrote other frames or strands");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        documentSeconds += seconds;
+        if (!writerFirst)
+            timeWriter();
+        writerFirst = !writerFirst;
+        start = Clock::now();
+        for (int i = 1; i <= kExportFrames; ++i)
+            benchmark::DoNotOptimize(fixture.document->evaluateForExport(
+                framesToSeconds(i, fixture.document->frameRate()), 1.0f, nullptr));
+        evaluationSeconds += secondsSince(start);
+    }
+    state.counters["vsWriter"] = documentSeconds / writerSeconds;
+    state.counters["evaluationVsWriter"] = evaluationSeconds / writerSeconds;
+    state.counters["strands"] = static_cast<double>(fixture.strands->strandCount());
+    state.counters["msPerFrame"] = benchmark::Counter(1e3 * documentSeconds / kExportFrames,
+                                                      benchmark::Counter::kAvgIterations);
+}
+
+const bool exportBenchmarksRegistered = [] {
+    for (const ExportFormat& format : exportFormats())
+        benchmark::RegisterBenchmark(
+            ("BM_ExportFrame/" + format.name).c_str(),
+            [&format](benchmark::State& state) { runExportFrame(state, format); })
+            ->Arg(1)
+            ->Arg(0)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace
 } // namespace velloran

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/document/ExportOptions.h"
+#include "app/document/ExportResult.h"
 #include "app/document/MapRow.h"
 #include "app/document/NodeConnection.h"
 #include "app/document/NodeSummary.h"
@@ -13,6 +15,7 @@
 #include "images/TexturePaintSource.h"
 #include "mesh/MarkerPair.h"
 #include "session/ScalpMapLayer.h"
+#include "session/SessionSimulation.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +36,7 @@ class GroomScene;
 class GroomSession;
 class GuideHierarchy;
 class ScalpMesh;
+class StrandSet;
 } // namespace velloran
 
 namespace velloran::app {
@@ -451,6 +455,75 @@ public:
     // Saves a map's projected image under a free name in the masks folder and answers its path
     // relative to the groom's folder; empty (nowhere to write) without a masks folder.
     std::function<std::string(const std::string&, const TexturePaint&)> transferImageWriter() const;
+
+    // --- Strand exports ---
+
+    // The groom evaluated as a render at the time (seconds) and density, on this thread:
+    // viewport-only nodes skipped, render-only ones run, Cards nodes passing their strands on.
+    // `scalp`, when given, receives the evaluation's scalp, else the scene's at that time.
+    // Throws std::runtime_error with the first error message, or "the groom gave no strands";
+    // advice and warnings never stop it.
+    std::shared_ptr<const StrandSet>
+    evaluateForExport(double time, float density,
+                      std::shared_ptr<const ScalpMesh>* scalp = nullptr);
+    // The object name an export to the path gives the groom: the path's stem, every byte other
+    // than A-Z, a-z, 0-9 and "_" made "_", "groom" in front of an empty or digit-led name.
+    static std::string exportBaseName(const std::string& path);
+    // The groom file's stem, "groom" for a groom never saved.
+    std::string defaultExportName() const;
+    // The strand exports write the options' frames, each evaluated as a render at their
+    // density, into the one file at the path, and report after every frame; a false answer
+    // stops after that frame (`stopped`), the file still closed with the frames written and
+    // listed. Each throws std::runtime_error with the message of what failed (the writer's,
+    // the evaluation's) and returns nothing then; the document is left as it was.
+    //
+    // Plain Alembic curves: scale 1, points as evaluated, no groups, guides or scales.
+    ExportResult exportAlembic(const std::string& path, const ExportOptions& options,
+                               const ExportProgress& progress = {});
+    // A USD text layer whose time codes are the frame numbers, with the scale mesh of strands
+    // that carry scales; metres per unit from the groom's units, prototypes from its file.
+    ExportResult exportUsd(const std::string& path, const ExportOptions& options,
+                           const ExportProgress& progress = {});
+    // The Alembic groom for Unreal: groom groups when asked, the primary guides of two or more
+    // points when `guides` is set, points and widths as evaluated. Option errors come before
+    // any file: "points per strand must be 0 or 2 to 4096", "barb points must be 0 or 2 to
+    // 4096" for negative counts, then the groom options' own checks.
+    ExportResult exportUnreal(const std::string& path, const ExportOptions& options,
+                              const ExportProgress& progress = {});
+    // Plain Alembic curves for Unity, scaled and resampled as asked, never with guides; the
+    // option errors of exportUnreal.
+    ExportResult exportUnity(const std::string& path, const ExportOptions& options,
+                             const ExportProgress& progress = {});
+
+    // --- Simulation ---
+
+    using SimulationProgress = std::function<bool(int done, int total)>;
+
+    // The named Simulate preset's values on the node's params, the others kept, as one step
+    // "<preset label> settings on <node>". "no node '<node>'", "'<node>' is not a Simulate
+    // node", "no Simulate preset '<name>' (default, fur)" with nothing changed.
+    std::string applySimulatePreset(const std::string& node, const std::string& preset);
+    // The session's simulation run to the frame rounded half away from zero; a frame that is
+    // not a number or rounds outside 32 bits runs nothing, the run holding "cannot simulate to
+    // frame <frame>". Throws what stepping throws.
+    SimulationResult simulate(double frame, const SimulationProgress& progress = {});
+    // Where the node's bake goes: "<stem>_sim/<stem>_<node>.abc" beside the groom file, or
+    // "velloran_sim/groom_<node>.abc" in the temporary folder for a groom never saved (whose
+    // lookup may throw std::filesystem::filesystem_error).
+    std::string simulationBakePath(const std::string& node) const;
+    // Simulates every Simulate node to the rounded frame and bakes each, in the session's order,
+    // to its bake path; the session then plays the bakes back, `simCacheEntries` lists them and
+    // `modified` is set. Returns the paths. Throws std::runtime_error: "the graph has no
+    // Simulate node to bake", "cannot simulate to frame <frame>", the run's first message, "the
+    // simulation stopped before frame <target>: nothing baked" (no file written), the bake's
+    // and the file system's errors. Whenever it throws, every node not baked anew plays its
+    // earlier bake again, and bakes already made stay listed.
+    std::vector<std::string> bakeSimulation(double frame, const SimulationProgress& progress = {});
+    // Forgets every bake (setting `modified` when there was one) and every simulated frame;
+    // the cache files stay on disk.
+    void invalidateSimulation();
+    // The baked caches by Simulate node name, written with the groom.
+    const std::map<std::string, SimCacheRef>& simCacheEntries() const { return simCacheEntries_; }
 
     // --- Members ---
 

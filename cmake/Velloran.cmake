@@ -9,15 +9,36 @@ set(VELLORAN_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures" CACHE PATH
 # otherwise each parse the same heavy headers again. Moderate, so that touching one file
 # recompiles few others.
 set(VELLORAN_BATCH_SIZE 8 CACHE STRING "Source files per batched compiler run")
+# Test code, and the libraries of the sanitizer builds, are compiled in larger batches: they are
+# rarely in the edit loop, and test code compiles about 16 % cheaper in batches of 16 than of 8.
+# The core's targets only, for now.
+set(VELLORAN_LARGE_BATCH_SIZE 16 CACHE STRING
+    "Source files per batched compiler run of tests, and of libraries under the sanitizers")
 
 # Warnings apply to our own targets only, never to the dependencies' headers.
 function(velloran_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
 endfunction()
 
+# velloran_batch(<target> [batch size])
 function(velloran_batch target)
+  set(size ${VELLORAN_BATCH_SIZE})
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
+  endif()
   set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${VELLORAN_BATCH_SIZE})
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${size})
+endfunction()
+
+# The batch size of a target that takes large batches, defined in the directory being read: the
+# application's targets, made by the same helpers, keep the usual size for now.
+function(velloran_large_batch_size out_size)
+  set(size ${VELLORAN_LARGE_BATCH_SIZE})
+  cmake_path(IS_PREFIX VELLORAN_CORE_DIR "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE in_core)
+  if(NOT in_core)
+    set(size ${VELLORAN_BATCH_SIZE})
+  endif()
+  set(${out_size} ${size} PARENT_SCOPE)
 endfunction()
 
 # The tests' own code is checked, not timed: it needs little optimising (none under the
@@ -63,15 +84,21 @@ function(velloran_library_settings target)
   if(ARGC GREATER 1)
     set(pch_owner ${ARGV1})
   endif()
+  set(batch_size ${VELLORAN_BATCH_SIZE})
+  # The edit loop builds release libraries; the sanitizer builds make them whole.
+  if(VELLORAN_SANITIZER)
+    velloran_large_batch_size(batch_size)
+  endif()
   velloran_warnings(${target})
-  velloran_batch(${target})
+  velloran_batch(${target} ${batch_size})
   target_precompile_headers(${target} REUSE_FROM ${pch_owner})
 endfunction()
 
-# The same for a program, or an object library of one, with the header of <pch owner>.
+# The same for a program, or an object library of one, with the header of <pch owner>
+# ([batch size]: other than the usual one).
 function(velloran_program_settings target pch_owner)
   velloran_warnings(${target})
-  velloran_batch(${target})
+  velloran_batch(${target} ${ARGN})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_precompile_headers(${target} REUSE_FROM ${pch_owner})
 endfunction()
@@ -224,8 +251,8 @@ function(velloran_add_test_objects name)
   velloran_test_settings(${name})
 endfunction()
 
-# The fixtures folder and the warnings, the same for every test target ([pch owner]: other than
-# the shared test header).
+# The fixtures folder, the warnings and large batches, the same for every test target ([pch
+# owner]: other than the shared test header).
 function(velloran_test_settings target)
   set(pch_owner velloran_test_pch)
   if(ARGC GREATER 1)
@@ -234,7 +261,8 @@ function(velloran_test_settings target)
   target_compile_definitions(${target} PRIVATE
       VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
   target_compile_options(${target} PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
-  velloran_program_settings(${target} ${pch_owner})
+  velloran_large_batch_size(batch_size)
+  velloran_program_settings(${target} ${pch_owner} ${batch_size})
   # Every test runs in a process of its own: as a position-independent executable, each would
   # first apply millions of relocations (the sanitizers' check data), a fifth of a second per
   # test under AddressSanitizer. ThreadSanitizer's few test processes keep the default.

@@ -18,17 +18,6 @@ namespace velloran {
 
 namespace {
 
-enum Variable {
-    Rand = 8,
-    T = 18,
-    PT = 19,
-    PX = 20,
-    PointIndex = 23,
-    Frame = 24,
-    Time = 25,
-    FaceId = 27,
-};
-
 std::atomic<std::uint64_t> lastBindingSerial{0};
 
 // The strand part of the last point evaluation on this thread, keyed on everything it was
@@ -141,12 +130,13 @@ ExpressionInputs Expression::pointInputs(const StrandSet& strands, std::uint64_t
     inputs.pointIndex += point;
     if (reads_.pointVariables) {
         float* v = inputs.variables;
-        v[T] = cache.shares[point];
-        v[PT] = n < 2 ? 0.0f : static_cast<float>(point) / static_cast<float>(n - 1);
-        v[PX] = firstPoint[point].x;
-        v[PX + 1] = firstPoint[point].y;
-        v[PX + 2] = firstPoint[point].z;
-        v[PointIndex] = static_cast<float>(point);
+        v[detail::tVariable] = cache.shares[point];
+        v[detail::ptVariable] =
+            n < 2 ? 0.0f : static_cast<float>(point) / static_cast<float>(n - 1);
+        v[detail::pointPVariable] = firstPoint[point].x;
+        v[detail::pointPVariable + 1] = firstPoint[point].y;
+        v[detail::pointPVariable + 2] = firstPoint[point].z;
+        v[detail::pointIndexVariable] = static_cast<float>(point);
     }
     return inputs;
 }
@@ -156,11 +146,12 @@ ExpressionInputs Expression::rootInputs(const StrandRoot& root, const ScalpMesh*
     float* v = inputs.variables;
     detail::fillScalpInputs(v, root, scalp, {}, reads_.restPosition);
     const auto triangle = static_cast<std::uint64_t>(static_cast<std::int64_t>(root.face));
-    v[Rand] = unitFloat(hashCombine(hashCombine(hashMix(triangle), bits(root.u)), bits(root.v)));
-    v[FaceId] = static_cast<float>(root.face);
+    v[detail::randVariable] =
+        unitFloat(hashCombine(hashCombine(hashMix(triangle), bits(root.u)), bits(root.v)));
+    v[detail::faceIdVariable] = static_cast<float>(root.face);
     if (reads_.time) {
-        v[Frame] = static_cast<float>(frame_);
-        v[Time] = static_cast<float>(time_);
+        v[detail::frameVariable] = static_cast<float>(frame_);
+        v[detail::timeVariable] = static_cast<float>(time_);
     }
     inputs.root = &root;
     return inputs;

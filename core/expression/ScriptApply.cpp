@@ -2,6 +2,7 @@
 
 #include "expression/ExpressionError.h"
 #include "expression/detail/ScriptImpl.h"
+#include "expression/detail/expressionNames.h"
 #include "expression/detail/fillElementInputs.h"
 #include "expression/scriptGeometry.h"
 #include "mesh/PointIndex.h"
@@ -25,8 +26,6 @@ using detail::ScriptProgram;
 
 constexpr std::size_t strandGrain = 64;
 const std::array<std::string, 3> colorNames = {"colorR", "colorG", "colorB"};
-
-enum Variable { T = 18, PT = 19, PX = 20, PointNumber = 23 };
 
 // Every group of the expression variables: a strand block may read any of them.
 constexpr VariableReads everyVariable{true, true, true, true, true, true, true, true};
@@ -375,12 +374,12 @@ void ScriptRun::runStrand(std::uint64_t s) const {
             r[target.reg] = valueAt(target.incoming, i);
         for (const auto& [slot, field] : pointFields_)
             r[slot] = field->atPoint(in_, s, k);
-        v[T] = scratch.shares[k];
-        v[PT] = n == 1 ? 0.0f : static_cast<float>(k) / static_cast<float>(n - 1);
-        v[PX] = points[k].x;
-        v[PX + 1] = points[k].y;
-        v[PX + 2] = points[k].z;
-        v[PointNumber] = static_cast<float>(k);
+        v[detail::tVariable] = scratch.shares[k];
+        v[detail::ptVariable] = n == 1 ? 0.0f : static_cast<float>(k) / static_cast<float>(n - 1);
+        v[detail::pointPVariable] = points[k].x;
+        v[detail::pointPVariable + 1] = points[k].y;
+        v[detail::pointPVariable + 2] = points[k].z;
+        v[detail::pointIndexVariable] = static_cast<float>(k);
         element.inputs.pointIndex = i;
         if (!Script::run(program_.pointCode, tables_, element, scriptStepBudget)) {
             reportBudgetOverrun("point");

@@ -39,12 +39,6 @@ constexpr std::size_t axisGrain = 1024;
 constexpr std::size_t axisPoints = 32;
 constexpr uint32_t noAxis = 0xFFFFFFFFu;
 
-std::shared_ptr<const StrandSet> strandsReaching(const GraphDocument& doc, uint32_t node) {
-    uint32_t source = 0;
-    doc.graph.inputSource(node, 0, &source);
-    return cachedStrands(doc, source);
-}
-
 std::shared_ptr<const RootInputs> buildFrames(const StrandSet& strands, const ScalpMesh* scalp) {
     const std::vector<StrandRoot>& roots = strands.roots.get();
     auto frames = std::make_shared<std::vector<float>>(rootFrameWords * roots.size(), 0.0f);

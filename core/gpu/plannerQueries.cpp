@@ -49,6 +49,12 @@ std::shared_ptr<const StrandSet> cachedStrands(const GraphDocument& doc, uint32_
     return sharedInput<StrandSet>(doc.graph.cachedOutput(node));
 }
 
+std::shared_ptr<const StrandSet> strandsReaching(const GraphDocument& doc, uint32_t node) {
+    uint32_t source = 0;
+    doc.graph.inputSource(node, 0, &source);
+    return cachedStrands(doc, source);
+}
+
 std::vector<std::shared_ptr<const StrandSet>> chainStrands(const GraphDocument& doc,
                                                            const LookChain& chain) {
     std::vector<std::shared_ptr<const StrandSet>> strands;

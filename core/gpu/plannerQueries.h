@@ -24,6 +24,8 @@ namespace velloran::gpu {
 
 // The node's cached first output when it holds strands; null for 0, uncached or another kind.
 std::shared_ptr<const StrandSet> cachedStrands(const GraphDocument& doc, uint32_t node);
+// The cached strands of the node's input 0 source, as cachedStrands.
+std::shared_ptr<const StrandSet> strandsReaching(const GraphDocument& doc, uint32_t node);
 
 // The start node's strands, then per step those of its input 0 source and its own (nulls kept).
 std::vector<std::shared_ptr<const StrandSet>> chainStrands(const GraphDocument& doc,

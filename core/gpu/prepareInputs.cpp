@@ -5,6 +5,7 @@
 #include "gpu/LookSlots.h"
 #include "gpu/StrandData.h"
 #include "gpu/detail/failPreview.h"
+#include "gpu/detail/millisecondsSince.h"
 #include "gpu/detail/nodeCounts.h"
 #include "strands/StrandSet.h"
 
@@ -16,14 +17,11 @@ namespace velloran::gpu {
 
 namespace {
 
+using detail::millisecondsSince;
+
 constexpr std::size_t slotsPerNode = 3;
 constexpr std::size_t tableWordsPerNode = 6;
 constexpr uint32_t liftMeasure = 4;
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 uint64_t identityOf(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 

@@ -73,12 +73,6 @@ bool readField(const MappedParamContext& c, const ParamSet& params, const std::s
     return true;
 }
 
-std::shared_ptr<const StrandSet> strandsReaching(const GraphDocument& doc, uint32_t node) {
-    uint32_t source = 0;
-    doc.graph.inputSource(node, 0, &source);
-    return cachedStrands(doc, source);
-}
-
 bool readCoilWidths(const GraphDocument& doc, const MappedParamContext& c, MappedParam& slot,
                     std::string& reason) {
     if (!c.strands) {

@@ -1,5 +1,6 @@
 #include "gpu/LookEngine.h"
 #include "gpu/LookSlots.h"
+#include "gpu/detail/millisecondsSince.h"
 #include "gpu/detail/strandGrain.h"
 #include "gpu/diffStrands.h"
 #include "graph/IncrementalInput.h"
@@ -14,15 +15,11 @@ namespace velloran::gpu {
 
 namespace {
 
+using detail::millisecondsSince;
 using detail::strandGrain;
 // Changed strands closer than this are sent as one contiguous update.
 constexpr uint32_t runGap = 8;
 constexpr float defaultWidth = 0.01f;
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 // A set without points still gets one width, so that slot 8 always holds a buffer.
 bool hasPointWidths(const StrandSet& set) {

@@ -13,26 +13,26 @@ namespace velloran {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kLibraryPrefix = "node:";
 
-json placeholderDefinition(const std::string& id) {
-    return json{{"vlnode", 1},
+Json placeholderDefinition(const std::string& id) {
+    return Json{{"vlnode", 1},
                 {"id", id},
-                {"inputs", json::array({json{{"name", "strands"}, {"type", "Strands"}}})}};
+                {"inputs", Json::array({Json{{"name", "strands"}, {"type", "Strands"}}})}};
 }
 
-json libraryDefinition(const std::string& id) {
+Json libraryDefinition(const std::string& id) {
     if (const std::optional<LibraryNode> entry = findLibraryNode(id)) {
-        json definition = json::parse(entry->definitionText, nullptr, false);
+        Json definition = Json::parse(entry->definitionText, nullptr, false);
         if (!definition.is_discarded())
             return definition;
     }
     return placeholderDefinition(id);
 }
 
-bool holdsScript(const json& definition) {
+bool holdsScript(const Json& definition) {
     if (definition.is_object())
         return definition.contains("script");
     return definition.is_string() && isScriptNodeText(definition.get<std::string>());
@@ -40,11 +40,11 @@ bool holdsScript(const json& definition) {
 
 const char* const kRangeMembers[] = {"min", "max", "softMin", "softMax"};
 
-void scaleScriptParams(json& definition, double f) {
+void scaleScriptParams(Json& definition, double f) {
     const auto params = definition.find("params");
     if (params == definition.end() || !params->is_array())
         return;
-    for (json& param : *params) {
+    for (Json& param : *params) {
         if (!param.is_object())
             continue;
         const std::string type = param.value("type", std::string("number"));
@@ -63,19 +63,19 @@ void scaleScriptParams(json& definition, double f) {
 }
 
 // The inner node's value of the exposed target, or null.
-const json* innerValue(const json& definition, const std::string& target) {
+const Json* innerValue(const Json& definition, const std::string& target) {
     const std::size_t dot = target.find('.');
     if (dot == std::string::npos)
         return nullptr;
     const std::string node = target.substr(0, dot);
     const std::string param = target.substr(dot + 1);
-    const json* found = nullptr;
+    const Json* found = nullptr;
     const auto graph = definition.find("graph");
     if (graph == definition.end() || !graph->is_object() || !graph->contains("nodes") ||
         !(*graph)["nodes"].is_array())
         return nullptr;
-    for (const json& inner : (*graph)["nodes"]) {
-        if (!inner.is_object() || inner.value("name", json()) != node)
+    for (const Json& inner : (*graph)["nodes"]) {
+        if (!inner.is_object() || inner.value("name", Json()) != node)
             continue;
         const auto params = inner.find("params");
         if (params != inner.end() && params->is_object() && params->contains(param)) {
@@ -87,14 +87,14 @@ const json* innerValue(const json& definition, const std::string& target) {
 }
 
 // Exposed defaults and their ranges follow the rescaled inner values.
-void fitExposedParams(json& definition) {
+void fitExposedParams(Json& definition) {
     const auto params = definition.find("params");
     if (params == definition.end() || !params->is_array())
         return;
-    for (json& entry : *params) {
+    for (Json& entry : *params) {
         if (!entry.is_object() || !entry.contains("target") || !entry["target"].is_string())
             continue;
-        const json* value = innerValue(definition, entry["target"].get<std::string>());
+        const Json* value = innerValue(definition, entry["target"].get<std::string>());
         if (!value)
             continue;
         const auto given = entry.find("default");
@@ -113,18 +113,18 @@ void fitExposedParams(json& definition) {
     }
 }
 
-json scaledCompound(json definition, double nodeSize, double groomSize) {
+Json scaledCompound(Json definition, double nodeSize, double groomSize) {
     const double f = groomSize / nodeSize;
     // The graph scaling's rule: closer to 1 than this leaves the values as they are.
     if (std::fabs(f - 1.0) >= 1e-6) {
-        const json graph{{"version", 1},
+        const Json graph{{"version", 1},
                          {"size", nodeSize},
-                         {"nodes", json::array({json{{"name", "n"},
+                         {"nodes", Json::array({Json{{"name", "n"},
                                                      {"type", "Compound"},
                                                      {"params", {{"definition", definition}}}}})},
-                         {"connections", json::array()},
+                         {"connections", Json::array()},
                          {"output", "n"}};
-        json scaled = json::parse(scaleGraphText(graph.dump(), f));
+        Json scaled = Json::parse(scaleGraphText(graph.dump(), f));
         definition = std::move(scaled["nodes"][0]["params"]["definition"]);
     }
     fitExposedParams(definition);
@@ -143,7 +143,7 @@ std::string libraryIdOf(const std::string& type) {
 }
 
 bool isScriptNodeText(const std::string& text) {
-    const json value = json::parse(text, nullptr, false);
+    const Json value = Json::parse(text, nullptr, false);
     return value.is_object() && value.contains("script");
 }
 
@@ -175,7 +175,7 @@ std::string nodeNameFromLabel(const std::string& label) {
 std::string libraryNodeToGraphNode(const LibraryNode& entry, std::optional<double> groomSize) {
     if (!entry.error.empty() || entry.definitionText.empty())
         throw GraphError("library node '" + entry.id + "': " + entry.error);
-    json definition = json::parse(entry.definitionText);
+    Json definition = Json::parse(entry.definitionText);
     const auto size = definition.find("size");
     // A groom size of 0 or below, or not finite, counts as none: it would scale by 0 or infinity.
     if (groomSize && std::isfinite(*groomSize) && *groomSize > 0 && size != definition.end() &&
@@ -187,14 +187,14 @@ std::string libraryNodeToGraphNode(const LibraryNode& entry, std::optional<doubl
             definition = scaledCompound(std::move(definition), nodeSize, *groomSize);
         definition["size"] = *groomSize;
     }
-    return json{{"definition", std::move(definition)}}.dump();
+    return Json{{"definition", std::move(definition)}}.dump();
 }
 
 std::string expandLibraryReference(const std::string& id, const std::string& params,
                                    std::string* type) {
-    json object = json::parse(params.empty() ? std::string("{}") : params, nullptr, false);
+    Json object = Json::parse(params.empty() ? std::string("{}") : params, nullptr, false);
     if (!object.is_object())
-        object = json::object();
+        object = Json::object();
     if (!object.contains("definition"))
         object["definition"] = libraryDefinition(id);
     if (type)

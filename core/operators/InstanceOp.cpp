@@ -8,6 +8,7 @@
 #include "graph/ScalarField.h"
 #include "graph/detail/specFields.h"
 #include "mesh/ScalpMesh.h"
+#include "operators/detail/goldenGamma.h"
 #include "operators/matchingStrands.h"
 #include "operators/requireStrands.h"
 #include "strands/InstanceSet.h"
@@ -24,7 +25,8 @@ namespace velloran {
 
 namespace {
 
-constexpr uint64_t golden = 0x9E3779B97F4A7C15ull;
+using detail::goldenGamma;
+
 constexpr uint64_t seedSalt = 0x1257a9ce;
 constexpr uint64_t variantSalt = 0x7a21a47;
 constexpr std::size_t strandGrain = 256;
@@ -41,7 +43,7 @@ struct TryNumbers {
 
     float keep() const { return unitFloat(stream); }
     // The k-th output (k from 2) of a SplitMix64 generator started at the stream.
-    float draw(uint64_t k) const { return unitFloat(hashMix(stream + (k - 1) * golden)); }
+    float draw(uint64_t k) const { return unitFloat(hashMix(stream + (k - 1) * goldenGamma)); }
     float variantDraw() const { return unitFloat(hashMix(hash ^ variantSalt)); }
 };
 

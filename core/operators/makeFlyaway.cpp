@@ -1,6 +1,7 @@
 #include "operators/makeFlyaway.h"
 
 #include "graph/ScalarField.h"
+#include "operators/detail/goldenGamma.h"
 #include "strands/GradientNoise.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
@@ -12,7 +13,7 @@ namespace velloran {
 
 namespace {
 
-constexpr uint64_t golden = 0x9E3779B97F4A7C15ull;
+using detail::goldenGamma;
 
 // 0 up to start, rising smoothly to 1 at the tip.
 float strayRamp(float t, float start) {
@@ -36,7 +37,7 @@ void makeFlyaway(const FlyawaySettings& settings, Vec3f* points, float* marks, u
     marks[i] = 1.0f;
     const float distance = settings.stray.atStrand(input, i);
     const uint64_t s = hashMix(h);
-    const auto random = [s](uint64_t k) { return unitFloat(hashMix(s + (k - 1) * golden)); };
+    const auto random = [s](uint64_t k) { return unitFloat(hashMix(s + (k - 1) * goldenGamma)); };
     const Vec3f origin{1000.0f * random(4), 1000.0f * random(3), 1000.0f * random(2)};
     const float stretch = 1.0f + settings.lengthen * (0.5f + 0.5f * random(5));
 

@@ -1,5 +1,6 @@
 #include "operators/noiseDisplacement.h"
 
+#include "operators/detail/goldenGamma.h"
 #include "strands/GradientNoise.h"
 #include "strands/NoiseTable.h"
 #include "strands/Polyline.h"
@@ -12,7 +13,8 @@ namespace velloran {
 
 namespace {
 
-constexpr uint64_t golden = 0x9e3779b97f4a7c15ull;
+using detail::goldenGamma;
+
 constexpr uint64_t selectionSalt = 0xf822;
 // Knots lie along z at this spacing, so consecutive knots are unrelated.
 constexpr float knotSpacing = 1.618034f;
@@ -100,9 +102,9 @@ float noiseSelection(uint64_t id, uint64_t seed) {
 
 Vec3f strandNoiseOffset(uint64_t id, uint64_t seed) {
     const uint64_t key = hashMix(hashCombine(id, seed));
-    return {1000.0f * unitFloat(hashMix(key + 3 * golden)),
-            1000.0f * unitFloat(hashMix(key + 2 * golden)),
-            1000.0f * unitFloat(hashMix(key + golden))};
+    return {1000.0f * unitFloat(hashMix(key + 3 * goldenGamma)),
+            1000.0f * unitFloat(hashMix(key + 2 * goldenGamma)),
+            1000.0f * unitFloat(hashMix(key + goldenGamma))};
 }
 
 void displaceStrand(Vec3f* points, std::size_t n, const float* weights, uint64_t id,

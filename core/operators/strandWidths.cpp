@@ -1,5 +1,6 @@
 #include "operators/strandWidths.h"
 
+#include "operators/detail/goldenGamma.h"
 #include "strands/Polyline.h"
 #include "strands/Ramp.h"
 #include "strands/hash.h"
@@ -10,15 +11,16 @@ namespace velloran {
 
 namespace {
 
+using detail::goldenGamma;
+
 constexpr uint64_t kFactorSalt = 0x3D17;
-constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
 
 } // namespace
 
 float widthFactor(uint64_t id, uint64_t seed, float randomness) {
     if (!(randomness > 0.0f))
         return 1.0f;
-    const float v = unitFloat(hashMix(hashMix(hashCombine(id, seed ^ kFactorSalt)) + kGolden));
+    const float v = unitFloat(hashMix(hashMix(hashCombine(id, seed ^ kFactorSalt)) + goldenGamma));
     return (2.0f * v - 1.0f) * randomness + 1.0f;
 }
 

@@ -13,8 +13,6 @@ namespace velloran {
 
 namespace {
 
-constexpr float kRootReferenceStep = 1.0f / 24.0f;
-
 bool onScalp(const StrandRoot& root, const ScalpMesh& scalp) {
     return root.face >= 0 && static_cast<std::size_t>(root.face) < scalp.triangles().size();
 }

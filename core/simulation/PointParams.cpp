@@ -14,8 +14,6 @@ namespace velloran {
 
 namespace {
 
-constexpr float kRootReferenceStep = 1.0f / 24.0f;
-
 // simMappableParameters order.
 enum Mapped { stretch, bend, twist, damping, drag, rootStiffness, mass, strength, mappedCount };
 

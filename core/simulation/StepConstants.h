@@ -11,6 +11,8 @@ struct SimSettings;
 
 // The step, in seconds, that stiffness and friction settings are given for.
 inline constexpr float kReferenceStep = 1.0f / 96.0f;
+// The step, in seconds, that root stiffness is given for.
+inline constexpr float kRootReferenceStep = 1.0f / 24.0f;
 
 // The values every phase of one step derives from the settings, for substeps of dt seconds.
 // Stiffnesses are given for a reference step of 1/96 s and compliances scaled by

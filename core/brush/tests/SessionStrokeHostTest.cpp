@@ -1,7 +1,8 @@
 #include "brush/SessionStrokeHost.h"
 
 #include "brushFixtures.h"
-#include "file/writeGroomFile.h"
+#include "brushToolFixtures.h"
+#include "fields/ScalpMaps.h"
 #include "guides/FlowSet.h"
 #include "guides/GuideHierarchyJson.h"
 #include "images/TexturePaint.h"
@@ -13,6 +14,8 @@
 
 namespace velloran {
 namespace {
+
+using brushtest::groomText;
 
 std::string flowText(float angle) {
     FlowSet flow;
@@ -27,13 +30,6 @@ std::string textureMapsText(const std::string& path) {
     map.texture = path;
     maps["mask"] = map;
     return writeScalpMaps(maps);
-}
-
-// The .groom text of everything the session holds.
-std::string groomText(const GroomSession& session) {
-    GroomFile file;
-    static_cast<GroomData&>(file) = session.groom();
-    return groomFileJson(file);
 }
 
 std::shared_ptr<const ScalpMesh> unitSquareScalp() {

@@ -60,6 +60,10 @@ std::shared_ptr<const ScalpMesh> flatPlane() {
     return std::make_shared<const ScalpMesh>(std::move(points), std::move(triangles));
 }
 
+StrandRoot rootOn(const ScalpMesh& plane, const Vec3f& p) {
+    return plane.closestPoint(p, 1.0f).location;
+}
+
 BrushParams hardBrush(BrushMode mode, float strength, float radius) {
     BrushParams brush;
     brush.mode = mode;

@@ -28,6 +28,8 @@ const ScalpMesh& twoTriangleScalp();
 
 // The 2 x 2 square of y = 0 around the origin, facing +y.
 std::shared_ptr<const ScalpMesh> flatPlane();
+// The root on the plane nearest p.
+StrandRoot rootOn(const ScalpMesh& plane, const Vec3f& p);
 
 // A brush of the mode and strength with a hard falloff: weight 1 anywhere inside the radius.
 BrushParams hardBrush(BrushMode mode, float strength, float radius);

@@ -14,11 +14,8 @@ namespace {
 
 using brushtest::flatPlane;
 using brushtest::hardBrush;
+using brushtest::rootOn;
 using brushtest::uprightGuides;
-
-StrandRoot on(const ScalpMesh& plane, const Vec3f& p) {
-    return plane.closestPoint(p, 1.0f).location;
-}
 
 TEST(brushStrokes, AGuideCombedAtTenDabsCountsOnce) {
     const auto plane = flatPlane();
@@ -66,14 +63,14 @@ TEST(brushStrokes, SingleDabsMatchTheirStrokeOfOneSegment) {
 FlowSet flowOn(const ScalpMesh& plane) {
     FlowSet flow;
     for (int k = 0; k < 3; ++k) {
-        FlowPin pin = makeFlowPin(plane, on(plane, {-0.4f + 0.4f * k, 0, 0}), {1, 0, 0});
+        FlowPin pin = makeFlowPin(plane, rootOn(plane, {-0.4f + 0.4f * k, 0, 0}), {1, 0, 0});
         pin.line = 0;
         pin.seq = k;
         flow.pins.push_back(pin);
     }
-    flow.pins.push_back(makeFlowPin(plane, on(plane, {0, 0, 0.6f}), {0, 0, 1}));
+    flow.pins.push_back(makeFlowPin(plane, rootOn(plane, {0, 0, 0.6f}), {0, 0, 1}));
     FlowSink sink;
-    sink.location = on(plane, {0.5f, 0, -0.5f});
+    sink.location = rootOn(plane, {0.5f, 0, -0.5f});
     sink.radius = 0.2f;
     flow.sinks.push_back(sink);
     return flow;
@@ -97,7 +94,7 @@ TEST(brushStrokes, FlowStrokesCountDistinctElementsAndEraseCountsRemovals) {
 PartSet::Part crown(const ScalpMesh& plane) {
     PartSet::Part part{"crown", {}};
     for (const float x : {-0.4f, -0.2f, 0.0f, 0.2f, 0.4f})
-        part.points.push_back(on(plane, {x, 0, 0}));
+        part.points.push_back(rootOn(plane, {x, 0, 0}));
     return part;
 }
 

@@ -12,24 +12,21 @@ namespace velloran {
 namespace {
 
 using brushtest::hardBrush;
-
-StrandRoot on(const ScalpMesh& plane, const Vec3f& p) {
-    return plane.closestPoint(p, 1.0f).location;
-}
+using brushtest::rootOn;
 
 // A three-pin line along x (pins 0 to 2, x = -0.4, 0, 0.4), a lone pin at (0, 0, 0.6) pointing
 // along z, and a sink at (0.5, 0, -0.5).
 FlowSet fixtureFlow(const ScalpMesh& plane) {
     FlowSet flow;
     for (int k = 0; k < 3; ++k) {
-        FlowPin pin = makeFlowPin(plane, on(plane, {-0.4f + 0.4f * k, 0, 0}), {1, 0, 0});
+        FlowPin pin = makeFlowPin(plane, rootOn(plane, {-0.4f + 0.4f * k, 0, 0}), {1, 0, 0});
         pin.line = 0;
         pin.seq = k;
         flow.pins.push_back(pin);
     }
-    flow.pins.push_back(makeFlowPin(plane, on(plane, {0, 0, 0.6f}), {0, 0, 1}));
+    flow.pins.push_back(makeFlowPin(plane, rootOn(plane, {0, 0, 0.6f}), {0, 0, 1}));
     FlowSink sink;
-    sink.location = on(plane, {0.5f, 0, -0.5f});
+    sink.location = rootOn(plane, {0.5f, 0, -0.5f});
     sink.radius = 0.2f;
     sink.angle = 70.0f;
     flow.sinks.push_back(sink);
@@ -114,7 +111,7 @@ TEST(flowDab, AttractMovesATenthOfTheWay) {
 TEST(flowDab, SkippedAndOffScalpElementsStayAndSmoothRelaxesAgainstTheOldState) {
     const auto plane = brushtest::flatPlane();
     FlowSet flow = fixtureFlow(*plane);
-    flow.pins[1].location = on(*plane, {0, 0, 0.1f}); // the middle pin off the line
+    flow.pins[1].location = rootOn(*plane, {0, 0, 0.1f}); // the middle pin off the line
     FlowTouched skip;
     skip.pins = {0, 2, 3};
     FlowTouched touched;

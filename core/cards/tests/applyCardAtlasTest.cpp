@@ -11,7 +11,7 @@ namespace {
 using fixtures::straightCard;
 
 // Strands with ids 100 + index, as many as asked.
-StrandSet numberedStrands(int count) {
+StrandSet strandsFromId100(int count) {
     StrandSet strands;
     for (int i = 0; i < count; ++i)
         strands.addStrand(100 + static_cast<uint64_t>(i), fixtures::line({0, 0, 0}, {0, 1, 0}), {},
@@ -42,7 +42,7 @@ CardMesh meshOf(const std::vector<std::vector<uint64_t>>& strandLists) {
 }
 
 TEST(ApplyCardAtlas, ChangesNothingWithoutEntriesOrCards) {
-    const StrandSet strands = numberedStrands(2);
+    const StrandSet strands = strandsFromId100(2);
     CardMesh mesh = meshOf({{0}, {1}});
     const std::vector<float> texU = mesh.texU;
     EXPECT_EQ(applyCardAtlas(mesh, CardAtlas{}, &strands), 0u);
@@ -53,7 +53,7 @@ TEST(ApplyCardAtlas, ChangesNothingWithoutEntriesOrCards) {
 }
 
 TEST(ApplyCardAtlas, GivesACardTheEntryListingItsStrands) {
-    const StrandSet strands = numberedStrands(4);
+    const StrandSet strands = strandsFromId100(4);
     CardAtlas atlas;
     for (int e = 0; e < 7; ++e)
         atlas.cards.push_back(entryOf("cards", {}, 0.0f));
@@ -81,7 +81,7 @@ TEST(ApplyCardAtlas, GivesACardTheEntryListingItsStrands) {
 }
 
 TEST(ApplyCardAtlas, PrefersAnUntakenEntryThenTheLowerNumberOnEqualVotes) {
-    const StrandSet strands = numberedStrands(2);
+    const StrandSet strands = strandsFromId100(2);
     const CardAtlas atlas{{entryOf("cards", {100}, 0.0f), entryOf("cards", {100}, 0.2f)}};
     CardMesh mesh = meshOf({{0}, {0}, {0}});
     EXPECT_EQ(applyCardAtlas(mesh, atlas, &strands), 3u);
@@ -91,7 +91,7 @@ TEST(ApplyCardAtlas, PrefersAnUntakenEntryThenTheLowerNumberOnEqualVotes) {
 }
 
 TEST(ApplyCardAtlas, GivesACardWithoutVotesAnEntryOfItsKind) {
-    const StrandSet strands = numberedStrands(2);
+    const StrandSet strands = strandsFromId100(2);
     CardAtlas::Entry feather = entryOf("cards", {}, 0.1f);
     feather.feather = true;
     CardAtlas::Entry plain = entryOf("cards", {}, 0.3f);
@@ -117,7 +117,7 @@ TEST(ApplyCardAtlas, GivesACardWithoutVotesAnEntryOfItsKind) {
 }
 
 TEST(ApplyCardAtlas, KeepsTheTintWhenTheColourCountDiffers) {
-    const StrandSet strands = numberedStrands(1);
+    const StrandSet strands = strandsFromId100(1);
     CardAtlas::Entry entry = entryOf("other node", {100}, 0.0f);
     entry.colors = {{1, 0, 0}};
     CardMesh mesh = meshOf({{0}});

@@ -10,7 +10,7 @@ namespace {
 
 // n two-point strands whose red grows with the strand index and whose point iridescence is the
 // strand index / 1000 at the root and twice that at the tip.
-StrandSet numberedStrands(std::size_t n) {
+StrandSet coloredStrands(std::size_t n) {
     StrandSet set;
     std::vector<float> red;
     for (std::size_t s = 0; s < n; ++s) {
@@ -42,7 +42,7 @@ TEST(CardColorSamples, SummariseLargeCardsFromAboutSixtyFourStrands) {
     };
     for (const Case& c : {Case{127, 1}, Case{128, 2}, Case{200, 3}, Case{1, 1}}) {
         SCOPED_TRACE(c.strands);
-        const StrandSet set = numberedStrands(c.strands);
+        const StrandSet set = coloredStrands(c.strands);
         const StrandShading shading(set, {0.3f, 0.2f, 0.12f});
         const CardMesh::Card card = cardOf(c.strands);
         Vec3f mean;
@@ -64,7 +64,7 @@ TEST(CardColorSamples, SummariseLargeCardsFromAboutSixtyFourStrands) {
 }
 
 TEST(CardColorSamples, CardsWithoutStrandsOrColours) {
-    const StrandSet set = numberedStrands(4);
+    const StrandSet set = coloredStrands(4);
     const StrandShading shading(set, {});
     EXPECT_TRUE(cardColorSamples(CardMesh::Card{}, set, shading).empty());
     EXPECT_EQ(cardEdgeIridescence(CardMesh::Card{}, set, shading), (std::array<float, 2>{0, 0}));

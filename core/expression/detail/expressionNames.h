@@ -15,6 +15,13 @@ inline constexpr std::array<std::string_view, 31> expressionVariableNames = {
 
 inline constexpr std::uint8_t frameVariable = 24;
 inline constexpr std::uint8_t randVariable = 8;
+// The variables the evaluators fill one by one.
+inline constexpr std::uint8_t tVariable = 18;
+inline constexpr std::uint8_t ptVariable = 19;
+inline constexpr std::uint8_t pointPVariable = 20;
+inline constexpr std::uint8_t pointIndexVariable = 23;
+inline constexpr std::uint8_t timeVariable = 25;
+inline constexpr std::uint8_t faceIdVariable = 27;
 
 // The vector names, each three consecutive expression variables.
 struct VectorVariable {

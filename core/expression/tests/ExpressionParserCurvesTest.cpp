@@ -113,7 +113,8 @@ TEST(ExpressionParserCurves, ErrorsOfCurveCalls) {
             << c.text;
 }
 
-CurveKey key(float position, float value, int interpolation) {
+// A key whose tangent (9) prepareCurveKeys must replace.
+CurveKey unpreparedKey(float position, float value, int interpolation) {
     CurveKey k;
     k.position = position;
     k.value = {value, value, value};
@@ -127,13 +128,14 @@ TEST(ExpressionParserCurves, TangentsFromNeighboursLimitedOnMonotoneSegments) {
         std::vector<CurveKey> keys;
         std::vector<float> tangents;
     } cases[] = {
-        {{key(0, 0, 2), key(1, 1, 2), key(2, 0, 2)}, {0, 0, 0}},
-        {{key(0, 0, 2), key(1, 1, 2), key(2, 2, 2)}, {0, 1, 0}},
-        {{key(0, 0, 4), key(1, 1, 4), key(2, 1, 2)}, {0, 0, 0}},
-        {{key(0, 0, 4), key(1, 1, 2), key(2, 1, 2)}, {0, 0.5f, 0}},
-        {{key(2, 2, 2), key(0, 0, 2), key(1, 1, 2)}, {0, 1, 0}},
-        {{key(0, 0, 3), key(0, 5, 3), key(1, 1, 3)}, {0, 1, 0}},
-        {{key(0, 0, 4), key(1, 0.1f, 4), key(2, 10, 4)}, {0, 0.3f, 0}},
+        {{unpreparedKey(0, 0, 2), unpreparedKey(1, 1, 2), unpreparedKey(2, 0, 2)}, {0, 0, 0}},
+        {{unpreparedKey(0, 0, 2), unpreparedKey(1, 1, 2), unpreparedKey(2, 2, 2)}, {0, 1, 0}},
+        {{unpreparedKey(0, 0, 4), unpreparedKey(1, 1, 4), unpreparedKey(2, 1, 2)}, {0, 0, 0}},
+        {{unpreparedKey(0, 0, 4), unpreparedKey(1, 1, 2), unpreparedKey(2, 1, 2)}, {0, 0.5f, 0}},
+        {{unpreparedKey(2, 2, 2), unpreparedKey(0, 0, 2), unpreparedKey(1, 1, 2)}, {0, 1, 0}},
+        {{unpreparedKey(0, 0, 3), unpreparedKey(0, 5, 3), unpreparedKey(1, 1, 3)}, {0, 1, 0}},
+        {{unpreparedKey(0, 0, 4), unpreparedKey(1, 0.1f, 4), unpreparedKey(2, 10, 4)},
+         {0, 0.3f, 0}},
     };
     for (std::size_t c = 0; c < std::size(cases); ++c) {
         std::vector<CurveKey> keys = cases[c].keys;

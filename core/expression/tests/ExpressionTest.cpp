@@ -20,22 +20,7 @@ namespace velloran {
 namespace {
 
 using exprtest::near;
-
-enum Variable {
-    U = 0,
-    V = 1,
-    X = 2,
-    NX = 5,
-    Rand = 8,
-    Index = 9,
-    Length = 10,
-    Reach = 12,
-    Straightness = 13,
-    Lift = 14,
-    TipX = 15,
-    FaceId = 27,
-    PrefX = 28,
-};
+using enum exprtest::Variable;
 
 Expression number(const std::string& text) { return Expression(text, {}, ExpressionKind::Number); }
 

@@ -17,8 +17,7 @@ namespace {
 
 using namespace testing_expression;
 using exprtest::near;
-
-enum Variable { U = 0, T = 18 };
+using enum exprtest::Variable;
 
 // The value of a vector (or number) text as the machine leaves it, on inputs with u and t set.
 Vec3f vectorOf(const std::string& text, float u = 0.0f, float t = 0.0f,

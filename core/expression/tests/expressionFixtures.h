@@ -18,8 +18,27 @@ inline std::ostream& operator<<(std::ostream& os, const Vec3f& v) {
 
 } // namespace velloran
 
-// The small groom the expression and script tests evaluate on.
 namespace velloran::exprtest {
+
+// Positions of the expression variables the tests set and read.
+enum Variable {
+    U = 0,
+    V = 1,
+    X = 2,
+    NX = 5,
+    Rand = 8,
+    Index = 9,
+    Length = 10,
+    Reach = 12,
+    Straightness = 13,
+    Lift = 14,
+    TipX = 15,
+    T = 18,
+    FaceId = 27,
+    PrefX = 28,
+};
+
+// The small groom the expression and script tests evaluate on.
 
 // The unit square in the x-z plane, two triangles facing +y, with UVs (x, z) at each corner
 // and rest points twice the points.

@@ -18,9 +18,9 @@ namespace velloran::gpu {
 namespace {
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr uint32_t untouched = 0x7fbad000u;
 
 using test::Mapped;
+using test::untouched;
 
 struct AffectCase {
     const char* label;

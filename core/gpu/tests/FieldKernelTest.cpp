@@ -24,7 +24,8 @@ constexpr float low = 0.5f;
 constexpr float high = 2.0f;
 // The values of a program go this far into the mapped values; the words before stay.
 constexpr uint32_t valuesOffset = 5;
-constexpr uint32_t untouched = 0x7fbad000u;
+
+using test::untouched;
 
 MapRef expressionMap(const std::string& text) {
     MapRef map;

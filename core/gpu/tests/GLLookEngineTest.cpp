@@ -1,4 +1,5 @@
 #include "GLTestSupport.h"
+#include "planFixtures.h"
 
 #include "gpu/GLPlatform.h"
 #include "gpu/LookPlan.h"
@@ -15,17 +16,8 @@ namespace velloran::gpu {
 namespace {
 
 using test::GLTest;
-
-std::string thrownBy(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "nothing thrown";
-}
-
-constexpr uint64_t bit(int k) { return uint64_t{1} << k; }
+using test::kernelBit;
+using test::thrownBy;
 
 std::vector<uint8_t> pattern(uint64_t bytes) {
     std::vector<uint8_t> data(bytes);
@@ -123,7 +115,7 @@ TEST_F(GLTest, WithoutParallelCompilesCreationFinishesEveryKernel) {
                                   ? nullptr
                                   : system.getProcAddress(name);
                    }});
-    detail::replaceGLKernelSources(test::probeSources(bit(3) | bit(40)));
+    detail::replaceGLKernelSources(test::probeSources(kernelBit(3) | kernelBit(40)));
     auto engine = createGLLookEngine();
     setGLPlatform({});
     EXPECT_TRUE(engine->kernelReady(3, false));
@@ -134,17 +126,17 @@ TEST_F(GLTest, WithoutParallelCompilesCreationFinishesEveryKernel) {
 }
 
 TEST(GLKernelStatus, PendingAndFailedKernelsInTheMessage) {
-    const uint64_t needed = bit(0) | bit(24) | bit(3);
+    const uint64_t needed = kernelBit(0) | kernelBit(24) | kernelBit(3);
     struct Case {
         uint64_t ready, failed;
         bool result;
         std::string message;
     };
     const Case cases[] = {
-        {bit(3), 0, false, "the GPU's kernels are compiling (Interpolate, Collide)"},
-        {0, bit(24), false, "GPU preview: CollideCS did not compile: x"},
-        {bit(0) | bit(3) | bit(24), 0, true, "untouched"},
-        {bit(0) | bit(3) | bit(24), bit(40), true, "untouched"},
+        {kernelBit(3), 0, false, "the GPU's kernels are compiling (Interpolate, Collide)"},
+        {0, kernelBit(24), false, "GPU preview: CollideCS did not compile: x"},
+        {kernelBit(0) | kernelBit(3) | kernelBit(24), 0, true, "untouched"},
+        {kernelBit(0) | kernelBit(3) | kernelBit(24), kernelBit(40), true, "untouched"},
     };
     for (const Case& c : cases) {
         std::string message = "untouched";

@@ -1,5 +1,6 @@
 #include "RecordingEngine.h"
 #include "handBinding.h"
+#include "planFixtures.h"
 
 #include "gpu/InterpolateInputs.h"
 #include "gpu/InterpolateUploads.h"
@@ -9,22 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 
 namespace velloran::gpu {
 namespace {
 
 using test::HandBinding;
 using test::RecordingEngine;
-
-std::string thrownBy(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "nothing thrown";
-}
+using test::thrownBy;
 
 // Three strands bound to two guides, with a clearance field of 20 words.
 HandBinding threeStrands() {

@@ -1,4 +1,5 @@
 #include "RecordingEngine.h"
+#include "planFixtures.h"
 
 #include "gpu/ClumpInputs.h"
 #include "gpu/InterpolateInputs.h"
@@ -14,6 +15,7 @@
 namespace velloran::gpu {
 namespace {
 
+using test::kernelBit;
 using test::RecordingEngine;
 
 LookNode nodeOf(LookKind kind) {
@@ -30,8 +32,6 @@ LookPlan planOf(std::initializer_list<LookKind> kinds) {
     return plan;
 }
 
-constexpr uint64_t bit(int k) { return uint64_t{1} << k; }
-
 TEST(LookEngine, NamesOfBackendsAndKernels) {
     EXPECT_STREQ(lookBackendName(LookBackend::DirectX11), "DirectX11");
     EXPECT_STREQ(lookBackendName(LookBackend::OpenGL), "OpenGL");
@@ -42,7 +42,7 @@ TEST(LookEngine, NamesOfBackendsAndKernels) {
     EXPECT_STREQ(kernelName(-1), "?");
     EXPECT_STREQ(kernelTableName(24), "CollideCS");
     EXPECT_STREQ(kernelTableName(64), "?");
-    EXPECT_EQ(kernelList(bit(0) | bit(24)), "Interpolate, Collide");
+    EXPECT_EQ(kernelList(kernelBit(0) | kernelBit(24)), "Interpolate, Collide");
     EXPECT_EQ(kernelList(0), "");
 }
 
@@ -73,8 +73,9 @@ TEST(LookEngine, NeededKernelsFollowKindsBranchesAndAffect) {
     const uint64_t always = neededKernels(LookPlan{});
     EXPECT_EQ(kernelList(always), "Width, Lines, LinesPoints, PointsTexture, PointsTexturePoints, "
                                   "Gather, UvWidths, PointStrands, WidthPoints, Longest, Field");
-    EXPECT_EQ(neededKernels(planOf({LookKind::Tie})) & ~always,
-              bit(kernel::TieFrame) | bit(kernel::TieRoute) | bit(kernel::TieLay));
+    EXPECT_EQ(neededKernels(planOf({LookKind::Tie})) & ~always, kernelBit(kernel::TieFrame) |
+                                                                    kernelBit(kernel::TieRoute) |
+                                                                    kernelBit(kernel::TieLay));
     const uint64_t static_ = neededKernels(planOf({LookKind::Static})) & ~always;
     EXPECT_EQ(kernelList(static_),
               "GridClear, GridBounds, GridLay, GridMark, GridDilate, GridCompact, GridZero, "
@@ -83,33 +84,37 @@ TEST(LookEngine, NeededKernelsFollowKindsBranchesAndAffect) {
 
     LookPlan affected = planOf({LookKind::Gravity});
     affected.nodes[0].affectUsed = true;
-    EXPECT_EQ(neededKernels(affected) & ~always, bit(kernel::Gravity) | bit(kernel::Affect));
+    EXPECT_EQ(neededKernels(affected) & ~always,
+              kernelBit(kernel::Gravity) | kernelBit(kernel::Affect));
 
     LookPlan merged = planOf({LookKind::Merge});
     auto branch = std::make_shared<LookCentersRun>();
     branch->plan = planOf({LookKind::Noise});
     merged.inputs[0].branchRun = branch;
-    EXPECT_EQ(neededKernels(merged) & ~always, bit(kernel::Noise) | bit(kernel::NoisePoints));
+    EXPECT_EQ(neededKernels(merged) & ~always,
+              kernelBit(kernel::Noise) | kernelBit(kernel::NoisePoints));
 
     LookPlan interpolated = planOf({LookKind::Interpolate});
     auto plain = std::make_shared<InterpolateInputs>();
     interpolated.inputs[0].interpolate = plain;
-    EXPECT_EQ(neededKernels(interpolated) & ~always, bit(kernel::Interpolate));
+    EXPECT_EQ(neededKernels(interpolated) & ~always, kernelBit(kernel::Interpolate));
     auto clearing = std::make_shared<InterpolateInputs>();
     clearing->clearance = std::make_shared<const InterpolateClearance>();
     interpolated.inputs[0].interpolate = clearing;
     EXPECT_EQ(neededKernels(interpolated) & ~always,
-              bit(kernel::Interpolate) | bit(kernel::Clearance));
+              kernelBit(kernel::Interpolate) | kernelBit(kernel::Clearance));
 
     LookPlan clumped = planOf({LookKind::Clump});
-    const uint64_t clump = bit(kernel::Centers) | bit(kernel::Clump) | bit(kernel::Share);
+    const uint64_t clump =
+        kernelBit(kernel::Centers) | kernelBit(kernel::Clump) | kernelBit(kernel::Share);
     EXPECT_EQ(neededKernels(clumped) & ~always, clump) << "no centers branch";
     auto centers = std::make_shared<LookCentersRun>();
     centers->plan = planOf({LookKind::Curl});
     auto withBranch = std::make_shared<ClumpInputs>();
     withBranch->centersRun = centers;
     clumped.inputs[0].clump = withBranch;
-    EXPECT_EQ(neededKernels(clumped) & ~always, clump | bit(kernel::Curl) | bit(kernel::CurlAxes));
+    EXPECT_EQ(neededKernels(clumped) & ~always,
+              clump | kernelBit(kernel::Curl) | kernelBit(kernel::CurlAxes));
 
     LookPlan unknown;
     unknown.nodes.push_back(nodeOf(LookKind::Noise));
@@ -123,7 +128,8 @@ TEST(LookEngine, KernelsReadyNamesThePendingKernels) {
     std::string message = "untouched";
     EXPECT_TRUE(engine.kernelsReady(plan, &message));
     EXPECT_EQ(message, "untouched");
-    engine.notReady = bit(kernel::Interpolate) | bit(kernel::Collide) | bit(kernel::Bend);
+    engine.notReady =
+        kernelBit(kernel::Interpolate) | kernelBit(kernel::Collide) | kernelBit(kernel::Bend);
     EXPECT_FALSE(engine.kernelsReady(plan, &message));
     EXPECT_EQ(message, "the GPU's kernels are compiling (Interpolate, Collide)");
     EXPECT_FALSE(engine.kernelsReady(plan, nullptr));

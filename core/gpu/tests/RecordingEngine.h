@@ -182,4 +182,10 @@ private:
     }
 };
 
+// Whether the engine recorded an upload to the slot.
+inline bool uploaded(const RecordingEngine& engine, int slot) {
+    return std::any_of(engine.uploads.begin(), engine.uploads.end(),
+                       [slot](const auto& u) { return u.slot == slot; });
+}
+
 } // namespace velloran::gpu::test

@@ -284,7 +284,7 @@ std::size_t commandOf(const HairGridSequence& sequence, int kernel, std::size_t 
 
 namespace {
 
-std::vector<uint32_t> wordsOf(LookEngine& engine, int slot, uint64_t words) {
+std::vector<uint32_t> readBufferWords(LookEngine& engine, int slot, uint64_t words) {
     const std::vector<uint8_t> bytes = engine.readBuffer(slot, 4 * words);
     std::vector<uint32_t> out(words);
     std::memcpy(out.data(), bytes.data(), bytes.size());
@@ -302,11 +302,11 @@ HairGridResult readHairGrid(LookEngine& engine, const HairGridSequence& sequence
     const std::vector<uint8_t> points = engine.readBuffer(sequence.result, 12 * P);
     result.points.resize(P);
     std::memcpy(static_cast<void*>(result.points.data()), points.data(), points.size());
-    result.gridWords = wordsOf(engine, buffer(1), 32 + r.cells() + A);
-    result.sums = wordsOf(engine, buffer(2), 64 * A * sumWords);
-    result.records = wordsOf(engine, buffer(3), 64 * A * 12);
-    result.equations = wordsOf(engine, buffer(5), 64 * A * 8);
-    result.moves = wordsOf(engine, buffer(6), 3 * P);
+    result.gridWords = readBufferWords(engine, buffer(1), 32 + r.cells() + A);
+    result.sums = readBufferWords(engine, buffer(2), 64 * A * sumWords);
+    result.records = readBufferWords(engine, buffer(3), 64 * A * 12);
+    result.equations = readBufferWords(engine, buffer(5), 64 * A * 8);
+    result.moves = readBufferWords(engine, buffer(6), 3 * P);
     return result;
 }
 

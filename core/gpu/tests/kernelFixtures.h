@@ -37,6 +37,9 @@ inline constexpr uint64_t returning = 14;  // 3 points, the tip 1e-9 above the r
 inline constexpr uint64_t empty = 40;      // no points
 } // namespace fixture
 
+// A word filled in before a run, where it stays in the words the run leaves alone.
+inline constexpr uint32_t untouched = 0x7fbad000u;
+
 // The strands' points, each moved by a different small offset: a second input with the same
 // ids and offsets.
 std::shared_ptr<const StrandSet> movedStrands(const StrandSet& strands);

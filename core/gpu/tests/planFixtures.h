@@ -46,6 +46,9 @@ MappedParam mappedValues(uint32_t mode, std::vector<float> values);
 // The text of the std::runtime_error the action throws; "nothing thrown" otherwise.
 std::string thrownBy(const std::function<void()>& action);
 
+// The kernel mask of kernel k alone.
+constexpr uint64_t kernelBit(int k) { return uint64_t{1} << k; }
+
 template <class T>
 std::shared_ptr<const T> shared(T value) {
     return std::make_shared<const T>(std::move(value));

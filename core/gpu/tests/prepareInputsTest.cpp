@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -21,16 +20,12 @@ using test::chainOf;
 using test::RecordingEngine;
 using test::shared;
 using test::thrownBy;
+using test::uploaded;
 
 std::vector<uint32_t> wordsOf(const std::vector<uint8_t>& bytes) {
     std::vector<uint32_t> words(bytes.size() / 4);
     std::memcpy(words.data(), bytes.data(), 4 * words.size());
     return words;
-}
-
-bool uploaded(const RecordingEngine& engine, int slot) {
-    return std::any_of(engine.uploads.begin(), engine.uploads.end(),
-                       [slot](const auto& u) { return u.slot == slot; });
 }
 
 std::shared_ptr<const FieldProgram> programOf(uint64_t strands) {

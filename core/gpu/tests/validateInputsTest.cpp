@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -30,17 +29,13 @@ using test::chainOf;
 using test::RecordingEngine;
 using test::shared;
 using test::thrownBy;
+using test::uploaded;
 
 template <class T>
 std::vector<T> contentOf(const std::vector<uint8_t>& bytes) {
     std::vector<T> values(bytes.size() / sizeof(T));
     std::memcpy(values.data(), bytes.data(), sizeof(T) * values.size());
     return values;
-}
-
-bool uploaded(const RecordingEngine& engine, int slot) {
-    return std::any_of(engine.uploads.begin(), engine.uploads.end(),
-                       [slot](const auto& u) { return u.slot == slot; });
 }
 
 // Three strands of three points.

@@ -10,17 +10,15 @@
 namespace velloran {
 namespace {
 
-uint32_t readLittleEndian(const std::vector<uint8_t>& bytes, std::size_t at, int count) {
-    return static_cast<uint32_t>(testkit::readLittleEndian(bytes, at, count));
-}
+using testkit::readLittleEndian;
 
 // The value field of a directory entry found by tag; 0 when absent.
 uint32_t entryValue(const std::vector<uint8_t>& bytes, uint16_t tag) {
-    const uint32_t count = readLittleEndian(bytes, 8, 2);
-    for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t count = readLittleEndian(bytes, 8, 2);
+    for (uint64_t i = 0; i < count; ++i) {
         const std::size_t at = 10 + 12 * i;
         if (readLittleEndian(bytes, at, 2) == tag)
-            return readLittleEndian(bytes, at + 8, 4);
+            return static_cast<uint32_t>(readLittleEndian(bytes, at + 8, 4));
     }
     return 0;
 }
@@ -79,7 +77,8 @@ TEST_F(WriteTiff, LibtiffReadsBackEveryDepthAndChannelCount) {
             EXPECT_EQ(read->photometric, channels == 1 ? 1 : 2);
             ASSERT_EQ(read->bytes.size(), samples.size() * bits / 8);
             for (std::size_t i = 0; i < samples.size(); ++i) {
-                const uint32_t stored = readLittleEndian(read->bytes, i * bits / 8, bits / 8);
+                const auto stored =
+                    static_cast<uint32_t>(readLittleEndian(read->bytes, i * bits / 8, bits / 8));
                 if (bits == 8)
                     ASSERT_EQ(stored, toUnorm8(samples[i])) << i;
                 else if (bits == 16)

@@ -7,6 +7,7 @@
 #include "operators/PointGrid.h"
 #include "operators/clump/CenterWeight.h"
 #include "operators/clump/strandValues.h"
+#include "operators/detail/goldenGamma.h"
 #include "operators/quantizeRelative.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
@@ -21,7 +22,8 @@ namespace velloran {
 
 namespace {
 
-constexpr uint64_t kGolden = 0x9e3779b97f4a7c15ull;
+using detail::goldenGamma;
+
 constexpr std::size_t kRootBlock = 4096;
 // About 4.98 * pi: a strand whose neighbourhood of one spacing holds `count` roots is a
 // candidate with chance 15.645 / count, so dense patches keep about 4.98 candidates per
@@ -142,8 +144,8 @@ std::vector<Candidate> surfaceCandidates(const ScalpMesh& scalp, float density, 
             for (uint64_t j = 0; j < starts[t + 1] - starts[t]; ++j) {
                 const uint64_t e = hashMix(hashCombine(ts, j));
                 // F(e + 2G) and F(e + 3G) of the splitmix64 finaliser F.
-                const float h = std::sqrt(unitFloat(hashMix(e + kGolden)));
-                const float v = unitFloat(hashMix(e + 2 * kGolden));
+                const float h = std::sqrt(unitFloat(hashMix(e + goldenGamma)));
+                const float v = unitFloat(hashMix(e + 2 * goldenGamma));
                 const StrandRoot location{static_cast<int32_t>(t), (1.0f - v) * h, v * h};
                 const Vec3f p = surface.positionAt(location, scalp.positionAt(location));
                 float distance = 0.0f;

@@ -1,5 +1,6 @@
 #include "operators/propagate/ShaftPlan.h"
 
+#include "operators/detail/goldenGamma.h"
 #include "operators/propagate/barbShape.h"
 #include "strands/Polyline.h"
 #include "strands/hash.h"
@@ -12,7 +13,8 @@ namespace velloran {
 
 namespace {
 
-constexpr uint64_t golden = 0x9e3779b97f4a7c15;
+using detail::goldenGamma;
+
 constexpr uint64_t downSalt = 0xd0e7e5;
 constexpr uint64_t vaneSalt = 0xfea7e5;
 constexpr uint64_t aroundSalt = 0xa70d;
@@ -34,8 +36,8 @@ struct BarbDraws {
 // hashMix(r + G) and so on.
 BarbDraws barbDraws(uint64_t key, uint64_t seed) {
     const uint64_t r = hashMix(hashCombine(key, seed));
-    return {unitFloat(hashMix(r + golden)), unitFloat(hashMix(r + 2 * golden)),
-            unitFloat(hashMix(r + 3 * golden))};
+    return {unitFloat(hashMix(r + goldenGamma)), unitFloat(hashMix(r + 2 * goldenGamma)),
+            unitFloat(hashMix(r + 3 * goldenGamma))};
 }
 
 float centred(float u) { return 2.0f * u - 1.0f; }

@@ -1,6 +1,7 @@
 #include "operators/scatter/PreviewShares.h"
 
 #include "graph/GraphError.h"
+#include "operators/scatter/cutMessage.h"
 #include "operators/scatter/fixedDecimals.h"
 
 #include <algorithm>
@@ -14,14 +15,6 @@ namespace {
 constexpr double fixedSampleStrands = 5000.0;
 constexpr double previewPointLimit = 6e7;
 constexpr double memoryPointLimit = 4e8;
-constexpr std::size_t messageLength = 255;
-
-std::string cut(std::string text) {
-    if (text.size() > messageLength)
-        text.resize(messageLength);
-    return text;
-}
-
 // Halves with every doubling of the roots past 5000, down to 0.03.
 double sampleShare(double expected, bool previewAll) {
     if (previewAll || expected <= fixedSampleStrands)
@@ -51,16 +44,17 @@ PreviewShares previewShares(double expected, int32_t segments, float previewDens
     const std::string pointsPerStrand = std::to_string(segments + 1);
     if (!(pointBudget > 0.0) && previewDensity < 1.0f && evaluatedPoints > previewPointLimit)
         throw GraphError(
-            cut("Scatter: the preview would have " + fixedDecimals(evaluatedPoints / 1e6, 0) +
-                "M points (" +
-                fixedDecimals(static_cast<double>(previewDensity) * expected / 1000.0, 0) +
-                "k strands x " + pointsPerStrand +
-                "): lower the preview density, density or the Resample's segments"));
+            cutMessage("Scatter: the preview would have " +
+                       fixedDecimals(evaluatedPoints / 1e6, 0) + "M points (" +
+                       fixedDecimals(static_cast<double>(previewDensity) * expected / 1000.0, 0) +
+                       "k strands x " + pointsPerStrand +
+                       "): lower the preview density, density or the Resample's segments"));
     if (evaluatedPoints > memoryPointLimit)
-        throw GraphError(cut("Scatter: " + fixedDecimals(evaluatedPoints / 1e6, 0) +
-                             "M points (strands x " + pointsPerStrand +
-                             ") is more than memory holds: lower the density or the Resample's "
-                             "segments"));
+        throw GraphError(
+            cutMessage("Scatter: " + fixedDecimals(evaluatedPoints / 1e6, 0) +
+                       "M points (strands x " + pointsPerStrand +
+                       ") is more than memory holds: lower the density or the Resample's "
+                       "segments"));
     return shares;
 }
 

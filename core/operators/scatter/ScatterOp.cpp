@@ -15,6 +15,7 @@
 #include "operators/scatter/PreviewShares.h"
 #include "operators/scatter/RestPoseMesh.h"
 #include "operators/scatter/blendSpots.h"
+#include "operators/scatter/cutMessage.h"
 #include "operators/scatter/fixedDecimals.h"
 #include "operators/scatter/placeGridRoots.h"
 #include "operators/scatter/placeRandomRoots.h"
@@ -34,21 +35,17 @@ namespace {
 constexpr double mostStrands = 5e7;
 constexpr double heavyStrands = 2e6;
 constexpr std::size_t cacheEntries = 2;
-constexpr std::size_t messageLength = 255;
 
 int32_t strandSegments(const EvalContext& context) {
     return context.segments < 1 ? 8 : std::min(context.segments, 256);
 }
 
 std::string heavyWarning(double expected, bool grid) {
-    std::string text = fixedDecimals(expected / 1e6, 1) +
-                       "M strands: heavy (a human head has about 0.1-0.15M); renders, exports "
-                       "and a full preview hold every one. Lower the " +
-                       (grid ? "grid's rows and columns" : "density") +
-                       ", or thin it with a density map";
-    if (text.size() > messageLength)
-        text.resize(messageLength);
-    return text;
+    return cutMessage(fixedDecimals(expected / 1e6, 1) +
+                      "M strands: heavy (a human head has about 0.1-0.15M); renders, exports "
+                      "and a full preview hold every one. Lower the " +
+                      (grid ? "grid's rows and columns" : "density") +
+                      ", or thin it with a density map");
 }
 
 // Guide roots given on the joined scalp, carried onto the piece's own triangles.

@@ -2,6 +2,7 @@
 
 #include "graph/ScalarField.h"
 #include "mesh/ScalpMesh.h"
+#include "operators/detail/goldenGamma.h"
 #include "operators/scatter/RestPoseMesh.h"
 #include "operators/scatter/placedRoots.h"
 #include "operators/scatter/relaxBlueNoise.h"
@@ -15,7 +16,8 @@ namespace velloran {
 
 namespace {
 
-constexpr uint64_t golden = 0x9E3779B97F4A7C15ull;
+using detail::goldenGamma;
+
 constexpr double mostPerTriangle = 5e7;
 
 struct Candidate {
@@ -51,8 +53,8 @@ std::vector<Candidate> candidates(const ScalpMesh& surface, double densityBound,
 
 StrandRoot randomSpot(uint64_t id, int32_t triangle) {
     const uint64_t a = hashMix(id);
-    const float d = std::sqrt(unitFloat(hashMix(a + golden)));
-    const float e = unitFloat(hashMix(a + 2 * golden));
+    const float d = std::sqrt(unitFloat(hashMix(a + goldenGamma)));
+    const float e = unitFloat(hashMix(a + 2 * goldenGamma));
     return {triangle, (1.0f - e) * d, e * d};
 }
 

@@ -732,7 +732,7 @@ TEST(PropagateOp, TheRachisMeshesAroundItsShaftAndRootsTheBarbsOnIt) {
 }
 
 // Every setting that changes how barbs are built at once, on bent shafts.
-std::unique_ptr<Operator> everything() {
+std::unique_ptr<Operator> propagateWithEverySetting() {
     return propagate({{"down", 0.4},
                       {"splits", 4.0},
                       {"shaftWidth", 0.03},
@@ -767,7 +767,7 @@ TEST(PropagateOp, TheOutputAndLayerAreTheSameAtAnyThreadCount) {
         return evaluateOn(op, shafts, &context);
     };
     for (const bool around : {false, true}) {
-        auto op = everything();
+        auto op = propagateWithEverySetting();
         if (around)
             op->params().set("sides", std::string("around"));
         const auto one = run(1, *op);
@@ -788,7 +788,7 @@ TEST(PropagateOp, TheOutputAndLayerAreTheSameAtAnyThreadCount) {
 
 TEST(ConcurrentPropagateOp, ShaftsBuildInParallelIntoTheirOwnSlots) {
     const auto shafts = optest::wavyStrands(64, 10);
-    auto op = everything();
+    auto op = propagateWithEverySetting();
     const auto serial = [&] {
         const optest::ThreadCountScope scope(1);
         return evaluateOn(*op, shafts);

@@ -290,13 +290,13 @@ TEST(ScriptOp, ChannelsWrittenFollowTheWritesList) {
 }
 
 // A script writing points, widths, colours and channels of both kinds.
-const char* const everything =
+const char* const scriptWritingEverything =
     "per strand { channel.level = id * 0.001; }\n"
     "per point { P.y += 0.5 + t; width = 0.02 * t; color = [t, 0.5, rand]; channel.mark = t; }";
 const char* const everythingWrites = R"(["P", "width", "color", "channel.level", "channel.mark"])";
 
 TEST(ScriptOp, IncrementalRunsRedoOnlyTheChangedStrands) {
-    const auto op = scriptNode(definitionOf(everything, everythingWrites));
+    const auto op = scriptNode(definitionOf(scriptWritingEverything, everythingWrites));
     const auto input = optest::wavyStrands(12, 5);
     const auto previous = evaluateOn(*op, input);
 
@@ -401,7 +401,7 @@ TEST(ScriptOp, IncrementalRunsFallBackWhereTheyCouldDiffer) {
 
 TEST(ConcurrentScriptOp, ARepeatedChangeListRunsEachStrandOnce) {
     const optest::ThreadCountScope threads(4);
-    const auto op = scriptNode(definitionOf(everything, everythingWrites));
+    const auto op = scriptNode(definitionOf(scriptWritingEverything, everythingWrites));
     const auto input = optest::wavyStrands(600, 6);
     std::vector<uint32_t> changed;
     for (uint32_t i = 0; i < 600; i += 3)

@@ -6,7 +6,7 @@ namespace velloran {
 namespace {
 
 // Looking down -z from (0, 0, 10), a 400 x 300 photo, focal 500, principal point shifted.
-ReferenceCamera frontCamera() {
+ReferenceCamera shiftedFrontCamera() {
     ReferenceCamera camera;
     camera.position = {0.0, 0.0, 10.0};
     camera.focalPx = 500.0;
@@ -18,7 +18,7 @@ ReferenceCamera frontCamera() {
 }
 
 TEST(ReferenceCamera, ProjectsAheadToThePrincipalPoint) {
-    const ReferenceCamera camera = frontCamera();
+    const ReferenceCamera camera = shiftedFrontCamera();
     float x = 0.0f, y = 0.0f, depth = 0.0f;
     ASSERT_TRUE(camera.project({0.0f, 0.0f, 0.0f}, x, y, &depth));
     EXPECT_FLOAT_EQ(x, 206.0f);
@@ -30,7 +30,7 @@ TEST(ReferenceCamera, ProjectsAheadToThePrincipalPoint) {
 }
 
 TEST(ReferenceCamera, BehindOrAtTheCentreDoesNotProject) {
-    const ReferenceCamera camera = frontCamera();
+    const ReferenceCamera camera = shiftedFrontCamera();
     for (const Vec3f& p : {Vec3f{0.0f, 0.0f, 12.0f}, Vec3f{0.0f, 0.0f, 10.0f}}) {
         float x = -7.0f, y = -7.0f, depth = -7.0f;
         EXPECT_FALSE(camera.project(p, x, y, &depth));
@@ -40,7 +40,7 @@ TEST(ReferenceCamera, BehindOrAtTheCentreDoesNotProject) {
 }
 
 TEST(ReferenceCamera, EyeAndAxes) {
-    ReferenceCamera camera = frontCamera();
+    ReferenceCamera camera = shiftedFrontCamera();
     EXPECT_EQ(camera.eye(), (Vec3f{0.0f, 0.0f, 10.0f}));
     camera.rotation = {{{0.0, 1.0, 0.0}, {-1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}}};
     EXPECT_EQ(camera.axis(0), (Vec3f{0.0f, -1.0f, 0.0f}));
@@ -49,7 +49,7 @@ TEST(ReferenceCamera, EyeAndAxes) {
 }
 
 TEST(ReferenceCamera, CroppedShiftsAndScaledScalesProjections) {
-    const ReferenceCamera camera = frontCamera();
+    const ReferenceCamera camera = shiftedFrontCamera();
     const ReferenceCamera crop = camera.cropped(30.0, 20.0, 100.0, 80.0);
     const ReferenceCamera half = camera.scaled(0.5);
     EXPECT_EQ(crop.imageWidth, 100.0);

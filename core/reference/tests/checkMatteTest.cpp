@@ -8,10 +8,10 @@
 namespace velloran {
 namespace {
 
-constexpr int32_t size = 128;
+constexpr int32_t matteSize = 128;
 
 OrientationField uniformField(float degrees) {
-    OrientationField field = zeroOrientationField(size, size);
+    OrientationField field = zeroOrientationField(matteSize, matteSize);
     const float a = 2.0f * degrees * std::numbers::pi_v<float> / 180.0f;
     for (std::size_t p = 0; p < field.angle.size(); ++p) {
         field.vectors[2 * p] = std::cos(a);
@@ -21,7 +21,7 @@ OrientationField uniformField(float degrees) {
 }
 
 RefImage constant(float value) {
-    RefImage image = zeroImage(size, size, 1);
+    RefImage image = zeroImage(matteSize, matteSize, 1);
     std::fill(image.pixels.begin(), image.pixels.end(), value);
     return image;
 }
@@ -29,7 +29,7 @@ RefImage constant(float value) {
 void fill(RefImage& image, int x0, int y0, int x1, int y1, float value) {
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            image.pixels[static_cast<std::size_t>(y * size + x)] = value;
+            image.pixels[static_cast<std::size_t>(y * matteSize + x)] = value;
 }
 
 TEST(CheckMatte, UniformGrayHasNoRidges) {
@@ -43,8 +43,8 @@ TEST(CheckMatte, UniformGrayHasNoRidges) {
 
 TEST(CheckMatte, LinesAlongTheFieldAreAlignedAndAcrossMisaligned) {
     RefImage photo = constant(0.6f);
-    for (int x = 4; x < size; x += 12)
-        fill(photo, x, 0, x + 2, size, 0.2f);
+    for (int x = 4; x < matteSize; x += 12)
+        fill(photo, x, 0, x + 2, matteSize, 0.2f);
     const MatteCheck along = checkMatte(photo, uniformField(90.0f), {}, {});
     EXPECT_GT(along.ridgeDensity, 0.0f);
     EXPECT_EQ(along.misaligned, 0.0f);
@@ -55,7 +55,7 @@ TEST(CheckMatte, LinesAlongTheFieldAreAlignedAndAcrossMisaligned) {
 
 TEST(CheckMatte, StraysCountOnlyWhereTheBackdropReachesTheBorder) {
     // Hair over [32, 96)^2 with an enclosed backdrop hole over [52, 76)^2.
-    RefImage matte = zeroImage(size, size, 1);
+    RefImage matte = zeroImage(matteSize, matteSize, 1);
     fill(matte, 32, 32, 96, 96, 1.0f);
     fill(matte, 52, 52, 76, 76, 0.0f);
     RefImage photo = constant(0.3f);
@@ -77,8 +77,8 @@ TEST(CheckMatte, StraysCountOnlyWhereTheBackdropReachesTheBorder) {
     EXPECT_LE(stray.strayPixels, 6.0f); // only the ring between 98 and 104
     EXPECT_FLOAT_EQ(stray.strayRatio, stray.strayPixels / stray.edgePixels);
     // Outside the region nothing counts.
-    RefImage region = zeroImage(size, size, 1);
-    fill(region, 0, 0, 64, size, 1.0f);
+    RefImage region = zeroImage(matteSize, matteSize, 1);
+    fill(region, 0, 0, 64, matteSize, 1.0f);
     EXPECT_EQ(checkMatte(leaving, uniformField(0.0f), matte, region).strayPixels, 0.0f);
 }
 

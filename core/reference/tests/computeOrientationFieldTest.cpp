@@ -14,7 +14,7 @@ namespace {
 
 using testkit::stripeImage;
 
-constexpr int32_t size = 96;
+constexpr int32_t imageSize = 96;
 
 float angleDistance(float a, float b) {
     const float d = std::fmod(std::fabs(a - b), std::numbers::pi_v<float>);
@@ -32,15 +32,15 @@ TEST(ComputeOrientationField, StripesGiveTheirOrientation) {
         float sampleDegrees;
     } cases[] = {{30.0, std::numbers::pi_v<float> / 6.0f, 30.0f}, {170.0, 2.967f, -10.0f}};
     for (const Case& c : cases) {
-        const OrientationField field =
-            computeOrientationField(stripeImage(size, size, c.degrees, 4.0), {}, oneLevel);
-        ASSERT_EQ(field.width, size);
+        const OrientationField field = computeOrientationField(
+            stripeImage(imageSize, imageSize, c.degrees, 4.0), {}, oneLevel);
+        ASSERT_EQ(field.width, imageSize);
         // The even filters answer little where the stripes cross their mean, so a few
         // interior pixels are weak; the confident ones carry the stripes' angle.
         int strong = 0, interior = 0;
-        for (int32_t y = 24; y < size - 24; ++y)
-            for (int32_t x = 24; x < size - 24; ++x) {
-                const std::size_t p = static_cast<std::size_t>(y * size + x);
+        for (int32_t y = 24; y < imageSize - 24; ++y)
+            for (int32_t x = 24; x < imageSize - 24; ++x) {
+                const std::size_t p = static_cast<std::size_t>(y * imageSize + x);
                 ++interior;
                 if (field.strength[p] <= 0.9f)
                     continue;
@@ -59,11 +59,11 @@ TEST(ComputeOrientationField, StripesGiveTheirOrientation) {
 
 TEST(ComputeOrientationField, DefaultLevelsKeepStripesAtThirtyDegrees) {
     const OrientationField field =
-        computeOrientationField(stripeImage(size, size, 30.0, 4.0), {}, {});
+        computeOrientationField(stripeImage(imageSize, imageSize, 30.0, 4.0), {}, {});
     int good = 0;
-    for (int32_t y = 24; y < size - 24; ++y)
-        for (int32_t x = 24; x < size - 24; ++x)
-            good += angleDistance(field.angle[static_cast<std::size_t>(y * size + x)],
+    for (int32_t y = 24; y < imageSize - 24; ++y)
+        for (int32_t x = 24; x < imageSize - 24; ++x)
+            good += angleDistance(field.angle[static_cast<std::size_t>(y * imageSize + x)],
                                   std::numbers::pi_v<float> / 6.0f) < 0.03f;
     EXPECT_GT(good, 48 * 48 * 99 / 100);
 }
@@ -91,15 +91,15 @@ TEST(ComputeOrientationField, TooFewOrientationsOrLevelsAreRaised) {
 }
 
 TEST(ComputeOrientationField, MatteLimitsAndFadesTheField) {
-    RefImage matte = zeroImage(size, size, 1);
-    for (int32_t y = 0; y < size; ++y)
-        for (int32_t x = 0; x < size / 2; ++x)
-            matte.pixels[static_cast<std::size_t>(y * size + x)] = 1.0f;
+    RefImage matte = zeroImage(imageSize, imageSize, 1);
+    for (int32_t y = 0; y < imageSize; ++y)
+        for (int32_t x = 0; x < imageSize / 2; ++x)
+            matte.pixels[static_cast<std::size_t>(y * imageSize + x)] = 1.0f;
     const OrientationField field =
-        computeOrientationField(stripeImage(size, size, 30.0, 4.0), matte, {});
-    for (int32_t y = 0; y < size; ++y)
-        for (int32_t x = size / 2; x < size; ++x) {
-            const std::size_t p = static_cast<std::size_t>(y * size + x);
+        computeOrientationField(stripeImage(imageSize, imageSize, 30.0, 4.0), matte, {});
+    for (int32_t y = 0; y < imageSize; ++y)
+        for (int32_t x = imageSize / 2; x < imageSize; ++x) {
+            const std::size_t p = static_cast<std::size_t>(y * imageSize + x);
             ASSERT_EQ(field.strength[p], 0.0f) << x << ", " << y;
             ASSERT_EQ(field.vectors[2 * p], 0.0f) << x << ", " << y;
             ASSERT_EQ(field.vectors[2 * p + 1], 0.0f) << x << ", " << y;
@@ -108,11 +108,11 @@ TEST(ComputeOrientationField, MatteLimitsAndFadesTheField) {
     OrientationSettings noFade;
     noFade.edgeFade = 0.0f;
     const OrientationField unfaded =
-        computeOrientationField(stripeImage(size, size, 30.0, 4.0), matte, noFade);
-    for (int32_t y = 0; y < size; ++y)
-        for (int32_t x = 0; x < size / 2; ++x) {
-            const std::size_t p = static_cast<std::size_t>(y * size + x);
-            const int d = std::min({x + 1, size / 2 - x, y + 1, size - y});
+        computeOrientationField(stripeImage(imageSize, imageSize, 30.0, 4.0), matte, noFade);
+    for (int32_t y = 0; y < imageSize; ++y)
+        for (int32_t x = 0; x < imageSize / 2; ++x) {
+            const std::size_t p = static_cast<std::size_t>(y * imageSize + x);
+            const int d = std::min({x + 1, imageSize / 2 - x, y + 1, imageSize - y});
             const float fade = std::clamp((static_cast<float>(d) - 1.0f) / 4.0f, 0.0f, 1.0f);
             ASSERT_FLOAT_EQ(field.strength[p], unfaded.strength[p] * fade) << x << ", " << y;
         }

@@ -16,6 +16,7 @@ namespace {
 
 using sessiontest::graphText;
 using sessiontest::groomOf;
+using sessiontest::hasError;
 
 // Two strands (ids 1 and 2), each with a card of node "cards".
 std::string cardsGraph() {
@@ -48,11 +49,6 @@ CardAtlas bakedAtlas() {
         atlas.cards.push_back(entry);
     }
     return atlas;
-}
-
-bool hasError(const EvaluationResult& result, const std::string& text) {
-    return std::any_of(result.messages.begin(), result.messages.end(),
-                       [&](const SessionMessage& m) { return m.error && m.text == text; });
 }
 
 TEST(GroomSessionCards, LaysTheCardsOutAsTheStoredAtlasSays) {

@@ -14,11 +14,7 @@ namespace {
 using sessiontest::chainText;
 using sessiontest::graphText;
 using sessiontest::groomOf;
-
-bool hasError(const EvaluationResult& result, const std::string& text) {
-    return std::any_of(result.messages.begin(), result.messages.end(),
-                       [&](const SessionMessage& m) { return m.error && m.text == text; });
-}
+using sessiontest::hasError;
 
 std::size_t count(const std::vector<std::string>& texts, const std::string& text) {
     return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));

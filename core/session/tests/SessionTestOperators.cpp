@@ -6,12 +6,14 @@
 #include "graph/coerceParamValue.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
+#include "session/EvaluationResult.h"
 #include "simulation/SimCache.h"
 #include "strands/CardMesh.h"
 #include "strands/StrandSet.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -323,6 +325,11 @@ std::shared_ptr<ScalpMesh> squareScalp(float z) {
     return std::make_shared<ScalpMesh>(
         std::vector<Vec3f>{{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}},
         std::vector<ScalpMesh::Triangle>{{0, 1, 2}, {0, 2, 3}});
+}
+
+bool hasError(const EvaluationResult& result, const std::string& text) {
+    return std::any_of(result.messages.begin(), result.messages.end(),
+                       [&](const SessionMessage& m) { return m.error && m.text == text; });
 }
 
 } // namespace sessiontest

@@ -8,6 +8,7 @@
 
 namespace velloran {
 
+struct EvaluationResult;
 class ScalpMesh;
 
 namespace sessiontest {
@@ -43,6 +44,9 @@ GroomData groomOf(std::string graph);
 
 // A unit square of two triangles at height z, with its render subdivision level.
 std::shared_ptr<ScalpMesh> squareScalp(float z = 0.0f);
+
+// Whether the result holds an error message of exactly that text.
+bool hasError(const EvaluationResult& result, const std::string& text);
 
 } // namespace sessiontest
 } // namespace velloran

@@ -11,15 +11,15 @@ namespace {
 
 using simtest::expectNear;
 
-struct Built {
+struct BuiltRest {
     std::shared_ptr<GuideSet> guides;
     std::vector<uint64_t> offsets{0};
     FrameRest rest;
 };
 
-Built restOf(const std::vector<std::vector<Vec3f>>& points, const ScalpMesh* scalp = nullptr,
-             std::vector<int32_t> corners = {}) {
-    Built b;
+BuiltRest restOf(const std::vector<std::vector<Vec3f>>& points, const ScalpMesh* scalp = nullptr,
+                 std::vector<int32_t> corners = {}) {
+    BuiltRest b;
     b.guides = simtest::guidesThrough(points);
     for (const auto& p : points)
         b.offsets.push_back(b.offsets.back() + p.size());
@@ -45,7 +45,7 @@ std::vector<Quat> segmentFrames(const FrameRest& rest, std::size_t guide, uint64
 }
 
 TEST(FrameRest, GuidesOfOneAndNoPoints) {
-    const Built b = restOf({{{1, 2, 3}}, {}});
+    const BuiltRest b = restOf({{{1, 2, 3}}, {}});
     EXPECT_EQ(b.rest.rootFrames.size(), 2u);
     EXPECT_EQ(b.rest.localPoints, std::vector<Vec3f>{Vec3f{}});
     EXPECT_EQ(b.rest.restLengths, std::vector<float>{0.0f});
@@ -59,7 +59,7 @@ TEST(FrameRest, GuidesOfOneAndNoPoints) {
 
 TEST(FrameRest, SegmentsCarryTheirLengthsFramesAndLocalPoints) {
     const std::vector<Vec3f> points = simtest::arc({0.5f, 0, 0.5f}, 6, 0.5f, 0.3f);
-    const Built b = restOf({points});
+    const BuiltRest b = restOf({points});
     const std::vector<Quat> frames = segmentFrames(b.rest, 0, 0, points.size());
     const SolverRootFrame& root = b.rest.rootFrames[0];
     for (std::size_t k = 0; k < points.size(); ++k) {
@@ -78,7 +78,7 @@ TEST(FrameRest, SegmentsCarryTheirLengthsFramesAndLocalPoints) {
 
 TEST(FrameRest, CoincidentPointsKeepThePreviousTangent) {
     const Vec3f o{0, 0, 0};
-    const Built b = restOf({{o, o, {0, 0, 1}, {0, 0, 1}}});
+    const BuiltRest b = restOf({{o, o, {0, 0, 1}, {0, 0, 1}}});
     EXPECT_EQ(b.rest.restLengths[1], 0.0f);
     EXPECT_FLOAT_EQ(b.rest.inverseLengthTerms[1], 25000000.0f);
     EXPECT_EQ(b.rest.restLengths[3], 0.0f);
@@ -95,7 +95,7 @@ TEST(FrameRest, AFirstSegmentAlongTheRootsXAxisTakesAnyPerpendicular) {
     // On triangle 0 with corner 1 the root's x axis runs along (1, 0, -1).
     const Vec3f root{0.25f, 0, 0.25f};
     const Vec3f along = normalized(Vec3f{1, 0, -1});
-    const Built b = restOf({{root, root + along}}, scalp.get(), {1});
+    const BuiltRest b = restOf({{root, root + along}}, scalp.get(), {1});
     expectNear(rotate(b.rest.rootFrames[0].rotation, {1, 0, 0}), along, 1e-6f);
     const std::vector<Quat> frames = segmentFrames(b.rest, 0, 0, 2);
     expectNear(rotate(frames[1], {0, 0, 1}), along, 1e-6f);

@@ -15,14 +15,14 @@ namespace {
 // simMappableParameters order.
 enum Mapped { stretch, bend, twist, damping, drag, rootStiffness, mass, strength };
 
-struct Built {
+struct BuiltParams {
     PointParams params;
     StepConstants step;
 };
 
 // Three points with root profile 1, 0.5, 0 and made-up precomputed profile factors.
-Built build(const SimSettings& settings, const SimMaps* maps) {
-    Built b;
+BuiltParams build(const SimSettings& settings, const SimMaps* maps) {
+    BuiltParams b;
     b.step = makeStepConstants(settings, 24.0, 1.0f, false, nullptr);
     buildPointParams(settings, maps, b.step, {1.0f, 0.5f, 0.0f}, {0.9f, 0.8f, 0.7f}, b.params);
     return b;
@@ -39,7 +39,7 @@ TEST(PointParams, TakesMapValuesClampedAndTheSettingsElsewhere) {
     maps.values[mass] = {0.0f, -1.0f, 2.0f};
     // One value short: the setting applies.
     maps.values[drag] = {9.0f, 9.0f};
-    const Built b = build(settings, &maps);
+    const BuiltParams b = build(settings, &maps);
     const PointParams& p = b.params;
     const float dt = b.step.dt;
     EXPECT_EQ(p.dampingFactor[0], 1.0f);
@@ -81,14 +81,14 @@ TEST(PointParams, RootStiffnessOtherThanOneConvertsPerPass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rootStiffness);
         settings.rootStiffness = c.rootStiffness;
-        const Built b = build(settings, nullptr);
+        const BuiltParams b = build(settings, nullptr);
         EXPECT_EQ(b.params.rootFactor, c.expected);
         EXPECT_FALSE(b.params.partialStrength);
     }
 }
 
 TEST(PointParams, ClearEmptiesEveryArray) {
-    Built b = build(SimSettings{}, nullptr);
+    BuiltParams b = build(SimSettings{}, nullptr);
     EXPECT_EQ(b.params.inverseMass.size(), 3u);
     b.params.clear();
     EXPECT_TRUE(b.params.inverseMass.empty());

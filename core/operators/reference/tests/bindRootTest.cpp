@@ -11,16 +11,14 @@ namespace {
 
 using optest::expectNear;
 using optest::flatUvScalp;
-
-// A root inside triangle 0 of the 4 x 4 grid, and its position there.
-const StrandRoot kRoot{0, 0.25f, 0.25f};
+using optest::gridRoot;
 
 TEST(BindRoot, ClosestPointTurnsAStrandOppositeTheNormalByAHalfTurn) {
     const auto file = flatUvScalp(4, 0.0f, false); // normal -y
     const auto here = flatUvScalp(4, 3.0f, true);  // normal +y
     const BindContext context{file.get(), false, nullptr, *here};
-    const Vec3f p0 = file->positionAt(kRoot);
-    const RootTransform t = bindRoot(context, kRoot, p0, p0 + Vec3f{0.0f, -1.0f, 0.0f});
+    const Vec3f p0 = file->positionAt(gridRoot);
+    const RootTransform t = bindRoot(context, gridRoot, p0, p0 + Vec3f{0.0f, -1.0f, 0.0f});
     ASSERT_TRUE(t.valid);
     expectNear(t.origin, p0, "origin");
     expectNear(t.target, p0 + Vec3f{0.0f, 3.0f, 0.0f}, "target");
@@ -54,10 +52,10 @@ TEST(BindRoot, PieceRootsAreNumberedInTheJoinedScalp) {
     piece->setWhole(whole, 40);
     const UvGrid grid(*piece);
     const auto file = flatUvScalp(4, 2.0f, true);
-    const Vec3f p0 = file->positionAt(kRoot);
+    const Vec3f p0 = file->positionAt(gridRoot);
     for (const bool uv : {false, true}) {
         const BindContext context{file.get(), uv, &grid, *piece};
-        const RootTransform t = bindRoot(context, kRoot, p0, p0);
+        const RootTransform t = bindRoot(context, gridRoot, p0, p0);
         ASSERT_TRUE(t.valid) << uv;
         EXPECT_EQ(t.root.face, 40) << uv;
     }
@@ -77,12 +75,12 @@ TEST(BindRoot, UvCarriesTheFileFrameOntoThisScalpsFrame) {
     }
     const UvGrid grid(*here);
     const BindContext context{file.get(), true, &grid, *here};
-    const Vec3f p0 = file->positionAt(kRoot);
-    const RootTransform t = bindRoot(context, kRoot, p0, p0);
+    const Vec3f p0 = file->positionAt(gridRoot);
+    const RootTransform t = bindRoot(context, gridRoot, p0, p0);
     ASSERT_TRUE(t.valid);
     expectNear(t.target, {2.0f * p0.x, 1.0f, p0.z}, "target");
     const ScalpMesh::Uv there = here->uvAt(t.root);
-    const ScalpMesh::Uv source = file->uvAt(kRoot);
+    const ScalpMesh::Uv source = file->uvAt(gridRoot);
     EXPECT_NEAR(there[0], source[0], 1e-6f);
     EXPECT_NEAR(there[1], source[1], 1e-6f);
     // Both frames agree in direction: the turn is the identity.
@@ -101,12 +99,12 @@ TEST(BindRoot, UvMissesDropTheRoot) {
     const UvGrid grid(*half);
     const BindContext context{file.get(), true, &grid, *half};
     const Vec3f p0{};
-    EXPECT_TRUE(bindRoot(context, kRoot, p0, p0).valid);
+    EXPECT_TRUE(bindRoot(context, gridRoot, p0, p0).valid);
     EXPECT_FALSE(bindRoot(context, {31, 0.5f, 0.25f}, p0, p0).valid); // UV (0.81, 0.94)
     EXPECT_FALSE(bindRoot(context, {-1, 0, 0}, p0, p0).valid);
     EXPECT_FALSE(bindRoot(context, {32, 0, 0}, p0, p0).valid);
     const BindContext noFile{nullptr, true, &grid, *half};
-    EXPECT_FALSE(bindRoot(noFile, kRoot, p0, p0).valid);
+    EXPECT_FALSE(bindRoot(noFile, gridRoot, p0, p0).valid);
 }
 
 } // namespace

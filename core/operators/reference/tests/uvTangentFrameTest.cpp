@@ -10,13 +10,12 @@ namespace {
 
 using optest::expectNear;
 using optest::flatUvScalp;
-
-const StrandRoot kRoot{0, 0.25f, 0.25f};
+using optest::gridRoot;
 
 TEST(UvTangentFrame, TangentFollowsTheUvLayout) {
     const auto scalp = flatUvScalp(4, 0.0f, true);
     // u = x / 4: u grows along x.
-    const std::array<Vec3f, 3> frame = uvTangentFrame(*scalp, kRoot);
+    const std::array<Vec3f, 3> frame = uvTangentFrame(*scalp, gridRoot);
     expectNear(frame[0], {1.0f, 0.0f, 0.0f}, "t");
     expectNear(frame[1], {0.0f, 1.0f, 0.0f}, "n");
     expectNear(frame[2], {0.0f, 0.0f, 1.0f}, "t x n");
@@ -28,7 +27,7 @@ TEST(UvTangentFrame, FallsBackToAPerpendicularWithoutUsableUvs) {
     ScalpMesh collapsed(withUvs->points(), withUvs->triangles());
     collapsed.setCornerUvs(std::vector<ScalpMesh::Uv>(withUvs->cornerUvs().size(), {0.5f, 0.5f}));
     for (const ScalpMesh* scalp : {&bare, static_cast<const ScalpMesh*>(&collapsed)}) {
-        const std::array<Vec3f, 3> frame = uvTangentFrame(*scalp, kRoot);
+        const std::array<Vec3f, 3> frame = uvTangentFrame(*scalp, gridRoot);
         // anyPerpendicular of +y: +y crossed with x.
         expectNear(frame[0], {0.0f, 0.0f, -1.0f}, "t");
         expectNear(frame[1], {0.0f, 1.0f, 0.0f}, "n");

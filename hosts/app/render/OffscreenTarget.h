@@ -14,6 +14,9 @@ class QRhiRenderTarget;
 
 namespace velloran::app {
 
+class GroomRenderer;
+struct OrbitCamera;
+
 // Records one frame's drawing into the target (the caller begins and ends its own passes).
 using OffscreenDraw = std::function<void(QRhi*, QRhiCommandBuffer*, QRhiRenderTarget*)>;
 
@@ -34,6 +37,9 @@ public:
     // GPU. Without a QRhi the default result; without a render target, or when the frame cannot
     // begin or end, the back-end name and 0 frames.
     OffscreenResult render(const OffscreenDraw& draw, bool readBack);
+    // The same with the renderer's frame for the camera. Defined by velloran_app_viewport,
+    // beside the renderer.
+    OffscreenResult render(GroomRenderer& renderer, const OrbitCamera& camera, bool readBack);
 
     QRhi* rhi() const { return rhi_; }
     QSize size() const { return size_; }

@@ -1,0 +1,408 @@
+// The viewport renderer on a groom of 1,000,000 lit strands of 16 points (widths, "clumpId"
+// clumps of 64 and 16) at 1280 x 720 and 4 samples, on llvmpipe under the display (Xvfb under
+// ./run); the frames also on Vulkan (lavapipe), reported side by side (Arg 0 OpenGL, 1 Vulkan): no
+// packaged library draws hair lines to compare with.
+// - BM_FrameFirst: a new renderer's first frame, pipelines and the full upload included.
+// - BM_FrameNearBesideFar: frames of the groom filling the view with every strand drawn, in
+//   turns with frames from 8 units away through the level of detail, where the small clumps
+//   are clump lines and the large ones thinned (near_ms, far_ms; goal far <= 25 % of near).
+// - BM_UploadFull: a whole strand upload (positions, frames, uv, indices) into the buffers made
+//   already, recorded, submitted and done, in turns with a parallel memcpy of the same bytes at the
+//   same thread count (vsMemcpy; goal <= 3x).
+// - BM_UploadPartial1Percent: the upload after a brush moved 1 % of the strands (a disc of
+//   roots), beside whole uploads of the same set (vsFull; goal <= 0.05).
+#include "app/render/OffscreenTarget.h"
+#include "app/render/OrbitCamera.h"
+#include "app/render/setDefaultSurfaceFormat.h"
+#include "app/viewport/DrawItem.h"
+#include "app/viewport/GroomRenderer.h"
+#include "app/viewport/StrandDraw.h"
+#include "display/DisplayFrame.h"
+#include "display/DisplayGeometry.h"
+#include "display/StrandLines.h"
+#include "graph/StrandChanges.h"
+#include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
+
+#include <QApplication>
+#include <QVulkanInstance>
+#include <QtGui/private/qrhi_p.h>
+#include <QtGui/private/qrhivulkan_p.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace velloran::app {
+namespace {
+
+constexpr uint32_t rootsPerRow = 1000; // 1,000 x 1,000 roots, 0.002 apart
+constexpr uint32_t pointsPerStrand = 16;
+// Clumps of 8 x 8 neighbouring strands in the back half of the rows, 4 x 4 in the front half,
+// so that from far away the small ones become clump lines first.
+constexpr uint32_t largeClumpSide = 8;
+constexpr uint32_t smallClumpSide = 4;
+constexpr int sampleCount = 4;
+const QSize frameSize(1280, 720);
+
+using Clock = std::chrono::steady_clock;
+
+double milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// A uniform number in [0, 1) from two integers.
+float hashUnit(uint32_t a, uint32_t b) {
+    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return float(h >> 8) * (1.0f / 16777216.0f);
+}
+
+// Root s of the 2 x 2 patch in the y = 0 plane, rows of rootsPerRow, jittered: x and z.
+std::pair<float, float> rootOf(uint64_t s) {
+    const uint32_t row = uint32_t(s / rootsPerRow);
+    const uint32_t column = uint32_t(s % rootsPerRow);
+    return {-1.0f + 0.002f * (float(column) + hashUnit(uint32_t(s), 1)),
+            -1.0f + 0.002f * (float(row) + hashUnit(uint32_t(s), 2))};
+}
+
+// The roots a brush disc covers: 1 % of the patch.
+bool inBrushDisc(uint64_t s) {
+    const auto [x, z] = rootOf(s);
+    const float dx = x - 0.3f;
+    const float dz = z + 0.2f;
+    return dx * dx + dz * dz < 0.04f / 3.1415927f;
+}
+
+// Strands rising 0.25 from the patch, bending away from its centre, tapering; those of the
+// brush disc lifted by `lift` at the tip.
+std::shared_ptr<const StrandSet> groomStrands(float lift) {
+    const uint64_t strands = uint64_t(rootsPerRow) * rootsPerRow;
+    auto set = std::make_shared<StrandSet>();
+    set->resetUniform(strands, pointsPerStrand,
+                      StrandSet::keepPointsUninitialised | StrandSet::keepWidthsUninitialised);
+    std::vector<Vec3f>& points = set->mutablePoints();
+    std::vector<float>& widths = set->widths.mutate(set->arrayMutex);
+    std::vector<uint64_t>& ids = set->ids.mutate(set->arrayMutex);
+    std::vector<float>& clumps = set->addStrandChannel("clumpId", 0.0f);
+    parallelFor(
+        0, strands,
+        [&](std::size_t s) {
+            const auto [x, z] = rootOf(s);
+            const float raise = inBrushDisc(s) ? lift : 0.0f;
+            const uint64_t row = s / rootsPerRow;
+            const uint64_t column = s % rootsPerRow;
+            ids[s] = 1 + s;
+            const bool large = row < rootsPerRow / 2;
+            const uint64_t side = large ? largeClumpSide : smallClumpSide;
+            clumps[s] =
+                float((large ? 0 : 1 << 20) + (row / side) * (rootsPerRow / side) + column / side);
+            for (uint32_t p = 0; p < pointsPerStrand; ++p) {
+                const float t = float(p) / float(pointsPerStrand - 1);
+                const float spread = 1.0f + 0.3f * t * t;
+                points[s * pointsPerStrand + p] = {x * spread, (0.25f + raise) * t, z * spread};
+                widths[s * pointsPerStrand + p] = 0.0015f * (1.0f - 0.7f * t);
+            }
+        },
+        4096);
+    set->invalidateCaches();
+    return set;
+}
+
+std::shared_ptr<const DisplayGeometry> litLines(std::shared_ptr<const StrandSet> strands) {
+    auto geometry = std::make_shared<DisplayGeometry>();
+    geometry->lines =
+        std::make_shared<const StrandLines>(std::move(strands), nullptr, true, nullptr);
+    geometry->texCoordSize = 2;
+    return geometry;
+}
+
+// The groom's strands as the lit lines of layer 1, at rest and after the brush lifted its disc.
+struct Groom {
+    Groom() : atRest(litLines(groomStrands(0.0f))), moved(litLines(groomStrands(0.05f))) {
+        std::vector<uint32_t> disc;
+        for (uint64_t s = 0; s < uint64_t(rootsPerRow) * rootsPerRow; ++s)
+            if (inBrushDisc(s))
+                disc.push_back(uint32_t(s));
+        brushed = std::make_shared<const StrandChanges>(std::move(disc));
+    }
+
+    DisplayFrame frame() const {
+        DisplayFrame frame;
+        DisplayLayer& layer = frame.layers[1];
+        layer.id = 1;
+        layer.hasContent = true;
+        layer.geometry = atRest;
+        layer.geometryChanged = true;
+        layer.color = {0.62f, 0.45f, 0.28f, 1.0f};
+        return frame;
+    }
+    // The bytes a whole upload writes: positions, normals, tangents, uv pairs, line indices.
+    uint64_t uploadBytes() const {
+        const uint64_t points = atRest->lines->strands->pointCount();
+        return points * (12 + 12 + 12 + 8) + 4 * atRest->lines->indexCount;
+    }
+
+    std::shared_ptr<const DisplayGeometry> atRest;
+    std::shared_ptr<const DisplayGeometry> moved;
+    std::shared_ptr<const StrandChanges> brushed;
+};
+
+const Groom& sharedGroom() {
+    static const Groom made;
+    return made;
+}
+
+OrbitCamera cameraAt(float distance) {
+    OrbitCamera camera;
+    camera.target = {0, 0.12f, 0};
+    camera.distance = distance;
+    camera.yaw = 20.0f;
+    camera.pitch = 30.0f;
+    return camera;
+}
+
+// The device of a row: OpenGL made by the target, or Vulkan on an instance of its own.
+struct Device {
+    explicit Device(int64_t backend) {
+        if (backend == 0)
+            return;
+        instance = std::make_unique<QVulkanInstance>();
+        instance->setExtensions(QRhiVulkanInitParams::preferredInstanceExtensions());
+        if (!instance->create())
+            return;
+        QRhiVulkanInitParams params;
+        params.inst = instance.get();
+        vulkan.reset(QRhi::create(QRhi::Vulkan, &params));
+    }
+    bool wantsVulkan() const { return instance != nullptr; }
+    std::unique_ptr<QVulkanInstance> instance;
+    std::unique_ptr<QRhi> vulkan; // destroyed before its instance
+};
+
+// The offscreen target the rows draw into, on the row's device.
+struct GroomView {
+    explicit GroomView(QRhi* rhi) : target(frameSize, rhi, sampleCount) {}
+    bool ready() const { return target.renderTarget() != nullptr; }
+    bool draw(GroomRenderer& renderer, const OrbitCamera& camera) {
+        return target.render(renderer, camera, false).frames == 1;
+    }
+    OffscreenTarget target;
+};
+
+void label(benchmark::State& state, const GroomView& view) {
+    state.SetLabel(view.target.rhi()->backendName());
+}
+
+void BM_FrameFirst(benchmark::State& state) {
+    const Groom& groom = sharedGroom();
+    const Device device(state.range(0));
+    GroomView view(device.vulkan.get());
+    if (!view.ready() || (device.wantsVulkan() && !device.vulkan)) {
+        state.SkipWithError("no offscreen target");
+        return;
+    }
+    label(state, view);
+    Clock::duration spent{};
+    for (auto _ : state) {
+        GroomRenderer renderer;
+        renderer.setDisplayFrame(groom.frame());
+        const Clock::time_point start = Clock::now();
+        if (!view.draw(renderer, cameraAt(2.5f)))
+            state.SkipWithError("a frame failed");
+        spent += Clock::now() - start;
+        renderer.releaseResources();
+    }
+    state.counters["frame_ms"] = milliseconds(spent) / double(state.iterations());
+}
+BENCHMARK(BM_FrameFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameNearBesideFar(benchmark::State& state) {
+    const Groom& groom = sharedGroom();
+    const Device device(state.range(0));
+    GroomView view(device.vulkan.get());
+    if (!view.ready() || (device.wantsVulkan() && !device.vulkan)) {
+        state.SkipWithError("no offscreen target");
+        return;
+    }
+    label(state, view);
+    // Near: every strand drawn. Far: the same strands through the level of detail.
+    GroomRenderer renderer;
+    renderer.setDisplayFrame(groom.frame());
+    const OrbitCamera nearCamera = cameraAt(2.5f);
+    const OrbitCamera farCamera = cameraAt(8.0f);
+    const auto drawNear = [&] {
+        renderer.clumpLod = false;
+        return view.draw(renderer, nearCamera);
+    };
+    const auto drawFar = [&] {
+        renderer.clumpLod = true;
+        return view.draw(renderer, farCamera);
+    };
+    if (!drawNear() || !drawFar() || renderer.strandDraw().replacedItem == nullptr) {
+        state.SkipWithError("the far frame does not draw through the level of detail");
+        return;
+    }
+    Clock::duration nearSpent{};
+    Clock::duration farSpent{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const bool drewNear = drawNear();
+        const Clock::time_point middle = Clock::now();
+        const bool drewFar = drawFar();
+        const Clock::time_point end = Clock::now();
+        if (!drewNear || !drewFar)
+            state.SkipWithError("a frame failed");
+        nearSpent += middle - start;
+        farSpent += end - middle;
+    }
+    const LodSelection& selection = renderer.strandDraw().lod.selection();
+    const double frames = double(state.iterations());
+    state.counters["near_ms"] = milliseconds(nearSpent) / frames;
+    state.counters["far_ms"] = milliseconds(farSpent) / frames;
+    state.counters["far_vs_near"] = double(farSpent.count()) / double(nearSpent.count());
+    state.counters["far_strands"] =
+        double(selection.drawnStrands) / double(std::max<uint64_t>(selection.sourceStrands, 1));
+    state.counters["clump_lines"] = double(selection.clumpLines.size());
+    renderer.releaseResources();
+}
+BENCHMARK(BM_FrameNearBesideFar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Uploads recorded straight into an item of the renderer's, then submitted and waited for.
+struct UploadBench {
+    bool ready() const { return target.rhi() != nullptr; }
+    // Records the item's pending upload and runs it to completion.
+    void upload(DrawItem& item) {
+        QRhi* device = target.rhi();
+        QRhiResourceUpdateBatch* batch = device->nextResourceUpdateBatch();
+        renderer.uploadGeometry(device, batch, item);
+        QRhiCommandBuffer* commands = nullptr;
+        device->beginOffscreenFrame(&commands);
+        commands->resourceUpdate(batch);
+        device->endOffscreenFrame();
+        device->finish();
+    }
+    // Into the buffers the item holds, as after a preview wrote them: every stream again.
+    void uploadWhole(DrawItem& item, const std::shared_ptr<const DisplayGeometry>& geometry) {
+        item.linesUploaded = false;
+        item.pendingGeometry = geometry;
+        item.pendingChanges.reset();
+        upload(item);
+    }
+
+    OffscreenTarget target{QSize(64, 64), nullptr, 1}; // its own OpenGL device
+    GroomRenderer renderer;
+};
+
+// The same bytes copied in parallel chunks, into memory already written once.
+struct ParallelCopy {
+    explicit ParallelCopy(uint64_t bytes) : from(bytes, 1), to(bytes, 0) {}
+    void run() {
+        constexpr uint64_t chunk = uint64_t(1) << 22;
+        const uint64_t chunks = (from.size() + chunk - 1) / chunk;
+        parallelFor(0, chunks, [&](std::size_t c) {
+            const uint64_t first = c * chunk;
+            std::memcpy(to.data() + first, from.data() + first,
+                        std::min<uint64_t>(chunk, from.size() - first));
+        });
+        benchmark::DoNotOptimize(to.data());
+    }
+    std::vector<unsigned char> from;
+    std::vector<unsigned char> to;
+};
+
+void BM_UploadFull(benchmark::State& state) {
+    const Groom& groom = sharedGroom();
+    UploadBench bench;
+    if (!bench.ready()) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    state.SetLabel(bench.target.rhi()->backendName());
+    DrawItem item;
+    item.kind = GroomRenderer::drawKindFor(*groom.atRest, false);
+    ParallelCopy copy(groom.uploadBytes());
+    bench.uploadWhole(item, groom.atRest);
+    copy.run();
+    Clock::duration uploading{};
+    Clock::duration copying{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        bench.uploadWhole(item, groom.atRest);
+        const Clock::time_point middle = Clock::now();
+        copy.run();
+        const Clock::time_point end = Clock::now();
+        uploading += middle - start;
+        copying += end - middle;
+    }
+    if (bench.renderer.lastUploadPartial() || !item.indices)
+        state.SkipWithError("the upload was not whole");
+    const double runs = double(state.iterations());
+    state.counters["upload_ms"] = milliseconds(uploading) / runs;
+    state.counters["memcpy_ms"] = milliseconds(copying) / runs;
+    state.counters["vsMemcpy"] = double(uploading.count()) / double(copying.count());
+    state.counters["MB"] = double(groom.uploadBytes()) / 1e6;
+    item.releaseGpu();
+}
+BENCHMARK(BM_UploadFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UploadPartial1Percent(benchmark::State& state) {
+    const Groom& groom = sharedGroom();
+    UploadBench bench;
+    if (!bench.ready()) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    state.SetLabel(bench.target.rhi()->backendName());
+    DrawItem item;
+    item.kind = GroomRenderer::drawKindFor(*groom.atRest, false);
+    bench.uploadWhole(item, groom.atRest);
+    bool moved = false;
+    Clock::duration partial{};
+    for (auto _ : state) {
+        moved = !moved;
+        item.pendingGeometry = moved ? groom.moved : groom.atRest;
+        item.pendingChanges = groom.brushed;
+        const Clock::time_point start = Clock::now();
+        bench.upload(item);
+        partial += Clock::now() - start;
+        if (!bench.renderer.lastUploadPartial())
+            state.SkipWithError("the upload was not partial");
+    }
+    Clock::duration whole{};
+    constexpr int wholeRuns = 3;
+    for (int run = 0; run < wholeRuns; ++run) {
+        const Clock::time_point start = Clock::now();
+        bench.uploadWhole(item, groom.atRest);
+        whole += Clock::now() - start;
+    }
+    const double partialMs = milliseconds(partial) / double(state.iterations());
+    const double wholeMs = milliseconds(whole) / wholeRuns;
+    state.counters["partial_ms"] = partialMs;
+    state.counters["full_ms"] = wholeMs;
+    state.counters["vsFull"] = partialMs / wholeMs;
+    state.counters["strands"] = double(groom.brushed->strands.size());
+    item.releaseGpu();
+}
+BENCHMARK(BM_UploadPartial1Percent)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace velloran::app
+
+int main(int argc, char** argv) {
+    velloran::app::setDefaultSurfaceFormat();
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

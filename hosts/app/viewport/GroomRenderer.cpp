@@ -1,0 +1,139 @@
+#include "app/viewport/GroomRenderer.h"
+
+#include "app/lookdev/Surface.h"
+#include "app/viewport/GpuPreviewHook.h"
+#include "app/viewport/StrandDraw.h"
+#include "display/DisplayGeometry.h"
+#include "display/StrandColors.h"
+#include "display/StrandLines.h"
+#include "graph/StrandChanges.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/StrandSet.h"
+
+namespace velloran::app {
+
+GroomRenderer::GroomRenderer()
+    : scalpItem_(std::make_unique<DrawItem>()), guideDotsItem_(std::make_unique<DrawItem>()),
+      overlayItem_(std::make_unique<DrawItem>()), scalpSurface_(std::make_shared<Surface>()),
+      strandDraw_(std::make_unique<StrandDraw>()),
+      deviceToken_(std::make_shared<GroomRenderer*>(this)) {
+    for (auto& item : items_)
+        item = std::make_unique<DrawItem>();
+    scalpSurface_->name = "scalp";
+    scalpSurface_->material = surfaceMaterialPreset("scalp");
+    scalpItem_->kind = DrawKind::Surface;
+    const Vec3f& base = scalpSurface_->material.baseColor;
+    scalpItem_->color = {base.x, base.y, base.z, 1.0f};
+    guideDotsItem_->kind = DrawKind::Dots;
+    overlayItem_->kind = DrawKind::OverlayColoredLines;
+}
+
+GroomRenderer::~GroomRenderer() = default;
+
+void GroomRenderer::setHair(std::shared_ptr<const StrandSet> strands, uint64_t version,
+                            HairChange change) {
+    lookdev_.setHair(std::move(strands), scalp_, version, std::move(change));
+}
+
+void GroomRenderer::setWidthCoverage(bool coverage, float scale, float fraction) {
+    widthCoverage = coverage;
+    widthScale = scale;
+    densityFraction = fraction;
+}
+
+void GroomRenderer::setLookdev(bool enabled) {
+    lookdevEnabled_ = enabled;
+    lookdev_.resetAccumulation();
+}
+
+void GroomRenderer::setPartialUploads(bool enabled) {
+    partialUploads_ = enabled;
+    lookdev_.partialUploads = enabled;
+}
+
+void GroomRenderer::setGpuPreview(GpuPreviewHook* preview) {
+    if (gpuPreview_ && gpuPreview_ != preview)
+        gpuPreview_->releaseEngine();
+    gpuPreview_ = preview;
+}
+
+void GroomRenderer::clear() {
+    strandDraw_->release();
+    for (auto& item : items_) {
+        item->releaseGpu();
+        item->pendingGeometry.reset();
+        item->pendingChanges.reset();
+        item->pendingColors.reset();
+        item->visible = false;
+    }
+    guideDotsItem_->releaseGpu();
+    guideDotsItem_->cpuIndices.clear();
+    guideDotsItem_->visible = false;
+    overlayItem_->releaseGpu();
+    overlayItem_->pendingGeometry.reset();
+    overlayItem_->visible = false;
+    lookdev_.setHair(nullptr, nullptr, 0, HairChange());
+}
+
+void GroomRenderer::releaseResources() {
+    for (auto& item : items_)
+        item->releaseGpu();
+    overlayItem_->releaseGpu();
+    for (DrawItem* item : {scalpItem_.get(), guideDotsItem_.get()}) {
+        item->releaseGpu();
+        item->cpuDirty = !item->cpuIndices.empty();
+    }
+    for (auto& item : propItems_) {
+        item->releaseGpu();
+        item->cpuDirty = !item->cpuIndices.empty();
+    }
+    pipelines_ = PipelineSet();
+    lookdevPipelines_ = PipelineSet();
+    strandDraw_->release();
+    rhi_ = nullptr;
+    lookdev_.releaseResources();
+    if (gpuPreview_)
+        gpuPreview_->releaseEngine();
+}
+
+void GroomRenderer::meetDevice(QRhi* rhi) {
+    // The buffers held data handed over once; without pending geometry nothing can fill them.
+    for (auto& item : items_) {
+        const bool uploaded = item->indexCount > 0;
+        item->releaseGpu();
+        if (uploaded && !item->pendingGeometry)
+            item->visible = false;
+    }
+    for (DrawItem* item : {scalpItem_.get(), guideDotsItem_.get()}) {
+        item->releaseGpu();
+        item->cpuDirty = !item->cpuIndices.empty();
+    }
+    for (auto& item : propItems_) {
+        item->releaseGpu();
+        item->cpuDirty = !item->cpuIndices.empty();
+    }
+    overlayItem_->releaseGpu();
+    overlayItem_->visible = overlayItem_->visible && overlayItem_->pendingGeometry != nullptr;
+    strandDraw_->release();
+    pipelines_ = PipelineSet();
+    lookdevPipelines_ = PipelineSet();
+    if (gpuPreview_)
+        gpuPreview_->releaseEngine();
+    // A QRhi destroyed without releaseResources would leave objects of a dead device, which
+    // a new QRhi at the same address would take for its own. Qt 6.4 cannot remove a callback,
+    // hence one per device and the token a destroyed renderer leaves expired.
+    if (!watchedDevices_.insert(rhi).second)
+        return;
+    const std::weak_ptr<GroomRenderer*> token = deviceToken_;
+    rhi->addCleanupCallback([token](QRhi* going) {
+        const std::shared_ptr<GroomRenderer*> alive = token.lock();
+        if (!alive)
+            return;
+        GroomRenderer& renderer = **alive;
+        renderer.watchedDevices_.erase(going);
+        if (renderer.rhi_ == going)
+            renderer.releaseResources();
+    });
+}
+
+} // namespace velloran::app

@@ -1,0 +1,225 @@
+#pragma once
+
+#include "app/lookdev/LookSettings.h"
+#include "app/lookdev/SurfaceMaterial.h"
+#include "app/lookdev/renderer/LookdevRenderer.h"
+#include "app/render/PipelineSet.h"
+#include "app/viewport/BufferUpload.h"
+#include "app/viewport/DrawItem.h"
+#include "display/DisplayFrame.h"
+#include "strands/HairLook.h"
+#include "strands/Vec3f.h"
+
+#include <QColor>
+#include <QMatrix4x4>
+#include <QSize>
+#include <QtGui/private/qrhi_p.h>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace velloran {
+class ScalpMesh;
+class StrandSet;
+struct DisplayGeometry;
+} // namespace velloran
+
+namespace velloran::app {
+
+class GpuPreviewHook;
+struct OrbitCamera;
+struct StrandDraw;
+struct Surface;
+
+// Draws the viewport through QRhi: a draw item per display layer, the scalp, the props, the
+// guide dots and the brush overlay, each uploaded when its data change and drawn with the
+// viewport's pipelines in a fixed order, the strands of a far groom through the level of
+// detail. Every GPU object is made lazily for the QRhi being drawn with and made again from
+// what the CPU still holds when another QRhi comes (or this one goes). The setters only record
+// work; render does it. One thread, the one that owns the QRhi.
+class GroomRenderer {
+public:
+    // The items, the scalp surface (material "scalp") and the look-dev renderer; no GPU object.
+    GroomRenderer();
+    ~GroomRenderer();
+    GroomRenderer(const GroomRenderer&) = delete;
+    GroomRenderer& operator=(const GroomRenderer&) = delete;
+
+    // Takes what the frame says changed: new geometry, colours or guide dots wait for the
+    // next frame's upload. Copies no geometry.
+    void setDisplayFrame(const DisplayFrame& frame);
+    // Nothing happens for the mesh drawn already; a mesh without triangles is not drawn.
+    void setScalp(std::shared_ptr<const ScalpMesh> mesh);
+    // The prop and eye surfaces, drawn in order.
+    void setProps(std::vector<std::shared_ptr<Surface>> props);
+    void setScalpMaterial(const SurfaceMaterial& material);
+    void setShowScalp(bool show);
+    // Surface materials were changed in place.
+    void invalidateLook();
+    // Drawn over everything when it has vertex colours; nothing happens for the same version
+    // and emptiness.
+    void setBrushOverlay(const DisplayGeometry& geometry, uint64_t version);
+    // The strands the look-dev renderer shades, with the current scalp.
+    void setHair(std::shared_ptr<const StrandSet> strands, uint64_t version, HairChange change);
+    void setHairLook(const HairLook& look) { hairLook_ = look; }
+    void setWidthCoverage(bool coverage, float scale, float fraction);
+    void setHairMaterial(const HairMaterial& material) { lookdev_.setHairMaterial(material); }
+    void setLighting(const LightingSetup& lighting) { lookdev_.setLighting(lighting); }
+    void setLookdev(bool enabled);
+    void setPartialUploads(bool enabled);
+    // The preview to run each frame (null detaches); one replaced drops its GPU objects.
+    void setGpuPreview(GpuPreviewHook* preview);
+    // Forgets the document's layers, guide dots and overlay; scalp and props stay.
+    void clear();
+    // Deletes every GPU object; the next frame makes them again for whatever QRhi it gets.
+    void releaseResources();
+
+    // Draws one frame into the target: uploads, the GPU preview, then the passes. Called between
+    // the caller's frame begin and end, outside a pass.
+    void render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
+                const OrbitCamera& camera);
+    // The look-dev renderer is still refining, or the GPU preview still has work.
+    bool needsAnotherFrame() const;
+
+    // Brings the item's buffers up to date: its CPU arrays, its pending geometry (strands in
+    // full or by runs of changed strands) or colours, and its uniform buffers. A buffer that
+    // cannot be made logs "Velloran: a vertex buffer of <n> bytes could not be made" and stays
+    // empty. Records into the batch.
+    void uploadGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item);
+    // The pipeline kind that draws the geometry.
+    static DrawKind drawKindFor(const DisplayGeometry& geometry, bool overlay);
+
+    // What the main window sets before it hands over a frame.
+    bool widthCoverage = true;
+    float densityFraction = 1.0f;
+    float widthScale = 1.0f;
+    bool clumpLod = true;
+    float clumpLodError = 0.175f;
+    QColor background{23, 24, 27};
+
+    // What the last frame and the last strand upload did.
+    bool lookdevDrew() const { return lookdevDrew_; }
+    bool gpuPreviewPending() const { return gpuPreviewPending_; }
+    bool gpuPreviewRan() const { return gpuPreviewRan_; }
+    const std::string& gpuPreviewError() const { return gpuPreviewError_; }
+    bool lastUploadPartial() const { return lastUploadPartial_; }
+    uint64_t lastUploadStrands() const { return lastUploadStrands_; }
+    uint64_t strandUploads() const { return strandUploads_; }
+    double lastUploadMs() const { return lastUploadMs_; }
+
+    const DrawItem& layerItem(uint32_t id) const { return *items_[id]; }
+    const DrawItem& scalpItem() const { return *scalpItem_; }
+    const DrawItem& guideDotsItem() const { return *guideDotsItem_; }
+    const DrawItem& overlayItem() const { return *overlayItem_; }
+    const std::vector<std::unique_ptr<DrawItem>>& propItems() const { return propItems_; }
+    const StrandDraw& strandDraw() const { return *strandDraw_; }
+    const std::shared_ptr<Surface>& scalpSurface() const { return scalpSurface_; }
+    const PipelineSet& pipelines() const { return pipelines_; }
+    const HairLook& hairLook() const { return hairLook_; }
+    LookdevRenderer& lookdev() { return lookdev_; }
+    const LookdevRenderer& lookdev() const { return lookdev_; }
+    QRhi* rhi() const { return rhi_; }
+
+    // Tests: every buffer write is appended to the log (null: none), and buffers past the byte
+    // limit (QRhi's int sizes: INT_MAX) are refused as too large.
+    void setUploadLog(std::vector<BufferUpload>* log) { uploadLog_ = log; }
+    void setBufferByteLimit(uint64_t bytes) { bufferByteLimit_ = bytes; }
+
+private:
+    // What the items of one frame are prepared with.
+    struct FrameInputs {
+        QMatrix4x4 viewProjection;
+        QMatrix4x4 lookdevMatrix; // jittered, for the look-dev pass
+        Vec3f eye;
+        QSize size;
+        float focalPixels = 0.0f;
+        bool lookdevActive = false;
+    };
+    // How an upload's buffers are made.
+    struct BufferUse {
+        bool strandLines = false; // Static, rewritten often; else Immutable
+        bool storage = false;     // a GPU preview's kernels write them
+    };
+
+    void meetDevice(QRhi* rhi);
+    void createPipelines(QRhi* rhi, QRhiRenderPassDescriptor* pass, int sampleCount,
+                         PipelineSet& set);
+    // Uploads a visible item that is not skipped and fills its uniforms.
+    void prepareItem(QRhiResourceUpdateBatch* batch, DrawItem& item, const FrameInputs& frame,
+                     bool skipped);
+    void fillUniforms(QRhiResourceUpdateBatch* batch, QRhiBuffer* buffer, const QMatrix4x4& matrix,
+                      const DrawItem& item, const FrameInputs& frame, bool lookdevPass,
+                      float lodScale = 0.0f, float selector = 0.0f, float density = -1.0f) const;
+    void drawItem(QRhiCommandBuffer* commands, const DrawItem& item, const PipelineSet& set,
+                  bool lookdevPass) const;
+    bool setVertexInputs(QRhiCommandBuffer* commands, const DrawItem& item,
+                         QRhiBuffer* indexBuffer) const;
+    void runGpuPreview(QRhi* rhi, QRhiCommandBuffer* commands, bool lookdevActive);
+    void prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, const OrbitCamera& camera,
+                        const FrameInputs& frame);
+    void drawLodStrands(QRhiCommandBuffer* commands, bool translucent) const;
+
+    void uploadBuffer(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item, BufferSlot slot,
+                      const void* data, uint64_t bytes, BufferUse use);
+    bool refusedAsTooLarge(DrawItem& item, BufferSlot slot, uint64_t bytes) const;
+    bool uploadStrandRuns(QRhiResourceUpdateBatch* batch, DrawItem& item, const StrandLines& lines,
+                          const StrandChanges& changes);
+    void uploadAllStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
+                          const StrandLines& lines, BufferUse use);
+    void uploadPlainGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
+                             const DisplayGeometry& geometry, BufferUse use);
+    void logUpload(const DrawItem* item, BufferSlot slot, uint64_t offset, uint64_t bytes) const;
+
+    void setGuideDots(const GuidePoints& points, float pointSize);
+    void updateLookdevSurfaces();
+
+    std::array<std::unique_ptr<DrawItem>, displayLayerCount> items_;
+    std::unique_ptr<DrawItem> scalpItem_;
+    std::unique_ptr<DrawItem> guideDotsItem_;
+    std::unique_ptr<DrawItem> overlayItem_;
+    uint64_t overlayVersion_ = 0;
+    std::shared_ptr<const ScalpMesh> scalp_;
+    std::shared_ptr<Surface> scalpSurface_;
+    std::vector<std::shared_ptr<Surface>> props_;
+    std::vector<std::unique_ptr<DrawItem>> propItems_;
+    PipelineSet pipelines_;
+    PipelineSet lookdevPipelines_;
+    QRhi* rhi_ = nullptr;
+    QRhiViewport viewport_;
+    HairLook hairLook_;
+    std::array<float, 4> light_{0.4f, 0.8f, 0.6f, 0.25f};
+    std::unique_ptr<StrandDraw> strandDraw_;
+    bool showScalp_ = true;
+    LookdevRenderer lookdev_;
+    bool lookdevEnabled_ = true;
+    bool lookdevDrew_ = false;
+    bool partialUploads_ = true;
+    bool lastUploadPartial_ = false;
+    uint64_t lastUploadStrands_ = 0;
+    uint64_t strandUploads_ = 0;
+    double lastUploadMs_ = 0.0;
+    GpuPreviewHook* gpuPreview_ = nullptr;
+    DrawItem* gpuPreviewItem_ = nullptr;
+    bool gpuPreviewPending_ = false;
+    bool gpuPreviewRan_ = false;
+    std::string gpuPreviewError_;
+    // Reused by every strand upload, so steady uploads do not allocate.
+    std::vector<float> scratchPositions_;
+    std::vector<float> scratchNormals_;
+    std::vector<float> scratchTangents_;
+    std::vector<float> scratchUv_;
+    std::vector<float> scratchColors_;
+    std::vector<uint32_t> scratchIndices_;
+    // Alive as long as the renderer: a QRhi's cleanup callback calls back only through it.
+    std::shared_ptr<GroomRenderer*> deviceToken_;
+    std::unordered_set<QRhi*> watchedDevices_; // the QRhis holding a cleanup callback of ours
+    std::vector<BufferUpload>* uploadLog_ = nullptr;
+    uint64_t bufferByteLimit_ = INT_MAX;
+};
+
+} // namespace velloran::app

@@ -1,0 +1,240 @@
+#include "app/viewport/GroomRenderer.h"
+
+#include "app/render/OrbitCamera.h"
+#include "app/render/buildPipelineSet.h"
+#include "app/viewport/StrandDraw.h"
+#include "app/viewport/ViewportUniforms.h"
+#include "display/focalPixels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velloran::app {
+namespace {
+
+bool isOverlayKind(DrawKind kind) {
+    return kind == DrawKind::OverlayLines || kind == DrawKind::OverlayColoredLines ||
+           kind == DrawKind::Dots;
+}
+
+constexpr uint32_t strandsLayer = 1;
+
+} // namespace
+
+void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
+                           const OrbitCamera& camera) {
+    if (rhi != rhi_)
+        meetDevice(rhi);
+    createPipelines(rhi, target->renderPassDescriptor(), target->sampleCount(), pipelines_);
+    strandDraw_->replacedItem = nullptr;
+    rhi_ = rhi;
+
+    FrameInputs frame;
+    frame.size = target->pixelSize();
+    const float aspect =
+        frame.size.height() < 1 ? 1.0f : float(frame.size.width()) / float(frame.size.height());
+    frame.viewProjection = camera.projection(aspect, rhi->clipSpaceCorrMatrix()) * camera.view();
+    frame.eye = camera.eye();
+    frame.focalPixels = focalPixels(1.0f / std::tan(camera.fov * 0.5f * 3.1415927f / 180.0f),
+                                    float(std::max(frame.size.height(), 1)));
+    frame.lookdevActive = lookdevEnabled_ && LookdevRenderer::isSupported(rhi) &&
+                          lookdev_.prepare(rhi, commands, target);
+    frame.lookdevMatrix = frame.viewProjection;
+    if (frame.lookdevActive) {
+        createPipelines(rhi, lookdev_.targetRenderPass(), lookdev_.targetSampleCount(),
+                        lookdevPipelines_);
+        frame.lookdevMatrix = lookdev_.jitter(frame.size) * frame.viewProjection;
+    }
+
+    // The look-dev renderer draws the strands, the scalp and the props from its own data.
+    QRhiResourceUpdateBatch* batch = rhi->nextResourceUpdateBatch();
+    const bool lookdev = frame.lookdevActive;
+    prepareItem(batch, *scalpItem_, frame, !showScalp_ || lookdev);
+    for (auto& prop : propItems_)
+        prepareItem(batch, *prop, frame, lookdev);
+    for (uint32_t i = 0; i < displayLayerCount; ++i)
+        prepareItem(batch, *items_[i], frame, lookdev && i == strandsLayer);
+    prepareItem(batch, *guideDotsItem_, frame, false);
+    prepareItem(batch, *overlayItem_, frame, false);
+
+    runGpuPreview(rhi, commands, lookdev);
+
+    lookdevDrew_ = false;
+    if (lookdev) {
+        commands->resourceUpdate(batch);
+        batch = nullptr;
+        lookdevDrew_ = lookdev_.render(
+            rhi, commands, target, camera, frame.lookdevMatrix, [this](QRhiCommandBuffer* pass) {
+                viewport_ = lookdev_.passViewport;
+                for (uint32_t i = 0; i < displayLayerCount; ++i) {
+                    const DrawItem& item = *items_[i];
+                    if (i != strandsLayer && item.visible && !isOverlayKind(item.kind))
+                        drawItem(pass, item, lookdevPipelines_, true);
+                }
+            });
+    }
+
+    const QRhiViewport fullView(0, 0, float(frame.size.width()), float(frame.size.height()));
+    if (lookdevDrew_) {
+        commands->beginPass(target, Qt::black, {1.0f, 0});
+        viewport_ = fullView;
+        commands->setViewport(viewport_);
+        lookdev_.drawResult(commands, viewport_);
+        for (const auto& item : items_)
+            if (item->visible && isOverlayKind(item->kind))
+                drawItem(commands, *item, pipelines_, false);
+    } else {
+        if (lookdev) {
+            // It prepared but drew nothing: the plain frame needs what it skipped.
+            batch = rhi->nextResourceUpdateBatch();
+            FrameInputs plain = frame;
+            plain.lookdevActive = false;
+            prepareItem(batch, *items_[strandsLayer], plain, false);
+            prepareItem(batch, *scalpItem_, plain, !showScalp_);
+            for (auto& prop : propItems_)
+                prepareItem(batch, *prop, plain, false);
+            gpuPreviewPending_ =
+                gpuPreviewPending_ || (gpuPreview_ && gpuPreview_->hasPendingRun());
+        }
+        prepareStrands(rhi, batch, camera, frame);
+        const QColor clear =
+            QColor::fromRgbF(background.redF(), background.greenF(), background.blueF(), 1.0);
+        commands->beginPass(target, clear, {1.0f, 0}, batch);
+        viewport_ = fullView;
+        if (showScalp_ && scalpItem_->visible)
+            drawItem(commands, *scalpItem_, pipelines_, false);
+        for (const auto& prop : propItems_)
+            if (prop->visible)
+                drawItem(commands, *prop, pipelines_, false);
+        for (const auto& item : items_) {
+            if (!item->visible || isOverlayKind(item->kind))
+                continue;
+            if (item.get() == strandDraw_->replacedItem)
+                drawLodStrands(commands, false);
+            else
+                drawItem(commands, *item, pipelines_, false);
+        }
+        drawLodStrands(commands, true);
+        for (const auto& item : items_)
+            if (item->visible && isOverlayKind(item->kind))
+                drawItem(commands, *item, pipelines_, false);
+    }
+    if (guideDotsItem_->visible)
+        drawItem(commands, *guideDotsItem_, pipelines_, false);
+    if (overlayItem_->visible)
+        drawItem(commands, *overlayItem_, pipelines_, false);
+    commands->endPass();
+}
+
+bool GroomRenderer::needsAnotherFrame() const {
+    return (lookdevDrew_ && lookdev_.isRefining()) || gpuPreviewPending_;
+}
+
+void GroomRenderer::createPipelines(QRhi* rhi, QRhiRenderPassDescriptor* pass, int sampleCount,
+                                    PipelineSet& set) {
+    if (!buildPipelineSet(rhi, pass, sampleCount, set))
+        return;
+    // Made again at the items' next upload and the next level-of-detail frame.
+    strandDraw_->release();
+    const auto dropBindings = [](DrawItem& item) {
+        item.bindings.reset();
+        item.lookdevBindings.reset();
+    };
+    for (auto& item : items_)
+        dropBindings(*item);
+    for (DrawItem* item : {scalpItem_.get(), guideDotsItem_.get(), overlayItem_.get()})
+        dropBindings(*item);
+    for (auto& item : propItems_)
+        dropBindings(*item);
+}
+
+void GroomRenderer::prepareItem(QRhiResourceUpdateBatch* batch, DrawItem& item,
+                                const FrameInputs& frame, bool skipped) {
+    item.uploadedThisFrame = false;
+    if (!item.visible || skipped)
+        return;
+    uploadGeometry(rhi_, batch, item);
+    fillUniforms(batch, item.uniforms.get(), frame.viewProjection, item, frame, false);
+    if (frame.lookdevActive)
+        fillUniforms(batch, item.lookdevUniforms.get(), frame.lookdevMatrix, item, frame, true);
+}
+
+void GroomRenderer::fillUniforms(QRhiResourceUpdateBatch* batch, QRhiBuffer* buffer,
+                                 const QMatrix4x4& matrix, const DrawItem& item,
+                                 const FrameInputs& frame, bool lookdevPass, float lodScale,
+                                 float selector, float density) const {
+    if (!buffer)
+        return;
+    const float s = hairLook_.specular;
+    const float rough = 1.0f - hairLook_.roughness;
+    const int samples = (lookdevPass ? lookdevPipelines_ : pipelines_).sampleCount;
+    ViewportUniforms block;
+    std::copy_n(matrix.constData(), 16, block.mvp.begin());
+    block.color = item.color;
+    block.highlight = {s * 0.93f, s * 0.87f, s * 0.8f, 4.0f + 120.0f * rough * rough};
+    block.camera = {frame.eye.x, frame.eye.y, frame.eye.z, 1.0f};
+    block.light = light_;
+    block.viewport = {float(std::max(frame.size.width(), 1)),
+                      float(std::max(frame.size.height(), 1)),
+                      widthCoverage ? frame.focalPixels : 0.0f, widthScale};
+    block.lines = {density < 0.0f ? densityFraction : density, float(std::max(samples, 1)),
+                   lodScale, selector};
+    batch->updateDynamicBuffer(buffer, 0, int(sizeof(block)), &block);
+}
+
+void GroomRenderer::drawItem(QRhiCommandBuffer* commands, const DrawItem& item,
+                             const PipelineSet& set, bool lookdevPass) const {
+    QRhiGraphicsPipeline* pipeline = set.pipeline(item.kind);
+    QRhiShaderResourceBindings* bindings =
+        lookdevPass ? item.lookdevBindings.get() : item.bindings.get();
+    if (!pipeline || !item.positions || !item.indices || item.indexCount == 0 || !bindings)
+        return;
+    commands->setGraphicsPipeline(pipeline);
+    commands->setViewport(viewport_);
+    commands->setShaderResources(bindings);
+    if (setVertexInputs(commands, item, nullptr))
+        commands->drawIndexed(item.indexCount);
+}
+
+bool GroomRenderer::setVertexInputs(QRhiCommandBuffer* commands, const DrawItem& item,
+                                    QRhiBuffer* indexBuffer) const {
+    std::vector<QRhiBuffer*> buffers{item.positions.get()};
+    switch (item.kind) {
+    case DrawKind::LitLines:
+        buffers.insert(buffers.end(),
+                       {item.normals.get(), item.tangents.get(), item.texCoords.get()});
+        break;
+    case DrawKind::ColoredLines:
+    case DrawKind::OverlayColoredLines:
+    case DrawKind::ColoredMesh:
+        buffers.push_back(item.colors.get());
+        break;
+    case DrawKind::Strands:
+        buffers.push_back(item.texCoords.get());
+        break;
+    case DrawKind::ColoredStrands:
+        buffers.insert(buffers.end(), {item.colors.get(), item.texCoords.get()});
+        break;
+    case DrawKind::Surface:
+        buffers.push_back(item.normals.get());
+        break;
+    case DrawKind::Dots:
+        buffers.insert(buffers.end(), {item.offsets.get(), item.colors.get()});
+        break;
+    case DrawKind::Lines:
+    case DrawKind::OverlayLines:
+    case DrawKind::Mesh:
+        break;
+    }
+    QRhiBuffer* indices = indexBuffer ? indexBuffer : item.indices.get();
+    if (!indices || std::find(buffers.begin(), buffers.end(), nullptr) != buffers.end())
+        return false;
+    std::vector<QRhiCommandBuffer::VertexInput> inputs;
+    for (QRhiBuffer* buffer : buffers)
+        inputs.emplace_back(buffer, 0);
+    commands->setVertexInput(0, int(inputs.size()), inputs.data(), indices, 0,
+                             QRhiCommandBuffer::IndexUInt32);
+    return true;
+}
+
+} // namespace velloran::app

@@ -1,0 +1,175 @@
+#include "app/viewport/GroomRenderer.h"
+
+#include "app/render/OrbitCamera.h"
+#include "app/viewport/GpuPreviewHook.h"
+#include "app/viewport/StrandDraw.h"
+#include "app/viewport/ViewportUniforms.h"
+#include "display/DisplayGeometry.h"
+#include "display/StrandColors.h"
+#include "display/StrandLines.h"
+#include "display/lodLevels.h"
+#include "display/strandLodView.h"
+#include "strands/StrandSet.h"
+
+#include <algorithm>
+
+namespace velloran::app {
+namespace {
+
+constexpr int thinRange = lodLevelCount;           // range and opaque slot of the thin segments
+constexpr int translucentThinSlot = thinRange + 1; // the thin range in the translucent pass
+
+bool isStrandKind(DrawKind kind) {
+    return kind == DrawKind::LitLines || kind == DrawKind::Strands ||
+           kind == DrawKind::ColoredStrands;
+}
+
+// The index range a uniform slot draws.
+std::pair<uint64_t, uint64_t> rangeOfSlot(const StrandDraw& draw, int slot) {
+    const int range = std::min(slot, thinRange);
+    return {draw.rangeOffsets[range], draw.rangeOffsets[range + 1]};
+}
+
+} // namespace
+
+void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
+                                   const OrbitCamera& camera, const FrameInputs& frame) {
+    StrandDraw& draw = *strandDraw_;
+    draw.replacedItem = nullptr;
+    if (!clumpLod || !widthCoverage) {
+        draw.view = LodView();
+        return;
+    }
+    DrawItem* item = nullptr;
+    for (const uint32_t id : {1u, 2u}) {
+        DrawItem& candidate = *items_[id];
+        const StrandSet* strands = candidate.lines ? candidate.lines->strands.get() : nullptr;
+        if (candidate.visible && isStrandKind(candidate.kind) && strands && candidate.positions &&
+            candidate.indices &&
+            uint64_t(candidate.positions->size()) == 12 * strands->pointCount()) {
+            item = &candidate;
+            break;
+        }
+    }
+    if (!item)
+        return;
+    const StrandLines& lines = *item->lines;
+    draw.lod.setSource(lines.strands, lodClumpAttribute);
+    const Vec3f eye = camera.eye();
+    draw.view = strandLodView(eye, camera.target - eye, frame.focalPixels, false, draw.lod.center(),
+                              camera.target, draw.view);
+    StrandLodSettings settings;
+    settings.lodError = clumpLodError;
+    settings.widthScale = widthScale;
+    settings.densityFraction = densityFraction;
+    // Clump lines would hide what a preview writes into the strands.
+    settings.replaceThinClumps = !gpuPreview_ || (!gpuPreview_->hasPendingRun() && !gpuPreviewRan_);
+    settings.splitThinSegments = pipelines_.sampleCount <= 1;
+    const LodSelection& selection = draw.lod.update(draw.view, settings);
+    if (!selection.valid)
+        return;
+
+    if (selection.key != draw.indexKey || !draw.indexBuffer) {
+        std::array<uint64_t, StrandDraw::rangeSlots> offsets{};
+        const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
+        const uint64_t bytes = 4 * std::max<uint64_t>(2, indices.size());
+        // Past QRhi's int sizes the strands are drawn as usual.
+        if (bytes > bufferByteLimit_) {
+            draw.indexBuffer.reset();
+            return;
+        }
+        if (!draw.indexBuffer || uint64_t(draw.indexBuffer->size()) != bytes) {
+            draw.indexBuffer.reset(
+                rhi->newBuffer(QRhiBuffer::Static, QRhiBuffer::IndexBuffer, int(bytes)));
+            if (!draw.indexBuffer->create()) {
+                draw.indexBuffer.reset();
+                return;
+            }
+        }
+        if (!indices.empty()) {
+            const uint64_t listBytes = 4 * uint64_t(indices.size());
+            batch->uploadStaticBuffer(draw.indexBuffer.get(), 0, int(listBytes), indices.data());
+            logUpload(nullptr, BufferSlot::Indices, 0, listBytes);
+        }
+        draw.rangeOffsets = offsets;
+        draw.indexKey = selection.key;
+    }
+
+    for (int slot = 0; slot < StrandDraw::rangeSlots; ++slot) {
+        const auto [first, end] = rangeOfSlot(draw, slot);
+        if (end <= first)
+            continue;
+        if (!draw.rangeUniforms[slot]) {
+            draw.rangeUniforms[slot].reset(rhi->newBuffer(
+                QRhiBuffer::Dynamic, QRhiBuffer::UniformBuffer, int(sizeof(ViewportUniforms))));
+            draw.rangeUniforms[slot]->create();
+            draw.rangeBindings[slot].reset(rhi->newShaderResourceBindings());
+            draw.rangeBindings[slot]->setBindings({QRhiShaderResourceBinding::uniformBuffer(
+                0,
+                QRhiShaderResourceBinding::VertexStage | QRhiShaderResourceBinding::FragmentStage,
+                draw.rangeUniforms[slot].get())});
+            draw.rangeBindings[slot]->create();
+        }
+        const bool level = slot > 0 && slot < thinRange;
+        const float selector = slot < thinRange ? 0.0f : (slot == thinRange ? 1.0f : 2.0f);
+        fillUniforms(batch, draw.rangeUniforms[slot].get(), frame.viewProjection, *item, frame,
+                     false, level ? lodLevelScale(slot) : 0.0f, selector, densityFraction);
+    }
+
+    DrawItem& clumps = draw.clumpLineItem;
+    const std::shared_ptr<const StrandSet> clumpLines = draw.lod.clumpLines();
+    if (!clumpLines) {
+        clumps.visible = false;
+    } else {
+        const std::shared_ptr<const StrandColors> colors =
+            lines.colors ? draw.lod.clumpLineColors(*lines.colors) : nullptr;
+        const uint64_t colorKey = colors ? colors->key : 0;
+        if (draw.clumpLineKey != selection.clumpLineKey || colorKey != draw.clumpLineColorKey ||
+            !clumps.positions) {
+            auto geometry = std::make_shared<DisplayGeometry>();
+            geometry->lines =
+                std::make_shared<const StrandLines>(clumpLines, lines.scalp, lines.lit, colors);
+            clumps.pendingGeometry = geometry;
+            clumps.pendingChanges.reset();
+            clumps.kind = drawKindFor(*geometry, false);
+            uploadGeometry(rhi, batch, clumps);
+            draw.clumpLineKey = selection.clumpLineKey;
+            draw.clumpLineColorKey = colorKey;
+        }
+        clumps.color = item->color;
+        clumps.visible = clumps.positions != nullptr;
+        fillUniforms(batch, clumps.uniforms.get(), frame.viewProjection, clumps, frame, false, 1.0f,
+                     0.0f, 1.0f);
+    }
+    draw.replacedItem = item;
+}
+
+void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent) const {
+    const StrandDraw& draw = *strandDraw_;
+    if (!draw.replacedItem || !draw.indexBuffer)
+        return;
+    QRhiGraphicsPipeline* pipeline = pipelines_.pipeline(draw.replacedItem->kind, translucent);
+    if (!pipeline)
+        return;
+    commands->setGraphicsPipeline(pipeline);
+    commands->setViewport(viewport_);
+    if (!setVertexInputs(commands, *draw.replacedItem, draw.indexBuffer.get()))
+        return;
+    const auto drawSlot = [&](int slot) {
+        const auto [first, end] = rangeOfSlot(draw, slot);
+        if (end <= first || !draw.rangeBindings[slot])
+            return;
+        commands->setShaderResources(draw.rangeBindings[slot].get());
+        commands->drawIndexed(quint32(end - first), 1, quint32(first));
+    };
+    if (translucent) {
+        drawSlot(translucentThinSlot);
+        return;
+    }
+    for (int slot = 0; slot <= thinRange; ++slot)
+        drawSlot(slot);
+    if (draw.clumpLineItem.visible)
+        drawItem(commands, draw.clumpLineItem, pipelines_, false);
+}
+
+} // namespace velloran::app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/viewport/DrawItem.h"
+#include "display/LodView.h"
+#include "display/StrandLod.h"
+
+#include <QtGui/private/qrhi_p.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace velloran::app {
+
+// What the renderer keeps to draw a far groom's strands through the level of detail: the
+// selection, its line indices over the strand layer's own vertex buffers, a uniform block per
+// index range and the clump lines of replaced clumps.
+struct StrandDraw {
+    // Ranges 0 to 31 hold the strands drawn at each level, range 32 the thin segments; uniform
+    // slot 32 draws the thin range in the opaque pass, slot 33 in the translucent one.
+    static constexpr int rangeSlots = lodLevelCount + 2;
+
+    StrandDraw();
+    ~StrandDraw();
+    StrandDraw(const StrandDraw&) = delete;
+    StrandDraw& operator=(const StrandDraw&) = delete;
+
+    // Deletes the index buffer, the range uniforms and the clump line item's GPU objects, and
+    // forgets every key, so the next frame builds them again.
+    void release();
+
+    StrandLod lod;
+    LodView view;          // of the last frame, carried for the levels' hysteresis
+    uint64_t indexKey = 0; // the selection key the index buffer holds; 0 none
+    std::unique_ptr<QRhiBuffer> indexBuffer;
+    std::array<uint64_t, rangeSlots> rangeOffsets{};
+    std::array<std::unique_ptr<QRhiBuffer>, rangeSlots> rangeUniforms;
+    std::array<std::unique_ptr<QRhiShaderResourceBindings>, rangeSlots> rangeBindings;
+    DrawItem clumpLineItem;
+    uint64_t clumpLineKey = 0;
+    uint64_t clumpLineColorKey = 0;
+    // The layer item drawn through the level of detail this frame; null otherwise.
+    DrawItem* replacedItem = nullptr;
+};
+
+} // namespace velloran::app

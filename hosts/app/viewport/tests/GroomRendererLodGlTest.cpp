@@ -1,0 +1,289 @@
+// A far groom's strands through the level of detail: when it is taken, the index buffer and
+// range uniforms it draws with, and the clump-line item.
+#include "app/render/tests/renderFixtures.h"
+#include "app/viewport/GroomRenderer.h"
+#include "app/viewport/StrandDraw.h"
+#include "display/tests/lodFixtures.h"
+#include "strands/StrandSet.h"
+#include "viewportFixtures.h"
+
+#include <QtGui/private/qrhi_p.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace velloran::app {
+namespace {
+
+// Five clumps side by side, seen 1.5 units away on 240 rows: a tight one its clump line
+// replaces, two wide ones of many faint strands drawn at levels above 0, four strands under a
+// pixel wide drawn whole with their segments in the thin range, and three wide ones too few
+// to thin.
+std::shared_ptr<StrandSet> fiveClumps() {
+    std::vector<test::LodClumpSpec> clumps(5);
+    clumps[0] = {32, 4, 0.001f, 0.0005f, {-0.15f, 0, 0}};
+    clumps[1] = {64, 4, 0.02f, 0.0002f, {-0.05f, 0, 0}};
+    clumps[2] = {256, 4, 0.02f, 0.0001f, {0.05f, 0, 0}};
+    clumps[3] = {4, 4, 0.02f, 0.002f, {0.15f, 0, 0}};
+    clumps[4] = {3, 4, 0.02f, 0.01f, {0.25f, 0, 0}};
+    return test::lodClumpStrands(clumps);
+}
+
+OrbitCamera farCamera() {
+    OrbitCamera camera;
+    camera.target = {0, 0.05f, 0};
+    camera.distance = 1.5f;
+    camera.yaw = 0.0f;
+    camera.pitch = 10.0f;
+    return camera;
+}
+
+const QSize lodFrameSize(320, 240);
+
+class GroomRendererLodGl : public BackEndTest {
+protected:
+    // The groom drawn as lit strands in layer 1 of a renderer with the level of detail on.
+    void show(GroomRenderer& renderer, std::shared_ptr<const StrandSet> strands) {
+        renderer.setDisplayFrame(
+            layerFrame(1, linesGeometry(std::move(strands), nullptr, true, nullptr)));
+    }
+    QImage frame(GroomRenderer& renderer, const OrbitCamera& camera = farCamera(),
+                 int samples = 1) {
+        return renderFrame(renderer, rhi(), camera, lodFrameSize, samples);
+    }
+    // The same frame drawn with every strand.
+    QImage everyStrand(const OrbitCamera& camera) {
+        GroomRenderer plain;
+        plain.clumpLod = false;
+        show(plain, strands_);
+        return frame(plain, camera);
+    }
+
+    const std::shared_ptr<StrandSet> strands_ = fiveClumps();
+};
+
+TEST_P(GroomRendererLodGl, AFarGroomIsDrawnThroughTheRangesAndTheClumpLines) {
+    GroomRenderer renderer;
+    show(renderer, strands_);
+    const QImage image = frame(renderer);
+    saveScreenshot(image, QStringLiteral("lod_far_") + backend());
+    saveScreenshot(everyStrand(farCamera()), QStringLiteral("lod_every_strand_") + backend());
+
+    const StrandDraw& draw = renderer.strandDraw();
+    ASSERT_EQ(draw.replacedItem, &renderer.layerItem(1));
+    const LodSelection& selection = draw.lod.selection();
+    ASSERT_TRUE(selection.valid);
+    EXPECT_EQ(draw.indexKey, selection.key);
+    EXPECT_EQ(selection.clumpLines, std::vector<uint32_t>{0});
+    EXPECT_FALSE(selection.levels[0].empty());
+    EXPECT_GT(selection.thinSegments, 0u);
+
+    // The index buffer holds the selection's line indices, its ranges where the levels begin.
+    std::array<uint64_t, StrandDraw::rangeSlots> offsets{};
+    const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
+    EXPECT_EQ(draw.rangeOffsets, offsets);
+    const QByteArray bytes = readBuffer(rhi(), draw.indexBuffer.get());
+    ASSERT_EQ(size_t(bytes.size()), 4 * indices.size());
+    EXPECT_EQ(std::memcmp(bytes.constData(), indices.data(), size_t(bytes.size())), 0);
+    EXPECT_LT(indices.size(), renderer.layerItem(1).indexCount);
+
+    // One clump line for the tight clump, tinted as the layer.
+    const DrawItem& clumps = draw.clumpLineItem;
+    EXPECT_TRUE(clumps.visible);
+    ASSERT_NE(clumps.positions, nullptr);
+    EXPECT_EQ(clumps.positions->size(), 12 * 4);
+    EXPECT_EQ(clumps.color, renderer.layerItem(1).color);
+
+    // Fewer strands, yet something is drawn where each clump stands.
+    EXPECT_NE(image, everyStrand(farCamera()));
+    for (const Vec3f& base :
+         {Vec3f{-0.15f, 0.05f, 0}, Vec3f{-0.05f, 0.05f, 0}, Vec3f{0.05f, 0.05f, 0},
+          Vec3f{0.15f, 0.05f, 0}, Vec3f{0.25f, 0.05f, 0}}) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(projectToPixel(farCamera(), lodFrameSize, base, x, y));
+        bool drawn = false;
+        // The strands stand 0.02 to the sides of the clump's base line: 4.4 pixels.
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -6; dx <= 6; ++dx)
+                drawn = drawn || image.pixelColor(x + dx, y + dy) != QColor(23, 24, 27);
+        EXPECT_TRUE(drawn) << "clump at x " << base.x;
+    }
+}
+
+TEST_P(GroomRendererLodGl, EveryRangeDrawsWithTheScaleOfItsLevel) {
+    GroomRenderer renderer;
+    renderer.densityFraction = 0.5f;
+    show(renderer, strands_);
+    frame(renderer);
+    const StrandDraw& draw = renderer.strandDraw();
+    ASSERT_EQ(draw.replacedItem, &renderer.layerItem(1));
+    int levelsAboveZero = 0;
+    for (int slot = 0; slot < StrandDraw::rangeSlots; ++slot) {
+        const int range = std::min(slot, lodLevelCount);
+        const bool drawn = draw.rangeOffsets[range + 1] > draw.rangeOffsets[range];
+        ASSERT_EQ(draw.rangeUniforms[slot] != nullptr, drawn) << "slot " << slot;
+        if (!drawn)
+            continue;
+        const std::vector<float> block = readFloats(rhi(), draw.rangeUniforms[slot].get());
+        ASSERT_EQ(block.size(), 40u);
+        const bool level = slot >= 1 && slot <= 31;
+        levelsAboveZero += level ? 1 : 0;
+        EXPECT_EQ(block[36], 0.5f) << "slot " << slot;
+        EXPECT_NEAR(block[38], level ? std::exp2(float(slot) / 4.0f) : 0.0f, 1e-5f)
+            << "slot " << slot;
+        EXPECT_EQ(block[39], slot < 32 ? 0.0f : float(slot - 31)) << "slot " << slot;
+    }
+    EXPECT_TRUE(draw.rangeUniforms[0] && draw.rangeUniforms[32] && draw.rangeUniforms[33]);
+    EXPECT_GE(levelsAboveZero, 2);
+}
+
+TEST_P(GroomRendererLodGl, WithSeveralSamplesNoSegmentIsThin) {
+    GroomRenderer renderer;
+    show(renderer, strands_);
+    frame(renderer, farCamera(), 4);
+    const StrandDraw& draw = renderer.strandDraw();
+    ASSERT_EQ(draw.replacedItem, &renderer.layerItem(1));
+    EXPECT_EQ(draw.rangeOffsets[32], draw.rangeOffsets[33]);
+    EXPECT_GT(draw.rangeOffsets[1], draw.rangeOffsets[0]);
+}
+
+// What the level-of-detail view is after a frame that did not use it.
+enum class ViewAfter { kept, reset, withoutLevels };
+
+// What stops a frame from drawing through the level of detail.
+struct NoLodCase {
+    const char* name;
+    std::function<void(GroomRenderer&, OrbitCamera&, const std::shared_ptr<StrandSet>&)> change;
+    ViewAfter view;
+    bool drawsEveryStrand; // the frame equals one drawn with every strand
+};
+
+TEST_P(GroomRendererLodGl, FramesThatCannotUseTheLevelOfDetailDrawAsUsual) {
+    const NoLodCase cases[] = {
+        {"coverage widths off",
+         [](GroomRenderer& renderer, OrbitCamera&, const auto&) { renderer.widthCoverage = false; },
+         ViewAfter::reset, false},
+        {"level of detail off",
+         [](GroomRenderer& renderer, OrbitCamera&, const auto&) { renderer.clumpLod = false; },
+         ViewAfter::reset, true},
+        {"no strand layer shown",
+         [](GroomRenderer& renderer, OrbitCamera&, const auto&) {
+             renderer.setDisplayFrame(layerFrame(1, nullptr));
+         },
+         ViewAfter::kept, false},
+        {"the groom can come before the eye",
+         [](GroomRenderer&, OrbitCamera& camera, const auto&) {
+             // The same eye, the orbit's target past half the way to the groom.
+             const Vec3f eye = camera.eye();
+             camera.target = camera.target + (eye - camera.target) * 0.6f;
+             camera.distance *= 0.4f;
+         },
+         ViewAfter::withoutLevels, true},
+        {"positions refused as too large",
+         [this](GroomRenderer& renderer, OrbitCamera&, const auto& strands) {
+             renderer.setBufferByteLimit(10 * strands->pointCount());
+             show(renderer, strands);
+         },
+         ViewAfter::kept, false},
+    };
+    for (const NoLodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroomRenderer renderer;
+        show(renderer, strands_);
+        frame(renderer);
+        ASSERT_NE(renderer.strandDraw().replacedItem, nullptr);
+        const LodView before = renderer.strandDraw().view;
+        ASSERT_NE(before.nearLevel, INT_MIN);
+
+        OrbitCamera camera = farCamera();
+        const std::shared_ptr<StrandSet> copy = test::sameContent(*strands_);
+        c.change(renderer, camera, copy);
+        const QImage image = frame(renderer, camera);
+        EXPECT_EQ(renderer.strandDraw().replacedItem, nullptr);
+        const LodView& after = renderer.strandDraw().view;
+        switch (c.view) {
+        case ViewAfter::kept:
+            EXPECT_EQ(after, before);
+            break;
+        case ViewAfter::reset:
+            EXPECT_EQ(after, LodView());
+            break;
+        case ViewAfter::withoutLevels:
+            EXPECT_EQ(after.nearLevel, INT_MIN);
+            EXPECT_GT(after.focalPixels, 0.0f);
+            break;
+        }
+        if (c.drawsEveryStrand) {
+            EXPECT_EQ(image, everyStrand(camera));
+        }
+    }
+}
+
+TEST_P(GroomRendererLodGl, WithoutReplacedClumpsTheClumpLinesHideButKeepTheirBuffers) {
+    GroomRenderer renderer;
+    show(renderer, strands_);
+    frame(renderer);
+    const DrawItem& clumps = renderer.strandDraw().clumpLineItem;
+    ASSERT_TRUE(clumps.visible);
+    const QRhiBuffer* positions = clumps.positions.get();
+    ASSERT_NE(positions, nullptr);
+
+    // A preview about to write the strands keeps every clump's own strands drawn.
+    FakePreview preview;
+    preview.pending = true;
+    renderer.setGpuPreview(&preview);
+    std::vector<BufferUpload> log;
+    renderer.setUploadLog(&log);
+    frame(renderer);
+    EXPECT_EQ(renderer.strandDraw().replacedItem, &renderer.layerItem(1));
+    EXPECT_FALSE(clumps.visible);
+    EXPECT_EQ(clumps.positions.get(), positions);
+
+    // Replaced again as before: shown without another upload.
+    renderer.setGpuPreview(nullptr);
+    log.clear();
+    frame(renderer);
+    EXPECT_TRUE(clumps.visible);
+    EXPECT_EQ(clumps.positions.get(), positions);
+    for (const BufferUpload& upload : log)
+        EXPECT_NE(upload.item, &clumps);
+}
+
+TEST_P(GroomRendererLodGl, TheIndexBufferIsWrittenOnlyForANewSelection) {
+    GroomRenderer renderer;
+    std::vector<BufferUpload> log;
+    renderer.setUploadLog(&log);
+    show(renderer, strands_);
+    const auto indexUploads = [&] {
+        return std::count_if(log.begin(), log.end(), [](const BufferUpload& upload) {
+            return upload.item == nullptr && upload.slot == BufferSlot::Indices;
+        });
+    };
+    frame(renderer);
+    EXPECT_EQ(indexUploads(), 1);
+    const uint64_t key = renderer.strandDraw().indexKey;
+
+    log.clear();
+    OrbitCamera turned = farCamera();
+    turned.yaw = 60.0f; // the choice depends only on the distance
+    frame(renderer, turned);
+    EXPECT_EQ(renderer.strandDraw().indexKey, key);
+    EXPECT_EQ(indexUploads(), 0);
+
+    log.clear();
+    OrbitCamera farther = farCamera();
+    farther.distance = 4.0f;
+    frame(renderer, farther);
+    ASSERT_NE(renderer.strandDraw().replacedItem, nullptr);
+    EXPECT_NE(renderer.strandDraw().indexKey, key);
+    EXPECT_EQ(indexUploads(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, GroomRendererLodGl, ::testing::ValuesIn(testBackends),
+                         backEndName);
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,298 @@
+// Uploads checked by reading the GPU buffers back and by the renderer's upload log.
+#include "app/render/tests/renderFixtures.h"
+#include "app/viewport/GroomRenderer.h"
+#include "display/StrandColors.h"
+#include "display/StrandLines.h"
+#include "graph/StrandChanges.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/StrandSet.h"
+#include "viewportFixtures.h"
+
+#include <QtGui/private/qrhi_p.h>
+
+#include <gtest/gtest.h>
+
+namespace velloran::app {
+namespace {
+
+class GroomRendererUploadsGl : public BackEndTest {
+protected:
+    // One upload of the geometry into the item, run on the GPU.
+    void upload(DrawItem& item, std::shared_ptr<const DisplayGeometry> geometry,
+                std::shared_ptr<const StrandChanges> changes = nullptr) {
+        item.kind = GroomRenderer::drawKindFor(*geometry, false);
+        item.pendingGeometry = std::move(geometry);
+        item.pendingChanges = std::move(changes);
+        log.clear();
+        QRhiResourceUpdateBatch* batch = rhi()->nextResourceUpdateBatch();
+        renderer.uploadGeometry(rhi(), batch, item);
+        submit(rhi(), batch);
+    }
+    // The log's writes into that slot, as (offset, bytes).
+    std::vector<std::pair<uint64_t, uint64_t>> writes(BufferSlot slot) const {
+        std::vector<std::pair<uint64_t, uint64_t>> found;
+        for (const BufferUpload& u : log)
+            if (u.slot == slot)
+                found.emplace_back(u.offset, u.bytes);
+        return found;
+    }
+    void SetUp() override {
+        BackEndTest::SetUp();
+        renderer.setUploadLog(&log);
+    }
+
+    GroomRenderer renderer;
+    std::vector<BufferUpload> log;
+};
+
+const StrandGrid twelveStrands{{0, 0, 0}, 12, 1, 0.1f, 4, 1.0f, 0.01f, 1, 0};
+
+TEST_P(GroomRendererUploadsGl, APartialUploadIsTakenOnlyWhenFewStrandsOfTheSameLayoutChanged) {
+    const struct {
+        const char* what;
+        std::vector<uint32_t> moved;
+        std::shared_ptr<const StrandChanges> changes; // null: the moved ones
+        bool extraStrand;
+        bool partialOff;
+        bool buffersWritten; // something else wrote the buffers since
+        bool partial;
+        uint64_t strandsWritten;
+    } cases[] = {
+        {"one of twelve", {5}, nullptr, false, false, false, true, 1},
+        {"three of twelve", {0, 4, 8}, nullptr, false, false, false, true, 9},
+        {"four of twelve", {0, 3, 6, 9}, nullptr, false, false, false, false, 12},
+        {"listed twice and unsorted",
+         {5, 2},
+         changedStrands({5, 2, 5, 2}),
+         false,
+         false,
+         false,
+         true,
+         4},
+        {"nothing", {}, changedStrands({}), false, false, false, true, 0},
+        {"a strand past the set", {1}, changedStrands({1, 40}), false, false, false, false, 12},
+        {"every strand",
+         {1},
+         std::make_shared<const StrandChanges>(),
+         false,
+         false,
+         false,
+         false,
+         12},
+        {"a new point count", {1}, nullptr, true, false, false, false, 13},
+        {"partial uploads off", {1}, nullptr, false, true, false, false, 12},
+        {"buffers written since", {1}, nullptr, false, false, true, false, 12},
+    };
+    const auto scalp = gridScalp(2, 1.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer.setPartialUploads(!c.partialOff);
+        const auto first = standingStrands(twelveStrands);
+        DrawItem item;
+        upload(item, linesGeometry(first, scalp, true, nullptr));
+        ASSERT_FALSE(renderer.lastUploadPartial());
+        ASSERT_TRUE(item.linesUploaded);
+        item.linesUploaded = !c.buffersWritten;
+
+        std::shared_ptr<StrandSet> next = movedStrands(*first, c.moved, {0, 0.5f, 0.25f});
+        if (c.extraStrand)
+            next->addStrand(99, {{5, 0, 0}, {5, 1, 0}}, {0.01f, 0.01f}, {-1, 0, 0});
+        const uint64_t uploads = renderer.strandUploads();
+        upload(item, linesGeometry(next, scalp, true, nullptr),
+               c.changes ? c.changes : changedStrands(c.moved));
+        EXPECT_EQ(renderer.lastUploadPartial(), c.partial);
+        EXPECT_EQ(renderer.lastUploadStrands(), c.strandsWritten);
+        EXPECT_EQ(renderer.strandUploads(), uploads + 1);
+        EXPECT_TRUE(item.uploadedThisFrame);
+        EXPECT_EQ(item.pendingGeometry, nullptr);
+        EXPECT_EQ(item.pendingChanges, nullptr);
+        ASSERT_NE(item.lines, nullptr);
+        EXPECT_EQ(item.lines->strands, next);
+        EXPECT_EQ(readFloats(rhi(), item.positions.get()), pointFloats(*next));
+        // Frames follow the points, whichever way they were written.
+        std::vector<float> normals(3 * next->pointCount());
+        item.lines->writeFrames(normals.data(), nullptr);
+        EXPECT_EQ(readFloats(rhi(), item.normals.get()), normals);
+    }
+}
+
+TEST_P(GroomRendererUploadsGl, ChangedStrandsCloserThanSixtyFourApartShareOneRun) {
+    const StrandGrid grid{{0, 0, 0}, 200, 1, 0.01f, 2, 1.0f, 0.01f, 1, 0};
+    const struct {
+        std::vector<uint32_t> changed;
+        std::vector<std::pair<uint64_t, uint64_t>> positionWrites; // two points a strand
+        uint64_t strands;
+    } cases[] = {
+        {{0, 64}, {{0, 24 * 65}}, 65},
+        {{0, 65}, {{0, 24}, {24 * 65, 24}}, 2},
+        {{10, 50, 120}, {{240, 24 * 41}, {24 * 120, 24}}, 42},
+    };
+    for (const auto& c : cases) {
+        const auto first = standingStrands(grid);
+        DrawItem item;
+        upload(item, linesGeometry(first, nullptr, false, nullptr));
+        const auto next = movedStrands(*first, c.changed, {0, 0, 1});
+        upload(item, linesGeometry(next, nullptr, false, nullptr), changedStrands(c.changed));
+        EXPECT_TRUE(renderer.lastUploadPartial());
+        EXPECT_EQ(renderer.lastUploadStrands(), c.strands);
+        EXPECT_EQ(writes(BufferSlot::Positions), c.positionWrites);
+        // uv pairs beside them, 8 bytes a point.
+        std::vector<std::pair<uint64_t, uint64_t>> uvWrites;
+        for (const auto& [offset, bytes] : c.positionWrites)
+            uvWrites.emplace_back(offset / 12 * 8, bytes / 12 * 8);
+        EXPECT_EQ(writes(BufferSlot::TexCoords), uvWrites);
+        EXPECT_TRUE(writes(BufferSlot::Indices).empty());
+        EXPECT_EQ(readFloats(rhi(), item.positions.get()), pointFloats(*next));
+    }
+}
+
+TEST_P(GroomRendererUploadsGl, StrandsOutsideThePartialUploadKeepTheirBytes) {
+    const auto first = standingStrands(twelveStrands);
+    DrawItem item;
+    upload(item, linesGeometry(first, nullptr, false, nullptr));
+    // Strand 7 differs too, but the list does not name it: its old points stay on the GPU.
+    const auto next = movedStrands(*first, {3, 7}, {0, 2, 0});
+    upload(item, linesGeometry(next, nullptr, false, nullptr), changedStrands({3}));
+    ASSERT_TRUE(renderer.lastUploadPartial());
+    std::vector<float> expected = pointFloats(*first);
+    const std::vector<float> moved = pointFloats(*next);
+    std::copy(moved.begin() + 12 * 3, moved.begin() + 12 * 4, expected.begin() + 12 * 3);
+    EXPECT_EQ(readFloats(rhi(), item.positions.get()), expected);
+}
+
+TEST_P(GroomRendererUploadsGl, UnchangedKeysWriteNoIndicesOrUv) {
+    const auto first = standingStrands(twelveStrands);
+    StrandGrid wider = twelveStrands;
+    wider.width = 0.02f;
+    StrandGrid taller = twelveStrands;
+    taller.points = 5;
+    const struct {
+        const char* what;
+        std::shared_ptr<const StrandSet> next;
+        bool indices;
+        bool uv;
+    } cases[] = {
+        {"the same strands", first, false, false},
+        {"other widths", standingStrands(wider), false, true},
+        {"another layout", standingStrands(taller), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawItem item;
+        upload(item, linesGeometry(first, nullptr, true, nullptr));
+        EXPECT_FALSE(writes(BufferSlot::Indices).empty());
+        upload(item, linesGeometry(c.next, nullptr, true, nullptr));
+        EXPECT_FALSE(renderer.lastUploadPartial());
+        EXPECT_EQ(writes(BufferSlot::Positions).size(), 1u);
+        EXPECT_EQ(writes(BufferSlot::Normals).size(), 1u);
+        EXPECT_EQ(!writes(BufferSlot::Indices).empty(), c.indices);
+        EXPECT_EQ(!writes(BufferSlot::TexCoords).empty(), c.uv);
+        std::vector<float> uv(2 * c.next->pointCount());
+        item.lines->writeUv(uv.data(), 2);
+        EXPECT_EQ(readFloats(rhi(), item.texCoords.get()), uv);
+        EXPECT_EQ(item.indexCount, item.lines->indexCount);
+    }
+}
+
+TEST_P(GroomRendererUploadsGl, AfterReleaseGpuEveryStrandUploadIsWhole) {
+    const auto first = standingStrands(twelveStrands);
+    DrawItem item;
+    upload(item, linesGeometry(first, nullptr, true, nullptr));
+    item.releaseGpu();
+    const auto next = movedStrands(*first, {2}, {1, 0, 0});
+    upload(item, linesGeometry(next, nullptr, true, nullptr), changedStrands({2}));
+    EXPECT_FALSE(renderer.lastUploadPartial());
+    EXPECT_FALSE(writes(BufferSlot::Indices).empty());
+    EXPECT_EQ(readFloats(rhi(), item.positions.get()), pointFloats(*next));
+}
+
+TEST_P(GroomRendererUploadsGl, ColoursAloneAreTakenOnlyWhenTheyMatchTheVertices) {
+    const auto strands = standingStrands(twelveStrands);
+    auto red = std::make_shared<StrandColors>();
+    red->strands = strands;
+    red->colors.assign(12, Vec3f{1, 0, 0});
+    red->key = 1;
+    DrawItem item;
+    upload(item, linesGeometry(strands, nullptr, false, red));
+    ASSERT_EQ(item.kind, DrawKind::ColoredStrands);
+    const std::vector<float> redFloats = readFloats(rhi(), item.colors.get());
+    ASSERT_EQ(redFloats.size(), 4u * 48u);
+
+    const auto colorsOf = [](std::shared_ptr<const StrandSet> set, Vec3f rgb) {
+        auto colors = std::make_shared<StrandColors>();
+        colors->colors.assign(set->strandCount(), rgb);
+        colors->strands = std::move(set);
+        return colors;
+    };
+    StrandGrid fewer = twelveStrands;
+    fewer.columns = 11;
+    item.pendingColors = colorsOf(standingStrands(fewer), {0, 0, 1});
+    QRhiResourceUpdateBatch* batch = rhi()->nextResourceUpdateBatch();
+    renderer.uploadGeometry(rhi(), batch, item);
+    submit(rhi(), batch);
+    EXPECT_EQ(item.pendingColors, nullptr);
+    EXPECT_EQ(readFloats(rhi(), item.colors.get()), redFloats);
+
+    const auto blue = colorsOf(strands, {0, 0, 1});
+    item.pendingColors = blue;
+    batch = rhi()->nextResourceUpdateBatch();
+    renderer.uploadGeometry(rhi(), batch, item);
+    submit(rhi(), batch);
+    EXPECT_EQ(readFloats(rhi(), item.colors.get()), blue->pointColors());
+    EXPECT_EQ(readFloats(rhi(), item.positions.get()), pointFloats(*strands));
+}
+
+TEST_P(GroomRendererUploadsGl, PlainGeometryFillsItsArraysAndEmptyOnesLeaveNoBuffer) {
+    auto lit = std::make_shared<DisplayGeometry>();
+    lit->positions = {0, 0, 0, 1, 0, 0, 2, 0, 0};
+    lit->indices = {0, 1, 1, 2};
+    lit->normals = {0, 1, 0, 0, 1, 0, 0, 1, 0};
+    lit->tangents = {1, 0, 0, 1, 0, 0, 1, 0, 0};
+    lit->texCoords = {0.25f, 0.5f, 0.75f};
+    lit->texCoordSize = 1;
+    DrawItem item;
+    upload(item, lit);
+    ASSERT_EQ(item.kind, DrawKind::LitLines);
+    EXPECT_EQ(readFloats(rhi(), item.texCoords.get()),
+              (std::vector<float>{0.25f, -1, 0.5f, -1, 0.75f, -1}));
+    EXPECT_EQ(readFloats(rhi(), item.normals.get()), lit->normals);
+    EXPECT_EQ(item.indexCount, 4u);
+    EXPECT_FALSE(item.linesUploaded);
+    EXPECT_EQ(item.positions->type(), QRhiBuffer::Immutable);
+
+    auto bare = std::make_shared<DisplayGeometry>();
+    bare->positions = lit->positions;
+    bare->indices = {0, 1};
+    upload(item, bare);
+    EXPECT_EQ(item.kind, DrawKind::Lines);
+    EXPECT_EQ(item.normals, nullptr);
+    EXPECT_EQ(item.tangents, nullptr);
+    EXPECT_EQ(item.texCoords, nullptr);
+    EXPECT_EQ(item.indexCount, 2u);
+    EXPECT_EQ(readFloats(rhi(), item.positions.get()), bare->positions);
+}
+
+TEST_P(GroomRendererUploadsGl, StrandBuffersAreStaticAndWritableByAnAttachedPreview) {
+    const auto strands = standingStrands(twelveStrands);
+    DrawItem item;
+    upload(item, linesGeometry(strands, nullptr, true, nullptr));
+    EXPECT_EQ(item.positions->type(), QRhiBuffer::Static);
+    EXPECT_FALSE(item.positions->usage().testFlag(QRhiBuffer::StorageBuffer));
+
+    FakePreview preview;
+    renderer.setGpuPreview(&preview);
+    DrawItem written;
+    upload(written, linesGeometry(strands, nullptr, true, nullptr));
+    const bool compute = rhi()->isFeatureSupported(QRhi::Compute);
+    for (const QRhiBuffer* buffer : {written.positions.get(), written.normals.get(),
+                                     written.tangents.get(), written.texCoords.get()})
+        EXPECT_EQ(buffer->usage().testFlag(QRhiBuffer::StorageBuffer), compute);
+    EXPECT_FALSE(written.indices->usage().testFlag(QRhiBuffer::StorageBuffer));
+    renderer.setGpuPreview(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, GroomRendererUploadsGl, ::testing::ValuesIn(testBackends),
+                         backEndName);
+
+} // namespace
+} // namespace velloran::app

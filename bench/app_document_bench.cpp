@@ -18,11 +18,15 @@
 // hand-over of the renamed text beside the same floor as a counter. The four strand exports
 // (BM_ExportFrame/alembic, usd, unreal, unity) at 1 thread and all: 20 frames of a static groom
 // of 100,000 strands x 16 points beside the same writer fed the pre-evaluated strands.
+// app::cardsSurface of 200,000 cards of 7 quads at 1 thread and all, beside building the same
+// ScalpMesh (with its corner UVs) from ready triangle and UV lists.
 #include "app/document/GroomDocument.h"
 
 #include "ThreadScope.h"
+#include "app/document/CardsSurface.h"
 #include "app/document/alembicGroomOptions.h"
 #include "app/document/guidesAsStrands.h"
+#include "app/lookdev/Surface.h"
 #include "exchange/AlembicCurvesWriter.h"
 #include "exchange/AlembicGroomWriter.h"
 #include "exchange/UsdWriter.h"
@@ -44,6 +48,7 @@
 #include "session/GroomSession.h"
 #include "session/ScalpMapLayer.h"
 #include "session/TexturePreview.h"
+#include "strands/CardMesh.h"
 #include "strands/StrandSet.h"
 #include "strands/frameRate.h"
 #include "strands/parallelFor.h"
@@ -1329,6 +1334,78 @@ const bool exportBenchmarksRegistered = [] {
             ->Unit(benchmark::kMillisecond);
     return true;
 }();
+
+constexpr std::size_t kSurfaceCards = 200000;
+constexpr std::size_t kQuadsPerCard = 7;
+
+// The cards as a bake shows them: each a strip of 7 quads over 8 rows of two vertices, with a
+// normal, u and v per vertex; and the same mesh's triangle and corner UV lists, made ahead.
+struct SurfaceFixture {
+    CardMesh cards;
+    std::vector<ScalpMesh::Triangle> triangles;
+    std::vector<ScalpMesh::Uv> cornerUvs;
+
+    SurfaceFixture() {
+        const std::size_t rows = kQuadsPerCard + 1;
+        cards.positions.reserve(kSurfaceCards * 2 * rows);
+        for (std::size_t card = 0; card < kSurfaceCards; ++card) {
+            const auto x = static_cast<float>(card % 500);
+            const auto z = static_cast<float>(card / 500);
+            const auto first = static_cast<int32_t>(cards.positions.size());
+            for (std::size_t row = 0; row < rows; ++row)
+                for (int side = 0; side < 2; ++side) {
+                    const float along = static_cast<float>(row) / static_cast<float>(rows - 1);
+                    cards.positions.push_back({x + 0.2f * static_cast<float>(side), along, z});
+                    cards.normals.push_back({0.0f, 0.0f, 1.0f});
+                    cards.texU.push_back(static_cast<float>(side));
+                    cards.texV.push_back(along);
+                }
+            for (int32_t q = 0; q < static_cast<int32_t>(kQuadsPerCard); ++q) {
+                const int32_t a = first + 2 * q;
+                cards.quads.insert(cards.quads.end(), {a, a + 1, a + 3, a + 2});
+            }
+        }
+        for (std::size_t q = 0; q < cards.quads.size() / 4; ++q) {
+            const int32_t* quad = cards.quads.data() + 4 * q;
+            triangles.push_back({quad[0], quad[1], quad[2]});
+            triangles.push_back({quad[0], quad[2], quad[3]});
+        }
+        for (const ScalpMesh::Triangle& triangle : triangles)
+            for (const int32_t vertex : triangle)
+                cornerUvs.push_back({cards.texU[static_cast<std::size_t>(vertex)],
+                                     cards.texV[static_cast<std::size_t>(vertex)]});
+    }
+};
+
+// Manual time: the surface. vsScalpMesh: the surface beside the floor, the ScalpMesh made from
+// copies of the ready lists, alternating in each iteration.
+void BM_CardsSurface(benchmark::State& state) {
+    const bench::ThreadScope threads(state.range(0));
+    static const SurfaceFixture fixture;
+    double surfaceSeconds = 0.0;
+    double floorSeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        std::shared_ptr<const app::Surface> surface =
+            app::cardsSurface(fixture.cards, "cards_Preview.png", 0.5f);
+        const double seconds = secondsSince(start);
+        if (surface->mesh->triangles().size() != fixture.triangles.size()) {
+            state.SkipWithError("the surface has other triangles");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        surfaceSeconds += seconds;
+        surface.reset();
+        start = Clock::now();
+        auto mesh = std::make_shared<ScalpMesh>(fixture.cards.positions, fixture.triangles);
+        mesh->setCornerUvs(fixture.cornerUvs);
+        benchmark::DoNotOptimize(mesh.get());
+        floorSeconds += secondsSince(start);
+    }
+    state.counters["vsScalpMesh"] = surfaceSeconds / floorSeconds;
+    state.counters["triangles"] = static_cast<double>(fixture.triangles.size());
+}
+BENCHMARK(BM_CardsSurface)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran

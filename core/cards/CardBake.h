@@ -19,6 +19,8 @@ struct CardBake {
     CardMapBytes mapBytes;
     std::shared_ptr<const ScalpMesh> scalp;
     std::shared_ptr<const CardMaps> maps;
+    // Its progress callback stopped it: neither kind of maps, so there is nothing to write.
+    bool stopped = false;
 
     CardBake() = default;
     // Takes the strands and scalp, merges the strands' card meshes and lays them out at the

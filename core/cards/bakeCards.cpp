@@ -28,19 +28,23 @@ CardBakeSettings baseSettings(const CardBake& bake, float occlusion) {
 } // namespace
 
 CardBake bakeCards(std::shared_ptr<const StrandSet> strands, std::shared_ptr<const ScalpMesh> scalp,
-                   int32_t size, float occlusion) {
+                   int32_t size, float occlusion, const CardBakeProgress& progress,
+                   std::size_t bandRows) {
     CardBake bake(std::move(strands), std::move(scalp));
     CardBakeSettings settings = baseSettings(bake, occlusion);
     settings.size = size >= 1                    ? size
                     : bake.cards->atlasSize >= 1 ? bake.cards->atlasSize
                                                  : defaultAtlas;
-    bake.mapBytes = bakeCardMaps(bake.strands.get(), *bake.cards, settings);
+    bake.mapBytes = bakeCardMaps(bake.strands.get(), *bake.cards, settings, progress, bandRows);
+    // A finished raster is at least 8 texels a side: only a stopped one is empty.
+    bake.stopped = bake.mapBytes.size == 0;
     return bake;
 }
 
 CardBake bakeCardsForExport(std::shared_ptr<const StrandSet> strands,
                             std::shared_ptr<const ScalpMesh> scalp, const CardMapOptions& options,
-                            float occlusion) {
+                            float occlusion, const CardBakeProgress& progress,
+                            std::size_t bandRows) {
     CardBake bake(std::move(strands), std::move(scalp));
     const int32_t resolution = cardMapResolution(*bake.cards, options);
     const int32_t factor = supersampleFactor(resolution, options.supersample);
@@ -51,8 +55,11 @@ CardBake bakeCardsForExport(std::shared_ptr<const StrandSet> strands,
     const int32_t side = raster.size() > resolution ? resolution : raster.size();
     const int32_t reduction = raster.size() / side;
     auto maps = std::make_shared<CardMaps>(detail::zeroCardMaps(side, raster.hasIridescence()));
-    raster.rasterize(
-        raster.bandRows(static_cast<std::size_t>(factor)),
+    const auto whole = static_cast<std::size_t>(factor);
+    const std::size_t rows =
+        bandRows == 0 ? raster.bandRows(whole) : (bandRows + whole - 1) / whole * whole;
+    bake.stopped = !raster.rasterize(
+        rows,
         [&](const CardMaps& band, std::size_t bandFirst, std::size_t first, std::size_t end) {
             if (reduction <= 1) {
                 detail::copyCardMapRows(band, bandFirst, *maps, first, end);
@@ -61,8 +68,10 @@ CardBake bakeCardsForExport(std::shared_ptr<const StrandSet> strands,
             const auto r = static_cast<std::size_t>(reduction);
             detail::reduceCardMapRows(band, bandFirst, reduction, *maps, first / r,
                                       std::min(end / r, static_cast<std::size_t>(side)));
-        });
-    bake.maps = std::move(maps);
+        },
+        progress);
+    if (!bake.stopped)
+        bake.maps = std::move(maps);
     return bake;
 }
 

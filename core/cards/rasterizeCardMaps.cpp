@@ -18,21 +18,24 @@ CardMaps rasterizeCardMaps(const StrandSet* strands, const CardMesh& cards,
 }
 
 CardMapBytes bakeCardMaps(const StrandSet* strands, const CardMesh& cards,
-                          const CardBakeSettings& settings) {
+                          const CardBakeSettings& settings, const CardBakeProgress& progress,
+                          std::size_t bandRows) {
     const detail::CardRaster raster(strands, cards, settings);
     const auto n = static_cast<std::size_t>(raster.size());
     CardMapBytes bytes =
         detail::zeroCardMapBytes(static_cast<uint32_t>(n), raster.hasIridescence());
-    raster.rasterize(
-        0, [&](const CardMaps& band, std::size_t bandFirst, std::size_t first, std::size_t end) {
+    const bool finished = raster.rasterize(
+        bandRows,
+        [&](const CardMaps& band, std::size_t bandFirst, std::size_t first, std::size_t end) {
             parallelFor(
                 first, end,
                 [&](std::size_t y) {
                     detail::convertCardMapTexels(band, (y - bandFirst) * n, bytes, y * n, n);
                 },
                 16);
-        });
-    return bytes;
+        },
+        progress);
+    return finished ? bytes : CardMapBytes{};
 }
 
 } // namespace velloran

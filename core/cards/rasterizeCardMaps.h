@@ -3,6 +3,9 @@
 #include "cards/CardBakeSettings.h"
 #include "cards/CardMapBytes.h"
 #include "cards/CardMaps.h"
+#include "cards/bakeCards.h"
+
+#include <cstddef>
 
 namespace velloran {
 
@@ -17,8 +20,10 @@ CardMaps rasterizeCardMaps(const StrandSet* strands, const CardMesh& cards,
                            const CardBakeSettings& settings);
 
 // The same maps as 8-bit maps (makeCardMapBytes), converted band by band so that no float
-// atlas is ever held whole.
+// atlas is ever held whole; bands of `bandRows` rows (0: the scratch budget's), each reported
+// to `progress`. Empty (size 0) when `progress` stopped it.
 CardMapBytes bakeCardMaps(const StrandSet* strands, const CardMesh& cards,
-                          const CardBakeSettings& settings);
+                          const CardBakeSettings& settings, const CardBakeProgress& progress = {},
+                          std::size_t bandRows = 0);
 
 } // namespace velloran

@@ -620,11 +620,14 @@ std::size_t CardRaster::bandRows(std::size_t multiple) const {
     return std::max(rows, step);
 }
 
-void CardRaster::rasterize(std::size_t rows, const CardBandSink& sink) const {
+bool CardRaster::rasterize(std::size_t rows, const CardBandSink& sink,
+                           const CardBakeProgress& progress) const {
     const Plan& plan = *plan_;
     const int64_t n = plan.n;
     const auto ownRows = static_cast<int64_t>(
         std::min<std::size_t>(rows == 0 ? bandRows(1) : rows, static_cast<std::size_t>(n)));
+    const auto bands = static_cast<std::size_t>((n + ownRows - 1) / ownRows);
+    std::size_t bandsDone = 0;
     const int64_t padding = std::max(plan.settings.padding, 0);
     const int64_t windowRows = std::min(n, ownRows + 2 * padding);
     Band band;
@@ -685,7 +688,10 @@ void CardRaster::rasterize(std::size_t rows, const CardBandSink& sink) const {
             static_cast<std::size_t>(own), static_cast<std::size_t>(ownEnd),
             [&](std::size_t y) { plan.finishRow(band, static_cast<int64_t>(y)); }, cardMapRowGrain);
         sink(band.maps, first, static_cast<std::size_t>(own), static_cast<std::size_t>(ownEnd));
+        if (progress && !progress(++bandsDone, bands))
+            return false;
     }
+    return true;
 }
 
 } // namespace velloran::detail

@@ -2,6 +2,7 @@
 
 #include "cards/CardBakeSettings.h"
 #include "cards/CardMaps.h"
+#include "cards/bakeCards.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +40,10 @@ public:
     std::size_t bandRows(std::size_t multiple) const;
 
     // Draws the atlas in bands of `rows` own rows (0: bandRows(1); a band may end early at the
-    // atlas's last row), handing each band's own rows to the sink in order.
-    void rasterize(std::size_t rows, const CardBandSink& sink) const;
+    // atlas's last row), handing each band's own rows to the sink in order, then telling
+    // `progress` (bands done, bands). False when `progress` stopped it: no later band is drawn.
+    bool rasterize(std::size_t rows, const CardBandSink& sink,
+                   const CardBakeProgress& progress = {}) const;
 
 private:
     struct Plan;

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velloran {
 namespace {
@@ -154,6 +157,115 @@ TEST(BakeCardsForExport, ReducesBandByBandAsTheWholeRasterWouldBe) {
     EXPECT_EQ(bake.maps->tangent, whole.tangent);
     EXPECT_EQ(bake.maps->normal, whole.normal);
     EXPECT_EQ(bake.maps->color, whole.color);
+}
+
+using BandCall = std::pair<std::size_t, std::size_t>;
+
+// Every call a bake's progress callback saw; it answers false at call `stopAt` (0: never).
+struct BandCalls {
+    explicit BandCalls(std::size_t stop = 0) : stopAt(stop) {}
+
+    std::size_t stopAt;
+    std::vector<BandCall> calls;
+
+    CardBakeProgress callback() {
+        return [this](std::size_t done, std::size_t bands) {
+            calls.emplace_back(done, bands);
+            return calls.size() != stopAt;
+        };
+    }
+};
+
+// (1, bands) to (last, bands).
+std::vector<BandCall> bandsUpTo(std::size_t last, std::size_t bands) {
+    std::vector<BandCall> calls;
+    for (std::size_t b = 1; b <= last; ++b)
+        calls.emplace_back(b, bands);
+    return calls;
+}
+
+void expectSameMapBytes(const CardMapBytes& a, const CardMapBytes& b) {
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.coverage, b.coverage);
+    EXPECT_EQ(a.depth, b.depth);
+    EXPECT_EQ(a.tangent, b.tangent);
+    EXPECT_EQ(a.attribute, b.attribute);
+    EXPECT_EQ(a.color, b.color);
+    EXPECT_EQ(a.ao, b.ao);
+    EXPECT_EQ(a.iridescence, b.iridescence);
+}
+
+void expectSameFloatMaps(const CardMaps& a, const CardMaps& b) {
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.coverage, b.coverage);
+    EXPECT_EQ(a.depth, b.depth);
+    EXPECT_EQ(a.ao, b.ao);
+    EXPECT_EQ(a.seed, b.seed);
+    EXPECT_EQ(a.rootToTip, b.rootToTip);
+    EXPECT_EQ(a.thickness, b.thickness);
+    EXPECT_EQ(a.tangent, b.tangent);
+    EXPECT_EQ(a.normal, b.normal);
+    EXPECT_EQ(a.color, b.color);
+}
+
+TEST(BakeCardsProgress, ReportsEachBandInOrderAndChangesNoByte) {
+    const CardBake plain = bakeCards(fixtures::strandsWithCards(), nullptr, 32, 1.0f);
+    BandCalls seen;
+    const CardBake watched =
+        bakeCards(fixtures::strandsWithCards(), nullptr, 32, 1.0f, seen.callback(), 8);
+    EXPECT_EQ(seen.calls, bandsUpTo(4, 4));
+    EXPECT_FALSE(watched.stopped);
+    expectSameMapBytes(watched.mapBytes, plain.mapBytes);
+}
+
+TEST(BakeCardsProgress, AFalseAnswerStopsTheBakeThereWithoutMaps) {
+    BandCalls seen(2);
+    const CardBake bake =
+        bakeCards(fixtures::strandsWithCards(), nullptr, 32, 1.0f, seen.callback(), 8);
+    EXPECT_EQ(seen.calls, bandsUpTo(2, 4));
+    EXPECT_TRUE(bake.stopped);
+    EXPECT_EQ(bake.mapBytes.size, 0u);
+    EXPECT_TRUE(bake.mapBytes.coverage.empty());
+    EXPECT_TRUE(bake.mapBytes.color.empty());
+    EXPECT_EQ(bake.maps, nullptr);
+    ASSERT_NE(bake.cards, nullptr);
+    EXPECT_EQ(bake.cards->cards.size(), 3u);
+}
+
+TEST(BakeCardsForExportProgress, BandsAreWholeReductionBlocksAndChangeNoValue) {
+    struct Case {
+        int32_t supersample;
+        std::size_t bandRows;
+        std::size_t bands; // of the 64-row raster
+    };
+    // 6 rows become 8 at factor 4 (a band of 6 would split reduction blocks), stay 6 at 2.
+    const Case cases[] = {{4, 6, 8}, {2, 6, 11}, {1, 16, 4}};
+    for (const Case& c : cases) {
+        CardMapOptions options;
+        options.resolution = 64 / c.supersample;
+        options.supersample = c.supersample;
+        const CardBake plain =
+            bakeCardsForExport(fixtures::strandsWithCards(), nullptr, options, 1.0f);
+        BandCalls seen;
+        const CardBake watched = bakeCardsForExport(fixtures::strandsWithCards(), nullptr, options,
+                                                    1.0f, seen.callback(), c.bandRows);
+        EXPECT_EQ(seen.calls, bandsUpTo(c.bands, c.bands)) << c.supersample;
+        EXPECT_FALSE(watched.stopped);
+        ASSERT_NE(watched.maps, nullptr);
+        expectSameFloatMaps(*watched.maps, *plain.maps);
+    }
+}
+
+TEST(BakeCardsForExportProgress, AFalseAnswerStopsTheBakeThereWithoutMaps) {
+    CardMapOptions options;
+    options.resolution = 32;
+    BandCalls seen(2);
+    const CardBake bake = bakeCardsForExport(fixtures::strandsWithCards(), nullptr, options, 1.0f,
+                                             seen.callback(), 8);
+    EXPECT_EQ(seen.calls, bandsUpTo(2, 4));
+    EXPECT_TRUE(bake.stopped);
+    EXPECT_EQ(bake.maps, nullptr);
+    EXPECT_TRUE(bake.mapBytes.coverage.empty());
 }
 
 } // namespace

@@ -58,6 +58,7 @@ GroomDocument::GroomDocument(GroomFile file, std::string path) : filePath(std::m
     if (scene->cacheTimeRange(&start, nullptr))
         currentTime = start;
     simCacheEntries_ = scene->file().simCaches;
+    loadCardBake();
 }
 
 GroomDocument::~GroomDocument() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document/CardBakeResult.h"
 #include "app/document/ExportOptions.h"
 #include "app/document/ExportResult.h"
 #include "app/document/MapRow.h"
@@ -9,6 +10,7 @@
 #include "app/document/checkParamKind.h"
 #include "app/lookdev/SceneBounds.h"
 #include "brush/StrokeEdit.h"
+#include "cards/CardBake.h"
 #include "fields/ScalpMaps.h"
 #include "file/GroomFile.h"
 #include "graph/ScaleMode.h"
@@ -525,6 +527,65 @@ public:
     // The baked caches by Simulate node name, written with the groom.
     const std::map<std::string, SimCacheRef>& simCacheEntries() const { return simCacheEntries_; }
 
+    // --- Hair cards ---
+
+    // Adds a Cards node 220 left of the output node ((-220, 0) without a position) and puts it
+    // between the output's "strands" input and what fed it, as one undo step; it stays
+    // unconnected when there is no output or nothing feeds that input. `name` receives the
+    // node's name once it exists, also when the wiring is refused: the node then stays,
+    // unconnected, as its own step. addNode's answers, the wiring's refusal.
+    std::string addCardsNode(std::string* name = nullptr);
+    // Sets the parameters of the cards preset `lod` ("hero", "low", "mid") for what the node
+    // cards (hair, feathers or both), each written as its kind, as one step "<lod> cards on
+    // <node>". "no node '<node>'", cardsTarget's and cardsPresetParams' refusals ("lod must be
+    // one of hero, low, mid, not '<lod>'"), the graph's refusal; no step then.
+    std::string applyCardPreset(const std::string& node, const std::string& lod);
+    // The names of the nodes of type "Cards", in the order of "nodes".
+    std::vector<std::string> cardsNodes() const;
+
+    // The groom's cards at the document time baked on this thread into 8-bit maps of
+    // `resolution` texels a side (below 1: the cards' atlasSize, else 2048), the raster's band b
+    // of B reported as (b, 2B); `stopped`, without maps, when the callback said so. Throws
+    // std::runtime_error "no cards: add a Cards node to the graph", the evaluation's first error
+    // and the bake's errors.
+    CardBake bakeCardsInMemory(int resolution, float occlusion,
+                               const ExportProgress& progress = {});
+    // Bakes, writes the six maps, Atlas.json and Preview.png under cardsPath(folder, name),
+    // hands the session the manifest of the next bake number and stores the record. Reports
+    // the bands as bakeCardsInMemory, then (1, 2) before writing and (2, 2) after; a stop
+    // before writing leaves files, stored bake, manifest and bake number alone and answers a
+    // record with only `stopped` set. Throws std::runtime_error: bakeCardsInMemory's errors,
+    // then writeCardAtlas' ("the cards prefix '<prefix>' holds ';' or '='", "can't write
+    // <prefix>Atlas.json", the image writers'); the document is left as it was.
+    CardBakeResult bakeCards(const std::string& folder, const std::string& name, int resolution,
+                             float occlusion, const ExportProgress& progress = {});
+    // The record of the bake at the prefix, its counts 0; touches no file.
+    static CardBakeResult cardBakeFiles(const std::string& prefix, const std::string& strands,
+                                        int size);
+    // The stored bake, made by bakeCards or adopted at construction; null when none.
+    const CardBakeResult* cardBake() const;
+    // Whether, in the session's last evaluation with cards, a Cards node's strands differ from
+    // those the stored bake's strand text records or are missing there; false without a stored
+    // bake or strand text.
+    bool cardBakeStale() const;
+    // Where a bake goes by default: "<stem>_cards" beside the groom file, "/" separated, or
+    // "velloran_cards" in the temporary folder for a groom never saved (whose lookup may throw
+    // std::filesystem::filesystem_error).
+    std::string defaultCardsFolder() const;
+    // Bakes for export at the options' map resolution and writes the images of the options'
+    // preset into the path's folder, named after its stem (exportBaseName when it has none);
+    // `count` is the cards. Progress as bakeCards; a stop writes nothing. Throws
+    // std::runtime_error: the bake's errors, writeMapImage's; written files stay.
+    ExportResult exportCardMaps(const std::string& path, const ExportOptions& options,
+                                const ExportProgress& progress = {});
+    // The cards baked in memory at the options' cardsResolution, and the scalp the groom has
+    // with the groom's colour baked over its UVs, as the glTF scene exportBaseName(path) of the
+    // meshes "<base>_cards" and "<base>_scalpCap", in metres by the groom's units: one .glb
+    // (binaryGlb), else the .gltf, its .bin and PNGs. Progress as bakeCards; a stop writes
+    // nothing. Throws std::runtime_error: the bake's errors, the glTF builders' and writer's.
+    ExportResult exportCards(const std::string& path, const ExportOptions& options,
+                             const ExportProgress& progress = {});
+
     // --- Members ---
 
     PreviewHook previewHook;
@@ -546,6 +607,20 @@ public:
     const std::map<std::string, MapCatalogEntry>& mapRecords() const { return mapRecords_; }
 
 private:
+    using CardBakeFunction = std::function<CardBake(std::shared_ptr<const StrandSet> strands,
+                                                    std::shared_ptr<const ScalpMesh> scalp)>;
+
+    // The groom evaluated with its cards at the document time on this thread, its card strands
+    // and scalp (the scene's at that time when the evaluation has none) handed to `bake`.
+    // Throws std::runtime_error "no cards: add a Cards node to the graph" without a Cards node,
+    // the evaluation's first error, and what `bake` throws (other exceptions as runtime errors).
+    CardBake evaluateCards(const CardBakeFunction& bake);
+    // Adopts the bake the groom file records, else the one in the folder beside the groom file,
+    // when its Atlas.json and Color map exist, making its preview first when it has none (a
+    // preview that cannot be made is reported on stderr and nothing is adopted). Once, from
+    // the constructor.
+    void loadCardBake();
+
     // What the queries worked out for one graph revision, so that a repeated query serialises
     // nothing: node positions in "nodes" by name (built on the first lookup), descriptions,
     // and the kinds a parameter of a node takes (by node, then parameter).
@@ -611,3 +686,4 @@ private:
 };
 
 } // namespace velloran::app
+    std::optional<CardBakeResult> cardBake_;

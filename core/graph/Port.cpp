@@ -20,10 +20,16 @@ std::string portTypeName(PortType type) {
     return kPortTypeNames[index];
 }
 
-PortType portTypeFromName(const std::string& name) {
+std::optional<PortType> findPortType(const std::string& name) {
     for (std::size_t i = 0; i < kPortTypeNames.size(); ++i)
         if (name == kPortTypeNames[i])
             return static_cast<PortType>(i);
+    return std::nullopt;
+}
+
+PortType portTypeFromName(const std::string& name) {
+    if (const std::optional<PortType> type = findPortType(name))
+        return *type;
     throw GraphError("unknown port type '" + name +
                      "' (Strands, Guides, Mesh, Field, Curve, Curves or Value)");
 }

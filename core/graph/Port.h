@@ -2,6 +2,7 @@
 
 #include "graph/ValueKind.h"
 
+#include <optional>
 #include <string>
 
 namespace velloran {
@@ -30,6 +31,8 @@ struct Port {
 // number.
 std::string portTypeName(PortType type);
 
+// The port type of that exact, case-sensitive name; none for any other text.
+std::optional<PortType> findPortType(const std::string& name);
 // The port type of that exact, case-sensitive name. Throws GraphError for any other text.
 PortType portTypeFromName(const std::string& name);
 

@@ -42,5 +42,16 @@ TEST(PortTypes, NamesRoundTripAndAreCaseSensitive) {
     }
 }
 
+TEST(PortTypes, FindingANameAnswersNoneWhereTheThrowingLookupThrows) {
+    for (int i = 0; i < 7; ++i) {
+        const auto type = static_cast<PortType>(i);
+        EXPECT_EQ(findPortType(portTypeName(type)), type) << i;
+    }
+    for (const char* name : {"strands", "Hair", "", "Strands "}) {
+        EXPECT_EQ(findPortType(name), std::nullopt) << name;
+        EXPECT_THROW(portTypeFromName(name), GraphError) << name;
+    }
+}
+
 } // namespace
 } // namespace velloran

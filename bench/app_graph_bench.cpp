@@ -1,0 +1,349 @@
+// The node graph editor on a generated groom of 500 nodes and 750 wires, offscreen, one thread
+// (the user-interface thread's work), each case beside its peer or floor in the same row, timed
+// in turns as the machine is shared. BM_Reload rebuilds the items with every node unplaced
+// (laid out afresh) and with every node placed, beside the document queries it reads (nodes,
+// descriptions, positions, connections). BM_Paint paints the framed graph, every node on
+// screen, into a 1920 x 1080 image beside QGraphicsScene::render of a scene holding the same
+// shapes as Qt's own items (rounded bodies, headers and cubic wires as path items, names, port
+// labels and captions as simple text items, ports and bypass toggles as ellipses), the usual
+// base of node editors. The paint keeps its laid-out texts from one repaint to the next as the
+// view does; first_paint_ms is a paint that lays out every text afresh.
+// BM_ConnectionProblem closes a loop on a 1000-node chain (the walk visits every node) beside
+// one pass over its wires. BM_MatchingNodeTypes searches the whole catalogue for "cl", "clump
+// size" and "frizz tip width" beside reading every catalogue entry, with the entries' texts kept
+// from an earlier keystroke as the popup keeps them (first_search_us reads every entry afresh).
+// Goals, so that a 500-node graph keeps 60 Hz: a paint within 16 ms and no slower than the scene; a
+// reload within 5 ms; a connection check within 50 µs; a search within 1 ms.
+#include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/graph/connectionRules.h"
+#include "app/graph/graphGeometry.h"
+#include "app/graph/graphPainting.h"
+#include "app/graph/nodeSearch.h"
+#include "app/ui/graphColors.h"
+#include "app/ui/themeColors.h"
+#include "app/ui/themeFonts.h"
+#include "mesh/ScalpMesh.h"
+
+#include <QApplication>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QImage>
+#include <QPainter>
+
+#include <nlohmann/json.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace velloran::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+double millisecondsOf(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// 20 columns of 25 nodes, 170 x 74 apart, so that framed without margins every node is on a
+// 1920 x 1080 screen at the smallest zoom. Columns 0 and 1 hold Scalp nodes, 2 and 3 Scatter
+// nodes fed by them; from column 4, 300 Blend nodes (two inputs) and 100 Length nodes (one), each
+// fed strands from two or three columns back, which makes 750 forward wires.
+constexpr int graphColumns = 20;
+constexpr int graphRows = 25;
+
+std::string nodeName(int column, int row) {
+    return "n" + std::to_string(column) + "_" + std::to_string(row);
+}
+
+std::string generatedGraph(bool placed) {
+    json nodes = json::array();
+    json connections = json::array();
+    int later = 0; // nodes from column 4 on, spread so that 300 of 400 are Blend
+    for (int column = 0; column < graphColumns; ++column)
+        for (int row = 0; row < graphRows; ++row) {
+            std::string type = column < 2 ? "Scalp" : column < 4 ? "Scatter" : "Length";
+            if (column >= 4) {
+                if ((later + 1) * 3 / 4 != later * 3 / 4)
+                    type = "Blend";
+                ++later;
+            }
+            json node = {{"name", nodeName(column, row)}, {"type", type}};
+            if (placed)
+                node["ui"] = {{"x", column * 170.0}, {"y", row * 74.0}};
+            nodes.push_back(std::move(node));
+            const auto feed = [&](int back, int shift, const char* input) {
+                connections.push_back({{"from", nodeName(column - back, (row + shift) % graphRows)},
+                                       {"to", nodeName(column, row)},
+                                       {"input", input}});
+            };
+            if (type == "Scatter")
+                feed(2, 0, "scalp");
+            else if (type == "Length")
+                feed(2, 0, "strands");
+            else if (type == "Blend") {
+                feed(2, 0, "a");
+                feed(2 + (column - 2) % 2, 7, "b");
+            }
+        }
+    return json{{"version", 1},
+                {"nodes", std::move(nodes)},
+                {"connections", std::move(connections)},
+                {"output", nodeName(graphColumns - 1, 0)}}
+        .dump();
+}
+
+std::unique_ptr<GroomDocument> generatedGroom(bool placed) {
+    auto scalp =
+        std::make_shared<ScalpMesh>(std::vector<Vec3f>{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
+                                    std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
+    std::unique_ptr<GroomDocument> document = GroomDocument::fromMesh(scalp, "square.obj");
+    const std::string refused = document->replaceGraph(generatedGraph(placed));
+    if (!refused.empty())
+        throw std::runtime_error("the generated graph was refused: " + refused);
+    return document;
+}
+
+// Argument 0: every node unplaced, 1: every node placed.
+void BM_Reload(benchmark::State& state) {
+    const bool placed = state.range(0) != 0;
+    state.SetLabel(placed ? "placed" : "unplaced");
+    std::unique_ptr<GroomDocument> document = generatedGroom(placed);
+    NodeGraphView view;
+    view.resize(1920, 1080);
+    view.setDocument(document.get());
+    if (view.state().nodes.size() != 500 || view.state().wires.size() != 750) {
+        state.SkipWithError("the generated graph has not 500 nodes and 750 wires");
+        return;
+    }
+    Clock::duration reload{};
+    Clock::duration queries{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        // Another document would forget the automatic places; the same one does too.
+        if (placed)
+            view.reload();
+        else
+            view.setDocument(document.get());
+        const Clock::time_point middle = Clock::now();
+        std::size_t read = 0;
+        float x = 0;
+        float y = 0;
+        for (const NodeSummary& node : document->nodes()) {
+            read += document->nodeSpec(node.name) != nullptr;
+            read += document->nodePosition(node.name, &x, &y);
+        }
+        read += document->connections().size();
+        benchmark::DoNotOptimize(read);
+        queries += Clock::now() - middle;
+        reload += middle - start;
+    }
+    const double runs = double(state.iterations());
+    state.counters["reload_ms"] = millisecondsOf(reload) / runs;
+    state.counters["queries_ms"] = millisecondsOf(queries) / runs;
+    state.counters["ratio"] = double(reload.count()) / double(queries.count());
+}
+BENCHMARK(BM_Reload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The scene of Qt's items that shows what paintGraph draws for the state.
+void fillPeerScene(QGraphicsScene& scene, const GraphViewState& graph) {
+    namespace geo = graphgeometry;
+    const double r = theme::nodeCornerRadius();
+    const QFont title = theme::uiFont(13, 800);
+    const QFont label = theme::uiFont(11, 600);
+    const QFont small = theme::uiFont(10, 600);
+    for (const WireItem& wire : graph.wires) {
+        const std::string& type =
+            graph.nodes[std::size_t(wire.fromNode)].outputs[std::size_t(wire.output)].type;
+        QColor colour = theme::portColor(type);
+        colour.setAlpha(220);
+        scene.addPath(wire.path, QPen(colour, 2));
+    }
+    for (const NodeItem& node : graph.nodes) {
+        const QRectF rect = node.rect();
+        QPainterPath body;
+        body.addRoundedRect(rect, r, r);
+        scene.addPath(body, Qt::NoPen, theme::nodeBody());
+        scene.addPath(roundedTopBand(rect, r, geo::headerHeight), Qt::NoPen,
+                      theme::nodeCategoryColor(node.category));
+        const QColor ink = theme::readableText(theme::nodeCategoryColor(node.category));
+        QGraphicsSimpleTextItem* name =
+            scene.addSimpleText(QString::fromStdString(node.name), title);
+        name->setBrush(ink);
+        name->setPos(rect.x() + 12, rect.y() + 6);
+        scene.addEllipse(bypassToggleRect(node).adjusted(3, 3, -3, -3), QPen(ink, 1.6), Qt::black);
+        if (node.inputs.size() <= 1 && node.outputs.size() <= 1) {
+            QGraphicsSimpleTextItem* caption =
+                scene.addSimpleText(QString::fromStdString(node.type), small);
+            caption->setBrush(theme::textMuted());
+            caption->setPos(rect.center().x() - 15, rect.bottom() - 16);
+        }
+        const auto port = [&](const PortItem& item, const QPointF& at, double labelX) {
+            scene.addEllipse(QRectF(at - QPointF(5, 5), QSizeF(10, 10)), Qt::NoPen,
+                             theme::portColor(item.type));
+            QGraphicsSimpleTextItem* text =
+                scene.addSimpleText(QString::fromStdString(item.name), label);
+            text->setBrush(theme::textDim());
+            text->setPos(labelX, at.y() - 8);
+        };
+        for (std::size_t i = 0; i < node.inputs.size(); ++i) {
+            const QPointF at = inputPortPos(node, int(i));
+            port(node.inputs[i], at, at.x() + 10);
+        }
+        for (std::size_t i = 0; i < node.outputs.size(); ++i) {
+            const QPointF at = outputPortPos(node, int(i));
+            port(node.outputs[i], at, at.x() - 40);
+        }
+    }
+}
+
+void BM_Paint(benchmark::State& state) {
+    std::unique_ptr<GroomDocument> document = generatedGroom(true);
+    const QSize size(1920, 1080);
+    NodeGraphView view;
+    view.resize(size);
+    view.setViewMargins(QMargins());
+    view.setDocument(document.get());
+    view.frameAll();
+    const GraphViewState& graph = view.state();
+    const QRectF screen(QPointF(0, 0), QSizeF(size));
+    for (const NodeItem& node : graph.nodes)
+        if (!screen.contains(view.nodeViewRect(node.name))) {
+            state.SkipWithError("a node lies off screen");
+            return;
+        }
+    QGraphicsScene scene;
+    fillPeerScene(scene, graph);
+    const QRectF shown(graph.toScene(screen.topLeft()), graph.toScene(screen.bottomRight()));
+
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    GraphTextCache texts;
+    Clock::duration ours{};
+    Clock::duration peer{};
+    Clock::duration first{};
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        const Clock::time_point start = Clock::now();
+        {
+            QPainter painter(&image);
+            paintGraph(painter, graph, size, &texts);
+        }
+        const Clock::time_point middle = Clock::now();
+        image.fill(Qt::transparent);
+        const Clock::time_point peerStart = Clock::now();
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            scene.render(&painter, screen, shown);
+        }
+        const Clock::time_point firstStart = Clock::now();
+        {
+            QPainter painter(&image);
+            paintGraph(painter, graph, size);
+        }
+        first += Clock::now() - firstStart;
+        peer += firstStart - peerStart;
+        ours += middle - start;
+    }
+    const double runs = double(state.iterations());
+    state.counters["paint_ms"] = millisecondsOf(ours) / runs;
+    state.counters["first_paint_ms"] = millisecondsOf(first) / runs;
+    state.counters["scene_ms"] = millisecondsOf(peer) / runs;
+    state.counters["ratio"] = double(ours.count()) / double(peer.count());
+    state.counters["zoom"] = graph.zoom;
+}
+BENCHMARK(BM_Paint)->Unit(benchmark::kMillisecond);
+
+void BM_ConnectionProblem(benchmark::State& state) {
+    constexpr int count = 1000;
+    std::vector<NodeItem> nodes(count);
+    std::vector<WireItem> wires;
+    for (int i = 0; i < count; ++i) {
+        nodes[std::size_t(i)].name = "n" + std::to_string(i);
+        nodes[std::size_t(i)].inputs = {{"strands", "Strands", false}};
+        nodes[std::size_t(i)].outputs = {{"out", "Strands", false}};
+        if (i > 0)
+            wires.push_back({i - 1, i, 0, 0, {}});
+    }
+    const DownstreamIndex downstream = DownstreamIndex::of(nodes.size(), wires);
+    Clock::duration check{};
+    Clock::duration pass{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        // The last node into the first: the walk goes down the whole chain to find the loop.
+        QString problem = connectionProblem(nodes, downstream, count - 1, 0, 0, 0);
+        benchmark::DoNotOptimize(problem);
+        const Clock::time_point middle = Clock::now();
+        int64_t sum = 0;
+        for (const WireItem& wire : wires)
+            sum += wire.toNode;
+        benchmark::DoNotOptimize(sum);
+        pass += Clock::now() - middle;
+        check += middle - start;
+    }
+    const double runs = double(state.iterations());
+    state.counters["check_us"] = millisecondsOf(check) * 1000 / runs;
+    state.counters["wire_pass_us"] = millisecondsOf(pass) * 1000 / runs;
+    state.counters["ratio"] = double(check.count()) / double(pass.count());
+}
+BENCHMARK(BM_ConnectionProblem)->Unit(benchmark::kMicrosecond);
+
+// Argument 0: "cl", 1: "clump size", 2: "frizz tip width".
+void BM_MatchingNodeTypes(benchmark::State& state) {
+    const char* searches[] = {"cl", "clump size", "frizz tip width"};
+    const QString text = QString::fromUtf8(searches[state.range(0)]);
+    state.SetLabel(searches[state.range(0)]);
+    std::unique_ptr<GroomDocument> document = generatedGroom(true);
+    Clock::duration search{};
+    Clock::duration read{};
+    std::size_t matches = 0;
+    // The popup keeps the entries' texts from one keystroke to the next.
+    NodeSearchCache cache;
+    matchingNodeTypes(*document, QString(), &cache);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        matches = matchingNodeTypes(*document, text, &cache).size();
+        const Clock::time_point middle = Clock::now();
+        std::size_t entries = 0;
+        for (const std::string& id : document->catalog())
+            entries += document->catalogEntry(id) != nullptr;
+        benchmark::DoNotOptimize(entries);
+        read += Clock::now() - middle;
+        search += middle - start;
+    }
+    const double runs = double(state.iterations());
+    state.counters["search_us"] = millisecondsOf(search) * 1000 / runs;
+    Clock::duration fresh{};
+    for (int k = 0; k < 5; ++k) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(matchingNodeTypes(*document, text).size());
+        fresh += Clock::now() - start;
+    }
+    state.counters["first_search_us"] = millisecondsOf(fresh) * 1000 / 5;
+    state.counters["read_us"] = millisecondsOf(read) * 1000 / runs;
+    state.counters["ratio"] = double(search.count()) / double(read.count());
+    state.counters["matches"] = double(matches);
+}
+BENCHMARK(BM_MatchingNodeTypes)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace velloran::app
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QApplication application(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

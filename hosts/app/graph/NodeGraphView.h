@@ -1,0 +1,207 @@
+#pragma once
+
+#include "app/graph/GraphViewState.h"
+#include "app/graph/graphPainting.h"
+#include "app/graph/nodeSearch.h"
+
+#include <QColor>
+#include <QMargins>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace velloran::app {
+
+class GlassPanel;
+class GroomDocument;
+
+// The widget in which the artist sees and edits the open groom's operator graph. It never edits
+// the graph itself: every change is one document command whose message it passes on unchanged
+// through `message`, and every reload rebuilds its item model from the document. It borrows the
+// document and the viewport and keeps no copy of the graph JSON. User-interface thread only.
+class NodeGraphView : public QWidget {
+    Q_OBJECT
+
+public:
+    using PromptCallback = std::function<void(const QString&)>;
+
+    explicit NodeGraphView(QWidget* parent = nullptr);
+    // The prompt's pending callback is dropped without being called.
+    ~NodeGraphView() override;
+
+    // --- Document and item model ---
+
+    // Shows another document (may be null): forgets automatic places, the selection and the
+    // framing, then reloads; emits nothing and keeps the view node.
+    void setDocument(GroomDocument* document);
+    // Rebuilds the items from the document, frames them the first time there are any, repaints.
+    void reload();
+    // The widget that receives pointer events passed on while Alt is held; not owned.
+    void setViewport(QObject* viewport);
+    // What the view shows: items, selection, transform, per-node texts.
+    const GraphViewState& state() const { return state_; }
+
+    // --- Selection and the viewed node ---
+
+    // Makes the node (empty: none) the only selected and the current node; it need not exist
+    // yet. Emits `selectionChanged` when the current node changes.
+    void selectNode(const std::string& name);
+    // The names that name nodes, once each; the last becomes current (`selectionChanged` when it
+    // changes). Clears the wire and backdrop selection.
+    void setSelection(const std::vector<std::string>& names);
+    // Selects no node and the backdrop (none for an index out of range).
+    void selectBackdrop(int index);
+    // Selects the nodes a rubber band in view pixels meets, added to the selection when
+    // `additive`; the current node stays current when it is among them.
+    void selectInBand(const QRectF& viewBand, bool additive);
+    // Emits `viewNodeChanged` when the name differs from the viewed node.
+    void setViewNode(const std::string& name);
+    // Views up to the current node when it gives strands or curves, else explains why not; with
+    // no current node, or the viewed one, back to the graph's output.
+    void toggleViewUpToHere();
+
+    // --- Per-node evaluation texts, replaced whole (a later pair of a name wins) ---
+
+    void setNodeStats(const std::vector<std::pair<std::string, double>>& milliseconds);
+    void setNodeNotes(const std::vector<std::pair<std::string, std::string>>& notes);
+    void setNodeMessages(const std::vector<std::pair<std::string, std::string>>& messages);
+    // The node's message or note; empty when none.
+    std::string messageFor(const std::string& node) const;
+    std::string noteFor(const std::string& node) const;
+
+    // --- Framing ---
+
+    // The view pixels the overlay's panels cover; new margins re-frame a framed, visible view.
+    void setViewMargins(const QMargins& margins);
+    // Fits every node and backdrop (40 around) into the free area, zoom 0.55 to 1, keeping the
+    // graph's left edge in view when it is wider. Nothing without nodes or area.
+    void frameAll();
+    // Fits the current node (60 around) the same way; frameAll without one.
+    void frameSelected();
+    // The node's rectangle in view pixels; empty for no such node.
+    QRectF nodeViewRect(const std::string& node) const;
+
+    // --- Backdrops (read-only; texts, rectangles and colours empty or invalid out of range) ---
+
+    int backdropCount() const;
+    QString backdropTitle(int index) const;
+    QRectF backdropRect(int index) const;
+    QColor backdropColor(int index) const;
+    // The title band and the resize grip in view pixels.
+    QRectF backdropTitleRect(int index) const;
+    QRectF backdropGripRect(int index) const;
+
+    // --- Inline text prompt and renames ---
+
+    // Opens the prompt over the view's middle, replacing an open one (whose callback is dropped
+    // uncalled). Return runs the callback with the trimmed text unless it is blank; Escape
+    // drops it.
+    void promptText(const QString& title, const QString& placeholder, PromptCallback callback);
+    void acceptPrompt();
+    bool isPromptOpen() const;
+    void setPromptText(const QString& text);
+    // The rename prompt of the current node; nothing without a document or current node.
+    void renameSelected();
+    // The title prompt of a backdrop; nothing without a document or for an index out of range.
+    void renameBackdrop(int index);
+
+    // --- Edit commands: one document edit each; a refusal is emitted with `message` ---
+
+    void setNodeBypass(const std::string& node, bool bypass);
+    // "always", "viewportOnly" or "renderOnly".
+    void setNodeEvaluation(const std::string& node, const std::string& mode);
+    void setOutputToCurrent();
+    // Reloads also after a refusal; emits no `edited`.
+    void setBackdropColorAt(int index, const QColor& color);
+    // Clears the backdrop selection and reloads, also after a refusal; emits no `edited`.
+    void deleteBackdropAt(int index);
+    // Lets the document lay the graph out again, then frames the whole graph.
+    void tidyLayout();
+    void updateFromLibrary(const std::string& node);
+
+    // Why output `output` of node `fromNode` may not feed input `input` of node `toNode`
+    // (indices into the items), translated; empty when it may.
+    QString connectionProblem(int fromNode, int output, int toNode, int input) const;
+
+    // --- Add-node popup ---
+
+    // At the cursor when it is over the view, else at the view's centre.
+    void showAddNodeAtCursor();
+    // Opens the popup at a view point, kept inside the view; the node goes to that point.
+    void showAddNode(const QPointF& viewPoint);
+    // Opens the popup at the cursor unless it is open, then searches for the text.
+    void searchNodes(const QString& text);
+    void fillAddNodeList(const QString& text);
+    // Adds the type of the list's current row, wired to the current node when one of its inputs
+    // takes the current node's first output type.
+    void addChosenNode();
+    void hideAddNode();
+    bool isAddNodeOpen() const;
+    QString addNodeHintText() const;
+    QStringList addNodeListTexts() const;
+    std::vector<std::string> addNodeListTypes() const;
+
+signals:
+    // The current node changed (empty: none).
+    void selectionChanged(const std::string& node);
+    // A graph edit made from the view succeeded.
+    void edited();
+    // A status or error text for the user.
+    void message(const QString& text);
+    // Escape with no popup open asks to hide the graph editor.
+    void hideRequested();
+    // The viewed node changed (empty: the graph's output).
+    void viewNodeChanged(const std::string& node);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Rebuilds the items, then announces a current node that moved and clears a viewed node that
+    // is gone.
+    void rebuildItems();
+    void buildAddNodePopup();
+    void buildPrompt();
+    // Hides the prompt, drops its callback and takes the focus back.
+    void closePrompt();
+    // A popup key press; true when consumed.
+    bool addNodePopupKey(QObject* watched, int key);
+    void renameNode(const std::string& from, const QString& to);
+    void retitleBackdrop(int index, const QString& title);
+    // The command pattern: the document's answer emitted as `message` when not empty, else
+    // `edited` and a reload.
+    void finishEdit(const std::string& result);
+
+    GroomDocument* document_ = nullptr;
+    QObject* viewport_ = nullptr;
+    GraphViewState state_;
+    GraphTextCache texts_;
+    NodeSearchCache searchTexts_;
+    GlassPanel* addNodePopup_ = nullptr;
+    QLineEdit* addNodeSearch_ = nullptr;
+    QListWidget* addNodeList_ = nullptr;
+    QLabel* addNodeHint_ = nullptr;
+    // Where the next node from the popup goes, in scene units.
+    QPointF addNodePoint_;
+    GlassPanel* promptPanel_ = nullptr;
+    QLabel* promptLabel_ = nullptr;
+    QLineEdit* promptEdit_ = nullptr;
+    PromptCallback promptCallback_;
+};
+
+} // namespace velloran::app

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QStaticText>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+class QPainter;
+
+namespace velloran::app {
+
+struct GraphViewState;
+
+// Texts laid out once and kept from one paint to the next, by font and text, so that a repaint
+// lays out only the texts it has not drawn before (a change of font or zoom lays them out anew).
+class GraphTextCache {
+public:
+    // The text laid out in `font`, at most `limit` texts being kept per font.
+    const QStaticText& text(const QFont& font, const QString& text);
+    // How many texts are kept.
+    std::size_t size() const;
+    void clear() { fonts_.clear(); }
+
+    static constexpr int limit = 8192;
+
+private:
+    struct FontTexts {
+        QFont font;
+        QHash<QString, QStaticText> texts;
+    };
+    std::vector<FontTexts> fonts_;
+};
+
+// Paints the graph into an area of `size` view pixels, every colour from the current theme: the
+// sheet, backdrops, wires, the dragged wire, nodes (the selection on top, the current node
+// last), then in view pixels the rubber band and the dragged wire's message. The painter is
+// left as found. Without `texts` the texts are laid out for this paint only.
+void paintGraph(QPainter& painter, const GraphViewState& state, const QSize& size,
+                GraphTextCache* texts = nullptr);
+
+// The theme's text colour over tinted headers, else ink or white, whichever reads on `header`.
+QColor headerTextColor(const QColor& header);
+// "3.5 ms" below 10, "13 ms" from 10; empty below 0.05 ms and for a time that is not finite.
+QString evaluationTimeText(double milliseconds);
+// The dragged wire's message box: 14 right of and below its anchor (view pixels), the text's
+// advance + 20 wide up to 360, 26 high, moved left so that it ends 8 before the widget's right
+// edge at the latest.
+QRectF wireMessageBox(const QPointF& anchor, double textAdvance, int widgetWidth);
+// Where QPainter::drawText puts the top-left corner of a one-line text of `extent` in `rect` for
+// the alignment `flags`.
+QPointF labelPosition(const QRectF& rect, int flags, const QSizeF& extent);
+// The part of the rounded rectangle above top + `height`, as clipping would leave it.
+QPainterPath roundedTopBand(const QRectF& rect, double radius, double height);
+
+} // namespace velloran::app

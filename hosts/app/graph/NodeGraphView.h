@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -152,6 +154,19 @@ public:
     QStringList addNodeListTexts() const;
     std::vector<std::string> addNodeListTypes() const;
 
+    // --- Clipboard and node files ---
+
+    // The selected nodes, else the current node, as text on the system clipboard.
+    void copySelected();
+    // The clipboard's nodes 40 right and 60 below where they were copied, then selected.
+    void pasteFromClipboard();
+    // Copies each node file into the user's node library and adds its node, the first at the
+    // view point (NaN x: the view's centre), each next one 30 right and 30 down; a failed file
+    // is reported and skipped. The last added becomes current. Returns the added names.
+    std::vector<std::string> importNodeFiles(const QStringList& files, const QPointF& viewPoint);
+    // The modal "Import Node" file dialog; the chosen files are imported at the view point.
+    void importNodesFromDialog(const QPointF& viewPoint);
+
 signals:
     // The current node changed (empty: none).
     void selectionChanged(const std::string& node);
@@ -166,6 +181,9 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    // A drag that carries local node files is accepted; the drop imports them there.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,236 @@
+#include "graphFixtures.h"
+
+#include "app/graph/NodeGraphView.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <memory>
+
+namespace velloran::app {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A shared Compound node file with its own id and label.
+std::string nodeFileText(const std::string& id, const std::string& label) {
+    return nlohmann::json{
+        {"vlnode", 1},
+        {"id", id},
+        {"version", 1},
+        {"label", label},
+        {"description", "Noise in a group"},
+        {"graph",
+         {{"nodes", {{{"name", "in"}, {"type", "Input"}}, {{"name", "n"}, {"type", "Noise"}}}},
+          {"connections", {{{"from", "in"}, {"to", "n"}, {"input", "strands"}}}},
+          {"output", "n"}}},
+        {"inputs", {{{"name", "strands"}}}}}
+        .dump();
+}
+
+class NodeTransferTest : public graphtest::FixtureViewTest {
+protected:
+    NodeTransferTest() {
+        QObject::connect(&view, &NodeGraphView::edited, [this] { log.push_back("edited"); });
+        QObject::connect(&view, &NodeGraphView::message, [this](const QString& text) {
+            log.push_back("message " + text.toStdString());
+        });
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    }
+
+    // Writes a node file beside the test (not in the user's node folder); returns its path.
+    QString shared(const QString& name, const std::string& text) const {
+        const QString path = sharedFolder.filePath(name);
+        std::ofstream(path.toStdString(), std::ios::binary) << text;
+        return path;
+    }
+
+    QPointF positionOf(const std::string& name) const {
+        float x = NAN;
+        float y = NAN;
+        EXPECT_TRUE(document->nodePosition(name, &x, &y)) << name;
+        return {x, y};
+    }
+
+    // Positions are stored as floats.
+    static QPointF stored(const QPointF& point) {
+        return {double(float(point.x())), double(float(point.y()))};
+    }
+
+    std::size_t nodeCount() const { return view.state().nodes.size(); }
+
+    static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+
+    QTemporaryDir sharedFolder;
+    Log log;
+};
+
+TEST_F(NodeTransferTest, CopyRefusesNothingCopyableAndLeavesTheClipboard) {
+    const char* const refusal =
+        "message Select the nodes to copy (the output node is one of a kind)";
+    view.copySelected(); // no selection, no current node
+    view.setSelection({"output"});
+    view.copySelected();
+    EXPECT_EQ(log, (Log{refusal, refusal}));
+    EXPECT_EQ(clipboardText(), QStringLiteral("kept"));
+}
+
+TEST_F(NodeTransferTest, CopyCountsTheCopiedNodesAndKeepsTheSelection) {
+    view.selectNode("length");
+    view.copySelected();
+    EXPECT_EQ(log, Log{"message Copied 1 node(s)"});
+    EXPECT_NE(clipboardText(), QStringLiteral("kept"));
+
+    log.clear();
+    const std::vector<std::string> three{"scatter", "length", "field"};
+    view.setSelection(three);
+    view.copySelected();
+    EXPECT_EQ(log, Log{"message Copied 3 node(s)"});
+    EXPECT_EQ(view.state().selection, three);
+    EXPECT_EQ(nlohmann::json::parse(clipboardText().toStdString())["nodes"].size(), 3u);
+}
+
+TEST_F(NodeTransferTest, PasteOffsetsFromTheCopiedPlaceAndSelectsTheCopies) {
+    document->setNodePosition("length", 100, 200);
+    view.reload();
+    view.selectNode("length");
+    view.copySelected();
+    log.clear();
+
+    for (int paste = 0; paste < 2; ++paste) {
+        const std::size_t before = nodeCount();
+        view.pasteFromClipboard();
+        EXPECT_EQ(log, Log{"edited"});
+        log.clear();
+        ASSERT_EQ(nodeCount(), before + 1);
+        const std::string copy = view.state().currentNode;
+        EXPECT_NE(copy, "length");
+        EXPECT_EQ(view.state().selection, std::vector<std::string>{copy});
+        EXPECT_EQ(positionOf(copy), QPointF(140, 260)) << "paste " << paste;
+    }
+}
+
+TEST_F(NodeTransferTest, PasteOfAnythingButNodesChangesNothing) {
+    view.selectNode("length");
+    for (const QString& text : {QString(), QStringLiteral("hello"), QStringLiteral("{\"a\":1}")}) {
+        QGuiApplication::clipboard()->setText(text);
+        const std::size_t before = nodeCount();
+        view.pasteFromClipboard();
+        EXPECT_EQ(log, Log{"message the clipboard holds no Velloran nodes"}) << text.toStdString();
+        EXPECT_EQ(nodeCount(), before);
+        EXPECT_EQ(view.state().currentNode, "length");
+        log.clear();
+    }
+}
+
+class NodeDropTest : public NodeTransferTest {
+protected:
+    // Sends a drag entering with the data, then (when it was accepted) the drop, at `point`.
+    bool dropOnView(const QMimeData& data, const QPointF& point) {
+        QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.ignore();
+        QCoreApplication::sendEvent(&view, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.ignore();
+        QCoreApplication::sendEvent(&view, &drop);
+        return drop.isAccepted();
+    }
+
+    static std::unique_ptr<QMimeData> urlData(const QStringList& paths) {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls.push_back(QUrl::fromLocalFile(path));
+        data->setUrls(urls);
+        return data;
+    }
+};
+
+TEST_F(NodeDropTest, DroppedNodeFilesArePlacedStepwiseFromTheDropPoint) {
+    const QString a = shared("a.vlnode", nodeFileText("studio.alpha", "Alpha"));
+    const QString b = shared("b.VLNODE", nodeFileText("studio.beta", "Beta"));
+    const QPointF point(300, 200);
+    const QPointF scene = view.state().toScene(point);
+    const std::size_t before = nodeCount();
+
+    ASSERT_TRUE(dropOnView(*urlData({a, b}), point));
+    EXPECT_EQ(log, Log{"edited"});
+    ASSERT_EQ(nodeCount(), before + 2);
+    const NodeItem& second = view.state().nodes.back();
+    const NodeItem& first = view.state().nodes[view.state().nodes.size() - 2];
+    EXPECT_EQ(first.label, "Alpha");
+    EXPECT_EQ(second.label, "Beta");
+    EXPECT_EQ(positionOf(first.name), stored(scene));
+    EXPECT_EQ(positionOf(second.name), stored(scene + QPointF(30, 30)));
+    EXPECT_EQ(view.state().currentNode, second.name);
+    EXPECT_EQ(view.state().selection, std::vector<std::string>{second.name});
+}
+
+TEST_F(NodeDropTest, AnUnreadableFileIsReportedAndSkipped) {
+    const QString a = shared("a.vlnode", nodeFileText("studio.alpha", "Alpha"));
+    const QString missing = sharedFolder.filePath(QStringLiteral("missing.vlnode"));
+    const QString c = shared("c.vlnode", nodeFileText("studio.gamma", "Gamma"));
+    const QPointF scene = view.state().toScene(QPointF(100, 120));
+
+    const std::vector<std::string> added = view.importNodeFiles({a, missing, c}, QPointF(100, 120));
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(positionOf(added[0]), stored(scene));
+    EXPECT_EQ(positionOf(added[1]), stored(scene + QPointF(30, 30)));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].rfind("message ", 0), 0u);
+    EXPECT_GT(log[0].size(), std::string("message ").size());
+    EXPECT_EQ(log[1], "edited");
+    EXPECT_EQ(view.state().currentNode, added[1]);
+}
+
+TEST_F(NodeDropTest, OnlyLocalNodeFilesAreAccepted) {
+    const QString text = shared("notes.txt", "hello");
+    auto remote = std::make_unique<QMimeData>();
+    remote->setUrls({QUrl(QStringLiteral("https://example.com/a.vlnode"))});
+    auto plain = std::make_unique<QMimeData>();
+    plain->setText(QStringLiteral("a.vlnode"));
+    const std::size_t before = nodeCount();
+    EXPECT_FALSE(dropOnView(*urlData({text}), QPointF(10, 10)));
+    EXPECT_FALSE(dropOnView(*remote, QPointF(10, 10)));
+    EXPECT_FALSE(dropOnView(*plain, QPointF(10, 10)));
+    EXPECT_EQ(nodeCount(), before);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(NodeDropTest, NoPointImportsAtTheViewCentre) {
+    const QString a = shared("a.vlnode", nodeFileText("studio.alpha", "Alpha"));
+    const QPointF centre = view.state().toScene(QPointF(400, 300));
+    const std::vector<std::string> added =
+        view.importNodeFiles({a}, QPointF(std::numeric_limits<double>::quiet_NaN(), 0));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(positionOf(added[0]), stored(centre));
+}
+
+TEST_F(NodeDropTest, WithoutADocumentADropIsAcceptedAndDoesNothing) {
+    const QString a = shared("a.vlnode", nodeFileText("studio.alpha", "Alpha"));
+    view.setDocument(nullptr);
+    EXPECT_TRUE(dropOnView(*urlData({a}), QPointF(10, 10)));
+    EXPECT_TRUE(log.empty());
+    view.copySelected();
+    view.pasteFromClipboard();
+    EXPECT_TRUE(log.empty());
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,15 +1,49 @@
 #include "app/lookdev/renderer/LookdevRenderer.h"
 
+#include "app/lookdev/HairBuildRunner.h"
 #include "app/lookdev/Surface.h"
+#include "app/lookdev/renderer/LookdevResources.h"
+#include "display/StrandLod.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
 
+#include <QByteArray>
+
+#include <algorithm>
+
 namespace velloran::app {
+namespace {
 
-LookdevRenderer::LookdevRenderer()
-    : hairMaterial_(hairMaterialPreset("groom")), lighting_(lightingPreset("studio")) {}
+SceneBounds unitedBounds(const SceneBounds& a, const SceneBounds& b) {
+    if (!a.valid)
+        return b;
+    if (!b.valid)
+        return a;
+    SceneBounds united;
+    united.min = {std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y),
+                  std::min(a.min.z, b.min.z)};
+    united.max = {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y),
+                  std::max(a.max.z, b.max.z)};
+    united.valid = true;
+    return united;
+}
 
-LookdevRenderer::~LookdevRenderer() = default;
+} // namespace
+
+LookdevRenderer::LookdevRenderer() : LookdevRenderer(std::make_unique<HairBuildRunner>()) {}
+
+LookdevRenderer::LookdevRenderer(std::unique_ptr<HairBuildRunner> builds)
+    : resources_(std::make_unique<Resources>()), builds_(std::move(builds)),
+      strandLod_(std::make_unique<StrandLod>()), hairMaterial_(hairMaterialPreset("groom")),
+      lighting_(lightingPreset("studio")) {
+    pointShading_ = qgetenv("VELLORAN_APP_HAIR_SHADING") != "fragment";
+    hairPath_ = qgetenv("VELLORAN_APP_HAIR_PATH").toLower() == "legacy" ? 0 : 1;
+}
+
+LookdevRenderer::~LookdevRenderer() {
+    // A running build is joined before any other member goes.
+    builds_.reset();
+}
 
 void LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
                               std::shared_ptr<const ScalpMesh> scalp, uint64_t version,
@@ -20,10 +54,13 @@ void LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
     scalp_ = std::move(scalp);
     hairVersion_ = version;
     hairChange_ = std::move(change);
+    hairBuffers_.reset();
     invalidateSurfaces();
 }
 
 void LookdevRenderer::setLighting(const LightingSetup& lighting) {
+    if (lighting.environment != lighting_.environment || lighting.environment != environmentKind_)
+        environmentDirty_ = true;
     lighting_ = lighting;
     invalidateSurfaces();
 }
@@ -35,23 +72,42 @@ void LookdevRenderer::setHairMaterial(const HairMaterial& material) {
 
 void LookdevRenderer::setSurfaces(std::vector<std::shared_ptr<const Surface>> surfaces) {
     surfaces_ = std::move(surfaces);
+    surfacesDirty_ = true;
     invalidateSurfaces();
 }
 
-void LookdevRenderer::invalidateSurfaces() { resetAccumulation(); }
+void LookdevRenderer::invalidateSurfaces() {
+    shadowsDirty_ = true;
+    volumeDirty_ = true;
+    resetAccumulation();
+}
 
 void LookdevRenderer::resetAccumulation() {
     sampleIndex_ = 0;
     changed_ = true;
 }
 
-void LookdevRenderer::resetInteraction() { changed_ = false; }
+void LookdevRenderer::resetInteraction() {
+    changed_ = false;
+    changedBefore_ = false;
+    adaptiveScale_ = 0.0f;
+}
 
-void LookdevRenderer::releaseResources() { sampleIndex_ = 0; }
+bool LookdevRenderer::isSupported(QRhi* rhi) {
+    if (!rhi)
+        return false;
+    return rhi->isFeatureSupported(QRhi::TexelFetch) &&
+           rhi->isFeatureSupported(QRhi::ThreeDimensionalTextures) &&
+           rhi->isTextureFormatSupported(QRhiTexture::RGBA16F) &&
+           rhi->isTextureFormatSupported(QRhiTexture::R32F) &&
+           rhi->isTextureFormatSupported(QRhiTexture::RGBA32F);
+}
 
-bool LookdevRenderer::isSupported(QRhi*) { return false; }
+QRhiRenderPassDescriptor* LookdevRenderer::targetRenderPass() const {
+    return resources_->scenePass.get();
+}
 
-bool LookdevRenderer::prepare(QRhi*, QRhiCommandBuffer*, QRhiRenderTarget*) { return false; }
+int LookdevRenderer::targetSampleCount() const { return resources_->sampleCount; }
 
 QMatrix4x4 LookdevRenderer::jitter(QSize) const { return QMatrix4x4(); }
 
@@ -62,6 +118,25 @@ bool LookdevRenderer::render(QRhi*, QRhiCommandBuffer*, QRhiRenderTarget*, const
 
 void LookdevRenderer::drawResult(QRhiCommandBuffer*, const QRhiViewport&) {}
 
-void LookdevRenderer::gpuPointsWritten(const SceneBounds&) { invalidateSurfaces(); }
+LookdevRenderer::PointTarget LookdevRenderer::gpuPointTarget() const {
+    return {resources_->pointsTexture.get(), int(hairTextureWidth), pointCount_, hairUploaded_};
+}
+
+void LookdevRenderer::gpuPointsWritten(const SceneBounds& bounds) {
+    uploadedSerial_ = 0;
+    if (bounds.valid) {
+        hairBounds_ = unitedBounds(hairBounds_, bounds);
+        sceneBounds_ = unitedBounds(hairBounds_, surfaceBounds_);
+    }
+    invalidateSurfaces();
+}
+
+bool LookdevRenderer::isRefining() const {
+    if (buildPending_)
+        return true;
+    if (reducedFrame_ || lighting_.quality != 1)
+        return false;
+    return sampleIndex_ < std::clamp(lighting_.refineSamples, 1, 256);
+}
 
 } // namespace velloran::app

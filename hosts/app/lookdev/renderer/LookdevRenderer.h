@@ -1,13 +1,19 @@
 #pragma once
 
+#include "app/lookdev/EnvironmentLighting.h"
+#include "app/lookdev/HairBuffers.h"
 #include "app/lookdev/LookSettings.h"
 #include "app/lookdev/SceneBounds.h"
 #include "app/lookdev/renderer/HairChange.h"
+#include "display/LodView.h"
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QMatrix4x4>
 #include <QSize>
 #include <QtGui/private/qrhi_p.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,19 +21,25 @@
 
 namespace velloran {
 class ScalpMesh;
+class StrandLod;
 class StrandSet;
 } // namespace velloran
 
 namespace velloran::app {
 
+class HairBuildRunner;
+struct LookdevResources;
 struct OrbitCamera;
 struct Surface;
 
-// The physically based hair and surface renderer the viewport embeds. This form keeps what
-// the host hands it and draws nothing yet: isSupported, prepare and render answer false, so
-// the viewport draws every frame itself.
+// The physically based hair and surface renderer the viewport embeds. It keeps what the host
+// hands it and makes its GPU targets; until it has pipelines, prepare answers false once the
+// targets exist, so the viewport draws every frame itself. Everything but the hair build runs
+// on the user-interface thread.
 class LookdevRenderer {
 public:
+    using Resources = LookdevResources;
+
     // Where a GPU preview may write strand points while the look-dev path draws.
     struct PointTarget {
         QRhiTexture* texture = nullptr;
@@ -36,8 +48,13 @@ public:
         bool hairUploaded = false; // the last prepare uploaded hair: the preview waits a frame
     };
 
-    // The "groom" hair material and the "studio" lighting.
+    // The "groom" hair material and the "studio" lighting. Point shading is off only when
+    // VELLORAN_APP_HAIR_SHADING is exactly "fragment"; the raster path alone is used when
+    // VELLORAN_APP_HAIR_PATH, lower-cased, is "legacy".
     LookdevRenderer();
+    // The same with the hair builds run by `builds` (tests give slow ones).
+    explicit LookdevRenderer(std::unique_ptr<HairBuildRunner> builds);
+    // Joins a running hair build before anything else is released.
     ~LookdevRenderer();
     LookdevRenderer(const LookdevRenderer&) = delete;
     LookdevRenderer& operator=(const LookdevRenderer&) = delete;
@@ -45,23 +62,33 @@ public:
     // The hair shaded from now on; nothing happens for the same strands, scalp and version.
     void setHair(std::shared_ptr<const StrandSet> hair, std::shared_ptr<const ScalpMesh> scalp,
                  uint64_t version, HairChange change);
+    // The environment tables are rebuilt only for another environment kind.
     void setLighting(const LightingSetup& lighting);
     void setHairMaterial(const HairMaterial& material);
     // The surfaces to shade, in order.
     void setSurfaces(std::vector<std::shared_ptr<const Surface>> surfaces);
+    // Shadows and hair volumes are drawn again and the accumulation restarts.
     void invalidateSurfaces();
     // Restarts the progressive accumulation.
     void resetAccumulation();
     // Forgets the interaction state, so the next frame is drawn at full resolution.
     void resetInteraction();
+    // Destroys every GPU object; the next prepare makes and uploads everything again.
     void releaseResources();
 
-    // Whether the device has what the look-dev path needs; false for a null device.
+    // Whether the device has what the look-dev path needs: texel fetch, 3D textures and the
+    // RGBA16F, R32F and RGBA32F formats; false for a null device.
     static bool isSupported(QRhi* rhi);
-    // Makes its targets for the render target; false when it cannot.
+    // Makes what a frame into the target needs; false when the device is not supported or a
+    // target cannot be made (logged), and while there are no pipelines to draw with.
     bool prepare(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target);
-    QRhiRenderPassDescriptor* targetRenderPass() const { return nullptr; }
-    int targetSampleCount() const { return 1; }
+    // Makes the samplers, lookup textures, uniform buffers and targets that are missing or of
+    // the wrong size for the target, releasing the set first for another device. A failed step
+    // logs, answers false and keeps what was made; the next call goes on from there.
+    bool createTargets(QRhi* rhi, QRhiRenderTarget* target);
+    // The pass and sample count of the scene target, which the host's overlay pipelines use.
+    QRhiRenderPassDescriptor* targetRenderPass() const;
+    int targetSampleCount() const;
     // The sub-pixel shift of the coming sample; the identity while nothing accumulates.
     QMatrix4x4 jitter(QSize size) const;
     // One look-dev frame into its own targets, calling drawOverlays once inside its main pass;
@@ -71,13 +98,14 @@ public:
                 const std::function<void(QRhiCommandBuffer*)>& drawOverlays);
     // Draws the last image into the pass the caller began.
     void drawResult(QRhiCommandBuffer* commands, const QRhiViewport& viewport);
-    PointTarget gpuPointTarget() const { return {}; }
-    // A GPU preview wrote points inside these bounds.
+    PointTarget gpuPointTarget() const;
+    // A GPU preview wrote points inside these bounds (not valid: unknown).
     void gpuPointsWritten(const SceneBounds& bounds);
-    // Whether more frames are wanted; nothing accumulates in this form.
-    bool isRefining() const { return false; }
-    // The last frame was drawn below full resolution; never, while nothing is drawn.
-    bool reducedFrame() const { return false; }
+    // Whether more frames are wanted: while a hair build runs, and while refine samples are
+    // missing on full-resolution frames.
+    bool isRefining() const;
+    // The last frame was drawn below full resolution.
+    bool reducedFrame() const { return reducedFrame_; }
 
     const std::shared_ptr<const StrandSet>& hair() const { return hair_; }
     const std::shared_ptr<const ScalpMesh>& scalp() const { return scalp_; }
@@ -86,28 +114,81 @@ public:
     const LightingSetup& lighting() const { return lighting_; }
     const HairMaterial& hairMaterial() const { return hairMaterial_; }
     const std::vector<std::shared_ptr<const Surface>>& surfaces() const { return surfaces_; }
+    const Resources& resources() const { return *resources_; }
     int sampleIndex() const { return sampleIndex_; }
     // Something changed since the last frame.
     bool changed() const { return changed_; }
+    uint64_t uploadCount() const { return uploadCount_; }
+    double uploadMs() const { return uploadMs_; }
 
     // Written by the host.
     QRhiViewport passViewport; // of the pass being recorded
     bool interacting = false;
-    bool backgroundBuild = false;
+    bool backgroundBuild = false; // setHair may build hair on a worker thread
     bool clumpLod = true;
     float clumpLodError = 0.175f;
     bool partialUploads = true;
 
 private:
+    friend class LookdevRendererTestAccess;
+
+    std::unique_ptr<Resources> resources_;
     std::shared_ptr<const StrandSet> hair_;
     std::shared_ptr<const ScalpMesh> scalp_;
     uint64_t hairVersion_ = 0;
+    int64_t uploadedVersion_ = -1;                   // none
+    std::shared_ptr<const HairBuffers> hairBuffers_; // built and not yet uploaded
+    std::unique_ptr<HairBuildRunner> builds_;
+    bool buildPending_ = false;
     HairChange hairChange_;
+    uint64_t uploadedSerial_ = 0; // 0 after a GPU preview wrote the points
+    uint64_t topologyHash_ = 0;
+    bool pointShading_ = true;
+    uint32_t hairPath_ = 1; // 1 the compute visibility path where there is one, 0 raster only
+    uint32_t visibilityActive_ = 0;
+    bool volumeDirty_ = true;
+    std::array<float, 3> voxelOrigin_{0, 0, 0};
+    float voxelSize_ = 1.0f;
+    std::array<int32_t, 3> voxelDims_{0, 0, 0};
+    bool clumpLodActive_ = false;
+    std::unique_ptr<StrandLod> strandLod_;
+    const void* clumpIdsKey_ = nullptr;
+    LodView lodState_;
+    uint64_t drawnStrands_ = 0;
+    bool lastUploadPartial_ = false;
+    bool hairUploaded_ = false;
+    uint64_t uploadedStrands_ = 0;
+    uint64_t uploadCount_ = 0;
+    std::array<QByteArray, 3> uploadScratch_; // points, strands, point colours
+    bool hasPointColors_ = false;
     HairMaterial hairMaterial_;
     LightingSetup lighting_;
     std::vector<std::shared_ptr<const Surface>> surfaces_;
+    bool surfacesDirty_ = true;
+    EnvironmentImage environmentImage_;
+    IrradianceCoefficients environmentSh_{};
+    std::vector<Light> environmentLights_;
+    bool environmentDirty_ = true;
+    bool shadowsDirty_ = true;
+    int32_t environmentKind_ = 0;
+    SceneBounds hairBounds_;
+    SceneBounds surfaceBounds_;
+    SceneBounds sceneBounds_;
+    std::vector<std::array<float, 4>> sssKernel_;
+    std::array<float, 3> sssKernelRadius_{0, 0, 0};
     int sampleIndex_ = 0;
+    uint64_t pointCount_ = 0;
+    uint64_t strandCount_ = 0;
+    double uploadMs_ = 0.0;
+    QElapsedTimer frameTimer_;
+    int64_t lastFrameNs_ = -1;
     bool changed_ = false;
+    bool changedBefore_ = false;
+    double averageFrameMs_ = 0.0;
+    float adaptiveScale_ = 0.0f;
+    float frameScale_ = 1.0f;
+    bool reducedFrame_ = false;
+    bool skipTiming_ = false;
 };
 
 } // namespace velloran::app

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QSize>
+#include <QtGui/private/qrhi_p.h>
+
+#include <array>
+#include <memory>
+
+namespace velloran::app {
+
+// Members of each record are destroyed in reverse: render targets before their passes,
+// passes before the textures and buffers they were made of.
+
+// One deep opacity map: the front depth from the map's view and four opacity layers behind it.
+struct DeepOpacityTarget {
+    std::unique_ptr<QRhiTexture> depth;  // R32F
+    std::unique_ptr<QRhiTexture> layers; // RGBA16F
+    std::unique_ptr<QRhiRenderBuffer> depthStencil;
+    std::unique_ptr<QRhiRenderPassDescriptor> depthPass;
+    std::unique_ptr<QRhiRenderPassDescriptor> layersPass;
+    std::unique_ptr<QRhiTextureRenderTarget> depthTarget;
+    std::unique_ptr<QRhiTextureRenderTarget> layersTarget;
+    int size = 0; // edge of the textures
+};
+
+// One shadow map, drawn with the depth-stencil buffer the three share.
+struct ShadowTarget {
+    std::unique_ptr<QRhiTexture> map; // R32F
+    std::unique_ptr<QRhiRenderPassDescriptor> pass;
+    std::unique_ptr<QRhiTextureRenderTarget> target;
+};
+
+// Every GPU object of the look-dev path, made with `rhi`. Replacing the set destroys them all.
+struct LookdevResources {
+    QRhi* rhi = nullptr; // not owned
+    // The back end flips render-target lookups: y up in clip space, down in the framebuffer.
+    bool flipY = false;
+
+    std::unique_ptr<QRhiSampler> sLinear;
+    std::unique_ptr<QRhiSampler> sNearest;
+    std::unique_ptr<QRhiSampler> sMipRepeat;
+    std::unique_ptr<QRhiSampler> sMipClamp;
+
+    std::unique_ptr<QRhiTexture> envPrefiltered;     // RGBA32F 128 x 64, mipmapped
+    std::unique_ptr<QRhiTexture> environmentMap;     // RGBA32F 128 x 64
+    std::unique_ptr<QRhiTexture> hairVolumeFallback; // R32F 1 x 1 x 1
+
+    // Where a GPU preview writes strand points: 4096 texels wide.
+    std::unique_ptr<QRhiTexture> pointsTexture;
+
+    std::unique_ptr<QRhiBuffer> frameBuffer;
+    // 0 the camera, 1 to 4 deep opacity maps 0 to 3, 7 to 9 the shadow maps; 5, 6 and 10 camera
+    // views of their own index.
+    std::array<std::unique_ptr<QRhiBuffer>, 11> viewBuffers;
+    std::unique_ptr<QRhiBuffer> accumBlitBuffer;
+    std::unique_ptr<QRhiBuffer> blitBuffer;
+    std::array<std::unique_ptr<QRhiBuffer>, 2> sssBuffers;
+    std::unique_ptr<QRhiBuffer> sssBlitBuffer;
+
+    std::array<DeepOpacityTarget, 5> domTargets;
+
+    std::unique_ptr<QRhiRenderBuffer> shadowDepthStencil; // 2048 x 2048
+    std::array<ShadowTarget, 3> shadowTargets;
+
+    // Screen-size targets. The passes are made once and kept for every re-made target, so that
+    // pipelines made against them survive a resize.
+    std::unique_ptr<QRhiTexture> sssIrradiance;
+    std::unique_ptr<QRhiTexture> sssDepth;
+    std::unique_ptr<QRhiTexture> sssBlurTemp;
+    std::unique_ptr<QRhiTexture> sssBlurred;
+    std::unique_ptr<QRhiRenderBuffer> sssDepthStencil;
+    std::unique_ptr<QRhiRenderPassDescriptor> sssPass;
+    std::unique_ptr<QRhiRenderPassDescriptor> sssBlurPass;
+    std::unique_ptr<QRhiTextureRenderTarget> sssTarget;
+    std::array<std::unique_ptr<QRhiTextureRenderTarget>, 2> sssBlurTargets;
+
+    // RGBA16F, resolved into sceneColor; a render buffer, which every back end can draw into
+    // with several samples. Absent with one sample.
+    std::unique_ptr<QRhiRenderBuffer> sceneColorMs;
+    std::unique_ptr<QRhiTexture> sceneColor;
+    std::array<std::unique_ptr<QRhiTexture>, 2> accum;
+    std::unique_ptr<QRhiRenderBuffer> sceneDepthStencil;
+    std::unique_ptr<QRhiRenderPassDescriptor> scenePass;
+    std::unique_ptr<QRhiRenderPassDescriptor> accumPass;
+    std::unique_ptr<QRhiTextureRenderTarget> sceneTarget;
+    std::array<std::unique_ptr<QRhiTextureRenderTarget>, 2> accumTargets;
+
+    QSize size{-1, -1}; // of the screen targets
+    int sampleCount = 1;
+};
+
+} // namespace velloran::app

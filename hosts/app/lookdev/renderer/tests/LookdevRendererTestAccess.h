@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/lookdev/renderer/LookdevRenderer.h"
+
+namespace velloran::app {
+
+// The renderer's inner state, which frames and uploads set, for tests to set and read.
+class LookdevRendererTestAccess {
+public:
+    explicit LookdevRendererTestAccess(LookdevRenderer& renderer) : r(renderer) {}
+
+    bool& buildPending() { return r.buildPending_; }
+    bool& reducedFrame() { return r.reducedFrame_; }
+    int& sampleIndex() { return r.sampleIndex_; }
+    bool& changed() { return r.changed_; }
+    bool& changedBefore() { return r.changedBefore_; }
+    float& adaptiveScale() { return r.adaptiveScale_; }
+    int64_t& uploadedVersion() { return r.uploadedVersion_; }
+    uint64_t& uploadedSerial() { return r.uploadedSerial_; }
+    std::shared_ptr<const HairBuffers>& hairBuffers() { return r.hairBuffers_; }
+    bool& environmentDirty() { return r.environmentDirty_; }
+    bool& shadowsDirty() { return r.shadowsDirty_; }
+    bool& surfacesDirty() { return r.surfacesDirty_; }
+    bool& volumeDirty() { return r.volumeDirty_; }
+    int32_t& environmentKind() { return r.environmentKind_; }
+    const void*& clumpIdsKey() { return r.clumpIdsKey_; }
+    int64_t& lastFrameNs() { return r.lastFrameNs_; }
+    SceneBounds& hairBounds() { return r.hairBounds_; }
+    SceneBounds& surfaceBounds() { return r.surfaceBounds_; }
+    const SceneBounds& sceneBounds() const { return r.sceneBounds_; }
+    bool pointShading() const { return r.pointShading_; }
+    uint32_t hairPath() const { return r.hairPath_; }
+    HairBuildRunner& builds() { return *r.builds_; }
+    LookdevRenderer::Resources& resources() { return *r.resources_; }
+
+private:
+    LookdevRenderer& r;
+};
+
+} // namespace velloran::app

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPoint;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace velloran::app {
+
+class ColorEditor;
+class GroomDocument;
+class MapSourceEditor;
+class RampEditor;
+class RoundButton;
+
+// The Node Settings panel: a header for the node shown (title, Upgrade, Simulate presets,
+// description, note and error lines, Bypass, evaluation mode) over one row per parameter, in
+// sections. It reads the document and changes it only through its commands, one undo step per
+// user gesture; it never evaluates. A rows rebuild deletes every row, so rebuilds asked for by
+// the panel's own handlers are deferred to a later turn of the event loop, and none runs during
+// a drag, a live ramp or colour edit, or while one of its menus is open.
+class ParamPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    // One parameter row; movable, owning no widgets (Qt's parent chain owns them).
+    struct Row {
+        std::string name;
+        std::string kind;
+        // "bool", "map", "int", "float", "attributeWrites", "attributeReads", "enum",
+        // "string", "color", "vec3", "ramp" or "label".
+        std::string editorKind;
+        // The widgets rowValue reads: the check box, the number editor's slider, the line edit
+        // or combo box, the three spin boxes, or the preview label.
+        std::vector<QWidget*> editors;
+        RampEditor* rampEditor = nullptr;
+        ColorEditor* colorEditor = nullptr;
+        MapSourceEditor* mapSource = nullptr;
+        QWidget* widget = nullptr;
+        // Empty for the first, unnamed section.
+        std::string section;
+        nlohmann::json showWhen;
+        // Displayed number = stored number × scale.
+        double scale = 1.0;
+        // The unit in force: the description's, or empty while its "unitWhen" fails.
+        std::string unit;
+        nlohmann::json unitWhen;
+        // Whether "unitWhen" held when the row was built; the row is rebuilt once it changes.
+        bool unitWhenHeld = false;
+        // The attribute-name editor's note, else null.
+        QLabel* note = nullptr;
+    };
+
+    struct Section {
+        std::string name;
+        // Null for the unnamed section.
+        QPushButton* header = nullptr;
+    };
+
+    explicit ParamPanel(QWidget* parent = nullptr);
+
+    // Stores the document (not owned; null for none), clears the node and rebuilds at once.
+    void setDocument(GroomDocument* document);
+    // Shows the node and rebuilds at once, also for the node already shown.
+    void setNode(const std::string& node);
+    // One deferred rows rebuild, however often asked in a turn; nothing without a node, and
+    // nothing during a drag or live edit (a queued one fired during either is dropped).
+    void scheduleRebuild();
+    // Refreshes the note and error lines from the document's latest messages and notes.
+    void rebuild();
+
+    // The one path of a parameter value to the document: final for a committed value, not
+    // final for the steps of a drag or live edit. Nothing while rows are being built.
+    void commitParam(const std::string& name, const nlohmann::json& value, bool final);
+    // The row's current value as JSON.
+    nlohmann::json rowValue(const Row& row) const;
+    // Shows and hides rows and section headers by their conditions and collapsed sections.
+    void applyVisibility();
+    bool sectionCollapsed(const std::string& name) const;
+    void setSectionCollapsed(const std::string& name, bool collapsed);
+
+    const std::string& node() const { return node_; }
+    const std::vector<Row>& rows() const { return rows_; }
+    const std::vector<Section>& sections() const { return sections_; }
+    // The row of that parameter, or null.
+    const Row* findRow(const std::string& name) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+
+signals:
+    // A document command the panel issued succeeded.
+    void edited();
+    void paintParamRequested(const std::string& node, const std::string& name);
+    // True when a number slider drag begins, false when it ends.
+    void dragging(bool active);
+    // A document command failed: its message.
+    void message(const QString& text);
+    // A note for the user that is no error, such as a preset applied.
+    void notice(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Header and rows built anew from the document.
+    void rebuildRows();
+    // The queued rebuild's timer fired.
+    void runScheduledRebuild();
+    // Runs a modal menu with rows rebuilds held; one that came due is queued after it closes.
+    QAction* runMenu(QMenu& menu, const QPoint& globalPosition);
+    void fitMessageHeights();
+
+    // Header handlers.
+    void bypassToggled(bool checked);
+    void evaluationChosen(int index);
+    void upgradeClicked();
+    void presetsClicked();
+
+    // The row pass of rebuildRows and the laying out of its sections.
+    void buildRows(const nlohmann::json& description);
+    QWidget* buildEditor(Row& row, const nlohmann::json& param, const nlohmann::json& value,
+                         const nlohmann::json& flowEntry, bool hasInput,
+                         const std::string& inputSource);
+    QWidget* rampEditorFor(Row& row, const nlohmann::json& value, bool hasInput,
+                           const std::string& inputSource);
+    QWidget* colorEditorFor(Row& row, const nlohmann::json& param, const nlohmann::json& value,
+                            bool hasInput, const std::string& inputSource);
+    void placeRow(Row& row, QWidget* editor, const QString& description);
+    void layOutSections(const std::vector<std::string>& groups, bool namedGroups);
+    QPushButton* sectionHeader(const std::string& name);
+    // Row lookup by parameter name for the handlers.
+    Row* rowNamed(const std::string& name);
+
+    // The number editor and the live edits.
+    QWidget* numberEditor(Row& row, const nlohmann::json& param, const nlohmann::json& value,
+                          const QString& caption);
+    void dragStarted(const std::string& name);
+    void dragValue(const std::string& name, bool integer, double scale, double value);
+    void dragEnded(const std::string& name);
+    void editRampLive(const std::string& name, bool live);
+    void editColorLive(const std::string& name, bool live);
+    void editLive(const std::string& name, const nlohmann::json& value, bool live);
+    // Records the one undo step of the drag or live edit that ended; false, after reporting a
+    // refusal, when it has none to show.
+    bool finishGesture(const std::string& name);
+
+    // The attribute-name editor.
+    QWidget* attributeEditor(Row& row, const nlohmann::json& param, const nlohmann::json& value,
+                             const nlohmann::json& flowEntry);
+    void commitAttributeName(const std::string& param, const std::string& current,
+                             const std::string& name);
+
+    // Exposing a parameter as an input.
+    void exposeMenu(QWidget* rowWidget, const std::string& name, const QPoint& position);
+    void portToggled(const std::string& name, bool on);
+
+    GroomDocument* document_ = nullptr;
+    std::string node_;
+    QLabel* title_ = nullptr;
+    RoundButton* upgradeButton_ = nullptr;
+    RoundButton* presetsButton_ = nullptr;
+    QLabel* description_ = nullptr;
+    QLabel* noteLabel_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    QLabel* placeholder_ = nullptr;
+    QCheckBox* bypassBox_ = nullptr;
+    QComboBox* evaluationBox_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    QWidget* content_ = nullptr;
+    std::vector<Row> rows_;
+    std::vector<Section> sections_;
+    std::string nodeType_;
+    bool building_ = false;
+    nlohmann::json liveStartValue_;
+    bool liveEditActive_ = false;
+    bool dragActive_ = false;
+    bool rebuildPending_ = false;
+    // A commit of the drag or live edit in progress was refused: its end rebuilds the rows.
+    bool gestureRefused_ = false;
+    // Menus running modally; a queued rebuild that fires meanwhile waits for them.
+    int menusRunning_ = 0;
+    bool rebuildDue_ = false;
+};
+
+} // namespace velloran::app

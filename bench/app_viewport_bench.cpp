@@ -11,18 +11,35 @@
 //   same thread count (vsMemcpy; goal <= 3x).
 // - BM_UploadPartial1Percent: the upload after a brush moved 1 % of the strands (a disc of
 //   roots), beside whole uploads of the same set (vsFull; goal <= 0.05).
+// The brush session on one thread (the user-interface thread's work), no GPU, on a groom of a
+// 100,352-triangle grid scalp and 10,000 guides of 16 points seen at 1280 x 720; no outside
+// library does this, the goals are the pointer-event budget:
+// - BM_BrushHover: BrushSession::hover per pointer move with topology symmetry, the seam
+//   cached, in turns with BrushTool::hover alone at the same points (the floor):
+//   overlay_ms, the overlay's own share, goal under 0.5 ms; seamRebuild_ms, one hover whose
+//   seam key changed, reported.
+// - BM_BrushSelectLasso: BrushSession::select by a 64-point lasso over the guides (goal under
+//   5 ms), without symmetry (Arg 0) and with topology symmetry adding the partners (Arg 1).
+#include "app/document/GroomDocument.h"
 #include "app/render/OffscreenTarget.h"
 #include "app/render/OrbitCamera.h"
 #include "app/render/setDefaultSurfaceFormat.h"
+#include "app/viewport/BrushSession.h"
 #include "app/viewport/DrawItem.h"
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/StrandDraw.h"
 #include "display/DisplayFrame.h"
 #include "display/DisplayGeometry.h"
 #include "display/StrandLines.h"
+#include "file/GroomFile.h"
 #include "graph/StrandChanges.h"
+#include "guides/GuideHierarchy.h"
+#include "guides/GuideHierarchyJson.h"
+#include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
+
+#include "ThreadScope.h"
 
 #include <QApplication>
 #include <QVulkanInstance>
@@ -392,6 +409,127 @@ void BM_UploadPartial1Percent(benchmark::State& state) {
     item.releaseGpu();
 }
 BENCHMARK(BM_UploadPartial1Percent)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int brushScalpCells = 224; // 2 x 224^2 = 100,352 triangles
+constexpr int brushGuideSide = 100;  // 10,000 guides
+constexpr uint32_t brushGuidePoints = 16;
+const QSize brushView(1280, 720);
+
+// The grid from (-1, 0, -1) to (1, 0, 1), mirror-symmetric across x = 0.
+std::shared_ptr<ScalpMesh> brushScalp() {
+    std::vector<Vec3f> points;
+    const float step = 2.0f / float(brushScalpCells);
+    for (int r = 0; r <= brushScalpCells; ++r)
+        for (int c = 0; c <= brushScalpCells; ++c)
+            points.push_back({-1.0f + step * float(c), 0.0f, -1.0f + step * float(r)});
+    std::vector<ScalpMesh::Triangle> triangles;
+    const int row = brushScalpCells + 1;
+    for (int r = 0; r < brushScalpCells; ++r)
+        for (int c = 0; c < brushScalpCells; ++c) {
+            const int a = r * row + c;
+            triangles.push_back({a, a + row, a + row + 1});
+            triangles.push_back({a, a + row + 1, a + 1});
+        }
+    return std::make_shared<ScalpMesh>(std::move(points), std::move(triangles));
+}
+
+// Guides standing 0.3 up on a 100 x 100 grid over the scalp, leaning a little.
+std::unique_ptr<GroomDocument> brushGroom() {
+    GuideHierarchy guides;
+    const uint32_t group = guides.addGroup("primary", 0);
+    for (int r = 0; r < brushGuideSide; ++r)
+        for (int c = 0; c < brushGuideSide; ++c) {
+            const float x = -0.99f + 1.98f * (float(c) + 0.5f) / float(brushGuideSide);
+            const float z = -0.99f + 1.98f * (float(r) + 0.5f) / float(brushGuideSide);
+            std::vector<Vec3f> points;
+            for (uint32_t p = 0; p < brushGuidePoints; ++p) {
+                const float t = float(p) / float(brushGuidePoints - 1);
+                points.push_back({x + 0.02f * t * t, 0.3f * t, z});
+            }
+            guides.addGuide(group, std::move(points), {});
+        }
+    GroomFile file;
+    file.scalp = brushScalp();
+    file.hierarchy = writeGuideHierarchy(guides);
+    return std::make_unique<GroomDocument>(std::move(file), "brush.groom");
+}
+
+OrbitCamera brushCamera() {
+    OrbitCamera camera;
+    camera.distance = 3.2f;
+    camera.yaw = 0.0f;
+    camera.pitch = 55.0f;
+    return camera;
+}
+
+// A session on the groom with topology symmetry, its view set and the seam built.
+struct BrushBench {
+    BrushBench() {
+        session.setDocument(document.get());
+        session.setView(brushCamera(), brushView.width(), brushView.height());
+        session.tool.settings.brush.topologySymmetry = true;
+        session.hover(pointer(0));
+    }
+    // Pointer moves of a few pixels around the view's centre.
+    static QPointF pointer(int64_t i) {
+        const double a = 0.05 * double(i % 628);
+        return {640.0 + 120.0 * std::cos(a), 360.0 + 80.0 * std::sin(a)};
+    }
+
+    std::unique_ptr<GroomDocument> document = brushGroom();
+    BrushSession session;
+};
+
+void BM_BrushHover(benchmark::State& state) {
+    bench::ThreadScope threads(1);
+    BrushBench bench;
+    BrushSession& session = bench.session;
+    double sessionSeconds = 0.0;
+    double toolSeconds = 0.0;
+    int64_t i = 0;
+    for (auto _ : state) {
+        const QPointF p = BrushBench::pointer(++i);
+        const auto start = Clock::now();
+        session.hover(p);
+        const auto between = Clock::now();
+        benchmark::DoNotOptimize(session.tool.hover(*session.host, session.view, float(p.x()),
+                                                    float(brushView.height() - p.y())));
+        const auto end = Clock::now();
+        sessionSeconds += std::chrono::duration<double>(between - start).count();
+        toolSeconds += std::chrono::duration<double>(end - between).count();
+    }
+    double rebuildSeconds = 0.0;
+    constexpr int rebuilds = 3;
+    for (int k = 0; k < rebuilds; ++k) {
+        session.tool.settings.brush.symmetryCenter = 0.001f * float(k + 1); // a new seam key
+        const auto start = Clock::now();
+        session.hover(BrushBench::pointer(k));
+        rebuildSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double moves = double(state.iterations());
+    state.counters["hover_ms"] = 1e3 * sessionSeconds / moves;
+    state.counters["toolHover_ms"] = 1e3 * toolSeconds / moves;
+    state.counters["overlay_ms"] = 1e3 * (sessionSeconds - toolSeconds) / moves;
+    state.counters["seamRebuild_ms"] = 1e3 * rebuildSeconds / rebuilds;
+    state.counters["overlayVertices"] = double(session.overlay.positions.size() / 3);
+}
+BENCHMARK(BM_BrushHover)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BrushSelectLasso(benchmark::State& state) {
+    bench::ThreadScope threads(1);
+    BrushBench bench;
+    bench.session.tool.settings.brush.topologySymmetry = state.range(0) != 0;
+    std::vector<QPointF> lasso;
+    for (int k = 0; k < 64; ++k) {
+        const double a = 6.283185307179586 * k / 64.0;
+        lasso.push_back({640.0 + 300.0 * std::cos(a), 360.0 + 200.0 * std::sin(a)});
+    }
+    unsigned long long hits = 0;
+    for (auto _ : state)
+        hits = bench.session.select(lasso, SelectMode::replace, false);
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_BrushSelectLasso)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace velloran::app

@@ -103,6 +103,8 @@ bool BrushTool::paintsMap() const {
            settings.paintKind != "guides";
 }
 
+bool BrushTool::strokeChanged() const { return changed || painted || partsChanged || flowChanged; }
+
 bool BrushTool::press(StrokeHost& host, const ToolView& view, float x, float y, float p,
                       int32_t flags) {
     pressure = p;

@@ -72,6 +72,8 @@ public:
 
     // The smooth or paint brush on a map rather than on guides.
     bool paintsMap() const;
+    // Whether the stroke so far changed guides, parts or flow, or painted.
+    bool strokeChanged() const;
 
     // Starts a stroke, or with the modifier flag waits for a drag or a release. Returns
     // whether a stroke started (with the modifier: the invert flag).

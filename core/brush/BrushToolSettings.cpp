@@ -37,8 +37,9 @@ void BrushToolSettings::setTool(const std::string& name) {
     if (name == "width" || name == "density")
         throw std::invalid_argument(
             "the Width and Density brushes are gone: paint the param's map with the Paint brush "
-            "instead (Paint tab > + New Map > for a setting > Width or Density makes, links and "
-            "picks it; Ctrl paints toward 0, which removes hair on a density map)");
+            "instead (Maps > New map > For: Setting: Width or Setting: Density > Create makes, "
+            "links "
+            "and picks it; Ctrl paints toward 0, which removes hair on a density map)");
     brush.mode = parseBrushMode(name);
     if (name == "clump")
         brush.attribute = "clump";

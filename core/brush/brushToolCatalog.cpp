@@ -90,14 +90,15 @@ std::vector<BrushToolInfo> buildCatalog() {
         tool("erase", "Erase", G::trim, 1, false, settingsFrom(kPlain, {"erases"}),
              "Remove what the brush touches: guides (with their children), parts and flow arrows "
              "(choose below). Not the scattered hair itself: to take hair away, paint the density "
-             "map holding Ctrl (Paint tab > + New Map > for a setting > Density)."),
+             "map holding Ctrl (Maps > New map > For: Setting: Density > Create)."),
         tool("paint", "Paint", G::paint, 0.5f, false,
              settingsFrom(kPlain, {"map", "smoothStrength"}, {"collide"}),
              "Paint the map picked in the list toward the value, or a color map toward the color "
              "in the channels ticked (Ctrl: a gray map toward 0, or 1 when the value is 0; a "
              "color map toward the inverse color; Shift+drag: smooth). Guide maps paint over the "
-             "guides, scalp maps over the scalp. + New Map > for a setting makes a map a setting "
-             "reads (Density, Width, Length...): Ctrl on the density map removes hair."),
+             "guides, scalp maps over the scalp. Maps > New map > For: Setting: Density (Width, "
+             "Length...) > Create makes a map a setting reads: Ctrl on the density map removes "
+             "hair."),
         tool("select", "Select", G::guides, 1, false, {"symmetry", "selection"},
              "Lasso guides (Shift: toggle, Ctrl: deselect, Ctrl+Shift: add): the rest freeze, so "
              "brushes work on the selection; a pick of nothing unfreezes every guide. With "

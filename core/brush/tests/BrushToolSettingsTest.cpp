@@ -36,14 +36,12 @@ TEST(BrushToolSettings, ToolNamesPickToolsModesAndTheClumpAttribute) {
 TEST(BrushToolSettings, RefusedToolNamesChangeNothing) {
     BrushToolSettings settings;
     settings.setTool("twist");
-    EXPECT_EQ(brushtest::thrownMessage([&] {
-                  settings.setTool("density");
-              }).rfind("the Width and Density brushes are gone: paint the param's map", 0),
-              0u);
-    EXPECT_EQ(brushtest::thrownMessage([&] {
-                  settings.setTool("width");
-              }).rfind("the Width and Density", 0),
-              0u);
+    const std::string gone =
+        "the Width and Density brushes are gone: paint the param's map with the Paint brush "
+        "instead (Maps > New map > For: Setting: Width or Setting: Density > Create makes, links "
+        "and picks it; Ctrl paints toward 0, which removes hair on a density map)";
+    EXPECT_EQ(brushtest::thrownMessage([&] { settings.setTool("density"); }), gone);
+    EXPECT_EQ(brushtest::thrownMessage([&] { settings.setTool("width"); }), gone);
     EXPECT_EQ(brushtest::thrownMessage([&] { settings.setTool("Comb"); }),
               "unknown brush mode 'Comb'");
     EXPECT_EQ(settings.tool, BrushToolKind::brush);

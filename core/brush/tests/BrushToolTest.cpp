@@ -124,6 +124,27 @@ TEST_F(BrushToolLifecycle, ACombStrokeIsUndoneAndRedoneByteForByte) {
     EXPECT_EQ(groomText(session), after);
 }
 
+TEST_F(BrushToolLifecycle, StrokeChangedTellsWhetherADabTookEffect) {
+    struct Case {
+        const char* name;
+        BrushMode mode;
+        bool overTip; // else through the empty corner, beside the sphere
+        bool changed;
+    };
+    for (const Case& c : {Case{"comb over a guide", BrushMode::comb, true, true},
+                          Case{"comb beside the scalp", BrushMode::comb, false, false},
+                          Case{"paint over a guide", BrushMode::paint, true, true}}) {
+        tool.settings.brush.mode = c.mode;
+        tool.settings.radius = 6.0f;
+        const auto [x, y] = c.overTip ? tipPixel(4) : std::array<float, 2>{1.0f, 1.0f};
+        ASSERT_TRUE(tool.press(host, view, x, y, 1.0f, 0)) << c.name;
+        for (const float dx : {3.0f, 6.0f, 9.0f})
+            tool.move(host, view, x + dx, y, 1.0f);
+        EXPECT_EQ(tool.strokeChanged(), c.changed) << c.name;
+        tool.release(host, view);
+    }
+}
+
 struct ToolRow {
     const char* name;
     std::function<void(ToolFixture&)> setUp;

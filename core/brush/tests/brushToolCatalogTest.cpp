@@ -50,13 +50,13 @@ const char* const kToolTexts[][3] = {
     {"erase", "Erase",
      "Remove what the brush touches: guides (with their children), parts and flow arrows (choose "
      "below). Not the scattered hair itself: to take hair away, paint the density map holding Ctrl "
-     "(Paint tab > + New Map > for a setting > Density)."},
+     "(Maps > New map > For: Setting: Density > Create)."},
     {"paint", "Paint",
      "Paint the map picked in the list toward the value, or a color map toward the color in the "
      "channels ticked (Ctrl: a gray map toward 0, or 1 when the value is 0; a color map toward the "
      "inverse color; Shift+drag: smooth). Guide maps paint over the guides, scalp maps over the "
-     "scalp. + New Map > for a setting makes a map a setting reads (Density, Width, Length...): "
-     "Ctrl on the density map removes hair."},
+     "scalp. Maps > New map > For: Setting: Density (Width, Length...) > Create makes a map a "
+     "setting reads: Ctrl on the density map removes hair."},
     {"select", "Select",
      "Lasso guides (Shift: toggle, Ctrl: deselect, Ctrl+Shift: add): the rest freeze, so brushes "
      "work on the selection; a pick of nothing unfreezes every guide. With symmetry, the mirror "

@@ -687,3 +687,6 @@ private:
 
 } // namespace velloran::app
     std::optional<CardBakeResult> cardBake_;
+    // Hands one side of the stroke's sections to the session, the shot layer included; the
+    // message of a section setter that throws, else empty.
+    std::string applyStroke(const StrokeEdit& stroke, bool forward);

@@ -19,6 +19,13 @@ void appendMessage(std::string& messages, const std::string& message) {
     messages += (messages.empty() ? "" : "; ") + message;
 }
 
+// The shot layer has no section setter of its own: the stroke's side of it goes to the session.
+void writeShotLayer(const StrokeEdit& edit, GroomSession& session, bool forward) {
+    const StrokeSectionEdit& shot = edit.section(StrokeSection::shotLayer);
+    if (shot.changed && (forward || shot.hasBefore))
+        session.setShotLayer(forward ? shot.after : shot.before);
+}
+
 } // namespace
 
 std::string GroomDocument::commitStroke(StrokeEdit edit) {
@@ -44,6 +51,7 @@ std::string GroomDocument::commitStroke(StrokeEdit edit) {
         section.hasBefore = true;
     }
     applyStrokeEdit(edit, session(), true);
+    writeShotLayer(edit, session(), true);
 
     std::string messages;
     if (!edit.textureMap.empty()) {
@@ -75,6 +83,16 @@ std::string GroomDocument::commitStroke(StrokeEdit edit) {
     pushUndo(std::move(step));
     modified = true;
     return messages;
+}
+
+std::string GroomDocument::applyStroke(const StrokeEdit& stroke, bool forward) {
+    try {
+        applyStrokeEdit(stroke, session(), forward);
+        writeShotLayer(stroke, session(), forward);
+        return {};
+    } catch (const std::exception& error) {
+        return error.what();
+    }
 }
 
 std::string GroomDocument::editGuides(const std::string& label,

@@ -13,16 +13,6 @@ namespace {
 // The first path component of a sculpt key: the top-level node holding it.
 std::string topLevelNode(const std::string& key) { return key.substr(0, key.find('/')); }
 
-// Applies a stroke to the session; the message of a section setter that throws, else empty.
-std::string applyStroke(const StrokeEdit& stroke, GroomSession& session, bool forward) {
-    try {
-        applyStrokeEdit(stroke, session, forward);
-        return {};
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-}
-
 } // namespace
 
 std::string GroomDocument::applyGraph() {
@@ -112,7 +102,7 @@ std::shared_ptr<const StrokeEdit> GroomDocument::sculptEditsFollowing(const std:
         section.after = std::move(newText);
         section.hasBefore = true;
         section.before = std::move(oldText);
-        applyStroke(*stroke, groom, true);
+        applyStroke(*stroke, true);
         result = std::move(stroke);
     }
     if (shotLayer != groom.shotLayer())
@@ -123,7 +113,7 @@ std::shared_ptr<const StrokeEdit> GroomDocument::sculptEditsFollowing(const std:
 std::string GroomDocument::applyStep(const UndoStep& step, bool forward) {
     std::string message;
     if (step.stroke)
-        message = applyStroke(*step.stroke, session(), forward);
+        message = applyStroke(*step.stroke, forward);
     if (!message.empty())
         return message;
     if (step.stroke)
@@ -161,7 +151,7 @@ std::string GroomDocument::replayStep(const UndoStep& step, bool forward) {
         return {};
     // A refused step changes nothing: the sections and texels go back, then the graph.
     if (step.stroke) {
-        applyStroke(*step.stroke, session(), !forward);
+        applyStroke(*step.stroke, !forward);
         applyTexturePaint(*step.stroke, !forward);
     }
     restoreGraph(std::move(before));

@@ -2,6 +2,7 @@
 
 #include "app/render/OrbitCamera.h"
 #include "app/render/buildPipelineSet.h"
+#include "app/viewport/GpuPreviewHook.h"
 #include "app/viewport/StrandDraw.h"
 #include "app/viewport/ViewportUniforms.h"
 #include "display/focalPixels.h"

@@ -1,0 +1,34 @@
+#include "app/viewport/DocumentStrokeHost.h"
+
+#include "app/document/GroomDocument.h"
+#include "session/GroomScene.h"
+
+#include <utility>
+
+namespace velloran::app {
+
+DocumentStrokeHost::DocumentStrokeHost(GroomDocument& d)
+    : SessionStrokeHost(d.session()), document(d) {}
+
+DocumentStrokeHost::~DocumentStrokeHost() = default;
+
+std::vector<uint64_t> DocumentStrokeHost::selectedGuides() const { return document.selectedGuides; }
+
+std::set<std::string> DocumentStrokeHost::hiddenGroups() const { return document.hiddenGroupNames; }
+
+std::shared_ptr<TexturePaint> DocumentStrokeHost::texturePaint(const std::string& map,
+                                                               int32_t channels, int32_t size) {
+    return document.paintTexture(map, channels, size);
+}
+
+void DocumentStrokeHost::endPaint() { document.texturePaints.clear(); }
+
+void DocumentStrokeHost::commit(StrokeEdit&& edit) {
+    StrokeEdit taken = std::move(edit);
+    edit = StrokeEdit();
+    const std::string message = document.commitStroke(std::move(taken));
+    if (!message.empty())
+        report(message);
+}
+
+} // namespace velloran::app

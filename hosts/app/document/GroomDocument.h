@@ -645,6 +645,9 @@ private:
     // text, or null when it did not change; the shot layer follows renames.
     std::shared_ptr<const StrokeEdit>
     sculptEditsFollowing(const std::string& label, const Renames& renames, const Copies& copies);
+    // Hands one side of the stroke's sections to the session, the shot layer included; the
+    // message of a section setter that throws, else empty.
+    std::string applyStroke(const StrokeEdit& stroke, bool forward);
     // Writes one side of a step; the session's message, else empty.
     std::string applyStep(const UndoStep& step, bool forward);
     // Undoes (`forward` false) or redoes the step; a refused one is put back whole.
@@ -683,10 +686,7 @@ private:
     // Each scalp vertex's first corner's UV, made once per triangles and UVs, and their key.
     uint64_t displayUvsKey_ = 0;
     std::vector<std::array<float, 2>> displayUvs_;
+    std::optional<CardBakeResult> cardBake_;
 };
 
 } // namespace velloran::app
-    std::optional<CardBakeResult> cardBake_;
-    // Hands one side of the stroke's sections to the session, the shot layer included; the
-    // message of a section setter that throws, else empty.
-    std::string applyStroke(const StrokeEdit& stroke, bool forward);

@@ -19,11 +19,15 @@
 // (BM_ExportFrame/alembic, usd, unreal, unity) at 1 thread and all: 20 frames of a static groom
 // of 100,000 strands x 16 points beside the same writer fed the pre-evaluated strands.
 // app::cardsSurface of 200,000 cards of 7 quads at 1 thread and all, beside building the same
-// ScalpMesh (with its corner UVs) from ready triangle and UV lists.
+// ScalpMesh (with its corner UVs) from ready triangle and UV lists. save of the 500,000-vertex
+// scalp with 4 vertex maps at 1 thread and all beside writeGroomFile of the same prepared
+// GroomFile; applyPresetText of 1 MiB and 4 MiB presets at 1 thread and all beside one JSON
+// parse and dump of the same text.
 #include "app/document/GroomDocument.h"
 
 #include "ThreadScope.h"
 #include "app/document/CardsSurface.h"
+#include "app/document/Presets.h"
 #include "app/document/alembicGroomOptions.h"
 #include "app/document/guidesAsStrands.h"
 #include "app/lookdev/Surface.h"
@@ -31,6 +35,7 @@
 #include "exchange/AlembicGroomWriter.h"
 #include "exchange/UsdWriter.h"
 #include "fields/ScalpMaps.h"
+#include "file/writeGroomFile.h"
 #include "graph/GraphJson.h"
 #include "graph/channelFlow.h"
 #include "graph/defaultGraphText.h"
@@ -1406,6 +1411,90 @@ void BM_CardsSurface(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(fixture.triangles.size());
 }
 BENCHMARK(BM_CardsSurface)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace velloran
+
+namespace velloran {
+namespace {
+
+// Manual time: save of the 500,000-vertex scalp with 4 vertex maps. vsWriteGroomFile: beside
+// writeGroomFile of the same prepared GroomFile, alternating in each iteration. Argument: the
+// threads (0: all).
+void BM_Save(benchmark::State& state) {
+    const bench::ThreadScope threads(state.range(0));
+    static Held<app::GroomDocument> held;
+    app::GroomDocument& document =
+        held.get(0, [] { return std::make_unique<app::GroomDocument>(largeScalpGroom(), ""); });
+    const std::string folder = (std::filesystem::temp_directory_path() /
+                                ("velloran_save_bench_" + std::to_string(getpid())))
+                                   .string();
+    std::filesystem::create_directories(folder);
+    const std::string target = folder + "/groom.groom";
+    const std::string floorTarget = folder + "/floor.groom";
+    const GroomFile prepared = document.currentFile();
+    double saveSeconds = 0.0;
+    double floorSeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        document.save(target);
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        saveSeconds += seconds;
+        start = Clock::now();
+        writeGroomFile(floorTarget, prepared);
+        floorSeconds += secondsSince(start);
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["vsWriteGroomFile"] = saveSeconds / floorSeconds;
+}
+BENCHMARK(BM_Save)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A preset text of `bytes` bytes: the 1,000-node graph with a description long enough.
+std::string presetTextOf(std::size_t bytes) {
+    json preset = generatedGraph(1000);
+    preset["size"] = 1.0;
+    preset["about"] = {{"title", "Bench"}, {"description", ""}};
+    const std::size_t bare = preset.dump().size();
+    if (bytes > bare)
+        preset["about"]["description"] = std::string(bytes - bare, 'd');
+    return preset.dump();
+}
+
+// Manual time: applyPresetText of a 1 MiB and a 4 MiB preset at 1 thread and all.
+// vsParseDump: beside one nlohmann parse and dump of the same text.
+void BM_ApplyPresetText(benchmark::State& state) {
+    const bench::ThreadScope threads(state.range(1));
+    static Held<app::GroomDocument> held;
+    app::GroomDocument& document = held.get(
+        0, [] { return std::make_unique<app::GroomDocument>(groomOf(generatedGraph(20)), ""); });
+    const std::string text = presetTextOf(static_cast<std::size_t>(state.range(0)) << 20);
+    double applySeconds = 0.0;
+    double floorSeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        const std::string message = app::applyPresetText(document, text, false);
+        const double seconds = secondsSince(start);
+        if (!message.empty()) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        applySeconds += seconds;
+        start = Clock::now();
+        benchmark::DoNotOptimize(json::parse(text).dump());
+        floorSeconds += secondsSince(start);
+    }
+    state.counters["vsParseDump"] = applySeconds / floorSeconds;
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ApplyPresetText)
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran

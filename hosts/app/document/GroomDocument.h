@@ -16,6 +16,7 @@
 #include "graph/ScaleMode.h"
 #include "images/TexturePaintSource.h"
 #include "mesh/MarkerPair.h"
+#include "mesh/ScalpTransfer.h"
 #include "session/ScalpMapLayer.h"
 #include "session/SessionSimulation.h"
 
@@ -42,6 +43,8 @@ class StrandSet;
 } // namespace velloran
 
 namespace velloran::app {
+
+struct PresetApplied;
 
 // The open groom as the application edits it: the graph JSON (handed to the session after
 // every change), the operator catalogue, the scene with its session, the undo list and the
@@ -585,6 +588,51 @@ public:
     // nothing. Throws std::runtime_error: the bake's errors, the glTF builders' and writer's.
     ExportResult exportCards(const std::string& path, const ExportOptions& options,
                              const ExportProgress& progress = {});
+
+    // --- Saving and publishing ---
+
+    // Lands the drag, then writes the groom to the path: the stored card bake's prefix and the
+    // simulation caches relative to the path's folder (a reference read from a variable's text
+    // kept as read). Another path than the last replaces the session's resolver (the path's
+    // folder, the opened file's folder, its search paths) and empties the texture paints.
+    // Throws std::runtime_error with the writer's message; path, `modified`, map records,
+    // resolver and paints are then left as they were.
+    void save(const std::string& path);
+    // Publishes the Compound as a node file in the user's node folder, sized by the scalp, and
+    // links the node to that copy as one step (none when it matches it already); `writtenPath`
+    // receives the file. "no node '<name>'", the node file maker's and writer's messages, the
+    // library update's.
+    std::string saveLibraryNode(const std::string& name, const nlohmann::json& header,
+                                std::string* writtenPath = nullptr);
+    // Stores the Script node's definition in the user's node folder: version 1 as new, else
+    // past the library's copy; the node takes the written definition as one step when it
+    // differs. "<name> is not a script node", "the library has a node <id> already: give the
+    // new node another id" (as new), the writer's messages, setScriptDefinition's.
+    std::string saveScriptNode(const std::string& name, bool asNew,
+                               std::string* writtenPath = nullptr);
+
+    // --- Moving onto another scalp ---
+
+    // Moves guides, parts, flow and (when `projectMaps`, else vertex maps are dropped) the maps
+    // onto the new scalp by one mapping, and replaces the scene by one built from the moved
+    // groom; the graph stays, undo and selection are emptied, `modified` set. Losses that do
+    // not stop the move go to `messages` when given. "the new scalp has no triangles", "the
+    // groom has no scalp to move from", the mapping's, the sections' and the scene's messages;
+    // the groom is then left as it was.
+    std::string transferToScalp(std::shared_ptr<const ScalpMesh> newScalp,
+                                const TransferOptions& options, bool projectMaps,
+                                std::vector<std::string>* messages = nullptr);
+    // The same by the method alone: no marker pairs, both flags off.
+    std::string transferToScalp(std::shared_ptr<const ScalpMesh> newScalp, TransferMethod method,
+                                bool projectMaps, std::vector<std::string>* messages = nullptr);
+
+    // --- Presets ---
+
+    // Creates each map the preset text requires that the groom lacks, as its own step, filled
+    // with its value and listed colour (textures 1024 a side); the names made go to the
+    // record's `mapsMade`, a refused map is skipped. Throws std::runtime_error "the preset is
+    // not a JSON object".
+    void createPresetMaps(const std::string& text, PresetApplied& record);
 
     // --- Members ---
 

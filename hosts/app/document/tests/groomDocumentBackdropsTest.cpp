@@ -2,6 +2,7 @@
 
 #include "app/document/backdropAt.h"
 #include "documentFixtures.h"
+#include "refusalProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,256 @@
+#include "app/document/Presets.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/document/builtInFolder.h"
+
+#include "documentFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace velloran::app::documenttest {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The test groom's graph as a preset, changed by `change`.
+std::string presetOf(const GroomDocument& document, const std::function<void(json&)>& change) {
+    json preset = json::parse(copyGraphText(document));
+    change(preset);
+    return preset.dump();
+}
+
+TEST(Presets, FencesAndOuterSpaceAreTrimmed) {
+    const struct {
+        const char* text;
+        const char* trimmed;
+    } cases[] = {
+        {" \r\n\t", ""},
+        {"\n\n```json\n{\"nodes\":[]}\n```  ", "{\"nodes\":[]}\n"},
+        {"```{\"nodes\":[]}```", "```{\"nodes\":[]}```"},
+        {"```\n```", ""},
+        {"  {} ", "{}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trimPresetText(c.text), c.trimmed) << c.text;
+}
+
+TEST(Presets, TheReportNamesNodesFactorAndMaps) {
+    PresetApplied wavy;
+    wavy.title = "Wavy Bob";
+    wavy.nodes = 14;
+    wavy.fitted = true;
+    wavy.sizeFactor = 0.5;
+    wavy.mapsMade = {"clumps", "density"};
+    EXPECT_EQ(presetReport(wavy),
+              "Wavy Bob: 14 nodes, sizes fitted to this scalp (x0.5), made the maps clumps, "
+              "density");
+    const struct {
+        double factor;
+        const char* shown;
+    } factors[] = {{1.23456, "(x1.23)"}, {10000.0, "(x1e+04)"}, {0.5, "(x0.5)"}};
+    for (const auto& f : factors) {
+        PresetApplied record;
+        record.fitted = true;
+        record.sizeFactor = f.factor;
+        EXPECT_NE(presetReport(record).find(f.shown), std::string::npos) << presetReport(record);
+    }
+    PresetApplied one;
+    one.title = "T";
+    one.nodes = 1;
+    EXPECT_EQ(presetReport(one), "T: 1 node");
+    one.mapsMade = {"clumps"};
+    EXPECT_EQ(presetReport(one), "T: 1 node, made the map clumps");
+}
+
+TEST(Presets, AFencedGraphAppliesLikeTheBareOne) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const std::string preset = presetOf(*document, [](json& p) { p["about"]["title"] = ""; });
+    PresetApplied record;
+    ASSERT_EQ(applyPresetText(*document, "\n\n```json\n" + preset + "\n```   ", false, &record),
+              "");
+    EXPECT_EQ(record.title, "the graph");
+    EXPECT_EQ(record.nodes, document->nodes().size());
+    EXPECT_EQ(document->undoText(), "Undo preset the graph");
+    const json fenced = document->graphJson;
+    ASSERT_EQ(applyPresetText(*document, preset, false), "");
+    EXPECT_EQ(document->graphJson, fenced);
+    EXPECT_EQ(applyPresetText(*document, "```" + preset + "```", false),
+              "no Velloran graph in the text (no \"nodes\")");
+}
+
+TEST(Presets, SizesFitOnlyAPositiveNumberOnAScalp) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    ASSERT_EQ(presetScalpSize(*document), std::optional<double>(1.0));
+    const struct {
+        json size;
+        double factor;
+        bool fitted;
+    } cases[] = {{2.0, 0.5, true}, {1, 1.0, false}, {0, 1.0, false}, {"2", 1.0, false}};
+    for (const auto& c : cases) {
+        PresetApplied record;
+        ASSERT_EQ(applyPresetText(*document,
+                                  presetOf(*document, [&](json& p) { p["size"] = c.size; }), false,
+                                  &record),
+                  "");
+        EXPECT_DOUBLE_EQ(record.sizeFactor, c.factor) << c.size;
+        EXPECT_EQ(record.fitted, c.fitted) << c.size;
+    }
+}
+
+TEST(Presets, ListedMapsTheGroomLacksAreMadeWithTheirColour) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const std::string preset = presetOf(*document, [](json& p) {
+        p["requires"]["maps"] = json::array(
+            {{{"name", "clumps"}, {"kind", "vertices"}, {"value", 0.5}, {"color", {0.2, 0.3}}},
+             {{"name", "density"}, {"kind", "vertices"}, {"value", 1.0}}});
+    });
+    PresetApplied record;
+    ASSERT_EQ(applyPresetText(*document, preset, true, &record), "");
+    EXPECT_EQ(record.mapsMade, std::vector<std::string>{"clumps"});
+    const ScalpMap& clumps = document->session().scalpMaps().at("clumps");
+    ASSERT_GE(clumps.values.size(), 4u);
+    EXPECT_EQ(std::vector<float>(clumps.values.begin(), clumps.values.begin() + 4),
+              (std::vector<float>{0.2f, 0.3f, 0.5f, 1.0f}));
+    // A paste never makes maps.
+    PresetApplied pasted;
+    ASSERT_EQ(pasteGraph(*document,
+                         presetOf(*document,
+                                  [](json& p) {
+                                      p["requires"]["maps"] =
+                                          json::array({{{"name", "other"}, {"kind", "vertices"}}});
+                                  }),
+                         &pasted),
+              "");
+    EXPECT_TRUE(pasted.mapsMade.empty());
+    EXPECT_EQ(document->session().scalpMaps().count("other"), 0u);
+}
+
+TEST(Presets, PresetFilesAreMeasuredBeforeTheyAreRead) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const std::string preset = presetOf(*document, [](json& p) { p.erase("about"); });
+    const std::string exact = folder.file("wavy_bob.json");
+    writeFile(exact, preset + std::string(presetTextLimit - preset.size(), ' '));
+    ASSERT_EQ(fs::file_size(exact), 4194304u);
+    PresetApplied record;
+    EXPECT_EQ(applyPresetFile(*document, exact, &record), "");
+    EXPECT_EQ(record.title, "Wavy bob");
+
+    const std::string over = folder.file("over.json");
+    writeFile(over, preset + std::string(presetTextLimit - preset.size() + 1, ' '));
+    EXPECT_EQ(applyPresetFile(*document, over), "the text is bigger than any groom's graph");
+    EXPECT_EQ(insertPresetFile(*document, over, ""), "the preset is bigger than any groom's graph");
+
+    // A sparse file of 5 GiB: refused from its size, never read.
+    const std::string huge = folder.file("huge.json");
+    writeFile(huge, "{");
+    fs::resize_file(huge, 5ull << 30);
+    EXPECT_EQ(applyPresetFile(*document, huge), "the text is bigger than any groom's graph");
+    EXPECT_EQ(insertPresetFile(*document, huge, ""), "the preset is bigger than any groom's graph");
+
+    const std::string missing = folder.file("missing.json");
+    PresetApplied failed;
+    failed.title = "stale";
+    EXPECT_EQ(applyPresetFile(*document, missing, &failed), "cannot read " + missing);
+    EXPECT_EQ(failed.title, "");
+    EXPECT_EQ(insertPresetFile(*document, missing, ""), "cannot read " + missing);
+    writeFile(folder.file("words.json"), "hello");
+    EXPECT_EQ(insertPresetFile(*document, folder.file("words.json"), ""),
+              "no Velloran graph in " + folder.file("words.json"));
+}
+
+TEST(Presets, PasteTakesOnlyAGraph) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const DocumentState before = stateOf(*document);
+    EXPECT_EQ(pasteGraph(*document, " \n"), "the clipboard is empty");
+    EXPECT_EQ(pasteGraph(*document, "hello"),
+              "cannot paste the graph: no Velloran graph in the text (no \"nodes\")");
+    EXPECT_EQ(pasteGraph(*document, std::string(5000000, '{')),
+              "cannot paste the graph: the text is bigger than any groom's graph");
+    EXPECT_EQ(pasteGraph(*document, document->copyNodes({"clump"})),
+              "cannot paste the graph: the clipboard holds copied nodes, not a graph");
+    expectState(*document, before);
+
+    const json graph = document->graphJson;
+    const std::size_t steps = document->undoSteps().size();
+    PresetApplied record;
+    ASSERT_EQ(pasteGraph(*document, copyGraphText(*document), &record), "");
+    EXPECT_EQ(document->graphJson, graph);
+    EXPECT_EQ(document->undoSteps().size(), steps + 1);
+    EXPECT_FALSE(record.fitted);
+    EXPECT_EQ(record.title, "test");
+}
+
+TEST(Presets, UserPresetsAreCheckedAndReplacedWhole) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    {
+        ScopedVariable user("VELLORAN_USER_PRESETS", nullptr);
+        ScopedVariable home("HOME", nullptr);
+        ScopedVariable profile("USERPROFILE", nullptr);
+        EXPECT_EQ(savePreset(*document, "x", false),
+                  "no user preset folder (set VELLORAN_USER_PRESETS)");
+    }
+    ScopedVariable user("VELLORAN_USER_PRESETS", folder.file("presets").c_str());
+    EXPECT_EQ(savePreset(*document, "", false), "a preset needs a name");
+    EXPECT_EQ(savePreset(*document, "a/b", false), "a preset's name cannot hold /");
+
+    std::string saved;
+    ASSERT_EQ(savePreset(*document, "x", false, &saved), "");
+    EXPECT_EQ(saved, folder.file("presets/x.json"));
+    const std::string text = fileText(saved);
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_NE(text[text.size() - 2], '\n');
+    EXPECT_FALSE(json::parse(text).contains("about"));
+
+    writeFile(saved, "old");
+    EXPECT_EQ(savePreset(*document, "x", false), "a preset named x exists");
+    EXPECT_EQ(fileText(saved), "old");
+    // The file beside it cannot be written: the old preset stays whole.
+    fs::create_directories(saved + ".tmp");
+    EXPECT_EQ(savePreset(*document, "x", true), "cannot write " + saved);
+    EXPECT_EQ(fileText(saved), "old");
+    fs::remove(saved + ".tmp");
+    ASSERT_EQ(savePreset(*document, "x", true), "");
+    EXPECT_EQ(fileText(saved), text);
+
+    writeFile(folder.file("file"), "");
+    ScopedVariable blocked("VELLORAN_USER_PRESETS", folder.file("file").c_str());
+    EXPECT_EQ(savePreset(*document, "y", false), "cannot write " + folder.file("file/y.json"));
+}
+
+TEST(Presets, BuiltInFoldersAreBesideTheProgramOrInTheSourceTree) {
+    TemporaryFolder program;
+    TemporaryFolder tree;
+    EXPECT_EQ(builtInFolderOf(program.file(""), tree.file(""), "presets"), "");
+    EXPECT_EQ(builtInFolderOf(program.file(""), "", "presets"), "");
+    fs::create_directories(tree.file("hosts/app/presets"));
+    EXPECT_EQ(builtInFolderOf(program.file(""), tree.file(""), "presets"),
+              tree.file("hosts/app/presets"));
+    fs::create_directories(program.file("presets"));
+    EXPECT_EQ(builtInFolderOf(program.file(""), tree.file(""), "presets"), program.file("presets"));
+}
+
+} // namespace
+} // namespace velloran::app::documenttest

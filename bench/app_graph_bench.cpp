@@ -25,7 +25,6 @@
 #include "app/ui/themeFonts.h"
 #include "mesh/ScalpMesh.h"
 
-#include <QApplication>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
@@ -335,15 +334,3 @@ BENCHMARK(BM_MatchingNodeTypes)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)
 
 } // namespace
 } // namespace velloran::app
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication application(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

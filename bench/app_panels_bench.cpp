@@ -20,7 +20,7 @@
 #include "mesh/ScalpMesh.h"
 #include "session/GroomSession.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 
@@ -209,15 +209,3 @@ BENCHMARK(BM_ShowNode)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran::app
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication application(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

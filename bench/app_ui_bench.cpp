@@ -18,7 +18,6 @@
 #include "app/ui/themeColors.h"
 #include "app/ui/themeLookup.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
@@ -292,15 +291,3 @@ BENCHMARK(BM_ValueSliderPanel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace velloran::app
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication application(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,7 +11,7 @@ namespace {
 
 // Placeholders "@name@" stand for theme colours; "white a" fills are fixed.
 constexpr char styleSheetTemplate[] =
-    R"(QWidget { color: @text@; font-family: "Figtree"; font-size: 13px; background: transparent; }
+    R"(QWidget { color: @text@; font-family: "Figtree", "Velloran Symbols"; font-size: 13px; background: transparent; }
 QToolTip { color: @text@; background: @panel@; border: 1px solid @hover@; border-radius: 6px; padding: 4px 8px; }
 QMenu { background: @panel@; border: 1px solid @hover@; border-radius: 10px; padding: 6px; }
 QMenu::item { padding: 6px 28px 6px 12px; border-radius: 6px; }
@@ -25,10 +25,10 @@ QAbstractSpinBox, QLineEdit, QComboBox { background: rgba(255, 255, 255, 0.08); 
 QAbstractSpinBox:focus, QLineEdit:focus, QComboBox:focus { border: 1px solid @accent@; }
 QAbstractSpinBox:disabled, QLineEdit:disabled, QComboBox:disabled { color: @muted@; }
 QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 14px; border: none; background: transparent; }
-QAbstractSpinBox::up-arrow { image: none; width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent; border-bottom: 5px solid @dim@; }
-QAbstractSpinBox::down-arrow { image: none; width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent; border-top: 5px solid @dim@; }
+QAbstractSpinBox::up-arrow { image: url(:/velloran/style/arrow_up.svg); width: 12px; height: 12px; }
+QAbstractSpinBox::down-arrow { image: url(:/velloran/style/arrow_down.svg); width: 12px; height: 12px; }
 QComboBox::drop-down { border: none; width: 18px; }
-QComboBox::down-arrow { image: none; width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent; border-top: 5px solid @dim@; margin-right: 6px; }
+QComboBox::down-arrow { image: url(:/velloran/style/arrow_down.svg); width: 14px; height: 14px; margin-right: 4px; }
 QComboBox QAbstractItemView { background: @panel@; border: 1px solid @hover@; border-radius: 8px; padding: 4px; selection-background-color: @selection@; selection-color: @selectionText@; outline: none; }
 QCheckBox { spacing: 8px; }
 QCheckBox::indicator { width: 16px; height: 16px; border-radius: 5px; background: rgba(255, 255, 255, 0.10); border: 1px solid rgba(255, 255, 255, 0.14); }

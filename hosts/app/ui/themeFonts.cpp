@@ -13,6 +13,7 @@ struct FontRegistration {
 QFont fontOfFamily(const QString& family, QFont::StyleHint hint, int pixelSize, int weight) {
     loadFonts();
     QFont font(family, -1, -1, false);
+    font.setFamilies({family, symbolFamily()});
     font.setStyleHint(hint);
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
@@ -30,12 +31,15 @@ bool loadFonts() {
         QFontDatabase::addApplicationFont(QStringLiteral(":/velloran/fonts/Figtree[wght].ttf"));
     const int mono = QFontDatabase::addApplicationFont(
         QStringLiteral(":/velloran/fonts/JetBrainsMono[wght].ttf"));
-    fonts.registered = ui >= 0 && mono >= 0;
+    const int symbols =
+        QFontDatabase::addApplicationFont(QStringLiteral(":/velloran/fonts/VelloranSymbols.ttf"));
+    fonts.registered = ui >= 0 && mono >= 0 && symbols >= 0;
     return fonts.registered;
 }
 
 QString uiFamily() { return QStringLiteral("Figtree"); }
 QString monoFamily() { return QStringLiteral("JetBrains Mono"); }
+QString symbolFamily() { return QStringLiteral("Velloran Symbols"); }
 
 QFont uiFont(int pixelSize, int weight) {
     return fontOfFamily(uiFamily(), QFont::SansSerif, pixelSize, weight);

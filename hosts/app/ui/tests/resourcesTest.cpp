@@ -1,5 +1,6 @@
 #include "themeFixtures.h"
 
+#include "app/ui/styleSheet.h"
 #include "app/ui/themeChoice.h"
 #include "app/ui/themeFonts.h"
 
@@ -9,12 +10,15 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -43,9 +47,12 @@ TEST(resourcesTest, TheTreesHoldTheIconsFontsAndThemes) {
     icons.sort();
     EXPECT_EQ(icons.size(), 46);
     EXPECT_EQ(filesIn(QStringLiteral(":/velloran/icons")), icons);
-    EXPECT_EQ(filesIn(QStringLiteral(":/velloran/fonts")),
-              (QStringList{QStringLiteral("Figtree[wght].ttf"),
-                           QStringLiteral("JetBrainsMono[wght].ttf")}));
+    EXPECT_EQ(
+        filesIn(QStringLiteral(":/velloran/fonts")),
+        (QStringList{QStringLiteral("Figtree[wght].ttf"), QStringLiteral("JetBrainsMono[wght].ttf"),
+                     QStringLiteral("VelloranSymbols.ttf")}));
+    EXPECT_EQ(filesIn(QStringLiteral(":/velloran/style")),
+              (QStringList{QStringLiteral("arrow_down.svg"), QStringLiteral("arrow_up.svg")}));
     EXPECT_EQ(filesIn(QStringLiteral(":/velloran/themes")),
               (QStringList{QStringLiteral("charcoal.json"), QStringLiteral("playful.json"),
                            QStringLiteral("polar.json"), QStringLiteral("studio.json")}));
@@ -97,16 +104,17 @@ TEST(resourcesTest, IconsAreSingleColourStrokesInsideTheirBox) {
     }
 }
 
-TEST(resourcesTest, BothFontsRegisterOnceUnderTheirFamilies) {
+TEST(resourcesTest, TheFontsRegisterOnceUnderTheirFamilies) {
     EXPECT_TRUE(theme::loadFonts());
     for (int i = 0; i < 100; ++i) {
         theme::uiFont(13, 600);
         theme::monoFont(12, 500);
     }
-    // Application fonts are numbered from 0 in this process: a third registration would take 2.
+    // Application fonts are numbered from 0 in this process: a fourth registration would take 3.
     EXPECT_TRUE(QFontDatabase::applicationFontFamilies(0).contains(theme::uiFamily()));
     EXPECT_TRUE(QFontDatabase::applicationFontFamilies(1).contains(theme::monoFamily()));
-    EXPECT_TRUE(QFontDatabase::applicationFontFamilies(2).isEmpty());
+    EXPECT_TRUE(QFontDatabase::applicationFontFamilies(2).contains(theme::symbolFamily()));
+    EXPECT_TRUE(QFontDatabase::applicationFontFamilies(3).isEmpty());
 
     const QFont ui = theme::uiFont(13, 600);
     EXPECT_EQ(QFontInfo(ui).family(), QStringLiteral("Figtree"));
@@ -118,6 +126,31 @@ TEST(resourcesTest, BothFontsRegisterOnceUnderTheirFamilies) {
     EXPECT_EQ(mono.weight(), QFont::Weight(800));
     EXPECT_EQ(mono.styleHint(), QFont::Monospace);
     EXPECT_TRUE(QFontInfo(mono).fixedPitch());
+}
+
+// The signs the panels write ("ⓘ" notes, "⚠" warnings, section arrows) are in neither text
+// font: each must come out as a real glyph of the symbol font, never as a missing-glyph box.
+TEST(resourcesTest, TheSignsTheInterfaceWritesHaveGlyphs) {
+    const QString signs = QStringLiteral("ⓘ⚠▸▾←");
+    QLabel styled;
+    styled.setStyleSheet(theme::styleSheet());
+    styled.ensurePolished();
+    for (const QFont& font : {theme::uiFont(13, 500), theme::monoFont(12, 500), styled.font()}) {
+        SCOPED_TRACE(font.families().join(u',').toStdString());
+        QTextLayout layout(QStringLiteral("a") + signs, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        qsizetype symbolGlyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const bool symbols = run.rawFont().familyName() == theme::symbolFamily();
+            for (const quint32 glyph : run.glyphIndexes()) {
+                EXPECT_NE(glyph, 0u) << run.rawFont().familyName().toStdString();
+                symbolGlyphs += symbols ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(symbolGlyphs, signs.size());
+    }
 }
 
 TEST(resourcesTest, TgaAndTiffImagesCanBeRead) {

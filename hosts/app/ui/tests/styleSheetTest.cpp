@@ -2,6 +2,7 @@
 
 #include "app/ui/styleSheet.h"
 
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -40,6 +41,20 @@ TEST(styleSheetTest, EveryPlaceholderIsReplacedInEveryTheme) {
             << theme.toStdString() << ": " << placeholder.match(sheet).captured().toStdString();
         EXPECT_TRUE(sheet.startsWith(QStringLiteral("QWidget { color: #")));
     }
+}
+
+// Qt draws nothing, silently, for an image it cannot open: the arrows of number and choice
+// boxes would vanish.
+TEST(styleSheetTest, EveryImageTheSheetNamesOpens) {
+    const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
+    const QString sheet = styleSheet();
+    qsizetype images = 0;
+    for (const QRegularExpressionMatch& match : url.globalMatch(sheet)) {
+        ++images;
+        QImageReader reader(match.captured(1));
+        EXPECT_FALSE(reader.read().isNull()) << match.captured(1).toStdString();
+    }
+    EXPECT_EQ(images, 3);
 }
 
 TEST(styleSheetTest, OnlyThemesThatAreNotGlassDrawBorders) {

@@ -39,6 +39,20 @@ TEST(DocumentPublish, ACompoundIsWrittenSizedAndLinkedOnce) {
     EXPECT_EQ(document->saveLibraryNode("group", json{{"label", "My Group"}}), "");
 }
 
+TEST(DocumentPublish, AGroomWithoutAScalpPublishesNoSize) {
+    UserNodeFolder library;
+    TemporaryFolder folder;
+    GroomFile file = openCommandGroom(folder)->currentFile();
+    file.scalp = nullptr;
+    file.maps.clear();
+    GroomDocument document(std::move(file), folder.file("test.groom"));
+    std::string written;
+    ASSERT_EQ(document.saveLibraryNode("group", json{{"label", "My Group"}}, &written), "");
+    const json node = nodeFileJson(written);
+    EXPECT_EQ(node["label"], "My Group");
+    EXPECT_FALSE(node.contains("size")) << node.dump();
+}
+
 TEST(DocumentPublish, OnlyACompoundIsPublished) {
     UserNodeFolder library;
     TemporaryFolder folder;

@@ -5,8 +5,11 @@
 #include "exportGroom.h"
 #include "thrownBy.h"
 
+#include "foxGroom.h"
+
 #include "file/readGroomFile.h"
 #include "graph/PathResolver.h"
+#include "mesh/ScalpMesh.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
 
@@ -31,6 +34,58 @@ json savedJson(const std::string& path) {
 
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string normalPath(const std::string& path) {
+    return fs::path(path).lexically_normal().generic_string();
+}
+
+// The hero groom: the simulation groom of "Simulate1" and "Simulate2" with the Cards node
+// "cards" (at most 6 cards, an atlas of 64) between the probe and the output, and the vertex
+// map "density" holding each grid point's index over 16.
+GroomFile heroGroomFile() {
+    GroomFile file = simulationGroomFile({"Simulate1", "Simulate2"});
+    json graph = json::parse(file.graph);
+    graph["nodes"].push_back(
+        {{"name", "cards"}, {"type", "Cards"}, {"params", {{"maxCards", 6}, {"atlasSize", 64}}}});
+    for (json& connection : graph["connections"])
+        if (connection["to"] == "output" && connection["input"] == "strands")
+            connection["from"] = "cards";
+    graph["connections"].push_back({{"from", "probe"}, {"to", "cards"}, {"input", "strands"}});
+    file.graph = graph.dump();
+
+    std::vector<ScalpMesh::Color> corners;
+    for (const ScalpMesh::Triangle& triangle : file.scalp->triangles())
+        for (int32_t point : triangle) {
+            const float v = static_cast<float>(point) / 16.0f;
+            corners.push_back({v, v, v, 1.0f});
+        }
+    file.scalp->setColorSet("density", std::move(corners));
+    file.maps["density"] = MapCatalogEntry{"vertices", "", 1};
+    return file;
+}
+
+const std::vector<float>& densityOf(const GroomDocument& document) {
+    return document.session().scalpMaps().at("density").values;
+}
+
+// What a reopened groom must give back of the one saved.
+void expectReopened(const GroomDocument& reopened, const GroomDocument& saved) {
+    EXPECT_EQ(reopened.graphJson, saved.graphJson);
+    EXPECT_EQ(reopened.mapRecords(), saved.mapRecords());
+    EXPECT_EQ(densityOf(reopened), densityOf(saved));
+    EXPECT_EQ(reopened.scene->file().scalp->topologyHash(),
+              saved.scene->file().scalp->topologyHash());
+    ASSERT_NE(reopened.cardBake(), nullptr);
+    EXPECT_EQ(normalPath(reopened.cardBake()->prefix), normalPath(saved.cardBake()->prefix));
+    EXPECT_EQ(reopened.cardBake()->strands, saved.cardBake()->strands);
+    ASSERT_EQ(reopened.simCacheEntries().size(), saved.simCacheEntries().size());
+    for (const auto& [node, cache] : saved.simCacheEntries()) {
+        ASSERT_EQ(reopened.simCacheEntries().count(node), 1u) << node;
+        EXPECT_EQ(normalPath(reopened.simCacheEntries().at(node).file), normalPath(cache.file))
+            << node;
+        EXPECT_NE(reopened.session().bakedSimulation(node), nullptr) << node;
+    }
 }
 
 TEST(DocumentSave, ACardBakeInASiblingFolderIsStoredRelativeToTheGroom) {
@@ -59,6 +114,63 @@ TEST(DocumentSave, ACardBakeInASiblingFolderIsStoredRelativeToTheGroom) {
     // Saved again elsewhere, the prefix follows the new folder.
     reopened->save(folder.file("hero.groom"));
     EXPECT_EQ(savedJson(folder.file("hero.groom"))["cardBake"]["prefix"], "bakes/hero_");
+}
+
+TEST(DocumentSave, BakeAndCachesSurviveSavingReopeningBothMovesAndSavingAgain) {
+    TemporaryFolder folder;
+    fs::create_directories(folder.file("grooms"));
+    fs::create_directories(folder.file("shots/a"));
+    std::unique_ptr<GroomDocument> document =
+        documentOf(heroGroomFile(), folder.file("hero.groom"));
+    const CardBakeResult baked = document->bakeCards(folder.file("bakes"), "hero", 32, 1.0f);
+    ASSERT_EQ(document->bakeSimulation(2).size(), 2u);
+
+    const std::string first = folder.file("grooms/hero.groom");
+    document->save(first);
+    const json written = savedJson(first);
+    EXPECT_EQ(written["cardBake"]["prefix"], "../bakes/hero_");
+    EXPECT_EQ(written["simCaches"]["Simulate1"]["file"], "../hero_sim/hero_Simulate1.abc");
+    EXPECT_EQ(written["simCaches"]["Simulate2"]["file"], "../hero_sim/hero_Simulate2.abc");
+
+    std::unique_ptr<GroomDocument> reopened = GroomDocument::open(first);
+    expectReopened(*reopened, *document);
+    EXPECT_EQ(normalPath(reopened->cardBake()->prefix), normalPath(baked.prefix));
+    const std::vector<float> density = densityOf(*reopened);
+    const json graph = reopened->graphJson;
+
+    // Onto the grid twice as large: the same topology, every point where it was, doubled.
+    TransferOptions bounds;
+    bounds.method = TransferMethod::bounds;
+    const uint64_t topology = reopened->scene->file().topology;
+    ASSERT_EQ(reopened->transferToScalp(gridScalp(4, 2.0f), bounds, true), "");
+    EXPECT_EQ(reopened->scene->file().topology, topology);
+    ASSERT_EQ(densityOf(*reopened).size(), density.size());
+    for (std::size_t i = 0; i < density.size(); ++i)
+        EXPECT_NEAR(densityOf(*reopened)[i], density[i], 1e-5f) << i;
+    EXPECT_TRUE(reopened->simCacheEntries().empty());
+    EXPECT_TRUE(reopened->scene->file().simCaches.empty());
+
+    // Onto a grid of another topology, back at the first size: its corners take the old ones'.
+    const std::shared_ptr<ScalpMesh> finer = gridScalp(6);
+    ASSERT_EQ(reopened->transferToScalp(finer, bounds, true), "");
+    EXPECT_EQ(reopened->scene->file().topology, finer->topologyHash());
+    EXPECT_NE(reopened->scene->file().topology, topology);
+    const std::vector<float>& moved = densityOf(*reopened);
+    ASSERT_EQ(moved.size(), 36u);
+    EXPECT_NEAR(moved.front(), density.front(), 1e-5f);
+    EXPECT_NEAR(moved.back(), density.back(), 1e-5f);
+    EXPECT_EQ(reopened->graphJson, graph);
+    ASSERT_NE(reopened->cardBake(), nullptr);
+
+    // Baked again beside the moved groom and saved two folders down.
+    ASSERT_EQ(reopened->bakeSimulation(2).size(), 2u);
+    const std::string second = folder.file("shots/a/hero.groom");
+    reopened->save(second);
+    const json again = savedJson(second);
+    EXPECT_EQ(again["cardBake"]["prefix"], "../../bakes/hero_");
+    EXPECT_EQ(again["simCaches"]["Simulate1"]["file"], "../../grooms/hero_sim/hero_Simulate1.abc");
+    EXPECT_EQ(again["simCaches"]["Simulate2"]["file"], "../../grooms/hero_sim/hero_Simulate2.abc");
+    expectReopened(*GroomDocument::open(second), *reopened);
 }
 
 TEST(DocumentSave, SimulationCachesAreStoredRelativeAndVariablesStayAsRead) {

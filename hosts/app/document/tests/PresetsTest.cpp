@@ -2,6 +2,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/document/builtInFolder.h"
+#include "app/document/builtInPresetFolder.h"
 
 #include "documentFixtures.h"
 
@@ -26,6 +27,14 @@ std::string fileText(const std::string& path) {
 
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Whether `from` feeds the strands input of `to`.
+bool feedsStrands(const GroomDocument& document, const std::string& from, const std::string& to) {
+    for (const NodeConnection& connection : document.connections())
+        if (connection.from == from && connection.to == to && connection.input == "strands")
+            return true;
+    return false;
 }
 
 // The test groom's graph as a preset, changed by `change`.
@@ -113,6 +122,19 @@ TEST(Presets, SizesFitOnlyAPositiveNumberOnAScalp) {
         EXPECT_DOUBLE_EQ(record.sizeFactor, c.factor) << c.size;
         EXPECT_EQ(record.fitted, c.fitted) << c.size;
     }
+
+    // Without a scalp nothing is fitted.
+    GroomFile file = document->currentFile();
+    file.scalp = nullptr;
+    file.maps.clear();
+    GroomDocument bald(std::move(file), folder.file("test.groom"));
+    EXPECT_EQ(presetScalpSize(bald), std::nullopt);
+    PresetApplied record;
+    ASSERT_EQ(
+        applyPresetText(bald, presetOf(bald, [](json& p) { p["size"] = 2.0; }), false, &record),
+        "");
+    EXPECT_DOUBLE_EQ(record.sizeFactor, 1.0);
+    EXPECT_FALSE(record.fitted);
 }
 
 TEST(Presets, ListedMapsTheGroomLacksAreMadeWithTheirColour) {
@@ -178,6 +200,108 @@ TEST(Presets, PresetFilesAreMeasuredBeforeTheyAreRead) {
               "no Velloran graph in " + folder.file("words.json"));
 }
 
+TEST(Presets, APresetWithAnEmptyTitleIsNamedByHowItCame) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const std::string preset = presetOf(*document, [](json& p) { p["about"]["title"] = ""; });
+    const std::string path = folder.file("soft_curls.json");
+    writeFile(path, preset);
+    const struct {
+        const char* name;
+        std::function<std::string(PresetApplied&)> run;
+        const char* title;
+        const char* label;
+    } cases[] = {
+        {"pasted", [&](PresetApplied& r) { return pasteGraph(*document, preset, &r); }, "the graph",
+         "Undo preset the graph"},
+        {"applied from its file",
+         [&](PresetApplied& r) { return applyPresetFile(*document, path, &r); }, "Soft curls",
+         "Undo preset the graph"},
+        {"inserted from its file",
+         [&](PresetApplied& r) { return insertPresetFile(*document, path, "", &r); }, "Soft curls",
+         "Undo insert Soft curls"},
+    };
+    for (const auto& c : cases) {
+        PresetApplied record;
+        ASSERT_EQ(c.run(record), "") << c.name;
+        EXPECT_EQ(record.title, c.title) << c.name;
+        EXPECT_EQ(document->undoText(), c.label) << c.name;
+    }
+}
+
+TEST(Presets, AnInsertedLookIsOneNamedCompound) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const std::string path = folder.file("soft_curls.json");
+    writeFile(path, presetOf(*document, [](json& p) {
+                  p["about"]["title"] = "Soft Curls";
+                  p["size"] = 2.0;
+              }));
+    const std::size_t nodes = document->nodes().size();
+    const std::size_t steps = document->undoSteps().size();
+
+    PresetApplied record;
+    ASSERT_EQ(insertPresetFile(*document, path, "", &record), "");
+    EXPECT_EQ(record.title, "Soft Curls");
+    EXPECT_EQ(record.compoundName, "softCurls");
+    EXPECT_EQ(record.afterNode, "");
+    EXPECT_EQ(record.nodes, nodes + 1);
+    EXPECT_EQ(record.nodes, document->nodes().size());
+    EXPECT_TRUE(record.fitted);
+    EXPECT_DOUBLE_EQ(record.sizeFactor, 0.5);
+    EXPECT_EQ(document->undoSteps().size(), steps + 1);
+    EXPECT_EQ(document->undoText(), "Undo insert Soft Curls");
+    ASSERT_NE(document->node("softCurls"), nullptr);
+    EXPECT_EQ(document->node("softCurls")->at("type"), "Compound");
+    EXPECT_TRUE(feedsStrands(*document, "resample", "softCurls"));
+    EXPECT_TRUE(feedsStrands(*document, "softCurls", "output"));
+    EXPECT_EQ(presetReport(record), "Soft Curls: " + std::to_string(nodes + 1) +
+                                        " nodes, sizes fitted to this scalp (x0.5)");
+
+    // After a chosen node, under the next free name, feeding the first look.
+    PresetApplied after;
+    ASSERT_EQ(insertPresetFile(*document, path, "resample", &after), "");
+    EXPECT_EQ(after.compoundName, "softCurls1");
+    EXPECT_EQ(after.afterNode, "resample");
+    EXPECT_EQ(after.nodes, nodes + 2);
+    EXPECT_TRUE(feedsStrands(*document, "resample", "softCurls1"));
+    EXPECT_TRUE(feedsStrands(*document, "softCurls1", "softCurls"));
+}
+
+TEST(Presets, AnInsertionWithoutAPlaceChangesNoGraphButKeepsTheMadeMaps) {
+    // The graph model keeps an Output in every graph: one that nothing feeds has no place
+    // before it.
+    const struct {
+        const char* afterNode;
+        const char* message;
+    } cases[] = {
+        {"", "nothing feeds the graph's Output: pick a node to insert after"},
+        {"nobody", "no node named nobody to insert after"},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+        const std::string path = folder.file("look.json");
+        writeFile(path, presetOf(*document, [](json& p) {
+                      p["requires"]["maps"] =
+                          json::array({{{"name", "clumps"}, {"kind", "vertices"}, {"value", 0.5}}});
+                  }));
+        ASSERT_EQ(document->disconnectInput("output", "strands"), "");
+        const json graph = document->graphJson;
+        const std::size_t steps = document->undoSteps().size();
+
+        PresetApplied record;
+        record.title = "untouched";
+        EXPECT_EQ(insertPresetFile(*document, path, c.afterNode, &record), c.message);
+        EXPECT_EQ(record.title, "untouched");
+        EXPECT_EQ(document->graphJson, graph);
+        // The map made before the insertion stays, as its own step.
+        EXPECT_NE(document->findMap("clumps"), nullptr) << c.afterNode;
+        EXPECT_EQ(document->undoSteps().size(), steps + 1);
+        EXPECT_EQ(document->undoText(), "Undo create map clumps");
+    }
+}
+
 TEST(Presets, PasteTakesOnlyAGraph) {
     TemporaryFolder folder;
     std::unique_ptr<GroomDocument> document = openTestGroom(folder);
@@ -238,6 +362,54 @@ TEST(Presets, UserPresetsAreCheckedAndReplacedWhole) {
     writeFile(folder.file("file"), "");
     ScopedVariable blocked("VELLORAN_USER_PRESETS", folder.file("file").c_str());
     EXPECT_EQ(savePreset(*document, "y", false), "cannot write " + folder.file("file/y.json"));
+}
+
+TEST(Presets, SearchFoldersRunFromThePathThroughTheUserFolderToTheBuiltInOne) {
+    TemporaryFolder folder;
+    const std::string builtIn = builtInPresetFolder();
+    const auto endingInBuiltIn = [&](std::vector<std::string> folders) {
+        if (!builtIn.empty())
+            folders.push_back(builtIn);
+        return folders;
+    };
+    {
+        ScopedVariable path("VELLORAN_PRESET_PATH",
+                            (folder.file("a") + ";;" + folder.file("b")).c_str());
+        ScopedVariable user("VELLORAN_USER_PRESETS", folder.file("user").c_str());
+        EXPECT_EQ(presetSearchFolders(),
+                  endingInBuiltIn({folder.file("a"), folder.file("b"), folder.file("user")}));
+    }
+    ScopedVariable path("VELLORAN_PRESET_PATH", nullptr);
+    ScopedVariable user("VELLORAN_USER_PRESETS", nullptr);
+    ScopedVariable home("HOME", nullptr);
+    ScopedVariable profile("USERPROFILE", nullptr);
+    EXPECT_EQ(presetSearchFolders(), endingInBuiltIn({}));
+}
+
+TEST(Presets, TheCatalogueListsEachPresetOnceFromTheFirstFolderHoldingIt) {
+    TemporaryFolder folder;
+    fs::create_directories(folder.file("shared"));
+    fs::create_directories(folder.file("user"));
+    ScopedVariable path("VELLORAN_PRESET_PATH", folder.file("shared").c_str());
+    ScopedVariable user("VELLORAN_USER_PRESETS", folder.file("user").c_str());
+    writeFile(folder.file("shared/wavy_bob.json"),
+              R"({"about":{"title":"Wavy Bob","category":"Short"},"nodes":[]})");
+    writeFile(folder.file("user/wavy_bob.json"), R"({"about":{"title":"Mine"},"nodes":[]})");
+    writeFile(folder.file("user/soft_curls.json"), R"({"nodes":[]})");
+    writeFile(folder.file("user/notes.txt"), "not a preset");
+
+    std::vector<PresetEntry> ours;
+    for (PresetEntry& entry : loadPresetCatalog())
+        if (entry.path.starts_with(folder.file("")))
+            ours.push_back(std::move(entry));
+    ASSERT_EQ(ours.size(), 2u);
+    EXPECT_EQ(ours[0].name, "soft_curls");
+    EXPECT_EQ(ours[0].title, "Soft curls");
+    EXPECT_EQ(ours[0].path, folder.file("user/soft_curls.json"));
+    EXPECT_EQ(ours[1].name, "wavy_bob");
+    EXPECT_EQ(ours[1].title, "Wavy Bob");
+    EXPECT_EQ(ours[1].category, "Short");
+    EXPECT_EQ(ours[1].path, folder.file("shared/wavy_bob.json"));
 }
 
 TEST(Presets, BuiltInFoldersAreBesideTheProgramOrInTheSourceTree) {

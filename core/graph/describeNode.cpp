@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace velloran {
@@ -304,12 +305,26 @@ json nodeDefinition(const json& node) {
     return definition.is_object() ? definition : json::object();
 }
 
-std::string compoundOutputType(const json& definition, int depth) {
-    const json graph = definition.value("graph", json::object());
-    const std::string output = graph.value("output", std::string());
+namespace {
+
+// The node of an inner graph that feeds `node`'s `input`; empty when none does.
+std::string innerSource(const json& graph, const std::string& node, const std::string& input) {
+    const auto listed = graph.find("connections");
+    for (const json& link : listed == graph.end() ? emptyArray() : *listed)
+        if (link.is_object() && link.value("to", std::string()) == node &&
+            link.value("input", std::string()) == input)
+            return link.value("from", std::string());
+    return {};
+}
+
+// The type the inner node gives. A generic ("Curves") output gives what feeds the node's first
+// Curves input, as connections outside a Compound resolve it, so a look that starts from a
+// Strands input gives strands.
+std::string innerOutputType(const json& graph, const std::string& name, int depth,
+                            std::set<std::string>& visited) {
     const auto listed = graph.find("nodes");
     for (const json& node : listed == graph.end() ? emptyArray() : *listed) {
-        if (node.value("name", std::string()) != output)
+        if (node.value("name", std::string()) != name)
             continue;
         const std::string type = node.value("type", std::string());
         if (type == "Input")
@@ -318,11 +333,29 @@ std::string compoundOutputType(const json& definition, int depth) {
             return compoundOutputType(nodeDefinition(node), depth + 1);
         const json& description = operatorDescription(type);
         const json outputs = description.value("outputs", json::array());
-        if (outputs.is_array() && !outputs.empty())
-            return outputs.front().value("type", std::string("Strands"));
-        return description.at("output").value("type", std::string("Strands"));
+        const std::string given =
+            outputs.is_array() && !outputs.empty()
+                ? outputs.front().value("type", std::string("Strands"))
+                : description.at("output").value("type", std::string("Strands"));
+        if (given != "Curves" || !visited.insert(name).second)
+            return given;
+        for (const json& input : description.value("inputs", json::array())) {
+            if (input.value("type", std::string()) != "Curves")
+                continue;
+            const std::string source = innerSource(graph, name, input.value("name", std::string()));
+            return source.empty() ? given : innerOutputType(graph, source, depth, visited);
+        }
+        return given;
     }
     return "Strands";
+}
+
+} // namespace
+
+std::string compoundOutputType(const json& definition, int depth) {
+    const json graph = definition.value("graph", json::object());
+    std::set<std::string> visited;
+    return innerOutputType(graph, graph.value("output", std::string()), depth, visited);
 }
 
 json describeNode(const json& node) {

@@ -23,8 +23,9 @@ int64_t nodeVersion(const nlohmann::json& node, const nlohmann::json& descriptio
 nlohmann::json nodeDefinition(const nlohmann::json& node);
 
 // The port type name a Compound definition's inner output node gives, following nested
-// Compounds below depth 16; "Strands" when the output names no inner node. Throws GraphError
-// for an inner output node of no known type.
+// Compounds below depth 16 and a generic ("Curves") output back to what feeds its first Curves
+// input; "Strands" when the output names no inner node. Throws GraphError for an inner node of
+// no known type.
 std::string compoundOutputType(const nlohmann::json& definition, int depth);
 
 // describeNode of a free-standing node given as JSON text, as compact text. Throws GraphError

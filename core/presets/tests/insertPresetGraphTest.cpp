@@ -126,6 +126,20 @@ TEST(InsertPresetGraph, InsertsTheLookAsOneCompoundBeforeTheOutput) {
     EXPECT_EQ(graph.at("nodes").size(), Json::parse(defaultGraphText()).at("nodes").size() + 1);
 }
 
+// A look's Compound gives the strands its chain gives: a second look can follow it.
+TEST(InsertPresetGraph, ASecondLookGoesAfterTheFirst) {
+    std::string first;
+    const std::string once =
+        insertPresetGraph(defaultGraphText(), lookPreset().dump(), 20.0, "", "Soft", &first);
+    std::string second;
+    const std::string twice =
+        insertPresetGraph(once, lookPreset().dump(), 20.0, first, "Soft", &second);
+    EXPECT_EQ(second, "soft1");
+    const Texts links = connectionTexts(Json::parse(twice).at("connections"));
+    EXPECT_NE(std::find(links.begin(), links.end(), "soft->soft1.strands"), links.end());
+    EXPECT_NE(std::find(links.begin(), links.end(), "soft1->output.strands"), links.end());
+}
+
 TEST(InsertPresetGraph, RefusesWithTheFirstReasonThatApplies) {
     const std::string target = defaultGraphText();
     Json noOutput = lookPreset();

@@ -61,7 +61,8 @@ void ColorEditor::textEdited() {
     if (updating_)
         return;
     const QColor typed = QColor::fromString(text_->text().trimmed());
-    if (typed.isValid())
+    // The field finishes again on losing focus; the colour as shown is no edit.
+    if (typed.isValid() && typed.name() != shownColor().name())
         setSrgb(typed, false);
     else
         refresh();

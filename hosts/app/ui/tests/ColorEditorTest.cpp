@@ -109,6 +109,23 @@ TEST_F(ColorEditorTest, TextThatIsNoColourIsReplacedWithoutASignal) {
     EXPECT_TRUE(log.empty());
 }
 
+// The field finishes an edit again when it loses focus: a colour that did not change since is no
+// second edit, nor is Return on the colour as it stands.
+TEST_F(ColorEditorTest, FinishingTheSameColourAgainIsNoEdit) {
+    editor.activateWindow();
+    field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(field()->hasFocus());
+    type(QStringLiteral("#c4ad90"));
+    field()->clearFocus();
+    field()->setFocus();
+    QTest::keyClick(field(), Qt::Key_Return);
+    type(QStringLiteral("#C4AD90"));
+    field()->clearFocus();
+    EXPECT_EQ(log, std::vector<std::string>{"done"});
+    EXPECT_EQ(editor.color(), linearOf(0xc4, 0xad, 0x90));
+}
+
 TEST_F(ColorEditorTest, EveryEightBitColourTypedComesBackAsTyped) {
     for (int v = 0; v < 256; ++v) {
         const QString typed = QStringLiteral("#%1%2%3")

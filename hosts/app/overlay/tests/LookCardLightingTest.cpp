@@ -1,0 +1,210 @@
+#include "lookCardFixtures.h"
+
+#include "app/overlay/lightAngles.h"
+#include "app/overlay/rgbConversions.h"
+#include "app/ui/ColorEditor.h"
+#include "app/ui/ValueSlider.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <cmath>
+
+namespace velloran::app::looktest {
+namespace {
+
+const char* const lightingPresets[] = {"studio", "daylight", "overcast", "sunset", "rim"};
+
+class LookCardLighting : public LookCardTest {
+protected:
+    LookCardLighting() {
+        card.setPage(1);
+        relayout();
+    }
+
+    QAbstractButton* presetButton(const char* name) {
+        return find<QAbstractButton>((std::string("lightingPreset_") + name).c_str());
+    }
+    std::vector<std::string> checkedPresets() {
+        std::vector<std::string> checked;
+        for (const char* name : lightingPresets)
+            if (presetButton(name)->isChecked())
+                checked.emplace_back(name);
+        return checked;
+    }
+    template <class T>
+    T* lightControl(int light, const char* part) {
+        return find<T>(("light" + std::to_string(light) + "_" + part).c_str());
+    }
+
+    // Two lights: one straight up, one along +x.
+    static LightingSetup twoLights() {
+        LightingSetup setup = lightingPreset("studio");
+        setup.lights = {makeLight("top", 0, 90, {1, 1, 1}, 2, true),
+                        makeLight("", 0, 0, {1, 0.5f, 0.25f}, 1, false)};
+        setup.lights[0].direction = Vec3f{0, 1, 0};
+        setup.lights[1].direction = Vec3f{1, 0, 0};
+        return setup;
+    }
+};
+
+TEST_F(LookCardLighting, APresetKeepsTheRenderSettings) {
+    LightingSetup setup = card.lighting();
+    setup.quality = 1;
+    setup.refineSamples = 64;
+    setup.resolutionScale = 0.5f;
+    setup.interactiveQuality = 1;
+    card.setLighting(setup);
+    presetButton("sunset")->click();
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    LightingSetup expected = lightingPreset("sunset");
+    expected.quality = 1;
+    expected.refineSamples = 64;
+    expected.resolutionScale = 0.5f;
+    expected.interactiveQuality = 1;
+    EXPECT_EQ(card.lighting(), expected);
+    EXPECT_EQ(checkedPresets(), std::vector<std::string>{"sunset"});
+    EXPECT_EQ(slider("render_refineSamples")->value(), 64);
+}
+
+TEST_F(LookCardLighting, TheLightRowsFollowTheLights) {
+    card.setLighting(twoLights());
+    EXPECT_TRUE(shown(lightControl<QWidget>(1, "row")));
+    EXPECT_TRUE(shown(lightControl<QWidget>(2, "row")));
+    EXPECT_FALSE(shown(lightControl<QWidget>(3, "row")));
+    EXPECT_NEAR(lightControl<ValueSlider>(1, "elevation")->value(), 90, 1e-3);
+    EXPECT_NEAR(lightControl<ValueSlider>(1, "azimuth")->value(), 0, 1e-3);
+    EXPECT_NEAR(lightControl<ValueSlider>(2, "azimuth")->value(), 90, 1e-3);
+    EXPECT_NEAR(lightControl<ValueSlider>(2, "elevation")->value(), 0, 1e-3);
+    EXPECT_EQ(lightControl<QCheckBox>(1, "enabled")->text(), QStringLiteral("Top"));
+    EXPECT_EQ(lightControl<QCheckBox>(2, "enabled")->text(), QStringLiteral("Light 2"));
+    EXPECT_FALSE(lightControl<QCheckBox>(2, "shadows")->isChecked());
+    EXPECT_EQ(lightControl<ColorEditor>(2, "color")->color(), (RGB{1, 0.5f, 0.25f}));
+    EXPECT_EQ(takeSignals(), SignalCounts{});
+}
+
+TEST_F(LookCardLighting, AnAzimuthDragEditsTheLightAtEveryMoveWithoutARefresh) {
+    card.setLighting(twoLights());
+    relayout();
+    // A refresh would write the light's angles back into the Elevation slider.
+    ValueSlider* elevation = lightControl<ValueSlider>(2, "elevation");
+    elevation->setValue(10.4);
+    ValueSlider* azimuth = lightControl<ValueSlider>(2, "azimuth");
+    QSignalSpy moves(azimuth, &ValueSlider::valueChanged);
+    drag(azimuth, 90, 30, 3);
+    ASSERT_GE(moves.size(), 2);
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", int(moves.size())}}));
+    EXPECT_TRUE(card.lighting().name.empty());
+    EXPECT_EQ(elevation->value(), 10.4);
+    const LightAngles angles = lightAngles(card.lighting().lights[1].direction);
+    EXPECT_NEAR(angles.azimuth, azimuth->value(), 1e-3);
+    EXPECT_NEAR(angles.elevation, 10.4, 1e-3);
+    EXPECT_EQ(card.lighting().lights[0], twoLights().lights[0]);
+}
+
+TEST_F(LookCardLighting, UntickingALightRefreshesThePage) {
+    card.setLighting(lightingPreset("studio"));
+    ASSERT_EQ(checkedPresets(), std::vector<std::string>{"studio"});
+    QCheckBox* enabled = lightControl<QCheckBox>(2, "enabled");
+    ASSERT_TRUE(enabled->isChecked());
+    enabled->click();
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    EXPECT_FALSE(card.lighting().lights[1].enabled);
+    EXPECT_TRUE(card.lighting().lights[0].enabled);
+    EXPECT_TRUE(checkedPresets().empty());
+    EXPECT_TRUE(card.lighting().name.empty());
+
+    lightControl<QCheckBox>(3, "shadows")->click();
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    EXPECT_FALSE(card.lighting().lights[2].shadows);
+
+    // A colour from the dialog: each passing colour live, a refresh only for the final one.
+    ColorEditor* color = lightControl<ColorEditor>(1, "color");
+    color->setSrgb(QColor(255, 0, 0), true);
+    color->setSrgb(QColor(0, 0, 255), false);
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 2}}));
+    EXPECT_EQ(card.lighting().lights[0].color, vec3fOf(color->color()));
+}
+
+TEST_F(LookCardLighting, AnEditOfARowWithoutItsLightIsIgnored) {
+    card.setLighting(twoLights());
+    lightControl<QCheckBox>(3, "shadows")->click();
+    typeValue(lightControl<ValueSlider>(3, "intensity"), 5);
+    EXPECT_EQ(takeSignals(), SignalCounts{});
+    EXPECT_EQ(card.lighting(), twoLights());
+}
+
+TEST_F(LookCardLighting, TheEnvironmentToneMapBackgroundAndOcclusion) {
+    chooseItem(find<QComboBox>("lighting_environment"), QStringLiteral("Sky"));
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    EXPECT_EQ(card.lighting().environment, 2);
+    EXPECT_TRUE(card.lighting().name.empty());
+
+    card.setLighting(lightingPreset("studio"));
+    pressSegment(find<Segmented>("lighting_toneMap"), 2);
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    EXPECT_EQ(card.lighting().toneMap, 2);
+    EXPECT_EQ(card.lighting().name, "studio");
+
+    pressSegment(find<Segmented>("lighting_background"), 1);
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    EXPECT_EQ(card.lighting().background, 1);
+
+    find<QCheckBox>("lighting_ambientOcclusion")->click();
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    EXPECT_FALSE(card.lighting().ambientOcclusion);
+
+    typeColor(find<ColorEditor>("lighting_backgroundColor"), QStringLiteral("#202020"));
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    EXPECT_TRUE(card.lighting().name.empty());
+    EXPECT_TRUE(checkedPresets().empty());
+}
+
+class LookCardRender : public LookCardTest {
+protected:
+    LookCardRender() {
+        card.setPage(2);
+        relayout();
+    }
+};
+
+TEST_F(LookCardRender, RefineSamplesStoresAWholeNumber) {
+    typeValue(slider("render_refineSamples"), 100.6);
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    EXPECT_EQ(card.lighting().refineSamples, 101);
+    EXPECT_EQ(slider("render_refineSamples")->valueText(), QStringLiteral("101"));
+    EXPECT_TRUE(card.lighting().name.empty());
+
+    typeValue(slider("render_resolutionScale"), 0.5);
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    EXPECT_EQ(card.lighting().resolutionScale, 0.5f);
+}
+
+TEST_F(LookCardRender, TheSegmentsKeepThePresetAndItsButtons) {
+    ASSERT_TRUE(find<QAbstractButton>("lightingPreset_studio")->isChecked());
+    pressSegment(find<Segmented>("render_interactiveQuality"), 1);
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    EXPECT_EQ(card.lighting().interactiveQuality, 1);
+    EXPECT_EQ(card.lighting().name, "studio");
+    EXPECT_TRUE(find<QAbstractButton>("lightingPreset_studio")->isChecked());
+
+    pressSegment(find<Segmented>("render_quality"), 0);
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
+    EXPECT_EQ(card.lighting().quality, 0);
+    EXPECT_TRUE(find<QAbstractButton>("lightingPreset_studio")->isChecked());
+}
+
+TEST_F(LookCardRender, SetLightingSelectsTheQualitySilently) {
+    LightingSetup setup = card.lighting();
+    setup.quality = 0;
+    card.setLighting(setup);
+    EXPECT_EQ(find<Segmented>("render_quality")->current(), 0);
+    setup.quality = 1;
+    card.setLighting(setup);
+    EXPECT_EQ(find<Segmented>("render_quality")->current(), 1);
+    EXPECT_EQ(takeSignals(), SignalCounts{});
+}
+
+} // namespace
+} // namespace velloran::app::looktest

@@ -3,6 +3,7 @@
 #include "app/lookdev/HairBuildRunner.h"
 #include "app/lookdev/Surface.h"
 #include "app/lookdev/renderer/LookdevResources.h"
+#include "app/lookdev/renderer/lookdevSurfaceUpload.h"
 #include "display/StrandLod.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
@@ -12,24 +13,6 @@
 #include <algorithm>
 
 namespace velloran::app {
-namespace {
-
-SceneBounds unitedBounds(const SceneBounds& a, const SceneBounds& b) {
-    if (!a.valid)
-        return b;
-    if (!b.valid)
-        return a;
-    SceneBounds united;
-    united.min = {std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y),
-                  std::min(a.min.z, b.min.z)};
-    united.max = {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y),
-                  std::max(a.max.z, b.max.z)};
-    united.valid = true;
-    return united;
-}
-
-} // namespace
-
 LookdevRenderer::LookdevRenderer() : LookdevRenderer(std::make_unique<HairBuildRunner>()) {}
 
 LookdevRenderer::LookdevRenderer(std::unique_ptr<HairBuildRunner> builds)
@@ -56,6 +39,7 @@ void LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
     hairChange_ = std::move(change);
     hairBuffers_.reset();
     invalidateSurfaces();
+    startBackgroundBuild();
 }
 
 void LookdevRenderer::setLighting(const LightingSetup& lighting) {
@@ -108,8 +92,6 @@ QRhiRenderPassDescriptor* LookdevRenderer::targetRenderPass() const {
 }
 
 int LookdevRenderer::targetSampleCount() const { return resources_->sampleCount; }
-
-QMatrix4x4 LookdevRenderer::jitter(QSize) const { return QMatrix4x4(); }
 
 bool LookdevRenderer::render(QRhi*, QRhiCommandBuffer*, QRhiRenderTarget*, const OrbitCamera&,
                              const QMatrix4x4&, const std::function<void(QRhiCommandBuffer*)>&) {

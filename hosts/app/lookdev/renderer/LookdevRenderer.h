@@ -5,6 +5,7 @@
 #include "app/lookdev/LookSettings.h"
 #include "app/lookdev/SceneBounds.h"
 #include "app/lookdev/renderer/HairChange.h"
+#include "app/lookdev/renderer/lookdevBlocks.h"
 #include "display/LodView.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velloran {
@@ -60,6 +62,8 @@ public:
     LookdevRenderer& operator=(const LookdevRenderer&) = delete;
 
     // The hair shaded from now on; nothing happens for the same strands, scalp and version.
+    // With backgroundBuild on and hair textures to keep showing, hair that cannot be uploaded
+    // in changed runs is built on a worker thread (unless a build still runs).
     void setHair(std::shared_ptr<const StrandSet> hair, std::shared_ptr<const ScalpMesh> scalp,
                  uint64_t version, HairChange change);
     // The environment tables are rebuilt only for another environment kind.
@@ -89,7 +93,9 @@ public:
     // The pass and sample count of the scene target, which the host's overlay pipelines use.
     QRhiRenderPassDescriptor* targetRenderPass() const;
     int targetSampleCount() const;
-    // The sub-pixel shift of the coming sample; the identity while nothing accumulates.
+    // The sub-pixel shift of the coming sample, for the screen targets' size when there are
+    // some, else for `size`: up to half a pixel each way along the Halton (2, 3) sequence. The
+    // identity at sample 0, outside refine quality and for an empty size.
     QMatrix4x4 jitter(QSize size) const;
     // One look-dev frame into its own targets, calling drawOverlays once inside its main pass;
     // true when it made an image to show.
@@ -107,6 +113,22 @@ public:
     // The last frame was drawn below full resolution.
     bool reducedFrame() const { return reducedFrame_; }
 
+    // The Frame block zeroed, then its shading members: the hair material, the first three
+    // enabled lights, the environment (four lights, or eight jittered ones from refine sample
+    // 1 on) and the developer switches VELLORAN_APP_STOCHASTIC, VELLORAN_APP_TUNE and
+    // VELLORAN_APP_DEBUG_VIEW, read on every call.
+    void writeFrameShading(lookdev::Frame& out, const OrbitCamera& camera, int sampleIndex,
+                           bool refine) const;
+    // The orthographic view of a light towards `direction` framing the bounds (a half-size 1
+    // box about the origin when they are not valid), in rhi's clip space (OpenGL's without a
+    // device). A zero or non-finite direction looks down from +y.
+    void writeLightView(lookdev::ViewBlock& out, const Vec3f& direction, int viewIndex, int mapSize,
+                        const SceneBounds& bounds, QRhi* rhi) const;
+    // Takes the duration of the previous frame: full-resolution frames feed the average behind
+    // the adaptive resolution, reduced frames above 24 ms lower the scale by a fifth (in steps
+    // of 0.05, down to 0.25). Nothing when that frame's time was skipped.
+    void updateFrameTiming(double ms);
+
     const std::shared_ptr<const StrandSet>& hair() const { return hair_; }
     const std::shared_ptr<const ScalpMesh>& scalp() const { return scalp_; }
     uint64_t hairVersion() const { return hairVersion_; }
@@ -119,7 +141,19 @@ public:
     // Something changed since the last frame.
     bool changed() const { return changed_; }
     uint64_t uploadCount() const { return uploadCount_; }
+    // Milliseconds the last hair upload took on this thread (building the hair when it was
+    // built here, recording the upload); 0 when a background build's result was taken.
     double uploadMs() const { return uploadMs_; }
+    uint64_t uploadedStrands() const { return uploadedStrands_; }
+    bool lastUploadPartial() const { return lastUploadPartial_; }
+    // The last prepare found the background build of the current hair still running.
+    bool buildPending() const { return buildPending_; }
+
+    // Whether the new hair may be uploaded by rewriting only its changed strands: partial
+    // uploads allowed, hair textures holding the hair it was derived from (not overwritten by
+    // a GPU preview), the same topology and colour texels, and a list of fewer than a third of
+    // the strands, every index within them.
+    bool canUploadPartially() const;
 
     // Written by the host.
     QRhiViewport passViewport; // of the pass being recorded
@@ -131,6 +165,26 @@ public:
 
 private:
     friend class LookdevRendererTestAccess;
+
+    // The steps of prepare, in their order, recorded on the batch.
+    // Brings the GPU hair up to hairVersion: the changed runs, a finished background build or
+    // a build here; the textures, index buffer and binding sets stay for the same topology.
+    void uploadHair(QRhi& rhi, QRhiResourceUpdateBatch& batch);
+    void uploadChangedStrands(QRhiResourceUpdateBatch& batch);
+    // The environment's image, tables and textures, for a new environment kind only.
+    void uploadEnvironment(QRhi& rhi, QRhiResourceUpdateBatch& batch);
+    // The lookup textures, one record per surface with a mesh (buffers rebuilt on a new
+    // revision, maps on new paths), the material blocks, the bounds and the skin kernel.
+    void uploadSurfaces(QRhi& rhi, QRhiResourceUpdateBatch& batch);
+    // The map's RGBA8 mipmapped texture from the cache, read on a new key only (null for an
+    // empty path and, cached, for an unreadable file); too large maps are scaled to fit.
+    QRhiTexture* loadSurfaceTexture(QRhi& rhi, QRhiResourceUpdateBatch& batch,
+                                    const std::string& path, bool srgb);
+    // The surface bounds from every surface's points, and the scene bounds.
+    void updateBounds();
+    // The first surface with a mesh that is skin scattered in screen space; null when none.
+    const Surface* screenSssSurface() const;
+    void startBackgroundBuild();
 
     std::unique_ptr<Resources> resources_;
     std::shared_ptr<const StrandSet> hair_;

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "app/lookdev/renderer/SurfaceRecord.h"
+
 #include <QSize>
 #include <QtGui/private/qrhi_p.h>
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velloran::app {
 
@@ -30,6 +36,10 @@ struct ShadowTarget {
     std::unique_ptr<QRhiTextureRenderTarget> target;
 };
 
+// Textures read from files or packed from them, by cache key; null where that failed, so that
+// nothing is read twice.
+using LookdevTextureCache = std::map<std::string, std::unique_ptr<QRhiTexture>>;
+
 // Every GPU object of the look-dev path, made with `rhi`. Replacing the set destroys them all.
 struct LookdevResources {
     QRhi* rhi = nullptr; // not owned
@@ -45,8 +55,27 @@ struct LookdevResources {
     std::unique_ptr<QRhiTexture> environmentMap;     // RGBA32F 128 x 64
     std::unique_ptr<QRhiTexture> hairVolumeFallback; // R32F 1 x 1 x 1
 
-    // Where a GPU preview writes strand points: 4096 texels wide.
+    // The shared lookup textures, made once per set.
+    std::unique_ptr<QRhiTexture> brdfLut;       // RGBA32F 64 x 64
+    std::unique_ptr<QRhiTexture> skinLut;       // RGBA32F 128 x 64
+    std::unique_ptr<QRhiTexture> defaultDetail; // RGBA8 skin detail normals, mipmapped
+    std::unique_ptr<QRhiTexture> defaultAlbedo; // 1 x 1 white
+    std::unique_ptr<QRhiTexture> defaultNormal; // 1 x 1 flat normal
+
+    // The hair, RGBA32F 4096 texels wide: two point texels per point (where a GPU preview
+    // writes strand points), three per strand and one colour texel per point (1 x 1 zeros
+    // without colours).
     std::unique_ptr<QRhiTexture> pointsTexture;
+    std::unique_ptr<QRhiTexture> strandsTexture;
+    std::unique_ptr<QRhiTexture> pointColorsTexture;
+    std::unique_ptr<QRhiBuffer> stripIndexBuffer; // restart 0xFFFFFFFF
+    std::unique_ptr<QRhiBuffer> triangleIndexBuffer;
+    int32_t hairIndexCount = 0; // of the index buffer in use
+    bool hairStrips = false;    // drawn as strips from stripIndexBuffer, else as triangles
+    // One shaded colour per point (RGBA16F, 4096 wide); the pass is made once and kept.
+    std::unique_ptr<QRhiTexture> pointShadeTexture;
+    std::unique_ptr<QRhiRenderPassDescriptor> pointShadePass;
+    std::unique_ptr<QRhiTextureRenderTarget> pointShadeTarget;
 
     std::unique_ptr<QRhiBuffer> frameBuffer;
     // 0 the camera, 1 to 4 deep opacity maps 0 to 3, 7 to 9 the shadow maps; 5, 6 and 10 camera
@@ -87,6 +116,10 @@ struct LookdevResources {
 
     QSize size{-1, -1}; // of the screen targets
     int sampleCount = 1;
+
+    LookdevTextureCache textureCache;
+    // One per surface of the last upload, in order; they borrow the cache's textures.
+    std::vector<std::unique_ptr<SurfaceRecord>> surfaceRecords;
 };
 
 } // namespace velloran::app

@@ -63,11 +63,18 @@ QSize screenTargetSize(QSize window, float resolutionScale) {
     return QSize(side(window.width()), side(window.height()));
 }
 
-bool LookdevRenderer::prepare(QRhi* rhi, QRhiCommandBuffer*, QRhiRenderTarget* target) {
+bool LookdevRenderer::prepare(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target) {
     if (!isSupported(rhi))
         return false;
     if (!createTargets(rhi, target))
         return false;
+    QRhiResourceUpdateBatch* batch = rhi->nextResourceUpdateBatch();
+    if (!batch)
+        return false;
+    uploadHair(*rhi, *batch);
+    uploadEnvironment(*rhi, *batch);
+    uploadSurfaces(*rhi, *batch);
+    commands->resourceUpdate(batch);
     // There are no pipelines to draw with: the host draws its plain frame.
     return false;
 }

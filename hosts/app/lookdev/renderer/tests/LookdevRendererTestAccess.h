@@ -23,6 +23,11 @@ public:
     bool& surfacesDirty() { return r.surfacesDirty_; }
     bool& volumeDirty() { return r.volumeDirty_; }
     int32_t& environmentKind() { return r.environmentKind_; }
+    std::vector<Light>& environmentLights() { return r.environmentLights_; }
+    IrradianceCoefficients& environmentSh() { return r.environmentSh_; }
+    const EnvironmentImage& environmentImage() const { return r.environmentImage_; }
+    double& averageFrameMs() { return r.averageFrameMs_; }
+    bool& skipTiming() { return r.skipTiming_; }
     const void*& clumpIdsKey() { return r.clumpIdsKey_; }
     int64_t& lastFrameNs() { return r.lastFrameNs_; }
     SceneBounds& hairBounds() { return r.hairBounds_; }
@@ -31,6 +36,12 @@ public:
     bool pointShading() const { return r.pointShading_; }
     uint32_t hairPath() const { return r.hairPath_; }
     HairBuildRunner& builds() { return *r.builds_; }
+    uint64_t topologyHash() const { return r.topologyHash_; }
+    bool hasPointColors() const { return r.hasPointColors_; }
+    uint64_t pointCount() const { return r.pointCount_; }
+    uint64_t strandCount() const { return r.strandCount_; }
+    const std::vector<std::array<float, 4>>& sssKernel() const { return r.sssKernel_; }
+    const std::array<float, 3>& sssKernelRadius() const { return r.sssKernelRadius_; }
     LookdevRenderer::Resources& resources() { return *r.resources_; }
 
 private:

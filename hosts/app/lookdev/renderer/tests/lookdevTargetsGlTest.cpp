@@ -4,6 +4,8 @@
 #include "app/lookdev/renderer/lookdevGpu.h"
 #include "app/render/tests/renderFixtures.h"
 #include "lookdevTargetFixtures.h"
+#include "strands/StrandSet.h"
+#include "strands/tests/strandFixtures.h"
 
 #include <QRegularExpression>
 #include <QtGui/private/qrhinull_p.h>
@@ -93,16 +95,20 @@ TEST_P(LookdevTargetsGl, AnotherDeviceReleasesTheOldSetFirst) {
     std::unique_ptr<QRhi> other(QRhi::create(QRhi::Null, &params));
     ASSERT_NE(other, nullptr);
     LookdevRenderer renderer;
+    renderer.setHair(std::make_shared<const StrandSet>(testkit::indexedStrands({3, 2})), nullptr, 1,
+                     {});
     ASSERT_TRUE(prepareWindow(renderer, other.get(), QSize(32, 32)).created);
+    ASSERT_EQ(renderer.uploadCount(), 1u);
     LookdevRendererTestAccess state(renderer);
-    state.uploadedVersion() = 3;
-    state.environmentDirty() = false;
+    state.environmentKind() = 99;
     state.sampleIndex() = 5;
 
+    // The hair and the environment are uploaded again on the new device.
     ASSERT_TRUE(prepareWindow(renderer, rhi(), QSize(32, 32)).created);
     EXPECT_EQ(renderer.resources().rhi, rhi());
-    EXPECT_EQ(state.uploadedVersion(), -1);
-    EXPECT_TRUE(state.environmentDirty());
+    EXPECT_EQ(renderer.uploadCount(), 2u);
+    EXPECT_NE(renderer.resources().pointsTexture, nullptr);
+    EXPECT_EQ(state.environmentKind(), renderer.lighting().environment);
     EXPECT_EQ(renderer.sampleIndex(), 0);
     expectCompleteSet(renderer.resources(), QSize(32, 32), 4);
     // Nothing of the old device is left: it can go before the renderer (AddressSanitizer

@@ -20,28 +20,54 @@
 //   seam key changed, reported.
 // - BM_BrushSelectLasso: BrushSession::select by a 64-point lasso over the guides (goal under
 //   5 ms), without symmetry (Arg 0) and with topology symmetry adding the partners (Arg 1).
+// A shown app::Viewport at 1280 x 720 on a document of the sample grooms' chain, Interpolate ->
+// Clump -> Curl -> Noise, 16 points:
+// - BM_DragRefresh: one refresh of a drag with the GPU preview off (setParam without commit,
+//   evaluateFrame re-evaluating the changed chain, makeDisplayInputs, DisplayBuilder::build),
+//   beside the full evaluation of the same graph (vsFull; goals at 8 threads: >= 30 refreshes/s
+//   at 100,000 strands, >= 5/s at 1,000,000, vsFull <= 0.25), with the next frame's upload and
+//   draw (upload_ms, frameCpu_ms). Args: strands, threads, the drag (0 Clump "strength", 1 Noise
+//   "amplitude").
+// - BM_GpuPreviewDrag: the same drags at 100,000 strands through the GPU preview: plan, repaint,
+//   the preview's run and the frame, in frames/s, with the engine's GPU times, its input
+//   preparation (prepare_ms) and the preview's CPU side (run_ms). llvmpipe rasterises on the
+//   same cores: reported, not gated (1,000,000 x 16 points pass its 128 MiB storage binding).
+// - BM_FrameUnchanged: a frame of 1,000,000 strands with nothing changed (frameCpu_ms, goal
+//   under 1 ms: uniforms only, nothing uploaded).
+// The planner's headers name a member `slots`, which Qt's keyword macro would erase: they come
+// before any Qt header.
+#include "gpu/LookEngine.h"
+#include "interpolateChainGroom.h"
+
 #include "app/document/GroomDocument.h"
 #include "app/render/OffscreenTarget.h"
 #include "app/render/OrbitCamera.h"
 #include "app/render/setDefaultSurfaceFormat.h"
 #include "app/viewport/BrushSession.h"
 #include "app/viewport/DrawItem.h"
+#include "app/viewport/GpuLookPreview.h"
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/StrandDraw.h"
+#include "app/viewport/Viewport.h"
+#include "display/DisplayBuilder.h"
 #include "display/DisplayFrame.h"
 #include "display/DisplayGeometry.h"
+#include "display/DisplayInputs.h"
+#include "display/DisplaySettings.h"
 #include "display/StrandLines.h"
 #include "file/GroomFile.h"
 #include "graph/StrandChanges.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideHierarchyJson.h"
 #include "mesh/ScalpMesh.h"
+#include "session/GroomSession.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
 #include "ThreadScope.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QVulkanInstance>
 #include <QtGui/private/qrhi_p.h>
 #include <QtGui/private/qrhivulkan_p.h>
@@ -52,6 +78,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -530,6 +557,184 @@ void BM_BrushSelectLasso(benchmark::State& state) {
     state.counters["hits"] = double(hits);
 }
 BENCHMARK(BM_BrushSelectLasso)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A document of the sampled chain on `strands` strands, evaluated, shown in a 1280 x 720
+// viewport the way the main window hands frames over.
+struct DragScene {
+    explicit DragScene(int64_t strands) {
+        GroomFile file;
+        const std::shared_ptr<ScalpMesh> plane = bench::interpolatePlane();
+        file.scalp = plane;
+        file.hierarchy = bench::interpolateGuideData(*plane);
+        // Never written: the path only names the document.
+        const std::string path =
+            (std::filesystem::temp_directory_path() / "velloran-drag-bench.groom").string();
+        document = std::make_unique<GroomDocument>(std::move(file), path);
+        document->replaceGraph(bench::interpolateGraph(strands, 0.0, bench::GrownChain::sampled));
+        evaluate();
+        viewport.resize(frameSize);
+        viewport.camera() = cameraAt(3.2f);
+        viewport.show();
+        shown = QTest::qWaitForWindowExposed(&viewport);
+        QObject::connect(&viewport, &Viewport::frameDrawn, [this] { ++frames; });
+        drawFrame();
+    }
+    void evaluate() {
+        const EvaluationResult& result = document->session().evaluateFrame({});
+        builder.build(makeDisplayInputs(result, false), settings);
+    }
+    // The frame handed over and drawn through the event loop.
+    bool drawFrame() {
+        viewport.setDisplayFrame(builder.frame());
+        return repaint();
+    }
+    // One repaint, drawn before it returns; false when no frame came within 10 s.
+    bool repaint() {
+        const int before = frames;
+        viewport.update();
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (frames == before && Clock::now() < deadline)
+            QCoreApplication::processEvents();
+        return frames > before;
+    }
+    bool ready() const { return shown && document->session().lastResult().strands; }
+
+    std::unique_ptr<GroomDocument> document;
+    Viewport viewport;
+    DisplaySettings settings;
+    DisplayBuilder builder;
+    bool shown = false;
+    int frames = 0;
+};
+
+// The dragged node and parameter of a row, and the value of step i.
+struct Drag {
+    explicit Drag(int64_t which)
+        : node(which == 0 ? "clump" : "noise"), param(which == 0 ? "strength" : "amplitude") {}
+    double value(int64_t i) const {
+        return node == std::string("clump") ? 0.5 + 0.4 * double(i % 2)
+                                            : 0.1 + 0.05 * double(i % 2);
+    }
+    const char* node;
+    const char* param;
+};
+
+void BM_DragRefresh(benchmark::State& state) {
+    const bench::ThreadScope threads(state.range(1));
+    DragScene scene(state.range(0));
+    if (!scene.ready()) {
+        state.SkipWithError("no shown viewport or no strands");
+        return;
+    }
+    const Drag drag(state.range(2));
+    // The full evaluation of the same graph: a session of its own, every node evaluated.
+    double fullMs = 0.0;
+    {
+        GroomSession full;
+        full.setScalp(bench::interpolatePlane());
+        full.setGuideData(bench::interpolateGuideData(*bench::interpolatePlane()));
+        full.setGraphText(bench::interpolateGraph(state.range(0), 0.0, bench::GrownChain::sampled));
+        const auto start = Clock::now();
+        full.evaluateFrame({});
+        fullMs = milliseconds(Clock::now() - start);
+    }
+    double refreshMs = 0.0;
+    double uploadMs = 0.0;
+    double frameCpuMs = 0.0;
+    int64_t i = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        scene.document->setParam(drag.node, drag.param, drag.value(i++), false);
+        scene.evaluate();
+        refreshMs += milliseconds(Clock::now() - start);
+        state.PauseTiming();
+        scene.drawFrame();
+        uploadMs += scene.viewport.renderer().lastUploadMs();
+        frameCpuMs += scene.viewport.renderCpuMs();
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<int64_t>(i, 1));
+    state.counters["refreshes/s"] = 1000.0 * n / std::max(refreshMs, 1e-9);
+    state.counters["vsFull"] = refreshMs / n / std::max(fullMs, 1e-9);
+    state.counters["full_ms"] = fullMs;
+    state.counters["upload_ms"] = uploadMs / n;
+    state.counters["frameCpu_ms"] = frameCpuMs / n;
+}
+BENCHMARK(BM_DragRefresh)
+    ->ArgsProduct({{100000, 1000000}, {1, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_GpuPreviewDrag(benchmark::State& state) {
+    DragScene scene(100000);
+    if (!scene.ready()) {
+        state.SkipWithError("no shown viewport or no strands");
+        return;
+    }
+    GpuLookPreview preview;
+    preview.setDocument(scene.document.get());
+    scene.viewport.renderer().setGpuPreview(&preview);
+    const Drag drag(state.range(0));
+    std::string reason;
+    // The kernels compile in the background while frames poll them.
+    const auto deadline = Clock::now() + std::chrono::minutes(3);
+    int64_t i = 0;
+    while (preview.runs() == 0 && Clock::now() < deadline) {
+        if (!preview.hasPendingRun())
+            preview.plan(drag.node, drag.param, drag.value(i++), reason);
+        scene.repaint();
+    }
+    if (preview.runs() == 0) {
+        state.SkipWithError(("the preview never ran: " + preview.lastReason()).c_str());
+        scene.viewport.renderer().setGpuPreview(nullptr);
+        return;
+    }
+    double runMs = 0.0;
+    double prepareMs = 0.0;
+    gpu::LookTimings gpuTimes;
+    for (auto _ : state) {
+        if (!preview.plan(drag.node, drag.param, drag.value(i++), reason)) {
+            state.SkipWithError(reason.c_str());
+            break;
+        }
+        scene.repaint();
+        runMs += preview.lastRunMs();
+        prepareMs += preview.engine() ? preview.engine()->prepareMs : 0.0;
+    }
+    gpuTimes = preview.engineStats(true);
+    const double n = double(std::max<int64_t>(int64_t(state.iterations()), 1));
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["run_ms"] = runMs / n;
+    state.counters["prepare_ms"] = prepareMs / n;
+    state.counters["gpuTimesValid"] = gpuTimes.valid ? 1.0 : 0.0;
+    state.counters["gpuTotal_ms"] = gpuTimes.total;
+    state.counters["gpuClump_ms"] = gpuTimes.clump;
+    state.counters["gpuCurl_ms"] = gpuTimes.curl;
+    state.counters["gpuNoise_ms"] = gpuTimes.noise;
+    state.counters["gpuLines_ms"] = gpuTimes.lines;
+    state.counters["upload_ms"] = preview.uploadMs();
+    state.SetLabel(preview.uploadPartial() ? "partial upload" : "full upload");
+    scene.viewport.renderer().setGpuPreview(nullptr);
+}
+BENCHMARK(BM_GpuPreviewDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameUnchanged(benchmark::State& state) {
+    DragScene scene(1000000);
+    if (!scene.ready()) {
+        state.SkipWithError("no shown viewport or no strands");
+        return;
+    }
+    scene.drawFrame();
+    double frameCpuMs = 0.0;
+    for (auto _ : state) {
+        scene.repaint();
+        frameCpuMs += scene.viewport.renderCpuMs();
+    }
+    state.counters["frameCpu_ms"] =
+        frameCpuMs / double(std::max<int64_t>(int64_t(state.iterations()), 1));
+}
+BENCHMARK(BM_FrameUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace velloran::app

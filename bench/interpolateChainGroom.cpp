@@ -60,6 +60,10 @@ std::string interpolateGraph(int64_t strands, double limitDistance, GrownChain c
         nodes.push_back({{"name", "box"}, {"type", "ColliderMesh"}, {"params", {{"name", "box"}}}});
         links.push_back(link("scalp", "collide", "scalp"));
         links.push_back(link("box", "collide", "collider"));
+    } else if (chain == GrownChain::sampled) {
+        add("clump", "Clump", {{"count", 2000}});
+        add("curl", "Curl", json::object());
+        add("noise", "Noise", json::object());
     } else {
         add("clump", "Clump", {{"count", 2000}});
         add("noise", "Noise", json::object());
@@ -72,10 +76,13 @@ std::string interpolateGraph(int64_t strands, double limitDistance, GrownChain c
         .dump();
 }
 
-InterpolateGroom::InterpolateGroom(int64_t count, GrownChain grown) : strands(count), chain(grown) {
-    auto plane = std::make_shared<ScalpMesh>(
+std::shared_ptr<ScalpMesh> interpolatePlane() {
+    return std::make_shared<ScalpMesh>(
         std::vector<Vec3f>{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
         std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
+}
+
+std::string interpolateGuideData(const ScalpMesh& plane) {
     GuideHierarchy guides;
     const uint32_t group = guides.addGroup("primary", 0);
     for (int i = 0; i < 16; ++i)
@@ -87,10 +94,15 @@ InterpolateGroom::InterpolateGroom(int64_t count, GrownChain grown) : strands(co
                 points.push_back({x + 0.01f * float(k), 0.02f * float(k), z});
             guides.addGuide(group, std::move(points), TubeSpec{});
         }
-    guides.refresh(plane.get());
+    guides.refresh(&plane);
+    return writeGuideHierarchy(guides);
+}
+
+InterpolateGroom::InterpolateGroom(int64_t count, GrownChain grown) : strands(count), chain(grown) {
+    const std::shared_ptr<ScalpMesh> plane = interpolatePlane();
     session.setScalp(plane);
     session.setNamedMesh("box", colliderBox());
-    session.setGuideData(writeGuideHierarchy(guides));
+    session.setGuideData(interpolateGuideData(*plane));
     session.setGraphText(interpolateGraph(count, 0.0, chain));
     session.evaluateFrame({});
 }

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "app/lookdev/SceneBounds.h"
+#include "app/render/OrbitCamera.h"
+#include "app/render/RhiWidget.h"
+#include "app/viewport/GroomRenderer.h"
+
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QPointF>
+#include <QString>
+
+#include <memory>
+
+class QMouseEvent;
+class QTimer;
+
+namespace velloran {
+class ScalpMesh;
+struct DisplayFrame;
+} // namespace velloran
+
+namespace velloran::app {
+
+class BrushSession;
+
+// The interactive 3D view: draws one frame of its groom renderer per repaint, timed, and turns
+// pointer, wheel, pen and key input into camera moves, strokes, brush-setting drags and guide
+// selections through the attached brush session (not owned). Frames follow back to back only
+// while the look-dev renderer refines or the GPU preview waits. User-interface thread only.
+class Viewport : public RhiWidget {
+    Q_OBJECT
+
+public:
+    // What the left button does.
+    enum class ToolMode { Camera, Brush, Select };
+    Q_ENUM(ToolMode)
+
+    // 4 samples, the back end VELLORAN_APP_RHI names (else the widget's default), strong focus.
+    explicit Viewport(QWidget* parent = nullptr);
+    ~Viewport() override;
+
+    // "Direct3D 11", "Direct3D 12", "Vulkan", "Metal", "OpenGL", "Null"; "?" for other values.
+    QString apiName() const;
+
+    void frameBounds(const SceneBounds& bounds);
+    void setDisplayFrame(const DisplayFrame& frame);
+    void setScalp(std::shared_ptr<const ScalpMesh> mesh);
+    // Null detaches; the overlay is left as it is.
+    void setBrushSession(BrushSession* session);
+    // Brush and Select fall back to Camera without a brush session; the same mode does nothing.
+    void setToolMode(ToolMode mode);
+    ToolMode toolMode() const { return toolMode_; }
+    // Cleared when a drag ends; clearing redraws a reduced look-dev frame at once.
+    void setInteracting(bool interacting);
+    // The session's overlay in Brush and Select mode, else none; repaints.
+    void updateBrushOverlay();
+    // Hands the session the camera and the widget's size.
+    void syncBrushView();
+
+    GroomRenderer& renderer() { return renderer_; }
+    const GroomRenderer& renderer() const { return renderer_; }
+    OrbitCamera& camera() { return camera_; }
+    const OrbitCamera& camera() const { return camera_; }
+
+    // Of the last frame, in milliseconds; the interval only between back-to-back frames, GPU
+    // time 0 where the back end measures none.
+    double frameIntervalMs() const { return frameIntervalMs_; }
+    double renderCpuMs() const { return renderCpuMs_; }
+    double renderGpuMs() const { return renderGpuMs_; }
+
+Q_SIGNALS:
+    void cameraChanged();
+    void frameDrawn();
+    void toolModeChanged(ToolMode mode);
+    void strokeStarted();
+    void strokeReleasing();
+    void strokeDabbed();
+    void strokeEnded();
+    void brushSettingsChanged();
+    void selectionChanged();
+    void deleteRequested();
+    void message(const QString& text);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void initialize(QRhiCommandBuffer* commands) override;
+    void render(QRhiCommandBuffer* commands) override;
+    void releaseResources() override;
+
+private:
+    enum class DragMode { None, Orbit, Pan, Dolly, Stroke, Radius, Strength, Box };
+
+    void settle();
+    void cameraMoved();
+    bool beginCameraDrag(const QMouseEvent* event, bool alt);
+    void pressInBrushMode(const QMouseEvent* event);
+    void moveStroke(const QPointF& point);
+    void dragBrushValue(const QPointF& point);
+    void releaseStroke(const QPointF& point);
+    void releaseBox(const QMouseEvent* event);
+    void changeBrushLevel(int step);
+    float strokePressure() const;
+
+    GroomRenderer renderer_;
+    OrbitCamera camera_;
+    BrushSession* brush_ = nullptr;
+    ToolMode toolMode_ = ToolMode::Camera;
+    DragMode dragMode_ = DragMode::None;
+    QPoint lastPosition_;
+    QPointF pressPosition_;
+    float pressValue_ = 0.0f;
+    bool radiusKeyHeld_ = false;
+    bool strengthKeyHeld_ = false;
+    float penPressure_ = 1.0f;
+    bool penDown_ = false;
+    QElapsedTimer frameClock_;
+    bool continuous_ = false;
+    double frameIntervalMs_ = 0.0;
+    double renderCpuMs_ = 0.0;
+    double renderGpuMs_ = 0.0;
+    QTimer* settleTimer_ = nullptr;
+};
+
+} // namespace velloran::app

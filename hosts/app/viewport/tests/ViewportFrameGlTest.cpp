@@ -1,0 +1,228 @@
+// The viewport's frames: back ends, timings, the repaint loop and what a frame shows.
+#include "app/document/GroomDocument.h"
+#include "app/lookdev/renderer/tests/LookdevRendererTestAccess.h"
+#include "app/render/tests/renderFixtures.h"
+#include "app/viewport/rhiApiFromEnvironment.h"
+#include "display/DisplayBuilder.h"
+#include "display/DisplayInputs.h"
+#include "display/DisplaySettings.h"
+#include "session/GroomSession.h"
+#include "strands/StrandSet.h"
+#include "viewportFixtures.h"
+#include "viewportWidgetFixtures.h"
+
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velloran::app {
+namespace {
+
+using viewporttest::SignalLog;
+using viewporttest::waitForFrame;
+
+TEST(ViewportBackEndGl, VelloranAppRhiIsLowerCasedAndComparedExactly) {
+    const struct {
+        const char* value;
+        bool named;
+        RhiApi api;
+        RhiApi drawn;
+        const char* fallback; // the warning's API name, or null for none
+    } cases[] = {
+        {"GL", true, RhiApi::OpenGL, RhiApi::OpenGL, nullptr},
+        {"OpenGL", true, RhiApi::OpenGL, RhiApi::OpenGL, nullptr},
+        {" opengl", false, RhiApi::OpenGL, RhiApi::OpenGL, nullptr},
+        {"", false, RhiApi::OpenGL, RhiApi::OpenGL, nullptr},
+        {nullptr, false, RhiApi::OpenGL, RhiApi::OpenGL, nullptr},
+        {"null", true, RhiApi::Null, RhiApi::Null, nullptr},
+        {"vulkan", true, RhiApi::Vulkan, RhiApi::OpenGL, "Vulkan"},
+        {"Direct3D11", true, RhiApi::Direct3D11, RhiApi::OpenGL, "Direct3D 11"},
+        {"d3d12", true, RhiApi::Direct3D12, RhiApi::OpenGL, "Direct3D 12"},
+        {"metal", true, RhiApi::Metal, RhiApi::OpenGL, "Metal"},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnvironment environment("VELLORAN_APP_RHI", c.value);
+        const char* what = c.value ? c.value : "unset";
+        RhiApi api = RhiApi::OpenGL;
+        EXPECT_EQ(rhiApiFromEnvironment(api), c.named) << what;
+        EXPECT_EQ(api, c.api) << what;
+        CapturedMessages messages;
+        Viewport viewport;
+        EXPECT_EQ(viewport.api(), c.drawn) << what;
+        EXPECT_EQ(viewport.apiName(), apiName(c.drawn)) << what;
+        EXPECT_EQ(messages.ours(),
+                  c.fallback ? QStringList{fallbackLine(c.fallback)} : QStringList())
+            << what;
+        EXPECT_EQ(viewport.sampleCount(), 4);
+        EXPECT_EQ(viewport.focusPolicy(), Qt::StrongFocus);
+    }
+    EXPECT_EQ(apiName(RhiApi(42)), "?");
+}
+
+struct ViewportFrameGl : viewporttest::ShownViewport {
+    FakePreview preview;
+    void SetUp() override {
+        ShownViewport::SetUp();
+        viewport.renderer().setGpuPreview(&preview);
+    }
+    void TearDown() override { viewport.renderer().setGpuPreview(nullptr); }
+    // The evaluated fixture groom as the main window hands it over.
+    void showGroom() {
+        const EvaluationResult& result = document->session().evaluateAt(1.0f, 0.0, false);
+        ASSERT_TRUE(result.strands) << "the fixture groom evaluates to strands";
+        builder.build(makeDisplayInputs(result, false), settings);
+        viewport.setScalp(result.scalp);
+        viewport.setDisplayFrame(builder.frame());
+    }
+    // Frames drawn while events are processed for `ms` milliseconds.
+    int framesWithin(const SignalLog& log, int ms) {
+        const int before = log.frames;
+        QTest::qWait(ms);
+        return log.frames - before;
+    }
+    DisplaySettings settings;
+    DisplayBuilder builder;
+};
+
+TEST_F(ViewportFrameGl, FramesFollowBackToBackOnlyWhileAPreviewRunWaits) {
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    EXPECT_GT(viewport.renderCpuMs(), 0.0);
+    EXPECT_EQ(viewport.renderGpuMs(), 0.0) << "OpenGL measures no GPU time here";
+    EXPECT_EQ(framesWithin(log, 200), 0) << "nothing asks for another frame";
+
+    // A pending run no strand item can take keeps the renderer asking for frames.
+    preview.pending = true;
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    EXPECT_TRUE(viewport.renderer().gpuPreviewPending());
+    EXPECT_GT(framesWithin(log, 300), 3);
+    EXPECT_GT(viewport.frameIntervalMs(), 0.0);
+
+    preview.pending = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewport.renderer().gpuPreviewPending(); }, 5000));
+    EXPECT_EQ(framesWithin(log, 200), 0) << "the loop stops by itself";
+}
+
+TEST_F(ViewportFrameGl, ChangesBreakTheMeasuredIntervalAndAPausedFrameIsNotTimed) {
+    showGroom();
+    const std::function<void()> actions[] = {
+        [] {},
+        [&] { viewport.frameBounds(SceneBounds{}); },
+        [&] { viewport.resize(viewport.width() + 2, viewport.height()); },
+        [&] { viewport.setDisplayFrame(builder.frame()); },
+        [&] { viewport.setScalp(document->session().lastResult().scalp); },
+    };
+    for (std::size_t i = 0; i < std::size(actions); ++i) {
+        SignalLog log(viewport);
+        preview.pending = true;
+        ASSERT_TRUE(waitForFrame(viewport, log));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.frames >= 3; }, 5000));
+        // The next frame is due; it comes 300 ms late, after the change.
+        QThread::msleep(300);
+        const double previous = viewport.frameIntervalMs();
+        double late = -1.0; // the interval after the first frame that follows
+        QObject receiver;
+        QObject::connect(&viewport, &Viewport::frameDrawn, &receiver, [&] {
+            if (late < 0.0)
+                late = viewport.frameIntervalMs();
+        });
+        actions[i]();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return late >= 0.0; }, 5000));
+        if (i == 0)
+            EXPECT_GE(late, 300.0) << "back to back: timed";
+        else
+            EXPECT_EQ(late, previous) << "action " << i << " breaks the run: the late frame "
+                                      << "is not timed";
+        preview.pending = false;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !viewport.renderer().gpuPreviewPending(); }));
+    }
+}
+
+TEST_F(ViewportFrameGl, EndingAnInteractionRedrawsAReducedLookdevFrameAtOnce) {
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
+    LookdevRendererTestAccess access(lookdev);
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    QTest::qWait(50);
+
+    const int before = log.frames;
+    access.reducedFrame() = true;
+    access.changed() = true;
+    viewport.setInteracting(true);
+    EXPECT_TRUE(lookdev.interacting);
+    QTest::qWait(100);
+    EXPECT_EQ(log.frames, before) << "starting an interaction draws nothing";
+    EXPECT_TRUE(access.changed());
+
+    viewport.setInteracting(false);
+    EXPECT_FALSE(lookdev.interacting);
+    EXPECT_FALSE(access.changed()) << "the interaction state is forgotten";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.frames > before; }, 5000)) << "redrawn at once";
+
+    // Without a reduced frame there is nothing to redraw.
+    QTest::qWait(50);
+    const int settled = log.frames;
+    access.reducedFrame() = false;
+    access.changed() = true;
+    viewport.setInteracting(false);
+    EXPECT_TRUE(access.changed());
+    QTest::qWait(100);
+    EXPECT_EQ(log.frames, settled);
+}
+
+TEST_F(ViewportFrameGl, AFrameShowsStrandsGuidesAndTheBrushCircle) {
+    showGroom();
+    viewport.setToolMode(Viewport::ToolMode::Brush);
+    session.tool.settings.radius = 30.0f;
+    viewporttest::sendMouse(viewport, QEvent::MouseMove, Qt::NoButton, {100, 100});
+    ASSERT_FALSE(session.overlay.positions.empty()) << "the hover places the brush circle";
+    const QImage image = viewport.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    saveScreenshot(image, QStringLiteral("viewport_brush_groom"));
+    ASSERT_EQ(image.size(), QSize(viewSize, viewSize));
+
+    const QColor background = viewport.renderer().background;
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += QColor(image.pixel(x, y)) != background;
+    EXPECT_GT(drawn, image.width() * image.height() / 20) << "strands and the scalp cover it";
+    // Each guide's tip is drawn over the background.
+    for (uint64_t guide = 1; guide <= 4; ++guide) {
+        const QPointF tip = tipPoint(guide);
+        EXPECT_NE(QColor(image.pixel(tip.toPoint())), background) << "guide " << guide;
+    }
+}
+
+TEST_F(ViewportFrameGl, AfterReleasedResourcesTheNextFrameBuildsThemAgain) {
+    showGroom();
+    const QImage before = viewport.grabFramebuffer();
+    // Moving the widget into another window takes its context, and the QRhi, with it.
+    QWidget window;
+    window.resize(viewSize, viewSize);
+    viewport.setParent(&window);
+    window.show();
+    viewport.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SignalLog log(viewport);
+    const QImage after = viewport.grabFramebuffer();
+    saveScreenshot(after, QStringLiteral("viewport_after_release"));
+    EXPECT_GE(preview.releases, 1) << "the renderer released the preview's engine too";
+    EXPECT_EQ(log.frames, 1);
+    ASSERT_FALSE(after.isNull());
+    EXPECT_EQ(viewport.renderer().rhi(), viewport.rhi());
+    EXPECT_NE(viewport.rhi(), nullptr);
+    // The scalp and the guides, made again from what the CPU holds, look as before.
+    for (uint64_t guide = 1; guide <= 4; ++guide) {
+        const QPoint tip = tipPoint(guide).toPoint();
+        EXPECT_EQ(after.pixelColor(tip), before.pixelColor(tip)) << "guide " << guide;
+    }
+    const QPoint middle(viewSize / 2, viewSize * 3 / 4);
+    EXPECT_NE(after.pixelColor(middle), QColor(viewport.renderer().background)) << "the scalp";
+    viewport.setParent(nullptr);
+}
+
+} // namespace
+} // namespace velloran::app

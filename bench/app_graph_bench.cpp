@@ -12,8 +12,13 @@
 // one pass over its wires. BM_MatchingNodeTypes searches the whole catalogue for "cl", "clump
 // size" and "frizz tip width" beside reading every catalogue entry, with the entries' texts kept
 // from an earlier keystroke as the popup keeps them (first_search_us reads every entry afresh).
+// BM_DragMove is one move event of a drag carrying 10 selected nodes (their positions, the curves
+// of the wires they touch, one paint); BM_WireHover one move of a dragged wire over an input
+// (the port under it, the connection check, the message, one paint). Beside each, the naive
+// route of a reload and a paint per move.
 // Goals, so that a 500-node graph keeps 60 Hz: a paint within 16 ms and no slower than the scene; a
-// reload within 5 ms; a connection check within 50 µs; a search within 1 ms.
+// reload within 5 ms; a connection check within 50 µs; a search within 1 ms; a drag or hover
+// move within 16 ms and at least twice as fast as the naive route.
 #include "app/document/GroomDocument.h"
 #include "app/graph/NodeGraphView.h"
 #include "app/graph/connectionRules.h"
@@ -25,11 +30,13 @@
 #include "app/ui/themeFonts.h"
 #include "mesh/ScalpMesh.h"
 
+#include <QCoreApplication>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <nlohmann/json.hpp>
@@ -331,6 +338,117 @@ void BM_MatchingNodeTypes(benchmark::State& state) {
     state.counters["matches"] = double(matches);
 }
 BENCHMARK(BM_MatchingNodeTypes)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// A mouse event of a left-button drag, sent to the view as Qt would deliver it.
+void sendDragEvent(NodeGraphView& view, QEvent::Type type, const QPointF& at) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &event);
+}
+
+// Two framed, shown views of the placed generated graph on one document: one for the gesture,
+// one for the naive route. A move's paint is the one Qt makes for what the move asked to repaint,
+// into the offscreen window's backing store.
+struct DragBench {
+    std::unique_ptr<GroomDocument> document = generatedGroom(true);
+    NodeGraphView view;
+    NodeGraphView naive;
+
+    DragBench() {
+        for (NodeGraphView* each : {&view, &naive}) {
+            each->resize(1920, 1080);
+            each->setViewMargins(QMargins());
+            each->setDocument(document.get());
+            each->show();
+            each->frameAll();
+        }
+        QCoreApplication::processEvents();
+    }
+    QPointF viewPoint(const QPointF& scene) const { return view.state().toView(scene); }
+    // One move event of the gesture and the paint it asks for.
+    Clock::duration move(const QPointF& at) {
+        const Clock::time_point start = Clock::now();
+        sendDragEvent(view, QEvent::MouseMove, at);
+        QCoreApplication::processEvents();
+        return Clock::now() - start;
+    }
+    // The naive route of one move: everything rebuilt from the document, then painted whole.
+    Clock::duration naiveMove() {
+        const Clock::time_point start = Clock::now();
+        naive.reload();
+        QCoreApplication::processEvents();
+        return Clock::now() - start;
+    }
+};
+
+void reportMoves(benchmark::State& state, Clock::duration ours, Clock::duration naive) {
+    const double runs = double(state.iterations());
+    state.counters["move_ms"] = millisecondsOf(ours) / runs;
+    state.counters["naive_ms"] = millisecondsOf(naive) / runs;
+    state.counters["ratio"] = double(ours.count()) / double(naive.count());
+}
+
+void BM_DragMove(benchmark::State& state) {
+    DragBench bench;
+    // Ten nodes of column 10, the pressed one among them; about 35 wires touch them.
+    std::vector<std::string> selected;
+    for (int row = 0; row < 10; ++row)
+        selected.push_back(nodeName(10, row));
+    bench.view.setSelection(selected);
+    const NodeItem& pressed =
+        bench.view.state().nodes[std::size_t(bench.view.state().nodeIndex(selected.back()))];
+    const QPointF start = bench.viewPoint(pressed.pos + QPointF(pressed.size.width() / 2, 40));
+    sendDragEvent(bench.view, QEvent::MouseButtonPress, start);
+    if (bench.view.state().dragMode != DragMode::MoveNodes) {
+        state.SkipWithError("the press started no node drag");
+        return;
+    }
+    Clock::duration ours{};
+    Clock::duration naive{};
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth, so that the nodes stay where they were framed.
+        ours += bench.move(start + QPointF((step++ % 2) ? 0 : 3, 0));
+        naive += bench.naiveMove();
+    }
+    sendDragEvent(bench.view, QEvent::MouseButtonRelease, start);
+    reportMoves(state, ours, naive);
+}
+BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
+
+void BM_WireHover(benchmark::State& state) {
+    DragBench bench;
+    // From an early Scatter node's output over two Blend inputs far downstream, so that each
+    // check walks the downstream wires of the source.
+    const GraphViewState& graph = bench.view.state();
+    const NodeItem& source = graph.nodes[std::size_t(graph.nodeIndex(nodeName(2, 0)))];
+    sendDragEvent(bench.view, QEvent::MouseButtonPress, bench.viewPoint(outputPortPos(source, 0)));
+    if (graph.dragMode != DragMode::Wire) {
+        state.SkipWithError("the press started no wire drag");
+        return;
+    }
+    std::vector<QPointF> inputs;
+    for (const NodeItem& node : graph.nodes)
+        if (node.type == "Blend" && inputs.size() < 2 && node.pos.x() > 10 * 170.0)
+            inputs.push_back(bench.viewPoint(inputPortPos(node, 0)));
+    if (inputs.size() != 2) {
+        state.SkipWithError("no two Blend inputs to hover");
+        return;
+    }
+    Clock::duration ours{};
+    Clock::duration naive{};
+    std::size_t step = 0;
+    for (auto _ : state) {
+        ours += bench.move(inputs[step++ % 2]);
+        naive += bench.naiveMove();
+    }
+    // Let go on empty space: a new wire dropped there changes nothing.
+    sendDragEvent(bench.view, QEvent::MouseButtonRelease, bench.viewPoint(QPointF(-500, -500)));
+    reportMoves(state, ours, naive);
+}
+BENCHMARK(BM_WireHover)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran::app

@@ -37,16 +37,29 @@ struct GraphViewState {
     std::vector<std::string> selection;
     // The rubber band in view pixels while dragging one.
     QRectF band;
+    // The band adds to the selection (Ctrl or Shift held at the press).
+    bool bandAdditive = false;
+    // Where the pressed node was at the press, for a node move.
+    QPointF dragStartPos;
     // Why the dragged wire cannot connect where it hovers.
     QString wireMessage;
     int32_t selectedWire = -1;
     int32_t selectedBackdrop = -1;
+    // The backdrop being moved or resized, its rectangle at the press and the nodes it carries.
+    int32_t dragBackdrop = -1;
+    QRectF dragBackdropStart;
+    std::vector<int32_t> backdropNodes;
     double zoom = 1.0;
     QPointF pan;
     // View pixels covered by the overlay's panels.
     QMargins viewMargins{60, 90, 60, 100};
     bool framed = false;
     DragMode dragMode = DragMode::None;
+    // The pointer at the last event, in view pixels, and at the press, in scene units.
+    QPointF lastMousePos;
+    QPointF pressScenePos;
+    // The node pressed for a node move.
+    int32_t dragNode = -1;
     int32_t wireFromNode = -1;
     int32_t wireFromOutput = -1;
     // The input a dragged wire was pulled off; -1 for a new wire.

@@ -291,6 +291,15 @@ void NodeGraphView::retitleBackdrop(int index, const QString& title) {
 }
 
 bool NodeGraphView::event(QEvent* event) {
+    // Tab opens the add-node popup instead of moving the focus on.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     const auto* help = static_cast<QHelpEvent*>(event);

@@ -12,7 +12,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +26,8 @@ class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QTimer;
 
 namespace velloran::app {
 
@@ -93,6 +99,9 @@ public:
     void frameSelected();
     // The node's rectangle in view pixels; empty for no such node.
     QRectF nodeViewRect(const std::string& node) const;
+    // Slides the current node left until it is 24 pixels clear of a panel (view pixels) that
+    // covers it, unless that would push it out of the view on the left.
+    void scrollClear(const QRect& panel);
 
     // --- Backdrops (read-only; texts, rectangles and colours empty or invalid out of range) ---
 
@@ -167,6 +176,67 @@ public:
     // The modal "Import Node" file dialog; the chosen files are imported at the view point.
     void importNodesFromDialog(const QPointF& viewPoint);
 
+    // --- Script node editor: a live panel over the top-right corner, one at a time ---
+
+    // Opens the editor for a Script node, replacing an open one after applying its pending
+    // edit. Nothing without a document or for a node whose "definition" is no object.
+    void openScriptEditor(const std::string& node);
+    // Checks and gives the fields to the node now; the error text, empty when applied.
+    QString applyScript();
+    // Applies, then writes the node to the user's node library (`asNew`: under a new id, else
+    // one version up); the error text, empty when saved.
+    QString saveScriptVersion(bool asNew);
+    // Applies a pending edit, then hides the editor.
+    void closeScriptEditor();
+    // The field "label", "writes" or "script"; empty for another key.
+    QString scriptFieldText(const QString& key) const;
+    // Sets the field as typing would, which restarts the live check.
+    void setScriptFieldText(const QString& key, const QString& text);
+    // The shown error while the editor is open, else empty.
+    QString scriptErrorsText() const;
+    bool isScriptEditorOpen() const;
+    // Adds a Script node at the view point (NaN x: the view's centre) and opens its editor; its
+    // name, empty when refused.
+    std::string newScriptNode(const QPointF& viewPoint);
+
+    // --- Publishing Compound nodes to the user's node library ---
+
+    // The "Save as Node" form for a node, replacing an open one; its id and version follow the
+    // label and author until the id is typed. Nothing without a document or for no such node.
+    void showSaveNodeForm(const std::string& node);
+    // Writes the form's node file; the failure shown in the form, empty when saved.
+    QString saveNodeFromForm();
+    // The field "label", "category", "description", "author", "id", "version" or "license";
+    // empty for another key.
+    QString saveNodeFormValue(const QString& key) const;
+    // Sets the field as typing would.
+    void setSaveNodeFormValue(const QString& key, const QString& text);
+    bool isSaveNodeFormOpen() const;
+    // Writes a library Compound node over its library file, one version above both its own
+    // and the library's newest.
+    void saveNodeVersion(const std::string& node);
+
+    // --- Context menus and node commands ---
+
+    // The menu a right click at the view point opens, unshown: the node menu on a node (which
+    // first makes it current, keeping a selection it belongs to), the backdrop menu inside a
+    // backdrop (which selects it), else the background menu. Null without a document.
+    std::unique_ptr<QMenu> buildContextMenu(const QPoint& viewPoint);
+    // One copy of the current node, or copies of the selected nodes 40 right and 60 below, then
+    // selected.
+    void duplicateSelected();
+    // The selected backdrop, else the selected wire, else the selected nodes.
+    void deleteSelected();
+    // The selected nodes, else the current node, into one Compound node, which becomes current.
+    void groupSelected();
+    // Puts the selected Compound nodes' nodes back into the graph, then selects them.
+    void ungroupSelected();
+    // A backdrop around the selected nodes, else 400 x 240 centred on the view point (NaN x: the
+    // view's centre), then its title prompt.
+    void addBackdrop(const QPointF& viewPoint);
+    // The last backdrop whose rectangle holds the scene point, -1 when none.
+    int backdropContaining(const QPointF& scenePoint) const;
+
 signals:
     // The current node changed (empty: none).
     void selectionChanged(const std::string& node);
@@ -180,19 +250,43 @@ signals:
     void viewNodeChanged(const std::string& node);
 
 protected:
+    // Runs the menu of buildContextMenu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
     // A drag that carries local node files is accepted; the drop imports them there.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Pointer and wheel: a gesture over DragMode that commits on release; with Alt held the
+    // events go to the viewport.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     // Rebuilds the items, then announces a current node that moved and clears a viewed node that
-    // is gone.
+    // is gone. A gesture in progress ends uncommitted: its indices named the old items.
     void rebuildItems();
+    // A copy of the event for the viewport; dropped without one.
+    void forwardToViewport(const QEvent& event);
+    void pressLeft(QMouseEvent& event);
+    // Moves the nodes and the curves of their wires; the scene area they covered before and
+    // after.
+    QRectF moveNodesBy(const QPointF& sceneStep, const std::vector<int32_t>& carried);
+    // Repaints the view pixels of a scene area, with room for outlines and badges.
+    void updateSceneArea(const QRectF& area);
+    // The dragged wire's curve and message box, in view pixels.
+    QRectF draggedWireArea() const;
+    void releaseWire(const QPointF& viewPoint);
+    void releaseBand(const QPointF& viewPoint);
+    void releaseBackdrop();
+    void releaseNodes();
     void buildAddNodePopup();
     void buildPrompt();
     // Hides the prompt, drops its callback and takes the focus back.
@@ -204,6 +298,13 @@ private:
     // The command pattern: the document's answer emitted as `message` when not empty, else
     // `edited` and a reload.
     void finishEdit(const std::string& result);
+    void addNodeMenuEntries(QMenu& menu, int node);
+    void addBackdropMenuEntries(QMenu& menu, int backdrop);
+    void addBackgroundMenuEntries(QMenu& menu, const QPointF& viewPoint);
+    void buildScriptEditor(const std::string& node, const nlohmann::json& definition);
+    void showScriptError(const QString& error);
+    // Proposes the id from label and author unless it was typed, and the next free version.
+    void refreshSaveNodeProposals();
 
     GroomDocument* document_ = nullptr;
     QObject* viewport_ = nullptr;
@@ -220,6 +321,23 @@ private:
     QLabel* promptLabel_ = nullptr;
     QLineEdit* promptEdit_ = nullptr;
     PromptCallback promptCallback_;
+    // The script node editor; its fields by key ("label", "writes", "script") and its timer
+    // belong to the panel.
+    GlassPanel* scriptEditor_ = nullptr;
+    std::map<QString, QWidget*> scriptFields_;
+    QLabel* scriptErrors_ = nullptr;
+    QLabel* scriptStatus_ = nullptr;
+    QTimer* scriptTimer_ = nullptr;
+    std::string scriptNode_;
+    // The Save as Node form, its fields by key and its error line.
+    GlassPanel* saveNodeForm_ = nullptr;
+    std::map<QString, QWidget*> saveNodeFields_;
+    QLabel* saveNodeError_ = nullptr;
+    std::string saveNodeTarget_;
+    // The id is the user's, no longer derived from label and author.
+    bool saveNodeIdFixed_ = false;
+    // The stored version of the node the form is for; 0 outside the library.
+    int saveNodeStoredVersion_ = 0;
 };
 
 } // namespace velloran::app

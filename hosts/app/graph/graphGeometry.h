@@ -34,4 +34,8 @@ inline constexpr double layoutRowStep = 120;
 inline constexpr int layoutBandColumns = 7;
 inline constexpr double layoutBandGap = 60;
 
+// Pasted and duplicated copies land this far right of and below the originals, clear of them.
+inline constexpr float pasteOffsetX = 40;
+inline constexpr float pasteOffsetY = 60;
+
 } // namespace velloran::app::graphgeometry

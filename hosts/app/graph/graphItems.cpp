@@ -373,6 +373,18 @@ std::vector<std::string> bandSelection(const std::vector<NodeItem>& nodes, const
 }
 
 void NodeGraphView::rebuildItems() {
+    // An undo or a refresh may land mid-gesture; the release must not write through indices into
+    // items that are gone.
+    state_.dragMode = DragMode::None;
+    state_.dragNode = -1;
+    state_.wireFromNode = -1;
+    state_.wireFromOutput = -1;
+    state_.wireDetachedNode = -1;
+    state_.wireDetachedInput = -1;
+    state_.dragBackdrop = -1;
+    state_.backdropNodes.clear();
+    state_.band = QRectF();
+    state_.wireMessage.clear();
     const RebuildOutcome outcome = rebuildGraphItems(state_, document_);
     if (outcome.currentNodeChanged)
         emit selectionChanged(state_.currentNode);

@@ -10,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
 
@@ -55,6 +56,8 @@ struct GraphPalette {
     QColor error = theme::graphError();
     QColor onError = theme::readableText(error);
     double radius = theme::nodeCornerRadius();
+    // The scene rectangle this paint reaches, with room for badges and outlines.
+    QRectF shown;
     bool tinted = theme::tintedHeaders();
     bool drawBorder = nodeBorder.isValid() && nodeBorder != nodeBody;
     QFont title = theme::uiFont(13, 800);
@@ -166,11 +169,14 @@ bool wireShown(const GraphViewState& state, const WireItem& wire) {
 
 // The pixels of the painted area that the wires other than the selected one cover, with room
 // for the pens.
-QRect wireLayerRect(const GraphViewState& state, const QSize& size) {
+QRect wireLayerRect(const GraphViewState& state, const QSize& size, const QRectF& reach) {
     QRectF covered;
     for (std::size_t i = 0; i < state.wires.size(); ++i)
         if (int(i) != state.selectedWire && wireShown(state, state.wires[i]))
-            covered |= state.wires[i].path.controlPointRect();
+            if (const QRectF bounds = state.wires[i].path.controlPointRect();
+                bounds.intersects(reach))
+                covered |= bounds;
+    covered &= reach;
     if (covered.isNull())
         return {};
     const double pad = 2 * state.zoom + 2;
@@ -203,7 +209,7 @@ void drawWireLayer(QPainter& painter, GraphPalette& palette, const GraphViewStat
                 drawWire(painter, palette, state, state.wires[i], 220);
         return;
     }
-    const QRect shown = wireLayerRect(state, size);
+    const QRect shown = wireLayerRect(state, size, palette.shown);
     if (shown.isEmpty())
         return;
     const double ratio = painter.device()->devicePixelRatioF();
@@ -218,7 +224,8 @@ void drawWireLayer(QPainter& painter, GraphPalette& palette, const GraphViewStat
         ink.scale(state.zoom, state.zoom);
         ink.setBrush(Qt::NoBrush);
         for (std::size_t i = 0; i < state.wires.size(); ++i)
-            if (int(i) != state.selectedWire && wireShown(state, state.wires[i]))
+            if (int(i) != state.selectedWire && wireShown(state, state.wires[i]) &&
+                state.wires[i].path.controlPointRect().intersects(palette.shown))
                 drawWire(ink, palette, state, state.wires[i], 255);
     }
     layer.setDevicePixelRatio(ratio);
@@ -404,7 +411,7 @@ void drawNodes(QPainter& painter, GraphPalette& palette, const GraphViewState& s
         drawNode(painter, palette, node, marks);
     };
     for (std::size_t i = 0; i < state.nodes.size(); ++i)
-        if (!selected[i])
+        if (!selected[i] && state.nodes[i].rect().intersects(palette.shown))
             draw(i, false);
     for (std::size_t i = 0; i < state.nodes.size(); ++i)
         if (selected[i] && int(i) != current)
@@ -524,10 +531,15 @@ std::size_t GraphTextCache::size() const {
 }
 
 void paintGraph(QPainter& painter, const GraphViewState& state, const QSize& size,
-                GraphTextCache* texts) {
+                GraphTextCache* texts, const QRect& dirty) {
     GraphTextCache paintTexts;
     GraphPalette palette;
     palette.texts = texts ? texts : &paintTexts;
+    const QRectF reached = dirty.isNull() ? QRectF(QPointF(0, 0), QSizeF(size)) : QRectF(dirty);
+    // Badges, pills and outlines reach this far outside a node's rectangle.
+    constexpr double itemOverhang = 40;
+    palette.shown = QRectF(state.toScene(reached.topLeft()), state.toScene(reached.bottomRight()))
+                        .adjusted(-itemOverhang, -itemOverhang, itemOverhang, itemOverhang);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -538,7 +550,8 @@ void paintGraph(QPainter& painter, const GraphViewState& state, const QSize& siz
     painter.translate(state.pan);
     painter.scale(state.zoom, state.zoom);
     for (std::size_t i = 0; i < state.backdrops.size(); ++i)
-        drawBackdrop(painter, palette, state.backdrops[i], int(i) == state.selectedBackdrop);
+        if (state.backdrops[i].rect.intersects(palette.shown))
+            drawBackdrop(painter, palette, state.backdrops[i], int(i) == state.selectedBackdrop);
     drawWires(painter, palette, state, area, size);
     drawNodes(painter, palette, state);
     painter.restore();
@@ -554,9 +567,9 @@ void paintGraph(QPainter& painter, const GraphViewState& state, const QSize& siz
     painter.restore();
 }
 
-void NodeGraphView::paintEvent(QPaintEvent*) {
+void NodeGraphView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    paintGraph(painter, state_, size(), &texts_);
+    paintGraph(painter, state_, size(), &texts_, event->rect() == rect() ? QRect() : event->rect());
 }
 
 } // namespace velloran::app

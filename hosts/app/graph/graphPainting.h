@@ -42,9 +42,11 @@ private:
 // Paints the graph into an area of `size` view pixels, every colour from the current theme: the
 // sheet, backdrops, wires, the dragged wire, nodes (the selection on top, the current node
 // last), then in view pixels the rubber band and the dragged wire's message. The painter is
-// left as found. Without `texts` the texts are laid out for this paint only.
+// left as found. Without `texts` the texts are laid out for this paint only. With a `dirty`
+// rectangle (view pixels) only the items that reach into it are drawn: a drag repaints the
+// little it moved.
 void paintGraph(QPainter& painter, const GraphViewState& state, const QSize& size,
-                GraphTextCache* texts = nullptr);
+                GraphTextCache* texts = nullptr, const QRect& dirty = QRect());
 
 // The theme's text colour over tinted headers, else ink or white, whichever reads on `header`.
 QColor headerTextColor(const QColor& header);

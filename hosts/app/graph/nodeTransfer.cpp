@@ -1,6 +1,7 @@
 #include "app/graph/NodeGraphView.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/graph/graphGeometry.h"
 #include "graph/libraryReference.h"
 
 #include <QClipboard>
@@ -19,9 +20,6 @@ namespace velloran::app {
 
 namespace {
 
-// Paste puts the copies below and right of the originals, clear of them.
-constexpr float kPasteOffsetX = 40.0F;
-constexpr float kPasteOffsetY = 60.0F;
 // Several imported nodes are stepped so that none hides another.
 constexpr double kImportStep = 30.0;
 
@@ -72,7 +70,8 @@ void NodeGraphView::pasteFromClipboard() {
     const std::string text =
         QGuiApplication::clipboard()->text(QClipboard::Clipboard).toStdString();
     std::vector<std::string> created;
-    const std::string result = document_->pasteNodes(text, kPasteOffsetX, kPasteOffsetY, &created);
+    const std::string result = document_->pasteNodes(text, graphgeometry::pasteOffsetX,
+                                                     graphgeometry::pasteOffsetY, &created);
     if (!result.empty()) {
         emit message(QString::fromStdString(result));
         return;

@@ -117,6 +117,21 @@ std::string fixtureGraphText() {
         .dump();
 }
 
+std::string compoundNodeFileText(const std::string& id, const std::string& label, int version) {
+    return nlohmann::json{
+        {"vlnode", 1},
+        {"id", id},
+        {"version", version},
+        {"label", label},
+        {"description", "Noise in a group"},
+        {"graph",
+         {{"nodes", {{{"name", "in"}, {"type", "Input"}}, {{"name", "n"}, {"type", "Noise"}}}},
+          {"connections", {{{"from", "in"}, {"to", "n"}, {"input", "strands"}}}},
+          {"output", "n"}}},
+        {"inputs", {{{"name", "strands"}}}}}
+        .dump();
+}
+
 std::unique_ptr<GroomDocument> fixtureDocument() {
     std::unique_ptr<GroomDocument> document = squareDocument();
     const std::string refused = document->replaceGraph(fixtureGraphText());

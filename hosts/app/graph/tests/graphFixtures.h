@@ -64,6 +64,8 @@ std::unique_ptr<GroomDocument> squareDocument();
 // header (label "Soft Group"), the Script "script" from the library's template, and the
 // backdrop "Roots". No node has a stored position.
 std::string fixtureGraphText();
+// A shared Compound node file (a Noise in a group) of that id, label and version.
+std::string compoundNodeFileText(const std::string& id, const std::string& label, int version = 1);
 // The square groom with the fixture graph.
 std::unique_ptr<GroomDocument> fixtureDocument();
 

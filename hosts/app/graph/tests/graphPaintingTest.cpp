@@ -324,5 +324,29 @@ TEST(graphPainting, TheTopBandFollowsTheRoundedCorners) {
     EXPECT_TRUE(roundedTopBand(node, 0, 28).contains(QPointF(0.5, 0.5)));
 }
 
+TEST(graphPainting, APaintOfADirtyRectangleMatchesTheWholePaintThere) {
+    // Nodes in and out of the rectangle, a wire crossing its edge, a backdrop under part of it.
+    GraphViewState state = stateOf({nodeItem("a", {20, 20}, {}, {"Strands"}),
+                                    nodeItem("b", {330, 160}, {"Strands"}, {"Strands"}),
+                                    nodeItem("c", {420, 300}, {"Strands"}, {})},
+                                   {{0, 0, 1, 0}, {1, 0, 2, 0}});
+    state.backdrops.push_back(
+        {QStringLiteral("Back"), QRectF(300, 120, 250, 200), QColor(70, 90, 120)});
+    state.selection = {"b"};
+    state.currentNode = "b";
+    for (const QRect dirty :
+         {QRect(250, 100, 180, 120), QRect(0, 0, 90, 60), QRect(580, 380, 20, 20)}) {
+        const auto paintedIn = [&](const QRect& told) {
+            QImage image(QSize(600, 400), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            painter.setClipRect(dirty);
+            paintGraph(painter, state, QSize(600, 400), nullptr, told);
+            return image;
+        };
+        EXPECT_EQ(paintedIn(dirty), paintedIn(QRect())) << dirty.x() << ", " << dirty.y();
+    }
+}
+
 } // namespace
 } // namespace velloran::app

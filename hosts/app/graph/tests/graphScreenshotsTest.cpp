@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace velloran::app {
@@ -44,10 +46,15 @@ protected:
         qApp->setStyleSheet(QString());
     }
 
-    // Grabs the host into build/<preset>/screenshots/graph/<name>.png and checks the picture
-    // holds more than a background.
-    void grab(const char* name) {
-        const QImage image = host.grab().toImage();
+    // Grabs the host, with a popup window over it where it is shown, into
+    // build/<preset>/screenshots/graph/<name>.png and checks the picture holds more than a
+    // background.
+    void grab(const char* name, QWidget* popup = nullptr) {
+        QImage image = host.grab().toImage();
+        if (popup) {
+            QPainter painter(&image);
+            painter.drawPixmap(host.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        }
         ASSERT_EQ(image.size(), QSize(1200, 720));
         std::set<QRgb> colours;
         for (int y = 0; y < image.height(); y += 7)
@@ -81,6 +88,33 @@ TEST_F(graphScreenshots, ThePopupOpenOnASearch) {
     view.showAddNode(QPointF(760, 260));
     view.searchNodes(QStringLiteral("curl"));
     grab("popup");
+}
+
+TEST_F(graphScreenshots, TheNodeMenu) {
+    view.setSelection({"scatter", "interpolate"});
+    const QPoint at = view.nodeViewRect("interpolate").center().toPoint();
+    const std::unique_ptr<QMenu> menu = view.buildContextMenu(at);
+    ASSERT_NE(menu, nullptr);
+    menu->popup(view.mapToGlobal(at));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    grab("nodeMenu", menu.get());
+}
+
+TEST_F(graphScreenshots, TheScriptEditorShowingAnErrorLine) {
+    view.openScriptEditor("script");
+    view.setScriptFieldText("script", QStringLiteral("per point {\n"
+                                                     "    P += N * 0.1;\n"
+                                                     "    P += * 2;\n"
+                                                     "    width *= 0.5;\n"
+                                                     "}\n"));
+    ASSERT_TRUE(view.applyScript().startsWith(QStringLiteral("line 3, column")));
+    grab("scriptEditor");
+}
+
+TEST_F(graphScreenshots, TheSaveAsNodeForm) {
+    view.showSaveNodeForm("group");
+    view.setSaveNodeFormValue(QStringLiteral("author"), QStringLiteral("Ann Lee"));
+    grab("saveNodeForm");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -24,22 +25,6 @@ namespace velloran::app {
 namespace {
 
 using Log = std::vector<std::string>;
-
-// A shared Compound node file with its own id and label.
-std::string nodeFileText(const std::string& id, const std::string& label) {
-    return nlohmann::json{
-        {"vlnode", 1},
-        {"id", id},
-        {"version", 1},
-        {"label", label},
-        {"description", "Noise in a group"},
-        {"graph",
-         {{"nodes", {{{"name", "in"}, {"type", "Input"}}, {{"name", "n"}, {"type", "Noise"}}}},
-          {"connections", {{{"from", "in"}, {"to", "n"}, {"input", "strands"}}}},
-          {"output", "n"}}},
-        {"inputs", {{{"name", "strands"}}}}}
-        .dump();
-}
 
 class NodeTransferTest : public graphtest::FixtureViewTest {
 protected:
@@ -163,8 +148,8 @@ protected:
 };
 
 TEST_F(NodeDropTest, DroppedNodeFilesArePlacedStepwiseFromTheDropPoint) {
-    const QString a = shared("a.vlnode", nodeFileText("studio.alpha", "Alpha"));
-    const QString b = shared("b.VLNODE", nodeFileText("studio.beta", "Beta"));
+    const QString a = shared("a.vlnode", graphtest::compoundNodeFileText("studio.alpha", "Alpha"));
+    const QString b = shared("b.VLNODE", graphtest::compoundNodeFileText("studio.beta", "Beta"));
     const QPointF point(300, 200);
     const QPointF scene = view.state().toScene(point);
     const std::size_t before = nodeCount();
@@ -183,9 +168,9 @@ TEST_F(NodeDropTest, DroppedNodeFilesArePlacedStepwiseFromTheDropPoint) {
 }
 
 TEST_F(NodeDropTest, AnUnreadableFileIsReportedAndSkipped) {
-    const QString a = shared("a.vlnode", nodeFileText("studio.alpha", "Alpha"));
+    const QString a = shared("a.vlnode", graphtest::compoundNodeFileText("studio.alpha", "Alpha"));
     const QString missing = sharedFolder.filePath(QStringLiteral("missing.vlnode"));
-    const QString c = shared("c.vlnode", nodeFileText("studio.gamma", "Gamma"));
+    const QString c = shared("c.vlnode", graphtest::compoundNodeFileText("studio.gamma", "Gamma"));
     const QPointF scene = view.state().toScene(QPointF(100, 120));
 
     const std::vector<std::string> added = view.importNodeFiles({a, missing, c}, QPointF(100, 120));
@@ -214,7 +199,7 @@ TEST_F(NodeDropTest, OnlyLocalNodeFilesAreAccepted) {
 }
 
 TEST_F(NodeDropTest, NoPointImportsAtTheViewCentre) {
-    const QString a = shared("a.vlnode", nodeFileText("studio.alpha", "Alpha"));
+    const QString a = shared("a.vlnode", graphtest::compoundNodeFileText("studio.alpha", "Alpha"));
     const QPointF centre = view.state().toScene(QPointF(400, 300));
     const std::vector<std::string> added =
         view.importNodeFiles({a}, QPointF(std::numeric_limits<double>::quiet_NaN(), 0));
@@ -223,13 +208,65 @@ TEST_F(NodeDropTest, NoPointImportsAtTheViewCentre) {
 }
 
 TEST_F(NodeDropTest, WithoutADocumentADropIsAcceptedAndDoesNothing) {
-    const QString a = shared("a.vlnode", nodeFileText("studio.alpha", "Alpha"));
+    const QString a = shared("a.vlnode", graphtest::compoundNodeFileText("studio.alpha", "Alpha"));
     view.setDocument(nullptr);
     EXPECT_TRUE(dropOnView(*urlData({a}), QPointF(10, 10)));
     EXPECT_TRUE(log.empty());
     view.copySelected();
     view.pasteFromClipboard();
     EXPECT_TRUE(log.empty());
+}
+
+// The text after `prefix` in the last message logged.
+std::string messageAfter(const Log& log, const std::string& prefix) {
+    if (log.empty() || !log.back().starts_with("message " + prefix))
+        return {};
+    return log.back().substr(std::string("message ").size() + prefix.size());
+}
+
+TEST_F(NodeTransferTest, NodesWrittenByTheFormAndTheEditorImportIntoAnotherGroom) {
+    std::string frizz;
+    ASSERT_EQ(document->collapseNodes({"field"}, &frizz), "");
+    ASSERT_EQ(document->renameNode(frizz, "myFrizz"), "");
+    view.reload();
+    view.showSaveNodeForm("myFrizz");
+    ASSERT_EQ(view.saveNodeFromForm(), QString());
+    const std::string compoundFile = messageAfter(log, "Saved My Frizz to ");
+    ASSERT_FALSE(compoundFile.empty()) << log.back();
+
+    view.openScriptEditor("script");
+    view.setScriptFieldText("label", QStringLiteral("Pushed Out"));
+    ASSERT_EQ(view.saveScriptVersion(true), QString());
+    const std::string scriptFile = messageAfter(log, "Saved version 1 to ");
+    ASSERT_FALSE(scriptFile.empty()) << log.back();
+
+    // Another person's groom and node folder.
+    graphtest::UserNodeFolder theirNodes;
+    std::unique_ptr<GroomDocument> theirs = graphtest::squareDocument();
+    NodeGraphView theirView;
+    theirView.resize(800, 600);
+    theirView.setDocument(theirs.get());
+    const std::vector<std::string> added = theirView.importNodeFiles(
+        {QString::fromStdString(compoundFile), QString::fromStdString(scriptFile)},
+        QPointF(200, 200));
+    ASSERT_EQ(added.size(), 2u);
+    const GraphViewState& state = theirView.state();
+    EXPECT_EQ(state.nodes[std::size_t(state.nodeIndex(added[0]))].type, "Compound");
+    EXPECT_EQ(state.nodes[std::size_t(state.nodeIndex(added[0]))].label, "My Frizz");
+    EXPECT_EQ(state.nodes[std::size_t(state.nodeIndex(added[1]))].type, "Script");
+    EXPECT_EQ(state.nodes[std::size_t(state.nodeIndex(added[1]))].label, "Pushed Out");
+
+    struct Listed {
+        const char* search;
+        const char* type;
+    };
+    theirView.showAddNode(QPointF(100, 100));
+    for (const Listed l :
+         {Listed{"My Frizz", "node:my.my_frizz"}, Listed{"Pushed Out", "node:my.my_script"}}) {
+        theirView.searchNodes(QString::fromUtf8(l.search));
+        const std::vector<std::string> types = theirView.addNodeListTypes();
+        EXPECT_NE(std::find(types.begin(), types.end(), l.type), types.end()) << l.search;
+    }
 }
 
 } // namespace

@@ -11,18 +11,31 @@
 // laid out before the clock stops. Goals: the refresh within 1.2 times parse and note; the rows
 // within 3 times the form plus one channelFlow call (budget_ratio at most 1).
 #include "app/document/GroomDocument.h"
+#include "app/panels/CorrectivesPanel.h"
+#include "app/panels/GuidesPanel.h"
+#include "app/panels/MapsPanel.h"
 #include "app/panels/ParamPanel.h"
+#include "brush/StrokeEdit.h"
+#include "brush/graphJsonObject.h"
+#include "brush/paintableMaps.h"
 #include "graph/Operator.h"
 #include "graph/OperatorRegistry.h"
 #include "graph/ParamSpec.h"
 #include "graph/PortValue.h"
 #include "graph/readGraphJson.h"
+#include "guides/Correctives.h"
+#include "guides/FlowSet.h"
+#include "guides/GuideHierarchy.h"
+#include "guides/PartSet.h"
 #include "mesh/ScalpMesh.h"
 #include "session/GroomSession.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTreeWidget>
 
 #include <nlohmann/json.hpp>
 
@@ -206,6 +219,309 @@ void BM_ShowNode(benchmark::State& state) {
     state.counters["budget_ratio"] = double(rows.count()) / double(3 * form.count() + flow.count());
 }
 BENCHMARK(BM_ShowNode)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// BM_MapsRefresh is the Maps panel's `refresh`, which the main window calls after every graph
+// change, on a groom of 100 nodes (Scalp1, Scatter1, a chain of Length and Width nodes, Output)
+// and 20 vertex maps, its layout and repaint included, beside one nlohmann::json::parse of the
+// graph text plus the document's maps() (parse_maps_ms, the floor; maps_ms is maps() alone), and
+// beside the seven graphNodeOfType calls that parse the text once per paintable setting
+// (seven_lookups_ms). Goal: ratio (refresh over the floor) at most 2.
+void BM_MapsRefresh(benchmark::State& state) {
+    json nodes = json::array(
+        {{{"name", "Scalp1"}, {"type", "Scalp"}}, {{"name", "Scatter1"}, {"type", "Scatter"}}});
+    json connections = json::array({{{"from", "Scalp1"}, {"to", "Scatter1"}, {"input", "scalp"}}});
+    std::string previous = "Scatter1";
+    for (int i = 1; i <= 97; ++i) {
+        const std::string name = (i % 2 ? "Length" : "Width") + std::to_string(i);
+        nodes.push_back({{"name", name}, {"type", i % 2 ? "Length" : "Width"}});
+        connections.push_back({{"from", previous}, {"to", name}, {"input", "strands"}});
+        previous = name;
+    }
+    nodes.push_back({{"name", "Output"}, {"type", "Output"}});
+    connections.push_back({{"from", previous}, {"to", "Output"}, {"input", "strands"}});
+    std::vector<Vec3f> points;
+    std::vector<ScalpMesh::Triangle> triangles;
+    for (int z = 0; z < 32; ++z)
+        for (int x = 0; x < 32; ++x)
+            points.push_back({float(x), 0.0f, float(z)});
+    for (int z = 0; z + 1 < 32; ++z)
+        for (int x = 0; x + 1 < 32; ++x) {
+            const int a = z * 32 + x;
+            triangles.push_back({a, a + 32, a + 1});
+            triangles.push_back({a + 1, a + 32, a + 33});
+        }
+    std::unique_ptr<GroomDocument> document = GroomDocument::fromMesh(
+        std::make_shared<ScalpMesh>(std::move(points), std::move(triangles)), "grid.obj");
+    const std::string refused = document->replaceGraph(
+        json{{"version", 1}, {"nodes", nodes}, {"connections", connections}, {"output", "Output"}}
+            .dump());
+    if (!refused.empty()) {
+        state.SkipWithError(("the maps graph was refused: " + refused).c_str());
+        return;
+    }
+    for (int i = 0; i < 20; ++i)
+        if (!document
+                 ->createMap("map" + std::to_string(i), "vertices", i % 4 == 0, 0.5f, 16,
+                             {0.5f, 0.5f, 0.5f, 1.0f})
+                 .empty()) {
+            state.SkipWithError("a map was refused");
+            return;
+        }
+    MapsPanel panel;
+    panel.resize(380, 900);
+    panel.setDocument(document.get());
+    panel.selectMap("map7");
+    panel.show();
+    QCoreApplication::processEvents();
+    const std::string text = document->graphJson.dump();
+    Clock::duration refresh{};
+    Clock::duration floor{};
+    Clock::duration lookups{};
+    Clock::duration mapsOnly{};
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        panel.refresh();
+        const Clock::time_point middle = Clock::now();
+        benchmark::DoNotOptimize(json::parse(text));
+        const Clock::time_point parsed = Clock::now();
+        found += document->maps().size();
+        const Clock::time_point floorEnd = Clock::now();
+        for (const PaintableMap& map : paintableMaps())
+            found += graphNodeOfType(text, map.nodeType).size();
+        const Clock::time_point end = Clock::now();
+        refresh += middle - start;
+        floor += floorEnd - middle;
+        mapsOnly += floorEnd - parsed;
+        lookups += end - floorEnd;
+    }
+    benchmark::DoNotOptimize(found);
+    const double runs = double(state.iterations());
+    state.counters["refresh_ms"] = millisecondsOf(refresh) / runs;
+    state.counters["parse_maps_ms"] = millisecondsOf(floor) / runs;
+    state.counters["seven_lookups_ms"] = millisecondsOf(lookups) / runs;
+    state.counters["maps_ms"] = millisecondsOf(mapsOnly) / runs;
+    state.counters["ratio"] = double(refresh.count()) / double(floor.count());
+}
+BENCHMARK(BM_MapsRefresh)->Unit(benchmark::kMillisecond);
+
+// BM_CorrectivesRefresh is the Correctives panel's `refresh` (its layout and repaint included)
+// with 1, 5 or 20 layers, each holding offsets for 2,000 guides of 24 points, beside
+// Correctives::fromJson and a bare nlohmann::json::parse of the same section text. time_ratio
+// is a refresh after a time change (the main window refreshes on every played frame; the
+// section is unchanged) over one fromJson, edit_ratio a refresh after the section changed (an
+// undo or redo, untimed, between two texts) over one fromJson. Goals: time_ratio at most 0.05,
+// edit_ratio at most 1.2.
+void BM_CorrectivesRefresh(benchmark::State& state) {
+    auto scalp =
+        std::make_shared<ScalpMesh>(std::vector<Vec3f>{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
+                                    std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
+    std::unique_ptr<GroomDocument> document = GroomDocument::fromMesh(scalp, "square.obj");
+    Correctives correctives;
+    for (int64_t l = 0; l < state.range(0); ++l) {
+        CorrectiveLayer layer;
+        layer.name = "shot" + std::to_string(l);
+        layer.time = 0.5 * double(l);
+        for (uint64_t guide = 1; guide <= 2000; ++guide) {
+            std::vector<Vec3f>& points = layer.offsets[guide];
+            for (int p = 0; p < 24; ++p)
+                points.push_back(
+                    {0.001f * float(p), 0.002f * float(guide % 7), 0.0005f * float(l)});
+        }
+        correctives.layers.push_back(std::move(layer));
+    }
+    const std::string first = Correctives::toJson(correctives);
+    correctives.layers.back().weight = 0.5f;
+    const std::string second = Correctives::toJson(correctives);
+    for (const std::string* text : {&first, &second})
+        if (!document
+                 ->editSection("bench", StrokeSection::correctiveData,
+                               [&](std::string& section) { section = *text; })
+                 .empty()) {
+            state.SkipWithError("the correctives were refused");
+            return;
+        }
+    CorrectivesPanel panel;
+    panel.resize(340, 600);
+    panel.setDocument(document.get());
+    panel.show();
+    QCoreApplication::processEvents();
+    Clock::duration timeChange{};
+    Clock::duration edit{};
+    Clock::duration fromJson{};
+    Clock::duration parse{};
+    std::size_t layers = 0;
+    bool undone = false;
+    for (auto _ : state) {
+        document->currentTime += 1.0 / 24.0;
+        const Clock::time_point start = Clock::now();
+        panel.refresh();
+        QCoreApplication::processEvents();
+        const Clock::time_point timed = Clock::now();
+        state.PauseTiming();
+        const std::string refused = undone ? document->redo() : document->undo();
+        undone = !undone;
+        state.ResumeTiming();
+        const Clock::time_point editStart = Clock::now();
+        panel.refresh();
+        QCoreApplication::processEvents();
+        const Clock::time_point edited = Clock::now();
+        layers += Correctives::fromJson(undone ? first : second).layers.size();
+        const Clock::time_point read = Clock::now();
+        benchmark::DoNotOptimize(json::parse(undone ? first : second));
+        const Clock::time_point end = Clock::now();
+        if (!refused.empty()) {
+            state.SkipWithError(("the undo was refused: " + refused).c_str());
+            return;
+        }
+        timeChange += timed - start;
+        edit += edited - editStart;
+        fromJson += read - edited;
+        parse += end - read;
+    }
+    benchmark::DoNotOptimize(layers);
+    const double runs = double(state.iterations());
+    state.counters["time_change_ms"] = millisecondsOf(timeChange) / runs;
+    state.counters["edit_ms"] = millisecondsOf(edit) / runs;
+    state.counters["from_json_ms"] = millisecondsOf(fromJson) / runs;
+    state.counters["json_parse_ms"] = millisecondsOf(parse) / runs;
+    state.counters["time_ratio"] = double(timeChange.count()) / double(fromJson.count());
+    state.counters["edit_ratio"] = double(edit.count()) / double(fromJson.count());
+}
+BENCHMARK(BM_CorrectivesRefresh)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// A groom of 50 root groups of 100 guides of 16 points on a 30 x 30 grid scalp, 200 parts of 8
+// points and 1,000 flow arrows: what the guide groups panel shows after every guide edit.
+std::unique_ptr<GroomDocument> guideGroupsGroom() {
+    constexpr int side = 30;
+    std::vector<Vec3f> points;
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x)
+            points.push_back({float(x) / (side - 1), 0.0f, float(z) / (side - 1)});
+    std::vector<ScalpMesh::Triangle> triangles;
+    for (int z = 0; z + 1 < side; ++z)
+        for (int x = 0; x + 1 < side; ++x) {
+            const int a = z * side + x;
+            triangles.push_back({a, a + side, a + 1});
+            triangles.push_back({a + 1, a + side, a + side + 1});
+        }
+    std::unique_ptr<GroomDocument> document = GroomDocument::fromMesh(
+        std::make_shared<ScalpMesh>(std::move(points), std::move(triangles)), "grid.obj");
+    const std::string refused = document->editGuides("groups", [](GuideHierarchy& guides) {
+        for (int g = 0; g < 50; ++g) {
+            const uint32_t group = guides.addGroup("group" + std::to_string(g), 0);
+            for (int i = 0; i < 100; ++i) {
+                const float x = 0.01f + 0.98f * float((g * 100 + i) % 71) / 70.0f;
+                const float z = 0.01f + 0.98f * float((g * 100 + i) / 71) / 70.0f;
+                std::vector<Vec3f> guide;
+                for (int p = 0; p < 16; ++p)
+                    guide.push_back({x, 0.02f * float(p), z});
+                guides.addGuide(group, std::move(guide), TubeSpec());
+            }
+        }
+    });
+    if (!refused.empty())
+        throw std::runtime_error("the guides were refused: " + refused);
+    PartSet parts;
+    for (int i = 0; i < 200; ++i) {
+        PartSet::Part part{"part" + std::to_string(i), {}};
+        for (int p = 0; p < 8; ++p)
+            part.points.push_back({(i * 8 + p) % 1682, 0.3f, 0.3f});
+        parts.parts.push_back(std::move(part));
+    }
+    FlowSet flow;
+    for (int i = 0; i < 1000; ++i)
+        flow.pins.push_back({{i % 1682, 0.3f, 0.3f}, {1.0f, 0.0f, 0.0f}});
+    document->editSection("parts", StrokeSection::partData,
+                          [&](std::string& text) { text = writePartSet(parts); });
+    document->editSection("flow", StrokeSection::flowData,
+                          [&](std::string& text) { text = writeFlowSet(flow); });
+    return document;
+}
+
+// `refresh` of the guide groups panel, beside its floor: reading the part and flow sections
+// alone, and a bare QTreeWidget filled with the same 50 rows (name, count, tick) and a
+// QListWidget with the 200 part names, each drawn. current_row_ms is the bare tree given a
+// current row afterwards (Qt selects and redraws it), which the refresh also does, outside the
+// floor; ratio_current_row counts it in. Goals: ratio at most 1.3, refresh_ms at most 16 (a
+// frame at 60 Hz).
+void BM_GuidesPanelRefresh(benchmark::State& state) {
+    std::unique_ptr<GroomDocument> document = guideGroupsGroom();
+    QWidget host;
+    host.resize(700, 900);
+    host.show();
+    auto* panel = new GuidesPanel(&host);
+    panel->setGeometry(0, 0, 340, 900);
+    panel->setDocument(document.get());
+    panel->show();
+    // The bare widgets beside the panel, as large as its own, so that both repaint as much.
+    auto* tree = new QTreeWidget(&host);
+    tree->setColumnCount(2);
+    tree->setHeaderLabels({QStringLiteral("Group"), QStringLiteral("Guides")});
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    auto* list = new QListWidget(&host);
+    tree->show();
+    list->show();
+    QCoreApplication::processEvents();
+    const QWidget* panelTree = panel->findChild<QTreeWidget*>(QStringLiteral("groupTree"));
+    const QWidget* panelList = panel->findChild<QListWidget*>(QStringLiteral("partList"));
+    tree->setGeometry(360, 0, panelTree->width(), panelTree->height());
+    list->setGeometry(360, panelTree->height() + 10, panelList->width(), panelList->height());
+    QCoreApplication::processEvents();
+    const std::string partText = document->sectionText(StrokeSection::partData);
+    const std::string flowText = document->sectionText(StrokeSection::flowData);
+    if (panel->partNames().size() != 200) {
+        state.SkipWithError("the groom has not its parts");
+        return;
+    }
+    Clock::duration refresh{};
+    Clock::duration parse{};
+    Clock::duration fill{};
+    Clock::duration currentRow{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        panel->refresh();
+        QCoreApplication::processEvents();
+        const Clock::time_point refreshEnd = Clock::now();
+        const PartSet parts = readPartSet(partText);
+        const FlowSet flow = readFlowSet(flowText);
+        benchmark::DoNotOptimize(flow.pins.size());
+        const Clock::time_point parseEnd = Clock::now();
+        tree->clear();
+        for (int g = 0; g < 50; ++g) {
+            auto* item = new QTreeWidgetItem(tree);
+            const QString name = QStringLiteral("group%1").arg(g);
+            item->setText(0, name);
+            item->setData(0, Qt::UserRole, name);
+            item->setText(1, QString::number(100));
+            item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, Qt::Checked);
+            item->setExpanded(true);
+        }
+        list->clear();
+        for (const PartSet::Part& part : parts.parts)
+            list->addItem(QString::fromStdString(part.name));
+        QCoreApplication::processEvents();
+        const Clock::time_point fillEnd = Clock::now();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QCoreApplication::processEvents();
+        const Clock::time_point end = Clock::now();
+        refresh += refreshEnd - start;
+        parse += parseEnd - refreshEnd;
+        fill += fillEnd - parseEnd;
+        currentRow += end - fillEnd;
+    }
+    const double runs = double(state.iterations());
+    state.counters["refresh_ms"] = millisecondsOf(refresh) / runs;
+    state.counters["parse_ms"] = millisecondsOf(parse) / runs;
+    state.counters["bare_fill_ms"] = millisecondsOf(fill) / runs;
+    state.counters["current_row_ms"] = millisecondsOf(currentRow) / runs;
+    state.counters["ratio"] = double(refresh.count()) / double((parse + fill).count());
+    state.counters["ratio_current_row"] =
+        double(refresh.count()) / double((parse + fill + currentRow).count());
+}
+BENCHMARK(BM_GuidesPanelRefresh)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran::app

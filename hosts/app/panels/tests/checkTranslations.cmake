@@ -1,28 +1,14 @@
 # cmake -DLUPDATE=<lupdate> -DSOURCE_DIR=<hosts/app/panels> -DTS_FILE=<out.ts> -P <this file>
 # Runs lupdate over the panel library's sources (not its tests) and checks the catalogue it
-# writes: one context, velloran::app::ParamPanel, holding the texts the panel shows.
-if(NOT LUPDATE)
-  message(FATAL_ERROR "lupdate not found: scripts/setup installs Debian's qt6-l10n-tools")
-endif()
-file(GLOB sources "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/detail/*.h")
-file(REMOVE "${TS_FILE}")
-execute_process(
-  COMMAND "${LUPDATE}" -silent -no-obsolete -locations none -I "${SOURCE_DIR}/../.." ${sources}
-          -ts "${TS_FILE}"
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-if(NOT result EQUAL 0 OR NOT EXISTS "${TS_FILE}")
-  message(FATAL_ERROR "lupdate failed (${result}):\n${output}${errors}")
-endif()
-# lupdate warns of a tr() it cannot place in a class (it then guesses a context).
-if("${output}${errors}" MATCHES "[Ww]arning|unknown namespace")
-  message(FATAL_ERROR "lupdate warned:\n${output}${errors}")
-endif()
-
-file(READ "${TS_FILE}" catalogue)
+# writes: the context velloran::app::ParamPanel holding the texts the panel shows.
+include("${CMAKE_CURRENT_LIST_DIR}/../../../../cmake/translationCatalogue.cmake")
+translation_catalogue(catalogue)
 string(REGEX MATCHALL "<name>[^<]*</name>" contexts "${catalogue}")
-list(LENGTH contexts count)
-if(NOT count EQUAL 1 OR NOT contexts STREQUAL "<name>velloran::app::ParamPanel</name>")
-  message(FATAL_ERROR "expected the one context velloran::app::ParamPanel, found: ${contexts}")
+# The other panels of the library have contexts of their own, each a class of velloran::app.
+list(FIND contexts "<name>velloran::app::ParamPanel</name>" found)
+string(REGEX REPLACE "<name>velloran::app::[A-Za-z]+</name>;?" "" strangers "${contexts}")
+if(found EQUAL -1 OR NOT strangers STREQUAL "")
+  message(FATAL_ERROR "expected velloran::app::ParamPanel among panel contexts, found: ${contexts}")
 endif()
 
 set(expected
@@ -61,4 +47,4 @@ if(missing)
 endif()
 string(REGEX MATCHALL "<message>" messages "${catalogue}")
 list(LENGTH messages messageCount)
-message(STATUS "${messageCount} texts, all in velloran::app::ParamPanel")
+message(STATUS "${messageCount} texts in the panels' catalogue")

@@ -1,0 +1,15 @@
+#include "app/panels/freeLayerName.h"
+
+#include "guides/Correctives.h"
+
+namespace velloran::app {
+
+std::string freeLayerName(const Correctives& correctives, const std::string& base) {
+    if (!correctives.find(base))
+        return base;
+    for (long k = 1;; ++k)
+        if (std::string name = base + std::to_string(k); !correctives.find(name))
+            return name;
+}
+
+} // namespace velloran::app

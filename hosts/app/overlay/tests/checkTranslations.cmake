@@ -1,28 +1,44 @@
 # cmake -DLUPDATE=<lupdate> -DSOURCE_DIR=<hosts/app/overlay> -DTS_FILE=<out.ts> -P <this file>
 # Runs lupdate over the overlay library's sources (not its tests) and checks the catalogue it
-# writes: one context, velloran::app::LookCard, holding the texts the card shows.
-if(NOT LUPDATE)
-  message(FATAL_ERROR "lupdate not found: scripts/setup installs Debian's qt6-l10n-tools")
-endif()
-file(GLOB sources "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h")
-file(REMOVE "${TS_FILE}")
-execute_process(
-  COMMAND "${LUPDATE}" -silent -no-obsolete -locations none -I "${SOURCE_DIR}/../.." ${sources}
-          -ts "${TS_FILE}"
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-if(NOT result EQUAL 0 OR NOT EXISTS "${TS_FILE}")
-  message(FATAL_ERROR "lupdate failed (${result}):\n${output}${errors}")
-endif()
-# lupdate warns of a tr() it cannot place in a class (it then guesses a context).
-if("${output}${errors}" MATCHES "[Ww]arning|unknown namespace")
-  message(FATAL_ERROR "lupdate warned:\n${output}${errors}")
+# writes: the contexts of the look card, the brush rail, the brush bar and the overlay host,
+# holding the texts each shows.
+include("${CMAKE_CURRENT_LIST_DIR}/../../../../cmake/translationCatalogue.cmake")
+translation_catalogue(catalogue)
+string(REGEX MATCHALL "<name>[^<]*</name>" contexts "${catalogue}")
+set(expected_contexts
+  "<name>velloran::app::BrushBar</name>" "<name>velloran::app::BrushRail</name>"
+  "<name>velloran::app::LookCard</name>" "<name>velloran::app::OverlayHost</name>")
+if(NOT contexts STREQUAL expected_contexts)
+  message(FATAL_ERROR "expected the contexts ${expected_contexts}, found: ${contexts}")
 endif()
 
-file(READ "${TS_FILE}" catalogue)
-string(REGEX MATCHALL "<name>[^<]*</name>" contexts "${catalogue}")
-list(LENGTH contexts count)
-if(NOT count EQUAL 1 OR NOT contexts STREQUAL "<name>velloran::app::LookCard</name>")
-  message(FATAL_ERROR "expected the one context velloran::app::LookCard, found: ${contexts}")
+# A text in the context of the class that shows it: the context's block holds its source.
+function(expect_in_context context text)
+  string(FIND "${catalogue}" "<name>velloran::app::${context}</name>" start)
+  string(SUBSTRING "${catalogue}" ${start} -1 rest)
+  string(FIND "${rest}" "</context>" end)
+  string(SUBSTRING "${rest}" 0 ${end} block)
+  string(FIND "${block}" "<source>${text}</source>" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "'${text}' is not in the context ${context}")
+  endif()
+endfunction()
+foreach(text IN ITEMS "Select guides (S): click or box; Shift toggles, Ctrl deselects")
+  expect_in_context(BrushRail "${text}")
+endforeach()
+foreach(text IN ITEMS "Radius" "Strength" "Brush" "World X" "Topology" "Every brush setting"
+                      "Pen pressure scales the strength")
+  expect_in_context(BrushBar "${text}")
+endforeach()
+foreach(text IN ITEMS "No groom open" "Groom" "Export" "Render" "Frame all" "Maps" "Select"
+                      "Graph Editor" "Menu: files, edit, view, tools")
+  expect_in_context(OverlayHost "${text}")
+endforeach()
+# The node count takes the language's plural forms.
+string(FIND "${catalogue}" [[<message numerus="yes">
+        <source>%n nodes</source>]] at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "'%n nodes' is not a numerus message")
 endif()
 
 set(expected
@@ -76,4 +92,4 @@ if(missing)
 endif()
 string(REGEX MATCHALL "<message>" messages "${catalogue}")
 list(LENGTH messages messageCount)
-message(STATUS "${messageCount} texts, all in velloran::app::LookCard")
+message(STATUS "${messageCount} texts in the overlay's four contexts")

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QLabel;
+class QMenu;
+
+namespace velloran::app {
+
+class BrushBar;
+class BrushRail;
+class FloatingPanel;
+class GlassPanel;
+class LookCard;
+class NodeGraphView;
+class PanelRail;
+class RoundButton;
+class Segmented;
+class ShadowText;
+
+// The main window's central widget: the viewport at the bottom, the node graph editor above it
+// and every overlay control above both, placed by `theme::layoutOverlay` after each change. It
+// holds no document: the owner tells it what to show through the setters and hears the user's
+// requests through the signals.
+class OverlayHost : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode : int { Groom = 0, Look = 1, Cards = 2, Export = 3 };
+    Q_ENUM(Mode)
+
+    // Takes the viewport as its bottom child.
+    OverlayHost(QWidget* viewport, QWidget* parent = nullptr);
+    ~OverlayHost() override;
+
+    // The menu the menu button pops up; not owned.
+    void setMenu(QMenu* menu);
+    void setUndoRedo(bool canUndo, bool canRedo, const QString& undoTip, const QString& redoTip);
+
+    // Switches the visible controls without emitting `modeChanged`.
+    void setMode(Mode mode);
+    // An empty name: no groom is open.
+    void setDocumentState(const QString& fileName, bool modified);
+    void setGraphShown(bool shown, int nodeCount);
+    void setNodeCount(int count);
+    void setBrushMode(const std::string& mode, bool select);
+    void setRailLabelsPinned(bool pinned);
+    void setRailsExpanded(bool brushRail, bool panelRail);
+
+    // Frames the content in slot 0 to 8 (0 to 5 have rail buttons and exclude each other).
+    void addPanel(int slot, const QString& title, const QColor& color, QWidget* content);
+    // A new frame for the slot's content with another title and colour, shown if the old was.
+    void rebuildPanel(int slot, const QString& title, const QColor& color);
+    void setPanelVisible(int slot, bool visible);
+    void togglePanel(int slot);
+    // False for an empty slot or an index outside 0 to 8.
+    bool panelVisible(int slot) const;
+
+    QWidget* viewport() const { return viewport_; }
+    NodeGraphView* graphView() const { return graphView_; }
+    Mode mode() const { return mode_; }
+    BrushRail* brushRail() const { return brushRail_; }
+    PanelRail* panelRail() const { return panelRail_; }
+    BrushBar* brushBar() const { return brushBar_; }
+    LookCard* lookCard() const { return lookCard_; }
+    bool railLabelsPinned() const;
+    QRect presetsButtonRect() const;
+    FloatingPanel* panel(int slot) const;
+
+signals:
+    void undoRequested();
+    void redoRequested();
+    void renderRequested();
+    void frameAllRequested();
+    void graphToggleRequested();
+    void graphCloseRequested();
+    void presetsRequested();
+    void modeChanged(velloran::app::OverlayHost::Mode mode);
+    void openRequested();
+    void newRequested();
+    void placeRequested();
+    void fileDropped(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    RoundButton* iconButton(const QString& name, const QColor& color, int diameter, int iconSize,
+                            const QString& toolTip);
+    void buildTopBar();
+    void buildRails();
+    void buildBottomControls();
+    void relayout();
+    void refreshTitle();
+    void refreshDocumentState();
+    void refreshBrushPill();
+    void placePanel(int slot);
+    bool hasSlot(int slot) const;
+
+    QWidget* viewport_ = nullptr;
+    NodeGraphView* graphView_ = nullptr;
+    bool ready_ = false;
+    Mode mode_ = Mode::Groom;
+    QMenu* menu_ = nullptr;
+    RoundButton* menuButton_ = nullptr;
+    QLabel* logoLabel_ = nullptr;
+    ShadowText* titleText_ = nullptr;
+    QString documentName_;
+    bool modified_ = false;
+    Segmented* modeTabs_ = nullptr;
+    RoundButton* undoButton_ = nullptr;
+    RoundButton* redoButton_ = nullptr;
+    RoundButton* renderButton_ = nullptr;
+    BrushRail* brushRail_ = nullptr;
+    GlassPanel* brushPill_ = nullptr;
+    QLabel* brushPillLabel_ = nullptr;
+    std::string brushMode_;
+    bool selectMode_ = false;
+    PanelRail* panelRail_ = nullptr;
+    std::vector<QAbstractButton*> railButtons_;
+    std::vector<FloatingPanel*> panels_;
+    std::vector<QString> panelTitles_;
+    std::vector<QColor> panelColors_;
+    BrushBar* brushBar_ = nullptr;
+    ShadowText* brushReadout_ = nullptr;
+    ShadowText* refineReadout_ = nullptr;
+    RoundButton* graphButton_ = nullptr;
+    RoundButton* presetsButton_ = nullptr;
+    RoundButton* closeGraphButton_ = nullptr;
+    int nodeCount_ = 0;
+    bool graphShown_ = false;
+    LookCard* lookCard_ = nullptr;
+};
+
+} // namespace velloran::app

@@ -1,0 +1,143 @@
+#include "app/overlay/BrushBar.h"
+#include "app/overlay/LookCard.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/overlay/PanelRail.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/ui/ShadowText.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace velloran::app {
+namespace {
+
+constexpr int panelSlotCount = 9;
+constexpr int railPanelSlots = 6; // slots 0 to 5 have rail buttons and exclude each other
+constexpr int nodeSettingsSlot = 7;
+
+} // namespace
+
+bool OverlayHost::hasSlot(int slot) const {
+    return slot >= 0 && slot < panelSlotCount && panels_[static_cast<size_t>(slot)];
+}
+
+FloatingPanel* OverlayHost::panel(int slot) const {
+    return slot >= 0 && slot < panelSlotCount ? panels_[static_cast<size_t>(slot)] : nullptr;
+}
+
+void OverlayHost::addPanel(int slot, const QString& title, const QColor& color, QWidget* content) {
+    if (slot < 0 || slot >= panelSlotCount)
+        return;
+    const auto index = static_cast<size_t>(slot);
+    panelTitles_[index] = title;
+    panelColors_[index] = color;
+    auto* frame = new FloatingPanel(title, color, content, this);
+    frame->setObjectName(QStringLiteral("floatingPanel%1").arg(slot));
+    frame->hide();
+    connect(frame, &FloatingPanel::closed, this, [this, slot] {
+        if (slot < railPanelSlots)
+            railButtons_[static_cast<size_t>(slot)]->setChecked(false);
+    });
+    if (slot == nodeSettingsSlot)
+        frame->installEventFilter(this);
+    panels_[index] = frame;
+}
+
+void OverlayHost::rebuildPanel(int slot, const QString& title, const QColor& color) {
+    if (!hasSlot(slot))
+        return;
+    const auto index = static_cast<size_t>(slot);
+    FloatingPanel* old = panels_[index];
+    const bool wasVisible = old->isVisibleTo(this);
+    QWidget* content = old->content();
+    content->setParent(this);
+    old->deleteLater();
+    panels_[index] = nullptr;
+    addPanel(slot, title, color, content);
+    if (wasVisible)
+        setPanelVisible(slot, true);
+}
+
+void OverlayHost::setPanelVisible(int slot, bool visible) {
+    if (!hasSlot(slot))
+        return;
+    if (slot < railPanelSlots)
+        railButtons_[static_cast<size_t>(slot)]->setChecked(visible);
+    FloatingPanel* frame = panels_[static_cast<size_t>(slot)];
+    if (!visible) {
+        frame->hide();
+        return;
+    }
+    if (slot < railPanelSlots)
+        for (int other = 0; other < railPanelSlots; ++other)
+            if (other != slot && panelVisible(other)) {
+                panels_[static_cast<size_t>(other)]->hide();
+                railButtons_[static_cast<size_t>(other)]->setChecked(false);
+            }
+    placePanel(slot);
+    frame->show();
+    frame->raise();
+}
+
+void OverlayHost::togglePanel(int slot) { setPanelVisible(slot, !panelVisible(slot)); }
+
+bool OverlayHost::panelVisible(int slot) const {
+    return hasSlot(slot) && panels_[static_cast<size_t>(slot)]->isVisibleTo(this);
+}
+
+void OverlayHost::placePanel(int slot) {
+    FloatingPanel* frame = panels_[static_cast<size_t>(slot)];
+    const int W = width();
+    const int H = height();
+    const int reserve = mode_ == Mode::Groom ? 92 : 60;
+    if (slot < railPanelSlots) {
+        const int w = slot == 2 || slot == 4 ? 380 : 340;
+        const int h = slot == 5 ? std::min(H - reserve - 72, 600) : 580;
+        const int y =
+            std::clamp(panelRail_->buttonCenterY(slot) - h / 2, 72, std::max(H - h - reserve, 72));
+        frame->setGeometry(W - w - 84, y, w, h);
+    } else if (slot == 6) {
+        const int h = std::min(620, H - reserve - 84);
+        frame->setGeometry((W - 400) / 2, brushBar_->y() - h - 12, 400, h);
+    } else if (slot == nodeSettingsSlot) {
+        int x0 = lookCard_->isVisibleTo(this) ? lookCard_->x() - 352 : W - 364;
+        if (panelRail_->isVisibleTo(this))
+            x0 -= 60;
+        const int x = std::max(x0, 24);
+        int bottom = H - 24;
+        for (QWidget* below :
+             {static_cast<QWidget*>(brushBar_), static_cast<QWidget*>(refineReadout_)}) {
+            const QRect r = below->geometry();
+            if (below->isVisibleTo(this) && r.left() < x + 340 && r.right() + 1 > x)
+                bottom = std::min(bottom, r.top() - 12);
+        }
+        const int m = std::max(bottom, H - reserve);
+        const int low = std::min(160, m - 72);
+        const int high = std::max(160, m - 72);
+        const int h = std::clamp(frame->sizeHint().height(), low, high);
+        frame->setGeometry(x, 72, 340, h);
+    } else {
+        const int w = std::min(W - 48, 520);
+        const int h = std::min(frame->sizeHint().height(), H - reserve - 72);
+        frame->setGeometry((W - w) / 2, std::max((H - h) / 2, 72), w, h);
+    }
+    frame->raise();
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest && watched == panels_[nodeSettingsSlot])
+        // Queued: the frame's layout settles first, then its new size hint places it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (panelVisible(nodeSettingsSlot))
+                    placePanel(nodeSettingsSlot);
+            },
+            Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace velloran::app

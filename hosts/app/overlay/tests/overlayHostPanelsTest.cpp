@@ -1,0 +1,194 @@
+#include "overlayHostFixture.h"
+
+#include "app/overlay/BrushBar.h"
+#include "app/overlay/PanelRail.h"
+#include "app/ui/FloatingPanel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velloran::app::overlaytest {
+namespace {
+
+using Mode = OverlayHost::Mode;
+
+// A content widget whose size hint is its fixed minimum height.
+QWidget* panelContent(const QString& name, int height = 300) {
+    auto* widget = new QWidget;
+    widget->setObjectName(name);
+    widget->setMinimumSize(200, height);
+    return widget;
+}
+
+class OverlayHostPanels : public OverlayHostTest {
+protected:
+    OverlayHostPanels() : OverlayHostTest(QSize(1280, 700)) {
+        openGroom();
+        const char* titles[9] = {"Guide groups", "Node List",     "Maps",
+                                 "Correctives",  "Look Settings", "Display",
+                                 "Brush",        "Node Settings", "Help"};
+        for (int slot = 0; slot < 9; ++slot)
+            host.addPanel(slot, titles[slot], QColor(40 * slot, 200, 90),
+                          panelContent(QString("content%1").arg(slot)));
+    }
+    QAbstractButton* railButton(int slot) {
+        return find<QAbstractButton>(QString("panelButton%1").arg(slot).toUtf8().constData());
+    }
+    std::vector<int> open() {
+        std::vector<int> result;
+        for (int slot = 0; slot < 9; ++slot)
+            if (host.panelVisible(slot))
+                result.push_back(slot);
+        return result;
+    }
+    std::vector<int> checked() {
+        std::vector<int> result;
+        for (int slot = 0; slot < 6; ++slot)
+            if (railButton(slot)->isChecked())
+                result.push_back(slot);
+        return result;
+    }
+};
+
+TEST_F(OverlayHostPanels, RailPanelsExcludeEachOther) {
+    railButton(1)->click();
+    EXPECT_EQ(open(), std::vector<int>{1});
+    EXPECT_EQ(checked(), std::vector<int>{1});
+    host.setPanelVisible(3, true);
+    EXPECT_EQ(open(), std::vector<int>{3});
+    EXPECT_EQ(checked(), std::vector<int>{3});
+    host.setPanelVisible(6, true);
+    host.setPanelVisible(8, true);
+    EXPECT_EQ(open(), (std::vector<int>{3, 6, 8}));
+    EXPECT_EQ(checked(), std::vector<int>{3});
+    railButton(3)->click();
+    EXPECT_EQ(open(), (std::vector<int>{6, 8}));
+    EXPECT_EQ(checked(), std::vector<int>{});
+    EXPECT_TRUE(takeSignals().empty());
+}
+
+TEST_F(OverlayHostPanels, CloseButtonsUncheckOnlyRailButtons) {
+    for (const int slot : {2, 6, 7, 8}) {
+        host.setPanelVisible(slot, true);
+        auto* close = host.panel(slot)->findChild<QAbstractButton*>();
+        ASSERT_NE(close, nullptr);
+        close->click();
+        EXPECT_FALSE(host.panelVisible(slot)) << slot;
+    }
+    EXPECT_EQ(checked(), std::vector<int>{});
+    host.setPanelVisible(0, true);
+    host.setPanelVisible(6, true);
+    host.panel(6)->findChild<QAbstractButton*>()->click();
+    EXPECT_EQ(checked(), std::vector<int>{0}) << "closing slot 6 touched a rail button";
+}
+
+TEST_F(OverlayHostPanels, EachSlotIsPlacedByItsRule) {
+    const int W = 1280;
+    const int H = 700;
+    struct Case {
+        int slot;
+        int width;
+        int height;
+    };
+    for (const Case& c :
+         {Case{0, 340, 580}, Case{2, 380, 580}, Case{4, 380, 580}, Case{5, 340, 536}}) {
+        host.setPanelVisible(c.slot, true);
+        const QRect frame = host.panel(c.slot)->geometry();
+        EXPECT_EQ(frame.size(), QSize(c.width, c.height)) << c.slot;
+        EXPECT_EQ(frame.x(), W - c.width - 84) << c.slot;
+        const int y = std::clamp(host.panelRail()->buttonCenterY(c.slot) - c.height / 2, 72,
+                                 std::max(H - c.height - 92, 72));
+        EXPECT_EQ(frame.y(), y) << c.slot;
+    }
+    host.setPanelVisible(6, true);
+    const int brushHeight = std::min(620, H - 92 - 84);
+    EXPECT_EQ(host.panel(6)->geometry(),
+              QRect((W - 400) / 2, host.brushBar()->y() - brushHeight - 12, 400, brushHeight));
+    host.setPanelVisible(8, true);
+    const int helpHeight = std::min(host.panel(8)->sizeHint().height(), H - 92 - 72);
+    EXPECT_EQ(host.panel(8)->geometry(),
+              QRect((W - 520) / 2, std::max((H - helpHeight) / 2, 72), 520, helpHeight));
+    host.setPanelVisible(7, true);
+    EXPECT_EQ(host.panel(7)->geometry().topLeft(), QPoint(W - 364 - 60, 72));
+    EXPECT_EQ(host.panel(7)->width(), 340);
+}
+
+TEST_F(OverlayHostPanels, ModesOutsideGroomCloseTheRailPanelsForGood) {
+    host.setPanelVisible(0, true);
+    host.setPanelVisible(6, true);
+    host.setPanelVisible(8, true);
+    host.setMode(Mode::Cards);
+    EXPECT_EQ(open(), std::vector<int>{8});
+    EXPECT_EQ(checked(), std::vector<int>{});
+    host.setMode(Mode::Groom);
+    EXPECT_EQ(open(), std::vector<int>{8});
+}
+
+TEST_F(OverlayHostPanels, HidingTheGraphClosesNodeSettings) {
+    host.setGraphShown(true, 4);
+    host.setPanelVisible(7, true);
+    host.setGraphShown(false, 4);
+    EXPECT_FALSE(host.panelVisible(7));
+}
+
+TEST_F(OverlayHostPanels, ARebuiltPanelKeepsItsContentAndShowsAgain) {
+    host.setPanelVisible(2, true);
+    FloatingPanel* old = host.panel(2);
+    QWidget* inside = old->content();
+    host.rebuildPanel(2, "Maps again", QColor(255, 0, 0));
+    FloatingPanel* frame = host.panel(2);
+    EXPECT_NE(frame, old);
+    EXPECT_EQ(frame->content(), inside);
+    EXPECT_TRUE(host.panelVisible(2));
+    EXPECT_TRUE(railButton(2)->isChecked());
+    bool titled = false;
+    for (QLabel* label : frame->findChildren<QLabel*>())
+        titled = titled || label->text() == "Maps again";
+    EXPECT_TRUE(titled);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host.panel(2)->content(), inside);
+    host.rebuildPanel(1, "Node List", QColor(1, 2, 3));
+    EXPECT_FALSE(host.panelVisible(1)) << "a hidden panel was shown by its rebuild";
+}
+
+TEST_F(OverlayHostPanels, NodeSettingsFollowsItsContentOnTheNextPass) {
+    QWidget* inside = host.panel(7)->content();
+    host.setPanelVisible(7, true);
+    const int before = host.panel(7)->height();
+    inside->setMinimumHeight(520);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GT(host.panel(7)->height(), before);
+    // The brush bar lies under the frame's span, so the frame ends 12 above it.
+    const QRect bar = host.brushBar()->geometry();
+    ASSERT_LT(bar.left(), host.panel(7)->x() + 340);
+    const int bottom = std::max(std::min(700 - 24, bar.top() - 12), 700 - 92);
+    EXPECT_EQ(host.panel(7)->height(),
+              std::clamp(host.panel(7)->sizeHint().height(), 160, bottom - 72));
+}
+
+TEST_F(OverlayHostPanels, SlotsOutsideTheRangeAreIgnored) {
+    QWidget stray;
+    for (const int slot : {-1, 9}) {
+        host.addPanel(slot, "Nowhere", Qt::red, &stray);
+        host.setPanelVisible(slot, true);
+        host.togglePanel(slot);
+        host.rebuildPanel(slot, "Still nowhere", Qt::blue);
+        EXPECT_FALSE(host.panelVisible(slot));
+        EXPECT_EQ(host.panel(slot), nullptr);
+    }
+    EXPECT_EQ(open(), std::vector<int>{});
+}
+
+TEST_F(OverlayHostPanels, Slot2IsLabelledMaps) {
+    EXPECT_EQ(railButton(2)->toolTip().toStdString(), "Painted maps: make, paint and show them");
+    EXPECT_EQ(host.panelRail()->label(2).toStdString(), "Maps");
+    host.setRailLabelsPinned(true);
+    EXPECT_EQ(host.panelRail()->width(), host.panelRail()->expandedWidth());
+}
+
+} // namespace
+} // namespace velloran::app::overlaytest

@@ -1,0 +1,161 @@
+#include "../../ui/tests/widgetImages.h"
+#include "app/overlay/BrushBar.h"
+#include "app/overlay/BrushRail.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/overlay/PanelRail.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/ui/RoundButton.h"
+#include "app/ui/ShadowText.h"
+#include "app/ui/themeColors.h"
+#include "app/ui/themeFonts.h"
+#include "app/ui/themeLookup.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace velloran::app {
+namespace {
+
+// A flat dark stand-in for the 3D view, so that glass fills over it can be computed.
+class FlatViewport : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), background()); }
+
+public:
+    static QColor background() { return QColor(46, 50, 58); }
+};
+
+// The host over the stand-in, taken on the display (the xcb platform), for a person to look at.
+class overlayScreenshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "screenshots are taken on the display (QT_QPA_PLATFORM=xcb)";
+        ASSERT_TRUE(theme::glass()) << "the pixel checks expect the default glass theme";
+        host = std::make_unique<OverlayHost>(new FlatViewport);
+        host->resize(1280, 800);
+        host->setDocumentState("braided_ponytail.groom", true);
+        host->setBrushMode("comb", false);
+        host->setUndoRedo(true, false, "Undo comb", "Redo");
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    }
+
+    QImage grab(const char* name) {
+        QApplication::processEvents();
+        const QImage image = host->grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 60u) << name << ": more than a background";
+        const QDir folder(QStringLiteral(VELLORAN_OVERLAY_SCREENSHOTS));
+        EXPECT_TRUE(folder.mkpath(QStringLiteral(".")));
+        EXPECT_TRUE(image.save(folder.filePath(QString::fromUtf8(name) + ".png")));
+        return image;
+    }
+
+    template <class T>
+    T* find(const char* name) {
+        T* child = host->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    QWidget* mapsContent() {
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        for (const char* text : {"density", "clump", "curl"}) {
+            auto* label = new QLabel(text, content);
+            label->setStyleSheet(QString("color: %1;").arg(theme::text().name()));
+            layout->addWidget(label);
+        }
+        layout->addStretch();
+        return content;
+    }
+
+    std::unique_ptr<OverlayHost> host;
+};
+
+TEST_F(overlayScreenshots, GroomWithCollapsedRailsAndThePill) {
+    const QImage image = grab("groom");
+    EXPECT_TRUE(find<QWidget>("brushPill")->isVisible());
+    BrushRail* rail = host->brushRail();
+    const int x = rail->x() + rail->collapsedWidth() / 2;
+    int dividers = 0;
+    for (int i = 0; i < rail->itemCount(); ++i) {
+        if (!rail->endsGroup(i))
+            continue;
+        ++dividers;
+        const int y = rail->y() + rail->dividerY(i);
+        const QColor glass = image.pixelColor(x, y + 2);
+        // The antialiased line covers half of its row and half of the row above.
+        QColor half = theme::washSoft();
+        half.setAlphaF(half.alphaF() / 2);
+        EXPECT_TRUE(pixelNear(image.pixelColor(x, y), over(half, glass))) << i;
+        EXPECT_TRUE(pixelNear(glass, over(theme::panelFill(), FlatViewport::background()))) << i;
+    }
+    EXPECT_EQ(dividers, 4);
+
+    // The modified dot: yellow, 10 pixels after the name.
+    auto* title = find<ShadowText>("documentTitle");
+    const int nameWidth =
+        QFontMetrics(theme::uiFont(17, 800)).horizontalAdvance("braided_ponytail.groom");
+    const QPoint dotCentre(title->x() + nameWidth + 10 + 3, title->y() + title->height() / 2);
+    EXPECT_TRUE(pixelNear(image.pixelColor(dotCentre), theme::yellow()));
+}
+
+TEST_F(overlayScreenshots, RailsExpandedWithPinnedLabels) {
+    host->setRailLabelsPinned(true);
+    grab("rails_pinned");
+    EXPECT_EQ(host->brushRail()->width(), host->brushRail()->expandedWidth());
+    EXPECT_EQ(host->panelRail()->width(), host->panelRail()->expandedWidth());
+    EXPECT_FALSE(find<QWidget>("brushPill")->isVisible());
+}
+
+TEST_F(overlayScreenshots, LookWithTheCard) {
+    host->setMode(OverlayHost::Mode::Look);
+    grab("look");
+    EXPECT_TRUE(find<QWidget>("lookCard")->isVisible());
+}
+
+TEST_F(overlayScreenshots, TheGraphShown) {
+    host->setGraphShown(true, 6);
+    grab("graph");
+    EXPECT_TRUE(find<QWidget>("closeGraphButton")->isVisible());
+}
+
+TEST_F(overlayScreenshots, AShortWindowShrinksTheRailButtons) {
+    host->resize(1280, 640);
+    grab("short_window");
+    EXPECT_LT(host->brushRail()->button(0)->height(), 44);
+    EXPECT_LE(host->brushRail()->geometry().bottom(), 640);
+}
+
+TEST_F(overlayScreenshots, TheMapsFrameBesideItsRailButton) {
+    host->addPanel(2, "Maps", theme::yellow(), mapsContent());
+    host->setPanelVisible(2, true);
+    const QImage image = grab("maps_open");
+    FloatingPanel* frame = host->panel(2);
+    EXPECT_EQ(frame->geometry().right() + 1, host->panelRail()->x() - 12);
+    auto* maps = find<QWidget>("panelButton2");
+    auto* groups = find<QWidget>("panelButton0");
+    ASSERT_TRUE(find<QAbstractButton>("panelButton2")->isChecked());
+    // Inside the circle, left of the icon: the checked fill over the view, and the normal fill.
+    const QPoint inside(8, 24);
+    EXPECT_TRUE(pixelNear(image.pixelColor(maps->mapTo(host.get(), inside)),
+                          over(theme::washStrong(), FlatViewport::background())));
+    EXPECT_TRUE(pixelNear(image.pixelColor(groups->mapTo(host.get(), inside)),
+                          over(theme::panelFill(), FlatViewport::background())));
+}
+
+} // namespace
+} // namespace velloran::app

@@ -6,12 +6,14 @@
 #include "app/lookdev/SceneBounds.h"
 #include "app/lookdev/renderer/HairChange.h"
 #include "app/lookdev/renderer/lookdevBlocks.h"
+#include "app/lookdev/renderer/lookdevPipelines.h"
 #include "display/LodView.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QMatrix4x4>
 #include <QSize>
+#include <QString>
 #include <QtGui/private/qrhi_p.h>
 
 #include <array>
@@ -90,6 +92,12 @@ public:
     // the wrong size for the target, releasing the set first for another device. A failed step
     // logs, answers false and keeps what was made; the next call goes on from there.
     bool createTargets(QRhi* rhi, QRhiRenderTarget* target);
+    // Makes the binding sets and pipelines that are missing or no longer match the final
+    // target: hair pipelines when the hair bindings were re-made or the target's format changed,
+    // surface and screen pipelines once per resource set, the tonemap pipeline per target
+    // format. Nothing, and no shader loaded, when all are current. False (logged) when a
+    // required shader or pipeline is missing; what was made stays.
+    bool createPipelines(QRhi* rhi, QRhiRenderTarget* target);
     // The pass and sample count of the scene target, which the host's overlay pipelines use.
     QRhiRenderPassDescriptor* targetRenderPass() const;
     int targetSampleCount() const;
@@ -137,6 +145,8 @@ public:
     const HairMaterial& hairMaterial() const { return hairMaterial_; }
     const std::vector<std::shared_ptr<const Surface>>& surfaces() const { return surfaces_; }
     const Resources& resources() const { return *resources_; }
+    // The shader packs createPipelines has read.
+    uint64_t shaderLoadCount() const { return shaderLoadCount_; }
     int sampleIndex() const { return sampleIndex_; }
     // Something changed since the last frame.
     bool changed() const { return changed_; }
@@ -162,6 +172,8 @@ public:
     bool clumpLod = true;
     float clumpLodError = 0.175f;
     bool partialUploads = true;
+    // Where createPipelines reads the shader packs (tests point it at a copy).
+    QString shaderRoot = QLatin1String(lookdevShaderRoot);
 
 private:
     friend class LookdevRendererTestAccess;
@@ -234,6 +246,7 @@ private:
     uint64_t pointCount_ = 0;
     uint64_t strandCount_ = 0;
     double uploadMs_ = 0.0;
+    uint64_t shaderLoadCount_ = 0;
     QElapsedTimer frameTimer_;
     int64_t lastFrameNs_ = -1;
     bool changed_ = false;

@@ -120,6 +120,44 @@ struct LookdevResources {
     LookdevTextureCache textureCache;
     // One per surface of the last upload, in order; they borrow the cache's textures.
     std::vector<std::unique_ptr<SurfaceRecord>> surfaceRecords;
+
+    // The binding sets and pipelines, last so that they go before what they bind.
+    using Bindings = std::unique_ptr<QRhiShaderResourceBindings>;
+    using Pipeline = std::unique_ptr<QRhiGraphicsPipeline>;
+    Bindings hairBindings; // view 0
+    Bindings hairBindingsView5;
+    Bindings hairBindingsView6;
+    Bindings pointShadeBindings; // view 10
+    Bindings gouraudBindings;    // view 5
+    Bindings gouraudBindingsView6;
+    std::array<Bindings, 5> hairDepthBindings;
+    std::array<Bindings, 5> hairDomBindings;
+    Bindings surfaceBindings; // for no surface; pipelines are made with these
+    Bindings surfaceDepthBindings;
+    Bindings surfaceDomBindings;
+    Bindings backgroundBindings;
+    std::array<Bindings, 2> sssBlurBindings; // horizontal, vertical
+    std::array<Bindings, 2> accumBindings;   // reading accumulation image 1, 0
+    std::array<Bindings, 3> tonemapBindings; // sceneColor, accumulation image 0, 1
+    Pipeline hairPipeline;
+    Pipeline hairOverPipeline;
+    Pipeline hairDepthPipeline;
+    Pipeline hairDomPipeline;
+    Pipeline pointShadePipeline;
+    Pipeline gouraudPipeline;
+    Pipeline gouraudOverPipeline;
+    Pipeline surfacePipeline;
+    Pipeline surfaceDepthPipeline;
+    Pipeline surfaceDomPipeline;
+    Pipeline sssPipeline;
+    Pipeline backgroundPipeline;
+    Pipeline accumulatePipeline;
+    Pipeline sssBlurPipeline;
+    Pipeline tonemapPipeline;
+    // The final target's pass format and sample count the hair and tonemap pipelines were made
+    // for; GL gives no format, so there only the sample count tells targets apart.
+    QVector<quint32> pipelinePassFormat;
+    int pipelineSampleCount = 0;
 };
 
 } // namespace velloran::app

@@ -86,6 +86,17 @@ void dropHairTextures(LookdevResources& set) {
     set.pointColorsTexture.reset();
 }
 
+// createPipelines makes them again for the new textures in the same prepare.
+void dropHairPipelines(LookdevResources& set) {
+    for (auto* bindings :
+         {&set.hairBindings, &set.hairBindingsView5, &set.hairBindingsView6,
+          &set.pointShadeBindings, &set.gouraudBindings, &set.gouraudBindingsView6})
+        bindings->reset();
+    for (auto* pipeline : {&set.hairPipeline, &set.hairOverPipeline, &set.pointShadePipeline,
+                           &set.gouraudPipeline, &set.gouraudOverPipeline})
+        pipeline->reset();
+}
+
 // After a failure part-way: what was made may already be written on the batch, so it goes only
 // once the frame is submitted.
 void dropRecordedHairTextures(LookdevResources& set) {
@@ -235,6 +246,7 @@ void LookdevRenderer::uploadHair(QRhi& rhi, QRhiResourceUpdateBatch& batch) {
                       b.hasColor == hasPointColors_;
     if (!keep) {
         dropHairTextures(set);
+        dropHairPipelines(set);
         set.stripIndexBuffer.reset();
         set.triangleIndexBuffer.reset();
         set.hairIndexCount = 0;

@@ -212,6 +212,12 @@ bool LookdevRenderer::createTargets(QRhi* rhi, QRhiRenderTarget* target) {
         if (!set.sssBlurTargets[k])
             return reportTargetsFailure(__LINE__);
     }
+    // The sets that sample the re-made textures are made again with the pipelines.
+    for (auto& blur : set.sssBlurBindings)
+        blur.reset();
+    set.surfaceBindings.reset();
+    for (const auto& record : set.surfaceRecords)
+        record->mainBindings.reset();
     set.size = size;
 
     const QList<int> counts = rhi->supportedSampleCounts();
@@ -257,6 +263,10 @@ bool LookdevRenderer::createTargets(QRhi* rhi, QRhiRenderTarget* target) {
         if (!set.accumTargets[k])
             return reportTargetsFailure(__LINE__);
     }
+    for (auto& accum : set.accumBindings)
+        accum.reset();
+    for (auto& tonemap : set.tonemapBindings)
+        tonemap.reset();
     sampleIndex_ = 0;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "app/lookdev/renderer/maskTextures.h"
 
 #include "app/lookdev/SurfaceMaterial.h"
+#include "app/lookdev/renderer/lookdevGpu.h"
 #include "app/render/tests/renderFixtures.h"
 #include "lookdevUploadFixtures.h"
 

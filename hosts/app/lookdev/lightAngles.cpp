@@ -1,4 +1,4 @@
-#include "app/overlay/lightAngles.h"
+#include "app/lookdev/lightAngles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/overlay/surfaceKindMask.h"
+#include "app/lookdev/surfaceKindMask.h"
 
 namespace velloran::app {
 

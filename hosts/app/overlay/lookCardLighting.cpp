@@ -1,7 +1,7 @@
 // The Lighting page: presets, exposure, three light rows, environment, tone map, background.
 #include "app/overlay/LookCard.h"
 
-#include "app/overlay/lightAngles.h"
+#include "app/lookdev/lightAngles.h"
 #include "app/overlay/lookPresetsKeeping.h"
 #include "app/overlay/rgbConversions.h"
 #include "app/ui/ColorEditor.h"

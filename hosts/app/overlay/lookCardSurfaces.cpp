@@ -1,8 +1,8 @@
 // "More settings", second half: the scene's surfaces, their presets and kinds.
 #include "app/overlay/LookCard.h"
 
+#include "app/lookdev/surfaceKindMask.h"
 #include "app/overlay/lookPresetsKeeping.h"
-#include "app/overlay/surfaceKindMask.h"
 #include "app/ui/RoundButton.h"
 #include "app/ui/themeColors.h"
 

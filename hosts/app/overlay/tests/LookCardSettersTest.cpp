@@ -1,6 +1,6 @@
 #include "lookCardFixtures.h"
 
-#include "app/overlay/lightAngles.h"
+#include "app/lookdev/lightAngles.h"
 #include "app/overlay/rgbConversions.h"
 #include "app/ui/ColorEditor.h"
 #include "app/ui/RoundButton.h"

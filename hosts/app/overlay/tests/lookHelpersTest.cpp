@@ -1,7 +1,7 @@
-#include "app/overlay/lightAngles.h"
+#include "app/lookdev/lightAngles.h"
+#include "app/lookdev/surfaceKindMask.h"
 #include "app/overlay/lookPresetsKeeping.h"
 #include "app/overlay/rgbConversions.h"
-#include "app/overlay/surfaceKindMask.h"
 
 #include <gtest/gtest.h>
 

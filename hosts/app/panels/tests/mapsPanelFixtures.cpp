@@ -6,6 +6,7 @@
 #include "guides/GuideHierarchyJson.h"
 #include "mesh/ScalpMesh.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QListWidget>

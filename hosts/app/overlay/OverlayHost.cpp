@@ -33,6 +33,11 @@ OverlayHost::OverlayHost(QWidget* viewport, QWidget* parent)
     buildTopBar();
     buildRails();
     buildBottomControls();
+    buildStatusLine();
+    buildPromptCard();
+    buildEmptyCard();
+    setAcceptDrops(true);
+    buildStartHint();
     lookCard_ = new LookCard(this);
     lookCard_->setObjectName("lookCard");
     ready_ = true;

@@ -1,16 +1,23 @@
 #pragma once
 
+#include "app/ui/ShadowText.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class QAbstractButton;
 class QLabel;
 class QMenu;
+class QTimer;
+class QVBoxLayout;
 
 namespace velloran::app {
 
@@ -34,6 +41,13 @@ class OverlayHost : public QWidget {
 public:
     enum class Mode : int { Groom = 0, Look = 1, Cards = 2, Export = 3 };
     Q_ENUM(Mode)
+
+    // One answer of a prompt; a click hides the prompt, then runs the action when it has one.
+    struct PromptButton {
+        QString label;
+        bool primary = false;
+        std::function<void()> action;
+    };
 
     // Takes the viewport as its bottom child.
     OverlayHost(QWidget* viewport, QWidget* parent = nullptr);
@@ -61,6 +75,28 @@ public:
     void togglePanel(int slot);
     // False for an empty slot or an index outside 0 to 8.
     bool panelVisible(int slot) const;
+
+    // A note or an error at the bottom centre, hidden after a time that grows with the text.
+    void setStatusText(const QString& text, bool error);
+    void setBrushReadout(std::uint64_t strands, double dabMs, const QString& tag,
+                         const QColor& tagColor);
+    void setRefinement(bool refining, int samples, int targetSamples, double frameMs);
+    // Shown only while a groom is open.
+    void showStartHint(bool show);
+    bool startHintShown() const;
+
+    // Replaces whatever prompt was on show; the call returns at once.
+    void showPrompt(const QString& title, const QString& text, std::vector<PromptButton> buttons);
+    // Done gets the field's text trimmed; Cancel and Escape close the prompt without it.
+    void showTextPrompt(const QString& title, const QString& text, const QString& initial,
+                        const QString& acceptLabel, std::function<void(const QString&)> done);
+    bool promptShown() const;
+    // False when no prompt is shown or none of its buttons carries the label.
+    bool clickPromptButton(const QString& label);
+    void hidePrompt();
+
+    // Most recent first; the first five are offered on the empty-state card.
+    void setRecentFiles(const QStringList& paths);
 
     QWidget* viewport() const { return viewport_; }
     NodeGraphView* graphView() const { return graphView_; }
@@ -90,6 +126,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     RoundButton* iconButton(const QString& name, const QColor& color, int diameter, int iconSize,
@@ -97,6 +135,16 @@ private:
     void buildTopBar();
     void buildRails();
     void buildBottomControls();
+    void buildStatusLine();
+    void buildPromptCard();
+    void buildEmptyCard();
+    void buildStartHint();
+    void placeStatusLine();
+    void placePrompt();
+    void placeStartHint();
+    void placeEmptyCard();
+    static QString emptyHint(Mode mode);
+    void applyReadout(ShadowText* readout, std::vector<ShadowText::Run> runs);
     void relayout();
     void refreshTitle();
     void refreshDocumentState();
@@ -137,6 +185,19 @@ private:
     int nodeCount_ = 0;
     bool graphShown_ = false;
     LookCard* lookCard_ = nullptr;
+    GlassPanel* statusPanel_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QLabel* statusDot_ = nullptr;
+    QTimer* statusTimer_ = nullptr;
+    bool statusError_ = false;
+    GlassPanel* promptPanel_ = nullptr;
+    GlassPanel* emptyCard_ = nullptr;
+    QLabel* emptyHintLabel_ = nullptr;
+    QVBoxLayout* recentLayout_ = nullptr;
+    QLabel* recentLabel_ = nullptr;
+    std::vector<RoundButton*> recentButtons_;
+    QStringList recentFiles_;
+    GlassPanel* startHintCard_ = nullptr;
 };
 
 } // namespace velloran::app

@@ -118,6 +118,12 @@ void OverlayHost::resizeEvent(QResizeEvent* event) {
     if (ready_)
         refreshTitle();
     relayout();
+    if (!ready_)
+        return;
+    if (promptShown())
+        placePrompt();
+    if (statusPanel_->isVisibleTo(this))
+        placeStatusLine();
 }
 
 void OverlayHost::relayout() {
@@ -214,6 +220,12 @@ void OverlayHost::refreshDocumentState() {
     if (!ready_)
         return;
     const bool open = !documentName_.isEmpty();
+    emptyCard_->setVisible(!open);
+    emptyHintLabel_->setText(emptyHint(mode_));
+    if (!open)
+        startHintCard_->hide();
+    else if (startHintCard_->isVisibleTo(this))
+        placeStartHint();
     renderButton_->setEnabled(open);
     graphButton_->setEnabled(open);
     presetsButton_->setEnabled(open);
@@ -225,6 +237,8 @@ void OverlayHost::refreshDocumentState() {
     brushBar_->setEnabled(open);
     dimUnlessOpen(brushRail_, open);
     dimUnlessOpen(brushBar_, open);
+    if (!open)
+        placeEmptyCard();
 }
 
 void OverlayHost::refreshBrushPill() {

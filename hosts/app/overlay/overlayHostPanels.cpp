@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -128,6 +129,12 @@ void OverlayHost::placePanel(int slot) {
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        watched->objectName() == QLatin1String("promptLine")) {
+        hidePrompt();
+        return true;
+    }
     if (event->type() == QEvent::LayoutRequest && watched == panels_[nodeSettingsSlot])
         // Queued: the frame's layout settles first, then its new size hint places it.
         QMetaObject::invokeMethod(

@@ -1,7 +1,7 @@
 # cmake -DLUPDATE=<lupdate> -DSOURCE_DIR=<hosts/app/overlay> -DTS_FILE=<out.ts> -P <this file>
 # Runs lupdate over the overlay library's sources (not its tests) and checks the catalogue it
 # writes: the contexts of the look card, the brush rail, the brush bar and the overlay host,
-# holding the texts each shows.
+# holding the texts each shows (the host's readouts, cards and prompts included).
 include("${CMAKE_CURRENT_LIST_DIR}/../../../../cmake/translationCatalogue.cmake")
 translation_catalogue(catalogue)
 string(REGEX MATCHALL "<name>[^<]*</name>" contexts "${catalogue}")
@@ -31,7 +31,11 @@ foreach(text IN ITEMS "Radius" "Strength" "Brush" "World X" "Topology" "Every br
   expect_in_context(BrushBar "${text}")
 endforeach()
 foreach(text IN ITEMS "No groom open" "Groom" "Export" "Render" "Frame all" "Maps" "Select"
-                      "Graph Editor" "Menu: files, edit, view, tools")
+                      "Graph Editor" "Menu: files, edit, view, tools"
+                      "strands" " ms" "per dab" "Refining" "Interactive"
+                      "Next: give the scalp some guides" "Pick Place" "Presets" "Got it" "Cancel"
+                      "Open groom" "New groom on mesh" "Start from a preset" "Recent"
+                      "Drop a .groom, .obj or .abc file on the window, or")
   expect_in_context(OverlayHost "${text}")
 endforeach()
 # The node count takes the language's plural forms.

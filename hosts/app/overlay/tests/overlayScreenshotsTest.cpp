@@ -1,8 +1,10 @@
 #include "../../ui/tests/widgetImages.h"
 #include "app/overlay/BrushBar.h"
 #include "app/overlay/BrushRail.h"
+#include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/overlay/PanelRail.h"
+#include "app/overlay/statusLine.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/RoundButton.h"
 #include "app/ui/ShadowText.h"
@@ -155,6 +157,83 @@ TEST_F(overlayScreenshots, TheMapsFrameBesideItsRailButton) {
                           over(theme::washStrong(), FlatViewport::background())));
     EXPECT_TRUE(pixelNear(image.pixelColor(groups->mapTo(host.get(), inside)),
                           over(theme::panelFill(), FlatViewport::background())));
+}
+
+TEST_F(overlayScreenshots, ANoteAndAnErrorAboveTheBrushBar) {
+    host->setStatusText("Saved braided_ponytail.groom", false);
+    auto* panel = find<QWidget>("statusLine");
+    auto* dot = find<QWidget>("statusDot");
+    QImage image = grab("status_note");
+    EXPECT_EQ(panel->geometry().bottom() + 1, host->brushBar()->y() - 12);
+    const auto dotCentre = [&] { return panel->pos() + dot->geometry().center(); };
+    EXPECT_TRUE(pixelNear(image.pixelColor(dotCentre()), theme::emerald()));
+    EXPECT_TRUE(pixelNear(image.pixelColor(panel->x() + 6, panel->y() + panel->height() / 2),
+                          over(theme::sheetFill(), FlatViewport::background())));
+
+    host->setStatusText("cannot read 'braided_ponytail.groom': the file ends inside a strand "
+                        "block, so the last 120 strands are missing",
+                        true);
+    image = grab("status_error");
+    EXPECT_EQ(panel->geometry().bottom() + 1, host->brushBar()->y() - 12);
+    EXPECT_TRUE(pixelNear(image.pixelColor(dotCentre()), theme::redLight()));
+    const QColor fill = statusErrorFill(theme::sheetFill(), theme::red());
+    EXPECT_GE(fill.alpha(), 235) << "at least 0.92 of 255";
+    EXPECT_TRUE(pixelNear(image.pixelColor(panel->x() + 6, panel->y() + panel->height() / 2),
+                          over(fill, FlatViewport::background())));
+}
+
+TEST_F(overlayScreenshots, TheBrushReadoutWithAGpuTag) {
+    host->setBrushReadout(1234567, 8.26, "GPU", theme::purple());
+    grab("brush_readout");
+    auto* readout = find<ShadowText>("brushReadout");
+    EXPECT_TRUE(readout->isVisible());
+    EXPECT_EQ(readout->size(), readout->sizeHint());
+}
+
+TEST_F(overlayScreenshots, TheRefineReadoutWhileRefining) {
+    host->setMode(OverlayHost::Mode::Look);
+    host->setRefinement(true, 5, 32, 0);
+    grab("refine_readout");
+    auto* readout = find<ShadowText>("refineReadout");
+    EXPECT_TRUE(readout->isVisible());
+    EXPECT_EQ(readout->size(), readout->sizeHint());
+}
+
+TEST_F(overlayScreenshots, TheStartHint) {
+    host->showStartHint(true);
+    grab("start_hint");
+    EXPECT_TRUE(host->startHintShown());
+}
+
+TEST_F(overlayScreenshots, APromptWithThreeButtons) {
+    host->showPrompt("Unsaved changes",
+                     "braided_ponytail.groom has changes that are not saved. Save them before "
+                     "closing?",
+                     {{"Save", true, {}}, {"Discard", false, {}}, {"Cancel", false, {}}});
+    grab("prompt_buttons");
+    EXPECT_TRUE(host->promptShown());
+}
+
+TEST_F(overlayScreenshots, ATextPrompt) {
+    host->showTextPrompt("Save as preset",
+                         "A name for this look in the presets menu:", "Long braids", "Save",
+                         [](const QString&) {});
+    grab("prompt_text");
+    EXPECT_TRUE(find<QWidget>("promptLine")->isVisible());
+}
+
+TEST_F(overlayScreenshots, TheEmptyStateWithRecentFilesInGroomAndInLook) {
+    host->setDocumentState({}, false);
+    host->setRecentFiles({"/shots/hero/braided_ponytail.groom", "/shots/hero/short_fur.groom",
+                          "/shots/creature/feathers_wing_left_final_version_with_coverts.groom",
+                          "/meshes/head_scan.obj", "/anim/run_cycle.groom"});
+    grab("empty_groom");
+    auto* card = find<QWidget>("emptyCard");
+    EXPECT_TRUE(card->isVisible());
+    host->setMode(OverlayHost::Mode::Look);
+    grab("empty_look");
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_FALSE(host->lookCard()->isVisible());
 }
 
 } // namespace

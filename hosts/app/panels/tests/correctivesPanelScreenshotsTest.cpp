@@ -1,27 +1,18 @@
 #include "correctivesPanelFixtures.h"
+#include "panelScreenshots.h"
 
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/styleSheet.h"
 #include "app/ui/themeColors.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
-#include <set>
-
 namespace velloran::app::paneltest {
 namespace {
-
-// A dark stand-in for the 3D viewport the panel floats over.
-class CorrectivesViewportStandIn : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(52, 56, 64)); }
-};
 
 // The Correctives frame as the overlay shows it, 340 pixels wide, on the display (xcb) with the
 // application's style sheet, for a person to look at.
@@ -77,19 +68,12 @@ protected:
                 << name << ": the Frames column holds " << row;
         const QImage image = frame->grab().toImage();
         ASSERT_EQ(image.width(), 340);
-        std::set<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 5)
-            for (int x = 0; x < image.width(); x += 5)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 40u) << name << ": more than a background";
-        const QDir folder(QStringLiteral(VELLORAN_PANELS_SCREENSHOTS));
-        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-        EXPECT_TRUE(image.save(folder.filePath(QString::fromUtf8(name) + ".png")));
+        checkAndSaveScreenshot(image, name);
     }
 
     std::unique_ptr<GroomDocument> document = correctivesDocument();
     BrushSession session;
-    CorrectivesViewportStandIn host;
+    ViewportStandIn host;
     CorrectivesPanel* panel = nullptr;
     FloatingPanel* frame = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "lookPanelFixtures.h"
+#include "panelScreenshots.h"
 
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/styleSheet.h"
@@ -6,24 +7,14 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
-#include <set>
-
 namespace velloran::app::looktest {
 namespace {
-
-// A dark stand-in for the 3D viewport the panel floats over.
-class LookPanelViewportStandIn : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(52, 56, 64)); }
-};
 
 // The Look Settings frame as the overlay's slot 4 shows it, 380 pixels wide, on the display
 // (xcb) with the application's style sheet, for a person to look at.
@@ -72,17 +63,10 @@ protected:
         }
         const QImage image = frame->grab().toImage();
         ASSERT_EQ(image.width(), 380);
-        std::set<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 5)
-            for (int x = 0; x < image.width(); x += 5)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 40u) << name << ": more than a background";
-        const QDir folder(QStringLiteral(VELLORAN_PANELS_SCREENSHOTS));
-        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-        EXPECT_TRUE(image.save(folder.filePath(QString::fromUtf8(name) + ".png")));
+        paneltest::checkAndSaveScreenshot(image, name);
     }
 
-    LookPanelViewportStandIn host;
+    paneltest::ViewportStandIn host;
     LookPanel* panel = nullptr;
     FloatingPanel* frame = nullptr;
 };

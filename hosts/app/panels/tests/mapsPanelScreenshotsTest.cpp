@@ -1,4 +1,5 @@
 #include "mapsPanelFixtures.h"
+#include "panelScreenshots.h"
 
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/styleSheet.h"
@@ -6,23 +7,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
-#include <set>
-
 namespace velloran::app::paneltest {
 namespace {
-
-// A dark stand-in for the 3D viewport the panel floats over.
-class MapsViewportStandIn : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(52, 56, 64)); }
-};
 
 // The Maps frame as the overlay shows it in its slot, 380 pixels wide, on the display (xcb)
 // with the application's style sheet, for a person to look at.
@@ -60,20 +51,13 @@ protected:
         }
         const QImage image = frame->grab().toImage();
         ASSERT_EQ(image.width(), 380);
-        std::set<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 5)
-            for (int x = 0; x < image.width(); x += 5)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 40u) << name << ": more than a background";
-        const QDir folder(QStringLiteral(VELLORAN_PANELS_SCREENSHOTS));
-        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-        EXPECT_TRUE(image.save(folder.filePath(QString::fromUtf8(name) + ".png")));
+        checkAndSaveScreenshot(image, name);
     }
 
     ScratchFolder folder;
     std::unique_ptr<GroomDocument> document;
     BrushSession session;
-    MapsViewportStandIn host;
+    ViewportStandIn host;
     MapsPanel* panel = nullptr;
     FloatingPanel* frame = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "panelFixtures.h"
+#include "panelScreenshots.h"
 
 #include "app/panels/collapsedSections.h"
 #include "app/ui/FloatingPanel.h"
@@ -7,24 +8,14 @@
 #include "session/GroomSession.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
-#include <set>
-
 namespace velloran::app::paneltest {
 namespace {
-
-// A dark stand-in for the 3D viewport the panel floats over.
-class ViewportStandIn : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(52, 56, 64)); }
-};
 
 // The Node Settings frame as the overlay shows it in its slot, 340 pixels wide, taken on the
 // display (the xcb platform) with the application's style sheet, for a person to look at.
@@ -81,14 +72,7 @@ protected:
 
         const QImage image = frame->grab().toImage();
         ASSERT_EQ(image.width(), 340);
-        std::set<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 5)
-            for (int x = 0; x < image.width(); x += 5)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 40u) << name << ": more than a background";
-        const QDir folder(QStringLiteral(VELLORAN_PANELS_SCREENSHOTS));
-        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-        EXPECT_TRUE(image.save(folder.filePath(QString::fromUtf8(name) + ".png")));
+        checkAndSaveScreenshot(image, name);
     }
 
     std::unique_ptr<GroomDocument> document;

@@ -1,4 +1,5 @@
 #include "guidesPanelFixtures.h"
+#include "panelScreenshots.h"
 
 #include "app/panels/BrushPanel.h"
 #include "app/ui/FloatingPanel.h"
@@ -10,25 +11,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
-#include <set>
-
 namespace velloran::app::paneltest {
 namespace {
-
-// A dark stand-in for the 3D viewport the panels float over.
-class SidePanelViewportStandIn : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(52, 56, 64)); }
-};
 
 // The Brush and Guide groups frames as the overlay shows them, 340 pixels wide, on the display
 // (xcb) with the application's style sheet, for a person to look at.
@@ -74,17 +65,10 @@ protected:
         }
         const QImage image = frame->grab().toImage();
         ASSERT_EQ(image.width(), 340);
-        std::set<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 5)
-            for (int x = 0; x < image.width(); x += 5)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 40u) << name << ": more than a background";
-        const QDir folder(QStringLiteral(VELLORAN_PANELS_SCREENSHOTS));
-        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-        EXPECT_TRUE(image.save(folder.filePath(QString::fromUtf8(name) + ".png")));
+        checkAndSaveScreenshot(image, name);
     }
 
-    SidePanelViewportStandIn host;
+    ViewportStandIn host;
     FloatingPanel* frame = nullptr;
 };
 

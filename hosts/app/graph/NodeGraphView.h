@@ -270,6 +270,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Pastes copied nodes at the paste offset and selects them, or reports the refusal.
+    void pasteNodesAndSelect(const std::string& text);
     // Rebuilds the items, then announces a current node that moved and clears a viewed node that
     // is gone. A gesture in progress ends uncommitted: its indices named the old items.
     void rebuildItems();

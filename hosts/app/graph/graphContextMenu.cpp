@@ -226,18 +226,11 @@ void NodeGraphView::duplicateSelected() {
         return;
     }
     const std::string text = document_->copyNodes(state_.selection);
-    std::vector<std::string> copies;
-    const std::string result = text.empty()
-                                   ? std::string("the output node is one of a kind")
-                                   : document_->pasteNodes(text, graphgeometry::pasteOffsetX,
-                                                           graphgeometry::pasteOffsetY, &copies);
-    if (!result.empty()) {
-        emit message(QString::fromStdString(result));
+    if (text.empty()) {
+        emit message(QStringLiteral("the output node is one of a kind"));
         return;
     }
-    emit edited();
-    reload();
-    setSelection(copies);
+    pasteNodesAndSelect(text);
 }
 
 void NodeGraphView::deleteSelected() {

@@ -67,8 +67,10 @@ void NodeGraphView::copySelected() {
 void NodeGraphView::pasteFromClipboard() {
     if (document_ == nullptr)
         return;
-    const std::string text =
-        QGuiApplication::clipboard()->text(QClipboard::Clipboard).toStdString();
+    pasteNodesAndSelect(QGuiApplication::clipboard()->text(QClipboard::Clipboard).toStdString());
+}
+
+void NodeGraphView::pasteNodesAndSelect(const std::string& text) {
     std::vector<std::string> created;
     const std::string result = document_->pasteNodes(text, graphgeometry::pasteOffsetX,
                                                      graphgeometry::pasteOffsetY, &created);

@@ -47,10 +47,7 @@ std::vector<uint64_t> clickSelect(const GuideHierarchy& guides,
     return {picked};
 }
 
-// The candidates whose world box may show near the lasso's bounds.
-std::vector<uint64_t> screenCulled(const GuideHierarchy& guides,
-                                   const std::vector<uint64_t>& candidates, const Lasso& lasso,
-                                   const ToolView& view) {
+ScreenRect lassoBounds(const Lasso& lasso) {
     ScreenRect bounds{lasso[0][0], lasso[0][1], lasso[0][0], lasso[0][1]};
     for (const auto& p : lasso) {
         bounds.minX = std::min(bounds.minX, p[0]);
@@ -58,6 +55,14 @@ std::vector<uint64_t> screenCulled(const GuideHierarchy& guides,
         bounds.maxX = std::max(bounds.maxX, p[0]);
         bounds.maxY = std::max(bounds.maxY, p[1]);
     }
+    return bounds;
+}
+
+// The candidates whose world box may show near the lasso's bounds.
+std::vector<uint64_t> screenCulled(const GuideHierarchy& guides,
+                                   const std::vector<uint64_t>& candidates, const Lasso& lasso,
+                                   const ToolView& view) {
+    const ScreenRect bounds = lassoBounds(lasso);
     std::vector<uint64_t> kept;
     for (const uint64_t id : candidates) {
         const HierarchyGuide* guide = guides.guide(id);
@@ -110,6 +115,12 @@ std::vector<uint64_t> guidesInLasso(const GuideHierarchy& guides,
     std::vector<uint64_t> taken;
     if (lasso.size() < 3)
         return taken;
+    // No crossing count can be odd outside the lasso's bounds: skip the edge loop there.
+    const ScreenRect bounds = lassoBounds(lasso);
+    const auto mayBeInside = [&bounds](const std::array<float, 2>& p) {
+        return p[0] >= bounds.minX && p[0] <= bounds.maxX && p[1] >= bounds.minY &&
+               p[1] <= bounds.maxY;
+    };
     for (const uint64_t id : candidates) {
         const HierarchyGuide* guide = guides.guide(id);
         if (!guide || guide->points.empty())
@@ -117,7 +128,8 @@ std::vector<uint64_t> guidesInLasso(const GuideHierarchy& guides,
         const std::size_t count = rootsOnly ? 1 : guide->points.size();
         for (std::size_t i = 0; i < count; ++i) {
             std::array<float, 2> pixel{0.0f, 0.0f};
-            if (projector(guide->points[i], &pixel) && pointInLasso(pixel, lasso)) {
+            if (projector(guide->points[i], &pixel) && mayBeInside(pixel) &&
+                pointInLasso(pixel, lasso)) {
                 taken.push_back(id);
                 break;
             }

@@ -19,13 +19,6 @@ void appendMessage(std::string& messages, const std::string& message) {
     messages += (messages.empty() ? "" : "; ") + message;
 }
 
-// The shot layer has no section setter of its own: the stroke's side of it goes to the session.
-void writeShotLayer(const StrokeEdit& edit, GroomSession& session, bool forward) {
-    const StrokeSectionEdit& shot = edit.section(StrokeSection::shotLayer);
-    if (shot.changed && (forward || shot.hasBefore))
-        session.setShotLayer(forward ? shot.after : shot.before);
-}
-
 } // namespace
 
 std::string GroomDocument::commitStroke(StrokeEdit edit) {
@@ -51,7 +44,6 @@ std::string GroomDocument::commitStroke(StrokeEdit edit) {
         section.hasBefore = true;
     }
     applyStrokeEdit(edit, session(), true);
-    writeShotLayer(edit, session(), true);
 
     std::string messages;
     if (!edit.textureMap.empty()) {
@@ -88,7 +80,6 @@ std::string GroomDocument::commitStroke(StrokeEdit edit) {
 std::string GroomDocument::applyStroke(const StrokeEdit& stroke, bool forward) {
     try {
         applyStrokeEdit(stroke, session(), forward);
-        writeShotLayer(stroke, session(), forward);
         return {};
     } catch (const std::exception& error) {
         return error.what();

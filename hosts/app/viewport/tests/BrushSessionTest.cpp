@@ -1,11 +1,13 @@
 #include "app/viewport/BrushSession.h"
 
 #include "brushSessionFixtures.h"
+#include "guides/Correctives.h"
 #include "guides/GuideHierarchy.h"
 #include "session/GroomSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace velloran::app {
@@ -204,15 +206,28 @@ TEST_F(BrushSessionCalls, TheCorrectiveTargetNeedsALayerAndReachesEveryNewHost) 
     EXPECT_EQ(session.host->sectionText(StrokeSection::shotLayer), "");
 }
 
-TEST_F(BrushSessionCalls, AShotSculptNamesTheSessionsShotLayerThroughUndoAndRedo) {
+TEST_F(BrushSessionCalls, AShotSculptNamesItsLayerForTheNextShotsAndLeavesTheSculptNode) {
     session.host->setShot(true, 0.5, 12, "");
     ASSERT_TRUE(session.strokeAlong(combPath(), 1.0f, 0)) << session.error;
     ASSERT_EQ(document->undoSteps().size(), 1u);
-    EXPECT_EQ(document->shotLayer(), "shot12");
+    EXPECT_EQ(session.host->sectionText(StrokeSection::shotLayer), "shot12");
+    EXPECT_EQ(document->shotLayer(), "") << "no Sculpt node named after the shot";
+
+    const std::string oneShot = document->sectionText(StrokeSection::correctiveData);
+    std::vector<QPointF> back = combPath();
+    std::reverse(back.begin(), back.end());
+    ASSERT_TRUE(session.strokeAlong(back, 1.0f, 0)) << session.error;
+    EXPECT_EQ(session.takeMessages(), std::vector<std::string>{});
+    ASSERT_EQ(document->undoSteps().size(), 2u) << "the next shot records too";
+    const Correctives correctives =
+        Correctives::fromJson(document->sectionText(StrokeSection::correctiveData));
+    ASSERT_EQ(correctives.layers.size(), 1u) << "into the same layer";
+    EXPECT_EQ(correctives.layers[0].name, "shot12");
+    EXPECT_NE(document->sectionText(StrokeSection::correctiveData), oneShot);
+
     ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(document->sectionText(StrokeSection::correctiveData), oneShot);
     EXPECT_EQ(document->shotLayer(), "");
-    ASSERT_EQ(document->redo(), "");
-    EXPECT_EQ(document->shotLayer(), "shot12");
 }
 
 } // namespace

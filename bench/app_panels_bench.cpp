@@ -12,9 +12,13 @@
 // within 3 times the form plus one channelFlow call (budget_ratio at most 1).
 #include "app/document/GroomDocument.h"
 #include "app/panels/CorrectivesPanel.h"
+#include "app/panels/ExportPanel.h"
+#include "app/panels/FrameScrubber.h"
 #include "app/panels/GuidesPanel.h"
 #include "app/panels/MapsPanel.h"
 #include "app/panels/ParamPanel.h"
+#include "app/panels/Timeline.h"
+#include "app/ui/themeColors.h"
 #include "brush/StrokeEdit.h"
 #include "brush/graphJsonObject.h"
 #include "brush/paintableMaps.h"
@@ -30,17 +34,23 @@
 #include "mesh/ScalpMesh.h"
 #include "session/GroomSession.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <nlohmann/json.hpp>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -522,6 +532,150 @@ void BM_GuidesPanelRefresh(benchmark::State& state) {
         double(refresh.count()) / double((parse + fill + currentRow).count());
 }
 BENCHMARK(BM_GuidesPanelRefresh)->Unit(benchmark::kMillisecond);
+
+// BM_ExportPanelSync is the export panel's `syncDocument`, which the main window makes on every
+// frame shown during playback (the same animated groom, the next frame), with the panel hidden
+// (0) and shown (1), beside one `adjustSize` of the same panel with its scroll area's size hint
+// dropped first (adjust_ms, the floor: the size fit the section rule makes). Goals: ratio (sync
+// over the floor) at most 1.5 and sync_ms at most 1, under 2.5 % of a frame at 24 fps.
+void BM_ExportPanelSync(benchmark::State& state) {
+    ExportPanel panel;
+    auto* scroll = panel.findChild<QWidget*>(QStringLiteral("exportScroll"));
+    const QString groom = QStringLiteral("grooms/hair.groom");
+    panel.syncDocument(true, 1, true, 1, 240, groom);
+    if (state.range(0) != 0)
+        panel.show();
+    QCoreApplication::processEvents();
+    Clock::duration sync{};
+    Clock::duration adjust{};
+    double frame = 1;
+    for (auto _ : state) {
+        frame = frame >= 240 ? 1 : frame + 1;
+        const Clock::time_point start = Clock::now();
+        panel.syncDocument(true, frame, true, 1, 240, groom);
+        const Clock::time_point synced = Clock::now();
+        scroll->updateGeometry();
+        panel.adjustSize();
+        const Clock::time_point end = Clock::now();
+        QCoreApplication::processEvents();
+        sync += synced - start;
+        adjust += end - synced;
+    }
+    const double runs = double(state.iterations());
+    state.counters["sync_ms"] = millisecondsOf(sync) / runs;
+    state.counters["adjust_ms"] = millisecondsOf(adjust) / runs;
+    state.counters["ratio"] = double(sync.count()) / double(adjust.count());
+}
+BENCHMARK(BM_ExportPanelSync)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// BM_TimelinePlayback plays 1 to 72 at 24 fps without Loop on the real clock (about 3 s, one
+// iteration) with a frameChanged receiver that busy-waits 0, 30 or 60 ms: shown is the frames
+// announced, dropped the timeline's count. Goals: dropped 0 with the 0 and 30 ms receivers (a
+// 4 ms poll keeps up while a frame fits its 41.7 ms) and shown + dropped = 71 in every case.
+void BM_TimelinePlayback(benchmark::State& state) {
+    const auto work = std::chrono::milliseconds(state.range(0));
+    for (auto _ : state) {
+        Timeline timeline;
+        timeline.setRange(1, 72);
+        timeline.setFramesPerSecond(24);
+        if (auto* loop = timeline.findChild<QAbstractButton*>("loop"))
+            loop->setChecked(false);
+        double shown = 0;
+        QObject::connect(&timeline, &Timeline::frameChanged, [&] {
+            ++shown;
+            const Clock::time_point until = Clock::now() + work;
+            while (Clock::now() < until) {
+            }
+        });
+        QEventLoop events;
+        QObject::connect(&timeline, &Timeline::playingChanged, [&](bool playing) {
+            if (!playing)
+                events.quit();
+        });
+        QTimer::singleShot(10000, &events, &QEventLoop::quit);
+        timeline.setPlaying(true);
+        events.exec();
+        state.counters["shown"] = shown;
+        state.counters["dropped"] = double(timeline.droppedFrames());
+        state.counters["shown_plus_dropped"] = shown + double(timeline.droppedFrames());
+    }
+}
+BENCHMARK(BM_TimelinePlayback)
+    ->Arg(0)
+    ->Arg(30)
+    ->Arg(60)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// BM_ScrubberPaint is the frame scrubber's paint at 1600 x 24 into a QImage with 500 simulated
+// and 500 baked ranges, beside one QPainter pass that draws the same track, fill, ticks, strips
+// and handle directly (the floor). Goals: ratio (paint over the floor) at most 1.3 and paint_ms
+// at most 1, since the scrubber repaints on every frame played.
+void BM_ScrubberPaint(benchmark::State& state) {
+    FrameScrubber::Ranges simulated;
+    FrameScrubber::Ranges baked;
+    for (int i = 0; i < 500; ++i) {
+        simulated.push_back({1.0 + 20.0 * i, 10.0 + 20.0 * i});
+        baked.push_back({5.0 + 20.0 * i, 15.0 + 20.0 * i});
+    }
+    FrameScrubber scrubber;
+    scrubber.resize(1600, 24);
+    scrubber.setRange(1, 10000);
+    scrubber.setFrame(4321);
+    scrubber.setCachedRanges(simulated, baked);
+    QImage image(1600, 24, QImage::Format_ARGB32_Premultiplied);
+    const QColor track = theme::trackColor();
+    const QColor yellow = theme::yellow();
+    const QColor tick = theme::washSoft();
+    const QColor blue = theme::blue();
+    const QColor emerald = theme::emerald();
+    const QColor ink = theme::ink();
+    const QColor handle = theme::text();
+    Clock::duration paint{};
+    Clock::duration floor{};
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        const Clock::time_point start = Clock::now();
+        scrubber.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const Clock::time_point middle = Clock::now();
+        image.fill(Qt::transparent);
+        const Clock::time_point floorStart = Clock::now();
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(track);
+            painter.drawRoundedRect(QRectF(2, 8, 1596, 8), 4, 4);
+            painter.setBrush(yellow);
+            painter.drawRoundedRect(QRectF(2, 8, 1596 * 4320.0 / 9999.0, 8), 4, 4);
+            painter.setPen(QPen(tick, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            for (int i = 1; i < 10; ++i)
+                painter.drawLine(QPointF(2 + 159.6 * i, 5), QPointF(2 + 159.6 * i, 8));
+            painter.setPen(Qt::NoPen);
+            const auto strips = [&](const FrameScrubber::Ranges& ranges, const QColor& color) {
+                painter.setBrush(color);
+                for (const auto& [a, b] : ranges) {
+                    const double x0 = 2 + 1596 * (a - 1) / 9999.0;
+                    const double x1 = 2 + 1596 * (b - 1) / 9999.0;
+                    painter.drawRoundedRect(QRectF(x0, 19, std::max(x1 - x0, 3.0), 3), 1.5, 1.5);
+                }
+            };
+            strips(baked, blue);
+            strips(simulated, emerald);
+            painter.setPen(QPen(ink, 1.5));
+            painter.setBrush(handle);
+            painter.drawEllipse(QPointF(2 + 1596 * 4320.0 / 9999.0, 12), 7.0, 7.0);
+        }
+        const Clock::time_point end = Clock::now();
+        paint += middle - start;
+        floor += end - floorStart;
+    }
+    const double runs = double(state.iterations());
+    state.counters["paint_ms"] = millisecondsOf(paint) / runs;
+    state.counters["floor_ms"] = millisecondsOf(floor) / runs;
+    state.counters["ratio"] = double(paint.count()) / double(floor.count());
+}
+BENCHMARK(BM_ScrubberPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran::app

@@ -1,11 +1,10 @@
 #include "app/ui/FloatingPanel.h"
 
 #include "app/ui/RoundButton.h"
+#include "app/ui/panelTitleRow.h"
 #include "app/ui/themeColors.h"
-#include "app/ui/themeFonts.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace velloran::app {
@@ -18,17 +17,7 @@ FloatingPanel::FloatingPanel(const QString& title, const QColor& dot, QWidget* c
     layout->setContentsMargins(16, 12, 16, 16);
     layout->setSpacing(10);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto* dotLabel = new QLabel(this);
-    dotLabel->setFixedSize(9, 9);
-    dotLabel->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 4px;").arg(dot.name(QColor::HexRgb)));
-    header->addWidget(dotLabel, 0);
-    auto* titleLabel = new QLabel(title, this);
-    titleLabel->setFont(theme::uiFont(15, 800));
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::text().name(QColor::HexRgb)));
-    header->addWidget(titleLabel, 1);
+    QHBoxLayout* header = panelTitleRow(dot, title, this);
     auto* close = new RoundButton(this);
     close->setObjectName(QStringLiteral("closePanel"));
     close->setIcon(QStringLiteral(":/velloran/icons/ui_close.svg"), 14);

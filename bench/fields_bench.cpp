@@ -213,8 +213,7 @@ void fieldPass(benchmark::State& state) {
             [&](std::size_t i) {
                 float* values = out.data() + i * pointsPerStrand;
                 if (alongStrand) {
-                    for (std::size_t j = 0; j < pointsPerStrand; ++j)
-                        values[j] = field.atPoint(strands, i, j);
+                    field.atStrandPoints(strands, i, values);
                     return;
                 }
                 const float v = field.atStrand(strands, i);

@@ -137,10 +137,7 @@ void sampleField(ScalarField& field, const StrandSet& strands, bool perPointAllo
         float* values = sampled->data();
         parallelFor(
             0, strands.strandCount(),
-            [&](std::size_t s) {
-                for (uint64_t p = offsets[s]; p < offsets[s + 1]; ++p)
-                    values[p] = field.atPoint(strands, s, p - offsets[s]);
-            },
+            [&](std::size_t s) { field.atStrandPoints(strands, s, values + offsets[s]); },
             sampleGrain);
         slot.mode = 2;
         slot.values = std::move(sampled);

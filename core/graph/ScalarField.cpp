@@ -260,6 +260,18 @@ float ScalarField::mapAtStrand(const StrandSet& strands, uint64_t strand) const 
     return sampleMap(strands.roots.get()[strand]);
 }
 
+void ScalarField::atStrandPoints(const StrandSet& strands, uint64_t strand, float* out) const {
+    const uint64_t count = strands.strandPointCount(strand);
+    if (mapped && !field_ && pointValues_ && matchesBoundPoints(strands)) {
+        const float* values = pointValues_ + strandOffset(strands, strand);
+        for (uint64_t point = 0; point < count; ++point)
+            out[point] = ranged(values[point]);
+        return;
+    }
+    for (uint64_t point = 0; point < count; ++point)
+        out[point] = atPoint(strands, strand, point);
+}
+
 float ScalarField::mapAtPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const {
     if (source_ == MapSource::expression) {
         const ChannelBinding* binding = bindingFor(strands);

@@ -81,6 +81,9 @@ public:
             return ranged(pointValues_[strandOffset(strands, strand) + point]);
         return mapAtPoint(strands, strand, point);
     }
+    // atPoint of every point of the strand, into out[0, strandPointCount(strand)): one lookup
+    // per strand, then a run over a per-point attribute's values.
+    void atStrandPoints(const StrandSet& strands, uint64_t strand, float* out) const;
     // The value at a location on the placement surface (the cage of a refined scalp, else the
     // scalp), carried onto the scalp first.
     float atMappedRoot(const StrandRoot& location) const;

@@ -13,6 +13,7 @@
 #include "operators/requireStrands.h"
 #include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
+#include "strands/detail/freshArrays.h"
 #include "strands/hash.h"
 #include "strands/mathConstants.h"
 #include "strands/parallelFor.h"
@@ -379,13 +380,16 @@ bool InstanceOp::evaluateInstances(EvalContext& context, const std::vector<PortV
                                  : -1;
 
     const uint64_t n = input->strandCount();
-    StrandValues values{std::vector<float>(n), std::vector<float>(n), std::vector<float>(n),
-                        std::vector<float>(n), std::vector<uint64_t>(n + 1)};
+    StrandValues values;
+    for (std::vector<float>* perStrand :
+         {&values.probability, &values.size, &values.aspect, &values.variant})
+        detail::resizeFresh(*perStrand, n);
+    detail::resizeFresh(values.counts, n + 1);
     countInstances(*input, fields, shared, settings, scales, values);
     values.counts[0] = set->specs.size();
     for (uint64_t s = 0; s < n; ++s)
         values.counts[s + 1] += values.counts[s];
-    set->specs.resize(values.counts[n]);
+    detail::resizeFresh(set->specs, values.counts[n]);
     fillInstanceSpecs(
         *input, scalp,
         FillSettings{settings, prototypeTable, material, shared.fitStrand, shared.byMap}, scales,

@@ -1,12 +1,19 @@
 #include "operators/SplitRouting.h"
 
 #include "strands/StrandSet.h"
+#include "strands/detail/freshArrays.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace velloran {
+
+namespace {
+
+constexpr std::size_t routeBlockStrands = 65536;
+
+} // namespace
 
 bool SplitMoves::anyReformed() const {
     return std::find(reformed.begin(), reformed.end(), true) != reformed.end();
@@ -18,14 +25,30 @@ SplitRouting routeStrands(const SplitPlan& plan, const StrandSet& strands) {
     parallelFor(
         0, count,
         [&](std::size_t i) { outputs[i] = static_cast<uint8_t>(plan.outputFor(strands, i)); }, 256);
-    std::array<std::size_t, splitOutputCount> sizes{};
-    for (const uint8_t o : outputs)
-        ++sizes[o];
+    // Blocks of strands fill their part of each list in index order, so the lists do not
+    // depend on the split; starts[b][k] is where block b's strands begin in list k.
+    const std::size_t blocks = (count + routeBlockStrands - 1) / routeBlockStrands;
+    std::vector<std::array<std::size_t, splitOutputCount>> starts(blocks + 1);
+    const auto blockEnd = [count](std::size_t b) {
+        return std::min<std::size_t>(count, (b + 1) * routeBlockStrands);
+    };
+    parallelFor(0, blocks, [&](std::size_t b) {
+        std::array<std::size_t, splitOutputCount> sizes{};
+        for (std::size_t i = b * routeBlockStrands; i < blockEnd(b); ++i)
+            ++sizes[outputs[i]];
+        starts[b + 1] = sizes;
+    });
+    for (std::size_t b = 1; b <= blocks; ++b)
+        for (std::size_t k = 0; k < splitOutputCount; ++k)
+            starts[b][k] += starts[b - 1][k];
     SplitRouting routing;
     for (std::size_t k = 0; k < splitOutputCount; ++k)
-        routing.lists[k].reserve(sizes[k]);
-    for (uint64_t i = 0; i < count; ++i)
-        routing.lists[outputs[i]].push_back(static_cast<uint32_t>(i));
+        detail::resizeFresh(routing.lists[k], starts[blocks][k]);
+    parallelFor(0, blocks, [&](std::size_t b) {
+        std::array<std::size_t, splitOutputCount> next = starts[b];
+        for (std::size_t i = b * routeBlockStrands; i < blockEnd(b); ++i)
+            routing.lists[outputs[i]][next[outputs[i]]++] = static_cast<uint32_t>(i);
+    });
     return routing;
 }
 

@@ -32,8 +32,7 @@ std::vector<float> pointValues(ScalarField& field, const StrandSet& strands) {
             const uint64_t begin = offsets[s];
             const uint64_t count = offsets[s + 1] - begin;
             if (perPoint) {
-                for (uint64_t p = 0; p < count; ++p)
-                    values[begin + p] = field.atPoint(strands, s, p);
+                field.atStrandPoints(strands, s, values.data() + begin);
                 return;
             }
             const float value = field.atStrand(strands, s);

@@ -1,5 +1,6 @@
 #include "strands/StrandSet.h"
 
+#include "strands/detail/runningOffsets.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
@@ -112,9 +113,8 @@ StrandSet StrandSet::subset(const std::vector<uint64_t>& indices) const {
     const std::size_t k = indices.size();
     const uint64_t* from = offsets.get().data();
     uint64_t* to = result.offsets.allocate(k + 1);
-    to[0] = 0;
-    for (std::size_t j = 0; j < k; ++j)
-        to[j + 1] = to[j] + (from[indices[j] + 1] - from[indices[j]]);
+    detail::writeRunningOffsets(
+        to, k, [&](std::size_t j) { return from[indices[j] + 1] - from[indices[j]]; });
     const uint64_t total = to[k];
 
     uint64_t* idsOut = result.ids.allocate(k);
@@ -175,9 +175,7 @@ void StrandSet::resetTopology(const std::vector<uint64_t>& pointCounts, unsigned
     invalidateCaches();
     const std::size_t n = pointCounts.size();
     uint64_t* offsetValues = offsets.allocate(n + 1);
-    offsetValues[0] = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        offsetValues[i + 1] = offsetValues[i] + pointCounts[i];
+    detail::writeRunningOffsets(offsetValues, n, [&](std::size_t i) { return pointCounts[i]; });
     resetArrays(n, offsetValues[n], flags);
 }
 

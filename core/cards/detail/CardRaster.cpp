@@ -9,6 +9,7 @@
 #include "strands/CardMesh.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
+#include "strands/detail/freshArrays.h"
 #include "strands/detail/wholeToInt64.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
@@ -643,9 +644,9 @@ bool CardRaster::rasterize(std::size_t rows, const CardBandSink& sink,
             const auto most = static_cast<std::size_t>(windowRows * n);
             band.maps = zeroCardMapRows(static_cast<int32_t>(n),
                                         static_cast<std::size_t>(windowRows), plan.iridescence);
-            band.weight.resize(most);
-            band.mask.resize(most);
-            band.nextMask.resize(most);
+            resizeFresh(band.weight, most);
+            resizeFresh(band.mask, most);
+            resizeFresh(band.nextMask, most);
         }
         const auto clear = [&](std::vector<float>& values, std::size_t count, float value) {
             parallelFor(

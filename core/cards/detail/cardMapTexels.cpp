@@ -1,6 +1,7 @@
 #include "cards/detail/cardMapTexels.h"
 
 #include "images/sampleEncodings.h"
+#include "strands/detail/freshArrays.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
@@ -39,9 +40,9 @@ CardMaps zeroCardMapRows(int32_t width, std::size_t rows, bool hasIridescence) {
     maps.hasIridescence = hasIridescence;
     const std::size_t texels = static_cast<std::size_t>(std::max(width, 0)) * rows;
     for (auto channel : cardMapSingleChannels)
-        (maps.*channel).assign(texels, 0.0f);
+        resizeFresh(maps.*channel, texels);
     for (auto channel : cardMapVectorChannels)
-        (maps.*channel).assign(3 * texels, 0.0f);
+        resizeFresh(maps.*channel, 3 * texels);
     return maps;
 }
 
@@ -53,14 +54,14 @@ CardMapBytes zeroCardMapBytes(uint32_t size, bool hasIridescence) {
     CardMapBytes bytes;
     bytes.size = size;
     const std::size_t n = static_cast<std::size_t>(size) * size;
-    bytes.coverage.assign(n, 0);
-    bytes.depth.assign(n, 0);
-    bytes.ao.assign(n, 0);
-    bytes.tangent.assign(3 * n, 0);
-    bytes.color.assign(3 * n, 0);
-    bytes.attribute.assign(4 * n, 0);
+    resizeFresh(bytes.coverage, n);
+    resizeFresh(bytes.depth, n);
+    resizeFresh(bytes.ao, n);
+    resizeFresh(bytes.tangent, 3 * n);
+    resizeFresh(bytes.color, 3 * n);
+    resizeFresh(bytes.attribute, 4 * n);
     if (hasIridescence)
-        bytes.iridescence.assign(n, 0);
+        resizeFresh(bytes.iridescence, n);
     return bytes;
 }
 

@@ -279,6 +279,49 @@ TEST(ScalarField, AttributesReadStrandChannelsOrSampleTheGuidesAtTheRoots) {
     EXPECT_FALSE(sampled.perPoint());
 }
 
+TEST(ScalarField, AStrandsPointsAtOnceMatchItsPointQueries) {
+    // Long strands and odd counts, so that a vectorised run's remainders are covered too.
+    StrandSet strands = testkit::indexedStrands({17, 0, 33, 1});
+    std::vector<float>& along = strands.addPointChannel("a", 0.75f);
+    for (std::size_t k = 0; k < along.size(); ++k)
+        along[k] = 0.37f * static_cast<float>(k) - 3.0f;
+    // Another topology with the channel: read by name, not through the validated values.
+    StrandSet other = testkit::indexedStrands({5, 4});
+    std::vector<float>& otherAlong = other.addPointChannel("a", 0.0f);
+    for (std::size_t k = 0; k < otherAlong.size(); ++k)
+        otherAlong[k] = 1.0f / static_cast<float>(k + 3);
+    ParamSet bound;
+    bound.set("len", 2.5);
+    bound.setField("len", std::make_shared<IndexField>());
+    ParamSet constant;
+    constant.set("len", 0.3);
+    struct Case {
+        const char* name;
+        ParamSet params;
+    };
+    const Case cases[] = {
+        {"attribute", paramsWith("len", mapOf(MapSource::attribute, "a", 0, -1.5f, 7.25f))},
+        {"expression", paramsWith("len", mapOf(MapSource::expression, "t * 3", 0, 0.5f, 2.0f))},
+        {"bound field", bound},
+        {"constant", constant},
+    };
+    for (const Case& c : cases) {
+        ScalarField field(c.params, "len", nullptr, nullptr);
+        field.validate(strands);
+        for (const StrandSet* set : {&strands, &other}) {
+            for (uint64_t s = 0; s < set->strandCount(); ++s) {
+                const uint64_t count = set->strandPointCount(s);
+                std::vector<float> out(count + 1, -99.0f);
+                field.atStrandPoints(*set, s, out.data());
+                for (uint64_t p = 0; p < count; ++p)
+                    EXPECT_EQ(out[p], field.atPoint(*set, s, p))
+                        << c.name << ", strand " << s << ", point " << p;
+                EXPECT_EQ(out[count], -99.0f) << c.name << ": wrote past strand " << s;
+            }
+        }
+    }
+}
+
 TEST(ScalarField, ExpressionsBindTheChannelsTheyRead) {
     StrandSet strands = testkit::indexedStrands({2, 2});
     const ParamSet params =

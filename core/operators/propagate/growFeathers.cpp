@@ -10,6 +10,7 @@
 #include "operators/stableStrandIds.h"
 #include "strands/FeatherLayer.h"
 #include "strands/StrandSet.h"
+#include "strands/detail/freshArrays.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 
@@ -78,10 +79,12 @@ struct FeatherChannelSlots {
     float* normal[3] = {nullptr, nullptr, nullptr};
 };
 
-// The output set with the shafts' channels and the feather channels, laid out for the plans;
-// every array but the channels is left for the build to write.
+// The output set with the shafts' channels and the feather channels, laid out for the plans
+// (shaft k's strands from firstStrand[k] on, `strands` in all); every array but the channels is
+// left for the build to write.
 StrandSet layOutFeathers(const StrandSet& shafts, const PropagateSettings& settings,
-                         const std::vector<ShaftPlan>& plans) {
+                         const std::vector<ShaftPlan>& plans,
+                         const std::vector<uint64_t>& firstStrand, uint64_t strands) {
     StrandSet out;
     for (const auto& [name, channel] : shafts.strandChannels)
         if (!isFeatherChannel(name))
@@ -97,13 +100,15 @@ StrandSet layOutFeathers(const StrandSet& shafts, const PropagateSettings& setti
         out.addStrandChannel(channel, numbered ? -1.0f : 0.0f);
     }
     std::vector<uint64_t> pointCounts;
-    for (std::size_t k = 0; k < plans.size(); ++k) {
+    detail::resizeFresh(pointCounts, strands);
+    parallelFor(0, plans.size(), [&](std::size_t k) {
+        uint64_t next = firstStrand[k];
         if (settings.keepShaft)
-            pointCounts.push_back(shafts.strandPointCount(k));
+            pointCounts[next++] = shafts.strandPointCount(k);
         for (const BarbPlan& barb : plans[k].barbs)
             if (barb.kept)
-                pointCounts.push_back(barb.points);
-    }
+                pointCounts[next++] = barb.points;
+    });
     out.resetTopology(pointCounts,
                       StrandSet::keepPointsUninitialised | StrandSet::keepWidthsUninitialised);
     return out;
@@ -351,7 +356,7 @@ StrandSet growFeathers(const StrandSet& shafts, const PropagateSettings& setting
     }
     const std::vector<float> clumpIds = stableStrandIds(groupKeys);
 
-    StrandSet out = layOutFeathers(shafts, settings, plans);
+    StrandSet out = layOutFeathers(shafts, settings, plans, firstStrand, strands);
     std::shared_ptr<FeatherLayer> layer;
     std::vector<uint64_t> firstSample;
     if (settings.rachis || settings.groupId > 0)

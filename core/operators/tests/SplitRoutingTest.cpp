@@ -3,6 +3,7 @@
 #include "graph/ParamSet.h"
 #include "operatorFixtures.h"
 #include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,26 @@ TEST(SplitRouting, RoutesEveryStrandOnceInAscendingLists) {
         stayed += moves.stay[k].size();
     }
     EXPECT_EQ(stayed, changed.size());
+}
+
+TEST(SplitRouting, ManyBlocksRouteAsOneSerialPassAtAnyThreadCount) {
+    // Past two blocks of the routing, the last one short.
+    constexpr uint32_t count = 150001;
+    const auto strands = optest::wavyStrands(count, 2);
+    ParamSet params = optest::makeOperator("Split")->params();
+    params.set("weightC", 1.0);
+    const SplitPlan plan = splitPlan(params, nullptr, *strands);
+    std::array<std::vector<uint32_t>, splitOutputCount> expected;
+    for (uint32_t i = 0; i < count; ++i)
+        expected[static_cast<std::size_t>(plan.outputFor(*strands, i))].push_back(i);
+    for (const std::size_t threads : {1, 2, 8}) {
+        setThreadCount(threads);
+        const SplitRouting routing = routeStrands(plan, *strands);
+        for (std::size_t k = 0; k < splitOutputCount; ++k)
+            EXPECT_EQ(routing.lists[k], expected[k]) << "list " << k << " at " << threads;
+    }
+    setThreadCount(0);
+    EXPECT_GT(expected[2].size(), 0u);
 }
 
 TEST(SplitRouting, MovesLeaveAndJoinInOrder) {

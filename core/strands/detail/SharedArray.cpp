@@ -1,5 +1,6 @@
 #include "strands/detail/SharedArray.h"
 
+#include "strands/detail/freshArrays.h"
 #include "strands/parallelCopy.h"
 #include "strands/parallelFor.h"
 
@@ -16,6 +17,15 @@ std::atomic<uint64_t> stolenArrays{0};
 constexpr std::size_t fillChunk = 65536;
 constexpr std::size_t rebuildThresholdBytes = std::size_t{1} << 20;
 
+// n value-initialised elements on pages faulted in in parallel. Never under an array mutex: a
+// thread waiting for the parallel touch may take up a chunk that locks the same mutex.
+template <class T>
+std::unique_ptr<std::vector<T>> valueInitialisedArray(std::size_t n) {
+    auto array = std::make_unique<std::vector<T>>();
+    resizeFresh(*array, n);
+    return array;
+}
+
 // A private array of n elements: a pooled spare with stale contents, or value-initialised.
 template <class T>
 std::unique_ptr<std::vector<T>> newArray(std::size_t n, bool* pooled) {
@@ -23,7 +33,7 @@ std::unique_ptr<std::vector<T>> newArray(std::size_t n, bool* pooled) {
     if (pooled != nullptr)
         *pooled = array != nullptr;
     if (!array)
-        array = std::make_unique<std::vector<T>>(n);
+        array = valueInitialisedArray<T>(n);
     return array;
 }
 
@@ -155,7 +165,7 @@ std::vector<T>& SharedArray<T>::assignUniqueCopy(const std::vector<T>& source) {
         copy = std::make_unique<std::vector<T>>(source);
     } else {
         if (!copy)
-            copy = std::make_unique<std::vector<T>>(source.size());
+            copy = valueInitialisedArray<T>(source.size());
         parallelCopy(copy->data(), source.data(), bytes);
     }
     replace(std::move(copy));

@@ -5,8 +5,8 @@
 
 namespace velloran::app {
 
-// The keys text of the first row of the application's shortcut table with this action id whose
-// context bits share a bit with the mask; empty when no row matches.
-std::string shortcutKeys(std::string_view actionId, int contextMask);
+// The keys text of the first row of the shortcut table whose id equals the action id exactly
+// (case-sensitive) and whose hosts share a bit with the mask; empty when no row matches.
+std::string shortcutKeys(std::string_view actionId, int hostMask);
 
 } // namespace velloran::app

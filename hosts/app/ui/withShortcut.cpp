@@ -1,6 +1,7 @@
 #include "app/ui/withShortcut.h"
 
 #include "app/ui/ShortcutKeys.h"
+#include "app/ui/ShortcutTable.h"
 
 namespace velloran::app {
 
@@ -11,8 +12,7 @@ QString withShortcutKeys(const QString& text, const std::string& keys) {
 }
 
 QString withShortcut(const QString& text, std::string_view actionId) {
-    // Tool tips belong to this application's windows: context bit 2.
-    return withShortcutKeys(text, shortcutKeys(actionId, 2));
+    return withShortcutKeys(text, shortcutKeys(actionId, shortcutHostApp));
 }
 
 } // namespace velloran::app

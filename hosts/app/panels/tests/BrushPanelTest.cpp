@@ -218,16 +218,16 @@ TEST_F(BrushPanelRows, EachRowShowsAndStoresItsSetting) {
     EXPECT_FLOAT_EQ(session.sculptDensity, 0.5f);
 }
 
-TEST_F(BrushPanelRows, RowsWithoutToolTipsAndTheShortcutFreeTips) {
+TEST_F(BrushPanelRows, RowsWithoutToolTipsAndTheTipsEndingInTheirKeys) {
     for (const char* name : {"eraseGuides", "eraseParts", "eraseFlow"})
         EXPECT_TRUE(control<QCheckBox>(name)->toolTip().isEmpty()) << name;
     EXPECT_TRUE(control<ValueSlider>("symmetryCenter")->toolTip().isEmpty());
     EXPECT_EQ(control<ValueSlider>("radius")->toolTip(),
-              "The brush circle in pixels (middle-drag sets it too)");
-    EXPECT_TRUE(
-        control<QComboBox>("symmetry")
-            ->toolTip()
-            .endsWith(" (World X, Y, Z: across the plane where that coordinate is the center)"));
+              "The brush circle in pixels (middle-drag sets it too) (B + drag)");
+    EXPECT_TRUE(control<QComboBox>("symmetry")
+                    ->toolTip()
+                    .endsWith(" (World X, Y, Z: across the plane where that coordinate is the "
+                              "center) (Alt+Shift+X)"));
 }
 
 TEST(BrushPanelUnbound, IsDisabledAndWritesNothing) {

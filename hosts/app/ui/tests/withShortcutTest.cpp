@@ -16,5 +16,16 @@ TEST(withShortcutTest, TheKeysFollowTheTextInParentheses) {
               QStringLiteral("Frame the groom"));
 }
 
+TEST(withShortcutTest, TheKeysComeFromThisApplicationsRowsOfTheTable) {
+    EXPECT_EQ(withShortcut(QStringLiteral("Frame the groom"), "view.frame"),
+              QStringLiteral("Frame the groom (F)"));
+    EXPECT_EQ(withShortcut(QStringLiteral("Undo"), "file.undo"),
+              QStringLiteral("Undo (Ctrl+Z / Ctrl+Y)"));
+    // Rows of the other hosts only: the tool tip stays as it is.
+    for (const char* id : {"brush.menu", "brush.leave", "graph.add", "no.such"})
+        EXPECT_EQ(withShortcut(QStringLiteral("Add a node"), id), QStringLiteral("Add a node"))
+            << id;
+}
+
 } // namespace
 } // namespace velloran::app

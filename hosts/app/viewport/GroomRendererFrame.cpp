@@ -79,7 +79,6 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     if (lookdevDrew_) {
         commands->beginPass(target, Qt::black, {1.0f, 0});
         viewport_ = fullView;
-        commands->setViewport(viewport_);
         lookdev_.drawResult(commands, viewport_);
         for (const auto& item : items_)
             if (item->visible && isOverlayKind(item->kind))

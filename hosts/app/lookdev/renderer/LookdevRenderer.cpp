@@ -93,13 +93,6 @@ QRhiRenderPassDescriptor* LookdevRenderer::targetRenderPass() const {
 
 int LookdevRenderer::targetSampleCount() const { return resources_->sampleCount; }
 
-bool LookdevRenderer::render(QRhi*, QRhiCommandBuffer*, QRhiRenderTarget*, const OrbitCamera&,
-                             const QMatrix4x4&, const std::function<void(QRhiCommandBuffer*)>&) {
-    return false;
-}
-
-void LookdevRenderer::drawResult(QRhiCommandBuffer*, const QRhiViewport&) {}
-
 LookdevRenderer::PointTarget LookdevRenderer::gpuPointTarget() const {
     return {resources_->pointsTexture.get(), int(hairTextureWidth), pointCount_, hairUploaded_};
 }

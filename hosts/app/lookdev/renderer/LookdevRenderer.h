@@ -32,6 +32,7 @@ class StrandSet;
 namespace velloran::app {
 
 class HairBuildRunner;
+struct LookdevFrame;
 struct LookdevResources;
 struct OrbitCamera;
 struct Surface;
@@ -98,6 +99,16 @@ public:
     // format. Nothing, and no shader loaded, when all are current. False (logged) when a
     // required shader or pipeline is missing; what was made stays.
     bool createPipelines(QRhi* rhi, QRhiRenderTarget* target);
+    // Makes what the compute visibility path needs for the current hair and screen, re-making
+    // only what no longer fits; true when every object and pipeline of the path exists. False
+    // without a message on a device that cannot run the path (the probe of 3D image stores
+    // runs on `commands` inside a frame), without hair textures or valid hair bounds, for an
+    // empty screen or a pixel buffer past the device's storage-buffer limit; false and logged
+    // when an object or pipeline cannot be made.
+    bool createVisibilityPath(QRhi* rhi, QRhiCommandBuffer* commands = nullptr);
+    // The voxel grid over the hair bounds: at most 128 voxels a side, cubic cells, 2 voxels of
+    // margin; all dimensions 0 when the bounds are not valid.
+    void updateVoxelGrid();
     // The pass and sample count of the scene target, which the host's overlay pipelines use.
     QRhiRenderPassDescriptor* targetRenderPass() const;
     int targetSampleCount() const;
@@ -110,8 +121,11 @@ public:
     bool render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
                 const OrbitCamera& camera, const QMatrix4x4& viewProjection,
                 const std::function<void(QRhiCommandBuffer*)>& drawOverlays);
-    // Draws the last image into the pass the caller began.
+    // Draws the last image into the pass the caller began: the accumulated mean or the frame
+    // itself, tonemapped. Nothing before the first frame or when its targets were re-made.
     void drawResult(QRhiCommandBuffer* commands, const QRhiViewport& viewport);
+    // The indexed draws the last render recorded; 0 when it answered false.
+    int drawCalls() const { return drawCalls_; }
     PointTarget gpuPointTarget() const;
     // A GPU preview wrote points inside these bounds (not valid: unknown).
     void gpuPointsWritten(const SceneBounds& bounds);
@@ -174,6 +188,8 @@ public:
     bool partialUploads = true;
     // Where createPipelines reads the shader packs (tests point it at a copy).
     QString shaderRoot = QLatin1String(lookdevShaderRoot);
+    // Nanoseconds on a steady clock, for the frame times; empty: the renderer's own timer.
+    std::function<int64_t()> frameClock;
 
 private:
     friend class LookdevRendererTestAccess;
@@ -197,6 +213,31 @@ private:
     // The first surface with a mesh that is skin scattered in screen space; null when none.
     const Surface* screenSssSurface() const;
     void startBackgroundBuild();
+    // The per-strand level-of-detail exponents of a visibility frame, uploaded into lodBuffer
+    // when the clump selection changed.
+    void updateClumpLod(QRhiResourceUpdateBatch& batch, const OrbitCamera& camera, QSize frameSize);
+
+    // The steps of render, in their order, recording on the frame's command buffer.
+    // Quality, timing and the frame size.
+    void beginFrame(LookdevFrame& frame);
+    // The Frame, view, blit and subsurface blocks onto the frame's batch.
+    void writeFrameBlocks(LookdevFrame& frame, const OrbitCamera& camera,
+                          const QMatrix4x4& viewProjection);
+    void recordDeepOpacityMaps(LookdevFrame& frame);
+    void recordShadowMaps(LookdevFrame& frame);
+    void recordSubsurface(LookdevFrame& frame);
+    void recordPointShading(LookdevFrame& frame);
+    void recordScenePass(LookdevFrame& frame,
+                         const std::function<void(QRhiCommandBuffer*)>& drawOverlays);
+    void recordAccumulation(LookdevFrame& frame);
+    // The compute visibility path's part of a frame: whether it draws the hair, its blocks and
+    // clump level of detail (before the frame's blocks are uploaded), its passes (after the
+    // subsurface passes) and the composite of its hair image over the scene pass.
+    bool visibilityFrameWanted(const LookdevFrame& frame) const;
+    void writeVisibilityBlocks(LookdevFrame& frame, const OrbitCamera& camera,
+                               const QMatrix4x4& viewProjection);
+    void recordVisibilityPasses(LookdevFrame& frame);
+    void recordHairComposite(LookdevFrame& frame);
 
     std::unique_ptr<Resources> resources_;
     std::shared_ptr<const StrandSet> hair_;
@@ -218,7 +259,7 @@ private:
     std::array<int32_t, 3> voxelDims_{0, 0, 0};
     bool clumpLodActive_ = false;
     std::unique_ptr<StrandLod> strandLod_;
-    const void* clumpIdsKey_ = nullptr;
+    uint64_t clumpIdsKey_ = 0; // the selection whose exponents lodBuffer holds; 0 none
     LodView lodState_;
     uint64_t drawnStrands_ = 0;
     bool lastUploadPartial_ = false;
@@ -256,6 +297,7 @@ private:
     float frameScale_ = 1.0f;
     bool reducedFrame_ = false;
     bool skipTiming_ = false;
+    int drawCalls_ = 0;
 };
 
 } // namespace velloran::app

@@ -116,6 +116,33 @@ struct LookdevResources {
 
     QSize size{-1, -1}; // of the screen targets
     int sampleCount = 1;
+    int32_t accumIndex = 0;   // the accumulation image holding the running mean
+    int32_t resultIndex = -1; // the tonemap set drawResult shows: sceneColor, accum 0 or 1; -1 none
+
+    // The compute visibility path: screen objects follow the screen size, the lod buffer only
+    // grows, the volumes follow the voxel grid.
+    std::unique_ptr<QRhiSampler> volumeSampler;
+    std::array<std::unique_ptr<QRhiBuffer>, 2> visBuffers;  // raster passes; 1 also shades
+    std::array<std::unique_ptr<QRhiBuffer>, 5> gridBuffers; // voxels and density, 4 volumes
+    std::array<std::unique_ptr<QRhiBuffer>, 2> fillBuffers; // clear pixels, clear voxels
+    std::unique_ptr<QRhiBuffer> pixelBuffer;                // 16 bytes per screen pixel
+    std::unique_ptr<QRhiBuffer> lodBuffer;                  // one float per strand
+    std::unique_ptr<QRhiBuffer> voxelBuffer;                // one count per voxel
+    std::unique_ptr<QRhiTexture> hairImage;                 // RGBA16F, premultiplied
+    std::unique_ptr<QRhiTexture> surfaceDepth;              // R32F
+    std::unique_ptr<QRhiRenderBuffer> surfaceDepthStencil;
+    std::unique_ptr<QRhiRenderPassDescriptor> surfaceDepthPass;
+    std::unique_ptr<QRhiTextureRenderTarget> surfaceDepthTarget;
+    std::unique_ptr<QRhiTexture> densityVolume; // R32F, 3D
+    std::array<std::unique_ptr<QRhiTexture>, 4> hairVolumes;
+    std::unique_ptr<QRhiRenderPassDescriptor> compositePass;
+    std::unique_ptr<QRhiTextureRenderTarget> compositeTarget; // onto sceneColor, kept
+    QSize pixelSize;                                          // of the screen objects
+    uint64_t lodCount = 0;
+    std::array<int32_t, 3> gridDims{0, 0, 0};
+    uint64_t sceneColorId = 0;
+    std::array<uint64_t, 18> bindingKey{};
+    bool visibilityReady = false;
 
     LookdevTextureCache textureCache;
     // One per surface of the last upload, in order; they borrow the cache's textures.
@@ -154,6 +181,22 @@ struct LookdevResources {
     Pipeline accumulatePipeline;
     Pipeline sssBlurPipeline;
     Pipeline tonemapPipeline;
+    Bindings clearPixelBindings;
+    Bindings clearVoxelBindings;
+    std::array<Bindings, 2> rasterBindings;
+    Bindings shadeBindings;
+    Bindings voxelizeBindings;
+    Bindings densityBindings;
+    std::array<Bindings, 4> volumeBindings;
+    Bindings compositeBindings;
+    std::unique_ptr<QRhiComputePipeline> clearPipeline;
+    std::unique_ptr<QRhiComputePipeline> rasterPipeline;
+    std::unique_ptr<QRhiComputePipeline> shadePipeline;
+    std::unique_ptr<QRhiComputePipeline> voxelizePipeline;
+    std::unique_ptr<QRhiComputePipeline> densityPipeline;
+    std::unique_ptr<QRhiComputePipeline> volumePipeline;
+    Pipeline compositePipeline;
+
     // The final target's pass format and sample count the hair and tonemap pipelines were made
     // for; GL gives no format, so there only the sample count tells targets apart.
     QVector<quint32> pipelinePassFormat;

@@ -2,6 +2,9 @@
 
 #include "app/lookdev/HairBuffers.h"
 #include "app/lookdev/ShadingTables.h"
+#include "app/lookdev/Surface.h"
+#include "app/lookdev/renderer/LookdevResources.h"
+#include "app/lookdev/renderer/lookdevPipelines.h"
 
 #include <QtCore/qlogging.h>
 
@@ -30,6 +33,22 @@ bool plannedToFail(RhiObjectKind kind) {
     }
     planned.armed = false;
     return true;
+}
+
+// The record's set for a drawSurfaces variant: its 13 extra sets in order are the five deep
+// opacity depth sets, the five front sets and the three shadow sets.
+QRhiShaderResourceBindings* surfaceVariantBindings(const SurfaceRecord& record, int variant,
+                                                   bool depthPipeline) {
+    if (variant < 0)
+        return record.mainBindings.get();
+    const int entry = variant <= 6 ? (depthPipeline ? variant : variant + 5) : variant + 3;
+    if (entry < 5)
+        return record.domDepthBindings[size_t(entry)].get();
+    if (entry < 10)
+        return record.domFrontBindings[size_t(entry - 5)].get();
+    if (entry < 13)
+        return record.shadowBindings[size_t(entry - 10)].get();
+    return nullptr;
 }
 
 constexpr int hairTexelBytes = 16;
@@ -150,6 +169,22 @@ bool makeVolumeTexture(QRhi& rhi, std::unique_ptr<QRhiTexture>& texture,
     return createRhiObject(*texture);
 }
 
+bool makeComputePipeline(QRhi& rhi, std::unique_ptr<QRhiComputePipeline>& pipeline,
+                         const QString& name, QRhiShaderResourceBindings* bindings,
+                         const QString& root) {
+    const QShader shader = loadLookdevShader(name, root);
+    if (!shader.isValid())
+        return false;
+    pipeline.reset(rhi.newComputePipeline());
+    pipeline->setShaderStage({QRhiShaderStage::Compute, shader});
+    pipeline->setShaderResourceBindings(bindings);
+    if (!pipeline->create()) {
+        pipeline.reset();
+        return false;
+    }
+    return true;
+}
+
 void appendRowUpload(RowUploads& uploads, int x, int y, int width, int height) {
     const uint64_t texels = uint64_t(width) * uint64_t(height);
     const float* first = uploads.source.data() + (uploads.cursor - uploads.sourceStart) * 4;
@@ -160,15 +195,50 @@ void appendRowUpload(RowUploads& uploads, int x, int y, int width, int height) {
     uploads.cursor += texels;
 }
 
-void setViewportSize(QRhiCommandBuffer& commands, QSize size, QRhiViewport& passViewport) {
+void setViewportSize(QSize size, QRhiViewport& passViewport) {
     passViewport = QRhiViewport(0, 0, float(size.width()), float(size.height()), 0.0f, 1.0f);
-    commands.setViewport(passViewport);
 }
 
 void bindPipeline(QRhiCommandBuffer& commands, QRhiGraphicsPipeline* pipeline,
                   const QRhiViewport& passViewport) {
     commands.setGraphicsPipeline(pipeline);
     commands.setViewport(passViewport);
+}
+
+int drawHairStrips(QRhiCommandBuffer& commands, const LookdevResources& set,
+                   QRhiGraphicsPipeline* pipeline, QRhiShaderResourceBindings* bindings,
+                   const QRhiViewport& passViewport) {
+    bindPipeline(commands, pipeline, passViewport);
+    commands.setShaderResources(bindings);
+    QRhiBuffer* indices =
+        set.hairStrips ? set.stripIndexBuffer.get() : set.triangleIndexBuffer.get();
+    commands.setVertexInput(0, 0, nullptr, indices, 0, QRhiCommandBuffer::IndexUInt32);
+    commands.drawIndexed(quint32(set.hairIndexCount));
+    return 1;
+}
+
+int drawSurfaces(QRhiCommandBuffer& commands, const LookdevResources& set,
+                 QRhiGraphicsPipeline* pipeline, int variant, bool castersOnly,
+                 const QRhiViewport& passViewport) {
+    int draws = 0;
+    for (const auto& record : set.surfaceRecords) {
+        if (record->indexCount <= 0 || !record->vertexBuffer || !record->mainBindings)
+            continue;
+        if (castersOnly && !(record->surface && record->surface->castsShadows))
+            continue;
+        QRhiShaderResourceBindings* bindings =
+            surfaceVariantBindings(*record, variant, pipeline == set.surfaceDepthPipeline.get());
+        if (!bindings)
+            continue;
+        bindPipeline(commands, pipeline, passViewport);
+        commands.setShaderResources(bindings);
+        const QRhiCommandBuffer::VertexInput vertices(record->vertexBuffer.get(), 0);
+        commands.setVertexInput(0, 1, &vertices, record->indexBuffer.get(), 0,
+                                QRhiCommandBuffer::IndexUInt32);
+        commands.drawIndexed(quint32(record->indexCount));
+        ++draws;
+    }
+    return draws;
 }
 
 void drawFullScreen(QRhiCommandBuffer& commands, QRhiGraphicsPipeline* pipeline,

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <QVarLengthArray>
 #include <QtGui/private/qrhi_p.h>
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace velloran::app {
+
+struct LookdevResources;
 
 // The small makers, recorders and heuristics every step of the look-dev renderer shares. They
 // run on the thread that records the frame and keep no state of their own; what they make is
@@ -77,6 +80,12 @@ bool uploadHairTexture(QRhi& rhi, QRhiResourceUpdateBatch& batch,
 bool makeVolumeTexture(QRhi& rhi, std::unique_ptr<QRhiTexture>& texture,
                        const std::array<int32_t, 3>& dims);
 
+// A new compute pipeline of the look-dev pack `name` (read under `root`) and the bindings. An
+// invalid pack answers false and leaves the pipeline alone; a failed create leaves it null.
+bool makeComputePipeline(QRhi& rhi, std::unique_ptr<QRhiComputePipeline>& pipeline,
+                         const QString& name, QRhiShaderResourceBindings* bindings,
+                         const QString& root);
+
 // The upload entries of a partial texture write: runs of texels taken in turn from `source`,
 // whose first float is texel `sourceStart`, at the running texel `cursor`.
 struct RowUploads {
@@ -90,12 +99,28 @@ struct RowUploads {
 // advances the cursor past them.
 void appendRowUpload(RowUploads& uploads, int x, int y, int width, int height);
 
-// Sets passViewport to the whole size (depth 0 to 1) and on the command buffer.
-void setViewportSize(QRhiCommandBuffer& commands, QSize size, QRhiViewport& passViewport);
+// Sets passViewport to the whole size (depth 0 to 1). The command buffer takes it with each
+// pipeline bound: Vulkan reads the bound pipeline when a viewport is set, so none is set before.
+void setViewportSize(QSize size, QRhiViewport& passViewport);
 
 // Sets the pipeline, then the pass viewport.
 void bindPipeline(QRhiCommandBuffer& commands, QRhiGraphicsPipeline* pipeline,
                   const QRhiViewport& passViewport);
+
+// Every hair ribbon of the set in one indexed draw through the pipeline: the strip indices
+// (with primitive restart) or the triangle list, as the set draws hair. Answers the draws
+// recorded (1).
+int drawHairStrips(QRhiCommandBuffer& commands, const LookdevResources& set,
+                   QRhiGraphicsPipeline* pipeline, QRhiShaderResourceBindings* bindings,
+                   const QRhiViewport& passViewport);
+
+// One indexed draw per surface record that has indices, vertices and a main binding set (with
+// castersOnly, only those whose surface casts shadows). Variant -1 binds the main set; 0 to 4
+// the deep opacity map's depth set with surfaceDepthPipeline and its front set otherwise; 7 to
+// 9 the shadow map's set. Answers the draws recorded.
+int drawSurfaces(QRhiCommandBuffer& commands, const LookdevResources& set,
+                 QRhiGraphicsPipeline* pipeline, int variant, bool castersOnly,
+                 const QRhiViewport& passViewport);
 
 // One full-screen triangle (3 vertices, no vertex input) through the pipeline.
 void drawFullScreen(QRhiCommandBuffer& commands, QRhiGraphicsPipeline* pipeline,

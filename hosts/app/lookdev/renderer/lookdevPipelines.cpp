@@ -193,9 +193,12 @@ BindingList surfaceSet(const LookdevResources& set, const SurfaceRecord* record)
                                      set.sMipClamp.get()};
     for (int i = 0; i < 4; ++i)
         list.push_back(Binding::sampler(29 + i, stageF, const_cast<QRhiSampler*>(samplers[i])));
-    // The hair volumes of the visibility path are not made yet: every slot reads the fallback.
-    for (int i = 0; i < 4; ++i)
-        list.push_back(Binding::texture(34 + i, stageF, set.hairVolumeFallback.get()));
+    // The visibility path's hair volumes where it made them.
+    for (int i = 0; i < 4; ++i) {
+        QRhiTexture* volume = set.hairVolumes[size_t(i)].get();
+        list.push_back(
+            Binding::texture(34 + i, stageF, volume ? volume : set.hairVolumeFallback.get()));
+    }
     return list;
 }
 

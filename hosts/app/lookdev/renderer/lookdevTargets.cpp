@@ -75,8 +75,11 @@ bool LookdevRenderer::prepare(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRender
     uploadEnvironment(*rhi, *batch);
     uploadSurfaces(*rhi, *batch);
     commands->resourceUpdate(batch);
-    // There are no pipelines to draw with: the host draws its plain frame.
-    return false;
+    if (hairPath_ == 1)
+        createVisibilityPath(rhi, commands);
+    else
+        resources_->visibilityReady = false;
+    return createPipelines(rhi, target);
 }
 
 bool LookdevRenderer::createTargets(QRhi* rhi, QRhiRenderTarget* target) {
@@ -279,7 +282,7 @@ void LookdevRenderer::releaseResources() {
     shadowsDirty_ = true;
     surfacesDirty_ = true;
     volumeDirty_ = true;
-    clumpIdsKey_ = nullptr;
+    clumpIdsKey_ = 0;
     sampleIndex_ = 0;
     lastFrameNs_ = -1;
     reducedFrame_ = false;

@@ -192,6 +192,8 @@ TEST(GpuLookPreviewRunGl, ADraggedKeepIsWrittenIntoTheStrandBuffer) {
     GpuLookPreview preview;
     preview.setDocument(document.get());
     viewport.renderer().setGpuPreview(&preview);
+    // The plain frame, whose strands layer holds the buffer the engine writes.
+    viewport.renderer().setLookdev(false);
     DisplaySettings settings;
     DisplayBuilder builder;
     builder.build(makeDisplayInputs(result, false), settings);

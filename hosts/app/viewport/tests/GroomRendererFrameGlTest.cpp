@@ -86,6 +86,7 @@ TEST_P(GroomRendererFrameGl, EveryItemGetsTheUniformBlockOfItsFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         GroomRenderer renderer;
+        renderer.setLookdev(false);
         renderer.setHairLook(c.look);
         renderer.setWidthCoverage(c.coverage, c.widthScale, c.density);
         DisplayFrame frame = layerFrame(7, overlayLines());
@@ -107,6 +108,7 @@ TEST_P(GroomRendererFrameGl, AHiddenScalpIsNeitherUploadedNorDrawn) {
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown);
         GroomRenderer renderer;
+        renderer.setLookdev(false);
         std::vector<BufferUpload> log;
         renderer.setUploadLog(&log);
         renderer.setScalp(gridScalp(4, 1.0f));
@@ -128,6 +130,7 @@ TEST_P(GroomRendererFrameGl, BuffersPastTheSizeLimitAreRefusedAndTheFrameGoesOn)
     const OrbitCamera camera = frontCamera();
     const QSize size(64, 48);
     GroomRenderer renderer;
+    renderer.setLookdev(false);
     renderer.setScalp(gridScalp(1, 1.0f)); // 48 bytes of points, 24 of indices
     const auto strands = standingStrands({{-0.5f, 0, 0}, 40, 1, 0.025f, 8, 0.5f, 0.01f, 1, 0});
     renderer.setDisplayFrame(layerFrame(1, linesGeometry(strands, nullptr, true, nullptr)));
@@ -169,6 +172,7 @@ TEST_P(GroomRendererFrameGl, APreviewWritesOnlyIntoAStrandItemOfItsPointCount) {
     const QSize size(32, 24);
     const auto strands = standingStrands({{-0.5f, 0, 0}, 10, 1, 0.1f, 4, 0.5f, 0.01f, 1, 0});
     GroomRenderer renderer;
+    renderer.setLookdev(false);
     FakePreview preview;
     renderer.setGpuPreview(&preview);
     renderer.setDisplayFrame(layerFrame(1, linesGeometry(strands, nullptr, true, nullptr)));
@@ -219,6 +223,7 @@ TEST_P(GroomRendererFrameGl, APreviewWritesOnlyIntoAStrandItemOfItsPointCount) {
 TEST_P(GroomRendererFrameGl, ARepeatedPreviewFailureIsLoggedOnce) {
     const auto strands = standingStrands({{-0.5f, 0, 0}, 10, 1, 0.1f, 4, 0.5f, 0.01f, 1, 0});
     GroomRenderer renderer;
+    renderer.setLookdev(false);
     FakePreview preview;
     preview.points = 40;
     preview.succeeds = false;
@@ -350,6 +355,8 @@ TEST(GroomRendererPreviewGl, APreviewWithObjectsOfItsOwnRunsInTheFramesOrder) {
     const auto shifted =
         movedStrands(*strands, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {0.25f, 0.2f, 0.1f});
     const auto setUp = [&](GroomRenderer& renderer, std::shared_ptr<const StrandSet> lines) {
+        // Only the plain frame draws the strands from the item's buffer the preview writes.
+        renderer.setLookdev(false);
         renderer.widthCoverage = false;
         renderer.clumpLod = false;
         renderer.setScalp(gridScalp(4, 1.0f));
@@ -396,6 +403,45 @@ TEST(GroomRendererPreviewGl, APreviewWithObjectsOfItsOwnRunsInTheFramesOrder) {
     EXPECT_TRUE(written == reference);
     EXPECT_TRUE(after == reference);
     EXPECT_TRUE(released == reference);
+    renderer.setGpuPreview(nullptr);
+}
+
+// The look-dev frame shades the strands from its point texture and never makes the strands
+// layer's buffers: a preview must be handed the texture alone.
+TEST(GroomRendererPreviewGl, WithLookdevOnAPreviewWritesOnlyTheLookdevPointTexture) {
+    const TestRhi test = makeTestRhi(QStringLiteral("OpenGL"));
+    ASSERT_NE(test.rhi, nullptr);
+    QRhi* rhi = test.rhi.get();
+    const OrbitCamera camera = frontCamera();
+    const QSize size(96, 72);
+    const auto strands = standingStrands({{-0.6f, 0, 0}, 13, 1, 0.1f, 6, 0.6f, 0.01f, 1, 0});
+    GroomRenderer renderer;
+    renderer.setScalp(gridScalp(4, 1.0f));
+    renderer.setDisplayFrame(layerFrame(1, linesGeometry(strands, nullptr, true, nullptr)));
+    renderer.setHair(strands, 1, HairChange{1, 0, nullptr});
+    FakePreview preview;
+    preview.points = strands->pointCount();
+    renderer.setGpuPreview(&preview);
+
+    // The frame that uploads the hair makes the preview wait for the next one.
+    for (int frame = 0; frame < 4 && preview.runs == 0; ++frame) {
+        preview.pending = true;
+        renderFrame(renderer, rhi, camera, size);
+        ASSERT_TRUE(renderer.lookdevDrew()) << "frame " << frame;
+    }
+    ASSERT_EQ(preview.runs, 1);
+    EXPECT_TRUE(renderer.gpuPreviewRan());
+    EXPECT_TRUE(renderer.gpuPreviewError().empty()) << renderer.gpuPreviewError();
+    const LookdevRenderer::PointTarget point = renderer.lookdev().gpuPointTarget();
+    ASSERT_NE(point.texture, nullptr);
+    EXPECT_EQ(preview.lastTargets.texture, point.texture);
+    EXPECT_EQ(preview.lastTargets.textureWidth, point.width);
+    EXPECT_EQ(preview.lastTargets.pointCount, strands->pointCount());
+    EXPECT_EQ(preview.lastTargets.points, nullptr);
+    EXPECT_EQ(preview.lastTargets.second, nullptr);
+    EXPECT_EQ(preview.lastTargets.third, nullptr);
+    EXPECT_EQ(preview.lastTargets.extra, nullptr);
+    EXPECT_EQ(renderer.layerItem(1).positions, nullptr) << "the strands layer is not uploaded";
     renderer.setGpuPreview(nullptr);
 }
 

@@ -45,8 +45,10 @@ const QSize lodFrameSize(320, 240);
 
 class GroomRendererLodGl : public BackEndTest {
 protected:
-    // The groom drawn as lit strands in layer 1 of a renderer with the level of detail on.
+    // The groom drawn as lit strands in layer 1 of a renderer with the level of detail on, in
+    // the plain frame (the look-dev frame draws its own hair).
     void show(GroomRenderer& renderer, std::shared_ptr<const StrandSet> strands) {
+        renderer.setLookdev(false);
         renderer.setDisplayFrame(
             layerFrame(1, linesGeometry(std::move(strands), nullptr, true, nullptr)));
     }

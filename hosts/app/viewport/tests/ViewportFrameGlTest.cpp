@@ -1,5 +1,6 @@
 // The viewport's frames: back ends, timings, the repaint loop and what a frame shows.
 #include "app/document/GroomDocument.h"
+#include "app/lookdev/LookSettings.h"
 #include "app/lookdev/renderer/tests/LookdevRendererTestAccess.h"
 #include "app/render/tests/renderFixtures.h"
 #include "app/viewport/rhiApiFromEnvironment.h"
@@ -77,6 +78,16 @@ struct ViewportFrameGl : viewporttest::ShownViewport {
         viewport.setScalp(result.scalp);
         viewport.setDisplayFrame(builder.frame());
     }
+    // The look-dev frame refines over a few samples only, so that it soon converges.
+    void refineFewSamples() {
+        LightingSetup lighting = viewport.renderer().lookdev().lighting();
+        lighting.refineSamples = refineSamples;
+        viewport.renderer().setLighting(lighting);
+    }
+    // True once the renderer asks for no further frame.
+    bool converges() {
+        return QTest::qWaitFor([&] { return !viewport.renderer().needsAnotherFrame(); }, 5000);
+    }
     // Frames drawn while events are processed for `ms` milliseconds.
     int framesWithin(const SignalLog& log, int ms) {
         const int before = log.frames;
@@ -85,13 +96,21 @@ struct ViewportFrameGl : viewporttest::ShownViewport {
     }
     DisplaySettings settings;
     DisplayBuilder builder;
+    static constexpr int refineSamples = 4;
 };
 
 TEST_F(ViewportFrameGl, FramesFollowBackToBackOnlyWhileAPreviewRunWaits) {
+    LookdevRendererTestAccess access(viewport.renderer().lookdev());
+    refineFewSamples();
     SignalLog log(viewport);
     ASSERT_TRUE(waitForFrame(viewport, log));
     EXPECT_GT(viewport.renderCpuMs(), 0.0);
     EXPECT_EQ(viewport.renderGpuMs(), 0.0) << "OpenGL measures no GPU time here";
+
+    // A refining look-dev frame asks for the next one until it holds all its samples.
+    ASSERT_TRUE(viewport.renderer().lookdevDrew());
+    ASSERT_TRUE(converges());
+    EXPECT_EQ(access.sampleIndex(), refineSamples);
     EXPECT_EQ(framesWithin(log, 200), 0) << "nothing asks for another frame";
 
     // A pending run no strand item can take keeps the renderer asking for frames.
@@ -103,6 +122,7 @@ TEST_F(ViewportFrameGl, FramesFollowBackToBackOnlyWhileAPreviewRunWaits) {
 
     preview.pending = false;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !viewport.renderer().gpuPreviewPending(); }, 5000));
+    ASSERT_TRUE(converges());
     EXPECT_EQ(framesWithin(log, 200), 0) << "the loop stops by itself";
 }
 
@@ -144,8 +164,10 @@ TEST_F(ViewportFrameGl, ChangesBreakTheMeasuredIntervalAndAPausedFrameIsNotTimed
 TEST_F(ViewportFrameGl, EndingAnInteractionRedrawsAReducedLookdevFrameAtOnce) {
     LookdevRenderer& lookdev = viewport.renderer().lookdev();
     LookdevRendererTestAccess access(lookdev);
+    refineFewSamples();
     SignalLog log(viewport);
     ASSERT_TRUE(waitForFrame(viewport, log));
+    ASSERT_TRUE(converges());
     QTest::qWait(50);
 
     const int before = log.frames;
@@ -163,6 +185,7 @@ TEST_F(ViewportFrameGl, EndingAnInteractionRedrawsAReducedLookdevFrameAtOnce) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return log.frames > before; }, 5000)) << "redrawn at once";
 
     // Without a reduced frame there is nothing to redraw.
+    ASSERT_TRUE(converges());
     QTest::qWait(50);
     const int settled = log.frames;
     access.reducedFrame() = false;

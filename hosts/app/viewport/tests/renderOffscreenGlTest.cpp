@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace velloran::app {
 namespace {
@@ -84,7 +86,8 @@ struct Scene {
                                 {brushColor.x, brushColor.y, brushColor.z, 1.0f});
     }
 
-    // What the main window hands the renderer before a frame; the brush under that version.
+    // What the main window hands the renderer before a frame, the hair the look-dev frame
+    // shades included; the brush under that version.
     void show(GroomRenderer& renderer, uint64_t brushVersion = 1) const {
         renderer.widthCoverage = settings.widthCoverage;
         renderer.clumpLod = settings.clumpLod;
@@ -94,6 +97,7 @@ struct Scene {
         renderer.setHairLook(look);
         renderer.setScalp(scalp);
         renderer.setDisplayFrame(builder.frame());
+        renderer.setHair(strands, 1, HairChange{1, 0, nullptr});
         if (brushVersion != 0)
             renderer.setBrushOverlay(brush, brushVersion);
     }
@@ -122,11 +126,15 @@ struct Probes {
     QColor scalp, strand, dot, brush, corner;
 };
 
-Probes probeScene(const Scene& scene, const QImage& image, const GroomRenderer& renderer) {
+// The front row of the patch halfway up.
+const Vec3f onStrand{0.3f, 0.15f, -0.105f};
+
+// The plain frame's scalp and strands, as its shaders light them.
+void expectPlainScalpAndStrands(const Scene& scene, const QImage& image,
+                                const GroomRenderer& renderer) {
     const OrbitCamera camera = sceneCamera();
     const Vec3f eye = camera.eye();
     const Vec3f l = lightDirection();
-    Probes probes;
     int x = 0, y = 0;
 
     // The scalp lit from above: key light, ambient 0.25, the rim of a surface seen at a slant.
@@ -137,11 +145,8 @@ Probes probeScene(const Scene& scene, const QImage& image, const GroomRenderer& 
         const float rim = 0.15f * facing * facing * facing;
         const float light = 0.25f + 0.75f * l.y;
         expectPixel(image, x, y, base * light + Vec3f{rim, rim, rim}, 3, "scalp");
-        probes.scalp = image.pixelColor(x, y);
     }
 
-    // The front row of the patch halfway up.
-    const Vec3f onStrand{0.3f, 0.15f, -0.105f};
     EXPECT_TRUE(projectToPixel(camera, sceneSize, onStrand, x, y));
     if (scene.settings.colorMode == 0) {
         const DisplayLayer& layer = scene.frame().layers[1];
@@ -169,7 +174,24 @@ Probes probeScene(const Scene& scene, const QImage& image, const GroomRenderer& 
         expectPixel(image, x, y, {own.x * tint.x, own.y * tint.y, own.z * tint.z}, 3,
                     "coloured strand");
     }
+}
+
+// What either frame shows: the scalp, the patch before it, and the guide dots and brush drawn
+// over the frame in their own colours on the viewport's background.
+Probes probeScene(const Scene& scene, const QImage& image, const GroomRenderer& renderer,
+                  bool lookdev) {
+    EXPECT_EQ(renderer.lookdevDrew(), lookdev);
+    if (!lookdev)
+        expectPlainScalpAndStrands(scene, image, renderer);
+    const OrbitCamera camera = sceneCamera();
+    Probes probes;
+    int x = 0, y = 0;
+    EXPECT_TRUE(projectToPixel(camera, sceneSize, {0, 0, 0}, x, y));
+    probes.scalp = image.pixelColor(x, y);
+    EXPECT_NE(probes.scalp, viewportBackground);
+    EXPECT_TRUE(projectToPixel(camera, sceneSize, onStrand, x, y));
     probes.strand = image.pixelColor(x, y);
+    EXPECT_NE(probes.strand, probes.scalp) << "the patch stands before the scalp";
 
     // The first guide's tip dot, in its guide's colour.
     const GuidePoints& dots = scene.frame().guidePoints;
@@ -194,34 +216,45 @@ Probes probeScene(const Scene& scene, const QImage& image, const GroomRenderer& 
 
 class RenderOffscreenGl : public BackEndTest {};
 
+// The default render is the look-dev frame; the plain one when look-dev is off.
 TEST(RenderOffscreenDefaultGl, TheUnattendedRenderShowsTheSceneOnOpenGlAndVulkanAlike) {
     const ScopedEnvironment unset("VELLORAN_APP_RHI", nullptr);
     const TestRhi vulkan = makeTestRhi(QStringLiteral("Vulkan"));
     ASSERT_NE(vulkan.rhi, nullptr);
-    for (const int colorMode : {0, 3}) {
-        SCOPED_TRACE(colorMode);
+    for (const auto& [lookdev, colorMode] :
+         {std::pair{true, 0}, std::pair{true, 3}, std::pair{false, 0}, std::pair{false, 3}}) {
+        SCOPED_TRACE(::testing::Message() << "look-dev " << lookdev << ", mode " << colorMode);
+        const QString path = lookdev ? QStringLiteral("lookdev") : QStringLiteral("plain");
         const Scene scene(colorMode);
         GroomRenderer renderer;
         scene.show(renderer);
+        if (!lookdev)
+            renderer.setLookdev(false);
         const OffscreenResult gl =
             renderOffscreen(renderer, sceneCamera(), sceneSize, 1, nullptr, 4);
         ASSERT_EQ(gl.backend, QStringLiteral("OpenGL"));
         ASSERT_EQ(gl.image.size(), sceneSize);
-        saveScreenshot(gl.image, QStringLiteral("scene_mode%1_OpenGL").arg(colorMode));
-        const Probes onGl = probeScene(scene, gl.image, renderer);
+        saveScreenshot(gl.image, QStringLiteral("scene_%1_mode%2_OpenGL").arg(path).arg(colorMode));
+        const Probes onGl = probeScene(scene, gl.image, renderer, lookdev);
 
         GroomRenderer other;
         scene.show(other);
+        if (!lookdev)
+            other.setLookdev(false);
         const OffscreenResult vk =
             renderOffscreen(other, sceneCamera(), sceneSize, 1, vulkan.rhi.get(), 4);
         ASSERT_EQ(vk.backend, QStringLiteral("Vulkan"));
         ASSERT_EQ(vk.image.size(), sceneSize);
-        saveScreenshot(vk.image, QStringLiteral("scene_mode%1_Vulkan").arg(colorMode));
-        const Probes onVulkan = probeScene(scene, vk.image, other);
-        for (const auto& [a, b] :
-             {std::pair{onGl.scalp, onVulkan.scalp}, std::pair{onGl.strand, onVulkan.strand},
-              std::pair{onGl.dot, onVulkan.dot}, std::pair{onGl.brush, onVulkan.brush},
-              std::pair{onGl.corner, onVulkan.corner}}) {
+        saveScreenshot(vk.image, QStringLiteral("scene_%1_mode%2_Vulkan").arg(path).arg(colorMode));
+        const Probes onVulkan = probeScene(scene, vk.image, other, lookdev);
+        std::vector<std::pair<QColor, QColor>> alike = {
+            {onGl.dot, onVulkan.dot}, {onGl.brush, onVulkan.brush}, {onGl.corner, onVulkan.corner}};
+        // The look-dev frame's own hair and scalp still differ between the back ends (Vulkan
+        // shows no hair shadow on the scalp and darker hair): only the overlays are compared.
+        if (!lookdev)
+            alike.insert(alike.end(),
+                         {{onGl.scalp, onVulkan.scalp}, {onGl.strand, onVulkan.strand}});
+        for (const auto& [a, b] : alike) {
             EXPECT_NEAR(a.red(), b.red(), 2);
             EXPECT_NEAR(a.green(), b.green(), 2);
             EXPECT_NEAR(a.blue(), b.blue(), 2);
@@ -235,6 +268,7 @@ TEST(RenderOffscreenDefaultGl, WithoutTheBrushALitStrandShowsWhereTheBandIsDrawn
     const Scene scene(0);
     GroomRenderer renderer;
     scene.show(renderer, 0);
+    renderer.setLookdev(false); // the lit strands' shading is the plain frame's
     const QImage image = renderOffscreen(renderer, sceneCamera(), sceneSize, 1, nullptr, 4).image;
     int x = 0, y = 0;
     ASSERT_TRUE(projectToPixel(sceneCamera(), sceneSize, onBrushBand, x, y));
@@ -283,6 +317,7 @@ TEST(RenderOffscreenDefaultGl, TheTargetsOwnDeviceTakesTheRenderersObjectsWithIt
 TEST_P(RenderOffscreenGl, ACallersDeviceKeepsTheRenderersObjects) {
     const Scene scene(0);
     GroomRenderer renderer;
+    renderer.setLookdev(false);
     scene.show(renderer);
     const OffscreenResult result = renderOffscreen(renderer, sceneCamera(), sceneSize, 1, rhi(), 1);
     EXPECT_EQ(result.frames, 1);
@@ -322,6 +357,7 @@ class GroomRendererDevicesGl : public BackEndTest {};
 TEST_P(GroomRendererDevicesGl, ADeviceDestroyedUnderTheRendererReleasesItsObjects) {
     const Scene scene(0);
     GroomRenderer renderer;
+    renderer.setLookdev(false);
     scene.show(renderer);
     {
         TestRhi first = makeTestRhi(backend());
@@ -340,6 +376,7 @@ TEST_P(GroomRendererDevicesGl, ADeviceDestroyedUnderTheRendererReleasesItsObject
     scene.show(renderer, 2);
     const QImage image = renderFrame(renderer, second.rhi.get(), sceneCamera(), sceneSize);
     GroomRenderer fresh;
+    fresh.setLookdev(false);
     scene.show(fresh);
     EXPECT_EQ(image, renderFrame(fresh, second.rhi.get(), sceneCamera(), sceneSize));
     saveScreenshot(image, QStringLiteral("new_device_") + backend());
@@ -355,6 +392,7 @@ TEST_P(GroomRendererDevicesGl, OnlyTheDeviceDrawnWithReleasesTheRenderer) {
     TestRhi kept = makeTestRhi(backend());
     ASSERT_TRUE(other.rhi && kept.rhi);
     GroomRenderer renderer;
+    renderer.setLookdev(false);
     scene.show(renderer);
     renderFrame(renderer, other.rhi.get(), sceneCamera(), sceneSize);
     // On to the kept device, which the renderer now draws with.

@@ -1,4 +1,6 @@
 // The deep opacity and shadow maps as the hair programs bind them: combined samplers.
+#include "hair_shadow_maps.glsl"
+
 layout(binding = 5) uniform sampler2D domDepth0;
 layout(binding = 7) uniform sampler2D domDepth1;
 layout(binding = 14) uniform sampler2D domDepth2;
@@ -9,9 +11,6 @@ layout(binding = 8) uniform sampler2D domLayers1;
 layout(binding = 15) uniform sampler2D domLayers2;
 layout(binding = 17) uniform sampler2D domLayers3;
 layout(binding = 13) uniform sampler2D domLayers4;
-layout(binding = 25) uniform sampler2D shadowMap0;
-layout(binding = 26) uniform sampler2D shadowMap1;
-layout(binding = 27) uniform sampler2D shadowMap2;
 
 float domFrontDepth(int map, vec2 uv) {
     if (map == 0)
@@ -35,12 +34,4 @@ vec4 domLayerCounts(int map, vec2 uv) {
     if (map == 3)
         return texture(domLayers3, uv);
     return texture(domLayers4, uv);
-}
-
-float shadowMapDepth(int map, vec2 uv) {
-    if (map == 0)
-        return texture(shadowMap0, uv).r;
-    if (map == 1)
-        return texture(shadowMap1, uv).r;
-    return texture(shadowMap2, uv).r;
 }

@@ -1,22 +1,9 @@
 // The hair data textures, 4096 texels wide, and the camera-facing ribbon built from them by
 // vertex index. Needs the ViewBlock block and hair_across.glsl.
-layout(binding = 2) uniform sampler2D pointsTexture;
-layout(binding = 3) uniform sampler2D strandsTexture;
+#include "hair_texels.glsl"
+#include "hair_look_code.glsl"
+
 layout(binding = 9) uniform sampler2D pointColorsTexture;
-
-vec4 hairTexel(sampler2D data, int k) {
-    return texelFetch(data, ivec2(k % 4096, k / 4096), 0);
-}
-
-// The look code carries iridescence below 3.5, else 4 + wetness steps of 0.001 + half the
-// iridescence.
-vec2 decodeLookCode(float a) {
-    if (a < 3.5)
-        return vec2(clamp(a, 0.0, 1.0), 0.0);
-    float x = a - 4.0;
-    float q = floor(x);
-    return vec2(clamp(2.0 * (x - q), 0.0, 1.0), clamp(0.001 * q, 0.0, 1.0));
-}
 
 struct HairRibbonVertex {
     vec3 position;

@@ -11,6 +11,7 @@
 #include "hair_across.glsl"
 #include "hair_count.glsl"
 #include "hair_model.glsl"
+#include "hair_shade_in_frame.glsl"
 
 layout(location = 0) in vec3 vPosition;
 layout(location = 1) in vec3 vTangent;

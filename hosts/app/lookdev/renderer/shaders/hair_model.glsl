@@ -1,7 +1,7 @@
 // The hair shading model every hair shading program shares: fibre colour from pigment,
 // wetness, the R, TT and TRT lobes with multiple scattering, deep opacity and shadow-map
 // visibility, environment lights and ambient light. Needs lookdev_common.glsl,
-// hair_across.glsl, hair_count.glsl and the map lookups of hair_bindings.glsl.
+// hair_across.glsl and shadowMapDepth (hair_shadow_maps.glsl).
 struct HairPoint {
     vec3 P;
     vec3 T;
@@ -279,23 +279,4 @@ vec3 hairShade(HairPoint hp, vec3 lightCounts, bvec3 mapped, float skyCount, flo
     if (frame.specR.w > 0.0)
         result += fibre.colour * frame.specR.w * diffuseLight / lookdevPi;
     return result;
-}
-
-// The shading of a hair point with the frame's shadow and occlusion switches.
-vec3 hairShadeInFrame(HairPoint hp, vec2 jitter, float rotation) {
-    bool shadows = frameFlag(frame.specTRT.w, 2.0);
-    vec3 lightCounts = vec3(0.0);
-    bvec3 mapped = bvec3(false);
-    for (int i = 0; i < 3; ++i) {
-        mapped[i] = shadows && frame.lightDir[i].w > 0.5 && frame.lightColor[i].w > 0.5;
-        if (mapped[i])
-            lightCounts[i] = hairCount(i, hp.P, jitter) * 0.3927;
-    }
-    float sky = frameFlag(frame.specTRT.w, 4.0) ? hairCount(3, hp.P, jitter) * 0.204204 : 0.0;
-    return hairShade(hp, lightCounts, mapped, sky, rotation);
-}
-
-vec3 hairViewDirection(vec3 position) {
-    return viewBlock.view.w > 0.5 ? normalize(viewBlock.view.xyz)
-                                  : normalize(viewBlock.view.xyz - position);
 }

@@ -13,6 +13,7 @@
 #include "hair_data.glsl"
 #include "hair_count.glsl"
 #include "hair_model.glsl"
+#include "hair_shade_in_frame.glsl"
 
 layout(location = 0) out vec4 fragColor;
 

@@ -255,8 +255,7 @@ TEST(LookdevRenderer, ReleasingResetsWhatTheGpuObjectsHeld) {
     state.surfacesDirty() = false;
     state.uploadedVersion() = 4;
     state.uploadedSerial() = 9;
-    int key = 0;
-    state.clumpIdsKey() = &key;
+    state.clumpIdsKey() = 0x35;
     state.lastFrameNs() = 1000;
     state.reducedFrame() = true;
     renderer.releaseResources();
@@ -266,7 +265,7 @@ TEST(LookdevRenderer, ReleasingResetsWhatTheGpuObjectsHeld) {
     EXPECT_TRUE(state.shadowsDirty());
     EXPECT_TRUE(state.surfacesDirty());
     EXPECT_TRUE(state.volumeDirty());
-    EXPECT_EQ(state.clumpIdsKey(), nullptr);
+    EXPECT_EQ(state.clumpIdsKey(), 0u);
     EXPECT_EQ(renderer.sampleIndex(), 0);
     EXPECT_EQ(state.lastFrameNs(), -1);
     EXPECT_FALSE(renderer.reducedFrame());

@@ -28,7 +28,19 @@ public:
     const EnvironmentImage& environmentImage() const { return r.environmentImage_; }
     double& averageFrameMs() { return r.averageFrameMs_; }
     bool& skipTiming() { return r.skipTiming_; }
-    const void*& clumpIdsKey() { return r.clumpIdsKey_; }
+    uint64_t& clumpIdsKey() { return r.clumpIdsKey_; }
+    bool& clumpLodActive() { return r.clumpLodActive_; }
+    uint64_t drawnStrands() const { return r.drawnStrands_; }
+    LodView& lodState() { return r.lodState_; }
+    StrandLod& strandLod() { return *r.strandLod_; }
+    std::array<float, 3>& voxelOrigin() { return r.voxelOrigin_; }
+    float& voxelSize() { return r.voxelSize_; }
+    std::array<int32_t, 3>& voxelDims() { return r.voxelDims_; }
+    uint32_t& visibilityActive() { return r.visibilityActive_; }
+    void updateClumpLod(QRhiResourceUpdateBatch& batch, const OrbitCamera& camera,
+                        QSize frameSize) {
+        r.updateClumpLod(batch, camera, frameSize);
+    }
     int64_t& lastFrameNs() { return r.lastFrameNs_; }
     SceneBounds& hairBounds() { return r.hairBounds_; }
     SceneBounds& surfaceBounds() { return r.surfaceBounds_; }

@@ -98,7 +98,7 @@ class LookdevHairUploadGl : public BackEndTest {};
 TEST_P(LookdevHairUploadGl, APrepareWithoutNewHairUploadsNothing) {
     LookdevRenderer renderer;
     renderer.setHair(strandsOf(5), nullptr, 1, {7, 0, nullptr});
-    ASSERT_FALSE(prepareFrame(renderer, rhi())) << "no pipelines yet";
+    ASSERT_TRUE(prepareFrame(renderer, rhi()));
     EXPECT_EQ(renderer.uploadCount(), 1u);
     EXPECT_TRUE(renderer.gpuPointTarget().hairUploaded);
     EXPECT_FALSE(renderer.lastUploadPartial());

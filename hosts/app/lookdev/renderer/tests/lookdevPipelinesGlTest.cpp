@@ -133,7 +133,20 @@ TEST_P(LookdevPipelinesGl, HairGetsItsPipelinesAndTheInteractiveThreeNeedThePoin
     renderer.setHair(someStrands(), nullptr, 1, {1, 0, nullptr});
     {
         SCOPED_TRACE("without the point-shading texture");
-        const PipelineCall call = frame(1, [&] { set().pointShadeTexture.reset(); });
+        // prepare made them all: take away the texture and what was made from it, as if the
+        // hair had come without one.
+        const PipelineCall call = frame(1, [&] {
+            LookdevResources& s = set();
+            s.pointShadeTarget.reset();
+            s.pointShadeTexture.reset();
+            for (auto* bindings :
+                 {&s.hairBindings, &s.hairBindingsView5, &s.hairBindingsView6,
+                  &s.pointShadeBindings, &s.gouraudBindings, &s.gouraudBindingsView6})
+                bindings->reset();
+            for (auto* pipeline : {&s.hairPipeline, &s.pointShadePipeline, &s.gouraudPipeline,
+                                   &s.gouraudOverPipeline})
+                pipeline->reset();
+        });
         EXPECT_TRUE(call.made);
         LookdevResources& s = set();
         for (const auto* p : {s.hairPipeline.get(), s.hairOverPipeline.get(),
@@ -238,16 +251,19 @@ TEST_P(LookdevPipelinesGl, MissingPacks) {
         const CapturedMessages messages;
         OffscreenTarget window(QSize(32, 32), rhi(), 1);
         bool made = true;
+        bool prepared = true;
         window.render(
             [&](QRhi* device, QRhiCommandBuffer* commands, QRhiRenderTarget* target) {
-                fresh.prepare(device, commands, target);
+                prepared = fresh.prepare(device, commands, target);
                 made = fresh.createPipelines(device, target);
             },
             false);
+        EXPECT_FALSE(prepared) << "the viewport draws its own frame";
         EXPECT_FALSE(made);
+        // Once from prepare, once from the second call, which tries again.
         EXPECT_EQ(messages.ours(),
-                  QStringList{
-                      QStringLiteral("Velloran: shader hair.vert is missing from the resources")});
+                  QStringList(2, QStringLiteral(
+                                     "Velloran: shader hair.vert is missing from the resources")));
     }
 }
 

@@ -106,6 +106,10 @@ TEST_P(LookdevSurfaceUploadGl, SurfacesShareAMapFileUntilItIsRewritten) {
 
     ASSERT_TRUE(QFile::remove(QString::fromStdString(albedo)));
     png("albedo.png", QSize(16, 4));
+    // The same paths load again with the surfaces' next binding sets, as after new hair
+    // volumes.
+    for (const auto& record : records(renderer))
+        record->mainBindings.reset();
     prepareFrame(renderer, rhi());
     QRhiTexture* reread = records(renderer)[0]->albedoMap;
     ASSERT_NE(reread, nullptr);

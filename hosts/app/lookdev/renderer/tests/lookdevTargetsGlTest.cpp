@@ -41,7 +41,7 @@ TEST_P(LookdevTargetsGl, EveryObjectIsMadeAtItsSize) {
     LookdevRenderer renderer;
     CapturedMessages messages;
     const TargetCall call = prepareWindow(renderer, rhi(), QSize(101, 40));
-    EXPECT_FALSE(call.prepared);
+    EXPECT_TRUE(call.prepared);
     EXPECT_TRUE(call.created);
     EXPECT_EQ(renderer.resources().rhi, rhi());
     EXPECT_FALSE(renderer.resources().flipY);

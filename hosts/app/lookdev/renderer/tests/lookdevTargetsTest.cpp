@@ -37,7 +37,7 @@ TEST(LookdevTargets, OneSampleDrawsTheSceneIntoItsColourAndASecondPrepareMakesNo
         LookdevRenderer renderer;
         CapturedMessages messages;
         const TargetCall first = prepareWindow(renderer, rhi.get(), QSize(64, 48));
-        EXPECT_FALSE(first.prepared); // no pipelines to draw with
+        EXPECT_TRUE(first.prepared); // Null makes pipelines too
         EXPECT_TRUE(first.created);
         expectCompleteSet(renderer.resources(), QSize(64, 48), 1);
         EXPECT_EQ(renderer.targetSampleCount(), 1);

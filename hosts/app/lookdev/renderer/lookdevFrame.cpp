@@ -1,0 +1,372 @@
+#include "app/lookdev/renderer/lookdevFrame.h"
+
+#include "app/lookdev/Surface.h"
+#include "app/lookdev/renderer/LookdevRenderer.h"
+#include "app/lookdev/renderer/LookdevResources.h"
+#include "app/lookdev/renderer/lookdevGpu.h"
+#include "app/lookdev/renderer/lookdevTargets.h"
+#include "app/render/OrbitCamera.h"
+
+#include <QColor>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velloran::app {
+namespace {
+
+// No frame longer than this counts as part of an interaction or feeds the timing.
+constexpr double frameGapMs = 200.0;
+constexpr int lightMapSize = deepOpacityMapSizes[0];
+constexpr int skyMapSize = deepOpacityMapSizes[3];
+constexpr int accumulatedSampleCap = 256;
+
+const QColor transparentClear(0, 0, 0, 0);
+const QRhiDepthStencilClearValue frameDepthClear(1.0f, 0);
+
+lookdev::Vec4 blockVec4(const Vec3f& v, float w) { return {v.x, v.y, v.z, w}; }
+
+lookdev::Mat4 blockMatrix(const QMatrix4x4& m) {
+    lookdev::Mat4 out;
+    std::memcpy(out.data(), m.constData(), sizeof(out));
+    return out;
+}
+
+// Half the diagonal of the hair's box (of the whole scene without one), at least 0.001; 1 with
+// neither.
+float hairRadius(const SceneBounds& hair, const SceneBounds& scene) {
+    const SceneBounds& box = hair.valid ? hair : scene;
+    if (!box.valid)
+        return 1.0f;
+    return std::max(0.001f, 0.5f * length(box.max - box.min));
+}
+
+// Begins a pass that takes the frame's pending uploads, if any are left.
+void beginFramePass(LookdevFrame& frame, QRhiRenderTarget* target, const QColor& clear) {
+    frame.commands->beginPass(target, clear, frameDepthClear, frame.pending);
+    frame.pending = nullptr;
+}
+
+QRhiResourceUpdateBatch& pendingBatch(LookdevFrame& frame) {
+    if (!frame.pending)
+        frame.pending = frame.rhi->nextResourceUpdateBatch();
+    return *frame.pending;
+}
+
+template <typename Block>
+void uploadBlock(LookdevFrame& frame, QRhiBuffer* buffer, const Block& block) {
+    pendingBatch(frame).updateDynamicBuffer(buffer, 0, quint32(sizeof(Block)), &block);
+}
+
+} // namespace
+
+Vec3f skyDirectionOf(const std::array<Vec3f, 9>& environmentSh) {
+    const Vec3f d{luminance709(environmentSh[3]), luminance709(environmentSh[1]),
+                  luminance709(environmentSh[2])};
+    const float g = length(d) + 1e-6f;
+    return normalized(Vec3f{0.5f * d.x, g + 0.5f * d.y, 0.5f * d.z});
+}
+
+bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget*,
+                             const OrbitCamera& camera, const QMatrix4x4& viewProjection,
+                             const std::function<void(QRhiCommandBuffer*)>& drawOverlays) {
+    drawCalls_ = 0;
+    Resources& set = *resources_;
+    if (!rhi || !commands || !set.tonemapPipeline || !set.surfacePipeline || set.size.isEmpty())
+        return false;
+
+    LookdevFrame frame;
+    frame.rhi = rhi;
+    frame.commands = commands;
+    frame.pending = rhi->nextResourceUpdateBatch();
+    beginFrame(frame);
+    writeFrameBlocks(frame, camera, viewProjection);
+
+    recordDeepOpacityMaps(frame);
+    recordShadowMaps(frame);
+    recordSubsurface(frame);
+    recordVisibilityPasses(frame);
+    recordPointShading(frame);
+    recordScenePass(frame, drawOverlays);
+    recordHairComposite(frame);
+    recordAccumulation(frame);
+    if (frame.pending)
+        commands->resourceUpdate(frame.pending);
+    return true;
+}
+
+void LookdevRenderer::beginFrame(LookdevFrame& frame) {
+    const Resources& set = *resources_;
+    frame.refine = lighting_.quality == 1;
+    frame.sample = frame.refine ? sampleIndex_ : 0;
+    frame.stochastic = frame.sample > 0 || qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
+
+    if (!frameTimer_.isValid())
+        frameTimer_.start();
+    const int64_t now = frameClock ? frameClock() : frameTimer_.nsecsElapsed();
+    const double sinceLast = lastFrameNs_ < 0 ? frameGapMs : double(now - lastFrameNs_) / 1e6;
+    lastFrameNs_ = now;
+    // skipTiming and reducedFrame still describe the frame that took this long.
+    if (sinceLast < frameGapMs)
+        updateFrameTiming(sinceLast);
+
+    const bool adaptive = lighting_.interactiveQuality == 0 && !frame.stochastic &&
+                          (interacting || (changed_ && changedBefore_ && sinceLast < frameGapMs));
+    changedBefore_ = changed_;
+    changed_ = false;
+    float scale = 1.0f;
+    if (adaptive) {
+        if (!(adaptiveScale_ > 0.0f))
+            adaptiveScale_ = estimateAdaptiveScale(averageFrameMs_, pointCount_, set.size);
+        scale = adaptiveScale_;
+    } else {
+        adaptiveScale_ = 0.0f;
+    }
+    frameScale_ = scale;
+    reducedFrame_ = scale < 0.999f;
+    skipTiming_ = hairUploaded_ || shadowsDirty_;
+    frame.frameSize = set.size;
+    if (reducedFrame_) {
+        const auto side = [scale](int pixels) {
+            return std::max(1, int(std::floor(float(pixels) * scale + 0.5f)));
+        };
+        frame.frameSize = QSize(side(set.size.width()), side(set.size.height()));
+    }
+
+    frame.lights = activeLights(lighting_);
+    for (size_t k = 0; k < frame.lights.size(); ++k)
+        frame.shadowLights[k] = frame.lights[k].shadows;
+    frame.anyCaster =
+        std::any_of(set.surfaceRecords.begin(), set.surfaceRecords.end(), [](const auto& record) {
+            return record->indexCount > 0 && record->surface && record->surface->castsShadows;
+        });
+    frame.skyDirection = skyDirectionOf(environmentSh_);
+    frame.hairReady = set.pointsTexture && set.hairIndexCount > 0 && set.hairPipeline;
+    frame.visibility = visibilityFrameWanted(frame);
+    visibilityActive_ = frame.visibility ? 1 : 0;
+}
+
+void LookdevRenderer::writeFrameBlocks(LookdevFrame& frame, const OrbitCamera& camera,
+                                       const QMatrix4x4& viewProjection) {
+    Resources& set = *resources_;
+    const float flipY = set.flipY ? 1.0f : 0.0f;
+    lookdev::Frame& block = frame.block;
+    writeFrameShading(block, camera, frame.sample, frame.refine);
+
+    std::array<lookdev::ViewBlock, 11>& views = frame.views;
+    lookdev::ViewBlock& cameraView = views[0];
+    const Vec3f eye = camera.eye();
+    const Vec3f forward = normalized(camera.target - eye);
+    cameraView.viewProj = blockMatrix(viewProjection);
+    cameraView.invViewProj = blockMatrix(viewProjection.inverted());
+    cameraView.view = blockVec4(eye, 0.0f);
+    const float halfFov = 0.5f * camera.fov * 3.1415927f / 180.0f;
+    cameraView.pixel = {2.0f * std::tan(halfFov) / float(frame.frameSize.height()), 1.0f,
+                        hairMaterial_.widthScale, 0.0f};
+    cameraView.axis = blockVec4(forward, dot(forward, eye));
+    cameraView.dom = {0.01f * hairRadius(hairBounds_, sceneBounds_), 0.0f, 64.0f, flipY};
+
+    const auto lightDirection = [&](size_t k) {
+        return k < frame.lights.size() ? frame.lights[k].direction : Vec3f{0, 1, 0};
+    };
+    for (size_t k = 0; k < 3; ++k) {
+        writeLightView(views[1 + k], lightDirection(k), int(1 + k), lightMapSize, hairBounds_,
+                       frame.rhi);
+        writeLightView(views[7 + k], lightDirection(k), int(7 + k), shadowMapSize, surfaceBounds_,
+                       frame.rhi);
+    }
+    writeLightView(views[4], frame.skyDirection, 4, skyMapSize, hairBounds_, frame.rhi);
+    views[5] = cameraView;
+    views[5].pixel[3] = 5.0f;
+    views[6] = cameraView;
+    views[6].pixel[3] = 6.0f;
+    views[10] = cameraView;
+    views[10].pixel[3] = 10.0f;
+    views[10].dom[1] = float(pointCount_);
+
+    for (size_t j = 0; j < 4; ++j) {
+        block.domViewProj[j] = views[1 + j].viewProj;
+        block.domAxis[j] = views[1 + j].axis;
+    }
+    block.domViewProj[4] = cameraView.viewProj;
+    block.domAxis[4] = cameraView.axis;
+    const float lightSpacing = views[1].dom[0];
+    block.domParams = {lightSpacing, hairMaterial_.shadowDensity, 0.5f * lightSpacing,
+                       cameraView.dom[0]};
+    block.domParams2 = {views[1].pixel[0], flipY, lighting_.ambientOcclusion ? 1.0f : 0.0f,
+                        1.0f / float(lightMapSize)};
+    block.shadowParams = {views[7].pixel[0], 1.5f * std::max(0.0f, lighting_.shadowSoftness),
+                          float(shadowMapSize), frame.anyCaster ? 1.0f : 0.0f};
+    for (size_t k = 0; k < 3; ++k) {
+        block.shadowViewProj[k] = views[7 + k].viewProj;
+        block.shadowAxis[k] = views[7 + k].axis;
+    }
+    if (frame.visibility)
+        writeVisibilityBlocks(frame, camera, viewProjection);
+
+    uploadBlock(frame, set.frameBuffer.get(), block);
+    for (size_t i = 0; i < views.size(); ++i)
+        uploadBlock(frame, set.viewBuffers[i].get(), views[i]);
+    const lookdev::Blit accumBlit{{1.0f / float(frame.sample + 1), 0.0f, 0.0f, flipY}};
+    uploadBlock(frame, set.accumBlitBuffer.get(), accumBlit);
+    const float toneMap = lighting_.toneMap == 0 ? 0.0f : lighting_.toneMap == 1 ? 1.0f : 2.0f;
+    const lookdev::Blit blit{
+        {std::exp2(lighting_.exposure), toneMap, reducedFrame_ ? frameScale_ : 0.0f, flipY}};
+    uploadBlock(frame, set.blitBuffer.get(), blit);
+}
+
+void LookdevRenderer::recordDeepOpacityMaps(LookdevFrame& frame) {
+    Resources& set = *resources_;
+    for (size_t j = 0; j < set.domTargets.size(); ++j) {
+        bool draw = frame.hairReady;
+        if (j == 4) {
+            // The camera map: stochastic frames resolve thin hair by sampling instead.
+            if (frame.stochastic || frame.visibility)
+                break;
+        } else {
+            if (!shadowsDirty_)
+                continue;
+            const bool lit = j < 3 ? frame.shadowLights[j] : lighting_.ambientOcclusion;
+            draw = draw && lit && !frame.visibility;
+        }
+        DeepOpacityTarget& map = set.domTargets[j];
+        const QSize size(map.size, map.size);
+        beginFramePass(frame, map.depthTarget.get(), Qt::black);
+        setViewportSize(size, passViewport);
+        if (draw)
+            drawCalls_ += drawHairStrips(*frame.commands, set, set.hairDepthPipeline.get(),
+                                         set.hairDepthBindings[j].get(), passViewport);
+        frame.commands->endPass();
+        beginFramePass(frame, map.layersTarget.get(), transparentClear);
+        setViewportSize(size, passViewport);
+        if (draw)
+            drawCalls_ += drawHairStrips(*frame.commands, set, set.hairDomPipeline.get(),
+                                         set.hairDomBindings[j].get(), passViewport);
+        frame.commands->endPass();
+    }
+}
+
+void LookdevRenderer::recordShadowMaps(LookdevFrame& frame) {
+    Resources& set = *resources_;
+    if (!shadowsDirty_)
+        return;
+    for (size_t k = 0; k < set.shadowTargets.size(); ++k) {
+        beginFramePass(frame, set.shadowTargets[k].target.get(), Qt::black);
+        setViewportSize(QSize(shadowMapSize, shadowMapSize), passViewport);
+        if (frame.shadowLights[k] && frame.anyCaster)
+            drawCalls_ += drawSurfaces(*frame.commands, set, set.surfaceDepthPipeline.get(),
+                                       int(7 + k), true, passViewport);
+        frame.commands->endPass();
+    }
+    shadowsDirty_ = false;
+}
+
+void LookdevRenderer::recordSubsurface(LookdevFrame& frame) {
+    Resources& set = *resources_;
+    if (!screenSssSurface() || sssKernel_.empty())
+        return;
+    const size_t taps = std::min<size_t>(32, sssKernel_.size());
+    const float flipY = set.flipY ? 1.0f : 0.0f;
+    for (size_t k = 0; k < 2; ++k) {
+        lookdev::Sss sss{};
+        sss.sssParams = {float(1 - k), float(k), frame.views[0].pixel[0],
+                         frame.stochastic ? float(frame.sample) : -1.0f};
+        sss.sssParams2 = {float(taps), 0.0f, float(frame.frameSize.width()),
+                          float(frame.frameSize.height())};
+        std::copy_n(sssKernel_.begin(), taps, sss.sssKernel.begin());
+        uploadBlock(frame, set.sssBuffers[k].get(), sss);
+    }
+    uploadBlock(frame, set.sssBlitBuffer.get(), lookdev::Blit{{0.0f, 0.0f, 0.0f, flipY}});
+
+    beginFramePass(frame, set.sssTarget.get(), transparentClear);
+    setViewportSize(frame.frameSize, passViewport);
+    drawCalls_ +=
+        drawSurfaces(*frame.commands, set, set.sssPipeline.get(), -1, false, passViewport);
+    frame.commands->endPass();
+    for (size_t k = 0; k < 2; ++k) {
+        beginFramePass(frame, set.sssBlurTargets[k].get(), transparentClear);
+        setViewportSize(frame.frameSize, passViewport);
+        drawFullScreen(*frame.commands, set.sssBlurPipeline.get(), set.sssBlurBindings[k].get(),
+                       passViewport);
+        frame.commands->endPass();
+    }
+}
+
+void LookdevRenderer::recordPointShading(LookdevFrame& frame) {
+    Resources& set = *resources_;
+    if (!frame.hairReady || frame.visibility || frame.stochastic || !pointShading_ ||
+        !set.pointShadePipeline || !set.pointShadeTarget)
+        return;
+    beginFramePass(frame, set.pointShadeTarget.get(), Qt::black);
+    setViewportSize(set.pointShadeTexture->pixelSize(), passViewport);
+    drawFullScreen(*frame.commands, set.pointShadePipeline.get(), set.pointShadeBindings.get(),
+                   passViewport);
+    frame.commands->endPass();
+    frame.pointShaded = true;
+}
+
+void LookdevRenderer::recordScenePass(LookdevFrame& frame,
+                                      const std::function<void(QRhiCommandBuffer*)>& drawOverlays) {
+    Resources& set = *resources_;
+    QRhiCommandBuffer& commands = *frame.commands;
+    beginFramePass(frame, set.sceneTarget.get(), Qt::black);
+    setViewportSize(frame.frameSize, passViewport);
+    drawFullScreen(commands, set.backgroundPipeline.get(), set.backgroundBindings.get(),
+                   passViewport);
+    drawCalls_ += drawSurfaces(commands, set, set.surfacePipeline.get(), -1, false, passViewport);
+    if (drawOverlays)
+        drawOverlays(&commands);
+    if (!frame.visibility && frame.hairReady) {
+        if (frame.stochastic) {
+            drawCalls_ += drawHairStrips(commands, set, set.hairPipeline.get(),
+                                         set.hairBindings.get(), passViewport);
+        } else if (frame.pointShaded) {
+            // Opaque ribbons first with depth, then the thin ones over them.
+            drawCalls_ += drawHairStrips(commands, set, set.gouraudPipeline.get(),
+                                         set.gouraudBindings.get(), passViewport);
+            drawCalls_ += drawHairStrips(commands, set, set.gouraudOverPipeline.get(),
+                                         set.gouraudBindingsView6.get(), passViewport);
+        } else {
+            drawCalls_ += drawHairStrips(commands, set, set.hairPipeline.get(),
+                                         set.hairBindingsView5.get(), passViewport);
+            drawCalls_ += drawHairStrips(commands, set, set.hairOverPipeline.get(),
+                                         set.hairBindingsView6.get(), passViewport);
+        }
+    }
+    commands.endPass();
+}
+
+void LookdevRenderer::recordAccumulation(LookdevFrame& frame) {
+    Resources& set = *resources_;
+    if (!frame.refine || reducedFrame_) {
+        set.resultIndex = 0;
+        return;
+    }
+    // A converged mean stays as it is: another sample would only be the same sample again.
+    if (sampleIndex_ >= accumulatedSampleCap) {
+        set.resultIndex = set.accumIndex + 1;
+        return;
+    }
+    const int32_t i = 1 - set.accumIndex;
+    beginFramePass(frame, set.accumTargets[size_t(i)].get(), Qt::black);
+    setViewportSize(frame.frameSize, passViewport);
+    drawFullScreen(*frame.commands, set.accumulatePipeline.get(),
+                   set.accumBindings[size_t(i)].get(), passViewport);
+    frame.commands->endPass();
+    set.accumIndex = i;
+    sampleIndex_ = std::min(sampleIndex_ + 1, accumulatedSampleCap);
+    set.resultIndex = i + 1;
+}
+
+void LookdevRenderer::drawResult(QRhiCommandBuffer* commands, const QRhiViewport& viewport) {
+    const Resources& set = *resources_;
+    if (!commands || !set.tonemapPipeline || set.resultIndex < 0 ||
+        !set.tonemapBindings[size_t(set.resultIndex)])
+        return;
+    drawFullScreen(*commands, set.tonemapPipeline.get(),
+                   set.tonemapBindings[size_t(set.resultIndex)].get(), viewport);
+}
+
+} // namespace velloran::app

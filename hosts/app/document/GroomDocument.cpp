@@ -1,5 +1,6 @@
 #include "app/document/GroomDocument.h"
 
+#include "display/DisplayBuilder.h"
 #include "exchange/AlembicMeshReader.h"
 #include "file/readGroomFile.h"
 #include "graph/operatorDescriptions.h"
@@ -48,7 +49,8 @@ bool hasTriangles(const std::shared_ptr<const ScalpMesh>& mesh) {
 
 } // namespace
 
-GroomDocument::GroomDocument(GroomFile file, std::string path) : filePath(std::move(path)) {
+GroomDocument::GroomDocument(GroomFile file, std::string path)
+    : filePath(std::move(path)), displayBuilder_(std::make_unique<DisplayBuilder>()) {
     scene = sceneOf(std::move(file));
     buildCatalog();
     refreshLibraryCatalog();

@@ -35,11 +35,16 @@
 #include <vector>
 
 namespace velloran {
+class DisplayBuilder;
 class GroomScene;
 class GroomSession;
 class GuideHierarchy;
 class ScalpMesh;
 class StrandSet;
+struct DisplayFrame;
+struct DisplaySettings;
+struct EvaluationRequest;
+struct EvaluationResult;
 } // namespace velloran
 
 namespace velloran::app {
@@ -166,6 +171,14 @@ public:
     // scalp and the channel count stay. Source empty when there is nothing to show: a scalp
     // without UVs, an image that cannot be read.
     ScalpMapLayer scalpDisplayMap(const ScalpMapLayer& request, const std::string& channel);
+    // The session's last evaluated outputs built into the display frame, with the paint
+    // target's map (sampled as scalpDisplayMap samples it) and the guide selection; the frame
+    // stays valid until the next build.
+    const DisplayFrame& updateDisplay(const DisplaySettings& settings);
+    DisplayBuilder& displayBuilder() { return *displayBuilder_; }
+    // The request at the document time, evaluated by the scene on this thread; the session
+    // keeps the result.
+    const EvaluationResult& evaluate(const EvaluationRequest& request);
 
     // --- Undo steps and edit transactions ---
 
@@ -735,6 +748,7 @@ private:
     uint64_t displayUvsKey_ = 0;
     std::vector<std::array<float, 2>> displayUvs_;
     std::optional<CardBakeResult> cardBake_;
+    std::unique_ptr<DisplayBuilder> displayBuilder_;
 };
 
 } // namespace velloran::app

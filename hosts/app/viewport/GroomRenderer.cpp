@@ -66,6 +66,8 @@ void GroomRenderer::clear() {
         item->pendingColors.reset();
         item->visible = false;
     }
+    shown_.fill(ShownLayer());
+    shownOverlay_.reset();
     guideDotsItem_->releaseGpu();
     guideDotsItem_->cpuIndices.clear();
     guideDotsItem_->visible = false;
@@ -90,20 +92,29 @@ void GroomRenderer::releaseResources() {
     pipelines_ = PipelineSet();
     lookdevPipelines_ = PipelineSet();
     strandDraw_->release();
+    uploadShownAgain();
     rhi_ = nullptr;
     lookdev_.releaseResources();
     if (gpuPreview_)
         gpuPreview_->releaseEngine();
 }
 
-void GroomRenderer::meetDevice(QRhi* rhi) {
-    // The buffers held data handed over once; without pending geometry nothing can fill them.
-    for (auto& item : items_) {
-        const bool uploaded = item->indexCount > 0;
-        item->releaseGpu();
-        if (uploaded && !item->pendingGeometry)
-            item->visible = false;
+void GroomRenderer::uploadShownAgain() {
+    for (uint32_t i = 0; i < displayLayerCount; ++i) {
+        DrawItem& item = *items_[i];
+        if (item.pendingGeometry || !shown_[i].geometry)
+            continue;
+        item.pendingGeometry = shown_[i].geometry;
+        item.pendingChanges.reset();
+        item.pendingColors = shown_[i].colors;
     }
+    if (!overlayItem_->pendingGeometry)
+        overlayItem_->pendingGeometry = shownOverlay_;
+}
+
+void GroomRenderer::meetDevice(QRhi* rhi) {
+    for (auto& item : items_)
+        item->releaseGpu();
     for (DrawItem* item : {scalpItem_.get(), guideDotsItem_.get()}) {
         item->releaseGpu();
         item->cpuDirty = !item->cpuIndices.empty();
@@ -113,8 +124,8 @@ void GroomRenderer::meetDevice(QRhi* rhi) {
         item->cpuDirty = !item->cpuIndices.empty();
     }
     overlayItem_->releaseGpu();
-    overlayItem_->visible = overlayItem_->visible && overlayItem_->pendingGeometry != nullptr;
     strandDraw_->release();
+    uploadShownAgain();
     pipelines_ = PipelineSet();
     lookdevPipelines_ = PipelineSet();
     if (gpuPreview_)

@@ -27,6 +27,7 @@ namespace velloran {
 class ScalpMesh;
 class StrandSet;
 struct DisplayGeometry;
+struct StrandColors;
 } // namespace velloran
 
 namespace velloran::app {
@@ -147,6 +148,9 @@ private:
     };
 
     void meetDevice(QRhi* rhi);
+    // Queues what each layer and the brush overlay show for upload, where nothing newer waits:
+    // after the buffers went with a device, the next frame fills them again.
+    void uploadShownAgain();
     void createPipelines(QRhi* rhi, QRhiRenderPassDescriptor* pass, int sampleCount,
                          PipelineSet& set);
     // Uploads a visible item that is not skipped and fills its uniforms.
@@ -179,6 +183,14 @@ private:
     void updateLookdevSurfaces();
 
     std::array<std::unique_ptr<DrawItem>, displayLayerCount> items_;
+    // What each layer shows: its last geometry and the colours given since, kept past the
+    // upload.
+    struct ShownLayer {
+        std::shared_ptr<const DisplayGeometry> geometry;
+        std::shared_ptr<const StrandColors> colors;
+    };
+    std::array<ShownLayer, displayLayerCount> shown_;
+    std::shared_ptr<const DisplayGeometry> shownOverlay_;
     std::unique_ptr<DrawItem> scalpItem_;
     std::unique_ptr<DrawItem> guideDotsItem_;
     std::unique_ptr<DrawItem> overlayItem_;

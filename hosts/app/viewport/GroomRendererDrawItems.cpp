@@ -18,16 +18,20 @@ void GroomRenderer::setDisplayFrame(const DisplayFrame& frame) {
                 item.pendingGeometry.reset();
                 item.pendingChanges.reset();
                 item.pendingColors.reset();
-                if (!layer.keepPrevious)
+                if (!layer.keepPrevious) {
                     item.releaseGpu();
+                    shown_[i] = ShownLayer();
+                }
             } else {
                 item.pendingGeometry = layer.geometry;
                 item.pendingChanges = layer.changes;
                 item.pendingColors.reset();
                 item.kind = drawKindFor(*layer.geometry, layer.geometry->overlay);
+                shown_[i] = ShownLayer{layer.geometry, nullptr};
             }
         } else if (layer.colorsChanged && layer.colors) {
             item.pendingColors = layer.colors;
+            shown_[i].colors = layer.colors;
         }
     }
     if (frame.groupRebuilt[2])
@@ -70,6 +74,7 @@ void GroomRenderer::setBrushOverlay(const DisplayGeometry& geometry, uint64_t ve
     } else {
         item.pendingGeometry.reset();
     }
+    shownOverlay_ = item.pendingGeometry;
 }
 
 } // namespace velloran::app

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velloran::app {
 namespace {
 
@@ -32,8 +34,10 @@ protected:
         rhi_.reset(QRhi::create(QRhi::Null, &params));
         ASSERT_NE(rhi_, nullptr);
     }
-    // One frame on the Null back end: what is pending is uploaded.
+    // One plain frame on the Null back end: what is pending is uploaded. (A look-dev frame draws
+    // its own hair and surfaces instead of these items.)
     void draw(GroomRenderer& renderer) {
+        renderer.setLookdev(false);
         OffscreenTarget target(QSize(16, 16), rhi_.get(), 1);
         ASSERT_EQ(target.render(renderer, OrbitCamera(), false).frames, 1);
     }
@@ -332,7 +336,7 @@ TEST_F(GroomRendererDrawItemsTest, ClearForgetsTheDocumentButKeepsScalpAndProps)
     EXPECT_NE(renderer.scalpItem().positions, nullptr);
 }
 
-TEST_F(GroomRendererDrawItemsTest, ReleasingLeavesCpuItemsToUploadAgainAndLayersToWait) {
+TEST_F(GroomRendererDrawItemsTest, ReleasingLeavesCpuItemsAndLayersToUploadAgain) {
     const auto strands = standingStrands({});
     GroomRenderer renderer;
     renderer.setScalp(gridScalp(1, 1.0f));
@@ -349,38 +353,61 @@ TEST_F(GroomRendererDrawItemsTest, ReleasingLeavesCpuItemsToUploadAgainAndLayers
 
     draw(renderer);
     EXPECT_NE(renderer.scalpItem().positions, nullptr);
-    EXPECT_EQ(renderer.layerItem(1).positions, nullptr);
+    EXPECT_NE(renderer.layerItem(1).positions, nullptr);
+    EXPECT_TRUE(renderer.layerItem(1).visible);
 }
 
-TEST_F(GroomRendererDrawItemsTest, ANewDeviceHidesLayersWhoseDataWentToTheOldOne) {
+TEST_F(GroomRendererDrawItemsTest, ANewDeviceOrAReleaseUploadsWhatEveryLayerShowsAgain) {
     const auto strands = standingStrands({});
-    GroomRenderer renderer;
-    FakePreview preview;
-    renderer.setGpuPreview(&preview);
-    renderer.setScalp(gridScalp(1, 1.0f));
-    DisplayFrame frame = layerFrame(1, linesGeometry(strands, nullptr, true, nullptr));
-    renderer.setDisplayFrame(frame);
-    draw(renderer);
-    // Layer 1 stays as uploaded, layer 0 waits for its upload.
-    frame.layers[1].geometryChanged = false;
-    frame.layers[0] = layerFrame(0, linesGeometry(strands, nullptr, false, nullptr)).layers[0];
-    renderer.setDisplayFrame(frame);
-    ASSERT_TRUE(renderer.layerItem(1).visible);
-    const int releases = preview.releases;
+    for (const bool newDevice : {true, false}) {
+        SCOPED_TRACE(newDevice ? "a new device" : "released resources");
+        GroomRenderer renderer;
+        FakePreview preview;
+        renderer.setGpuPreview(&preview);
+        renderer.setScalp(gridScalp(1, 1.0f));
+        DisplayFrame frame = layerFrame(1, linesGeometry(strands, nullptr, true, nullptr));
+        frame.layers[2] =
+            layerFrame(2, linesGeometry(strands, nullptr, false, redColors(strands))).layers[2];
+        renderer.setDisplayFrame(frame);
+        draw(renderer);
+        // Layer 2 then takes new colours alone, layer 0 waits for its first upload.
+        frame.layers[1].geometryChanged = false;
+        frame.layers[2].geometryChanged = false;
+        frame.layers[2].colorsChanged = true;
+        frame.layers[2].colors = redColors(strands);
+        renderer.setDisplayFrame(frame);
+        draw(renderer);
+        frame.layers[2].colorsChanged = false;
+        frame.layers[0] = layerFrame(0, linesGeometry(strands, nullptr, false, nullptr)).layers[0];
+        renderer.setDisplayFrame(frame);
+        const int releases = preview.releases;
 
-    QRhiNullInitParams params;
-    std::unique_ptr<QRhi> other(QRhi::create(QRhi::Null, &params));
-    OffscreenTarget target(QSize(16, 16), other.get(), 1);
-    ASSERT_EQ(target.render(renderer, OrbitCamera(), false).frames, 1);
-    EXPECT_EQ(renderer.rhi(), other.get());
-    EXPECT_GT(preview.releases, releases);
-    EXPECT_FALSE(renderer.layerItem(1).visible);
-    EXPECT_EQ(renderer.layerItem(1).positions, nullptr);
-    EXPECT_TRUE(renderer.layerItem(0).visible);
-    EXPECT_NE(renderer.layerItem(0).positions, nullptr);
-    EXPECT_TRUE(renderer.scalpItem().visible);
-    EXPECT_NE(renderer.scalpItem().positions, nullptr);
-    renderer.setGpuPreview(nullptr);
+        std::vector<BufferUpload> log;
+        renderer.setUploadLog(&log);
+        QRhiNullInitParams params;
+        std::unique_ptr<QRhi> other(QRhi::create(QRhi::Null, &params));
+        QRhi* device = newDevice ? other.get() : rhi_.get();
+        if (!newDevice)
+            renderer.releaseResources();
+        OffscreenTarget target(QSize(16, 16), device, 1);
+        ASSERT_EQ(target.render(renderer, OrbitCamera(), false).frames, 1);
+        EXPECT_EQ(renderer.rhi(), device);
+        EXPECT_GT(preview.releases, releases);
+        for (const uint32_t id : {0u, 1u, 2u}) {
+            EXPECT_TRUE(renderer.layerItem(id).visible) << id;
+            EXPECT_NE(renderer.layerItem(id).positions, nullptr) << id;
+        }
+        const auto coloursOf = [&](const DrawItem& item) {
+            return std::count_if(log.begin(), log.end(), [&](const BufferUpload& upload) {
+                return upload.item == &item && upload.slot == BufferSlot::Colors;
+            });
+        };
+        EXPECT_GE(coloursOf(renderer.layerItem(2)), 1);
+        EXPECT_TRUE(renderer.scalpItem().visible);
+        EXPECT_NE(renderer.scalpItem().positions, nullptr);
+        renderer.setUploadLog(nullptr);
+        renderer.setGpuPreview(nullptr);
+    }
 }
 
 } // namespace

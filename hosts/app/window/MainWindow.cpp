@@ -1,0 +1,336 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/BrushPanel.h"
+#include "app/panels/CorrectivesPanel.h"
+#include "app/panels/GuidesPanel.h"
+#include "app/panels/MapsPanel.h"
+#include "app/panels/ParamPanel.h"
+#include "app/ui/themeFonts.h"
+#include "app/viewport/Viewport.h"
+#include "app/viewport/readVec3.h"
+#include "app/window/OffscreenRenderer.h"
+#include "app/window/ReferenceWindow.h"
+#include "app/window/TransferWindow.h"
+#include "app/window/runnerThreadCount.h"
+#include "session/GroomScene.h"
+#include "session/GroomSession.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <thread>
+
+namespace velloran::app {
+namespace {
+
+// Read only through the job's finished flag: the job itself belongs to its thread until then.
+bool holdsFinishedJob(const EvaluationThread& runner) {
+    const std::shared_ptr<DetachedEvaluation>& job = runner.currentJob();
+    return job && job->done.load(std::memory_order_acquire);
+}
+
+bool isInputEvent(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::Wheel:
+    case QEvent::ShortcutOverride:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+    case QEvent::TabletMove:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTextOrNumberField(const QObject* object) {
+    return qobject_cast<const QLineEdit*>(object) ||
+           qobject_cast<const QAbstractSpinBox*>(object) ||
+           qobject_cast<const QTextEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object);
+}
+
+} // namespace
+
+MainWindow::MainWindow() : QMainWindow(nullptr) {
+    display.visibleHairColors = true;
+    setWindowTitle(QStringLiteral("Velloran"));
+    resize(1440, 900);
+    theme::loadFonts();
+
+    viewport = new Viewport(nullptr);
+    viewport->setObjectName("viewport");
+    overlay = new OverlayHost(viewport, this);
+    setCentralWidget(overlay);
+    graphView = overlay->graphView();
+
+    viewport->setBrushSession(&brushSession);
+    graphView->setViewport(viewport);
+    gpuPreview.setEnabled(gpuPreviewEnabled(true));
+    viewport->renderer().setGpuPreview(&gpuPreview);
+
+    buildMenu();
+    buildPanels();
+    wireOverlay();
+
+    statsTimer = new QTimer(this);
+    statsTimer->setSingleShot(true);
+    statsTimer->setInterval(150);
+    connect(statsTimer, &QTimer::timeout, this, [this] { refreshStats(); });
+    connect(viewport, &Viewport::frameDrawn, this, [this] {
+        scheduleStats();
+        if (holdsFinishedJob(commitRunner))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!gpuPreview.hasPendingRun())
+                        landCommit(true);
+                },
+                Qt::QueuedConnection);
+        if (holdsFinishedJob(dabRunner))
+            QMetaObject::invokeMethod(
+                this, [this] { landDabs(true); }, Qt::QueuedConnection);
+    });
+    dabPoll = new QTimer(this);
+    dabPoll->setObjectName("dabPoll");
+    dabPoll->setInterval(2);
+    dabPoll->setTimerType(Qt::PreciseTimer);
+    connect(dabPoll, &QTimer::timeout, this, [this] {
+        if (holdsFinishedJob(dabRunner))
+            landDabs(true);
+    });
+    commitPoll = new QTimer(this);
+    commitPoll->setObjectName("commitPoll");
+    commitPoll->setInterval(4);
+    commitPoll->setTimerType(Qt::PreciseTimer);
+    connect(commitPoll, &QTimer::timeout, this, [this] {
+        if (holdsFinishedJob(commitRunner) && !gpuPreview.hasPendingRun())
+            landCommit(true);
+    });
+
+    const uint64_t threads = runnerThreadCount(std::thread::hardware_concurrency());
+    commitRunner.threadCount = threads;
+    dabRunner.threadCount = threads;
+
+    connectViewport();
+
+    QCoreApplication::instance()->installEventFilter(this);
+    refreshTitle();
+    refreshOverlay();
+    refreshStats();
+    viewport->setFocus();
+}
+
+MainWindow::~MainWindow() {
+    // The widgets outlive the members: nothing may reach the window's parts while they go.
+    QCoreApplication::instance()->removeEventFilter(this);
+    viewport->renderer().setGpuPreview(nullptr);
+    viewport->setBrushSession(nullptr);
+}
+
+void MainWindow::connectViewport() {
+    connect(viewport, &Viewport::strokeStarted, this, [this] { dabsDetached = false; });
+    connect(viewport, &Viewport::strokeDabbed, this, [this] {
+        if (dabsDetached && requestDab())
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        refresh(true);
+        lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
+        dabsDetached = strokeLive();
+    });
+    connect(viewport, &Viewport::strokeReleasing, this, [this] { dabQueued = false; });
+    connect(viewport, &Viewport::strokeEnded, this, [this] { guidesChanged(); });
+    connect(viewport, &Viewport::brushSettingsChanged, this, [this] {
+        brushPanel->refresh();
+        refreshOverlay();
+    });
+    connect(viewport, &Viewport::selectionChanged, this, [this] {
+        refreshDisplay();
+        guidesPanel->refresh();
+    });
+    connect(viewport, &Viewport::deleteRequested, this, [this] { guidesPanel->deleteSelected(); });
+    connect(viewport, &Viewport::message, this,
+            [this](const QString& text) { report(text, true); });
+    connect(viewport, &Viewport::toolModeChanged, this, [this](Viewport::ToolMode mode) {
+        cameraAction->setChecked(mode == Viewport::ToolMode::Camera);
+        brushAction->setChecked(mode == Viewport::ToolMode::Brush);
+        selectAction->setChecked(mode == Viewport::ToolMode::Select);
+        refreshOverlay();
+        if (mode == Viewport::ToolMode::Brush) {
+            note(tr("Brush: drag to stroke, Ctrl the opposite, Shift smooths, Shift+click a guide "
+                    "solos it (off a guide: unfreeze all); B+drag (or middle-drag) sets the "
+                    "radius, M+drag the strength; Alt+Shift+X symmetry; Alt orbits; Esc leaves"));
+            if (document)
+                refresh(false);
+        } else if (mode == Viewport::ToolMode::Select) {
+            note(tr("Select: click or box guides (the rest freeze; nothing picked unfreezes all); "
+                    "Shift toggles, Ctrl deselects, Ctrl+Shift adds; Delete removes them"));
+        }
+    });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!busyJob.isEmpty()) {
+        if (event->type() == QEvent::Shortcut)
+            return true;
+        if (watched->isWidgetType() && isInputEvent(event->type())) {
+            if (event->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                cancelBusy();
+                return true;
+            }
+            const auto* widget = static_cast<QWidget*>(watched);
+            const bool live =
+                cancelWidget && (widget == cancelWidget || cancelWidget->isAncestorOf(widget));
+            if (!live)
+                return true;
+        }
+    }
+    if (event->type() == QEvent::ShortcutOverride && isTextOrNumberField(watched)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::setDocument(std::unique_ptr<GroomDocument> next) {
+    landDabs(false);
+    landCommit(false);
+
+    lastRequest.reset();
+    viewNode.clear();
+    graphView->setViewNode({});
+    const bool wasVisible = isVisible();
+
+    nodeListParams->setDocument(nullptr);
+    nodeParams->setDocument(nullptr);
+    graphView->setDocument(nullptr);
+    brushSession.setDocument(nullptr);
+    guidesPanel->setDocument(nullptr);
+    correctivesPanel->setDocument(nullptr);
+    gpuPreview.setDocument(nullptr);
+    mapsPanel->setDocument(nullptr);
+
+    document = std::move(next);
+
+    framedOnce = false;
+    lastDabRefreshMs = 0.0;
+    // The new groom's hidden groups come with its first refresh; the colours stay.
+    display.hiddenGroups.clear();
+    cardsSurface.reset();
+    cardsBakeKey.clear();
+    applyScene();
+    viewport->renderer().clear();
+    if (offscreen)
+        offscreen->renderer->clear();
+
+    const std::shared_ptr<const ScalpMesh> scalp =
+        document ? document->session().scalp() : std::shared_ptr<const ScalpMesh>();
+    viewport->setScalp(scalp);
+    if (offscreen)
+        offscreen->renderer->setScalp(scalp);
+
+    gpuPreview.setDocument(document.get());
+    if (document)
+        installDocumentHooks();
+
+    nodeListParams->setDocument(document.get());
+    nodeParams->setDocument(document.get());
+    brushSession.setDocument(document.get());
+    guidesPanel->setDocument(document.get());
+    correctivesPanel->setDocument(document.get());
+    mapsPanel->setDocument(document.get());
+    if (transferWindow)
+        transferWindow->refresh();
+    if (referenceWindow)
+        referenceWindow->refreshMesh();
+
+    refreshNodeList();
+    refreshSelection();
+    refresh(false);
+    refreshUndoRedo();
+    refreshTitle();
+    refreshHairColor();
+    overlay->setNodeCount(document ? int(document->nodes().size()) : 0);
+
+    if (wasVisible)
+        setGraphVisible(document != nullptr);
+}
+
+void MainWindow::installDocumentHooks() {
+    document->previewHook = [this](const std::string& node, const std::string& param,
+                                   const nlohmann::json& value) {
+        gpu::DragValue dragged;
+        if (!readVec3(value, dragged))
+            return false;
+        std::string reason;
+        if (!gpuPreview.plan(node, param, dragged, reason))
+            return false;
+        viewport->update();
+        return true;
+    };
+    document->commitHook = [this] { gpuPreview.releaseBuffers(); };
+}
+
+void MainWindow::setAsyncCommits(bool on) {
+    if (!on)
+        landCommit(true);
+    asyncCommits = on;
+}
+
+void MainWindow::setAsyncDabs(bool on) {
+    if (!on)
+        landDabs(true);
+    asyncDabs = on;
+}
+
+void MainWindow::setViewportPaused(bool on) {
+    if (on)
+        landPending();
+    interacting = on;
+    viewport->setInteracting(on);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!busyJob.isEmpty()) {
+        closeRequested = true;
+        cancelBusy();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::strokeLive() const { return brushSession.tool.active; }
+
+} // namespace velloran::app

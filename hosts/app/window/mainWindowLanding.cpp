@@ -1,0 +1,147 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "session/GroomScene.h"
+#include "session/GroomSession.h"
+
+#include <QTimer>
+
+#include <utility>
+
+namespace velloran::app {
+namespace {
+
+// A chained dab's evaluation adopted with the stroke's edited hierarchy kept: the evaluation
+// must not replace the guides the live stroke is editing.
+void adoptKeepingStrokeGuides(GroomSession& session, DetachedEvaluation& job) {
+    const std::shared_ptr<const GuideHierarchy> edited = session.editedHierarchy();
+    const bool final = session.editedHierarchyFinal();
+    session.adoptChainedEvaluation(job);
+    if (edited)
+        session.setEditedHierarchy(edited, final);
+}
+
+} // namespace
+
+void MainWindow::landCommit(bool refreshAfter) {
+    if (!busyJob.isEmpty() || !commitRunner.currentJob())
+        return;
+    commitPoll->stop();
+    const std::shared_ptr<DetachedEvaluation> job = commitRunner.takeResult();
+    if (job->preview) {
+        if (document)
+            document->session().adoptPreviewEvaluation(*job);
+        return;
+    }
+    ++commitsLanded;
+    lastCommitMs = commitClock.isValid() ? double(commitClock.nsecsElapsed()) / 1e6 : 0.0;
+    if (document && document->session().adoptEvaluation(*job))
+        gpuPreview.replan();
+    if (refreshAfter && document) {
+        // Evaluates now: the landed graph is current, so nothing new goes to the background.
+        landingCommit = true;
+        refresh(false);
+        landingCommit = false;
+    }
+}
+
+void MainWindow::landDabs(bool refreshAfter) {
+    if (!busyJob.isEmpty() || !dabRunner.currentJob())
+        return;
+    dabPoll->stop();
+    const std::shared_ptr<DetachedEvaluation> job = dabRunner.takeResult();
+    std::shared_ptr<const GuideHierarchy> edited;
+    bool final = false;
+    if (document) {
+        GroomSession& session = document->session();
+        edited = session.editedHierarchy();
+        final = session.editedHierarchyFinal();
+        session.adoptChainedEvaluation(*job);
+        ++dabsLanded;
+        lastDabMs = job->elapsedMs;
+    }
+    if (refreshAfter && strokeLive()) {
+        landingDabs = true;
+        QElapsedTimer clock;
+        clock.start();
+        refresh(true);
+        lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
+        landingDabs = false;
+    }
+    if (edited && document)
+        document->session().setEditedHierarchy(edited, final);
+    const bool queued = std::exchange(dabQueued, false);
+    if (refreshAfter && queued && strokeLive() && !startDabs())
+        refresh(true);
+}
+
+void MainWindow::landPending() {
+    landDabs(false);
+    landCommit(true);
+}
+
+bool MainWindow::requestDab() {
+    if (!busyJob.isEmpty() || !asyncDabs || offscreen || landingDabs || !document || !strokeLive())
+        return false;
+    if (!dabRunner.currentJob())
+        return startDabs();
+    dabQueued = true;
+    return true;
+}
+
+bool MainWindow::startDabs() {
+    if (!document)
+        return false;
+    GroomSession& session = document->session();
+    if (!session.strokeInProgress() || gpuPreview.currentPlan() || commitRunner.currentJob())
+        return false;
+    EvaluationRequest request = viewRequest();
+    request.time = document->currentTime;
+    document->scene->setTime(document->currentTime);
+    const std::shared_ptr<DetachedEvaluation> job = session.detachChainedEvaluation(request);
+    if (!job)
+        return false;
+    try {
+        dabRunner.start(job);
+    } catch (const std::exception&) {
+        job->runChained();
+        adoptKeepingStrokeGuides(session, *job);
+        ++dabsLanded;
+        lastDabMs = job->elapsedMs;
+        return false;
+    }
+    dabQueued = false;
+    dabClock.start();
+    dabPoll->start();
+    return true;
+}
+
+void MainWindow::startCommit() {
+    if (!busyJob.isEmpty() || !document || strokeLive())
+        return;
+    const EvaluationRequest view = viewRequest();
+    EvaluationRequest request;
+    request.density = view.density;
+    request.pointBudget = view.pointBudget;
+    request.strokeDensity = view.strokeDensity;
+    request.interactive = view.interactive;
+    request.time = document->currentTime;
+    if (!asyncCommits || offscreen) {
+        brushSession.previewFrame(request);
+        return;
+    }
+    if (commitRunner.currentJob())
+        return;
+    std::shared_ptr<DetachedEvaluation> job = document->session().detachPreviewEvaluation(request);
+    if (!job)
+        return;
+    try {
+        commitRunner.start(std::move(job));
+    } catch (const std::exception&) {
+        brushSession.previewFrame(request);
+        return;
+    }
+    commitPoll->start();
+}
+
+} // namespace velloran::app

@@ -1,0 +1,204 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/lookdev/Surface.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/MapsPanel.h"
+#include "app/panels/ParamPanel.h"
+#include "app/ui/ValueSlider.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/OffscreenRenderer.h"
+#include "app/window/evaluationStatus.h"
+#include "app/window/plannedNodeName.h"
+#include "app/window/sameView.h"
+#include "guides/GuideHierarchy.h"
+#include "session/GroomScene.h"
+#include "session/GroomSession.h"
+#include "strands/CardMesh.h"
+#include "strands/StrandSet.h"
+
+#include <QCheckBox>
+
+namespace velloran::app {
+
+EvaluationRequest MainWindow::viewRequest() const {
+    EvaluationRequest request;
+    request.density = float(densitySlider->value());
+    request.strokeDensity = brushSession.sculptDensity;
+    request.pointBudget = pointBudgetSlider->value() * 1000.0;
+    if (document && !viewNode.empty())
+        for (const NodeSummary& node : document->nodes())
+            if (node.name == viewNode)
+                request.viewNode = viewNode;
+    request.interactive = true;
+    const bool cards = display.cardView || overlay->mode() == OverlayHost::Mode::Cards;
+    request.buildCards = cards;
+    request.wantCards = cards;
+    return request;
+}
+
+void MainWindow::refresh(bool forced) {
+    // A long command processes events while it runs: nothing may evaluate between its frames.
+    if (!document || !busyJob.isEmpty())
+        return;
+    EvaluationRequest request = viewRequest();
+    GroomSession& session = document->session();
+    const bool strokePreviewed = strokeLive() && session.strokeInProgress();
+    if (!strokePreviewed)
+        gpuPreview.clearPlan();
+    else if (gpuPreview.currentPlan())
+        request.warmNode = plannedNodeName(gpuPreview);
+    if (!forced && !strokePreviewed && startAsyncRefresh(request))
+        return;
+
+    landDabs(false);
+    landCommit(false);
+    QElapsedTimer clock;
+    clock.start();
+    const EvaluationResult* result = nullptr;
+    try {
+        result = &document->evaluate(request);
+        if (!request.warmNode.empty() && !gpuPreview.refresh()) {
+            request.warmNode.clear();
+            result = &document->evaluate(request);
+        }
+    } catch (const std::exception& error) {
+        // Preparing the inputs throws (a scalp cache that cannot be read): nothing to show.
+        report(QString::fromStdString(error.what()), true);
+        return;
+    }
+    lastRefreshMs = double(clock.nsecsElapsed()) / 1e6;
+    lastRequest = request;
+    lastRequest->time = document->currentTime;
+    showResult(*result, request, forced, strokePreviewed);
+}
+
+void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequest& request,
+                            bool forced, bool strokePreviewed) {
+    GroomSession& session = document->session();
+    const SessionMessage* firstError = nullptr;
+    for (const SessionMessage& message : result.messages) {
+        if (!message.error)
+            report(QString::fromStdString(message.text), false);
+        else if (!firstError)
+            firstError = &message;
+    }
+    if (firstError)
+        report(QString::fromStdString(firstError->text), true);
+    if (session.scaleMessageSerial() != 0 &&
+        (reportedNotice.session != &session ||
+         reportedNotice.serial != session.scaleMessageSerial())) {
+        reportedNotice = {&session, session.scaleMessageSerial()};
+        report(QString::fromStdString(session.scaleMessage()), true);
+    }
+
+    const uint64_t guides = result.hierarchy ? result.hierarchy->guides.size() : 0;
+    if (overlay->startHintShown() && guides > 0)
+        overlay->showStartHint(false);
+    const std::shared_ptr<const ScalpMesh> scalp =
+        result.scalp ? result.scalp : document->scene->scalpAt(document->currentTime);
+    viewport->setScalp(scalp);
+
+    const bool cardsShown = display.cardView && result.cardMesh && !result.cardMesh->cards.empty();
+    display.showCards = cardsShown;
+    display.cardOption = cardsShown;
+    const bool groomMode = overlay->mode() == OverlayHost::Mode::Groom;
+    display.showGuides = guidesBox->isChecked() && !cardsShown && groomMode;
+    display.showTubes = tubesBox->isChecked() && !cardsShown && groomMode;
+
+    const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
+    const HairChange change{result.serial, result.baseSerial, result.changes};
+    viewport->renderer().setHair(hair, result.strandsRevision, change);
+    if (offscreen) {
+        offscreen->renderer->setScalp(scalp);
+        offscreen->renderer->setHair(hair, result.strandsRevision, change);
+    }
+    if (cardsSurface) {
+        cardsSurface.reset();
+        cardsBakeKey.clear();
+        applyScene();
+    }
+
+    refreshDisplay();
+    if (isVisible()) {
+        graphView->setNodeStats(session.cachedNodeNames());
+        graphView->setNodeNotes(document->nodeNotes());
+        graphView->setNodeMessages(document->messages());
+    }
+    nodeListParams->rebuild();
+    nodeParams->rebuild();
+
+    if (strokePreviewed && !gpuPreview.currentPlan() && request.warmNode.empty()) {
+        std::string reason;
+        gpuStrokeReason = gpuPreview.canPreviewDrag(reason) ? std::string() : reason;
+        if (!gpuStrokeReason.empty() && !forced)
+            report(tr("The stroke previews on the CPU: %1")
+                       .arg(QString::fromStdString(gpuStrokeReason)),
+                   false);
+    }
+    if (!framedOnce) {
+        framedOnce = true;
+        frameAll();
+    }
+    if (!firstError) {
+        statusText = evaluationStatus(result.strands ? result.strands->strandCount() : 0,
+                                      result.strands ? result.strands->pointCount() : 0, guides,
+                                      lastRefreshMs);
+        if (!forced)
+            report(statusText, false);
+        scheduleStats();
+    }
+    if (!forced && viewport->toolMode() == Viewport::ToolMode::Brush && !strokeLive())
+        startCommit();
+}
+
+bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
+    if (!asyncCommits || landingCommit || offscreen || interacting || strokeLive() ||
+        request.buildCards || !request.warmNode.empty() || gpuPreview.hasPendingRun() ||
+        gpuPreview.currentPlan())
+        return false;
+    if (!lastRequest || !sameView(*lastRequest, request) ||
+        lastRequest->time != document->currentTime || lastRequest->buildCards)
+        return false;
+    GroomSession& session = document->session();
+    if (!session.liveGraph() || session.strokeInProgress())
+        return false;
+    document->scene->setTime(document->currentTime);
+    EvaluationRequest atNow = request;
+    atNow.time = document->currentTime;
+    std::shared_ptr<DetachedEvaluation> job =
+        session.detachEvaluation(atNow, commitRunner.currentJob());
+    if (!job)
+        return false;
+    try {
+        commitRunner.start(std::move(job));
+    } catch (const std::exception&) {
+        return false;
+    }
+    commitPoll->start();
+    commitClock.start();
+    return true;
+}
+
+void MainWindow::graphChanged() {
+    refresh(false);
+    refreshUndoRedo();
+    refreshNodeList();
+    refreshHairColor();
+    overlay->setNodeCount(document ? int(document->nodes().size()) : 0);
+    if (isVisible())
+        graphView->reload();
+    nodeListParams->scheduleRebuild();
+    nodeParams->scheduleRebuild();
+    mapsPanel->refresh();
+}
+
+void MainWindow::guidesChanged() {
+    refresh(false);
+    refreshUndoRedo();
+    refreshSelection();
+    mapsPanel->refresh();
+}
+
+} // namespace velloran::app

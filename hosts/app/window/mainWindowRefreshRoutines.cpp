@@ -1,0 +1,71 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/overlay/LookCard.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/BrushPanel.h"
+#include "app/panels/CorrectivesPanel.h"
+#include "app/panels/GuidesPanel.h"
+#include "app/window/readGroomColor.h"
+#include "guides/GuideHierarchy.h"
+#include "session/GroomSession.h"
+
+namespace velloran::app {
+
+void MainWindow::refreshHairColor() {
+    overlay->lookCard()->setGroomColor(readGroomColor(document.get(), hairColorNode()));
+}
+
+void MainWindow::refreshSelection() {
+    std::vector<std::string> groups;
+    if (document)
+        if (const std::shared_ptr<const GuideHierarchy> guides =
+                document->session().currentHierarchy())
+            for (const GuideGroup& group : guides->groups)
+                groups.push_back(group.name);
+    brushPanel->setGroups(groups);
+    brushPanel->refresh();
+    guidesPanel->refresh();
+    correctivesPanel->refresh();
+}
+
+std::string MainWindow::lookupNode(const std::string& type) const {
+    std::string found;
+    if (document)
+        for (const NodeSummary& node : document->nodes())
+            if (node.type == type)
+                found = node.name;
+    return found;
+}
+
+bool MainWindow::setTime(double frame) {
+    if (!document) {
+        report(tr("No groom open to go to frame %1").arg(QString::number(frame, 'g')), true);
+        return false;
+    }
+    document->setTime(frame);
+    refresh(false);
+    return true;
+}
+
+void MainWindow::showTime(double frame) {
+    if (!document)
+        return;
+    document->setTime(frame);
+    refresh(true);
+    ++framesShown;
+    correctivesPanel->refresh();
+}
+
+bool MainWindow::setFollowScalp(bool on) {
+    if (!document) {
+        report(tr("No groom open to follow the scalp"), true);
+        return false;
+    }
+    document->setFollowScalp(on);
+    refresh(false);
+    refreshTitle();
+    return true;
+}
+
+} // namespace velloran::app

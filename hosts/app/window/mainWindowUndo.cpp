@@ -1,0 +1,85 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/window/nodeListText.h"
+#include "app/window/windowTitleText.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QListWidget>
+
+namespace velloran::app {
+
+void MainWindow::undo() {
+    if (!document || document->undoPosition() == 0)
+        return;
+    if (refuseIfBusy(tr("undoing")))
+        return;
+    const std::string message = document->undo();
+    if (!message.empty())
+        report(QString::fromStdString(message), true);
+    graphChanged();
+    refreshSelection();
+}
+
+void MainWindow::redo() {
+    if (!document || document->undoPosition() >= document->undoSteps().size())
+        return;
+    if (refuseIfBusy(tr("redoing")))
+        return;
+    const std::string message = document->redo();
+    if (!message.empty())
+        report(QString::fromStdString(message), true);
+    graphChanged();
+    refreshSelection();
+}
+
+void MainWindow::refreshUndoRedo() {
+    const bool open = document != nullptr;
+    const bool canUndo = open && document->undoPosition() > 0;
+    const bool canRedo = open && document->undoPosition() < document->undoSteps().size();
+    undoAction->setEnabled(canUndo);
+    redoAction->setEnabled(canRedo);
+    undoAction->setText(canUndo ? QString::fromStdString(document->undoText()) : tr("Undo"));
+    redoAction->setText(canRedo ? QString::fromStdString(document->redoText()) : tr("Redo"));
+    for (QAction* action : {saveAction, saveAsAction, exportAction, saveImageAction, transferAction,
+                            referenceAction, deleteGuidesAction})
+        action->setEnabled(open);
+    reloadAction->setEnabled(open && !document->filePath.empty());
+    overlay->setUndoRedo(canUndo, canRedo, undoAction->text() + QStringLiteral(" (Ctrl+Z)"),
+                         redoAction->text() + QStringLiteral(" (Ctrl+Y)"));
+    refreshTitle();
+}
+
+void MainWindow::refreshTitle() {
+    QString name;
+    if (document)
+        name = document->filePath.empty()
+                   ? QStringLiteral("untitled.groom")
+                   : QFileInfo(QString::fromStdString(document->filePath)).fileName();
+    const bool modified = document && document->modified;
+    setWindowTitle(windowTitleText(name, modified));
+    overlay->setDocumentState(name, modified);
+}
+
+void MainWindow::refreshNodeList() {
+    const QListWidgetItem* current = nodeList->currentItem();
+    const QString kept = current ? current->data(Qt::UserRole).toString() : QString();
+    nodeList->blockSignals(true);
+    nodeList->clear();
+    int keptRow = -1;
+    if (document)
+        for (const NodeSummary& node : document->nodes()) {
+            auto* item = new QListWidgetItem(nodeListText(node), nodeList);
+            const QString name = QString::fromStdString(node.name);
+            item->setData(Qt::UserRole, name);
+            if (!kept.isEmpty() && name == kept)
+                keptRow = nodeList->count() - 1;
+        }
+    nodeList->blockSignals(false);
+    if (keptRow >= 0)
+        nodeList->setCurrentRow(keptRow);
+}
+
+} // namespace velloran::app

@@ -1,0 +1,212 @@
+// When the window evaluates now and when in the background, and what a landing brings back.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "guides/GuideHierarchy.h"
+#include "mesh/ScalpMesh.h"
+#include "session/GroomSession.h"
+#include "windowFixtures.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velloran::app {
+namespace {
+
+using windowtest::fixtureGroom;
+
+// The "Velloran: " lines of a captured standard error that hold the text.
+int reportsHolding(const std::string& captured, const std::string& text) {
+    int count = 0;
+    for (size_t at = captured.find(text); at != std::string::npos;
+         at = captured.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+// A window with asynchronous commits showing the fixture groom, evaluated once.
+struct LandingFixture {
+    LandingFixture() {
+        window.setAsyncCommits(true);
+        window.setDocument(fixtureGroom());
+    }
+    // A parameter edit as a panel makes it, then the window's answer to it.
+    void edit(double level) {
+        ASSERT_EQ(window.document->setParam("probe", "level", level, true), "");
+        window.graphChanged();
+    }
+    MainWindow window;
+};
+
+TEST(MainWindowLanding, AnEditWithTheSameViewRunsInTheBackgroundAndLandsOnThePoll) {
+    LandingFixture f;
+    MainWindow& window = f.window;
+    EXPECT_EQ(window.commitRunner.jobsStarted(), 0u);
+    ASSERT_TRUE(window.lastRequest.has_value());
+    const auto shown = window.document->session().lastResult().strands;
+    ASSERT_NE(shown, nullptr);
+
+    f.edit(0.25);
+    EXPECT_EQ(window.commitRunner.jobsStarted(), 1u);
+    ASSERT_NE(window.commitRunner.currentJob(), nullptr);
+    EXPECT_TRUE(window.commitPoll->isActive());
+    // The viewport keeps its picture until the job lands.
+    EXPECT_EQ(window.document->session().lastResult().strands, shown);
+
+    windowtest::waitForCommitLanding(window, 0);
+    EXPECT_EQ(window.commitsLanded, 1u);
+    EXPECT_EQ(window.commitRunner.currentJob(), nullptr);
+    EXPECT_FALSE(window.commitPoll->isActive());
+    EXPECT_GT(window.lastCommitMs, 0.0);
+    EXPECT_EQ(window.commitRunner.jobsStarted(), 1u);
+}
+
+TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
+    const struct {
+        const char* what;
+        std::function<void(MainWindow&)> change;
+    } cases[] = {
+        {"the preview density", [](MainWindow& w) { w.setDensity(0.5); }},
+        {"the point budget", [](MainWindow& w) { w.setPointBudget(100); }},
+        {"the viewed node", [](MainWindow& w) { w.viewNode = "resample"; }},
+        {"the time", [](MainWindow& w) { w.document->setTime(5.0); }},
+        {"the cards view", [](MainWindow& w) { w.display.cardView = true; }},
+        {"a dragged control", [](MainWindow& w) { w.setViewportPaused(true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LandingFixture f;
+        c.change(f.window);
+        f.edit(0.5);
+        EXPECT_EQ(f.window.commitRunner.jobsStarted(), 0u);
+        EXPECT_EQ(f.window.commitRunner.currentJob(), nullptr);
+        ASSERT_TRUE(f.window.lastRequest.has_value());
+        EXPECT_EQ(f.window.lastRequest->time, f.window.document->currentTime);
+    }
+}
+
+TEST(MainWindowLanding, TheStatusLineCountsStrandsPointsAndGuides) {
+    LandingFixture f;
+    const QRegularExpression status(
+        "^1500 strands, 48000 points, 12 guides, evaluated in \\d+\\.\\d ms$");
+    EXPECT_TRUE(status.match(f.window.statusText).hasMatch()) << f.window.statusText.toStdString();
+    EXPECT_EQ(f.window.lastMessage, f.window.statusText);
+}
+
+TEST(MainWindowLanding, AResultWithErrorsReportsOnlyItsFirstAndKeepsTheStatusLine) {
+    LandingFixture f;
+    f.window.setAsyncCommits(false);
+    const QString before = f.window.statusText;
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_EQ(f.window.document->setParam("probe", "fail", true, true), "");
+    testing::internal::CaptureStderr();
+    f.window.refresh(false);
+    const std::string captured = testing::internal::GetCapturedStderr();
+    int errors = 0;
+    for (const SessionMessage& message : f.window.document->session().lastResult().messages)
+        errors += message.error;
+    EXPECT_GE(errors, 1);
+    EXPECT_EQ(reportsHolding(captured, windowtest::probeFailure), 1) << captured;
+    EXPECT_EQ(f.window.statusText, before);
+    EXPECT_TRUE(f.window.lastMessage.contains(windowtest::probeFailure));
+}
+
+TEST(MainWindowLanding, EachScaleNoticeIsReportedOnce) {
+    LandingFixture f;
+    GroomSession& session = f.window.document->session();
+    std::vector<Vec3f> points = session.scalp()->points();
+    for (Vec3f& point : points)
+        point = point * 2.0f;
+    session.updateScalpPoints(points, nullptr);
+    testing::internal::CaptureStderr();
+    f.window.refresh(true);
+    f.window.refresh(true);
+    const std::string captured = testing::internal::GetCapturedStderr();
+    ASSERT_NE(session.scaleMessageSerial(), 0u);
+    EXPECT_EQ(reportsHolding(captured, session.scaleMessage()), 1) << captured;
+    EXPECT_EQ(f.window.reportedNotice.session, &session);
+    EXPECT_EQ(f.window.reportedNotice.serial, session.scaleMessageSerial());
+}
+
+// A live stroke as the viewport's brush session and the session see it: the preview graph
+// warmed, the stroke's own copy of the guides held (what a guide brush's dab leaves).
+void beginStroke(MainWindow& window) {
+    GroomSession& session = window.document->session();
+    window.landCommit(false);
+    window.brushSession.previewFrame(window.viewRequest());
+    window.brushSession.tool.active = true;
+    if (!session.editedHierarchy())
+        session.setEditedHierarchy(std::make_shared<GuideHierarchy>(*session.currentHierarchy()),
+                                   false);
+}
+
+void endStroke(MainWindow& window) {
+    window.landDabs(false);
+    window.brushSession.tool.active = false;
+    window.document->session().setEditedHierarchy(nullptr, false);
+}
+
+TEST(MainWindowLanding, DabsDuringARunningDabJobQueueOneFollowUp) {
+    LandingFixture f;
+    MainWindow& window = f.window;
+    window.setAsyncDabs(true);
+    ASSERT_EQ(window.document->setParam("probe", "waitMs", 200, true), "");
+    window.refresh(false);
+    beginStroke(window);
+    ASSERT_TRUE(window.requestDab());
+    ASSERT_EQ(window.dabRunner.jobsStarted(), 1u);
+    EXPECT_TRUE(window.requestDab());
+    EXPECT_TRUE(window.requestDab());
+    EXPECT_TRUE(window.dabQueued);
+    EXPECT_EQ(window.dabRunner.jobsStarted(), 1u);
+
+    window.landDabs(true);
+    EXPECT_EQ(window.dabsLanded, 1u);
+    EXPECT_EQ(window.dabRunner.jobsStarted(), 2u);
+    EXPECT_FALSE(window.dabQueued);
+    endStroke(window);
+    EXPECT_EQ(window.dabsLanded, 2u);
+    EXPECT_EQ(window.dabRunner.jobsStarted(), 2u);
+}
+
+TEST(MainWindowLanding, LandingADabPutsTheStrokesEditedGuidesBack) {
+    LandingFixture f;
+    MainWindow& window = f.window;
+    window.setAsyncDabs(true);
+    GroomSession& session = window.document->session();
+    beginStroke(window);
+    const std::shared_ptr<const GuideHierarchy> edited = session.editedHierarchy();
+    ASSERT_NE(edited, nullptr);
+    ASSERT_TRUE(window.requestDab());
+    window.landDabs(false);
+    EXPECT_EQ(window.dabsLanded, 1u);
+    EXPECT_EQ(session.editedHierarchy(), edited);
+    EXPECT_FALSE(session.editedHierarchyFinal());
+    endStroke(window);
+}
+
+TEST(MainWindowLanding, TheNodeOfATypeIsTheLastInNodeOrder) {
+    LandingFixture f;
+    EXPECT_EQ(f.window.lookupNode("HairColor"), "color");
+    ASSERT_EQ(f.window.document->addNode("HairColor", 0, 0, nullptr, "tint"), "");
+    EXPECT_EQ(f.window.lookupNode("HairColor"), "tint");
+    EXPECT_EQ(f.window.hairColorNode(), "tint");
+    EXPECT_EQ(f.window.lookupNode("Braid"), "");
+}
+
+TEST(MainWindowLanding, GoingToAFrameWithoutAGroomIsRefused) {
+    MainWindow window;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window.setTime(12));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Velloran: No groom open to go to frame 12\n");
+    EXPECT_EQ(window.lastMessage, "No groom open to go to frame 12");
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,114 @@
+// The window on the display: the graph editor it hides, a close while busy, and the window as
+// a person sees it, written for a person to look at.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/panels/GuidesPanel.h"
+#include "app/panels/MapsPanel.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "app/window/OffscreenRenderer.h"
+#include "windowFixtures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velloran::app {
+namespace {
+
+// Pixels of the image that differ from the colour by more than a little in some channel.
+int pixelsOtherThan(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) > 12 ||
+                std::abs(pixel.green() - colour.green()) > 12 ||
+                std::abs(pixel.blue() - colour.blue()) > 12)
+                ++count;
+        }
+    return count;
+}
+
+TEST(MainWindowShownGl, TheFixtureGroomFillsTheViewportUnderTheOverlay) {
+    MainWindow window;
+    // The plain path: the look-dev renderer is the look-dev suites' to picture.
+    window.viewport->renderer().setLookdev(false);
+    QSignalSpy frames(window.viewport, &Viewport::frameDrawn);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setDocument(windowtest::fixtureGroom());
+    window.viewport->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 2; }, 20000)) << "no frame drawn";
+    QApplication::processEvents();
+
+    const QImage frame = window.viewport->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QImage composed = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(frame.save(folder.filePath("viewport_fixture_groom.png")));
+    EXPECT_TRUE(composed.save(folder.filePath("window_fixture_groom.png")));
+    ASSERT_FALSE(frame.isNull());
+    // The framed groom covers a good share of the view, not a blank background.
+    EXPECT_GT(pixelsOtherThan(frame, window.viewport->renderer().background),
+              frame.width() * frame.height() / 20);
+    EXPECT_EQ(composed.size(), window.size() * composed.devicePixelRatio());
+}
+
+TEST(MainWindowShownGl, NoDocumentDetachesEveryPanelAndHidesAShownGraph) {
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setDocument(windowtest::fixtureGroom());
+    window.setGraphVisible(true);
+    ASSERT_TRUE(window.graphVisible());
+    EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom");
+
+    window.setDocument(nullptr);
+    EXPECT_EQ(window.document, nullptr);
+    EXPECT_FALSE(window.graphVisible());
+    EXPECT_EQ(window.windowTitle(), "Velloran");
+    EXPECT_FALSE(window.guidesPanel->isEnabled());
+    EXPECT_FALSE(window.mapsPanel->isEnabled());
+    EXPECT_EQ(window.brushSession.document, nullptr);
+    EXPECT_EQ(window.nodeList->count(), 0);
+}
+
+TEST(MainWindowShownGl, AClosingWindowCancelsTheCommandAndClosesWhenItEnds) {
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int steps = 0;
+    windowtest::runTestCommand(window, nullptr, [&] {
+        if (steps++ == 0)
+            EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
+        return steps < 100;
+    });
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(window.cancelRequested);
+    EXPECT_TRUE(window.isVisible());
+    for (int wait = 0; wait < 500 && window.isVisible(); ++wait)
+        QTest::qWait(10);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.closeRequested);
+}
+
+TEST(MainWindowShownGl, WithAnOffscreenRendererEveryEditEvaluatesNow) {
+    MainWindow window;
+    window.setAsyncCommits(true);
+    window.setDocument(windowtest::fixtureGroom());
+    window.drawOffscreen();
+    ASSERT_NE(window.offscreen, nullptr);
+    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    window.graphChanged();
+    EXPECT_EQ(window.commitRunner.jobsStarted(), 0u);
+    EXPECT_EQ(window.commitRunner.currentJob(), nullptr);
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,149 @@
+#include "windowFixtures.h"
+
+#include "app/window/MainWindow.h"
+#include "file/GroomFile.h"
+#include "graph/EvalContext.h"
+#include "graph/Operator.h"
+#include "graph/OperatorRegistry.h"
+#include "graph/ParamSpec.h"
+#include "graph/PortValue.h"
+#include "guides/GuideHierarchy.h"
+#include "guides/GuideHierarchyJson.h"
+#include "mesh/ScalpMesh.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace velloran::app::windowtest {
+
+std::atomic<int> probesRunning{0};
+std::atomic<bool> probeDestroyedWhileRunning{false};
+
+namespace {
+
+class WindowProbeOp : public Operator {
+public:
+    ~WindowProbeOp() override {
+        if (probesRunning.load() != 0)
+            probeDestroyedWhileRunning = true;
+    }
+    std::string typeName() const override { return "WindowProbe"; }
+    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Curves}}; }
+    Port output() const override { return Port{"out", PortType::Curves}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        ++probesRunning;
+        std::this_thread::sleep_for(std::chrono::milliseconds(params().getInt("waitMs", 0)));
+        --probesRunning;
+        if (params().getBool("fail", false))
+            throw std::runtime_error(probeFailure);
+        return inputs.empty() ? PortValue() : inputs[0];
+    }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("waitMs", 0LL, "Milliseconds each evaluation sleeps"),
+                ParamSpec("level", 0.0, "Changes the key only"),
+                ParamSpec("fail", false, "Each evaluation throws")};
+    }
+};
+
+void registerWindowProbe() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OperatorRegistry::instance().add("WindowProbe", OperatorInfo{"test", "", "", "", true},
+                                         [] { return std::make_unique<WindowProbeOp>(); });
+    });
+}
+
+std::shared_ptr<ScalpMesh> unitSquare() {
+    auto scalp =
+        std::make_shared<ScalpMesh>(std::vector<Vec3f>{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
+                                    std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
+    scalp->setCornerUvs({{0, 0}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}});
+    return scalp;
+}
+
+std::string twelveGuides() {
+    GuideHierarchy guides;
+    const uint32_t group = guides.addGroup("main", 0);
+    uint64_t id = 1;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column, ++id) {
+            const float x = 0.125f + 0.25f * float(column);
+            const float z = 1.0f / 6.0f + float(row) / 3.0f;
+            guides.addGuide(group, {{x, 0.0f, z}, {x, 0.5f, z}, {x, 1.0f, z}}, {}, id);
+        }
+    return writeGuideHierarchy(guides);
+}
+
+} // namespace
+
+std::unique_ptr<GroomDocument> fixtureGroom(const std::string& path, bool withProbe) {
+    registerWindowProbe();
+    using nlohmann::json;
+    json nodes = json::array();
+    json connections = json::array();
+    const auto connect = [&](const char* from, const char* to, const char* input) {
+        connections.push_back({{"from", from}, {"to", to}, {"input", input}});
+    };
+    nodes.push_back({{"name", "scalp"}, {"type", "Scalp"}});
+    nodes.push_back({{"name", "guides"}, {"type", "Guides"}});
+    nodes.push_back({{"name", "scatter"},
+                     {"type", "Scatter"},
+                     {"params", {{"layout", "uvGrid"}, {"gridRows", 30}, {"gridColumns", 50}}}});
+    nodes.push_back({{"name", "interpolate"}, {"type", "Interpolate"}});
+    nodes.push_back({{"name", "length"}, {"type", "Length"}});
+    nodes.push_back({{"name", "resample"}, {"type", "Resample"}, {"params", {{"segments", 31}}}});
+    if (withProbe)
+        nodes.push_back({{"name", "probe"}, {"type", "WindowProbe"}});
+    nodes.push_back({{"name", "color"}, {"type", "HairColor"}});
+    nodes.push_back({{"name", "output"}, {"type", "Output"}});
+    connect("scalp", "scatter", "scalp");
+    connect("scatter", "interpolate", "strands");
+    connect("guides", "interpolate", "guides");
+    connect("scalp", "interpolate", "scalp");
+    connect("interpolate", "length", "strands");
+    connect("length", "resample", "strands");
+    if (withProbe) {
+        connect("resample", "probe", "strands");
+        connect("probe", "color", "strands");
+    } else {
+        connect("resample", "color", "strands");
+    }
+    connect("color", "output", "strands");
+    GroomFile file;
+    file.scalp = unitSquare();
+    file.hierarchy = twelveGuides();
+    file.graph = json{
+        {"version", 1},
+        {"nodes", std::move(nodes)},
+        {"connections", std::move(connections)},
+        {"output",
+         "output"}}.dump();
+    return std::make_unique<GroomDocument>(std::move(file), path);
+}
+
+void runTestCommand(MainWindow& window, QWidget* cancel, const std::function<bool()>& step) {
+    if (window.refuseIfBusy("running the test command"))
+        return;
+    window.beginBusy("test command", cancel);
+    while (!window.cancelRequested && step()) {
+        QElapsedTimer slice;
+        slice.start();
+        while (slice.elapsed() < 5)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    window.endBusy();
+}
+
+void waitForCommitLanding(MainWindow& window, uint64_t before) {
+    while (window.commitsLanded == before)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+} // namespace velloran::app::windowtest

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/document/GroomDocument.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace velloran::app {
+class MainWindow;
+}
+
+namespace velloran::app::windowtest {
+
+// The fixture groom on a unit square scalp: 12 guides, a Scatter on a 30 x 50 grid (1500
+// strands) interpolated from them, its Length "length", resampled to 32 points, then the
+// WindowProbe "probe" (left out when `withProbe` is false, as the GPU preview does not run it)
+// and the HairColor "color" before the output. Untitled unless `path` is given.
+std::unique_ptr<GroomDocument> fixtureGroom(const std::string& path = {}, bool withProbe = true);
+
+// The "WindowProbe" node type (registered by fixtureGroom): passes its strands through, after
+// sleeping its "waitMs"; its "level" only changes its key, "fail" makes it throw
+// `probeFailure`. Each instance checks in its destructor that no probe evaluation runs.
+inline constexpr const char* probeFailure = "the window probe failed";
+// Probe evaluations running now, and whether a probe was destroyed while one ran.
+extern std::atomic<int> probesRunning;
+extern std::atomic<bool> probeDestroyedWhileRunning;
+
+// A long command as the export runs one, but leaving background work where it is: refused
+// while busy, then its steps between beginBusy and endBusy, each step's progress callback
+// processing events for up to 5 ms. `step` answers false to end the command early.
+void runTestCommand(MainWindow& window, QWidget* cancel, const std::function<bool()>& step);
+
+// Processes events until the window landed one more commit than `before`; no time limit.
+void waitForCommitLanding(MainWindow& window, uint64_t before);
+
+} // namespace velloran::app::windowtest

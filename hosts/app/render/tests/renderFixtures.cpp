@@ -29,21 +29,6 @@ namespace {
 
 CapturedMessages* activeCapture = nullptr;
 
-// Mesa's drivers and the LLVM they load keep allocations for the life of the process, reachable
-// from their globals. Unloaded when the Vulkan instance goes or the application object closes
-// the display, those turn into leaks that LeakSanitizer reports with no usable stack (the
-// drivers have no frame pointers, so no suppression matches). Every library loaded so far stays
-// loaded to the end instead; our own allocations are checked as before.
-void keepLoadedLibrariesToTheEnd() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0])
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 // For the widgets' contexts, whose drivers are unloaded with the display after the tests.
 class KeepLibrariesLoaded : public ::testing::Environment {
 public:
@@ -76,6 +61,21 @@ ViewportBlock uploadedBlock(QRhi* rhi, QSize size, int samples, ViewportBlock bl
 }
 
 } // namespace
+
+// Mesa's drivers and the LLVM they load keep allocations for the life of the process, reachable
+// from their globals. Unloaded when the Vulkan instance goes or the application object closes
+// the display, those turn into leaks that LeakSanitizer reports with no usable stack (the
+// drivers have no frame pointers, so no suppression matches). Every library loaded so far stays
+// loaded to the end instead; our own allocations are checked as before.
+void keepLoadedLibrariesToTheEnd() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 void expectNear(const Vec3f& actual, const Vec3f& expected, float tolerance) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);

@@ -71,6 +71,10 @@ struct TestRhi {
     std::unique_ptr<QRhi> rhi; // destroyed before its instance
 };
 TestRhi makeTestRhi(const QString& backend);
+// Every library loaded so far stays loaded to the end of the process: Mesa's drivers keep
+// allocations for the life of the process, which turn into leaks with no usable stack once they
+// are unloaded.
+void keepLoadedLibrariesToTheEnd();
 
 // The back ends the GPU tests run on, by the names makeTestRhi takes.
 inline const std::string testBackends[] = {"OpenGL", "Vulkan"};

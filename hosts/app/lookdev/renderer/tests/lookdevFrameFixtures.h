@@ -177,6 +177,7 @@ inline TestRhi makeValidatedTestRhi(const std::string& backend) {
     QRhiVulkanInitParams params;
     params.inst = made.instance.get();
     made.rhi.reset(QRhi::create(QRhi::Vulkan, &params));
+    keepLoadedLibrariesToTheEnd();
     return made;
 }
 

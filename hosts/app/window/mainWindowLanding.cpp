@@ -6,20 +6,31 @@
 
 #include <QTimer>
 
+#include <optional>
 #include <utility>
 
 namespace velloran::app {
 namespace {
 
-// A chained dab's evaluation adopted with the stroke's edited hierarchy kept: the evaluation
-// must not replace the guides the live stroke is editing.
-void adoptKeepingStrokeGuides(GroomSession& session, DetachedEvaluation& job) {
-    const std::shared_ptr<const GuideHierarchy> edited = session.editedHierarchy();
-    const bool final = session.editedHierarchyFinal();
-    session.adoptChainedEvaluation(job);
-    if (edited)
-        session.setEditedHierarchy(edited, final);
-}
+// Puts the session's stroke-edited hierarchy back when it goes: an adopted dab evaluation, and
+// the refresh after it, must not replace the guides the live stroke is editing.
+class KeptStrokeGuides {
+public:
+    explicit KeptStrokeGuides(GroomSession& session)
+        : session_(session), edited_(session.editedHierarchy()),
+          final_(session.editedHierarchyFinal()) {}
+    ~KeptStrokeGuides() {
+        if (edited_)
+            session_.setEditedHierarchy(edited_, final_);
+    }
+    KeptStrokeGuides(const KeptStrokeGuides&) = delete;
+    KeptStrokeGuides& operator=(const KeptStrokeGuides&) = delete;
+
+private:
+    GroomSession& session_;
+    std::shared_ptr<const GuideHierarchy> edited_;
+    bool final_;
+};
 
 } // namespace
 
@@ -50,26 +61,23 @@ void MainWindow::landDabs(bool refreshAfter) {
         return;
     dabPoll->stop();
     const std::shared_ptr<DetachedEvaluation> job = dabRunner.takeResult();
-    std::shared_ptr<const GuideHierarchy> edited;
-    bool final = false;
-    if (document) {
-        GroomSession& session = document->session();
-        edited = session.editedHierarchy();
-        final = session.editedHierarchyFinal();
-        session.adoptChainedEvaluation(*job);
-        ++dabsLanded;
-        lastDabMs = job->elapsedMs;
+    {
+        std::optional<KeptStrokeGuides> kept;
+        if (document) {
+            kept.emplace(document->session());
+            document->session().adoptChainedEvaluation(*job);
+            ++dabsLanded;
+            lastDabMs = job->elapsedMs;
+        }
+        if (refreshAfter && strokeLive()) {
+            landingDabs = true;
+            QElapsedTimer clock;
+            clock.start();
+            refresh(true);
+            lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
+            landingDabs = false;
+        }
     }
-    if (refreshAfter && strokeLive()) {
-        landingDabs = true;
-        QElapsedTimer clock;
-        clock.start();
-        refresh(true);
-        lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
-        landingDabs = false;
-    }
-    if (edited && document)
-        document->session().setEditedHierarchy(edited, final);
     const bool queued = std::exchange(dabQueued, false);
     if (refreshAfter && queued && strokeLive() && !startDabs())
         refresh(true);
@@ -105,7 +113,10 @@ bool MainWindow::startDabs() {
         dabRunner.start(job);
     } catch (const std::exception&) {
         job->runChained();
-        adoptKeepingStrokeGuides(session, *job);
+        {
+            const KeptStrokeGuides kept(session);
+            session.adoptChainedEvaluation(*job);
+        }
         ++dabsLanded;
         lastDabMs = job->elapsedMs;
         return false;

@@ -42,7 +42,6 @@
 #include "app/document/GroomDocument.h"
 #include "app/render/OffscreenTarget.h"
 #include "app/render/OrbitCamera.h"
-#include "app/render/setDefaultSurfaceFormat.h"
 #include "app/viewport/BrushSession.h"
 #include "app/viewport/DrawItem.h"
 #include "app/viewport/GpuLookPreview.h"
@@ -738,14 +737,3 @@ BENCHMARK(BM_FrameUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace velloran::app
-
-int main(int argc, char** argv) {
-    velloran::app::setDefaultSurfaceFormat();
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

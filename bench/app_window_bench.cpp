@@ -11,7 +11,6 @@
 #include "uvGridScalp.h"
 
 #include "app/document/GroomDocument.h"
-#include "app/render/setDefaultSurfaceFormat.h"
 #include "app/window/MainWindow.h"
 #include "file/GroomFile.h"
 #include "guides/GuideHierarchy.h"
@@ -172,14 +171,3 @@ BENCHMARK(BM_CommitLanding)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 } // namespace velloran::app
-
-int main(int argc, char** argv) {
-    velloran::app::setDefaultSurfaceFormat();
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

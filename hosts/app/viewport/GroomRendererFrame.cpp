@@ -20,6 +20,11 @@ bool isOverlayKind(DrawKind kind) {
 
 constexpr uint32_t strandsLayer = 1;
 
+// The strand layers hold the strands the look-dev image already shows (in whichever layer the
+// colour mode or a stroke put them): drawn into its pass too, they would meet the look-dev hair
+// at its own depth, and each rasteriser would pick another winner.
+bool showsTheStrands(uint32_t layer) { return displayLayerTable[layer].group == 0; }
+
 } // namespace
 
 void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
@@ -69,7 +74,7 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
                 viewport_ = lookdev_.passViewport;
                 for (uint32_t i = 0; i < displayLayerCount; ++i) {
                     const DrawItem& item = *items_[i];
-                    if (i != strandsLayer && item.visible && !isOverlayKind(item.kind))
+                    if (!showsTheStrands(i) && item.visible && !isOverlayKind(item.kind))
                         drawItem(pass, item, lookdevPipelines_, true);
                 }
             });

@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <limits>
 
 namespace velloran::app {
 LookdevRenderer::LookdevRenderer() : LookdevRenderer(std::make_unique<HairBuildRunner>()) {}
@@ -99,6 +100,7 @@ LookdevRenderer::PointTarget LookdevRenderer::gpuPointTarget() const {
 
 void LookdevRenderer::gpuPointsWritten(const SceneBounds& bounds) {
     uploadedSerial_ = 0;
+    resources_->widestHair = std::numeric_limits<float>::infinity();
     if (bounds.valid) {
         hairBounds_ = unitedBounds(hairBounds_, bounds);
         sceneBounds_ = unitedBounds(hairBounds_, surfaceBounds_);

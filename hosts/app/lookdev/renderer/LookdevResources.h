@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,9 @@ struct LookdevResources {
     std::unique_ptr<QRhiBuffer> triangleIndexBuffer;
     int32_t hairIndexCount = 0; // of the index buffer in use
     bool hairStrips = false;    // drawn as strips from stripIndexBuffer, else as triangles
+    // The widest point width the point texture holds; infinite where unknown (a GPU preview
+    // wrote the points).
+    float widestHair = std::numeric_limits<float>::infinity();
     // One shaded colour per point (RGBA16F, 4096 wide); the pass is made once and kept.
     std::unique_ptr<QRhiTexture> pointShadeTexture;
     std::unique_ptr<QRhiRenderPassDescriptor> pointShadePass;

@@ -60,6 +60,22 @@ void uploadBlock(LookdevFrame& frame, QRhiBuffer* buffer, const Block& block) {
     pendingBatch(frame).updateDynamicBuffer(buffer, 0, quint32(sizeof(Block)), &block);
 }
 
+// Whether a hair ribbon can reach full coverage, the only ribbons the opaque hair pass keeps:
+// a point's width must span the half-pixel minimum at its distance, and no point lies nearer
+// than the hair's box. Unknown widths keep the pass.
+bool mayDrawOpaqueHair(const lookdev::ViewBlock& camera, float widestHair,
+                       const SceneBounds& hair) {
+    const float widthScale = camera.pixel[2];
+    if (!hair.valid || !std::isfinite(widestHair) || !(widthScale >= 0.0f))
+        return true;
+    const Vec3f eye{camera.view[0], camera.view[1], camera.view[2]};
+    const Vec3f nearest{std::clamp(eye.x, hair.min.x, hair.max.x),
+                        std::clamp(eye.y, hair.min.y, hair.max.y),
+                        std::clamp(eye.z, hair.min.z, hair.max.z)};
+    // The ribbon program keeps coverage from 0.999; 0.99 leaves room for its rounding.
+    return widestHair * widthScale >= 0.99f * camera.pixel[0] * length(eye - nearest);
+}
+
 } // namespace
 
 Vec3f skyDirectionOf(const std::array<Vec3f, 9>& environmentSh) {
@@ -322,17 +338,20 @@ void LookdevRenderer::recordScenePass(LookdevFrame& frame,
         if (frame.stochastic) {
             drawCalls_ += drawHairStrips(commands, set, set.hairPipeline.get(),
                                          set.hairBindings.get(), passViewport);
-        } else if (frame.pointShaded) {
-            // Opaque ribbons first with depth, then the thin ones over them.
-            drawCalls_ += drawHairStrips(commands, set, set.gouraudPipeline.get(),
-                                         set.gouraudBindings.get(), passViewport);
-            drawCalls_ += drawHairStrips(commands, set, set.gouraudOverPipeline.get(),
-                                         set.gouraudBindingsView6.get(), passViewport);
         } else {
-            drawCalls_ += drawHairStrips(commands, set, set.hairPipeline.get(),
-                                         set.hairBindingsView5.get(), passViewport);
-            drawCalls_ += drawHairStrips(commands, set, set.hairOverPipeline.get(),
-                                         set.hairBindingsView6.get(), passViewport);
+            // Opaque ribbons first with depth, then the thin ones over them. Where no hair can
+            // be opaque the first pass would discard every fragment: on a CPU rasteriser that
+            // costs as much as the thin pass itself (100k strands, 640 x 360, 4 samples).
+            const bool opaque = mayDrawOpaqueHair(frame.views[0], set.widestHair, hairBounds_);
+            const bool shaded = frame.pointShaded;
+            if (opaque)
+                drawCalls_ += drawHairStrips(
+                    commands, set, shaded ? set.gouraudPipeline.get() : set.hairPipeline.get(),
+                    shaded ? set.gouraudBindings.get() : set.hairBindingsView5.get(), passViewport);
+            drawCalls_ += drawHairStrips(
+                commands, set, shaded ? set.gouraudOverPipeline.get() : set.hairOverPipeline.get(),
+                shaded ? set.gouraudBindingsView6.get() : set.hairBindingsView6.get(),
+                passViewport);
         }
     }
     commands.endPass();

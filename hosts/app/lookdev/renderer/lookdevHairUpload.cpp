@@ -30,6 +30,16 @@ SceneBounds hairExtent(const StrandSet& strands) {
     return bounds;
 }
 
+// The widest of points [begin, end) as their texels hold it: 0.01 where the set has no width.
+float widestPoint(const StrandSet& strands, uint64_t begin, uint64_t end) {
+    const std::vector<float>& widths = strands.widths.get();
+    const uint64_t stored = std::min<uint64_t>(end, widths.size());
+    float widest = end > std::max<uint64_t>(begin, stored) ? 0.01f : 0.0f;
+    for (uint64_t i = begin; i < stored; ++i)
+        widest = std::max(widest, widths[i]);
+    return widest;
+}
+
 // A new immutable index buffer of the indices, uploaded; null when it cannot be made.
 std::unique_ptr<QRhiBuffer> makeHairIndexBuffer(QRhi& rhi, QRhiResourceUpdateBatch& batch,
                                                 const HairIndices& indices) {
@@ -186,6 +196,7 @@ void LookdevRenderer::uploadChangedStrands(QRhiResourceUpdateBatch& batch) {
         }
         uploadTexelRange(batch, set.strandsTexture.get(), 3 * run.begin, 3 * (run.end - run.begin),
                          strands);
+        set.widestHair = std::max(set.widestHair, widestPoint(*hair_, e, f));
         written += run.end - run.begin;
     }
     hairBounds_ = hairExtent(*hair_);
@@ -285,6 +296,7 @@ void LookdevRenderer::uploadHair(QRhi& rhi, QRhiResourceUpdateBatch& batch) {
         }
     }
 
+    set.widestHair = hair_ ? widestPoint(*hair_, 0, b.pointCount) : 0.0f;
     hairBounds_ = b.bounds;
     sceneBounds_ = unitedBounds(hairBounds_, surfaceBounds_);
     uploadedVersion_ = int64_t(hairVersion_);

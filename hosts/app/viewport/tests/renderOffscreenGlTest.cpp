@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -123,11 +124,14 @@ void expectPixel(const QImage& image, int x, int y, const Vec3f& rgb, int tolera
 }
 
 struct Probes {
-    QColor scalp, strand, dot, brush, corner;
+    QColor scalp, shadow, strand, dot, brush, corner;
 };
 
 // The front row of the patch halfway up.
 const Vec3f onStrand{0.3f, 0.15f, -0.105f};
+// The scalp before the patch, where the look-dev frame's rim light, from behind, casts the
+// patch's shadow.
+const Vec3f inRimShadow{0.21f, 0.0f, 0.14f};
 
 // The plain frame's scalp and strands, as its shaders light them.
 void expectPlainScalpAndStrands(const Scene& scene, const QImage& image,
@@ -189,6 +193,11 @@ Probes probeScene(const Scene& scene, const QImage& image, const GroomRenderer& 
     EXPECT_TRUE(projectToPixel(camera, sceneSize, {0, 0, 0}, x, y));
     probes.scalp = image.pixelColor(x, y);
     EXPECT_NE(probes.scalp, viewportBackground);
+    EXPECT_TRUE(projectToPixel(camera, sceneSize, inRimShadow, x, y));
+    probes.shadow = image.pixelColor(x, y);
+    if (lookdev) {
+        EXPECT_LT(probes.shadow.red(), 0.92 * probes.scalp.red()) << "the hair shadows the scalp";
+    }
     EXPECT_TRUE(projectToPixel(camera, sceneSize, onStrand, x, y));
     probes.strand = image.pixelColor(x, y);
     EXPECT_NE(probes.strand, probes.scalp) << "the patch stands before the scalp";
@@ -216,50 +225,71 @@ Probes probeScene(const Scene& scene, const QImage& image, const GroomRenderer& 
 
 class RenderOffscreenGl : public BackEndTest {};
 
+// The probes of two frames within 2 in every channel, the hair's own colour only when asked.
+void expectAlike(const Probes& a, const Probes& b, bool withHair) {
+    std::vector<std::pair<QColor, QColor>> alike = {{a.scalp, b.scalp},
+                                                    {a.shadow, b.shadow},
+                                                    {a.dot, b.dot},
+                                                    {a.brush, b.brush},
+                                                    {a.corner, b.corner}};
+    if (withHair)
+        alike.emplace_back(a.strand, b.strand);
+    for (const auto& [p, q] : alike) {
+        EXPECT_NEAR(p.red(), q.red(), 2)
+            << ::testing::PrintToString(p) << " against " << ::testing::PrintToString(q);
+        EXPECT_NEAR(p.green(), q.green(), 2);
+        EXPECT_NEAR(p.blue(), q.blue(), 2);
+    }
+}
+
 // The default render is the look-dev frame; the plain one when look-dev is off.
 TEST(RenderOffscreenDefaultGl, TheUnattendedRenderShowsTheSceneOnOpenGlAndVulkanAlike) {
     const ScopedEnvironment unset("VELLORAN_APP_RHI", nullptr);
     const TestRhi vulkan = makeTestRhi(QStringLiteral("Vulkan"));
     ASSERT_NE(vulkan.rhi, nullptr);
+    QColor lookdevHair;
     for (const auto& [lookdev, colorMode] :
          {std::pair{true, 0}, std::pair{true, 3}, std::pair{false, 0}, std::pair{false, 3}}) {
         SCOPED_TRACE(::testing::Message() << "look-dev " << lookdev << ", mode " << colorMode);
         const QString path = lookdev ? QStringLiteral("lookdev") : QStringLiteral("plain");
         const Scene scene(colorMode);
-        GroomRenderer renderer;
-        scene.show(renderer);
+        // Vulkan has the compute visibility path, which OpenGL refuses: the raster path first,
+        // for the same frame as OpenGL's.
+        const auto render = [&](QRhi* rhi, bool rasterPath, const QString& name) {
+            std::unique_ptr<GroomRenderer> renderer;
+            {
+                const ScopedEnvironment hairPath("VELLORAN_APP_HAIR_PATH",
+                                                 rasterPath ? "legacy" : nullptr);
+                renderer = std::make_unique<GroomRenderer>();
+            }
+            scene.show(*renderer);
+            if (!lookdev)
+                renderer->setLookdev(false);
+            const OffscreenResult result =
+                renderOffscreen(*renderer, sceneCamera(), sceneSize, 1, rhi, 4);
+            EXPECT_EQ(result.backend, rhi ? QStringLiteral("Vulkan") : QStringLiteral("OpenGL"));
+            EXPECT_EQ(result.image.size(), sceneSize);
+            saveScreenshot(result.image,
+                           QStringLiteral("scene_%1_mode%2_%3").arg(path).arg(colorMode).arg(name));
+            const Probes probes = probeScene(scene, result.image, *renderer, lookdev);
+            renderer->releaseResources();
+            return probes;
+        };
+        const Probes onGl = render(nullptr, false, QStringLiteral("OpenGL"));
+        expectAlike(onGl, render(vulkan.rhi.get(), true, QStringLiteral("Vulkan")), true);
         if (!lookdev)
-            renderer.setLookdev(false);
-        const OffscreenResult gl =
-            renderOffscreen(renderer, sceneCamera(), sceneSize, 1, nullptr, 4);
-        ASSERT_EQ(gl.backend, QStringLiteral("OpenGL"));
-        ASSERT_EQ(gl.image.size(), sceneSize);
-        saveScreenshot(gl.image, QStringLiteral("scene_%1_mode%2_OpenGL").arg(path).arg(colorMode));
-        const Probes onGl = probeScene(scene, gl.image, renderer, lookdev);
-
-        GroomRenderer other;
-        scene.show(other);
-        if (!lookdev)
-            other.setLookdev(false);
-        const OffscreenResult vk =
-            renderOffscreen(other, sceneCamera(), sceneSize, 1, vulkan.rhi.get(), 4);
-        ASSERT_EQ(vk.backend, QStringLiteral("Vulkan"));
-        ASSERT_EQ(vk.image.size(), sceneSize);
-        saveScreenshot(vk.image, QStringLiteral("scene_%1_mode%2_Vulkan").arg(path).arg(colorMode));
-        const Probes onVulkan = probeScene(scene, vk.image, other, lookdev);
-        std::vector<std::pair<QColor, QColor>> alike = {
-            {onGl.dot, onVulkan.dot}, {onGl.brush, onVulkan.brush}, {onGl.corner, onVulkan.corner}};
-        // The look-dev frame's own hair and scalp still differ between the back ends (Vulkan
-        // shows no hair shadow on the scalp and darker hair): only the overlays are compared.
-        if (!lookdev)
-            alike.insert(alike.end(),
-                         {{onGl.scalp, onVulkan.scalp}, {onGl.strand, onVulkan.strand}});
-        for (const auto& [a, b] : alike) {
-            EXPECT_NEAR(a.red(), b.red(), 2);
-            EXPECT_NEAR(a.green(), b.green(), 2);
-            EXPECT_NEAR(a.blue(), b.blue(), 2);
-        }
-        other.releaseResources();
+            continue;
+        // The look-dev image holds the strands in every colour mode: the mode's coloured
+        // strands are not drawn into it.
+        if (colorMode == 0)
+            lookdevHair = onGl.strand;
+        EXPECT_EQ(onGl.strand, lookdevHair);
+        // The visibility path shades the hair from voxel volumes: the sky's volume, summed
+        // along these upright strands, darkens the dense patch more than the sky's deep
+        // opacity map does ((2, 1, 0) against (17, 8, 2)). The scalp and the hair's shadow on
+        // it agree.
+        expectAlike(onGl, render(vulkan.rhi.get(), false, QStringLiteral("Vulkan_visibility")),
+                    false);
     }
 }
 

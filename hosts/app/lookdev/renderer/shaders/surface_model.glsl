@@ -60,13 +60,36 @@ vec3 irisPattern(float angle, float r) {
            * smoothstep(pupil, 1.12 * pupil, r);
 }
 
+// Moves uvw along dir onto the unit cube when it lies outside; false when the ray misses it.
+bool enterUnitCube(inout vec3 uvw, vec3 dir) {
+    float enter = 0.0;
+    float leave = 1e30;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (abs(dir[axis]) < 1e-12) {
+            if (uvw[axis] < 0.0 || uvw[axis] > 1.0)
+                return false;
+            continue;
+        }
+        float a = (0.0 - uvw[axis]) / dir[axis];
+        float b = (1.0 - uvw[axis]) / dir[axis];
+        enter = max(enter, min(a, b));
+        leave = min(leave, max(a, b));
+    }
+    if (enter > leave)
+        return false;
+    uvw = clamp(uvw + dir * enter, vec3(0.0), vec3(1.0));
+    return true;
+}
+
 // Hairs between the surface point and light map j (3 the sky).
 float surfaceHairCount(int j, vec3 position) {
     if (frame.voxelLo.w > 0.5) {
         vec3 toward = j == 3 ? frame.voxelParams.yzw : normalize(frame.lightDir[j].xyz);
         vec3 uvw = (position + toward * frame.voxelScale.w - frame.voxelLo.xyz)
                    * frame.voxelScale.xyz;
-        if (any(lessThan(uvw, vec3(0.0))) || any(greaterThan(uvw, vec3(1.0))))
+        // The grid holds all the hair: a point outside it is shadowed by what its ray to the
+        // light crosses from where it enters the grid.
+        if (!enterUnitCube(uvw, toward * frame.voxelScale.xyz))
             return 0.0;
         return hairVolumeValue(j, uvw) * 2.546;
     }

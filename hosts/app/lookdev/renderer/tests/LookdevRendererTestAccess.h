@@ -46,6 +46,7 @@ public:
     SceneBounds& surfaceBounds() { return r.surfaceBounds_; }
     const SceneBounds& sceneBounds() const { return r.sceneBounds_; }
     bool pointShading() const { return r.pointShading_; }
+    bool& pointShading() { return r.pointShading_; }
     uint32_t hairPath() const { return r.hairPath_; }
     HairBuildRunner& builds() { return *r.builds_; }
     uint64_t topologyHash() const { return r.topologyHash_; }

@@ -236,16 +236,56 @@ TEST_P(LookdevFrameGl, WithoutSurfacesOnlyTheHairIsDrawn) {
     const std::vector<Light> lights = activeLights(renderer->lighting());
     const int lightMaps = int(std::count_if(lights.begin(), lights.end(), lightCastsShadows)) +
                           (renderer->lighting().ambientOcclusion ? 1 : 0);
-    // Two draws per light map and for the camera map, the opaque and the thin hair.
-    EXPECT_EQ(renderer->drawCalls(), 2 * lightMaps + 2 + 2);
+    // Two draws per light map and for the camera map, and the hair, all of it thinner than
+    // half a pixel: the thin pass alone.
+    EXPECT_EQ(renderer->drawCalls(), 2 * lightMaps + 2 + 1);
 
     // The next frame draws only the camera map and the hair again: the shadows are current.
     access.sampleIndex() = 0;
     ASSERT_TRUE(frame().rendered);
-    EXPECT_EQ(renderer->drawCalls(), 2 + 2);
+    EXPECT_EQ(renderer->drawCalls(), 2 + 1);
     access.shadowsDirty() = true;
     ASSERT_TRUE(frame().rendered);
     EXPECT_FALSE(access.shadowsDirty()) << "consumed by every frame";
+}
+
+// The opaque hair pass keeps only ribbons that reach full coverage; where no hair can, the
+// scene pass draws the thin hair alone.
+TEST_P(LookdevFrameGl, TheOpaqueHairPassRunsOnlyWhereAHairCanBeWideEnough) {
+    renderer->setLighting(lightingPreset("key"));
+    // A pixel at the hair's box, 2.8 from the camera, is 0.063 wide.
+    const struct {
+        const char* what;
+        float width;
+        bool previewWritten;
+        bool fragmentShading;
+        int hairDraws;
+    } cases[] = {
+        {"thin hair", 0.004f, false, false, 1},
+        {"thin hair shaded per fragment", 0.004f, false, true, 1},
+        {"hair wider than a pixel", 0.2f, false, false, 2},
+        {"wide hair shaded per fragment", 0.2f, false, true, 2},
+        {"thin hair a GPU preview rewrote", 0.004f, true, false, 2},
+    };
+    uint64_t version = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto hair = std::make_shared<StrandSet>(*headHair(300));
+        std::vector<float>& widths = hair->widths.mutate(hair->arrayMutex);
+        std::fill(widths.begin(), widths.end(), c.width);
+        hair->invalidateCaches();
+        renderer->setHair(hair, nullptr, ++version, HairChange());
+        access.pointShading() = !c.fragmentShading;
+        ASSERT_TRUE(frame().rendered);
+        if (c.previewWritten) {
+            renderer->gpuPointsWritten(access.hairBounds());
+            ASSERT_TRUE(frame().rendered);
+        }
+        access.sampleIndex() = 0;
+        ASSERT_TRUE(frame().rendered);
+        // The camera map's two draws, then the hair.
+        EXPECT_EQ(renderer->drawCalls(), 2 + c.hairDraws);
+    }
 }
 
 TEST_P(LookdevFrameGl, TheOverlaysAreDrawnOnceInsideTheScenePass) {

@@ -91,7 +91,8 @@ TEST_P(LookdevHairShadingGl, AHairBelowHalfAPixelIsDrawnAtTheMinimumWithItsCover
 
 TEST_P(LookdevHairShadingGl, AHairCurtainShadowsTheScalpBelowIt) {
     // A scalp facing +z, lit from the right front; a curtain of hair hangs 0.3 in front of its
-    // middle, so that its shadow falls 0.3 to the left of it, in the camera's plain view.
+    // middle, so that its shadow falls 0.3 to the left of it, in the camera's plain view. The
+    // shaded point lies outside the hair's box, and so outside the visibility path's voxel grid.
     auto scalp = std::make_shared<Surface>();
     scalp->name = "scalp";
     scalp->mesh = surfacetest::flatGrid(8, 2.0f);
@@ -103,29 +104,40 @@ TEST_P(LookdevHairShadingGl, AHairCurtainShadowsTheScalpBelowIt) {
     camera.pitch = 0.0f;
     const QSize size(96, 96);
     const Vec3f shaded{0.95f, 1.0f, 0.0f};
-    QColor seen[2];
-    for (const bool curtain : {false, true}) {
-        SCOPED_TRACE(curtain);
-        std::unique_ptr<LookdevRenderer> renderer = makeRasterRenderer();
-        renderer->setLighting(singleLight({1, 0, 1}));
-        renderer->setSurfaces({scalp});
-        if (curtain)
-            renderer->setHair(strandRow(300, 8, {1.0f, 1.9f, 0.3f}, {1.0f, 0.1f, 0.3f},
-                                        {0.5f / 300.0f, 0, 0}, 0.004f),
-                              nullptr, 1, HairChange());
-        OffscreenTarget window(size, rhi(), 1);
-        const LookdevFrameRun run = renderLookdevFrame(*renderer, window, camera);
-        ASSERT_TRUE(run.rendered);
-        saveScreenshot(run.image,
-                       QStringLiteral("curtain_%1_%2").arg(curtain ? "on" : "off", backend()));
-        const QMatrix4x4 viewProjection = camera.projection(1.0f, QMatrix4x4()) * camera.view();
-        const QVector3D ndc = viewProjection.map(QVector3D(shaded.x, shaded.y, shaded.z));
-        const QPoint at(int((ndc.x() * 0.5f + 0.5f) * float(size.width())),
-                        int((0.5f - ndc.y() * 0.5f) * float(size.height())));
-        seen[curtain] = run.image.pixelColor(at);
+    // The visibility path runs where the back end has it (Vulkan); elsewhere it is the raster
+    // frame again.
+    for (const bool visibility : {false, true}) {
+        SCOPED_TRACE(visibility ? "visibility path" : "raster path");
+        QColor seen[2];
+        for (const bool curtain : {false, true}) {
+            SCOPED_TRACE(curtain);
+            std::unique_ptr<LookdevRenderer> renderer =
+                visibility ? std::make_unique<LookdevRenderer>() : makeRasterRenderer();
+            renderer->setLighting(singleLight({1, 0, 1}));
+            renderer->setSurfaces({scalp});
+            if (curtain)
+                renderer->setHair(strandRow(300, 8, {1.0f, 1.9f, 0.3f}, {1.0f, 0.1f, 0.3f},
+                                            {0.5f / 300.0f, 0, 0}, 0.004f),
+                                  nullptr, 1, HairChange());
+            OffscreenTarget window(size, rhi(), 1);
+            const LookdevFrameRun run = renderLookdevFrame(*renderer, window, camera);
+            ASSERT_TRUE(run.rendered);
+            if (curtain && visibility && backend() == QStringLiteral("Vulkan")) {
+                EXPECT_EQ(LookdevRendererTestAccess(*renderer).visibilityActive(), 1u);
+            }
+            saveScreenshot(run.image, QStringLiteral("curtain_%1_%2_%3")
+                                          .arg(curtain ? "on" : "off",
+                                               visibility ? "visibility" : "raster", backend()));
+            const QMatrix4x4 viewProjection = camera.projection(1.0f, QMatrix4x4()) * camera.view();
+            const QVector3D ndc = viewProjection.map(QVector3D(shaded.x, shaded.y, shaded.z));
+            const QPoint at(int((ndc.x() * 0.5f + 0.5f) * float(size.width())),
+                            int((0.5f - ndc.y() * 0.5f) * float(size.height())));
+            seen[curtain] = run.image.pixelColor(at);
+            renderer->releaseResources();
+        }
+        EXPECT_GT(seen[0].red(), 60) << "the lit scalp";
+        EXPECT_LT(seen[1].red(), seen[0].red() * 0.7) << "in the curtain's shadow";
     }
-    EXPECT_GT(seen[0].red(), 60) << "the lit scalp";
-    EXPECT_LT(seen[1].red(), seen[0].red() * 0.7) << "in the curtain's shadow";
 }
 
 TEST_P(LookdevHairShadingGl, AMelaninExponentUpToAHalfStillSquaresTheMelanin) {

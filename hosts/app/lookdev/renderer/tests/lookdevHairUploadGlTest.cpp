@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -38,6 +40,20 @@ Hair moved(const Hair& hair, const std::vector<uint32_t>& strands) {
         for (uint64_t i = 0; i < next->strandPointCount(s); ++i)
             p[i].x += 0.5f;
     }
+    return next;
+}
+
+// The hair with every point of the listed strands (all strands when none are listed) that
+// wide.
+Hair widened(const Hair& hair, const std::vector<uint32_t>& strands, float width) {
+    auto next = std::make_shared<StrandSet>(*hair);
+    std::vector<float>& widths = next->widths.mutate(next->arrayMutex);
+    const std::vector<uint64_t>& offsets = next->offsets.get();
+    for (uint32_t s = 0; s < next->strandCount(); ++s)
+        if (strands.empty() || std::find(strands.begin(), strands.end(), s) != strands.end())
+            std::fill(widths.begin() + int64_t(offsets[s]),
+                      widths.begin() + int64_t(offsets[s + 1]), width);
+    next->invalidateCaches();
     return next;
 }
 
@@ -142,6 +158,37 @@ TEST_P(LookdevHairUploadGl, ChangedRunsAreUploadedAloneWhileTheyCanBe) {
         EXPECT_EQ(renderer.resources().pointsTexture->globalResourceId(), points);
         expectTexelsOf(rhi(), renderer, *next);
     }
+}
+
+// The widest point width of the point texture, which tells the frame whether any hair can be
+// drawn opaque: exact after a whole upload, never below the texels after a partial one, and
+// unknown once a GPU preview wrote the points.
+TEST_P(LookdevHairUploadGl, TheWidestHairFollowsTheUploadsAndAPreviewMakesItUnknown) {
+    LookdevRenderer renderer;
+    const LookdevResources& set = renderer.resources();
+    const Hair base = widened(strandsOf(200), {}, 0.25f);
+    renderer.setHair(base, nullptr, 1, {10, 0, nullptr});
+    prepareFrame(renderer, rhi());
+    EXPECT_EQ(set.widestHair, 0.25f);
+
+    const Hair wide = widened(base, {3, 10}, 2.0f);
+    renderer.setHair(wide, nullptr, 2, derived(11, 10, {3, 10}));
+    prepareFrame(renderer, rhi());
+    ASSERT_TRUE(renderer.lastUploadPartial());
+    EXPECT_EQ(set.widestHair, 2.0f);
+    renderer.setHair(base, nullptr, 3, derived(12, 11, {3, 10}));
+    prepareFrame(renderer, rhi());
+    ASSERT_TRUE(renderer.lastUploadPartial());
+    EXPECT_GE(set.widestHair, 0.25f);
+
+    renderer.gpuPointsWritten(SceneBounds{});
+    EXPECT_EQ(set.widestHair, std::numeric_limits<float>::infinity());
+    prepareFrame(renderer, rhi());
+    EXPECT_EQ(set.widestHair, std::numeric_limits<float>::infinity()) << "nothing uploaded";
+    renderer.setHair(widened(base, {}, 0.5f), nullptr, 4, {13, 0, nullptr});
+    prepareFrame(renderer, rhi());
+    EXPECT_FALSE(renderer.lastUploadPartial());
+    EXPECT_EQ(set.widestHair, 0.5f);
 }
 
 TEST_P(LookdevHairUploadGl, OtherwiseTheWholeHairIsUploaded) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file/NamedMeshes.h"
 #include "graph/MapCatalogEntry.h"
 #include "graph/ScaleMode.h"
 #include "mesh/MarkerPair.h"
@@ -63,7 +64,7 @@ struct GroomData {
     std::string sculpts;
     std::map<std::string, float> controls;
     std::map<std::string, MapCatalogEntry> maps;
-    std::map<std::string, std::shared_ptr<ScalpMesh>> colliders;
+    NamedMeshes colliders;
     uint64_t topology = 0;
     double time = 0.0;                                // never in the file
     std::shared_ptr<const ScalpHistory> scalpHistory; // never in the file

@@ -272,13 +272,13 @@ void GroomSession::setControls(std::map<std::string, float> controls) {
         groom_.controls = std::move(controls);
 }
 
-void GroomSession::setNamedMeshes(std::map<std::string, std::shared_ptr<ScalpMesh>> meshes) {
+void GroomSession::setNamedMeshes(NamedMeshes meshes) {
     std::erase_if(meshes, [](const auto& entry) { return entry.second == nullptr; });
     if (meshes != groom_.colliders)
         groom_.colliders = std::move(meshes);
 }
 
-void GroomSession::setNamedMesh(const std::string& name, std::shared_ptr<ScalpMesh> mesh) {
+void GroomSession::setNamedMesh(const std::string& name, std::shared_ptr<const ScalpMesh> mesh) {
     if (mesh)
         groom_.colliders[name] = std::move(mesh);
     else

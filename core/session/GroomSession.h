@@ -96,9 +96,9 @@ public:
     void setCardMapsText(const std::string& text);
     void setControls(std::map<std::string, float> controls);
     // Entries without a mesh are dropped.
-    void setNamedMeshes(std::map<std::string, std::shared_ptr<ScalpMesh>> meshes);
+    void setNamedMeshes(NamedMeshes meshes);
     // A null mesh removes the name.
-    void setNamedMesh(const std::string& name, std::shared_ptr<ScalpMesh> mesh);
+    void setNamedMesh(const std::string& name, std::shared_ptr<const ScalpMesh> mesh);
     // Ignored once scalp maps were set: the catalogue then follows them.
     void setMapCatalogue(std::map<std::string, MapCatalogEntry> catalogue);
     void setGuides(std::shared_ptr<GuideSet> guides);
@@ -510,7 +510,7 @@ private:
         std::shared_ptr<GuideSet> guides;
         std::shared_ptr<GuideSet> cacheGuides;
         uint64_t cacheGuidesHash = 0;
-        std::map<std::string, std::shared_ptr<ScalpMesh>> colliders;
+        NamedMeshes colliders;
         std::map<std::string, float> controls;
         std::shared_ptr<const ScalpHistory> scalpHistory;
     };

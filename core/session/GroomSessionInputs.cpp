@@ -522,9 +522,7 @@ void GroomSession::setGraphInputs(GraphInputs& inputs) const {
     else
         setGroomInputs(inputs, graphScalp_, carriedGuides_, activeHierarchyValue_, partLines_,
                        flowField_);
-    std::map<std::string, std::shared_ptr<const ScalpMesh>> meshes(groom_.colliders.begin(),
-                                                                   groom_.colliders.end());
-    setMeshInputs(inputs, meshes);
+    setMeshInputs(inputs, groom_.colliders);
     setNamedInputs(inputs, scaledControls());
     setScalpMapInputs(inputs, groom_.maps);
     setScalpHistoryInput(inputs, following_ ? restScalpHistory_ : carriedHistory_);

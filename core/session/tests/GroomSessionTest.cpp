@@ -212,6 +212,18 @@ TEST(GroomSession, ScalpListsAndNamedMeshesDropNullMeshesAndKeepAnEqualList) {
     EXPECT_TRUE(session.groom().colliders.empty());
 }
 
+TEST(GroomSession, NamedMeshesKeepTheMeshGivenAndTheSameMeshesEvaluateNothing) {
+    GroomSession session(chainGroom());
+    const std::shared_ptr<const ScalpMesh> prop = sessiontest::squareScalp();
+    session.setNamedMeshes({{"prop", prop}});
+    EXPECT_EQ(session.groom().colliders.at("prop"), prop) << "the mesh itself, not a copy";
+    session.evaluateFrame({});
+    const uint64_t evaluations = session.nodeEvaluations();
+    session.setNamedMeshes({{"prop", prop}});
+    session.evaluateFrame({});
+    EXPECT_EQ(session.nodeEvaluations(), evaluations);
+}
+
 TEST(GroomSession, ScalpMapsSetTheCatalogueWhichTheHostCanNoLongerReplace) {
     GroomSession session(chainGroom());
     session.setMapCatalogue({{"host", MapCatalogEntry{}}});

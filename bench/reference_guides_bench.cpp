@@ -15,7 +15,7 @@
 #include "reference/guidesFromReference.h"
 #include "reference/makeReferenceTracer.h"
 #include "reference/prepareReferenceViews.h"
-#include "reference/scalpExtent.h"
+#include "reference/scalpDiagonal.h"
 #include "reference/scatterReferenceRoots.h"
 #include "reference/tests/referenceScene.h"
 #include "reference/traceReferenceGuide.h"
@@ -53,7 +53,7 @@ const std::vector<ReferenceView>& views() {
     return list;
 }
 
-float scalpSize() { return scalpExtent(scalp()); }
+float scalpSize() { return scalpDiagonal(scalp()); }
 
 const std::vector<PreparedView>& prepared() {
     static const std::vector<PreparedView> list =

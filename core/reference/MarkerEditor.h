@@ -20,6 +20,9 @@ public:
     const MarkerPairs& markers() const { return markers_; }
     int64_t revision() const { return revision_; }
     int32_t nextTwin() const { return nextTwin_; }
+    // Whether undo or redo would restore a snapshot.
+    bool canUndo() const { return !undoSnapshots_.empty(); }
+    bool canRedo() const { return !redoSnapshots_.empty(); }
 
     // Pushes a snapshot, then appends the point; returns its index.
     std::size_t addMarker(int side, const MarkerPoint& point);

@@ -27,6 +27,9 @@ public:
     int64_t revision() const { return revision_; }
     // The label of the step the next undo reverts; empty when there is none.
     std::string undoLabel() const;
+    // Whether undo or redo would restore a step.
+    bool canUndo() const { return !undoSteps_.empty(); }
+    bool canRedo() const { return !redoSteps_.empty(); }
 
     // Side 0 takes photo landmarks, any other side mesh landmarks. Returns the new index.
     std::size_t addLandmark(int side, const MarkerPoint& point);

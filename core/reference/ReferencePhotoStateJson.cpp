@@ -1,5 +1,6 @@
 #include "reference/ReferencePhotoState.h"
 
+#include "reference/detail/photoAnnotationsJson.h"
 #include "reference/strokePointsJson.h"
 
 #include <nlohmann/json.hpp>
@@ -118,7 +119,7 @@ const std::string errorPrefix = "reference photo state: ";
 
 } // namespace
 
-std::string ReferencePhotoState::toJson(const PhotoAnnotations& annotations) {
+nlohmann::json detail::photoAnnotationsToJson(const PhotoAnnotations& annotations) {
     json landmarks = json::array();
     const std::size_t count =
         std::max(annotations.landmarks.sides[0].size(), annotations.landmarks.sides[1].size());
@@ -137,19 +138,33 @@ std::string ReferencePhotoState::toJson(const PhotoAnnotations& annotations) {
     document["landmarks"] = std::move(landmarks);
     document["mask_strokes"] = std::move(masks);
     document["strokes"] = std::move(arrows);
-    return document.dump();
+    return document;
 }
 
-PhotoAnnotations ReferencePhotoState::fromJson(const std::string& text) {
-    if (text.empty())
-        return {};
+PhotoAnnotations detail::photoAnnotationsFromJson(const nlohmann::json& value) {
     try {
-        return readAnnotations(json::parse(text, nullptr, true, false));
+        return readAnnotations(value);
     } catch (const json::exception& e) {
         throw std::invalid_argument(errorPrefix + e.what());
     } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(errorPrefix + e.what());
     }
+}
+
+std::string ReferencePhotoState::toJson(const PhotoAnnotations& annotations) {
+    return detail::photoAnnotationsToJson(annotations).dump();
+}
+
+PhotoAnnotations ReferencePhotoState::fromJson(const std::string& text) {
+    if (text.empty())
+        return {};
+    json value;
+    try {
+        value = json::parse(text, nullptr, true, false);
+    } catch (const json::exception& e) {
+        throw std::invalid_argument(errorPrefix + e.what());
+    }
+    return detail::photoAnnotationsFromJson(value);
 }
 
 } // namespace velloran

@@ -3,13 +3,13 @@
 #include "reference/ReferenceTracer.h"
 #include "reference/buildHairShell.h"
 #include "reference/prepareReferenceViews.h"
-#include "reference/scalpExtent.h"
+#include "reference/scalpDiagonal.h"
 
 namespace velloran {
 
 HairShell buildReferenceShell(const ScalpMesh& scalp, const std::vector<ReferenceView>& views,
                               const GuidesFromReferenceOptions& options, float maxLength) {
-    const float S = scalpExtent(scalp);
+    const float S = scalpDiagonal(scalp);
     ReferenceTracer tracer;
     tracer.scalp = &scalp;
     tracer.options = options;

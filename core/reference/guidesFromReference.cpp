@@ -13,7 +13,7 @@
 #include "reference/makeReferenceTracer.h"
 #include "reference/prepareReferenceViews.h"
 #include "reference/resampleByLength.h"
-#include "reference/scalpExtent.h"
+#include "reference/scalpDiagonal.h"
 #include "reference/scatterReferenceRoots.h"
 #include "reference/smoothGuidePoints.h"
 #include "reference/traceReferenceGuide.h"
@@ -120,7 +120,7 @@ ReferenceGuideResult guidesFromReference(const ScalpMesh& scalp,
         throw std::invalid_argument("guidesFromReference: no views");
     const auto started = std::chrono::steady_clock::now();
     ReferenceGuideResult result;
-    const float S = scalpExtent(scalp);
+    const float S = scalpDiagonal(scalp);
 
     ReferenceTracer tracer =
         makeReferenceTracer(scalp, prepareReferenceViews(scalp, views, options, S), options, S);

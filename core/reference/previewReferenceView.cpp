@@ -2,7 +2,7 @@
 
 #include "mesh/ScalpMesh.h"
 #include "reference/prepareReferenceViews.h"
-#include "reference/scalpExtent.h"
+#include "reference/scalpDiagonal.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,7 +15,7 @@ ReferenceViewPreview previewReferenceView(const ScalpMesh& scalp, const Referenc
     if (scalp.triangles().empty())
         throw std::invalid_argument("previewReferenceView: the scalp has no triangles");
     const std::vector<PreparedView> prepared =
-        prepareReferenceViews(scalp, {view}, options, scalpExtent(scalp));
+        prepareReferenceViews(scalp, {view}, options, scalpDiagonal(scalp));
     const PreparedView& p = prepared.front();
     ReferenceViewPreview preview;
     preview.matte = p.matte;

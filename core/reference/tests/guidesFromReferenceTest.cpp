@@ -1,7 +1,7 @@
 #include "reference/guidesFromReference.h"
 
 #include "mesh/ScalpMesh.h"
-#include "reference/scalpExtent.h"
+#include "reference/scalpDiagonal.h"
 #include "reference/scatterReferenceRoots.h"
 #include "referenceScene.h"
 #include "strands/parallelFor.h"
@@ -53,7 +53,7 @@ TEST(guidesFromReference, StripedPhotosGrowGuidesAlongTheStripes) {
     EXPECT_LE(result.notSeen + result.noHair + result.tooShort, result.roots);
     EXPECT_GT(result.step, 0.0f);
     EXPECT_GT(result.maxLength, result.step);
-    EXPECT_FLOAT_EQ(result.lift, 0.004f * scalpExtent(cap()));
+    EXPECT_FLOAT_EQ(result.lift, 0.004f * scalpDiagonal(cap()));
     EXPECT_GT(result.shellFill, 0.0f);
     EXPECT_GT(result.hairLength, 0.0f);
     EXPECT_TRUE(result.look.valid);

@@ -1,10 +1,10 @@
-#include "reference/scalpExtent.h"
+#include "reference/scalpDiagonal.h"
 
 #include "mesh/BoundsFit.h"
 
 namespace velloran {
 
-float scalpExtent(const ScalpMesh& scalp) {
+float scalpDiagonal(const ScalpMesh& scalp) {
     const Box3f box = pointBounds(scalp);
     return length(box.max - box.min);
 }

@@ -6,6 +6,6 @@ class ScalpMesh;
 
 // The diagonal of the axis-aligned box around the scalp's points: the scene scale of guides
 // from photos. Callers reject meshes without triangles first.
-float scalpExtent(const ScalpMesh& scalp);
+float scalpDiagonal(const ScalpMesh& scalp);
 
 } // namespace velloran

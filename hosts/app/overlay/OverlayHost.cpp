@@ -5,6 +5,9 @@
 #include "app/overlay/BrushRail.h"
 #include "app/overlay/LookCard.h"
 #include "app/overlay/PanelRail.h"
+#include "app/panels/CardsPanel.h"
+#include "app/panels/ExportPanel.h"
+#include "app/panels/Timeline.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/GlassPanel.h"
 #include "app/ui/IconPixmaps.h"
@@ -40,6 +43,13 @@ OverlayHost::OverlayHost(QWidget* viewport, QWidget* parent)
     buildStartHint();
     lookCard_ = new LookCard(this);
     lookCard_->setObjectName("lookCard");
+    cardsPanel_ = new CardsPanel(this);
+    cardsPanel_->setObjectName("cardsPanel");
+    exportPanel_ = new ExportPanel(this);
+    exportPanel_->setObjectName("exportPanel");
+    timeline_ = new Timeline(this);
+    timeline_->setObjectName("timeline");
+    timeline_->hide();
     ready_ = true;
     refreshTitle();
     setMode(Mode::Groom);

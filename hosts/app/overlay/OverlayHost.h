@@ -23,6 +23,8 @@ namespace velloran::app {
 
 class BrushBar;
 class BrushRail;
+class CardsPanel;
+class ExportPanel;
 class FloatingPanel;
 class GlassPanel;
 class LookCard;
@@ -31,6 +33,7 @@ class PanelRail;
 class RoundButton;
 class Segmented;
 class ShadowText;
+class Timeline;
 
 // The main window's central widget: the viewport at the bottom, the node graph editor above it
 // and every overlay control above both, placed by `theme::layoutOverlay` after each change. It
@@ -66,6 +69,8 @@ public:
     void setBrushMode(const std::string& mode, bool select);
     void setRailLabelsPinned(bool pinned);
     void setRailsExpanded(bool brushRail, bool panelRail);
+    // Whether the timeline is wanted (an animated groom); laid out again.
+    void setTimelineVisible(bool visible);
 
     // Frames the content in slot 0 to 8 (0 to 5 have rail buttons and exclude each other).
     void addPanel(int slot, const QString& title, const QColor& color, QWidget* content);
@@ -105,6 +110,9 @@ public:
     PanelRail* panelRail() const { return panelRail_; }
     BrushBar* brushBar() const { return brushBar_; }
     LookCard* lookCard() const { return lookCard_; }
+    CardsPanel* cardsPanel() const { return cardsPanel_; }
+    ExportPanel* exportPanel() const { return exportPanel_; }
+    Timeline* timeline() const { return timeline_; }
     bool railLabelsPinned() const;
     QRect presetsButtonRect() const;
     FloatingPanel* panel(int slot) const;
@@ -185,6 +193,10 @@ private:
     int nodeCount_ = 0;
     bool graphShown_ = false;
     LookCard* lookCard_ = nullptr;
+    CardsPanel* cardsPanel_ = nullptr;
+    ExportPanel* exportPanel_ = nullptr;
+    Timeline* timeline_ = nullptr;
+    bool timelineShown_ = false;
     GlassPanel* statusPanel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QLabel* statusDot_ = nullptr;

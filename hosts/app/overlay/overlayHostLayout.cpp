@@ -4,6 +4,9 @@
 #include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/overlay/PanelRail.h"
+#include "app/panels/CardsPanel.h"
+#include "app/panels/ExportPanel.h"
+#include "app/panels/Timeline.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/GlassPanel.h"
 #include "app/ui/OverlayLayout.h"
@@ -48,6 +51,8 @@ void OverlayHost::setMode(Mode mode) {
         widget->setVisible(groom);
     lookCard_->setVisible(look);
     refineReadout_->setVisible(look);
+    cardsPanel_->setVisible(mode == Mode::Cards);
+    exportPanel_->setVisible(mode == Mode::Export);
     graphButton_->show();
     presetsButton_->show();
     if (!groom)
@@ -111,6 +116,12 @@ void OverlayHost::setRailsExpanded(bool brushRail, bool panelRail) {
     brushRail_->setExpanded(brushRail, false);
     panelRail_->setExpanded(panelRail, false);
     refreshBrushPill();
+}
+
+void OverlayHost::setTimelineVisible(bool visible) {
+    timelineShown_ = visible;
+    timeline_->setVisible(visible);
+    relayout();
 }
 
 void OverlayHost::resizeEvent(QResizeEvent* event) {
@@ -179,12 +190,36 @@ void OverlayHost::relayout() {
     brushBar_->setGeometry(layout.brushBarRect);
     brushReadout_->setGeometry(layout.brushReadoutRect);
     lookCard_->setGeometry(layout.lookCardRect);
+    const int W = width();
+    const int panelTop = layout.lookCardRect.top();
+    const int panelRoom = std::max(120, H - panelTop - (timelineShown_ ? 92 : 24));
+    for (QWidget* panel : {static_cast<QWidget*>(cardsPanel_), static_cast<QWidget*>(exportPanel_)})
+        panel->setGeometry(W - 340, panelTop, 316, std::min(panel->sizeHint().height(), panelRoom));
 
     graphButton_->setGeometry(layout.graphButtonRect);
     presetsButton_->setGeometry(layout.presetsRect.left(), layout.presetsRect.top(), presetsWidth,
                                 44);
     closeGraphButton_->move(layout.presetsRect.right() - 43, layout.presetsRect.top());
     refineReadout_->setGeometry(layout.refinementRect);
+
+    if (timelineShown_) {
+        const QSize hint = timeline_->sizeHint();
+        int w = std::min(W - 460, std::max(hint.width(), 640));
+        const int h = std::max(hint.height(), 52);
+        const int bottom = mode_ != Mode::Groom || !brushBar_->isVisibleTo(this)
+                               ? H - 24
+                               : brushBar_->geometry().top() - 12;
+        int x = (W - w) / 2;
+        // Centred on a narrow window it would cover the Graph and Presets buttons of its row:
+        // it starts after them instead and gives up the width that costs.
+        const QRect buttons = layout.graphButtonRect.united(layout.presetsRect);
+        if (QRect(x, bottom - h, w, h).intersects(buttons)) {
+            x = buttons.right() + 13;
+            w = std::min(w, W - 24 - x);
+        }
+        timeline_->setGeometry(x, bottom - h, w, h);
+        timeline_->raise();
+    }
 
     for (int slot = 0; slot < 9; ++slot)
         if (panelVisible(slot))
@@ -233,6 +268,8 @@ void OverlayHost::refreshDocumentState() {
     brushReadout_->setVisible(open && mode_ == Mode::Groom);
     refineReadout_->setVisible(open && mode_ == Mode::Look);
     lookCard_->setVisible(open && mode_ == Mode::Look);
+    cardsPanel_->setVisible(open && mode_ == Mode::Cards);
+    exportPanel_->setVisible(open && mode_ == Mode::Export);
     brushRail_->setEnabled(open);
     brushBar_->setEnabled(open);
     dimUnlessOpen(brushRail_, open);

@@ -2,6 +2,7 @@
 #include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/overlay/PanelRail.h"
+#include "app/panels/Timeline.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/ShadowText.h"
 
@@ -109,8 +110,8 @@ void OverlayHost::placePanel(int slot) {
             x0 -= 60;
         const int x = std::max(x0, 24);
         int bottom = H - 24;
-        for (QWidget* below :
-             {static_cast<QWidget*>(brushBar_), static_cast<QWidget*>(refineReadout_)}) {
+        for (QWidget* below : {static_cast<QWidget*>(brushBar_), static_cast<QWidget*>(timeline_),
+                               static_cast<QWidget*>(refineReadout_)}) {
             const QRect r = below->geometry();
             if (below->isVisibleTo(this) && r.left() < x + 340 && r.right() + 1 > x)
                 bottom = std::min(bottom, r.top() - 12);

@@ -3,6 +3,7 @@
 #include "app/overlay/cardButton.h"
 #include "app/overlay/readoutRuns.h"
 #include "app/overlay/statusLine.h"
+#include "app/panels/Timeline.h"
 #include "app/ui/GlassPanel.h"
 #include "app/ui/RoundButton.h"
 #include "app/ui/themeColors.h"
@@ -70,9 +71,11 @@ void OverlayHost::placeStatusLine() {
     const int advance = QFontMetrics(statusLabel_->font()).horizontalAdvance(statusLabel_->text());
     statusLabel_->setFixedWidth(statusLabelWidth(width(), advance));
     statusPanel_->adjustSize();
-    const int bottom = mode_ != Mode::Groom || !brushBar_->isVisibleTo(this)
-                           ? height() - 90
-                           : brushBar_->geometry().top() - 12;
+    int bottom = mode_ != Mode::Groom || !brushBar_->isVisibleTo(this)
+                     ? height() - 90
+                     : brushBar_->geometry().top() - 12;
+    if (timelineShown_)
+        bottom = std::min(bottom, timeline_->geometry().top() - 12);
     statusPanel_->move((width() - statusPanel_->width()) / 2, bottom - statusPanel_->height());
 }
 

@@ -5,6 +5,9 @@
 #include "app/overlay/BrushRail.h"
 #include "app/overlay/LookCard.h"
 #include "app/overlay/PanelRail.h"
+#include "app/panels/CardsPanel.h"
+#include "app/panels/ExportPanel.h"
+#include "app/panels/Timeline.h"
 #include "app/ui/GlassPanel.h"
 #include "app/ui/RoundButton.h"
 #include "app/ui/Segmented.h"
@@ -205,6 +208,7 @@ TEST_F(OverlayHostTest, ModesShowTheirControls) {
         {"brushReadout", true, false, false, false}, {"panelRail", true, false, false, false},
         {"lookCard", false, true, false, false},     {"refineReadout", false, true, false, false},
         {"graphButton", true, true, true, true},     {"presetsButton", true, true, true, true},
+        {"cardsPanel", false, false, true, false},   {"exportPanel", false, false, false, true},
     };
     for (const Mode mode : {Mode::Groom, Mode::Look, Mode::Cards, Mode::Export}) {
         host.setMode(mode);
@@ -215,6 +219,61 @@ TEST_F(OverlayHostTest, ModesShowTheirControls) {
                 << row.widget << " in mode " << static_cast<int>(mode);
         }
     }
+}
+
+TEST_F(OverlayHostTest, TheModePanelsAndTheTimelineSitAtTheRightAndTheBottom) {
+    host.setMode(Mode::Export);
+    EXPECT_FALSE(host.exportPanel()->isVisible()) << "no groom: nothing to export";
+    openGroom();
+    ASSERT_TRUE(host.exportPanel()->isVisible());
+    const int W = host.width();
+    const int H = host.height();
+    const auto expectPanel = [&](QWidget* panel, int bottomReserve) {
+        const QRect r = panel->geometry();
+        EXPECT_EQ(r.topLeft(), QPoint(W - 340, 92));
+        EXPECT_EQ(r.width(), 316);
+        EXPECT_EQ(r.height(),
+                  std::min(panel->sizeHint().height(), std::max(120, H - 92 - bottomReserve)));
+    };
+    expectPanel(host.exportPanel(), 24);
+    expectPanel(host.cardsPanel(), 24);
+
+    EXPECT_FALSE(host.timeline()->isVisible());
+    host.setTimelineVisible(true);
+    ASSERT_TRUE(host.timeline()->isVisible());
+    EXPECT_EQ(host.timeline()->geometry().bottom() + 1, H - 24)
+        << "outside the groom mode it sits on the bottom";
+    EXPECT_GE(host.timeline()->geometry().height(), 52);
+    expectPanel(host.exportPanel(), 92);
+
+    // Centred where the window is wide enough; on a narrower one it starts after the Graph and
+    // Presets buttons of its row rather than covering them.
+    for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(1000, 650)}) {
+        host.resize(size);
+        const QRect timeline = host.timeline()->geometry();
+        const int centredWidth =
+            std::min(size.width() - 460, std::max(host.timeline()->sizeHint().width(), 640));
+        const QRect centred((size.width() - centredWidth) / 2, timeline.top(), centredWidth,
+                            timeline.height());
+        const QRect row = find<QWidget>("graphButton")
+                              ->geometry()
+                              .united(find<QWidget>("presetsButton")->geometry());
+        const std::string where =
+            std::to_string(size.width()) + "x" + std::to_string(size.height());
+        EXPECT_FALSE(timeline.intersects(row)) << where;
+        EXPECT_LE(timeline.right(), size.width() - 24) << where;
+        if (size.width() == 1920)
+            EXPECT_EQ(timeline, centred) << "a wide window keeps it centred";
+    }
+    host.resize(W, H);
+
+    host.setMode(Mode::Groom);
+    EXPECT_EQ(host.timeline()->geometry().bottom() + 1, host.brushBar()->geometry().top() - 12);
+    host.setStatusText("Simulated 10 frames", false);
+    EXPECT_LE(find<QWidget>("statusLine")->geometry().bottom() + 1,
+              host.timeline()->geometry().top() - 12);
+    host.setTimelineVisible(false);
+    EXPECT_FALSE(host.timeline()->isVisible());
 }
 
 TEST_F(OverlayHostTest, WithoutAGroomTheControlsAreDisabledAndDimmed) {

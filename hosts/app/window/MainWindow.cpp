@@ -11,7 +11,7 @@
 #include "app/ui/themeFonts.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/readVec3.h"
-#include "app/window/OffscreenRenderer.h"
+#include "app/window/OffscreenView.h"
 #include "app/window/ReferenceWindow.h"
 #include "app/window/TransferWindow.h"
 #include "app/window/runnerThreadCount.h"
@@ -20,7 +20,6 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -95,14 +94,18 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     gpuPreview.setEnabled(gpuPreviewEnabled(true));
     viewport->renderer().setGpuPreview(&gpuPreview);
 
+    // Before the panels: their look synchronisation schedules the statistics.
+    statsTimer = new QTimer(this);
+    statsTimer->setSingleShot(true);
+    statsTimer->setInterval(StatsThrottle::timerMs);
+    connect(statsTimer, &QTimer::timeout, this, [this] { refreshStats(); });
+
     buildMenu();
     buildPanels();
     wireOverlay();
+    wireTimeline();
+    wireLongCommandCancels();
 
-    statsTimer = new QTimer(this);
-    statsTimer->setSingleShot(true);
-    statsTimer->setInterval(150);
-    connect(statsTimer, &QTimer::timeout, this, [this] { refreshStats(); });
     connect(viewport, &Viewport::frameDrawn, this, [this] {
         scheduleStats();
         if (holdsFinishedJob(commitRunner))
@@ -278,6 +281,7 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next) {
     refreshNodeList();
     refreshSelection();
     refresh(false);
+    refreshScalpMaps();
     refreshUndoRedo();
     refreshTitle();
     refreshHairColor();
@@ -319,16 +323,6 @@ void MainWindow::setViewportPaused(bool on) {
         landPending();
     interacting = on;
     viewport->setInteracting(on);
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!busyJob.isEmpty()) {
-        closeRequested = true;
-        cancelBusy();
-        event->ignore();
-        return;
-    }
-    QMainWindow::closeEvent(event);
 }
 
 bool MainWindow::strokeLive() const { return brushSession.tool.active; }

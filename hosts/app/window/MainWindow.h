@@ -3,6 +3,8 @@
 #include "app/lookdev/SceneBounds.h"
 #include "app/viewport/BrushSession.h"
 #include "app/viewport/GpuLookPreview.h"
+#include "app/window/FileAsk.h"
+#include "app/window/StatsThrottle.h"
 #include "display/DisplaySettings.h"
 #include "session/EvaluationRequest.h"
 #include "session/EvaluationThread.h"
@@ -11,29 +13,44 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointF>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
 class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QImage;
 class QListWidget;
+class QLabel;
 class QMenu;
 class QTimer;
 
 namespace velloran {
 class GroomSession;
 struct EvaluationResult;
+struct MarkerPair;
+struct TransferOptions;
+enum class TransferMethod : int32_t;
 } // namespace velloran
 
 namespace velloran::app {
 
 class BrushPanel;
 class CorrectivesPanel;
+struct ExportOptions;
 class GroomDocument;
 class GuidesPanel;
 class LookPanel;
@@ -43,10 +60,13 @@ class OverlayHost;
 class ParamPanel;
 class ReferenceWindow;
 class TransferWindow;
+class UpdateChecker;
 class ValueSlider;
 class Viewport;
-struct OffscreenRenderer;
+class OffscreenView;
+struct OffscreenResult;
 struct Surface;
+struct SurfaceMaterial;
 
 // The application's one top-level window, without a menu bar: the viewport with the overlay
 // over it, the node graph editor and the side panels, the open groom with its preview and
@@ -150,16 +170,311 @@ public:
     void applyScene();
     bool graphVisible() const;
     void setGraphVisible(bool visible);
-    // Makes the offscreen renderer on first use; from then on everything evaluates now.
-    void drawOffscreen();
     // The groom grown by every prop and eye; not valid with none of them.
     SceneBounds sceneBounds() const;
 
+    // --- Menu, keys, help, theme and updates ---
+
+    // Switches the overlay to "groom", "look", "cards" or "export" (any case) and checks its Mode
+    // entry; leaving the groom mode puts the viewport back to the camera. False, reporting it,
+    // for any other name.
+    bool showMode(const QString& name);
+    // The online docs, else the first of `docsFolders` that holds USER_GUIDE.md, as a folder.
+    void openDocs();
+    void openSupport();
+    // The help panel's "shortcuts" or "about" page (exact names); false, reporting it, for any
+    // other name, the panel left as it was.
+    bool showHelp(const QString& page);
+    // Stores a built-in theme (exact name) for the next start and checks its entry; the running
+    // theme and its colours stay. False, reporting it, for any other name.
+    bool chooseTheme(const QString& name);
+    // Pins the rails' labels (or lets them show only under the mouse) and moves the mark.
+    void setRailLabels(bool pinned, bool persist);
+    // The stored rail labels; the first start shows them and stores false. Called once by main.
+    void loadUiSettings();
+    // Shows "Checking for updates..." at once and the answer's page when it arrives.
+    void checkForUpdates();
+
+    QTimer* turntableTimer = nullptr;
+    UpdateChecker* updateChecker = nullptr;
+    // The help panel's rich text, shared by the shortcuts, about and update pages.
+    QLabel* helpLabel = nullptr;
+    // The local documentation folders openDocs tries in order; tests replace them.
+    QStringList docsFolders;
+
+    // --- Export, card bake and simulation ---
+
+    // Writes the open groom as the target (a key of the Export panel's table, in any case) to
+    // the path under the busy guard, the panel showing the progress and its button cancelling;
+    // the options pass on untouched. False when refused, failed or stopped.
+    bool exportTo(const QString& target, const QString& path, const ExportOptions& options);
+    // The Export panel's button: its target, path and options. Nothing without a groom or
+    // while the panel exports.
+    void runExport();
+    // Asks for the Export panel's output path; a cancel keeps the old one.
+    void chooseExportFile();
+    // The export mode, with a groom open.
+    void showExport();
+    // Selects the target on the Export panel without exporting; false, reporting it, for a key
+    // that names none.
+    bool setExportFormat(const QString& key);
+    // The Cards panel's Bake: the document's default folder and name, the panel's atlas size.
+    void bakeCards();
+    // Bakes the cards' maps into the folder (empty: the document's default) under the name
+    // (empty: the default export name), cancellable from the Cards panel, then shows the
+    // cards. False when refused, failed or stopped.
+    bool bakeCardsTo(const QString& folder, const QString& name, int resolution, float occlusion);
+    // Simulates, or bakes, to the frame (below 0 or not a number: the timeline's last),
+    // cancellable from the timeline. False when refused, failed or stopped.
+    bool runSimulation(double frame, bool bake);
+    bool simulateTo(double frame);
+    bool bakeSimulation(double frame);
+    // Drops the simulated frames and the bakes; nothing without a groom.
+    void invalidateSimulation();
+    // The timeline's cache strips from the session's Simulate nodes.
+    void refreshSimulation();
+    // The Cards panel's statistics from the session's cards and the stored bake.
+    void refreshCards();
+    // The Export panel's, Cards panel's and timeline's Cancel to cancelBusy.
+    void wireLongCommandCancels();
+
+    // --- Files: open, new, reload, save, the unsaved-changes prompt, recent files ---
+
+    // A ".groom" path (any case) opens; any other starts a new groom on the mesh.
+    bool openPath(const QString& path);
+    // Each false, reporting why, when busy or the file cannot be read; the previous document,
+    // its undo list and the window stay as they were.
+    bool openGroom(const QString& path);
+    bool newGroom(const QString& meshPath);
+    // Ask (after the unsaved-changes prompt) for a groom or a mesh, then open it.
+    void chooseOpen();
+    void chooseMesh();
+    // Opens the document's file again; false, reporting it, when it was never saved.
+    bool reload();
+    // Reloads, asking first in an interactive run when there are unsaved changes.
+    void askReload();
+    // Without a path, save as. Failures are reported; the groom stays modified.
+    void save();
+    void saveAs();
+    // Runs `continuation` at once, or from the modeless prompt's "Save" (once saved) or
+    // "Discard" when an interactive run has unsaved changes; `action` ends its question.
+    void confirmDiscard(const QString& action, std::function<void()> continuation);
+    // Most recent first, at most 8, no duplicates.
+    static QStringList recentFiles();
+    static void rememberRecent(const QString& path);
+    // Made on first use, then refreshed; shown and raised.
+    ReferenceWindow* openReferenceWindow();
+    TransferWindow* openTransferWindow();
+
+    // --- Groom transfer and marker files ---
+
+    // Moves the groom onto the mesh and points every view at it; false, reporting why, when no
+    // groom is open, while busy, or when the mesh cannot be read or the transfer fails.
+    bool transferGroom(const QString& meshPath, const TransferOptions& options, bool projectMaps);
+    // The options of the method alone.
+    bool transferGroom(const QString& meshPath, TransferMethod method, bool projectMaps);
+    // Replaces `pairs` with the file's; false, reporting why, leaving them otherwise.
+    bool readMarkers(const QString& path, std::vector<MarkerPair>& pairs);
+
+    // How the window asks for files (also the Export panel's and the transfer window's); tests
+    // replace it.
+    FileAsk fileAsk = FileAsk::dialogs(this);
+
+    // --- Presets, graph text and graph hooks ---
+
+    // A preset is an existing file's path or a preset name looked up in the preset folders.
+    // Each command is one undo step and reports its outcome; false, reporting why, leaves the
+    // groom as it was.
+    bool applyPreset(const QString& preset);
+    // After the editor's current node while the editor is shown, else before the Output.
+    bool insertPreset(const QString& preset);
+    bool savePreset(const QString& name, bool replace);
+    // An empty mesh path asks for a mesh in an interactive run and fails otherwise.
+    bool startFromPreset(const QString& preset, const QString& meshPath);
+    void copyGraph();
+    void pasteGraph();
+    // Replaces the graph with the file's, emptying the undo list; files over the preset text
+    // limit are refused unread.
+    bool loadGraph(const QString& path);
+    bool saveTo(const QString& path);
+    // "node.param=value", the value read as JSON, else taken as text.
+    bool setParam(const QString& text);
+    bool setBypass(const QString& node);
+    // Exact names; shows the editor first when hidden.
+    bool selectNode(const QString& node);
+    // Shows the editor with its add-node popup searching for the text.
+    bool showSearch(const QString& text);
+    // Refills the presets menu from the preset folders (run before every showing).
+    void fillPresetsMenu();
+
+    // --- Display hook, window capture, camera line, paint hook and interface state hooks ---
+
+    // One "name=value" display setting through the Display page's own control (clumploderror
+    // straight into `display`); the control is set even when the value then proves invalid.
+    // False, reporting it, for a malformed text, an unknown name or an invalid value.
+    bool setDisplay(const QString& setting);
+    // Hands `done` the whole window's picture later on this thread: 500 ms after the call over
+    // an offscreen rendering on the offscreen platform, else 500 ms after the viewport's next
+    // frame over its framebuffer.
+    void captureWindow(const std::function<void(const QImage&)>& done);
+    // The overlay's size x device pixel ratio: `base` (null: the viewport's framebuffer)
+    // stretched over it, the visible overlay children and then the menu snapshots painted on
+    // top. Null for an overlay of no size.
+    QImage composeWindowImage(const QImage& base);
+    // The viewport camera as "camera eye x y z target x y z fov f".
+    QString cameraDescription() const;
+    // Makes the parameter read a painted map (of the kind) when it reads none, then paints it.
+    bool paintParam(const QString& node, const QString& param, const QString& kind);
+    // Named interface states for menus and screenshot runs; names in any case, false,
+    // reporting it, for an unknown one.
+    bool showSidePanel(const QString& name);
+    // "material", "lighting" or "render", optionally followed by ",more" (expanded).
+    bool showLookTab(const QString& text);
+    bool showHover(const QString& state);
+    // Opens the presets menu down to the first Add-ons preset and grabs each open level.
+    bool showMenu(const QString& name);
+    bool showPrompt(const QString& kind);
+    // Refills the presets menu and opens it just above the overlay's Presets button.
+    void popupPresetsMenu();
+    // Menus grabbed by showMenu with their top-left corners in the overlay's coordinates.
+    std::vector<std::pair<QPixmap, QPoint>> menuSnapshots;
+
+    // --- Props, eyes, surface settings and saving the view as an image ---
+
+    // Reads the OBJ (with its MTL) in the surface preset (empty: clay) and appends it; with rays
+    // above 0 every prop's occlusion is recomputed against all surfaces. Frames the scene.
+    // False, reporting why, for an unknown preset or an unreadable file; nothing is added.
+    bool addProp(const QString& path, const QString& preset, int rays);
+    // Asks for an OBJ and adds it with 32 rays; refused in a scripted run.
+    void askProp();
+    // An eye sphere in the eye preset (empty: "eye brown"), named "eye N", occluded by the
+    // props only. The camera stays. False, reporting it, for a preset that is not an eye's.
+    bool addEye(Vec3f centre, Vec3f forward, float radius, const QString& preset, int rays);
+    // "cx, cy, cz, fx, fy, fz, r" (";" also separates), every number finite and r above 0.
+    bool addEye(const QString& text);
+    // The overlay's text prompt with a first guess from the scene's bounds; accepting adds it.
+    void askEye();
+    // "name=value" of the last surface's material; false, reporting it, when refused.
+    bool setPropSetting(const QString& text);
+    // Asks for an image path; refused in a scripted run, nothing without a groom.
+    void askSaveImage();
+    // The view rendered offscreen at the viewport's device-pixel size (1280 x 720 when empty),
+    // 32 frames in the Look mode, written in the format of the suffix. False, reporting why.
+    bool saveImage(const QString& path);
+    // The frame count of the last renderOffscreen, for tests.
+    int lastOffscreenFrames = 0;
+    // --- View refresh, scripted settings, side panels, Display page and offscreen frames ---
+
+    // The look panel's material with the groom's own look over it, and its lighting, to the
+    // viewport's renderer.
+    void applyLook();
+    // The Display page's common handler: its controls into `display` and the paint target to
+    // the document, then a redraw, or the full refresh when the card view changed.
+    void applyDisplayControls();
+    // Refills the Display page's choices from the document with their signals blocked.
+    void refreshScalpMaps();
+    // The scalp and every prop with their materials to the look panel and the look card.
+    void refreshSurfaces();
+    // Orbits, then dollies when `dolly` is above 0; the accumulation restarts.
+    void adjustCamera(float yaw, float pitch, float dolly);
+    // The distance only when above 0 (floored at 0.0001).
+    void lookAt(Vec3f target, float distance);
+    void applyLighting(const QString& name);
+    void applyMaterial(const QString& name);
+    // Each goes through its Display page switch, whose handler calls it again.
+    void setLookdev(bool on);
+    void setGpuPreview(bool on);
+    void setScalpShown(bool on);
+    // False, reporting "No surface preset '<name>'", for an unknown preset.
+    bool setScalpMaterial(const QString& name);
+    // Unknown words fall to refine, adaptive and ACES.
+    void setQuality(const QString& word);
+    void setInteractiveQuality(const QString& word);
+    void setTonemap(const QString& word);
+    // "camera", "brush" or "select" in any case; false, reporting it, for any other word.
+    bool setToolMode(const QString& word);
+    void setTurntable(bool on);
+    // Off remembers the symmetry in `lastSymmetry`; on brings it back.
+    void toggleSymmetry();
+    // The last of `frames` (at least one) frames of a renderer made for the call, on a QRhi of
+    // its own; null when nothing could be drawn. Each out pointer may be null.
+    QImage renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
+                           int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs);
+    // Makes the kept offscreen view at this size (the same size keeps it); false, reporting it
+    // once, when it cannot draw.
+    bool prepareOffscreen(QSize size);
+    // One frame of the kept view with the viewport's camera; the empty result without one.
+    OffscreenResult renderOffscreenFrame(bool readBack);
+    // The point in pixels of a view of that size, y down; false, `pixel` untouched, behind the
+    // camera. The brush session keeps the size.
+    bool projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel);
+
+    // --- Scripted brush settings and strokes, drag and orbit benchmarks ---
+
+    // One "name=value" brush setting (the name in any case); no undo step. False, reporting
+    // it, for a malformed text, an unknown name, a value that does not parse or a refused one.
+    bool setBrushSetting(const QString& text);
+    // Press, moves and release through the brush session at the view size, each dab evaluated
+    // and shown (and drawn offscreen with `drawDabs`, which also prints the stroke benchmark).
+    // True when the stroke was committed; false, reporting why, otherwise.
+    bool applyStroke(const std::vector<QPointF>& points, QSize viewSize, bool ctrl, bool shift,
+                     bool drawDabs);
+    // Steps the parameter from `from` to `to` without commits, each step drawn offscreen at
+    // the size, then records one undo step for the whole drag and prints its medians. False,
+    // reporting why, when it cannot run or the document refuses a value.
+    bool benchmarkDrag(const QString& node, const QString& param, double from, double to, int steps,
+                       QSize size);
+    // Orbits the viewport camera 6 degrees a frame, drawn offscreen; frames per second, 0
+    // (printing nothing) when nothing can be drawn.
+    double benchmarkOrbit(QSize size, int frames);
+    // Tests: called after each stroke move with the count of moves so far.
+    std::function<void(int)> afterStrokeMove;
+    // Tests: the refusal the drag step of that index meets before its value is set (empty:
+    // none), as the document's own would be handled.
+    std::function<std::string(int)> dragStepRefusal;
+
+    // --- Overlay wiring, look card and hair colour sync, timeline wiring ---
+
+    // Hands the Export panel the groom's state and the timeline's range (1 to 1 unanimated).
+    void refreshFrameRange();
+    // A HairColor drag is under way; the dragged value at its start, for its one undo step.
+    bool groomColorDragging = false;
+    nlohmann::json groomColorBefore;
+    // Tests: the refusal a groom colour value meets before it is set (empty: none).
+    std::function<std::string(const std::string& param, const nlohmann::json& value)>
+        groomColorRefusal;
+
+    StatsThrottle statsThrottle;
+    bool lookdevOn = true;
+    // Set while the window itself pushes values into the look panels.
+    bool lookSyncing = false;
+    // refreshDisplay calls, for tests.
+    uint64_t displayRefreshes = 0;
+    QCheckBox* lookdevCheck = nullptr;
+    QCheckBox* gpuPreviewCheck = nullptr;
+    QComboBox* colorModeCombo = nullptr;
+    QComboBox* colorSourceCombo = nullptr;
+    QDoubleSpinBox* colorMinSpin = nullptr;
+    QDoubleSpinBox* colorMaxSpin = nullptr;
+    QCheckBox* guidesCheck = nullptr;
+    QCheckBox* tubesCheck = nullptr;
+    QComboBox* guidePointsCombo = nullptr;
+    ValueSlider* guideWidthSlider = nullptr;
+    QCheckBox* litLinesCheck = nullptr;
+    QCheckBox* widthCoverageCheck = nullptr;
+    QCheckBox* coverageDensityCheck = nullptr;
+    QCheckBox* clumpLodCheck = nullptr;
+    QCheckBox* scalpCheck = nullptr;
+    QComboBox* scalpMapCombo = nullptr;
+    QComboBox* scalpMapChannelCombo = nullptr;
+    QCheckBox* cardsViewCheck = nullptr;
+    QComboBox* scaleSourceCombo = nullptr;
+    QLabel* groomScaleLabel = nullptr;
+
     QTimer* statsTimer = nullptr;
-    QElapsedTimer statsClock;
     std::unique_ptr<GroomDocument> document;
     GpuLookPreview gpuPreview;
-    std::unique_ptr<OffscreenRenderer> offscreen;
+    std::unique_ptr<OffscreenView> offscreen;
     EvaluationThread commitRunner;
     QTimer* commitPoll = nullptr;
     bool asyncCommits = false;
@@ -199,8 +514,6 @@ public:
     MapsPanel* mapsPanel = nullptr;
     ValueSlider* densitySlider = nullptr;
     ValueSlider* pointBudgetSlider = nullptr;
-    QCheckBox* guidesBox = nullptr;
-    QCheckBox* tubesBox = nullptr;
     ReportedNotice reportedNotice;
     QMenu* menu = nullptr;
     QMenu* presetsMenu = nullptr;
@@ -237,15 +550,47 @@ public:
     uint64_t framesShown = 0;
 
 protected:
-    // A close while busy cancels the command and closes once it ended.
+    // A close while busy cancels the command and closes once it ended; unsaved changes in an
+    // interactive run are asked about first.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenu();
     void buildPanels();
+    // The Display page with its controls at their initial states, connected.
+    QWidget* buildDisplayPage();
     void wireOverlay();
+    void wireTimeline();
+    // The overlay's handlers.
+    void openDropped(const QString& path);
+    void placeChosen();
+    void renderChosen();
+    void overlayModeChanged(int mode);
+    void brushChosen(const std::string& mode);
+    void selectToggled();
+    void brushBarEdited(bool live);
+    void graphSelectionChanged(const std::string& node);
+    void viewNodeChosen(const std::string& node);
+    // The look card's handlers.
+    void lookCardMaterialEdited();
+    void lookCardLightingEdited();
+    void lookCardSurfaceEdited(int index, const SurfaceMaterial& material);
+    void groomColorEdited(const std::string& param, const nlohmann::json& value, bool live);
+    void groomSwatchChosen(const std::string& preset);
+    void groomModeChosen(const std::string& mode);
+    // Reports the refusal and shows the node's values in the card again; false for none.
+    bool groomColorRefused(const std::string& error);
+    // The timeline's and the Cards panel's handlers.
+    void playingChanged(bool playing);
+    void followScalpChanged(bool on);
+    void cardsEdited(bool live);
+    void addCardsNode();
     void connectViewport();
     void installDocumentHooks();
+    // The help panel with the page (its "@link@" in the link colour) under the title.
+    void showHelpPage(const QString& html, const QString& title);
+    // Checks the Mode entry of the overlay mode (0 Groom to 3 Export).
+    void markMode(int overlayMode);
     // Steps 10 to 20 of a synchronous refresh, once the result is in.
     void showResult(const EvaluationResult& result, const EvaluationRequest& request, bool forced,
                     bool strokePreviewed);

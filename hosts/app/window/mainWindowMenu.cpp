@@ -1,70 +1,209 @@
 #include "app/window/MainWindow.h"
 
+#include "app/graph/NodeGraphView.h"
 #include "app/overlay/OverlayHost.h"
+#include "app/panels/GuidesPanel.h"
+#include "app/ui/themeChoice.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/helpAddresses.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QKeySequence>
 #include <QMenu>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
 
 namespace velloran::app {
 namespace {
 
-QAction* menuAction(QMenu* menu, const QString& text, const char* name,
-                    const QKeySequence& keys = {}) {
-    QAction* action = menu->addAction(text);
-    action->setObjectName(name);
-    action->setShortcut(keys);
-    return action;
+// The Mode entries in overlay-mode order; each is "mode_" + the word in lower case.
+constexpr const char* modeWords[] = {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "Groom"),
+                                     QT_TRANSLATE_NOOP("velloran::app::MainWindow", "Look"),
+                                     QT_TRANSLATE_NOOP("velloran::app::MainWindow", "Cards"),
+                                     QT_TRANSLATE_NOOP("velloran::app::MainWindow", "Export")};
+
+QString modeActionName(const char* word) {
+    return QStringLiteral("mode_") + QString::fromLatin1(word).toLower();
 }
 
 } // namespace
 
 void MainWindow::buildMenu() {
-    menu = new QMenu(this);
+    // Keys bound to the window, so they act anywhere in it while the popup is closed.
+    const auto keyed = [this](QMenu* into, const QString& text, const QKeySequence& keys,
+                              std::function<void()> command) {
+        QAction* action = into->addAction(text, this, std::move(command));
+        if (!keys.isEmpty()) {
+            action->setShortcut(keys);
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+        }
+        return action;
+    };
+
+    menu = new QMenu(overlay);
     menu->setObjectName("mainMenu");
 
     QMenu* file = menu->addMenu(tr("&File"));
-    saveAction = menuAction(file, tr("&Save"), "save", QKeySequence::Save);
-    saveAsAction = menuAction(file, tr("Save &As..."), "saveAs", QKeySequence("Ctrl+Shift+S"));
-    reloadAction = menuAction(file, tr("&Reload from File"), "reload", QKeySequence("Ctrl+R"));
-    exportAction = menuAction(file, tr("&Export"), "export", QKeySequence("Ctrl+E"));
-    saveImageAction = menuAction(file, tr("Save &Image..."), "saveImage");
+    keyed(file, tr("&Open Groom..."), QKeySequence::Open, [this] { chooseOpen(); });
+    keyed(file, tr("&New Groom on Mesh..."), QKeySequence::New, [this] { chooseMesh(); });
+    file->addSeparator();
+    saveAction = keyed(file, tr("&Save"), QKeySequence::Save, [this] { save(); });
+    saveAsAction =
+        keyed(file, tr("Save &As..."), QKeySequence("Ctrl+Shift+S"), [this] { saveAs(); });
+    saveAsAction->setObjectName("saveAs");
+    reloadAction =
+        keyed(file, tr("&Reload from File"), QKeySequence("Ctrl+R"), [this] { askReload(); });
+    reloadAction->setObjectName("reload");
+    exportAction = keyed(file, tr("&Export"), QKeySequence("Ctrl+E"),
+                         [this] { showMode(QStringLiteral("export")); });
+    saveImageAction = keyed(file, tr("Save &Image..."), {}, [this] { askSaveImage(); });
+    saveImageAction->setObjectName("saveImage");
+    file->addSeparator();
+    keyed(file, tr("Add &Prop Mesh..."), {}, [this] { askProp(); })->setObjectName("addProp");
+    keyed(file, tr("Add E&ye..."), {}, [this] { askEye(); })->setObjectName("addEye");
+    file->addSeparator();
+    keyed(file, tr("&Quit"), QKeySequence("Ctrl+Q"), [this] {
+        confirmDiscard(tr("quitting"), [this] {
+            closeConfirmed = true;
+            QCoreApplication::quit();
+        });
+    })->setObjectName("quit");
 
     QMenu* edit = menu->addMenu(tr("&Edit"));
-    undoAction = menuAction(edit, tr("&Undo"), "undo", QKeySequence::Undo);
-    redoAction = menuAction(edit, tr("&Redo"), "redo", QKeySequence::Redo);
-    connect(undoAction, &QAction::triggered, this, [this] { undo(); });
-    connect(redoAction, &QAction::triggered, this, [this] { redo(); });
+    undoAction = keyed(edit, tr("&Undo"), QKeySequence::Undo, [this] { undo(); });
+    // Ctrl+Y itself, not the standard Redo: where that is Ctrl+Shift+Z (X11, macOS) it would
+    // clash with the second Redo key below, and Qt fires neither of two equal shortcuts.
+    redoAction = keyed(edit, tr("&Redo"), QKeySequence("Ctrl+Y"), [this] { redo(); });
+    auto* redoAgain = new QAction(this);
+    redoAgain->setShortcut(QKeySequence("Ctrl+Shift+Z"));
+    connect(redoAgain, &QAction::triggered, this, [this] { redo(); });
+    addAction(redoAgain);
 
     QMenu* view = menu->addMenu(tr("&View"));
-    graphAction = menuAction(view, tr("&Graph Editor"), "graphEditor", QKeySequence(Qt::Key_Tab));
+    keyed(view, tr("&Frame All"), QKeySequence(Qt::Key_F), [this] {
+        QWidget* focus = focusWidget();
+        if (graphVisible() && focus && (focus == graphView || graphView->isAncestorOf(focus)))
+            graphView->frameSelected();
+        else
+            frameAll();
+    });
+    graphAction = keyed(view, tr("&Graph Editor"), QKeySequence(Qt::Key_Tab), [this] {
+        if (graphVisible())
+            graphView->showAddNodeAtCursor();
+        else
+            setGraphVisible(true);
+        graphAction->setChecked(graphVisible());
+    });
     graphAction->setCheckable(true);
-    connect(graphAction, &QAction::triggered, this, [this] { setGraphVisible(!graphVisible()); });
     presetsMenu = view->addMenu(tr("Graph &Presets"));
     presetsMenu->setToolTipsVisible(true);
-    railLabelsAction = menuAction(view, tr("Rail &Labels"), "railLabels");
+    connect(presetsMenu, &QMenu::aboutToShow, this, [this] { fillPresetsMenu(); });
+
+    QMenu* modes = view->addMenu(tr("&Mode"));
+    auto* modeGroup = new QActionGroup(this);
+    for (int index = 0; index < 4; ++index) {
+        const char* word = modeWords[index];
+        QAction* action =
+            keyed(modes, tr(word), QKeySequence(QStringLiteral("Ctrl+%1").arg(index + 1)),
+                  [this, word] { showMode(QString::fromLatin1(word)); });
+        action->setObjectName(modeActionName(word));
+        action->setCheckable(true);
+        action->setChecked(index == 0);
+        modeGroup->addAction(action);
+    }
+    connect(overlay, &OverlayHost::modeChanged, this,
+            [this](OverlayHost::Mode mode) { markMode(int(mode)); });
+
+    QMenu* panels = view->addMenu(tr("&Panels"));
+    const struct {
+        const char* text;
+        const char* name;
+    } sidePanels[] = {
+        {QT_TR_NOOP("&Guide Groups"), "guides"}, {QT_TR_NOOP("&Node List"), "nodes"},
+        {QT_TR_NOOP("&Maps"), "maps"},           {QT_TR_NOOP("&Correctives"), "correctives"},
+        {QT_TR_NOOP("&Look Settings"), "look"},  {QT_TR_NOOP("&Display"), "display"},
+        {QT_TR_NOOP("&Brush"), "brush"}};
+    for (const auto& panel : sidePanels) {
+        const char* name = panel.name;
+        panels->addAction(tr(panel.text), this,
+                          [this, name] { showSidePanel(QString::fromLatin1(name)); });
+    }
+
+    railLabelsAction =
+        view->addAction(tr("Rail &Labels"), this, [this](bool on) { setRailLabels(on, true); });
     railLabelsAction->setCheckable(true);
+    railLabelsAction->setObjectName("railLabels");
+    railLabelsAction->setToolTip(tr("The tools' and panels' names beside the rails' icons"));
+
+    QMenu* themes = view->addMenu(tr("&Theme"));
+    themes->setObjectName("themeMenu");
+    auto* themeGroup = new QActionGroup(this);
+    const QString saved = theme::savedTheme();
+    for (const QString& name : theme::themeNames()) {
+        QAction* action =
+            themes->addAction(theme::themeLabel(name), this, [this, name] { chooseTheme(name); });
+        action->setObjectName(QStringLiteral("theme_") + name);
+        action->setCheckable(true);
+        action->setChecked(name == saved);
+        themeGroup->addAction(action);
+    }
 
     QMenu* tools = menu->addMenu(tr("&Tools"));
     auto* toolGroup = new QActionGroup(this);
-    const auto tool = [&](const QString& text, const char* name, Viewport::ToolMode mode) {
-        QAction* action = menuAction(tools, text, name);
+    toolGroup->setExclusive(true);
+    const auto tool = [&](const QString& text, Viewport::ToolMode mode) {
+        QAction* action =
+            tools->addAction(text, this, [this, mode] { viewport->setToolMode(mode); });
         action->setCheckable(true);
         toolGroup->addAction(action);
-        connect(action, &QAction::triggered, this, [this, mode] { viewport->setToolMode(mode); });
         return action;
     };
-    cameraAction = tool(tr("&Camera"), "camera", Viewport::ToolMode::Camera);
+    cameraAction = tool(tr("&Camera"), Viewport::ToolMode::Camera);
+    brushAction = tool(tr("&Brush"), Viewport::ToolMode::Brush);
+    selectAction = tool(tr("&Select Guides"), Viewport::ToolMode::Select);
     cameraAction->setChecked(true);
-    brushAction = tool(tr("&Brush"), "brush", Viewport::ToolMode::Brush);
-    selectAction = tool(tr("&Select Guides"), "selectGuides", Viewport::ToolMode::Select);
     tools->addSeparator();
-    deleteGuidesAction = menuAction(tools, tr("&Delete Selected Guides"), "deleteGuides");
-    transferAction = menuAction(tools, tr("&Transfer Groom to Scalp..."), "transfer");
-    referenceAction =
-        menuAction(tools, tr("&Guides from Photos (Experimental)..."), "guidesFromPhotos");
+    deleteGuidesAction = tools->addAction(tr("&Delete Selected Guides"), this,
+                                          [this] { guidesPanel->deleteSelected(); });
+    deleteGuidesAction->setObjectName("deleteGuides");
+    keyed(tools, tr("S&ymmetry On/Off"), QKeySequence("Alt+Shift+X"), [this] {
+        toggleSymmetry();
+    })->setObjectName("symmetry");
+    tools->addSeparator();
+    transferAction =
+        tools->addAction(tr("&Transfer Groom to Scalp..."), this, [this] { openTransferWindow(); });
+    transferAction->setObjectName("transfer");
+    referenceAction = tools->addAction(tr("&Guides from Photos (Experimental)..."), this,
+                                       [this] { openReferenceWindow(); });
+    referenceAction->setObjectName("guidesFromReference");
+    tools->addAction(tr("T&urntable"), this, [this](bool on) { setTurntable(on); })
+        ->setCheckable(true);
+
+    turntableTimer = new QTimer(this);
+    turntableTimer->setObjectName("turntableTimer");
+    turntableTimer->setInterval(16);
+    connect(turntableTimer, &QTimer::timeout, this, [this] { adjustCamera(1.0f, 0.0f, 0.0f); });
+
+    QMenu* help = menu->addMenu(tr("&Help"));
+    help->addAction(tr("&Docs"), this, [this] { openDocs(); });
+    help->addAction(tr("&Keyboard Shortcuts"), this,
+                    [this] { showHelp(QStringLiteral("shortcuts")); });
+    help->addAction(tr("Check for &Updates..."), this, [this] { checkForUpdates(); });
+    help->addAction(tr("C&ommunity"), this,
+                    [] { QDesktopServices::openUrl(QUrl(communityAddress(), QUrl::TolerantMode)); })
+        ->setObjectName("community");
+    help->addAction(tr("&Support Velloran"), this, [this] { openSupport(); })
+        ->setObjectName("supportVelloran");
+    help->addAction(tr("&About Velloran"), this, [this] { showHelp(QStringLiteral("about")); });
+
+    docsFolders = {QCoreApplication::applicationDirPath() + QStringLiteral("/docs"),
+                   sourceTreeDocsFolder()};
 
     overlay->setMenu(menu);
     refreshUndoRedo();

@@ -3,6 +3,8 @@
 #include "app/document/GroomDocument.h"
 #include "app/graph/NodeGraphView.h"
 #include "app/lookdev/Surface.h"
+#include "app/overlay/BrushBar.h"
+#include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/BrushPanel.h"
 #include "app/panels/CorrectivesPanel.h"
@@ -10,32 +12,27 @@
 #include "app/panels/LookPanel.h"
 #include "app/panels/MapsPanel.h"
 #include "app/panels/ParamPanel.h"
-#include "app/render/OffscreenTarget.h"
+#include "app/ui/FitScrollArea.h"
 #include "app/ui/ValueSlider.h"
 #include "app/ui/themeColors.h"
 #include "app/viewport/Viewport.h"
-#include "app/window/OffscreenRenderer.h"
+#include "app/window/OffscreenView.h"
+#include "app/window/refineSampleTarget.h"
+#include "session/GroomScene.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
 
 #include <QAction>
-#include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace velloran::app {
 namespace {
-
-ValueSlider* displaySlider(QWidget* parent, const QString& caption, const QString& tip) {
-    auto* slider = new ValueSlider(parent);
-    slider->setCaption(caption);
-    slider->setToolTip(tip);
-    return slider;
-}
 
 void printMessage(const QString& text) {
     std::fprintf(stderr, "Velloran: %s\n", text.toLocal8Bit().constData());
@@ -44,83 +41,27 @@ void printMessage(const QString& text) {
 } // namespace
 
 void MainWindow::buildPanels() {
-    guidesPanel = new GuidesPanel(this);
-    guidesPanel->setObjectName("guidesPanel");
-
-    auto* nodes = new QWidget(this);
+    auto* nodes = new QWidget;
     auto* nodesLayout = new QVBoxLayout(nodes);
     nodesLayout->setContentsMargins(0, 0, 0, 0);
-    nodeList = new QListWidget(nodes);
+    auto* nodeSplitter = new QSplitter(Qt::Vertical, nodes);
+    nodesLayout->addWidget(nodeSplitter);
+    nodeList = new QListWidget(nodeSplitter);
     nodeList->setObjectName("nodeList");
-    nodeListParams = new ParamPanel(nodes);
+    nodeListParams = new ParamPanel(nodeSplitter);
     nodeListParams->setObjectName("nodeListParams");
-    nodesLayout->addWidget(nodeList);
-    nodesLayout->addWidget(nodeListParams);
-
-    mapsPanel = new MapsPanel(this);
-    mapsPanel->setObjectName("mapsPanel");
-    correctivesPanel = new CorrectivesPanel(this);
-    correctivesPanel->setObjectName("correctivesPanel");
-    lookPanel = new LookPanel(this);
-    lookPanel->setObjectName("lookPanel");
-
-    auto* displayPanel = new QWidget(this);
-    displayPanel->setObjectName("displayPanel");
-    auto* displayLayout = new QVBoxLayout(displayPanel);
-    densitySlider =
-        displaySlider(displayPanel, tr("Preview density"),
-                      tr("The preview density: the fraction of the strands evaluated and drawn"));
-    densitySlider->setObjectName("densitySlider");
-    densitySlider->setLimits(0.001, 1.0);
-    densitySlider->setRange(0.001, 1.0);
-    densitySlider->setStep(0.01);
-    densitySlider->setValue(1.0);
-    pointBudgetSlider =
-        displaySlider(displayPanel, tr("Point budget"),
-                      tr("Points the preview may hold (thousands); each Scatter thins to fit"));
-    pointBudgetSlider->setObjectName("pointBudgetSlider");
-    pointBudgetSlider->setLimits(0.0, 1000000.0);
-    pointBudgetSlider->setRange(0.0, 2000.0);
-    pointBudgetSlider->setStep(50.0);
-    pointBudgetSlider->setValue(300.0);
-    guidesBox = new QCheckBox(tr("Guides"), displayPanel);
-    guidesBox->setObjectName("guidesBox");
-    guidesBox->setChecked(display.showGuides);
-    tubesBox = new QCheckBox(tr("Tubes"), displayPanel);
-    tubesBox->setObjectName("tubesBox");
-    tubesBox->setChecked(display.showTubes);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{densitySlider, pointBudgetSlider, guidesBox, tubesBox})
-        displayLayout->addWidget(control);
-
-    brushPanel = new BrushPanel(this);
-    brushPanel->setObjectName("brushPanel");
-    brushPanel->setBrushSession(&brushSession);
-    nodeParams = new ParamPanel(this);
-    nodeParams->setObjectName("nodeParams");
-
-    overlay->addPanel(0, tr("Guides"), theme::emerald(), guidesPanel);
-    overlay->addPanel(1, tr("Nodes"), theme::blue(), nodes);
-    overlay->addPanel(2, tr("Maps"), theme::yellow(), mapsPanel);
-    overlay->addPanel(3, tr("Correctives"), theme::purple(), correctivesPanel);
-    overlay->addPanel(4, tr("Look"), theme::red(), lookPanel);
-    overlay->addPanel(5, tr("Display"), theme::white(), displayPanel);
-    overlay->addPanel(6, tr("Brush"), theme::emerald(), brushPanel);
-    overlay->addPanel(7, tr("Node Settings"), theme::blue(), nodeParams);
-}
-
-void MainWindow::wireOverlay() {
-    connect(overlay, &OverlayHost::undoRequested, this, [this] { undo(); });
-    connect(overlay, &OverlayHost::redoRequested, this, [this] { redo(); });
-    connect(overlay, &OverlayHost::frameAllRequested, this, [this] { frameAll(); });
-    connect(overlay, &OverlayHost::graphToggleRequested, this,
-            [this] { setGraphVisible(!graphVisible()); });
-    connect(overlay, &OverlayHost::graphCloseRequested, this, [this] { setGraphVisible(false); });
-    connect(nodeList, &QListWidget::currentRowChanged, this, [this](int row) {
-        const QListWidgetItem* item = row >= 0 ? nodeList->item(row) : nullptr;
-        nodeListParams->setNode(item ? item->data(Qt::UserRole).toString().toStdString()
-                                     : std::string());
+    nodeSplitter->addWidget(nodeList);
+    nodeSplitter->addWidget(nodeListParams);
+    nodeSplitter->setStretchFactor(1, 1);
+    overlay->addPanel(1, tr("Node List"), theme::blue(), nodes);
+    connect(nodeList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
+        nodeListParams->setNode(current ? current->data(Qt::UserRole).toString().toStdString()
+                                        : std::string());
     });
+
+    nodeParams = new ParamPanel;
+    nodeParams->setObjectName("nodeParams");
+    overlay->addPanel(7, tr("Node Settings"), theme::blue(), nodeParams);
     for (ParamPanel* panel : {nodeListParams, nodeParams}) {
         connect(panel, &ParamPanel::edited, this, [this] { graphChanged(); });
         connect(panel, &ParamPanel::dragging, this, [this](bool on) { setViewportPaused(on); });
@@ -128,13 +69,135 @@ void MainWindow::wireOverlay() {
                 [this](const QString& text) { report(text, true); });
         connect(panel, &ParamPanel::notice, this, [this](const QString& text) { note(text); });
     }
-    connect(mapsPanel, &MapsPanel::edited, this, [this] { guidesChanged(); });
+
+    overlay->addPanel(5, tr("Display"), theme::purple(), buildDisplayPage());
+
+    mapsPanel = new MapsPanel;
+    mapsPanel->setObjectName("mapsPanel");
+    mapsPanel->setBrushSession(&brushSession);
+    overlay->addPanel(2, tr("Maps"), theme::yellow(), mapsPanel);
+    connect(mapsPanel, &MapsPanel::edited, this, [this] {
+        guidesChanged();
+        refreshScalpMaps();
+        nodeListParams->scheduleRebuild();
+        nodeParams->scheduleRebuild();
+    });
+    connect(mapsPanel, &MapsPanel::displayChanged, this, [this] {
+        refreshScalpMaps();
+        refreshDisplay();
+    });
+    connect(mapsPanel, &MapsPanel::brushChanged, this, [this] {
+        brushPanel->refresh();
+        refreshOverlay();
+    });
+    connect(mapsPanel, &MapsPanel::message, this,
+            [this](const QString& text) { report(text, true); });
+
+    lookPanel = new LookPanel;
+    lookPanel->setObjectName("lookPanel");
+    overlay->addPanel(4, tr("Look Settings"), theme::yellow(), lookPanel);
+
+    brushPanel = new BrushPanel;
+    brushPanel->setObjectName("brushPanel");
+    overlay->addPanel(6, tr("Brush"), theme::blue(), brushPanel);
+
+    helpLabel = new QLabel;
+    helpLabel->setObjectName("helpLabel");
+    helpLabel->setWordWrap(true);
+    helpLabel->setTextFormat(Qt::RichText);
+    helpLabel->setOpenExternalLinks(true);
+    helpLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    overlay->addPanel(8, tr("Help"), theme::blue(), new FitScrollArea(helpLabel));
+
+    brushPanel->setBrushSession(&brushSession);
+    connect(brushPanel, &BrushPanel::settingsChanged, this, [this] {
+        viewport->syncBrushView();
+        viewport->updateBrushOverlay();
+        refreshOverlay();
+    });
+    connect(brushPanel, &BrushPanel::message, this,
+            [this](const QString& text) { report(text, true); });
+
+    guidesPanel = new GuidesPanel;
+    guidesPanel->setObjectName("guidesPanel");
+    overlay->addPanel(0, tr("Guide groups"), theme::emerald(), guidesPanel);
     connect(guidesPanel, &GuidesPanel::edited, this, [this] { guidesChanged(); });
+
+    correctivesPanel = new CorrectivesPanel;
+    correctivesPanel->setObjectName("correctivesPanel");
+    overlay->addPanel(3, tr("Correctives"), theme::red(), correctivesPanel);
+    correctivesPanel->setBrushSession(&brushSession);
     connect(correctivesPanel, &CorrectivesPanel::edited, this, [this] { guidesChanged(); });
-    for (ValueSlider* slider : {densitySlider, pointBudgetSlider})
-        connect(slider, &ValueSlider::valueChanged, this, [this] { refresh(false); });
-    for (QCheckBox* box : {guidesBox, tubesBox})
-        connect(box, &QCheckBox::toggled, this, [this] { refresh(false); });
+    connect(correctivesPanel, &CorrectivesPanel::message, this,
+            [this](const QString& text) { report(text, true); });
+
+    connect(guidesPanel, &GuidesPanel::displayChanged, this, [this] {
+        if (document)
+            display.hiddenGroups = document->hiddenGroups();
+        refreshDisplay();
+        guidesPanel->refresh();
+    });
+    connect(guidesPanel, &GuidesPanel::message, this,
+            [this](const QString& text) { report(text, true); });
+
+    connect(lookPanel, &LookPanel::materialChanged, this, [this] {
+        if (lookSyncing)
+            return;
+        overlay->lookCard()->setMaterial(lookPanel->material());
+        applyLook();
+    });
+    connect(lookPanel, &LookPanel::lightingChanged, this, [this] {
+        if (lookSyncing)
+            return;
+        overlay->lookCard()->setLighting(lookPanel->lighting());
+        applyLook();
+    });
+    connect(lookPanel, &LookPanel::surfaceChanged, this,
+            [this](int index, const SurfaceMaterial& material) {
+                if (lookSyncing)
+                    return;
+                if (index == 0) {
+                    viewport->renderer().setScalpMaterial(material);
+                } else if (index >= 1 && index <= int(surfaces.size())) {
+                    surfaces[size_t(index - 1)]->material = material;
+                    viewport->renderer().invalidateLook();
+                }
+                refreshSurfaces();
+                viewport->update();
+            });
+
+    refreshSurfaces();
+    overlay->lookCard()->setMaterial(lookPanel->material());
+    overlay->lookCard()->setLighting(lookPanel->lighting());
+    applyLook();
+
+    for (ParamPanel* panel : {nodeListParams, nodeParams})
+        connect(panel, &ParamPanel::paintParamRequested, this,
+                [this](const std::string& node, const std::string& name) {
+                    paintParam(QString::fromStdString(node), QString::fromStdString(name),
+                               QStringLiteral("vertices"));
+                });
+    connect(mapsPanel, &MapsPanel::paintRequested, this, [this] {
+        showMode(QStringLiteral("groom"));
+        viewport->setToolMode(Viewport::ToolMode::Brush);
+        brushPanel->refresh();
+        viewport->updateBrushOverlay();
+        refreshOverlay();
+    });
+    connect(mapsPanel, &MapsPanel::paintParamRequested, this,
+            [this](const std::string& node, const std::string& param, const std::string& kind) {
+                paintParam(QString::fromStdString(node), QString::fromStdString(param),
+                           QString::fromStdString(kind));
+            });
+    connect(correctivesPanel, &CorrectivesPanel::targetChanged, this, [this] {
+        const bool targeted =
+            !correctivesPanel->sculptNode().empty() || !correctivesPanel->targetLayer().empty();
+        if (targeted && viewport->toolMode() != Viewport::ToolMode::Brush) {
+            showMode(QStringLiteral("groom"));
+            viewport->setToolMode(Viewport::ToolMode::Brush);
+        }
+        refreshOverlay();
+    });
 }
 
 void MainWindow::note(const QString& text) {
@@ -152,35 +215,65 @@ void MainWindow::report(const QString& text, bool show) {
 }
 
 void MainWindow::refreshDisplay() {
-    GroomRenderer& renderer = viewport->renderer();
-    renderer.setWidthCoverage(display.widthCoverage, display.ribbonWidth,
-                              float(densitySlider->value()));
-    renderer.clumpLod = display.clumpLod;
-    renderer.clumpLodError = display.clumpLodError;
-    if (document)
-        viewport->setDisplayFrame(document->updateDisplay(display));
-    viewport->update();
+    ++displayRefreshes;
+    if (!document)
+        return;
+    const DisplayFrame& frame = document->updateDisplay(display);
+    const HairLook look = document->session().hairLook();
+    const float density =
+        display.coverageAtFullDensity ? document->session().lastResult().density : 1.0f;
+    auto loadStrandValues = [&](GroomRenderer& renderer) {
+        renderer.setHairLook(look);
+        renderer.setWidthCoverage(display.widthCoverage, display.ribbonWidth, density);
+        renderer.clumpLod = display.clumpLod;
+        renderer.clumpLodError = display.clumpLodError;
+        renderer.lookdev().clumpLod = display.clumpLod;
+        renderer.lookdev().clumpLodError = display.clumpLodError;
+    };
+    loadStrandValues(viewport->renderer());
+    applyLook();
+    viewport->setDisplayFrame(frame);
+    if (offscreen) {
+        loadStrandValues(*offscreen->renderer);
+        offscreen->renderer->setDisplayFrame(frame);
+    }
 }
 
 void MainWindow::refreshOverlay() {
-    overlay->setBrushMode(brushSession.mode(), viewport->toolMode() == Viewport::ToolMode::Select);
+    const BrushToolSettings& settings = brushSession.tool.settings;
+    BrushBar::Settings bar;
+    bar.mode = brushSession.mode();
+    bar.radius = settings.radius;
+    bar.strength = settings.brush.strength;
+    bar.falloff = settings.brush.falloff.hardness;
+    bar.symmetry = settings.brush.topologySymmetry ? 3 : settings.brush.symmetryAxis;
+    bar.pressure = settings.pressure;
+    overlay->brushBar()->setSettings(bar);
+    const Viewport::ToolMode tool = viewport->toolMode();
+    overlay->setBrushMode(tool == Viewport::ToolMode::Brush ? bar.mode : std::string(),
+                          tool == Viewport::ToolMode::Select);
 }
 
 void MainWindow::refreshStats() {
-    statsClock.start();
+    statsThrottle.refreshed();
+    statsTimer->stop();
     const StrandSet* shown = document ? document->session().lastResult().strands.get() : nullptr;
-    const uint64_t strands = shown ? shown->strandCount() : 0;
-    const bool onGpu = gpuStrokeReason.empty();
-    overlay->setBrushReadout(strands, lastDabRefreshMs, onGpu ? tr("GPU") : tr("CPU"),
-                             onGpu ? theme::emerald() : theme::yellow());
+    const GroomRenderer& renderer = viewport->renderer();
+    const bool lookdevDrew = renderer.lookdevDrew();
+    overlay->setBrushReadout(
+        shown ? shown->strandCount() : 0, lastDabRefreshMs > 0.0 ? lastDabRefreshMs : lastRefreshMs,
+        lookdevDrew ? tr("GPU") : tr("LINES"), lookdevDrew ? theme::purple() : theme::textMuted());
+    const LightingSetup& lighting = lookPanel->lighting();
+    const bool refining = lookdevOn && display.colorMode == 0 && lighting.quality == 1;
+    overlay->setRefinement(refining, renderer.lookdev().sampleIndex(),
+                           refineSampleTarget(lighting.refineSamples), viewport->frameIntervalMs());
 }
 
 void MainWindow::scheduleStats() {
-    // At most one badge refresh per timer interval while frames follow each other.
-    if (!statsClock.isValid() || statsClock.elapsed() >= statsTimer->interval())
-        refreshStats();
-    else if (!statsTimer->isActive())
+    if (statsThrottle.schedule() == StatsThrottle::Action::startTimer)
         statsTimer->start();
+    else
+        refreshStats();
 }
 
 void MainWindow::applyScene() {
@@ -190,6 +283,13 @@ void MainWindow::applyScene() {
     viewport->renderer().setProps(shown);
     if (offscreen)
         offscreen->renderer->setProps(shown);
+    if (!document)
+        return;
+    NamedMeshes meshes = document->scene->file().colliders;
+    for (const std::shared_ptr<Surface>& prop : surfaces)
+        if (prop && !prop->isEye && prop->mesh)
+            meshes[prop->name] = prop->mesh;
+    document->session().setNamedMeshes(std::move(meshes));
 }
 
 bool MainWindow::graphVisible() const { return !graphView->isHidden(); }
@@ -206,20 +306,11 @@ void MainWindow::setGraphVisible(bool visible) {
         graphView->setNodeMessages(document->messages());
     }
     graphAction->setChecked(visible);
-    overlay->setGraphShown(visible, document ? int(document->nodes().size()) : 0);
-}
-
-void MainWindow::drawOffscreen() {
-    if (offscreen)
-        return;
-    auto made = std::make_unique<OffscreenRenderer>();
-    made->target = std::make_unique<OffscreenTarget>(
-        QSize(std::max(1, viewport->width()), std::max(1, viewport->height())), nullptr, 1);
-    made->renderer = std::make_unique<GroomRenderer>();
-    if (document)
-        made->renderer->setScalp(document->session().scalp());
-    offscreen = std::move(made);
-    applyScene();
+    // Shown: what the editor now holds; hidden: the groom's own count.
+    std::size_t count = document ? document->nodes().size() : 0;
+    if (visible)
+        count = graphView->state().nodes.size();
+    overlay->setGraphShown(visible, int(count));
 }
 
 } // namespace velloran::app

@@ -8,7 +8,7 @@
 #include "app/panels/ParamPanel.h"
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
-#include "app/window/OffscreenRenderer.h"
+#include "app/window/OffscreenView.h"
 #include "app/window/evaluationStatus.h"
 #include "app/window/plannedNodeName.h"
 #include "app/window/sameView.h"
@@ -19,6 +19,7 @@
 #include "strands/StrandSet.h"
 
 #include <QCheckBox>
+#include <QTimer>
 
 namespace velloran::app {
 
@@ -27,10 +28,8 @@ EvaluationRequest MainWindow::viewRequest() const {
     request.density = float(densitySlider->value());
     request.strokeDensity = brushSession.sculptDensity;
     request.pointBudget = pointBudgetSlider->value() * 1000.0;
-    if (document && !viewNode.empty())
-        for (const NodeSummary& node : document->nodes())
-            if (node.name == viewNode)
-                request.viewNode = viewNode;
+    if (document && !viewNode.empty() && document->node(viewNode))
+        request.viewNode = viewNode;
     request.interactive = true;
     const bool cards = display.cardView || overlay->mode() == OverlayHost::Mode::Cards;
     request.buildCards = cards;
@@ -104,8 +103,8 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     display.showCards = cardsShown;
     display.cardOption = cardsShown;
     const bool groomMode = overlay->mode() == OverlayHost::Mode::Groom;
-    display.showGuides = guidesBox->isChecked() && !cardsShown && groomMode;
-    display.showTubes = tubesBox->isChecked() && !cardsShown && groomMode;
+    display.showGuides = guidesCheck->isChecked() && !cardsShown && groomMode;
+    display.showTubes = tubesCheck->isChecked() && !cardsShown && groomMode;
 
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
     const HairChange change{result.serial, result.baseSerial, result.changes};
@@ -183,6 +182,7 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
 
 void MainWindow::graphChanged() {
     refresh(false);
+    refreshScalpMaps();
     refreshUndoRedo();
     refreshNodeList();
     refreshHairColor();

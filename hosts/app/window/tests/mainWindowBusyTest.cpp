@@ -91,7 +91,7 @@ TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
         case 2:
             EXPECT_EQ(window.commitsLanded, 0u);
             EXPECT_NE(window.commitRunner.currentJob(), nullptr);
-            QTest::keyClick(window.viewport, Qt::Key_Escape);
+            QTest::keyClick(&window, Qt::Key_Escape);
             return true;
         default:
             ADD_FAILURE() << "Escape did not cancel the command";

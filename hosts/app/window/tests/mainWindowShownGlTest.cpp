@@ -6,7 +6,7 @@
 #include "app/panels/MapsPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
-#include "app/window/OffscreenRenderer.h"
+#include "app/window/OffscreenView.h"
 #include "windowFixtures.h"
 
 #include <QApplication>
@@ -102,7 +102,7 @@ TEST(MainWindowShownGl, WithAnOffscreenRendererEveryEditEvaluatesNow) {
     MainWindow window;
     window.setAsyncCommits(true);
     window.setDocument(windowtest::fixtureGroom());
-    window.drawOffscreen();
+    window.prepareOffscreen(QSize(64, 48));
     ASSERT_NE(window.offscreen, nullptr);
     ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
     window.graphChanged();

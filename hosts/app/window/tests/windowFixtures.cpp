@@ -83,7 +83,8 @@ std::string twelveGuides() {
 
 } // namespace
 
-std::unique_ptr<GroomDocument> fixtureGroom(const std::string& path, bool withProbe) {
+std::unique_ptr<GroomDocument> fixtureGroom(const std::string& path, bool withProbe,
+                                            NamedMeshes meshes) {
     registerWindowProbe();
     using nlohmann::json;
     json nodes = json::array();
@@ -119,6 +120,7 @@ std::unique_ptr<GroomDocument> fixtureGroom(const std::string& path, bool withPr
     GroomFile file;
     file.scalp = unitSquare();
     file.hierarchy = twelveGuides();
+    file.colliders = std::move(meshes);
     file.graph = json{
         {"version", 1},
         {"nodes", std::move(nodes)},

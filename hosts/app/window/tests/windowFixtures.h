@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document/GroomDocument.h"
+#include "file/NamedMeshes.h"
 
 #include <atomic>
 #include <functional>
@@ -18,8 +19,10 @@ namespace velloran::app::windowtest {
 // The fixture groom on a unit square scalp: 12 guides, a Scatter on a 30 x 50 grid (1500
 // strands) interpolated from them, its Length "length", resampled to 32 points, then the
 // WindowProbe "probe" (left out when `withProbe` is false, as the GPU preview does not run it)
-// and the HairColor "color" before the output. Untitled unless `path` is given.
-std::unique_ptr<GroomDocument> fixtureGroom(const std::string& path = {}, bool withProbe = true);
+// and the HairColor "color" before the output. Untitled unless `path` is given; the scene's
+// own named meshes are `meshes`.
+std::unique_ptr<GroomDocument> fixtureGroom(const std::string& path = {}, bool withProbe = true,
+                                            NamedMeshes meshes = {});
 
 // The "WindowProbe" node type (registered by fixtureGroom): passes its strands through, after
 // sleeping its "waitMs"; its "level" only changes its key, "fail" makes it throw

@@ -1,0 +1,153 @@
+#include "app/window/BenchmarkReports.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace velloran::app {
+namespace {
+
+QString twoDecimals(double value) { return QString::number(value, 'f', 2); }
+
+} // namespace
+
+double upperMedian(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString meanMedianP95(std::vector<double> values) {
+    double mean = 0.0;
+    double median = 0.0;
+    double p95 = 0.0;
+    if (!values.empty()) {
+        std::sort(values.begin(), values.end());
+        const auto count = values.size();
+        mean = std::accumulate(values.begin(), values.end(), 0.0) / double(count);
+        median = values[count / 2];
+        p95 = values[std::min(count * 95 / 100, count - 1)];
+    }
+    return QStringLiteral("mean %1 ms, median %2, p95 %3")
+        .arg(twoDecimals(mean), twoDecimals(median), twoDecimals(p95));
+}
+
+QString timingSummary(std::vector<double> values) {
+    if (values.empty())
+        return QStringLiteral("%1 ms [%2-%3]")
+            .arg(twoDecimals(0.0), twoDecimals(0.0), twoDecimals(0.0));
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const double smallest = *low;
+    const double largest = *high;
+    return QStringLiteral("%1 ms [%2-%3]")
+        .arg(twoDecimals(upperMedian(std::move(values))), twoDecimals(smallest),
+             twoDecimals(largest));
+}
+
+double dragStepValue(double from, double to, int steps, int index) {
+    if (steps < 2)
+        return to;
+    return from + (to - from) * double(index) / double(steps - 1);
+}
+
+QString strokeBenchmarkLine(const StrokeBenchmark& stroke) {
+    std::vector<double> sorted = stroke.dabMs;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    const double smallest = sorted.empty() ? 0.0 : sorted.front();
+    const double largest = sorted.empty() ? 0.0 : sorted.back();
+    return QString::asprintf(
+        "Velloran: benchmark stroke (%s, %s): press %.2f ms to the drawn frame; %d dabs, median "
+        "%.2f ms [%.2f-%.2f] to the drawn frame (%d drawn by the GPU); release + full view %.2f "
+        "ms; the last upload: %zu strands%s in %.2f ms\n",
+        stroke.tool.toLocal8Bit().constData(), stroke.lookdev ? "lookdev" : "lines", stroke.pressMs,
+        int(sorted.size()), median, smallest, largest, stroke.gpuDrawn, stroke.releaseAndViewMs,
+        stroke.uploadStrands, stroke.uploadPartial ? " (partial)" : "", stroke.uploadMs);
+}
+
+QString dragBenchmarkLine(const DragBenchmark& drag) {
+    return QString::asprintf("Velloran: benchmark drag %s.%s %s: median %.2f ms to the drawn "
+                             "frame (evaluate %.2f, draw %.2f, of it the upload's CPU side "
+                             "%.2f), release %.2f ms\n",
+                             drag.node.toLocal8Bit().constData(),
+                             drag.param.toLocal8Bit().constData(), drag.gpu ? "GPU" : "CPU",
+                             upperMedian(drag.totalMs), upperMedian(drag.evaluateMs),
+                             upperMedian(drag.drawMs), upperMedian(drag.uploadMs), drag.releaseMs);
+}
+
+QString orbitBenchmarkLine(int frames, int width, int height, double seconds, double fps,
+                           bool lookdev, double gpuMs) {
+    return QString::asprintf("Velloran: benchmark orbit: %d frames at %dx%d in %.2f s: %.1f fps "
+                             "(%s; GPU %.2f ms a frame)\n",
+                             frames, width, height, seconds, fps, lookdev ? "lookdev" : "lines",
+                             gpuMs);
+}
+
+QString liveBenchmarkReport(const LiveBenchmarkState& state, const LiveBenchmarkRun& run) {
+    std::vector<std::size_t> order(state.intervals.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return state.intervals[a] > state.intervals[b];
+    });
+    order.resize(std::min<std::size_t>(order.size(), 5));
+    QString slowest;
+    for (const std::size_t frame : order) {
+        const std::size_t stepIndex = frame + liveWarmUpSteps;
+        const double handler =
+            stepIndex < state.handlerMs.size() ? state.handlerMs[stepIndex] : 0.0;
+        const double render = frame < state.renderMs.size() ? state.renderMs[frame] : 0.0;
+        const double interval = state.intervals[frame];
+        slowest += QStringLiteral("%1frame %2: %3 ms (handler %4, render %5, the rest %6)")
+                       .arg(slowest.isEmpty() ? QString() : QStringLiteral(", "))
+                       .arg(qulonglong(frame))
+                       .arg(interval, 0, 'f', 1)
+                       .arg(handler, 0, 'f', 1)
+                       .arg(render, 0, 'f', 1)
+                       .arg(interval - handler - render, 0, 'f', 1);
+    }
+    const QString head =
+        QStringLiteral("%1 %2 frames at %3x%4 (%5): between frames %6; input "
+                       "handling %7; render() CPU %8; slowest: %9")
+            .arg(run.mode)
+            .arg(run.rounds)
+            .arg(run.width, 0, 'g', -1)
+            .arg(run.height, 0, 'g', -1)
+            .arg(run.api, meanMedianP95(state.intervals), meanMedianP95(state.handlerMs),
+                 meanMedianP95(state.renderMs), slowest);
+    const QString totals =
+        QStringLiteral("; evaluate %1; dab %2; GPU %3; %4 strands shown, the GPU preview ran in "
+                       "%5 frames%6; release %7 ms")
+            .arg(meanMedianP95(state.evaluateMs), meanMedianP95(state.dabMs),
+                 meanMedianP95(state.gpuMs))
+            .arg(qulonglong(run.strands))
+            .arg(state.gpuPreviewFrames)
+            .arg(run.cpuStrokeReason.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" (the stroke on the CPU: %1)").arg(run.cpuStrokeReason))
+            .arg(run.releaseMs, 0, 'f', 1);
+    QString offThread;
+    if (state.updateTimes.size() >= 2) {
+        std::vector<double> between;
+        for (std::size_t i = 1; i < state.updateTimes.size(); ++i)
+            between.push_back(state.updateTimes[i] - state.updateTimes[i - 1]);
+        offThread = QStringLiteral("; dabs off the UI thread: the hair updated %1 times (between "
+                                   "updates %2), the worker's dab %3, its landing on the UI "
+                                   "thread %4")
+                        .arg(qulonglong(state.updateTimes.size()))
+                        .arg(meanMedianP95(between), meanMedianP95(state.workerDabMs),
+                             meanMedianP95(state.landingMs));
+    }
+    return head + totals + offThread;
+}
+
+QString afterReleaseText(bool commitLanded, double lastCommitMs, double longestGapMs) {
+    const QString commit = commitLanded ? QStringLiteral("the commit landed %1 ms after it started")
+                                              .arg(lastCommitMs, 0, 'f', 1)
+                                        : QStringLiteral("no commit off the UI thread");
+    return QStringLiteral("; after the release: %1, the longest UI stall %2 ms")
+        .arg(commit)
+        .arg(longestGapMs, 0, 'f', 1);
+}
+
+} // namespace velloran::app

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+namespace velloran::app {
+
+// The upper median: a sorted copy's element at index count / 2; 0 for an empty list.
+double upperMedian(std::vector<double> values);
+
+// "mean %1 ms, median %2, p95 %3", two decimals; the median the upper one, p95 the element at
+// index min(count x 95 / 100, count - 1) of a sorted copy. Zeros for an empty list.
+QString meanMedianP95(std::vector<double> values);
+
+// "%1 ms [%2-%3]": the upper median, the smallest and the largest, two decimals; zeros for an
+// empty list.
+QString timingSummary(std::vector<double> values);
+
+// The value a drag sets at step `index`: `to` with fewer than two steps, else from `from` at
+// the first step to `to` at the last, evenly.
+double dragStepValue(double from, double to, int steps, int index);
+
+// What the stroke benchmark line is made of.
+struct StrokeBenchmark {
+    QString tool;
+    bool lookdev = false;
+    double pressMs = 0.0;
+    std::vector<double> dabMs;
+    int gpuDrawn = 0;
+    double releaseAndViewMs = 0.0;
+    std::size_t uploadStrands = 0;
+    bool uploadPartial = false;
+    double uploadMs = 0.0;
+};
+
+// "Velloran: benchmark stroke (<tool>, lookdev|lines): press ... ms to the drawn frame; ..."
+// with a newline, in the C locale.
+QString strokeBenchmarkLine(const StrokeBenchmark& stroke);
+
+// What the drag benchmark's standard output line is made of, per step.
+struct DragBenchmark {
+    QString node;
+    QString param;
+    bool gpu = false;
+    std::vector<double> totalMs;
+    std::vector<double> evaluateMs;
+    std::vector<double> drawMs;
+    std::vector<double> uploadMs;
+    double releaseMs = 0.0;
+};
+
+// "Velloran: benchmark drag <node>.<param> GPU|CPU: median ... ms to the drawn frame ..." with a
+// newline, in the C locale.
+QString dragBenchmarkLine(const DragBenchmark& drag);
+
+// "Velloran: benchmark orbit: <frames> frames at <w>x<h> in ... s: ... fps (lookdev|lines; GPU
+// ... ms a frame)" with a newline, in the C locale.
+QString orbitBenchmarkLine(int frames, int width, int height, double seconds, double fps,
+                           bool lookdev, double gpuMs);
+
+// What the live benchmark measured: per measured frame, except `handlerMs` (every input step,
+// the ten warm-up steps first) and the lists of the frames at which the hair updated.
+struct LiveBenchmarkState {
+    std::vector<double> intervals;
+    std::vector<double> renderMs;
+    std::vector<double> handlerMs;
+    std::vector<double> evaluateMs;
+    std::vector<double> dabMs;
+    std::vector<double> gpuMs;
+    int gpuPreviewFrames = 0;
+    std::vector<double> updateTimes;
+    std::vector<double> workerDabMs;
+    std::vector<double> landingMs;
+};
+
+// What the live report names beside the measurements.
+struct LiveBenchmarkRun {
+    QString mode;
+    int rounds = 0;
+    double width = 0.0; // device pixels
+    double height = 0.0;
+    QString api;
+    std::size_t strands = 0;
+    QString cpuStrokeReason;
+    double releaseMs = 0.0;
+};
+
+// The warm-up steps before the first measured frame.
+inline constexpr std::size_t liveWarmUpSteps = 10;
+
+// The head, the five slowest frames (measured frame k paired with step k + 10), the totals and,
+// with two or more hair updates, the off-thread text; without the after-release part.
+QString liveBenchmarkReport(const LiveBenchmarkState& state, const LiveBenchmarkRun& run);
+
+// "; after the release: ..., the longest UI stall ... ms".
+QString afterReleaseText(bool commitLanded, double lastCommitMs, double longestGapMs);
+
+} // namespace velloran::app

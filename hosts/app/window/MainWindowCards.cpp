@@ -1,0 +1,106 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/lookdev/Surface.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/CardsPanel.h"
+#include "app/window/longCommandEvents.h"
+#include "app/window/longCommandScope.h"
+#include "session/GroomSession.h"
+
+#include <QElapsedTimer>
+
+#include <exception>
+
+namespace velloran::app {
+
+void MainWindow::bakeCards() {
+    if (!document)
+        return;
+    // Empty folder and name are the document's defaults, looked up where a failure is reported.
+    bakeCardsTo({}, {}, overlay->cardsPanel()->atlasSize(), overlay->cardsPanel()->bakeScale());
+}
+
+bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int resolution,
+                             float occlusion) {
+    if (refuseIfBusy(tr("baking the cards")))
+        return false;
+    landPending();
+    if (!document) {
+        report(tr("No groom open to bake cards from"), true);
+        return false;
+    }
+    CardsPanel* panel = overlay->cardsPanel();
+    const auto failed = [this, panel](const char* what) {
+        const QString text = QString::fromUtf8(what);
+        report(tr("Cannot bake the cards: %1").arg(text), true);
+        panel->setBakeStatus(tr("Bake failed: %1").arg(text));
+        return false;
+    };
+    std::string folderUsed;
+    std::string nameUsed;
+    try {
+        folderUsed = folder.isEmpty() ? document->defaultCardsFolder() : folder.toStdString();
+        nameUsed = name.isEmpty() ? document->defaultExportName() : name.toStdString();
+    } catch (const std::exception& error) {
+        return failed(error.what());
+    }
+    QElapsedTimer clock;
+    clock.start();
+
+    panel->setBusy(true);
+    beginBusy(tr("card bake"), panel->findChild<QWidget*>(QStringLiteral("bakeMaps")));
+    LongCommandScope scope([this, panel] {
+        panel->setBusy(false);
+        endBusy();
+    });
+    const ExportProgress progress = [this, panel](std::size_t done, std::size_t total) {
+        panel->setBakeProgress(done, total);
+        return eventsThenContinue(cancelRequested);
+    };
+    CardBakeResult bake;
+    try {
+        bake = document->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
+    } catch (const std::exception& error) {
+        scope.end();
+        return failed(error.what());
+    }
+    scope.end();
+    if (bake.stopped) {
+        note(tr("Stopped the card bake: nothing was written"));
+        panel->setBakeStatus(tr("Bake stopped"));
+        return false;
+    }
+    note(tr("Baked %1 cards (%2 textures) at %3 px in %4 ms to %5")
+             .arg(bake.cards)
+             .arg(bake.textures)
+             .arg(bake.size)
+             .arg(clock.elapsed())
+             .arg(QString::fromStdString(folderUsed)));
+    cardsSurface.reset();
+    cardsBakeKey.clear();
+    applyScene();
+    panel->setShowCards(true);
+    refresh(false);
+    panel->refresh();
+    refreshCards();
+    return true;
+}
+
+void MainWindow::refreshCards() {
+    uint64_t cards = 0;
+    uint64_t triangles = 0;
+    uint64_t textures = 0;
+    bool stale = false;
+    if (document) {
+        for (const auto& [node, stats] : document->session().stats().cardNodes) {
+            cards += stats.cards;
+            triangles += stats.triangles;
+            textures += stats.textures;
+        }
+        stale = document->cardBakeStale();
+    }
+    overlay->cardsPanel()->setStats(cards, triangles, textures, stale);
+}
+
+} // namespace velloran::app

@@ -1,0 +1,84 @@
+#include "app/window/MainWindow.h"
+#include "app/window/ScriptedInput.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+
+#include <algorithm>
+#include <variant>
+
+namespace velloran::app {
+
+bool MainWindow::setDisplay(const QString& setting) {
+    const std::variant<DisplaySetting, QString> parsed = parseDisplaySetting(setting);
+    if (const QString* message = std::get_if<QString>(&parsed)) {
+        report(*message, true);
+        return false;
+    }
+    const auto& [name, value] = std::get<DisplaySetting>(parsed);
+
+    // The control takes what the reading gives before validity is looked at, as a user's
+    // entry would; its own handler stores the value and refreshes.
+    bool valid = true;
+    const struct {
+        const char* key;
+        QCheckBox* box;
+    } switches[] = {{"guides", guidesCheck},
+                    {"tubes", tubesCheck},
+                    {"widthcoverage", widthCoverageCheck},
+                    {"coveragedensity", coverageDensityCheck},
+                    {"clumplod", clumpLodCheck},
+                    {"cardsview", cardsViewCheck}};
+    const auto switchOf = [&]() -> QCheckBox* {
+        for (const auto& entry : switches)
+            if (name == QLatin1String(entry.key))
+                return entry.box;
+        return nullptr;
+    };
+    if (QCheckBox* box = switchOf()) {
+        box->setChecked(readDisplaySwitch(value, valid));
+    } else if (name == u"colormode") {
+        const int mode = strandColorMode(value);
+        if (mode < 0)
+            valid = false;
+        else
+            colorModeCombo->setCurrentIndex(mode);
+    } else if (name == u"colorsource") {
+        colorSourceCombo->setEditText(value);
+    } else if (name == u"colormin") {
+        colorMinSpin->setValue(readDisplayNumber(value, valid));
+    } else if (name == u"colormax") {
+        colorMaxSpin->setValue(readDisplayNumber(value, valid));
+    } else if (name == u"clumploderror") {
+        display.clumpLodError = readClumpLodError(value, valid);
+        refreshDisplay();
+    } else if (name == u"guidepoints") {
+        guidePointsCombo->setCurrentIndex(readGuidePoints(value, valid));
+    } else if (name == u"scalpmap") {
+        const int item =
+            scalpMapCombo->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (item < 0 && !value.isEmpty())
+            valid = false;
+        scalpMapCombo->setCurrentIndex(std::max(item, 0));
+    } else if (name == u"scalpmapchannel") {
+        const int item =
+            scalpMapChannelCombo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (item < 0)
+            valid = false;
+        else
+            scalpMapChannelCombo->setCurrentIndex(item);
+    } else if (name == u"lookdev") {
+        setLookdev(readDisplaySwitch(value, valid));
+    } else if (name == u"scalp") {
+        setScalpShown(readDisplaySwitch(value, valid));
+    } else {
+        valid = false;
+    }
+    if (valid)
+        return true;
+    report(tr("Cannot set the display's %1 to %2").arg(name, value), true);
+    return false;
+}
+
+} // namespace velloran::app

@@ -1,0 +1,136 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/CardsPanel.h"
+#include "app/panels/ExportPanel.h"
+#include "app/panels/Timeline.h"
+#include "app/window/exportMessage.h"
+#include "app/window/longCommandEvents.h"
+#include "app/window/longCommandScope.h"
+#include "app/window/progressPacer.h"
+
+#include <QElapsedTimer>
+
+#include <array>
+#include <exception>
+
+namespace velloran::app {
+namespace {
+
+using DocumentExport = ExportResult (GroomDocument::*)(const std::string&, const ExportOptions&,
+                                                       const ExportProgress&);
+
+// The document's export of each target, in the Export panel's order.
+constexpr std::array<DocumentExport, 6> documentExports = {
+    &GroomDocument::exportAlembic, &GroomDocument::exportUsd,   &GroomDocument::exportUnreal,
+    &GroomDocument::exportCards,   &GroomDocument::exportUnity, &GroomDocument::exportCardMaps,
+};
+
+} // namespace
+
+bool MainWindow::exportTo(const QString& target, const QString& path,
+                          const ExportOptions& options) {
+    if (refuseIfBusy(tr("starting another export")))
+        return false;
+    landPending();
+    if (!document) {
+        report(tr("No groom open to export to %1").arg(path), true);
+        return false;
+    }
+    ExportPanel* panel = overlay->exportPanel();
+    if (panel->busy()) {
+        report(tr("An export is running"), true);
+        return false;
+    }
+    int index = 0;
+    if (!isExportFormat(target.toLower(), &index)) {
+        report(tr("No export target '%1' (alembic, usd, unreal, unity, cards, maps)").arg(target),
+               true);
+        return false;
+    }
+    panel->setFormat(index);
+    panel->setOutputPath(path);
+    if (overlay->timeline()->isPlaying())
+        overlay->timeline()->setPlaying(false);
+
+    panel->setBusy(true);
+    beginBusy(tr("export"), panel->findChild<QWidget*>(QStringLiteral("export")));
+    LongCommandScope scope([this, panel] {
+        panel->setBusy(false);
+        endBusy();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    ProgressPacer pacer;
+    const ExportProgress progress = [this, panel, &pacer, &clock](std::size_t done,
+                                                                  std::size_t total) {
+        if (pacer.due(done, total, clock.elapsed()))
+            panel->setProgress(done, total);
+        return eventsThenContinue(cancelRequested);
+    };
+    ExportResult result;
+    try {
+        result = (document.get()->*documentExports[size_t(index)])(path.toStdString(), options,
+                                                                   progress);
+    } catch (const std::exception& error) {
+        scope.end();
+        const QString what = QString::fromUtf8(error.what());
+        panel->setStatus(tr("Export failed: %1").arg(what), true);
+        report(tr("Cannot export: %1 (%2)").arg(what, path), true);
+        refresh(true);
+        return false;
+    }
+    scope.end();
+    const QString message = exportMessage(index, result, double(clock.nsecsElapsed()) / 1e9, path);
+    panel->setStatus(message, false);
+    note(message);
+    refresh(true);
+    return !result.stopped;
+}
+
+void MainWindow::runExport() {
+    ExportPanel* panel = overlay->exportPanel();
+    if (!document || panel->busy())
+        return;
+    const QString path = panel->outputPath();
+    if (path.isEmpty()) {
+        report(tr("Name the output file first (or pick one with ...)"), true);
+        return;
+    }
+    exportTo(exportFormatKey(panel->format()), path, panel->options());
+}
+
+void MainWindow::chooseExportFile() {
+    ExportPanel* panel = overlay->exportPanel();
+    const QString chosen =
+        fileAsk.pathToSave(tr("Export"), panel->outputPath(), tr("All files (*)"));
+    if (!chosen.isEmpty())
+        panel->setOutputPath(chosen);
+}
+
+void MainWindow::showExport() {
+    if (document)
+        showMode(QStringLiteral("export"));
+}
+
+bool MainWindow::setExportFormat(const QString& key) {
+    int index = 0;
+    if (!isExportFormat(key.toLower(), &index)) {
+        report(tr("No export target '%1' (alembic, usd, unreal, unity, cards, maps)").arg(key),
+               true);
+        return false;
+    }
+    overlay->exportPanel()->setFormat(index);
+    return true;
+}
+
+void MainWindow::wireLongCommandCancels() {
+    connect(overlay->exportPanel(), &ExportPanel::cancelRequested, this, [this] { cancelBusy(); });
+    connect(overlay->cardsPanel(), &CardsPanel::bakeCancelRequested, this,
+            [this] { cancelBusy(); });
+    connect(overlay->timeline(), &Timeline::simulationCancelRequested, this,
+            [this] { cancelBusy(); });
+}
+
+} // namespace velloran::app

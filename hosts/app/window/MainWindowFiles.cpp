@@ -1,0 +1,239 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/meshfile/readMeshFile.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/ui/WindowFit.h"
+#include "app/window/ReferenceWindow.h"
+#include "app/window/TransferWindow.h"
+#include "app/window/WaitCursor.h"
+#include "app/window/windowSettingsKeys.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <exception>
+
+namespace velloran::app {
+
+namespace {
+
+QString fileNameOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+// Writes the groom to the path and says how it went; the title follows either way.
+void saveGroomTo(MainWindow& window, const QString& path) {
+    try {
+        window.document->save(path.toStdString());
+        window.note(MainWindow::tr("Saved %1").arg(QFileInfo(path).fileName()));
+    } catch (const std::exception& error) {
+        window.report(MainWindow::tr("Cannot save: %1. Try Save As to another folder")
+                          .arg(QString::fromUtf8(error.what())),
+                      true);
+    }
+    window.refreshTitle();
+}
+
+} // namespace
+
+bool MainWindow::openPath(const QString& path) {
+    if (QFileInfo(path).suffix().toLower() == "groom")
+        return openGroom(path);
+    return newGroom(path);
+}
+
+bool MainWindow::openGroom(const QString& path) {
+    if (refuseIfBusy(tr("opening a groom")))
+        return false;
+    yieldStatus(tr("Opening %1...").arg(QFileInfo(path).fileName()));
+    {
+        const WaitCursor waiting;
+        std::unique_ptr<GroomDocument> opened;
+        try {
+            opened = GroomDocument::open(path.toStdString());
+        } catch (const std::exception& error) {
+            report(tr("Cannot open the groom: %1 (%2)").arg(QString::fromUtf8(error.what()), path),
+                   true);
+            return false;
+        }
+        setDocument(std::move(opened));
+    }
+    rememberRecent(path);
+    overlay->setRecentFiles(recentFiles());
+    note(tr("Opened %1").arg(QFileInfo(path).fileName()));
+    return true;
+}
+
+bool MainWindow::newGroom(const QString& meshPath) {
+    if (refuseIfBusy(tr("starting a new groom")))
+        return false;
+    yieldStatus(tr("Creating the groom on %1...").arg(QFileInfo(meshPath).fileName()));
+    {
+        const WaitCursor waiting;
+        std::unique_ptr<GroomDocument> made;
+        try {
+            const std::string path = meshPath.toStdString();
+            if (QFileInfo(meshPath).suffix().toLower() == "abc")
+                made = GroomDocument::fromAlembicScalp(path, std::string());
+            else
+                made = GroomDocument::fromMesh(readMeshFile(path), path);
+        } catch (const std::exception& error) {
+            report(tr("Cannot make a groom on the mesh: %1 (%2)")
+                       .arg(QString::fromUtf8(error.what()), meshPath),
+                   true);
+            return false;
+        }
+        setDocument(std::move(made));
+    }
+    rememberRecent(meshPath);
+    overlay->setRecentFiles(recentFiles());
+    note(tr("New groom on %1").arg(QFileInfo(meshPath).fileName()));
+    overlay->showStartHint(true);
+    return true;
+}
+
+void MainWindow::chooseOpen() {
+    confirmDiscard(tr("opening another groom"), [this] {
+        const QString path = fileAsk.pathToOpen(tr("Open Groom"), tr("Groom files (*.groom)"));
+        if (!path.isEmpty())
+            openGroom(path);
+    });
+}
+
+void MainWindow::chooseMesh() {
+    confirmDiscard(tr("starting a new groom"), [this] {
+        const QString path =
+            fileAsk.pathToOpen(tr("New Groom on Mesh"), tr("Meshes (*.obj *.abc)"));
+        if (!path.isEmpty())
+            newGroom(path);
+    });
+}
+
+bool MainWindow::reload() {
+    if (!document || document->filePath.empty()) {
+        report(tr("No groom file to reload from: save the groom first"), true);
+        return false;
+    }
+    return openGroom(QString::fromStdString(document->filePath));
+}
+
+void MainWindow::askReload() {
+    if (!document || document->filePath.empty()) {
+        report(tr("No groom file to reload from: save the groom first"), true);
+        return;
+    }
+    if (!interactive_ || !document->modified) {
+        reload();
+        return;
+    }
+    overlay->showPrompt(tr("Reload from File?"),
+                        tr("%1 has unsaved changes. Reloading reads the file again: the changes "
+                           "and the undo history are lost.")
+                            .arg(fileNameOf(document->filePath)),
+                        {{tr("Reload"), true, [this] { reload(); }}, {tr("Cancel"), false, {}}});
+}
+
+void MainWindow::save() {
+    if (!document)
+        return;
+    if (document->filePath.empty()) {
+        saveAs();
+        return;
+    }
+    saveGroomTo(*this, QString::fromStdString(document->filePath));
+}
+
+void MainWindow::saveAs() {
+    if (!document)
+        return;
+    QString path = fileAsk.pathToSave(tr("Save Groom"), QString::fromStdString(document->filePath),
+                                      tr("Groom files (*.groom)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(".groom", Qt::CaseInsensitive))
+        path += ".groom";
+    saveGroomTo(*this, path);
+}
+
+void MainWindow::confirmDiscard(const QString& action, std::function<void()> continuation) {
+    if (!interactive_ || !document || !document->modified) {
+        continuation();
+        return;
+    }
+    const QString name =
+        document->filePath.empty() ? tr("The new groom") : fileNameOf(document->filePath);
+    std::vector<OverlayHost::PromptButton> buttons;
+    buttons.push_back({tr("Save"), true, [this, continuation] {
+                           save();
+                           // Not saved, or the save-as dialog was cancelled: nothing is lost.
+                           if (document && !document->modified)
+                               continuation();
+                       }});
+    buttons.push_back({tr("Discard"), false, continuation});
+    buttons.push_back({tr("Cancel"), false, {}});
+    overlay->showPrompt(
+        tr("Unsaved Changes"),
+        tr("%1 has changes that are not saved. Save them before %2?").arg(name, action),
+        std::move(buttons));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!busyJob.isEmpty()) {
+        event->ignore();
+        closeRequested = true;
+        cancelBusy();
+        note(tr("Stopping the %1 before closing...").arg(busyJob));
+        return;
+    }
+    if (interactive_ && !closeConfirmed && document && document->modified) {
+        event->ignore();
+        confirmDiscard(tr("closing"), [this] {
+            closeConfirmed = true;
+            close();
+        });
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+QStringList MainWindow::recentFiles() {
+    return QSettings().value(recentFilesSettingsKey).toStringList();
+}
+
+void MainWindow::rememberRecent(const QString& path) {
+    QStringList paths = recentFiles();
+    paths.removeAll(path);
+    paths.prepend(path);
+    while (paths.size() > recentFilesKept)
+        paths.removeLast();
+    QSettings().setValue(recentFilesSettingsKey, paths);
+}
+
+ReferenceWindow* MainWindow::openReferenceWindow() {
+    if (referenceWindow) {
+        referenceWindow->refreshMesh();
+    } else {
+        referenceWindow = new ReferenceWindow(this, this);
+        connect(referenceWindow, &ReferenceWindow::guidesChanged, this, &MainWindow::guidesChanged);
+        fitToScreen(referenceWindow, referenceWindow->sizeHint());
+    }
+    referenceWindow->show();
+    referenceWindow->raise();
+    return referenceWindow;
+}
+
+TransferWindow* MainWindow::openTransferWindow() {
+    if (transferWindow) {
+        transferWindow->refresh();
+    } else {
+        transferWindow = new TransferWindow(this, this);
+        fitToScreen(transferWindow, transferWindow->sizeHint());
+    }
+    transferWindow->show();
+    transferWindow->raise();
+    return transferWindow;
+}
+
+} // namespace velloran::app

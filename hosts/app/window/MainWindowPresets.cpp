@@ -1,0 +1,232 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/document/Presets.h"
+#include "app/graph/GraphViewState.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/overlay/OverlayHost.h"
+#include "presets/presetCategories.h"
+#include "presets/presetFolders.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+
+namespace velloran::app {
+namespace {
+
+// The preset file a command names: an existing regular file, else the first preset folder's
+// "<name>.json"; empty when there is none.
+QString resolvePresetPath(const QString& preset) {
+    if (QFileInfo(preset).isFile())
+        return preset;
+    return QString::fromStdString(presetFilePath(preset.toStdString(), presetSearchFolders()));
+}
+
+// A title or category as a menu shows it: '&' kept as written, not taken as a mnemonic.
+QString menuTitle(const std::string& text) {
+    return QString::fromStdString(text).replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
+bool MainWindow::applyPreset(const QString& preset) {
+    if (!document) {
+        report(tr("No groom open to apply the preset %1 to").arg(preset), true);
+        return false;
+    }
+    const QString path = resolvePresetPath(preset);
+    if (path.isEmpty()) {
+        report(tr("No preset named %1").arg(preset), true);
+        return false;
+    }
+    PresetApplied applied;
+    const std::string failure = applyPresetFile(*document, path.toStdString(), &applied);
+    if (!failure.empty()) {
+        report(tr("Cannot apply the preset %1: %2").arg(preset, QString::fromStdString(failure)),
+               true);
+        return false;
+    }
+    graphChanged();
+    if (graphVisible()) {
+        graphView->reload();
+        graphView->frameAll();
+    }
+    note(tr("Applied the preset %1").arg(QString::fromStdString(presetReport(applied))));
+    return true;
+}
+
+bool MainWindow::insertPreset(const QString& preset) {
+    if (!document) {
+        report(tr("No groom open to insert the preset %1 into").arg(preset), true);
+        return false;
+    }
+    const QString path = resolvePresetPath(preset);
+    if (path.isEmpty()) {
+        report(tr("No preset named %1").arg(preset), true);
+        return false;
+    }
+    const std::string after = graphVisible() ? graphView->state().currentNode : std::string();
+    PresetApplied inserted;
+    const std::string failure = insertPresetFile(*document, path.toStdString(), after, &inserted);
+    if (!failure.empty()) {
+        report(tr("Cannot insert the preset %1: %2").arg(preset, QString::fromStdString(failure)),
+               true);
+        return false;
+    }
+    graphChanged();
+    if (graphVisible()) {
+        graphView->reload();
+        graphView->selectNode(inserted.compoundName);
+        graphView->frameAll();
+    }
+    const QString afterText = inserted.afterNode.empty()
+                                  ? tr("the last node")
+                                  : QString::fromStdString(inserted.afterNode);
+    report(tr("Inserted %1 as %2 after %3 (Ctrl+Z undoes it)")
+               .arg(QString::fromStdString(presetReport(inserted)),
+                    QString::fromStdString(inserted.compoundName), afterText),
+           false);
+    return true;
+}
+
+bool MainWindow::savePreset(const QString& name, bool replace) {
+    if (!document) {
+        report(tr("No groom open to save as a preset"), true);
+        return false;
+    }
+    std::string written;
+    const std::string failure = app::savePreset(*document, name.toStdString(), replace, &written);
+    if (!failure.empty()) {
+        report(tr("Cannot save the preset %1: %2").arg(name, QString::fromStdString(failure)),
+               true);
+        return false;
+    }
+    note(tr("Saved the preset %1 to %2").arg(name, QString::fromStdString(written)));
+    return true;
+}
+
+bool MainWindow::startFromPreset(const QString& preset, const QString& meshPath) {
+    QString mesh = meshPath;
+    if (mesh.isEmpty()) {
+        if (!interactive()) {
+            report(tr("A preset needs a groom: make one on a mesh first (New Groom on Mesh), then "
+                      "apply %1")
+                       .arg(preset),
+                   true);
+            return false;
+        }
+        mesh = fileAsk.pathToOpen(tr("A Mesh for the Preset"), tr("Meshes (*.obj *.abc)"));
+        if (mesh.isEmpty())
+            return false;
+    }
+    if (!newGroom(mesh))
+        return false;
+    overlay->showStartHint(false);
+    return applyPreset(preset);
+}
+
+void MainWindow::fillPresetsMenu() {
+    // clear() leaves the submenus addMenu made as children: drop the last filling's whole.
+    const QList<QMenu*> previous = presetsMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    presetsMenu->clear();
+    for (QMenu* submenu : previous) {
+        submenu->setParent(nullptr);
+        submenu->deleteLater();
+    }
+
+    std::vector<PresetEntry> catalog;
+    try {
+        catalog = loadPresetCatalog();
+    } catch (const std::exception&) {
+        // A folder that fails while it is listed leaves the menu with its commands only.
+    }
+    std::map<std::string, std::vector<const PresetEntry*>> byCategory;
+    for (const PresetEntry& entry : catalog)
+        byCategory[entry.category].push_back(&entry);
+
+    // The fixed categories that have presets, then the others in byte order.
+    const std::vector<std::string>& fixed = presetCategories();
+    std::vector<std::string> order;
+    for (const std::string& category : fixed)
+        if (byCategory.count(category) != 0)
+            order.push_back(category);
+    for (const auto& group : byCategory)
+        if (!group.first.empty() &&
+            std::find(fixed.begin(), fixed.end(), group.first) == fixed.end())
+            order.push_back(group.first);
+
+    const bool groomOpen = document != nullptr;
+    const auto addPreset = [this, groomOpen](QMenu* parent, const PresetEntry& entry) {
+        QMenu* submenu = parent->addMenu(menuTitle(entry.title));
+        submenu->setToolTipsVisible(true);
+        submenu->menuAction()->setToolTip(
+            QString::fromStdString(entry.description.empty() ? entry.name : entry.description));
+        submenu->menuAction()->setData(QString::fromStdString(entry.name));
+        const QString path = QString::fromStdString(entry.path);
+        if (groomOpen) {
+            QAction* apply = submenu->addAction(tr("Apply"));
+            apply->setToolTip(tr("Replace this groom's graph with the preset, sizes fitted to this "
+                                 "scalp, the maps it reads made: one undo step"));
+            connect(apply, &QAction::triggered, this, [this, path] { applyPreset(path); });
+        } else {
+            QAction* start = submenu->addAction(tr("Apply on a Mesh..."));
+            start->setToolTip(
+                tr("Pick a mesh (.obj or .abc): a new groom is made on it with this look"));
+            connect(start, &QAction::triggered, this,
+                    [this, path] { startFromPreset(path, QString()); });
+        }
+        QAction* insert = submenu->addAction(tr("Insert after selected node"));
+        insert->setToolTip(
+            tr("Keep this graph and add the preset's look to it as one Compound after the selected "
+               "node (before the Output when none is selected), fitted to this scalp: one undo "
+               "step"));
+        insert->setEnabled(groomOpen);
+        connect(insert, &QAction::triggered, this, [this, path] { insertPreset(path); });
+    };
+
+    for (const std::string& category : order) {
+        QMenu* categoryMenu = presetsMenu->addMenu(menuTitle(category));
+        categoryMenu->setToolTipsVisible(true);
+        for (const PresetEntry* entry : byCategory[category])
+            addPreset(categoryMenu, *entry);
+    }
+    if (const auto uncategorised = byCategory.find(std::string());
+        uncategorised != byCategory.end()) {
+        if (!order.empty())
+            presetsMenu->addSeparator();
+        for (const PresetEntry* entry : uncategorised->second)
+            addPreset(presetsMenu, *entry);
+    }
+
+    presetsMenu->addSeparator();
+    QAction* save = presetsMenu->addAction(tr("Save as Preset..."));
+    save->setToolTip(tr("This groom's graph, its layout and its scalp's size as a preset in your "
+                        "preset folder (%1)")
+                         .arg(QString::fromStdString(userPresetFolder())));
+    connect(save, &QAction::triggered, this, [this] {
+        if (!graphVisible())
+            setGraphVisible(true);
+        if (!graphVisible())
+            return;
+        graphView->promptText(tr("Save this graph as a preset"), tr("Preset name"),
+                              [this](const QString& name) { savePreset(name, false); });
+    });
+    presetsMenu->addSeparator();
+    QAction* copy = presetsMenu->addAction(tr("Copy Graph"));
+    copy->setToolTip(tr("Put this groom's whole graph on the clipboard as text, to share in a chat "
+                        "or forum or save as a .json preset"));
+    connect(copy, &QAction::triggered, this, [this] { copyGraph(); });
+    QAction* paste = presetsMenu->addAction(tr("Paste Graph"));
+    paste->setToolTip(tr("Replace this groom's graph with one copied as text (Copy Graph, or a "
+                         "preset's JSON), sizes fitted to this scalp: one undo step"));
+    connect(paste, &QAction::triggered, this, [this] { pasteGraph(); });
+    for (QAction* action : {save, copy, paste})
+        action->setEnabled(groomOpen);
+}
+
+} // namespace velloran::app

@@ -1,0 +1,119 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/document/Presets.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/meshfile/readMeshFile.h"
+#include "app/panels/MapsPanel.h"
+#include "app/panels/ParamPanel.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/OffscreenView.h"
+#include "app/window/WaitCursor.h"
+#include "mesh/MarkerPair.h"
+#include "mesh/ScalpTransfer.h"
+#include "mesh/TransferMethod.h"
+#include "session/GroomSession.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace velloran::app {
+
+bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& options,
+                               bool projectMaps) {
+    if (!document) {
+        report(tr("No groom open to transfer"), true);
+        return false;
+    }
+    if (refuseIfBusy(tr("transferring the groom")))
+        return false;
+    landPending();
+    lastRequest.reset();
+    yieldStatus(tr("Transferring..."));
+    const WaitCursor waiting;
+
+    std::shared_ptr<const ScalpMesh> mesh;
+    try {
+        mesh = readMeshFile(meshPath.toStdString());
+    } catch (const std::exception& error) {
+        report(tr("Cannot read the mesh: %1 (%2)").arg(QString::fromUtf8(error.what()), meshPath),
+               true);
+        return false;
+    }
+    std::vector<std::string> losses;
+    const std::string refused = document->transferToScalp(mesh, options, projectMaps, &losses);
+    if (!refused.empty()) {
+        report(
+            tr("Cannot transfer the groom: %1 (%2)").arg(QString::fromStdString(refused), meshPath),
+            true);
+        return false;
+    }
+    for (const std::string& loss : losses)
+        report(QString::fromStdString(loss), false);
+
+    const std::shared_ptr<const ScalpMesh> scalp = document->session().scalp();
+    viewport->setScalp(scalp);
+    if (offscreen)
+        offscreen->renderer->setScalp(scalp);
+    brushSession.setDocument(document.get());
+    gpuPreview.setDocument(document.get());
+    nodeListParams->setDocument(document.get());
+    nodeParams->setDocument(document.get());
+    if (isVisible())
+        graphView->setDocument(document.get());
+    mapsPanel->setDocument(document.get());
+    framedOnce = false;
+    refreshNodeList();
+    refreshSelection();
+    refresh(false);
+    refreshScalpMaps();
+    refreshUndoRedo();
+    refreshTitle();
+
+    note(tr("Transferred the groom onto %1 (%2)")
+             .arg(QString::fromUtf8(transferMethodName(options.method)),
+                  QFileInfo(meshPath).fileName()));
+    return true;
+}
+
+bool MainWindow::transferGroom(const QString& meshPath, TransferMethod method, bool projectMaps) {
+    TransferOptions options;
+    options.method = method;
+    return transferGroom(meshPath, options, projectMaps);
+}
+
+bool MainWindow::readMarkers(const QString& path, std::vector<MarkerPair>& pairs) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report(tr("Cannot read the markers file %1").arg(path), true);
+        return false;
+    }
+    const auto tooBig = [&] {
+        report(tr("Cannot read the markers file %1: the file is bigger than any marker list")
+                   .arg(path),
+               true);
+        return false;
+    };
+    if (file.size() > qint64(presetTextLimit))
+        return tooBig();
+    // One byte past the limit at most, for a file that grew since its size was read.
+    const QByteArray text = file.read(qint64(presetTextLimit) + 1);
+    if (file.error() != QFileDevice::NoError) {
+        report(tr("Cannot read the markers file %1").arg(path), true);
+        return false;
+    }
+    if (qint64(text.size()) > qint64(presetTextLimit))
+        return tooBig();
+    try {
+        pairs = parseMarkerPairs(text.toStdString());
+    } catch (const std::exception& error) {
+        report(tr("Cannot read the markers file %1: %2").arg(path, QString::fromUtf8(error.what())),
+               true);
+        return false;
+    }
+    return true;
+}
+
+} // namespace velloran::app

@@ -1,0 +1,39 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/lookdev/Surface.h"
+#include "app/overlay/LookCard.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/LookPanel.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/withGroomLook.h"
+#include "session/GroomSession.h"
+
+namespace velloran::app {
+
+void MainWindow::applyLook() {
+    HairMaterial material = lookPanel->material();
+    if (document)
+        material = withGroomLook(material, document->session().hairLook());
+    GroomRenderer& renderer = viewport->renderer();
+    renderer.setHairMaterial(material);
+    renderer.setLighting(lookPanel->lighting());
+    viewport->update();
+    scheduleStats();
+}
+
+void MainWindow::refreshSurfaces() {
+    std::vector<LookPanel::SurfaceEntry> panelEntries{
+        {tr("scalp"), viewport->renderer().scalpSurface()->material}};
+    for (const std::shared_ptr<Surface>& prop : surfaces)
+        panelEntries.push_back({QString::fromStdString(prop->name), prop->material});
+    std::vector<LookCard::SurfaceEntry> cardEntries;
+    for (const LookPanel::SurfaceEntry& entry : panelEntries)
+        cardEntries.push_back({entry.label, entry.material});
+    lookSyncing = true;
+    lookPanel->setSurfaces(panelEntries);
+    overlay->lookCard()->setSurfaces(cardEntries);
+    lookSyncing = false;
+}
+
+} // namespace velloran::app

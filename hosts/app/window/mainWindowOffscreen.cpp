@@ -1,0 +1,116 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/lookdev/Surface.h"
+#include "app/viewport/Viewport.h"
+#include "app/viewport/renderOffscreen.h"
+#include "app/window/OffscreenView.h"
+#include "display/DisplayBuilder.h"
+#include "session/GroomScene.h"
+#include "session/GroomSession.h"
+
+#include <QCheckBox>
+#include <QImage>
+
+namespace velloran::app {
+namespace {
+
+// What the viewport's renderer shows besides the groom: the scalp and look-dev switches, the
+// hair material and lighting, the scalp material, the props and the cards surface.
+void loadViewportLook(GroomRenderer& renderer, const GroomRenderer& shown, bool showScalp,
+                      bool lookdev, std::vector<std::shared_ptr<Surface>> props,
+                      const std::shared_ptr<Surface>& cards) {
+    renderer.setShowScalp(showScalp);
+    renderer.setLookdev(lookdev);
+    renderer.setHairMaterial(shown.lookdev().hairMaterial());
+    renderer.setLighting(shown.lookdev().lighting());
+    renderer.setScalpMaterial(shown.scalpSurface()->material);
+    if (cards)
+        props.push_back(cards);
+    renderer.setProps(std::move(props));
+}
+
+// The scalp and hair of the last evaluation (no hair in the card view), every display layer
+// rebuilt on the next build so that a renderer starting empty gets a complete frame.
+void loadOffscreenScene(GroomRenderer& renderer, GroomDocument& document,
+                        const DisplaySettings& display, bool withFrame) {
+    document.displayBuilder().invalidateAll();
+    if (withFrame)
+        renderer.setDisplayFrame(document.updateDisplay(display));
+    const EvaluationResult& result = document.session().lastResult();
+    renderer.setScalp(result.scalp ? result.scalp : document.scene->scalpAt(document.currentTime));
+    renderer.setHair(display.cardView ? nullptr : result.strands, result.strandsRevision, {});
+}
+
+} // namespace
+
+QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
+                                   int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
+    lastOffscreenFrames = frames;
+    GroomRenderer renderer;
+    if (document) {
+        loadOffscreenScene(renderer, *document, display, true);
+        renderer.setHairLook(document->session().hairLook());
+    }
+    loadViewportLook(renderer, viewport->renderer(), scalpCheck->isChecked(),
+                     lookdevOn && display.colorMode == 0, surfaces, cardsSurface);
+    renderer.clumpLod = display.clumpLod;
+    renderer.clumpLodError = display.clumpLodError;
+    renderer.lookdev().clumpLod = display.clumpLod;
+    renderer.lookdev().clumpLodError = display.clumpLodError;
+    OffscreenResult result =
+        app::renderOffscreen(renderer, viewport->camera(), size, frames, nullptr, 1);
+    if (averageMs)
+        *averageMs = result.msPerFrame;
+    if (backend)
+        *backend = result.backend;
+    if (firstFrameMs)
+        *firstFrameMs = result.firstFrameMs;
+    if (gpuMs)
+        *gpuMs = result.gpuMsPerFrame;
+    // The temporary renderer made the builder rebuild every layer: the viewport takes the
+    // same complete frame.
+    if (document)
+        viewport->setDisplayFrame(document->updateDisplay(display));
+    if (lookdevDrawCalls)
+        *lookdevDrawCalls = renderer.lookdev().drawCalls();
+    return result.image;
+}
+
+bool MainWindow::prepareOffscreen(QSize size) {
+    if (offscreen && offscreen->target->size() == size)
+        return offscreen->usable();
+    offscreen.reset();
+    offscreen = std::make_unique<OffscreenView>(size);
+    if (!offscreen->usable()) {
+        report(tr("No offscreen device to draw into"), true);
+        return false;
+    }
+    GroomRenderer& renderer = *offscreen->renderer;
+    renderer.setGpuPreview(&gpuPreview);
+    loadViewportLook(renderer, viewport->renderer(), scalpCheck->isChecked(),
+                     lookdevOn && display.colorMode == 0, surfaces, cardsSurface);
+    if (document) {
+        loadOffscreenScene(renderer, *document, display, false);
+        refreshDisplay();
+    }
+    return true;
+}
+
+OffscreenResult MainWindow::renderOffscreenFrame(bool readBack) {
+    if (!offscreen)
+        return {};
+    return offscreen->target->render(*offscreen->renderer, viewport->camera(), readBack);
+}
+
+bool MainWindow::projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel) {
+    brushSession.setView(viewport->camera(), viewSize.width(), viewSize.height());
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!brushSession.view.project(point, &x, &y))
+        return false;
+    pixel = QPointF(x, float(viewSize.height()) - y);
+    return true;
+}
+
+} // namespace velloran::app

@@ -1,0 +1,174 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/lookdev/renderer/LookdevRenderer.h"
+#include "app/overlay/BrushBar.h"
+#include "app/overlay/BrushRail.h"
+#include "app/overlay/LookCard.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/BrushPanel.h"
+#include "app/panels/CardsPanel.h"
+#include "app/panels/ParamPanel.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/ui/graphColors.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/brushBarSymmetry.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace velloran::app {
+
+void MainWindow::wireOverlay() {
+    connect(overlay, &OverlayHost::undoRequested, this, [this] { undo(); });
+    connect(overlay, &OverlayHost::redoRequested, this, [this] { redo(); });
+    connect(overlay, &OverlayHost::frameAllRequested, this, [this] { frameAll(); });
+    connect(overlay, &OverlayHost::graphToggleRequested, this,
+            [this] { setGraphVisible(!graphVisible()); });
+    connect(overlay, &OverlayHost::graphCloseRequested, this, [this] { setGraphVisible(false); });
+    connect(overlay, &OverlayHost::presetsRequested, this, [this] { popupPresetsMenu(); });
+    connect(overlay, &OverlayHost::openRequested, this, [this] { chooseOpen(); });
+    connect(overlay, &OverlayHost::newRequested, this, [this] { chooseMesh(); });
+    connect(overlay, &OverlayHost::placeRequested, this, [this] { placeChosen(); });
+    connect(overlay, &OverlayHost::fileDropped, this,
+            [this](const QString& path) { openDropped(path); });
+    overlay->setRecentFiles(recentFiles());
+    connect(overlay, &OverlayHost::renderRequested, this, [this] { renderChosen(); });
+    connect(overlay, &OverlayHost::modeChanged, this,
+            [this](OverlayHost::Mode mode) { overlayModeChanged(int(mode)); });
+
+    BrushRail* rail = overlay->brushRail();
+    connect(rail, &BrushRail::brushChosen, this,
+            [this](const std::string& mode) { brushChosen(mode); });
+    connect(rail, &BrushRail::selectChosen, this, [this] { selectToggled(); });
+    BrushBar* bar = overlay->brushBar();
+    connect(bar, &BrushBar::edited, this, [this](bool live) { brushBarEdited(live); });
+    connect(bar, &BrushBar::moreRequested, this, [this] { overlay->togglePanel(6); });
+
+    LookCard* card = overlay->lookCard();
+    connect(card, &LookCard::materialEdited, this, [this] { lookCardMaterialEdited(); });
+    connect(card, &LookCard::lightingEdited, this, [this] { lookCardLightingEdited(); });
+    connect(card, &LookCard::surfaceEdited, this,
+            [this](int index, const SurfaceMaterial& material) {
+                lookCardSurfaceEdited(index, material);
+            });
+    connect(card, &LookCard::moreRequested, this, [this] { overlay->togglePanel(4); });
+    connect(card, &LookCard::groomColorEdited, this,
+            [this](const std::string& param, double value, bool live) {
+                groomColorEdited(param, value, live);
+            });
+    connect(card, &LookCard::groomSwatchChosen, this,
+            [this](const std::string& preset) { groomSwatchChosen(preset); });
+    connect(card, &LookCard::groomModeChosen, this,
+            [this](const std::string& mode) { groomModeChosen(mode); });
+    connect(
+        card, &LookCard::groomColorPicked, this,
+        [this](const std::string& param, const RGB& color, bool live) {
+            groomColorEdited(param, nlohmann::json::array({color[0], color[1], color[2]}), live);
+        });
+
+    connect(graphView, &NodeGraphView::selectionChanged, this,
+            [this](const std::string& node) { graphSelectionChanged(node); });
+    connect(graphView, &NodeGraphView::viewNodeChanged, this,
+            [this](const std::string& node) { viewNodeChosen(node); });
+    connect(graphView, &NodeGraphView::edited, this, [this] { graphChanged(); });
+    connect(graphView, &NodeGraphView::message, this,
+            [this](const QString& text) { report(text, true); });
+    connect(graphView, &NodeGraphView::hideRequested, this, [this] { setGraphVisible(false); });
+}
+
+void MainWindow::openDropped(const QString& path) {
+    confirmDiscard(tr("opening %1").arg(QFileInfo(path).fileName()),
+                   [this, path] { openPath(path); });
+}
+
+void MainWindow::placeChosen() {
+    showMode(QStringLiteral("groom"));
+    emit overlay->brushRail()->brushChosen("place");
+}
+
+void MainWindow::renderChosen() {
+    setQuality(QStringLiteral("refine"));
+    viewport->renderer().lookdev().resetAccumulation();
+    viewport->update();
+}
+
+void MainWindow::overlayModeChanged(int mode) {
+    const auto chosen = OverlayHost::Mode(mode);
+    if (chosen != OverlayHost::Mode::Groom)
+        viewport->setToolMode(Viewport::ToolMode::Camera);
+    const bool showCards =
+        chosen == OverlayHost::Mode::Cards && document && !document->cardsNodes().empty();
+    CardsPanel* cards = overlay->cardsPanel();
+    if (cards->showsCards() == showCards) {
+        refreshDisplay();
+    } else {
+        cards->setShowCards(showCards);
+        refresh(false);
+    }
+    refreshStats();
+}
+
+void MainWindow::brushChosen(const std::string& mode) {
+    try {
+        brushSession.setMode(mode);
+    } catch (const std::invalid_argument& error) {
+        report(QString::fromUtf8(error.what()), true);
+        return;
+    }
+    viewport->setToolMode(Viewport::ToolMode::Brush);
+    brushPanel->refresh();
+    viewport->updateBrushOverlay();
+    refreshOverlay();
+}
+
+void MainWindow::selectToggled() {
+    viewport->setToolMode(viewport->toolMode() == Viewport::ToolMode::Select
+                              ? Viewport::ToolMode::Camera
+                              : Viewport::ToolMode::Select);
+}
+
+void MainWindow::brushBarEdited(bool live) {
+    const BrushBar::Settings& bar = overlay->brushBar()->settings();
+    BrushToolSettings& settings = brushSession.tool.settings;
+    settings.setRadius(bar.radius);
+    settings.brush.strength = bar.strength;
+    settings.setHardness(bar.falloff);
+    if (bar.symmetry != brushBarSymmetryIndex(settings))
+        settings.setSymmetry(brushBarSymmetryName(bar.symmetry));
+    settings.pressure = bar.pressure;
+    viewport->syncBrushView();
+    viewport->updateBrushOverlay();
+    if (!live)
+        brushPanel->refresh();
+}
+
+void MainWindow::graphSelectionChanged(const std::string& node) {
+    nodeParams->setNode(node);
+    if (node.empty()) {
+        overlay->setPanelVisible(7, false);
+        return;
+    }
+    std::string category;
+    if (document)
+        if (const std::shared_ptr<const nlohmann::json> spec = document->nodeSpec(node))
+            if (const auto found = spec->find("category");
+                found != spec->end() && found->is_string())
+                category = found->get<std::string>();
+    overlay->rebuildPanel(7, tr("Node Settings"), theme::nodeCategoryColor(category));
+    overlay->setPanelVisible(7, true);
+    if (const FloatingPanel* frame = overlay->panel(7); frame && frame->isVisible())
+        graphView->scrollClear(frame->geometry());
+}
+
+void MainWindow::viewNodeChosen(const std::string& node) {
+    if (node == viewNode)
+        return;
+    viewNode = node;
+    if (document)
+        refresh(false);
+}
+
+} // namespace velloran::app

@@ -1,0 +1,99 @@
+#include "app/window/MainWindow.h"
+
+#include "app/lookdev/LookSettings.h"
+#include "app/lookdev/Surface.h"
+#include "app/lookdev/SurfaceGeometry.h"
+#include "app/meshfile/readPropObj.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/WaitCursor.h"
+#include "mesh/ScalpMesh.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <exception>
+
+namespace velloran::app {
+namespace {
+
+// Half the scene's diagonal: how far a prop's occluders reach.
+float propOcclusionDistance(const SceneBounds& bounds) {
+    if (!bounds.valid)
+        return 10.0f;
+    const Vec3f extent = bounds.max - bounds.min;
+    return 0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
+}
+
+} // namespace
+
+bool MainWindow::addProp(const QString& path, const QString& preset, int rays) {
+    const SurfaceMaterial material = surfaceMaterialPreset(preset.toStdString());
+    if (material.name.empty() && !preset.isEmpty()) {
+        report(tr("No surface preset '%1' (clay, scalp, plastic, metal, skin, skin light, skin "
+                  "dark)")
+                   .arg(preset),
+               true);
+        return false;
+    }
+    std::shared_ptr<Surface> prop;
+    try {
+        prop = std::make_shared<Surface>(readPropObj(path.toStdString(), material));
+    } catch (const std::exception& error) {
+        report(tr("Cannot load the prop %1: %2").arg(path, QString::fromUtf8(error.what())), true);
+        return false;
+    }
+    surfaces.push_back(prop);
+
+    if (rays > 0) {
+        std::vector<std::shared_ptr<const ScalpMesh>> occluders;
+        for (const std::shared_ptr<Surface>& surface : surfaces)
+            occluders.push_back(surface->mesh);
+        const float distance = propOcclusionDistance(sceneBounds());
+        for (const std::shared_ptr<Surface>& surface : surfaces) {
+            if (surface->isEye || !surface->mesh)
+                continue;
+            surface->occlusion = vertexOcclusion(*surface->mesh, occluders, rays, distance);
+            ++surface->revision;
+        }
+    }
+    applyScene();
+    refreshSurfaces();
+    frameAll();
+    const size_t triangles = prop->mesh ? prop->mesh->triangles().size() : 0;
+    report(tr("Loaded the prop %1 (%2 triangles)").arg(path).arg(triangles), false);
+    return true;
+}
+
+void MainWindow::askProp() {
+    if (!interactive()) {
+        report(tr("Add a prop from the command line in a scripted run: --prop mesh.obj"), true);
+        return;
+    }
+    const QString path = fileAsk.pathToOpen(tr("Add Prop Mesh"), tr("Meshes (*.obj)"));
+    if (path.isEmpty())
+        return;
+    WaitCursor wait;
+    if (addProp(path, QString(), 32))
+        note(tr("Added the prop %1 (Look Settings > Surfaces shades it)")
+                 .arg(QFileInfo(path).fileName()));
+}
+
+bool MainWindow::setPropSetting(const QString& text) {
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (surfaces.empty() || equals <= 0) {
+        report(tr("Expected name=value on a loaded prop, got %1").arg(text), true);
+        return false;
+    }
+    Surface& surface = *surfaces.back();
+    if (!setSurfaceSetting(surface.material, text.left(equals).toStdString(),
+                           text.mid(equals + 1).toStdString())) {
+        report(tr("Cannot set %1 on %2").arg(text, QString::fromStdString(surface.name)), true);
+        return false;
+    }
+    viewport->renderer().invalidateLook();
+    refreshSurfaces();
+    viewport->update();
+    return true;
+}
+
+} // namespace velloran::app

@@ -1,0 +1,145 @@
+#include "app/window/MainWindow.h"
+
+#include "app/overlay/LookCard.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/BrushPanel.h"
+#include "app/panels/LookPanel.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/lightingWords.h"
+#include "app/window/symmetryLabel.h"
+#include "app/window/toolModeOfWord.h"
+
+#include <QCheckBox>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace velloran::app {
+namespace {
+
+// The look panel's lighting with one field changed, shown by the panel and the card.
+void changeLighting(LookPanel& panel, LookCard& card,
+                    const std::function<void(LightingSetup&)>& change) {
+    LightingSetup lighting = panel.lighting();
+    change(lighting);
+    panel.setLighting(lighting);
+    card.setLighting(lighting);
+}
+
+} // namespace
+
+void MainWindow::adjustCamera(float yaw, float pitch, float dolly) {
+    OrbitCamera& camera = viewport->camera();
+    camera.orbit(yaw, pitch);
+    if (dolly > 0.0f)
+        camera.dolly(dolly);
+    viewport->renderer().lookdev().resetAccumulation();
+    viewport->syncBrushView();
+    viewport->update();
+}
+
+void MainWindow::lookAt(Vec3f target, float distance) {
+    OrbitCamera& camera = viewport->camera();
+    camera.target = target;
+    if (distance > 0.0f)
+        camera.distance = std::max(distance, 0.0001f);
+    viewport->renderer().lookdev().resetAccumulation();
+    viewport->syncBrushView();
+    viewport->update();
+}
+
+void MainWindow::applyLighting(const QString& name) { lookPanel->applyLightingPreset(name); }
+
+void MainWindow::applyMaterial(const QString& name) { lookPanel->applyHairPreset(name); }
+
+void MainWindow::setLookdev(bool on) {
+    if (lookdevCheck->isChecked() != on) {
+        lookdevCheck->setChecked(on);
+        return;
+    }
+    lookdevOn = on;
+    viewport->renderer().setLookdev(on && display.colorMode == 0);
+    viewport->update();
+}
+
+void MainWindow::setGpuPreview(bool on) {
+    if (gpuPreviewCheck && gpuPreviewCheck->isChecked() != on) {
+        gpuPreviewCheck->setChecked(on);
+        return;
+    }
+    gpuPreview.setEnabled(on);
+    viewport->update();
+}
+
+void MainWindow::setScalpShown(bool on) { scalpCheck->setChecked(on); }
+
+bool MainWindow::setScalpMaterial(const QString& name) {
+    const SurfaceMaterial material = surfaceMaterialPreset(name.toStdString());
+    if (material.name.empty()) {
+        report(tr("No surface preset '%1'").arg(name), true);
+        return false;
+    }
+    viewport->renderer().setScalpMaterial(material);
+    refreshSurfaces();
+    viewport->update();
+    return true;
+}
+
+void MainWindow::setQuality(const QString& word) {
+    changeLighting(*lookPanel, *overlay->lookCard(),
+                   [&](LightingSetup& lighting) { lighting.quality = qualityOfWord(word); });
+    applyLook();
+}
+
+void MainWindow::setInteractiveQuality(const QString& word) {
+    changeLighting(*lookPanel, *overlay->lookCard(), [&](LightingSetup& lighting) {
+        lighting.interactiveQuality = interactiveQualityOfWord(word);
+    });
+    applyLook();
+}
+
+void MainWindow::setTonemap(const QString& word) {
+    changeLighting(*lookPanel, *overlay->lookCard(),
+                   [&](LightingSetup& lighting) { lighting.toneMap = toneMapOfWord(word); });
+    applyLook();
+}
+
+bool MainWindow::setToolMode(const QString& word) {
+    const std::optional<int> mode = toolModeOfWord(word);
+    if (!mode) {
+        report(tr("No tool mode '%1' (camera, brush, select)").arg(word), true);
+        return false;
+    }
+    viewport->setToolMode(Viewport::ToolMode(*mode));
+    return true;
+}
+
+void MainWindow::setTurntable(bool on) {
+    if (!turntableTimer)
+        return;
+    if (on)
+        turntableTimer->start();
+    else
+        turntableTimer->stop();
+}
+
+void MainWindow::toggleSymmetry() {
+    BrushToolSettings& settings = brushSession.tool.settings;
+    const bool wasOn = settings.brush.topologySymmetry || settings.brush.symmetryAxis >= 0;
+    std::string toggled = lastSymmetry;
+    if (wasOn) {
+        toggled = settings.symmetryName();
+        lastSymmetry = toggled;
+        settings.setSymmetry("none");
+    } else {
+        settings.setSymmetry(lastSymmetry);
+    }
+    viewport->syncBrushView();
+    viewport->updateBrushOverlay();
+    brushPanel->refresh();
+    refreshOverlay();
+    note((wasOn ? tr("Symmetry: %1 off") : tr("Symmetry: %1 on")).arg(symmetryLabel(toggled)));
+}
+
+} // namespace velloran::app

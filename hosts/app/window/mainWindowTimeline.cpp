@@ -1,0 +1,84 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/CardsPanel.h"
+#include "app/panels/ExportPanel.h"
+#include "app/panels/Timeline.h"
+
+namespace velloran::app {
+
+// The cancel requests are wired with the long commands, so each keeps one connection.
+void MainWindow::wireTimeline() {
+    Timeline* timeline = overlay->timeline();
+    connect(timeline, &Timeline::frameChanged, this, [this](double frame) { showTime(frame); });
+    connect(timeline, &Timeline::rangeChanged, this, [this] { refreshFrameRange(); });
+    connect(timeline, &Timeline::playingChanged, this,
+            [this](bool playing) { playingChanged(playing); });
+    connect(timeline, &Timeline::followScalpChanged, this,
+            [this](bool on) { followScalpChanged(on); });
+    connect(timeline, &Timeline::simulateRequested, this, [this] { simulateTo(-1); });
+    connect(timeline, &Timeline::bakeRequested, this, [this] { bakeSimulation(-1); });
+    connect(timeline, &Timeline::invalidateRequested, this, [this] { invalidateSimulation(); });
+
+    CardsPanel* cards = overlay->cardsPanel();
+    connect(cards, &CardsPanel::edited, this, [this](bool live) { cardsEdited(live); });
+    connect(cards, &CardsPanel::viewChanged, this, [this] { refresh(false); });
+    connect(cards, &CardsPanel::bakeRequested, this, [this] { bakeCards(); });
+    connect(cards, &CardsPanel::addNodeRequested, this, [this] { addCardsNode(); });
+
+    ExportPanel* exportPanel = overlay->exportPanel();
+    connect(exportPanel, &ExportPanel::exportRequested, this, [this] { runExport(); });
+    connect(exportPanel, &ExportPanel::browseRequested, this, [this] { chooseExportFile(); });
+    connect(exportPanel, &ExportPanel::saveRequested, this, [this] { save(); });
+    connect(exportPanel, &ExportPanel::saveAsRequested, this, [this] { saveAs(); });
+}
+
+void MainWindow::refreshFrameRange() {
+    const Timeline* timeline = overlay->timeline();
+    const bool animated = document && document->timeRange(nullptr, nullptr);
+    overlay->exportPanel()->syncDocument(
+        document != nullptr, document ? document->currentFrame() : 1.0, animated,
+        animated ? timeline->first() : 1.0, animated ? timeline->last() : 1.0,
+        document ? QString::fromStdString(document->filePath) : QString());
+}
+
+void MainWindow::playingChanged(bool playing) {
+    if (!playing && document)
+        note(tr("Played %1 frames, %2 dropped")
+                 .arg(framesShown)
+                 .arg(overlay->timeline()->droppedFrames()));
+    framesShown = 0;
+    refreshStats();
+}
+
+void MainWindow::followScalpChanged(bool on) {
+    if (!document)
+        return;
+    document->setFollowScalp(on);
+    refresh(false);
+    refreshTitle();
+}
+
+void MainWindow::cardsEdited(bool live) {
+    if (live) {
+        refresh(true);
+        refreshCards();
+    } else {
+        graphChanged();
+    }
+}
+
+void MainWindow::addCardsNode() {
+    if (!document)
+        return;
+    std::string name;
+    if (const std::string error = document->addCardsNode(&name); !error.empty()) {
+        report(tr("Cannot add a Cards node: %1").arg(QString::fromStdString(error)), true);
+        return;
+    }
+    overlay->cardsPanel()->setShowCards(true);
+    graphChanged();
+}
+
+} // namespace velloran::app

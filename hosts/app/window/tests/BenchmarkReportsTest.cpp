@@ -1,0 +1,167 @@
+#include "app/window/BenchmarkReports.h"
+#include "../../ui/tests/qtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <numeric>
+
+namespace velloran::app {
+namespace {
+
+std::vector<double> oneTo(int count) {
+    std::vector<double> values(std::size_t(count), 0.0);
+    std::iota(values.begin(), values.end(), 1.0);
+    return values;
+}
+
+TEST(BenchmarkReports, MeanMedianP95TakeTheUpperMedianAndTheNearestRank) {
+    EXPECT_EQ(meanMedianP95({4.0, 1.0, 3.0, 2.0}), "mean 2.50 ms, median 3.00, p95 4.00");
+    EXPECT_EQ(meanMedianP95({}), "mean 0.00 ms, median 0.00, p95 0.00");
+    EXPECT_EQ(meanMedianP95(oneTo(20)), "mean 10.50 ms, median 11.00, p95 20.00");
+    EXPECT_EQ(meanMedianP95(oneTo(100)), "mean 50.50 ms, median 51.00, p95 96.00");
+    EXPECT_EQ(meanMedianP95({7.0}), "mean 7.00 ms, median 7.00, p95 7.00");
+}
+
+TEST(BenchmarkReports, TimingSummaryIsTheUpperMedianWithTheRange) {
+    EXPECT_EQ(timingSummary({3.0, 1.0, 2.0}), "2.00 ms [1.00-3.00]");
+    EXPECT_EQ(timingSummary({}), "0.00 ms [0.00-0.00]");
+    EXPECT_EQ(timingSummary({40.0, 10.0, 30.0, 20.0}), "30.00 ms [10.00-40.00]");
+    EXPECT_EQ(upperMedian({10.0, 20.0, 30.0, 40.0}), 30.0);
+    EXPECT_EQ(upperMedian({0.0, 2.5, 0.0}), 0.0) << "steps that uploaded nothing count as 0";
+    EXPECT_EQ(upperMedian({}), 0.0);
+}
+
+TEST(BenchmarkReports, DragValuesRunFromFromToToAndFewStepsSetOnlyTo) {
+    for (int i = 0; i < 7; ++i)
+        EXPECT_DOUBLE_EQ(dragStepValue(0.0, 1.0, 7, i), double(i) / 6.0) << i;
+    EXPECT_EQ(dragStepValue(0.0, 1.0, 7, 6), 1.0);
+    EXPECT_EQ(dragStepValue(0.25, 0.75, 2, 0), 0.25);
+    EXPECT_EQ(dragStepValue(0.25, 0.75, 2, 1), 0.75);
+    for (int steps : {1, 0, -3})
+        EXPECT_EQ(dragStepValue(0.25, 0.75, steps, 0), 0.75) << steps;
+}
+
+TEST(BenchmarkReports, TheStrokeLineSortsTheDabsOnceAndMarksPartialUploads) {
+    StrokeBenchmark stroke;
+    stroke.tool = QStringLiteral("comb");
+    stroke.lookdev = true;
+    stroke.pressMs = 7.5;
+    stroke.dabMs = {5.0, 1.0, 3.0, 2.0};
+    stroke.gpuDrawn = 2;
+    stroke.releaseAndViewMs = 12.25;
+    stroke.uploadStrands = 1500;
+    stroke.uploadMs = 0.5;
+    EXPECT_EQ(strokeBenchmarkLine(stroke),
+              "Velloran: benchmark stroke (comb, lookdev): press 7.50 ms to the drawn frame; 4 "
+              "dabs, median 3.00 ms [1.00-5.00] to the drawn frame (2 drawn by the GPU); release "
+              "+ full view 12.25 ms; the last upload: 1500 strands in 0.50 ms\n");
+    stroke.uploadPartial = true;
+    stroke.lookdev = false;
+    stroke.dabMs.clear();
+    EXPECT_EQ(strokeBenchmarkLine(stroke),
+              "Velloran: benchmark stroke (comb, lines): press 7.50 ms to the drawn frame; 0 dabs, "
+              "median 0.00 ms [0.00-0.00] to the drawn frame (2 drawn by the GPU); release + full "
+              "view 12.25 ms; the last upload: 1500 strands (partial) in 0.50 ms\n");
+}
+
+TEST(BenchmarkReports, TheDragAndOrbitLinesKeepADecimalPointInAnyLocale) {
+    // The program resets LC_NUMERIC; tests and other hosts may not.
+    const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    DragBenchmark drag;
+    drag.node = QStringLiteral("noise");
+    drag.param = QStringLiteral("amplitude");
+    drag.gpu = false;
+    drag.totalMs = {10.0, 20.0, 30.0, 40.0};
+    drag.evaluateMs = {1.0, 2.0, 3.0, 4.0};
+    drag.drawMs = {5.0, 6.0, 7.0, 8.0};
+    drag.uploadMs = {0.0, 0.0, 0.0, 0.5};
+    drag.releaseMs = 2.125;
+    EXPECT_EQ(dragBenchmarkLine(drag),
+              "Velloran: benchmark drag noise.amplitude CPU: median 30.00 ms to the drawn frame "
+              "(evaluate 3.00, draw 7.00, of it the upload's CPU side 0.00), release 2.13 ms\n");
+    EXPECT_EQ(orbitBenchmarkLine(60, 1280, 720, 1.5, 40.0, true, 0.0),
+              "Velloran: benchmark orbit: 60 frames at 1280x720 in 1.50 s: 40.0 fps (lookdev; GPU "
+              "0.00 ms a frame)\n");
+    if (german)
+        std::setlocale(LC_NUMERIC, "C");
+}
+
+// A run of `frames` measured frames: frame k took 10 + k ms between frames (the last the
+// slowest), its step 100 + k ms, its render 1 ms.
+LiveBenchmarkState filledState(int frames) {
+    LiveBenchmarkState state;
+    for (std::size_t i = 0; i < liveWarmUpSteps; ++i)
+        state.handlerMs.push_back(0.5);
+    for (int k = 0; k < frames; ++k) {
+        state.intervals.push_back(10.0 + k);
+        state.handlerMs.push_back(100.0 + k);
+        state.renderMs.push_back(1.0);
+        state.evaluateMs.push_back(2.0);
+        state.dabMs.push_back(3.0);
+        state.gpuMs.push_back(0.0);
+    }
+    return state;
+}
+
+const LiveBenchmarkRun orbitRun{QStringLiteral("orbit"),  20,   1280.0,    720.0,
+                                QStringLiteral("OpenGL"), 1500, QString(), 0.34};
+
+int slowFrames(const QString& report) { return int(report.count(QStringLiteral(" ms (handler"))); }
+
+TEST(BenchmarkReports, TheLiveReportListsTheFiveSlowestFramesWithTheirSteps) {
+    const QString four = liveBenchmarkReport(filledState(4), orbitRun);
+    EXPECT_EQ(slowFrames(four), 4);
+    EXPECT_TRUE(four.contains(u"slowest: frame 3: 13.0 ms (handler 103.0, render 1.0, the rest "
+                              u"-91.0), frame 2: 12.0 ms"))
+        << four.toStdString();
+    const QString six = liveBenchmarkReport(filledState(6), orbitRun);
+    EXPECT_EQ(slowFrames(six), 5);
+    EXPECT_FALSE(six.contains(u"frame 0:")) << "the fastest frame is left out";
+    EXPECT_TRUE(six.startsWith(u"orbit 20 frames at 1280x720 (OpenGL): between frames mean "
+                               u"12.50 ms, median 13.00, p95 15.00; input handling "))
+        << six.toStdString();
+    EXPECT_TRUE(six.endsWith(u"; evaluate mean 2.00 ms, median 2.00, p95 2.00; dab mean 3.00 ms, "
+                             u"median 3.00, p95 3.00; GPU mean 0.00 ms, median 0.00, p95 0.00; "
+                             u"1500 strands shown, the GPU preview ran in 0 frames; release 0.3 "
+                             u"ms"))
+        << six.toStdString();
+}
+
+TEST(BenchmarkReports, OneMeasuredFrameSummarisesElevenSteps) {
+    const QString one = liveBenchmarkReport(filledState(1), orbitRun);
+    EXPECT_TRUE(one.contains(u"between frames mean 10.00 ms, median 10.00, p95 10.00;"));
+    EXPECT_TRUE(one.contains(u"input handling mean 9.55 ms, median 0.50, p95 100.00;"))
+        << "ten warm-up steps and the measured one: " << one.toStdString();
+}
+
+TEST(BenchmarkReports, TheOffThreadPartNeedsTwoHairUpdates) {
+    LiveBenchmarkState state = filledState(3);
+    LiveBenchmarkRun run = orbitRun;
+    run.cpuStrokeReason = QStringLiteral("no plan");
+    state.updateTimes = {5.0};
+    state.workerDabMs = {4.0};
+    state.landingMs = {1.0};
+    const QString once = liveBenchmarkReport(state, run);
+    EXPECT_FALSE(once.contains(u"dabs off the UI thread"));
+    EXPECT_TRUE(once.contains(u"in 0 frames (the stroke on the CPU: no plan); release"));
+    state.updateTimes = {5.0, 12.0, 21.0};
+    state.workerDabMs = {4.0, 4.0, 6.0};
+    state.landingMs = {1.0, 1.0, 1.0};
+    EXPECT_TRUE(liveBenchmarkReport(state, run)
+                    .endsWith(u"; dabs off the UI thread: the hair updated 3 times (between "
+                              u"updates mean 8.00 ms, median 9.00, p95 9.00), the worker's dab "
+                              u"mean 4.67 ms, median 4.00, p95 6.00, its landing on the UI thread "
+                              u"mean 1.00 ms, median 1.00, p95 1.00"));
+}
+
+TEST(BenchmarkReports, TheAfterReleaseTextNamesTheCommitAndTheLongestStall) {
+    EXPECT_EQ(afterReleaseText(false, 9.0, 3.24),
+              "; after the release: no commit off the UI thread, the longest UI stall 3.2 ms");
+    EXPECT_EQ(afterReleaseText(true, 41.06, 12.0), "; after the release: the commit landed 41.1 "
+                                                   "ms after it started, the longest UI stall "
+                                                   "12.0 ms");
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,113 @@
+// The file and transfer commands of a window on the display: a close during an export, the views
+// a transfer re-points while shown, the unsaved-changes prompt as a person sees it, and the
+// transfer and reference windows (their views draw with GL).
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/lookdev/Surface.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "app/window/OffscreenView.h"
+#include "app/window/ReferenceWindow.h"
+#include "app/window/TransferWindow.h"
+#include "mesh/ScalpMesh.h"
+#include "mesh/TransferMethod.h"
+#include "session/GroomSession.h"
+#include "windowFileFixtures.h"
+#include "windowFixtures.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velloran::app {
+namespace {
+
+TEST(MainWindowFilesShownGl, AClosingDuringAnExportNotesItAndClosesWhenItEnds) {
+    MainWindow window;
+    window.viewport->renderer().setLookdev(false);
+    window.setDocument(windowtest::fixtureGroom());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.beginBusy("export", nullptr);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(window.lastMessage, "Stopping the export before closing...");
+    EXPECT_TRUE(window.cancelRequested);
+    EXPECT_TRUE(window.isVisible());
+    window.endBusy();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+}
+
+TEST(MainWindowFilesShownGl, ATransferRepointsTheShownGraphAndTheOffscreenRenderer) {
+    windowtest::WindowFiles files;
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_TRUE(window.prepareOffscreen(QSize(64, 48)));
+    window.setGraphVisible(true);
+    window.graphView->selectNode("length");
+    ASSERT_EQ(window.graphView->state().currentNode, "length");
+
+    ASSERT_TRUE(
+        window.transferGroom(files.squareObj("head2.obj", 2.0f), TransferMethod::closest, true));
+    const ScalpMesh* scalp = window.document->session().scalp().get();
+    EXPECT_EQ(window.offscreen->renderer->scalpSurface()->mesh.get(), scalp);
+    EXPECT_EQ(window.viewport->renderer().scalpSurface()->mesh.get(), scalp);
+    EXPECT_EQ(window.graphView->state().currentNode, "") << "the editor was given the groom again";
+}
+
+TEST(MainWindowFilesShownGl, TheUnsavedChangesPromptOverTheWindow) {
+    MainWindow window;
+    // The plain path: the look-dev renderer is the look-dev suites' to picture.
+    window.viewport->renderer().setLookdev(false);
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setInteractive(true);
+    window.confirmDiscard("quitting", [] {});
+    ASSERT_TRUE(window.overlay->promptShown());
+    QTest::qWait(50);
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QImage shot = window.grab().toImage();
+    EXPECT_TRUE(shot.save(folder.filePath("files-unsaved-prompt.png")));
+    EXPECT_EQ(shot.size(), window.size() * shot.devicePixelRatio());
+    ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));
+}
+
+TEST(MainWindowFilesShownGl, TheSideWindowsAreMadeOnceAndRefreshed) {
+    windowtest::WindowFiles files;
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    TransferWindow* transfer = window.openTransferWindow();
+    ASSERT_NE(transfer, nullptr);
+    EXPECT_TRUE(transfer->isVisible());
+    const std::shared_ptr<const ScalpMesh> before = transfer->meshOf(0);
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(
+        window.transferGroom(files.squareObj("head2.obj", 2.0f), TransferMethod::closest, true));
+    transfer->hide();
+    EXPECT_EQ(window.openTransferWindow(), transfer);
+    EXPECT_TRUE(transfer->isVisible());
+    EXPECT_NE(transfer->meshOf(0), before) << "refreshed with the groom's new scalp";
+    EXPECT_EQ(window.findChildren<TransferWindow*>().size(), 1);
+
+    ReferenceWindow* reference = window.openReferenceWindow();
+    EXPECT_EQ(window.openReferenceWindow(), reference);
+    EXPECT_EQ(window.findChildren<ReferenceWindow*>().size(), 1);
+    EXPECT_TRUE(reference->isVisible());
+
+    // The photos' edit refreshes the groom as any guide edit does.
+    window.lastRequest.reset();
+    emit reference->guidesChanged();
+    EXPECT_TRUE(window.lastRequest.has_value());
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,409 @@
+// Opening, starting, reloading, saving and closing grooms in the main window, the unsaved-changes
+// prompt and the recent files.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/ui/RoundButton.h"
+#include "app/window/MainWindow.h"
+#include "app/window/windowSettingsKeys.h"
+#include "windowFileFixtures.h"
+#include "windowFixtures.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace velloran::app {
+namespace {
+
+using windowtest::WindowFiles;
+
+// The message a reader throws for the path, to compare the window's report with.
+template <typename Read>
+QString readerError(Read read) {
+    try {
+        read();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    throw std::logic_error("the reader took the file");
+}
+
+// The settings live as long as the test binary: each recent-files case starts from none.
+void forgetRecentFiles() { QSettings().remove(recentFilesSettingsKey.toString()); }
+
+QStringList overlayRecentFiles(const MainWindow& window) {
+    QStringList paths;
+    for (const RoundButton* button : window.overlay->findChildren<RoundButton*>("recentFile"))
+        if (!button->isHidden())
+            paths << button->toolTip();
+    return paths;
+}
+
+TEST(MainWindowFiles, OpenPathPicksTheReaderBySuffixInAnyCase) {
+    WindowFiles files;
+    const QString groom = files.savedGroom("x.GROOM");
+    const QString obj = files.squareObj("x.OBJ");
+    const QString abc = files.squareAbc("x.ABC");
+    const QString badAbc = files.text("bad.ABC", "not an archive");
+    const struct {
+        QString path;
+        bool opened;
+        QString message;
+    } cases[] = {
+        {groom, true, "Opened x.GROOM"},
+        {obj, true, "New groom on x.OBJ"},
+        {abc, true, "New groom on x.ABC"},
+        // The Alembic scalp reader's own text, not the mesh reader's.
+        {badAbc, false,
+         QString("Cannot make a groom on the mesh: %1 (%2)")
+             .arg(readerError([&] { GroomDocument::fromAlembicScalp(badAbc.toStdString(), {}); }),
+                  badAbc)},
+    };
+    for (const auto& c : cases) {
+        MainWindow window;
+        EXPECT_EQ(window.openPath(c.path), c.opened) << c.path.toStdString();
+        EXPECT_EQ(window.lastMessage, c.message);
+        EXPECT_EQ(window.document != nullptr, c.opened) << c.path.toStdString();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.path.toStdString();
+    }
+}
+
+TEST(MainWindowFiles, AFailedOpenKeepsTheDocumentAndItsUndoList) {
+    WindowFiles files;
+    const QString damaged = files.text("damaged.groom", "{ not a groom");
+    const QString missingMesh = files.path("missing.obj");
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {damaged,
+         QString("Cannot open the groom: %1 (%2)")
+             .arg(readerError([&] { GroomDocument::open(damaged.toStdString()); }), damaged)},
+        {missingMesh,
+         QString("Cannot make a groom on the mesh: cannot open '%1' (%1)").arg(missingMesh)},
+    };
+    for (const auto& c : cases) {
+        MainWindow window;
+        window.setDocument(windowtest::fixtureGroom());
+        ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+        const GroomDocument* before = window.document.get();
+        EXPECT_FALSE(window.openPath(c.path));
+        EXPECT_EQ(window.lastMessage, c.message);
+        EXPECT_EQ(window.document.get(), before);
+        EXPECT_EQ(window.document->undoSteps().size(), 1u);
+        EXPECT_TRUE(window.document->modified);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST(MainWindowFiles, ANewGroomShowsTheStartHintAndAnOpenedOneHasAnEmptyUndoList) {
+    WindowFiles files;
+    MainWindow window;
+    ASSERT_TRUE(window.newGroom(files.squareObj("head.obj")));
+    EXPECT_EQ(window.lastMessage, "New groom on head.obj");
+    EXPECT_TRUE(window.overlay->startHintShown());
+    EXPECT_TRUE(window.document->filePath.empty());
+
+    ASSERT_TRUE(window.openGroom(files.savedGroom("a.groom")));
+    EXPECT_EQ(window.lastMessage, "Opened a.groom");
+    EXPECT_TRUE(window.document->undoSteps().empty());
+    EXPECT_FALSE(window.document->modified);
+    EXPECT_EQ(window.windowTitle(), "Velloran - a.groom");
+}
+
+TEST(MainWindowFiles, NothingOpensWhileALongCommandRuns) {
+    WindowFiles files;
+    forgetRecentFiles();
+    MainWindow window;
+    window.beginBusy("export", nullptr);
+    EXPECT_FALSE(window.openPath(files.savedGroom("a.groom")));
+    EXPECT_EQ(window.lastMessage,
+              "Wait for the export to finish (or Cancel it) before opening a groom");
+    EXPECT_FALSE(window.openPath(files.squareObj("head.obj")));
+    EXPECT_EQ(window.lastMessage,
+              "Wait for the export to finish (or Cancel it) before starting a new groom");
+    EXPECT_EQ(window.document, nullptr);
+    window.endBusy();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(MainWindow::recentFiles().isEmpty());
+}
+
+TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
+    WindowFiles files;
+    forgetRecentFiles();
+    MainWindow window;
+    const QString a = files.savedGroom("a.groom");
+    const QString b = files.squareObj("b.obj");
+    ASSERT_TRUE(window.openPath(a));
+    ASSERT_TRUE(window.openPath(b));
+    ASSERT_TRUE(window.openPath(a));
+    EXPECT_EQ(MainWindow::recentFiles(), QStringList({a, b}));
+    EXPECT_EQ(overlayRecentFiles(window), QStringList({a, b}));
+
+    // Saving never adds the file.
+    window.fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
+        return files.path("c");
+    };
+    window.saveAs();
+    window.save();
+    ASSERT_EQ(window.lastMessage, "Saved c.groom");
+    EXPECT_EQ(MainWindow::recentFiles(), QStringList({a, b}));
+
+    QStringList nine;
+    for (int i = 1; i <= 9; ++i)
+        nine.prepend(QString("/grooms/%1.groom").arg(i));
+    for (int i = 1; i <= 9; ++i)
+        MainWindow::rememberRecent(QString("/grooms/%1.groom").arg(i));
+    EXPECT_EQ(MainWindow::recentFiles(), nine.mid(0, 8));
+    // Exact comparison: another case is another file.
+    MainWindow::rememberRecent("/grooms/9.GROOM");
+    EXPECT_EQ(MainWindow::recentFiles().mid(0, 2),
+              QStringList({"/grooms/9.GROOM", "/grooms/9.groom"}));
+}
+
+TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {
+    WindowFiles files;
+    MainWindow window;
+    QStringList asked;
+    QString answer;
+    window.fileAsk.pathToSave = [&](const QString& title, const QString& start,
+                                    const QString& filter) {
+        asked << title + "|" + start + "|" + filter;
+        return answer;
+    };
+    window.save();
+    EXPECT_TRUE(asked.isEmpty()) << "no groom";
+
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    window.save();
+    EXPECT_EQ(asked, QStringList({"Save Groom||Groom files (*.groom)"}));
+    EXPECT_TRUE(window.document->modified) << "a cancelled ask saves nothing";
+    EXPECT_TRUE(window.document->filePath.empty());
+
+    const struct {
+        QString answer;
+        QString saved;
+    } cases[] = {{files.path("name"), files.path("name.groom")},
+                 {files.path("x.GROOM"), files.path("x.GROOM")},
+                 {files.path("y.groom.bak"), files.path("y.groom.bak.groom")}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(window.document->setParam("probe", "level", 0.25, true), "");
+        answer = c.answer;
+        window.saveAs();
+        EXPECT_EQ(QString::fromStdString(window.document->filePath), c.saved);
+        EXPECT_TRUE(QFile::exists(c.saved)) << c.saved.toStdString();
+        EXPECT_FALSE(window.document->modified);
+        EXPECT_EQ(window.lastMessage, "Saved " + QFileInfo(c.saved).fileName());
+    }
+
+    // With a path, save writes there without asking.
+    asked.clear();
+    ASSERT_EQ(window.document->setParam("probe", "level", 0.75, true), "");
+    window.save();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(window.document->modified);
+    EXPECT_FALSE(window.windowTitle().endsWith(" *"));
+}
+
+TEST(MainWindowFiles, AnUnwritableTargetKeepsTheGroomModified) {
+    WindowFiles files;
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    const QString target = files.path("no-such-folder/a.groom");
+    window.fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
+        return target;
+    };
+    window.saveAs();
+    const QString reason =
+        readerError([&] { windowtest::fixtureGroom()->save(target.toStdString()); });
+    EXPECT_EQ(window.lastMessage,
+              QString("Cannot save: %1. Try Save As to another folder").arg(reason));
+    EXPECT_TRUE(window.document->modified);
+    EXPECT_TRUE(window.document->filePath.empty());
+    EXPECT_TRUE(window.windowTitle().endsWith(" *")) << window.windowTitle().toStdString();
+}
+
+TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
+    WindowFiles files;
+    const QString a = files.savedGroom("a.groom");
+    const QString none = "No groom file to reload from: save the groom first";
+    {
+        MainWindow window;
+        EXPECT_FALSE(window.reload());
+        EXPECT_EQ(window.lastMessage, none);
+        window.setDocument(windowtest::fixtureGroom());
+        window.lastMessage.clear();
+        window.askReload();
+        EXPECT_EQ(window.lastMessage, none);
+    }
+    for (const bool interactive : {false, true}) {
+        // Scripted and modified, or interactive and unmodified: at once.
+        MainWindow window;
+        window.setInteractive(interactive);
+        ASSERT_TRUE(window.openGroom(a));
+        if (!interactive)
+            ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+        const GroomDocument* before = window.document.get();
+        window.askReload();
+        EXPECT_NE(window.document.get(), before) << interactive;
+        EXPECT_FALSE(window.overlay->promptShown());
+        EXPECT_EQ(window.lastMessage, "Opened a.groom");
+    }
+
+    MainWindow window;
+    window.setInteractive(true);
+    ASSERT_TRUE(window.openGroom(a));
+    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    const GroomDocument* before = window.document.get();
+    window.askReload();
+    ASSERT_TRUE(window.overlay->promptShown());
+    EXPECT_EQ(window.overlay->findChild<QLabel*>("promptTitle")->text(), "Reload from File?");
+    EXPECT_EQ(window.overlay->findChild<QLabel*>("promptText")->text(),
+              "a.groom has unsaved changes. Reloading reads the file again: the changes and the "
+              "undo history are lost.");
+    EXPECT_EQ(window.document.get(), before) << "nothing happens before an answer";
+    ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));
+    EXPECT_EQ(window.document.get(), before);
+    EXPECT_TRUE(window.document->modified);
+
+    window.askReload();
+    ASSERT_TRUE(window.overlay->clickPromptButton("Reload"));
+    EXPECT_NE(window.document.get(), before);
+    EXPECT_FALSE(window.document->modified);
+    EXPECT_TRUE(window.document->undoSteps().empty());
+}
+
+TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
+    WindowFiles files;
+    int ran = 0;
+    const auto action = [&] { ++ran; };
+    {
+        MainWindow window;
+        window.setDocument(windowtest::fixtureGroom());
+        ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+        window.confirmDiscard("quitting", action);
+        EXPECT_EQ(ran, 1) << "a scripted run asks nothing";
+        EXPECT_FALSE(window.overlay->promptShown());
+    }
+    MainWindow window;
+    window.setInteractive(true);
+    window.confirmDiscard("quitting", action);
+    EXPECT_EQ(ran, 2) << "no groom open";
+
+    const struct {
+        bool saved;
+        QString text;
+    } names[] = {
+        {false, "The new groom has changes that are not saved. Save them before quitting?"},
+        {true, "a.groom has changes that are not saved. Save them before quitting?"}};
+    for (const auto& n : names) {
+        if (n.saved)
+            ASSERT_TRUE(window.openGroom(files.savedGroom("a.groom")));
+        else
+            window.setDocument(windowtest::fixtureGroom());
+        ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+        ran = 0;
+        window.confirmDiscard("quitting", action);
+        EXPECT_EQ(ran, 0);
+        ASSERT_TRUE(window.overlay->promptShown());
+        EXPECT_EQ(window.overlay->findChild<QLabel*>("promptTitle")->text(), "Unsaved Changes");
+        EXPECT_EQ(window.overlay->findChild<QLabel*>("promptText")->text(), n.text);
+        ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));
+        EXPECT_EQ(ran, 0);
+        window.confirmDiscard("quitting", action);
+        ASSERT_TRUE(window.overlay->clickPromptButton("Discard"));
+        EXPECT_EQ(ran, 1);
+        EXPECT_TRUE(window.document->modified);
+    }
+
+    // "Save" on a never-saved groom asks for a path: cancelled, the action does not run.
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    QString answer;
+    window.fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
+        return answer;
+    };
+    ran = 0;
+    window.confirmDiscard("quitting", action);
+    ASSERT_TRUE(window.overlay->clickPromptButton("Save"));
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(window.document->modified);
+    answer = files.path("kept");
+    window.confirmDiscard("quitting", action);
+    ASSERT_TRUE(window.overlay->clickPromptButton("Save"));
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(window.document->modified);
+    EXPECT_TRUE(QFile::exists(files.path("kept.groom")));
+}
+
+TEST(MainWindowFiles, ChoosingAFileAsksAfterThePromptWithTheTitlesAndFilters) {
+    WindowFiles files;
+    MainWindow window;
+    window.setInteractive(true);
+    QStringList asked;
+    QString answer;
+    window.fileAsk.pathToOpen = [&](const QString& title, const QString& filter) {
+        asked << title + "|" + filter;
+        return answer;
+    };
+    window.chooseOpen();
+    window.chooseMesh();
+    EXPECT_EQ(asked, QStringList({"Open Groom|Groom files (*.groom)",
+                                  "New Groom on Mesh|Meshes (*.obj *.abc)"}));
+    EXPECT_EQ(window.document, nullptr) << "cancelled";
+
+    answer = files.squareObj("head.obj");
+    window.chooseMesh();
+    ASSERT_NE(window.document, nullptr);
+    EXPECT_EQ(window.lastMessage, "New groom on head.obj");
+
+    window.document->setMarkers({});
+    asked.clear();
+    answer = files.savedGroom("a.groom");
+    window.chooseOpen();
+    EXPECT_TRUE(asked.isEmpty()) << "the prompt comes first";
+    ASSERT_TRUE(window.overlay->promptShown());
+    EXPECT_EQ(window.overlay->findChild<QLabel*>("promptText")->text(),
+              "The new groom has changes that are not saved. Save them before opening another "
+              "groom?");
+    ASSERT_TRUE(window.overlay->clickPromptButton("Discard"));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(window.lastMessage, "Opened a.groom");
+}
+
+TEST(MainWindowFiles, ClosingWithUnsavedChangesAsksOnceInteractively) {
+    {
+        MainWindow window;
+        window.setDocument(windowtest::fixtureGroom());
+        ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+        EXPECT_TRUE(window.close()) << "a scripted run asks nothing";
+    }
+    MainWindow window;
+    window.setInteractive(true);
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    EXPECT_FALSE(window.close());
+    ASSERT_TRUE(window.overlay->promptShown());
+    EXPECT_EQ(window.overlay->findChild<QLabel*>("promptText")->text(),
+              "The new groom has changes that are not saved. Save them before closing?");
+    ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));
+    EXPECT_FALSE(window.closeConfirmed);
+    EXPECT_FALSE(window.close());
+    ASSERT_TRUE(window.overlay->clickPromptButton("Discard"));
+    EXPECT_TRUE(window.closeConfirmed);
+    EXPECT_FALSE(window.overlay->promptShown());
+    // Confirmed once: no second question.
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.overlay->promptShown());
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,128 @@
+// The graph and parameter hooks the command line drives the main window with.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/graph/GraphViewState.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/window/MainWindow.h"
+#include "windowFixtures.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace velloran::app {
+namespace {
+
+// The hook's result with what it wrote to the standard error stream.
+template <typename Hook>
+std::pair<bool, std::string> hookWithStderr(Hook hook) {
+    testing::internal::CaptureStderr();
+    const bool result = hook();
+    return {result, testing::internal::GetCapturedStderr()};
+}
+
+TEST(MainWindowGraphHooks, WithoutAGroomEachHookSaysSo) {
+    MainWindow window;
+    const struct {
+        std::function<bool()> hook;
+        const char* message;
+    } cases[] = {
+        {[&] { return window.setParam("probe.level=1"); }, "No groom open for probe.level=1"},
+        {[&] { return window.setBypass("probe"); }, "No groom open to bypass probe"},
+        {[&] { return window.selectNode("probe"); }, "No groom open: no node 'probe' to select"},
+        {[&] { return window.showSearch("noise"); }, "No groom open: no Graph Editor to search"},
+    };
+    for (const auto& c : cases) {
+        const auto [result, written] = hookWithStderr(c.hook);
+        EXPECT_FALSE(result) << c.message;
+        EXPECT_EQ(written, std::string("Velloran: ") + c.message + "\n");
+        EXPECT_EQ(window.lastMessage, c.message);
+    }
+    const auto [shown, written] = hookWithStderr([&] {
+        window.setGraphVisible(true);
+        return window.graphVisible();
+    });
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(written, "Velloran: No groom open: nothing to show in the graph\n");
+    window.setGraphVisible(false);
+    EXPECT_FALSE(window.graphVisible());
+    EXPECT_FALSE(window.graphAction->isChecked());
+}
+
+TEST(MainWindowGraphHooks, SetParamWritesTheValueAsOneStepOrSaysWhyNot) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    const std::size_t steps = window.document->undoSteps().size();
+
+    auto [result, written] = hookWithStderr([&] { return window.setParam("probe.level=0.7"); });
+    EXPECT_TRUE(result);
+    // Only the refresh's evaluation status.
+    EXPECT_EQ(written.find("Cannot"), std::string::npos) << written;
+    EXPECT_EQ(window.document->paramValue("probe", "level"), 0.7);
+    EXPECT_EQ(window.document->undoSteps().size(), steps + 1);
+
+    const struct {
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {"Nope.x=1", "Cannot set Nope.x=1: no node 'Nope'"},
+        {"probe.level=loud", "Cannot set probe.level=loud: probe.level takes a float"},
+        {"level=0.5", "Expected node.param=value, got level=0.5"},
+    };
+    for (const auto& c : refused) {
+        std::tie(result, written) = hookWithStderr([&] { return window.setParam(c.text); });
+        EXPECT_FALSE(result) << c.text;
+        EXPECT_EQ(written, std::string("Velloran: ") + c.message + "\n");
+    }
+    EXPECT_EQ(window.document->paramValue("probe", "level"), 0.7);
+    EXPECT_EQ(window.document->undoSteps().size(), steps + 1);
+}
+
+TEST(MainWindowGraphHooks, BypassingTwiceSucceedsTwiceAndAnUnknownNodeIsRefused) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    EXPECT_TRUE(window.setBypass("probe"));
+    EXPECT_TRUE(window.setBypass("probe"));
+    EXPECT_TRUE(window.document->node("probe")->value("bypass", false));
+    const auto [result, written] = hookWithStderr([&] { return window.setBypass("Nope"); });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(written, "Velloran: Cannot bypass Nope: no node 'Nope'\n");
+}
+
+TEST(MainWindowGraphHooks, SelectingANodeShowsTheEditorAndMatchesTheNameExactly) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_FALSE(window.graphVisible());
+    EXPECT_FALSE(window.selectNode("Length"));
+    EXPECT_EQ(window.lastMessage, "No node 'Length' in the graph");
+    EXPECT_FALSE(window.graphVisible());
+
+    EXPECT_TRUE(window.selectNode("length"));
+    EXPECT_TRUE(window.graphVisible());
+    EXPECT_TRUE(window.graphAction->isChecked());
+    EXPECT_EQ(window.graphView->state().currentNode, "length");
+    EXPECT_EQ(window.graphView->state().selection, std::vector<std::string>{"length"});
+    EXPECT_EQ(window.graphView->state().nodes.size(), window.document->nodes().size());
+
+    window.setGraphVisible(false);
+    EXPECT_FALSE(window.graphVisible());
+    EXPECT_FALSE(window.graphAction->isChecked());
+    EXPECT_TRUE(window.graphView->state().nodes.empty());
+}
+
+TEST(MainWindowGraphHooks, SearchOpensTheAddNodePopupWithTheText) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    EXPECT_TRUE(window.showSearch("curl"));
+    EXPECT_TRUE(window.graphVisible());
+    EXPECT_TRUE(window.graphView->isAddNodeOpen());
+    const auto* search = window.graphView->findChild<QLineEdit*>("addNodeSearch");
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->text(), "curl");
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,179 @@
+// Moving the open groom onto another scalp from the main window, and reading marker files.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/lookdev/Surface.h"
+#include "app/panels/ParamPanel.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "mesh/MarkerPair.h"
+#include "mesh/ScalpMesh.h"
+#include "mesh/ScalpTransfer.h"
+#include "mesh/TransferMethod.h"
+#include "session/GroomSession.h"
+#include "windowFileFixtures.h"
+#include "windowFixtures.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace velloran::app {
+namespace {
+
+using windowtest::WindowFiles;
+
+std::vector<MarkerPair> spreadMarkerPairs(int count) {
+    std::vector<MarkerPair> pairs;
+    for (int i = 0; i < count; ++i) {
+        const float x = float(i) * 0.3f;
+        pairs.push_back({{{}, {x, 0.0f, 0.1f}}, {{}, {2.0f * x, 0.0f, 0.2f}}});
+    }
+    return pairs;
+}
+
+const ScalpMesh* shownScalp(const MainWindow& window) {
+    return window.viewport->renderer().scalpSurface()->mesh.get();
+}
+
+TEST(MainWindowTransfer, RefusalsComeInOrderAndLeaveTheViews) {
+    WindowFiles files;
+    const QString head2 = files.squareObj("head2.obj", 2.0f);
+    MainWindow window;
+    window.beginBusy("export", nullptr);
+    EXPECT_FALSE(window.transferGroom(head2, TransferMethod::closest, true));
+    EXPECT_EQ(window.lastMessage, "No groom open to transfer") << "before the busy check";
+    window.setDocument(windowtest::fixtureGroom());
+    EXPECT_FALSE(window.transferGroom(head2, TransferMethod::closest, true));
+    EXPECT_EQ(window.lastMessage,
+              "Wait for the export to finish (or Cancel it) before transferring the groom");
+    window.endBusy();
+
+    const QString fbx = files.text("head.fbx", "mesh");
+    const ScalpMesh* before = shownScalp(window);
+    ASSERT_NE(before, nullptr);
+    EXPECT_FALSE(window.transferGroom(fbx, TransferMethod::closest, true));
+    EXPECT_EQ(window.lastMessage,
+              QString("Cannot read the mesh: '%1': not an .obj or .abc mesh (%1)").arg(fbx));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    TransferOptions options;
+    options.method = TransferMethod::markersAlign;
+    options.markers = spreadMarkerPairs(2);
+    EXPECT_FALSE(window.transferGroom(head2, options, true));
+    EXPECT_TRUE(window.lastMessage.startsWith(
+        "Cannot transfer the groom: transfer by markers needs at least 3 marker pairs ("))
+        << window.lastMessage.toStdString();
+    EXPECT_TRUE(window.lastMessage.endsWith(" (" + head2 + ")"))
+        << window.lastMessage.toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(shownScalp(window), before);
+    EXPECT_EQ(window.document->session().scalp().get(), before);
+}
+
+TEST(MainWindowTransfer, AMovedGroomRepointsTheViewsAndIsFramedAnew) {
+    WindowFiles files;
+    const QString head2 = files.squareObj("head2.obj", 2.0f);
+    MainWindow window;
+    window.setAsyncCommits(true);
+    window.setDocument(windowtest::fixtureGroom());
+    const std::shared_ptr<const ScalpMesh> oldScalp = window.document->session().scalp();
+    ASSERT_EQ(shownScalp(window), oldScalp.get());
+    const Vec3f oldTarget = window.viewport->camera().target;
+    const DocumentStrokeHost* oldHost = window.brushSession.host.get();
+    window.nodeParams->setNode("length");
+
+    ASSERT_TRUE(window.transferGroom(head2, TransferMethod::closest, true));
+    EXPECT_EQ(window.lastMessage, "Transferred the groom onto closest (head2.obj)");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    const std::shared_ptr<const ScalpMesh> newScalp = window.document->session().scalp();
+    ASSERT_NE(newScalp, oldScalp);
+    EXPECT_EQ(newScalp->points()[2], (Vec3f{2, 0, 2}));
+    EXPECT_EQ(shownScalp(window), newScalp.get());
+    EXPECT_NE(window.brushSession.host.get(), oldHost);
+    EXPECT_EQ(window.brushSession.document, window.document.get());
+    EXPECT_EQ(window.nodeParams->node(), "") << "the panel was given the document again";
+    // The refresh after the move ran now, not on the runner, and framed the new scalp.
+    EXPECT_EQ(window.commitRunner.jobsStarted(), 0u);
+    ASSERT_TRUE(window.lastRequest.has_value());
+    EXPECT_TRUE(window.framedOnce);
+    const Vec3f framed = window.viewport->camera().target;
+    EXPECT_NE(framed, oldTarget);
+    window.frameAll();
+    EXPECT_EQ(window.viewport->camera().target, framed);
+}
+
+TEST(MainWindowTransfer, LossesAreReportedAsPlainMessagesBeforeTheLastNote) {
+    WindowFiles files;
+    // UVs beside the old scalp's: no guide root finds its UV on the new scalp.
+    const QString shifted = files.squareObj("shifted.obj", 2.0f, 5.0f);
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    testing::internal::CaptureStderr();
+    const bool moved = window.transferGroom(shifted, TransferMethod::uv, true);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(moved) << window.lastMessage.toStdString();
+    const std::size_t loss = printed.find(
+        "Velloran: 12 roots found no matching UV on the new scalp and went to the closest point\n");
+    const std::size_t last =
+        printed.find("Velloran: Transferred the groom onto uv (shifted.obj)\n");
+    ASSERT_NE(loss, std::string::npos) << printed;
+    ASSERT_NE(last, std::string::npos) << printed;
+    EXPECT_LT(loss, last);
+    EXPECT_EQ(window.lastMessage, "Transferred the groom onto uv (shifted.obj)");
+}
+
+TEST(MainWindowTransfer, MarkerFilesReplaceTheListOrLeaveItWithTheReason) {
+    WindowFiles files;
+    const QString three =
+        files.text("three.json", QByteArray::fromStdString(markerPairsJson(spreadMarkerPairs(3))));
+    MainWindow window;
+    std::vector<MarkerPair> pairs;
+    ASSERT_TRUE(window.readMarkers(three, pairs));
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[2].newSide.point, (Vec3f{1.2f, 0.0f, 0.2f}));
+
+    const auto parseError = [](const std::string& text) {
+        try {
+            parseMarkerPairs(text);
+        } catch (const std::invalid_argument& error) {
+            return QString::fromUtf8(error.what());
+        }
+        throw std::logic_error("the text parsed");
+    };
+    const QString object = files.text("object.json", "{\"old\": {}}");
+    const QString malformed = files.text("malformed.json", "[{\"old\": ");
+    const QString missing = files.path("missing.json");
+    const QString huge = files.text("huge.json", QByteArray(5 << 20, ' '));
+    const struct {
+        QString path;
+        QString message;
+    } failures[] = {
+        {object, QString("Cannot read the markers file %1: transfer markers: not a list of marker "
+                         "pairs")
+                     .arg(object)},
+        {malformed,
+         QString("Cannot read the markers file %1: %2").arg(malformed, parseError("[{\"old\": "))},
+        {missing, QString("Cannot read the markers file %1").arg(missing)},
+        {huge, QString("Cannot read the markers file %1: the file is bigger than any marker list")
+                   .arg(huge)},
+        {files.path(""), QString("Cannot read the markers file %1").arg(files.path(""))},
+    };
+    for (const auto& f : failures) {
+        EXPECT_FALSE(window.readMarkers(f.path, pairs)) << f.path.toStdString();
+        EXPECT_EQ(window.lastMessage, f.message);
+        EXPECT_EQ(pairs.size(), 3u) << f.path.toStdString();
+    }
+    EXPECT_TRUE(parseError("[{\"old\": ").startsWith("transfer markers: "));
+
+    for (const QByteArray blank : {QByteArray(), QByteArray(" \n\t ")}) {
+        pairs = spreadMarkerPairs(3);
+        EXPECT_TRUE(window.readMarkers(files.text("blank.json", blank), pairs));
+        EXPECT_TRUE(pairs.empty());
+    }
+}
+
+} // namespace
+} // namespace velloran::app

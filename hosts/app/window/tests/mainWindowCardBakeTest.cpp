@@ -1,0 +1,160 @@
+// The card bake command: refusals, the Cards panel's busy state and progress, cancel, the
+// stored bake and the cards view.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/lookdev/Surface.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/CardsPanel.h"
+#include "app/window/MainWindow.h"
+#include "longCommandFixtures.h"
+#include "windowFixtures.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace velloran::app {
+namespace {
+
+using windowtest::idleAfterLongCommand;
+using windowtest::inEventRound;
+
+class MainWindowCardBake : public ::testing::Test {
+protected:
+    CardsPanel* panel() { return window.overlay->cardsPanel(); }
+    QString bakeStatus() { return panel()->findChild<QLabel*>("bakeStatus")->text(); }
+    void expectIdle() {
+        EXPECT_TRUE(idleAfterLongCommand(window));
+        EXPECT_FALSE(panel()->isBusy());
+    }
+    std::string groomPath() const { return folder.file("hero.groom").toStdString(); }
+
+    windowtest::ScratchFolder folder;
+    MainWindow window;
+};
+
+TEST_F(MainWindowCardBake, RefusesWhileBusyAndWithoutAGroom) {
+    window.beginBusy("simulation", nullptr);
+    EXPECT_FALSE(window.bakeCardsTo({}, {}, 64, 1.0f));
+    EXPECT_EQ(window.lastMessage,
+              "Wait for the simulation to finish (or Cancel it) before baking the cards");
+    window.endBusy();
+    EXPECT_FALSE(window.bakeCardsTo({}, {}, 64, 1.0f));
+    EXPECT_EQ(window.lastMessage, "No groom open to bake cards from");
+    window.lastMessage.clear();
+    window.bakeCards();
+    EXPECT_EQ(window.lastMessage, "") << "the panel's Bake does nothing without a groom";
+}
+
+TEST_F(MainWindowCardBake, EmptyFolderAndNameBakeIntoTheDefaultsAndShowTheCards) {
+    window.setDocument(windowtest::cardsGroom(groomPath()));
+    window.cardsBakeKey = "an earlier bake";
+    bool baked = false;
+    const QString message =
+        windowtest::commandMessage([&] { baked = window.bakeCardsTo({}, {}, 64, 1.0f); });
+    ASSERT_TRUE(baked) << message.toStdString();
+    const QString defaults = QString::fromStdString(window.document->defaultCardsFolder());
+    EXPECT_EQ(defaults, folder.file("hero_cards"));
+    const QRegularExpressionMatch match =
+        QRegularExpression("^Baked (\\d+) cards \\((\\d+) textures\\) at 64 px in \\d+ ms to (.*)$")
+            .match(message);
+    ASSERT_TRUE(match.hasMatch()) << message.toStdString();
+    EXPECT_GT(match.captured(1).toInt(), 0);
+    EXPECT_EQ(match.captured(3), defaults);
+    const CardBakeResult* stored = window.document->cardBake();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->prefix, (defaults + "/hero_").toStdString());
+    for (const std::string& file : stored->files)
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(panel()->showsCards());
+    EXPECT_EQ(window.cardsSurface, nullptr);
+    EXPECT_EQ(window.cardsBakeKey, "") << "the next refresh builds the surface of the new bake";
+    expectIdle();
+}
+
+TEST_F(MainWindowCardBake, WithoutACardsNodeTheFailureKeepsTheView) {
+    window.setDocument(windowtest::fixtureGroom(groomPath(), false));
+    auto surface = std::make_shared<Surface>();
+    window.cardsSurface = surface;
+    window.bakeCards();
+    const QString why = "no cards: add a Cards node to the graph";
+    EXPECT_EQ(window.lastMessage, "Cannot bake the cards: " + why);
+    EXPECT_EQ(bakeStatus(), "Bake failed: " + why);
+    EXPECT_EQ(window.cardsSurface, surface);
+    EXPECT_FALSE(panel()->showsCards());
+    expectIdle();
+}
+
+TEST_F(MainWindowCardBake, TheCancelButtonOrEscapeStopsTheBakeWithNothingWritten) {
+    window.setDocument(windowtest::cardsGroom(groomPath()));
+    ASSERT_TRUE(window.showMode("cards"));
+    ASSERT_TRUE(window.bakeCardsTo(folder.file("first"), "hero", 64, 1.0f))
+        << window.lastMessage.toStdString();
+    const std::string earlier = window.document->cardBake()->prefix;
+    auto surface = std::make_shared<Surface>();
+    window.cardsSurface = surface;
+    window.cardsBakeKey = "first";
+
+    auto* button = panel()->findChild<QWidget*>("bakeMaps");
+    struct Case {
+        const char* name;
+        std::function<void()> cancel;
+    };
+    const Case cases[] = {
+        {"Cancel button", [&] { QTest::mouseClick(button, Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(&window, Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        QString refusal;
+        inEventRound(1, [&] {
+            window.refuseIfBusy("opening a groom");
+            refusal = window.lastMessage;
+            c.cancel();
+        });
+        const QString stopped = folder.file(c.name);
+        EXPECT_FALSE(window.bakeCardsTo(stopped, "hero", 64, 1.0f)) << c.name;
+        EXPECT_EQ(refusal,
+                  "Wait for the card bake to finish (or Cancel it) before opening a groom");
+        EXPECT_EQ(window.lastMessage, "Stopped the card bake: nothing was written") << c.name;
+        EXPECT_EQ(bakeStatus(), "Bake stopped");
+        EXPECT_TRUE(!QDir(stopped).exists() || QDir(stopped).isEmpty()) << c.name;
+        EXPECT_EQ(window.document->cardBake()->prefix, earlier);
+        EXPECT_EQ(window.cardsSurface, surface);
+        EXPECT_EQ(window.cardsBakeKey, "first");
+        EXPECT_TRUE(panel()->showsCards());
+        expectIdle();
+    }
+}
+
+TEST_F(MainWindowCardBake, ThePanelFollowsTheBakeAsItGoes) {
+    window.setDocument(windowtest::cardsGroom(groomPath()));
+    QStringList seen;
+    QTimer recorder;
+    recorder.setInterval(0);
+    QObject::connect(&recorder, &QTimer::timeout, [&] {
+        if (panel()->isBusy() && (seen.isEmpty() || seen.back() != bakeStatus()))
+            seen << bakeStatus();
+    });
+    recorder.start();
+    ASSERT_TRUE(window.bakeCardsTo(folder.file("cards"), "hero", 256, 1.0f))
+        << window.lastMessage.toStdString();
+    recorder.stop();
+    ASSERT_GE(seen.size(), 2) << seen.join(" | ").toStdString();
+    int previous = -1;
+    for (const QString& text : seen) {
+        const QRegularExpressionMatch match =
+            QRegularExpression("^Baking maps\\.\\.\\. (\\d+)%$").match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        EXPECT_GT(match.captured(1).toInt(), previous) << seen.join(" | ").toStdString();
+        previous = match.captured(1).toInt();
+    }
+    expectIdle();
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,135 @@
+// The Display page driven through its controls.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/ui/ValueSlider.h"
+#include "app/window/MainWindow.h"
+#include "windowFixtures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velloran::app {
+namespace {
+
+TEST(MainWindowDisplayPage, OnlyTheCardViewRunsTheFullRefreshTheRestRedraws) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    const struct {
+        const char* control;
+        std::function<void()> change;
+        std::function<bool()> applied;
+    } cases[] = {
+        {"Strand colors", [&] { window.colorModeCombo->setCurrentIndex(4); },
+         [&] { return window.display.colorMode == 4; }},
+        {"Range", [&] { window.colorMaxSpin->setValue(5.0); },
+         [&] { return window.display.colorMax == 5.0f; }},
+        {"Guide points", [&] { window.guidePointsCombo->setCurrentIndex(1); },
+         [&] { return window.display.guidePoints == 1; }},
+        {"Guide width",
+         [&] {
+             window.guideWidthSlider->beginEdit();
+             window.guideWidthSlider->setEditText("7.5");
+             window.guideWidthSlider->commitEdit();
+         },
+         [&] { return window.display.guideWidth == 7.5f; }},
+        {"Map channel", [&] { window.scalpMapChannelCombo->setCurrentIndex(2); },
+         [&] { return window.document->paintChannel == "g"; }},
+        {"Guides", [&] { window.guidesCheck->click(); },
+         [&] { return !window.display.showGuides; }},
+        {"Tubes", [&] { window.tubesCheck->click(); }, [&] { return window.display.showTubes; }},
+        {"Lit lines", [&] { window.litLinesCheck->click(); },
+         [&] { return !window.display.litLines; }},
+        {"Width coverage", [&] { window.widthCoverageCheck->click(); },
+         [&] { return !window.display.widthCoverage; }},
+        {"Coverage at full density", [&] { window.coverageDensityCheck->click(); },
+         [&] { return !window.display.coverageAtFullDensity; }},
+        {"Clump LOD", [&] { window.clumpLodCheck->click(); },
+         [&] { return !window.display.clumpLod; }},
+    };
+    for (const auto& c : cases) {
+        window.lastRequest.reset();
+        const uint64_t before = window.displayRefreshes;
+        c.change();
+        EXPECT_TRUE(c.applied()) << c.control;
+        EXPECT_GT(window.displayRefreshes, before) << c.control;
+        EXPECT_FALSE(window.lastRequest) << c.control << " evaluated";
+    }
+
+    EXPECT_FALSE(window.cardsViewCheck->isEnabled()) << "the fixture has no Cards node";
+    window.cardsViewCheck->setEnabled(true);
+    window.lastRequest.reset();
+    window.cardsViewCheck->click();
+    EXPECT_TRUE(window.display.cardView);
+    EXPECT_TRUE(window.lastRequest) << "the card view evaluates";
+    window.refreshScalpMaps();
+    EXPECT_FALSE(window.cardsViewCheck->isEnabled());
+    EXPECT_FALSE(window.cardsViewCheck->isChecked());
+}
+
+TEST(MainWindowDisplayPage, AMissingPaintMapShowsNoneAndAnEmptyChannelIsRgb) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    window.document->setPaintTarget("gone", "r");
+    window.refreshScalpMaps();
+    EXPECT_EQ(window.scalpMapCombo->currentIndex(), 0);
+    EXPECT_EQ(window.scalpMapCombo->currentText(), "(none)");
+    EXPECT_EQ(window.scalpMapChannelCombo->currentText(), "r");
+    window.scalpMapChannelCombo->setCurrentIndex(-1);
+    EXPECT_EQ(window.document->paintMap, "");
+    EXPECT_EQ(window.document->paintChannel, "rgb");
+    EXPECT_EQ(window.groomScaleLabel->text(), "1.00x");
+}
+
+TEST(MainWindowDisplayPage, PreviewSlidersReadTheirLimitsAndEvaluateOnRelease) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    ValueSlider& budget = *window.pointBudgetSlider;
+    EXPECT_EQ(budget.valueText(), "300 k points");
+    const struct {
+        double value;
+        const char* text;
+    } texts[] = {{0.0, "no limit"}, {0.49, "no limit"}, {1.0, "1 k points"}};
+    for (const auto& t : texts) {
+        window.lastRequest.reset();
+        budget.setValue(t.value);
+        EXPECT_EQ(budget.valueText(), t.text) << t.value;
+        EXPECT_FALSE(window.lastRequest) << "a moved value waits for the release";
+    }
+    budget.beginEdit();
+    budget.setEditText("2500");
+    ASSERT_TRUE(budget.commitEdit());
+    EXPECT_EQ(budget.value(), 2500.0);
+    ASSERT_TRUE(window.lastRequest) << "the typed value evaluates";
+    EXPECT_EQ(window.lastRequest->pointBudget, 2500000.0);
+
+    ValueSlider& density = *window.densitySlider;
+    density.setValue(0.0);
+    EXPECT_EQ(density.value(), 0.001);
+    density.beginEdit();
+    density.setEditText("0");
+    density.commitEdit();
+    EXPECT_EQ(density.value(), 0.001);
+}
+
+TEST(MainWindowDisplayPage, TypingInTheSourceAppliesEveryKeystroke) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    QLineEdit* edit = window.colorSourceCombo->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    const uint64_t before = window.displayRefreshes;
+    QTest::keyClicks(edit, "len");
+    EXPECT_EQ(window.display.colorSource, "len");
+    EXPECT_GE(window.displayRefreshes, before + 3);
+}
+
+} // namespace
+} // namespace velloran::app

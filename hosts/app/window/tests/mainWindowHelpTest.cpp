@@ -1,0 +1,326 @@
+// The help panel's pages (shortcuts, about, updates), the docs with their local folders and the
+// support page.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/ui/ShortcutTable.h"
+#include "app/ui/UpdateChecker.h"
+#include "app/ui/themeColors.h"
+#include "app/ui/updateFeed.h"
+#include "app/window/MainWindow.h"
+#include "app/window/shortcutsPageHtml.h"
+#include "app/window/updatePageHtml.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace velloran::app {
+namespace {
+
+constexpr int helpSlot = 8;
+
+// The title the help panel shows now.
+QString helpTitle(const MainWindow& window) {
+    const FloatingPanel* panel = window.overlay->panel(helpSlot);
+    if (!panel)
+        return {};
+    for (const QLabel* label : panel->findChildren<QLabel*>())
+        if (label != window.helpLabel && !window.helpLabel->isAncestorOf(label) &&
+            !label->text().isEmpty())
+            return label->text();
+    return {};
+}
+
+// Stands in for the desktop's browser and file manager while it lives.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit UrlCatcher(const QString& scheme) : scheme_(scheme) {
+        QDesktopServices::setUrlHandler(scheme_, this, "open");
+    }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(scheme_); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+private:
+    QString scheme_;
+};
+
+// No program on the path that could open an address, so the desktop has no browser.
+class NoBrowser {
+public:
+    NoBrowser() : path_(qgetenv("PATH")), browser_(qgetenv("BROWSER")) {
+        qputenv("PATH", empty_.path().toLocal8Bit());
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+    }
+    ~NoBrowser() {
+        qputenv("PATH", path_);
+        if (!browser_.isEmpty())
+            qputenv("BROWSER", browser_);
+    }
+
+private:
+    QTemporaryDir empty_;
+    QByteArray path_;
+    QByteArray browser_;
+};
+
+class ScopedVersion {
+public:
+    explicit ScopedVersion(const QString& version)
+        : previous_(QCoreApplication::applicationVersion()) {
+        QCoreApplication::setApplicationVersion(version);
+    }
+    ~ScopedVersion() { QCoreApplication::setApplicationVersion(previous_); }
+
+private:
+    QString previous_;
+};
+
+class ScopedNoUpdates {
+public:
+    ScopedNoUpdates() { qputenv("VELLORAN_NO_UPDATES", "1"); }
+    ~ScopedNoUpdates() { qunsetenv("VELLORAN_NO_UPDATES"); }
+};
+
+TEST(MainWindowHelp, APageNameIsMatchedExactly) {
+    MainWindow window;
+    window.helpLabel->setText("before");
+    for (const QString page : {"Shortcuts", "About", "help", ""}) {
+        EXPECT_FALSE(window.showHelp(page));
+        EXPECT_EQ(window.lastMessage, QString("No help page '%1' (shortcuts, about)").arg(page));
+    }
+    EXPECT_EQ(window.helpLabel->text(), "before");
+    EXPECT_FALSE(window.overlay->panelVisible(helpSlot));
+}
+
+TEST(MainWindowHelp, TheShortcutsPageListsTheApplicationsRowsUnderTheirHeadings) {
+    MainWindow window;
+    ASSERT_TRUE(window.showHelp("shortcuts"));
+    EXPECT_TRUE(window.overlay->panelVisible(helpSlot));
+    EXPECT_EQ(helpTitle(window), "Keyboard Shortcuts");
+    const QString page = window.helpLabel->text();
+    EXPECT_EQ(page.count("<tr><td><b>"), 39);
+    EXPECT_EQ(page.count("@link@"), 0);
+    const QString muted = theme::textMuted().name(QColor::HexRgb);
+    QStringList headings;
+    const QRegularExpression heading(
+        "<tr><td colspan='2' style='padding-top:8px; color:(#[0-9a-f]{6})'><b>([^<]*)</b>");
+    for (const QRegularExpressionMatch& match : heading.globalMatch(page)) {
+        EXPECT_EQ(match.captured(1), muted);
+        headings << match.captured(2);
+    }
+    EXPECT_EQ(headings, QStringList({"File", "Modes", "Brush", "Viewport", "Graph"}));
+    EXPECT_TRUE(page.contains("<tr><td><b>Ctrl+Z / Ctrl+Y</b></td><td>Undo / redo (Ctrl+Shift+Z "
+                              "redoes too)</td></tr>"));
+    EXPECT_FALSE(page.contains("Y + click")) << "a row of another host";
+}
+
+TEST(MainWindowHelp, TheShortcutTableEscapesKeysAndDescriptions) {
+    const std::vector<ShortcutRow> rows = {
+        {"a", "A&B", "Ctrl+<", "less <b>than</b>", 2, false},
+        {"b", "A&B", "Shift+>", "x & y", 2, false},
+        {"c", "C", "&", "amp", 2, false},
+    };
+    const QString page = shortcutsPageHtml(rows, QColor(1, 2, 3));
+    EXPECT_EQ(page,
+              "<table cellspacing='0' cellpadding='3'>"
+              "<tr><td colspan='2' style='padding-top:8px; color:#010203'><b>A&amp;B</b></td></tr>"
+              "<tr><td><b>Ctrl+&lt;</b></td><td>less &lt;b&gt;than&lt;/b&gt;</td></tr>"
+              "<tr><td><b>Shift+&gt;</b></td><td>x &amp; y</td></tr>"
+              "<tr><td colspan='2' style='padding-top:8px; color:#010203'><b>C</b></td></tr>"
+              "<tr><td><b>&amp;</b></td><td>amp</td></tr>"
+              "</table>");
+}
+
+TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursBothLinks) {
+    MainWindow window;
+    const QString link = theme::linkColor().name(QColor::HexRgb);
+    {
+        const ScopedVersion version("");
+        ASSERT_TRUE(window.showHelp("about"));
+    }
+    EXPECT_EQ(helpTitle(window), "About Velloran");
+    const QString page = window.helpLabel->text();
+    EXPECT_TRUE(page.startsWith("<p><b>Velloran</b> (development build)</p>"))
+        << page.toStdString();
+    EXPECT_EQ(page.count(QString("<a style='color:%1'").arg(link)), 2);
+    EXPECT_EQ(page.count("@link@"), 0);
+    EXPECT_TRUE(page.contains("href='https://velloran.invalid/donate'"));
+    EXPECT_TRUE(page.contains("href='https://source.velloran.invalid/velloran'>"
+                              "source.velloran.invalid/velloran</a></p>"));
+    EXPECT_TRUE(page.contains("THIRD_PARTY_NOTICES.txt"));
+
+    const ScopedVersion version("0.19.1");
+    ASSERT_TRUE(window.showHelp("about"));
+    EXPECT_TRUE(window.helpLabel->text().startsWith("<p><b>Velloran</b> 0.19.1</p>"));
+}
+
+TEST(MainWindowHelp, TheDocsOpenInTheBrowser) {
+    MainWindow window;
+    const UrlCatcher browser("https");
+    window.openDocs();
+    EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("https://velloran.invalid/docs/app")}));
+    EXPECT_EQ(window.lastMessage, "Opened the docs at velloran.invalid/docs/app");
+}
+
+TEST(MainWindowHelp, WithoutABrowserTheFirstLocalFolderHoldingTheGuideOpens) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString withGuide = root.filePath("withGuide");
+    const QString withoutGuide = root.filePath("withoutGuide");
+    ASSERT_TRUE(QDir().mkpath(withGuide));
+    ASSERT_TRUE(QDir().mkpath(withoutGuide));
+    QFile guide(withGuide + "/USER_GUIDE.md");
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.close();
+
+    const NoBrowser noBrowser;
+    const struct {
+        QStringList folders;
+        QString opened;
+    } cases[] = {
+        {{withGuide, withoutGuide}, withGuide},
+        {{withoutGuide, withGuide + "/../withGuide"}, withGuide},
+        {{withoutGuide, root.filePath("missing")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folders.join(", ").toStdString());
+        MainWindow window;
+        const UrlCatcher files("file");
+        window.docsFolders = c.folders;
+        window.openDocs();
+        if (c.opened.isEmpty()) {
+            EXPECT_TRUE(files.opened.isEmpty());
+            EXPECT_EQ(window.lastMessage,
+                      "No browser opened the docs: see https://velloran.invalid/docs/app");
+        } else {
+            EXPECT_EQ(files.opened, QList<QUrl>({QUrl::fromLocalFile(c.opened)}));
+            EXPECT_EQ(window.lastMessage, "Opened the docs folder " + c.opened);
+        }
+    }
+}
+
+TEST(MainWindowHelp, TheSupportPageThanksOrSaysWhereToGo) {
+    MainWindow window;
+    {
+        const UrlCatcher browser("https");
+        window.openSupport();
+        EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("https://velloran.invalid/donate")}));
+        EXPECT_EQ(window.lastMessage,
+                  "Opened https://velloran.invalid/donate: thank you for supporting Velloran");
+    }
+    const NoBrowser noBrowser;
+    window.openSupport();
+    EXPECT_EQ(window.lastMessage,
+              "No browser opened: support Velloran at https://velloran.invalid/donate");
+}
+
+QString dataFeed(const QByteArray& body) {
+    return "data:application/json;base64," + QString::fromLatin1(body.toBase64());
+}
+
+// A loopback port nothing listens on.
+QString refusedFeed() {
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    server.close();
+    return QString("http://127.0.0.1:%1/app/latest.json").arg(port);
+}
+
+// Waits for the check's answer to replace "Checking for updates...".
+QString answeredPage(MainWindow& window) {
+    const QString checking = "<p>Checking for updates...</p>";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.helpLabel->text() != checking; }, 20000));
+    return window.helpLabel->text();
+}
+
+TEST(MainWindowUpdates, ChecksTurnedOffAnswerAtOnce) {
+    const ScopedNoUpdates off;
+    MainWindow window;
+    window.checkForUpdates();
+    EXPECT_EQ(window.helpLabel->text(), "<p>Update checks are off (VELLORAN_NO_UPDATES).</p>");
+    EXPECT_EQ(helpTitle(window), "Updates");
+    EXPECT_TRUE(window.overlay->panelVisible(helpSlot));
+    EXPECT_EQ(window.lastMessage, "Update checks are off (VELLORAN_NO_UPDATES)");
+    EXPECT_NE(window.updateChecker, nullptr);
+    EXPECT_EQ(window.updateChecker->parent(), &window);
+}
+
+TEST(MainWindowUpdates, ThePageOfANewerVersionEscapesTheFeedsTexts) {
+    UpdateInfo info;
+    info.ok = true;
+    info.newer = true;
+    info.latestVersion = "1.0<b>";
+    info.url = "https://example.invalid/v?a=1&b=2";
+    info.message = "Velloran 1.0<b> is available (this is 0.19.1)";
+    info.notes = "Faster <curls> & braids\nA second line";
+    EXPECT_EQ(updatePageHtml(info),
+              "<p>Velloran 1.0&lt;b&gt; is available (this is 0.19.1).</p>"
+              "<p><b>What's new</b><br>Faster &lt;curls&gt; &amp; braids<br>A second line</p>"
+              "<p><a style='color:@link@' href='https://example.invalid/v?a=1&amp;b=2'>Download "
+              "Velloran 1.0&lt;b&gt;</a>, close Velloran and unzip it in place of this folder "
+              "(your settings are kept).</p>");
+
+    info.notes.clear();
+    const QString withoutNotes = updatePageHtml(info);
+    EXPECT_FALSE(withoutNotes.contains("What's new"));
+    EXPECT_TRUE(withoutNotes.contains("Download Velloran"));
+
+    info.newer = false;
+    info.message = "Velloran 0.19.1 is the latest version";
+    EXPECT_EQ(updatePageHtml(info), "<p>Velloran 0.19.1 is the latest version.</p>");
+}
+
+TEST(MainWindowUpdates, TheFeedsAnswerBecomesThePageInTheLinkColour) {
+    MainWindow window;
+    const ScopedVersion version("");
+    const ScopedTestFeedUrl feed(
+        dataFeed(R"({"version": "9.0.0", "url": "https://example.invalid/9", "notes": "New"})"));
+    window.checkForUpdates();
+    const QString page = answeredPage(window);
+    // An empty version asks as "0".
+    EXPECT_TRUE(page.startsWith("<p>Velloran 9.0.0 is available (this is 0).</p>"))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("<p><b>What's new</b><br>New</p>"));
+    EXPECT_TRUE(
+        page.contains(QString("<a style='color:%1'").arg(theme::linkColor().name(QColor::HexRgb))));
+    EXPECT_EQ(page.count("@link@"), 0);
+    EXPECT_EQ(helpTitle(window), "Updates");
+    EXPECT_EQ(window.lastMessage, "Velloran 9.0.0 is available (this is 0)");
+}
+
+TEST(MainWindowUpdates, ARefusedConnectionLeavesOneParagraph) {
+    MainWindow window;
+    const ScopedTestFeedUrl feed(refusedFeed());
+    window.showHelp("shortcuts");
+    window.checkForUpdates();
+    // At once, in place of the shortcuts.
+    EXPECT_EQ(window.helpLabel->text(), "<p>Checking for updates...</p>");
+    EXPECT_EQ(helpTitle(window), "Updates");
+
+    const QString page = answeredPage(window);
+    EXPECT_TRUE(page.startsWith("<p>Couldn't reach the update feed: ")) << page.toStdString();
+    EXPECT_TRUE(page.endsWith(".</p>"));
+    EXPECT_EQ(page.count("<p>"), 1);
+    EXPECT_EQ(window.lastMessage + ".", page.mid(3, page.size() - 7));
+}
+
+} // namespace
+} // namespace velloran::app
+
+#include "mainWindowHelpTest.moc"

@@ -1,0 +1,274 @@
+// The look card's answers: hair colour edits on the HairColor node as undo steps, and the
+// look records copied into the look panel.
+#include "app/document/GroomDocument.h"
+#include "app/lookdev/Surface.h"
+#include "app/overlay/LookCard.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/LookPanel.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "windowFixtures.h"
+
+#include <QAction>
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace velloran::app {
+namespace {
+
+using nlohmann::json;
+
+// A stand-in undo text: graphChanged replaces it, a forced refresh leaves it.
+const QString untouched = QStringLiteral("untouched");
+
+struct HairColorWindow {
+    MainWindow window;
+    LookCard* card = nullptr;
+
+    HairColorWindow() {
+        window.setDocument(windowtest::fixtureGroom());
+        card = window.overlay->lookCard();
+    }
+    GroomDocument& document() { return *window.document; }
+    json value(const std::string& param) { return document().paramValue("color", param); }
+    std::size_t steps() { return document().undoPosition(); }
+    void markUntouched() {
+        window.undoAction->setText(untouched);
+        window.lastRequest.reset();
+    }
+    bool graphChangedRan() const { return window.undoAction->text() != untouched; }
+    bool refreshed() const { return window.lastRequest.has_value(); }
+};
+
+TEST(MainWindowLookCard, AMelaninDragIsOneUndoStepFromItsStart) {
+    HairColorWindow w;
+    ASSERT_DOUBLE_EQ(w.value("melanin").get<double>(), 0.35);
+    const std::size_t before = w.steps();
+    for (double live : {0.4, 0.45, 0.5, 0.55, 0.6}) {
+        w.markUntouched();
+        emit w.card->groomColorEdited("melanin", live, true);
+        EXPECT_DOUBLE_EQ(w.value("melanin").get<double>(), live);
+        EXPECT_EQ(w.steps(), before) << live;
+        EXPECT_TRUE(w.refreshed()) << live;
+        EXPECT_FALSE(w.graphChangedRan()) << live;
+    }
+    w.markUntouched();
+    emit w.card->groomColorEdited("melanin", 0.6, false);
+    EXPECT_FALSE(w.window.groomColorDragging);
+    ASSERT_EQ(w.steps(), before + 1);
+    const UndoStep& step = w.document().undoSteps()[before];
+    EXPECT_EQ(step.param, "melanin");
+    EXPECT_DOUBLE_EQ(step.before.get<double>(), 0.35);
+    EXPECT_DOUBLE_EQ(step.after.get<double>(), 0.6);
+    EXPECT_TRUE(w.graphChangedRan());
+    EXPECT_NEAR(w.card->groomColor().melanin, 0.6, 1e-6);
+
+    w.window.undo();
+    EXPECT_DOUBLE_EQ(w.value("melanin").get<double>(), 0.35);
+    EXPECT_EQ(w.steps(), before);
+}
+
+TEST(MainWindowLookCard, ASingleClickCommitsItsOwnStep) {
+    HairColorWindow w;
+    const std::size_t before = w.steps();
+    w.markUntouched();
+    emit w.card->groomColorEdited("roughness", 0.8, false);
+    EXPECT_DOUBLE_EQ(w.value("roughness").get<double>(), 0.8);
+    EXPECT_EQ(w.steps(), before + 1);
+    EXPECT_TRUE(w.graphChangedRan());
+}
+
+TEST(MainWindowLookCard, APickedTipColourGivesNoTipStrengthFull) {
+    const struct {
+        double strength;
+        double expected;
+        std::size_t steps;
+    } cases[] = {{0.0, 1.0, 2}, {0.4, 0.4, 1}};
+    for (const auto& c : cases) {
+        HairColorWindow w;
+        ASSERT_EQ(w.document().setParam("color", "tipStrength", c.strength, true), "");
+        const std::size_t before = w.steps();
+        emit w.card->groomColorPicked("tipColor", RGB{0.9f, 0.1f, 0.2f}, false);
+        EXPECT_DOUBLE_EQ(w.value("tipStrength").get<double>(), c.expected) << c.strength;
+        EXPECT_EQ(w.steps(), before + c.steps) << c.strength;
+        EXPECT_NEAR(w.value("tipColor")[0].get<double>(), 0.9, 1e-6);
+    }
+}
+
+TEST(MainWindowLookCard, ATipColourDragLeavesTipStrengthUntilTheRelease) {
+    HairColorWindow w;
+    ASSERT_DOUBLE_EQ(w.value("tipStrength").get<double>(), 0.0);
+    const std::size_t before = w.steps();
+    const json start = w.value("tipColor");
+    for (float red : {0.6f, 0.7f, 0.8f}) {
+        emit w.card->groomColorPicked("tipColor", RGB{red, 0.2f, 0.2f}, true);
+        EXPECT_DOUBLE_EQ(w.value("tipStrength").get<double>(), 0.0) << red;
+    }
+    emit w.card->groomColorPicked("tipColor", RGB{0.8f, 0.2f, 0.2f}, false);
+    EXPECT_DOUBLE_EQ(w.value("tipStrength").get<double>(), 1.0);
+    ASSERT_EQ(w.steps(), before + 2);
+    EXPECT_EQ(w.document().undoSteps()[before].before, start);
+    EXPECT_EQ(w.document().undoSteps()[before + 1].param, "tipStrength");
+}
+
+TEST(MainWindowLookCard, TheModeIsOneStepAndRefreshesAlsoWhenRefused) {
+    HairColorWindow w;
+    const std::size_t before = w.steps();
+    w.markUntouched();
+    emit w.card->groomModeChosen("color");
+    EXPECT_EQ(w.value("mode"), "color");
+    EXPECT_EQ(w.steps(), before + 1);
+    EXPECT_TRUE(w.graphChangedRan());
+    EXPECT_EQ(w.card->groomColor().node, "color");
+
+    w.window.groomColorRefusal = [](const std::string&, const json&) {
+        return std::string("mode refused");
+    };
+    w.markUntouched();
+    testing::internal::CaptureStderr();
+    emit w.card->groomModeChosen("melanin");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(w.value("mode"), "color");
+    EXPECT_EQ(w.steps(), before + 1);
+    EXPECT_NE(printed.find("Velloran: mode refused\n"), std::string::npos) << printed;
+    EXPECT_TRUE(w.graphChangedRan());
+}
+
+TEST(MainWindowLookCard, TheBlondeSwatchIsOneLabelledStep) {
+    HairColorWindow w;
+    ASSERT_EQ(w.document().setParam("color", "mode", "color", true), "");
+    const std::size_t before = w.steps();
+    emit w.card->groomSwatchChosen("blonde");
+    EXPECT_EQ(w.value("mode"), "melanin");
+    EXPECT_NEAR(w.value("melanin").get<double>(), 0.12, 1e-6);
+    EXPECT_NEAR(w.value("redness").get<double>(), 0.45, 1e-6);
+    EXPECT_EQ(w.steps(), before + 1);
+    EXPECT_EQ(w.document().undoSteps()[before].label, "hair color blonde");
+    EXPECT_EQ(w.window.undoAction->text(), "Undo hair color blonde");
+    w.window.undo();
+    EXPECT_EQ(w.value("mode"), "color");
+}
+
+TEST(MainWindowLookCard, WithoutANodeOrAGroomTheGroomColourControlsChangeNothing) {
+    MainWindow empty;
+    LookCard* card = empty.overlay->lookCard();
+    emit card->groomColorEdited("melanin", 0.5, true);
+    emit card->groomColorPicked("color", RGB{1, 0, 0}, false);
+    emit card->groomModeChosen("color");
+    emit card->groomSwatchChosen("blonde");
+    EXPECT_FALSE(empty.groomColorDragging);
+    EXPECT_TRUE(empty.lastMessage.isEmpty()) << empty.lastMessage.toStdString();
+
+    HairColorWindow w;
+    ASSERT_EQ(w.document().removeNode("color"), "");
+    ASSERT_EQ(w.window.hairColorNode(), "");
+    const std::size_t before = w.steps();
+    const json graph = w.document().graphJson;
+    emit w.card->groomColorEdited("melanin", 0.5, true);
+    emit w.card->groomColorEdited("melanin", 0.5, false);
+    emit w.card->groomColorPicked("tipColor", RGB{1, 0, 0}, false);
+    emit w.card->groomModeChosen("color");
+    emit w.card->groomSwatchChosen("blonde");
+    EXPECT_EQ(w.steps(), before);
+    EXPECT_EQ(w.document().graphJson, graph);
+    EXPECT_FALSE(w.window.groomColorDragging);
+}
+
+TEST(MainWindowLookCard, ARefusedReleaseEndsTheDragWithOneStepToTheAppliedValue) {
+    HairColorWindow w;
+    const std::size_t before = w.steps();
+    emit w.card->groomColorEdited("melanin", 0.5, true);
+    emit w.card->groomColorEdited("melanin", 0.55, true);
+    w.window.groomColorRefusal = [](const std::string&, const json& value) {
+        return value.get<double>() > 0.9 ? std::string("melanin refused") : std::string();
+    };
+    emit w.card->groomColorEdited("melanin", 0.95, false);
+    EXPECT_FALSE(w.window.groomColorDragging);
+    EXPECT_EQ(w.window.lastMessage, "melanin refused");
+    ASSERT_EQ(w.steps(), before + 1);
+    EXPECT_DOUBLE_EQ(w.document().undoSteps()[before].before.get<double>(), 0.35);
+    EXPECT_DOUBLE_EQ(w.document().undoSteps()[before].after.get<double>(), 0.55);
+    EXPECT_NEAR(w.card->groomColor().melanin, 0.55, 1e-6);
+
+    // The next drag records from its own start.
+    emit w.card->groomColorEdited("melanin", 0.7, true);
+    emit w.card->groomColorEdited("melanin", 0.75, false);
+    ASSERT_EQ(w.steps(), before + 2);
+    EXPECT_DOUBLE_EQ(w.document().undoSteps()[before + 1].before.get<double>(), 0.55);
+    EXPECT_DOUBLE_EQ(w.document().undoSteps()[before + 1].after.get<double>(), 0.75);
+    w.window.undo();
+    w.window.undo();
+    EXPECT_DOUBLE_EQ(w.value("melanin").get<double>(), 0.35);
+}
+
+TEST(MainWindowLookCard, ARefusedClickRecordsNothing) {
+    HairColorWindow w;
+    w.window.groomColorRefusal = [](const std::string&, const json&) {
+        return std::string("refused");
+    };
+    const std::size_t before = w.steps();
+    emit w.card->groomColorEdited("redness", 0.7, false);
+    EXPECT_EQ(w.steps(), before);
+    EXPECT_DOUBLE_EQ(w.value("redness").get<double>(), 0.2);
+    EXPECT_EQ(w.window.lastMessage, "refused");
+}
+
+std::shared_ptr<Surface> namedProp(const std::string& name) {
+    auto surface = std::make_shared<Surface>();
+    surface->name = name;
+    surface->material = surfaceMaterialPreset("clay");
+    return surface;
+}
+
+TEST(MainWindowLookCard, MaterialAndLightingEditsReachTheLookPanelAndTheRenderer) {
+    MainWindow window;
+    LookCard* card = window.overlay->lookCard();
+    HairMaterial material = hairMaterialPreset("black");
+    material.roughness = 0.42f;
+    card->setMaterial(material);
+    emit card->materialEdited();
+    EXPECT_EQ(window.lookPanel->material(), material);
+    EXPECT_EQ(card->material(), material);
+    EXPECT_EQ(window.viewport->renderer().lookdev().hairMaterial(), material);
+    EXPECT_FALSE(window.lookSyncing);
+
+    LightingSetup lighting = card->lighting();
+    lighting.exposure += 1.0f;
+    card->setLighting(lighting);
+    emit card->lightingEdited();
+    EXPECT_EQ(window.lookPanel->lighting(), lighting);
+    EXPECT_FALSE(window.lookSyncing);
+}
+
+TEST(MainWindowLookCard, SurfaceEditsChangeOnlyAListedSurfaceAndResendTheList) {
+    MainWindow window;
+    window.surfaces = {namedProp("chair"), namedProp("eye 1")};
+    LookCard* card = window.overlay->lookCard();
+    auto* list = window.lookPanel->findChild<QComboBox*>("surface");
+    ASSERT_NE(list, nullptr);
+    SurfaceMaterial shiny = surfaceMaterialPreset("clay");
+    shiny.roughness = 0.05f;
+    const SurfaceMaterial clay = surfaceMaterialPreset("clay");
+    const SurfaceMaterial scalp = window.viewport->renderer().scalpSurface()->material;
+    for (int index : {3, -1}) {
+        list->clear();
+        emit card->surfaceEdited(index, shiny);
+        EXPECT_EQ(window.surfaces[0]->material, clay) << index;
+        EXPECT_EQ(window.surfaces[1]->material, clay) << index;
+        EXPECT_EQ(window.viewport->renderer().scalpSurface()->material, scalp) << index;
+        EXPECT_EQ(list->count(), 3) << index;
+    }
+    emit card->surfaceEdited(2, shiny);
+    EXPECT_EQ(window.surfaces[1]->material, shiny);
+    EXPECT_EQ(list->itemText(2), "eye 1");
+    emit card->surfaceEdited(0, shiny);
+    EXPECT_EQ(window.viewport->renderer().scalpSurface()->material, shiny);
+    EXPECT_FALSE(window.lookSyncing);
+}
+
+} // namespace
+} // namespace velloran::app

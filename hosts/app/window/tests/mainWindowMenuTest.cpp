@@ -1,0 +1,469 @@
+// The main menu: every entry with its text, object name, keys, check state and enabled rule;
+// the marks of the tools and modes, the theme choice and the rail labels.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/ui/themeChoice.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "windowFixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace velloran::app {
+namespace {
+
+enum class Enabled { Always, Groom, SavedGroom };
+
+// One menu entry; an empty text stands for a separator.
+struct Entry {
+    const char* text;
+    const char* name = "";
+    QKeySequence keys = {};
+    // -1: not checkable.
+    int checked = -1;
+    Enabled enabled = Enabled::Always;
+    // The object name of the submenu the entry opens, when it opens one.
+    const char* submenu = nullptr;
+};
+
+struct Submenu {
+    const char* title;
+    std::vector<Entry> entries;
+};
+
+const QKeySequence none;
+
+std::vector<Submenu> menuTable() {
+    const Entry separator{""};
+    return {
+        {"&File",
+         {
+             {"&Open Groom...", "", QKeySequence(QKeySequence::Open)},
+             {"&New Groom on Mesh...", "", QKeySequence(QKeySequence::New)},
+             separator,
+             {"&Save", "", QKeySequence(QKeySequence::Save), -1, Enabled::Groom},
+             {"Save &As...", "saveAs", QKeySequence("Ctrl+Shift+S"), -1, Enabled::Groom},
+             {"&Reload from File", "reload", QKeySequence("Ctrl+R"), -1, Enabled::SavedGroom},
+             {"&Export", "", QKeySequence("Ctrl+E"), -1, Enabled::Groom},
+             {"Save &Image...", "saveImage", none, -1, Enabled::Groom},
+             separator,
+             {"Add &Prop Mesh...", "addProp"},
+             {"Add E&ye...", "addEye"},
+             separator,
+             {"&Quit", "quit", QKeySequence("Ctrl+Q")},
+         }},
+        {"&View",
+         {
+             {"&Frame All", "", QKeySequence("F")},
+             {"&Graph Editor", "", QKeySequence(Qt::Key_Tab), 0},
+             {"Graph &Presets", "", none, -1, Enabled::Always, ""},
+             {"&Mode", "", none, -1, Enabled::Always, ""},
+             {"&Panels", "", none, -1, Enabled::Always, ""},
+             {"Rail &Labels", "railLabels", none, 0},
+             {"&Theme", "", none, -1, Enabled::Always, "themeMenu"},
+         }},
+        {"&Mode",
+         {
+             {"Groom", "mode_groom", QKeySequence("Ctrl+1"), 1},
+             {"Look", "mode_look", QKeySequence("Ctrl+2"), 0},
+             {"Cards", "mode_cards", QKeySequence("Ctrl+3"), 0},
+             {"Export", "mode_export", QKeySequence("Ctrl+4"), 0},
+         }},
+        {"&Panels",
+         {
+             {"&Guide Groups"},
+             {"&Node List"},
+             {"&Maps"},
+             {"&Correctives"},
+             {"&Look Settings"},
+             {"&Display"},
+             {"&Brush"},
+         }},
+        {"&Theme",
+         {
+             {"Charcoal", "theme_charcoal", none, 0},
+             {"Playful", "theme_playful", none, 1},
+             {"Polar", "theme_polar", none, 0},
+             {"Studio", "theme_studio", none, 0},
+         }},
+        {"&Tools",
+         {
+             {"&Camera", "", none, 1},
+             {"&Brush", "", none, 0},
+             {"&Select Guides", "", none, 0},
+             separator,
+             {"&Delete Selected Guides", "deleteGuides", none, -1, Enabled::Groom},
+             {"S&ymmetry On/Off", "symmetry", QKeySequence("Alt+Shift+X")},
+             separator,
+             {"&Transfer Groom to Scalp...", "transfer", none, -1, Enabled::Groom},
+             {"&Guides from Photos (Experimental)...", "guidesFromReference", none, -1,
+              Enabled::Groom},
+             {"T&urntable", "", none, 0},
+         }},
+        {"&Help",
+         {
+             {"&Docs"},
+             {"&Keyboard Shortcuts"},
+             {"Check for &Updates..."},
+             {"C&ommunity", "community"},
+             {"&Support Velloran", "supportVelloran"},
+             {"&About Velloran"},
+         }},
+    };
+}
+
+QMenu* submenuTitled(QMenu* root, const QString& title) {
+    for (QMenu* menu : root->findChildren<QMenu*>())
+        if (menu->title() == title)
+            return menu;
+    return nullptr;
+}
+
+enum class Groom { None, Untitled, Saved };
+
+void expectMenuTable(MainWindow& window, Groom groom) {
+    for (const Submenu& submenu : menuTable()) {
+        SCOPED_TRACE(submenu.title);
+        QMenu* menu = submenuTitled(window.menu, submenu.title);
+        ASSERT_NE(menu, nullptr);
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), qsizetype(submenu.entries.size()));
+        for (size_t i = 0; i < submenu.entries.size(); ++i) {
+            const Entry& entry = submenu.entries[i];
+            const QAction* action = actions[qsizetype(i)];
+            SCOPED_TRACE(entry.text);
+            if (!*entry.text) {
+                EXPECT_TRUE(action->isSeparator());
+                continue;
+            }
+            EXPECT_EQ(action->text(), entry.text);
+            EXPECT_EQ(action->objectName(), entry.name);
+            EXPECT_EQ(action->shortcut(), entry.keys);
+            if (!entry.keys.isEmpty()) {
+                EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
+                EXPECT_TRUE(window.actions().contains(action));
+            }
+            EXPECT_EQ(action->isCheckable(), entry.checked >= 0);
+            if (entry.checked >= 0) {
+                EXPECT_EQ(action->isChecked(), entry.checked == 1);
+            }
+            ASSERT_EQ(action->menu() != nullptr, entry.submenu != nullptr);
+            if (entry.submenu) {
+                EXPECT_EQ(action->menu()->objectName(), entry.submenu);
+            }
+            const bool enabled = entry.enabled == Enabled::Always ||
+                                 (entry.enabled == Enabled::Groom && groom != Groom::None) ||
+                                 (entry.enabled == Enabled::SavedGroom && groom == Groom::Saved);
+            EXPECT_EQ(action->isEnabled(), enabled);
+        }
+    }
+}
+
+TEST(MainWindowMenu, EveryEntryHasItsTextNameKeysMarkAndEnabledRule) {
+    QSettings().remove(theme::themeSettingsKey);
+    MainWindow window;
+    ASSERT_NE(window.menu, nullptr);
+    EXPECT_EQ(window.menu->parent(), window.overlay);
+    QStringList titles;
+    for (const QAction* action : window.menu->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Tools", "&Help"}));
+    EXPECT_TRUE(window.presetsMenu->toolTipsVisible());
+    EXPECT_EQ(window.railLabelsAction->toolTip(),
+              "The tools' and panels' names beside the rails' icons");
+    EXPECT_EQ(window.turntableTimer->interval(), 16);
+    EXPECT_FALSE(window.turntableTimer->isActive());
+
+    {
+        SCOPED_TRACE("no groom");
+        expectMenuTable(window, Groom::None);
+    }
+    window.setDocument(windowtest::fixtureGroom());
+    {
+        SCOPED_TRACE("a groom never saved");
+        expectMenuTable(window, Groom::Untitled);
+    }
+    window.setDocument(windowtest::fixtureGroom("/nowhere/fixture.groom"));
+    {
+        SCOPED_TRACE("a groom with a file");
+        expectMenuTable(window, Groom::Saved);
+    }
+}
+
+TEST(MainWindowMenu, UndoAndRedoFollowTheUndoListAndRedoHasASecondKey) {
+    MainWindow window;
+    QMenu* edit = submenuTitled(window.menu, "&Edit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->actions(), QList<QAction*>({window.undoAction, window.redoAction}));
+    // Ctrl+Y on every platform: the standard Redo is Ctrl+Shift+Z on X11, the second key's.
+    EXPECT_EQ(window.undoAction->shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_EQ(window.redoAction->shortcut(), QKeySequence("Ctrl+Y"));
+    std::vector<QAction*> redoAgain;
+    for (QAction* action : window.actions())
+        if (action->shortcut() == QKeySequence("Ctrl+Shift+Z"))
+            redoAgain.push_back(action);
+    ASSERT_EQ(redoAgain.size(), 1u);
+    EXPECT_TRUE(redoAgain[0]->isEnabled());
+    EXPECT_EQ(redoAgain[0]->shortcutContext(), Qt::WindowShortcut);
+    // Every window key is bound once.
+    for (const QAction* action : window.actions()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        int same = 0;
+        for (const QAction* other : window.actions())
+            same += other->shortcut() == action->shortcut();
+        EXPECT_EQ(same, 1) << action->shortcut().toString().toStdString();
+    }
+
+    EXPECT_FALSE(window.undoAction->isEnabled());
+    EXPECT_FALSE(window.redoAction->isEnabled());
+    EXPECT_EQ(window.undoAction->text(), "Undo");
+    EXPECT_EQ(window.redoAction->text(), "Redo");
+
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_EQ(window.document->setParam("length", "length", 0.5, true), "");
+    window.graphChanged();
+    EXPECT_TRUE(window.undoAction->isEnabled());
+    EXPECT_FALSE(window.redoAction->isEnabled());
+    EXPECT_EQ(window.undoAction->text().toStdString(), window.document->undoText());
+    window.undoAction->trigger();
+    EXPECT_EQ(window.document->undoPosition(), 0u);
+    EXPECT_TRUE(window.redoAction->isEnabled());
+    redoAgain[0]->trigger();
+    EXPECT_EQ(window.document->undoPosition(), 1u);
+}
+
+TEST(MainWindowMenu, TheToolMarksShowTheViewportsModeWhateverChangedIt) {
+    const QString brushHint =
+        "Brush: drag to stroke, Ctrl the opposite, Shift smooths, Shift+click a guide solos it "
+        "(off a guide: unfreeze all); B+drag (or middle-drag) sets the radius, M+drag the "
+        "strength; Alt+Shift+X symmetry; Alt orbits; Esc leaves";
+    const QString selectHint = "Select: click or box guides (the rest freeze; nothing picked "
+                               "unfreezes all); Shift toggles, Ctrl deselects, Ctrl+Shift adds; "
+                               "Delete removes them";
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom({}, false));
+    const auto marks = [&] {
+        return std::vector<bool>{window.cameraAction->isChecked(), window.brushAction->isChecked(),
+                                 window.selectAction->isChecked()};
+    };
+    EXPECT_EQ(marks(), (std::vector<bool>{true, false, false}));
+
+    window.lastRequest.reset();
+    testing::internal::CaptureStderr();
+    window.brushAction->trigger();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_EQ(marks(), (std::vector<bool>{false, true, false}));
+    EXPECT_NE(printed.find("Velloran: " + brushHint.toStdString() + "\n"), std::string::npos)
+        << printed;
+    EXPECT_TRUE(window.lastRequest.has_value()) << "the brush refreshes the groom";
+
+    // From elsewhere (the brush rail, a scripted step): the marks follow.
+    window.viewport->setToolMode(Viewport::ToolMode::Select);
+    EXPECT_EQ(marks(), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(window.lastMessage, selectHint);
+
+    // The look mode puts the viewport back to the camera.
+    ASSERT_TRUE(window.showMode("look"));
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Camera);
+    EXPECT_EQ(marks(), (std::vector<bool>{true, false, false}));
+}
+
+TEST(MainWindowMenu, TheModeMarkFollowsEveryModeChange) {
+    MainWindow window;
+    const auto checkedMode = [&] {
+        QString checked;
+        for (const char* name : {"mode_groom", "mode_look", "mode_cards", "mode_export"})
+            if (window.menu->findChild<QAction*>(name)->isChecked())
+                checked += name;
+        return checked;
+    };
+    ASSERT_TRUE(window.showMode("Cards"));
+    EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Cards);
+    EXPECT_EQ(checkedMode(), "mode_cards");
+    window.exportAction->setEnabled(true);
+    window.exportAction->trigger();
+    EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Export);
+    EXPECT_EQ(checkedMode(), "mode_export");
+    window.menu->findChild<QAction*>("mode_look")->trigger();
+    EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Look);
+    EXPECT_EQ(checkedMode(), "mode_look");
+
+    EXPECT_FALSE(window.showMode("sculpt"));
+    EXPECT_EQ(window.lastMessage, "No UI mode 'sculpt' (groom, look, cards, export)");
+    EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Look);
+    EXPECT_EQ(checkedMode(), "mode_look");
+
+    // The overlay's tabs tell the window through modeChanged.
+    window.overlay->setMode(OverlayHost::Mode::Groom);
+    emit window.overlay->modeChanged(OverlayHost::Mode::Groom);
+    EXPECT_EQ(checkedMode(), "mode_groom");
+}
+
+TEST(MainWindowMenu, ThePanelsEntriesShowTheirSidePanels) {
+    MainWindow window;
+    QMenu* panels = submenuTitled(window.menu, "&Panels");
+    ASSERT_NE(panels, nullptr);
+    const QList<QAction*> actions = panels->actions();
+    ASSERT_EQ(actions.size(), 7);
+    // In menu order: guides, nodes, maps, correctives, look, display, brush.
+    for (int slot = 0; slot < 7; ++slot) {
+        SCOPED_TRACE(actions[slot]->text().toStdString());
+        actions[slot]->trigger();
+        EXPECT_TRUE(window.overlay->panelVisible(slot));
+    }
+}
+
+TEST(MainWindowMenu, AScriptedRunNamesTheOptionsInsteadOfAskingForFiles) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom({}, false));
+    window.fileAsk.pathToOpen = [](const QString&, const QString&) {
+        ADD_FAILURE() << "asked for a file";
+        return QString();
+    };
+    window.fileAsk.pathToSave = [](const QString&, const QString&, const QString&) {
+        ADD_FAILURE() << "asked for a file";
+        return QString();
+    };
+    window.saveImageAction->trigger();
+    EXPECT_EQ(window.lastMessage,
+              "Save an image from the command line in a scripted run: --screenshot out.png");
+    window.menu->findChild<QAction*>("addProp")->trigger();
+    EXPECT_EQ(window.lastMessage,
+              "Add a prop from the command line in a scripted run: --prop mesh.obj");
+}
+
+TEST(MainWindowMenu, TheTurntableTurnsADegreeATickAndStopsWhereItIs) {
+    MainWindow window;
+    QAction* turntable = nullptr;
+    for (QAction* action : submenuTitled(window.menu, "&Tools")->actions())
+        if (action->text() == "T&urntable")
+            turntable = action;
+    ASSERT_NE(turntable, nullptr);
+    window.viewport->camera().yaw = 358.0f;
+    QSignalSpy ticks(window.turntableTimer, &QTimer::timeout);
+    turntable->trigger();
+    EXPECT_TRUE(window.turntableTimer->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 4; }, 5000));
+    turntable->trigger();
+    EXPECT_FALSE(window.turntableTimer->isActive());
+    const int turned = int(ticks.count());
+    const float stopped = window.viewport->camera().yaw;
+    EXPECT_FLOAT_EQ(stopped, std::fmod(358.0f + float(turned), 360.0f));
+    QTest::qWait(50);
+    EXPECT_EQ(ticks.count(), turned);
+    EXPECT_EQ(window.viewport->camera().yaw, stopped);
+}
+
+// Leaves the stored theme as it found it.
+class StoredTheme {
+public:
+    StoredTheme() : stored_(QSettings().value(theme::themeSettingsKey)) {
+        QSettings().remove(theme::themeSettingsKey);
+    }
+    ~StoredTheme() {
+        if (stored_.isValid())
+            QSettings().setValue(theme::themeSettingsKey, stored_);
+        else
+            QSettings().remove(theme::themeSettingsKey);
+    }
+
+private:
+    QVariant stored_;
+};
+
+TEST(MainWindowTheme, AThemeIsStoredForTheNextStartAndTheRunningOneStays) {
+    const StoredTheme kept;
+    ASSERT_EQ(theme::currentTheme(), "playful");
+    MainWindow window;
+    const auto checkedTheme = [&] {
+        QString checked;
+        for (const QAction* action : window.menu->findChild<QMenu*>("themeMenu")->actions())
+            if (action->isChecked())
+                checked += action->objectName();
+        return checked;
+    };
+    EXPECT_EQ(checkedTheme(), "theme_playful");
+    const QString styleSheet = qApp->styleSheet();
+    const QPalette palette = window.palette();
+
+    EXPECT_TRUE(window.chooseTheme("playful"));
+    EXPECT_EQ(window.lastMessage, "Theme: Playful");
+    EXPECT_EQ(QSettings().value(theme::themeSettingsKey).toString(), "playful");
+
+    EXPECT_TRUE(window.chooseTheme("studio"));
+    EXPECT_EQ(window.lastMessage,
+              "Theme: Studio from the next start of Velloran (restart to see it)");
+    EXPECT_EQ(QSettings().value(theme::themeSettingsKey).toString(), "studio");
+    EXPECT_EQ(checkedTheme(), "theme_studio");
+    EXPECT_EQ(theme::currentTheme(), "playful");
+    EXPECT_EQ(qApp->styleSheet(), styleSheet);
+    EXPECT_EQ(window.palette(), palette);
+
+    EXPECT_FALSE(window.chooseTheme("Studio"));
+    EXPECT_EQ(window.lastMessage, "No theme named Studio");
+    EXPECT_EQ(QSettings().value(theme::themeSettingsKey).toString(), "studio");
+    EXPECT_EQ(checkedTheme(), "theme_studio");
+
+    // The menu's own entry goes the same way.
+    window.menu->findChild<QAction*>("theme_polar")->trigger();
+    EXPECT_EQ(QSettings().value(theme::themeSettingsKey).toString(), "polar");
+    EXPECT_EQ(checkedTheme(), "theme_polar");
+}
+
+TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored) {
+    const QString key = "ui/railLabels";
+    QSettings().remove(key);
+    {
+        MainWindow window;
+        window.loadUiSettings();
+        EXPECT_TRUE(window.overlay->railLabelsPinned());
+        EXPECT_TRUE(window.railLabelsAction->isChecked());
+        ASSERT_TRUE(QSettings().contains(key));
+        EXPECT_FALSE(QSettings().value(key).toBool());
+
+        window.railLabelsAction->trigger();
+        EXPECT_FALSE(window.overlay->railLabelsPinned());
+        EXPECT_FALSE(window.railLabelsAction->isChecked());
+        EXPECT_FALSE(QSettings().value(key).toBool());
+        window.railLabelsAction->trigger();
+        EXPECT_TRUE(window.overlay->railLabelsPinned());
+        EXPECT_TRUE(window.railLabelsAction->isChecked());
+        EXPECT_TRUE(QSettings().value(key).toBool());
+    }
+    {
+        MainWindow window;
+        window.loadUiSettings();
+        EXPECT_TRUE(window.overlay->railLabelsPinned());
+        EXPECT_TRUE(window.railLabelsAction->isChecked());
+        window.setRailLabels(false, true);
+    }
+    {
+        MainWindow window;
+        window.loadUiSettings();
+        EXPECT_FALSE(window.overlay->railLabelsPinned());
+        EXPECT_FALSE(window.railLabelsAction->isChecked());
+        // The screenshot hook's labels: shown, nothing stored.
+        window.setRailLabels(true, false);
+        EXPECT_TRUE(window.overlay->railLabelsPinned());
+        EXPECT_TRUE(window.railLabelsAction->isChecked());
+        EXPECT_FALSE(QSettings().value(key).toBool());
+    }
+    QSettings().remove(key);
+}
+
+} // namespace
+} // namespace velloran::app

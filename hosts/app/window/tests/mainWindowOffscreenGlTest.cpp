@@ -1,0 +1,162 @@
+// Offscreen frames of the window's scene and the projection of world points to pixels.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/lookdev/Surface.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "app/window/OffscreenView.h"
+#include "mesh/ScalpMesh.h"
+#include "session/GroomSession.h"
+#include "windowFixtures.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace velloran::app {
+namespace {
+
+bool farFrom(const QColor& pixel, const QColor& colour) {
+    return std::abs(pixel.red() - colour.red()) > 12 ||
+           std::abs(pixel.green() - colour.green()) > 12 ||
+           std::abs(pixel.blue() - colour.blue()) > 12;
+}
+
+int pixelsAwayFrom(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += farFrom(image.pixelColor(x, y), colour) ? 1 : 0;
+    return count;
+}
+
+Vec3f centreOf(const ScalpMesh& mesh) {
+    Vec3f sum{0, 0, 0};
+    for (const Vec3f& point : mesh.points())
+        sum = sum + point;
+    return sum * (1.0f / float(mesh.points().size()));
+}
+
+// Fails the test on any Qt warning while it lives.
+struct NoQtWarnings {
+    static void fail(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            ADD_FAILURE() << "Qt: " << text.toStdString();
+    }
+    QtMessageHandler previous = qInstallMessageHandler(fail);
+    ~NoQtWarnings() { qInstallMessageHandler(previous); }
+};
+
+TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesItself) {
+    MainWindow window;
+    // The line path: look-dev frames are the look-dev suites' to picture.
+    window.setLookdev(false);
+    window.setDocument(windowtest::fixtureGroom());
+    double average = -1.0;
+    double first = -1.0;
+    double gpu = -1.0;
+    QString backend;
+    int drawCalls = -1;
+    const QImage image =
+        window.renderOffscreen(QSize(640, 480), 1, &average, &backend, &drawCalls, &first, &gpu);
+    ASSERT_FALSE(image.isNull()) << "no QRhi drew";
+    EXPECT_EQ(image.size(), QSize(640, 480));
+    EXPECT_EQ(average, first);
+    EXPECT_GT(first, 0.0);
+    EXPECT_EQ(gpu, 0.0);
+    EXPECT_EQ(backend, "OpenGL");
+    EXPECT_GE(drawCalls, 0);
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(image.save(folder.filePath("offscreen-fixture.png")));
+
+    QPointF pixel;
+    ASSERT_TRUE(window.projectToScreen(centreOf(*window.document->session().scalp()),
+                                       QSize(640, 480), pixel));
+    EXPECT_TRUE(farFrom(image.pixelColor(pixel.toPoint()), window.viewport->renderer().background))
+        << pixel.x() << ", " << pixel.y();
+
+    window.renderOffscreen(QSize(64, 48), 2, nullptr, nullptr, nullptr, nullptr, &gpu);
+    EXPECT_EQ(gpu, 0.0) << "only frames from the third on count";
+}
+
+TEST(MainWindowOffscreenGl, WithoutAGroomTheImageHoldsTheBackgroundAndTheProps) {
+    MainWindow window;
+    auto prop = std::make_shared<Surface>();
+    prop->name = "slab";
+    prop->mesh = std::make_shared<ScalpMesh>(
+        std::vector<Vec3f>{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
+        std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
+    prop->material = surfaceMaterialPreset("clay");
+    const QImage empty =
+        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_FALSE(empty.isNull());
+    EXPECT_EQ(pixelsAwayFrom(empty, window.viewport->renderer().background), 0);
+
+    window.surfaces.push_back(prop);
+    window.applyScene();
+    window.frameAll();
+    const QImage shown =
+        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(farFrom(shown.pixelColor(80, 60), window.viewport->renderer().background));
+}
+
+TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    window.setScalpShown(false);
+    window.guidesCheck->setChecked(false);
+    const QColor background = window.viewport->renderer().background;
+    const QImage hair =
+        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_FALSE(hair.isNull());
+    EXPECT_GT(pixelsAwayFrom(hair, background), 0);
+    window.display.cardView = true;
+    const QImage cards =
+        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_FALSE(cards.isNull());
+    EXPECT_EQ(pixelsAwayFrom(cards, background), 0);
+}
+
+TEST(MainWindowOffscreenGl, TheKeptViewStaysAtItsSizeAndIsReplacedAtAnother) {
+    NoQtWarnings warnings;
+    MainWindow window;
+    window.setLookdev(false);
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_TRUE(window.prepareOffscreen(QSize(96, 64)));
+    const OffscreenView* kept = window.offscreen.get();
+    ASSERT_TRUE(window.prepareOffscreen(QSize(96, 64)));
+    EXPECT_EQ(window.offscreen.get(), kept);
+    const OffscreenResult frame = window.renderOffscreenFrame(true);
+    EXPECT_EQ(frame.frames, 1);
+    EXPECT_EQ(frame.image.size(), QSize(96, 64));
+    EXPECT_TRUE(window.renderOffscreenFrame(false).image.isNull());
+    ASSERT_TRUE(window.prepareOffscreen(QSize(80, 80)));
+    EXPECT_EQ(window.offscreen->target->size(), QSize(80, 80));
+    EXPECT_EQ(window.renderOffscreenFrame(true).image.size(), QSize(80, 80));
+}
+
+TEST(MainWindowOffscreenGl, TheCameraTargetProjectsToTheCentreAndTheBrushKeepsTheSize) {
+    MainWindow window;
+    OrbitCamera& camera = window.viewport->camera();
+    camera.target = {0.5f, 0.2f, -0.3f};
+    QPointF pixel;
+    ASSERT_TRUE(window.projectToScreen(camera.target, QSize(800, 600), pixel));
+    EXPECT_EQ(pixel, QPointF(400.0, 300.0));
+    EXPECT_EQ(window.brushSession.viewWidth, 800);
+    EXPECT_EQ(window.brushSession.viewHeight, 600);
+
+    const Vec3f behind = camera.eye() + (camera.eye() - camera.target);
+    const QPointF untouched(-7.0, -9.0);
+    pixel = untouched;
+    EXPECT_FALSE(window.projectToScreen(behind, QSize(800, 600), pixel));
+    EXPECT_EQ(pixel, untouched);
+}
+
+} // namespace
+} // namespace velloran::app

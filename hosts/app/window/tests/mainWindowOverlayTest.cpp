@@ -1,0 +1,325 @@
+// The overlay's, brush rail's, brush bar's and graph editor's signals and the window's answers.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/overlay/BrushBar.h"
+#include "app/overlay/BrushRail.h"
+#include "app/overlay/LookCard.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/BrushPanel.h"
+#include "app/panels/CardsPanel.h"
+#include "app/panels/LookPanel.h"
+#include "app/panels/ParamPanel.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/ui/RoundButton.h"
+#include "app/ui/ValueSlider.h"
+#include "app/ui/graphColors.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "app/window/windowSettingsKeys.h"
+#include "windowFileFixtures.h"
+#include "windowFixtures.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velloran::app {
+namespace {
+
+using Mode = OverlayHost::Mode;
+
+struct RecentFilesSetting {
+    explicit RecentFilesSetting(const QStringList& paths) {
+        if (paths.isEmpty())
+            QSettings().remove(recentFilesSettingsKey.toString());
+        else
+            QSettings().setValue(recentFilesSettingsKey.toString(), paths);
+    }
+    ~RecentFilesSetting() { QSettings().remove(recentFilesSettingsKey.toString()); }
+};
+
+QList<RoundButton*> recentButtons(const MainWindow& window) {
+    return window.overlay->findChildren<RoundButton*>("recentFile");
+}
+
+QString promptText(const MainWindow& window) {
+    return window.overlay->findChild<QLabel*>("promptText")->text();
+}
+
+TEST(MainWindowOverlay, ADroppedOrRecentGroomAsksFirstOnlyWithUnsavedChanges) {
+    const windowtest::WindowFiles files;
+    const QString hair = files.savedGroom("hair.groom");
+    const RecentFilesSetting recent({hair});
+    const std::function<void(MainWindow&)> opens[] = {
+        [&](MainWindow& window) { emit window.overlay->fileDropped(hair); },
+        [&](MainWindow& window) {
+            const QList<RoundButton*> buttons = recentButtons(window);
+            ASSERT_FALSE(buttons.isEmpty());
+            buttons.front()->click();
+        }};
+    for (const auto& open : opens) {
+        MainWindow window;
+        window.setInteractive(true);
+        window.setDocument(windowtest::fixtureGroom());
+        window.document->modified = true;
+        GroomDocument* before = window.document.get();
+        open(window);
+        EXPECT_EQ(window.document.get(), before) << "not opened before the answer";
+        ASSERT_TRUE(window.overlay->promptShown());
+        EXPECT_EQ(promptText(window), "The new groom has changes that are not saved. Save them "
+                                      "before opening hair.groom?");
+        ASSERT_TRUE(window.overlay->clickPromptButton("Discard"));
+        EXPECT_NE(window.document.get(), before);
+        EXPECT_EQ(window.document->filePath, hair.toStdString());
+
+        window.document->modified = false;
+        before = window.document.get();
+        window.overlay->hidePrompt();
+        open(window);
+        EXPECT_FALSE(window.overlay->promptShown());
+        EXPECT_NE(window.document.get(), before) << "opened at once";
+    }
+}
+
+TEST(MainWindowOverlay, TheRecentFilesListShowsAtMostFiveFromTheSetting) {
+    {
+        const RecentFilesSetting none({});
+        MainWindow window;
+        EXPECT_TRUE(recentButtons(window).isEmpty());
+    }
+    QStringList eight;
+    for (int i = 0; i < 8; ++i)
+        eight << QStringLiteral("/grooms/g%1.groom").arg(i);
+    const RecentFilesSetting recent(eight);
+    MainWindow window;
+    const QList<RoundButton*> buttons = recentButtons(window);
+    ASSERT_EQ(buttons.size(), 5);
+    EXPECT_EQ(buttons.front()->toolTip(), eight.front());
+    EXPECT_EQ(MainWindow::recentFiles(), eight) << "the setting is kept whole";
+}
+
+TEST(MainWindowOverlay, PlaceSwitchesToGroomModeWithThePlaceTool) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_TRUE(window.showMode("look"));
+    emit window.overlay->placeRequested();
+    EXPECT_EQ(window.overlay->mode(), Mode::Groom);
+    EXPECT_EQ(window.brushSession.mode(), "place");
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush);
+}
+
+TEST(MainWindowOverlay, TheSelectToolTogglesWithTheCamera) {
+    MainWindow window;
+    BrushRail* rail = window.overlay->brushRail();
+    emit rail->selectChosen();
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Select);
+    emit rail->selectChosen();
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Camera);
+}
+
+TEST(MainWindowOverlay, AnUnknownBrushIsAnErrorAndChangesNothing) {
+    MainWindow window;
+    const std::string mode = window.brushSession.mode();
+    emit window.overlay->brushRail()->brushChosen("x");
+    EXPECT_EQ(window.lastMessage, "unknown brush mode 'x'");
+    EXPECT_EQ(window.brushSession.mode(), mode);
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Camera);
+
+    emit window.overlay->brushRail()->brushChosen("smooth");
+    EXPECT_EQ(window.brushSession.mode(), "smooth");
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush);
+}
+
+TEST(MainWindowOverlay, TheBrushBarSetsSymmetryOnlyWhenItsIndexDiffers) {
+    const struct {
+        int barIndex;
+        bool topology;
+        int axis;
+        bool expectedTopology;
+        int expectedAxis;
+    } cases[] = {
+        {4, false, 0, false, -1},
+        {-1, false, 0, false, -1},
+        {2, false, 0, false, 2},
+        {3, false, 1, true, -1},
+        // Equal to the current index: setSymmetry("topology") would clear the axis.
+        {3, true, 1, true, 1},
+    };
+    for (const auto& c : cases) {
+        MainWindow window;
+        BrushToolSettings& settings = window.brushSession.tool.settings;
+        settings.brush.topologySymmetry = c.topology;
+        settings.brush.symmetryAxis = c.axis;
+        BrushBar* bar = window.overlay->brushBar();
+        BrushBar::Settings values = bar->settings();
+        values.symmetry = c.barIndex;
+        bar->setSettings(values);
+        emit bar->edited(false);
+        EXPECT_EQ(settings.brush.topologySymmetry, c.expectedTopology) << c.barIndex;
+        EXPECT_EQ(settings.brush.symmetryAxis, c.expectedAxis) << c.barIndex;
+    }
+}
+
+TEST(MainWindowOverlay, ALiveBarDragMovesTheBrushEveryStepAndThePanelAtTheEnd) {
+    MainWindow window;
+    BrushToolSettings& settings = window.brushSession.tool.settings;
+    auto* panelRadius = window.brushPanel->findChild<ValueSlider*>("radius");
+    ASSERT_NE(panelRadius, nullptr);
+    const double panelBefore = panelRadius->value();
+    BrushBar* bar = window.overlay->brushBar();
+    BrushBar::Settings values = bar->settings();
+    values.strength = 0.4f;
+    values.falloff = 2.0f;
+    values.pressure = false;
+    for (float radius : {80.0f, 90.0f, 0.0f}) {
+        values.radius = radius;
+        bar->setSettings(values);
+        window.brushSession.viewWidth = -1;
+        emit bar->edited(true);
+        EXPECT_EQ(settings.radius, std::max(radius, 1.0f));
+        EXPECT_EQ(window.brushSession.viewWidth, window.viewport->width()) << radius;
+        EXPECT_EQ(panelRadius->value(), panelBefore) << radius;
+    }
+    EXPECT_FLOAT_EQ(settings.brush.strength, 0.4f);
+    EXPECT_FLOAT_EQ(settings.brush.falloff.hardness, 1.0f);
+    EXPECT_FALSE(settings.pressure);
+    values.radius = 120.0f;
+    bar->setSettings(values);
+    emit bar->edited(false);
+    EXPECT_EQ(panelRadius->value(), 120.0);
+}
+
+TEST(MainWindowOverlay, CardsModeWithoutCardsKeepsTheStrands) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_TRUE(window.document->cardsNodes().empty());
+    CardsPanel* cards = window.overlay->cardsPanel();
+    window.lastRequest.reset();
+    const uint64_t displays = window.displayRefreshes;
+    emit window.overlay->modeChanged(Mode::Cards);
+    EXPECT_FALSE(cards->showsCards());
+    EXPECT_EQ(window.displayRefreshes, displays + 1);
+    EXPECT_FALSE(window.lastRequest.has_value()) << "no evaluation";
+
+    cards->setShowCards(true);
+    window.viewport->setToolMode(Viewport::ToolMode::Brush);
+    emit window.overlay->modeChanged(Mode::Look);
+    EXPECT_FALSE(cards->showsCards());
+    EXPECT_TRUE(window.lastRequest.has_value());
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Camera);
+}
+
+TEST(MainWindowOverlay, TheGraphSelectionShowsNodeSettingsInItsCategoryColour) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    NodeGraphView* graph = window.graphView;
+    const std::shared_ptr<const nlohmann::json> spec = window.document->nodeSpec("color");
+    ASSERT_NE(spec, nullptr);
+    const std::string category = spec->value("category", std::string());
+    ASSERT_FALSE(category.empty());
+    emit graph->selectionChanged("color");
+    EXPECT_TRUE(window.overlay->panelVisible(7));
+    const QString colour = theme::nodeCategoryColor(category).name();
+    bool coloured = false;
+    for (const QLabel* label : window.overlay->panel(7)->findChildren<QLabel*>())
+        coloured = coloured || label->styleSheet().contains(colour);
+    EXPECT_TRUE(coloured) << colour.toStdString();
+    EXPECT_EQ(window.overlay->panel(7)->content(), window.nodeParams);
+
+    emit graph->selectionChanged("");
+    EXPECT_FALSE(window.overlay->panelVisible(7));
+}
+
+TEST(MainWindowOverlay, TheSameViewNodeTwiceRefreshesOnce) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    window.lastRequest.reset();
+    emit window.graphView->viewNodeChanged("length");
+    EXPECT_EQ(window.viewNode, "length");
+    EXPECT_TRUE(window.lastRequest.has_value());
+    window.lastRequest.reset();
+    emit window.graphView->viewNodeChanged("length");
+    EXPECT_FALSE(window.lastRequest.has_value());
+
+    MainWindow empty;
+    emit empty.graphView->viewNodeChanged("length");
+    EXPECT_EQ(empty.viewNode, "length") << "kept for the next groom";
+}
+
+TEST(MainWindowOverlay, RenderRefinesTheViewport) {
+    MainWindow window;
+    window.setQuality("interactive");
+    ASSERT_EQ(window.lookPanel->lighting().quality, 0);
+    emit window.overlay->renderRequested();
+    EXPECT_EQ(window.lookPanel->lighting().quality, 1);
+    EXPECT_EQ(window.overlay->lookCard()->lighting().quality, 1);
+}
+
+// Each sender's signal, emitted by the window's own widget, and what its command leaves.
+TEST(MainWindowOverlay, EveryOverlaySignalReachesItsCommand) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    int opensAsked = 0;
+    window.fileAsk.pathToOpen = [&](const QString&, const QString&) {
+        ++opensAsked;
+        return QString();
+    };
+    OverlayHost* overlay = window.overlay;
+    const struct {
+        const char* name;
+        std::function<void()> emitIt;
+        std::function<bool()> took;
+    } rows[] = {
+        {"undo",
+         [&] {
+             ASSERT_EQ(window.document->setParam("length", "length", 0.7, true), "");
+             emit overlay->undoRequested();
+         },
+         [&] { return window.document->paramValue("length", "length") != 0.7; }},
+        {"redo", [&] { emit overlay->redoRequested(); },
+         [&] { return window.document->paramValue("length", "length") == 0.7; }},
+        {"frame all",
+         [&] {
+             window.viewport->camera().target = {50, 50, 50};
+             emit overlay->frameAllRequested();
+         },
+         [&] { return window.viewport->camera().target.x != 50.0f; }},
+        {"graph toggle", [&] { emit overlay->graphToggleRequested(); },
+         [&] { return window.graphVisible(); }},
+        {"graph close", [&] { emit overlay->graphCloseRequested(); },
+         [&] { return !window.graphVisible(); }},
+        {"open", [&] { emit overlay->openRequested(); }, [&] { return opensAsked == 1; }},
+        {"new", [&] { emit overlay->newRequested(); }, [&] { return opensAsked == 2; }},
+        {"brush more", [&] { emit overlay->brushBar()->moreRequested(); },
+         [&] { return overlay->panelVisible(6); }},
+        {"look more", [&] { emit overlay->lookCard()->moreRequested(); },
+         [&] { return overlay->panelVisible(4); }},
+        {"graph edited",
+         [&] {
+             window.undoAction->setText("untouched");
+             emit window.graphView->edited();
+         },
+         [&] { return window.undoAction->text() != "untouched"; }},
+        {"graph message", [&] { emit window.graphView->message("graph says"); },
+         [&] { return window.lastMessage == "graph says"; }},
+        {"graph hide",
+         [&] {
+             window.setGraphVisible(true);
+             emit window.graphView->hideRequested();
+         },
+         [&] { return !window.graphVisible(); }},
+    };
+    for (const auto& row : rows) {
+        row.emitIt();
+        EXPECT_TRUE(row.took()) << row.name;
+    }
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,132 @@
+// The status line, the look-dev switch, the guides panel and the Display panel on a shown window.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/ui/ValueSlider.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "windowFixtures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velloran::app {
+namespace {
+
+QLabel* statusLabel(MainWindow& window) {
+    return window.overlay->findChild<QLabel*>(QStringLiteral("statusLabel"));
+}
+
+TEST(MainWindowPanelsShownGl, MessagesReachTheStatusLineOnlyWhenTheyMay) {
+    enum class Call { note, shownReport, loggedReport };
+    const struct {
+        Call call;
+        bool interactive;
+        bool visible;
+        bool shown;
+        bool emphasised;
+    } cases[] = {
+        {Call::note, true, true, true, false},
+        {Call::note, false, true, false, false},
+        {Call::note, true, false, false, false},
+        {Call::shownReport, false, true, true, true},
+        {Call::shownReport, true, false, false, false},
+        {Call::loggedReport, true, true, false, false},
+    };
+    MainWindow window;
+    window.viewport->renderer().setLookdev(false);
+    QLabel* label = statusLabel(window);
+    ASSERT_NE(label, nullptr);
+    int row = 0;
+    for (const auto& c : cases) {
+        const QString text = QStringLiteral("Dichte für Zeile %1").arg(++row);
+        window.setVisible(c.visible);
+        window.setInteractive(c.interactive);
+        window.overlay->setStatusText(QStringLiteral("before"), false);
+        testing::internal::CaptureStderr();
+        if (c.call == Call::note)
+            window.note(text);
+        else
+            window.report(text, c.call == Call::shownReport);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Velloran: " + text.toLocal8Bit().toStdString() + "\n")
+            << row;
+        EXPECT_EQ(window.lastMessage, text) << row;
+        EXPECT_EQ(label->text(), c.shown ? text : QStringLiteral("before")) << row;
+        if (c.shown)
+            EXPECT_EQ(label->font().weight() > QFont::Medium, c.emphasised) << row;
+    }
+}
+
+TEST(MainWindowPanelsShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysWanted) {
+    MainWindow window;
+    // Small: every look-dev frame is drawn on the CPU.
+    window.resize(480, 360);
+    QSignalSpy frames(window.viewport, &Viewport::frameDrawn);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setDocument(windowtest::fixtureGroom());
+    auto drawn = [&] {
+        const qsizetype before = frames.count();
+        window.viewport->update();
+        return QTest::qWaitFor([&] { return frames.count() > before; }, 20000);
+    };
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(window.viewport->renderer().lookdevDrew());
+    window.colorModeCombo->setCurrentIndex(2);
+    ASSERT_TRUE(drawn());
+    EXPECT_FALSE(window.viewport->renderer().lookdevDrew());
+    EXPECT_TRUE(window.lookdevOn);
+    EXPECT_TRUE(window.lookdevCheck->isChecked());
+    window.setLookdev(true);
+    ASSERT_TRUE(drawn());
+    EXPECT_FALSE(window.viewport->renderer().lookdevDrew()) << "wanted, not drawn";
+    window.colorModeCombo->setCurrentIndex(0);
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(window.viewport->renderer().lookdevDrew());
+}
+
+TEST(MainWindowPanelsShownGl, TheDisplayPanelShowsEveryRowInsideTheWindow) {
+    MainWindow window;
+    window.viewport->renderer().setLookdev(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setDocument(windowtest::fixtureGroom());
+    window.overlay->setPanelVisible(5, true);
+    QApplication::processEvents();
+    FloatingPanel* panel = window.overlay->panel(5);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(window.rect().contains(QRect(panel->mapTo(&window, QPoint(0, 0)), panel->size())));
+    for (QWidget* control :
+         {static_cast<QWidget*>(window.densitySlider), static_cast<QWidget*>(window.colorModeCombo),
+          static_cast<QWidget*>(window.lookdevCheck)})
+        EXPECT_TRUE(control->isVisible());
+    EXPECT_GE(window.colorModeCombo->width(), window.colorModeCombo->minimumSizeHint().width());
+
+    const QWidget* content = window.colorModeCombo->parentWidget();
+    EXPECT_LE(content->minimumSizeHint().width(), content->parentWidget()->width())
+        << "the page is wider than its panel";
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(window.grab().toImage().save(folder.filePath("display-window.png")));
+    EXPECT_TRUE(panel->grab().toImage().save(folder.filePath("display-panel.png")));
+    auto* page = window.overlay->findChild<QScrollArea*>(QStringLiteral("displayPage"));
+    ASSERT_NE(page, nullptr);
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(window.groomScaleLabel->isVisible());
+    EXPECT_TRUE(panel->grab().toImage().save(folder.filePath("display-panel-end.png")));
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,270 @@
+// The side panels in their overlay slots and the window's answers to their signals.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/lookdev/Surface.h"
+#include "app/overlay/BrushBar.h"
+#include "app/overlay/LookCard.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/BrushPanel.h"
+#include "app/panels/CorrectivesPanel.h"
+#include "app/panels/GuidesPanel.h"
+#include "app/panels/LookPanel.h"
+#include "app/panels/MapsPanel.h"
+#include "app/panels/ParamPanel.h"
+#include "app/ui/FloatingPanel.h"
+#include "app/ui/themeColors.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "session/GroomSession.h"
+#include "windowFixtures.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velloran::app {
+namespace {
+
+std::shared_ptr<const ScalpMesh> quadMesh(float y) {
+    return std::make_shared<ScalpMesh>(
+        std::vector<Vec3f>{{0, y, 0}, {1, y, 0}, {1, y, 1}, {0, y, 1}},
+        std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
+}
+
+std::shared_ptr<Surface> propSurface(const std::string& name, bool eye) {
+    auto surface = std::make_shared<Surface>();
+    surface->name = name;
+    surface->mesh = quadMesh(2.0f);
+    surface->isEye = eye;
+    surface->material = surfaceMaterialPreset("clay");
+    return surface;
+}
+
+bool hasLabel(const QWidget* panel, const std::function<bool(const QLabel*)>& match) {
+    for (const QLabel* label : panel->findChildren<QLabel*>())
+        if (match(label))
+            return true;
+    return false;
+}
+
+TEST(MainWindowPanels, NineSlotsWithTheirTitlesAndDots) {
+    MainWindow window;
+    const struct {
+        const char* title;
+        QColor dot;
+        QWidget* content;
+    } expectedSlots[] = {{"Guide groups", theme::emerald(), window.guidesPanel},
+                         {"Node List", theme::blue(), nullptr},
+                         {"Maps", theme::yellow(), window.mapsPanel},
+                         {"Correctives", theme::red(), window.correctivesPanel},
+                         {"Look Settings", theme::yellow(), window.lookPanel},
+                         {"Display", theme::purple(), nullptr},
+                         {"Brush", theme::blue(), window.brushPanel},
+                         {"Node Settings", theme::blue(), window.nodeParams},
+                         {"Help", theme::blue(), nullptr}};
+    for (int slot = 0; slot < 9; ++slot) {
+        const auto& expected = expectedSlots[slot];
+        const FloatingPanel* panel = window.overlay->panel(slot);
+        ASSERT_NE(panel, nullptr) << slot;
+        EXPECT_TRUE(hasLabel(panel, [&](const QLabel* label) {
+            return label->text() == QLatin1String(expected.title);
+        })) << expected.title;
+        EXPECT_TRUE(hasLabel(panel, [&](const QLabel* label) {
+            return label->styleSheet().contains(expected.dot.name());
+        })) << expected.title;
+        if (expected.content)
+            EXPECT_EQ(panel->content(), expected.content) << expected.title;
+    }
+    EXPECT_TRUE(window.overlay->panel(1)->isAncestorOf(window.nodeList));
+    EXPECT_TRUE(window.overlay->panel(1)->isAncestorOf(window.nodeListParams));
+    EXPECT_TRUE(window.overlay->panel(5)->isAncestorOf(window.colorModeCombo));
+    EXPECT_TRUE(window.overlay->panel(8)->isAncestorOf(window.helpLabel));
+}
+
+TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    BrushToolSettings& brush = window.brushSession.tool.settings;
+    const HairMaterial black = hairMaterialPreset("black");
+    const LightingSetup sunset = lightingPreset("sunset");
+    SurfaceMaterial metal = surfaceMaterialPreset("metal");
+    auto evaluated = [&] { return window.lastRequest.has_value(); };
+    uint64_t displaysBefore = 0;
+    auto displayed = [&] { return window.displayRefreshes > displaysBefore; };
+    const struct {
+        const char* signal;
+        std::function<void()> emitIt;
+        std::function<bool()> reached;
+    } cases[] = {
+        {"nodeListParams edited", [&] { emit window.nodeListParams->edited(); }, evaluated},
+        {"nodeParams edited", [&] { emit window.nodeParams->edited(); }, evaluated},
+        {"nodeListParams dragging", [&] { emit window.nodeListParams->dragging(true); },
+         [&] { return window.interacting; }},
+        {"nodeParams dragging", [&] { emit window.nodeParams->dragging(false); },
+         [&] { return !window.interacting; }},
+        {"nodeListParams message", [&] { emit window.nodeListParams->message("list message"); },
+         [&] { return window.lastMessage == "list message"; }},
+        {"nodeParams message", [&] { emit window.nodeParams->message("settings message"); },
+         [&] { return window.lastMessage == "settings message"; }},
+        {"nodeListParams notice", [&] { emit window.nodeListParams->notice("list notice"); },
+         [&] { return window.lastMessage == "list notice"; }},
+        {"nodeParams notice", [&] { emit window.nodeParams->notice("settings notice"); },
+         [&] { return window.lastMessage == "settings notice"; }},
+        {"mapsPanel edited", [&] { emit window.mapsPanel->edited(); }, evaluated},
+        {"mapsPanel displayChanged", [&] { emit window.mapsPanel->displayChanged(); }, displayed},
+        {"mapsPanel brushChanged",
+         [&] {
+             brush.radius = 31.0f;
+             emit window.mapsPanel->brushChanged();
+         },
+         [&] { return window.overlay->brushBar()->settings().radius == 31.0f; }},
+        {"mapsPanel message", [&] { emit window.mapsPanel->message("maps message"); },
+         [&] { return window.lastMessage == "maps message"; }},
+        {"brushPanel settingsChanged",
+         [&] {
+             brush.radius = 32.0f;
+             emit window.brushPanel->settingsChanged();
+         },
+         [&] { return window.overlay->brushBar()->settings().radius == 32.0f; }},
+        {"brushPanel message", [&] { emit window.brushPanel->message("brush message"); },
+         [&] { return window.lastMessage == "brush message"; }},
+        {"guidesPanel edited", [&] { emit window.guidesPanel->edited(); }, evaluated},
+        {"correctivesPanel edited", [&] { emit window.correctivesPanel->edited(); }, evaluated},
+        {"correctivesPanel message",
+         [&] { emit window.correctivesPanel->message("correctives message"); },
+         [&] { return window.lastMessage == "correctives message"; }},
+        {"guidesPanel displayChanged",
+         [&] {
+             window.document->setGroupHidden("main", true);
+             emit window.guidesPanel->displayChanged();
+         },
+         [&] { return window.display.hiddenGroups == "main" && displayed(); }},
+        {"guidesPanel message", [&] { emit window.guidesPanel->message("guides message"); },
+         [&] { return window.lastMessage == "guides message"; }},
+        {"lookPanel materialChanged",
+         [&] {
+             window.lookPanel->setMaterial(black);
+             emit window.lookPanel->materialChanged();
+         },
+         [&] { return window.overlay->lookCard()->material() == black; }},
+        {"lookPanel lightingChanged",
+         [&] {
+             window.lookPanel->setLighting(sunset);
+             emit window.lookPanel->lightingChanged();
+         },
+         [&] {
+             return window.overlay->lookCard()->lighting() == sunset &&
+                    window.viewport->renderer().lookdev().lighting() == sunset;
+         }},
+        {"lookPanel surfaceChanged", [&] { emit window.lookPanel->surfaceChanged(0, metal); },
+         [&] { return window.viewport->renderer().scalpSurface()->material == metal; }},
+    };
+    for (const auto& c : cases) {
+        window.lastRequest.reset();
+        displaysBefore = window.displayRefreshes;
+        c.emitIt();
+        EXPECT_TRUE(c.reached()) << c.signal;
+    }
+}
+
+TEST(MainWindowPanels, ThePanelsOfTheWindowsOwnLookIgnoreItWhileItSyncs) {
+    MainWindow window;
+    const HairMaterial before = window.overlay->lookCard()->material();
+    window.lookSyncing = true;
+    window.lookPanel->setMaterial(hairMaterialPreset("black"));
+    emit window.lookPanel->materialChanged();
+    emit window.lookPanel->surfaceChanged(0, surfaceMaterialPreset("metal"));
+    window.lookSyncing = false;
+    EXPECT_EQ(window.overlay->lookCard()->material(), before);
+    EXPECT_EQ(window.viewport->renderer().scalpSurface()->material.name, "scalp");
+}
+
+TEST(MainWindowPanels, ASurfaceIndexOutsideTheListChangesNoMaterialButRefreshesTheList) {
+    MainWindow window;
+    window.surfaces.push_back(propSurface("rock", false));
+    const SurfaceMaterial scalp = window.viewport->renderer().scalpSurface()->material;
+    for (int index : {-1, 2}) {
+        window.overlay->lookCard()->setSurfaces({});
+        emit window.lookPanel->surfaceChanged(index, surfaceMaterialPreset("metal"));
+        EXPECT_EQ(window.viewport->renderer().scalpSurface()->material, scalp) << index;
+        EXPECT_EQ(window.surfaces[0]->material.name, "clay") << index;
+        ASSERT_EQ(window.overlay->lookCard()->surfaces().size(), 2u) << index;
+        EXPECT_EQ(window.overlay->lookCard()->surfaces()[1].label, "rock");
+    }
+    emit window.lookPanel->surfaceChanged(1, surfaceMaterialPreset("metal"));
+    EXPECT_EQ(window.surfaces[0]->material.name, "metal");
+}
+
+TEST(MainWindowPanels, APropsMeshReachesTheGraphItselfAndAnEyeOfThatNameDoesNot) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    const std::shared_ptr<Surface> prop = propSurface("rock", false);
+    const std::shared_ptr<Surface> eye = propSurface("eye", true);
+    window.surfaces = {prop, eye};
+    window.applyScene();
+    GroomSession& session = window.document->session();
+    ASSERT_EQ(session.groom().colliders.count("rock"), 1u);
+    EXPECT_EQ(session.groom().colliders.at("rock"), prop->mesh) << "the prop's own mesh";
+    EXPECT_EQ(session.groom().colliders.count("eye"), 0u);
+
+    window.refresh(true);
+    const uint64_t evaluations = session.nodeEvaluations();
+    window.applyScene();
+    window.refresh(true);
+    EXPECT_EQ(session.nodeEvaluations(), evaluations) << "an unchanged scene evaluates nothing";
+}
+
+TEST(MainWindowPanels, ClearingTheNodeListsSelectionEmptiesItsParameters) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_GT(window.nodeList->count(), 0);
+    window.nodeList->setCurrentRow(0);
+    EXPECT_EQ(window.nodeListParams->node(),
+              window.nodeList->item(0)->data(Qt::UserRole).toString().toStdString());
+    EXPECT_FALSE(window.nodeListParams->node().empty());
+    window.nodeList->setCurrentItem(nullptr);
+    EXPECT_EQ(window.nodeListParams->node(), "");
+}
+
+TEST(MainWindowPanels, AGroupsTickAndNameEditedInTheGuidesPanelComeBackInItsTree) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    auto* tree = window.guidesPanel->findChild<QTreeWidget*>(QStringLiteral("groupTree"));
+    ASSERT_NE(tree, nullptr);
+    auto mainRow = [&](const QString& name) {
+        const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    ASSERT_NE(mainRow("main"), nullptr);
+    ASSERT_EQ(mainRow("main")->checkState(0), Qt::Checked);
+
+    tree->setFocus();
+    tree->setCurrentItem(mainRow("main"));
+    QTest::keyClick(tree, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_NE(mainRow("main"), nullptr);
+    EXPECT_EQ(mainRow("main")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(window.display.hiddenGroups, "main");
+
+    tree->editItem(mainRow("main"), 0);
+    auto* editor = tree->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "crown");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(mainRow("main"), nullptr);
+    ASSERT_NE(mainRow("crown"), nullptr);
+    EXPECT_EQ(mainRow("crown")->checkState(0), Qt::Unchecked);
+}
+
+} // namespace
+} // namespace velloran::app

@@ -1,0 +1,125 @@
+// The scripted view, look and tool settings.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/lookdev/Surface.h"
+#include "app/overlay/LookCard.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/LookPanel.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+namespace velloran::app {
+namespace {
+
+TEST(MainWindowScripted, CameraMovesDollyOnlyByPositiveFactorsAndLookAtKeepsTheAngles) {
+    MainWindow window;
+    OrbitCamera& camera = window.viewport->camera();
+    camera.distance = 8.0f;
+    window.adjustCamera(0.0f, 0.0f, 0.5f);
+    EXPECT_EQ(camera.distance, 4.0f);
+    window.adjustCamera(10.0f, 5.0f, -2.0f);
+    EXPECT_EQ(camera.distance, 4.0f);
+    const float yaw = camera.yaw;
+    const float pitch = camera.pitch;
+
+    window.lookAt({1.0f, 2.0f, 3.0f}, 0.0f);
+    EXPECT_EQ(camera.target, (Vec3f{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(camera.distance, 4.0f);
+    window.lookAt({0.0f, 0.0f, 0.0f}, 1e-5f);
+    EXPECT_EQ(camera.distance, 1e-4f);
+    EXPECT_EQ(camera.yaw, yaw);
+    EXPECT_EQ(camera.pitch, pitch);
+}
+
+TEST(MainWindowScripted, LightingWordsReachThePanelTheCardAndTheRenderer) {
+    MainWindow window;
+    const struct {
+        void (MainWindow::*set)(const QString&);
+        const char* word;
+        int32_t LightingSetup::*field;
+        int32_t value;
+    } cases[] = {
+        {&MainWindow::setTonemap, "AgX", &LightingSetup::toneMap, 2},
+        {&MainWindow::setTonemap, "none", &LightingSetup::toneMap, 0},
+        {&MainWindow::setTonemap, "filmic", &LightingSetup::toneMap, 1},
+        {&MainWindow::setQuality, "Interactive", &LightingSetup::quality, 0},
+        {&MainWindow::setQuality, "x", &LightingSetup::quality, 1},
+        {&MainWindow::setInteractiveQuality, "full", &LightingSetup::interactiveQuality, 1},
+        {&MainWindow::setInteractiveQuality, "", &LightingSetup::interactiveQuality, 0},
+    };
+    for (const auto& c : cases) {
+        (window.*c.set)(QString::fromLatin1(c.word));
+        EXPECT_EQ(window.lookPanel->lighting().*c.field, c.value) << c.word;
+        EXPECT_EQ(window.overlay->lookCard()->lighting().*c.field, c.value) << c.word;
+        EXPECT_EQ(window.viewport->renderer().lookdev().lighting().*c.field, c.value) << c.word;
+    }
+}
+
+TEST(MainWindowScripted, ToolWordsInAnyCaseAndTheRefusalQuotesTheWord) {
+    MainWindow window;
+    EXPECT_TRUE(window.setToolMode("Brush"));
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_FALSE(window.setToolMode("x"));
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.lastMessage, "No tool mode 'x' (camera, brush, select)");
+    EXPECT_TRUE(window.setToolMode("select"));
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Select);
+}
+
+TEST(MainWindowScripted, LookdevOutsideSolidColoursIsOnlyWanted) {
+    MainWindow window;
+    window.setLookdev(false);
+    EXPECT_FALSE(window.lookdevCheck->isChecked());
+    EXPECT_FALSE(window.lookdevOn);
+    window.colorModeCombo->setCurrentIndex(2);
+    window.setLookdev(true);
+    EXPECT_TRUE(window.lookdevCheck->isChecked());
+    EXPECT_TRUE(window.lookdevOn);
+    window.setGpuPreview(false);
+    EXPECT_FALSE(window.gpuPreviewCheck->isChecked());
+    EXPECT_FALSE(window.gpuPreview.enabled());
+    window.setScalpShown(false);
+    EXPECT_FALSE(window.scalpCheck->isChecked());
+}
+
+TEST(MainWindowScripted, TwoSymmetryTogglesRestoreTheSymmetryWithTheirNotes) {
+    const struct {
+        const char* symmetry;
+        const char* off;
+        const char* on;
+    } cases[] = {{"x", "Symmetry: World X off", "Symmetry: World X on"},
+                 {"topology", "Symmetry: Topology off", "Symmetry: Topology on"}};
+    for (const auto& c : cases) {
+        MainWindow window;
+        BrushToolSettings& settings = window.brushSession.tool.settings;
+        settings.setSymmetry(c.symmetry);
+        window.toggleSymmetry();
+        EXPECT_EQ(settings.symmetryName(), "none") << c.symmetry;
+        EXPECT_EQ(window.lastMessage, c.off);
+        window.toggleSymmetry();
+        EXPECT_EQ(settings.symmetryName(), c.symmetry);
+        EXPECT_EQ(window.lastMessage, c.on);
+    }
+    MainWindow fresh;
+    fresh.toggleSymmetry();
+    EXPECT_EQ(fresh.brushSession.tool.settings.symmetryName(), "x") << "lastSymmetry starts as x";
+}
+
+TEST(MainWindowScripted, ScalpPresetsAreCheckedByNameAndNothingHasNoBounds) {
+    MainWindow window;
+    EXPECT_FALSE(window.sceneBounds().valid);
+    EXPECT_FALSE(window.setScalpMaterial("nope"));
+    EXPECT_EQ(window.lastMessage, "No surface preset 'nope'");
+    EXPECT_EQ(window.viewport->renderer().scalpSurface()->material.name, "scalp");
+    EXPECT_TRUE(window.setScalpMaterial("metal"));
+    EXPECT_EQ(window.viewport->renderer().scalpSurface()->material.name, "metal");
+    ASSERT_EQ(window.overlay->lookCard()->surfaces().size(), 1u);
+    EXPECT_EQ(window.overlay->lookCard()->surfaces()[0].material.name, "metal");
+}
+
+} // namespace
+} // namespace velloran::app

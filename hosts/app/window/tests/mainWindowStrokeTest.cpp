@@ -1,0 +1,159 @@
+// Scripted brush settings and strokes.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/panels/BrushPanel.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "windowFixtures.h"
+
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velloran::app {
+namespace {
+
+TEST(MainWindowBrushSetting, EachTextSetsItsFieldOrIsRefusedLeavingTheBrush) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    const BrushToolSettings& settings = window.brushSession.tool.settings;
+    const struct {
+        const char* text;
+        bool set;
+        const char* message; // the start of the report when refused
+    } cases[] = {
+        {"Radius = 40", true, ""},
+        {"radius=", false, "Cannot set the brush's radius to "},
+        {"level=abc", false, "Cannot set the brush's level to abc"},
+        {"pressure=off", true, ""},
+        {"pressure=On", true, ""},
+        {"pressure=yes", false, "Cannot set the brush's pressure to yes"},
+        {"symmetry=x", true, ""},
+        {"symmetry=w", false,
+         "Cannot set the brush's symmetry: -symmetry takes x, y, z, topology or none"},
+        {"strengthProfile=[[", false, "Cannot set the brush's strengthprofile: strengthProfile:"},
+        {"mode=nonsense", false, "Cannot set the brush's mode: unknown brush mode 'nonsense'"},
+        {"hardness=5", true, ""},
+        {"=3", false, "Expected name=value for the brush, got =3"},
+        {"radius", false, "Expected name=value for the brush, got radius"},
+        {"radius=nan", false, "Cannot set the brush's radius to nan"},
+        {"strength=inf", false, "Cannot set the brush's strength to inf"},
+        {"colour=red", false, "Cannot set the brush's colour to red"},
+        {"level=3", true, ""},
+        {"maskbyscalp=off", true, ""},
+        {"sculptdensity=0.5", true, ""},
+        {"spacing=0.25", true, ""},
+        {"solonewguides=TRUE", true, ""},
+        {"group= side ", true, ""},
+    };
+    for (const auto& c : cases) {
+        window.lastMessage.clear();
+        EXPECT_EQ(window.setBrushSetting(QString::fromLatin1(c.text)), c.set) << c.text;
+        if (!c.set)
+            EXPECT_TRUE(window.lastMessage.startsWith(QString::fromLatin1(c.message)))
+                << c.text << ": " << window.lastMessage.toStdString();
+        else
+            EXPECT_TRUE(window.lastMessage.isEmpty()) << c.text;
+    }
+    EXPECT_EQ(settings.radius, 40.0f) << "refusals keep the radius";
+    EXPECT_TRUE(std::isfinite(settings.brush.strength));
+    EXPECT_EQ(settings.brush.strength, 1.0f);
+    EXPECT_TRUE(settings.pressure);
+    EXPECT_EQ(settings.brush.falloff.hardness, 5.0f) << "stored unclamped";
+    EXPECT_EQ(settings.brush.level, 3);
+    EXPECT_FALSE(settings.frontFacingOnly);
+    EXPECT_EQ(window.brushSession.sculptDensity, 0.5f);
+    EXPECT_EQ(settings.newGuides.spacing, 0.25f);
+    EXPECT_TRUE(settings.newGuides.soloNewGuides);
+    EXPECT_EQ(settings.brush.group, "side");
+    EXPECT_EQ(settings.brush.symmetryAxis, 0) << "a refused symmetry keeps the old one";
+    EXPECT_EQ(window.document->undoSteps().size(), 0u) << "settings record no undo step";
+}
+
+TEST(MainWindowBrushSetting, ASettingRefreshesTheBrushPanel) {
+    MainWindow window;
+    ASSERT_TRUE(window.setBrushSetting(QStringLiteral("level=4")));
+    const QList<QSpinBox*> spins = window.brushPanel->findChildren<QSpinBox*>();
+    const bool shown = std::any_of(spins.begin(), spins.end(),
+                                   [](const QSpinBox* spin) { return spin->value() == 4; });
+    EXPECT_TRUE(shown) << "the panel's level shows the new level";
+}
+
+// A stroke across the middle of the framed groom: at 800 x 600 from (340, 300) in steps of 30.
+std::vector<QPointF> combPoints(int count, QSize view = QSize(800, 600)) {
+    std::vector<QPointF> points;
+    for (int i = 0; i < count; ++i)
+        points.emplace_back(view.width() * (0.425 + 0.0375 * i), view.height() * 0.5);
+    return points;
+}
+
+class MainWindowStroke : public testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(640, 480);
+        window.setDocument(windowtest::fixtureGroom());
+        window.frameAll();
+        ASSERT_TRUE(window.setBrushSetting(QStringLiteral("mode=comb")));
+        ASSERT_TRUE(window.setBrushSetting(QStringLiteral("maskbyscalp=off")));
+        ASSERT_TRUE(window.setBrushSetting(QStringLiteral("radius=200")));
+    }
+
+    MainWindow window;
+};
+
+TEST_F(MainWindowStroke, AStrokeIsOneUndoStepAndGivesTheViewBack) {
+    const int viewWidth = window.brushSession.viewWidth;
+    window.lastDabMs = -1.0;
+    ASSERT_TRUE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, false))
+        << window.lastMessage.toStdString();
+    EXPECT_EQ(window.document->undoSteps().size(), 1u);
+    EXPECT_TRUE(window.lastMessage.startsWith(u"Stroke (comb): 4 dabs, "))
+        << window.lastMessage.toStdString();
+    EXPECT_GE(window.lastDabMs, 0.0) << "the mean of the measured dabs";
+    EXPECT_EQ(window.brushSession.viewWidth, viewWidth) << "the viewport's size comes back";
+    EXPECT_NE(window.brushSession.viewWidth, 800);
+}
+
+TEST_F(MainWindowStroke, OnePointIsAPressAndARelease) {
+    ASSERT_TRUE(window.applyStroke(combPoints(1), QSize(800, 600), false, false, false));
+    EXPECT_TRUE(window.lastMessage.startsWith(u"Stroke (comb): 0 dabs, 0.0 ms a dab (0.0 "))
+        << window.lastMessage.toStdString();
+}
+
+TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
+    int moves = 0;
+    uint64_t refreshesAtTheError = 0;
+    window.afterStrokeMove = [&](int move) {
+        moves = move;
+        if (move == 2) {
+            window.brushSession.cancelStroke();
+            window.brushSession.error = "comb: the dab failed";
+            refreshesAtTheError = window.displayRefreshes;
+        }
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, false));
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(moves, 2) << "no move after the error";
+    EXPECT_NE(reported.find("Velloran: The stroke was dropped: comb: the dab failed\n"),
+              std::string::npos)
+        << reported;
+    EXPECT_EQ(reported.find("Stroke (comb)"), std::string::npos) << reported;
+    EXPECT_GT(window.displayRefreshes, refreshesAtTheError) << "guidesChanged shows the groom";
+    EXPECT_EQ(window.document->undoSteps().size(), 0u);
+}
+
+TEST(MainWindowStrokeRefusals, NoGroomOrNoPointsAreReported) {
+    MainWindow window;
+    EXPECT_FALSE(window.applyStroke(combPoints(2), QSize(800, 600), false, false, false));
+    EXPECT_EQ(window.lastMessage, "No groom open to stroke");
+    window.setDocument(windowtest::fixtureGroom());
+    EXPECT_FALSE(window.applyStroke({}, QSize(800, 600), false, false, false));
+    EXPECT_EQ(window.lastMessage, "A stroke needs at least one point");
+}
+
+} // namespace
+} // namespace velloran::app

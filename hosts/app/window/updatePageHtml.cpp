@@ -1,0 +1,27 @@
+#include "app/window/updatePageHtml.h"
+
+#include <QCoreApplication>
+
+namespace velloran::app {
+
+QString updatePageHtml(const UpdateInfo& info) {
+    QString html = QStringLiteral("<p>%1.</p>").arg(info.message.toHtmlEscaped());
+    if (!info.newer)
+        return html;
+    if (!info.notes.isEmpty()) {
+        QString notes = info.notes.toHtmlEscaped();
+        notes.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+        notes.replace(QChar('\n'), QStringLiteral("<br>"));
+        html +=
+            QStringLiteral("<p><b>%1</b><br>%2</p>")
+                .arg(QCoreApplication::translate("velloran::app::MainWindow", "What's new"), notes);
+    }
+    html += QCoreApplication::translate(
+                "velloran::app::MainWindow",
+                "<p><a style='color:@link@' href='%1'>Download Velloran %2</a>, close Velloran "
+                "and unzip it in place of this folder (your settings are kept).</p>")
+                .arg(info.url.toHtmlEscaped(), info.latestVersion.toHtmlEscaped());
+    return html;
+}
+
+} // namespace velloran::app

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringView>
+
+namespace velloran::app {
+
+// The main window's settings, in start-up's QSettings.
+
+// The groom and mesh files opened last, most recent first.
+inline constexpr QStringView recentFilesSettingsKey = u"recentFiles";
+inline constexpr int recentFilesKept = 8;
+
+// Whether the overlay's rails show their names beside the icons all the time.
+inline constexpr QStringView railLabelsSettingsKey = u"ui/railLabels";
+
+} // namespace velloran::app

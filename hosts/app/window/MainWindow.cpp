@@ -4,10 +4,12 @@
 #include "app/graph/NodeGraphView.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/BrushPanel.h"
+#include "app/panels/CardsPanel.h"
 #include "app/panels/CorrectivesPanel.h"
 #include "app/panels/GuidesPanel.h"
 #include "app/panels/MapsPanel.h"
 #include "app/panels/ParamPanel.h"
+#include "app/panels/Timeline.h"
 #include "app/ui/themeFonts.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/readVec3.h"
@@ -243,6 +245,8 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next) {
     correctivesPanel->setDocument(nullptr);
     gpuPreview.setDocument(nullptr);
     mapsPanel->setDocument(nullptr);
+    overlay->timeline()->setPlaying(false);
+    overlay->cardsPanel()->setDocument(nullptr);
 
     document = std::move(next);
 
@@ -277,9 +281,14 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next) {
         transferWindow->refresh();
     if (referenceWindow)
         referenceWindow->refreshMesh();
+    CardsPanel* cards = overlay->cardsPanel();
+    cards->setDocument(document.get());
+    cards->setShowCards(overlay->mode() == OverlayHost::Mode::Cards && document &&
+                        !document->cardsNodes().empty());
 
     refreshNodeList();
     refreshSelection();
+    refreshTimeline();
     refresh(false);
     refreshScalpMaps();
     refreshUndoRedo();

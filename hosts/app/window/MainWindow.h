@@ -136,8 +136,13 @@ public:
     bool setTime(double frame);
     void showTime(double frame);
     bool setFollowScalp(bool on);
+    // The Cards panel's strands/cards choice, then a refresh.
+    void showCards(bool on);
     void refreshHairColor();
     void refreshSelection();
+    // Shown with the groom's frame range, rate and frame when it is animated; else stopped and
+    // hidden. Then the cache strips and the Export panel's frame range.
+    void refreshTimeline();
     // The last node of the type in node order; empty when none.
     std::string lookupNode(const std::string& type) const;
     std::string hairColorNode() const { return lookupNode("HairColor"); }

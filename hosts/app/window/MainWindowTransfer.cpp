@@ -67,6 +67,7 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
     framedOnce = false;
     refreshNodeList();
     refreshSelection();
+    refreshTimeline();
     refresh(false);
     refreshScalpMaps();
     refreshUndoRedo();

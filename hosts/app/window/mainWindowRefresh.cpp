@@ -1,9 +1,11 @@
 #include "app/window/MainWindow.h"
 
+#include "app/document/CardsSurface.h"
 #include "app/document/GroomDocument.h"
 #include "app/graph/NodeGraphView.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
+#include "app/panels/CardsPanel.h"
 #include "app/panels/MapsPanel.h"
 #include "app/panels/ParamPanel.h"
 #include "app/ui/ValueSlider.h"
@@ -31,7 +33,8 @@ EvaluationRequest MainWindow::viewRequest() const {
     if (document && !viewNode.empty() && document->node(viewNode))
         request.viewNode = viewNode;
     request.interactive = true;
-    const bool cards = display.cardView || overlay->mode() == OverlayHost::Mode::Cards;
+    const bool cards = display.cardView || overlay->cardsPanel()->showsCards() ||
+                       overlay->mode() == OverlayHost::Mode::Cards;
     request.buildCards = cards;
     request.wantCards = cards;
     return request;
@@ -99,9 +102,13 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         result.scalp ? result.scalp : document->scene->scalpAt(document->currentTime);
     viewport->setScalp(scalp);
 
-    const bool cardsShown = display.cardView && result.cardMesh && !result.cardMesh->cards.empty();
+    const CardsPanel* cardsPanel = overlay->cardsPanel();
+    const bool cardsShown =
+        cardsPanel->showsCards() && result.cardMesh && !result.cardMesh->cards.empty();
+    const CardBakeResult* bake = document->cardBake();
+    const bool bakedShown = cardsShown && cardsPanel->showsMaps() && bake && !bake->preview.empty();
     display.showCards = cardsShown;
-    display.cardOption = cardsShown;
+    display.cardOption = cardsShown && !bakedShown;
     const bool groomMode = overlay->mode() == OverlayHost::Mode::Groom;
     display.showGuides = guidesCheck->isChecked() && !cardsShown && groomMode;
     display.showTubes = tubesCheck->isChecked() && !cardsShown && groomMode;
@@ -113,13 +120,25 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         offscreen->renderer->setScalp(scalp);
         offscreen->renderer->setHair(hair, result.strandsRevision, change);
     }
-    if (cardsSurface) {
+    if (bakedShown) {
+        if (!cardsSurface || cardsVersion != result.cardsRevision ||
+            cardsBakeKey != bake->preview) {
+            // The scene's props are mutable surfaces: the window keeps a copy of the built one.
+            cardsSurface = std::make_shared<Surface>(
+                *app::cardsSurface(*result.cardMesh, bake->preview, session.hairLook().roughness));
+            cardsVersion = result.cardsRevision;
+            cardsBakeKey = bake->preview;
+            applyScene();
+        }
+    } else if (cardsSurface) {
         cardsSurface.reset();
         cardsBakeKey.clear();
         applyScene();
     }
 
     refreshDisplay();
+    if (request.buildCards)
+        refreshCards();
     if (isVisible()) {
         graphView->setNodeStats(session.cachedNodeNames());
         graphView->setNodeNotes(document->nodeNotes());
@@ -182,6 +201,7 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
 
 void MainWindow::graphChanged() {
     refresh(false);
+    refreshTimeline();
     refreshScalpMaps();
     refreshUndoRedo();
     refreshNodeList();
@@ -192,6 +212,8 @@ void MainWindow::graphChanged() {
     nodeListParams->scheduleRebuild();
     nodeParams->scheduleRebuild();
     mapsPanel->refresh();
+    overlay->cardsPanel()->refresh();
+    refreshCards();
 }
 
 void MainWindow::guidesChanged() {

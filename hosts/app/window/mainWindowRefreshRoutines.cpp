@@ -4,8 +4,10 @@
 #include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/BrushPanel.h"
+#include "app/panels/CardsPanel.h"
 #include "app/panels/CorrectivesPanel.h"
 #include "app/panels/GuidesPanel.h"
+#include "app/panels/Timeline.h"
 #include "app/window/readGroomColor.h"
 #include "guides/GuideHierarchy.h"
 #include "session/GroomSession.h"
@@ -44,7 +46,9 @@ bool MainWindow::setTime(double frame) {
         return false;
     }
     document->setTime(frame);
+    overlay->timeline()->setFrame(frame);
     refresh(false);
+    refreshFrameRange();
     return true;
 }
 
@@ -54,6 +58,7 @@ void MainWindow::showTime(double frame) {
     document->setTime(frame);
     refresh(true);
     ++framesShown;
+    refreshFrameRange();
     correctivesPanel->refresh();
 }
 
@@ -63,9 +68,15 @@ bool MainWindow::setFollowScalp(bool on) {
         return false;
     }
     document->setFollowScalp(on);
+    refreshTimeline();
     refresh(false);
     refreshTitle();
     return true;
+}
+
+void MainWindow::showCards(bool on) {
+    overlay->cardsPanel()->setShowCards(on);
+    refresh(false);
 }
 
 } // namespace velloran::app

@@ -5,6 +5,8 @@
 #include "app/panels/CardsPanel.h"
 #include "app/panels/ExportPanel.h"
 #include "app/panels/Timeline.h"
+#include "session/GroomScene.h"
+#include "session/GroomSession.h"
 
 namespace velloran::app {
 
@@ -41,6 +43,29 @@ void MainWindow::refreshFrameRange() {
         document != nullptr, document ? document->currentFrame() : 1.0, animated,
         animated ? timeline->first() : 1.0, animated ? timeline->last() : 1.0,
         document ? QString::fromStdString(document->filePath) : QString());
+}
+
+void MainWindow::refreshTimeline() {
+    Timeline* timeline = overlay->timeline();
+    const bool animated = document && (document->scene->scalpCacheAnimated() ||
+                                       document->scene->cacheTimeRange(nullptr, nullptr) ||
+                                       document->session().readsTime());
+    if (animated) {
+        double first = 1.0;
+        double last = 100.0;
+        document->timeRange(&first, &last);
+        timeline->setFramesPerSecond(document->frameRate());
+        timeline->setRange(first, last);
+        timeline->setFrame(document->currentFrame());
+        timeline->setFollowScalp(document->session().groom().followScalp,
+                                 !document->scene->file().scalpCache.file.empty());
+        overlay->setTimelineVisible(true);
+    } else {
+        timeline->setPlaying(false);
+        overlay->setTimelineVisible(false);
+    }
+    refreshSimulation();
+    refreshFrameRange();
 }
 
 void MainWindow::playingChanged(bool playing) {

@@ -72,8 +72,8 @@ TEST_F(MainWindowCardBake, EmptyFolderAndNameBakeIntoTheDefaultsAndShowTheCards)
     for (const std::string& file : stored->files)
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_TRUE(panel()->showsCards());
-    EXPECT_EQ(window.cardsSurface, nullptr);
-    EXPECT_EQ(window.cardsBakeKey, "") << "the next refresh builds the surface of the new bake";
+    EXPECT_NE(window.cardsSurface, nullptr);
+    EXPECT_EQ(window.cardsBakeKey, stored->preview) << "the surface is built for the new bake";
     expectIdle();
 }
 

@@ -1,7 +1,6 @@
 #include "app/window/MainWindow.h"
 
 #include "app/overlay/OverlayHost.h"
-#include "app/viewport/Viewport.h"
 
 #include <QAction>
 #include <QMenu>
@@ -22,10 +21,9 @@ bool MainWindow::showMode(const QString& name) {
         return false;
     }
     if (OverlayHost::Mode(mode) != overlay->mode()) {
+        // setMode emits nothing: what a mode tab's click does follows here too.
         overlay->setMode(OverlayHost::Mode(mode));
-        if (OverlayHost::Mode(mode) != OverlayHost::Mode::Groom)
-            viewport->setToolMode(Viewport::ToolMode::Camera);
-        refreshStats();
+        overlayModeChanged(mode);
     }
     markMode(mode);
     return true;

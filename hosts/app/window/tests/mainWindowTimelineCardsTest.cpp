@@ -71,8 +71,7 @@ TEST(MainWindowTimelineCards, ABakeBuildsTheCardsSurfaceOnceAndMapsOffDropsIt) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom(folder.file("hero.groom").toStdString()));
     ASSERT_TRUE(window.showMode("cards"));
-    window.showCards(true);
-    EXPECT_TRUE(window.display.showCards);
+    EXPECT_TRUE(window.display.showCards) << "the Cards mode shows a groom's cards";
     EXPECT_EQ(window.cardsSurface, nullptr) << "no bake yet: the cards are flat";
     EXPECT_TRUE(window.display.cardOption);
 

@@ -1,8 +1,8 @@
 // What brush strokes leave besides guides, at 10k guides of 32 points on a 20k-triangle UV
 // grid: recording a sculpt dab that moved 1 % or 100 % of the guides (onto no stored edits, and
-// 1 % onto edits of every guide, whose keys are applied for the comparison), applying edits of
-// every guide, reading and writing the sculpt section of 10k guides x 31 keys beside a bare
-// nlohmann parse and dump of the same text, blending 3 corrective layers over 3 levels and a
+// onto edits of every guide), given the stroke's start set as the brush tool records, applying
+// edits of every guide, reading and writing the sculpt section of 10k guides x 31 keys beside a
+// bare nlohmann parse and dump of the same text, blending 3 corrective layers over 3 levels and a
 // shot of 1 % of the guides, and map-paint stamps (paint and a 3-pass smooth) covering 1 % and
 // 10 % of a 100k-vertex map and of a 2048^2 texture. Thread arguments: 1 and 0 (every hardware
 // thread); only the texel weights fan out.
@@ -104,7 +104,7 @@ void RecordSculptEdits(benchmark::State& state) {
         state.PauseTiming();
         SculptEdits edits = stored;
         state.ResumeTiming();
-        changed = recordSculptEdits(edits, *fed, *brushed, 1.0f, &scalp()).size();
+        changed = recordSculptEdits(edits, *fed, *brushed, 1.0f, &scalp(), start.get()).size();
         benchmark::DoNotOptimize(edits);
     }
     state.counters["changed"] = static_cast<double>(changed);

@@ -268,10 +268,10 @@ bool BrushTool::beginStroke(StrokeHost& host, const ToolView& view, float x, flo
     if (sculpting) {
         SculptEdits edits;
         edits.guides = target.edits;
-        const std::shared_ptr<const GuideSet> shaped = applySculptEdits(
-            target.guides, edits, static_cast<float>(target.strength), target.scalp.get());
-        editedGuides = shaped ? sculptGuideHierarchy(*shaped, node, strokeScalp.get())
-                              : std::make_shared<GuideHierarchy>();
+        sculptStart = applySculptEdits(target.guides, edits, static_cast<float>(target.strength),
+                                       target.scalp.get());
+        editedGuides = sculptStart ? sculptGuideHierarchy(*sculptStart, node, strokeScalp.get())
+                                   : std::make_shared<GuideHierarchy>();
     } else {
         const std::shared_ptr<const GuideHierarchy> source =
             shot ? host.sculptedGuides() : host.guides();
@@ -415,6 +415,7 @@ void BrushTool::cancel(StrokeHost* host) {
 
 void BrushTool::resetTarget() {
     target = SculptTarget();
+    sculptStart = nullptr;
     target.strength = 1.0;
 }
 

@@ -145,6 +145,8 @@ public:
     bool shot = false;
     bool sculpting = false;
     SculptTarget target;
+    // The target's guides under its stored edits, which the sculpt stroke started from.
+    std::shared_ptr<const GuideSet> sculptStart;
     SculptEdits recordedEdits;
     bool pendingPress = false;
     bool modifierActive = false;

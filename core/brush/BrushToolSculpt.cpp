@@ -10,7 +10,8 @@ void BrushTool::publishSculptPreview(StrokeHost& host) {
     recordedEdits.guides = target.edits;
     if (target.guides && editedGuides)
         recordSculptEdits(recordedEdits, *target.guides, *editedGuides,
-                          static_cast<float>(target.strength), target.scalp.get());
+                          static_cast<float>(target.strength), target.scalp.get(),
+                          sculptStart.get());
     host.setSculptEdits(target.node, std::make_shared<const SculptEdits>(recordedEdits),
                         editedGuides);
 }
@@ -23,7 +24,8 @@ void BrushTool::commitSculpt(StrokeHost& host) {
     try {
         recordedEdits.guides = target.edits;
         recordSculptEdits(recordedEdits, *target.guides, *editedGuides,
-                          static_cast<float>(target.strength), target.scalp.get());
+                          static_cast<float>(target.strength), target.scalp.get(),
+                          sculptStart.get());
         if (recordedEdits.guides == target.edits || sectionRefused(host, StrokeSection::sculptData))
             return;
         SculptData all = SculptEdits::fromJson(host.sectionText(StrokeSection::sculptData));

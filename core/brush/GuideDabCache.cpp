@@ -37,12 +37,18 @@ void GuideDabCache::refresh(const GuideHierarchy& guides, const BrushParams& bru
     targetMin.assign(n, Vec3f{});
     targetMax.assign(n, Vec3f{});
     targetDirty.assign(n, true);
+    dirtyTargets.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        dirtyTargets[i] = static_cast<int32_t>(i);
     boxesDirty = true;
     for (std::size_t i = 0; i < n; ++i)
         targetIndex[targets[i].id] = static_cast<int32_t>(i);
-    for (const HierarchyGuide& guide : guides.guides)
+    uniqueIds = true;
+    for (const HierarchyGuide& guide : guides.guides) {
+        uniqueIds = uniqueIds && guides.guide(guide.id) == &guide;
         if (guide.parent != 0)
             children[guide.parent].push_back(guide.id);
+    }
 
     std::vector<Vec3f> roots(n);
     Vec3f lo, hi;
@@ -70,24 +76,25 @@ void GuideDabCache::refresh(const GuideHierarchy& guides, const BrushParams& bru
     cellMin.assign(cellCount, Vec3f{});
     cellMax.assign(cellCount, Vec3f{});
     cellDirty.assign(cellCount, true);
+    dirtyCells.resize(cellCount);
+    for (int c = 0; c < cellCount; ++c)
+        dirtyCells[c] = c;
 }
 
 void GuideDabCache::refreshBoxes(const GuideHierarchy& guides) {
     if (!boxesDirty)
         return;
     boxesDirty = false;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (!targetDirty[i])
-            continue;
+    // The dirty lists, not a pass over every target: a dab dirties a few of 100k.
+    for (const int32_t i : dirtyTargets) {
         targetDirty[i] = false;
         emptyBox(targetMin[i], targetMax[i]);
         if (const HierarchyGuide* guide = guides.guide(targets[i].id))
             for (const Vec3f& p : guide->points)
                 growBox(targetMin[i], targetMax[i], p, p);
     }
-    for (int c = 0; c < cellCount; ++c) {
-        if (!cellDirty[c])
-            continue;
+    dirtyTargets.clear();
+    for (const int32_t c : dirtyCells) {
         cellDirty[c] = false;
         emptyBox(cellMin[c], cellMax[c]);
         for (int32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) {
@@ -95,6 +102,7 @@ void GuideDabCache::refreshBoxes(const GuideHierarchy& guides) {
             growBox(cellMin[c], cellMax[c], targetMin[t], targetMax[t]);
         }
     }
+    dirtyCells.clear();
 }
 
 void GuideDabCache::reset() { *this = GuideDabCache{}; }
@@ -110,13 +118,47 @@ void GuideDabCache::invalidate(const std::vector<uint64_t>& ids) {
         if (!seen.insert(id).second)
             continue;
         if (const auto found = targetIndex.find(id); found != targetIndex.end()) {
-            targetDirty[found->second] = true;
-            cellDirty[cellOf[found->second]] = true;
+            const int32_t t = found->second;
+            if (!targetDirty[t]) {
+                targetDirty[t] = true;
+                dirtyTargets.push_back(t);
+            }
+            if (!cellDirty[cellOf[t]]) {
+                cellDirty[cellOf[t]] = true;
+                dirtyCells.push_back(cellOf[t]);
+            }
             boxesDirty = true;
         }
         if (const auto kids = children.find(id); kids != children.end())
             stack.insert(stack.end(), kids->second.begin(), kids->second.end());
     }
+}
+
+bool GuideDabCache::treePositions(const GuideHierarchy& guides, const std::vector<uint64_t>& ids,
+                                  std::vector<std::size_t>& out) const {
+    if (!valid || !uniqueIds || hierarchy != &guides || guideCount != guides.guides.size())
+        return false;
+    std::vector<std::size_t> stack;
+    const auto push = [&](uint64_t id) {
+        if (const HierarchyGuide* guide = guides.guide(id))
+            stack.push_back(static_cast<std::size_t>(guide - guides.guides.data()));
+    };
+    for (const uint64_t id : ids)
+        push(id);
+    std::unordered_set<std::size_t> taken;
+    std::vector<std::size_t> found;
+    while (!stack.empty()) {
+        const std::size_t pos = stack.back();
+        stack.pop_back();
+        if (!taken.insert(pos).second)
+            continue;
+        found.push_back(pos);
+        if (const auto kids = children.find(guides.guides[pos].id); kids != children.end())
+            for (const uint64_t kid : kids->second)
+                push(kid);
+    }
+    out = guides.orderByLevel(found);
+    return true;
 }
 
 } // namespace velloran

@@ -26,12 +26,16 @@ struct GuideDabCache {
     std::unordered_map<uint64_t, std::vector<uint64_t>> children; // in hierarchy order
     std::vector<Vec3f> targetMin, targetMax;
     std::vector<bool> targetDirty;
+    std::vector<int32_t> dirtyTargets; // the targets marked in targetDirty, each once
     bool boxesDirty = true;
     std::vector<int32_t> cellOf;
     std::vector<int32_t> cellStart; // 513 entries: each cell's run in cellTargets, then the total
     std::vector<int32_t> cellTargets;
     std::vector<Vec3f> cellMin, cellMax;
     std::vector<bool> cellDirty;
+    std::vector<int32_t> dirtyCells; // the cells marked in cellDirty, each once
+    // Whether every guide's id names that guide, so `children` gives each guide's tree.
+    bool uniqueIds = false;
 
     // Rebuilds everything unless built for this very hierarchy with its guide count and the
     // brush's target key unchanged.
@@ -42,6 +46,11 @@ struct GuideDabCache {
     void reset();
     // Marks the boxes of the guides and all their descendants dirty; nothing when not valid.
     void invalidate(const std::vector<uint64_t>& ids);
+    // The positions of the guides and all their descendants in the order
+    // GuideHierarchy::refreshGuideTrees re-derives them, from the children held here instead of
+    // a pass over every guide; false (nothing written) unless valid with unique ids.
+    bool treePositions(const GuideHierarchy& guides, const std::vector<uint64_t>& ids,
+                       std::vector<std::size_t>& out) const;
 };
 
 } // namespace velloran

@@ -8,8 +8,9 @@
 #include "brush/sphereReachesBox.h"
 #include "guides/GuideHierarchy.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/parallelFor.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -19,6 +20,9 @@ namespace {
 // Serial below this many candidates: a pool hand-off costs more than shaping a few guides.
 constexpr std::size_t parallelFrom = 32;
 constexpr std::size_t shapeGrain = 8;
+
+// Targets box-tested per block, in parallel when the callbacks allow it.
+constexpr std::size_t reachGrain = 256;
 
 // The candidate positions into targets, in target order.
 std::vector<std::size_t> dabCandidates(const GuideHierarchy& guides, const BrushParams& brush,
@@ -30,23 +34,37 @@ std::vector<std::size_t> dabCandidates(const GuideHierarchy& guides, const Brush
         return dab.weight ? dab.reach(lo, hi)
                           : sphereReachesBox(dab.centre, brush.worldRadius, lo, hi);
     };
-    std::array<uint8_t, GuideDabCache::cellCount> cellVerdict;
+    // The cell and box verdicts first: they reject most targets without a guide lookup. Only
+    // the cells the dab reaches are walked, their targets sorted back into target order.
+    std::vector<int32_t> reached;
     if (cache && pruning) {
         cache->refreshBoxes(guides);
-        cellVerdict.fill(255);
+        std::vector<int32_t> inCells;
+        for (int c = 0; c < GuideDabCache::cellCount; ++c)
+            if (cache->cellStart[c] < cache->cellStart[c + 1] &&
+                reaches(cache->cellMin[c], cache->cellMax[c]))
+                inCells.insert(inCells.end(), cache->cellTargets.begin() + cache->cellStart[c],
+                               cache->cellTargets.begin() + cache->cellStart[c + 1]);
+        std::vector<uint8_t> boxReached(inCells.size(), 0);
+        const auto test = [&](std::size_t k) {
+            const int32_t t = inCells[k];
+            boxReached[k] = reaches(cache->targetMin[t], cache->targetMax[t]) ? 1 : 0;
+        };
+        if (!dab.weight || dab.parallelWeight)
+            parallelFor(0, inCells.size(), test, reachGrain);
+        else
+            for (std::size_t k = 0; k < inCells.size(); ++k)
+                test(k);
+        for (std::size_t k = 0; k < inCells.size(); ++k)
+            if (boxReached[k])
+                reached.push_back(inCells[k]);
+        std::sort(reached.begin(), reached.end());
     }
+    const std::size_t count = cache && pruning ? reached.size() : targets.size();
     std::vector<std::size_t> candidates;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = cache && pruning ? static_cast<std::size_t>(reached[k]) : k;
         const uint64_t id = targets[i].id;
-        // The cell and box verdicts first: they reject most targets without a guide lookup.
-        if (cache && pruning) {
-            const int32_t c = cache->cellOf[i];
-            uint8_t& verdict = cellVerdict[c];
-            if (verdict == 255)
-                verdict = reaches(cache->cellMin[c], cache->cellMax[c]) ? 1 : 0;
-            if (verdict == 0 || !reaches(cache->targetMin[i], cache->targetMax[i]))
-                continue;
-        }
         if (skip && skip->count(id))
             continue;
         const HierarchyGuide* guide = guides.guide(id);
@@ -150,7 +168,11 @@ int64_t guideDab(GuideHierarchy& guides, const ScalpMesh* scalp, const BrushPara
             cache->reset();
     }
     if (!changed.empty()) {
-        guides.refreshGuideTrees(scalp, changed);
+        std::vector<std::size_t> trees;
+        if (cache && cache->treePositions(guides, changed, trees))
+            guides.refreshInOrder(trees, scalp);
+        else
+            guides.refreshGuideTrees(scalp, changed);
         if (cache)
             cache->invalidate(changed);
     }

@@ -35,19 +35,23 @@ bool shapeMoved(const std::vector<Vec3f>& brushed, const std::vector<Vec3f>& cur
 
 std::vector<uint64_t> recordSculptEdits(SculptEdits& edits, const GuideSet& fed,
                                         const GuideHierarchy& brushed, float strength,
-                                        const ScalpMesh* scalp) {
+                                        const ScalpMesh* scalp, const GuideSet* applied) {
     detail::checkSculptStrength(strength);
+    const bool startKnown = applied != nullptr && applied->guides.size() == fed.guides.size();
     std::vector<uint64_t> changed;
-    std::vector<Vec3f> applied;
-    for (const Guide& g : fed.guides) {
+    std::vector<Vec3f> reapplied;
+    for (std::size_t k = 0; k < fed.guides.size(); ++k) {
+        const Guide& g = fed.guides[k];
         const HierarchyGuide* h = brushed.guide(g.id);
         if (h == nullptr || h->points.size() != g.points.size() || g.points.size() < 2)
             continue;
-        const auto stored = edits.guides.find(g.id);
         const std::vector<Vec3f>* current = &g.points;
-        if (stored != edits.guides.end()) {
-            applied = applySculptKeys(g, stored->second, strength, scalp);
-            current = &applied;
+        if (startKnown && applied->guides[k].id == g.id &&
+            applied->guides[k].points.size() == g.points.size()) {
+            current = &applied->guides[k].points;
+        } else if (const auto stored = edits.guides.find(g.id); stored != edits.guides.end()) {
+            reapplied = applySculptKeys(g, stored->second, strength, scalp);
+            current = &reapplied;
         }
         if (!shapeMoved(h->points, *current))
             continue;

@@ -17,8 +17,12 @@ class ScalpMesh;
 // change nothing. Returns those ids in fed order; untouched guides keep their keys exactly. The
 // scalp may be null. Throws std::invalid_argument "the Sculpt node's strength is 0: raise it to
 // sculpt" for |strength| below 0.001, changing nothing.
+// `applied` (may be null) is what applySculptEdits gave for the fed guides under these very
+// edits, strength and scalp, as a stroke starts from: its guide at a fed guide's position with
+// the same id stands in for re-applying the stored keys, so a guide the brush did not reach
+// costs one comparison instead of a rebuild. The result is the same as without it.
 std::vector<uint64_t> recordSculptEdits(SculptEdits& edits, const GuideSet& fed,
                                         const GuideHierarchy& brushed, float strength,
-                                        const ScalpMesh* scalp);
+                                        const ScalpMesh* scalp, const GuideSet* applied = nullptr);
 
 } // namespace velloran

@@ -79,7 +79,8 @@ uint64_t sculptStroke(StrokeHost& host, BrushToolSettings& settings, const std::
                           settings.selectedOnly ? host.softSelectRadius() : 0.0f);
     strokeGuides(*guides, *scalp, settings.brush, points);
     if (target.guides)
-        recordSculptEdits(recorded, *target.guides, *guides, strength, target.scalp.get());
+        recordSculptEdits(recorded, *target.guides, *guides, strength, target.scalp.get(),
+                          shaped.get());
     if (recorded.guides == target.edits)
         return 0;
     if (const std::string refusal = strokeCommitRefusal(host, StrokeSection::sculptData);

@@ -1,9 +1,11 @@
 #include "guides/Correctives.h"
 
 #include "guides/GuideHierarchy.h"
+#include "strands/parallelFor.h"
 #include "strands/smoothstep.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace velloran {
@@ -70,20 +72,61 @@ struct WeightedLayer {
     float weight;
 };
 
-// The guides some weighted layer corrects, by group level and id.
+// The guides some weighted layer corrects, by group level and id: the layers' sorted keys
+// merged, then each guide's level looked up once per group.
 std::map<int, std::vector<uint64_t>> guidesByLevel(const GuideHierarchy& guides,
                                                    const std::vector<WeightedLayer>& weighted) {
+    std::vector<uint64_t> ids;
+    for (const WeightedLayer& w : weighted) {
+        const std::size_t sorted = ids.size();
+        for (const auto& entry : w.layer->offsets)
+            ids.push_back(entry.first);
+        std::inplace_merge(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(sorted),
+                           ids.end());
+    }
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     std::map<int, std::vector<uint64_t>> levels;
-    std::unordered_set<uint64_t> seen;
-    for (const WeightedLayer& w : weighted)
-        for (const auto& [id, offsets] : w.layer->offsets) {
-            const HierarchyGuide* guide = guides.guide(id);
-            if (guide != nullptr && seen.insert(id).second)
-                levels[guides.groupLevel(guide->group)].push_back(id);
+    std::unordered_map<uint32_t, int> groupLevels;
+    for (const uint64_t id : ids)
+        if (const HierarchyGuide* guide = guides.guide(id)) {
+            auto [level, added] = groupLevels.try_emplace(guide->group, 0);
+            if (added)
+                level->second = guides.groupLevel(guide->group);
+            levels[level->second].push_back(id);
         }
-    for (auto& [level, ids] : levels)
-        std::sort(ids.begin(), ids.end());
     return levels;
+}
+
+} // namespace
+
+namespace {
+
+// Guides of one level blended apart: each reads only its own points, and the results go back
+// in id order, so the split does not show.
+constexpr std::size_t blendGrain = 16;
+
+// The guide's points with every weighted layer's offsets added in its frames; empty when no
+// layer holds an entry for it (an empty entry counts as one).
+std::vector<Vec3f> correctedPoints(const HierarchyGuide& guide,
+                                   const std::vector<WeightedLayer>& weighted, float scale) {
+    std::vector<Vec3f> points;
+    std::vector<StrandFrame> frames;
+    for (const WeightedLayer& w : weighted) {
+        const auto entry = w.layer->offsets.find(guide.id);
+        if (entry == w.layer->offsets.end())
+            continue;
+        if (points.empty()) {
+            frames = guide.frames();
+            points = guide.points;
+        }
+        const std::size_t count = std::min(entry->second.size(), points.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vec3f& o = entry->second[i];
+            const StrandFrame& f = frames[i];
+            points[i] += (f.normal * o.x + f.binormal * o.y + f.tangent * o.z) * (w.weight * scale);
+        }
+    }
+    return points;
 }
 
 } // namespace
@@ -96,34 +139,23 @@ void Correctives::blendAt(GuideHierarchy& guides, double seconds, const ScalpMes
             weighted.push_back({&layer, w});
     const float scale = guides.widthScale();
     for (const auto& [level, ids] : guidesByLevel(guides, weighted)) {
+        std::vector<std::vector<Vec3f>> corrected(ids.size());
+        parallelFor(
+            0, ids.size(),
+            [&](std::size_t k) {
+                if (skip != nullptr && skip->count(ids[k]) != 0)
+                    return;
+                const HierarchyGuide& guide = *guides.guide(ids[k]);
+                if (guide.points.size() >= 2)
+                    corrected[k] = correctedPoints(guide, weighted, scale);
+            },
+            blendGrain);
         std::vector<uint64_t> changed;
-        for (const uint64_t id : ids) {
-            if (skip != nullptr && skip->count(id) != 0)
-                continue;
-            const HierarchyGuide& guide = *guides.guide(id);
-            if (guide.points.size() < 2)
-                continue;
-            const std::vector<StrandFrame> frames = guide.frames();
-            std::vector<Vec3f> points = guide.points;
-            bool contributed = false;
-            for (const WeightedLayer& w : weighted) {
-                const auto entry = w.layer->offsets.find(id);
-                if (entry == w.layer->offsets.end())
-                    continue;
-                contributed = true;
-                const std::size_t count = std::min(entry->second.size(), points.size());
-                for (std::size_t i = 0; i < count; ++i) {
-                    const Vec3f& o = entry->second[i];
-                    const StrandFrame& f = frames[i];
-                    points[i] +=
-                        (f.normal * o.x + f.binormal * o.y + f.tangent * o.z) * (w.weight * scale);
-                }
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            if (!corrected[k].empty()) {
+                guides.reshapeGuide(ids[k], std::move(corrected[k]));
+                changed.push_back(ids[k]);
             }
-            if (contributed) {
-                guides.reshapeGuide(id, std::move(points));
-                changed.push_back(id);
-            }
-        }
         if (!changed.empty())
             guides.refreshDescendants(scalp, changed);
     }

@@ -3,7 +3,12 @@
 #include "brush/BrushToolSettings.h"
 #include "guides/GuideHierarchy.h"
 
+#include "brushFixtures.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace velloran {
 namespace {
@@ -82,6 +87,81 @@ TEST(GuideDabCache, InvalidateMarksTheGuidesAndTheirDescendants) {
     EXPECT_FALSE(cache.valid);
     EXPECT_TRUE(cache.targets.empty());
     EXPECT_TRUE(cache.boxesDirty);
+}
+
+// Primaries 1..3 on a plane, following children 10 + p, and a grandchild 20 under child 10.
+GuideHierarchy threeLevels(const ScalpMesh& plane) {
+    GuideHierarchy guides;
+    const uint32_t primary = guides.addGroup("primary", 0);
+    const uint32_t children = guides.addGroup("children", primary);
+    const uint32_t grandchildren = guides.addGroup("grandchildren", children);
+    for (uint64_t p = 1; p <= 3; ++p) {
+        const float x = 0.3f * static_cast<float>(p) - 0.6f;
+        guides.addGuide(primary, {{x, 0, 0}, {x, 0.5f, 0.1f}, {x, 1, 0.3f}}, TubeSpec{}, p);
+    }
+    for (uint64_t p = 1; p <= 3; ++p) {
+        const float x = 0.3f * static_cast<float>(p) - 0.55f;
+        EXPECT_EQ(guides.addChildGuide(children, p, {{x, 0, 0.05f}, {x, 0.5f, 0.15f}}), 4 + p - 1);
+    }
+    guides.addChildGuide(grandchildren, 4, {{-0.27f, 0, 0.07f}, {-0.27f, 0.4f, 0.2f}});
+    guides.refresh(&plane);
+    return guides;
+}
+
+TEST(GuideDabCache, TreePositionsReDeriveAsRefreshGuideTreesDoes) {
+    const auto plane = brushtest::flatPlane();
+    const GuideHierarchy original = threeLevels(*plane);
+    GuideDabCache cache;
+    std::vector<std::size_t> positions;
+    EXPECT_FALSE(cache.treePositions(original, {1}, positions)) << "not built";
+    cache.refresh(original, BrushParams{});
+    for (const std::vector<uint64_t>& ids :
+         {std::vector<uint64_t>{1}, {3, 1}, {4}, {2, 99}, std::vector<uint64_t>{}}) {
+        ASSERT_TRUE(cache.treePositions(original, ids, positions));
+        std::vector<uint64_t> reached;
+        int level = 0;
+        for (const std::size_t p : positions) {
+            reached.push_back(original.guides[p].id);
+            const int next = original.groupLevel(original.guides[p].group);
+            EXPECT_GE(next, level) << "parents before children";
+            level = next;
+        }
+        std::sort(reached.begin(), reached.end());
+        std::vector<uint64_t> expected;
+        for (const uint64_t id : ids)
+            if (id == 1)
+                expected.insert(expected.end(), {1, 4, 7});
+            else if (id == 4)
+                expected.insert(expected.end(), {4, 7});
+            else if (id != 99)
+                expected.insert(expected.end(), {id, id + 3});
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(reached, expected);
+
+        // The primaries moved first, so the re-derivation shows in every descendant.
+        GuideHierarchy viaTrees = original;
+        for (const uint64_t id : ids)
+            if (const HierarchyGuide* g = viaTrees.guide(id); g && g->parent == 0) {
+                std::vector<Vec3f> points = g->points;
+                points.back().x += 0.2f;
+                viaTrees.setPoints(id, points);
+            }
+        GuideHierarchy viaCache = viaTrees;
+        viaTrees.refreshGuideTrees(plane.get(), ids);
+        viaCache.refreshInOrder(positions, plane.get());
+        for (std::size_t g = 0; g < original.guides.size(); ++g)
+            EXPECT_EQ(viaCache.guides[g].points, viaTrees.guides[g].points)
+                << "guide " << original.guides[g].id;
+        EXPECT_EQ(viaCache.hash(), viaTrees.hash());
+    }
+
+    GuideHierarchy copy = original;
+    EXPECT_FALSE(cache.treePositions(copy, {1}, positions)) << "built for another hierarchy";
+    GuideHierarchy twice = original;
+    twice.guides.push_back(twice.guides[0]);
+    twice.rebuildIndex();
+    cache.refresh(twice, BrushParams{});
+    EXPECT_FALSE(cache.treePositions(twice, {1}, positions)) << "an id named twice";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "brush/BrushToolSettings.h"
 #include "brush/GuideDabCache.h"
+#include "brush/sphereReachesBox.h"
 #include "guides/GuideHierarchy.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/parallelFor.h"
@@ -161,15 +162,18 @@ TEST(ConcurrentGuideDab, ResultsDoNotDependOnTheSplitOrTheCache) {
         bool cache;
         bool callback; // a weight callback equal to the falloff, shaped serially
         std::size_t threads;
+        bool reach = false; // with a reach callback, both safe on several threads
     };
     const Variant variants[] = {
-        {true, false, 8}, {false, false, 8}, {true, true, 8}, {true, false, 1}, {false, true, 1}};
+        {true, false, 8},      {false, false, 8},      {true, true, 8},
+        {true, false, 1},      {false, true, 1},       {true, true, 8, true},
+        {true, true, 2, true}, {false, true, 8, true}, {true, true, 1, true}};
     std::vector<std::vector<Vec3f>> reference;
     for (const BrushMode mode : {BrushMode::comb, BrushMode::noise, BrushMode::twist}) {
         SCOPED_TRACE(brushModeName(mode));
         reference.clear();
         for (const Variant& v : variants) {
-            GuideHierarchy guides = gridOfGuides(*plane, 9); // 81 targets, most dabs >= 32
+            GuideHierarchy guides = gridOfGuides(*plane, 24); // dabs of 32+ guides, 256+ boxes
             BrushParams brush = combBrush();
             brush.mode = mode;
             brush.worldRadius = 0.8f;
@@ -182,6 +186,13 @@ TEST(ConcurrentGuideDab, ResultsDoNotDependOnTheSplitOrTheCache) {
                     GuideDabInput dab = dabAt(centre, {0.15f, 0, 0});
                     if (v.callback)
                         dab.weight = sphereWeight(centre, brush.worldRadius, brush.falloff);
+                    if (v.reach) {
+                        dab.reach = [centre, r = brush.worldRadius](const Vec3f& lo,
+                                                                    const Vec3f& hi) {
+                            return sphereReachesBox(centre, r, lo, hi);
+                        };
+                        dab.parallelWeight = true;
+                    }
                     guideDab(guides, plane.get(), brush, dab, v.cache ? &cache : nullptr, {});
                 }
             };
@@ -190,8 +201,9 @@ TEST(ConcurrentGuideDab, ResultsDoNotDependOnTheSplitOrTheCache) {
             if (reference.empty())
                 reference = allPoints(guides);
             else
-                EXPECT_EQ(allPoints(guides), reference) << "cache " << v.cache << ", callback "
-                                                        << v.callback << ", threads " << v.threads;
+                EXPECT_EQ(allPoints(guides), reference)
+                    << "cache " << v.cache << ", callback " << v.callback << ", reach " << v.reach
+                    << ", threads " << v.threads;
         }
     }
 }

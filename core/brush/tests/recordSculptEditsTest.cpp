@@ -14,8 +14,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace velloran {
 namespace {
@@ -171,6 +173,95 @@ TEST_F(RecordSculptEdits, UntouchedGuidesKeepTheirKeysBitForBit) {
     const std::vector<SculptKey>& after = edits.guides.at(9);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(SculptKey)), 0);
+}
+
+// Every entry with the same keys, compared bit for bit.
+void expectSameKeyBits(const SculptEdits& actual, const SculptEdits& expected,
+                       const std::string& label) {
+    ASSERT_EQ(actual.guides.size(), expected.guides.size()) << label;
+    for (const auto& [id, keys] : expected.guides) {
+        const auto found = actual.guides.find(id);
+        ASSERT_NE(found, actual.guides.end()) << label << ": guide " << id;
+        ASSERT_EQ(found->second.size(), keys.size()) << label << ": guide " << id;
+        EXPECT_EQ(std::memcmp(found->second.data(), keys.data(), keys.size() * sizeof(SculptKey)),
+                  0)
+            << label << ": guide " << id;
+    }
+}
+
+// The stroke's start set stands in for re-applying the stored keys: the same ids and key bits
+// as the full record, for guides brushed, brushed again, moved whole or brushed back.
+TEST_F(RecordSculptEdits, TheStrokesStartSetGivesTheFullRecordBitForBit) {
+    SculptEdits stored;
+    {
+        auto brushed = brushedFrom(stored, 1.0f);
+        brushed->setPoints(5, brushedPoints(brushed->guide(5)->points));
+        brushed->setPoints(9, brushedPoints(brushed->guide(9)->points));
+        recordSculptEdits(stored, *fed, *brushed, 1.0f, scalp);
+    }
+    ASSERT_EQ(stored.guides.size(), 2u);
+    struct Case {
+        const char* name;
+        std::function<void(GuideHierarchy&)> brush;
+        std::vector<uint64_t> changed;
+    };
+    const Case cases[] = {
+        {"untouched", [](GuideHierarchy&) {}, {}},
+        {"a plain guide brushed",
+         [](GuideHierarchy& h) { h.setPoints(2, brushedPoints(h.guide(2)->points)); },
+         {2}},
+        {"an edited guide brushed again",
+         [](GuideHierarchy& h) { h.setPoints(5, brushedPoints(h.guide(5)->points)); },
+         {5}},
+        {"an edited guide moved whole",
+         [](GuideHierarchy& h) {
+             std::vector<Vec3f> moved = h.guide(9)->points;
+             for (Vec3f& p : moved)
+                 p = p + Vec3f{0.2f, 0.1f, -0.1f};
+             h.setPoints(9, moved);
+         },
+         {}},
+        {"an edited guide brushed back",
+         [this](GuideHierarchy& h) { h.setPoints(9, fed->guides[2].points); },
+         {9}},
+    };
+    for (const float strength : {1.0f, 0.6f})
+        for (const Case& c : cases) {
+            const std::string label = std::string(c.name) + " at " + std::to_string(strength);
+            const auto start = applySculptEdits(fed, stored, strength, scalp);
+            const auto brushed = sculptGuideHierarchy(*start, "", nullptr);
+            c.brush(*brushed);
+            SculptEdits full = stored;
+            SculptEdits quick = stored;
+            const std::vector<uint64_t> fullIds =
+                recordSculptEdits(full, *fed, *brushed, strength, scalp);
+            EXPECT_EQ(fullIds, c.changed) << label;
+            EXPECT_EQ(recordSculptEdits(quick, *fed, *brushed, strength, scalp, start.get()),
+                      fullIds)
+                << label;
+            expectSameKeyBits(quick, full, label);
+        }
+}
+
+// A start set of other guides than the fed ones is not taken for them.
+TEST_F(RecordSculptEdits, AStartSetOfOtherGuidesIsNotTrusted) {
+    SculptEdits stored;
+    stored.guides[5] = {{0.5f, 0.3f, 0.0f, 1.5f}};
+    const auto start = applySculptEdits(fed, stored, 1.0f, scalp);
+    const auto brushed = sculptGuideHierarchy(*start, "", nullptr);
+    GuideSet shorter = *start;
+    shorter.guides.pop_back();
+    GuideSet reordered = *start;
+    std::swap(reordered.guides[0], reordered.guides[1]);
+    // Stand-ins whose guide 5 is the fed one would read as brushed back to the fed shape.
+    for (GuideSet* other : {&shorter, &reordered}) {
+        for (Guide& g : other->guides)
+            if (g.id == 5)
+                g.points = fed->guides[1].points;
+        SculptEdits edits = stored;
+        EXPECT_TRUE(recordSculptEdits(edits, *fed, *brushed, 1.0f, scalp, other).empty());
+        expectSameKeyBits(edits, stored, "other guides");
+    }
 }
 
 TEST_F(RecordSculptEdits, MovingAWholeGuideRecordsNothingAndBrushingBackRemovesTheEntry) {

@@ -2,9 +2,16 @@
 
 #include "guides/GuideHierarchy.h"
 #include "hierarchyFixtures.h"
+#include "mesh/ScalpMesh.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_set>
 #include <utility>
 
 namespace velloran {
@@ -148,6 +155,134 @@ TEST(Correctives, BlendScalesOffsetsByTheWidthScale) {
     const std::vector<Vec3f> before = h.guide(1)->points;
     tangentLayer(10, 1).blendAt(h, 0, nullptr, nullptr);
     EXPECT_NEAR(h.guide(1)->points[4].z - before[4].z, 1.0f, 1e-5f);
+}
+
+// 150 primaries on the dome with a child each and a grandchild under every second child, so
+// every level runs on the pool; every third primary has a ribbon tube, and one has a single point.
+GuideHierarchy threeLevelGroom() {
+    GuideHierarchy h;
+    addTestGroup(h, 1, "primaries");
+    addTestGroup(h, 2, "children", 1);
+    addTestGroup(h, 3, "grandchildren", 2);
+    for (uint64_t p = 0; p < 150; ++p) {
+        const float x = -0.6f + 0.08f * static_cast<float>(p % 15);
+        const float y = -0.4f + 0.08f * static_cast<float>(p / 15);
+        HierarchyGuide& g = addTestGuide(h, 1 + p, 1, testkit::curvedStrand(x, y, 0.3f, 8));
+        if (p % 3 == 0) {
+            g.tube.shape = 1;
+            g.tube.aspect = {0.4f};
+        }
+    }
+    addTestGuide(h, 500, 1, {Vec3f{0.0f, 0.5f, 0.4f}});
+    for (uint64_t p = 0; p < 150; ++p) {
+        const float a = 0.7f * static_cast<float>(p);
+        addTestChild(h, 1000 + p, 2, 1 + p, 0.5f * std::cos(a), 0.5f * std::sin(a));
+        if (p % 2 == 0)
+            addTestChild(h, 2000 + p, 3, 1000 + p, 0.3f * std::sin(a), 0.3f * std::cos(a));
+    }
+    return h;
+}
+
+// Three layers over guides of every level: offsets shorter and longer than the guides, an empty
+// entry, one layer weighted 0 at the time and ids the groom does not have.
+Correctives threeLayersOver(const GuideHierarchy& h) {
+    Correctives c;
+    for (int l = 0; l < 4; ++l) {
+        CorrectiveLayer& layer = c.layers.emplace_back();
+        layer.time = l == 3 ? 5.0 : 1.0;
+        layer.weight = 0.4f + 0.3f * static_cast<float>(l);
+    }
+    for (std::size_t g = 0; g < h.guides.size(); ++g) {
+        const uint64_t id = h.guides[g].id;
+        for (std::size_t l = 0; l < c.layers.size(); ++l) {
+            if ((g + l) % 3 == 0)
+                continue;
+            std::vector<Vec3f>& offsets = c.layers[l].offsets[id];
+            const std::size_t count = g % 7 == 0 ? 0 : 3 + (g + l) % 9;
+            for (std::size_t i = 0; i < count; ++i) {
+                const float t = static_cast<float>(i + l);
+                offsets.push_back({0.01f * std::sin(t), 0.02f * std::cos(t), 0.005f * t});
+            }
+        }
+    }
+    c.layers[0].offsets[99999] = {Vec3f{1, 1, 1}};
+    return c;
+}
+
+// The blend written out one guide after another: each level's guides in ascending id order,
+// the layers' offsets added in the guide's frames, its descendants re-derived after each level.
+void blendOneByOne(const Correctives& c, GuideHierarchy& h, double seconds, const ScalpMesh* scalp,
+                   const std::unordered_set<uint64_t>& skip) {
+    std::map<int, std::set<uint64_t>> levels;
+    for (const CorrectiveLayer& layer : c.layers)
+        if (layer.weightAt(seconds) > 0.0f)
+            for (const auto& [id, offsets] : layer.offsets)
+                if (const HierarchyGuide* g = h.guide(id))
+                    levels[h.groupLevel(g->group)].insert(id);
+    for (const auto& [level, ids] : levels) {
+        std::vector<uint64_t> changed;
+        for (const uint64_t id : ids) {
+            const HierarchyGuide& g = *h.guide(id);
+            if (skip.count(id) != 0 || g.points.size() < 2)
+                continue;
+            const std::vector<StrandFrame> frames = g.frames();
+            std::vector<Vec3f> points = g.points;
+            bool contributed = false;
+            for (const CorrectiveLayer& layer : c.layers) {
+                const float w = layer.weightAt(seconds);
+                const auto entry = layer.offsets.find(id);
+                if (!(w > 0.0f) || entry == layer.offsets.end())
+                    continue;
+                contributed = true;
+                for (std::size_t i = 0; i < std::min(entry->second.size(), points.size()); ++i) {
+                    const Vec3f& o = entry->second[i];
+                    points[i] += (frames[i].normal * o.x + frames[i].binormal * o.y +
+                                  frames[i].tangent * o.z) *
+                                 (w * h.widthScale());
+                }
+            }
+            if (contributed) {
+                h.reshapeGuide(id, std::move(points));
+                changed.push_back(id);
+            }
+        }
+        if (!changed.empty())
+            h.refreshDescendants(scalp, changed);
+    }
+}
+
+TEST(ConcurrentCorrectives, BlendMatchesOneGuideAfterAnotherAtAnyThreadCount) {
+    const ScalpMesh scalp = testkit::curvedScalp(8, 0.1f);
+    GuideHierarchy base = threeLevelGroom();
+    base.setWidthScale(1.5f);
+    base.refresh(&scalp);
+    const Correctives correctives = threeLayersOver(base);
+    const std::unordered_set<uint64_t> skip{5, 1003, 2004};
+    for (const bool withSkip : {false, true}) {
+        GuideHierarchy expected = base;
+        blendOneByOne(correctives, expected, 1.0, &scalp,
+                      withSkip ? skip : std::unordered_set<uint64_t>{});
+        for (const std::size_t threads : {1, 2, 8}) {
+            setThreadCount(threads);
+            GuideHierarchy blended = base;
+            correctives.blendAt(blended, 1.0, &scalp, withSkip ? &skip : nullptr);
+            ASSERT_EQ(blended.guides.size(), expected.guides.size());
+            std::size_t moved = 0;
+            for (std::size_t g = 0; g < blended.guides.size(); ++g) {
+                const HierarchyGuide& a = blended.guides[g];
+                const HierarchyGuide& b = expected.guides[g];
+                EXPECT_TRUE(testkit::sameBits(a.points, b.points))
+                    << "guide " << a.id << " at " << threads << " threads";
+                EXPECT_TRUE(testkit::sameBits(std::vector<Vec3f>{a.frameUp, a.rootNormal},
+                                              std::vector<Vec3f>{b.frameUp, b.rootNormal}))
+                    << "guide " << a.id << " at " << threads << " threads";
+                EXPECT_EQ(a.root, b.root) << "guide " << a.id;
+                moved += testkit::sameBits(a.points, base.guides[g].points) ? 0 : 1;
+            }
+            EXPECT_GT(moved, blended.guides.size() / 2) << threads << " threads";
+        }
+    }
+    setThreadCount(0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// The expression interpreter against hand-written loops of the same formulas and against
-// muParser with bound variables, over a million prefilled points, at 1 thread and at all
-// threads (argument 0); the compile of a 2 KB text; Expression::evalPoint over a groom beside
+// The expression interpreter, a run of points at a time, against hand-written loops of the same
+// formulas and against muParser with bound variables, over a million prefilled points (one
+// column per variable, read alike by all three), at 1 thread and at all threads (argument 0);
+// the compile of a 2 KB text; Expression::evalPoint over a groom beside
 // hand loops of the same formulas; Script::apply beside a hand loop; and the Script node's
 // incremental run beside its full run. One-thread passes are timed by the thread's processor
 // time, all-thread passes by the wall clock.
@@ -13,7 +14,7 @@
 #include "expression/Script.h"
 #include "expression/detail/ExpressionParser.h"
 #include "expression/evaluateCurve.h"
-#include "expression/interpret.h"
+#include "expression/interpretLanes.h"
 #include "graph/EvalContext.h"
 #include "graph/IncrementalInput.h"
 #include "mesh/ScalpMesh.h"
@@ -47,20 +48,34 @@ constexpr std::size_t kGrain = 4096;
 enum Variable { U = 0, V = 1, X = 2, Y = 3, Z = 4, T = 18 };
 
 struct Points {
-    std::vector<ExpressionInputs> inputs;
+    std::vector<float> u, v, x, y, z, t;
     std::vector<float> output;
 
-    Points() : inputs(kPoints), output(kPoints) {
+    Points() : u(kPoints), v(kPoints), x(kPoints), y(kPoints), z(kPoints), t(kPoints) {
+        output.resize(kPoints);
         for (std::size_t i = 0; i < kPoints; ++i) {
-            float* v = inputs[i].variables;
-            v[U] = unitFloat(hashMix(5 * i));
-            v[V] = unitFloat(hashMix(5 * i + 1));
-            v[X] = unitFloat(hashMix(5 * i + 2)) * 2.0f - 1.0f;
-            v[Y] = unitFloat(hashMix(5 * i + 3)) * 2.0f - 1.0f;
-            v[Z] = unitFloat(hashMix(5 * i + 4)) * 2.0f - 1.0f;
-            v[T] = static_cast<float>(i % 1000) / 999.0f;
-            inputs[i].pointIndex = i;
+            u[i] = unitFloat(hashMix(5 * i));
+            v[i] = unitFloat(hashMix(5 * i + 1));
+            x[i] = unitFloat(hashMix(5 * i + 2)) * 2.0f - 1.0f;
+            y[i] = unitFloat(hashMix(5 * i + 3)) * 2.0f - 1.0f;
+            z[i] = unitFloat(hashMix(5 * i + 4)) * 2.0f - 1.0f;
+            t[i] = static_cast<float>(i % 1000) / 999.0f;
         }
+    }
+
+    // Points [begin, begin + count) as one run of lanes over `shared`.
+    ExpressionLanes lanes(std::size_t begin, std::size_t count, ExpressionInputs& shared) const {
+        shared.pointIndex = begin;
+        ExpressionLanes run;
+        run.shared = &shared;
+        run.count = static_cast<int>(count);
+        run.columns[U] = u.data() + begin;
+        run.columns[V] = v.data() + begin;
+        run.columns[X] = x.data() + begin;
+        run.columns[Y] = y.data() + begin;
+        run.columns[Z] = z.data() + begin;
+        run.columns[T] = t.data() + begin;
+        return run;
     }
 };
 
@@ -78,27 +93,29 @@ float smoothUnit(float x) {
 
 struct Formula {
     const char* text;
-    float (*hand)(const float* v);
+    float (*hand)(const Points& p, std::size_t i);
     // The same formula for muParser, or null where it has no counterpart.
     const char* muParserText;
 };
 
 const Formula formulas[] = {
-    {"u * 2 + v", [](const float* v) { return v[U] * 2.0f + v[V]; }, "u * 2 + v"},
+    {"u * 2 + v", [](const Points& p, std::size_t i) { return p.u[i] * 2.0f + p.v[i]; },
+     "u * 2 + v"},
     {"clamp(sin(x * 3) * 0.5 + 0.5, 0, 1) * smoothstep(0, 1, t)",
-     [](const float* v) {
-         const float s = static_cast<float>(std::sin(static_cast<double>(v[X] * 3.0f)));
-         return clampUnit(s * 0.5f + 0.5f) * smoothUnit(v[T]);
+     [](const Points& p, std::size_t i) {
+         const float s = static_cast<float>(std::sin(static_cast<double>(p.x[i] * 3.0f)));
+         return clampUnit(s * 0.5f + 0.5f) * smoothUnit(p.t[i]);
      },
      "min(max(sin(x * 3) * 0.5 + 0.5, 0), 1) * smoothstep(0, 1, t)"},
     {"noise(x * 4, y * 4, z * 4)",
-     [](const float* v) {
-         return 0.5f * gradientNoise(Vec3f{v[X] * 4.0f, v[Y] * 4.0f, v[Z] * 4.0f}, 28161) + 0.5f;
+     [](const Points& p, std::size_t i) {
+         return 0.5f * gradientNoise(Vec3f{p.x[i] * 4.0f, p.y[i] * 4.0f, p.z[i] * 4.0f}, 28161) +
+                0.5f;
      },
      nullptr},
     {"$r = x * x + y * y; $r > 0.25 ? sqrt($r) : 0",
-     [](const float* v) {
-         const float r = v[X] * v[X] + v[Y] * v[Y];
+     [](const Points& p, std::size_t i) {
+         const float r = p.x[i] * p.x[i] + p.y[i] * p.y[i];
          return r > 0.25f ? std::sqrt(r) : 0.0f;
      },
      "r = x * x + y * y, r > 0.25 ? sqrt(r) : 0"},
@@ -124,19 +141,31 @@ double wallSeconds() {
         .count();
 }
 
-// Runs body(i) over every point: serially on this thread (timed by its processor time) or
-// through parallelFor on every thread (timed by the wall clock).
+// Runs body(begin, count) over every run of up to maxExpressionLanes points: serially on this
+// thread (timed by its processor time) or through parallelFor on every thread (timed by the
+// wall clock).
 template <class Body>
 double timedPass(bool serial, const Body& body) {
+    constexpr std::size_t run = maxExpressionLanes;
+    const auto pass = [&](std::size_t r) { body(r * run, std::min(run, kPoints - r * run)); };
+    const std::size_t runs = (kPoints + run - 1) / run;
     if (serial) {
         const double start = threadSeconds();
-        for (std::size_t i = 0; i < kPoints; ++i)
-            body(i);
+        for (std::size_t r = 0; r < runs; ++r)
+            pass(r);
         return threadSeconds() - start;
     }
     const double start = wallSeconds();
-    parallelFor(0, kPoints, body, kGrain);
+    parallelFor(0, runs, pass, kGrain / run);
     return wallSeconds() - start;
+}
+
+// The interpreter over one run of points.
+void interpretRun(const ExpressionProgram& program, const ExpressionTables& tables, Points& data,
+                  std::size_t begin, std::size_t count) {
+    ExpressionInputs shared;
+    interpretNumberLanes(program.code, data.lanes(begin, count, shared), tables,
+                         data.output.data() + begin);
 }
 
 // Reports the interpreter's time per pass; the hand-written loop's time and the ratio as
@@ -150,12 +179,13 @@ void interpreterBesideHandLoop(benchmark::State& state) {
     double interpreted = 0.0;
     double hand = 0.0;
     for (auto _ : state) {
-        const double seconds = timedPass(serial, [&](std::size_t i) {
-            interpretNumber(program.code, data.inputs[i], tables, data.output[i]);
+        const double seconds = timedPass(serial, [&](std::size_t begin, std::size_t count) {
+            interpretRun(program, tables, data, begin, count);
         });
         benchmark::DoNotOptimize(data.output.data());
-        hand += timedPass(serial, [&](std::size_t i) {
-            data.output[i] = formula.hand(data.inputs[i].variables);
+        hand += timedPass(serial, [&](std::size_t begin, std::size_t count) {
+            for (std::size_t i = begin; i < begin + count; ++i)
+                data.output[i] = formula.hand(data, i);
         });
         benchmark::DoNotOptimize(data.output.data());
         interpreted += seconds;
@@ -190,18 +220,19 @@ void interpreterBesideMuParser(benchmark::State& state) {
     double interpreted = 0.0;
     double peer = 0.0;
     for (auto _ : state) {
-        const double seconds = timedPass(true, [&](std::size_t i) {
-            interpretNumber(program.code, data.inputs[i], tables, data.output[i]);
+        const double seconds = timedPass(true, [&](std::size_t begin, std::size_t count) {
+            interpretRun(program, tables, data, begin, count);
         });
         benchmark::DoNotOptimize(data.output.data());
-        peer += timedPass(true, [&](std::size_t i) {
-            const float* values = data.inputs[i].variables;
-            u = values[U];
-            v = values[V];
-            x = values[X];
-            y = values[Y];
-            t = values[T];
-            data.output[i] = static_cast<float>(parser.Eval());
+        peer += timedPass(true, [&](std::size_t begin, std::size_t count) {
+            for (std::size_t i = begin; i < begin + count; ++i) {
+                u = data.u[i];
+                v = data.v[i];
+                x = data.x[i];
+                y = data.y[i];
+                t = data.t[i];
+                data.output[i] = static_cast<float>(parser.Eval());
+            }
         });
         benchmark::DoNotOptimize(data.output.data());
         interpreted += seconds;

@@ -8,11 +8,13 @@
 #include "expression/detail/fillElementInputs.h"
 #include "expression/expressionHash.h"
 #include "expression/interpret.h"
+#include "expression/interpretLanes.h"
 #include "strands/Polyline.h"
 #include "strands/StrandSet.h"
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace velloran {
 
@@ -36,6 +38,23 @@ struct PointCache {
 };
 
 thread_local PointCache pointCache;
+
+// Point variable pt, px, py, pz or pointIndex of a point of a strand of n points, as a point
+// evaluation fills it.
+float pointVariableOf(int variable, const Vec3f* points, std::uint64_t n, std::uint64_t point) {
+    switch (variable) {
+    case detail::ptVariable:
+        return n < 2 ? 0.0f : static_cast<float>(point) / static_cast<float>(n - 1);
+    case detail::pointPVariable:
+        return points[point].x;
+    case detail::pointPVariable + 1:
+        return points[point].y;
+    case detail::pointPVariable + 2:
+        return points[point].z;
+    default:
+        return static_cast<float>(point);
+    }
+}
 
 } // namespace
 
@@ -62,6 +81,9 @@ Expression::Expression(std::string text, std::span<const ExpressionVariable> var
     reads_ = variableReadsOf(program_.code);
     reads_.maps = !program_.mapNames.empty();
     maxDepth_ = static_cast<std::uint64_t>(maxStackDepth(program_.code));
+    for (const Instruction& instruction : program_.code)
+        if (instruction.op == Opcode::PushVariable && instruction.arg < expressionVariableCount)
+            variablesRead_ |= std::uint32_t{1} << instruction.arg;
     if (maxDepth_ > static_cast<std::uint64_t>(maxStackFloats))
         throw ExpressionError("expression '" + text_ + "' is nested too deeply");
 }
@@ -217,6 +239,66 @@ Vec3f Expression::evalPointVector(const StrandSet& strands, std::uint64_t strand
         return runVector(pointInputs(strands, strand, point, scalp, temporary));
     }
     return runVector(pointInputs(strands, strand, point, scalp, *binding));
+}
+
+void Expression::runLanes(const ExpressionLanes& lanes, float* out) const {
+    const ExpressionTables tables = program_.tables();
+    if (isVector_) {
+        Vec3f vectors[maxExpressionLanes];
+        interpretVectorLanes(program_.code, lanes, tables, vectors);
+        for (int i = 0; i < lanes.count; ++i)
+            out[i] = finiteOrZero(vectors[i].x);
+        return;
+    }
+    std::fill(out, out + lanes.count, 0.0f);
+    interpretNumberLanes(program_.code, lanes, tables, out);
+    for (int i = 0; i < lanes.count; ++i)
+        out[i] = finiteOrZero(out[i]);
+}
+
+void Expression::evalStrandPoints(const StrandSet& strands, std::uint64_t strand,
+                                  const ScalpMesh* scalp, const ChannelBinding* binding,
+                                  float* out) const {
+    if (strand >= strands.strandCount())
+        return;
+    if (!binding) {
+        const ChannelBinding temporary = bind(strands);
+        evalStrandPoints(strands, strand, scalp, &temporary, out);
+        return;
+    }
+    const std::uint64_t n = strands.strandPointCount(strand);
+    const Vec3f* points = strands.strandPoints(strand);
+    const auto readsVariable = [this](int variable) { return (variablesRead_ >> variable) & 1u; };
+    ExpressionInputs shared = strandInputs(strands, strand, scalp, *binding);
+    const std::uint64_t firstPoint = shared.pointIndex;
+    // Grows to the longest strand seen on the thread.
+    thread_local std::vector<float> shares;
+    if (readsVariable(detail::tVariable)) {
+        if (shares.size() < n)
+            shares.resize(n);
+        normalizedArcLengths(points, n, shares.data());
+    }
+    // The point variables the code reads, a run's worth each; the others keep the strand's.
+    float columns[5][maxExpressionLanes];
+    ExpressionLanes lanes;
+    lanes.shared = &shared;
+    for (std::uint64_t begin = 0; begin < n; begin += maxExpressionLanes) {
+        lanes.count = static_cast<int>(std::min<std::uint64_t>(maxExpressionLanes, n - begin));
+        shared.pointIndex = firstPoint + begin;
+        if (readsVariable(detail::tVariable))
+            lanes.columns[detail::tVariable] = shares.data() + begin;
+        for (int c = 1; c < 6; ++c) {
+            const int variable = detail::tVariable + c;
+            if (!readsVariable(variable))
+                continue;
+            float* column = columns[c - 1];
+            lanes.columns[variable] = column;
+            for (int i = 0; i < lanes.count; ++i)
+                column[i] =
+                    pointVariableOf(variable, points, n, begin + static_cast<std::uint64_t>(i));
+        }
+        runLanes(lanes, out + begin);
+    }
 }
 
 float Expression::evalRoot(const StrandRoot& root, const ScalpMesh* scalp) const {

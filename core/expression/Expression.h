@@ -18,6 +18,7 @@ namespace velloran {
 
 class ScalpMesh;
 class StrandSet;
+struct ExpressionLanes;
 
 // The kind of value a caller needs of an expression.
 enum class ExpressionKind : int { Number = 0, Vector = 1, Either = 2 };
@@ -81,6 +82,10 @@ public:
                     const ScalpMesh* scalp, const ChannelBinding* binding) const;
     Vec3f evalPointVector(const StrandSet& strands, std::uint64_t strand, std::uint64_t point,
                           const ScalpMesh* scalp, const ChannelBinding* binding) const;
+    // evalPoint of every point of the strand, into out[0, strandPointCount(strand)), the same
+    // bits evaluated a run of points at a time; writes nothing for a strand past the set.
+    void evalStrandPoints(const StrandSet& strands, std::uint64_t strand, const ScalpMesh* scalp,
+                          const ChannelBinding* binding, float* out) const;
     // The value at a bare root: no strand set, channels read 0.
     float evalRoot(const StrandRoot& root, const ScalpMesh* scalp) const;
     Vec3f evalRootVector(const StrandRoot& root, const ScalpMesh* scalp) const;
@@ -101,6 +106,8 @@ private:
                                  std::uint64_t point, const ScalpMesh* scalp,
                                  const ChannelBinding& binding) const;
     ExpressionInputs rootInputs(const StrandRoot& root, const ScalpMesh* scalp) const;
+    // run of every lane into out[0, lanes.count).
+    void runLanes(const ExpressionLanes& lanes, float* out) const;
 
     std::string text_;
     ExpressionProgram program_;
@@ -109,6 +116,8 @@ private:
     bool isVector_ = false;
     VariableReads reads_;
     std::uint64_t maxDepth_ = 0;
+    // Bit v set: the code reads variable v.
+    std::uint32_t variablesRead_ = 0;
 };
 
 } // namespace velloran

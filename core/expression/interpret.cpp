@@ -5,6 +5,7 @@
 #include "expression/ExpressionTables.h"
 #include "expression/callBuiltin.h"
 #include "expression/callVectorBuiltin.h"
+#include "expression/detail/applyBinaryOperator.h"
 #include "expression/detail/hotBuiltins.h"
 
 #include <algorithm>
@@ -13,37 +14,6 @@
 namespace velloran {
 
 namespace {
-
-inline float applyOperator(std::uint8_t op, float a, float b) {
-    switch (op) {
-    case OperatorAdd:
-        return a + b;
-    case OperatorSubtract:
-        return a - b;
-    case OperatorMultiply:
-        return a * b;
-    case OperatorDivide:
-        return b == 0.0f ? 0.0f : a / b;
-    case OperatorPower:
-        return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
-    case OperatorLess:
-        return a < b ? 1.0f : 0.0f;
-    case OperatorLessEqual:
-        return a <= b ? 1.0f : 0.0f;
-    case OperatorGreater:
-        return a > b ? 1.0f : 0.0f;
-    case OperatorGreaterEqual:
-        return a >= b ? 1.0f : 0.0f;
-    case OperatorEqual:
-        return a == b ? 1.0f : 0.0f;
-    case OperatorNotEqual:
-        return a == b ? 0.0f : 1.0f;
-    case OperatorRemainder:
-        return b == 0.0f ? 0.0f : std::fmod(a, b);
-    default:
-        return 0.0f;
-    }
-}
 
 inline float channelValue(const std::vector<const std::vector<float>*>* channels,
                           std::uint16_t slot, std::uint64_t index, bool& bound) {
@@ -108,7 +78,7 @@ inline int callFunction(const Instruction& ins, float* s, int n, const Expressio
         s[n - 1] = -s[n - 1];
         return n;
     case Opcode::Infix:
-        s[n - 2] = applyOperator(ins.arg, s[n - 2], s[n - 1]);
+        s[n - 2] = detail::applyBinaryOperator(ins.arg, s[n - 2], s[n - 1]);
         return n - 1;
     case Opcode::Call:
         return callFunction(ins, s, n, in, tables);
@@ -127,8 +97,8 @@ inline int callFunction(const Instruction& ins, float* s, int n, const Expressio
         float* left = s + n - rightSize - leftSize;
         float r[3];
         for (int i = 0; i < 3; ++i)
-            r[i] =
-                applyOperator(ins.arg, left[leftSize == 3 ? i : 0], right[rightSize == 3 ? i : 0]);
+            r[i] = detail::applyBinaryOperator(ins.arg, left[leftSize == 3 ? i : 0],
+                                               right[rightSize == 3 ? i : 0]);
         left[0] = r[0];
         left[1] = r[1];
         left[2] = r[2];

@@ -37,6 +37,12 @@ guideSampler(const GuideSet& guides, const std::string& layer, const SubdividedS
     return sampler;
 }
 
+// Whether an expression source's value can change along a strand: as bound, or by the variables
+// it reads where the strands are not the bound ones.
+bool expressionVariesAlongStrands(const Expression& expression, const ChannelBinding* binding) {
+    return binding ? binding->perPoint : expression.reads().pointVariables;
+}
+
 } // namespace
 
 float ScalarField::GuideSampler::valueAt(const Vec3f& position) const {
@@ -268,6 +274,18 @@ void ScalarField::atStrandPoints(const StrandSet& strands, uint64_t strand, floa
             out[point] = ranged(values[point]);
         return;
     }
+    if (mapped && !field_ && source_ == MapSource::expression) {
+        const ChannelBinding* binding = bindingFor(strands);
+        if (expressionVariesAlongStrands(*expression_, binding)) {
+            expression_->evalStrandPoints(strands, strand, scalp_, binding, out);
+            for (uint64_t point = 0; point < count; ++point)
+                out[point] = ranged(out[point]);
+        } else {
+            std::fill(out, out + count,
+                      ranged(expression_->evalStrand(strands, strand, scalp_, binding)));
+        }
+        return;
+    }
     for (uint64_t point = 0; point < count; ++point)
         out[point] = atPoint(strands, strand, point);
 }
@@ -275,9 +293,9 @@ void ScalarField::atStrandPoints(const StrandSet& strands, uint64_t strand, floa
 float ScalarField::mapAtPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const {
     if (source_ == MapSource::expression) {
         const ChannelBinding* binding = bindingFor(strands);
-        const bool alongStrand = binding ? binding->perPoint : expression_->reads().pointVariables;
-        return ranged(alongStrand ? expression_->evalPoint(strands, strand, point, scalp_, binding)
-                                  : expression_->evalStrand(strands, strand, scalp_, binding));
+        return ranged(expressionVariesAlongStrands(*expression_, binding)
+                          ? expression_->evalPoint(strands, strand, point, scalp_, binding)
+                          : expression_->evalStrand(strands, strand, scalp_, binding));
     }
     if (source_ == MapSource::attribute)
         if (const std::vector<float>* channel = pointChannelOf(strands))

@@ -82,7 +82,8 @@ public:
         return mapAtPoint(strands, strand, point);
     }
     // atPoint of every point of the strand, into out[0, strandPointCount(strand)): one lookup
-    // per strand, then a run over a per-point attribute's values.
+    // per strand, then a run over a per-point attribute's values; an expression evaluates the
+    // strand's points together, or once for the strand where it does not vary along it.
     void atStrandPoints(const StrandSet& strands, uint64_t strand, float* out) const;
     // The value at a location on the placement surface (the cage of a refined scalp, else the
     // scalp), carried onto the scalp first.

@@ -43,8 +43,10 @@ inline float noiseOf(float x, float y, float z) {
 }
 
 // Builtins 0 to 24, the ones the interpreter runs without a second dispatch; requires id <= 24
-// and the builtin's argument count.
-inline float callHotBuiltin(std::uint8_t id, const float* a, float strandRand) {
+// and the builtin's argument count. Always inlined, so that a caller with a constant id keeps
+// only that builtin's code.
+[[gnu::always_inline]] inline float callHotBuiltin(std::uint8_t id, const float* a,
+                                                   float strandRand) {
     switch (id) {
     case 0:
         return static_cast<float>(std::sin(static_cast<double>(a[0])));

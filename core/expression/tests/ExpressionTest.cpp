@@ -3,6 +3,7 @@
 #include "expression/ExpressionContext.h"
 #include "expression/ExpressionEnvironment.h"
 #include "expression/ExpressionError.h"
+#include "expression/ExpressionMap.h"
 #include "expressionFixtures.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
@@ -10,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -325,6 +329,114 @@ TEST(Expression, GivesTheSameFloatsAtOneAndEightThreads) {
     setThreadCount(0);
 }
 
+// A map of where the root lies, per channel.
+class StrandRootMap final : public ExpressionMap {
+public:
+    float value(const StrandRoot& location, int channel) const override {
+        return location.u * 4.0f + location.v + 0.25f * static_cast<float>(channel);
+    }
+};
+
+// Many strands, one longer than a run of lanes and one without points, with a strand channel
+// "tone" and a point channel "weight" that vary.
+std::shared_ptr<StrandSet> strandsForRuns() {
+    auto strands = exprtest::manyStrands(120);
+    std::vector<Vec3f> longPoints;
+    for (int k = 0; k < 150; ++k)
+        longPoints.push_back({0.3f + 0.01f * std::sin(static_cast<float>(k)), 0.05f * k, 0.4f});
+    strands->addStrand(9001, longPoints, {}, {0, 0.2f, 0.3f});
+    strands->addStrand(9002, {}, {}, {1, 0.1f, 0.1f});
+    std::vector<float>& tone = strands->addStrandChannel("tone", 0.0f);
+    for (std::size_t s = 0; s < tone.size(); ++s)
+        tone[s] = 0.5f + 0.01f * static_cast<float>(s);
+    std::vector<float>& weight = strands->addPointChannel("weight", 0.0f);
+    for (std::size_t k = 0; k < weight.size(); ++k)
+        weight[k] = std::cos(0.1f * static_cast<float>(k));
+    return strands;
+}
+
+std::uint32_t floatBits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+TEST(Expression, AStrandsPointsTogetherGiveItsPointValues) {
+    const auto strands = strandsForRuns();
+    const auto scalp = exprtest::twoTriangleScalp();
+    ExpressionEnvironment environment;
+    environment.resolveMap = [](const std::string&) {
+        return std::shared_ptr<const ExpressionMap>(std::make_shared<StrandRootMap>());
+    };
+    const struct {
+        const char* text;
+        ExpressionKind kind;
+    } cases[] = {
+        {threadedText, ExpressionKind::Number},
+        {"t * 3 + pt - pointIndex / 7 + P.y * weight", ExpressionKind::Number},
+        {"u + rand * tone", ExpressionKind::Number},
+        {"curve(t, 0, 0, 2, 1, 1, 2) * map(\"density\") + cmap(\"density\").z",
+         ExpressionKind::Number},
+        {"length(P - [x, y, z]) / (length + 0.001) + tipx * pt + lift", ExpressionKind::Number},
+        {"P * t + N", ExpressionKind::Either},
+    };
+    for (const auto& c : cases) {
+        std::optional<Expression> made;
+        {
+            const ExpressionContextScope scope(&environment);
+            made.emplace(c.text, std::vector<ExpressionVariable>{}, c.kind);
+        }
+        const Expression& e = *made;
+        const ChannelBinding binding = e.bind(*strands);
+        for (std::uint64_t s = 0; s < strands->strandCount(); ++s) {
+            const std::uint64_t n = strands->strandPointCount(s);
+            std::vector<float> out(n + 1, -99.0f);
+            e.evalStrandPoints(*strands, s, scalp.get(), &binding, out.data());
+            for (std::uint64_t k = 0; k < n; ++k)
+                ASSERT_EQ(floatBits(out[k]),
+                          floatBits(e.evalPoint(*strands, s, k, scalp.get(), &binding)))
+                    << c.text << ", strand " << s << ", point " << k << ": " << out[k];
+            EXPECT_EQ(out[n], -99.0f) << c.text << ": wrote past strand " << s;
+        }
+        const std::uint64_t longStrand = strands->strandCount() - 2;
+        std::vector<float> bound(150);
+        std::vector<float> unbound(150, -99.0f);
+        e.evalStrandPoints(*strands, longStrand, scalp.get(), &binding, bound.data());
+        e.evalStrandPoints(*strands, longStrand, scalp.get(), nullptr, unbound.data());
+        EXPECT_EQ(unbound, bound) << c.text << ": a temporary binding";
+        std::vector<float> past(4, -99.0f);
+        e.evalStrandPoints(*strands, strands->strandCount(), scalp.get(), &binding, past.data());
+        EXPECT_EQ(past, std::vector<float>(4, -99.0f)) << c.text << ": a strand past the set";
+    }
+}
+
+// Every point's value through evalStrandPoints, over strands from, from + step, ...
+std::vector<float> strandRunValues(const Expression& e, const StrandSet& strands,
+                                   const ChannelBinding& binding, const ScalpMesh* scalp,
+                                   std::size_t from, std::size_t step) {
+    std::vector<float> values(strands.pointCount());
+    for (std::size_t s = from; s < strands.strandCount(); s += step)
+        e.evalStrandPoints(strands, s, scalp, &binding, values.data() + strands.offsets.get()[s]);
+    return values;
+}
+
+TEST(Expression, AStrandsPointsTogetherGiveTheSameFloatsAtAnyThreadCount) {
+    const auto strands = strandsForRuns();
+    const auto scalp = exprtest::twoTriangleScalp();
+    const Expression e(threadedText, {}, ExpressionKind::Number);
+    const ChannelBinding binding = e.bind(*strands);
+    const std::vector<float> serial = pointValues(e, *strands, binding, scalp.get(), 0, 1);
+    for (const std::size_t threads : {1u, 2u, 8u}) {
+        setThreadCount(threads);
+        std::vector<float> values(strands->pointCount());
+        parallelFor(
+            0, strands->strandCount(),
+            [&](std::size_t s) {
+                e.evalStrandPoints(*strands, s, scalp.get(), &binding,
+                                   values.data() + strands->offsets.get()[s]);
+            },
+            4);
+        EXPECT_EQ(values, serial) << threads << " threads";
+    }
+    setThreadCount(0);
+}
+
 TEST(ConcurrentExpression, EightThreadsShareOneBinding) {
     auto strands = exprtest::manyStrands(800);
     strands->addStrandChannel("tone", 0.25f);
@@ -339,6 +451,26 @@ TEST(ConcurrentExpression, EightThreadsShareOneBinding) {
             // Interleaved strands, so that the per-thread caches keep changing strand.
             results[t] = pointValues(e, *strands, binding, scalp.get(), t, 8);
         });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t s = 0; s < strands->strandCount(); ++s) {
+        const std::uint64_t first = strands->offsets.get()[s];
+        for (std::uint64_t k = 0; k < strands->strandPointCount(s); ++k)
+            ASSERT_EQ(results[s % 8][first + k], serial[first + k]) << "strand " << s;
+    }
+}
+
+TEST(ConcurrentExpression, EightThreadsRunStrandsPointsTogether) {
+    const auto strands = strandsForRuns();
+    const auto scalp = exprtest::twoTriangleScalp();
+    const Expression e(threadedText, {}, ExpressionKind::Number);
+    const ChannelBinding binding = e.bind(*strands);
+    const std::vector<float> serial = pointValues(e, *strands, binding, scalp.get(), 0, 1);
+    std::vector<std::vector<float>> results(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back(
+            [&, t] { results[t] = strandRunValues(e, *strands, binding, scalp.get(), t, 8); });
     for (std::thread& thread : threads)
         thread.join();
     for (std::size_t s = 0; s < strands->strandCount(); ++s) {

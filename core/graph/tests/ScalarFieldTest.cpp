@@ -281,7 +281,7 @@ TEST(ScalarField, AttributesReadStrandChannelsOrSampleTheGuidesAtTheRoots) {
 
 TEST(ScalarField, AStrandsPointsAtOnceMatchItsPointQueries) {
     // Long strands and odd counts, so that a vectorised run's remainders are covered too.
-    StrandSet strands = testkit::indexedStrands({17, 0, 33, 1});
+    StrandSet strands = testkit::indexedStrands({17, 0, 33, 1, 130});
     std::vector<float>& along = strands.addPointChannel("a", 0.75f);
     for (std::size_t k = 0; k < along.size(); ++k)
         along[k] = 0.37f * static_cast<float>(k) - 3.0f;
@@ -302,6 +302,13 @@ TEST(ScalarField, AStrandsPointsAtOnceMatchItsPointQueries) {
     const Case cases[] = {
         {"attribute", paramsWith("len", mapOf(MapSource::attribute, "a", 0, -1.5f, 7.25f))},
         {"expression", paramsWith("len", mapOf(MapSource::expression, "t * 3", 0, 0.5f, 2.0f))},
+        {"expression of a channel",
+         paramsWith("len", mapOf(MapSource::expression, "a * pt + pointIndex / 9", 0, 0.5f, 2.0f))},
+        {"expression of a call",
+         paramsWith("len",
+                    mapOf(MapSource::expression, "sin(t * 6.2832) * 0.5 + 0.5", 0, -1.0f, 3.0f))},
+        {"expression of the strand",
+         paramsWith("len", mapOf(MapSource::expression, "rand + index", 0, 0.5f, 2.0f))},
         {"bound field", bound},
         {"constant", constant},
     };

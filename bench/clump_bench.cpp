@@ -5,7 +5,8 @@
 // reports points/s and the points' bytes read and written per second; the limit beside them is
 // a parallel copy of the same bytes. Peer: nanoflann's nearest-neighbour queries, a million
 // strand roots against the 20,000 anchors of size mode, against our point index, which the
-// assignment uses. "allocs/iter" counts the operator new calls of one timed run after a
+// assignment uses; beside them, building the point index over the million roots, as a fresh
+// plan does. "allocs/iter" counts the operator new calls of one timed run after a
 // warm-up run.
 #include "allocationCounter.h"
 #include "graph/EvalContext.h"
@@ -312,6 +313,18 @@ void BM_NanoflannAssignmentQueries(benchmark::State& state) {
     setThreadCount(0);
 }
 
+// The point index a fresh plan builds over a million strand roots.
+void BM_PointIndexOverRoots(benchmark::State& state) {
+    const Assignment& a = Assignment::get();
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<Vec3f> roots = a.roots;
+        benchmark::DoNotOptimize(PointIndex(std::move(roots)));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kStrands));
+    setThreadCount(0);
+}
+
 BENCHMARK(BM_ClumpFresh)->Apply(threadArgs);
 BENCHMARK(BM_ClumpCached)->Apply(threadArgs);
 BENCHMARK(BM_ClumpSizeModeFresh)->Apply(threadArgs);
@@ -322,6 +335,7 @@ BENCHMARK(BM_TwistAroundClumps)->Apply(threadArgs);
 BENCHMARK(BM_ParallelCopyOfPoints)->Apply(threadArgs);
 BENCHMARK(BM_AssignmentQueries)->Apply(threadArgs);
 BENCHMARK(BM_NanoflannAssignmentQueries)->Apply(threadArgs);
+BENCHMARK(BM_PointIndexOverRoots)->Apply(threadArgs);
 
 } // namespace
 } // namespace velloran

@@ -1,5 +1,6 @@
 #include "mesh/ScalpBvh.h"
 
+#include "strands/detail/freshArrays.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
@@ -326,6 +327,45 @@ const ScalpMesh::FittedBvh& noTree() {
     return empty;
 }
 
+// Siblings and leaf corners copied out of the tree, boxes and mesh in parallel blocks. Every
+// split appends its two children together from node 1 on, so siblings pair up as 2k + 1, 2k + 2.
+// The storage is fresh (on huge pages where offered) because the searches read it at random.
+detail::PackedBvh packTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
+                           const ScalpMesh& mesh) {
+    detail::PackedBvh packed;
+    detail::resizeFresh(packed.siblings, (tree.nodes.size() - 1) / 2);
+    parallelFor(
+        0, packed.siblings.size(),
+        [&](std::size_t k) {
+            detail::SiblingBoxes& s = packed.siblings[k];
+            for (std::size_t j = 0; j < 2; ++j) {
+                const Box3f& box = bounds[2 * k + 1 + j];
+                const Node& node = tree.nodes[2 * k + 1 + j];
+                s.xy[j][0] = box.min.x;
+                s.xy[j][1] = -box.max.x;
+                s.xy[j][2] = box.min.y;
+                s.xy[j][3] = -box.max.y;
+                s.z[2 * j] = box.min.z;
+                s.z[2 * j + 1] = -box.max.z;
+                s.first[j] = node.first;
+                s.count[j] = node.count;
+            }
+        },
+        4096);
+    const auto& triangles = mesh.triangles();
+    const auto& points = mesh.points();
+    detail::resizeFresh(packed.corners, 3 * tree.triangleOrder.size());
+    parallelFor(
+        0, tree.triangleOrder.size(),
+        [&](std::size_t k) {
+            const ScalpMesh::Triangle& tri = triangles[tree.triangleOrder[k]];
+            for (std::size_t c = 0; c < 3; ++c)
+                packed.corners[3 * k + c] = points[static_cast<std::size_t>(tri[c])];
+        },
+        4096);
+    return packed;
+}
+
 void appendFloat(std::vector<uint32_t>& words, float value) {
     words.push_back(std::bit_cast<uint32_t>(value));
 }
@@ -343,6 +383,8 @@ void ScalpMesh::BvhTree::computeBounds(const std::vector<ScalpMesh::Triangle>& t
 void buildBvh(const ScalpMesh& mesh, ScalpMesh::FittedBvh& fitted) {
     auto tree = buildTree(mesh);
     tree->computeBounds(mesh.triangles(), mesh.points(), fitted.bounds);
+    fitted.packed =
+        tree->nodes.empty() ? detail::PackedBvh{} : packTree(*tree, fitted.bounds, mesh);
     fitted.tree = std::move(tree);
     fitted.refitted = false;
     fitted.scale = mesh.maxAbsCoordinate();

@@ -2,6 +2,7 @@
 
 #include "mesh/Box3f.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/detail/PackedBvh.h"
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +35,9 @@ struct ScalpMesh::FittedBvh {
     std::vector<Box3f> bounds; // one per node
     bool refitted = false;     // tree was built for another mesh's positions
     float scale = 0.0f;        // the mesh's maxAbsCoordinate, for query margins
+    // The same tree and boxes packed for closest-point searches; empty on a refit, whose guarded
+    // searches walk `bounds`.
+    detail::PackedBvh packed;
 };
 
 // Per-mesh holder of the lazily built trees, shared by copies of the mesh. The builds run

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -239,6 +241,112 @@ TEST(ScalpQueries, RaysThroughSharedEdgesAndVerticesFollowTheTieRule) {
             EXPECT_EQ(t, expectedT);
         }
     }
+}
+
+// The closest point by the rule itself, over the tree's node records and boxes: nearer child
+// first (the first on equal distances), a node or triangle at or beyond the limit set aside, a
+// later triangle winning only when strictly nearer; the distance is √limit when something was
+// found, else √(the nearest thing set aside).
+SurfacePoint closestByTheRule(const ScalpMesh& mesh, const Vec3f& p, float maxDistance,
+                              float& distance) {
+    const ScalpMesh::FittedBvh& fitted = mesh.freshBvh();
+    const ScalpMesh::BvhTree& tree = *fitted.tree;
+    const float magnitude = std::fabs(maxDistance);
+    float limit = magnitude < 1.8446743e19f ? magnitude * magnitude : FLT_MAX;
+    float setAside = inf;
+    int32_t best = -1;
+    TriangleWeights bestWeights;
+    std::vector<std::pair<uint32_t, float>> stack{{0, boxDistanceSquared(fitted.bounds[0], p)}};
+    while (!stack.empty()) {
+        const auto [index, d] = stack.back();
+        stack.pop_back();
+        if (d >= limit) {
+            setAside = std::min(setAside, d);
+            continue;
+        }
+        const auto& node = tree.nodes[index];
+        if (node.count == 0) {
+            const float d0 = boxDistanceSquared(fitted.bounds[node.first], p);
+            const float d1 = boxDistanceSquared(fitted.bounds[node.first + 1], p);
+            if (d1 < d0) {
+                stack.push_back({node.first, d0});
+                stack.push_back({node.first + 1, d1});
+            } else {
+                stack.push_back({node.first + 1, d1});
+                stack.push_back({node.first, d0});
+            }
+            continue;
+        }
+        for (uint32_t k = node.first; k < node.first + node.count; ++k) {
+            const uint32_t t = tree.triangleOrder[k];
+            const auto& tri = mesh.triangles()[t];
+            const Vec3f& a = mesh.points()[tri[0]];
+            const Vec3f& b = mesh.points()[tri[1]];
+            const Vec3f& c = mesh.points()[tri[2]];
+            const TriangleWeights w = closestPointOnTriangle(p, a, b, c);
+            const float squared = lengthSquared(blendCorners(a, b, c, w.u, w.v) - p);
+            if (squared < limit) {
+                best = static_cast<int32_t>(t);
+                bestWeights = w;
+                limit = squared;
+            } else {
+                setAside = std::min(setAside, squared);
+            }
+        }
+    }
+    SurfacePoint s;
+    distance = std::sqrt(best >= 0 ? limit : setAside);
+    if (best >= 0) {
+        s.location = {best, bestWeights.u, bestWeights.v};
+        s.position = mesh.positionAt(s.location);
+        s.normal = mesh.normalAt(s.location);
+    }
+    return s;
+}
+
+TEST(ScalpQueries, ClosestPointsFollowTheNearestFirstRule) {
+    const ScalpMesh sphere = makeBumpySphere(60, 70);
+    const ScalpMesh grid = makeGrid(40);
+    struct Scene {
+        const char* what;
+        const ScalpMesh* mesh;
+        std::vector<Vec3f> queries;
+    };
+    std::vector<Scene> scenes = {{"bumpy sphere", &sphere, queryPoints(sphere, 6000, 43)},
+                                 {"grid", &grid, {}}};
+    // Above the grid's vertices (six triangles at one distance), edges and diagonals (two), and
+    // inside cells, near and far.
+    TestRandom random(47);
+    for (int i = 0; i < 3000; ++i) {
+        const float x = std::floor(random.between(0, 40));
+        const float y = std::floor(random.between(0, 40));
+        const float h = i % 3 == 0 ? 0.0f : random.between(-3, 3);
+        const Vec3f offsets[] = {{0, 0, h},
+                                 {0.5f, 0, h},
+                                 {0, 0.5f, h},
+                                 {0.5f, 0.5f, h},
+                                 {random.next(), random.next(), h}};
+        scenes[1].queries.push_back(Vec3f{x, y, 0} + offsets[i % 5]);
+    }
+    scenes[1].queries.push_back({-2, -3, 1});
+    scenes[1].queries.push_back({std::numeric_limits<float>::quiet_NaN(), 1, 1});
+    scenes[1].queries.push_back({inf, 5, 0});
+    // Limits that find everything, some and nothing, the last reporting a lower bound.
+    const float limits[] = {inf, 2.5f, 0.3f, 0.02f, -0.3f, 0.0f};
+    for (const Scene& scene : scenes)
+        for (const float limit : limits)
+            for (const Vec3f& p : scene.queries) {
+                float expectedDistance = -1, distance = -1;
+                const SurfacePoint expected =
+                    closestByTheRule(*scene.mesh, p, limit, expectedDistance);
+                const SurfacePoint s = scene.mesh->closestPoint(p, limit, &distance);
+                ASSERT_TRUE(sameBits(s, expected)) << scene.what << ", limit " << limit << ": "
+                                                   << describe(s) << " vs " << describe(expected);
+                ASSERT_EQ(std::bit_cast<uint32_t>(distance),
+                          std::bit_cast<uint32_t>(expectedDistance))
+                    << scene.what << ", limit " << limit << ": " << distance << " vs "
+                    << expectedDistance;
+            }
 }
 
 TEST(ScalpQueries, RefittedFrameAnswersLikeAFreshMesh) {

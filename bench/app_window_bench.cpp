@@ -34,7 +34,8 @@
 //   hoverVsRender; goal hoverVsRender <= 0.05).
 // - BM_PickMarker: picking among 256 markers (goal under 20 us).
 // - BM_PhotoListReadWrite: writing and reading a photo list of 20 photos with 200 landmark pairs
-//   and 50 flow arrows each (write_ms, read_ms; goals under 5 ms each).
+//   and 50 flow arrows each (write_ms, read_ms; goals under 5 ms each), beside the JSON library's
+//   document reader of the same text (documentRead_ms).
 // - BM_OffscreenFrameKeptView: renderOffscreenFrame(false) on the kept view of a 200,000-strand
 //   groom of 16 points on the line path at 1280 x 720, beside OffscreenTarget::render of a
 //   renderer loaded once with the same frame (kept_ms, bare_ms, vsBare; goal vsBare <= 1.05).
@@ -50,6 +51,13 @@
 //   forced refresh and the offscreen frame made directly (stroke_ms, direct_ms, vsDirect; goal
 //   vsDirect <= 1.05).
 // - BM_OrbitBenchmark: benchmarkOrbit's frames per second (fps).
+// - BM_LiveFrameBookkeeping: the live benchmark's frame handler's own bookkeeping on a filled
+//   run, a frame (frame_ms; goal under 0.05 ms).
+// - BM_OffThreadDab: a comb dab on 1,000,000 strands grown (Interpolate -> Clump ->
+//   Curl -> Noise) from the viewport's strokeDabbed through the window's dab runner to its
+//   adoption, beside the same chained evaluation detached, run and adopted directly (dab_ms,
+//   dabP95_ms, floor_ms, floorP95_ms over 20 dabs each, vsFloor, threads, the strands and
+//   points shown; goals at 8 threads dab_ms <= 100 and vsFloor <= 1.2).
 // - BM_AddProps: addProp of generated spheres of 50,002 vertices with 32 rays, prop k for k = 1 to
 //   6 (each add recomputes k occlusion passes), beside k calls of vertexOcclusion on the same
 //   meshes and occluders (add<k>_ms, passes<k>_ms, vsPasses over the run; goal vsPasses <=
@@ -57,6 +65,7 @@
 // - BM_SaveImage: saveImage of a 1920 x 1080 view (1 frame) beside renderOffscreen alone and
 //   QImage::save of its image (save_ms, render_ms, write_ms, overRenderVsWrite; goal <= 1).
 #include "../hosts/app/window/tests/propObjFixtures.h"
+#include "interpolateChainGroom.h"
 #include "uvGridScalp.h"
 
 #include "app/document/ExportOptions.h"
@@ -67,12 +76,14 @@
 #include "app/render/createOffscreenRhi.h"
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/LiveBenchmarkProgress.h"
 #include "app/window/MainWindow.h"
 #include "app/window/MarkerView.h"
 #include "app/window/MarkerViewHost.h"
 #include "app/window/PhotoList.h"
 #include "app/window/PhotoView.h"
 #include "app/window/ReferenceWindow.h"
+#include "app/window/photoListJson.h"
 #include "display/DisplayBuilder.h"
 #include "file/GroomFile.h"
 #include "guides/GuideHierarchy.h"
@@ -87,6 +98,8 @@
 #include "session/DetachedEvaluation.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
+#include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -696,7 +709,7 @@ PhotoList benchPhotoList() {
 
 void BM_PhotoListReadWrite(benchmark::State& state) {
     const PhotoList list = benchPhotoList();
-    std::vector<double> write, read;
+    std::vector<double> write, read, documentRead;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -705,7 +718,12 @@ void BM_PhotoListReadWrite(benchmark::State& state) {
         clock.restart();
         const PhotoListRead back = readPhotoList(text);
         read.push_back(millisecondsOf(clock));
-        if (back.list.photos.size() != list.photos.size()) {
+        clock.restart();
+        const PhotoListRead document = readPhotoListDocument(text);
+        documentRead.push_back(millisecondsOf(clock));
+        if (back.list.photos.size() != list.photos.size() ||
+            document.list.photos.size() != list.photos.size() ||
+            writePhotoList(back.list) != text) {
             state.SkipWithError("the photo list did not read back");
             break;
         }
@@ -713,6 +731,7 @@ void BM_PhotoListReadWrite(benchmark::State& state) {
     }
     state.counters["write_ms"] = median(write);
     state.counters["read_ms"] = median(read);
+    state.counters["documentRead_ms"] = median(documentRead);
 }
 BENCHMARK(BM_PhotoListReadWrite)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -949,6 +968,148 @@ void BM_OrbitBenchmark(benchmark::State& state) {
     state.counters["fps"] = fps;
 }
 BENCHMARK(BM_OrbitBenchmark)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+// The live benchmark's frame handler's own bookkeeping, a frame, on a run whose lists already
+// hold 10,000 measured frames, every frame seeing a hair update (frame_ms; goal under 0.05 ms).
+void BM_LiveFrameBookkeeping(benchmark::State& state) {
+    LiveBenchmarkProgress progress = liveBenchmarkProgress(1 << 30);
+    LiveFrameReadings readings;
+    readings.renderMs = 2.5;
+    readings.evaluateMs = 11.0;
+    readings.dabMs = 4.0;
+    readings.gpuMs = 1.5;
+    readings.gpuPreviewDrew = true;
+    readings.workerDabMs = 30.0;
+    for (int frame = 0; frame < 10010; ++frame) {
+        ++readings.hairUpdates;
+        recordLiveFrame(progress, readings);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        ++readings.hairUpdates;
+        benchmark::DoNotOptimize(recordLiveFrame(progress, readings));
+    }
+    state.counters["frame_ms"] = millisecondsOf(clock) / double(state.iterations());
+}
+BENCHMARK(BM_LiveFrameBookkeeping)->Unit(benchmark::kMicrosecond)->Iterations(100000);
+
+// The element at index min(count x 95 / 100, count - 1) of a sorted copy.
+double p95Of(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() * 95 / 100, values.size() - 1)];
+}
+
+// A window on 1,000,000 strands grown Interpolate -> Clump -> Curl -> Noise from guides of 16
+// points on the 2 x 2 plane, its point budget lifted, dabs evaluated by its dab runner.
+std::unique_ptr<MainWindow> millionStrandWindow() {
+    auto window = std::make_unique<MainWindow>();
+    window->setPointBudget(20000);
+    window->setLookdev(false);
+    // The dabs go to the dab runner only while no GPU preview takes them.
+    window->setGpuPreview(false);
+    window->setAsyncDabs(true);
+    const std::shared_ptr<ScalpMesh> plane = bench::interpolatePlane();
+    GroomFile file;
+    file.scalp = plane;
+    file.hierarchy = bench::interpolateGuideData(*plane);
+    file.graph = bench::interpolateGraph(1000000, 0.0, bench::GrownChain::sampled);
+    window->setDocument(std::make_unique<GroomDocument>(std::move(file), std::string()));
+    window->frameAll();
+    return window;
+}
+
+constexpr int offThreadBenchDabs = 20;
+
+// One comb stroke of 1 + 41 moves at 1280 x 720 on the million-strand window, alternating two
+// kinds of dab: from the viewport's strokeDabbed through the dab runner to landDabs adopting
+// the chained evaluation (the landing refresh after the adoption left out), and the floor,
+// the same dab's detachChainedEvaluation, runChained at the runner's thread count and
+// adoptChainedEvaluation called directly. Median and p95 over 20 dabs each (dab_ms, dabP95_ms,
+// floor_ms, floorP95_ms, vsFloor, threads, strands, points; goals at 8 threads dab_ms <= 100
+// and vsFloor <= 1.2).
+void BM_OffThreadDab(benchmark::State& state) {
+    const std::unique_ptr<MainWindow> window = millionStrandWindow();
+    GroomDocument& document = *window->document;
+    GroomSession& session = document.session();
+    BrushSession& brush = window->brushSession;
+    Viewport& viewport = *window->viewport;
+    window->setBrushSetting("mode=comb");
+    window->setBrushSetting("maskbyscalp=off");
+    window->setBrushSetting("radius=200");
+    const std::size_t threads = std::size_t(window->dabRunner.threadCount);
+    std::vector<double> dab;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        brush.setView(viewport.camera(), 1280, 720);
+        QPointF point(420.0, 360.0);
+        if (!brush.press(point, 1.0f, 0)) {
+            state.SkipWithError(brush.error.c_str());
+            return;
+        }
+        Q_EMIT viewport.strokeStarted();
+        // The first dab runs on the user-interface thread and leaves the next ones detached.
+        point.rx() += 10.0;
+        brush.move(point, 1.0f);
+        Q_EMIT viewport.strokeDabbed();
+        for (int i = 0; i < 2 * offThreadBenchDabs; ++i) {
+            point.rx() += 10.0;
+            brush.move(point, 1.0f);
+            QElapsedTimer clock;
+            clock.start();
+            if (i % 2 == 0) {
+                const uint64_t landed = window->dabsLanded;
+                const uint64_t started = window->dabRunner.jobsStarted();
+                Q_EMIT viewport.strokeDabbed();
+                if (window->dabRunner.jobsStarted() == started) {
+                    state.SkipWithError("the dab ran on the user-interface thread");
+                    return;
+                }
+                while (window->dabsLanded == landed)
+                    QCoreApplication::processEvents();
+                dab.push_back(millisecondsOf(clock) - window->lastDabRefreshMs);
+                continue;
+            }
+            EvaluationRequest request = window->viewRequest();
+            request.time = document.currentTime;
+            document.scene->setTime(document.currentTime);
+            const std::shared_ptr<DetachedEvaluation> job =
+                session.detachChainedEvaluation(request);
+            if (!job) {
+                state.SkipWithError("the dab has no chained evaluation");
+                return;
+            }
+            runWithThreads(
+                threads,
+                [](void* evaluation) {
+                    static_cast<DetachedEvaluation*>(evaluation)->runChained();
+                },
+                job.get());
+            // The stroke's edited guides stay, as the window's landing keeps them.
+            const std::shared_ptr<const GuideHierarchy> edited = session.editedHierarchy();
+            const bool editedFinal = session.editedHierarchyFinal();
+            session.adoptChainedEvaluation(*job);
+            if (edited)
+                session.setEditedHierarchy(edited, editedFinal);
+            floor.push_back(millisecondsOf(clock));
+        }
+        brush.release();
+        window->guidesChanged();
+        state.SetIterationTime(median(dab) / 1e3);
+    }
+    const StrandSet* strands = session.lastResult().strands.get();
+    state.counters["dab_ms"] = median(dab);
+    state.counters["dabP95_ms"] = p95Of(dab);
+    state.counters["floor_ms"] = median(floor);
+    state.counters["floorP95_ms"] = p95Of(floor);
+    state.counters["vsFloor"] = median(floor) > 0.0 ? median(dab) / median(floor) : 0.0;
+    state.counters["threads"] = double(threads);
+    state.counters["strands"] = strands ? double(strands->strandCount()) : 0.0;
+    state.counters["points"] = strands ? double(strands->pointCount()) : 0.0;
+}
+BENCHMARK(BM_OffThreadDab)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_AddProps(benchmark::State& state) {
     constexpr int props = 6;

@@ -1,5 +1,6 @@
 #include "reference/ReferencePhotoState.h"
 
+#include "reference/detail/JsonCursor.h"
 #include "reference/detail/photoAnnotationsJson.h"
 #include "reference/strokePointsJson.h"
 
@@ -12,26 +13,6 @@ namespace velloran {
 namespace {
 
 using nlohmann::json;
-
-json numbers(std::initializer_list<float> values) {
-    json list = json::array();
-    for (float value : values)
-        list.push_back(static_cast<double>(value));
-    return list;
-}
-
-json landmarkEntry(const PhotoAnnotations& annotations, std::size_t i) {
-    const std::vector<MarkerPoint>& photo = annotations.landmarks.sides[0];
-    const std::vector<MarkerPoint>& mesh = annotations.landmarks.sides[1];
-    json entry = json::object();
-    entry["image"] = nullptr;
-    entry["mesh"] = nullptr;
-    if (i < photo.size())
-        entry["image"] = numbers({photo[i].position.x, photo[i].position.y});
-    if (i < mesh.size())
-        entry["mesh"] = numbers({mesh[i].position.x, mesh[i].position.y, mesh[i].position.z});
-    return entry;
-}
 
 // The member of an object, or null when absent. A value that is no object fails with the JSON
 // library's own message.
@@ -119,28 +100,6 @@ const std::string errorPrefix = "reference photo state: ";
 
 } // namespace
 
-nlohmann::json detail::photoAnnotationsToJson(const PhotoAnnotations& annotations) {
-    json landmarks = json::array();
-    const std::size_t count =
-        std::max(annotations.landmarks.sides[0].size(), annotations.landmarks.sides[1].size());
-    for (std::size_t i = 0; i < count; ++i)
-        landmarks.push_back(landmarkEntry(annotations, i));
-    json masks = json::array();
-    for (const MaskStroke& stroke : annotations.maskStrokes)
-        masks.push_back({{"include", stroke.include},
-                         {"points", writeStrokePoints(stroke.points)},
-                         {"radius", static_cast<double>(stroke.radius)}});
-    json arrows = json::array();
-    for (const FlowArrow& arrow : annotations.flowArrows)
-        arrows.push_back(
-            {{"directed", arrow.directed}, {"points", writeStrokePoints(arrow.points)}});
-    json document = json::object();
-    document["landmarks"] = std::move(landmarks);
-    document["mask_strokes"] = std::move(masks);
-    document["strokes"] = std::move(arrows);
-    return document;
-}
-
 PhotoAnnotations detail::photoAnnotationsFromJson(const nlohmann::json& value) {
     try {
         return readAnnotations(value);
@@ -152,12 +111,19 @@ PhotoAnnotations detail::photoAnnotationsFromJson(const nlohmann::json& value) {
 }
 
 std::string ReferencePhotoState::toJson(const PhotoAnnotations& annotations) {
-    return detail::photoAnnotationsToJson(annotations).dump();
+    std::string text;
+    detail::appendPhotoAnnotationsJson(text, annotations);
+    return text;
 }
 
 PhotoAnnotations ReferencePhotoState::fromJson(const std::string& text) {
     if (text.empty())
         return {};
+    // Texts the writer wrote read without a document; the rest through the JSON library.
+    detail::JsonCursor cursor(text);
+    PhotoAnnotations annotations;
+    if (detail::readPhotoAnnotations(cursor, annotations) && cursor.atEnd())
+        return annotations;
     json value;
     try {
         value = json::parse(text, nullptr, true, false);

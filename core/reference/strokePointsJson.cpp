@@ -7,13 +7,6 @@
 
 namespace velloran {
 
-nlohmann::json writeStrokePoints(const std::vector<PhotoPoint>& points) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const PhotoPoint& point : points)
-        list.push_back({static_cast<double>(point.x), static_cast<double>(point.y)});
-    return list;
-}
-
 std::vector<PhotoPoint> readStrokePoints(const nlohmann::json& value) {
     std::vector<PhotoPoint> points;
     for (const nlohmann::json& element : value) {

@@ -8,9 +8,6 @@
 
 namespace velloran {
 
-// One [x, y] list per point, in order; a coordinate that is not finite is written as null.
-nlohmann::json writeStrokePoints(const std::vector<PhotoPoint>& points);
-
 // The points of a list (or the values of an object; null gives none). Each element must be a
 // list of at least two entries, else std::invalid_argument "a stroke point is [u, v]"; its first
 // two entries are numbers (true and false read as 1 and 0, null as NaN), otherwise the JSON

@@ -118,6 +118,8 @@ public:
     // Evaluates now, or hands the evaluation to the commit runner while the view stays, and
     // shows the result. `forced`: always now, no status or GPU-reason report (dabs, scrubbing).
     void refresh(bool forced = false);
+    // Guides and tubes are drawn in Groom mode over strands only.
+    void setGuideFlags(bool groomMode, bool cardsShown);
     EvaluationRequest viewRequest() const;
     // True when a background re-evaluation started.
     bool startAsyncRefresh(const EvaluationRequest& request);
@@ -437,6 +439,16 @@ public:
     // Tests: the refusal the drag step of that index meets before its value is set (empty:
     // none), as the document's own would be handled.
     std::function<std::string(int)> dragStepRefusal;
+
+    // --- Live benchmark ---
+
+    // Returns at once; feeds the shown viewport one synthetic input step a drawn frame (mode
+    // "hover", "stroke", "param", "param-commit", else an orbit), ten warm-up frames and then
+    // `rounds` measured ones, watches the release and calls `done` once with the text.
+    void benchmarkLive(int rounds, const QString& mode,
+                       const std::function<void(const QString&)>& done);
+    // A commit has started on the evaluation thread and not landed.
+    bool commitInFlight() const;
 
     // --- Overlay wiring, look card and hair colour sync, timeline wiring ---
 

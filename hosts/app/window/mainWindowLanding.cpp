@@ -136,6 +136,7 @@ void MainWindow::startCommit() {
     request.pointBudget = view.pointBudget;
     request.strokeDensity = view.strokeDensity;
     request.interactive = view.interactive;
+    request.wantBounds = view.wantBounds;
     request.time = document->currentTime;
     if (!asyncCommits || offscreen) {
         brushSession.previewFrame(request);

@@ -103,6 +103,8 @@ void MainWindow::overlayModeChanged(int mode) {
         chosen == OverlayHost::Mode::Cards && document && !document->cardsNodes().empty();
     CardsPanel* cards = overlay->cardsPanel();
     if (cards->showsCards() == showCards) {
+        // The guides belong to Groom mode: without a refresh they would stay in the others.
+        setGuideFlags(chosen == OverlayHost::Mode::Groom, display.showCards);
         refreshDisplay();
     } else {
         cards->setShowCards(showCards);

@@ -37,6 +37,9 @@ EvaluationRequest MainWindow::viewRequest() const {
                        overlay->mode() == OverlayHost::Mode::Cards;
     request.buildCards = cards;
     request.wantCards = cards;
+    // Framing and the props' occlusion reach read the groom's box, which the session keeps only
+    // when asked; the renderers take the same cached strand extent.
+    request.wantBounds = true;
     return request;
 }
 
@@ -76,6 +79,11 @@ void MainWindow::refresh(bool forced) {
     showResult(*result, request, forced, strokePreviewed);
 }
 
+void MainWindow::setGuideFlags(bool groomMode, bool cardsShown) {
+    display.showGuides = guidesCheck->isChecked() && !cardsShown && groomMode;
+    display.showTubes = tubesCheck->isChecked() && !cardsShown && groomMode;
+}
+
 void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequest& request,
                             bool forced, bool strokePreviewed) {
     GroomSession& session = document->session();
@@ -109,9 +117,7 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     const bool bakedShown = cardsShown && cardsPanel->showsMaps() && bake && !bake->preview.empty();
     display.showCards = cardsShown;
     display.cardOption = cardsShown && !bakedShown;
-    const bool groomMode = overlay->mode() == OverlayHost::Mode::Groom;
-    display.showGuides = guidesCheck->isChecked() && !cardsShown && groomMode;
-    display.showTubes = tubesCheck->isChecked() && !cardsShown && groomMode;
+    setGuideFlags(overlay->mode() == OverlayHost::Mode::Groom, cardsShown);
 
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
     const HairChange change{result.serial, result.baseSerial, result.changes};

@@ -1,11 +1,17 @@
 // The reference window's stored photo list: records, cameras, and what survives a read and write.
 #include "app/window/PhotoList.h"
 #include "../../ui/tests/qtPrinters.h"
+#include "app/window/photoEntryText.h"
+#include "app/window/photoListJson.h"
+#include "reference/detail/JsonCursor.h"
+#include "reference/tests/oneByteChanges.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace velloran::app {
 namespace {
@@ -223,6 +229,208 @@ TEST(PhotoList, TextThatIsNoArrayGivesNoPhotosAndSaysSo) {
         EXPECT_TRUE(read.list.photos.empty()) << text;
         EXPECT_EQ(read.problems.size(), 1) << text;
     }
+}
+
+// A list of every kind the writer meets: texts to escape, masks or none, cameras lined up or
+// not (extreme and signed-zero numbers among them), kept entries and foreign ones.
+PhotoList generatedList() {
+    const QString names[] = {"front",
+                             "quote \" back\\slash",
+                             "t\u00e9te \u20ac",
+                             "tab\tline\n",
+                             QString::fromUtf8("\xf0\x9f\x98\x80 smile"),
+                             ""};
+    PhotoList list;
+    for (int p = 0; p < 6; ++p) {
+        PhotoRecord photo = photoWithLandmark(names[p]);
+        photo.imagePath = "/photos/" + names[p] + ".jpg";
+        photo.width = p * 997;
+        photo.height = 2147483647 - p;
+        if (p % 2 == 1)
+            photo.maskPath = "/masks/" + names[p] + ".png";
+        for (int i = 0; i < p; ++i) {
+            photo.state.addLandmark(0, photoPoint(0.1f * float(i), -7.25f * float(i)));
+            photo.state.addFlowArrow({{float(i), 0.3f}, {1e-8f, -0.0f}}, i % 2 == 0);
+        }
+        if (p % 3 != 2) {
+            photo.camera = tiltedCamera();
+            photo.camera.position.y = p == 1 ? -0.0 : 1e-300 * p;
+            photo.camera.focalPx = p == 4 ? 1e20 : 912.5 + p;
+            photo.linedUp = true;
+        }
+        list.photos.push_back(std::move(photo));
+    }
+    list.photos[3].unreadEntry = R"({"lens":"future","name":"kept","state":5})";
+    list.foreignEntries = {"7", "null", R"([1,{"a":"b"}])"};
+    return list;
+}
+
+// The old writer's document of a photo: each field as a JSON value, dumped by the library.
+json photoDocument(const PhotoRecord& photo) {
+    return {{"camera", photo.linedUp ? cameraToJson(photo.camera) : json(nullptr)},
+            {"height", photo.height},
+            {"image", photo.imagePath.toStdString()},
+            {"mask", photo.maskPath.isEmpty() ? json(nullptr) : json(photo.maskPath.toStdString())},
+            {"name", photo.name.toStdString()},
+            {"state", json::parse(ReferencePhotoState::toJson(photo.state.annotations()))},
+            {"width", photo.width}};
+}
+
+std::vector<std::uint64_t> cameraBits(const PhotoCamera& camera) {
+    std::vector<std::uint64_t> bits;
+    for (const auto& row : camera.rotation)
+        for (const double value : row)
+            bits.push_back(std::bit_cast<std::uint64_t>(value));
+    for (const double value :
+         {camera.position.x, camera.position.y, camera.position.z, camera.focalPx,
+          camera.imageWidth, camera.imageHeight, camera.principalOffsetX, camera.principalOffsetY})
+        bits.push_back(std::bit_cast<std::uint64_t>(value));
+    return bits;
+}
+
+void expectSameRead(const PhotoListRead& read, const PhotoListRead& expected,
+                    const std::string& text) {
+    EXPECT_EQ(read.problems, expected.problems) << text;
+    EXPECT_EQ(read.list.foreignEntries, expected.list.foreignEntries) << text;
+    ASSERT_EQ(read.list.photos.size(), expected.list.photos.size()) << text;
+    for (std::size_t i = 0; i < read.list.photos.size(); ++i) {
+        const PhotoRecord& a = read.list.photos[i];
+        const PhotoRecord& b = expected.list.photos[i];
+        EXPECT_EQ(a.name, b.name) << text;
+        EXPECT_EQ(a.imagePath, b.imagePath) << text;
+        EXPECT_EQ(a.width, b.width) << text;
+        EXPECT_EQ(a.height, b.height) << text;
+        EXPECT_EQ(a.maskPath, b.maskPath) << text;
+        EXPECT_EQ(ReferencePhotoState::toJson(a.state.annotations()),
+                  ReferencePhotoState::toJson(b.state.annotations()))
+            << text;
+        EXPECT_EQ(a.state.revision(), b.state.revision()) << text;
+        EXPECT_EQ(a.linedUp, b.linedUp) << text;
+        EXPECT_EQ(cameraBits(a.camera), cameraBits(b.camera)) << text;
+        EXPECT_EQ(a.unreadEntry, b.unreadEntry) << text;
+        EXPECT_EQ(a.readError, b.readError) << text;
+    }
+}
+
+TEST(PhotoList, AGeneratedListIsTheJsonLibrarysDumpAndReadsBackAsWritten) {
+    const PhotoList list = generatedList();
+    const std::string text = writePhotoList(list);
+    std::string expected = "[";
+    for (const PhotoRecord& photo : list.photos)
+        expected += (expected.size() > 1 ? "," : "") +
+                    (photo.unreadEntry.empty() ? photoDocument(photo).dump() : photo.unreadEntry);
+    for (const std::string& entry : list.foreignEntries)
+        expected += "," + entry;
+    EXPECT_EQ(text, expected + "]");
+
+    const PhotoListRead read = readPhotoList(text);
+    expectSameRead(read, readPhotoListDocument(text), text);
+    ASSERT_EQ(read.list.photos.size(), list.photos.size());
+    for (std::size_t i = 0; i < list.photos.size(); ++i) {
+        if (i == 3)
+            continue; // the kept entry
+        const PhotoRecord& back = read.list.photos[i];
+        EXPECT_EQ(back.name, list.photos[i].name);
+        EXPECT_EQ(back.imagePath, list.photos[i].imagePath);
+        EXPECT_EQ(back.maskPath, list.photos[i].maskPath);
+        // Only the points' positions are stored.
+        EXPECT_EQ(ReferencePhotoState::toJson(back.state.annotations()),
+                  ReferencePhotoState::toJson(list.photos[i].state.annotations()))
+            << i;
+        EXPECT_EQ(back.linedUp, list.photos[i].linedUp) << i;
+    }
+    EXPECT_EQ(writePhotoList(read.list), text);
+}
+
+TEST(PhotoList, EntriesTheWriterWroteReadWithoutADocument) {
+    for (const PhotoRecord& photo : generatedList().photos) {
+        std::string text;
+        appendPhotoEntryText(text, photo);
+        velloran::detail::JsonCursor cursor(text);
+        PhotoRecord back;
+        ASSERT_TRUE(readPhotoEntryText(cursor, back)) << text;
+        EXPECT_TRUE(cursor.atEnd()) << text;
+        std::string again;
+        appendPhotoEntryText(again, back);
+        EXPECT_EQ(again, text);
+    }
+    std::string camera;
+    appendCameraText(camera, tiltedCamera());
+    EXPECT_EQ(camera, cameraToJson(tiltedCamera()).dump());
+}
+
+TEST(PhotoList, ReadsRareFormsAndProblemsAsTheDocumentDoes) {
+    const std::string front = storedPhoto("front").dump();
+    auto withCamera = [](const std::string& camera) {
+        json entry = storedPhoto("side");
+        return "[" +
+               entry.dump().replace(1, entry["camera"].dump().size() + 9, "\"camera\":" + camera) +
+               "]";
+    };
+    const std::vector<std::string> texts = {
+        writePhotoList(generatedList()),
+        json::parse(writePhotoList(generatedList())).dump(2),
+        "\xEF\xBB\xBF[" + front + "]",
+        "[" + front + "] x",
+        "[" + front + ",]",
+        " [ ] ",
+        "[]",
+        "[",
+        "{}",
+        "[{}]",
+        "[{},{},7]",
+        R"([{"name":"a","name":"b"}])",
+        R"([{"name":"\u00e9\ud83d\ude00","image":"a\/b"}])",
+        R"([{"width":4000.0,"height":3e3}])",
+        R"([{"width":"640","height":true,"name":12,"image":null}])",
+        R"([{"width":1e400,"height":-0}])",
+        R"([{"mask":5},{"mask":["m"]},{"mask":"m.png","mask":null}])",
+        R"([{"state":{"landmarks":5}},{"state":"x"},{"state":{},"state":{}}])",
+        R"([{"state":{"strokes":[{"path":[[1,2]]}]},"lens":"future","name":"n"}])",
+        R"([7,null,"x",[1,{"b":2,"a":1}],{"name":"after"},true,1.50])",
+        R"([[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]])",
+        withCamera("5"),
+        withCamera("null"),
+        withCamera("{}"),
+        withCamera(R"({"focal_px":0,"position":[0,0,0],"rotation":[[1,0,0],[0,1,0],[0,0,1]]})"),
+        withCamera(R"({"focal_px":-5,"position":[0,0,0],"rotation":[[1,0,0],[0,1,0],[0,0,1]]})"),
+        withCamera(R"({"focal_px":1e400,"position":[0,0,0],"rotation":[[1,0,0],[0,1,0],[0,0,1]]})"),
+        withCamera(R"({"focal_px":9,"position":[0,0],"rotation":[[1,0,0],[0,1,0],[0,0,1]]})"),
+        withCamera(R"({"focal_px":9,"position":[0,0,0,1],"rotation":[[1,0,0],[0,1,0],[0,0,1]]})"),
+        withCamera(R"({"focal_px":9,"position":[0,0,0],"rotation":[[1,0,0],[0,1,0],[0,0,1],[]]})"),
+        withCamera(R"({"focal_px":9,"position":[0,0,0],"rotation":[[1,0,0,7],[0,1,0],[0,0,1]]})"),
+        withCamera(R"({"focal_px":9,"position":[0,null,0],"rotation":[[1,0,0],[0,1,0],[0,0,1]]})"),
+        withCamera(
+            R"({"focal_px":9,"focal_px":8,"position":[0,0,0],"rotation":[[1,0,0],[0,1,0],[0,0,1]]})"),
+        withCamera(R"({"focal_px":9,"position":[0,0,0],"rotation":[[1,0,0],[0,1,0],[0,0,true]]})"),
+        withCamera(
+            R"({"focal_px":9,"position":[1,2,3],"rotation":[[1,0,0],[0,1,0],[0,0,1]],"k":[1]})"),
+    };
+    for (const std::string& text : texts)
+        expectSameRead(readPhotoList(text), readPhotoListDocument(text), text);
+}
+
+// Every one-byte change of a stored list, at every depth (list, entry, camera, state, points),
+// gives what the document gives: the same records and the same problem texts.
+TEST(PhotoList, EveryOneByteChangeReadsAsTheDocumentReadsIt) {
+    PhotoRecord lined = photoWithLandmark("a");
+    lined.camera = tiltedCamera();
+    lined.linedUp = true;
+    lined.maskPath = "m";
+    lined.state.addFlowArrow({{1.0f, 2.0f}, {3.0f, 4.5f}}, true);
+    PhotoRecord plain;
+    plain.name = "b";
+    const std::string text = writePhotoList({{lined, plain}, {"7"}});
+    const std::string replacements = "x\"{}[],:0-.en ";
+    int problemTexts = 0;
+    for (const std::string& mutated : testing::oneByteChanges(text, replacements)) {
+        PhotoListRead read;
+        ASSERT_NO_THROW(read = readPhotoList(mutated)) << mutated;
+        const PhotoListRead expected = readPhotoListDocument(mutated);
+        problemTexts += int(expected.problems.size());
+        expectSameRead(read, expected, mutated);
+    }
+    EXPECT_GT(problemTexts, 1000); // the changes reach the problems
 }
 
 } // namespace

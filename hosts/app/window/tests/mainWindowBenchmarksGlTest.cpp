@@ -17,19 +17,6 @@
 namespace velloran::app {
 namespace {
 
-// The fixture groom without its probe, a Noise "noise" between the resample and the colour.
-std::unique_ptr<GroomDocument> noiseGroom() {
-    GroomFile file = windowtest::fixtureGroom({}, false)->currentFile();
-    nlohmann::json graph = nlohmann::json::parse(file.graph);
-    graph["nodes"].push_back({{"name", "noise"}, {"type", "Noise"}});
-    for (nlohmann::json& connection : graph["connections"])
-        if (connection["from"] == "resample" && connection["to"] == "color")
-            connection["to"] = "noise";
-    graph["connections"].push_back({{"from", "noise"}, {"to", "color"}, {"input", "strands"}});
-    file.graph = graph.dump();
-    return std::make_unique<GroomDocument>(std::move(file), std::string());
-}
-
 double amplitude(const MainWindow& window) {
     return window.document->paramValue("noise", "amplitude").get<double>();
 }
@@ -39,7 +26,7 @@ protected:
     void SetUp() override {
         // The line drawing: the look-dev frames cost seconds each on a software device.
         window.setLookdev(false);
-        window.setDocument(noiseGroom());
+        window.setDocument(windowtest::noiseGroom());
         window.frameAll();
         start = amplitude(window);
     }

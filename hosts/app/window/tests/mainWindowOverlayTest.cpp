@@ -215,6 +215,25 @@ TEST(MainWindowOverlay, CardsModeWithoutCardsKeepsTheStrands) {
     EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Camera);
 }
 
+TEST(MainWindowOverlay, GuidesAreDrawnInGroomModeOnly) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    const auto guideDots = [&] {
+        return window.document->updateDisplay(window.display).guidePoints.positions.size();
+    };
+    ASSERT_GT(guideDots(), 0u) << "the fixture's guides in Groom mode";
+    for (const char* mode : {"look", "cards", "export"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(window.showMode(mode));
+        EXPECT_FALSE(window.display.showGuides);
+        EXPECT_FALSE(window.display.showTubes);
+        EXPECT_EQ(guideDots(), 0u);
+        ASSERT_TRUE(window.showMode("groom"));
+        EXPECT_TRUE(window.display.showGuides);
+        EXPECT_GT(guideDots(), 0u);
+    }
+}
+
 TEST(MainWindowOverlay, TheGraphSelectionShowsNodeSettingsInItsCategoryColour) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());

@@ -1,5 +1,6 @@
 // Props read from generated OBJ files: presets, refusals, occlusion and the graph's named meshes,
 // and the scripted material settings of the last surface.
+#include "app/document/GroomDocument.h"
 #include "app/lookdev/LookSettings.h"
 #include "app/lookdev/Surface.h"
 #include "app/lookdev/SurfaceGeometry.h"
@@ -9,12 +10,15 @@
 #include "app/window/MainWindow.h"
 #include "mesh/ScalpMesh.h"
 #include "propObjFixtures.h"
+#include "session/EvaluationResult.h"
 #include "session/GroomSession.h"
+#include "strands/StrandSet.h"
 #include "windowFixtures.h"
 
 #include "../../ui/tests/qtPrinters.h"
 
 #include <QDir>
+#include <QRectF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,6 +102,36 @@ TEST_F(MainWindowProps, ALoadedPropIsCountedAndFramed) {
     // Nothing else in the scene: the camera looks at the head's middle.
     EXPECT_NEAR(window.viewport->camera().target.y, 1.0f, 1e-4f);
     EXPECT_TRUE(window.surfaces.back()->occlusion.empty()) << "no rays";
+}
+
+TEST_F(MainWindowProps, APropBelowTheGroomIsFramedWithTheEvaluatedHair) {
+    // The fixture's hair rises a whole unit above its flat scalp; the head hangs below it.
+    window.setDocument(windowtest::fixtureGroom());
+    const std::shared_ptr<const StrandSet> hair = window.document->session().lastResult().strands;
+    ASSERT_TRUE(hair && hair->strandCount() > 0) << window.lastMessage.toStdString();
+    const QString below = file("below.obj");
+    windowtest::writeTextFile(below.toStdString(),
+                              windowtest::sphereObj("below", {0.5f, -0.6f, 0.5f}, 0.62f, 8, 16));
+    ASSERT_TRUE(window.addProp(below, "", 0)) << window.lastMessage.toStdString();
+
+    const StrandSet::Extent extent = hair->extent();
+    ASSERT_GT(extent.max.y, 0.5f) << "the hair stands above the scalp";
+    const SceneBounds bounds = window.sceneBounds();
+    EXPECT_LE(bounds.min.x, extent.min.x);
+    EXPECT_LE(bounds.min.z, extent.min.z);
+    EXPECT_GE(bounds.max.x, extent.max.x);
+    EXPECT_GE(bounds.max.y, extent.max.y);
+    EXPECT_GE(bounds.max.z, extent.max.z);
+    EXPECT_NEAR(bounds.min.y, -1.22f, 1e-3f) << "the head's bottom";
+
+    const QSize view(800, 600);
+    for (const Vec3f& tip : {extent.max, Vec3f{extent.min.x, extent.max.y, extent.min.z}}) {
+        QPointF pixel;
+        ASSERT_TRUE(window.projectToScreen(tip, view, pixel));
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(view)).contains(pixel))
+            << "the hair's top corner " << tip.x << ", " << tip.y << ", " << tip.z
+            << " projects to " << pixel.x() << ", " << pixel.y();
+    }
 }
 
 TEST_F(MainWindowProps, EveryAddRecomputesEveryPropsOcclusionButNotTheEyes) {

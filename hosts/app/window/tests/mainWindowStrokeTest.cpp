@@ -2,6 +2,7 @@
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
 #include "app/panels/BrushPanel.h"
+#include "app/viewport/DocumentStrokeHost.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "windowFixtures.h"
@@ -130,6 +131,8 @@ TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
         moves = move;
         if (move == 2) {
             window.brushSession.cancelStroke();
+            // What the tool queued before it failed.
+            window.brushSession.host->messages = {"comb: 3 guides frozen", "comb: mirror off"};
             window.brushSession.error = "comb: the dab failed";
             refreshesAtTheError = window.displayRefreshes;
         }
@@ -138,9 +141,11 @@ TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
     EXPECT_FALSE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, false));
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_EQ(moves, 2) << "no move after the error";
-    EXPECT_NE(reported.find("Velloran: The stroke was dropped: comb: the dab failed\n"),
+    EXPECT_NE(reported.find("Velloran: comb: 3 guides frozen\nVelloran: comb: mirror off\n"
+                            "Velloran: The stroke was dropped: comb: the dab failed\n"),
               std::string::npos)
         << reported;
+    EXPECT_TRUE(window.brushSession.takeMessages().empty()) << "each message reported once";
     EXPECT_EQ(reported.find("Stroke (comb)"), std::string::npos) << reported;
     EXPECT_GT(window.displayRefreshes, refreshesAtTheError) << "guidesChanged shows the groom";
     EXPECT_EQ(window.document->undoSteps().size(), 0u);

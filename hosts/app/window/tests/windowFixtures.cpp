@@ -130,6 +130,18 @@ std::unique_ptr<GroomDocument> fixtureGroom(const std::string& path, bool withPr
     return std::make_unique<GroomDocument>(std::move(file), path);
 }
 
+std::unique_ptr<GroomDocument> noiseGroom() {
+    GroomFile file = fixtureGroom({}, false)->currentFile();
+    nlohmann::json graph = nlohmann::json::parse(file.graph);
+    graph["nodes"].push_back({{"name", "noise"}, {"type", "Noise"}});
+    for (nlohmann::json& connection : graph["connections"])
+        if (connection["from"] == "resample" && connection["to"] == "color")
+            connection["to"] = "noise";
+    graph["connections"].push_back({{"from", "noise"}, {"to", "color"}, {"input", "strands"}});
+    file.graph = graph.dump();
+    return std::make_unique<GroomDocument>(std::move(file), std::string());
+}
+
 void runTestCommand(MainWindow& window, QWidget* cancel, const std::function<bool()>& step) {
     if (window.refuseIfBusy("running the test command"))
         return;

@@ -24,6 +24,9 @@ namespace velloran::app::windowtest {
 std::unique_ptr<GroomDocument> fixtureGroom(const std::string& path = {}, bool withProbe = true,
                                             NamedMeshes meshes = {});
 
+// The fixture groom without its probe, a Noise "noise" between the resample and the colour.
+std::unique_ptr<GroomDocument> noiseGroom();
+
 // The "WindowProbe" node type (registered by fixtureGroom): passes its strands through, after
 // sleeping its "waitMs"; its "level" only changes its key, "fail" makes it throw
 // `probeFailure`. Each instance checks in its destructor that no probe evaluation runs.

@@ -1,0 +1,221 @@
+// The live benchmark on the shown window: the steps it feeds the viewport a drawn frame, what
+// it leaves behind and the report it hands back once the release has been watched.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "guides/GuideHierarchy.h"
+#include "session/GroomSession.h"
+#include "windowFixtures.h"
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace velloran::app {
+namespace {
+
+// The mouse events the viewport receives, with the time each came at.
+class MouseRecorder : public QObject {
+public:
+    struct Event {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Qt::MouseButtons buttons;
+        QPointF position;
+        qint64 ms;
+    };
+
+    MouseRecorder() { clock.start(); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress ||
+            type == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            events.push_back(
+                {type, mouse->button(), mouse->buttons(), mouse->position(), clock.elapsed()});
+        }
+        return false;
+    }
+
+    QElapsedTimer clock;
+    std::vector<Event> events;
+};
+
+// The noise groom with no guides at all.
+std::unique_ptr<GroomDocument> guidelessGroom() {
+    GroomFile file = windowtest::noiseGroom()->currentFile();
+    file.hierarchy.clear();
+    return std::make_unique<GroomDocument>(std::move(file), std::string());
+}
+
+std::size_t guideCount(MainWindow& window) {
+    const std::shared_ptr<const GuideHierarchy> guides =
+        window.document->session().activeHierarchy();
+    return guides ? guides->guides.size() : 0;
+}
+
+class MainWindowLiveBenchmark : public testing::Test {
+protected:
+    void SetUp() override { open(windowtest::noiseGroom()); }
+
+    void open(std::unique_ptr<GroomDocument> document) {
+        // The line drawing: look-dev frames refine for minutes on a software device.
+        window.setLookdev(false);
+        window.resize(900, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.setDocument(std::move(document));
+        window.frameAll();
+        QSignalSpy frames(window.viewport, &Viewport::frameDrawn);
+        window.viewport->update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 20000));
+    }
+
+    // Runs the benchmark to its report; afterwards waits a little longer so that a second
+    // report would be seen.
+    QString run(int rounds, const char* mode) {
+        window.benchmarkLive(rounds, QString::fromLatin1(mode), [this](const QString& text) {
+            ++reports;
+            report = text;
+            reportMs = recorder.clock.elapsed();
+        });
+        EXPECT_TRUE(QTest::qWaitFor([this] { return reports > 0; }, 120000)) << "no report";
+        QTest::qWait(100);
+        EXPECT_EQ(reports, 1) << "one report a run";
+        RecordProperty("report", report.toStdString());
+        return report;
+    }
+
+    MainWindow window;
+    MouseRecorder recorder;
+    int reports = 0;
+    QString report;
+    qint64 reportMs = 0;
+};
+
+TEST_F(MainWindowLiveBenchmark, OneRoundMeasuresOneFrameAfterElevenSteps) {
+    const float yawBefore = window.viewport->camera().yaw;
+    const QString text = run(1, "orbit");
+
+    // Eleven steps of one degree each, and nothing more once the run is over.
+    const auto turned = [&] {
+        return std::remainder(double(window.viewport->camera().yaw) - yawBefore, 360.0);
+    };
+    EXPECT_NEAR(turned(), 11.0, 1e-3);
+    QSignalSpy frames(window.viewport, &Viewport::frameDrawn);
+    window.viewport->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 20000));
+    QTest::qWait(50);
+    EXPECT_NEAR(turned(), 11.0, 1e-3) << "a frame after the run still stepped";
+
+    // One measured frame: every per-frame summary shows one value three times.
+    const QString one = QStringLiteral("mean ([0-9.]+) ms, median \\%1, p95 \\%1");
+    const QString pattern =
+        QStringLiteral("^orbit 1 frames at ([0-9]+)x([0-9]+) \\(OpenGL\\): between frames ") +
+        one.arg(3) +
+        QStringLiteral("; input handling mean [0-9.]+ ms, median [0-9.]+, p95 "
+                       "[0-9.]+; render\\(\\) CPU ") +
+        one.arg(4) +
+        QStringLiteral("; slowest: frame 0: [0-9.]+ ms \\(handler [0-9.]+, render [0-9.]+, the "
+                       "rest -?[0-9.]+\\); evaluate ") +
+        one.arg(5) + QStringLiteral("; dab ") + one.arg(6) + QStringLiteral("; GPU ") + one.arg(7) +
+        QStringLiteral("; 1500 strands shown, the GPU preview ran in [01] frames; release "
+                       "[0-9.]+ ms; after the release: (no commit off the UI thread|the commit "
+                       "landed [0-9.]+ ms after it started), the longest UI stall [0-9.]+ ms$");
+    const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    const double scale = window.devicePixelRatioF();
+    EXPECT_EQ(match.captured(1).toDouble(), window.viewport->width() * scale);
+    EXPECT_EQ(match.captured(2).toDouble(), window.viewport->height() * scale);
+    EXPECT_FALSE(text.contains(u"dabs off the UI thread")) << "no hair updates in an orbit";
+}
+
+TEST_F(MainWindowLiveBenchmark, HoverMovesThePointerWithoutButtons) {
+    window.viewport->installEventFilter(&recorder);
+    run(3, "hover");
+    window.viewport->removeEventFilter(&recorder);
+    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush);
+    ASSERT_EQ(recorder.events.size(), 13u) << "a move for each of the 13 steps";
+    for (const MouseRecorder::Event& event : recorder.events) {
+        EXPECT_EQ(event.type, QEvent::MouseMove);
+        EXPECT_EQ(event.buttons, Qt::NoButton);
+    }
+    EXPECT_NE(recorder.events[0].position, recorder.events[1].position) << "the cursor walks";
+    EXPECT_EQ(window.document->undoSteps().size(), 0u) << "hovering edits nothing";
+}
+
+TEST_F(MainWindowLiveBenchmark, AStrokePressesMovesHeldAndReleasesBeforeTheWatchedEnd) {
+    window.viewport->installEventFilter(&recorder);
+    const QString text = run(3, "stroke");
+    window.viewport->removeEventFilter(&recorder);
+    ASSERT_EQ(recorder.events.size(), 14u) << "a press, 12 moves and the release";
+    EXPECT_EQ(recorder.events.front().type, QEvent::MouseButtonPress);
+    EXPECT_EQ(recorder.events.front().button, Qt::LeftButton);
+    for (std::size_t i = 1; i + 1 < recorder.events.size(); ++i) {
+        EXPECT_EQ(recorder.events[i].type, QEvent::MouseMove) << i;
+        EXPECT_EQ(recorder.events[i].buttons, Qt::LeftButton) << i;
+    }
+    const MouseRecorder::Event& release = recorder.events.back();
+    EXPECT_EQ(release.type, QEvent::MouseButtonRelease);
+    EXPECT_EQ(release.button, Qt::LeftButton);
+    EXPECT_EQ(release.buttons, Qt::NoButton);
+    EXPECT_GE(reportMs - release.ms, 500) << "the release is watched for at least 500 ms";
+    EXPECT_TRUE(text.startsWith(u"stroke 3 frames at ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"; after the release: ")) << text.toStdString();
+}
+
+TEST_F(MainWindowLiveBenchmark, AParamRunLeavesOneUndoStepFromTheValueBefore) {
+    const nlohmann::json before = window.document->paramValue("noise", "amplitude");
+    const QString text = run(2, "param");
+    EXPECT_TRUE(text.startsWith(u"param 2 frames at ")) << text.toStdString();
+    // 12 steps: the last value is step 12's.
+    EXPECT_NEAR(window.document->paramValue("noise", "amplitude").get<double>(), 0.224, 1e-12);
+    ASSERT_EQ(window.document->undoSteps().size(), 1u);
+    window.undo();
+    EXPECT_EQ(window.document->paramValue("noise", "amplitude"), before);
+}
+
+TEST_F(MainWindowLiveBenchmark, ParamCommitsSetEachValueThroughTheParameterHook) {
+    run(1, "param-commit");
+    EXPECT_NEAR(window.document->paramValue("noise", "amplitude").get<double>(), 0.222, 1e-12);
+    EXPECT_EQ(window.document->undoSteps().size(), 11u) << "a committed value a step";
+}
+
+class MainWindowLiveBenchmarkWithoutGuides : public MainWindowLiveBenchmark {
+protected:
+    void SetUp() override { open(guidelessGroom()); }
+};
+
+TEST_F(MainWindowLiveBenchmarkWithoutGuides, AStrokeRunPlacesGuidesFirstAndSaysHowMany) {
+    ASSERT_EQ(guideCount(window), 0u);
+    testing::internal::CaptureStderr();
+    window.benchmarkLive(1, QStringLiteral("stroke"), [this](const QString& text) {
+        ++reports;
+        report = text;
+    });
+    const std::string placedReport = testing::internal::GetCapturedStderr();
+    const std::size_t placed = guideCount(window);
+    EXPECT_GT(placed, 0u);
+    EXPECT_NE(
+        placedReport.find(QStringLiteral("Velloran: Placed %1 guides for the stroke benchmark\n")
+                              .arg(placed)
+                              .toStdString()),
+        std::string::npos)
+        << placedReport;
+    EXPECT_EQ(window.brushSession.tool.settings.toolName(), "comb") << "the stroke combs";
+    EXPECT_FLOAT_EQ(window.brushSession.tool.settings.radius, 120.0f);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return reports > 0; }, 120000)) << "no report";
+    EXPECT_TRUE(report.startsWith(u"stroke 1 frames at ")) << report.toStdString();
+}
+
+} // namespace
+} // namespace velloran::app

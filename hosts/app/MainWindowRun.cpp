@@ -1,0 +1,125 @@
+#include "app/MainWindowRun.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/window/MainWindow.h"
+
+#include <vector>
+
+namespace velloran::app {
+
+MainWindowRun::MainWindowRun() : window(std::make_unique<MainWindow>()) {}
+
+MainWindowRun::~MainWindowRun() = default;
+
+QWidget* MainWindowRun::widget() { return window.get(); }
+
+std::optional<double> MainWindowRun::currentFrame() const {
+    if (!window->document)
+        return std::nullopt;
+    return window->document->currentFrame();
+}
+
+void MainWindowRun::setGpuPreview(bool on) { window->setGpuPreview(on); }
+void MainWindowRun::setDensity(double density) { window->setDensity(density); }
+void MainWindowRun::setPointBudget(double thousands) { window->setPointBudget(thousands); }
+void MainWindowRun::applyMaterial(const QString& name) { window->applyMaterial(name); }
+void MainWindowRun::applyLighting(const QString& name) { window->applyLighting(name); }
+void MainWindowRun::setQuality(const QString& word) { window->setQuality(word); }
+void MainWindowRun::setInteractiveQuality(const QString& word) {
+    window->setInteractiveQuality(word);
+}
+void MainWindowRun::setTonemap(const QString& word) { window->setTonemap(word); }
+void MainWindowRun::setLookdev(bool on) { window->setLookdev(on); }
+void MainWindowRun::setScalpShown(bool on) { window->setScalpShown(on); }
+void MainWindowRun::setAsyncCommits(bool on) { window->setAsyncCommits(on); }
+void MainWindowRun::setAsyncDabs(bool on) { window->setAsyncDabs(on); }
+void MainWindowRun::setInteractive(bool on) { window->setInteractive(on); }
+void MainWindowRun::loadUiSettings() { window->loadUiSettings(); }
+
+bool MainWindowRun::showMode(const QString& name) { return window->showMode(name); }
+bool MainWindowRun::openPath(const QString& path) { return window->openPath(path); }
+bool MainWindowRun::loadGraph(const QString& path) { return window->loadGraph(path); }
+bool MainWindowRun::setParam(const QString& edit) { return window->setParam(edit); }
+bool MainWindowRun::setBypass(const QString& node) { return window->setBypass(node); }
+bool MainWindowRun::setFollowScalp(bool on) { return window->setFollowScalp(on); }
+bool MainWindowRun::simulateTo(double frame) { return window->simulateTo(frame); }
+bool MainWindowRun::bakeSimulation(double frame) { return window->bakeSimulation(frame); }
+bool MainWindowRun::setTime(double frame) { return window->setTime(frame); }
+void MainWindowRun::showCards(bool on) { window->showCards(on); }
+bool MainWindowRun::setScalpMaterial(const QString& preset) {
+    return window->setScalpMaterial(preset);
+}
+bool MainWindowRun::addProp(const QString& meshPath, const QString& preset, int occlusionRays) {
+    return window->addProp(meshPath, preset, occlusionRays);
+}
+bool MainWindowRun::addEye(Vec3f centre, Vec3f forward, float radius, const QString& preset,
+                           int occlusionRays) {
+    return window->addEye(centre, forward, radius, preset, occlusionRays);
+}
+bool MainWindowRun::setPropSetting(const QString& setting) {
+    return window->setPropSetting(setting);
+}
+void MainWindowRun::lookAt(Vec3f target, float distance) { window->lookAt(target, distance); }
+void MainWindowRun::adjustCamera(float yaw, float pitch, float dolly) {
+    window->adjustCamera(yaw, pitch, dolly);
+}
+bool MainWindowRun::setToolMode(const QString& mode) { return window->setToolMode(mode); }
+bool MainWindowRun::setBrushSetting(const QString& setting) {
+    return window->setBrushSetting(setting);
+}
+bool MainWindowRun::projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel) {
+    return window->projectToScreen(point, viewSize, pixel);
+}
+bool MainWindowRun::applyStroke(const QList<QPointF>& points, QSize viewSize, bool ctrl, bool shift,
+                                bool drawDabs) {
+    const std::vector<QPointF> path(points.begin(), points.end());
+    return window->applyStroke(path, viewSize, ctrl, shift, drawDabs);
+}
+bool MainWindowRun::benchmarkDrag(const QString& node, const QString& param, double from, double to,
+                                  int steps, QSize viewSize) {
+    return window->benchmarkDrag(node, param, from, to, steps, viewSize);
+}
+double MainWindowRun::benchmarkOrbit(QSize viewSize, int frames) {
+    return window->benchmarkOrbit(viewSize, frames);
+}
+bool MainWindowRun::saveTo(const QString& path) { return window->saveTo(path); }
+bool MainWindowRun::setDisplay(const QString& setting) { return window->setDisplay(setting); }
+bool MainWindowRun::bakeCardsTo(const QString& folder, const QString& name, int resolution,
+                                float occlusion) {
+    return window->bakeCardsTo(folder, name, resolution, occlusion);
+}
+bool MainWindowRun::exportTo(const QString& kind, const QString& path,
+                             const ExportOptions& options) {
+    return window->exportTo(kind, path, options);
+}
+
+bool MainWindowRun::setGraphVisible(bool on) {
+    window->setGraphVisible(on);
+    return window->graphVisible() == on;
+}
+void MainWindowRun::benchmarkLive(int rounds, const QString& mode,
+                                  const std::function<void(const QString&)>& report) {
+    window->benchmarkLive(rounds, mode, report);
+}
+bool MainWindowRun::applyPreset(const QString& preset) { return window->applyPreset(preset); }
+bool MainWindowRun::selectNode(const QString& node) { return window->selectNode(node); }
+bool MainWindowRun::paintParam(const QString& node, const QString& param, const QString& kind) {
+    return window->paintParam(node, param, kind);
+}
+bool MainWindowRun::showSidePanel(const QString& panel) { return window->showSidePanel(panel); }
+bool MainWindowRun::showHover(const QString& state) { return window->showHover(state); }
+bool MainWindowRun::showMenu(const QString& menu) { return window->showMenu(menu); }
+bool MainWindowRun::showPrompt(const QString& prompt) { return window->showPrompt(prompt); }
+bool MainWindowRun::showLookTab(const QString& tab) { return window->showLookTab(tab); }
+bool MainWindowRun::showSearch(const QString& text) { return window->showSearch(text); }
+void MainWindowRun::captureWindow(const std::function<void(const QImage&)>& done) {
+    window->captureWindow(done);
+}
+QString MainWindowRun::cameraDescription() { return window->cameraDescription(); }
+QImage MainWindowRun::renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
+                                      int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
+    return window->renderOffscreen(size, frames, averageMs, backend, lookdevDrawCalls, firstFrameMs,
+                                   gpuMs);
+}
+
+} // namespace velloran::app

@@ -44,6 +44,11 @@ struct CommandRun {
 CommandRun runToEnd(const QString& command, const QStringList& arguments, int timeoutMs) {
     QProcess process;
     process.setChildProcessModifier([] { ::setsid(); });
+    // The look-dev frames on the CPU rasteriser are most of a sample run: it may use every core
+    // (the test preset holds the rasteriser to one thread for the tests that run side by side).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LP_NUM_THREADS"));
+    process.setProcessEnvironment(environment);
     process.start(command, arguments);
     CommandRun run;
     run.finished = process.waitForStarted(30000) && process.waitForFinished(timeoutMs) &&

@@ -437,47 +437,39 @@ TEST(Expression, AStrandsPointsTogetherGiveTheSameFloatsAtAnyThreadCount) {
     setThreadCount(0);
 }
 
-TEST(ConcurrentExpression, EightThreadsShareOneBinding) {
-    auto strands = exprtest::manyStrands(800);
-    strands->addStrandChannel("tone", 0.25f);
-    const auto scalp = exprtest::twoTriangleScalp();
-    const Expression e(threadedText, {}, ExpressionKind::Number);
-    const ChannelBinding binding = e.bind(*strands);
-    const std::vector<float> serial = pointValues(e, *strands, binding, scalp.get(), 0, 1);
-    std::vector<std::vector<float>> results(8);
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < results.size(); ++t)
-        threads.emplace_back([&, t] {
-            // Interleaved strands, so that the per-thread caches keep changing strand.
-            results[t] = pointValues(e, *strands, binding, scalp.get(), t, 8);
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    for (std::size_t s = 0; s < strands->strandCount(); ++s) {
-        const std::uint64_t first = strands->offsets.get()[s];
-        for (std::uint64_t k = 0; k < strands->strandPointCount(s); ++k)
-            ASSERT_EQ(results[s % 8][first + k], serial[first + k]) << "strand " << s;
-    }
-}
+using StrandValues = std::vector<float> (*)(const Expression&, const StrandSet&,
+                                            const ChannelBinding&, const ScalpMesh*, std::size_t,
+                                            std::size_t);
 
-TEST(ConcurrentExpression, EightThreadsRunStrandsPointsTogether) {
-    const auto strands = strandsForRuns();
+// Eight threads evaluate interleaved strands through one binding (the per-thread caches keep
+// changing strand); every point matches the serial per-point values.
+void expectEightThreadsMatchTheSerialValues(const StrandSet& strands, StrandValues evaluate) {
     const auto scalp = exprtest::twoTriangleScalp();
     const Expression e(threadedText, {}, ExpressionKind::Number);
-    const ChannelBinding binding = e.bind(*strands);
-    const std::vector<float> serial = pointValues(e, *strands, binding, scalp.get(), 0, 1);
+    const ChannelBinding binding = e.bind(strands);
+    const std::vector<float> serial = pointValues(e, strands, binding, scalp.get(), 0, 1);
     std::vector<std::vector<float>> results(8);
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < results.size(); ++t)
         threads.emplace_back(
-            [&, t] { results[t] = strandRunValues(e, *strands, binding, scalp.get(), t, 8); });
+            [&, t] { results[t] = evaluate(e, strands, binding, scalp.get(), t, 8); });
     for (std::thread& thread : threads)
         thread.join();
-    for (std::size_t s = 0; s < strands->strandCount(); ++s) {
-        const std::uint64_t first = strands->offsets.get()[s];
-        for (std::uint64_t k = 0; k < strands->strandPointCount(s); ++k)
+    for (std::size_t s = 0; s < strands.strandCount(); ++s) {
+        const std::uint64_t first = strands.offsets.get()[s];
+        for (std::uint64_t k = 0; k < strands.strandPointCount(s); ++k)
             ASSERT_EQ(results[s % 8][first + k], serial[first + k]) << "strand " << s;
     }
+}
+
+TEST(ConcurrentExpression, EightThreadsShareOneBinding) {
+    auto strands = exprtest::manyStrands(800);
+    strands->addStrandChannel("tone", 0.25f);
+    expectEightThreadsMatchTheSerialValues(*strands, pointValues);
+}
+
+TEST(ConcurrentExpression, EightThreadsRunStrandsPointsTogether) {
+    expectEightThreadsMatchTheSerialValues(*strandsForRuns(), strandRunValues);
 }
 
 } // namespace

@@ -97,7 +97,10 @@ bool RhiWidget::drawFrame(QRhiReadbackResult* readback) {
             commands->resourceUpdate(batch);
         }
     }
-    return rhi_->endOffscreenFrame() == QRhi::FrameOpSuccess && target != TargetState::Failed;
+    const bool drawn =
+        rhi_->endOffscreenFrame() == QRhi::FrameOpSuccess && target != TargetState::Failed;
+    targetDrawn_ = drawn;
+    return drawn;
 }
 
 void RhiWidget::showColorTexture() {
@@ -121,7 +124,15 @@ void RhiWidget::showColorTexture() {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, widgetFramebuffer);
 }
 
-QImage RhiWidget::grabFramebuffer() {
+QImage RhiWidget::grabFramebuffer() { return readBack(true); }
+
+QImage RhiWidget::grabLastFrame() {
+    const bool current = rhi_ && target_ && targetDrawn_ &&
+                         target_->colorTexture->pixelSize() == size() * devicePixelRatio();
+    return readBack(!current);
+}
+
+QImage RhiWidget::readBack(bool drawFirst) {
     // Makes the context, and with it the QRhi, for a widget never shown.
     if (!rhi_)
         QOpenGLWidget::grabFramebuffer();
@@ -129,9 +140,20 @@ QImage RhiWidget::grabFramebuffer() {
         return QImage();
     makeCurrent();
     QRhiReadbackResult readback;
-    const bool drawn = drawFrame(&readback);
+    bool done = false;
+    if (drawFirst) {
+        done = drawFrame(&readback);
+    } else {
+        QRhiCommandBuffer* commands = nullptr;
+        if (rhi_->beginOffscreenFrame(&commands) == QRhi::FrameOpSuccess) {
+            QRhiResourceUpdateBatch* batch = rhi_->nextResourceUpdateBatch();
+            batch->readBackTexture(QRhiReadbackDescription(target_->colorTexture.get()), &readback);
+            commands->resourceUpdate(batch);
+            done = rhi_->endOffscreenFrame() == QRhi::FrameOpSuccess;
+        }
+    }
     doneCurrent();
-    if (!drawn || rhi_->backend() == QRhi::Null)
+    if (!done || rhi_->backend() == QRhi::Null)
         return QImage();
     QImage image = readbackImage(readback, rhi_->isYUpInFramebuffer());
     image.setDevicePixelRatio(devicePixelRatio());
@@ -140,6 +162,7 @@ QImage RhiWidget::grabFramebuffer() {
 
 void RhiWidget::releaseTarget() {
     target_.reset();
+    targetDrawn_ = false;
     targetSamples_ = 0;
 }
 

@@ -49,6 +49,10 @@ public:
     // Draws a new frame and returns it read back, row 0 at the top; null on the Null back end
     // or when no frame can be drawn.
     QImage grabFramebuffer();
+    // The frame last drawn, read back without drawing another (a look-dev frame can take
+    // seconds on a CPU rasteriser); grabFramebuffer's frame when none was drawn at the widget's
+    // current size.
+    QImage grabLastFrame();
 
 protected:
     // Called in the frame after the render target was made or remade (first frame, resize,
@@ -69,6 +73,7 @@ private:
     void createRhi();
     TargetState ensureTarget();
     bool drawFrame(QRhiReadbackResult* readback);
+    QImage readBack(bool drawFirst);
     void showColorTexture();
     void releaseTarget();
     void releaseRhi();
@@ -77,6 +82,7 @@ private:
     Api api_ = Api::OpenGL;
     int sampleCount_ = 1;
     int targetSamples_ = 0;
+    bool targetDrawn_ = false;         // the colour texture holds a frame drawn at its size
     unsigned int readFramebuffer_ = 0; // reads the colour texture for the copy
     // Destroyed in reverse: the target before the QRhi, the QRhi before its surface.
     std::unique_ptr<QOffscreenSurface> fallbackSurface_;

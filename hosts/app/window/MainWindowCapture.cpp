@@ -57,7 +57,7 @@ QImage MainWindow::composeWindowImage(const QImage& base) {
     // and a grab there only fails, leaking the context Qt made for it.
     QImage image = base;
     if (image.isNull() && !onOffscreenPlatform())
-        image = viewport->grabFramebuffer();
+        image = viewport->grabLastFrame();
     if (image.isNull()) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(theme::background());

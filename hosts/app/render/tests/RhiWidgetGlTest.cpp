@@ -140,6 +140,35 @@ TEST(RhiWidgetGl, AResizeRemakesTheTargetAtThePixelSize) {
     EXPECT_EQ(widget.grabFramebuffer().size(), QSize(70, 20) * widget.devicePixelRatio());
 }
 
+TEST(RhiWidgetGl, TheLastFrameIsGrabbedWithoutDrawingUntilTheSizeChanges) {
+    ClearingWidget widget;
+    widget.resize(40, 30);
+    // A widget never drawn draws its frame for the grab.
+    EXPECT_EQ(widget.grabLastFrame().pixelColor(0, 0), QColor(255, 0, 0));
+    showAndWait(widget);
+    ASSERT_TRUE(waitFor([&] { return widget.renders > 1; }));
+    QTest::qWait(50);
+
+    // The colour changes only in the next frame drawn: the grab shows the one drawn before it.
+    widget.clear = QColor(0, 0, 255);
+    const int drawn = widget.renders;
+    const QImage last = widget.grabLastFrame();
+    EXPECT_EQ(widget.renders, drawn);
+    ASSERT_EQ(last.size(), QSize(40, 30) * widget.devicePixelRatio());
+    EXPECT_EQ(last.pixelColor(39, 29), QColor(255, 0, 0));
+    EXPECT_EQ(widget.grabFramebuffer().pixelColor(39, 29), QColor(0, 0, 255));
+    EXPECT_EQ(widget.renders, drawn + 1);
+
+    // After a resize the grab shows a frame of the new size, the resize's own or one it draws.
+    widget.clear = QColor(0, 255, 0);
+    const int beforeResize = widget.renders;
+    widget.resize(60, 20);
+    const QImage resized = widget.grabLastFrame();
+    EXPECT_EQ(widget.renders, beforeResize + 1);
+    ASSERT_EQ(resized.size(), QSize(60, 20) * widget.devicePixelRatio());
+    EXPECT_EQ(resized.pixelColor(59, 19), QColor(0, 255, 0));
+}
+
 TEST(RhiWidgetGl, FourSamplesLeavePartlyCoveredPixelsOnADiagonal) {
     for (const int samples : {1, 4}) {
         TriangleWidget widget;

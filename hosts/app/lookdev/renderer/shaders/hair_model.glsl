@@ -21,8 +21,24 @@ struct HairLobes {
     float multiple;
 };
 
-// The lit fraction of four golden-angle taps of shadow map k, turned by rotation.
-float hairSurfaceShadow(int k, vec3 position, float rotation) {
+// The offsets of the four golden-angle shadow map taps, turned by rotation; every light's map
+// takes the same ones.
+struct HairShadowTaps {
+    vec2 offset[4];
+};
+
+HairShadowTaps hairShadowTaps(float rotation) {
+    HairShadowTaps taps;
+    for (int j = 0; j < 4; ++j) {
+        float radius = sqrt((float(j) + 0.5) / 4.0) * frame.shadowParams.y;
+        float angle = float(j) * 2.399963 + rotation;
+        taps.offset[j] = vec2(cos(angle), sin(angle)) * radius / frame.shadowParams.z;
+    }
+    return taps;
+}
+
+// The lit fraction of the four taps of shadow map k.
+float hairSurfaceShadow(int k, vec3 position, HairShadowTaps taps) {
     if (frame.shadowParams.w < 0.5)
         return 1.0;
     vec2 uv = projectToMap(frame.shadowViewProj[k], position);
@@ -32,10 +48,7 @@ float hairSurfaceShadow(int k, vec3 position, float rotation) {
                      - 2.5 * frame.shadowParams.x;
     float lit = 0.0;
     for (int j = 0; j < 4; ++j) {
-        float radius = sqrt((float(j) + 0.5) / 4.0) * frame.shadowParams.y;
-        float angle = float(j) * 2.399963 + rotation;
-        vec2 tap = uv + vec2(cos(angle), sin(angle)) * radius / frame.shadowParams.z;
-        float stored = shadowMapDepth(k, tap);
+        float stored = shadowMapDepth(k, uv + taps.offset[j]);
         if (stored <= 0.0 || receiver <= stored)
             lit += 1.0;
     }
@@ -75,69 +88,14 @@ vec3 absorptionFromColour(vec3 c, float roughness) {
     return l * l;
 }
 
-float fresnelDielectric(float f0, float c) {
-    return f0 + (1.0 - f0) * pow(1.0 - clamp(c, 0.0, 1.0), 5.0);
+// The fifth power by multiplication: the Schlick term is evaluated several times a light.
+float pow5(float x) {
+    float x2 = x * x;
+    return x2 * x2 * x;
 }
 
-struct HairLobeSums {
-    vec3 narrow;
-    vec3 wide;
-    float sinThetaH;
-    float cosThetaI;
-    float cosThetaO;
-};
-
-HairLobeSums hairLobePair(vec3 T, vec3 L, vec3 V, vec3 colour, HairLobes lobes, float spread2) {
-    float B = lobes.shape.x;
-    float s = lobes.shape.y * tuned(frame.tune3.y, 1.24);
-    float shift = lobes.shape.z;
-    float ior = lobes.shape.w;
-    float sinL = clamp(dot(T, L), -1.0, 1.0);
-    float sinV = clamp(dot(T, V), -1.0, 1.0);
-    float cosThetaD = max(cos(0.5 * abs(asin(sinV) - asin(sinL))), 0.05);
-    vec3 lPerp = L - T * sinL;
-    vec3 vPerp = V - T * sinV;
-    float cosPhi = dot(lPerp, vPerp)
-                   / sqrt(max(dot(lPerp, lPerp) * dot(vPerp, vPerp), 1e-8));
-    float cosHalfPhi = sqrt(clamp(0.5 + 0.5 * cosPhi, 0.0, 1.0));
-    float sinThetaH = 0.5 * (sinL + sinV);
-    float f0 = (ior - 1.0) / (ior + 1.0);
-    f0 *= f0;
-
-    vec3 r = vec3(0.25 * cosHalfPhi
-                  * fresnelDielectric(f0, sqrt(clamp(0.5 + 0.5 * dot(V, L), 0.0, 1.0))))
-             * tuned(frame.tune2.z, 0.89) * lobes.weightR;
-
-    float sinThetaD = sqrt(max(1.0 - cosThetaD * cosThetaD, 0.0));
-    float nPrime = sqrt(max(ior * ior - sinThetaD * sinThetaD, 1.0)) / cosThetaD;
-    float a = 1.0 / nPrime;
-    float h = cosHalfPhi * (1.0 + a * (0.6 - 0.8 * cosPhi));
-    float f = fresnelDielectric(f0, cosThetaD * sqrt(clamp(1.0 - h * h, 0.0, 1.0)));
-    vec3 transTT = pow(colour, vec3(2.0 * sqrt(max(1.0 - h * h * a * a, 0.0)) / cosThetaD));
-    float kTT = 1.0 / (0.2739726 + s * s);
-    float nTT = 0.945 * sqrt(kTT / (2.0 * lookdevPi)) * exp(kTT * (-cosPhi - 1.0));
-    vec3 tt = transTT * nTT * (1.0 - f) * (1.0 - f) * tuned(frame.tune3.z, 0.52) * lobes.weightTT;
-
-    float f2 = fresnelDielectric(f0, 0.5 * cosThetaD);
-    vec3 transTRT = pow(colour, vec3(3.5 / cosThetaD));
-    float kTRT = 1.0 / (0.05882353 + s * s);
-    float nTRT = 0.758 * sqrt(kTRT / (2.0 * lookdevPi)) * exp(kTRT * (cosPhi - 1.0));
-    vec3 trt = transTRT * nTRT * f2 * (1.0 - f2) * (1.0 - f2) * tuned(frame.tune3.w, 0.82)
-               * lobes.weightTRT;
-
-    float xR = sinThetaH - shift;
-    float xTT = sinThetaH + 0.5 * shift;
-    float xTRT = sinThetaH + 1.5 * shift;
-    HairLobeSums sums;
-    sums.narrow = r * gaussianLobe(B, xR) + tt * gaussianLobe(0.5 * B, xTT)
-                  + trt * gaussianLobe(2.0 * B, xTRT);
-    sums.wide = r * gaussianLobe(sqrt(B * B + spread2), xR)
-                + tt * gaussianLobe(sqrt(0.25 * B * B + spread2), xTT)
-                + trt * gaussianLobe(sqrt(4.0 * B * B + spread2), xTRT);
-    sums.sinThetaH = sinThetaH;
-    sums.cosThetaI = sqrt(max(1.0 - sinL * sinL, 0.0));
-    sums.cosThetaO = sqrt(max(1.0 - sinV * sinV, 0.0));
-    return sums;
+float fresnelDielectric(float f0, float c) {
+    return f0 + (1.0 - f0) * pow5(1.0 - clamp(c, 0.0, 1.0));
 }
 
 vec3 forwardAttenuation(vec3 colour) {
@@ -148,32 +106,134 @@ vec3 backwardAttenuation(vec3 colour) {
     return 0.02 + tuned(frame.tune2.w, 0.34) * pow(colour, vec3(0.85));
 }
 
-// One light behind a count c of hairs.
-vec3 hairShadeLight(vec3 T, vec3 L, vec3 V, vec3 colour, HairLobes lobes, float c) {
+// What the lights shading one hair point share: the view's angles, the fibre's colour and
+// forward attenuation as logarithms (each light raises them to powers of its own), and the
+// lobes' fixed widths. Eleven lights shade every fragment of a refined frame (a CPU
+// rasteriser spends most of such a frame here), so nothing that depends only on the point is
+// computed once a light.
+struct HairPointLobes {
+    vec3 log2Colour;
+    vec3 log2Forward;
+    vec3 backAlbedo;
+    vec3 back;
+    vec3 vPerp;
+    float vPerpLength2;
+    float sinV;
+    float cosThetaO;
+    float f0;
+    float normTT;
+    float kTT;
+    float normTRT;
+    float kTRT;
+    float bTT;
+    float sigmaB;
+};
+
+HairPointLobes hairPointLobes(vec3 T, vec3 V, vec3 colour, HairLobes lobes) {
+    HairPointLobes p;
     float B = lobes.shape.x;
-    float shift = lobes.shape.z;
+    float s = lobes.shape.y * tuned(frame.tune3.y, 1.24);
+    float ior = lobes.shape.w;
+    p.log2Colour = log2(colour);
     vec3 af = forwardAttenuation(colour);
     vec3 ab = backwardAttenuation(colour);
-    float direct = exp(-c);
-    float bTT = 0.5 * B;
-    float spread2 = c * bTT * bTT;
+    p.log2Forward = log2(af);
     vec3 af2 = min(af * af, vec3(0.95));
-    vec3 backAlbedo = ab * af2 / (1.0 - af2);
-    float sigmaB = sqrt(B * B + 2.0 * bTT * bTT);
-    vec3 back = backAlbedo * (tuned(frame.tune.y, 0.22) * 2.0 / lookdevPi) * lobes.multiple;
-    bool scattered = c > 0.05;
-    HairLobeSums sums = hairLobePair(T, L, V, colour, lobes, scattered ? spread2 : 0.0);
-    float xBack = sums.sinThetaH + 2.0 * shift;
-    vec3 result = (sums.narrow + back * 0.7 * gaussianLobe(sigmaB, xBack)) * direct;
+    p.backAlbedo = ab * af2 / (1.0 - af2);
+    p.back = p.backAlbedo * (tuned(frame.tune.y, 0.22) * 2.0 / lookdevPi) * lobes.multiple;
+    p.sinV = clamp(dot(T, V), -1.0, 1.0);
+    p.cosThetaO = sqrt(max(1.0 - p.sinV * p.sinV, 0.0));
+    p.vPerp = V - T * p.sinV;
+    p.vPerpLength2 = dot(p.vPerp, p.vPerp);
+    p.f0 = (ior - 1.0) / (ior + 1.0);
+    p.f0 *= p.f0;
+    p.kTT = 1.0 / (0.2739726 + s * s);
+    p.normTT = 0.945 * sqrt(p.kTT / (2.0 * lookdevPi));
+    p.kTRT = 1.0 / (0.05882353 + s * s);
+    p.normTRT = 0.758 * sqrt(p.kTRT / (2.0 * lookdevPi));
+    p.bTT = 0.5 * B;
+    p.sigmaB = sqrt(B * B + 2.0 * p.bTT * p.bTT);
+    return p;
+}
+
+struct HairLobeSums {
+    vec3 narrow;
+    vec3 wide;
+    float sinThetaH;
+    float cosThetaI;
+};
+
+// The three lobes for light L; the wide sums, which only light scattered through other hairs
+// reaches, only when scattered.
+HairLobeSums hairLobePair(vec3 T, vec3 L, vec3 V, HairLobes lobes, HairPointLobes p,
+                          bool scattered, float spread2) {
+    float B = lobes.shape.x;
+    float shift = lobes.shape.z;
+    float ior = lobes.shape.w;
+    float sinL = clamp(dot(T, L), -1.0, 1.0);
+    float cosThetaI = sqrt(max(1.0 - sinL * sinL, 0.0));
+    // cos of half the difference of the longitudinal angles, from their sines and cosines:
+    // cos(d / 2) = sqrt((1 + cos d) / 2) for d in [0, pi].
+    float cosDifference = p.cosThetaO * cosThetaI + p.sinV * sinL;
+    float cosThetaD = max(sqrt(clamp(0.5 + 0.5 * cosDifference, 0.0, 1.0)), 0.05);
+    vec3 lPerp = L - T * sinL;
+    float cosPhi = dot(lPerp, p.vPerp) / sqrt(max(dot(lPerp, lPerp) * p.vPerpLength2, 1e-8));
+    float cosHalfPhi = sqrt(clamp(0.5 + 0.5 * cosPhi, 0.0, 1.0));
+    float sinThetaH = 0.5 * (sinL + p.sinV);
+
+    vec3 r = vec3(0.25 * cosHalfPhi
+                  * fresnelDielectric(p.f0, sqrt(clamp(0.5 + 0.5 * dot(V, L), 0.0, 1.0))))
+             * tuned(frame.tune2.z, 0.89) * lobes.weightR;
+
+    float sinThetaD = sqrt(max(1.0 - cosThetaD * cosThetaD, 0.0));
+    float nPrime = sqrt(max(ior * ior - sinThetaD * sinThetaD, 1.0)) / cosThetaD;
+    float a = 1.0 / nPrime;
+    float h = cosHalfPhi * (1.0 + a * (0.6 - 0.8 * cosPhi));
+    float f = fresnelDielectric(p.f0, cosThetaD * sqrt(clamp(1.0 - h * h, 0.0, 1.0)));
+    vec3 transTT = exp2(p.log2Colour * (2.0 * sqrt(max(1.0 - h * h * a * a, 0.0)) / cosThetaD));
+    float nTT = p.normTT * exp(p.kTT * (-cosPhi - 1.0));
+    vec3 tt = transTT * nTT * (1.0 - f) * (1.0 - f) * tuned(frame.tune3.z, 0.52) * lobes.weightTT;
+
+    float f2 = fresnelDielectric(p.f0, 0.5 * cosThetaD);
+    vec3 transTRT = exp2(p.log2Colour * (3.5 / cosThetaD));
+    float nTRT = p.normTRT * exp(p.kTRT * (cosPhi - 1.0));
+    vec3 trt = transTRT * nTRT * f2 * (1.0 - f2) * (1.0 - f2) * tuned(frame.tune3.w, 0.82)
+               * lobes.weightTRT;
+
+    float xR = sinThetaH - shift;
+    float xTT = sinThetaH + 0.5 * shift;
+    float xTRT = sinThetaH + 1.5 * shift;
+    HairLobeSums sums;
+    sums.narrow = r * gaussianLobe(B, xR) + tt * gaussianLobe(0.5 * B, xTT)
+                  + trt * gaussianLobe(2.0 * B, xTRT);
+    sums.wide = vec3(0.0);
     if (scattered)
-        result += pow(af, vec3(c)) * tuned(frame.tune2.x, 0.053) * lobes.multiple
+        sums.wide = r * gaussianLobe(sqrt(B * B + spread2), xR)
+                    + tt * gaussianLobe(sqrt(0.25 * B * B + spread2), xTT)
+                    + trt * gaussianLobe(sqrt(4.0 * B * B + spread2), xTRT);
+    sums.sinThetaH = sinThetaH;
+    sums.cosThetaI = cosThetaI;
+    return sums;
+}
+
+// One light behind a count c of hairs.
+vec3 hairShadeLight(vec3 T, vec3 L, vec3 V, HairLobes lobes, HairPointLobes p, float c) {
+    float shift = lobes.shape.z;
+    float direct = exp(-c);
+    float spread2 = c * p.bTT * p.bTT;
+    bool scattered = c > 0.05;
+    HairLobeSums sums = hairLobePair(T, L, V, lobes, p, scattered, spread2);
+    float xBack = sums.sinThetaH + 2.0 * shift;
+    vec3 result = (sums.narrow + p.back * 0.7 * gaussianLobe(p.sigmaB, xBack)) * direct;
+    if (scattered)
+        result += exp2(p.log2Forward * c) * tuned(frame.tune2.x, 0.053) * lobes.multiple
                   * (sums.wide
-                     + back * 0.7 * lookdevPi
-                           * gaussianLobe(sqrt(sigmaB * sigmaB + spread2), xBack));
-    float around = 1.0 - sums.cosThetaI * sums.cosThetaO;
+                     + p.back * 0.7 * lookdevPi
+                           * gaussianLobe(sqrt(p.sigmaB * p.sigmaB + spread2), xBack));
+    float around = 1.0 - sums.cosThetaI * p.cosThetaO;
     return result * sums.cosThetaI
-           + backAlbedo * tuned(frame.tune3.x, 0.17) * lobes.multiple * around * around
-                 * pow(af, vec3(0.5 * c));
+           + p.backAlbedo * tuned(frame.tune3.x, 0.17) * lobes.multiple * around * around
+                 * exp2(p.log2Forward * (0.5 * c));
 }
 
 struct HairFibre {
@@ -201,25 +261,24 @@ HairFibre hairFibre(HairPoint hp) {
     }
     fibre.lobes.weightR = frame.specR.xyz * specularTint;
 
-    vec3 colour;
-    if (frame.mat0.w > 0.5 && frame.mat0.w < 1.5) {
-        colour = fibreColour(absorptionFromColour(mix(hp.rgb, tint, i), frame.rgbLook.x),
-                             vec3(1.0));
-    } else {
-        bool strandPigment = frame.mat0.w < 0.5;
-        float m = strandPigment
-                      ? hp.pigment.x
-                      : frame.mat0.x + frame.mat0.z * (2.0 * hp.random - 1.0);
-        m = clamp(m, 0.0, 1.0);
-        float redness = clamp(strandPigment ? hp.pigment.y : frame.mat0.y, 0.0, 1.0);
-        float amount = frame.tune.w > 0.5 ? pow(m, frame.tune.w) : m * m;
-        vec3 sigma = mix(vec3(0.419, 0.697, 1.37), vec3(0.187, 0.4, 1.05), redness)
-                     * tuned(frame.tune.x, 6.6) * amount;
-        colour = fibreColour(sigma, frame.dye.xyz);
-        if (i > 0.0)
-            colour = mix(colour,
-                         fibreColour(absorptionFromColour(tint, frame.rgbLook.x), vec3(1.0)), i);
-    }
+    // The colour mode's fibre colour from an RGB colour (the strand's in RGB mode, else the
+    // iridescent tint mixed in by i) is one evaluation: a CPU rasteriser runs both sides of
+    // a branch, so two would cost twice.
+    bool rgbMode = frame.mat0.w > 0.5 && frame.mat0.w < 1.5;
+    vec3 fromRgb = fibreColour(
+        absorptionFromColour(rgbMode ? mix(hp.rgb, tint, i) : tint, frame.rgbLook.x), vec3(1.0));
+    bool strandPigment = frame.mat0.w < 0.5;
+    float m = strandPigment ? hp.pigment.x : frame.mat0.x + frame.mat0.z * (2.0 * hp.random - 1.0);
+    m = clamp(m, 0.0, 1.0);
+    float redness = clamp(strandPigment ? hp.pigment.y : frame.mat0.y, 0.0, 1.0);
+    float amount = frame.tune.w > 0.5 ? pow(m, frame.tune.w) : m * m;
+    vec3 sigma = mix(vec3(0.419, 0.697, 1.37), vec3(0.187, 0.4, 1.05), redness)
+                 * tuned(frame.tune.x, 6.6) * amount;
+    vec3 colour = fibreColour(sigma, frame.dye.xyz);
+    if (i > 0.0)
+        colour = mix(colour, fromRgb, i);
+    if (rgbMode)
+        colour = fromRgb;
     colour = clamp(colour, vec3(0.0001), vec3(1.0));
 
     float w = clamp(hp.pigment.w, 0.0, 1.0);
@@ -245,17 +304,24 @@ vec3 hairShade(HairPoint hp, vec3 lightCounts, bvec3 mapped, float skyCount, flo
     vec3 rootNormal = normalize(hp.rootNormal);
     float hairsPerCount = tuned(frame.tune.z, 1.21);
 
+    HairPointLobes pointLobes = hairPointLobes(hp.T, hp.V, fibre.colour, fibre.lobes);
+    HairShadowTaps taps;
+    if (any(mapped))
+        taps = hairShadowTaps(rotation);
+
+    // A light a point cannot see adds nothing.
     vec3 result = vec3(0.0);
     vec3 diffuseLight = vec3(0.0);
     for (int i = 0; i < 3; ++i) {
         if (frame.lightColor[i].w < 0.5)
             continue;
         vec3 L = normalize(frame.lightDir[i].xyz);
-        float visibility = mapped[i] ? hairSurfaceShadow(i, hp.P, rotation)
+        float visibility = mapped[i] ? hairSurfaceShadow(i, hp.P, taps)
                                      : smoothstep(-0.3, 0.2, dot(rootNormal, L));
         float c = shadowCount(lightCounts[i] * frame.domParams.y, hairsPerCount);
-        result += hairShadeLight(hp.T, L, hp.V, fibre.colour, fibre.lobes, c)
-                  * frame.lightColor[i].xyz * visibility;
+        if (visibility > 0.0)
+            result += hairShadeLight(hp.T, L, hp.V, fibre.lobes, pointLobes, c)
+                      * frame.lightColor[i].xyz * visibility;
         float tl = dot(hp.T, L);
         diffuseLight += frame.lightColor[i].xyz * sqrt(max(0.0, 1.0 - tl * tl)) * exp(-c);
     }
@@ -265,10 +331,12 @@ vec3 hairShade(HairPoint hp, vec3 lightCounts, bvec3 mapped, float skyCount, flo
         if (frame.envDir[j].w < 0.5)
             continue;
         vec3 L = normalize(frame.envDir[j].xyz);
-        float count = aoCount * (0.5 + 0.5 * L.y);
         float visibility = smoothstep(-0.3, 0.2, dot(rootNormal, L));
+        if (visibility <= 0.0)
+            continue;
+        float count = aoCount * (0.5 + 0.5 * L.y);
         float c = shadowCount(count * frame.domParams.y, hairsPerCount);
-        result += hairShadeLight(hp.T, L, hp.V, fibre.colour, fibre.lobes, c)
+        result += hairShadeLight(hp.T, L, hp.V, fibre.lobes, pointLobes, c)
                   * frame.envColor[j].xyz * frame.env.x * visibility;
     }
 

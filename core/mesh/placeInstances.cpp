@@ -17,7 +17,7 @@ struct PlacementPass {
     uint8_t* placed;
 
     void run(std::size_t begin, std::size_t end) const {
-        const std::vector<InstanceSpec>& specs = inputs.set->specs;
+        const InstanceSpecList& specs = inputs.set->specs;
         constexpr std::size_t ahead = 8; // the id map is far larger than the cache
         for (std::size_t s = begin; s < end; ++s) {
             if (s + ahead < end)

@@ -14,13 +14,16 @@
 #include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
 #include "strands/detail/freshArrays.h"
+#include "strands/detail/runningOffsets.h"
 #include "strands/hash.h"
 #include "strands/mathConstants.h"
+#include "strands/parallelCopy.h"
 #include "strands/parallelFor.h"
 #include "strands/splitPrototypeNames.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace velloran {
 
@@ -30,7 +33,9 @@ using detail::goldenGamma;
 
 constexpr uint64_t seedSalt = 0x1257a9ce;
 constexpr uint64_t variantSalt = 0x7a21a47;
-constexpr std::size_t strandGrain = 256;
+// Strands per block of the two passes. A block's new specs follow the earlier blocks', so the
+// filling pass needs a running sum over blocks only, not an offset per strand.
+constexpr std::size_t strandBlock = 256;
 
 // A try's numbers, from the strand's id, the seed and the try index alone, so the counting and
 // filling passes agree and the specs never depend on the strands' order.
@@ -146,15 +151,22 @@ SpecSettings readSpecSettings(const ParamSet& params, bool scales) {
     return s;
 }
 
-// Per-strand values of one evaluation, each strand writing only its own cells.
-struct StrandValues {
-    std::vector<float> probability;
-    std::vector<float> size;
-    std::vector<float> aspect;
-    std::vector<float> variant;
-    // counts[0]: the specs already in the set; counts[s + 1]: strand s's kept tries, then
-    // running sums.
-    std::vector<uint64_t> counts;
+// What the counting pass finds for one strand, for the filling pass. Every strand writes its
+// probability and kept tries; the size, aspect and variant only where the probability is above 0,
+// the only strands with tries to keep.
+struct StrandValue {
+    float probability;
+    float size;
+    float aspect;
+    float variant;
+    uint32_t kept;
+};
+
+struct CountedInstances {
+    // Raw until the counting pass writes them.
+    detail::FreshVector<StrandValue> strands;
+    // blockStarts[b]: the new specs before block b; the last entry their total.
+    std::vector<uint64_t> blockStarts;
 };
 
 struct Fields {
@@ -168,26 +180,36 @@ bool keepsTry(bool scales, const TryNumbers& numbers, float probability) {
     return scales || numbers.keep() < probability;
 }
 
-void countInstances(const StrandSet& strands, const Fields& fields, const SharedSettings& shared,
-                    const SpecSettings& settings, bool scales, StrandValues& values) {
+CountedInstances countInstances(const StrandSet& strands, const Fields& fields,
+                                const SharedSettings& shared, const SpecSettings& settings,
+                                bool scales) {
+    const std::size_t n = strands.strandCount();
+    const std::size_t blocks = (n + strandBlock - 1) / strandBlock;
+    CountedInstances counted{detail::unconstructedVector<StrandValue>(n),
+                             std::vector<uint64_t>(blocks + 1, 0)};
     const uint64_t* ids = strands.ids.get().data();
-    parallelFor(
-        0, strands.strandCount(),
-        [&](std::size_t s) {
-            const float probability = scales ? 1.0f : fields.probability.atStrand(strands, s);
-            values.probability[s] = probability;
-            if (!(probability > 0.0f))
-                return;
-            values.size[s] = fields.size.atStrand(strands, s);
-            values.aspect[s] =
+    StrandValue* values = counted.strands.data();
+    parallelFor(0, blocks, [&](std::size_t b) {
+        uint64_t blockKept = 0;
+        for (std::size_t s = b * strandBlock; s < std::min(n, (b + 1) * strandBlock); ++s) {
+            StrandValue& v = values[s];
+            v.probability = scales ? 1.0f : fields.probability.atStrand(strands, s);
+            v.kept = 0;
+            if (!(v.probability > 0.0f))
+                continue;
+            v.size = fields.size.atStrand(strands, s);
+            v.aspect =
                 shared.sizedByStrand ? std::max(0.0f, fields.aspect.atStrand(strands, s)) : 1.0f;
-            values.variant[s] = shared.byMap ? fields.variant.atStrand(strands, s) : 0.0f;
-            uint64_t kept = 0;
+            v.variant = shared.byMap ? fields.variant.atStrand(strands, s) : 0.0f;
             for (uint64_t i = 0; i < settings.count; ++i)
-                kept += keepsTry(scales, TryNumbers(ids[s], settings.seed, i), probability);
-            values.counts[s + 1] = kept;
-        },
-        strandGrain);
+                v.kept += keepsTry(scales, TryNumbers(ids[s], settings.seed, i), v.probability);
+            blockKept += v.kept;
+        }
+        counted.blockStarts[b + 1] = blockKept;
+    });
+    uint64_t* starts = counted.blockStarts.data();
+    detail::writeRunningOffsets(starts, blocks, [starts](std::size_t b) { return starts[b + 1]; });
+    return counted;
 }
 
 Vec3f randomDirection(const TryNumbers& numbers) {
@@ -250,35 +272,36 @@ void fillScale(InstanceSpec& spec, const TryNumbers& numbers, const FillSettings
     spec.followStrand = s.followStrand;
 }
 
+// Constructs block b's new specs at specs[blockStarts[b]] onwards, each from a default record.
 void fillInstanceSpecs(const StrandSet& strands, const ScalpMesh* scalp, const FillSettings& fill,
-                       bool scales, const StrandValues& values, std::vector<InstanceSpec>& specs) {
+                       bool scales, const CountedInstances& counted, InstanceSpec* specs) {
     const uint64_t* ids = strands.ids.get().data();
     const std::size_t names = fill.prototypeTable.size();
-    parallelFor(
-        0, strands.strandCount(),
-        [&](std::size_t s) {
-            uint64_t next = values.counts[s];
-            if (next == values.counts[s + 1])
-                return;
+    const std::size_t n = strands.strandCount();
+    parallelFor(0, counted.blockStarts.size() - 1, [&](std::size_t b) {
+        uint64_t next = counted.blockStarts[b];
+        for (std::size_t s = b * strandBlock; s < std::min(n, (b + 1) * strandBlock); ++s) {
+            const StrandValue& v = counted.strands[s];
+            if (v.kept == 0)
+                continue;
             const Vec3f direction =
                 scales ? scaleDirection(strands, s, scalp) : Vec3f{0.0f, 1.0f, 0.0f};
             for (uint64_t i = 0; i < fill.spec.count; ++i) {
                 const TryNumbers numbers(ids[s], fill.spec.seed, i);
-                if (!keepsTry(scales, numbers, values.probability[s]))
+                if (!keepsTry(scales, numbers, v.probability))
                     continue;
-                InstanceSpec& spec = specs[next++];
-                spec.variant =
-                    variantIndex(names, fill.byMap ? values.variant[s] : numbers.variantDraw());
+                InstanceSpec& spec = *::new (static_cast<void*>(specs + next++)) InstanceSpec();
+                spec.variant = variantIndex(names, fill.byMap ? v.variant : numbers.variantDraw());
                 spec.prototype = fill.prototypeTable[spec.variant];
                 spec.strandId = ids[s];
                 spec.seed = numbers.hash;
                 if (scales)
-                    fillScale(spec, numbers, fill, values.size[s], values.aspect[s], direction);
+                    fillScale(spec, numbers, fill, v.size, v.aspect, direction);
                 else
-                    fillInstance(spec, numbers, fill, values.size[s], values.aspect[s]);
+                    fillInstance(spec, numbers, fill, v.size, v.aspect);
             }
-        },
-        strandGrain);
+        }
+    });
 }
 
 bool allConstant(const Fields& fields, const SharedSettings& shared, bool scales) {
@@ -367,8 +390,12 @@ bool InstanceOp::evaluateInstances(EvalContext& context, const std::vector<PortV
 
     const SpecSettings settings = readSpecSettings(p, scales);
     auto set = std::make_shared<InstanceSet>();
-    if (input->instances)
-        *set = *input->instances;
+    const InstanceSpecList* inherited = input->instances ? &input->instances->specs : nullptr;
+    if (input->instances) {
+        set->prototypes = input->instances->prototypes;
+        set->materials = input->instances->materials;
+        set->hideStrands = input->instances->hideStrands;
+    }
     if (scales && !settings.showStrands)
         set->hideStrands = true;
     std::vector<int32_t> prototypeTable;
@@ -379,21 +406,19 @@ bool InstanceOp::evaluateInstances(EvalContext& context, const std::vector<PortV
                                  ? static_cast<int32_t>(set->materialIndex(settings.material))
                                  : -1;
 
-    const uint64_t n = input->strandCount();
-    StrandValues values;
-    for (std::vector<float>* perStrand :
-         {&values.probability, &values.size, &values.aspect, &values.variant})
-        detail::resizeFresh(*perStrand, n);
-    detail::resizeFresh(values.counts, n + 1);
-    countInstances(*input, fields, shared, settings, scales, values);
-    values.counts[0] = set->specs.size();
-    for (uint64_t s = 0; s < n; ++s)
-        values.counts[s + 1] += values.counts[s];
-    detail::resizeFresh(set->specs, values.counts[n]);
+    const CountedInstances counted = countInstances(*input, fields, shared, settings, scales);
+    // The inherited specs are copied into the new list, not into a copy of the input's set,
+    // so that every record of the list is written once, in parallel.
+    const std::size_t kept = inherited ? inherited->size() : 0;
+    InstanceSpecList specs =
+        detail::unconstructedVector<InstanceSpec>(kept + counted.blockStarts.back());
+    if (kept != 0)
+        parallelCopy(specs.data(), inherited->data(), kept * sizeof(InstanceSpec));
     fillInstanceSpecs(
         *input, scalp,
         FillSettings{settings, prototypeTable, material, shared.fitStrand, shared.byMap}, scales,
-        values, set->specs);
+        counted, specs.data() + kept);
+    set->specs = std::move(specs);
 
     auto out = std::make_shared<StrandSet>(*input);
     out->instances = std::move(set);

@@ -52,7 +52,7 @@ uint32_t InstanceSet::materialIndex(const std::string& name) {
 
 void InstanceSet::append(const InstanceSet& other) {
     // Copied first: other may be this set, whose lists grow below.
-    const std::vector<InstanceSpec> added = other.specs;
+    const InstanceSpecList added = other.specs;
     const std::vector<int32_t> prototypeRemap = mergeNames(prototypes, other.prototypes);
     const std::vector<int32_t> materialRemap = mergeNames(materials, other.materials);
     hideStrands = hideStrands || other.hideStrands;

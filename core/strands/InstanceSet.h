@@ -1,6 +1,7 @@
 #pragma once
 
 #include "strands/Vec3f.h"
+#include "strands/detail/freshArrays.h"
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,9 @@ struct InstanceSpec {
     bool inScaleMesh() const { return isScale || deform; }
 };
 
+// The spec list; a node may leave new records raw for its parallel pass to construct.
+using InstanceSpecList = detail::FreshVector<InstanceSpec>;
+
 // A small triangle mesh an instance specification names: positions in its own frame, one unit
 // normal and one texture coordinate per position, three counter-clockwise indices per triangle.
 // Consumers ignore a prototype that is not valid. `hash` covers the geometry, never 0.
@@ -62,7 +66,7 @@ public:
     std::vector<std::string> prototypes;
     std::vector<std::string> materials;
     bool hideStrands = false;
-    std::vector<InstanceSpec> specs;
+    InstanceSpecList specs;
 
     // The index of the exact name in `prototypes` (`materials`), appended when absent.
     uint32_t prototypeIndex(const std::string& name);

@@ -34,7 +34,7 @@ StrandSet strandsWith(std::vector<std::string> prototypes, std::vector<InstanceS
     strands.addStrand(2, {{1, 0, 0}, {1, 1, 0}}, {0.01f, 0.01f}, {});
     auto set = std::make_shared<InstanceSet>();
     set->prototypes = std::move(prototypes);
-    set->specs = std::move(specs);
+    set->specs.assign(specs.begin(), specs.end());
     strands.instances = std::move(set);
     return strands;
 }

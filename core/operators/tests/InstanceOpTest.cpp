@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -59,6 +60,75 @@ uint64_t orderFreeHash(const InstanceSet& set) {
                   return std::tie(a.strandId, a.seed) < std::tie(b.strandId, b.seed);
               });
     return sorted.hash();
+}
+
+// Every field of a spec, floats as their bits, so that records compare exactly and print.
+std::vector<uint64_t> fieldBits(const InstanceSpec& s) {
+    const auto bits = [](float f) { return uint64_t{std::bit_cast<uint32_t>(f)}; };
+    return {static_cast<uint32_t>(s.prototype),
+            s.strandId,
+            s.seed,
+            bits(s.t),
+            s.orient,
+            bits(s.direction.x),
+            bits(s.direction.y),
+            bits(s.direction.z),
+            bits(s.spin),
+            bits(s.scale),
+            bits(s.offset),
+            s.scaleByWidth,
+            s.pinToRest,
+            bits(s.restDistance),
+            s.fitStrand,
+            bits(s.aspect),
+            bits(s.restLength),
+            s.isScale,
+            s.conform,
+            s.preview,
+            s.variant,
+            static_cast<uint32_t>(s.material),
+            bits(s.lift),
+            bits(s.tile),
+            bits(s.stack),
+            s.aimRoot,
+            s.followStrand,
+            s.deform,
+            s.deformAxis};
+}
+
+// A new record as the node documents it: a default spec with the fields its type sets taken
+// from `made`.
+InstanceSpec documentedSpec(const InstanceSpec& made) {
+    InstanceSpec spec;
+    spec.variant = made.variant;
+    spec.prototype = made.prototype;
+    spec.strandId = made.strandId;
+    spec.seed = made.seed;
+    spec.t = made.t;
+    spec.direction = made.direction;
+    spec.spin = made.spin;
+    spec.scale = made.scale;
+    spec.offset = made.offset;
+    spec.aspect = made.aspect;
+    if (made.isScale) {
+        spec.isScale = true;
+        spec.conform = made.conform;
+        spec.preview = made.preview;
+        spec.material = made.material;
+        spec.lift = made.lift;
+        spec.tile = made.tile;
+        spec.stack = made.stack;
+        spec.aimRoot = made.aimRoot;
+        spec.followStrand = made.followStrand;
+    } else {
+        spec.orient = made.orient;
+        spec.scaleByWidth = made.scaleByWidth;
+        spec.pinToRest = made.pinToRest;
+        spec.fitStrand = made.fitStrand;
+        spec.deform = made.deform;
+        spec.deformAxis = made.deformAxis;
+    }
+    return spec;
 }
 
 MapRef missingAttribute() { return MapRef{MapSource::attribute, "missing", 0, 0.0f, 1.0f, {}}; }
@@ -614,6 +684,62 @@ TEST(ConcurrentInstanceOp, SpecsIgnoreThreadCountAndStrandOrder) {
         EXPECT_EQ(orderFreeHash(instancesOf(serial)),
                   orderFreeHash(instancesOf(evaluateOn(*op, shuffled))))
             << type;
+    }
+}
+
+// The new records are built in place by the filling pass and the inherited ones copied in
+// parallel: each is whole (no field left from the storage, which the other type's evaluation
+// may have used just before) and the same at 1, 2 and 8 threads.
+TEST(ConcurrentInstanceOp, RecordsAreWholeAndTheSameAtOneTwoAndEightThreads) {
+    auto input = wavyStrands(3000, 3);
+    // More than 1 MiB of inherited specs, so that they are copied in several chunks.
+    auto inherited = std::make_shared<InstanceSet>();
+    inherited->prototypes = {"bead"};
+    inherited->materials = {"shell"};
+    for (uint64_t k = 0; k < 12000; ++k) {
+        InstanceSpec spec;
+        spec.strandId = 1000 + k;
+        spec.seed = hashMix(k);
+        spec.t = 0.25f * static_cast<float>(k);
+        spec.isScale = k % 2 == 0;
+        spec.material = 0;
+        spec.restLength = 3.0f;
+        spec.deformAxis = 2;
+        inherited->specs.push_back(spec);
+    }
+    input->instances = inherited;
+    const std::vector<Setting> settings = {{"count", 4LL},
+                                           {"probability", 0.6},
+                                           {"orient", std::string("random")},
+                                           {"deform", std::string("alongStrand")},
+                                           {"material", std::string("skin")},
+                                           {"lift", 30.0},
+                                           {"prototype", std::string("a b c")}};
+    std::vector<std::vector<std::vector<uint64_t>>> serial(2);
+    for (const std::size_t threads : {1, 2, 8}) {
+        optest::ThreadCountScope scope(threads);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const char* type = k == 0 ? "Instance" : "Scales";
+            const InstanceSet set = instancesOf(evaluateOn(*makeOperator(type, settings), input));
+            ASSERT_GT(set.specs.size(), inherited->specs.size()) << type;
+            std::vector<std::vector<uint64_t>> records;
+            for (std::size_t i = 0; i < set.specs.size(); ++i) {
+                const InstanceSpec& spec = set.specs[i];
+                records.push_back(fieldBits(spec));
+                const InstanceSpec expected =
+                    i < inherited->specs.size() ? inherited->specs[i] : documentedSpec(spec);
+                ASSERT_EQ(records.back(), fieldBits(expected))
+                    << type << " spec " << i << " at " << threads << " threads";
+            }
+            if (threads == 1) {
+                serial[k] = std::move(records);
+                continue;
+            }
+            ASSERT_EQ(records.size(), serial[k].size()) << type << " at " << threads;
+            for (std::size_t i = 0; i < records.size(); ++i)
+                ASSERT_EQ(records[i], serial[k][i])
+                    << type << " spec " << i << " at " << threads << " threads";
+        }
     }
 }
 

@@ -17,7 +17,7 @@ InstanceSpec specOn(uint64_t strandId, int32_t material = -1) {
     return spec;
 }
 
-std::shared_ptr<InstanceSet> setOf(std::vector<InstanceSpec> specs) {
+std::shared_ptr<InstanceSet> setOf(InstanceSpecList specs) {
     auto set = std::make_shared<InstanceSet>();
     set->prototypes = {"leaf"};
     set->specs = std::move(specs);

@@ -41,7 +41,7 @@ GraphDocument restDocument() {
 }
 
 // The session's current strands: the rest strands stretched, carrying these instances.
-std::shared_ptr<const StrandSet> currentStrands(std::vector<InstanceSpec> specs) {
+std::shared_ptr<const StrandSet> currentStrands(InstanceSpecList specs) {
     auto strands = std::make_shared<StrandSet>();
     strands->addStrand(1, {{0, 0, 0}, {0, 0, 5}}, {}, {});
     auto instances = std::make_shared<InstanceSet>();
@@ -76,7 +76,7 @@ TEST(SessionGraph, InstancesTakeTheirStrandsRestLength) {
     context.time = 3.0;
     const auto carried = graph.evaluateWithInputs(strands, "strands", {}, context);
     ASSERT_NE(carried, strands);
-    const std::vector<InstanceSpec>& specs = carried->instances->specs;
+    const InstanceSpecList& specs = carried->instances->specs;
     EXPECT_FLOAT_EQ(specs[0].restDistance, 2.0f) << "position clamped to the tip";
     EXPECT_FLOAT_EQ(specs[1].restDistance, 0.0f) << "a one-point strand";
     EXPECT_FLOAT_EQ(specs[1].restLength, 0.0f);

@@ -32,6 +32,13 @@ void adviseHugePages(std::uintptr_t begin, std::uintptr_t end) {
 
 } // namespace
 
+void adviseFreshHugePages(void* storage, std::size_t bytes) {
+    if (bytes < freshStorageParallelBytes)
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(storage);
+    adviseHugePages(begin, begin + bytes);
+}
+
 void prefaultFreshStorage(void* storage, std::size_t bytes) {
     if (bytes < freshStorageParallelBytes)
         return;

@@ -14,7 +14,8 @@ inline constexpr std::size_t runningOffsetBlock = 65536;
 
 // Writes out[0] = 0 and out[i + 1] = out[i] + count(i) for every i < n: each block's running
 // sums in parallel, then the blocks' starts added. Whole numbers, so the same at any split;
-// count(i) is called once per i, from any thread.
+// count(i) is called once per i, from any thread, before out[i + 1] is written, so the counts
+// may be read from out[i + 1] itself.
 template <class Count>
 void writeRunningOffsets(uint64_t* out, std::size_t n, const Count& count) {
     out[0] = 0;

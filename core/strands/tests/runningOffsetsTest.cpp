@@ -24,6 +24,13 @@ TEST(RunningOffsets, MatchASerialRunningSumAtAnyThreadCount) {
             EXPECT_EQ(std::vector<uint64_t>(out.begin(), out.begin() + n + 1), expected)
                 << n << " strands at " << threads << " threads";
             EXPECT_EQ(out[n + 1], 99u) << "wrote past the end";
+            std::vector<uint64_t> inPlace(n + 1, 0);
+            for (std::size_t i = 0; i < n; ++i)
+                inPlace[i + 1] = count(i);
+            const uint64_t* counts = inPlace.data();
+            writeRunningOffsets(inPlace.data(), n,
+                                [counts](std::size_t i) { return counts[i + 1]; });
+            EXPECT_EQ(inPlace, expected) << n << " counts summed in place at " << threads;
         }
     }
     setThreadCount(0);

@@ -10,6 +10,8 @@
 #include "strands/StrandSet.h"
 #include "strands/writeSubsetBack.h"
 
+#include <algorithm>
+
 namespace velloran {
 
 namespace {
@@ -19,8 +21,7 @@ std::shared_ptr<const StrandSet> routedSet(const std::shared_ptr<const StrandSet
                                            const std::vector<uint32_t>& list) {
     if (list.size() == input->strandCount())
         return input;
-    return std::make_shared<const StrandSet>(
-        input->subset(std::vector<uint64_t>(list.begin(), list.end())));
+    return std::make_shared<const StrandSet>(input->subset32(list));
 }
 
 // writableCopy of previous output k, under the take-over rule of a single output.
@@ -72,8 +73,14 @@ std::vector<PortValue> SplitOp::evaluateAll(EvalContext& context,
     const SplitPlan plan = splitPlan(params(), context.scalp(), *input);
     auto routing = std::make_shared<const SplitRouting>(routeStrands(plan, *input));
     std::vector<PortValue> outputs;
-    for (const std::vector<uint32_t>& list : routing->lists)
-        outputs.push_back(strandsValue(routedSet(input, list)));
+    if (std::any_of(routing->lists.begin(), routing->lists.end(),
+                    [&](const auto& list) { return list.size() == input->strandCount(); })) {
+        for (const std::vector<uint32_t>& list : routing->lists)
+            outputs.push_back(strandsValue(routedSet(input, list)));
+    } else {
+        for (StrandSet& set : input->subsetsOfAscending(routing->lists))
+            outputs.push_back(strandsValue(std::make_shared<const StrandSet>(std::move(set))));
+    }
     remember(outputs, std::move(routing));
     return outputs;
 }
@@ -128,8 +135,7 @@ bool SplitOp::evaluateIncrementalAll(EvalContext& context, const std::vector<Por
         } else {
             std::shared_ptr<StrandSet> out = writableOutputCopy(previous[k], record, k);
             const std::vector<uint32_t>& stay = moves.stay[k];
-            writeSubsetBack(*out, input->subset(std::vector<uint64_t>(stay.begin(), stay.end())),
-                            moves.stayAt[k]);
+            writeSubsetBack(*out, input->subset32(stay), moves.stayAt[k]);
             outputChanges[k] = StrandChanges(moves.stayAt[k]);
             outputs[k] = strandsValue(std::move(out));
         }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,11 @@ public:
     // A new set of copies of the listed strands (each below the strand count; repeats and any
     // order allowed), with every channel, the instances and the card and feather lists.
     StrandSet subset(const std::vector<uint64_t>& indices) const;
+    // subset of 32-bit indices, as change lists and routings hold them, without widening them.
+    StrandSet subset32(const std::vector<uint32_t>& indices) const;
+    // subset32 of each list, one result per list, all formed in one sweep over this set's
+    // strands; requires every list ascending (lists may share strands).
+    std::vector<StrandSet> subsetsOfAscending(std::span<const std::vector<uint32_t>> lists) const;
 
     // subset of the strands whose ids detail::keepStrand keeps at this fraction, in order.
     StrandSet subsetByFraction(float fraction) const;

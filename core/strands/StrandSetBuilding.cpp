@@ -1,5 +1,6 @@
 #include "strands/StrandSet.h"
 
+#include "strands/detail/freshArrays.h"
 #include "strands/detail/runningOffsets.h"
 #include "strands/parallelFor.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr std::size_t offsetChunk = 65536;
 constexpr std::size_t subsetGrain = 256;
+// Source strands per task of subsetsOfAscending.
+constexpr std::size_t sweepBlock = 512;
 
 // Source and destination of one channel in a subset copy, looked up once per channel. A
 // channel may be shorter than its strands or points: entries it does not cover read as its
@@ -20,19 +23,19 @@ struct ChannelCopy {
     const float* from;
     uint64_t length;
     float fallback;
-    float* to;
+    StrandSet::Channel* entry;
+    float* to = nullptr;
 };
 
 std::vector<ChannelCopy> subsetChannels(const StrandSet::ChannelMap& source,
-                                        StrandSet::ChannelMap& result, uint64_t count) {
+                                        StrandSet::ChannelMap& result) {
     std::vector<ChannelCopy> copies;
     copies.reserve(source.size());
     for (const auto& [name, channel] : source) {
         StrandSet::Channel& entry = result[name];
         entry.defaultValue = channel.defaultValue;
         const std::vector<float>& values = channel.values.get();
-        copies.push_back(
-            {values.data(), values.size(), channel.defaultValue, entry.values.allocate(count)});
+        copies.push_back({values.data(), values.size(), channel.defaultValue, &entry});
     }
     return copies;
 }
@@ -44,9 +47,126 @@ void copyCovered(const ChannelCopy& c, uint64_t begin, uint64_t count, uint64_t 
     std::fill(c.to + out + covered, c.to + out + count, c.fallback);
 }
 
-void resetChannels(StrandSet::ChannelMap& channels, uint64_t count) {
+// Where a subset's strands go, every array allocated at its final size.
+struct SubsetTarget {
+    const uint64_t* offsets = nullptr;
+    uint64_t* ids = nullptr;
+    StrandRoot* roots = nullptr;
+    Vec3f* points = nullptr;
+    float* widths = nullptr; // null when the source has no width per point
+    std::vector<ChannelCopy> strandCopies;
+    std::vector<ChannelCopy> pointCopies;
+};
+
+// Lays out `result` as the subset of `indices` (uint64_t or uint32_t) of `set`: offsets, arrays
+// and channels.
+template <class Index>
+SubsetTarget layOutSubset(const StrandSet& set, const std::vector<Index>& indices,
+                          StrandSet& result) {
+    SubsetTarget t;
+    const std::size_t k = indices.size();
+    const uint64_t* from = set.offsets.get().data();
+    uint64_t* to = result.offsets.allocate(k + 1);
+    detail::writeRunningOffsets(
+        to, k, [&](std::size_t j) { return from[indices[j] + 1] - from[indices[j]]; });
+    t.offsets = to;
+    const uint64_t total = to[k];
+
+    // A set without per-point widths gives a subset without widths.
+    const bool copyWidths = set.widths.get().size() == set.pointCount();
+    t.strandCopies = subsetChannels(set.strandChannels, result.strandChannels);
+    t.pointCopies = subsetChannels(set.pointChannels, result.pointChannels);
+    const std::size_t strandWise = t.strandCopies.size();
+    const uint64_t bytes =
+        k * (sizeof(uint64_t) + sizeof(StrandRoot) + strandWise * sizeof(float)) +
+        total * (sizeof(Vec3f) + (copyWidths ? 1 : 0) * sizeof(float) +
+                 t.pointCopies.size() * sizeof(float));
+    detail::makeSideBySide(4 + strandWise + t.pointCopies.size(), bytes, [&](std::size_t a) {
+        if (a == 0)
+            t.ids = result.ids.allocate(k);
+        else if (a == 1)
+            t.roots = result.roots.allocate(k);
+        else if (a == 2)
+            t.points = result.points.allocate(total);
+        else if (a == 3)
+            t.widths = copyWidths ? result.widths.allocate(total) : nullptr;
+        else if (a - 4 < strandWise)
+            t.strandCopies[a - 4].to = t.strandCopies[a - 4].entry->values.allocate(k);
+        else
+            t.pointCopies[a - 4 - strandWise].to =
+                t.pointCopies[a - 4 - strandWise].entry->values.allocate(total);
+    });
+    result.instances = set.instances;
+    result.cards = set.cards;
+    result.feathers = set.feathers;
+    return t;
+}
+
+// The arrays a subset copies from.
+struct SubsetSource {
+    explicit SubsetSource(const StrandSet& set)
+        : ids(set.ids.get().data()), roots(set.roots.get().data()),
+          offsets(set.offsets.get().data()), points(set.points.get().data()),
+          widths(set.widths.get().data()) {}
+
+    const uint64_t* ids;
+    const StrandRoot* roots;
+    const uint64_t* offsets;
+    const Vec3f* points;
+    const float* widths;
+};
+
+// Copies the source strands [s, s + strands) to the target's strands from j on, each array in
+// one piece.
+void copyRun(const SubsetSource& from, const SubsetTarget& t, uint64_t s, uint64_t strands,
+             uint64_t j) {
+    std::copy_n(from.ids + s, strands, t.ids + j);
+    std::copy_n(from.roots + s, strands, t.roots + j);
+    for (const ChannelCopy& c : t.strandCopies)
+        copyCovered(c, s, strands, j);
+    const uint64_t begin = from.offsets[s];
+    const uint64_t count = from.offsets[s + strands] - begin;
+    const uint64_t out = t.offsets[j];
+    std::copy_n(from.points + begin, count, t.points + out);
+    if (t.widths != nullptr)
+        std::copy_n(from.widths + begin, count, t.widths + out);
+    for (const ChannelCopy& c : t.pointCopies)
+        copyCovered(c, begin, count, out);
+}
+
+// Copies the target's strands [j, end) from the listed source strands, consecutive ones as one
+// run (one copy per array): up to 10 % faster than strand by strand on the random half of a
+// million strands of 16 points.
+template <class Index>
+void copyListed(const SubsetSource& from, const std::vector<Index>& indices, const SubsetTarget& t,
+                std::size_t j, std::size_t end) {
+    while (j < end) {
+        std::size_t last = j + 1;
+        while (last < end && indices[last] == indices[last - 1] + 1)
+            ++last;
+        copyRun(from, t, indices[j], last - j, j);
+        j = last;
+    }
+}
+
+template <class Index>
+StrandSet subsetOf(const StrandSet& set, const std::vector<Index>& indices) {
+    StrandSet result;
+    const SubsetTarget t = layOutSubset(set, indices, result);
+    const SubsetSource from(set);
+    const std::size_t k = indices.size();
+    parallelFor(0, (k + subsetGrain - 1) / subsetGrain, [&](std::size_t b) {
+        copyListed(from, indices, t, b * subsetGrain, std::min(k, (b + 1) * subsetGrain));
+    });
+    return result;
+}
+
+std::vector<StrandSet::Channel*> channelsOf(StrandSet::ChannelMap& channels) {
+    std::vector<StrandSet::Channel*> list;
+    list.reserve(channels.size());
     for (auto& entry : channels)
-        entry.second.values.assignFilled(count, entry.second.defaultValue);
+        list.push_back(&entry.second);
+    return list;
 }
 
 } // namespace
@@ -109,52 +229,35 @@ void StrandSet::append(const StrandSet& other) {
 }
 
 StrandSet StrandSet::subset(const std::vector<uint64_t>& indices) const {
-    StrandSet result;
-    const std::size_t k = indices.size();
-    const uint64_t* from = offsets.get().data();
-    uint64_t* to = result.offsets.allocate(k + 1);
-    detail::writeRunningOffsets(
-        to, k, [&](std::size_t j) { return from[indices[j] + 1] - from[indices[j]]; });
-    const uint64_t total = to[k];
+    return subsetOf(*this, indices);
+}
 
-    uint64_t* idsOut = result.ids.allocate(k);
-    StrandRoot* rootsOut = result.roots.allocate(k);
-    Vec3f* pointsOut = result.points.allocate(total);
-    // A set without per-point widths gives a subset without widths.
-    const bool copyWidths = widths.get().size() == pointCount();
-    float* widthsOut = copyWidths ? result.widths.allocate(total) : nullptr;
-    const std::vector<ChannelCopy> strandCopies =
-        subsetChannels(strandChannels, result.strandChannels, k);
-    const std::vector<ChannelCopy> pointCopies =
-        subsetChannels(pointChannels, result.pointChannels, total);
+StrandSet StrandSet::subset32(const std::vector<uint32_t>& indices) const {
+    return subsetOf(*this, indices);
+}
 
-    const uint64_t* idsIn = ids.get().data();
-    const StrandRoot* rootsIn = roots.get().data();
-    const Vec3f* pointsIn = points.get().data();
-    const float* widthsIn = widths.get().data();
-    parallelFor(
-        0, k,
-        [&](std::size_t j) {
-            const uint64_t s = indices[j];
-            idsOut[j] = idsIn[s];
-            rootsOut[j] = rootsIn[s];
-            for (const ChannelCopy& c : strandCopies)
-                c.to[j] = s < c.length ? c.from[s] : c.fallback;
-            const uint64_t begin = from[s];
-            const uint64_t count = from[s + 1] - begin;
-            const uint64_t out = to[j];
-            std::copy(pointsIn + begin, pointsIn + begin + count, pointsOut + out);
-            if (widthsOut != nullptr)
-                std::copy(widthsIn + begin, widthsIn + begin + count, widthsOut + out);
-            for (const ChannelCopy& c : pointCopies)
-                copyCovered(c, begin, count, out);
-        },
-        subsetGrain);
-
-    result.instances = instances;
-    result.cards = cards;
-    result.feathers = feathers;
-    return result;
+std::vector<StrandSet>
+StrandSet::subsetsOfAscending(std::span<const std::vector<uint32_t>> lists) const {
+    std::vector<StrandSet> results(lists.size());
+    std::vector<SubsetTarget> targets(lists.size());
+    // Side by side, so that the serial steps of one subset's layout overlap another's.
+    parallelFor(0, lists.size(),
+                [&](std::size_t k) { targets[k] = layOutSubset(*this, lists[k], results[k]); });
+    // One sweep over the source: each block of strands goes to every list that holds some of
+    // it, so the reads stay in order: the two random halves of a million strands of 16 points
+    // copy about 1.3x faster so than one after the other.
+    const SubsetSource from(*this);
+    parallelFor(0, (strandCount() + sweepBlock - 1) / sweepBlock, [&](std::size_t b) {
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            const std::vector<uint32_t>& list = lists[k];
+            const auto at = [&](uint64_t strand) {
+                return static_cast<std::size_t>(std::lower_bound(list.begin(), list.end(), strand) -
+                                                list.begin());
+            };
+            copyListed(from, list, targets[k], at(b * sweepBlock), at((b + 1) * sweepBlock));
+        }
+    });
+    return results;
 }
 
 StrandSet StrandSet::subsetByFraction(float fraction) const {
@@ -192,12 +295,26 @@ void StrandSet::resetUniform(uint64_t strands, uint64_t pointsPerStrand, unsigne
 }
 
 void StrandSet::resetArrays(uint64_t strands, uint64_t pointTotal, unsigned flags) {
-    ids.assignFilled(strands, 0);
-    roots.assignFilled(strands, StrandRoot{});
-    points.assignFilled(pointTotal, Vec3f{}, (flags & keepPointsUninitialised) != 0);
-    widths.assignFilled(pointTotal, 1.0f, (flags & keepWidthsUninitialised) != 0);
-    resetChannels(strandChannels, strands);
-    resetChannels(pointChannels, pointTotal);
+    const std::vector<Channel*> perStrand = channelsOf(strandChannels);
+    const std::vector<Channel*> perPoint = channelsOf(pointChannels);
+    const uint64_t bytes =
+        strands * (sizeof(uint64_t) + sizeof(StrandRoot) + perStrand.size() * sizeof(float)) +
+        pointTotal * (sizeof(Vec3f) + sizeof(float) + perPoint.size() * sizeof(float));
+    detail::makeSideBySide(4 + perStrand.size() + perPoint.size(), bytes, [&](std::size_t a) {
+        if (a == 0) {
+            ids.assignFilled(strands, 0);
+        } else if (a == 1) {
+            roots.assignFilled(strands, StrandRoot{});
+        } else if (a == 2) {
+            points.assignFilled(pointTotal, Vec3f{}, (flags & keepPointsUninitialised) != 0);
+        } else if (a == 3) {
+            widths.assignFilled(pointTotal, 1.0f, (flags & keepWidthsUninitialised) != 0);
+        } else {
+            const bool strandWise = a - 4 < perStrand.size();
+            Channel& channel = strandWise ? *perStrand[a - 4] : *perPoint[a - 4 - perStrand.size()];
+            channel.values.assignFilled(strandWise ? strands : pointTotal, channel.defaultValue);
+        }
+    });
 }
 
 void StrandSet::reserve(uint64_t strands, uint64_t pointCapacity) {

@@ -122,6 +122,29 @@ TEST(SplitOp, DefaultsSendAboutHalfTheStrandsToAAndHalfToB) {
               outputs[0]->contentHash());
 }
 
+TEST(SplitOp, OutputsFormedInOneSweepAreTheSubsetsOfTheirListsAtAnyThreadCount) {
+    // Four outputs with a share each, from enough strands that the sweep spans many blocks.
+    const std::vector<Setting> shares = {
+        {"weightA", 1.0}, {"weightB", 2.0}, {"weightC", 0.5}, {"weightD", 1.5}};
+    const auto input = pickedStrands(20000);
+    const auto plan = split(shares);
+    const SplitRouting routing = routeStrands(splitPlan(plan->params(), nullptr, *input), *input);
+    std::vector<uint64_t> expected;
+    for (const std::vector<uint32_t>& list : routing.lists) {
+        ASSERT_GT(list.size(), 1000u);
+        expected.push_back(
+            input->subset(std::vector<uint64_t>(list.begin(), list.end())).contentHash());
+    }
+    for (const std::size_t threads : {1, 2, 8}) {
+        const optest::ThreadCountScope scope(threads);
+        const auto outputs = evaluateAll(*split(shares), input);
+        ASSERT_EQ(outputs.size(), expected.size());
+        for (std::size_t k = 0; k < outputs.size(); ++k)
+            EXPECT_EQ(outputs[k]->contentHash(), expected[k])
+                << "output " << k << " at " << threads;
+    }
+}
+
 TEST(SplitOp, AnOutputThatGetsEveryStrandIsTheInputItself) {
     const auto input = wavyStrands(50, 3);
     const auto empty = std::make_shared<const StrandSet>();

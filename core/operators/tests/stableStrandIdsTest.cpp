@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
 
 namespace velloran {
@@ -52,6 +53,44 @@ TEST(StableStrandIds, AStrandKeepsItsNumberWhenOthersComeAndGo) {
         if (static_cast<uint64_t>(before[i]) == hashed(few[i])) {
             EXPECT_EQ(byId[few[i]], before[i]) << "id " << few[i];
         }
+}
+
+// The numbering written out plainly: records sorted by hash, id and index, each taking the
+// first free value from its hash on.
+std::vector<float> plainStableIds(const std::vector<uint64_t>& ids) {
+    std::vector<std::tuple<uint64_t, uint64_t, std::size_t>> records;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        records.emplace_back(hashed(ids[i]), ids[i], i);
+    std::sort(records.begin(), records.end());
+    std::vector<bool> taken(stableStrandIdLimit);
+    std::vector<float> out(ids.size());
+    for (const auto& [h, id, i] : records) {
+        uint64_t value = h;
+        while (taken[value])
+            value = (value + 1) & 0x3fffff;
+        taken[value] = true;
+        out[i] = static_cast<float>(value);
+    }
+    return out;
+}
+
+TEST(StableStrandIds, ManyIdsNumberAsThePlainWalkDoesAtAnyThreadCount) {
+    // Repeated ids (one hash each) in runs longer than the sort's blocks, whose probes take the
+    // values after their hash, among ids in no order.
+    std::vector<uint64_t> ids;
+    for (uint64_t k = 0; k < 60000; ++k)
+        ids.push_back(hashMix(k) % 50000);
+    ids.insert(ids.begin() + 20000, 17000, uint64_t{123456789});
+    for (uint64_t k = 0; k < 30000; ++k)
+        ids.push_back(k % 7 == 0 ? 77 : 5000000 + k);
+    const std::vector<float> expected = plainStableIds(ids);
+    for (const std::size_t threads : {1, 2, 8}) {
+        const optest::ThreadCountScope scope(threads);
+        const std::vector<float> numbers = stableStrandIds(ids);
+        ASSERT_EQ(numbers.size(), expected.size());
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            ASSERT_EQ(numbers[i], expected[i]) << "strand " << i << " at " << threads << " threads";
+    }
 }
 
 TEST(StableStrandIds, EveryValueServesAtTheLimitAndOneMoreStrandIsAnError) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -115,6 +116,117 @@ TEST(StrandSetBuilding, SubsetCopiesTheListedStrandsInOrder) {
     EXPECT_TRUE(none.pointChannel("b")->empty());
 }
 
+// The arrays of a subset, gathered strand by strand.
+struct PlainSubset {
+    std::vector<uint64_t> ids;
+    std::vector<StrandRoot> roots;
+    std::vector<uint64_t> offsets{0};
+    std::vector<Vec3f> points;
+    std::vector<float> widths;
+    std::vector<float> a;
+    std::vector<float> b;
+};
+
+PlainSubset plainSubset(const StrandSet& set, const std::vector<uint64_t>& indices) {
+    PlainSubset out;
+    const std::vector<float>& a = *set.strandChannel("a");
+    const std::vector<float>& b = *set.pointChannel("b");
+    for (const uint64_t s : indices) {
+        out.ids.push_back(set.ids.get()[s]);
+        out.roots.push_back(set.roots.get()[s]);
+        out.a.push_back(testkit::coveredValue(a, s, set.strandChannelDefault("a")));
+        for (uint64_t p = set.offsets.get()[s]; p < set.offsets.get()[s + 1]; ++p) {
+            out.points.push_back(set.points.get()[p]);
+            out.widths.push_back(set.widths.get()[p]);
+            out.b.push_back(testkit::coveredValue(b, p, set.pointChannelDefault("b")));
+        }
+        out.offsets.push_back(out.points.size());
+    }
+    return out;
+}
+
+void expectPlainSubset(const StrandSet& sub, const PlainSubset& expected) {
+    ASSERT_TRUE(sub.validate());
+    EXPECT_EQ(sub.ids.get(), expected.ids);
+    EXPECT_EQ(sub.roots.get(), expected.roots);
+    EXPECT_EQ(sub.offsets.get(), expected.offsets);
+    EXPECT_EQ(sub.points.get(), expected.points);
+    EXPECT_EQ(sub.widths.get(), expected.widths);
+    EXPECT_EQ(*sub.strandChannel("a"), expected.a);
+    EXPECT_EQ(*sub.pointChannel("b"), expected.b);
+}
+
+TEST(StrandSetBuilding, SubsetsOfRunsRepeatsAndGapsMatchAStrandByStrandCopyAtAnyThreadCount) {
+    // Enough strands that the arrays are made side by side and the copy spans many chunks;
+    // empty strands among them, and channels that fall short of the end.
+    std::vector<uint64_t> counts(40000);
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        counts[i] = (i * 7) % 5;
+    StrandSet set = indexedStrands(counts);
+    std::vector<float>& a = set.addStrandChannel("a", 1.5f);
+    a.resize(30000);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] = static_cast<float>(i);
+    std::vector<float>& b = set.addPointChannel("b", 2.5f);
+    b.resize(set.pointCount() / 2);
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = -static_cast<float>(i);
+
+    std::vector<uint64_t> indices;
+    for (uint64_t s = 0; s < 1000; ++s)
+        indices.push_back(s);
+    for (uint64_t s = 1000; s < 20000; s += 2)
+        indices.push_back(s);
+    for (uint64_t s = 39999; s >= 29000; --s)
+        indices.push_back(s);
+    indices.insert(indices.end(), {5, 5, 6, 7, 7, 39998, 39999, 0});
+    for (uint64_t s = 25000; s < 35000; ++s)
+        indices.push_back(s);
+    const std::vector<uint32_t> narrow(indices.begin(), indices.end());
+    const PlainSubset expected = plainSubset(set, indices);
+
+    for (const std::size_t threads : {1, 2, 8}) {
+        setThreadCount(threads);
+        for (const bool wide : {true, false}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, " << (wide ? 64 : 32));
+            expectPlainSubset(wide ? set.subset(indices) : set.subset32(narrow), expected);
+        }
+    }
+    setThreadCount(0);
+}
+
+TEST(StrandSetBuilding, SubsetsOfAscendingListsInOneSweepMatchAStrandByStrandCopy) {
+    std::vector<uint64_t> counts(40000);
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        counts[i] = (i * 7) % 5;
+    StrandSet set = indexedStrands(counts);
+    set.addStrandChannel("a", 1.5f).resize(30000, 4.0f);
+    set.addPointChannel("b", 2.5f).resize(set.pointCount() / 2, -3.0f);
+    // Lists that divide the strands between them, one that shares strands with them, a run
+    // across many sweep blocks and an empty list.
+    std::vector<std::vector<uint32_t>> lists(5);
+    for (uint32_t s = 0; s < 40000; ++s) {
+        lists[hashMix(s) % 2].push_back(s);
+        if (s % 3 == 0)
+            lists[2].push_back(s);
+        if (s >= 1700 && s < 9000)
+            lists[3].push_back(s);
+    }
+    std::vector<PlainSubset> expected;
+    for (const std::vector<uint32_t>& list : lists)
+        expected.push_back(plainSubset(set, std::vector<uint64_t>(list.begin(), list.end())));
+    for (const std::size_t threads : {1, 2, 8}) {
+        setThreadCount(threads);
+        const std::vector<StrandSet> subsets = set.subsetsOfAscending(lists);
+        ASSERT_EQ(subsets.size(), lists.size());
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, list " << k);
+            expectPlainSubset(subsets[k], expected[k]);
+        }
+    }
+    setThreadCount(0);
+}
+
 TEST(StrandSetBuilding, SubsetsTakeTheDefaultWhereAChannelFallsShort) {
     const StrandSet set = testkit::shortChannelStrands();
     struct Case {
@@ -207,6 +319,45 @@ TEST(StrandSetBuilding, ResetKeepsSparesUninitialisedOnlyWhenAsked) {
         EXPECT_EQ(set.points.get().back().x, flags == 3 ? 9.0f : 0.0f);
         EXPECT_EQ(set.widths.get().back(), flags == 3 ? 9.0f : 1.0f);
     }
+}
+
+TEST(StrandSetBuilding, LargeResetsGiveEveryArrayAndChannelItsDefaultAtAnyThreadCount) {
+    // 2^20 points, so the arrays are made side by side; with stale spares in the pools the
+    // point-sized float arrays come from them and must be filled, without they are new.
+    const uint64_t strands = 1 << 16;
+    const std::vector<uint64_t> counts(strands, 16);
+    const auto countOff = [](const auto& values, const auto& expected) {
+        return std::count_if(values.begin(), values.end(),
+                             [&](const auto& v) { return !(v == expected); });
+    };
+    for (const std::size_t threads : {1, 2, 8}) {
+        setThreadCount(threads);
+        for (const bool stale : {false, true}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, stale " << stale);
+            releaseArrayPools();
+            if (stale) {
+                detail::SharedArray<float> first;
+                detail::SharedArray<float> second;
+                first.assignFilled(strands * 16, 7.0f);
+                second.assignFilled(strands * 16, 7.0f);
+            }
+            StrandSet set = indexedStrands({3, 1});
+            set.addStrandChannel("zero", 0.0f);
+            set.addStrandChannel("minus", -1.0f);
+            set.addPointChannel("two", 2.0f);
+            set.resetTopology(counts);
+            ASSERT_TRUE(set.validate());
+            EXPECT_EQ(countOff(set.ids.get(), uint64_t{0}), 0);
+            EXPECT_EQ(countOff(set.roots.get(), StrandRoot{}), 0);
+            EXPECT_EQ(countOff(set.points.get(), Vec3f{}), 0);
+            EXPECT_EQ(countOff(set.widths.get(), 1.0f), 0);
+            EXPECT_EQ(countOff(*set.strandChannel("zero"), 0.0f), 0);
+            EXPECT_EQ(countOff(*set.strandChannel("minus"), -1.0f), 0);
+            EXPECT_EQ(countOff(*set.pointChannel("two"), 2.0f), 0);
+        }
+    }
+    setThreadCount(0);
+    releaseArrayPools();
 }
 
 TEST(StrandSetBuilding, ResetUniformWritesEveryOffset) {

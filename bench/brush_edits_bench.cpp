@@ -100,9 +100,11 @@ void RecordSculptEdits(benchmark::State& state) {
     const auto start = storedEverywhere ? applySculptEdits(fed, stored, 1.0f, &scalp()) : fed;
     const auto brushed = brushedGuides(*start, stride);
     std::size_t changed = 0;
+    // Held across iterations, so the copy's teardown falls in the paused part with the copy.
+    SculptEdits edits;
     for (auto _ : state) {
         state.PauseTiming();
-        SculptEdits edits = stored;
+        edits = stored;
         state.ResumeTiming();
         changed = recordSculptEdits(edits, *fed, *brushed, 1.0f, &scalp(), start.get()).size();
         benchmark::DoNotOptimize(edits);

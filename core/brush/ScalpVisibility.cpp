@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace velloran {
 namespace {
@@ -58,7 +59,7 @@ bool ScalpVisibility::occluded(const Vec3f& point) const {
     const uint64_t key = cellKey(cx, cy, cz);
     Shard& shard = shards_[hashMix(key) & 63];
     {
-        const std::lock_guard lock(shard.mutex);
+        const std::shared_lock lock(shard.mutex);
         const auto found = shard.occluded.find(key);
         if (found != shard.occluded.end())
             return found->second;
@@ -73,7 +74,7 @@ bool ScalpVisibility::occluded(const Vec3f& point) const {
 uint64_t ScalpVisibility::cachedCells() const {
     uint64_t count = 0;
     for (Shard& shard : shards_) {
-        const std::lock_guard lock(shard.mutex);
+        const std::shared_lock lock(shard.mutex);
         count += shard.occluded.size();
     }
     return count;

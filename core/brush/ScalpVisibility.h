@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 namespace velloran {
@@ -24,7 +24,7 @@ public:
     ScalpVisibility(const ScalpVisibility&) = delete;
     ScalpVisibility& operator=(const ScalpVisibility&) = delete;
 
-    // Thread-safe; locks one shard at a time and casts the ray outside the lock.
+    // Thread-safe; locks one shard at a time (shared to look up) and casts the ray outside.
     bool occluded(const Vec3f& point) const;
     // Cells cached so far, shard by shard under each shard's lock.
     uint64_t cachedCells() const;
@@ -43,8 +43,10 @@ public:
     int64_t cellCoordinate(float v) const;
 
 private:
-    struct Shard {
-        std::mutex mutex;
+    // Readers share the lock, so lookups of cached cells never wait on one another; a shard
+    // fills its own cache lines, so locking one does not pull a neighbour's away.
+    struct alignas(64) Shard {
+        std::shared_mutex mutex;
         std::unordered_map<uint64_t, bool> occluded;
     };
 

@@ -144,7 +144,7 @@ int64_t guideDab(GuideHierarchy& guides, const ScalpMesh* scalp, const BrushPara
         if (r.erase) {
             erased.push_back(id);
         } else if (r.tubeChanged) {
-            guides.setTube(id, std::move(r.tube));
+            guides.setTube(id, std::move(*r.tube));
             changed.push_back(id);
         } else if (!std::isnan(r.value)) {
             guides.setAttribute(id, brush.attribute, r.value);

@@ -6,6 +6,7 @@
 #include "guides/GuideSet.h"
 #include "guides/applySculptEdits.h"
 #include "strands/Polyline.h"
+#include "strands/parallelFor.h"
 
 #include <cstring>
 
@@ -31,6 +32,11 @@ bool shapeMoved(const std::vector<Vec3f>& brushed, const std::vector<Vec3f>& cur
     return false;
 }
 
+// Fed guides per task: an untouched guide costs one compare of its points, about 0.1 us.
+constexpr std::size_t scanGrain = 512;
+// Moved guides per task: deriving a guide's keys costs about as much as 30 compares.
+constexpr std::size_t keysGrain = 16;
+
 } // namespace
 
 std::vector<uint64_t> recordSculptEdits(SculptEdits& edits, const GuideSet& fed,
@@ -38,29 +44,49 @@ std::vector<uint64_t> recordSculptEdits(SculptEdits& edits, const GuideSet& fed,
                                         const ScalpMesh* scalp, const GuideSet* applied) {
     detail::checkSculptStrength(strength);
     const bool startKnown = applied != nullptr && applied->guides.size() == fed.guides.size();
+    // The pool only reads: it finds the moved guides and derives their keys, which go into the
+    // edits here in fed order. A dab reaches few guides, so the scan of all the brushed and
+    // start points (7.7 MB at 10k guides of 32 points) is most of the time.
+    std::vector<char> moved(fed.guides.size(), 0);
+    parallelFor(
+        0, fed.guides.size(),
+        [&](std::size_t k) {
+            const Guide& g = fed.guides[k];
+            const HierarchyGuide* h = brushed.guide(g.id);
+            if (h == nullptr || h->points.size() != g.points.size() || g.points.size() < 2)
+                return;
+            if (startKnown && applied->guides[k].id == g.id &&
+                applied->guides[k].points.size() == g.points.size()) {
+                moved[k] = shapeMoved(h->points, applied->guides[k].points);
+            } else if (const auto stored = edits.guides.find(g.id); stored != edits.guides.end()) {
+                moved[k] =
+                    shapeMoved(h->points, applySculptKeys(g, stored->second, strength, scalp));
+            } else {
+                moved[k] = shapeMoved(h->points, g.points);
+            }
+        },
+        scanGrain);
+    std::vector<std::size_t> positions;
+    for (std::size_t k = 0; k < moved.size(); ++k)
+        if (moved[k] != 0)
+            positions.push_back(k);
+    std::vector<std::vector<SculptKey>> keys(positions.size());
+    parallelFor(
+        0, positions.size(),
+        [&](std::size_t i) {
+            const Guide& g = fed.guides[positions[i]];
+            keys[i] = deriveSculptKeys(g, brushed.guide(g.id)->points, strength, scalp);
+        },
+        keysGrain);
     std::vector<uint64_t> changed;
-    std::vector<Vec3f> reapplied;
-    for (std::size_t k = 0; k < fed.guides.size(); ++k) {
-        const Guide& g = fed.guides[k];
-        const HierarchyGuide* h = brushed.guide(g.id);
-        if (h == nullptr || h->points.size() != g.points.size() || g.points.size() < 2)
-            continue;
-        const std::vector<Vec3f>* current = &g.points;
-        if (startKnown && applied->guides[k].id == g.id &&
-            applied->guides[k].points.size() == g.points.size()) {
-            current = &applied->guides[k].points;
-        } else if (const auto stored = edits.guides.find(g.id); stored != edits.guides.end()) {
-            reapplied = applySculptKeys(g, stored->second, strength, scalp);
-            current = &reapplied;
-        }
-        if (!shapeMoved(h->points, *current))
-            continue;
-        std::vector<SculptKey> keys = deriveSculptKeys(g, h->points, strength, scalp);
-        if (isIdentitySculpt(keys))
-            edits.guides.erase(g.id);
+    changed.reserve(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const uint64_t id = fed.guides[positions[i]].id;
+        if (isIdentitySculpt(keys[i]))
+            edits.guides.erase(id);
         else
-            edits.guides.insert_or_assign(g.id, std::move(keys));
-        changed.push_back(g.id);
+            edits.guides.insert_or_assign(id, std::move(keys[i]));
+        changed.push_back(id);
     }
     return changed;
 }

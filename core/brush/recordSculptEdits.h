@@ -20,7 +20,8 @@ class ScalpMesh;
 // `applied` (may be null) is what applySculptEdits gave for the fed guides under these very
 // edits, strength and scalp, as a stroke starts from: its guide at a fed guide's position with
 // the same id stands in for re-applying the stored keys, so a guide the brush did not reach
-// costs one comparison instead of a rebuild. The result is the same as without it.
+// costs one comparison instead of a rebuild. The result is the same as without it, and at any
+// thread count: the compares and key derivations run on the pool, the edits change in fed order.
 std::vector<uint64_t> recordSculptEdits(SculptEdits& edits, const GuideSet& fed,
                                         const GuideHierarchy& brushed, float strength,
                                         const ScalpMesh* scalp, const GuideSet* applied = nullptr);

@@ -196,7 +196,7 @@ void shapeTube(const ShapeInput& in, GuideShapeResult& r) {
     if (in.params.smoothTubes) {
         r.tube =
             smoothTubeSpec(old, tubeChannelMask(channel), n, 1, std::min(std::abs(s), 1.0f), &k);
-        r.tubeChanged = !tubesEqual(r.tube, old);
+        r.tubeChanged = !tubesEqual(*r.tube, old);
         return;
     }
     r.tube = old;
@@ -216,7 +216,7 @@ void shapeTube(const ShapeInput& in, GuideShapeResult& r) {
         }
         values[i] = v;
     }
-    std::vector<float>& list = tubeChannelList(r.tube, channel);
+    std::vector<float>& list = tubeChannelList(*r.tube, channel);
     r.tubeChanged = values != list;
     list = std::move(values);
 }

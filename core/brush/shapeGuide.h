@@ -4,6 +4,7 @@
 #include "strands/Vec3f.h"
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace velloran {
@@ -18,7 +19,9 @@ struct HierarchyGuide;
 struct GuideShapeResult {
     std::vector<Vec3f> points; // the new points, root first; empty: unchanged
     bool tubeChanged = false;
-    TubeSpec tube;
+    // Set only by the tube brushes: a default tube would cost three allocations per guide a dab
+    // reaches, made on one thread and freed on another.
+    std::optional<TubeSpec> tube;
     float value = std::numeric_limits<float>::quiet_NaN(); // NaN: nothing painted
     std::vector<float> pointWeights; // per-point blend weights of a pointwise paint
     bool erase = false;

@@ -5,6 +5,7 @@
 #include "strands/smoothstep.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -72,58 +73,88 @@ struct WeightedLayer {
     float weight;
 };
 
-// The guides some weighted layer corrects, by group level and id: the layers' sorted keys
-// merged, then each guide's level looked up once per group.
-std::map<int, std::vector<uint64_t>> guidesByLevel(const GuideHierarchy& guides,
-                                                   const std::vector<WeightedLayer>& weighted) {
+// Guides per task: blending one costs about 3 us, looking up its level well under one.
+constexpr std::size_t blendGrain = 16;
+constexpr std::size_t lookupGrain = 256;
+
+// The guides some weighted layer corrects: their ids by group level, ascending within one, and
+// for each id its row of entries, one per weighted layer (null where that layer has none).
+struct GatheredGuides {
+    std::map<int, std::vector<uint64_t>> ids;
+    std::map<int, std::vector<std::size_t>> rows; // beside ids: each guide's row in entries
+    std::vector<const std::vector<Vec3f>*> entries;
+};
+
+// Each layer's tree read into a sorted list on the pool, one layer a task (its scattered nodes
+// are most of the gathering), then the lists merged, so each guide's entries are found once here
+// rather than looked up in every layer by each blend.
+GatheredGuides gatherGuides(const GuideHierarchy& guides,
+                            const std::vector<WeightedLayer>& weighted) {
+    using Keyed = std::pair<uint64_t, const std::vector<Vec3f>*>;
+    std::vector<std::vector<Keyed>> sorted(weighted.size());
+    parallelFor(0, weighted.size(), [&](std::size_t l) {
+        sorted[l].reserve(weighted[l].layer->offsets.size());
+        for (const auto& [id, offsets] : weighted[l].layer->offsets)
+            sorted[l].emplace_back(id, &offsets);
+    });
+    std::vector<std::size_t> next(weighted.size(), 0);
+    GatheredGuides out;
     std::vector<uint64_t> ids;
-    for (const WeightedLayer& w : weighted) {
-        const std::size_t sorted = ids.size();
-        for (const auto& entry : w.layer->offsets)
-            ids.push_back(entry.first);
-        std::inplace_merge(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(sorted),
-                           ids.end());
-    }
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::map<int, std::vector<uint64_t>> levels;
-    std::unordered_map<uint32_t, int> groupLevels;
-    for (const uint64_t id : ids)
-        if (const HierarchyGuide* guide = guides.guide(id)) {
-            auto [level, added] = groupLevels.try_emplace(guide->group, 0);
-            if (added)
-                level->second = guides.groupLevel(guide->group);
-            levels[level->second].push_back(id);
+    while (true) {
+        bool any = false;
+        uint64_t id = 0;
+        for (std::size_t l = 0; l < sorted.size(); ++l)
+            if (next[l] < sorted[l].size() && (!any || sorted[l][next[l]].first < id)) {
+                id = sorted[l][next[l]].first;
+                any = true;
+            }
+        if (!any)
+            break;
+        ids.push_back(id);
+        for (std::size_t l = 0; l < sorted.size(); ++l) {
+            const bool held = next[l] < sorted[l].size() && sorted[l][next[l]].first == id;
+            out.entries.push_back(held ? sorted[l][next[l]++].second : nullptr);
         }
-    return levels;
+    }
+    std::unordered_map<uint32_t, int> groupLevels;
+    for (const GuideGroup& g : guides.groups)
+        groupLevels.try_emplace(g.id, guides.groupLevel(g.id));
+    // Below every level: the hierarchy does not know the guide.
+    constexpr int unknown = std::numeric_limits<int>::min();
+    std::vector<int> levelOf(ids.size(), unknown);
+    parallelFor(
+        0, ids.size(),
+        [&](std::size_t k) {
+            if (const HierarchyGuide* guide = guides.guide(ids[k])) {
+                const auto level = groupLevels.find(guide->group);
+                levelOf[k] = level == groupLevels.end() ? -1 : level->second;
+            }
+        },
+        lookupGrain);
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        if (levelOf[k] != unknown) {
+            out.ids[levelOf[k]].push_back(ids[k]);
+            out.rows[levelOf[k]].push_back(k);
+        }
+    return out;
 }
 
-} // namespace
-
-namespace {
-
-// Guides of one level blended apart: each reads only its own points, and the results go back
-// in id order, so the split does not show.
-constexpr std::size_t blendGrain = 16;
-
-// The guide's points with every weighted layer's offsets added in its frames; empty when no
-// layer holds an entry for it (an empty entry counts as one).
+// The guide's points with the weighted layers' entries of its row added in its frames.
 std::vector<Vec3f> correctedPoints(const HierarchyGuide& guide,
-                                   const std::vector<WeightedLayer>& weighted, float scale) {
-    std::vector<Vec3f> points;
-    std::vector<StrandFrame> frames;
-    for (const WeightedLayer& w : weighted) {
-        const auto entry = w.layer->offsets.find(guide.id);
-        if (entry == w.layer->offsets.end())
+                                   const std::vector<WeightedLayer>& weighted,
+                                   const std::vector<Vec3f>* const* row, float scale) {
+    const std::vector<StrandFrame> frames = guide.frames();
+    std::vector<Vec3f> points = guide.points;
+    for (std::size_t l = 0; l < weighted.size(); ++l) {
+        if (row[l] == nullptr)
             continue;
-        if (points.empty()) {
-            frames = guide.frames();
-            points = guide.points;
-        }
-        const std::size_t count = std::min(entry->second.size(), points.size());
+        const std::vector<Vec3f>& offsets = *row[l];
+        const float w = weighted[l].weight * scale;
+        const std::size_t count = std::min(offsets.size(), points.size());
         for (std::size_t i = 0; i < count; ++i) {
-            const Vec3f& o = entry->second[i];
+            const Vec3f& o = offsets[i];
             const StrandFrame& f = frames[i];
-            points[i] += (f.normal * o.x + f.binormal * o.y + f.tangent * o.z) * (w.weight * scale);
+            points[i] += (f.normal * o.x + f.binormal * o.y + f.tangent * o.z) * w;
         }
     }
     return points;
@@ -137,28 +168,33 @@ void Correctives::blendAt(GuideHierarchy& guides, double seconds, const ScalpMes
     for (const CorrectiveLayer& layer : layers)
         if (const float w = layer.weightAt(seconds); w > 0.0f)
             weighted.push_back({&layer, w});
+    if (weighted.empty())
+        return;
     const float scale = guides.widthScale();
-    for (const auto& [level, ids] : guidesByLevel(guides, weighted)) {
-        std::vector<std::vector<Vec3f>> corrected(ids.size());
+    const GatheredGuides gathered = gatherGuides(guides, weighted);
+    guides.editByLevel(scalp, gathered.ids, [&](int level, const std::vector<uint64_t>& ids) {
+        const std::vector<std::size_t>& rows = gathered.rows.at(level);
+        std::vector<char> reshaped(ids.size(), 0);
+        // Each task reshapes only its own guide, so the pool leaves what one thread would.
         parallelFor(
             0, ids.size(),
             [&](std::size_t k) {
                 if (skip != nullptr && skip->count(ids[k]) != 0)
                     return;
                 const HierarchyGuide& guide = *guides.guide(ids[k]);
-                if (guide.points.size() >= 2)
-                    corrected[k] = correctedPoints(guide, weighted, scale);
+                if (guide.points.size() < 2)
+                    return;
+                const auto row = gathered.entries.data() + rows[k] * weighted.size();
+                guides.reshapeGuide(ids[k], correctedPoints(guide, weighted, row, scale));
+                reshaped[k] = 1;
             },
             blendGrain);
         std::vector<uint64_t> changed;
         for (std::size_t k = 0; k < ids.size(); ++k)
-            if (!corrected[k].empty()) {
-                guides.reshapeGuide(ids[k], std::move(corrected[k]));
+            if (reshaped[k] != 0)
                 changed.push_back(ids[k]);
-            }
-        if (!changed.empty())
-            guides.refreshDescendants(scalp, changed);
-    }
+        return changed;
+    });
 }
 
 void applySlotWeights(std::vector<CorrectiveLayer>& layers,

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,7 +93,12 @@ public:
 
     // ---- bookkeeping ----
 
-    void invalidateHash() { hashValid_.store(false, std::memory_order_relaxed); }
+    // Reads before it writes: pool tasks editing distinct guides then share the flag's cache
+    // line instead of taking it in turn.
+    void invalidateHash() {
+        if (hashValid_.load(std::memory_order_relaxed))
+            hashValid_.store(false, std::memory_order_relaxed);
+    }
     // The first id at or after nextGuideId that no guide has; nextGuideId moves past it.
     uint64_t newGuideId();
     // Enters every guide in the id index, later guides winning on shared ids.
@@ -235,10 +241,17 @@ public:
     void refreshDescendants(const ScalpMesh* scalp, const std::vector<uint64_t>& ids);
     // Re-derives the listed guides and their descendants.
     void refreshGuideTrees(const ScalpMesh* scalp, const std::vector<uint64_t>& ids);
+    // For each listed level (ids by level, ascending), edit(level, ids) reshapes some of those
+    // guides (distinct guides may be reshaped on the pool) and returns their ids; the guides
+    // below come out as refreshDescendants after every edit would leave them. Where every parent
+    // link descends a level, each is re-derived once, just before its own level's edit.
+    void editByLevel(
+        const ScalpMesh* scalp, const std::map<int, std::vector<uint64_t>>& levels,
+        const std::function<std::vector<uint64_t>(int, const std::vector<uint64_t>&)>& edit);
     // Gives every guide of `moved` with 2 or more points whose id the hierarchy holds those
     // points (reshapeGuide), then re-derives exactly those guides on the scalp (may be null).
     void followScalp(const GuideSet& moved, const ScalpMesh* scalp);
-    // Re-derives the guides at these positions, which are ordered by level. Runs of 64 or more
+    // Re-derives the guides at these positions, which are ordered by level. Runs of 8 or more
     // same-level guides without a parent among them run in parallel.
     void refreshInOrder(const std::vector<std::size_t>& positions, const ScalpMesh* scalp);
     // Re-derives one guide: its points or root, root normal and roll. parentFrames (may be
@@ -269,6 +282,13 @@ private:
     std::unordered_map<uint32_t, int> levelsByGroup() const;
     std::vector<std::size_t> withDescendants(const std::vector<uint64_t>& ids,
                                              bool includeGiven) const;
+    // Each guide's level and its parent's position (none: size()) when ids are unique, every
+    // group known and of level 0 or more, and every parent link goes to a lower level; false
+    // otherwise.
+    bool descendingLinks(std::vector<int>& levelAt, std::vector<std::size_t>& parentAt) const;
+    // Re-derives the guides at these positions, none of them the parent of another, on the pool.
+    void deriveApart(const std::vector<std::size_t>& run, const std::vector<std::size_t>& parentAt,
+                     const ScalpMesh* scalp);
     // refreshGuide, deriveGuide and deriveChild without touching the hash, for the pool: each
     // writes only the guide it is given.
     void rederive(HierarchyGuide& guide, const ScalpMesh* scalp,

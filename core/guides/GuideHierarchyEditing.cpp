@@ -193,7 +193,12 @@ void GuideHierarchy::reshapeGuide(uint64_t id, std::vector<Vec3f> points) {
     if (g->points.size() >= 2)
         g->frameUp =
             transportDirection(g->frameUp, rootDirection(g->points), rootDirection(points));
-    g->points = std::move(points);
+    // Into the guide's own storage when the count holds: moving in would free it here, and a
+    // pool freeing storage a copy made on another thread waits on that thread's allocator lock.
+    if (g->points.size() == points.size())
+        std::copy(points.begin(), points.end(), g->points.begin());
+    else
+        g->points = std::move(points);
 }
 
 void GuideHierarchy::setGuideShape(uint64_t id, std::vector<Vec3f> points, const Vec3f& frameUp) {

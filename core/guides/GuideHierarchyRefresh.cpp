@@ -16,9 +16,12 @@ namespace velloran {
 
 namespace {
 
-// Same-level runs this long go to the pool; smaller ones stay on the calling thread.
-constexpr std::size_t parallelRunLength = 64;
-constexpr std::size_t refreshGrain = 16;
+// Same-level runs this long go to the pool; smaller ones stay on the calling thread. On a scalp
+// a guide's derivation is mostly closest-point searches, some 10 us, so a brush dab's few
+// guides already pay for the hand-off two at a time; a parent's frames cost about 1 us.
+constexpr std::size_t parallelRunLength = 8;
+constexpr std::size_t refreshGrain = 2;
+constexpr std::size_t framesGrain = 16;
 
 float shareAt(std::size_t i, std::size_t n) {
     return n < 2 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1);
@@ -152,7 +155,7 @@ void GuideHierarchy::refreshRun(const std::size_t* positions, std::size_t count,
     std::vector<std::vector<StrandFrame>> computed(missing.size());
     parallelFor(
         0, missing.size(), [&](std::size_t i) { computed[i] = guides[missing[i]].frames(); },
-        refreshGrain);
+        framesGrain);
     for (std::size_t i = 0; i < missing.size(); ++i)
         frames.emplace(missing[i], std::move(computed[i]));
     std::vector<const std::vector<StrandFrame>*> parentFrames(count, nullptr);
@@ -235,7 +238,12 @@ void GuideHierarchy::buildChild(HierarchyGuide& child, const HierarchyGuide& par
         parentFrames = &ownFrames;
     }
     const std::vector<StrandFrame>& frames = *parentFrames;
-    std::vector<Vec3f> points(n);
+    // The child's own storage, every point overwritten: a new vector would free it here, and a
+    // pool freeing storage a copy made on another thread waits on that thread's allocator lock.
+    std::vector<Vec3f> points;
+    if (&child != &parent)
+        points = std::move(child.points);
+    points.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const float t = shareAt(i, n);
         const Vec3f o = samplePointList(child.offsets, t);

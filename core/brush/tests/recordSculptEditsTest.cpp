@@ -7,6 +7,7 @@
 #include "guides/sculptGuideHierarchy.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/Polyline.h"
+#include "strands/parallelFor.h"
 
 #include "brushFixtures.h"
 
@@ -292,6 +293,91 @@ TEST_F(RecordSculptEdits, SkipsMismatchedGuidesAndRefusesAZeroStrength) {
     EXPECT_TRUE(edits.guides.empty());
     const SculptEdits stored{{{5, {{0.5f, 0.3f, 0.0f, 1.5f}}}}};
     EXPECT_NE(applySculptEdits(fed, stored, 0.0005f, scalp), fed);
+}
+
+// The record written out one fed guide after another on the calling thread.
+std::vector<uint64_t> recordOneByOne(SculptEdits& edits, const GuideSet& fed,
+                                     const GuideHierarchy& brushed, float strength,
+                                     const ScalpMesh* scalp) {
+    std::vector<uint64_t> changed;
+    for (const Guide& g : fed.guides) {
+        const HierarchyGuide* h = brushed.guide(g.id);
+        if (h == nullptr || h->points.size() != g.points.size() || g.points.size() < 2)
+            continue;
+        const auto stored = edits.guides.find(g.id);
+        const std::vector<Vec3f> current =
+            stored == edits.guides.end() ? g.points
+                                         : applySculptKeys(g, stored->second, strength, scalp);
+        const float tolerance = polylineLength(current.data(), current.size()) * 1e-4f;
+        bool moved = false;
+        for (std::size_t i = 1; i < current.size(); ++i) {
+            const Vec3f d = (h->points[i] - h->points[0]) - (current[i] - current[0]);
+            moved = moved || dot(d, d) > tolerance * tolerance;
+        }
+        if (!moved)
+            continue;
+        std::vector<SculptKey> keys = deriveSculptKeys(g, h->points, strength, scalp);
+        if (isIdentitySculpt(keys))
+            edits.guides.erase(g.id);
+        else
+            edits.guides.insert_or_assign(g.id, std::move(keys));
+        changed.push_back(g.id);
+    }
+    return changed;
+}
+
+// 3000 guides of 3 to 8 points, every third with stored keys, brushed, moved whole, brushed back
+// to the fed shape or given another point count in a pattern that cuts across the pool's chunks.
+TEST(ConcurrentRecordSculptEdits, MatchesOneGuideAfterAnotherAtAnyThreadCount) {
+    const ScalpMesh* scalp = &brushtest::twoTriangleScalp();
+    auto fed = std::make_shared<GuideSet>();
+    SculptEdits stored;
+    for (uint64_t k = 0; k < 3000; ++k) {
+        const std::size_t count = 3 + k % 6;
+        const float x = -0.8f + 1.6f * static_cast<float>(k % 60) / 60.0f;
+        const float y = -0.8f + 1.6f * static_cast<float>(k / 60) / 50.0f;
+        std::vector<Vec3f> points;
+        for (std::size_t i = 0; i < count; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(count - 1);
+            points.push_back({x + 0.1f * t * t, y + 0.05f * t, 0.4f * t});
+        }
+        fed->addGuide(k + 1, std::move(points)).root = {static_cast<int>(k % 2), 0.3f, 0.3f};
+        if (k % 3 == 0)
+            stored.guides[k + 1] = {{0.2f, 0.1f * static_cast<float>(k % 5), 0.0f, 1.2f},
+                                    {0.8f, 0.0f, -0.2f, 0.9f}};
+    }
+    const auto start = applySculptEdits(fed, stored, 0.8f, scalp);
+    const auto brushed = sculptGuideHierarchy(*start, "", nullptr);
+    for (uint64_t k = 0; k < 3000; ++k) {
+        const uint64_t id = k + 1;
+        std::vector<Vec3f> points = brushed->guide(id)->points;
+        if (k % 7 == 0) {
+            brushed->setPoints(id, brushedPoints(points));
+        } else if (k % 11 == 0) {
+            for (Vec3f& p : points)
+                p = p + Vec3f{0.2f, 0.1f, -0.1f};
+            brushed->setPoints(id, points);
+        } else if (k % 13 == 0) {
+            brushed->setPoints(id, fed->guides[k].points);
+        } else if (k % 17 == 0) {
+            brushed->setPoints(id, {points.front(), points.back()});
+        }
+    }
+    SculptEdits expected = stored;
+    const std::vector<uint64_t> expectedIds = recordOneByOne(expected, *fed, *brushed, 0.8f, scalp);
+    EXPECT_GT(expectedIds.size(), 400u);
+    for (const std::size_t threads : {1, 2, 8}) {
+        setThreadCount(threads);
+        for (const GuideSet* applied : {static_cast<const GuideSet*>(nullptr), start.get()}) {
+            const std::string label = std::to_string(threads) + " threads" +
+                                      (applied != nullptr ? " with the start set" : "");
+            SculptEdits edits = stored;
+            EXPECT_EQ(recordSculptEdits(edits, *fed, *brushed, 0.8f, scalp, applied), expectedIds)
+                << label;
+            expectSameKeyBits(edits, expected, label);
+        }
+    }
+    setThreadCount(0);
 }
 
 } // namespace

@@ -286,8 +286,9 @@ TEST(shapeGuide, ShapePaintsOneTubeChannelAtEveryPoint) {
         params.tubeChannel = channel;
         const GuideShapeResult r = shapeGuide(guide, plane.get(), params, {&sphere, 1.0f}, {}, {});
         ASSERT_TRUE(r.tubeChanged);
+        ASSERT_TRUE(r.tube.has_value());
         const std::vector<float>& list =
-            channel == 0 ? r.tube.width : (channel == 1 ? r.tube.aspect : r.tube.twist);
+            channel == 0 ? r.tube->width : (channel == 1 ? r.tube->aspect : r.tube->twist);
         ASSERT_EQ(list.size(), 12u) << "from a list of " << guide.tube.width.size();
         const float expected[] = {0.1f * 1.05f, 1.0f + (0.01f - 1.0f) * 0.1f, 0.1f};
         EXPECT_FLOAT_EQ(list[5], expected[channel]);
@@ -297,8 +298,9 @@ TEST(shapeGuide, ShapePaintsOneTubeChannelAtEveryPoint) {
     EXPECT_FALSE(shapeGuide(guide, plane.get(), params, {&far, 1.0f}, {}, {}).tubeChanged);
     params.smoothTubes = true;
     params.tubeChannel = 0;
-    EXPECT_EQ(shapeGuide(guide, plane.get(), params, {&sphere, 1.0f}, {}, {}).tube.width.size(),
-              12u);
+    EXPECT_EQ(
+        shapeGuide(guide, plane.get(), params, {&sphere, 1.0f}, {}, {}).tube.value().width.size(),
+        12u);
     HierarchyGuide even = guide;
     even.tube.width.assign(12, 0.1f);
     EXPECT_FALSE(shapeGuide(even, plane.get(), params, {&sphere, 1.0f}, {}, {}).tubeChanged)

@@ -251,37 +251,73 @@ void blendOneByOne(const Correctives& c, GuideHierarchy& h, double seconds, cons
     }
 }
 
+// The layers' entries for the guides of the listed levels alone.
+Correctives onLevels(Correctives c, const GuideHierarchy& h, const std::set<int>& levels) {
+    for (CorrectiveLayer& layer : c.layers)
+        std::erase_if(layer.offsets, [&](const auto& entry) {
+            const HierarchyGuide* g = h.guide(entry.first);
+            return g != nullptr && levels.count(h.groupLevel(g->group)) == 0;
+        });
+    return c;
+}
+
 TEST(ConcurrentCorrectives, BlendMatchesOneGuideAfterAnotherAtAnyThreadCount) {
     const ScalpMesh scalp = testkit::curvedScalp(8, 0.1f);
     GuideHierarchy base = threeLevelGroom();
     base.setWidthScale(1.5f);
     base.refresh(&scalp);
-    const Correctives correctives = threeLayersOver(base);
+    // A locked child keeps its points but still re-derives on the scalp below a moved primary.
+    GuideHierarchy locked = base;
+    locked.lockGuide(1004);
+    locked.lockGuide(1007);
+    locked.lockGuide(2006);
+    // A child following another child of its own group: the one-pass walk does not apply.
+    GuideHierarchy sideways = base;
+    addTestChild(sideways, 3000, 2, 1002, 0.2f, -0.1f);
+    addTestChild(sideways, 3001, 3, 3000, -0.2f, 0.1f);
+    sideways.refresh(&scalp);
+    const std::set<int> everyLevel{0, 1, 2};
+    const struct {
+        const char* name;
+        const GuideHierarchy* groom;
+        std::set<int> levels;
+    } cases[] = {
+        {"every level", &base, everyLevel},
+        {"primaries alone", &base, {0}},
+        {"primaries and grandchildren", &base, {0, 2}},
+        {"children alone", &base, {1}},
+        {"locked children", &locked, everyLevel},
+        {"a link within a level", &sideways, everyLevel},
+    };
     const std::unordered_set<uint64_t> skip{5, 1003, 2004};
-    for (const bool withSkip : {false, true}) {
-        GuideHierarchy expected = base;
-        blendOneByOne(correctives, expected, 1.0, &scalp,
-                      withSkip ? skip : std::unordered_set<uint64_t>{});
-        for (const std::size_t threads : {1, 2, 8}) {
-            setThreadCount(threads);
-            GuideHierarchy blended = base;
-            correctives.blendAt(blended, 1.0, &scalp, withSkip ? &skip : nullptr);
-            ASSERT_EQ(blended.guides.size(), expected.guides.size());
-            std::size_t moved = 0;
-            for (std::size_t g = 0; g < blended.guides.size(); ++g) {
-                const HierarchyGuide& a = blended.guides[g];
-                const HierarchyGuide& b = expected.guides[g];
-                EXPECT_TRUE(testkit::sameBits(a.points, b.points))
-                    << "guide " << a.id << " at " << threads << " threads";
-                EXPECT_TRUE(testkit::sameBits(std::vector<Vec3f>{a.frameUp, a.rootNormal},
-                                              std::vector<Vec3f>{b.frameUp, b.rootNormal}))
-                    << "guide " << a.id << " at " << threads << " threads";
-                EXPECT_EQ(a.root, b.root) << "guide " << a.id;
-                moved += testkit::sameBits(a.points, base.guides[g].points) ? 0 : 1;
+    for (const auto& c : cases)
+        for (const bool withSkip : {false, true}) {
+            const Correctives correctives = onLevels(threeLayersOver(*c.groom), *c.groom, c.levels);
+            GuideHierarchy expected = *c.groom;
+            blendOneByOne(correctives, expected, 1.0, &scalp,
+                          withSkip ? skip : std::unordered_set<uint64_t>{});
+            for (const std::size_t threads : {1, 2, 8}) {
+                setThreadCount(threads);
+                GuideHierarchy blended = *c.groom;
+                correctives.blendAt(blended, 1.0, &scalp, withSkip ? &skip : nullptr);
+                ASSERT_EQ(blended.guides.size(), expected.guides.size()) << c.name;
+                EXPECT_EQ(blended.hash(), expected.hash())
+                    << c.name << " at " << threads << " threads";
+                std::size_t moved = 0;
+                for (std::size_t g = 0; g < blended.guides.size(); ++g) {
+                    const HierarchyGuide& a = blended.guides[g];
+                    const HierarchyGuide& b = expected.guides[g];
+                    EXPECT_TRUE(testkit::sameBits(a.points, b.points))
+                        << c.name << ": guide " << a.id << " at " << threads << " threads";
+                    EXPECT_TRUE(testkit::sameBits(std::vector<Vec3f>{a.frameUp, a.rootNormal},
+                                                  std::vector<Vec3f>{b.frameUp, b.rootNormal}))
+                        << c.name << ": guide " << a.id << " at " << threads << " threads";
+                    EXPECT_EQ(a.root, b.root) << c.name << ": guide " << a.id;
+                    moved += testkit::sameBits(a.points, c.groom->guides[g].points) ? 0 : 1;
+                }
+                EXPECT_GT(moved, blended.guides.size() / 3) << c.name << " at " << threads;
             }
-            EXPECT_GT(moved, blended.guides.size() / 2) << threads << " threads";
         }
-    }
     setThreadCount(0);
 }
 

@@ -5,12 +5,14 @@
 #include "mesh/ScalpMesh.h"
 #include "mesh/noDistanceLimit.h"
 #include "mesh/tests/expectNear.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace velloran {
 namespace {
@@ -244,7 +246,7 @@ TEST(GuideHierarchyRefresh, GuideTreesRefreshOnlyTheListedBranches) {
     EXPECT_TRUE(sameBits(h.guide(11)->points, before.guide(11)->points)) << "a sibling";
 }
 
-// A level of `children` children of 4 primaries; the children's level runs on the pool from 64.
+// A level of `children` children of 4 primaries; the children's level runs on the pool from 8.
 GuideHierarchy wideLevel(std::size_t children) {
     GuideHierarchy h;
     addTestGroup(h, 1, "a");
@@ -262,14 +264,24 @@ GuideHierarchy wideLevel(std::size_t children) {
     return h;
 }
 
+// A level one guide short of the pool's, or of 63, against the same level one guide longer,
+// pooled at any thread count: the guides they share come out with the same bits.
 TEST(ConcurrentGuideHierarchyRefresh, ParallelLevelEqualsSerialLevel) {
     const ScalpMesh scalp = curvedScalp();
-    GuideHierarchy serial = wideLevel(63);
-    GuideHierarchy parallel = wideLevel(64);
-    serial.refresh(&scalp);
-    parallel.refresh(&scalp);
-    parallel.guides.pop_back();
-    expectSameGuides(serial, parallel);
+    for (const std::size_t threads : {1, 2, 8}) {
+        setThreadCount(threads);
+        for (const std::size_t shorter : {7, 63}) {
+            SCOPED_TRACE(std::to_string(shorter) + " children at " + std::to_string(threads) +
+                         " threads");
+            GuideHierarchy serial = wideLevel(shorter);
+            GuideHierarchy parallel = wideLevel(shorter + 1);
+            serial.refresh(&scalp);
+            parallel.refresh(&scalp);
+            parallel.guides.pop_back();
+            expectSameGuides(serial, parallel);
+        }
+    }
+    setThreadCount(0);
 }
 
 TEST(GuideHierarchyRefresh, RollOnlyForShapedTubesNearTheScalp) {

@@ -3,9 +3,10 @@
 #include "mesh/Box3f.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/TriangleAdjacency.h"
+#include "mesh/detail/RegionSearch.h"
 #include "mesh/detail/axisCoordinate.h"
-#include "mesh/detail/closestOnTriangle.h"
 #include "mesh/detail/distanceFieldEncoding.h"
+#include "mesh/detail/fieldSampleWord.h"
 #include "mesh/detail/lazyClaim.h"
 
 #include <algorithm>
@@ -237,35 +238,52 @@ uint64_t MeshDistanceField::sample(const Block& block, int s, float maxDistance,
         block.samples[s], detail::kSampleNotComputed, detail::kSampleBeingComputed,
         [](uint64_t word) { return word < detail::kSampleBeingComputed; },
         [&] {
-            const float h = cellSize;
-            const Vec3f p = block.corner + Vec3f{static_cast<float>(s % 5) * h,
-                                                 static_cast<float>((s / 5) % 5) * h,
-                                                 static_cast<float>(s / 25) * h};
-            const float eps = (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + 1.0f) * 1e-6f;
-            float limit = h * 1.7320508f + band;
-            if (maxDistance < limit)
-                limit = maxDistance;
-            const size_t triangleCount = mesh->triangles().size();
-            for (const int32_t t : {block.triangle, hint}) {
-                if (t < 0 || static_cast<size_t>(t) >= triangleCount)
-                    continue;
-                const float d = length(
-                    p - detail::closestOnTriangle(*mesh, p, static_cast<size_t>(t)).position);
-                limit = std::min(limit, d * 1.0001f + eps);
-            }
-            const SurfacePoint hit = mesh->closestPoint(p, limit);
-            uint64_t word = detail::kSampleNoSurface;
-            if (hit.location.face >= 0) {
-                const Vec3f offset = p - hit.position;
-                word = detail::packSampleWord(
-                    detail::quantizeSignedDistance(dot(offset, hit.normal), quantum),
-                    detail::halfRoundedUp(length(offset)), detail::encodeOctahedral(hit.normal));
-                block.sampleTriangles[s] = hit.location.face;
-            }
+            const uint64_t word =
+                detail::fieldSampleWord(*this, block, s, maxDistance, hint, nullptr);
             closestPointQueries.fetch_add(1, std::memory_order_relaxed);
             samplesComputed.fetch_add(1, std::memory_order_relaxed);
             return word;
         });
+}
+
+uint64_t detail::fieldSampleWord(const MeshDistanceField& field,
+                                 const MeshDistanceField::Block& block, int s, float maxDistance,
+                                 int32_t hint, const RegionSearch* search) {
+    const ScalpMesh& mesh = *field.mesh;
+    const float h = field.cellSize;
+    const Vec3f p =
+        block.corner + Vec3f{static_cast<float>(s % 5) * h, static_cast<float>((s / 5) % 5) * h,
+                             static_cast<float>(s / 25) * h};
+    const float eps = (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + 1.0f) * 1e-6f;
+    float limit = h * 1.7320508f + field.band;
+    if (maxDistance < limit)
+        limit = maxDistance;
+    // The hints' closest points, kept for the search, which meets them again: |p - C| is the
+    // square root of the candidate's squared distance, bit for bit.
+    const size_t triangleCount = mesh.triangles().size();
+    KnownCandidate known[2];
+    int knownCount = 0;
+    for (const int32_t t : {block.triangle, hint}) {
+        if (t < 0 || static_cast<size_t>(t) >= triangleCount)
+            continue;
+        int i = 0;
+        while (i < knownCount && known[i].triangle != t)
+            ++i;
+        if (i == knownCount)
+            known[knownCount++] = {
+                t, closestCandidate(mesh.points(), mesh.triangles()[static_cast<size_t>(t)], p)};
+        const float d = std::sqrt(known[i].candidate.distance);
+        limit = std::min(limit, d * 1.0001f + eps);
+    }
+    const SurfacePoint hit = search ? closestPointFrom(*search, p, limit, known, knownCount)
+                                    : mesh.closestPoint(p, limit);
+    if (hit.location.face < 0)
+        return detail::kSampleNoSurface;
+    const Vec3f offset = p - hit.position;
+    block.sampleTriangles[s] = hit.location.face;
+    return detail::packSampleWord(
+        detail::quantizeSignedDistance(dot(offset, hit.normal), field.quantum),
+        detail::halfRoundedUp(length(offset)), detail::encodeOctahedral(hit.normal));
 }
 
 const TriangleAdjacency& MeshDistanceField::adjacency() const {

@@ -1,5 +1,6 @@
 #include "mesh/ScalpBvh.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/detail/packedWalk.h"
 #include "mesh/triangleQueries.h"
 #include "strands/detail/Vec3x4.h"
 
@@ -11,15 +12,12 @@ namespace velloran {
 
 namespace {
 
+using detail::Candidate;
+using detail::closestCandidate;
+using detail::distanceLimitSquared;
+
 constexpr int stackSize = 64;
 constexpr float infinity = std::numeric_limits<float>::infinity();
-
-// The squared distance limit of a query: maxDistance² below √FLT_MAX, FLT_MAX beyond it, for
-// +inf and for NaN.
-float distanceLimitSquared(float maxDistance) {
-    const float d = std::fabs(maxDistance);
-    return d < 1.8446743e19f ? d * d : FLT_MAX;
-}
 
 // (√s + m)², the squared distance grown by the margin; s itself once it reaches FLT_MAX.
 float widen(float s, float m) {
@@ -81,83 +79,6 @@ bool walkNearestFirst(const ScalpMesh::FittedBvh& tree, const Vec3f& p, const Be
                 return false;
     }
     return true;
-}
-
-// Squared distances from p to both boxes of a sibling pair, lane for lane the steps of
-// boxDistanceSquared: the gap max(p - hi, lo - p) (the first when strictly greater), then 0 when
-// it is not positive, squared, and (gx² + gy²) + gz². `qxy` is (-p.x, p.x, -p.y, p.y), `qz`
-// (-p.z, p.z, -p.z, p.z).
-inline void siblingDistances(const detail::SiblingBoxes& s, detail::Float4 qxy, detail::Float4 qz,
-                             float& d0, float& d1) {
-    using namespace detail;
-    const Float4 zero = broadcast(0.0f);
-    const Float4 t0 = load4(s.xy[0]) + qxy;
-    const Float4 t1 = load4(s.xy[1]) + qxy;
-    // (gx0, gy0, gx1, gy1)
-    const Float4 g = max4(max4(oddLanes(t0, t1), evenLanes(t0, t1)), zero);
-    const Float4 g2 = g * g;
-    const Float4 tz = load4(s.z) + qz;
-    // (gz0, gz1, gz0, gz1)
-    const Float4 gz = max4(max4(oddLanes(tz, tz), evenLanes(tz, tz)), zero);
-    const Float4 d = (evenLanes(g2, g2) + oddLanes(g2, g2)) + gz * gz;
-    float out[4];
-    store4(out, d);
-    d0 = out[0];
-    d1 = out[1];
-}
-
-// walkNearestFirst over the packed siblings of a fresh tree: the same nodes in the same order
-// with the same distances, visit(triangle, corners) called with the corners read in line.
-template <class Beyond, class SetAside, class Visit>
-void walkPackedNearestFirst(const ScalpMesh::FittedBvh& tree, const Vec3f& p, const Beyond& beyond,
-                            const SetAside& setAside, const Visit& visit) {
-    const detail::PackedBvh& packed = tree.packed;
-    const std::vector<uint32_t>& order = tree.tree->triangleOrder;
-    struct Entry {
-        uint32_t first, count;
-        float distance;
-    };
-    Entry stack[stackSize];
-    int top = 0;
-    const auto push = [&](uint32_t first, uint32_t count, float d) {
-        if (beyond(d))
-            setAside(d);
-        else
-            stack[top++] = {first, count, d};
-    };
-    const ScalpMesh::BvhTree::Node& root = tree.tree->nodes[0];
-    push(root.first, root.count, boxDistanceSquared(tree.bounds[0], p));
-    const detail::Float4 qxy = detail::lanes(-p.x, p.x, -p.y, p.y);
-    const detail::Float4 qz = detail::lanes(-p.z, p.z, -p.z, p.z);
-    while (top > 0) {
-        const Entry entry = stack[--top];
-        if (beyond(entry.distance)) {
-            setAside(entry.distance);
-            continue;
-        }
-        if (entry.count == 0) {
-            const detail::SiblingBoxes& s = packed.siblings[(entry.first - 1) / 2];
-            // The nearer child is taken next: fetching both children's lines now hides most of
-            // a cache miss per level on a tree larger than the cache (100k triangles: 1.6 MB of
-            // siblings, 3.6 MB of corners).
-            for (int j = 0; j < 2; ++j)
-                __builtin_prefetch(s.count[j] == 0 ? static_cast<const void*>(
-                                                         &packed.siblings[(s.first[j] - 1) / 2])
-                                                   : &packed.corners[3 * std::size_t{s.first[j]}]);
-            float d0, d1;
-            siblingDistances(s, qxy, qz, d0, d1);
-            if (d1 < d0) {
-                push(s.first[0], s.count[0], d0);
-                push(s.first[1], s.count[1], d1);
-            } else {
-                push(s.first[1], s.count[1], d1);
-                push(s.first[0], s.count[0], d0);
-            }
-            continue;
-        }
-        for (uint32_t k = entry.first; k < entry.first + entry.count; ++k)
-            visit(order[k], &packed.corners[3 * std::size_t{k}]);
-    }
 }
 
 // Walks the tree in fixed order, the second child taken before the first, skipping nodes whose
@@ -243,27 +164,6 @@ inline void childEntries(const Box3f* children, const SlabRay& ray, float reach,
     second = nearLanes[1] > farLanes[1] ? miss : nearLanes[1];
 }
 
-// A triangle's closest point to p: weights, position and squared distance.
-struct Candidate {
-    TriangleWeights weights;
-    Vec3f position;
-    float distance;
-    const Vec3f *a, *b, *c;
-};
-
-inline Candidate closestCandidate(const Vec3f* a, const Vec3f* b, const Vec3f* c, const Vec3f& p) {
-    Candidate k{{}, {}, 0.0f, a, b, c};
-    k.weights = closestPointOnTriangle(p, *k.a, *k.b, *k.c);
-    k.position = blendCorners(*k.a, *k.b, *k.c, k.weights.u, k.weights.v);
-    k.distance = lengthSquared(k.position - p);
-    return k;
-}
-
-inline Candidate closestCandidate(const std::vector<Vec3f>& points, const ScalpMesh::Triangle& tri,
-                                  const Vec3f& p) {
-    return closestCandidate(&points[tri[0]], &points[tri[1]], &points[tri[2]], p);
-}
-
 } // namespace
 
 SurfacePoint ScalpMesh::surfacePoint(int32_t triangle, float u, float v) const {
@@ -323,37 +223,20 @@ ScalpMesh::Color ScalpMesh::colorAt(const std::string& name, const StrandRoot& r
 
 SurfacePoint ScalpMesh::closestPointInTree(const FittedBvh& tree, const Vec3f& p, float maxDistance,
                                            float* distance) const {
-    float limit = distanceLimitSquared(maxDistance);
-    float setAside = infinity;
-    int32_t best = -1;
-    TriangleWeights bestWeights;
-    Vec3f bestPosition;
-    walkPackedNearestFirst(
-        tree, p, [&](float d) { return d >= limit; },
-        [&](float d) { setAside = smaller(setAside, d); },
-        [&](uint32_t t, const Vec3f* corners) {
-            const Candidate candidate = closestCandidate(corners, corners + 1, corners + 2, p);
-            if (candidate.distance < limit) {
-                best = static_cast<int32_t>(t);
-                bestWeights = candidate.weights;
-                bestPosition = candidate.position;
-                limit = candidate.distance;
-            } else {
-                setAside = smaller(setAside, candidate.distance);
-            }
-        });
-    if (best < 0) {
+    const detail::PackedNearest best =
+        detail::nearestInPacked(tree, 0, p, distanceLimitSquared(maxDistance), nullptr, 0);
+    if (best.triangle < 0) {
         if (distance)
-            *distance = std::sqrt(setAside);
+            *distance = std::sqrt(best.setAside);
         return {};
     }
     if (distance)
-        *distance = std::sqrt(limit);
+        *distance = std::sqrt(best.distance);
     // The candidate's position is the blend of the same corners with the same weights, so
     // surfacePoint's would be the same bits, read again from the mesh's arrays.
     SurfacePoint s;
-    s.location = {best, bestWeights.u, bestWeights.v};
-    s.position = bestPosition;
+    s.location = {best.triangle, best.weights.u, best.weights.v};
+    s.position = best.position;
     s.normal = normalAt(s.location);
     return s;
 }

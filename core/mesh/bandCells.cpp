@@ -1,12 +1,18 @@
+#include "mesh/Box3f.h"
 #include "mesh/MeshDistanceField.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/TriangleAdjacency.h"
+#include "mesh/detail/RegionSearch.h"
 #include "mesh/detail/distanceFieldEncoding.h"
+#include "mesh/detail/fieldSampleWord.h"
+#include "mesh/detail/lazyClaim.h"
 #include "strands/parallelFor.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace velloran {
 
@@ -23,6 +29,42 @@ uint32_t intWord(int64_t x) { return static_cast<uint32_t>(static_cast<int32_t>(
 // Whether a tile or block is ruled out for this radius and reach by its lower bounds alone.
 bool ruledOut(float signedBound, float unsignedBound, float radius, float reach) {
     return reach < unsignedBound || radius <= signedBound;
+}
+
+// Every sample of a near block: sample 0 with no hint and no limit, then the others seeded by
+// its triangle and limited by its distance grown by the offset, their searches shared by the
+// block.
+void fillNearBlock(const MeshDistanceField& field, const Block& b) {
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const float h = field.cellSize;
+    const float d0 = detail::sampleUnsignedDistance(field.sample(b, 0, infinity, -1));
+    const int32_t hint = b.sampleTriangles[0];
+    const float slack =
+        (std::fabs(b.corner.x) + std::fabs(b.corner.y) + std::fabs(b.corner.z) + 1.0f) * 1e-5f;
+    const auto limitAt = [&](const Vec3f& offset) {
+        return std::isinf(d0) ? infinity : (length(offset) * h + d0) * 1.001f + slack;
+    };
+    // No sample's limit exceeds the farthest corner's, nor the search radius of every sample.
+    const float side = 4.0f * h;
+    const detail::RegionSearch search =
+        detail::regionSearch(*field.mesh, Box3f{b.corner, b.corner + Vec3f{side, side, side}},
+                             std::min(limitAt({4.0f, 4.0f, 4.0f}), h * 1.7320508f + field.band));
+    uint64_t computed = 0;
+    for (int k = 1; k < 125; ++k) {
+        const Vec3f offset{static_cast<float>(k % 5), static_cast<float>((k / 5) % 5),
+                           static_cast<float>(k / 25)};
+        detail::claimLazy(
+            b.samples[k], detail::kSampleNotComputed, detail::kSampleBeingComputed,
+            [](uint64_t word) { return word < detail::kSampleBeingComputed; },
+            [&] {
+                const uint64_t word =
+                    detail::fieldSampleWord(field, b, k, limitAt(offset), hint, &search);
+                ++computed;
+                return word;
+            });
+    }
+    field.closestPointQueries.fetch_add(computed, std::memory_order_relaxed);
+    field.samplesComputed.fetch_add(computed, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -85,26 +127,8 @@ std::shared_ptr<const std::vector<uint32_t>> MeshDistanceField::bandCells(float 
         nearList.push_back(&b);
     }
 
-    const float h = cellSize;
     parallelFor(
-        0, nearList.size(),
-        [&](size_t r) {
-            const Block& b = *nearList[r];
-            const float d0 = detail::sampleUnsignedDistance(
-                sample(b, 0, std::numeric_limits<float>::infinity(), -1));
-            const int32_t hint = b.sampleTriangles[0];
-            const float slack =
-                (std::fabs(b.corner.x) + std::fabs(b.corner.y) + std::fabs(b.corner.z) + 1.0f) *
-                1e-5f;
-            for (int k = 1; k < 125; ++k) {
-                const Vec3f offset{static_cast<float>(k % 5), static_cast<float>((k / 5) % 5),
-                                   static_cast<float>(k / 25)};
-                const float limit = std::isinf(d0) ? std::numeric_limits<float>::infinity()
-                                                   : (length(offset) * h + d0) * 1.001f + slack;
-                sample(b, k, limit, hint);
-            }
-        },
-        4);
+        0, nearList.size(), [&](size_t r) { fillNearBlock(*this, *nearList[r]); }, 4);
 
     const TriangleAdjacency& adj = adjacency();
     const auto& points = mesh->points();

@@ -44,6 +44,14 @@ inline float halfToFloat(uint16_t h) {
     return static_cast<float>(h & 0x3FF) * 0x1p-24f;
 }
 
+// std::lround of a finite x of magnitude below 2^31, inline instead of a library call: the
+// truncation and the fraction x - trunc(x) are exact, so half-way cases round away from zero.
+inline int32_t roundHalfAway(float x) {
+    const auto whole = static_cast<int32_t>(x);
+    const float fraction = x - static_cast<float>(whole);
+    return whole + (fraction >= 0.5f ? 1 : fraction <= -0.5f ? -1 : 0);
+}
+
 // Octahedral encoding of a direction in two int16; a zero or non-finite direction gives (0, 0).
 inline std::array<int16_t, 2> encodeOctahedral(const Vec3f& n) {
     const float s = std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z);
@@ -59,7 +67,7 @@ inline std::array<int16_t, 2> encodeOctahedral(const Vec3f& n) {
         v = (1.0f - std::fabs(x)) * sign(y);
     }
     const auto store = [](float t) {
-        return static_cast<int16_t>(std::lround(std::clamp(t, -1.0f, 1.0f) * 32767.0f));
+        return static_cast<int16_t>(roundHalfAway(std::clamp(t, -1.0f, 1.0f) * 32767.0f));
     };
     return {store(u), store(v)};
 }
@@ -85,7 +93,7 @@ inline int16_t quantizeSignedDistance(float distance, float quantum) {
         return kSignedInfinity;
     if (!(q > -32767.0f))
         return -kSignedInfinity;
-    return static_cast<int16_t>(std::lround(q));
+    return static_cast<int16_t>(roundHalfAway(q));
 }
 
 inline uint64_t packSampleWord(int16_t signedQuanta, uint16_t unsignedHalf,

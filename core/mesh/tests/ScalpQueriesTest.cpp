@@ -1,5 +1,7 @@
 #include "mesh/ScalpBvh.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/detail/RegionSearch.h"
+#include "mesh/detail/packedWalk.h"
 #include "mesh/triangleQueries.h"
 
 #include "mesh/tests/bumpySphere.h"
@@ -347,6 +349,75 @@ TEST(ScalpQueries, ClosestPointsFollowTheNearestFirstRule) {
                     << scene.what << ", limit " << limit << ": " << distance << " vs "
                     << expectedDistance;
             }
+}
+
+TEST(RegionSearch, AnswersAsTheMeshDoesFromEveryPointOfItsRegion) {
+    const ScalpMesh sphere = testkit::makeBumpySphere(60, 70);
+    const ScalpMesh grid = makeGrid(40);
+    // A refitted frame, its searches guarded until a query builds its fresh tree.
+    const ScalpMesh frame = grid.withPoints(grid.points());
+    struct Scene {
+        const char* what;
+        const ScalpMesh* mesh;
+        Vec3f lo, hi;   // where region corners are drawn
+        float step;     // lattice spacing of a region's 5 x 5 x 5 points
+        bool onLattice; // corners on whole numbers, so that points fall over edges and vertices
+        bool belowRoot; // most searches start below the root (a refit's may not)
+    };
+    const Scene scenes[] = {
+        {"bumpy sphere", &sphere, {-1.2f, -1.2f, -1.2f}, {1.2f, 1.2f, 1.2f}, 0.02f, false, true},
+        {"grid", &grid, {0, 0, -3}, {36, 36, 3}, 0.5f, true, true},
+        {"refitted grid", &frame, {0, 0, -3}, {36, 36, 3}, 0.5f, true, false}};
+    for (const Scene& scene : scenes) {
+        const ScalpMesh& mesh = *scene.mesh;
+        TestRandom random(17);
+        int belowRoot = 0;
+        const int regions = 200;
+        for (int r = 0; r < regions; ++r) {
+            Vec3f corner{random.between(scene.lo.x, scene.hi.x),
+                         random.between(scene.lo.y, scene.hi.y),
+                         random.between(scene.lo.z, scene.hi.z)};
+            if (scene.onLattice)
+                corner = {std::floor(corner.x), std::floor(corner.y),
+                          r % 3 == 0 ? 0.0f : std::floor(corner.z)};
+            const float side = 4.0f * scene.step;
+            const float regionLimit = r % 7 == 0 ? inf : random.between(0.5f, 3.0f) * side;
+            const detail::RegionSearch search = detail::regionSearch(
+                mesh, Box3f{corner, corner + Vec3f{side, side, side}}, regionLimit);
+            belowRoot += search.start != 0 ? 1 : 0;
+            for (int s = 0; s < 140; ++s) {
+                // The lattice as the field places it, then a few points outside the region.
+                Vec3f p = corner + Vec3f{static_cast<float>(s % 5) * scene.step,
+                                         static_cast<float>((s / 5) % 5) * scene.step,
+                                         static_cast<float>((s / 25) % 5) * scene.step};
+                if (s >= 125)
+                    p = corner + Vec3f{random.between(-side, 2 * side),
+                                       random.between(-side, 2 * side), 5.0f * scene.step};
+                // Limits within the region's, at it, and beyond it (searched from the root).
+                const float limit = s % 11 == 0   ? regionLimit
+                                    : s % 13 == 0 ? 2.0f * regionLimit + side
+                                                  : random.between(0.0f, 1.0f) * regionLimit;
+                const SurfacePoint expected = mesh.closestPoint(p, limit);
+                // Candidates known beforehand: the answer's own triangle and a neighbour's.
+                std::vector<detail::KnownCandidate> known;
+                for (const int32_t t : {expected.location.face, expected.location.face + 1})
+                    if (t >= 0 && static_cast<size_t>(t) < mesh.triangles().size())
+                        known.push_back(
+                            {t, detail::closestCandidate(
+                                    mesh.points(), mesh.triangles()[static_cast<size_t>(t)], p)});
+                const SurfacePoint got = detail::closestPointFrom(search, p, limit, known.data(),
+                                                                  static_cast<int>(known.size()));
+                ASSERT_TRUE(sameBits(got, expected))
+                    << scene.what << ", region " << r << ", point " << s << ": face "
+                    << got.location.face << " vs " << expected.location.face;
+                const SurfacePoint cold = detail::closestPointFrom(search, p, limit, nullptr, 0);
+                ASSERT_TRUE(sameBits(cold, expected)) << scene.what << ", region " << r;
+            }
+        }
+        if (scene.belowRoot) {
+            EXPECT_GT(belowRoot, regions / 2) << scene.what;
+        }
+    }
 }
 
 TEST(ScalpQueries, RefittedFrameAnswersLikeAFreshMesh) {

@@ -1,11 +1,19 @@
 #include "mesh/MeshDistanceField.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/TriangleAdjacency.h"
+#include "mesh/detail/closestOnTriangle.h"
+#include "mesh/detail/distanceFieldEncoding.h"
+#include "mesh/tests/bumpySphere.h"
 #include "mesh/tests/collisionMeshes.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace velloran {
 namespace {
@@ -83,6 +91,117 @@ TEST(BandCells, TableMatchesTheField) {
     EXPECT_EQ(w[14] - w[12], 375u * listedNear);
     EXPECT_EQ(w.size(), w[18] + field.adjacency().vertexTriangles.size());
     EXPECT_EQ(w[15] - w[14], 3 * mesh->points().size());
+}
+
+// Sample s of a near block searched on its own, every hint's closest point found apart from the
+// search: the word and its triangle as the field defines them.
+uint64_t sampleOnItsOwn(const MeshDistanceField& field, const MeshDistanceField::Block& block,
+                        int s, float maxDistance, int32_t hint, int32_t& triangle) {
+    const ScalpMesh& mesh = *field.mesh;
+    const float h = field.cellSize;
+    const Vec3f p =
+        block.corner + Vec3f{static_cast<float>(s % 5) * h, static_cast<float>((s / 5) % 5) * h,
+                             static_cast<float>(s / 25) * h};
+    const float eps = (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + 1.0f) * 1e-6f;
+    float limit = std::min(maxDistance, h * 1.7320508f + field.band);
+    for (const int32_t t : {block.triangle, hint})
+        if (t >= 0 && static_cast<size_t>(t) < mesh.triangles().size())
+            limit = std::min(
+                limit,
+                length(p - detail::closestOnTriangle(mesh, p, static_cast<size_t>(t)).position) *
+                        1.0001f +
+                    eps);
+    const SurfacePoint hit = mesh.closestPoint(p, limit);
+    triangle = hit.location.face;
+    if (hit.location.face < 0)
+        return detail::kSampleNoSurface;
+    const Vec3f offset = p - hit.position;
+    return detail::packSampleWord(
+        detail::quantizeSignedDistance(dot(offset, hit.normal), field.quantum),
+        detail::halfRoundedUp(length(offset)), detail::encodeOctahedral(hit.normal));
+}
+
+// Every listed near block of a table holds the samples searched one by one, from sample 0
+// without hint or limit and the others with its triangle and distance, at 1, 2 and 8 threads:
+// over a deep tree, over a box whose edges and corners tie several faces, and over two
+// triangles sharing a diagonal.
+TEST(ConcurrentBandCells, SamplesEqualSamplesSearchedOneByOne) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::shared_ptr<const ScalpMesh> meshes[] = {
+        std::make_shared<const ScalpMesh>(testkit::makeBumpySphere(24, 32)),
+        collisiontest::makeBox(0.5f, 3),
+        std::make_shared<const ScalpMesh>(
+            std::vector<Vec3f>{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
+            std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}})};
+    for (size_t m = 0; m < std::size(meshes); ++m) {
+        std::vector<uint32_t> serialTable;
+        for (const size_t threads : {1, 2, 8}) {
+            setThreadCount(threads);
+            const MeshDistanceField field(meshes[m], 1.0f / 32.0f, 0.25f, 6);
+            const auto table = field.bandCells(0.05f, 0.2f);
+            setThreadCount(0);
+            ASSERT_NE(table, nullptr);
+            const std::vector<uint32_t>& w = *table;
+            if (threads == 1)
+                serialTable = w;
+            else
+                EXPECT_TRUE(w == serialTable) << "mesh " << m << ", " << threads << " threads";
+            const size_t blockRecords = w[11];
+            const size_t samplesAt = w[12];
+            const size_t trianglesAt = w[13];
+            uint64_t listedNear = 0;
+            for (size_t t = 0; t < static_cast<size_t>(field.tileTotal()); ++t) {
+                const auto base = static_cast<int32_t>(w[20 + 4 * t + 3]);
+                if (base < 0)
+                    continue;
+                const auto i = static_cast<int32_t>(t);
+                const int32_t tx = i % field.tileCount[0];
+                const int32_t ty = (i / field.tileCount[0]) % field.tileCount[1];
+                const int32_t tz = i / (field.tileCount[0] * field.tileCount[1]);
+                for (int32_t slot = 0; slot < 64; ++slot) {
+                    const auto r = static_cast<int32_t>(
+                        w[blockRecords + 4 * static_cast<size_t>(base + slot) + 3]);
+                    if (r < 0)
+                        continue;
+                    ++listedNear;
+                    const int32_t bx = 4 * tx + slot % 4;
+                    const int32_t by = 4 * ty + (slot / 4) % 4;
+                    const int32_t bz = 4 * tz + slot / 16;
+                    const auto& block = field.blockAt(field.tileAt(bx, by, bz), bx, by, bz);
+                    const auto wordAt = [&](int k) {
+                        const size_t at = samplesAt + 250 * static_cast<size_t>(r) + 2 * k;
+                        return w[at] | (uint64_t{w[at + 1]} << 32);
+                    };
+                    const auto triangleAt = [&](int k) {
+                        return static_cast<int32_t>(
+                            w[trianglesAt + 125 * static_cast<size_t>(r) + static_cast<size_t>(k)]);
+                    };
+                    int32_t hint = -1;
+                    const uint64_t first = sampleOnItsOwn(field, block, 0, inf, -1, hint);
+                    ASSERT_EQ(wordAt(0), first) << "mesh " << m << ", block " << r;
+                    ASSERT_EQ(triangleAt(0), hint) << "mesh " << m << ", block " << r;
+                    const float d0 = detail::sampleUnsignedDistance(first);
+                    const float slack = (std::fabs(block.corner.x) + std::fabs(block.corner.y) +
+                                         std::fabs(block.corner.z) + 1.0f) *
+                                        1e-5f;
+                    for (int k = 1; k < 125; ++k) {
+                        const Vec3f o{static_cast<float>(k % 5), static_cast<float>((k / 5) % 5),
+                                      static_cast<float>(k / 25)};
+                        const float limit =
+                            std::isinf(d0) ? inf
+                                           : (length(o) * field.cellSize + d0) * 1.001f + slack;
+                        int32_t triangle = -1;
+                        ASSERT_EQ(wordAt(k), sampleOnItsOwn(field, block, k, limit, hint, triangle))
+                            << "mesh " << m << ", block " << r << ", sample " << k;
+                        ASSERT_EQ(triangleAt(k), triangle)
+                            << "mesh " << m << ", block " << r << ", sample " << k;
+                    }
+                }
+            }
+            EXPECT_GT(listedNear, 0u);
+            EXPECT_EQ(field.stats().samplesComputed, 125 * listedNear);
+        }
+    }
 }
 
 } // namespace

@@ -7,11 +7,32 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace velloran::detail {
 namespace {
 
 using testkit::inf;
+
+// Every half-way value the encodings meet and its two neighbours, whole numbers, and a spread of
+// values in each power-of-two range, both signs: the inline rounding is std::lround's.
+TEST(DistanceFieldEncoding, RoundingMatchesTheLibrary) {
+    std::vector<float> values = {0.0f, -0.0f, 0.49999997f, -0.49999997f, 8388607.5f, 2e9f};
+    for (int k = -33000; k <= 33000; ++k) {
+        const float half = static_cast<float>(k) + 0.5f;
+        for (const float x :
+             {half, std::nextafter(half, -inf), std::nextafter(half, inf), static_cast<float>(k)})
+            values.push_back(x);
+    }
+    for (int e = -30; e < 31; ++e)
+        for (int m = 0; m < 4096; ++m) {
+            const float x = std::ldexp(1.0f + static_cast<float>(m) / 4096.0f, e);
+            values.push_back(x);
+            values.push_back(-x);
+        }
+    for (const float x : values)
+        ASSERT_EQ(roundHalfAway(x), std::lround(x)) << x;
+}
 
 TEST(DistanceFieldEncoding, HalvesRoundUp) {
     struct Case {

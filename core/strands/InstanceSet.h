@@ -45,7 +45,7 @@ struct InstanceSpec {
     bool inScaleMesh() const { return isScale || deform; }
 };
 
-// The spec list; a node may leave new records raw for its parallel pass to construct.
+// The instance records; a node may leave new ones raw for its parallel pass to construct.
 using InstanceSpecList = detail::FreshVector<InstanceSpec>;
 
 // A small triangle mesh an instance specification names: positions in its own frame, one unit

@@ -18,6 +18,31 @@
 namespace velloran {
 namespace {
 
+// Calls visit(block, record) for each block of every tile a band table lists, record being the
+// position of the block's four words in the table.
+template <class Visit>
+void forEachListedBlock(const MeshDistanceField& field, const std::vector<uint32_t>& w,
+                        const Visit& visit) {
+    const size_t tileRecords = w[10];
+    const size_t blockRecords = w[11];
+    for (size_t t = 0; t < static_cast<size_t>(field.tileTotal()); ++t) {
+        const auto base = static_cast<int32_t>(w[tileRecords + 4 * t + 3]);
+        if (base < 0)
+            continue;
+        const auto i = static_cast<int32_t>(t);
+        const int32_t tx = i % field.tileCount[0];
+        const int32_t ty = (i / field.tileCount[0]) % field.tileCount[1];
+        const int32_t tz = i / (field.tileCount[0] * field.tileCount[1]);
+        for (int32_t slot = 0; slot < 64; ++slot) {
+            const int32_t bx = 4 * tx + slot % 4;
+            const int32_t by = 4 * ty + (slot / 4) % 4;
+            const int32_t bz = 4 * tz + slot / 16;
+            visit(field.blockAt(field.tileAt(bx, by, bz), bx, by, bz),
+                  blockRecords + 4 * static_cast<size_t>(base + slot));
+        }
+    }
+}
+
 TEST(BandCells, NullForAnEmptyGridOrAReachBeyondTheBand) {
     const auto mesh = collisiontest::makeSphere(0.5f, 12, 6);
     EXPECT_EQ(MeshDistanceField(mesh, 0.0f, 0.25f, 4).bandCells(0.02f, 0.1f), nullptr);
@@ -46,46 +71,31 @@ TEST(BandCells, TableMatchesTheField) {
         EXPECT_EQ(static_cast<int32_t>(w[static_cast<size_t>(k)]), field.tileCount[k]);
 
     const size_t tileRecords = w[10];
-    const size_t blockRecords = w[11];
     const size_t samplesAt = w[12];
+    // A tile that is not far is always listed.
+    for (size_t t = 0; t < static_cast<size_t>(field.tileTotal()); ++t)
+        if (w[tileRecords + 4 * t] != 1) {
+            EXPECT_GE(static_cast<int32_t>(w[tileRecords + 4 * t + 3]), 0) << t;
+        }
     size_t listedNear = 0;
     size_t listedFar = 0;
-    for (size_t t = 0; t < static_cast<size_t>(field.tileTotal()); ++t) {
-        const auto base = static_cast<int32_t>(w[tileRecords + 4 * t + 3]);
-        const bool far = w[tileRecords + 4 * t] == 1;
-        // A tile that is not far is always listed.
-        if (!far) {
-            EXPECT_GE(base, 0) << t;
+    forEachListedBlock(field, w, [&](const MeshDistanceField::Block& block, size_t record) {
+        EXPECT_EQ(static_cast<int32_t>(w[record]), block.triangle);
+        const auto nearIndex = static_cast<int32_t>(w[record + 3]);
+        if (!block.near) {
+            EXPECT_EQ(nearIndex, -1);
+            ++listedFar;
+            return;
         }
-        if (base < 0)
-            continue;
-        const auto i = static_cast<int32_t>(t);
-        const int32_t tx = i % field.tileCount[0];
-        const int32_t ty = (i / field.tileCount[0]) % field.tileCount[1];
-        const int32_t tz = i / (field.tileCount[0] * field.tileCount[1]);
-        for (int32_t slot = 0; slot < 64; ++slot) {
-            const int32_t bx = 4 * tx + slot % 4;
-            const int32_t by = 4 * ty + (slot / 4) % 4;
-            const int32_t bz = 4 * tz + slot / 16;
-            const auto& block = field.blockAt(field.tileAt(bx, by, bz), bx, by, bz);
-            const size_t record = blockRecords + 4 * static_cast<size_t>(base + slot);
-            EXPECT_EQ(static_cast<int32_t>(w[record]), block.triangle);
-            const auto nearIndex = static_cast<int32_t>(w[record + 3]);
-            if (!block.near) {
-                EXPECT_EQ(nearIndex, -1);
-                ++listedFar;
-                continue;
-            }
-            if (nearIndex < 0)
-                continue;
-            ++listedNear;
-            for (int k = 0; k < 125; ++k) {
-                const uint64_t word = block.samples[k].load();
-                const size_t at = samplesAt + 250 * static_cast<size_t>(nearIndex) + 2 * k;
-                EXPECT_EQ(w[at] | (uint64_t{w[at + 1]} << 32), word);
-            }
+        if (nearIndex < 0)
+            return;
+        ++listedNear;
+        for (int k = 0; k < 125; ++k) {
+            const uint64_t word = block.samples[k].load();
+            const size_t at = samplesAt + 250 * static_cast<size_t>(nearIndex) + 2 * k;
+            EXPECT_EQ(w[at] | (uint64_t{w[at + 1]} << 32), word);
         }
-    }
+    });
     EXPECT_GT(listedNear, 0u);
     EXPECT_GT(listedFar, 0u);
     EXPECT_EQ(w[14] - w[12], 375u * listedNear);
@@ -146,58 +156,42 @@ TEST(ConcurrentBandCells, SamplesEqualSamplesSearchedOneByOne) {
                 serialTable = w;
             else
                 EXPECT_TRUE(w == serialTable) << "mesh " << m << ", " << threads << " threads";
-            const size_t blockRecords = w[11];
             const size_t samplesAt = w[12];
             const size_t trianglesAt = w[13];
             uint64_t listedNear = 0;
-            for (size_t t = 0; t < static_cast<size_t>(field.tileTotal()); ++t) {
-                const auto base = static_cast<int32_t>(w[20 + 4 * t + 3]);
-                if (base < 0)
-                    continue;
-                const auto i = static_cast<int32_t>(t);
-                const int32_t tx = i % field.tileCount[0];
-                const int32_t ty = (i / field.tileCount[0]) % field.tileCount[1];
-                const int32_t tz = i / (field.tileCount[0] * field.tileCount[1]);
-                for (int32_t slot = 0; slot < 64; ++slot) {
-                    const auto r = static_cast<int32_t>(
-                        w[blockRecords + 4 * static_cast<size_t>(base + slot) + 3]);
-                    if (r < 0)
-                        continue;
-                    ++listedNear;
-                    const int32_t bx = 4 * tx + slot % 4;
-                    const int32_t by = 4 * ty + (slot / 4) % 4;
-                    const int32_t bz = 4 * tz + slot / 16;
-                    const auto& block = field.blockAt(field.tileAt(bx, by, bz), bx, by, bz);
-                    const auto wordAt = [&](int k) {
-                        const size_t at = samplesAt + 250 * static_cast<size_t>(r) + 2 * k;
-                        return w[at] | (uint64_t{w[at + 1]} << 32);
-                    };
-                    const auto triangleAt = [&](int k) {
-                        return static_cast<int32_t>(
-                            w[trianglesAt + 125 * static_cast<size_t>(r) + static_cast<size_t>(k)]);
-                    };
-                    int32_t hint = -1;
-                    const uint64_t first = sampleOnItsOwn(field, block, 0, inf, -1, hint);
-                    ASSERT_EQ(wordAt(0), first) << "mesh " << m << ", block " << r;
-                    ASSERT_EQ(triangleAt(0), hint) << "mesh " << m << ", block " << r;
-                    const float d0 = detail::sampleUnsignedDistance(first);
-                    const float slack = (std::fabs(block.corner.x) + std::fabs(block.corner.y) +
-                                         std::fabs(block.corner.z) + 1.0f) *
-                                        1e-5f;
-                    for (int k = 1; k < 125; ++k) {
-                        const Vec3f o{static_cast<float>(k % 5), static_cast<float>((k / 5) % 5),
-                                      static_cast<float>(k / 25)};
-                        const float limit =
-                            std::isinf(d0) ? inf
-                                           : (length(o) * field.cellSize + d0) * 1.001f + slack;
-                        int32_t triangle = -1;
-                        ASSERT_EQ(wordAt(k), sampleOnItsOwn(field, block, k, limit, hint, triangle))
-                            << "mesh " << m << ", block " << r << ", sample " << k;
-                        ASSERT_EQ(triangleAt(k), triangle)
-                            << "mesh " << m << ", block " << r << ", sample " << k;
-                    }
+            forEachListedBlock(field, w, [&](const MeshDistanceField::Block& block, size_t record) {
+                const auto r = static_cast<int32_t>(w[record + 3]);
+                if (r < 0)
+                    return;
+                ++listedNear;
+                const auto wordAt = [&](int k) {
+                    const size_t at = samplesAt + 250 * static_cast<size_t>(r) + 2 * k;
+                    return w[at] | (uint64_t{w[at + 1]} << 32);
+                };
+                const auto triangleAt = [&](int k) {
+                    return static_cast<int32_t>(
+                        w[trianglesAt + 125 * static_cast<size_t>(r) + static_cast<size_t>(k)]);
+                };
+                int32_t hint = -1;
+                const uint64_t first = sampleOnItsOwn(field, block, 0, inf, -1, hint);
+                ASSERT_EQ(wordAt(0), first) << "mesh " << m << ", block " << r;
+                ASSERT_EQ(triangleAt(0), hint) << "mesh " << m << ", block " << r;
+                const float d0 = detail::sampleUnsignedDistance(first);
+                const float slack = (std::fabs(block.corner.x) + std::fabs(block.corner.y) +
+                                     std::fabs(block.corner.z) + 1.0f) *
+                                    1e-5f;
+                for (int k = 1; k < 125; ++k) {
+                    const Vec3f o{static_cast<float>(k % 5), static_cast<float>((k / 5) % 5),
+                                  static_cast<float>(k / 25)};
+                    const float limit =
+                        std::isinf(d0) ? inf : (length(o) * field.cellSize + d0) * 1.001f + slack;
+                    int32_t triangle = -1;
+                    ASSERT_EQ(wordAt(k), sampleOnItsOwn(field, block, k, limit, hint, triangle))
+                        << "mesh " << m << ", block " << r << ", sample " << k;
+                    ASSERT_EQ(triangleAt(k), triangle)
+                        << "mesh " << m << ", block " << r << ", sample " << k;
                 }
-            }
+            });
             EXPECT_GT(listedNear, 0u);
             EXPECT_EQ(field.stats().samplesComputed, 125 * listedNear);
         }

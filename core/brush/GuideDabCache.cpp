@@ -2,6 +2,7 @@
 
 #include "brush/detail/boxes.h"
 #include "guides/GuideHierarchy.h"
+#include "strands/parallelFor.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -13,6 +14,8 @@ using detail::emptyBox;
 using detail::growBox;
 
 constexpr int gridSide = 8;
+// A target's box is a pass over its guide's points, some 20 ns.
+constexpr std::size_t targetBoxGrain = 64;
 
 int32_t cellAxis(float root, float lo, float extent) {
     if (!(extent > 0.0f))
@@ -43,6 +46,15 @@ void GuideDabCache::refresh(const GuideHierarchy& guides, const BrushParams& bru
     boxesDirty = true;
     for (std::size_t i = 0; i < n; ++i)
         targetIndex[targets[i].id] = static_cast<int32_t>(i);
+    targetPosition.resize(n);
+    targetAt.assign(guideCount, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const HierarchyGuide* guide = guides.guide(targets[i].id);
+        targetPosition[i] = guide ? static_cast<std::size_t>(guide - guides.guides.data())
+                                  : guideCount;
+        if (guide)
+            targetAt[targetPosition[i]] = static_cast<int32_t>(i);
+    }
     uniqueIds = true;
     for (const HierarchyGuide& guide : guides.guides) {
         uniqueIds = uniqueIds && guides.guide(guide.id) == &guide;
@@ -54,7 +66,7 @@ void GuideDabCache::refresh(const GuideHierarchy& guides, const BrushParams& bru
     Vec3f lo, hi;
     emptyBox(lo, hi);
     for (std::size_t i = 0; i < n; ++i) {
-        const HierarchyGuide* guide = guides.guide(targets[i].id);
+        const HierarchyGuide* guide = targetGuide(guides, static_cast<int32_t>(i));
         roots[i] = guide && !guide->points.empty() ? guide->points[0] : Vec3f{};
         growBox(lo, hi, roots[i], roots[i]);
     }
@@ -85,27 +97,69 @@ void GuideDabCache::refreshBoxes(const GuideHierarchy& guides) {
     if (!boxesDirty)
         return;
     boxesDirty = false;
-    // The dirty lists, not a pass over every target: a dab dirties a few of 100k.
-    for (const int32_t i : dirtyTargets) {
+    // The dirty lists, not a pass over every target: a dab dirties a few thousand of 100k.
+    parallelFor(
+        0, dirtyTargets.size(),
+        [&](std::size_t k) {
+            const int32_t i = dirtyTargets[k];
+            emptyBox(targetMin[i], targetMax[i]);
+            if (const HierarchyGuide* guide = targetGuide(guides, i))
+                for (const Vec3f& p : guide->points)
+                    growBox(targetMin[i], targetMax[i], p, p);
+        },
+        targetBoxGrain);
+    for (const int32_t i : dirtyTargets)
         targetDirty[i] = false;
-        emptyBox(targetMin[i], targetMax[i]);
-        if (const HierarchyGuide* guide = guides.guide(targets[i].id))
-            for (const Vec3f& p : guide->points)
-                growBox(targetMin[i], targetMax[i], p, p);
-    }
     dirtyTargets.clear();
-    for (const int32_t c : dirtyCells) {
-        cellDirty[c] = false;
+    parallelFor(0, dirtyCells.size(), [&](std::size_t k) {
+        const int32_t c = dirtyCells[k];
         emptyBox(cellMin[c], cellMax[c]);
-        for (int32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) {
-            const int32_t t = cellTargets[k];
+        for (int32_t j = cellStart[c]; j < cellStart[c + 1]; ++j) {
+            const int32_t t = cellTargets[j];
             growBox(cellMin[c], cellMax[c], targetMin[t], targetMax[t]);
         }
-    }
+    });
+    for (const int32_t c : dirtyCells)
+        cellDirty[c] = false;
     dirtyCells.clear();
 }
 
 void GuideDabCache::reset() { *this = GuideDabCache{}; }
+
+const HierarchyGuide* GuideDabCache::targetGuide(const GuideHierarchy& guides, int32_t t) const {
+    const std::size_t pos = targetPosition[t];
+    if (pos < guides.guides.size() && guides.guides[pos].id == targets[t].id)
+        return &guides.guides[pos];
+    return guides.guide(targets[t].id);
+}
+
+void GuideDabCache::markDirty(int32_t t) {
+    if (!targetDirty[t]) {
+        targetDirty[t] = true;
+        dirtyTargets.push_back(t);
+    }
+    if (!cellDirty[cellOf[t]]) {
+        cellDirty[cellOf[t]] = true;
+        dirtyCells.push_back(cellOf[t]);
+    }
+    boxesDirty = true;
+}
+
+void GuideDabCache::invalidatePositions(const GuideHierarchy& guides,
+                                        const std::vector<std::size_t>& positions) {
+    if (!valid)
+        return;
+    for (const std::size_t pos : positions) {
+        const uint64_t id = guides.guides[pos].id;
+        int32_t t = pos < targetAt.size() ? targetAt[pos] : -1;
+        if (t < 0 || targets[t].id != id) {
+            const auto found = targetIndex.find(id);
+            t = found == targetIndex.end() ? -1 : found->second;
+        }
+        if (t >= 0)
+            markDirty(t);
+    }
+}
 
 void GuideDabCache::invalidate(const std::vector<uint64_t>& ids) {
     if (!valid)
@@ -117,18 +171,8 @@ void GuideDabCache::invalidate(const std::vector<uint64_t>& ids) {
         stack.pop_back();
         if (!seen.insert(id).second)
             continue;
-        if (const auto found = targetIndex.find(id); found != targetIndex.end()) {
-            const int32_t t = found->second;
-            if (!targetDirty[t]) {
-                targetDirty[t] = true;
-                dirtyTargets.push_back(t);
-            }
-            if (!cellDirty[cellOf[t]]) {
-                cellDirty[cellOf[t]] = true;
-                dirtyCells.push_back(cellOf[t]);
-            }
-            boxesDirty = true;
-        }
+        if (const auto found = targetIndex.find(id); found != targetIndex.end())
+            markDirty(found->second);
         if (const auto kids = children.find(id); kids != children.end())
             stack.insert(stack.end(), kids->second.begin(), kids->second.end());
     }
@@ -145,13 +189,14 @@ bool GuideDabCache::treePositions(const GuideHierarchy& guides, const std::vecto
     };
     for (const uint64_t id : ids)
         push(id);
-    std::unordered_set<std::size_t> taken;
+    std::vector<uint8_t> taken(guides.guides.size(), 0);
     std::vector<std::size_t> found;
     while (!stack.empty()) {
         const std::size_t pos = stack.back();
         stack.pop_back();
-        if (!taken.insert(pos).second)
+        if (taken[pos])
             continue;
+        taken[pos] = 1;
         found.push_back(pos);
         if (const auto kids = children.find(guides.guides[pos].id); kids != children.end())
             for (const uint64_t kid : kids->second)

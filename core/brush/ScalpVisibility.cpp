@@ -14,6 +14,14 @@ namespace {
 constexpr int64_t cellOffset = int64_t{1} << 20;
 constexpr int64_t cellMax = (int64_t{1} << 21) - 1;
 
+// 2^17 slots (1 MB) hold the cells a stroke over a whole head meets; a cell whose run of
+// probeLimit slots is full goes to the shards.
+constexpr std::size_t tableSlots = std::size_t{1} << 17;
+constexpr std::size_t probeLimit = 16;
+constexpr uint64_t keyMask = ~uint64_t{0} >> 1;
+// The far border cell's key, hidden: that one cell is kept in the shards.
+constexpr uint64_t emptySlot = ~uint64_t{0};
+
 uint64_t cellKey(int64_t cx, int64_t cy, int64_t cz) {
     return static_cast<uint64_t>(cx) | (static_cast<uint64_t>(cy) << 21) |
            (static_cast<uint64_t>(cz) << 42);
@@ -28,6 +36,9 @@ ScalpVisibility::ScalpVisibility(std::shared_ptr<const ScalpMesh> mesh, const Ve
     if (mesh_) {
         cellSize_ = cellSizeFor(*mesh_);
         key_ = visibilityKey(*mesh_, eye_, viewDirection_, orthographic_);
+        table_ = std::make_unique<std::atomic<uint64_t>[]>(tableSlots);
+        for (std::size_t i = 0; i < tableSlots; ++i)
+            table_[i].store(emptySlot, std::memory_order_relaxed);
     }
 }
 
@@ -57,6 +68,29 @@ bool ScalpVisibility::occluded(const Vec3f& point) const {
     const int64_t cy = cellCoordinate(point.y);
     const int64_t cz = cellCoordinate(point.z);
     const uint64_t key = cellKey(cx, cy, cz);
+    // Two threads may test one cell at once; both answers are equal and the first stays.
+    std::optional<bool> hidden;
+    if (key != (emptySlot & keyMask)) {
+        std::size_t slot = hashMix(key) & (tableSlots - 1);
+        for (std::size_t probe = 0; probe < probeLimit; ++probe) {
+            uint64_t entry = table_[slot].load(std::memory_order_relaxed);
+            if (entry == emptySlot) {
+                if (!hidden)
+                    hidden = testCell(cx, cy, cz);
+                const uint64_t made = key | (uint64_t{*hidden} << 63);
+                if (table_[slot].compare_exchange_strong(entry, made, std::memory_order_relaxed))
+                    return *hidden;
+            }
+            if ((entry & keyMask) == key)
+                return (entry >> 63) != 0;
+            slot = (slot + 1) & (tableSlots - 1);
+        }
+    }
+    return occludedInShards(key, cx, cy, cz, hidden);
+}
+
+bool ScalpVisibility::occludedInShards(uint64_t key, int64_t cx, int64_t cy, int64_t cz,
+                                       std::optional<bool> hidden) const {
     Shard& shard = shards_[hashMix(key) & 63];
     {
         const std::shared_lock lock(shard.mutex);
@@ -64,15 +98,17 @@ bool ScalpVisibility::occluded(const Vec3f& point) const {
         if (found != shard.occluded.end())
             return found->second;
     }
-    // Two threads may test one cell at once; both answers are equal and the first stays.
-    const bool hidden = testCell(cx, cy, cz);
+    if (!hidden)
+        hidden = testCell(cx, cy, cz);
     const std::lock_guard lock(shard.mutex);
-    shard.occluded.emplace(key, hidden);
-    return hidden;
+    return shard.occluded.emplace(key, *hidden).first->second;
 }
 
 uint64_t ScalpVisibility::cachedCells() const {
     uint64_t count = 0;
+    if (table_)
+        for (std::size_t i = 0; i < tableSlots; ++i)
+            count += table_[i].load(std::memory_order_relaxed) != emptySlot ? 1 : 0;
     for (Shard& shard : shards_) {
         const std::shared_lock lock(shard.mutex);
         count += shard.occluded.size();

@@ -3,8 +3,10 @@
 #include "strands/Vec3f.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -13,9 +15,10 @@ namespace velloran {
 class ScalpMesh;
 
 // Whether the scalp hides a world point from the camera, answered per small cube of space (a
-// 150th of the scalp's extent) with one ray per cube and remembered in 64 separately locked
-// shards, so the weight callbacks of parallel dabs can ask for every point. Inputs are fixed at
-// construction; a moved camera or a changed scalp needs a new instance.
+// 150th of the scalp's extent) with one ray per cube and remembered in a lock-free table (cells
+// it has no room for in 64 separately locked shards), so the weight callbacks of parallel dabs
+// can ask for every point. Inputs are fixed at construction; a moved camera or a changed scalp
+// needs a new instance.
 class ScalpVisibility {
 public:
     // A null mesh makes every point visible (key 0, cell size 1).
@@ -24,9 +27,9 @@ public:
     ScalpVisibility(const ScalpVisibility&) = delete;
     ScalpVisibility& operator=(const ScalpVisibility&) = delete;
 
-    // Thread-safe; locks one shard at a time (shared to look up) and casts the ray outside.
+    // Thread-safe; a cell in the table is read without a lock; rays are cast outside any lock.
     bool occluded(const Vec3f& point) const;
-    // Cells cached so far, shard by shard under each shard's lock.
+    // Cells cached so far: the table's, then the shards' under each shard's lock.
     uint64_t cachedCells() const;
 
     const std::shared_ptr<const ScalpMesh>& mesh() const { return mesh_; }
@@ -51,6 +54,9 @@ private:
     };
 
     bool testCell(int64_t cx, int64_t cy, int64_t cz) const;
+    // The cell's answer from the shards, tested and entered there when missing.
+    bool occludedInShards(uint64_t key, int64_t cx, int64_t cy, int64_t cz,
+                          std::optional<bool> hidden) const;
 
     std::shared_ptr<const ScalpMesh> mesh_;
     Vec3f eye_;
@@ -58,6 +64,8 @@ private:
     bool orthographic_ = false;
     float cellSize_ = 1.0f;
     uint64_t key_ = 0;
+    // Slots of cell key | hidden << 63 (keys take 63 bits), emptySlot where none is yet.
+    std::unique_ptr<std::atomic<uint64_t>[]> table_;
     mutable std::array<Shard, 64> shards_;
 };
 

@@ -67,7 +67,8 @@ std::vector<std::size_t> dabCandidates(const GuideHierarchy& guides, const Brush
         const uint64_t id = targets[i].id;
         if (skip && skip->count(id))
             continue;
-        const HierarchyGuide* guide = guides.guide(id);
+        const HierarchyGuide* guide =
+            cache ? cache->targetGuide(guides, static_cast<int32_t>(i)) : guides.guide(id);
         if (!guide)
             continue;
         if (pruning && guide->points.size() < 2)
@@ -136,6 +137,13 @@ int64_t guideDab(GuideHierarchy& guides, const ScalpMesh* scalp, const BrushPara
     else
         shapeGuides(0, candidates.size(), job, shapeGrain);
 
+    // New points alone are taken together, on the pool; with other edits, one at a time in
+    // candidate order, since a parent's new tube reaches its children's new offsets.
+    const bool pointsOnly = std::all_of(results.begin(), results.end(), [](const auto& r) {
+        return r.erase || (!r.tubeChanged && std::isnan(r.value) && r.pointWeights.empty());
+    });
+    std::vector<uint64_t> reshaped;
+    std::vector<std::vector<Vec3f>> newPoints;
     int64_t count = 0;
     std::vector<uint64_t> erased, changed;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
@@ -151,7 +159,12 @@ int64_t guideDab(GuideHierarchy& guides, const ScalpMesh* scalp, const BrushPara
         } else if (!r.pointWeights.empty()) {
             paintPoints(guides, id, brush, r.pointWeights);
         } else if (!r.points.empty()) {
-            guides.setPoints(id, std::move(r.points));
+            if (pointsOnly) {
+                reshaped.push_back(id);
+                newPoints.push_back(std::move(r.points));
+            } else {
+                guides.setPoints(id, std::move(r.points));
+            }
             changed.push_back(id);
         } else {
             continue;
@@ -162,6 +175,8 @@ int64_t guideDab(GuideHierarchy& guides, const ScalpMesh* scalp, const BrushPara
         if (sets.record)
             sets.record->insert(id);
     }
+    if (!reshaped.empty())
+        guides.setPoints(reshaped, newPoints);
     if (!erased.empty()) {
         guides.removeGuides(erased);
         if (cache)
@@ -169,12 +184,14 @@ int64_t guideDab(GuideHierarchy& guides, const ScalpMesh* scalp, const BrushPara
     }
     if (!changed.empty()) {
         std::vector<std::size_t> trees;
-        if (cache && cache->treePositions(guides, changed, trees))
+        if (cache && cache->treePositions(guides, changed, trees)) {
             guides.refreshInOrder(trees, scalp);
-        else
+            cache->invalidatePositions(guides, trees);
+        } else {
             guides.refreshGuideTrees(scalp, changed);
-        if (cache)
-            cache->invalidate(changed);
+            if (cache)
+                cache->invalidate(changed);
+        }
     }
     return count;
 }

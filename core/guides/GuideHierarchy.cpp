@@ -1,6 +1,7 @@
 #include "guides/GuideHierarchy.h"
 
 #include "strands/hash.h"
+#include "strands/parallelFor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,8 +188,21 @@ std::vector<uint64_t> GuideHierarchy::childGuides(uint64_t guideId) const {
 }
 
 bool GuideHierarchy::hasAttributes() const {
-    return std::any_of(guides.begin(), guides.end(),
-                       [](const HierarchyGuide& g) { return !g.attributes.empty(); });
+    // Asked on every brush dab: the first block alone, then the rest on the pool.
+    constexpr std::size_t block = 4096;
+    const auto anyIn = [&](std::size_t b) {
+        const auto first = guides.begin() + static_cast<std::ptrdiff_t>(b * block);
+        const auto last = guides.begin() +
+                          static_cast<std::ptrdiff_t>(std::min(guides.size(), (b + 1) * block));
+        return std::any_of(first, last,
+                           [](const HierarchyGuide& g) { return !g.attributes.empty(); });
+    };
+    if (guides.empty() || anyIn(0))
+        return !guides.empty();
+    const std::size_t blocks = (guides.size() + block - 1) / block;
+    std::vector<uint8_t> found(blocks, 0);
+    parallelFor(1, blocks, [&](std::size_t b) { found[b] = anyIn(b) ? 1 : 0; });
+    return std::find(found.begin(), found.end(), 1) != found.end();
 }
 
 bool GuideHierarchy::hasPointAttributes() const {

@@ -184,6 +184,10 @@ public:
     void setPointAttribute(uint64_t id, const std::string& name, std::vector<float> values);
     // New points, with new offsets for a following child. Throws "setPoints: unknown guide".
     void setPoints(uint64_t id, std::vector<Vec3f> points);
+    // setPoints(ids[k], points[k]) for each k in order, the lists left empty; on the pool when
+    // no guide is listed twice or listed with its parent. Throws "setPoints: unknown guide"
+    // before changing anything.
+    void setPoints(const std::vector<uint64_t>& ids, std::vector<std::vector<Vec3f>>& points);
     // New points (2 or more) with frameUp turned from the old root direction to the new one;
     // everything else kept.
     void reshapeGuide(uint64_t id, std::vector<Vec3f> points);
@@ -277,6 +281,9 @@ public:
 
 private:
     using FramesCache = std::unordered_map<std::size_t, std::vector<StrandFrame>>;
+
+    // What setPoints does after the points: no root binding, new offsets when following.
+    void takeNewPoints(HierarchyGuide& g) const;
 
     // groupLevel of every group, built once per call.
     std::unordered_map<uint32_t, int> levelsByGroup() const;

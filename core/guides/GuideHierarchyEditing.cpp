@@ -1,6 +1,7 @@
 #include "guides/GuideHierarchy.h"
 
 #include "guides/orientFrameUp.h"
+#include "strands/parallelFor.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -9,6 +10,9 @@
 namespace velloran {
 
 namespace {
+
+// A guide's new points cost about a microsecond to take.
+constexpr std::size_t setPointsGrain = 16;
 
 // Keeps, in order, the elements whose flag is false.
 template <class T>
@@ -179,11 +183,58 @@ void GuideHierarchy::setPoints(uint64_t id, std::vector<Vec3f> points) {
     if (!g)
         throw std::invalid_argument("setPoints: unknown guide");
     g->points = std::move(points);
-    g->rootLocal.clear();
-    if (g->followsParent())
-        if (const HierarchyGuide* parent = guide(g->parent))
-            g->offsets = computeOffsets(*g, *parent);
-    g->fitPointAttributes();
+    takeNewPoints(*g);
+}
+
+void GuideHierarchy::setPoints(const std::vector<uint64_t>& ids,
+                               std::vector<std::vector<Vec3f>>& points) {
+    std::vector<std::size_t> positions(ids.size());
+    parallelFor(
+        0, ids.size(),
+        [&](std::size_t k) {
+            const auto it = guideIndex_.find(ids[k]);
+            positions[k] = it == guideIndex_.end() ? guides.size() : it->second;
+        },
+        setPointsGrain);
+    std::vector<uint8_t> listed(guides.size(), 0);
+    bool independent = true;
+    for (const std::size_t pos : positions) {
+        if (pos == guides.size())
+            throw std::invalid_argument("setPoints: unknown guide");
+        independent = independent && listed[pos] == 0;
+        listed[pos] = 1;
+    }
+    for (std::size_t k = 0; k < ids.size() && independent; ++k) {
+        const HierarchyGuide& g = guides[positions[k]];
+        if (g.followsParent())
+            if (const auto it = guideIndex_.find(g.parent); it != guideIndex_.end())
+                independent = listed[it->second] == 0;
+    }
+    invalidateHash();
+    // Into the guide's own storage when the count holds, and the new list freed here: on the
+    // pool, each task then frees what a pool thread made instead of the caller freeing it all.
+    const auto take = [&](std::size_t k) {
+        HierarchyGuide& g = guides[positions[k]];
+        if (g.points.size() == points[k].size())
+            std::copy(points[k].begin(), points[k].end(), g.points.begin());
+        else
+            g.points.swap(points[k]);
+        std::vector<Vec3f>().swap(points[k]);
+        takeNewPoints(g);
+    };
+    if (independent)
+        parallelFor(0, ids.size(), take, setPointsGrain);
+    else
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            take(k);
+}
+
+void GuideHierarchy::takeNewPoints(HierarchyGuide& g) const {
+    g.rootLocal.clear();
+    if (g.followsParent())
+        if (const HierarchyGuide* parent = guide(g.parent))
+            g.offsets = computeOffsets(g, *parent);
+    g.fitPointAttributes();
 }
 
 void GuideHierarchy::reshapeGuide(uint64_t id, std::vector<Vec3f> points) {

@@ -98,5 +98,46 @@ TEST(ConcurrentScalpVisibility, ThreadsAgreeWithASerialRun) {
     EXPECT_EQ(shared.cachedCells(), serial.cachedCells());
 }
 
+// More cells than the lock-free table holds, so many go to the shards: every cell is entered
+// once, and the answers do not depend on which store holds a cell or on the order of asking.
+TEST(ConcurrentScalpVisibility, CellsBeyondTheTableAreAnsweredAlike) {
+    const ScalpVisibility first = fromEye({1.0f, 2.0f, 5.0f});
+    const int side = 60;
+    const float step = first.cellSize();
+    std::vector<Vec3f> centres;
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y)
+            for (int z = 0; z < side; ++z)
+                centres.push_back(Vec3f{x - side / 2 + 0.5f, y - side / 2 + 0.5f,
+                                        z - side / 2 + 0.5f} *
+                                  step);
+    std::vector<float> forwards(centres.size());
+    for (std::size_t i = 0; i < centres.size(); ++i)
+        forwards[i] = first.occluded(centres[i]) ? 1.0f : 0.0f;
+    EXPECT_EQ(first.cachedCells(), centres.size());
+    const auto hidden = std::count(forwards.begin(), forwards.end(), 1.0f);
+    EXPECT_GT(hidden, 0);
+    EXPECT_LT(hidden, static_cast<std::ptrdiff_t>(centres.size()));
+
+    const ScalpVisibility second = fromEye({1.0f, 2.0f, 5.0f});
+    for (std::size_t i = centres.size(); i-- > 0;)
+        ASSERT_EQ(second.occluded(centres[i]) ? 1.0f : 0.0f, forwards[i]) << "cell " << i;
+
+    const ScalpVisibility shared = fromEye({1.0f, 2.0f, 5.0f});
+    const auto answers = brushtest::answersFromEightThreads(
+        centres, [&](const Vec3f& p) { return shared.occluded(p) ? 1.0f : 0.0f; });
+    for (std::size_t t = 0; t < answers.size(); ++t)
+        EXPECT_EQ(answers[t], forwards) << "thread " << t;
+    EXPECT_EQ(shared.cachedCells(), centres.size());
+}
+
+TEST(ScalpVisibility, TheFarBorderCellIsCachedOnce) {
+    const ScalpVisibility visibility = fromEye({0.0f, 0.0f, 5.0f});
+    const Vec3f far{2e9f, 2e9f, 2e9f};
+    EXPECT_FALSE(visibility.occluded(far));
+    EXPECT_FALSE(visibility.occluded(far));
+    EXPECT_EQ(visibility.cachedCells(), 1u);
+}
+
 } // namespace
 } // namespace velloran

@@ -169,6 +169,7 @@ TEST(ConcurrentGuideDab, ResultsDoNotDependOnTheSplitOrTheCache) {
         {true, false, 1},      {false, true, 1},       {true, true, 8, true},
         {true, true, 2, true}, {false, true, 8, true}, {true, true, 1, true}};
     std::vector<std::vector<Vec3f>> reference;
+    uint64_t referenceHash = 0;
     for (const BrushMode mode : {BrushMode::comb, BrushMode::noise, BrushMode::twist}) {
         SCOPED_TRACE(brushModeName(mode));
         reference.clear();
@@ -198,12 +199,17 @@ TEST(ConcurrentGuideDab, ResultsDoNotDependOnTheSplitOrTheCache) {
             };
             runWithThreads(
                 v.threads, [](void* ctx) { (*static_cast<decltype(run)*>(ctx))(); }, &run);
-            if (reference.empty())
+            if (reference.empty()) {
                 reference = allPoints(guides);
-            else
+                referenceHash = guides.hash();
+            } else {
                 EXPECT_EQ(allPoints(guides), reference)
                     << "cache " << v.cache << ", callback " << v.callback << ", reach " << v.reach
                     << ", threads " << v.threads;
+                EXPECT_EQ(guides.hash(), referenceHash)
+                    << "cache " << v.cache << ", callback " << v.callback << ", reach " << v.reach
+                    << ", threads " << v.threads;
+            }
         }
     }
 }

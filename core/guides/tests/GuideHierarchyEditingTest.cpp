@@ -2,6 +2,7 @@
 
 #include "guides/tests/editFixtures.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,85 @@ TEST(GuideHierarchyEditing, SetPointsWithoutTheParentKeepsOffsets) {
     EXPECT_EQ(f.h.guide(10)->offsets, offsets);
     EXPECT_EQ(pointsOf(f.h, 10).size(), 3u);
     EXPECT_EQ(f.h.unlockGuide(10), f.h.guide(10));
+}
+
+// Many primaries on the dome, each with one following child (ids 1000 + its parent's).
+GuideHierarchy manyFamilies(const ScalpMesh& scalp, int side) {
+    GuideHierarchy h;
+    const uint32_t roots = h.addGroup("roots", 0);
+    const uint32_t kids = h.addGroup("kids", roots);
+    for (int i = 0; i < side * side; ++i) {
+        const float x = -0.6f + 1.2f * static_cast<float>(i % side) / static_cast<float>(side);
+        const float y = -0.6f + 1.2f * static_cast<float>(i / side) / static_cast<float>(side);
+        h.addGuide(roots, curvedStrand(x, y, 0.2f, 6), {}, static_cast<uint64_t>(i + 1));
+    }
+    h.nextGuideId = 1001;
+    for (int i = 0; i < side * side; ++i)
+        h.addChildGuide(kids, static_cast<uint64_t>(i + 1),
+                        curvedStrand(-0.58f + 1.2f * static_cast<float>(i % side) / side,
+                                     -0.6f + 1.2f * static_cast<float>(i / side) / side, 0.2f, 6));
+    h.refresh(&scalp);
+    return h;
+}
+
+// Listed new points end as setPoints one guide after another would leave them, at 1, 2 and 8
+// threads: primaries alone and children alone go to the pool (same and other point counts),
+// parents listed with their children and a guide listed twice are taken in order.
+TEST(ConcurrentGuideHierarchyEditing, ListedPointsEqualOneGuideAfterAnother) {
+    const ScalpMesh scalp = testkit::curvedScalp();
+    const GuideHierarchy original = manyFamilies(scalp, 12);
+    struct Case {
+        const char* name;
+        std::vector<uint64_t> ids;
+    };
+    std::vector<Case> cases{{"primaries", {}},
+                            {"children", {}},
+                            {"parents, then children", {}},
+                            {"children, then parents", {}},
+                            {"twice", {}}};
+    for (uint64_t p = 1; p <= 144; ++p) {
+        cases[0].ids.push_back(p);
+        cases[1].ids.push_back(1000 + p);
+    }
+    cases[2].ids = cases[0].ids;
+    cases[2].ids.insert(cases[2].ids.end(), cases[1].ids.begin(), cases[1].ids.end());
+    cases[3].ids = cases[1].ids;
+    cases[3].ids.insert(cases[3].ids.end(), cases[0].ids.begin(), cases[0].ids.end());
+    cases[4].ids = cases[0].ids;
+    cases[4].ids.push_back(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<Vec3f>> lists;
+        for (std::size_t k = 0; k < c.ids.size(); ++k) {
+            const Vec3f root = original.guide(c.ids[k])->points[0];
+            lists.push_back(curvedStrand(root.x, root.y, root.z, k % 3 == 0 ? 4 : 6,
+                                         0.5f + 0.001f * static_cast<float>(k)));
+        }
+        GuideHierarchy expected = original;
+        for (std::size_t k = 0; k < c.ids.size(); ++k)
+            expected.setPoints(c.ids[k], lists[k]);
+        for (const std::size_t threads : {1u, 2u, 8u}) {
+            GuideHierarchy listed = original;
+            std::vector<std::vector<Vec3f>> given = lists;
+            struct Run {
+                GuideHierarchy* h;
+                const std::vector<uint64_t>* ids;
+                std::vector<std::vector<Vec3f>>* points;
+                static void call(void* ctx) {
+                    Run& r = *static_cast<Run*>(ctx);
+                    r.h->setPoints(*r.ids, *r.points);
+                }
+            } run{&listed, &c.ids, &given};
+            runWithThreads(threads, &Run::call, &run);
+            EXPECT_EQ(listed.hash(), expected.hash()) << threads << " threads";
+            for (std::size_t g = 0; g < original.guides.size(); ++g) {
+                ASSERT_EQ(listed.guides[g].points, expected.guides[g].points) << g;
+                ASSERT_EQ(listed.guides[g].offsets, expected.guides[g].offsets) << g;
+            }
+            for (const std::vector<Vec3f>& emptied : given)
+                ASSERT_TRUE(emptied.empty());
+        }
+    }
 }
 
 // A new shaped cross-section re-fits the frame only on a primary without children.

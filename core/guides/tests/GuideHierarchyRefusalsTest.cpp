@@ -75,6 +75,12 @@ TEST(GuideHierarchyRefusals, RefusedEditsChangeNothing) {
          }},
         {"setPoints: unknown guide",
          [](EditFixture& f) { f.h.setPoints(999, curvedStrand(0, 0, 0.3f, 3)); }},
+        {"setPoints: unknown guide",
+         [](EditFixture& f) {
+             std::vector<std::vector<Vec3f>> points{curvedStrand(0, 0, 0.3f, 6),
+                                                    curvedStrand(0, 0, 0.3f, 3)};
+             f.h.setPoints({10, 999}, points);
+         }},
         {"setGroupColor: unknown group",
          [](EditFixture& f) {
              f.h.setGroupColor(99, {1.0f, 0.0f, 0.0f});

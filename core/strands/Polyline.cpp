@@ -34,9 +34,13 @@ float polylineLength(const Vec3f* points, std::size_t count) {
 void cumulativeArcLengths(const Vec3f* points, std::size_t count, float* out) {
     if (count == 0)
         return;
+    // The segment lengths first, free of the running sum's chain so they vectorise; then the
+    // same additions in the same order.
     out[0] = 0.0f;
     for (std::size_t i = 1; i < count; ++i)
-        out[i] = out[i - 1] + length(points[i] - points[i - 1]);
+        out[i] = length(points[i] - points[i - 1]);
+    for (std::size_t i = 1; i < count; ++i)
+        out[i] += out[i - 1];
 }
 
 void normalizedArcLengths(const Vec3f* points, std::size_t count, float* out) {

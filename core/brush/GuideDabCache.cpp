@@ -50,8 +50,8 @@ void GuideDabCache::refresh(const GuideHierarchy& guides, const BrushParams& bru
     targetAt.assign(guideCount, -1);
     for (std::size_t i = 0; i < n; ++i) {
         const HierarchyGuide* guide = guides.guide(targets[i].id);
-        targetPosition[i] = guide ? static_cast<std::size_t>(guide - guides.guides.data())
-                                  : guideCount;
+        targetPosition[i] =
+            guide ? static_cast<std::size_t>(guide - guides.guides.data()) : guideCount;
         if (guide)
             targetAt[targetPosition[i]] = static_cast<int32_t>(i);
     }

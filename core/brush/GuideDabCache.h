@@ -53,7 +53,8 @@ struct GuideDabCache {
     void invalidate(const std::vector<uint64_t>& ids);
     // Marks the boxes of the guides at these positions dirty (treePositions' list holds the
     // descendants already); nothing when not valid.
-    void invalidatePositions(const GuideHierarchy& guides, const std::vector<std::size_t>& positions);
+    void invalidatePositions(const GuideHierarchy& guides,
+                             const std::vector<std::size_t>& positions);
     // Target t's guide: by its position while that still holds it, else by id; null when gone.
     const HierarchyGuide* targetGuide(const GuideHierarchy& guides, int32_t t) const;
     // The positions of the guides and all their descendants in the order

@@ -192,8 +192,8 @@ bool GuideHierarchy::hasAttributes() const {
     constexpr std::size_t block = 4096;
     const auto anyIn = [&](std::size_t b) {
         const auto first = guides.begin() + static_cast<std::ptrdiff_t>(b * block);
-        const auto last = guides.begin() +
-                          static_cast<std::ptrdiff_t>(std::min(guides.size(), (b + 1) * block));
+        const auto last =
+            guides.begin() + static_cast<std::ptrdiff_t>(std::min(guides.size(), (b + 1) * block));
         return std::any_of(first, last,
                            [](const HierarchyGuide& g) { return !g.attributes.empty(); });
     };

@@ -108,9 +108,8 @@ TEST(ConcurrentScalpVisibility, CellsBeyondTheTableAreAnsweredAlike) {
     for (int x = 0; x < side; ++x)
         for (int y = 0; y < side; ++y)
             for (int z = 0; z < side; ++z)
-                centres.push_back(Vec3f{x - side / 2 + 0.5f, y - side / 2 + 0.5f,
-                                        z - side / 2 + 0.5f} *
-                                  step);
+                centres.push_back(
+                    Vec3f{x - side / 2 + 0.5f, y - side / 2 + 0.5f, z - side / 2 + 0.5f} * step);
     std::vector<float> forwards(centres.size());
     for (std::size_t i = 0; i < centres.size(); ++i)
         forwards[i] = first.occluded(centres[i]) ? 1.0f : 0.0f;

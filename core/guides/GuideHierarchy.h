@@ -185,8 +185,8 @@ public:
     // New points, with new offsets for a following child. Throws "setPoints: unknown guide".
     void setPoints(uint64_t id, std::vector<Vec3f> points);
     // setPoints(ids[k], points[k]) for each k in order, the lists left empty; on the pool when
-    // no guide is listed twice or listed with its parent. Throws "setPoints: unknown guide"
-    // before changing anything.
+    // no guide is listed twice or listed with its parent. Throws "setPoints: unknown guide" or
+    // "setPoints: one point list per guide" before changing anything.
     void setPoints(const std::vector<uint64_t>& ids, std::vector<std::vector<Vec3f>>& points);
     // New points (2 or more) with frameUp turned from the old root direction to the new one;
     // everything else kept.

@@ -188,6 +188,8 @@ void GuideHierarchy::setPoints(uint64_t id, std::vector<Vec3f> points) {
 
 void GuideHierarchy::setPoints(const std::vector<uint64_t>& ids,
                                std::vector<std::vector<Vec3f>>& points) {
+    if (points.size() != ids.size())
+        throw std::invalid_argument("setPoints: one point list per guide");
     std::vector<std::size_t> positions(ids.size());
     parallelFor(
         0, ids.size(),

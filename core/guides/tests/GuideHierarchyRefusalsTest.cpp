@@ -81,6 +81,11 @@ TEST(GuideHierarchyRefusals, RefusedEditsChangeNothing) {
                                                     curvedStrand(0, 0, 0.3f, 3)};
              f.h.setPoints({10, 999}, points);
          }},
+        {"setPoints: one point list per guide",
+         [](EditFixture& f) {
+             std::vector<std::vector<Vec3f>> points{curvedStrand(0, 0, 0.3f, 6)};
+             f.h.setPoints({10, 11}, points);
+         }},
         {"setGroupColor: unknown group",
          [](EditFixture& f) {
              f.h.setGroupColor(99, {1.0f, 0.0f, 0.0f});

@@ -3,6 +3,7 @@
 #include "guides/CustomTubeShape.h"
 #include "guides/tests/hierarchyFixtures.h"
 #include "strands/hash.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,40 @@ TEST(ConcurrentGuideHierarchy, SharedHashFromEightThreads) {
         t.join();
     for (const uint64_t value : seen)
         EXPECT_EQ(value, expected);
+}
+
+// 10,000 guides, more than one block of the scan, with one attribute on a single guide: found
+// wherever it is (the first block, a later one, the very last guide) at 1, 2 and 8 threads.
+TEST(ConcurrentGuideHierarchy, AnAttributeIsFoundInAnyBlockOfTheScan) {
+    GuideHierarchy many;
+    addTestGroup(many, 1, "a");
+    for (uint64_t id = 1; id <= 10000; ++id) {
+        HierarchyGuide& g = many.guides.emplace_back();
+        g.id = id;
+        g.group = 1;
+        g.points = {{0.001f * static_cast<float>(id), 0, 0}, {0, 0, 1}};
+    }
+    many.rebuildIndex();
+    struct Run {
+        const GuideHierarchy* h;
+        bool answer = false;
+        static void call(void* ctx) {
+            Run& r = *static_cast<Run*>(ctx);
+            r.answer = r.h->hasAttributes();
+        }
+    };
+    for (const std::size_t threads : {1u, 2u, 8u}) {
+        Run none{&many, true};
+        runWithThreads(threads, &Run::call, &none);
+        EXPECT_FALSE(none.answer) << threads << " threads";
+        for (const std::size_t carrier : {0u, 4095u, 4096u, 8200u, 9999u}) {
+            many.guides[carrier].attributes["a"] = 0.5f;
+            Run found{&many};
+            runWithThreads(threads, &Run::call, &found);
+            EXPECT_TRUE(found.answer) << "guide " << carrier << ", " << threads << " threads";
+            many.guides[carrier].attributes.clear();
+        }
+    }
 }
 
 } // namespace

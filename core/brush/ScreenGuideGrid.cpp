@@ -1,6 +1,8 @@
 #include "brush/ScreenGuideGrid.h"
 
 #include "brush/ViewProjection.h"
+#include "strands/detail/freshArrays.h"
+#include "strands/parallelFor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +11,11 @@ namespace velloran {
 
 namespace {
 
-struct KeptPixel {
-    float x = 0.0f;
-    float y = 0.0f;
-    uint32_t owner = 0;
+// Lists projected per task: a guide's few dozen points take about a microsecond.
+constexpr std::size_t listsPerBlock = 256;
+
+struct Bounds {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
 };
 
 int32_t clampCell(double cell, int32_t count) {
@@ -25,52 +28,82 @@ ScreenGuideGrid::ScreenGuideGrid(const ViewProjection& view,
                                  const std::vector<const std::vector<Vec3f>*>& lists,
                                  float requested)
     : cellSize(requested >= 1.0f ? requested : 1.0f), guideCount(lists.size()) {
-    std::vector<KeptPixel> kept;
-    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    for (std::size_t j = 0; j < lists.size(); ++j) {
-        if (!lists[j])
-            continue;
-        for (const Vec3f& point : *lists[j]) {
-            float px = 0.0f, py = 0.0f;
-            if (!view.project(point, &px, &py) || !std::isfinite(px) || !std::isfinite(py))
+    // Every list's points in one numbering; a point that does not project keeps a NaN pixel.
+    std::vector<std::size_t> first(lists.size() + 1, 0);
+    for (std::size_t j = 0; j < lists.size(); ++j)
+        first[j + 1] = first[j] + (lists[j] ? lists[j]->size() : 0);
+    const std::size_t total = first.back();
+    // Raw: the pool's passes write every pixel and each list's cells before they are read.
+    detail::FreshVector<float> xs = detail::unconstructedVector<float>(total);
+    detail::FreshVector<float> ys = detail::unconstructedVector<float>(total);
+    const std::size_t blocks = (lists.size() + listsPerBlock - 1) / listsPerBlock;
+    std::vector<Bounds> blockBounds(blocks);
+    // On the pool: a new view over 100k guides is 1.6M projections, on the thread that hovers.
+    parallelFor(0, blocks, [&](std::size_t b) {
+        Bounds& bounds = blockBounds[b];
+        const std::size_t end = std::min(lists.size(), (b + 1) * listsPerBlock);
+        for (std::size_t j = b * listsPerBlock; j < end; ++j) {
+            if (!lists[j])
                 continue;
-            kept.push_back({px, py, static_cast<uint32_t>(j)});
-            minX = std::min(minX, px);
-            minY = std::min(minY, py);
-            maxX = std::max(maxX, px);
-            maxY = std::max(maxY, py);
+            std::size_t i = first[j];
+            for (const Vec3f& point : *lists[j]) {
+                float px = 0.0f, py = 0.0f;
+                if (!view.project(point, &px, &py) || !std::isfinite(px) || !std::isfinite(py))
+                    px = py = NAN;
+                xs[i] = px;
+                ys[i++] = py;
+                if (std::isnan(px))
+                    continue;
+                bounds.minX = std::min(bounds.minX, px);
+                bounds.minY = std::min(bounds.minY, py);
+                bounds.maxX = std::max(bounds.maxX, px);
+                bounds.maxY = std::max(bounds.maxY, py);
+            }
         }
+    });
+    Bounds all;
+    for (const Bounds& b : blockBounds) {
+        all.minX = std::min(all.minX, b.minX);
+        all.minY = std::min(all.minY, b.minY);
+        all.maxX = std::max(all.maxX, b.maxX);
+        all.maxY = std::max(all.maxY, b.maxY);
     }
-    if (kept.empty())
+    if (!(all.minX <= all.maxX))
         return;
-    cellSize = std::max({cellSize, (maxX - minX) / 512.0f, (maxY - minY) / 512.0f});
-    originX = minX;
-    originY = minY;
-    columns = static_cast<int32_t>((maxX - minX) / cellSize) + 1;
-    rows = static_cast<int32_t>((maxY - minY) / cellSize) + 1;
+    cellSize = std::max({cellSize, (all.maxX - all.minX) / 512.0f, (all.maxY - all.minY) / 512.0f});
+    originX = all.minX;
+    originY = all.minY;
+    columns = static_cast<int32_t>((all.maxX - all.minX) / cellSize) + 1;
+    rows = static_cast<int32_t>((all.maxY - all.minY) / cellSize) + 1;
     const std::size_t cellCount = static_cast<std::size_t>(columns) * rows;
 
-    std::vector<uint32_t> cells(kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        cells[i] = static_cast<uint32_t>(cellIndex(kept[i].x, kept[i].y));
-    // Lists are visited in order, so comparing with a cell's last owner keeps each owner once.
-    std::vector<int64_t> last(cellCount, -1);
-    cellStart.assign(cellCount + 1, 0);
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        if (last[cells[i]] != kept[i].owner) {
-            last[cells[i]] = kept[i].owner;
-            ++cellStart[cells[i] + 1];
+    // Each list's distinct cells, on the pool: a list lands in a cell once however many of its
+    // points do, and the lists go into every cell in ascending order below.
+    detail::FreshVector<uint32_t> cells = detail::unconstructedVector<uint32_t>(total);
+    std::vector<std::size_t> distinct(lists.size(), 0);
+    parallelFor(0, blocks, [&](std::size_t b) {
+        const std::size_t end = std::min(lists.size(), (b + 1) * listsPerBlock);
+        for (std::size_t j = b * listsPerBlock; j < end; ++j) {
+            const auto own = cells.begin() + static_cast<std::ptrdiff_t>(first[j]);
+            auto kept = own;
+            for (std::size_t i = first[j]; i < first[j + 1]; ++i)
+                if (!std::isnan(xs[i]))
+                    *kept++ = static_cast<uint32_t>(cellIndex(xs[i], ys[i]));
+            std::sort(own, kept);
+            distinct[j] = static_cast<std::size_t>(std::unique(own, kept) - own);
         }
+    });
+    cellStart.assign(cellCount + 1, 0);
+    for (std::size_t j = 0; j < lists.size(); ++j)
+        for (std::size_t k = first[j]; k < first[j] + distinct[j]; ++k)
+            ++cellStart[cells[k] + 1];
     for (std::size_t c = 0; c < cellCount; ++c)
         cellStart[c + 1] += cellStart[c];
     cellGuides.resize(cellStart[cellCount]);
-    std::fill(last.begin(), last.end(), -1);
     std::vector<uint32_t> cursor(cellStart.begin(), cellStart.end() - 1);
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        if (last[cells[i]] != kept[i].owner) {
-            last[cells[i]] = kept[i].owner;
-            cellGuides[cursor[cells[i]]++] = kept[i].owner;
-        }
+    for (std::size_t j = 0; j < lists.size(); ++j)
+        for (std::size_t k = first[j]; k < first[j] + distinct[j]; ++k)
+            cellGuides[cursor[cells[k]]++] = static_cast<uint32_t>(j);
 }
 
 int64_t ScreenGuideGrid::cellIndex(float x, float y) const {

@@ -2,6 +2,7 @@
 
 #include "brush/ViewProjection.h"
 #include "strands/detail/freshArrays.h"
+#include "strands/detail/runningOffsets.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
@@ -14,9 +15,15 @@ namespace {
 // Lists projected per task: a guide's few dozen points take about a microsecond.
 constexpr std::size_t listsPerBlock = 256;
 
-struct Bounds {
-    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-};
+// The rect of no pixel, to grow.
+constexpr ScreenRect noPixels{INFINITY, INFINITY, -INFINITY, -INFINITY};
+
+void grow(ScreenRect& rect, const ScreenRect& by) {
+    rect.minX = std::min(rect.minX, by.minX);
+    rect.minY = std::min(rect.minY, by.minY);
+    rect.maxX = std::max(rect.maxX, by.maxX);
+    rect.maxY = std::max(rect.maxY, by.maxY);
+}
 
 int32_t clampCell(double cell, int32_t count) {
     return static_cast<int32_t>(std::clamp(cell, 0.0, static_cast<double>(count - 1)));
@@ -29,18 +36,19 @@ ScreenGuideGrid::ScreenGuideGrid(const ViewProjection& view,
                                  float requested)
     : cellSize(requested >= 1.0f ? requested : 1.0f), guideCount(lists.size()) {
     // Every list's points in one numbering; a point that does not project keeps a NaN pixel.
-    std::vector<std::size_t> first(lists.size() + 1, 0);
-    for (std::size_t j = 0; j < lists.size(); ++j)
-        first[j + 1] = first[j] + (lists[j] ? lists[j]->size() : 0);
+    std::vector<uint64_t> first(lists.size() + 1);
+    detail::writeRunningOffsets(first.data(), lists.size(), [&](std::size_t j) {
+        return uint64_t{lists[j] ? lists[j]->size() : 0};
+    });
     const std::size_t total = first.back();
     // Raw: the pool's passes write every pixel and each list's cells before they are read.
     detail::FreshVector<float> xs = detail::unconstructedVector<float>(total);
     detail::FreshVector<float> ys = detail::unconstructedVector<float>(total);
     const std::size_t blocks = (lists.size() + listsPerBlock - 1) / listsPerBlock;
-    std::vector<Bounds> blockBounds(blocks);
+    std::vector<ScreenRect> blockBounds(blocks, noPixels);
     // On the pool: a new view over 100k guides is 1.6M projections, on the thread that hovers.
     parallelFor(0, blocks, [&](std::size_t b) {
-        Bounds& bounds = blockBounds[b];
+        ScreenRect& bounds = blockBounds[b];
         const std::size_t end = std::min(lists.size(), (b + 1) * listsPerBlock);
         for (std::size_t j = b * listsPerBlock; j < end; ++j) {
             if (!lists[j])
@@ -52,22 +60,14 @@ ScreenGuideGrid::ScreenGuideGrid(const ViewProjection& view,
                     px = py = NAN;
                 xs[i] = px;
                 ys[i++] = py;
-                if (std::isnan(px))
-                    continue;
-                bounds.minX = std::min(bounds.minX, px);
-                bounds.minY = std::min(bounds.minY, py);
-                bounds.maxX = std::max(bounds.maxX, px);
-                bounds.maxY = std::max(bounds.maxY, py);
+                if (!std::isnan(px))
+                    grow(bounds, {px, py, px, py});
             }
         }
     });
-    Bounds all;
-    for (const Bounds& b : blockBounds) {
-        all.minX = std::min(all.minX, b.minX);
-        all.minY = std::min(all.minY, b.minY);
-        all.maxX = std::max(all.maxX, b.maxX);
-        all.maxY = std::max(all.maxY, b.maxY);
-    }
+    ScreenRect all = noPixels;
+    for (const ScreenRect& b : blockBounds)
+        grow(all, b);
     if (!(all.minX <= all.maxX))
         return;
     cellSize = std::max({cellSize, (all.maxX - all.minX) / 512.0f, (all.maxY - all.minY) / 512.0f});

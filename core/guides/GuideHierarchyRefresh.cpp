@@ -122,9 +122,9 @@ void GuideHierarchy::refreshRun(const std::size_t* positions, std::size_t count,
         return it == guideIndex_.end() ? nullptr : &it->second;
     };
     bool parallel = count >= parallelRunLength;
-    const bool followers = std::any_of(
-        positions, positions + count, [&](std::size_t pos) { return guides[pos].followsParent(); });
-    if (parallel && followers) {
+    // Only a run with followers can hold a parent of another of its guides.
+    if (parallel && std::any_of(positions, positions + count,
+                                [&](std::size_t pos) { return guides[pos].followsParent(); })) {
         std::unordered_set<uint64_t> runIds;
         for (std::size_t k = 0; k < count; ++k)
             runIds.insert(guides[positions[k]].id);

@@ -2,8 +2,10 @@
 
 #include "guides/GuideSet.h"
 #include "strands/StrandSet.h"
+#include "strands/detail/freshArrays.h"
 #include "strands/parallelFor.h"
 
+#include <new>
 #include <vector>
 
 namespace velloran {
@@ -12,19 +14,23 @@ namespace {
 
 constexpr std::size_t kGrain = 256;
 
-std::vector<RootTransform> strandTransforms(const StrandSet& strands, const BindContext& context) {
-    std::vector<RootTransform> transforms(strands.strandCount());
+// Every strand's placement, in parallel on fresh storage; a strand without points is invalid.
+detail::FreshVector<RootTransform> strandTransforms(const StrandSet& strands,
+                                                    const BindContext& context) {
+    const uint64_t count = strands.strandCount();
     const std::vector<StrandRoot>& roots = strands.roots.get();
+    auto transforms = detail::unconstructedVector<RootTransform>(count);
     parallelFor(
-        0, transforms.size(),
+        0, count,
         [&](std::size_t i) {
-            const uint64_t count = strands.strandPointCount(i);
-            if (count == 0) {
-                transforms[i].valid = false;
+            const uint64_t points = strands.strandPointCount(i);
+            RootTransform* transform = new (&transforms[i]) RootTransform;
+            if (points == 0) {
+                transform->valid = false;
                 return;
             }
             const Vec3f* p = strands.strandPoints(i);
-            transforms[i] = bindRoot(context, roots[i], p[0], count > 1 ? p[1] : p[0]);
+            *transform = bindRoot(context, roots[i], p[0], points > 1 ? p[1] : p[0]);
         },
         kGrain);
     return transforms;
@@ -57,15 +63,18 @@ std::shared_ptr<const StrandSet> bindStrands(const std::shared_ptr<const StrandS
                                              const BindContext& context) {
     if (!strands || strands->strandCount() == 0)
         return strands;
-    std::vector<RootTransform> transforms = strandTransforms(*strands, context);
+    detail::FreshVector<RootTransform> transforms = strandTransforms(*strands, context);
     std::vector<uint64_t> kept;
     kept.reserve(transforms.size());
     for (std::size_t i = 0; i < transforms.size(); ++i)
         if (transforms[i].valid)
             kept.push_back(i);
 
+    // When every strand binds, the points are written straight from the input's, not copied
+    // first and moved in place.
+    const bool all = kept.size() == transforms.size();
     std::shared_ptr<StrandSet> out;
-    if (kept.size() == transforms.size()) {
+    if (all) {
         out = std::make_shared<StrandSet>(*strands);
     } else {
         out = std::make_shared<StrandSet>(strands->subset(kept));
@@ -75,7 +84,9 @@ std::shared_ptr<const StrandSet> bindStrands(const std::shared_ptr<const StrandS
     }
     out->invalidateCaches();
     std::vector<StrandRoot>& roots = out->roots.detach(out->arrayMutex);
-    std::vector<Vec3f>& points = out->points.mutate(out->arrayMutex);
+    const Vec3f* from = all ? strands->points.get().data() : out->points.get().data();
+    Vec3f* points =
+        (all ? out->points.detach(out->arrayMutex) : out->points.mutate(out->arrayMutex)).data();
     const std::vector<uint64_t>& offsets = out->offsets.get();
     parallelFor(
         0, transforms.size(),
@@ -83,7 +94,7 @@ std::shared_ptr<const StrandSet> bindStrands(const std::shared_ptr<const StrandS
             const RootTransform& transform = transforms[i];
             roots[i] = transform.root;
             for (uint64_t j = offsets[i]; j < offsets[i + 1]; ++j)
-                points[j] = transform.apply(points[j]);
+                points[j] = transform.apply(from[j]);
         },
         kGrain);
     return out;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace velloran {
 namespace {
 
@@ -174,6 +177,50 @@ TEST(ConcurrentBindStrands, ResultsDoNotDependOnTheThreadCount) {
         }
         const optest::ThreadCountScope four(4);
         EXPECT_EQ(bindStrands(in, context)->contentHash(), single) << uv;
+    }
+}
+
+// Bound straight from the input's points into storage that may be a pooled spare of another
+// set's: every point must be written, at any thread count.
+TEST(ConcurrentBindStrands, EveryPointIsWrittenOverAStaleSpare) {
+    const auto file = flatUvScalp(16, 0.0f, false);
+    const auto here = flatUvScalp(16, 0.5f, true);
+    // Over the 4 MiB from which released point arrays are pooled.
+    constexpr uint64_t kStrands = 30000;
+    constexpr uint64_t kPoints = 12;
+    auto strands = std::make_shared<StrandSet>();
+    strands->resetUniform(kStrands, kPoints);
+    std::vector<StrandRoot>& roots = strands->roots.mutate(strands->arrayMutex);
+    std::vector<Vec3f>& points = strands->points.mutate(strands->arrayMutex);
+    for (uint64_t i = 0; i < kStrands; ++i) {
+        roots[i] = {static_cast<int32_t>(i % 512), 0.2f, 0.3f};
+        const Vec3f p0 = file->positionAt(roots[i]);
+        for (uint64_t j = 0; j < kPoints; ++j)
+            points[i * kPoints + j] = p0 + Vec3f{0.01f * static_cast<float>(i % 13),
+                                                 -0.1f * static_cast<float>(j), 0.02f};
+    }
+    const std::shared_ptr<const StrandSet> in = strands;
+    const BindContext context{file.get(), false, nullptr, *here};
+    for (const std::size_t threads : {1u, 8u}) {
+        {
+            StrandSet stale;
+            stale.resetUniform(kStrands, kPoints);
+            std::vector<Vec3f>& junk = stale.points.mutate(stale.arrayMutex);
+            std::fill(junk.begin(), junk.end(), Vec3f{7.0f, 7.0f, 7.0f});
+        }
+        const optest::ThreadCountScope scope(threads);
+        const auto out = bindStrands(in, context);
+        ASSERT_EQ(out->pointCount(), kStrands * kPoints);
+        uint64_t wrong = 0;
+        for (uint64_t i = 0; i < kStrands; ++i) {
+            const Vec3f* q = in->strandPoints(i);
+            const RootTransform t = bindRoot(context, in->roots.get()[i], q[0], q[1]);
+            for (uint64_t j = 0; j < kPoints; ++j) {
+                const Vec3f want = t.apply(q[j]);
+                wrong += std::memcmp(&out->strandPoints(i)[j], &want, sizeof(Vec3f)) != 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << threads << " threads";
     }
 }
 

@@ -19,6 +19,23 @@ constexpr std::size_t kKeyBlock = 4096;
 
 uint64_t bits(float value) { return std::bit_cast<uint32_t>(value); }
 
+// What the plan reads of strand i, hashed apart from its block's running seed so that a block's
+// strands are hashed side by side rather than one long chain.
+uint64_t strandKey(const StrandSet& strands, const float* preview, uint64_t i) {
+    const StrandRoot& root = strands.roots.get()[i];
+    const uint64_t n = strands.strandPointCount(i);
+    uint64_t d = hashMix(strands.ids.get()[i]);
+    d = hashCombine(d, bits(root.u) << 32 | std::bit_cast<uint32_t>(root.face));
+    // The plan leaves out strands below 0.5 in "_preview".
+    d = hashCombine(d, bits(root.v) << 32 | (inPreview(preview, i) ? 1u : 0u));
+    d = hashCombine(d, n);
+    if (n > 0) {
+        const Vec3f& p = strands.strandPoints(i)[0];
+        d = hashCombine(hashCombine(d, bits(p.x) << 32 | bits(p.y)), bits(p.z));
+    }
+    return d;
+}
+
 } // namespace
 
 std::vector<uint64_t> strandKeyBlocks(const StrandSet& strands) {
@@ -28,22 +45,8 @@ std::vector<uint64_t> strandKeyBlocks(const StrandSet& strands) {
     parallelFor(0, blocks.size(), [&](std::size_t b) {
         uint64_t d = hashMix(uint64_t{b});
         const uint64_t end = std::min<uint64_t>(count, (b + 1) * kKeyBlock);
-        for (uint64_t i = b * kKeyBlock; i < end; ++i) {
-            const StrandRoot& root = strands.roots.get()[i];
-            const uint64_t n = strands.strandPointCount(i);
-            d = hashCombine(d, strands.ids.get()[i]);
-            d = hashCombine(d, uint64_t{std::bit_cast<uint32_t>(root.face)});
-            d = hashCombine(d, bits(root.u));
-            d = hashCombine(d, bits(root.v));
-            d = hashCombine(d, n);
-            if (n > 0) {
-                const Vec3f& p = strands.strandPoints(i)[0];
-                d = hashCombine(hashCombine(hashCombine(d, bits(p.x)), bits(p.y)), bits(p.z));
-            }
-            // The plan leaves out strands below 0.5 in "_preview".
-            if (preview)
-                d = hashCombine(d, uint64_t{inPreview(preview, i) ? 1u : 0u});
-        }
+        for (uint64_t i = b * kKeyBlock; i < end; ++i)
+            d = hashCombine(d, strandKey(strands, preview, i));
         blocks[b] = d;
     });
     return blocks;

@@ -1,5 +1,7 @@
 #include "strands/Polyline.h"
 
+#include "strands/detail/Vec3x4.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,23 +24,44 @@ float centripetalKnotStep(const Vec3f& a, const Vec3f& b) {
     return std::max(std::sqrt(length(b - a)), 0.0001f);
 }
 
+// Segments whose lengths are taken at once on the stack.
+constexpr std::size_t kSegmentRun = 64;
+
 } // namespace
+
+void segmentLengths(const Vec3f* points, std::size_t count, float* out) {
+    if (count < 2)
+        return;
+    const std::size_t segments = count - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const Vec3f d = points[i + 1] - points[i];
+        out[i] = d.x * d.x + d.y * d.y + d.z * d.z;
+    }
+    std::size_t i = 0;
+    for (; i + 4 <= segments; i += 4)
+        detail::store4(out + i, detail::sqrt4(detail::load4(out + i)));
+    for (; i < segments; ++i)
+        out[i] = std::sqrt(out[i]);
+}
 
 float polylineLength(const Vec3f* points, std::size_t count) {
     float total = 0.0f;
-    for (std::size_t i = 1; i < count; ++i)
-        total += length(points[i] - points[i - 1]);
+    float segment[kSegmentRun];
+    for (std::size_t first = 0; first + 1 < count; first += kSegmentRun) {
+        const std::size_t run = std::min(kSegmentRun, count - 1 - first);
+        segmentLengths(points + first, run + 1, segment);
+        for (std::size_t j = 0; j < run; ++j)
+            total += segment[j];
+    }
     return total;
 }
 
 void cumulativeArcLengths(const Vec3f* points, std::size_t count, float* out) {
     if (count == 0)
         return;
-    // The segment lengths first, free of the running sum's chain so they vectorise; then the
-    // same additions in the same order.
+    // The segment lengths first, then the same additions in the same order.
     out[0] = 0.0f;
-    for (std::size_t i = 1; i < count; ++i)
-        out[i] = length(points[i] - points[i - 1]);
+    segmentLengths(points, count, out + 1);
     for (std::size_t i = 1; i < count; ++i)
         out[i] += out[i - 1];
 }

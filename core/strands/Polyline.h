@@ -10,6 +10,10 @@ namespace velloran {
 // Sum of the segment lengths, accumulated front to back; 0 for fewer than two points.
 float polylineLength(const Vec3f* points, std::size_t count);
 
+// Fills out[0 .. count - 1) with the length of each segment, segment i from point i to i + 1:
+// the bits of length(), the square roots taken four at a time. Nothing for fewer than 2 points.
+void segmentLengths(const Vec3f* points, std::size_t count, float* out);
+
 // Fills out[0 .. count) with the arc length from point 0 to each point; out[0] = 0.
 // out must hold count floats; nothing is written for count 0.
 void cumulativeArcLengths(const Vec3f* points, std::size_t count, float* out);

@@ -6,6 +6,7 @@
 #include "operators/ProfileTable.h"
 #include "operators/clump/ClumpCenters.h"
 #include "operators/clump/ClumpSearch.h"
+#include "strands/Polyline.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/mathConstants.h"
@@ -18,6 +19,8 @@ namespace velloran {
 namespace {
 
 constexpr std::size_t kLast = kAxisPoints - 1;
+// Segments of a strand whose lengths the plain pull takes at once.
+constexpr uint64_t kSegmentRun = 64;
 
 // The axis frame at fraction f of segment s: frame s at f <= 0, frame s + 1 at f >= 1, else
 // the two blended.
@@ -112,11 +115,17 @@ void pullOntoAxis(const Vec3f* in, Vec3f* p, uint64_t n, float strength,
     float ell = 0.0f;
     std::size_t s = 0;
     float f = 0.0f;
-    for (uint64_t k = 1; k < n; ++k) {
-        ell += length(in[k] - in[k - 1]);
-        const float w = std::clamp(strength * profile.at(k, n), 0.0f, 1.0f);
-        const Vec3f a = axisPointAt(axis, lengths, ell, extend, tipDirection, s, f);
-        p[k] = in[k] + (a - in[k]) * w;
+    float segment[kSegmentRun];
+    for (uint64_t first = 1; first < n; first += kSegmentRun) {
+        const uint64_t run = std::min<uint64_t>(kSegmentRun, n - first);
+        segmentLengths(in + first - 1, run + 1, segment);
+        for (uint64_t j = 0; j < run; ++j) {
+            const uint64_t k = first + j;
+            ell += segment[j];
+            const float w = std::clamp(strength * profile.at(k, n), 0.0f, 1.0f);
+            const Vec3f a = axisPointAt(axis, lengths, ell, extend, tipDirection, s, f);
+            p[k] = in[k] + (a - in[k]) * w;
+        }
     }
 }
 

@@ -250,6 +250,24 @@ TEST(ClumpOp, WithItsDefaultsPicksAboutThreeHundredCentresAndWritesTheClumpChann
     EXPECT_EQ(out->roots.get().data(), f.strands->roots.get().data());
 }
 
+// A constant strength takes the plain pull, the same strength given per point the full loop:
+// both must move every point alike, on strands shorter and longer than the plain pull's runs of
+// segments.
+TEST(ClumpOp, AConstantStrengthPullsAsTheSameStrengthPerPoint) {
+    const std::shared_ptr<const ScalpMesh> scalp = optest::flatSquaresScalp(20, 1.0f);
+    optest::ScalpContext scalpContext{scalp};
+    for (const int points : {2, 5, 64, 65, 66, 150}) {
+        const std::shared_ptr<const StrandSet> strands = optest::scalpStrands(*scalp, 4, points);
+        auto constant = clumpWith({{"strength", 0.75}});
+        auto perPoint = clumpWith(
+            {{"strength", MapRef{MapSource::expression, "0.75 + 0 * t", 0, 0.0f, 1.0f, {}}}});
+        const auto plain = run(*constant, scalpContext.context, strands);
+        const auto full = run(*perPoint, scalpContext.context, strands);
+        EXPECT_NE(plain->points.get(), strands->points.get()) << points << " points: none moved";
+        EXPECT_EQ(plain->points.get(), full->points.get()) << points << " points";
+    }
+}
+
 TEST(ClumpOp, ReportsAnUnknownCentreSourceAndWarnsWhereItPassesThrough) {
     ScalpFixture f;
     EXPECT_EQ(optest::thrownMessage([&] {

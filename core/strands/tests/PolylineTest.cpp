@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -38,6 +39,40 @@ TEST(Polyline, LengthsAndArcParameters) {
     std::vector<float> cumulative(3);
     cumulativeArcLengths(kUneven.data(), 3, cumulative.data());
     EXPECT_EQ(cumulative, (std::vector<float>{0.0f, 1.0f, 3.0f}));
+}
+
+// Square roots taken four at a time must give length()'s bits: for every count around the lanes
+// and the runs polylineLength takes, with zero, denormal, huge, infinite and NaN segments.
+TEST(Polyline, SegmentLengthsAndTotalsKeepTheBitsOfOneSegmentAtATime) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Vec3f> points;
+    for (int i = 0; i < 140; ++i)
+        points.push_back({0.37f * static_cast<float>(i * i % 17), std::sin(0.3f * i), 0.01f * i});
+    points[3] = points[2];
+    points[5] = points[4] + Vec3f{1e-40f, 0.0f, 0.0f};
+    points[7] = {1e19f, -1e19f, 0.0f};
+    std::vector<Vec3f> odd = points;
+    odd[9] = {inf, 0.0f, 0.0f};
+    odd[12] = {nan, 1.0f, 0.0f};
+    for (const std::vector<Vec3f>* set : {&points, &odd})
+        for (const std::size_t count :
+             {0u, 1u, 2u, 3u, 4u, 5u, 6u, 9u, 64u, 65u, 66u, 130u, 140u}) {
+            const Vec3f* p = set->data();
+            std::vector<float> out(count, -7.0f);
+            segmentLengths(p, count, out.data());
+            float total = 0.0f;
+            for (std::size_t i = 0; i + 1 < count; ++i) {
+                const float one = length(p[i + 1] - p[i]);
+                total += one;
+                EXPECT_EQ(std::memcmp(&out[i], &one, sizeof(float)), 0)
+                    << count << " segment " << i;
+            }
+            if (count > 0)
+                EXPECT_EQ(out[count - 1], -7.0f) << "written past the last segment";
+            const float together = polylineLength(p, count);
+            EXPECT_EQ(std::memcmp(&together, &total, sizeof(float)), 0) << count << " points";
+        }
 }
 
 TEST(Polyline, ResamplesEvenlyByArcLength) {

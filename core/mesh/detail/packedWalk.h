@@ -44,18 +44,17 @@ inline void siblingDistances(const SiblingBoxes& s, Float4 qxy, Float4 qz, float
 }
 
 // Walks a fresh tree from node `start` nearer child first (the first child on equal box
-// distances), leaf triangles in their stored order, visit(triangle, corners) called with the
-// corners read in line. A node whose squared box distance is `beyond` the current reach is set
+// distances), visitLeaf(first, count) called for each leaf's entries [first, first + count) of
+// the tree order. A node whose squared box distance is `beyond` the current reach is set
 // aside instead; children are tested when pushed, which sets aside the same nodes as testing them
 // when taken, because the reach only shrinks. Always inlined: called out of line, the walk reads
 // its caller's reach through memory and runs several percent slower.
-template <class Beyond, class SetAside, class Visit>
+template <class Beyond, class SetAside, class VisitLeaf>
 [[gnu::always_inline]] inline void
 walkPackedNearestFirst(const ScalpMesh::FittedBvh& tree, uint32_t start, const Vec3f& p,
-                       const Beyond& beyond, const SetAside& setAside, const Visit& visit) {
+                       const Beyond& beyond, const SetAside& setAside, const VisitLeaf& visitLeaf) {
     constexpr int stackSize = 64;
     const PackedBvh& packed = tree.packed;
-    const std::vector<uint32_t>& order = tree.tree->triangleOrder;
     struct Entry {
         uint32_t first, count;
         float distance;
@@ -98,8 +97,7 @@ walkPackedNearestFirst(const ScalpMesh::FittedBvh& tree, uint32_t start, const V
             }
             continue;
         }
-        for (uint32_t k = entry.first; k < entry.first + entry.count; ++k)
-            visit(order[k], &packed.corners[3 * std::size_t{k}]);
+        visitLeaf(entry.first, entry.count);
     }
 }
 
@@ -124,6 +122,80 @@ inline Candidate closestCandidate(const std::vector<Vec3f>& points, const ScalpM
     return closestCandidate(&points[tri[0]], &points[tri[1]], &points[tri[2]], p);
 }
 
+// The candidates of up to four consecutive triangles of the tree order at once, lane k that of
+// triangle k (the last one repeated in unused lanes): every Voronoi region of
+// closestPointOnTriangle is tested in every lane and the first that holds taken, each lane's
+// arithmetic that of closestCandidate, so the bits are the same without its branches.
+struct Candidates4 {
+    float u[4], v[4], distance[4];
+    Vec3f position[4];
+};
+
+inline Candidates4 closestCandidates4(const Vec3f* corners, uint32_t count, const Vec3f& p) {
+    const auto corner = [&](uint32_t k, int j) -> const Vec3f& {
+        return corners[3 * std::size_t{k < count ? k : count - 1} + static_cast<std::size_t>(j)];
+    };
+    const auto gathered = [&](int j) {
+        return gather(corner(0, j), corner(1, j), corner(2, j), corner(3, j));
+    };
+    const Vec3x4 a = gathered(0);
+    const Vec3x4 b = gathered(1);
+    const Vec3x4 c = gathered(2);
+    const Vec3x4 q = broadcast(p);
+    const Vec3x4 ab = b - a;
+    const Vec3x4 ac = c - a;
+    const Vec3x4 ap = q - a;
+    const Float4 d1 = dot(ab, ap);
+    const Float4 d2 = dot(ac, ap);
+    const Vec3x4 bp = q - b;
+    const Float4 d3 = dot(ab, bp);
+    const Float4 d4 = dot(ac, bp);
+    const Float4 vc = d4 * d1 - d3 * d2;
+    const Vec3x4 cp = q - c;
+    const Float4 d5 = dot(ab, cp);
+    const Float4 d6 = dot(ac, cp);
+    const Float4 vb = d5 * d2 - d6 * d1;
+    const Float4 va = d6 * d3 - d5 * d4;
+    const Float4 zero = broadcast(0.0f);
+    const Float4 one = broadcast(1.0f);
+    // The face, then each earlier region over it, the vertex at a last.
+    const Float4 k = one / (va + vb + vc);
+    Float4 u = vb * k;
+    Float4 v = vc * k;
+    const Float4 e43 = d4 - d3;
+    const Float4 e56 = d5 - d6;
+    const Float4 w = e43 / (e43 + e56);
+    const Mask4 onBc = (va <= zero) & (e43 >= zero) & (e56 >= zero);
+    u = select(onBc, one - w, u);
+    v = select(onBc, w, v);
+    const Mask4 onAc = (vb <= zero) & (d2 >= zero) & (d6 <= zero);
+    u = select(onAc, zero, u);
+    v = select(onAc, d2 / (d2 - d6), v);
+    const Mask4 atC = (d6 >= zero) & (d6 >= d5);
+    u = select(atC, zero, u);
+    v = select(atC, one, v);
+    const Mask4 onAb = (vc <= zero) & (d1 >= zero) & (d3 <= zero);
+    u = select(onAb, d1 / (d1 - d3), u);
+    v = select(onAb, zero, v);
+    const Mask4 atB = (d3 >= zero) & (d3 >= d4);
+    u = select(atB, one, u);
+    v = select(atB, zero, v);
+    const Mask4 atA = (d1 <= zero) & (d2 <= zero);
+    u = select(atA, zero, u);
+    v = select(atA, zero, v);
+    const Float4 wa = one - u - v;
+    const Vec3x4 position{wa * a.x + u * b.x + v * c.x, wa * a.y + u * b.y + v * c.y,
+                          wa * a.z + u * b.z + v * c.z};
+    const Vec3x4 offset = position - q;
+    Candidates4 out;
+    store4(out.u, u);
+    store4(out.v, v);
+    store4(out.distance, dot(offset, offset));
+    for (int j = 0; j < 4; ++j)
+        out.position[j] = laneVector(position, j);
+    return out;
+}
+
 // A triangle's candidate already computed for the point searched from.
 struct KnownCandidate {
     int32_t triangle = -1;
@@ -146,6 +218,8 @@ struct PackedNearest {
 [[gnu::always_inline]] inline PackedNearest
 nearestInPacked(const ScalpMesh::FittedBvh& tree, uint32_t start, const Vec3f& p,
                 float limitSquared, const KnownCandidate* known, int knownCount) {
+    const PackedBvh& packed = tree.packed;
+    const std::vector<uint32_t>& order = tree.tree->triangleOrder;
     // Locals rather than the result's members, so that the walk keeps them in registers.
     float limit = limitSquared;
     float setAside = std::numeric_limits<float>::infinity();
@@ -155,20 +229,29 @@ nearestInPacked(const ScalpMesh::FittedBvh& tree, uint32_t start, const Vec3f& p
     walkPackedNearestFirst(
         tree, start, p, [&](float d) { return d >= limit; },
         [&](float d) { setAside = d < setAside ? d : setAside; },
-        [&](uint32_t t, const Vec3f* corners) {
-            int i = 0;
-            while (i < knownCount && known[i].triangle != static_cast<int32_t>(t))
-                ++i;
-            const Candidate candidate =
-                i < knownCount ? known[i].candidate
-                               : closestCandidate(corners, corners + 1, corners + 2, p);
-            if (candidate.distance < limit) {
-                best = static_cast<int32_t>(t);
-                bestWeights = candidate.weights;
-                bestPosition = candidate.position;
-                limit = candidate.distance;
-            } else {
-                setAside = candidate.distance < setAside ? candidate.distance : setAside;
+        [&](uint32_t first, uint32_t count) {
+            // A leaf's triangles four at a time, then taken one after another in their order.
+            for (uint32_t g = first; g < first + count; g += 4) {
+                const uint32_t n = first + count - g < 4 ? first + count - g : 4;
+                const Candidates4 lanes4 =
+                    closestCandidates4(&packed.corners[3 * std::size_t{g}], n, p);
+                for (uint32_t j = 0; j < n; ++j) {
+                    const auto t = static_cast<int32_t>(order[g + j]);
+                    int i = 0;
+                    while (i < knownCount && known[i].triangle != t)
+                        ++i;
+                    const bool given = i < knownCount;
+                    const float distance = given ? known[i].candidate.distance : lanes4.distance[j];
+                    if (distance < limit) {
+                        best = t;
+                        bestWeights = given ? known[i].candidate.weights
+                                            : TriangleWeights{lanes4.u[j], lanes4.v[j]};
+                        bestPosition = given ? known[i].candidate.position : lanes4.position[j];
+                        limit = distance;
+                    } else {
+                        setAside = distance < setAside ? distance : setAside;
+                    }
+                }
             }
         });
     PackedNearest result;

@@ -306,6 +306,72 @@ SurfacePoint closestByTheRule(const ScalpMesh& mesh, const Vec3f& p, float maxDi
     return s;
 }
 
+// A leaf's triangles four at a time must give each triangle's one-at-a-time candidate bit for
+// bit, whatever Voronoi region holds the closest point: triangles of every shape (degenerate
+// ones included) against points near their corners, edges and face, in every lane and for leaves
+// of one to four triangles.
+TEST(ScalpQueries, FourTrianglesAtOnceKeepTheBitsOfOne) {
+    TestRandom random(61);
+    const auto point = [&](float r) {
+        return Vec3f{random.between(-r, r), random.between(-r, r), random.between(-r, r)};
+    };
+    uint64_t regions[7] = {};
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<Vec3f> corners;
+        for (int t = 0; t < 4; ++t) {
+            const Vec3f a = point(1.0f);
+            Vec3f b = point(1.0f);
+            Vec3f c = point(1.0f);
+            if ((round + t) % 11 == 0)
+                b = a; // two corners together
+            if ((round + t) % 13 == 0)
+                c = a + (b - a) * 0.5f; // a straight line
+            if ((round + t) % 17 == 0)
+                b = c = a; // a point
+            corners.insert(corners.end(), {a, b, c});
+        }
+        // Near a corner, an edge's middle or the face's centre of one triangle, or anywhere.
+        const Vec3f* chosen = &corners[3 * static_cast<std::size_t>(round % 4)];
+        const Vec3f near[] = {chosen[0],
+                              chosen[1],
+                              chosen[2],
+                              (chosen[0] + chosen[1]) * 0.5f,
+                              (chosen[1] + chosen[2]) * 0.5f,
+                              (chosen[0] + chosen[2]) * 0.5f,
+                              (chosen[0] + chosen[1] + chosen[2]) * (1.0f / 3.0f),
+                              Vec3f{}};
+        const Vec3f p = near[round % 8] + point(round % 3 == 0 ? 0.01f : 1.5f);
+        const auto count = static_cast<uint32_t>(1 + round % 4);
+        const detail::Candidates4 four = detail::closestCandidates4(corners.data(), count, p);
+        for (uint32_t j = 0; j < count; ++j) {
+            const Vec3f* c = &corners[3 * j];
+            const detail::Candidate one = detail::closestCandidate(c, c + 1, c + 2, p);
+            const auto same = [](float x, float y) {
+                return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y);
+            };
+            ASSERT_TRUE(same(four.u[j], one.weights.u) && same(four.v[j], one.weights.v))
+                << round << "/" << j << ": " << four.u[j] << ", " << four.v[j] << " vs "
+                << one.weights.u << ", " << one.weights.v;
+            ASSERT_TRUE(same(four.distance[j], one.distance)) << round << "/" << j;
+            ASSERT_TRUE(same(four.position[j].x, one.position.x) &&
+                        same(four.position[j].y, one.position.y) &&
+                        same(four.position[j].z, one.position.z))
+                << round << "/" << j;
+            const float u = one.weights.u;
+            const float v = one.weights.v;
+            ++regions[u == 0.0f && v == 0.0f   ? 0
+                      : u == 1.0f && v == 0.0f ? 1
+                      : u == 0.0f && v == 1.0f ? 2
+                      : v == 0.0f              ? 3
+                      : u == 0.0f              ? 4
+                      : u + v == 1.0f          ? 5
+                                               : 6];
+        }
+    }
+    for (int r = 0; r < 7; ++r)
+        EXPECT_GT(regions[r], 20u) << "region " << r << " hardly met";
+}
+
 TEST(ScalpQueries, ClosestPointsFollowTheNearestFirstRule) {
     const ScalpMesh sphere = makeBumpySphere(60, 70);
     const ScalpMesh grid = makeGrid(40);

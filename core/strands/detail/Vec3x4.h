@@ -38,6 +38,8 @@ inline Mask4 operator<(Float4 a, Float4 b) { return {_mm_cmplt_ps(a.v, b.v)}; }
 inline Float4 min4(Float4 a, Float4 b) { return {_mm_min_ps(a.v, b.v)}; }
 inline Float4 max4(Float4 a, Float4 b) { return {_mm_max_ps(a.v, b.v)}; }
 inline Mask4 operator>(Float4 a, Float4 b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
+inline Mask4 operator<=(Float4 a, Float4 b) { return {_mm_cmple_ps(a.v, b.v)}; }
+inline Mask4 operator>=(Float4 a, Float4 b) { return {_mm_cmpge_ps(a.v, b.v)}; }
 inline Mask4 operator&(Mask4 a, Mask4 b) { return {_mm_and_ps(a.v, b.v)}; }
 inline Mask4 operator|(Mask4 a, Mask4 b) { return {_mm_or_ps(a.v, b.v)}; }
 inline Mask4 operator~(Mask4 a) { return {_mm_xor_ps(a.v, _mm_castsi128_ps(_mm_set1_epi32(-1)))}; }
@@ -101,6 +103,12 @@ inline Mask4 operator<(Float4 a, Float4 b) {
 }
 inline Mask4 operator>(Float4 a, Float4 b) {
     return maskWise([&](int k) { return a.v[k] > b.v[k]; });
+}
+inline Mask4 operator<=(Float4 a, Float4 b) {
+    return maskWise([&](int k) { return a.v[k] <= b.v[k]; });
+}
+inline Mask4 operator>=(Float4 a, Float4 b) {
+    return maskWise([&](int k) { return a.v[k] >= b.v[k]; });
 }
 inline Float4 min4(Float4 a, Float4 b) {
     return laneWise([&](int k) { return a.v[k] < b.v[k] ? a.v[k] : b.v[k]; });

@@ -213,8 +213,8 @@ struct PackedNearest {
     float setAside = std::numeric_limits<float>::infinity();
 };
 
-// Always inlined, for the same reason as the walk, and so that a caller without known
-// candidates compiles to the plain walk.
+// Always inlined, with its leaf visit, for the same reason as the walk, and so that a caller
+// without known candidates compiles to the plain walk.
 [[gnu::always_inline]] inline PackedNearest
 nearestInPacked(const ScalpMesh::FittedBvh& tree, uint32_t start, const Vec3f& p,
                 float limitSquared, const KnownCandidate* known, int knownCount) {
@@ -229,7 +229,7 @@ nearestInPacked(const ScalpMesh::FittedBvh& tree, uint32_t start, const Vec3f& p
     walkPackedNearestFirst(
         tree, start, p, [&](float d) { return d >= limit; },
         [&](float d) { setAside = d < setAside ? d : setAside; },
-        [&](uint32_t first, uint32_t count) {
+        [&](uint32_t first, uint32_t count) __attribute__((always_inline)) {
             // A leaf's triangles four at a time, then taken one after another in their order.
             for (uint32_t g = first; g < first + count; g += 4) {
                 const uint32_t n = first + count - g < 4 ? first + count - g : 4;

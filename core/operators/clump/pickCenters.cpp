@@ -11,6 +11,7 @@
 #include "operators/clump/placeCenters.h"
 #include "operators/clump/tubeCenters.h"
 #include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
 
 namespace velloran {
 
@@ -49,15 +50,20 @@ ClumpCenterSet pickCenters(const StrandSet& strands, const PickRequest& request)
         addTubeCenters(strands, request.scalp, plan->spacing, weight, seed, request.groomScale,
                        settings.randomness, centers);
 
+    // Filled on the pool: a centre's strand is anywhere in the set, so each copy waits on memory.
     auto guides = std::make_shared<GuideSet>();
-    guides->guides.reserve(centers.strands.size());
-    for (std::size_t c = 0; c < centers.strands.size(); ++c) {
-        const uint64_t strand = centers.strands[c];
-        const Vec3f* points = strands.strandPoints(strand);
-        Guide& guide = guides->addGuide(
-            centers.ids[c], std::vector<Vec3f>(points, points + strands.strandPointCount(strand)));
-        guide.root = strands.roots.get()[strand];
-    }
+    guides->guides.resize(centers.strands.size());
+    parallelFor(
+        0, centers.strands.size(),
+        [&](std::size_t c) {
+            const uint64_t strand = centers.strands[c];
+            const Vec3f* points = strands.strandPoints(strand);
+            Guide& guide = guides->guides[c];
+            guide.id = centers.ids[c];
+            guide.points.assign(points, points + strands.strandPointCount(strand));
+            guide.root = strands.roots.get()[strand];
+        },
+        256);
     set.guides = std::move(guides);
     set.strands = std::move(centers.strands);
     set.nominal = std::move(centers.positions);

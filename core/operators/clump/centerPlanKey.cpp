@@ -17,22 +17,26 @@ namespace {
 
 constexpr std::size_t kKeyBlock = 4096;
 
+constexpr std::size_t kBlocksATask = 4;
+
 uint64_t bits(float value) { return std::bit_cast<uint32_t>(value); }
 
-// What the plan reads of strand i, hashed apart from its block's running seed so that a block's
-// strands are hashed side by side rather than one long chain.
-uint64_t strandKey(const StrandSet& strands, const float* preview, uint64_t i) {
+// Folds strand i into its block's running hash d.
+uint64_t foldStrand(uint64_t d, const StrandSet& strands, const float* preview, uint64_t i) {
     const StrandRoot& root = strands.roots.get()[i];
     const uint64_t n = strands.strandPointCount(i);
-    uint64_t d = hashMix(strands.ids.get()[i]);
-    d = hashCombine(d, bits(root.u) << 32 | std::bit_cast<uint32_t>(root.face));
-    // The plan leaves out strands below 0.5 in "_preview".
-    d = hashCombine(d, bits(root.v) << 32 | (inPreview(preview, i) ? 1u : 0u));
+    d = hashCombine(d, strands.ids.get()[i]);
+    d = hashCombine(d, uint64_t{std::bit_cast<uint32_t>(root.face)});
+    d = hashCombine(d, bits(root.u));
+    d = hashCombine(d, bits(root.v));
     d = hashCombine(d, n);
     if (n > 0) {
         const Vec3f& p = strands.strandPoints(i)[0];
-        d = hashCombine(hashCombine(d, bits(p.x) << 32 | bits(p.y)), bits(p.z));
+        d = hashCombine(hashCombine(hashCombine(d, bits(p.x)), bits(p.y)), bits(p.z));
     }
+    // The plan leaves out strands below 0.5 in "_preview".
+    if (preview)
+        d = hashCombine(d, uint64_t{inPreview(preview, i) ? 1u : 0u});
     return d;
 }
 
@@ -42,12 +46,26 @@ std::vector<uint64_t> strandKeyBlocks(const StrandSet& strands) {
     const uint64_t count = strands.strandCount();
     const float* preview = previewValues(strands);
     std::vector<uint64_t> blocks((count + kKeyBlock - 1) / kKeyBlock);
-    parallelFor(0, blocks.size(), [&](std::size_t b) {
-        uint64_t d = hashMix(uint64_t{b});
-        const uint64_t end = std::min<uint64_t>(count, (b + 1) * kKeyBlock);
-        for (uint64_t i = b * kKeyBlock; i < end; ++i)
-            d = hashCombine(d, strandKey(strands, preview, i));
-        blocks[b] = d;
+    // A block's hash is one long chain of mixes; a task folds four blocks' chains side by side
+    // so that the processor overlaps them.
+    const std::size_t groups = (blocks.size() + kBlocksATask - 1) / kBlocksATask;
+    parallelFor(0, groups, [&](std::size_t g) {
+        const std::size_t first = g * kBlocksATask;
+        const std::size_t n = std::min(kBlocksATask, blocks.size() - first);
+        uint64_t d[kBlocksATask];
+        uint64_t end[kBlocksATask];
+        for (std::size_t j = 0; j < n; ++j) {
+            d[j] = hashMix(uint64_t{first + j});
+            end[j] = std::min<uint64_t>(count, (first + j + 1) * kKeyBlock);
+        }
+        for (uint64_t k = 0; k < kKeyBlock; ++k)
+            for (std::size_t j = 0; j < n; ++j) {
+                const uint64_t i = (first + j) * kKeyBlock + k;
+                if (i < end[j])
+                    d[j] = foldStrand(d[j], strands, preview, i);
+            }
+        for (std::size_t j = 0; j < n; ++j)
+            blocks[first + j] = d[j];
     });
     return blocks;
 }

@@ -2,10 +2,14 @@
 #include "clumpFixtures.h"
 #include "operatorFixtures.h"
 #include "operators/clump/PlanSettings.h"
+#include "strands/StrandSet.h"
+#include "strands/hash.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
+#include <numeric>
 
 namespace velloran {
 namespace {
@@ -67,6 +71,43 @@ TEST(CenterPlanKey, FollowsEverythingThePlanReads) {
         << "preview values that keep every strand in";
     const optest::ThreadCountScope one(1);
     EXPECT_EQ(f.key(*f.strands, f.scalp.get(), f.settings), base) << "one thread";
+}
+
+// The blocks are folded four at a time: each must still be its own chain over its strands, in
+// order, for every count of blocks and a short last block.
+TEST(CenterPlanKey, EveryBlockIsTheChainOfItsOwnStrands) {
+    const auto scalp = optest::flatSquaresScalp(30, 0.5f);
+    const std::shared_ptr<const StrandSet> all = optest::scalpStrands(*scalp, 20, 3);
+    ASSERT_GT(all->strandCount(), 7u * 4096u);
+    const auto reference = [](const StrandSet& s) {
+        std::vector<uint64_t> blocks;
+        for (uint64_t first = 0; first < s.strandCount(); first += 4096) {
+            uint64_t d = hashMix(first / 4096);
+            for (uint64_t i = first; i < std::min<uint64_t>(s.strandCount(), first + 4096); ++i) {
+                const StrandRoot& root = s.roots.get()[i];
+                d = hashCombine(d, s.ids.get()[i]);
+                d = hashCombine(d, uint64_t{std::bit_cast<uint32_t>(root.face)});
+                d = hashCombine(d, uint64_t{std::bit_cast<uint32_t>(root.u)});
+                d = hashCombine(d, uint64_t{std::bit_cast<uint32_t>(root.v)});
+                d = hashCombine(d, s.strandPointCount(i));
+                const Vec3f& p = s.strandPoints(i)[0];
+                for (const float c : {p.x, p.y, p.z})
+                    d = hashCombine(d, uint64_t{std::bit_cast<uint32_t>(c)});
+            }
+            blocks.push_back(d);
+        }
+        return blocks;
+    };
+    for (const uint64_t count :
+         {1u, 4095u, 4096u, 4097u, 3u * 4096u, 4u * 4096u + 5u, 5u * 4096u, 7u * 4096u + 100u}) {
+        std::vector<uint64_t> kept(count);
+        std::iota(kept.begin(), kept.end(), uint64_t{0});
+        const StrandSet s = all->subset(kept);
+        for (const std::size_t threads : {1u, 8u}) {
+            const optest::ThreadCountScope scope(threads);
+            EXPECT_EQ(strandKeyBlocks(s), reference(s)) << count << " strands, " << threads;
+        }
+    }
 }
 
 } // namespace

@@ -28,8 +28,8 @@ std::vector<float> strengthProfileAlong(const std::vector<Vec3f>& points,
 
 std::vector<float> segmentLengths(const std::vector<Vec3f>& points) {
     std::vector<float> lengths(points.size(), 0.0f);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        lengths[i] = length(points[i] - points[i - 1]);
+    if (points.size() >= 2)
+        velloran::segmentLengths(points.data(), points.size(), lengths.data() + 1);
     return lengths;
 }
 

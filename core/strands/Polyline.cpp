@@ -24,9 +24,6 @@ float centripetalKnotStep(const Vec3f& a, const Vec3f& b) {
     return std::max(std::sqrt(length(b - a)), 0.0001f);
 }
 
-// Segments whose lengths are taken at once on the stack.
-constexpr std::size_t kSegmentRun = 64;
-
 } // namespace
 
 void segmentLengths(const Vec3f* points, std::size_t count, float* out) {
@@ -46,13 +43,7 @@ void segmentLengths(const Vec3f* points, std::size_t count, float* out) {
 
 float polylineLength(const Vec3f* points, std::size_t count) {
     float total = 0.0f;
-    float segment[kSegmentRun];
-    for (std::size_t first = 0; first + 1 < count; first += kSegmentRun) {
-        const std::size_t run = std::min(kSegmentRun, count - 1 - first);
-        segmentLengths(points + first, run + 1, segment);
-        for (std::size_t j = 0; j < run; ++j)
-            total += segment[j];
-    }
+    forEachSegmentLength(points, count, [&](std::size_t, float length) { total += length; });
     return total;
 }
 

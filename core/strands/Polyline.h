@@ -2,6 +2,7 @@
 
 #include "strands/Vec3f.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -13,6 +14,20 @@ float polylineLength(const Vec3f* points, std::size_t count);
 // Fills out[0 .. count - 1) with the length of each segment, segment i from point i to i + 1:
 // the bits of length(), the square roots taken four at a time. Nothing for fewer than 2 points.
 void segmentLengths(const Vec3f* points, std::size_t count, float* out);
+
+// Calls f(i, length) for each segment i in order, the lengths taken by segmentLengths in runs of
+// 64 on the stack.
+template <class F>
+void forEachSegmentLength(const Vec3f* points, std::size_t count, F&& f) {
+    constexpr std::size_t runLength = 64;
+    float lengths[runLength];
+    for (std::size_t first = 0; first + 1 < count; first += runLength) {
+        const std::size_t run = std::min(runLength, count - 1 - first);
+        segmentLengths(points + first, run + 1, lengths);
+        for (std::size_t j = 0; j < run; ++j)
+            f(first + j, lengths[j]);
+    }
+}
 
 // Fills out[0 .. count) with the arc length from point 0 to each point; out[0] = 0.
 // out must hold count floats; nothing is written for count 0.

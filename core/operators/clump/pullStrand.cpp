@@ -19,8 +19,6 @@ namespace velloran {
 namespace {
 
 constexpr std::size_t kLast = kAxisPoints - 1;
-// Segments of a strand whose lengths the plain pull takes at once.
-constexpr uint64_t kSegmentRun = 64;
 
 // The axis frame at fraction f of segment s: frame s at f <= 0, frame s + 1 at f >= 1, else
 // the two blended.
@@ -115,18 +113,13 @@ void pullOntoAxis(const Vec3f* in, Vec3f* p, uint64_t n, float strength,
     float ell = 0.0f;
     std::size_t s = 0;
     float f = 0.0f;
-    float segment[kSegmentRun];
-    for (uint64_t first = 1; first < n; first += kSegmentRun) {
-        const uint64_t run = std::min<uint64_t>(kSegmentRun, n - first);
-        segmentLengths(in + first - 1, run + 1, segment);
-        for (uint64_t j = 0; j < run; ++j) {
-            const uint64_t k = first + j;
-            ell += segment[j];
-            const float w = std::clamp(strength * profile.at(k, n), 0.0f, 1.0f);
-            const Vec3f a = axisPointAt(axis, lengths, ell, extend, tipDirection, s, f);
-            p[k] = in[k] + (a - in[k]) * w;
-        }
-    }
+    forEachSegmentLength(in, n, [&](std::size_t segment, float length) {
+        const uint64_t k = segment + 1;
+        ell += length;
+        const float w = std::clamp(strength * profile.at(k, n), 0.0f, 1.0f);
+        const Vec3f a = axisPointAt(axis, lengths, ell, extend, tipDirection, s, f);
+        p[k] = in[k] + (a - in[k]) * w;
+    });
 }
 
 } // namespace

@@ -68,8 +68,9 @@ TEST(Polyline, SegmentLengthsAndTotalsKeepTheBitsOfOneSegmentAtATime) {
                 EXPECT_EQ(std::memcmp(&out[i], &one, sizeof(float)), 0)
                     << count << " segment " << i;
             }
-            if (count > 0)
+            if (count > 0) {
                 EXPECT_EQ(out[count - 1], -7.0f) << "written past the last segment";
+            }
             const float together = polylineLength(p, count);
             EXPECT_EQ(std::memcmp(&together, &total, sizeof(float)), 0) << count << " points";
         }

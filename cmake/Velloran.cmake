@@ -104,18 +104,68 @@ function(velloran_program_settings target pch_owner)
 endfunction()
 
 # velloran_add_library(<name> SOURCES ... [DEPENDS ...] [PCH <owner>])
-# A static library of one core area; DEPENDS names the libraries below it, so the
-# dependency direction is visible here and a cycle fails to link.
+# The library of one core area; DEPENDS names the libraries below it, so the dependency
+# direction is visible here. A shared library, so that the sixty-odd test and benchmark programs
+# load one copy of it instead of each carrying all of it (the program links the same objects
+# into itself: velloran_link_objects). It must name every library it uses: an undefined symbol,
+# and so a cycle, fails its link.
 function(velloran_add_library name)
   cmake_parse_arguments(ARG "" "PCH" "SOURCES;DEPENDS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY VELLORAN_LIBRARIES ${name})
+  # No <name>_EXPORTS macro: nothing reads it, and the objects stay those the program links.
+  set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
   # The sanitizer builds make only what their test binaries link.
   if(VELLORAN_SANITIZER)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
   target_include_directories(${name} PUBLIC "${VELLORAN_CORE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  # Calls inside a library bind to its own functions, as in a static link: no PLT on hot paths.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic-functions)
   velloran_library_settings(${name} ${ARG_PCH})
+endfunction()
+
+# velloran_link_objects(<program> <library>...)
+# Links the objects of the libraries, and of every library of ours they link, into <program>
+# itself, with their outside dependencies: the program needs none of our shared libraries beside
+# it. The libraries' objects are all taken, as the shared libraries hold them all (the Qt
+# resources' initialisers among them).
+function(velloran_link_objects program)
+  get_property(ours GLOBAL PROPERTY VELLORAN_LIBRARIES)
+  set(pending ${ARGN})
+  set(linked "")
+  set(outside "")
+  while(pending)
+    list(POP_FRONT pending library)
+    if(library IN_LIST linked OR library IN_LIST outside OR library MATCHES "^::@")
+      continue()
+    endif()
+    set(own OFF)
+    if(library IN_LIST ours)
+      set(own ON)
+    elseif(TARGET ${library})
+      get_target_property(type ${library} TYPE)
+      if(type STREQUAL "OBJECT_LIBRARY" AND library MATCHES "^velloran_")
+        set(own ON)
+      endif()
+    endif()
+    if(NOT own)
+      list(APPEND outside ${library})
+      continue()
+    endif()
+    list(APPEND linked ${library})
+    get_target_property(dependencies ${library} LINK_LIBRARIES)
+    if(dependencies)
+      list(APPEND pending ${dependencies})
+    endif()
+    target_sources(${program} PRIVATE $<TARGET_OBJECTS:${library}>)
+    target_include_directories(${program} PRIVATE
+        $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${program} PRIVATE
+        $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+  endwhile()
+  target_link_libraries(${program} PRIVATE ${outside})
 endfunction()
 
 # Qt's compile flags (-fPIC, the large-file macros) differ from those the shared precompiled
@@ -181,21 +231,32 @@ endfunction()
 
 # The ctest entries of an application test binary. Cases of suites ending in "Gl" make GL
 # contexts: they run on the display (Xvfb under ./test) through the platform their environment
-# names, the others on the binary's own.
-function(velloran_discover_app_tests name has_tests)
-  if(has_tests)
-    gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*:*Gl.*" DISCOVERY_TIMEOUT 60)
+# names, the others on the binary's own. Those, and every case of a GPU binary, draw through
+# Mesa: labelled gpu, and run only where VELLORAN_GPU_TESTS holds.
+function(velloran_discover_app_tests name has_tests gpu)
+  if(NOT has_tests)
+    return()
+  endif()
+  if(gpu)
+    gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*" DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS gpu)
+    return()
+  endif()
+  gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*:*Gl.*" DISCOVERY_TIMEOUT 60)
+  if(VELLORAN_GPU_TESTS)
     gtest_discover_tests(${name} TEST_FILTER "*Gl.*" DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb TEST_LIST ${name}_GL_TESTS)
+                         PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb LABELS gpu
+                         TEST_LIST ${name}_GL_TESTS)
   endif()
 endfunction()
 
-# velloran_add_app_tests(<name> SOURCES ... LIBS ... [PLATFORM xcb])
+# velloran_add_app_tests(<name> SOURCES ... LIBS ... [PLATFORM xcb] [GPU])
 # A test binary of the application, on velloran_app_testmain: its QApplication runs on Qt's
 # offscreen platform (no display, no GL context), or with PLATFORM xcb on the display, where it
 # fails without one; suites ending in "Gl" run on the display whatever the binary's platform.
+# GPU: every case draws through Mesa (see velloran_discover_app_tests).
 function(velloran_add_app_tests name)
-  cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GPU" "PLATFORM" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_PLATFORM)
     set(ARG_PLATFORM offscreen)
   elseif(NOT ARG_PLATFORM STREQUAL "xcb")
@@ -208,15 +269,16 @@ function(velloran_add_app_tests name)
   target_compile_definitions(${name} PRIVATE VELLORAN_APP_TEST_PLATFORM="${ARG_PLATFORM}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   velloran_test_settings(${name} velloran_app_test_pch)
-  velloran_discover_app_tests(${name} ${has_tests})
+  velloran_discover_app_tests(${name} ${has_tests} "${ARG_GPU}")
 endfunction()
 
 # velloran_sanitizer_sources(<sources var> <has tests var> <source>...)
 # ThreadSanitizer runs only the Concurrent… suites, so its build compiles only the test files
-# that hold one, with the files that hold no tests (fixtures); a binary left without tests is
-# not built. Elsewhere every source is kept.
+# that hold one, with the files that hold no tests (fixtures); a build without the GPU tests
+# leaves out the files that hold only suites ending in "Gl". A binary left without tests is not
+# built. Elsewhere every source is kept.
 function(velloran_sanitizer_sources out_sources out_has_tests)
-  if(NOT VELLORAN_SANITIZER STREQUAL "tsan")
+  if(NOT VELLORAN_SANITIZER STREQUAL "tsan" AND VELLORAN_GPU_TESTS)
     set(${out_sources} ${ARGN} PARENT_SCOPE)
     set(${out_has_tests} ON PARENT_SCOPE)
     return()
@@ -225,14 +287,22 @@ function(velloran_sanitizer_sources out_sources out_has_tests)
   set(has_tests OFF)
   foreach(source IN LISTS ARGN)
     get_filename_component(path "${source}" ABSOLUTE)
-    # A new Concurrent suite must reach this build without a manual reconfigure.
+    # A new suite must reach this build without a manual reconfigure.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
     file(STRINGS "${path}" suites REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
     if(NOT suites)
       list(APPEND kept "${source}")
-    elseif(suites MATCHES "\\( *Concurrent")
-      list(APPEND kept "${source}")
-      set(has_tests ON)
+    elseif(VELLORAN_SANITIZER STREQUAL "tsan")
+      if(suites MATCHES "\\( *Concurrent")
+        list(APPEND kept "${source}")
+        set(has_tests ON)
+      endif()
+    else()
+      list(FILTER suites EXCLUDE REGEX "\\( *[A-Za-z0-9_]+Gl *,")
+      if(suites)
+        list(APPEND kept "${source}")
+        set(has_tests ON)
+      endif()
     endif()
   endforeach()
   set(${out_sources} ${kept} PARENT_SCOPE)

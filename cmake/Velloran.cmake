@@ -47,6 +47,11 @@ set(VELLORAN_TEST_CODE_OPTIONS -O1)
 if(VELLORAN_SANITIZER)
   set(VELLORAN_TEST_CODE_OPTIONS -O0)
 endif()
+# AddressSanitizer's guards around the tests' own globals (their names and literals, not the
+# libraries' data) were half of that tree's size and a relocation each at every test's start.
+if(VELLORAN_SANITIZER STREQUAL "asan")
+  list(APPEND VELLORAN_TEST_CODE_OPTIONS --param=asan-globals=0)
+endif()
 
 # Precompiled headers shared by every target compiled with the same flags: the standard headers
 # and nlohmann-json for the libraries; GoogleTest besides for tests, Google Benchmark for

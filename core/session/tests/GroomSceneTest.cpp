@@ -13,6 +13,7 @@
 #include "simulation/BakedSimulation.h"
 #include "strands/ScalpHistory.h"
 #include "strands/StrandSet.h"
+#include "testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,7 @@ using sessiontest::groomOf;
 
 using Frames = std::vector<std::vector<Vec3f>>;
 
-std::string scratchPath(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "velloran_scene_" + info->test_suite_name() + "_" + info->name() +
-           "_" + name;
-}
+std::string scratchPath(const std::string& name) { return (test::testFolder() / name).string(); }
 
 std::vector<Vec3f> triangleAt(float z) { return {{0, 0, z}, {1, 0, z}, {0, 1, z}}; }
 

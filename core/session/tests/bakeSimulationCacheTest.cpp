@@ -7,6 +7,7 @@
 #include "simulation/readSimulationCache.h"
 #include "simulation/tests/TestSimSolver.h"
 #include "strands/frameRate.h"
+#include "testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -52,8 +53,7 @@ protected:
     }
 
     std::string scratchPath(const std::string& name) const {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        return ::testing::TempDir() + "velloran_bake_" + info->name() + "_" + name;
+        return (test::testFolder() / name).string();
     }
 
     test::TestSimSolverScope solver;

@@ -3,6 +3,7 @@
 #include "exchange/alembic/ArchiveWriter.h"
 #include "exchange/alembic/CurvesWriter.h"
 #include "exchange/alembic/TimeSampling.h"
+#include "testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,7 @@ BakedFrame twoGuides(float z, bool wet) {
     return frame;
 }
 
-std::string scratchPath(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "velloran_sim_" + info->test_suite_name() + "_" + info->name() +
-           "_" + name;
-}
+std::string scratchPath(const std::string& name) { return (test::testFolder() / name).string(); }
 
 std::string writeBake(const std::string& file, const std::string& name,
                       const std::vector<BakedFrame>& frames, double start, double step) {

@@ -2,6 +2,7 @@
 
 #include "exchange/alembic/AlembicError.h"
 #include "exchange/alembic/detail/murmurHash3.h"
+#include "testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -209,11 +210,7 @@ std::string readFile(const std::string& path) {
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-std::string scratchPath(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "velloran_abc_" + info->test_suite_name() + "_" + info->name() +
-           "_" + name;
-}
+std::string scratchPath(const std::string& name) { return (test::testFolder() / name).string(); }
 
 std::string fixturePath(const std::string& name) {
     // Appended in place: GCC 12 misreads the inlined operator+ chain as out of bounds.

@@ -4,6 +4,7 @@
 
 #include "exchange/AlembicMeshWriter.h"
 #include "mesh/ScalpMesh.h"
+#include "testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace velloran::app {
 namespace {
 
 std::string scratch(const std::string& name) {
-    return ::testing::TempDir() + "velloran_meshfile_" + name;
+    return (velloran::test::testFolder() / name).string();
 }
 
 void writeText(const std::string& path, const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "app/meshfile/MeshFileError.h"
 #include "mesh/ScalpMesh.h"
+#include "testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +74,7 @@ TEST(readPropObjTest, TheUsedMaterialOverridesWhatItSets) {
 class readPropObjFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = ::testing::TempDir() + "velloran_props_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::filesystem::remove_all(folder_);
+        folder_ = velloran::test::testFolder().string() + "/";
         std::filesystem::create_directories(folder_ + "tex");
     }
     void write(const std::string& name, const std::string& text) const {

@@ -131,7 +131,6 @@ set(VELLORAN_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 velloran_add_pch(velloran_library_pch)
 velloran_add_pch(velloran_test_pch PROGRAM HEADERS <gtest/gtest.h> LIBS GTest::gtest)
 # Must match what the test targets are compiled with.
-target_compile_definitions(velloran_test_pch PRIVATE VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
 target_compile_options(velloran_test_pch PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
 
 # Warnings, batching and the shared precompiled header of a library of ours (or that of
@@ -158,6 +157,15 @@ function(velloran_program_settings target pch_owner)
   velloran_batch(${target} ${ARGN})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+endfunction()
+
+# velloran_path_definitions(FILES <source>... DEFINITIONS <NAME="path">...)
+# Definitions that hold absolute paths (a folder of the checkout or of the build tree), given to
+# the sources that read them only: in a checkout in another folder the compiler cache then
+# misses those sources, which compile on their own, and not every batch of their target.
+function(velloran_path_definitions)
+  cmake_parse_arguments(ARG "" "" "FILES;DEFINITIONS" ${ARGN})
+  set_property(SOURCE ${ARG_FILES} APPEND PROPERTY COMPILE_DEFINITIONS ${ARG_DEFINITIONS})
 endfunction()
 
 # velloran_add_library(<name> SOURCES ... [DEPENDS ...] [PCH <owner>])
@@ -237,8 +245,6 @@ function(velloran_app_pch)
   velloran_add_pch(velloran_app_test_pch PROGRAM
       HEADERS <gtest/gtest.h> ${VELLORAN_APP_PCH_HEADERS} LIBS GTest::gtest Qt6::Gui)
   # Must match what the test targets are compiled with.
-  target_compile_definitions(velloran_app_test_pch PRIVATE
-      VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
   target_compile_options(velloran_app_test_pch PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
 endfunction()
 
@@ -379,15 +385,13 @@ function(velloran_add_test_objects name)
   velloran_test_settings(${name})
 endfunction()
 
-# The fixtures folder, the warnings and large batches, the same for every test target ([pch
+# The warnings and large batches, the same for every test target ([pch
 # owner]: other than the shared test header).
 function(velloran_test_settings target)
   set(pch_owner velloran_test_pch)
   if(ARGC GREATER 1)
     set(pch_owner ${ARGV1})
   endif()
-  target_compile_definitions(${target} PRIVATE
-      VELLORAN_FIXTURES_DIR="${VELLORAN_FIXTURES_DIR}")
   target_compile_options(${target} PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
   velloran_large_batch_size(batch_size)
   velloran_program_settings(${target} ${pch_owner} ${batch_size})

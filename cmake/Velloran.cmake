@@ -93,11 +93,12 @@ function(velloran_large_batch_size out_size)
   set(${out_size} ${size} PARENT_SCOPE)
 endfunction()
 
-# The tests' own code is checked, not timed: it needs little optimising (none under the
-# sanitizers), which makes the largest part of the tree compile faster.
+# The tests' own code is checked, not timed: it needs little optimising, which makes the largest
+# part of the tree compile faster. Under the sanitizers -Og compiles as fast as -O0 and makes
+# half the code.
 set(VELLORAN_TEST_CODE_OPTIONS -O1)
 if(VELLORAN_SANITIZER)
-  set(VELLORAN_TEST_CODE_OPTIONS -O0)
+  set(VELLORAN_TEST_CODE_OPTIONS -Og)
 endif()
 # AddressSanitizer's guards around the tests' own globals (their names and literals, not the
 # libraries' data) were half of that tree's size and a relocation each at every test's start.

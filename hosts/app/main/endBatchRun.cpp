@@ -4,6 +4,7 @@
 #include "app/main/RunOutput.h"
 #include "app/main/RunWindow.h"
 #include "app/main/exitCodes.h"
+#include "app/ui/countText.h"
 
 #include <algorithm>
 
@@ -39,9 +40,10 @@ int endBatchRun(RunWindow& window, const RunOptions& options, double creationMs,
         output.message(QStringLiteral("could not write %1").arg(options.screenshot));
         return exitFailed;
     }
-    output.result(QStringLiteral("wrote %1 (%2x%3, %4 frames, %5 ms/frame on %6)")
+    output.result(QStringLiteral("wrote %1 (%2x%3, %4, %5 ms/frame on %6)")
                       .arg(options.screenshot, QString::number(image.width()),
-                           QString::number(image.height()), QString::number(frames),
+                           QString::number(image.height()),
+                           countText(frames, QStringLiteral("frame"), QStringLiteral("frames")),
                            QString::asprintf("%.2f", averageMs), backend));
     return exitDone;
 }

@@ -1,5 +1,6 @@
 #include "app/main/readCommandLine.h"
 
+#include "app/main/programVersion.h"
 #include "app/main/usageText.h"
 #include "cards/builtinCardMapPresets.h"
 #include "cards/cardMapPresetFiles.h"
@@ -140,6 +141,8 @@ std::variant<RunOptions, CommandLineExit> readCommandLine(const QStringList& arg
 
         if (argument == u"--help" || argument == u"-h")
             return CommandLineExit{0, usageText()};
+        if (argument == u"--version")
+            return CommandLineExit{0, QStringLiteral("Velloran %1\n").arg(programVersion)};
 
         bool matched = false;
         for (const TextOption& option : textOptions)

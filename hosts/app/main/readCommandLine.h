@@ -9,9 +9,9 @@
 
 namespace velloran::app {
 
-// How reading ended the program before any window exists: code 0 with the usage text for the
-// standard output stream (--help, -h), or code 2 with the message for the standard error stream
-// (without its "Velloran: " prefix).
+// How reading ended the program before any window exists: code 0 with the usage text (--help,
+// -h) or the version line (--version) for the standard output stream, or code 2 with the message
+// for the standard error stream (without its "Velloran: " prefix).
 struct CommandLineExit {
     int code = 0;
     QString text;

@@ -23,7 +23,7 @@ QString usageText() {
         {marginIndent,
          "usage: Velloran [file.groom | mesh.obj | mesh.abc] [--graph graph.json] "
          "[--density d] [--point-budget K] [--set node.param=value]... [--bypass node]..."},
-        {optionIndent, "[--save out.groom]"},
+        {optionIndent, "[--save out.groom] [--version] [--help]"},
         {optionIndent, "[--material groom|black|brown|blonde|red|white|dyed] [--lighting "
                        "studio|daylight|overcast|sunset|rim]"},
         {optionIndent,

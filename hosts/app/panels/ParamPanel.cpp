@@ -1,5 +1,6 @@
 #include "app/panels/ParamPanel.h"
 
+#include "app/document/GroomDocument.h"
 #include "app/panels/detail/colorStyle.h"
 #include "app/panels/messageWrapWidth.h"
 #include "app/ui/RoundButton.h"
@@ -15,6 +16,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace velloran::app {
 
@@ -137,14 +140,37 @@ ParamPanel::ParamPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void ParamPanel::setDocument(GroomDocument* document) {
+    // The replaced document may be gone already: its gesture records nothing.
+    endGesture(false);
     document_ = document;
     node_.clear();
     rebuildRows();
 }
 
 void ParamPanel::setNode(const std::string& node) {
+    if (node == node_ && document_ && !node_.empty() && !rows_.empty()) {
+        if (const std::shared_ptr<const nlohmann::json> description = document_->nodeSpec(node_);
+            description && rowsKey(*description) == rowsKey_) {
+            showHeader(*description);
+            refreshValues(*description);
+            return;
+        }
+    }
+    endGesture(true);
     node_ = node;
     rebuildRows();
+}
+
+void ParamPanel::endGesture(bool record) {
+    if (!dragActive_ && !liveEditActive_)
+        return;
+    const bool dragged = std::exchange(dragActive_, false);
+    liveEditActive_ = false;
+    if (record && document_ && !node_.empty())
+        finishGesture(gestureParam_);
+    gestureRefused_ = false;
+    if (dragged)
+        emit dragging(false);
 }
 
 void ParamPanel::scheduleRebuild() {

@@ -29,9 +29,12 @@ class RoundButton;
 // The Node Settings panel: a header for the node shown (title, Upgrade, Simulate presets,
 // description, note and error lines, Bypass, evaluation mode) over one row per parameter, in
 // sections. It reads the document and changes it only through its commands, one undo step per
-// user gesture; it never evaluates. A rows rebuild deletes every row, so rebuilds asked for by
-// the panel's own handlers are deferred to a later turn of the event loop, and none runs during
-// a drag, a live ramp or colour edit, or while one of its menus is open.
+// user gesture; it never evaluates. Showing the node already shown updates the rows' values in
+// place, so a row being dragged or edited survives the refresh that follows each of its edits;
+// rows are built anew only when the node or its set of rows changed. A rows rebuild deletes every
+// row, so one asked for by the panel's own handlers is deferred to a later turn of the event
+// loop, none runs during a drag, a live ramp or colour edit, or while one of its menus is open,
+// and rows replaced while one of their handlers runs are deleted only after it has returned.
 class ParamPanel : public QWidget {
     Q_OBJECT
 
@@ -72,9 +75,13 @@ public:
 
     explicit ParamPanel(QWidget* parent = nullptr);
 
-    // Stores the document (not owned; null for none), clears the node and rebuilds at once.
+    // Stores the document (not owned; null for none), clears the node and rebuilds at once. A
+    // drag or live edit in progress ends without a step: it belonged to the document replaced.
     void setDocument(GroomDocument* document);
-    // Shows the node and rebuilds at once, also for the node already shown.
+    // Shows the node. For the node already shown with the same set of rows, the header and the
+    // rows' values follow the document in place (the row being dragged or typed in keeps what
+    // the user gives it); otherwise the rows are built anew at once, and a drag or live edit in
+    // progress ends with its undo step.
     void setNode(const std::string& node);
     // One deferred rows rebuild, however often asked in a turn; nothing without a node, and
     // nothing during a drag or live edit (a queued one fired during either is dropped).
@@ -117,8 +124,34 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Raised while a handler of the panel runs: rows it replaces are deleted later, as the
+    // handler's widget may be one of them.
+    class HandlerScope {
+    public:
+        explicit HandlerScope(ParamPanel& panel) : panel_(panel) { ++panel_.handlersRunning_; }
+        ~HandlerScope() { --panel_.handlersRunning_; }
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+
+    private:
+        ParamPanel& panel_;
+    };
+
     // Header and rows built anew from the document.
     void rebuildRows();
+    // Takes every row widget and section header out of the rows layout and deletes it: at once,
+    // or, while a handler runs, disconnected and hidden now and deleted after it returns.
+    void retireRows();
+    // Title, buttons, description, note lines, Bypass and evaluation mode of the node shown.
+    void showHeader(const nlohmann::json& description);
+    // What the rows are built from besides their values: the description, the input ports
+    // and the attribute names (their editors' notes and choices follow the name).
+    std::string rowsKey(const nlohmann::json& description) const;
+    // The document's values shown by the rows already built.
+    void refreshValues(const nlohmann::json& description);
+    void showValue(Row& row, const nlohmann::json& param, const nlohmann::json& value);
+    // Ends a drag or live edit whose editor is about to go: with its undo step when `record`.
+    void endGesture(bool record);
     // The queued rebuild's timer fired.
     void runScheduledRebuild();
     // Runs a modal menu with rows rebuilds held; one that came due is queued after it closes.
@@ -190,7 +223,12 @@ private:
     nlohmann::json liveStartValue_;
     bool liveEditActive_ = false;
     bool dragActive_ = false;
+    // The parameter of the drag or live edit in progress.
+    std::string gestureParam_;
     bool rebuildPending_ = false;
+    // rowsKey of the rows shown.
+    std::string rowsKey_;
+    int handlersRunning_ = 0;
     // A commit of the drag or live edit in progress was refused: its end rebuilds the rows.
     bool gestureRefused_ = false;
     // Menus running modally; a queued rebuild that fires meanwhile waits for them.

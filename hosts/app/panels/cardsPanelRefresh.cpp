@@ -7,6 +7,7 @@
 #include "app/ui/RoundButton.h"
 #include "app/ui/Segmented.h"
 #include "app/ui/ValueSlider.h"
+#include "app/ui/countText.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -116,9 +117,12 @@ void CardsPanel::setStats(std::uint64_t cards, std::uint64_t triangles, std::uin
     // The digits are grouped the same way whatever the user's locale.
     const QLocale english(QLocale::English, QLocale::AnyScript, QLocale::AnyTerritory);
     QString text =
-        tr("%1 cards · %2 triangles · %3 textures")
-            .arg(english.toString(qulonglong(cards)), english.toString(qulonglong(triangles)),
-                 english.toString(qulonglong(textures)));
+        tr("%1 %2 · %3 %4 · %5 %6")
+            .arg(english.toString(qulonglong(cards)), countNoun(cards, tr("card"), tr("cards")),
+                 english.toString(qulonglong(triangles)),
+                 countNoun(triangles, tr("triangle"), tr("triangles")),
+                 english.toString(qulonglong(textures)),
+                 countNoun(textures, tr("texture"), tr("textures")));
     if (changedSinceBake)
         text += tr("  ·  the cards changed since the bake");
     hintLabel->setText(text);

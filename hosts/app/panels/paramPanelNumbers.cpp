@@ -75,7 +75,9 @@ QWidget* ParamPanel::numberEditor(Row& row, const nlohmann::json& param,
 }
 
 void ParamPanel::dragStarted(const std::string& name) {
+    const HandlerScope handler(*this);
     dragActive_ = true;
+    gestureParam_ = name;
     gestureRefused_ = false;
     if (document_ && !node_.empty())
         liveStartValue_ = document_->paramValue(node_, name);
@@ -90,6 +92,7 @@ void ParamPanel::dragValue(const std::string& name, bool integer, double scale, 
 }
 
 void ParamPanel::dragEnded(const std::string& name) {
+    const HandlerScope handler(*this);
     dragActive_ = false;
     emit dragging(false);
     if (document_ && !node_.empty() && finishGesture(name))
@@ -113,6 +116,7 @@ void ParamPanel::editColorLive(const std::string& name, bool live) {
 }
 
 void ParamPanel::editLive(const std::string& name, const nlohmann::json& value, bool live) {
+    const HandlerScope handler(*this);
     if (!live && !liveEditActive_) {
         commitParam(name, value, true);
         return;
@@ -121,6 +125,7 @@ void ParamPanel::editLive(const std::string& name, const nlohmann::json& value, 
         liveStartValue_ =
             document_ && !node_.empty() ? document_->paramValue(node_, name) : nlohmann::json();
         liveEditActive_ = true;
+        gestureParam_ = name;
         gestureRefused_ = false;
     }
     commitParam(name, value, false);

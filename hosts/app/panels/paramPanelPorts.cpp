@@ -34,6 +34,7 @@ void ParamPanel::exposeMenu(QWidget* rowWidget, const std::string& name, const Q
 void ParamPanel::portToggled(const std::string& name, bool on) {
     if (building_ || !document_ || node_.empty())
         return;
+    const HandlerScope handler(*this);
     if (const std::string error = document_->exposeParam(node_, name, on); !error.empty()) {
         emit message(QString::fromStdString(error));
         scheduleRebuild();

@@ -16,12 +16,14 @@
 #include "app/ui/themeColors.h"
 #include "graph/NodeTypeCatalog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -76,12 +78,10 @@ QLabel* dimLabel(const QString& text, QWidget* parent) {
 
 void ParamPanel::rebuildRows() {
     building_ = true;
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    retireRows();
     rows_.clear();
     sections_.clear();
+    rowsKey_.clear();
     noteLabel_->hide();
     errorLabel_->hide();
 
@@ -107,13 +107,44 @@ void ParamPanel::rebuildRows() {
         return;
     }
 
-    const std::string type = detail::textField(*description, "type");
-    const std::string typeLabel = detail::jsonField(*description, "library")
-                                      ? detail::textField(*description, "label")
+    showHeader(*description);
+    buildRows(*description);
+    rowsKey_ = rowsKey(*description);
+    rowsLayout_->addStretch(1);
+    applyVisibility();
+    building_ = false;
+    updateGeometry();
+}
+
+void ParamPanel::retireRows() {
+    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            if (handlersRunning_ == 0) {
+                delete widget;
+            } else {
+                // Its editors may still signal before they go: nothing of theirs reaches the
+                // rows that replace them.
+                widget->disconnect(this);
+                for (QObject* child : widget->findChildren<QObject*>())
+                    child->disconnect(this);
+                widget->hide();
+                widget->deleteLater();
+            }
+        }
+        delete item;
+    }
+}
+
+void ParamPanel::showHeader(const json& description) {
+    const QScopedValueRollback<bool> building(building_, true);
+    const std::string type = detail::textField(description, "type");
+    const std::string typeLabel = detail::jsonField(description, "library")
+                                      ? detail::textField(description, "label")
                                       : nodeTypeLabel(type);
     title_->setText(QStringLiteral("%1  (%2)")
                         .arg(QString::fromStdString(node_), QString::fromStdString(typeLabel)));
-    if (const auto [saved, newest] = document_->nodeVersion(node_); saved < newest) {
+    const auto [saved, newest] = document_->nodeVersion(node_);
+    if (saved < newest)
         upgradeButton_->setToolTip(
             tr("This %1 keeps the behaviour of version %2, as it was saved; %1 nodes are at "
                "version %3 now.\nUpgrade: it evaluates as new %1 nodes do (its result may "
@@ -121,10 +152,9 @@ void ParamPanel::rebuildRows() {
                 .arg(QString::fromStdString(nodeTypeLabel(type)))
                 .arg(saved)
                 .arg(newest));
-        upgradeButton_->show();
-    }
+    upgradeButton_->setVisible(saved < newest);
     presetsButton_->setVisible(type == "Simulate");
-    const QString about = QString::fromStdString(detail::textField(*description, "description"));
+    const QString about = QString::fromStdString(detail::textField(description, "description"));
     description_->setText(about);
     description_->setVisible(!about.isEmpty());
     rebuild();
@@ -137,12 +167,90 @@ void ParamPanel::rebuildRows() {
             evaluationBox_->setCurrentIndex(index < 0 ? 0 : index);
             break;
         }
+}
 
-    buildRows(*description);
-    rowsLayout_->addStretch(1);
+std::string ParamPanel::rowsKey(const json& description) const {
+    std::string key = description.dump(-1, ' ', false, json::error_handler_t::replace);
+    for (const json& param : paramsOf(description)) {
+        const std::string name = detail::textField(param, "name");
+        key += '\n' + name + (document_->paramHasInput(node_, name) ? " fed " : " ") +
+               document_->paramInputSource(node_, name);
+        if (!detail::textField(param, "channel").empty())
+            key += ' ' + document_->paramValue(node_, name).dump();
+    }
+    return key;
+}
+
+void ParamPanel::refreshValues(const json& description) {
+    const QScopedValueRollback<bool> building(building_, true);
+    const QWidget* focus = QApplication::focusWidget();
+    for (Row& row : rows_) {
+        if ((dragActive_ || liveEditActive_) && row.name == gestureParam_)
+            continue;
+        // Text being typed stays until the field commits it.
+        if (focus && row.widget->isAncestorOf(focus)) {
+            const auto* edit = qobject_cast<const QLineEdit*>(focus);
+            if ((edit && edit->isModified()) || qobject_cast<const QAbstractSpinBox*>(focus))
+                continue;
+        }
+        for (const json& param : paramsOf(description))
+            if (detail::textField(param, "name") == row.name) {
+                showValue(row, param, document_->paramValue(node_, row.name));
+                break;
+            }
+    }
     applyVisibility();
-    building_ = false;
-    updateGeometry();
+}
+
+void ParamPanel::showValue(Row& row, const json& param, const json& value) {
+    QWidget* first = row.editors.empty() ? nullptr : row.editors.front();
+    if (auto* slider = qobject_cast<ValueSlider*>(first)) {
+        if (slider->editing())
+            return;
+        const json* fallback = detail::numberField(param, "default");
+        slider->setValue((value.is_number() ? value.get<double>()
+                          : fallback        ? fallback->get<double>()
+                                            : 0.0) *
+                         row.scale);
+    }
+    if (row.mapSource) {
+        row.mapSource->setCatalog(mapCatalog(*document_));
+        row.mapSource->setValue(value, document_->paramHasInput(node_, row.name),
+                                document_->paramInputSource(node_, row.name));
+        return;
+    }
+    if (row.rampEditor) {
+        if (row.rampEditor->value() != value)
+            row.rampEditor->setValue(value);
+        return;
+    }
+    if (row.colorEditor) {
+        if (const std::optional<std::array<float, 3>> numbers = threeNumbers(value))
+            row.colorEditor->setColor(*numbers);
+        return;
+    }
+    const std::string& kind = row.editorKind;
+    if (auto* box = qobject_cast<QCheckBox*>(first); box && kind == "bool") {
+        box->setChecked(value.is_boolean() && value.get<bool>());
+    } else if (auto* choice = qobject_cast<QComboBox*>(first); choice && kind == "enum") {
+        if (value.is_string())
+            choice->setCurrentText(QString::fromStdString(value.get<std::string>()));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(first); edit && kind == "string") {
+        const QString text =
+            value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+        if (edit->text() != text)
+            edit->setText(text);
+    } else if (kind == "vec3") {
+        for (std::size_t i = 0; i < row.editors.size() && i < 3; ++i)
+            if (auto* number = qobject_cast<QDoubleSpinBox*>(row.editors[i]))
+                number->setValue(value.is_array() && value.size() == 3 && value[i].is_number()
+                                     ? value[i].get<double>()
+                                     : 0.0);
+    } else if (auto* preview = qobject_cast<QLabel*>(first); preview && kind == "label") {
+        preview->setText(jsonPreview(value));
+        preview->setToolTip(
+            QString::fromStdString(value.dump(2, ' ', false, json::error_handler_t::replace)));
+    }
 }
 
 void ParamPanel::buildRows(const json& description) {
@@ -438,6 +546,7 @@ void ParamPanel::placeRow(Row& row, QWidget* editor, const QString& description)
                    "value now, black = 0) feeds it, and the Paint brush paints it: strokes lower "
                    "it, Ctrl raises it (one undo step)"));
             connect(paint, &RoundButton::clicked, this, [this, name] {
+                const HandlerScope handler(*this);
                 if (!building_ && document_ && !node_.empty())
                     emit paintParamRequested(node_, name);
             });
@@ -498,6 +607,7 @@ nlohmann::json ParamPanel::rowValue(const Row& row) const {
 void ParamPanel::commitParam(const std::string& name, const nlohmann::json& value, bool final) {
     if (building_ || !document_ || node_.empty())
         return;
+    const HandlerScope handler(*this);
     if (const std::string error = document_->setParam(node_, name, value, final); !error.empty()) {
         if (dragActive_ || liveEditActive_)
             gestureRefused_ = true;

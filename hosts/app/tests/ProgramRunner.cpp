@@ -21,26 +21,17 @@ constexpr int displayAttempts = 3;
 
 const QString displayFailure = QStringLiteral("xvfb-run: error: Xvfb failed to start");
 
-ProgramRun runOnce(const QStringList& arguments, const QProcessEnvironment& environment,
-                   const QString& workFolder) {
+ProgramRun runOnce(const QString& program, const QStringList& arguments,
+                   const QProcessEnvironment& environment, const QString& workFolder) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workFolder);
     // A group of its own, so that a run that hangs goes with its display server.
     process.setChildProcessModifier([] { ::setsid(); });
-    // The display's key in the run's own folder: xvfb-run's temporary folder for it sometimes
-    // fails to go away when many runs end at once, and the run then returns xvfb-run's code.
-    QStringList command = {QStringLiteral("-a"),
-                           QStringLiteral("-f"),
-                           workFolder + QStringLiteral("/home/Xauthority"),
-                           QStringLiteral("-s"),
-                           QStringLiteral("-screen 0 2560x1600x24"),
-                           QStringLiteral(VELLORAN_PROGRAM)};
-    command += arguments;
-    process.start(QStringLiteral("xvfb-run"), command);
+    process.start(program, arguments);
     ProgramRun run;
     if (!process.waitForStarted()) {
-        run.err = QStringLiteral("xvfb-run did not start: ") + process.errorString();
+        run.err = program + QStringLiteral(" did not start: ") + process.errorString();
         return run;
     }
     const bool finished = process.waitForFinished(programTimeoutMs);
@@ -76,11 +67,12 @@ QString ProgramRunner::path(const QString& name) const { return folder.filePath(
 
 QString ProgramRunner::dataHome() const { return path(QStringLiteral("home/data")); }
 
-ProgramRun ProgramRunner::run(const QStringList& arguments, const QStringList& environment) const {
+QProcessEnvironment ProgramRunner::environment(const QStringList& entries) const {
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     // What the tests' own process set for itself, or a caller's shell, must not reach the run.
-    for (const char* name : {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING",
-                             "QT_QPA_OFFSCREEN_NO_GLX", "DISPLAY", "LANG", "LANGUAGE"})
+    for (const char* name :
+         {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING",
+          "QT_QPA_OFFSCREEN_NO_GLX", "DISPLAY", "WAYLAND_DISPLAY", "LANG", "LANGUAGE"})
         variables.remove(QLatin1String(name));
     variables.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     variables.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/config")));
@@ -88,17 +80,35 @@ ProgramRun ProgramRunner::run(const QStringList& arguments, const QStringList& e
     variables.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("home/cache")));
     variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("home/runtime")));
     variables.insert(QStringLiteral("VELLORAN_NO_UPDATES"), QStringLiteral("1"));
-    for (const QString& entry : environment) {
+    for (const QString& entry : entries) {
         const qsizetype equals = entry.indexOf(QLatin1Char('='));
         variables.insert(entry.left(equals), entry.mid(equals + 1));
     }
+    return variables;
+}
+
+ProgramRun ProgramRunner::run(const QStringList& arguments, const QStringList& environment) const {
+    // The display's key in the run's own folder: xvfb-run's temporary folder for it sometimes
+    // fails to go away when many runs end at once, and the run then returns xvfb-run's code.
+    QStringList command = {QStringLiteral("-a"),
+                           QStringLiteral("-f"),
+                           path(QStringLiteral("home/Xauthority")),
+                           QStringLiteral("-s"),
+                           QStringLiteral("-screen 0 2560x1600x24"),
+                           QStringLiteral(VELLORAN_PROGRAM)};
+    command += arguments;
     ProgramRun run;
     for (int attempt = 0; attempt < displayAttempts; ++attempt) {
-        run = runOnce(arguments, variables, folder.path());
+        run = runOnce(QStringLiteral("xvfb-run"), command, this->environment(environment),
+                      folder.path());
         if (!run.err.contains(displayFailure))
             break;
     }
     return run;
+}
+
+ProgramRun ProgramRunner::runWithoutDisplay(const QStringList& arguments) const {
+    return runOnce(QStringLiteral(VELLORAN_PROGRAM), arguments, environment({}), folder.path());
 }
 
 QImage ProgramRunner::picture(const QString& name, const QString& shotName) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,12 +33,18 @@ public:
 
     // `environment` holds "NAME=value" entries set over the usual ones.
     ProgramRun run(const QStringList& arguments, const QStringList& environment = {}) const;
+    // The same run straight on the program, with no display to reach: DISPLAY,
+    // WAYLAND_DISPLAY and QT_QPA_PLATFORM unset.
+    ProgramRun runWithoutDisplay(const QStringList& arguments) const;
 
     // The picture the run wrote under the name, read with QImageReader (null when unreadable),
     // and copied to the folder of end-to-end pictures as <shotName>.png for a person to look at.
     QImage picture(const QString& name, const QString& shotName) const;
 
 private:
+    // The run's variables: the usual ones with `entries` ("NAME=value") set over them.
+    QProcessEnvironment environment(const QStringList& entries) const;
+
     QTemporaryDir folder;
 };
 

@@ -196,7 +196,7 @@ const ProgramRow programRows[] = {
      0,
      {},
      [](const ProgramRunner& runner, const ProgramRun& run) {
-         EXPECT_TRUE(run.out.contains(QStringLiteral("Velloran: wrote s.png (320x200, 1 frames, ")))
+         EXPECT_TRUE(run.out.contains(QStringLiteral("Velloran: wrote s.png (320x200, 1 frame, ")))
              << run.out.toStdString();
          QProcess check;
          check.start(QStringLiteral("pngcheck"), {runner.path(QStringLiteral("s.png"))});

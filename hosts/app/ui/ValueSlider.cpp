@@ -260,6 +260,15 @@ void ValueSlider::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void ValueSlider::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Hiding takes the mouse grab: no release will come, so the gesture ends here.
+    if (dragging_) {
+        dragging_ = false;
+        emit released();
+    }
+}
+
 void ValueSlider::beginEdit() {
     if (!editor_) {
         editor_ = new QLineEdit(this);

@@ -4,6 +4,7 @@
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
+#include "app/ui/countText.h"
 #include "app/window/longCommandEvents.h"
 #include "app/window/longCommandScope.h"
 #include "session/GroomSession.h"
@@ -71,9 +72,9 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
         panel->setBakeStatus(tr("Bake stopped"));
         return false;
     }
-    note(tr("Baked %1 cards (%2 textures) at %3 px in %4 ms to %5")
-             .arg(bake.cards)
-             .arg(bake.textures)
+    note(tr("Baked %1 (%2) at %3 px in %4 ms to %5")
+             .arg(countText(bake.cards, tr("card"), tr("cards")),
+                  countText(bake.textures, tr("texture"), tr("textures")))
              .arg(bake.size)
              .arg(clock.elapsed())
              .arg(QString::fromStdString(folderUsed)));

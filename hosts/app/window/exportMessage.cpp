@@ -1,14 +1,15 @@
 #include "app/window/exportMessage.h"
 
 #include "app/panels/exportTargets.h"
+#include "app/ui/countText.h"
 
 #include <QCoreApplication>
 
 namespace velloran::app {
 namespace {
 
-QString exportCountText(const char* text, std::size_t count) {
-    return QCoreApplication::translate("velloran::app::MainWindow", text, nullptr, int(count));
+QString words(const char* text) {
+    return QCoreApplication::translate("velloran::app::MainWindow", text);
 }
 
 } // namespace
@@ -16,13 +17,12 @@ QString exportCountText(const char* text, std::size_t count) {
 QString exportMessage(int target, const ExportResult& result, double seconds, const QString& path) {
     QString summary;
     if (target == mapsExportTarget)
-        summary = exportCountText(QT_TR_NOOP("%n maps"), result.files.size());
+        summary = countText(result.files.size(), words("map"), words("maps"));
     else if (target == cardsExportTarget)
-        summary = exportCountText(QT_TR_NOOP("%n cards"), result.count);
+        summary = countText(result.count, words("card"), words("cards"));
     else
-        summary = exportCountText(QT_TR_NOOP("%n frames"), result.frames) +
-                  QCoreApplication::translate("velloran::app::MainWindow", ", %1 strands")
-                      .arg(result.count);
+        summary = countText(result.frames, words("frame"), words("frames")) + QStringLiteral(", ") +
+                  countText(result.count, words("strand"), words("strands"));
     const QString form = result.stopped ? QCoreApplication::translate("velloran::app::MainWindow",
                                                                       "Stopped after %1 (%2 s): %3")
                                         : QCoreApplication::translate("velloran::app::MainWindow",

@@ -5,6 +5,7 @@
 #include "app/panels/CardsPanel.h"
 #include "app/panels/ExportPanel.h"
 #include "app/panels/Timeline.h"
+#include "app/ui/countText.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
 
@@ -70,8 +71,8 @@ void MainWindow::refreshTimeline() {
 
 void MainWindow::playingChanged(bool playing) {
     if (!playing && document)
-        note(tr("Played %1 frames, %2 dropped")
-                 .arg(framesShown)
+        note(tr("Played %1, %2 dropped")
+                 .arg(countText(framesShown, tr("frame"), tr("frames")))
                  .arg(overlay->timeline()->droppedFrames()));
     framesShown = 0;
     refreshStats();

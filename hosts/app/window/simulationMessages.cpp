@@ -1,4 +1,5 @@
 #include "app/window/simulationMessages.h"
+#include "app/ui/countText.h"
 
 #include <QCoreApplication>
 
@@ -6,15 +7,16 @@ namespace velloran::app {
 
 QString simulationRunMessage(const SimulationResult& run) {
     const QString form =
-        run.cancelled
-            ? QCoreApplication::translate("velloran::app::MainWindow",
-                                          "Stopped after %1 frames in %2 s (%3 ms a frame): the "
-                                          "frames made stay in the cache")
-            : QCoreApplication::translate("velloran::app::MainWindow",
-                                          "Simulated %1 frames in %2 s (%3 ms a frame)");
+        run.cancelled ? QCoreApplication::translate("velloran::app::MainWindow",
+                                                    "Stopped after %1 in %2 s (%3 ms a frame): the "
+                                                    "frames made stay in the cache")
+                      : QCoreApplication::translate("velloran::app::MainWindow",
+                                                    "Simulated %1 in %2 s (%3 ms a frame)");
     const double perFrame = run.frames > 0 ? run.milliseconds / run.frames : 0.0;
-    return form.arg(run.frames)
-        .arg(QString::number(run.milliseconds / 1000.0, 'f', 2), QString::number(perFrame, 'f', 1));
+    return form.arg(
+        countText(run.frames, QCoreApplication::translate("velloran::app::MainWindow", "frame"),
+                  QCoreApplication::translate("velloran::app::MainWindow", "frames")),
+        QString::number(run.milliseconds / 1000.0, 'f', 2), QString::number(perFrame, 'f', 1));
 }
 
 QString simulationBakeMessage(double frame, const std::string& firstFile) {

@@ -32,6 +32,7 @@ TEST(readCommandLine, EndsTheProgramWithTheUsageOrAMessage) {
     const std::vector<ExitCase> cases = {
         {{"--help", "--bogus"}, 0, {}},
         {{"-h"}, 0, {}},
+        {{"--version", "--help"}, 0, "Velloran 0.19.1\n"},
         {{"--bogus", "--help"}, 2, "unknown option --bogus"},
         {{"--screenshot"}, 2, "unknown option --screenshot"},
         {{"-hx"}, 2, "unknown option -hx"},

@@ -173,6 +173,8 @@ TEST_F(CardsPanelRefresh, TheStatisticsAreGroupedTheEnglishWayInAnyLocale) {
     std::setlocale(LC_ALL, cLocale.c_str());
     EXPECT_EQ(german, expected);
     EXPECT_EQ(plain, QString::fromUtf8("1,000,000 cards · 0 triangles · 0 textures"));
+    panel.setStats(1, 2, 1, false);
+    EXPECT_EQ(hint(), QString::fromUtf8("1 card · 2 triangles · 1 texture"));
 }
 
 } // namespace

@@ -38,7 +38,8 @@ set(cardsTexts
   "Baking maps... %1%" "No groom open"
   "Hair cards for game engines are made by a Cards node: add one to the graph."
   "Baked %1 px: %2" "Not baked yet: the cards draw flat until Bake maps"
-  "%1 cards · %2 triangles · %3 textures" "  ·  the cards changed since the bake")
+  "%1 %2 · %3 %4 · %5 %6" "card" "cards" "triangle" "triangles" "texture" "textures"
+  "  ·  the cards changed since the bake")
 
 # A list item cannot hold ';': the texts above write it as '@'.
 string(ASCII 59 semicolon)

@@ -131,6 +131,21 @@ TEST_F(ValueSliderTest, ARelativeDragMovesByTheRangePerTrackWidth) {
     EXPECT_EQ(log.back(), "released");
 }
 
+TEST_F(ValueSliderTest, HidingTheSliderMidDragEndsTheGesture) {
+    slider.show();
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, besideTrack(50));
+    moveTo(besideTrack(60));
+    slider.hide();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log.back(), "released") << "a hidden slider gets no release of its own";
+    const double value = slider.value();
+    slider.show();
+    moveTo(besideTrack(80));
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, besideTrack(80));
+    EXPECT_EQ(slider.value(), value) << "the ended drag moves nothing";
+    EXPECT_EQ(log.size(), 3u);
+}
+
 TEST_F(ValueSliderTest, AnIntegerDragMovesOnlyWithHalfAStepPerMove) {
     slider.setRange(0, 10);
     slider.setInteger(true);

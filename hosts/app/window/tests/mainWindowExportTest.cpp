@@ -84,7 +84,7 @@ TEST_F(MainWindowExport, AnAlembicExportEndsInItsSummaryAndReadsBack) {
     window.setDocument(windowtest::fixtureGroom({}, false));
     const QString path = folder.file("groom.abc");
     ASSERT_TRUE(window.exportTo("alembic", path, framesOneTo(1.0)));
-    const QRegularExpression form("^Wrote 1 frames, 1500 strands in \\d+\\.\\d\\d s: (.*)$");
+    const QRegularExpression form("^Wrote 1 frame, 1500 strands in \\d+\\.\\d\\d s: (.*)$");
     const QRegularExpressionMatch match = form.match(window.lastMessage);
     ASSERT_TRUE(match.hasMatch()) << window.lastMessage.toStdString();
     EXPECT_EQ(match.captured(1), path);
@@ -102,7 +102,7 @@ TEST_F(MainWindowExport, EveryStrandTargetWritesItsFile) {
         const QString path = folder.file(QString("%1.abc").arg(target));
         ASSERT_TRUE(window.exportTo(target, path, framesOneTo(1.0)))
             << window.lastMessage.toStdString();
-        EXPECT_TRUE(window.lastMessage.startsWith("Wrote 1 frames, 1500 strands in "))
+        EXPECT_TRUE(window.lastMessage.startsWith("Wrote 1 frame, 1500 strands in "))
             << window.lastMessage.toStdString();
         EXPECT_FALSE(documenttest::curvesObjects(path.toStdString()).empty()) << target;
         expectIdle();
@@ -145,11 +145,17 @@ TEST_F(MainWindowExport, TheSummaryCountsWhatTheTargetWrote) {
     EXPECT_EQ(exportMessage(5, result, 0.4213, "/o/m"), "Wrote 7 maps in 0.42 s: /o/m");
     EXPECT_EQ(exportMessage(3, result, 2.0, "/o/c.glb"), "Wrote 1500 cards in 2.00 s: /o/c.glb");
     EXPECT_EQ(exportMessage(0, result, 0.4213, "/o/g.abc"),
-              "Wrote 1 frames, 1500 strands in 0.42 s: /o/g.abc");
+              "Wrote 1 frame, 1500 strands in 0.42 s: /o/g.abc");
     result.stopped = true;
     result.frames = 12;
     EXPECT_EQ(exportMessage(4, result, 1.005, "/o/u.abc"),
               "Stopped after 12 frames, 1500 strands (1.00 s): /o/u.abc");
+    result.files.assign(1, "m.png");
+    result.count = 1;
+    EXPECT_EQ(exportMessage(5, result, 0.5, "/o/m"), "Stopped after 1 map (0.50 s): /o/m");
+    EXPECT_EQ(exportMessage(3, result, 0.5, "/o/c.glb"), "Stopped after 1 card (0.50 s): /o/c.glb");
+    EXPECT_EQ(exportMessage(0, result, 0.5, "/o/g.abc"),
+              "Stopped after 12 frames, 1 strand (0.50 s): /o/g.abc");
 }
 
 TEST(ProgressPacer, ShowsTheFirstTheLastAndOneReportAScreenRefresh) {
@@ -189,7 +195,7 @@ TEST_F(MainWindowExport, EscapeOrTheCancelButtonStopsTheExportMidway) {
         EXPECT_FALSE(window.exportTo("alembic", path, framesOneTo(50.0))) << c.name;
         const QRegularExpressionMatch match =
             QRegularExpression(
-                "^Stopped after (\\d+) frames, 1500 strands \\(\\d+\\.\\d\\d s\\): (.*)$")
+                "^Stopped after (\\d+) frames?, 1500 strands \\(\\d+\\.\\d\\d s\\): (.*)$")
                 .match(window.lastMessage);
         ASSERT_TRUE(match.hasMatch()) << c.name << ": " << window.lastMessage.toStdString();
         const int frames = match.captured(1).toInt();
@@ -254,7 +260,7 @@ TEST_F(MainWindowExport, TheExportButtonNeedsAPathAndIsACancelWhileBusy) {
     panel()->setFormat(0);
     panel()->setOutputPath(path);
     window.runExport();
-    EXPECT_TRUE(window.lastMessage.startsWith("Wrote 1 frames, 1500 strands"))
+    EXPECT_TRUE(window.lastMessage.startsWith("Wrote 1 frame, 1500 strands"))
         << window.lastMessage.toStdString();
     EXPECT_TRUE(QFile::exists(path));
 }

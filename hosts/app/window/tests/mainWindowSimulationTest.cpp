@@ -57,6 +57,9 @@ TEST_F(MainWindowSimulation, TheMessagesOfARun) {
                                          "the frames made stay in the cache");
     EXPECT_EQ(simulationRunMessage(SimulationResult{}),
               "Simulated 0 frames in 0.00 s (0.0 ms a frame)");
+    run.frames = 1;
+    EXPECT_EQ(simulationRunMessage(run), "Stopped after 1 frame in 1.23 s (1234.5 ms a frame): "
+                                         "the frames made stay in the cache");
     EXPECT_EQ(simulationBakeMessage(120.0, "/s/a.abc"),
               "Baked the simulation to frame 120: /s/a.abc");
     EXPECT_EQ(simulationBakeMessage(12.5, "b.abc"), "Baked the simulation to frame 12.5: b.abc");
@@ -142,8 +145,9 @@ TEST_F(MainWindowSimulation, EscapeOrTheTimelinesCancelStopsAndKeepsTheFramesMad
         const QString message =
             windowtest::commandMessage([&] { EXPECT_FALSE(window.simulateTo(-1)) << c.name; });
         const QRegularExpressionMatch match =
-            QRegularExpression("^Stopped after (\\d+) frames in \\d+\\.\\d\\d s \\(\\d+\\.\\d ms a "
-                               "frame\\): the frames made stay in the cache$")
+            QRegularExpression(
+                "^Stopped after (\\d+) frames? in \\d+\\.\\d\\d s \\(\\d+\\.\\d ms a "
+                "frame\\): the frames made stay in the cache$")
                 .match(message);
         ASSERT_TRUE(match.hasMatch()) << c.name << ": " << message.toStdString();
         const int frames = match.captured(1).toInt();

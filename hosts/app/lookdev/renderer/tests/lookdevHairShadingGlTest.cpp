@@ -1,5 +1,6 @@
 // Probes of the hair programs through whole frames: ribbon coverage, hair shadowing the
 // surfaces, and the melanin exponent's tuning slot.
+#include "LookdevRendererTestAccess.h"
 #include "lookdevFrameFixtures.h"
 
 #include <QColor>

@@ -35,7 +35,7 @@ TEST(endBatchRun, WritesTheScreenshot) {
     EXPECT_EQ(lines(run.callsOf("renderOffscreen")), "renderOffscreen(1280x720, 1, false)");
     EXPECT_EQ(run.results.toStdString(),
               "Velloran: camera eye 0 0 5 target 0 0 0 fov 40\nVelloran: wrote " +
-                  path.toStdString() + " (16x16, 1 frames, 2.50 ms/frame on Fake)\n");
+                  path.toStdString() + " (16x16, 1 frame, 2.50 ms/frame on Fake)\n");
     EXPECT_EQ(QImageReader(path).size(), QSize(16, 16));
 
     const FakeRun both = runFake({"--screenshot", path, "--benchmark", "10"});

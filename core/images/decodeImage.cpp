@@ -137,13 +137,14 @@ auto loadWhole(std::FILE* file, const std::string& path, Load load) {
     }
 }
 
-int pnmNextChar(std::FILE* file) {
-    int c = std::fgetc(file);
+// Skips the whitespace and comments from c on, as the decoder does, leaving c at the next
+// character.
+void pnmSkipSpace(std::FILE* file, int& c) {
     for (;;) {
         while (c == ' ' || (c >= '\t' && c <= '\r'))
             c = std::fgetc(file);
         if (c != '#')
-            return c;
+            return;
         while (c != EOF && c != '\n' && c != '\r')
             c = std::fgetc(file);
     }
@@ -168,15 +169,18 @@ bool pnmPayloadIsShort(std::FILE* file) {
     const int t = std::fgetc(file);
     if (p != 'P' || (t != '5' && t != '6'))
         return false;
-    int c = pnmNextChar(file);
+    int c = std::fgetc(file);
+    pnmSkipSpace(file, c);
     const long long width = pnmInteger(file, c);
-    c = pnmNextChar(file);
+    pnmSkipSpace(file, c);
     const long long height = pnmInteger(file, c);
-    c = pnmNextChar(file);
+    pnmSkipSpace(file, c);
     const long long maxValue = pnmInteger(file, c);
     const long long headerEnd = std::ftell(file);
     const long long size = fileSize(file);
-    if (headerEnd < 0 || size < 0 || width <= 0 || height <= 0 || maxValue > 65535)
+    constexpr long long largest = 1 << 24; // stb_image's own limit on a side
+    if (headerEnd < 0 || size < 0 || width <= 0 || height <= 0 || width > largest ||
+        height > largest || maxValue > 65535)
         return false; // the decoder's own errors
     const long long payload = width * height * (t == '6' ? 3 : 1) * (maxValue > 255 ? 2 : 1);
     return size - headerEnd < payload;

@@ -237,8 +237,8 @@ TEST_F(DecodeImage, TruncatedFilesOfEveryFormatAreRefused) {
 }
 
 TEST_F(DecodeImage, PnmShorterThanItsHeaderNamesThePath) {
-    for (const char* content :
-         {"P6\n9000 9000\n255\nabc", "P5 2 2 65535 abcdefg", "P5\n# comment\n2 1\n255\n\x01"}) {
+    for (const char* content : {"P6\n9000 9000\n255\nabc", "P5 2 2 65535 abcdefg",
+                                "P5\n# comment\n2 1\n255\n\x01", "P5 2#comment\n1 255 \x01"}) {
         const std::string path = file("short.pnm");
         testkit::writeText(path, content);
         SCOPED_TRACE(content);
@@ -250,6 +250,10 @@ TEST_F(DecodeImage, PnmShorterThanItsHeaderNamesThePath) {
                       "cannot read '" + path + "': the file is shorter than its header says");
         }
     }
+    // Read as the decoder reads the header: a comment may follow a number directly.
+    const std::string whole = file("whole.pgm");
+    testkit::writeText(whole, "P5 2#comment\n1 255 \x01\x02");
+    EXPECT_EQ(decodeImage(whole)->width, 2);
 }
 
 TEST_F(DecodeImage, RecognisesBinaryPnm) {

@@ -33,7 +33,7 @@ bool wiredTarget(const json& graph, const std::string& source, const ScalpMaps& 
     if (from == nullptr)
         return false;
     if (!detail::hasTextMember(*from, "type", "Map")) {
-        target.reason = "is wired to " + source + ", not a painted map";
+        target.reason = "is driven by " + source + ": disconnect it to paint it";
         return true;
     }
     const auto params = from->find("params");

@@ -167,20 +167,9 @@ std::string saveCardMapPreset(const CardMapPreset& preset) {
     // Written beside the target and moved over it, so a failed write keeps the old file.
     const fs::path target = fs::path(folder) / cardPresetFileName(copy.name);
     const std::string targetText = slashed(target.string());
-    const fs::path temporary = temporarySiblingPath(target);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out)
-            out << cardMapPresetJson(copy) << '\n';
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, ignored);
-            throw std::runtime_error("can't write " + targetText);
-        }
-    }
     try {
-        replaceFile(temporary, target);
+        writeFileReplacing(target,
+                           [&](std::ostream& out) { out << cardMapPresetJson(copy) << '\n'; });
     } catch (const std::runtime_error&) {
         throw std::runtime_error("can't write " + targetText);
     }

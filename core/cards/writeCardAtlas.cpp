@@ -13,6 +13,7 @@
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 #include "strands/replaceFile.h"
+#include "strands/utf8Path.h"
 
 #include <exception>
 #include <filesystem>
@@ -26,7 +27,9 @@ namespace velloran {
 
 namespace {
 
-std::string staged(const std::string& path) { return path + ".tmp"; }
+std::string staged(const std::string& path) {
+    return utf8FromPath(temporarySiblingPath(detail::filePath(path)));
+}
 
 void removeQuietly(const std::string& path) {
     std::error_code ignored;
@@ -88,22 +91,25 @@ std::string writeCardAtlas(const CardBake& bake, const std::string& prefix, bool
     if (writePreview)
         targets.push_back(prefix + "Preview.png");
     targets.push_back(atlasPath(prefix));
+    std::vector<std::string> temporaries;
+    for (const std::string& target : targets)
+        temporaries.push_back(staged(target));
     try {
         parallelFor(
-            0, maps.size(), [&](std::size_t i) { writeMap(bake, i, staged(maps[i])); }, 1);
-        writeAtlasJson(staged(atlasPath(prefix)), json, prefix);
+            0, maps.size(), [&](std::size_t i) { writeMap(bake, i, temporaries[i]); }, 1);
+        writeAtlasJson(temporaries.back(), json, prefix);
         if (writePreview) {
             const CardMapBytes& b = bake.mapBytes;
             const auto n = static_cast<int32_t>(b.size);
             // Straight from the bake's bytes, whose sizes the map writers have checked: no RGBA
             // copies of the three maps.
-            writeCompressedPng(staged(prefix + "Preview.png"), n, n, 4,
+            writeCompressedPng(temporaries[maps.size()], n, n, 4,
                                detail::composePreviewPixels(b.color.data(), 3, b.coverage.data(), 1,
                                                             b.ao.data(), 1, b.coverage.size()));
         }
     } catch (...) {
-        for (const std::string& target : targets)
-            removeQuietly(staged(target));
+        for (const std::string& temporary : temporaries)
+            removeQuietly(temporary);
         throw;
     }
 
@@ -111,10 +117,10 @@ std::string writeCardAtlas(const CardBake& bake, const std::string& prefix, bool
     removeQuietly(atlasPath(prefix));
     for (std::size_t i = 0; i < targets.size(); ++i) {
         try {
-            replaceFile(detail::filePath(staged(targets[i])), detail::filePath(targets[i]));
+            replaceFile(detail::filePath(temporaries[i]), detail::filePath(targets[i]));
         } catch (...) {
             for (std::size_t j = i + 1; j < targets.size(); ++j)
-                removeQuietly(staged(targets[j]));
+                removeQuietly(temporaries[j]);
             throw;
         }
     }

@@ -7,7 +7,7 @@
 namespace velloran {
 
 // Writes an in-memory bake under a prefix: the six TGA maps (Color with the coverage as alpha),
-// Atlas.json and, when asked, Preview.png. Every file is first written under its name + ".tmp";
+// Atlas.json and, when asked, Preview.png. Every file is first written to a temporary beside it;
 // only when all are written is the old Atlas.json removed and the files moved into place, maps
 // and preview first, Atlas.json last, so an interrupted write reads as no bake. Returns the
 // cards signature: name:hash of each Cards node, ','-separated. Throws std::runtime_error "the

@@ -51,9 +51,26 @@ StrandGroupState strandGroupState(const DisplayInputs& inputs, const DisplaySett
 
 uint64_t signExtended(int32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }
 
+bool drawsStrands(const DisplayInputs& inputs, const StrandGroupState& state) {
+    return inputs.strands && !state.hidden && !state.hiddenByInstances && state.strokeMode != 2;
+}
+
+// Whether the lit strands get look colours (hairLookColors, else wetnessColors).
+bool drawsLookColors(const DisplayInputs& inputs, const DisplaySettings& settings,
+                     const StrandGroupState& state) {
+    const int32_t m = state.strokeMode;
+    return drawsStrands(inputs, state) && state.litSolid && !inputs.viewingScatter &&
+           (settings.ribbons || m != 1);
+}
+
 uint64_t lineKeyOf(const DisplayInputs& inputs, const DisplaySettings& settings,
                    const StrandGroupState& state) {
     uint64_t h = hashMix(inputs.strandsVersion);
+    // Wet strands are drawn in the strand colour, which the tints alone carry otherwise.
+    if (drawsLookColors(inputs, settings, state) && lookColorsReadStrandColor(inputs, settings)) {
+        const Vec3f c = settings.strandColor;
+        h = hashCombine(hashCombine(hashCombine(h, c.x), c.y), c.z);
+    }
     h = hashCombine(h, signExtended(state.strokeMode + 4 * settings.colorMode));
     h = hashCombine(h, settings.ribbonWidth);
     const uint64_t flags = (settings.ribbons ? 1u : 0u) | (state.litSolid ? 2u : 0u) |
@@ -253,14 +270,14 @@ void buildStrandGroup(DisplayBuilder& builder, const DisplayInputs& inputs,
         return;
     builder.setLineKey(lineKey);
 
-    const bool drawn = strands && !state.hidden && !state.hiddenByInstances && m != 2;
+    const bool drawn = drawsStrands(inputs, state);
     const bool scatter = inputs.viewingScatter;
     std::vector<Vec3f> modeColors;
     if (drawn && !scatter && (settings.colorMode != 0 || settings.ribbons))
         modeColors = strandColorsByMode(*strands, scalp, settings.colorMode, settings.colorSource,
                                         settings.colorMin, settings.colorMax);
     std::shared_ptr<const StrandColors> lookColors;
-    if (drawn && state.litSolid && !scatter && (settings.ribbons || m != 1)) {
+    if (drawsLookColors(inputs, settings, state)) {
         if (settings.lookColors)
             lookColors = hairLookColors(inputs, settings.visibleHairColors);
         if (!lookColors)

@@ -93,6 +93,26 @@ void densityColors(const StrandSet& strands, std::vector<Vec3f>& colors) {
     });
 }
 
+// The colour channels the hair look takes, per point first, then per strand; false without a
+// full set of three.
+bool findColorChannels(const StrandSet& strands, const std::vector<float>*& r,
+                       const std::vector<float>*& g, const std::vector<float>*& b, bool& perPoint) {
+    for (const bool points : {true, false}) {
+        const auto channel = [&](const char* name) {
+            return points ? fittingPointChannel(strands, name)
+                          : fittingStrandChannel(strands, name);
+        };
+        r = channel("colorR");
+        g = channel("colorG");
+        b = channel("colorB");
+        if (r && g && b) {
+            perPoint = points;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Vec3f rampColor(float t) {
@@ -168,16 +188,11 @@ std::shared_ptr<const StrandColors> hairLookColors(const DisplayInputs& inputs,
                     hashCombine(channelHash(look->wetness), static_cast<uint64_t>(wetPerPoint)));
     key = hashCombine(key, static_cast<uint64_t>(visibleHairColors));
 
-    for (const bool perPoint : {true, false}) {
-        const auto channel = [&](const char* name) {
-            return perPoint ? fittingPointChannel(*strands, name)
-                            : fittingStrandChannel(*strands, name);
-        };
-        const std::vector<float>* r = channel("colorR");
-        const std::vector<float>* g = channel("colorG");
-        const std::vector<float>* b = channel("colorB");
-        if (!r || !g || !b)
-            continue;
+    const std::vector<float>* r = nullptr;
+    const std::vector<float>* g = nullptr;
+    const std::vector<float>* b = nullptr;
+    bool perPoint = true;
+    if (findColorChannels(*strands, r, g, b, perPoint)) {
         if (!varying && isConstant(*r) && isConstant(*g) && isConstant(*b))
             return nullptr;
         look->colorR = r;
@@ -228,6 +243,23 @@ std::shared_ptr<const StrandColors> wetnessColors(const DisplayInputs& inputs,
     key = hashCombine(hashCombine(key, settings.strandColor.x), settings.strandColor.y);
     colors->key = hashCombine(key, settings.strandColor.z) | 1;
     return colors;
+}
+
+bool lookColorsReadStrandColor(const DisplayInputs& inputs, const DisplaySettings& settings) {
+    const std::shared_ptr<const StrandSet>& strands = inputs.strands;
+    if (!strands || strands->strandCount() == 0)
+        return false;
+    bool perPoint = true;
+    if (!wetnessChannel(*strands, perPoint))
+        return false;
+    if (!settings.lookColors)
+        return true;
+    // With wetness there the hair look takes any colour or melanin channels, constant or not.
+    const std::vector<float>* r = nullptr;
+    const std::vector<float>* g = nullptr;
+    const std::vector<float>* b = nullptr;
+    return !findColorChannels(*strands, r, g, b, perPoint) &&
+           !fittingStrandChannel(*strands, "melanin");
 }
 
 std::array<float, 4> lineHighlight(float specular, float roughness) {

@@ -42,6 +42,11 @@ std::shared_ptr<const StrandColors> hairLookColors(const DisplayInputs& inputs,
 std::shared_ptr<const StrandColors> wetnessColors(const DisplayInputs& inputs,
                                                   const DisplaySettings& settings);
 
+// Whether the look colours of lit strands are wetnessColors, made from settings.strandColor:
+// the strands have a wetness channel and hairLookColors gives nothing (lookColors off, or no
+// colour or melanin channels). Reads channel names only, for the display key.
+bool lookColorsReadStrandColor(const DisplayInputs& inputs, const DisplaySettings& settings);
+
 // The highlight colour and exponent of lit strand lines: (0.93 s, 0.87 s, 0.8 s,
 // 4 + 120 (1 - roughness)^2).
 std::array<float, 4> lineHighlight(float specular, float roughness);

@@ -31,7 +31,7 @@ struct UsdWriterOptions {
 
 // Writes a groom, frame by frame, into one USD text layer (.usda) without a USD library. The
 // first frame fixes the prims and attributes; each attribute's time samples are spooled to
-// "<target>.spool<N>" while frames come in, and close writes the layer to "<target>.tmp",
+// "<target>.spool<N>" while frames come in, and close writes the layer to a temporary beside it,
 // stitches the spools in and moves it over the target, which never holds a partial layer.
 // One thread at a time; writers with different targets are independent. Throws UsdError.
 class UsdWriter {

@@ -15,12 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <charconv>
 #include <filesystem>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace velloran {
 
@@ -196,30 +192,6 @@ std::string markerOfAttempt(int attempt) {
     return "@velloran.floats" + std::string(static_cast<std::size_t>(attempt), '~') + ":";
 }
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
-void syncFolderOf(const std::filesystem::path& path) {
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty())
-        folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return; // best effort: the rename itself has happened
-    ::fsync(fd);
-    ::close(fd);
-}
-
 } // namespace
 
 json parseSectionText(const std::string& text, const std::string& name) {
@@ -254,23 +226,11 @@ std::string groomFileJson(const GroomFile& groom) {
 void writeGroomFile(const std::string& path, const GroomFile& groom) {
     const std::string text = groomFileJson(groom);
     const std::filesystem::path target(reinterpret_cast<const char8_t*>(path.c_str()));
-    const std::filesystem::path temporary = temporarySiblingPath(target);
-    const std::string cannotWrite = "cannot write '" + path + "'";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw GroomFileError(cannotWrite);
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(temporary.c_str());
-        throw GroomFileError(cannotWrite);
-    }
     try {
-        replaceFile(temporary, target); // removes the temporary when it fails
+        writeFileReplacing(target, [&](std::ostream& out) { out << text; });
     } catch (const std::exception& error) {
         throw GroomFileError(error.what());
     }
-    syncFolderOf(target);
 }
 
 } // namespace velloran

@@ -164,8 +164,7 @@ bool writeGLProgramBinary(const std::filesystem::path& file, std::string_view ta
     putWord(bytes, 8, static_cast<uint32_t>(binary.bytes.size()));
     std::memcpy(bytes.data() + headerBytes, binary.bytes.data(), binary.bytes.size());
     makeFolders(file.parent_path());
-    std::filesystem::path temporary = file;
-    temporary += "." + std::to_string(::getpid());
+    const std::filesystem::path temporary = temporarySiblingPath(file);
     const int fd =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)

@@ -10,36 +10,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <system_error>
 
 namespace velloran {
 
 namespace {
 
-// Writes the bytes to a sibling temporary, then moves it onto the target, so that a failure
-// part way never costs the previous file.
+// Through a sibling temporary, so that a failure part way never costs the previous file.
 void replaceWithText(const std::filesystem::path& target, const std::string& text) {
-    const std::filesystem::path temporary = temporarySiblingPath(target);
-    const auto fail = [&] {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw GraphError("cannot write " + utf8FromPath(target));
-    };
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (!stream)
-            fail();
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (text.empty() || text.back() != '\n')
-            stream.put('\n');
-        stream.flush();
-        stream.close();
-        if (stream.fail())
-            fail();
-    }
     try {
-        replaceFile(temporary, target);
+        writeFileReplacing(target, [&](std::ostream& out) {
+            out << text;
+            if (text.empty() || text.back() != '\n')
+                out.put('\n');
+        });
     } catch (const std::exception&) {
         throw GraphError("cannot write " + utf8FromPath(target));
     }

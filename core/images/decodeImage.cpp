@@ -4,12 +4,47 @@
 #include "images/detail/expandToRgba.h"
 #include "images/detail/filePath.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unordered_set>
+
+namespace {
+
+// The decoder's buffers while one image decodes, so a decode abandoned at the end of a
+// truncated file frees what it had allocated.
+thread_local std::unordered_set<void*>* decoderAllocations = nullptr;
+
+void* decoderMalloc(std::size_t size) {
+    void* p = std::malloc(size);
+    if (p != nullptr && decoderAllocations != nullptr)
+        decoderAllocations->insert(p);
+    return p;
+}
+
+void* decoderRealloc(void* old, std::size_t size) {
+    void* p = std::realloc(old, size);
+    if (p != nullptr && decoderAllocations != nullptr) {
+        decoderAllocations->erase(old);
+        decoderAllocations->insert(p);
+    }
+    return p;
+}
+
+void decoderFree(void* p) {
+    if (decoderAllocations != nullptr)
+        decoderAllocations->erase(p);
+    std::free(p);
+}
+
+} // namespace
+
+#define STBI_MALLOC(size) decoderMalloc(size)
+#define STBI_REALLOC(p, size) decoderRealloc(p, size)
+#define STBI_FREE(p) decoderFree(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #include <stb/stb_image.h>
-
-#include <cstdio>
-#include <fstream>
 
 namespace velloran {
 
@@ -36,6 +71,121 @@ File openForReading(const std::string& path) {
     throw TextureError("cannot read '" + path + "': " + (reason != nullptr ? reason : "unknown"));
 }
 
+[[noreturn]] void throwTruncated(const std::string& path) {
+    throwUnreadable(path, "the file is shorter than its header says");
+}
+
+struct TruncatedFile {};
+
+// Feeds the decoder and stops it where it asks for bytes the file does not have: stb_image 2.27
+// reads zeros past the end instead, so a cut file decodes whole (or, for a run-length HDR, never
+// ends).
+struct FileReader {
+    std::FILE* file = nullptr;
+    long long remaining = 0;
+    // The decoder's own read-ahead buffer, whose last fill may come back short: stb_image fills
+    // it with its first read.
+    char* readAhead = nullptr;
+
+    static int read(void* user, char* data, int size) {
+        auto& reader = *static_cast<FileReader*>(user);
+        if (reader.readAhead == nullptr)
+            reader.readAhead = data;
+        if (reader.remaining <= 0)
+            throw TruncatedFile();
+        const std::size_t got = std::fread(data, 1, std::size_t(size), reader.file);
+        reader.remaining -= static_cast<long long>(got);
+        if (got < std::size_t(size) && data != reader.readAhead)
+            throw TruncatedFile();
+        return static_cast<int>(got);
+    }
+    static void skip(void* user, int count) {
+        auto& reader = *static_cast<FileReader*>(user);
+        if (count > reader.remaining || std::fseek(reader.file, count, SEEK_CUR) != 0)
+            throw TruncatedFile();
+        reader.remaining -= count;
+    }
+    static int eof(void* user) { return static_cast<FileReader*>(user)->remaining <= 0; }
+};
+
+long long fileSize(std::FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    const long long size = std::ftell(file);
+    std::rewind(file);
+    return size;
+}
+
+// Runs one stb_image load over the whole file; a read past its end throws the truncation error
+// with the decoder's buffers freed.
+template <typename Load>
+auto loadWhole(std::FILE* file, const std::string& path, Load load) {
+    std::rewind(file);
+    FileReader reader{file, fileSize(file)};
+    const stbi_io_callbacks callbacks{&FileReader::read, &FileReader::skip, &FileReader::eof};
+    std::unordered_set<void*> allocations;
+    decoderAllocations = &allocations;
+    try {
+        auto* data = load(&callbacks, &reader);
+        decoderAllocations = nullptr;
+        return data;
+    } catch (const TruncatedFile&) {
+        decoderAllocations = nullptr;
+        for (void* p : allocations)
+            std::free(p);
+        throwTruncated(path);
+    }
+}
+
+// Skips the whitespace and comments from c on, as the decoder does, leaving c at the next
+// character.
+void pnmSkipSpace(std::FILE* file, int& c) {
+    for (;;) {
+        while (c == ' ' || (c >= '\t' && c <= '\r'))
+            c = std::fgetc(file);
+        if (c != '#')
+            return;
+        while (c != EOF && c != '\n' && c != '\r')
+            c = std::fgetc(file);
+    }
+}
+
+// The header's number starting at c, leaving c at the character after its last digit (read,
+// as the decoder reads it).
+long long pnmInteger(std::FILE* file, int& c) {
+    long long value = 0;
+    while (c >= '0' && c <= '9' && value < (1LL << 40)) {
+        value = value * 10 + (c - '0');
+        c = std::fgetc(file);
+    }
+    return value;
+}
+
+// A binary PGM or PPM whose header promises more samples than follow it, read the way the
+// decoder reads the header, so a cut file is refused before its pixels are allocated.
+bool pnmPayloadIsShort(std::FILE* file) {
+    std::rewind(file);
+    const int p = std::fgetc(file);
+    const int t = std::fgetc(file);
+    if (p != 'P' || (t != '5' && t != '6'))
+        return false;
+    int c = std::fgetc(file);
+    pnmSkipSpace(file, c);
+    const long long width = pnmInteger(file, c);
+    pnmSkipSpace(file, c);
+    const long long height = pnmInteger(file, c);
+    pnmSkipSpace(file, c);
+    const long long maxValue = pnmInteger(file, c);
+    const long long headerEnd = std::ftell(file);
+    const long long size = fileSize(file);
+    constexpr long long largest = 1 << 24; // stb_image's own limit on a side
+    if (headerEnd < 0 || size < 0 || width <= 0 || height <= 0 || width > largest ||
+        height > largest || maxValue > 65535)
+        return false; // the decoder's own errors
+    const long long payload = width * height * (t == '6' ? 3 : 1) * (maxValue > 255 ? 2 : 1);
+    return size - headerEnd < payload;
+}
+
 } // namespace
 
 bool isBinaryPnm(const std::string& path) {
@@ -50,13 +200,18 @@ std::unique_ptr<Texture::Image> decodeImage(const std::string& path) {
     const File file = openForReading(path);
     if (!file)
         throwUnreadable(path, "can't fopen");
+    if (pnmPayloadIsShort(file.get()))
+        throwTruncated(path);
+    std::rewind(file.get());
     auto image = std::make_unique<Texture::Image>();
     int width = 0;
     int height = 0;
     int channels = 0;
     if (stbi_is_hdr_from_file(file.get())) {
         const std::unique_ptr<float, DecoderBuffer> data(
-            stbi_loadf_from_file(file.get(), &width, &height, &channels, 4));
+            loadWhole(file.get(), path, [&](const stbi_io_callbacks* io, void* user) {
+                return stbi_loadf_from_callbacks(io, user, &width, &height, &channels, 4);
+            }));
         if (!data)
             throwUnreadable(path, stbi_failure_reason());
         image->bits = 32;
@@ -66,7 +221,9 @@ std::unique_ptr<Texture::Image> decodeImage(const std::string& path) {
         // The file's own channels, expanded here: asked for four, stb_image 2.27 converts a
         // 16-bit PNM with its 8-bit converter and returns half the bytes.
         const std::unique_ptr<stbi_us, DecoderBuffer> data(
-            stbi_load_from_file_16(file.get(), &width, &height, &channels, 0));
+            loadWhole(file.get(), path, [&](const stbi_io_callbacks* io, void* user) {
+                return stbi_load_16_from_callbacks(io, user, &width, &height, &channels, 0);
+            }));
         if (!data)
             throwUnreadable(path, stbi_failure_reason());
         image->bits = 16;
@@ -79,7 +236,9 @@ std::unique_ptr<Texture::Image> decodeImage(const std::string& path) {
             image->pixels = detail::expandToRgba(data.get(), std::size_t(width) * height, channels);
     } else {
         const std::unique_ptr<stbi_uc, DecoderBuffer> data(
-            stbi_load_from_file(file.get(), &width, &height, &channels, 4));
+            loadWhole(file.get(), path, [&](const stbi_io_callbacks* io, void* user) {
+                return stbi_load_from_callbacks(io, user, &width, &height, &channels, 4);
+            }));
         if (!data)
             throwUnreadable(path, stbi_failure_reason());
         image->bits = 8;

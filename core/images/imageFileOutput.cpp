@@ -3,9 +3,8 @@
 #include "images/detail/filePath.h"
 #include "strands/replaceFile.h"
 
-#include <fstream>
+#include <ostream>
 #include <stdexcept>
-#include <system_error>
 
 namespace velloran {
 
@@ -16,27 +15,11 @@ namespace {
 // The body into the temporary beside the target, then the move onto the target.
 void writeReplacing(const std::string& path, const std::function<void(std::ostream&)>& body,
                     const std::string& failure) {
-    const std::filesystem::path target = filePath(path);
-    const std::filesystem::path temporary = temporarySiblingPath(target);
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    // Nothing of ours exists yet when the temporary cannot be opened: leave whatever is there.
-    if (!out)
-        throw std::runtime_error(failure);
-    std::error_code ignored;
     try {
-        body(out);
-    } catch (...) {
-        out.close();
-        std::filesystem::remove(temporary, ignored);
-        throw;
-    }
-    out.flush();
-    out.close();
-    if (out.fail()) {
-        std::filesystem::remove(temporary, ignored);
+        velloran::writeFileReplacing(filePath(path), body);
+    } catch (const TemporaryWriteError&) {
         throw std::runtime_error(failure);
     }
-    replaceFile(temporary, target);
 }
 
 void writeSpan(std::ostream& out, std::span<const uint8_t> bytes) {

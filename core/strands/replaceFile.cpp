@@ -1,29 +1,148 @@
 #include "strands/replaceFile.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <random>
 #include <string>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace velloran {
 
-std::filesystem::path temporarySiblingPath(const std::filesystem::path& target) {
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string utf8Text(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+// The file a chain of symbolic links ends at, dangling or not; the path itself otherwise.
+fs::path linkedFile(fs::path path) {
+    std::error_code error;
+    for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++hop) {
+        const fs::path link = fs::read_symlink(path, error);
+        if (error)
+            break;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return path;
+}
+
+// Process, a random start and a count: unique across processes and threads.
+std::string uniqueSuffix() {
+    static const uint64_t start = [] {
+        std::random_device device;
+        return (uint64_t(device()) << 32) ^ device();
+    }();
+    static std::atomic<uint64_t> count{0};
+#ifdef _WIN32
+    const uint64_t process = 0;
+#else
+    const uint64_t process = uint64_t(::getpid());
+#endif
+    char text[48];
+    std::snprintf(text, sizeof text, "%llx-%llx", static_cast<unsigned long long>(process),
+                  static_cast<unsigned long long>(start + count.fetch_add(1)));
+    return text;
+}
+
+bool isHexOrDash(const std::string& text) {
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-'))
+            return false;
+    return true;
+}
+
+void syncToDisk([[maybe_unused]] const fs::path& path, [[maybe_unused]] bool folder) {
+#ifndef _WIN32
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return; // best effort: the content is written either way
+    ::fsync(fd);
+    ::close(fd);
+#endif
+}
+
+} // namespace
+
+fs::path temporarySiblingPath(const fs::path& target) {
+    fs::path temporary = linkedFile(target);
+    temporary += "." + uniqueSuffix() + ".tmp";
     return temporary;
 }
 
-void replaceFile(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+std::vector<fs::path> temporarySiblings(const fs::path& target) {
+    const fs::path file = linkedFile(target);
+    const std::string prefix = utf8Text(file.filename()) + ".";
+    const std::string suffix = ".tmp";
+    std::vector<fs::path> found;
+    std::error_code error;
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = utf8Text(it->path().filename());
+        if (name.size() > prefix.size() + suffix.size() && name.rfind(prefix, 0) == 0 &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            isHexOrDash(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size())))
+            found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void replaceFile(const fs::path& temporary, const fs::path& target) {
+    const fs::path file = linkedFile(target);
+    std::error_code error;
+    // Flushed before the move, so that a crash leaves the old file or the new one, not an
+    // empty one.
+    syncToDisk(temporary, false);
+    const fs::file_status replaced = fs::status(file, error);
+    if (!error && fs::is_regular_file(replaced))
+        fs::permissions(temporary, replaced.permissions(), error);
     // rename replaces an existing target atomically; removing the target first and retrying
     // would only lose the previous version when the move fails.
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (!error)
+    fs::rename(temporary, file, error);
+    if (!error) {
+        syncToDisk(file.parent_path().empty() ? fs::path(".") : file.parent_path(), true);
         return;
+    }
     std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    const std::u8string name = target.u8string();
-    throw std::runtime_error("cannot replace '" + std::string(name.begin(), name.end()) +
-                             "': " + error.message());
+    fs::remove(temporary, ignored);
+    throw std::runtime_error("cannot replace '" + utf8Text(target) + "': " + error.message());
+}
+
+void writeFileReplacing(const fs::path& target, const std::function<void(std::ostream&)>& body) {
+    const fs::path temporary = temporarySiblingPath(target);
+    const std::string failure = "cannot write '" + utf8Text(target) + "'";
+    std::error_code ignored;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw TemporaryWriteError(failure);
+        try {
+            body(out);
+        } catch (...) {
+            out.close();
+            fs::remove(temporary, ignored);
+            throw;
+        }
+        out.close();
+        if (out.fail()) {
+            fs::remove(temporary, ignored);
+            throw TemporaryWriteError(failure);
+        }
+    }
+    replaceFile(temporary, target);
 }
 
 } // namespace velloran

@@ -63,7 +63,7 @@ TEST(paintTarget, FindsTheMapAParameterReadsOrSaysWhyNot) {
     const Case cases[] = {
         {"a wire from a Scatter wins over a map reference",
          graphText({{"colorSet", "dens"}}, {scatter}, {wire("s", "n", "density")}),
-         {"", "", "is wired to s, not a painted map"}},
+         {"", "", "is driven by s: disconnect it to paint it"}},
         {"a wire from a Map node reads its map",
          graphText(0.5, {mapNode}, {wire("ghost", "n", "density"), wire("m", "n", "density")}),
          {"dens", "vertices", ""}},
@@ -137,6 +137,15 @@ TEST(paintTarget, PaintableMapForExplainsWhatCannotBePainted) {
                   paintableMapFor(graphText({{"expr", 1}}), maps, nullptr, "n", "density");
               }),
               "n.density is driven by an expression or a channel");
+    const std::string wired =
+        json{{"nodes",
+              {{{"name", "feed"}, {"type", "Noise"}},
+               {{"name", "clump"}, {"type", "Clump"}, {"params", {{"strength", 0.5}}}}}},
+             {"connections", {wire("feed", "clump", "strength")}}}
+            .dump();
+    EXPECT_EQ(brushtest::thrownMessage(
+                  [&] { paintableMapFor(wired, maps, nullptr, "clump", "strength"); }),
+              "clump.strength is driven by feed: disconnect it to paint it");
     EXPECT_EQ(graphNodeOfType("", "Scatter"), "scatter");
     EXPECT_EQ(graphNodeOfType(graphText(1), "Scatter"), "");
 }

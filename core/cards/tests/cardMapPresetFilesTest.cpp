@@ -1,8 +1,10 @@
 #include "cards/cardMapPresetFiles.h"
 
 #include "../../graph/tests/ScopedVariable.h"
+#include "../../strands/tests/fullDisk.h"
 #include "cardBakeFixtures.h"
 #include "cards/cardMapPresetText.h"
+#include "strands/replaceFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -97,7 +99,7 @@ TEST_F(CardMapPresetFiles, SavesIntoTheUserFolderReplacingTheSamePresetsFiles) {
     EXPECT_EQ(parseCardMapPreset(text).name, "My Preset");
     EXPECT_FALSE(std::filesystem::exists(folder / "user/mypreset.json"));
     EXPECT_TRUE(std::filesystem::exists(folder / "shared/mine.json")) << "shared files stay";
-    EXPECT_FALSE(std::filesystem::exists(saved + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(saved).empty());
     EXPECT_EQ(saveCardMapPreset(presetNamed("a.b/c")), path("user") + "/a_b_c.json");
     EXPECT_EQ(cardPresetFileName(" Unity (mine) "), "Unity (mine).json");
 
@@ -127,15 +129,16 @@ TEST_F(CardMapPresetFiles, RefusesToSaveAndKeepsTheFileWhenTheWriteFails) {
             EXPECT_STREQ(e.what(), r.message);
         }
     }
-    // A folder standing where the temporary goes makes the write fail.
+    // A full disk makes the write fail.
     write("user/Kept.json", presetFile("Kept", "Old"));
-    std::filesystem::create_directories(folder / "user/Kept.json.tmp");
     try {
+        const testkit::FullDisk full;
         saveCardMapPreset(presetNamed("Kept"));
         ADD_FAILURE() << "saved";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "can't write " + path("user") + "/Kept.json");
     }
+    EXPECT_TRUE(temporarySiblings(folder / "user/Kept.json").empty());
     const std::optional<CardMapPreset> kept = findCardMapPreset("Kept");
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->files[0].map, "Old");

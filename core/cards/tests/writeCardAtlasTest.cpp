@@ -105,12 +105,13 @@ TEST_F(WriteCardAtlas, RefusesAPrefixTheManifestCannotHold) {
 TEST_F(WriteCardAtlas, AFailedWriteKeepsThePreviousBakeAndNoStagedFile) {
     const std::string prefix = path("fox_");
     writeCardAtlas(bake(), prefix, true);
+    // Atlas.json links into a folder that is gone: its text cannot be staged beside it.
+    std::filesystem::remove(prefix + "Atlas.json");
+    std::filesystem::create_symlink(path("gone/fox_Atlas.json"), prefix + "Atlas.json");
     std::map<std::string, std::vector<uint8_t>> before;
     for (const std::string& name : folderEntries())
         before[name] = fixtures::fileBytes(path(name));
 
-    // Atlas.json's staging name taken by a folder: the text cannot be written.
-    std::filesystem::create_directory(prefix + "Atlas.json.tmp");
     const CardBake other = bakeCards(fixtures::strandsWithCards(), nullptr, 16, 0.0f);
     try {
         writeCardAtlas(other, prefix, true);
@@ -118,7 +119,6 @@ TEST_F(WriteCardAtlas, AFailedWriteKeepsThePreviousBakeAndNoStagedFile) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "can't write " + prefix + "Atlas.json");
     }
-    std::filesystem::remove(prefix + "Atlas.json.tmp");
     std::map<std::string, std::vector<uint8_t>> after;
     for (const std::string& name : folderEntries())
         after[name] = fixtures::fileBytes(path(name));

@@ -82,6 +82,46 @@ TEST(BuildStrandGroup, SessionOutputsFillTheFourStrandLayers) {
     EXPECT_FALSE(frame.layers[0].keepPrevious);
 }
 
+TEST(BuildStrandGroup, WetStrandsFollowTheStrandColourAndNoOthersRebuildForIt) {
+    const auto wet = [](std::shared_ptr<StrandSet> strands) {
+        strands->addPointChannel("wetness", 0.5f);
+        return strands;
+    };
+    std::shared_ptr<StrandSet> wetMelanin = wet(test::countedStrands({4, 3, 5}));
+    wetMelanin->addStrandChannel("melanin", 0.3f);
+    const struct {
+        const char* name;
+        std::shared_ptr<const StrandSet> strands;
+        bool lookColors;
+        bool followsStrandColor;
+    } cases[] = {
+        {"wet, no colour channels", wet(test::countedStrands({4, 3, 5})), true, true},
+        {"wet, look colours off", wet(test::clumpStrands()), false, true},
+        {"wet with colour channels", wet(test::clumpStrands()), true, false},
+        {"wet with melanin", wetMelanin, true, false},
+        {"dry", test::countedStrands({4, 3, 5}), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DisplayInputs inputs = test::strandInputs(c.strands);
+        DisplaySettings settings;
+        settings.lookColors = c.lookColors;
+        DisplayBuilder builder;
+        builder.build(inputs, settings);
+        settings.strandColor = {0.1f, 0.7f, 0.3f};
+        const DisplayFrame& frame = builder.build(inputs, settings);
+        EXPECT_EQ(frame.groupRebuilt[0], c.followsStrandColor);
+        EXPECT_EQ(frame.layers[1].color, (DisplayRgba{0.1f, 0.7f, 0.3f, 1.0f}));
+        if (!c.followsStrandColor)
+            continue;
+        const std::shared_ptr<const StrandColors>& colors = frame.layers[1].geometry->lines->colors;
+        ASSERT_TRUE(colors);
+        EXPECT_EQ(colors->colors,
+                  std::vector<Vec3f>(c.strands->strandCount(), settings.strandColor));
+        EXPECT_EQ(builder.lineKey(), strandLineKey(inputs, settings));
+    }
+}
+
 TEST(BuildStrandGroup, ColourModesDrawIntoTheColouredLayer) {
     const DisplayInputs inputs = makeDisplayInputs(clumpResult(), false);
     DisplaySettings settings;

@@ -14,10 +14,10 @@ namespace detail {
 class WriterState;
 }
 
-// An Alembic archive (Ogawa) being written. The file grows under the target path with ".tmp"
-// appended; close() completes it and renames it onto the target, so the target never holds a
-// partial file. Destroying an unclosed writer removes the temporary and leaves the target as
-// it was. Object and property writers taken from it stay usable until close or destruction;
+// An Alembic archive (Ogawa) being written. The file grows under a temporary beside the target
+// (temporarySiblingPath); close() completes it and moves it onto the target, so the target never
+// holds a partial file. Destroying an unclosed writer removes the temporary and leaves the target
+// as it was. Object and property writers taken from it stay usable until close or destruction;
 // afterwards they throw AlembicError.
 class ArchiveWriter {
 public:

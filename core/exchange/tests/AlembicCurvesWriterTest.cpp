@@ -11,6 +11,7 @@
 #include "mesh/ScaleMesh.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/InstanceSet.h"
+#include "strands/replaceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -71,11 +72,11 @@ TEST(AlembicCurvesWriter, WritesThePlainLayoutFrameByFrame) {
         for (int f = 0; f < 3; ++f)
             writer.writeStrands(strands, &scalp);
         EXPECT_EQ(writer.objectPaths(), std::vector<std::string>{"/hair/hairShape"});
-        EXPECT_TRUE(fileExists(path + ".tmp"));
+        EXPECT_EQ(temporarySiblings(path).size(), 1u);
         EXPECT_FALSE(fileExists(path));
         writer.close();
     }
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path).empty());
     const abc::Archive archive(path);
     EXPECT_EQ(childNames(archive.top()), std::vector<std::string>{"hair"});
     EXPECT_EQ(abc::XformReader(objectAt(archive, "hair")).sampleCount(), 3u);
@@ -169,7 +170,7 @@ TEST(AlembicCurvesWriter, OptionsAreCheckedBeforeAnythingIsCreated) {
                   AlembicCurvesWriter(path, "hair", 0.0, 0.0);
               }).rfind("cannot create '" + path + "': ", 0),
               0u);
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path).empty());
 }
 
 TEST(AlembicCurvesWriter, ScaleResamplingAndWidths) {
@@ -411,7 +412,7 @@ TEST(AlembicCurvesWriter, DestroyedWhileUnwindingLeavesTheTargetAsItWas) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(readFile(path), "a good file");
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path).empty());
     {
         AlembicCurvesWriter writer(path, "hair", 0.0, frameSeconds);
         writer.writeStrands(strandsOf({2}));

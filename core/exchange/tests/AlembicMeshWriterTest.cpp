@@ -6,6 +6,7 @@
 #include "exchange/alembic/MeshReader.h"
 #include "exchange/alembic/XformReader.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/replaceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -116,10 +117,10 @@ TEST(AlembicMeshWriterTest, PointCountsAndClosingAreChecked) {
     EXPECT_EQ(writer.frameCount(), 1u);
     ScalpMesh second(std::vector<Vec3f>(4, Vec3f{5, 5, 5}), {});
     writer.writeFrame(second);
-    EXPECT_TRUE(fileExists(path + ".tmp"));
+    EXPECT_EQ(temporarySiblings(path).size(), 1u);
     EXPECT_FALSE(fileExists(path));
     writer.close();
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path).empty());
     EXPECT_EQ(writer.frameCount(), 0u);
     EXPECT_EQ(errorOf([&] { writer.writeFrame(pointsOnly(4)); }), "the mesh writer is closed");
     EXPECT_NO_THROW(writer.close());
@@ -138,7 +139,7 @@ TEST(AlembicMeshWriterTest, RefusedConstructionLeavesNoFile) {
         SCOPED_TRACE(duration);
         const std::string message = errorOf([&] { AlembicMeshWriter(path, "x", 0.0, duration); });
         EXPECT_EQ(message.rfind("cannot create '" + path + "': ", 0), 0u) << message;
-        EXPECT_FALSE(fileExists(path + ".tmp"));
+        EXPECT_TRUE(temporarySiblings(path).empty());
         EXPECT_FALSE(fileExists(path));
     }
     const std::string unwritable = scratchPath("no/such/folder/x.abc");
@@ -147,7 +148,7 @@ TEST(AlembicMeshWriterTest, RefusedConstructionLeavesNoFile) {
     const std::string badName = errorOf([&] { AlembicMeshWriter(path, "a/b", 0.0, 1.0); });
     EXPECT_EQ(badName.rfind("cannot create '" + path + "': ", 0), 0u) << badName;
     EXPECT_EQ(badName.find("cannot write"), std::string::npos) << badName;
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path).empty());
 }
 
 TEST(AlembicMeshWriterTest, DestructionCommitsUnlessAnExceptionUnwinds) {
@@ -157,7 +158,7 @@ TEST(AlembicMeshWriterTest, DestructionCommitsUnlessAnExceptionUnwinds) {
         writer.writeFrame(squareFrame(0));
     }
     ASSERT_TRUE(fileExists(path));
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path).empty());
     EXPECT_EQ(AlembicMeshReader(path, "").meshName(), "oldShape");
     const std::string good = readFile(path);
 
@@ -168,7 +169,7 @@ TEST(AlembicMeshWriterTest, DestructionCommitsUnlessAnExceptionUnwinds) {
     };
     EXPECT_THROW(exportFrames(), AlembicError);
     EXPECT_EQ(readFile(path), good);
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path).empty());
 
     // A writer made while another exception is in flight still commits on its own scope's end.
     struct Cleanup {

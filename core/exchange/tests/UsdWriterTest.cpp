@@ -6,6 +6,7 @@
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
+#include "strands/replaceFile.h"
 #include "usdTestLayers.h"
 
 #include <gtest/gtest.h>
@@ -361,7 +362,9 @@ TEST(UsdWriterFiles, SpoolsAreNamedByIndexAndGoneAfterClose) {
         strands.addStrandChannel(name, 0.5f);
     UsdWriter writer(target, "");
     writer.writeFrame(1, strands, nullptr);
-    std::vector<std::string> expected = {"out.usda.tmp"};
+    const std::vector<std::filesystem::path> temporaries = temporarySiblings(target);
+    ASSERT_EQ(temporaries.size(), 1u);
+    std::vector<std::string> expected = {temporaries[0].filename().string()};
     for (int k = 0; k < 12; ++k)
         expected.push_back("out.usda.spool" + std::to_string(k));
     std::sort(expected.begin(), expected.end());

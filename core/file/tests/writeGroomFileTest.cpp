@@ -5,6 +5,7 @@
 #include "groomFixtures.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/replaceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ protected:
     }
     void expectOldFileKept() const {
         EXPECT_EQ(filetest::readText(path_), "previous");
-        EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+        EXPECT_TRUE(temporarySiblings(path_).empty());
     }
 
     TemporaryFolder folder_;
@@ -147,7 +148,7 @@ TEST_F(WriteGroomFile, ReplacesTheTargetWithTheText) {
     const GroomFile groom = filetest::everyMemberGroom();
     writeGroomFile(path_, groom);
     EXPECT_EQ(filetest::readText(path_), groomFileJson(groom));
-    EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path_).empty());
 }
 
 TEST_F(WriteGroomFile, AWriteCutOffLeavesThePreviousFile) {
@@ -180,7 +181,7 @@ TEST_F(WriteGroomFile, FailuresLeaveThePreviousFile) {
               }).rfind("cannot replace '" + folderTarget + "': ", 0),
               0u);
     EXPECT_TRUE(std::filesystem::is_directory(folderTarget + "/inside"));
-    EXPECT_FALSE(std::filesystem::exists(folderTarget + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(folderTarget).empty());
 
     const std::string missing = folder_.file("missing/groom.groom");
     EXPECT_EQ(errorOf([&] { writeGroomFile(missing, GroomFile()); }),

@@ -1,9 +1,11 @@
 #include "graph/writeNodeFile.h"
 
+#include "../../strands/tests/fullDisk.h"
 #include "GraphTestOperators.h"
 #include "graph/NodeLibraryCache.h"
 #include "nodeFileFixtures.h"
 #include "strands/readTextFile.h"
+#include "strands/replaceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +38,14 @@ TEST(WriteNodeFile, AFailedWriteKeepsTheOldFileAndNoTemporary) {
     const NodeFolderTree tree;
     const NodeEnvironment environment(nullptr, tree.path("user").c_str());
     const std::string old = tree.write("user/x.push.vlnode", "old bytes");
-    // The temporary cannot be created: its name leads into a folder that does not exist.
-    const std::filesystem::path temporary = old + ".tmp";
-    std::filesystem::create_symlink(tree.path("missing/file"), temporary);
-    EXPECT_EQ(thrownMessage([&] { writeNodeFile(scriptNodeFile("x.push", "Push"), {}); }),
-              "cannot write " + old);
+    {
+        // The temporary cannot be written: the disk is full.
+        const testkit::FullDisk full;
+        EXPECT_EQ(thrownMessage([&] { writeNodeFile(scriptNodeFile("x.push", "Push"), {}); }),
+                  "cannot write " + old);
+    }
     EXPECT_EQ(readTextFile(old), "old bytes");
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
+    EXPECT_TRUE(temporarySiblings(old).empty());
 }
 
 TEST(WriteNodeFile, RefusesBadTextsAndAMissingFolder) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velloran {
 namespace {
 
@@ -27,6 +29,86 @@ protected:
 };
 
 using Rgba = std::array<float, 4>;
+
+void appendBigEndian(std::vector<uint8_t>& bytes, uint32_t value, int count) {
+    for (int i = count - 1; i >= 0; --i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// An 8-bit RGB Photoshop file with raw (uncompressed) planar channels.
+std::vector<uint8_t> psdFixture(int width, int height, const std::vector<uint8_t>& rgb) {
+    std::vector<uint8_t> bytes = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3};
+    appendBigEndian(bytes, height, 4);
+    appendBigEndian(bytes, width, 4);
+    appendBigEndian(bytes, 8, 2);  // bits per channel
+    appendBigEndian(bytes, 3, 2);  // RGB
+    appendBigEndian(bytes, 0, 12); // no colour data, resources, layers
+    appendBigEndian(bytes, 0, 2);  // raw
+    for (int channel = 0; channel < 3; ++channel)
+        for (std::size_t i = channel; i < rgb.size(); i += 3)
+            bytes.push_back(rgb[i]);
+    return bytes;
+}
+
+// A GIF of four palette entries whose LZW codes are each preceded by a clear code, so the code
+// size stays three bits.
+std::vector<uint8_t> gifFixture(int width, int height, const std::vector<uint8_t>& indices) {
+    std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a'};
+    const auto append16 = [&](int value) {
+        bytes.push_back(static_cast<uint8_t>(value));
+        bytes.push_back(static_cast<uint8_t>(value >> 8));
+    };
+    append16(width);
+    append16(height);
+    bytes.insert(bytes.end(), {0x81, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255});
+    bytes.push_back(0x2C);
+    append16(0);
+    append16(0);
+    append16(width);
+    append16(height);
+    bytes.push_back(0);
+    bytes.push_back(2); // LZW minimum code size
+    std::vector<uint8_t> codes;
+    uint32_t bits = 0;
+    int used = 0;
+    const auto code = [&](uint32_t value) {
+        bits |= value << used;
+        used += 3;
+        while (used >= 8) {
+            codes.push_back(static_cast<uint8_t>(bits));
+            bits >>= 8;
+            used -= 8;
+        }
+    };
+    for (const uint8_t index : indices) {
+        code(4);
+        code(index % 4);
+    }
+    code(5);
+    if (used > 0)
+        codes.push_back(static_cast<uint8_t>(bits));
+    for (std::size_t at = 0; at < codes.size(); at += 255) {
+        const std::size_t length = std::min<std::size_t>(255, codes.size() - at);
+        bytes.push_back(static_cast<uint8_t>(length));
+        bytes.insert(bytes.end(), codes.begin() + at, codes.begin() + at + length);
+    }
+    bytes.push_back(0);
+    bytes.push_back(0x3B);
+    return bytes;
+}
+
+// A Softimage PIC file with one uncompressed RGB packet.
+std::vector<uint8_t> picFixture(int width, int height, const std::vector<uint8_t>& rgb) {
+    std::vector<uint8_t> bytes = {0x53, 0x80, 0xF6, 0x34, 0, 0, 0, 0};
+    bytes.resize(bytes.size() + 80); // comment
+    bytes.insert(bytes.end(), {'P', 'I', 'C', 'T'});
+    appendBigEndian(bytes, width, 2);
+    appendBigEndian(bytes, height, 2);
+    appendBigEndian(bytes, 0, 8); // ratio, fields, padding
+    bytes.insert(bytes.end(), {0, 8, 0, 0xE0});
+    bytes.insert(bytes.end(), rgb.begin(), rgb.end());
+    return bytes;
+}
 
 Rgba texel(const Texture::Image& image, int x, int y) {
     const float* p = image.pixels.data() + (std::size_t(y) * image.width + x) * 4;
@@ -113,6 +195,65 @@ TEST_F(DecodeImage, UnreadableFilesNameThePathAndTheReason) {
             EXPECT_GT(message.size(), prefix.size());
         }
     }
+}
+
+TEST_F(DecodeImage, TruncatedFilesOfEveryFormatAreRefused) {
+    constexpr int size = 32;
+    const std::vector<uint8_t> rgb = testkit::randomBytes(size * size * 3, 7);
+    std::vector<float> light(rgb.begin(), rgb.end());
+    for (float& v : light)
+        v /= 64.0f;
+    std::string ppm = "P6\n32 32\n255\n";
+    ppm.append(rgb.begin(), rgb.end());
+    testkit::writeText(file("whole.ppm"), ppm);
+    writePnm16("whole16.ppm", "P6", size, size, std::vector<uint16_t>(rgb.begin(), rgb.end()));
+    writeCompressedPng(file("whole.png"), size, size, 3, rgb);
+    testkit::writeJpgFixture(file("whole.jpg"), size, size, 3, rgb);
+    testkit::writeTgaFixture(file("whole.tga"), size, size, 3, rgb);
+    testkit::writeBmpFixture(file("whole.bmp"), size, size, 3, rgb);
+    testkit::writeHdrFixture(file("whole.hdr"), size, size, 3, light);       // run-length rows
+    testkit::writeHdrFixture(file("whole-flat.hdr"), 4, size * 8, 3, light); // flat rows
+    testkit::writeBytes(file("whole.psd"), psdFixture(size, size, rgb));
+    testkit::writeBytes(file("whole.gif"), gifFixture(size, size, rgb));
+    testkit::writeBytes(file("whole.pic"), picFixture(size, size, rgb));
+
+    for (const char* name :
+         {"whole.ppm", "whole16.ppm", "whole.png", "whole.jpg", "whole.tga", "whole.bmp",
+          "whole.hdr", "whole-flat.hdr", "whole.psd", "whole.gif", "whole.pic"}) {
+        const std::vector<uint8_t> bytes = testkit::readBytes(file(name));
+        {
+            SCOPED_TRACE(name);
+            const std::unique_ptr<Texture::Image> image = decodeImage(file(name));
+            EXPECT_EQ(image->width * image->height, size * size);
+        }
+        // Halfway and near the end, inside the pixels of every fixture.
+        for (const std::size_t keep : {bytes.size() / 2, bytes.size() * 9 / 10}) {
+            const std::string cut = file(std::to_string(keep) + "-" + name);
+            testkit::writeBytes(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + keep));
+            SCOPED_TRACE(cut);
+            EXPECT_THROW(decodeImage(cut), TextureError);
+        }
+    }
+}
+
+TEST_F(DecodeImage, PnmShorterThanItsHeaderNamesThePath) {
+    for (const char* content : {"P6\n9000 9000\n255\nabc", "P5 2 2 65535 abcdefg",
+                                "P5\n# comment\n2 1\n255\n\x01", "P5 2#comment\n1 255 \x01"}) {
+        const std::string path = file("short.pnm");
+        testkit::writeText(path, content);
+        SCOPED_TRACE(content);
+        try {
+            decodeImage(path);
+            ADD_FAILURE() << "no error";
+        } catch (const TextureError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot read '" + path + "': the file is shorter than its header says");
+        }
+    }
+    // Read as the decoder reads the header: a comment may follow a number directly.
+    const std::string whole = file("whole.pgm");
+    testkit::writeText(whole, "P5 2#comment\n1 255 \x01\x02");
+    EXPECT_EQ(decodeImage(whole)->width, 2);
 }
 
 TEST_F(DecodeImage, RecognisesBinaryPnm) {

@@ -1,9 +1,11 @@
 #include "images/imageFileOutput.h"
+#include "../../strands/tests/fullDisk.h"
 #include "imageTestSupport.h"
 #include "images/writeExr.h"
 #include "images/writePng.h"
 #include "images/writeTga.h"
 #include "images/writeTiff.h"
+#include "strands/replaceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +70,7 @@ TEST_F(ImageFileOutput, ReplacesTheFileWholeAndLeavesNoTemporary) {
         writer.write(path);
         const std::vector<uint8_t> bytes = testkit::readBytes(path);
         EXPECT_LT(bytes.size(), 1000u);
-        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        EXPECT_TRUE(temporarySiblings(path).empty());
     }
 }
 
@@ -76,13 +78,15 @@ TEST_F(ImageFileOutput, AFailedWriteKeepsThePreviousFile) {
     const std::vector<uint8_t> previous = {'o', 'l', 'd'};
     for (const Writer& writer : writers()) {
         SCOPED_TRACE(writer.name);
-        // The temporary's name is taken by a folder: nothing can be written.
+        // A full disk: nothing can be written.
         const std::string path = file(std::string(writer.name) + ".img");
         testkit::writeBytes(path, previous);
-        fs::create_directory(path + ".tmp");
-        EXPECT_EQ(messageOf([&] { writer.write(path); }), writer.failure(path));
+        {
+            const testkit::FullDisk full;
+            EXPECT_EQ(messageOf([&] { writer.write(path); }), writer.failure(path));
+        }
         EXPECT_EQ(testkit::readBytes(path), previous);
-        EXPECT_TRUE(fs::is_directory(path + ".tmp")) << "the folder is not ours to remove";
+        EXPECT_TRUE(temporarySiblings(path).empty());
 
         const std::string missing = file("no folder/" + std::string(writer.name) + ".img");
         EXPECT_EQ(messageOf([&] { writer.write(missing); }), writer.failure(missing));
@@ -93,7 +97,7 @@ TEST_F(ImageFileOutput, AFailedWriteKeepsThePreviousFile) {
         const std::string message = messageOf([&] { writer.write(folderTarget); });
         EXPECT_EQ(message.rfind("cannot replace '" + folderTarget + "': ", 0), 0u) << message;
         EXPECT_TRUE(fs::is_directory(fs::path(folderTarget) / "inside"));
-        EXPECT_FALSE(fs::exists(folderTarget + ".tmp"));
+        EXPECT_TRUE(temporarySiblings(folderTarget).empty());
     }
 }
 

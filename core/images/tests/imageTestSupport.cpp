@@ -380,4 +380,9 @@ void writeBmpFixture(const std::string& path, int width, int height, int channel
     ASSERT_NE(stbi_write_bmp(path.c_str(), width, height, channels, bytes.data()), 0);
 }
 
+void writeJpgFixture(const std::string& path, int width, int height, int channels,
+                     const std::vector<uint8_t>& bytes) {
+    ASSERT_NE(stbi_write_jpg(path.c_str(), width, height, channels, bytes.data(), 90), 0);
+}
+
 } // namespace velloran::testkit

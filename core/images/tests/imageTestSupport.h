@@ -114,5 +114,7 @@ void writeTgaFixture(const std::string& path, int width, int height, int channel
                      const std::vector<uint8_t>& bytes);
 void writeBmpFixture(const std::string& path, int width, int height, int channels,
                      const std::vector<uint8_t>& bytes);
+void writeJpgFixture(const std::string& path, int width, int height, int channels,
+                     const std::vector<uint8_t>& bytes);
 
 } // namespace velloran::testkit

@@ -82,6 +82,13 @@ TEST_F(LoadTexture, ReportsWhatCannotBeRead) {
     EXPECT_EQ(message.rfind("cannot read '" + text + "': ", 0), 0u) << message;
     EXPECT_NE(message, "cannot read '" + text + "': file not found");
     EXPECT_EQ(peekCachedTexture(text), nullptr) << "nothing is cached";
+
+    // A header promising far more pixels than follow it.
+    const std::string cut = file("cut.ppm");
+    testkit::writeText(cut, "P6\n9000 9000\n255\nabc");
+    EXPECT_EQ(messageOf(cut),
+              "cannot read '" + cut + "': the file is shorter than its header says");
+    EXPECT_EQ(peekCachedTexture(cut), nullptr);
 }
 
 TEST_F(LoadTexture, PeekAndStoreTakeSingleImagesOnly) {

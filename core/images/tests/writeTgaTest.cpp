@@ -1,5 +1,6 @@
 #include "images/writeTga.h"
 #include "imageTestSupport.h"
+#include "strands/replaceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST_F(WriteTga, GoldenFiles) {
             EXPECT_EQ(written[12], 0xFF);
             EXPECT_EQ(written[13], 0xFF);
         }
-        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+        EXPECT_TRUE(temporarySiblings(path).empty());
     }
 }
 
@@ -104,7 +105,7 @@ TEST_F(WriteTga, ColourWithAlphaIsTheInterleavedImageOverSeveralBlocks) {
     EXPECT_EQ(bytes, testkit::readBytes(joined));
     EXPECT_EQ(bytes[18 + 4 * (n - 1)], rgb[3 * (n - 1) + 2]);
     EXPECT_EQ(bytes[18 + 4 * (n - 1) + 3], alpha[n - 1]);
-    EXPECT_FALSE(std::filesystem::exists(split + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(split).empty());
 
     EXPECT_THROW(writeTgaWithAlpha(split, width, height, rgb, std::vector<uint8_t>(n - 1)),
                  std::runtime_error);

@@ -7,6 +7,7 @@
 #include "simulation/readSimulationCache.h"
 #include "simulation/tests/TestSimSolver.h"
 #include "strands/frameRate.h"
+#include "strands/replaceFile.h"
 #include "testing/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(bakeSimulationCacheTest, RangeErrorsComeBeforeAnyFile) {
     EXPECT_EQ(errorOf([&] { bakeSimulationCache(session, "other", path, 1, 1); }),
               "bake other: frame 1 is not simulated (Simulate Range to 1 first)");
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path).empty());
 }
 
 TEST_F(bakeSimulationCacheTest, BakesReadBackWithIdsPointsAndWetness) {
@@ -156,7 +157,7 @@ TEST_F(bakeSimulationCacheTest, AFailureMidBakeKeepsTheOldBake) {
               }),
               "stopped");
     EXPECT_EQ(contentsOf(path), before);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path).empty());
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace velloran {
 namespace {
@@ -35,8 +37,90 @@ protected:
     fs::path dir;
 };
 
-TEST_F(ReplaceFileTest, TemporarySiblingAppendsTmp) {
-    EXPECT_EQ(temporarySiblingPath(dir / "groom.abc"), dir / "groom.abc.tmp");
+TEST_F(ReplaceFileTest, TemporariesAreNewOnEveryCallBesideTheFileTheTargetNames) {
+    const fs::path target = dir / "groom.abc";
+    const fs::path a = temporarySiblingPath(target);
+    const fs::path b = temporarySiblingPath(target);
+    EXPECT_NE(a, b);
+    for (const fs::path& temporary : {a, b}) {
+        EXPECT_EQ(temporary.parent_path(), dir);
+        EXPECT_EQ(temporary.filename().string().rfind("groom.abc.", 0), 0u) << temporary;
+        EXPECT_EQ(temporary.extension(), ".tmp");
+    }
+    // Other files that look alike are no temporaries of the target.
+    for (const fs::path& path :
+         {a, b, dir / "groom.abc.tmp.bak", dir / "groom.abcd.1.tmp", dir / "groom.abc.notes.tmp"})
+        write(path, "x");
+    EXPECT_EQ(temporarySiblings(target), (std::vector<fs::path>{std::min(a, b), std::max(a, b)}));
+
+    // Beside the file a link names, so the move stays on the file's volume.
+    fs::create_directories(dir / "real");
+    fs::create_symlink("real/groom.abc", dir / "link.abc");
+    EXPECT_EQ(temporarySiblingPath(dir / "link.abc").parent_path(), dir / "real");
+}
+
+TEST_F(ReplaceFileTest, TwoWritersOfOneFileKeepTheirOwnTemporaries) {
+    const fs::path target = dir / "scene.groom";
+    const fs::path first = temporarySiblingPath(target);
+    const fs::path second = temporarySiblingPath(target);
+    write(first, "first");
+    write(second, "second");
+    replaceFile(first, target);
+    EXPECT_EQ(read(target), "first");
+    replaceFile(second, target);
+    EXPECT_EQ(read(target), "second");
+    EXPECT_TRUE(temporarySiblings(target).empty());
+}
+
+TEST_F(ReplaceFileTest, TheReplacedFileKeepsItsPermissionsAndLinksTheirTarget) {
+    const fs::path plain = dir / "plain.groom";
+    write(plain, "old");
+    fs::permissions(plain, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_directories(dir / "kept");
+    write(dir / "kept/linked.groom", "old");
+    fs::create_symlink("kept/linked.groom", dir / "relative.groom");
+    fs::create_symlink(dir / "relative.groom", dir / "chained.groom");
+    fs::create_symlink("kept/new.groom", dir / "dangling.groom");
+    const struct {
+        fs::path target;
+        fs::path file;
+    } cases[] = {{plain, plain},
+                 {dir / "relative.groom", dir / "kept/linked.groom"},
+                 {dir / "chained.groom", dir / "kept/linked.groom"},
+                 {dir / "dangling.groom", dir / "kept/new.groom"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        const fs::perms before =
+            fs::exists(c.file) ? fs::status(c.file).permissions() : fs::perms::unknown;
+        writeFileReplacing(c.target, [&](std::ostream& out) { out << "new " << c.target; });
+        EXPECT_EQ(read(c.file), "new " + (std::ostringstream() << c.target).str());
+        if (before != fs::perms::unknown)
+            EXPECT_EQ(fs::status(c.file).permissions(), before);
+        if (c.target != c.file)
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(c.target)));
+        EXPECT_TRUE(temporarySiblings(c.file).empty());
+    }
+    EXPECT_EQ(fs::read_symlink(dir / "relative.groom"), "kept/linked.groom");
+}
+
+TEST_F(ReplaceFileTest, WriteFileReplacingRemovesItsTemporaryOnFailure) {
+    const fs::path target = dir / "kept.groom";
+    write(target, "previous");
+    EXPECT_THROW(writeFileReplacing(target,
+                                    [](std::ostream& out) {
+                                        out << "half";
+                                        throw std::logic_error("stopped");
+                                    }),
+                 std::logic_error);
+    try {
+        writeFileReplacing(dir / "no folder" / "x.groom", [](std::ostream& out) { out << "x"; });
+        ADD_FAILURE() << "no exception";
+    } catch (const TemporaryWriteError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot write '" + (dir / "no folder/x.groom").string() + "'");
+    }
+    EXPECT_EQ(read(target), "previous");
+    EXPECT_TRUE(temporarySiblings(target).empty());
 }
 
 TEST_F(ReplaceFileTest, MovesTheTemporaryOverAnAbsentOrPresentTarget) {

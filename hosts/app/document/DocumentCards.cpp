@@ -72,6 +72,19 @@ auto writingCardFiles(const Write& write) {
     }
 }
 
+// The glTF container the path's suffix names, in any case: one binary .glb, or a .gltf text
+// with its .bin and images beside it.
+bool binaryGltfPath(const std::string& path) {
+    std::string suffix = utf8FromPath(pathFromUtf8(path).extension());
+    for (char& c : suffix)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (suffix == ".glb" || suffix == ".gltf")
+        return suffix == ".glb";
+    throw std::runtime_error("cannot export cards to '" + path +
+                             "': the file name must end in .glb (binary) or .gltf (text)");
+}
+
 } // namespace
 
 std::string GroomDocument::addCardsNode(std::string* name) {
@@ -279,6 +292,7 @@ ExportResult GroomDocument::exportCardMaps(const std::string& path, const Export
 ExportResult GroomDocument::exportCards(const std::string& path, const ExportOptions& options,
                                         const ExportProgress& progress) {
     ExportResult result;
+    const bool binary = binaryGltfPath(path);
     const CardBake bake = bakeCardsInMemory(options.cardsResolution, options.occlusion, progress);
     if (bake.stopped || !reportProgress(progress, 1, 2)) {
         result.stopped = true;
@@ -301,7 +315,7 @@ ExportResult GroomDocument::exportCards(const std::string& path, const ExportOpt
             cap.name = base + "_scalpCap";
             scalpCapGltfScene(gltf, *bake.strands, *bake.scalp, 0, options.cardsResolution, cap);
         }
-        return writeGltf(path, gltf, options.binaryGlb);
+        return writeGltf(path, gltf, binary);
     });
     result.frames = 1;
     result.count = bake.cards->cards.size();

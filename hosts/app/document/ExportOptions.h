@@ -30,7 +30,6 @@ struct ExportOptions {
     // 0: the Cards node's own.
     int cardsResolution = 0;
     float occlusion = 1.0f;
-    bool binaryGlb = true;
     CardMapPreset mapPreset;
     CardMapOptions maps;
 

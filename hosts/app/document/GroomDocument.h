@@ -597,8 +597,10 @@ public:
     // The cards baked in memory at the options' cardsResolution, and the scalp the groom has
     // with the groom's colour baked over its UVs, as the glTF scene exportBaseName(path) of the
     // meshes "<base>_cards" and "<base>_scalpCap", in metres by the groom's units: one .glb
-    // (binaryGlb), else the .gltf, its .bin and PNGs. Progress as bakeCards; a stop writes
-    // nothing. Throws std::runtime_error: the bake's errors, the glTF builders' and writer's.
+    // for a path ending in .glb, the .gltf, its .bin and PNGs for one ending in .gltf (in any
+    // case). Progress as bakeCards; a stop writes nothing. Throws std::runtime_error "cannot
+    // export cards to '<path>': ..." for any other suffix, before baking; the bake's errors,
+    // the glTF builders' and writer's.
     ExportResult exportCards(const std::string& path, const ExportOptions& options,
                              const ExportProgress& progress = {});
 

@@ -302,18 +302,8 @@ std::string savePreset(GroomDocument& document, const std::string& name, bool ov
     text += '\n';
 
     fs::create_directories(path.parent_path(), error);
-    const fs::path temporary = temporarySiblingPath(path);
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            fs::remove(temporary, error);
-            return "cannot write " + shown;
-        }
-    }
     try {
-        replaceFile(temporary, path);
+        writeFileReplacing(path, [&](std::ostream& out) { out << text; });
     } catch (const std::exception&) {
         return "cannot write " + shown;
     }

@@ -458,7 +458,6 @@ ExportOptions ExportPanel::options() const {
     options.pointsPerStrand = pointsBox->value();
     options.cardsResolution = cardsResolutionBox->currentData().toInt();
     options.occlusion = float(occlusionSlider->value());
-    options.binaryGlb = binaryGlbBox->isChecked();
     options.mapPreset = packingPreset();
     options.maps.resolution = mapResolutionBox->currentData().toInt();
     options.maps.formatOverride = mapFormatBox->currentData().toString().toStdString();

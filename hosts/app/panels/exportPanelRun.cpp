@@ -47,6 +47,14 @@ void ExportPanel::buildRunControls(QWidget* parent, QVBoxLayout* layout) {
     outputLine = new QLineEdit(parent);
     outputLine->setObjectName(QStringLiteral("output"));
     outputLine->setFont(theme::monoFont(12, 500));
+    // The cards export writes the container the name's suffix says: the box shows which.
+    connect(outputLine, &QLineEdit::textChanged, this, [this](const QString& path) {
+        const QString suffix = QFileInfo(path.trimmed()).suffix().toLower();
+        if (target != cardsExportTarget || (suffix != u"glb" && suffix != u"gltf"))
+            return;
+        const QSignalBlocker quiet(binaryGlbBox);
+        binaryGlbBox->setChecked(suffix == u"glb");
+    });
     auto* browse = exportRunButton(parent, QStringLiteral("browse"), tr("..."), 28, 9, 10,
                                    theme::washLight(), theme::text());
     browse->setToolTip(tr("Choose the output file"));

@@ -269,6 +269,8 @@ public:
     // Most recent first, at most 8, no duplicates.
     static QStringList recentFiles();
     static void rememberRecent(const QString& path);
+    // Adds an opened file to the recent files in an interactive run and shows the list.
+    void showOpened(const QString& path);
     // Made on first use, then refreshed; shown and raised.
     ReferenceWindow* openReferenceWindow();
     TransferWindow* openTransferWindow();

@@ -60,8 +60,7 @@ bool MainWindow::openGroom(const QString& path) {
         }
         setDocument(std::move(opened));
     }
-    rememberRecent(path);
-    overlay->setRecentFiles(recentFiles());
+    showOpened(path);
     note(tr("Opened %1").arg(QFileInfo(path).fileName()));
     return true;
 }
@@ -87,8 +86,7 @@ bool MainWindow::newGroom(const QString& meshPath) {
         }
         setDocument(std::move(made));
     }
-    rememberRecent(meshPath);
-    overlay->setRecentFiles(recentFiles());
+    showOpened(meshPath);
     note(tr("New groom on %1").arg(QFileInfo(meshPath).fileName()));
     overlay->showStartHint(true);
     return true;
@@ -209,6 +207,13 @@ void MainWindow::rememberRecent(const QString& path) {
     while (paths.size() > recentFilesKept)
         paths.removeLast();
     QSettings().setValue(recentFilesSettingsKey, paths);
+}
+
+void MainWindow::showOpened(const QString& path) {
+    // An unattended run reads the user's settings but leaves their recent files as they were.
+    if (interactive_)
+        rememberRecent(path);
+    overlay->setRecentFiles(recentFiles());
 }
 
 ReferenceWindow* MainWindow::openReferenceWindow() {

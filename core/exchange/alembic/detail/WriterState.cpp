@@ -4,8 +4,9 @@
 #include "exchange/alembic/detail/bytes.h"
 #include "exchange/alembic/detail/headerCodec.h"
 #include "exchange/alembic/detail/murmurHash3.h"
+#include "strands/replaceFile.h"
+#include "strands/utf8Path.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -54,7 +55,8 @@ WriterProperty* WriterProperty::child(std::string_view name) const {
 }
 
 WriterState::WriterState(std::string path)
-    : path_(std::move(path)), temporaryPath_(path_ + ".tmp") {
+    : path_(std::move(path)),
+      temporaryPath_(utf8FromPath(temporarySiblingPath(pathFromUtf8(path_)))) {
     sink_ = std::make_unique<FileSink>(temporaryPath_, path_);
     const unsigned char header[16] = {'O', 'g', 'a', 'w', 'a', 0x00, 0x00, 0x01};
     sink_->append(header, sizeof header);
@@ -317,8 +319,11 @@ void WriterState::finish() {
     const unsigned char frozen = 0xff;
     sink_->patch(5, &frozen, 1);
     sink_->close();
-    if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0)
-        throw AlembicError("cannot replace '" + path_ + "': " + std::strerror(errno));
+    try {
+        replaceFile(pathFromUtf8(temporaryPath_), pathFromUtf8(path_));
+    } catch (const std::runtime_error& error) {
+        throw AlembicError(error.what());
+    }
 }
 
 void WriterState::close() {

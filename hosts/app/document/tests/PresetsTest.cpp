@@ -4,7 +4,9 @@
 #include "app/document/builtInFolder.h"
 #include "app/document/builtInPresetFolder.h"
 
+#include "../../../../core/strands/tests/fullDisk.h"
 #include "documentFixtures.h"
+#include "strands/replaceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -351,11 +353,13 @@ TEST(Presets, UserPresetsAreCheckedAndReplacedWhole) {
     writeFile(saved, "old");
     EXPECT_EQ(savePreset(*document, "x", false), "a preset named x exists");
     EXPECT_EQ(fileText(saved), "old");
-    // The file beside it cannot be written: the old preset stays whole.
-    fs::create_directories(saved + ".tmp");
-    EXPECT_EQ(savePreset(*document, "x", true), "cannot write " + saved);
+    {
+        // The file beside it cannot be written: the old preset stays whole.
+        const testkit::FullDisk full;
+        EXPECT_EQ(savePreset(*document, "x", true), "cannot write " + saved);
+    }
     EXPECT_EQ(fileText(saved), "old");
-    fs::remove(saved + ".tmp");
+    EXPECT_TRUE(temporarySiblings(saved).empty());
     ASSERT_EQ(savePreset(*document, "x", true), "");
     EXPECT_EQ(fileText(saved), text);
 

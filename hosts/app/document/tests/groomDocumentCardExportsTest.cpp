@@ -27,10 +27,9 @@ ExportOptions packedMaps() {
     return options;
 }
 
-ExportOptions smallCards(bool binary = true) {
+ExportOptions smallCards() {
     ExportOptions options;
     options.cardsResolution = 32;
-    options.binaryGlb = binary;
     return options;
 }
 
@@ -112,7 +111,8 @@ TEST(GroomDocumentCardExports, AGltfListsItsBinaryAndImages) {
     TemporaryFolder folder;
     std::unique_ptr<GroomDocument> document = documentOf(cardsGroomFile());
     const std::string path = folder.file("hero.gltf");
-    const ExportResult result = document->exportCards(path, smallCards(false));
+    // The suffix alone picks the text form.
+    const ExportResult result = document->exportCards(path, smallCards());
     ASSERT_GE(result.files.size(), 3u);
     EXPECT_EQ(result.files[0], path);
     EXPECT_EQ(result.files[1], folder.file("hero.bin"));
@@ -128,6 +128,32 @@ TEST(GroomDocumentCardExports, AGltfListsItsBinaryAndImages) {
     EXPECT_EQ(entriesUnder(folder.file("")), written);
     EXPECT_EQ(gltfMeshNames(gltf), (std::vector<std::string>{"hero_cards", "hero_scalpCap"}));
     keepForGltfValidator(result.files);
+}
+
+TEST(GroomDocumentCardExports, TheSuffixPicksTheContainerInAnyCaseAndNoOtherIsTaken) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = documentOf(cardsGroomFile());
+    EXPECT_EQ(document->exportCards(folder.file("a.GLB"), smallCards()).files,
+              std::vector<std::string>{folder.file("a.GLB")});
+    const std::vector<std::string> text =
+        document->exportCards(folder.file("b.Gltf"), smallCards()).files;
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text[1], folder.file("b.bin"));
+    for (const char* name : {"c.obj", "c", "c.gltf.bak", "c.glb2"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.file(name);
+        ProgressCalls seen;
+        try {
+            document->exportCards(path, smallCards(), seen.callback());
+            ADD_FAILURE() << "exported";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot export cards to '" + path +
+                          "': the file name must end in .glb (binary) or .gltf (text)");
+        }
+        EXPECT_TRUE(seen.calls.empty()) << "refused before baking";
+    }
+    EXPECT_EQ(entriesUnder(folder.file("")).size(), 1 + text.size());
 }
 
 TEST(GroomDocumentCardExports, PositionsAreInMetresByTheGroomsUnits) {

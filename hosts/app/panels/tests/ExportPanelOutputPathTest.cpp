@@ -116,6 +116,23 @@ TEST_F(ExportPanelOutputPath, OutOfRangeTargetsKeepTheTargetAndItsSections) {
     EXPECT_EQ(child<QLineEdit>("output")->placeholderText(), "Output folder/name");
 }
 
+TEST_F(ExportPanelOutputPath, ATypedCardsNameSetsBinaryGlbByItsSuffix) {
+    auto* output = child<QLineEdit>("output");
+    auto* binary = child<QCheckBox>("binaryGlb");
+    const std::tuple<int, const char*, bool> rows[] = {
+        {cardsTarget, "out/hero.gltf", false}, {cardsTarget, "out/hero.GLB", true},
+        {cardsTarget, "out/hero.gltf", false}, {cardsTarget, "out/hero.obj", false},
+        {usdTarget, "out/hero.glb", false},    {cardsTarget, "out/hero.glb", true}};
+    panel->setFormat(cardsTarget);
+    for (const auto& [index, typed, checked] : rows) {
+        panel->setFormat(index);
+        output->clear();
+        QTest::keyClicks(output, typed);
+        EXPECT_EQ(binary->isChecked(), checked) << typed;
+        EXPECT_EQ(output->text(), typed) << "the typed name stays";
+    }
+}
+
 TEST_F(ExportPanelOutputPath, TheExtensionFollowsTheTargetAndBinaryGlb) {
     const std::tuple<int, bool, const char*> rows[] = {
         {alembicTarget, true, "abc"}, {usdTarget, true, "usda"},    {unrealTarget, false, "abc"},

@@ -119,7 +119,6 @@ TEST_F(ExportPanelSections, GathersEveryControlIntoItsField) {
     EXPECT_TRUE(defaults.guides);
     EXPECT_FALSE(defaults.shafts.has_value());
     EXPECT_EQ(defaults.cardsResolution, 0);
-    EXPECT_TRUE(defaults.binaryGlb);
     EXPECT_EQ(defaults.maps.resolution, 2048);
     EXPECT_EQ(defaults.maps.formatOverride, "tga");
     EXPECT_EQ(defaults.maps.bitDepthOverride, 8);

@@ -4,6 +4,7 @@
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/ui/RoundButton.h"
+#include "app/ui/themeChoice.h"
 #include "app/window/MainWindow.h"
 #include "app/window/windowSettingsKeys.h"
 #include "windowFileFixtures.h"
@@ -138,6 +139,7 @@ TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
     WindowFiles files;
     forgetRecentFiles();
     MainWindow window;
+    window.setInteractive(true);
     const QString a = files.savedGroom("a.groom");
     const QString b = files.squareObj("b.obj");
     ASSERT_TRUE(window.openPath(a));
@@ -165,6 +167,40 @@ TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
     MainWindow::rememberRecent("/grooms/9.GROOM");
     EXPECT_EQ(MainWindow::recentFiles().mid(0, 2),
               QStringList({"/grooms/9.GROOM", "/grooms/9.groom"}));
+}
+
+TEST(MainWindowFiles, AnUnattendedRunLeavesTheUsersSettingsAsTheyWere) {
+    WindowFiles files;
+    QSettings settings;
+    settings.setValue(recentFilesSettingsKey, QStringList({"/grooms/mine.groom"}));
+    settings.setValue(theme::themeSettingsKey, "polar");
+    settings.setValue(railLabelsSettingsKey, true);
+    const auto everything = [&] {
+        settings.sync();
+        QStringList entries;
+        for (const QString& key : settings.allKeys())
+            entries << key + "=" + settings.value(key).toStringList().join(",") + "|" +
+                           settings.value(key).toString();
+        return entries;
+    };
+    const QStringList before = everything();
+    {
+        // As a batch run's window is configured: not interactive.
+        MainWindow window;
+        ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+        ASSERT_TRUE(window.openPath(files.squareObj("b.obj")));
+        EXPECT_EQ(overlayRecentFiles(window), QStringList({"/grooms/mine.groom"}));
+    }
+    EXPECT_EQ(everything(), before);
+
+    MainWindow window;
+    window.setInteractive(true);
+    const QString groom = files.savedGroom("d.groom");
+    ASSERT_TRUE(window.openPath(groom));
+    EXPECT_EQ(MainWindow::recentFiles(), QStringList({groom, "/grooms/mine.groom"}));
+    forgetRecentFiles();
+    settings.remove(theme::themeSettingsKey.toString());
+    settings.remove(railLabelsSettingsKey.toString());
 }
 
 TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {

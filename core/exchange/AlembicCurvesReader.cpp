@@ -10,11 +10,14 @@
 #include "exchange/alembic/XformReader.h"
 #include "exchange/checkCurvesSample.h"
 #include "exchange/detail/alembicReading.h"
+#include "exchange/spreadCurveWidths.h"
 #include "strands/hash.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -43,6 +46,8 @@ struct ReadContext {
     abc::SampleSelector selector;
     double time = 0.0;
     StrandSet strands;
+    const std::string& path;
+    std::vector<std::string>* warnings = nullptr;
 };
 
 // The two samples to blend positions between, when the time lies strictly between samples
@@ -110,23 +115,24 @@ pointAttributes(const abc::CompoundProperty& params, const abc::SampleSelector& 
     return kept;
 }
 
-// The widths spread to one per point of the curves, as their count says they are stored: one
-// per position, one for all points, or one per curve (an indexed width arrives expanded). None
-// at all, also an empty sample padding a width written from a later frame on, stay none, for
-// width 1. Throws AlembicError "widths of <label> do not match the curves" for any other count.
-void spreadCurveWidths(std::vector<float>& widths, const std::vector<int32_t>& counts,
-                       uint64_t curveCount, uint64_t vertexCount, std::size_t positionCount,
-                       const std::string& label) {
-    if (widths.empty() || widths.size() == positionCount)
+// The widths spread to one per point; widths that fit no scope read as width 1, with a warning
+// instead of an error, so the archive's other objects still read.
+void readCurveWidths(const abc::CurvesReader& curves, const abc::SampleSelector& at,
+                     const abc::CurvesReader::Sample& sample, uint64_t curveCount,
+                     uint64_t vertexCount, const std::string& label, const std::string& path,
+                     std::vector<float>& widths, std::vector<std::string>* warnings) {
+    if (!curves.widths().valid())
         return;
-    if (widths.size() != 1 && widths.size() != curveCount)
-        throw AlembicError("widths of " + label + " do not match the curves");
-    std::vector<float> perPoint;
-    perPoint.reserve(vertexCount);
-    for (uint64_t i = 0; i < curveCount; ++i)
-        perPoint.insert(perPoint.end(), static_cast<std::size_t>(counts[i]),
-                        widths.size() == 1 ? widths.front() : widths[i]);
-    widths = std::move(perPoint);
+    curves.widths().readExpanded<float>(at, widths);
+    const CurveWidthLayout layout{std::span<const int32_t>(sample.vertexCounts.data(), curveCount),
+                                  vertexCount,
+                                  sample.positions.size(),
+                                  sample.type,
+                                  sample.wrap,
+                                  sample.basis};
+    if (!spreadCurveWidths(widths, curves.widths().scope(), layout) && warnings != nullptr)
+        warnings->push_back("widths of " + label + " in '" + path +
+                            "' do not match the curves: read with width 1");
 }
 
 // One curves object's strands as read: the first curveCount counts, using vertexCount
@@ -222,10 +228,8 @@ void readCurvesObject(const abc::Object& object, const abc::M44d& matrix, ReadCo
     prepareBlend(curves, context.time, sample, nearestIndex, label, blend);
 
     std::vector<float> widths;
-    if (curves.widths().valid())
-        curves.widths().readExpanded<float>(context.selector, widths);
-    spreadCurveWidths(widths, sample.vertexCounts, curveCount, vertexCount, sample.positions.size(),
-                      label);
+    readCurveWidths(curves, context.selector, sample, curveCount, vertexCount, label, context.path,
+                    widths, context.warnings);
 
     std::vector<uint64_t> ids;
     std::vector<std::pair<std::string, std::vector<float>>> attributes;
@@ -300,7 +304,8 @@ abc::Object findCurvesObject(const abc::Object& parent, const std::string& name)
 }
 
 CurveSample readStoredSample(const abc::CurvesReader& curves, std::size_t m,
-                             const std::vector<uint64_t>* ids) {
+                             const std::vector<uint64_t>* ids, const std::string& path,
+                             std::vector<std::string>* warnings) {
     const abc::SampleSelector at = abc::SampleSelector::atIndex(static_cast<int64_t>(m));
     const abc::CurvesReader::Sample sample = curves.read(at);
     const std::string label = curves.object().fullName() + " sample " + std::to_string(m);
@@ -309,10 +314,7 @@ CurveSample readStoredSample(const abc::CurvesReader& curves, std::size_t m,
     CurveSample out;
     out.time = curves.positions().timeSampling().sampleTime(m);
     std::vector<float> widths;
-    if (curves.widths().valid())
-        curves.widths().readExpanded<float>(at, widths);
-    spreadCurveWidths(widths, sample.vertexCounts, curveCount, vertexCount, sample.positions.size(),
-                      label);
+    readCurveWidths(curves, at, sample, curveCount, vertexCount, label, path, widths, warnings);
     if (curves.uvs().valid())
         for (const abc::V2f& uv : curves.uvs().readExpanded<abc::V2f>(at))
             out.uvs.push_back({uv.x, uv.y});
@@ -344,9 +346,13 @@ AlembicCurvesReader::AlembicCurvesReader(const std::string& path, const std::str
 
 AlembicCurvesReader::~AlembicCurvesReader() = default;
 
-StrandSet AlembicCurvesReader::read(double time) const {
+StrandSet AlembicCurvesReader::read(double time, std::vector<std::string>* warnings) const {
     return readingArchive(state_->path, [&] {
-        ReadContext context{abc::SampleSelector::atTime(time, abc::TimeRule::Near), time, {}};
+        ReadContext context{abc::SampleSelector::atTime(time, abc::TimeRule::Near),
+                            time,
+                            {},
+                            state_->path,
+                            warnings};
         walkCurvesInScope(state_->archive, state_->objectName, &context.selector,
                           [&](const abc::Object& object, const abc::M44d& matrix) {
                               readCurvesObject(object, matrix, context);
@@ -382,12 +388,14 @@ bool AlembicCurvesReader::timeRange(double* start, double* end) const {
     });
 }
 
-StrandSet readCurvesFile(const std::string& path, double time, const std::string& objectName) {
+StrandSet readCurvesFile(const std::string& path, double time, const std::string& objectName,
+                         std::vector<std::string>* warnings) {
     const AlembicCurvesReader reader(path, objectName);
-    return reader.read(time);
+    return reader.read(time, warnings);
 }
 
-std::vector<CurveSample> readCurveSamples(const std::string& path, const std::string& objectName) {
+std::vector<CurveSample> readCurveSamples(const std::string& path, const std::string& objectName,
+                                          std::vector<std::string>* warnings) {
     return readingArchive(path, [&] {
         const abc::Archive archive(path);
         const std::string searchName = objectName.empty() ? std::string() : objectName + "Shape";
@@ -407,7 +415,8 @@ std::vector<CurveSample> readCurveSamples(const std::string& path, const std::st
             if (ids.valid())
                 stored = ids.readExpanded<uint64_t>(
                     abc::SampleSelector::atIndex(static_cast<int64_t>(m)));
-            samples.push_back(readStoredSample(curves, m, ids.valid() ? &stored : nullptr));
+            samples.push_back(
+                readStoredSample(curves, m, ids.valid() ? &stored : nullptr, path, warnings));
         }
         return samples;
     });

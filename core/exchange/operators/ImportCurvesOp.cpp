@@ -15,6 +15,8 @@
 #include "strands/hash.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velloran {
 
@@ -41,11 +43,14 @@ PortValue ImportCurvesOp::evaluate(EvalContext& context, const std::vector<PortV
     if (path.empty())
         return PortValue{std::shared_ptr<const GuideSet>()};
     StrandSet strands;
+    std::vector<std::string> warnings;
     try {
-        strands = readCurvesFile(path, context.time, params().getString("object", ""));
+        strands = readCurvesFile(path, context.time, params().getString("object", ""), &warnings);
     } catch (const AlembicError& failure) {
         throw GraphError(std::string("ImportCurves: ") + failure.what());
     }
+    for (const std::string& warning : warnings)
+        context.warn(warning);
     const auto samples = static_cast<uint64_t>(params().getInt("samples", 0));
     auto guides = std::make_shared<GuideSet>();
     for (uint64_t s = 0; s < strands.strandCount(); ++s) {

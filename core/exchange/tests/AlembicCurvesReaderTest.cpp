@@ -267,11 +267,13 @@ struct HandMadeCurves {
     std::vector<int32_t> counts;
     bool withPositions = true;
     std::optional<HandMadeWidths> widths = std::nullopt;
+    // Type, wrap, basis, basis: linear, non-periodic unless given.
+    std::string basisAndType = std::string("\x01\x00\x01\x01", 4);
 };
 
-std::string handMadeCurvesFile(const HandMadeCurves& c) {
+abc::ogawatest::BuiltObject handMadeCurvesObject(abc::ogawatest::OgawaBuilder& file,
+                                                 const HandMadeCurves& c, const std::string& name) {
     using namespace abc::ogawatest;
-    OgawaBuilder file;
     const uint64_t empty = file.data("");
     const auto array = [&](const std::string& raw) {
         return std::vector<uint64_t>{file.sample(raw), empty};
@@ -281,9 +283,7 @@ std::string handMadeCurvesFile(const HandMadeCurves& c) {
          {file.sample(std::string(48, '\0'))},
          {}},
         {headerFields(2, 6, 1, "nVertices", 1, 0, true), array(rawBytes(c.counts)), {}},
-        {headerFields(1, 1, 4, "curveBasisAndType", 1, 0, true),
-         {file.sample(std::string("\x01\x00\x01\x01", 4))},
-         {}},
+        {headerFields(1, 1, 4, "curveBasisAndType", 1, 0, true), {file.sample(c.basisAndType)}, {}},
     };
     if (c.withPositions)
         geom.push_back(
@@ -313,19 +313,33 @@ std::string handMadeCurvesFile(const HandMadeCurves& c) {
                      "schema=AbcGeom_Curve_v2;schemaBaseType=AbcGeom_GeomBase_v1"),
         {},
         geom};
-    const BuiltObject curves{"hairShape",
-                             "schema=AbcGeom_Curve_v2;schemaBaseType=AbcGeom_GeomBase_v1;"
-                             "schemaObjTitle=AbcGeom_Curve_v2:.geom",
-                             {compound},
-                             {}};
+    return {name,
+            "schema=AbcGeom_Curve_v2;schemaBaseType=AbcGeom_GeomBase_v1;"
+            "schemaObjTitle=AbcGeom_Curve_v2:.geom",
+            {compound},
+            {}};
+}
+
+// The curves under /hair as hairShape, hairShape1, ... in order.
+std::string handMadeCurvesFile(const std::vector<HandMadeCurves>& objects) {
+    using namespace abc::ogawatest;
+    OgawaBuilder file;
+    std::vector<BuiltObject> children;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        children.push_back(handMadeCurvesObject(
+            file, objects[i], "hairShape" + (i == 0 ? std::string() : std::to_string(i))));
     const BuiltObject hair{
         "hair",
         "schema=AbcGeom_Xform_v3;schemaObjTitle=AbcGeom_Xform_v3:.xform",
         {{headerFields(0, 0, 0, ".xform", 0, 0, false, "schema=AbcGeom_Xform_v3"), {}, {}}},
-        {curves}};
+        children};
     const BuiltObject top{"ABC", "", {}, {hair}};
     archiveRoot(file, buildObject(file, top), timeSamplingRecord(1, 1.0, {0.0}));
     return file.bytes();
+}
+
+std::string handMadeCurvesFile(const HandMadeCurves& c) {
+    return handMadeCurvesFile(std::vector<HandMadeCurves>{c});
 }
 
 TEST(AlembicCurvesReader, DamagedSamplesAreRefusedWithTheObjectsName) {
@@ -384,13 +398,85 @@ TEST(AlembicCurvesReader, WidthsOfEveryScopeReachEveryPoint) {
         ASSERT_EQ(samples.size(), 1u);
         EXPECT_EQ(samples[0].strands.widths.get(), c.perPoint);
     }
+}
+
+TEST(AlembicCurvesReader, VaryingWidthsSpreadAlongEachCurve) {
+    // Values linear in the parameter spread to values linear in the point index, so each
+    // expected point width is exact up to rounding.
+    const auto bytes = [](char type, char wrap, char basis) {
+        return std::string{type, wrap, basis, basis};
+    };
+    const struct {
+        const char* name;
+        std::string basisAndType;
+        std::vector<int32_t> counts;
+        std::vector<float> values;
+        std::vector<float> perPoint;
+    } cases[] = {
+        {"cubic Bezier",
+         bytes(0, 0, 1),
+         {7, 4},
+         {0, 3, 6, 10, 40},
+         {0, 1, 2, 3, 4, 5, 6, 10, 20, 30, 40}},
+        {"periodic cubic Bezier wraps to the first value",
+         bytes(0, 1, 1),
+         {6},
+         {0, 6},
+         {0, 2, 4, 6, 4, 2}},
+        {"cubic B-spline", bytes(0, 0, 2), {5}, {0, 1, 2}, {0, 0.5f, 1, 1.5f, 2}},
+        {"periodic Catmull-Rom", bytes(0, 1, 3), {3}, {1, 2, 3}, {1, 2, 3}},
+        {"cubic Hermite", bytes(0, 0, 4), {4}, {0, 3}, {0, 1, 2, 3}},
+        {"cubic power basis", bytes(0, 0, 5), {8}, {0, 7, 14}, {0, 2, 4, 6, 8, 10, 12, 14}},
+        {"linear", bytes(1, 0, 1), {2, 3}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+        {"a curve of one point", bytes(0, 0, 1), {1, 4}, {5, 0, 3}, {5, 0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeCurves curves;
+        curves.points.assign(c.perPoint.size(), Vec3f{0, 0, 0});
+        curves.counts = c.counts;
+        curves.widths = HandMadeWidths{c.values, "var"};
+        curves.basisAndType = c.basisAndType;
+        const std::string path = scratchPath("varying.abc");
+        abc::ogawatest::writeFile(path, handMadeCurvesFile(curves));
+        std::vector<std::string> warnings;
+        const std::vector<float> read = readCurvesFile(path, 0.0, "", &warnings).widths.get();
+        EXPECT_EQ(warnings, std::vector<std::string>{});
+        ASSERT_EQ(read.size(), c.perPoint.size());
+        for (std::size_t k = 0; k < read.size(); ++k)
+            EXPECT_NEAR(read[k], c.perPoint[k], 1e-5f) << "point " << k;
+        const std::vector<CurveSample> samples = readCurveSamples(path, "hair");
+        ASSERT_EQ(samples.size(), 1u);
+        EXPECT_EQ(samples[0].strands.widths.get(), read);
+    }
+}
+
+TEST(AlembicCurvesReader, WidthsThatFitNoScopeWarnAndReadAsOne) {
+    const std::vector<Vec3f> five(5, Vec3f{0, 0, 0});
     const std::string path = scratchPath("widths.abc");
-    abc::ogawatest::writeFile(path, handMadeCurvesFile({five, {2, 3}, true, {{{1, 2, 3}, "uni"}}}));
-    EXPECT_EQ(errorOf([&] { readCurvesFile(path, 0.0, ""); }),
-              "cannot read '" + path + "': widths of /hair/hairShape do not match the curves");
-    EXPECT_EQ(errorOf([&] { readCurveSamples(path, ""); }),
-              "cannot read '" + path +
-                  "': widths of /hair/hairShape sample 0 do not match the curves");
+    // The second object's widths are fine: the first one's must not keep it from being read.
+    abc::ogawatest::writeFile(
+        path, handMadeCurvesFile(
+                  {{five, {2, 3}, true, {{{1, 2, 3}, "uni"}}},
+                   {five, {5}, true, {{{1, 2, 3, 4, 5}, "vtx"}}},
+                   {five, {5}, true, {{{7, 8}, "var"}}, std::string("\x02\x00\x01\x01", 4)}}));
+    const std::string warning =
+        "widths of /hair/hairShape in '" + path + "' do not match the curves: read with width 1";
+    const std::string variableOrder =
+        "widths of /hair/hairShape2 in '" + path + "' do not match the curves: read with width 1";
+    std::vector<std::string> warnings;
+    const StrandSet strands = readCurvesFile(path, 0.0, "", &warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{warning, variableOrder}));
+    EXPECT_EQ(strands.widths.get(),
+              (std::vector<float>{1, 1, 1, 1, 1, 1, 2, 3, 4, 5, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(readCurvesFile(path, 0.0, "").pointCount(), 15u) << "without a list, still read";
+
+    warnings.clear();
+    const std::vector<CurveSample> samples = readCurveSamples(path, "", &warnings);
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_EQ(samples[0].strands.widths.get(), std::vector<float>(5, 1.0f));
+    EXPECT_EQ(warnings, std::vector<std::string>{"widths of /hair/hairShape sample 0 in '" + path +
+                                                 "' do not match the curves: read with width 1"});
 }
 
 TEST(AlembicCurvesReader, StoredSamplesComeBackOneByOne) {

@@ -94,10 +94,12 @@ TEST_F(ReplaceFileTest, TheReplacedFileKeepsItsPermissionsAndLinksTheirTarget) {
             fs::exists(c.file) ? fs::status(c.file).permissions() : fs::perms::unknown;
         writeFileReplacing(c.target, [&](std::ostream& out) { out << "new " << c.target; });
         EXPECT_EQ(read(c.file), "new " + (std::ostringstream() << c.target).str());
-        if (before != fs::perms::unknown)
+        if (before != fs::perms::unknown) {
             EXPECT_EQ(fs::status(c.file).permissions(), before);
-        if (c.target != c.file)
+        }
+        if (c.target != c.file) {
             EXPECT_TRUE(fs::is_symlink(fs::symlink_status(c.target)));
+        }
         EXPECT_TRUE(temporarySiblings(c.file).empty());
     }
     EXPECT_EQ(fs::read_symlink(dir / "relative.groom"), "kept/linked.groom");

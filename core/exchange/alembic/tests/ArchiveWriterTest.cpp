@@ -9,6 +9,7 @@
 #include "exchange/alembic/MeshWriter.h"
 #include "exchange/alembic/VisibilityWriter.h"
 #include "exchange/alembic/XformWriter.h"
+#include "strands/replaceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -96,13 +97,14 @@ TEST(ArchiveWriterTest, TargetAppearsOnlyAtCloseAndUnfinishedFilesAreNotFrozen) 
     ArchiveWriter writer(path);
     writer.top().addXform("x", 0).setIdentity();
     EXPECT_FALSE(ogawatest::fileExists(path));
-    ASSERT_TRUE(ogawatest::fileExists(path + ".tmp"));
-    const std::string partial = readFile(path + ".tmp");
+    const std::vector<std::filesystem::path> temporaries = temporarySiblings(path);
+    ASSERT_EQ(temporaries.size(), 1u);
+    const std::string partial = readFile(temporaries[0].string());
     ASSERT_GE(partial.size(), 6u);
     EXPECT_EQ(partial[5], 0) << "an unfinished file is not frozen";
     writer.close();
     EXPECT_TRUE(ogawatest::fileExists(path));
-    EXPECT_FALSE(ogawatest::fileExists(path + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path).empty());
     EXPECT_FALSE(writer.isOpen());
     EXPECT_NO_THROW(writer.close());
     EXPECT_NO_THROW(Archive{path});
@@ -120,7 +122,7 @@ TEST(ArchiveWriterTest, AnUnclosedOrFailedWriteKeepsThePreviousFile) {
         outliving.set(curvesSample(points, counts));
     }
     EXPECT_EQ(readFile(path), "previous content");
-    EXPECT_FALSE(ogawatest::fileExists(path + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(path).empty());
     EXPECT_THROW(outliving.set(curvesSample(points, counts)), AlembicError);
 
     const std::string folder = scratchPath("folder.abc");
@@ -133,7 +135,7 @@ TEST(ArchiveWriterTest, AnUnclosedOrFailedWriteKeepsThePreviousFile) {
         EXPECT_EQ(std::string(e.what()).rfind("cannot replace '" + folder + "': ", 0), 0u)
             << e.what();
     }
-    EXPECT_FALSE(ogawatest::fileExists(folder + ".tmp"));
+    EXPECT_TRUE(temporarySiblings(folder).empty());
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_THROW(writer.top().addXform("late", 0), AlembicError);
 

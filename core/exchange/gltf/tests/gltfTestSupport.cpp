@@ -212,6 +212,20 @@ void expectRuntimeError(const std::function<void()>& call, const std::string& me
     }
 }
 
+void expectTemporaryWriteError(const std::function<void()>& call, const std::string& target) {
+    try {
+        call();
+        ADD_FAILURE() << "no error; expected one writing the temporary of " << target;
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        const std::string prefix = "can't write " + target + ".";
+        EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+        EXPECT_TRUE(message.size() > prefix.size() + 4 &&
+                    message.compare(message.size() - 4, 4, ".tmp") == 0)
+            << message;
+    }
+}
+
 void keepForValidator(const std::vector<std::string>& files) {
     const std::filesystem::path folder = validatorFolder();
     if (folder.empty())

@@ -73,6 +73,9 @@ void expectInvalid(const std::function<void()>& call, const std::string& message
 
 // Expects call to throw std::runtime_error (and not std::invalid_argument) with exactly message.
 void expectRuntimeError(const std::function<void()>& call, const std::string& message);
+// The same for the failure to write target's temporary, whose name is new on every write:
+// "can't write <target>.<unique>.tmp".
+void expectTemporaryWriteError(const std::function<void()>& call, const std::string& target);
 
 // Hands the files an export wrote to the independent validator: copies go into a folder named
 // after the test inside VELLORAN_GLTF_DIR, when that is set (the validator's ctest entry sets

@@ -27,8 +27,7 @@ TEST(WriteFileParts, WritesTheRunsInOrderThroughATemporaryThatReplacesTheFile) {
 TEST(WriteFileParts, ATemporaryThatCannotBeCreatedIsAWriteError) {
     test::GltfTestFolder folder;
     const std::string missing = folder.file("no such folder/out.bin");
-    test::expectRuntimeError([&] { writeFileBytes(missing, {1}); },
-                             "can't write " + missing + ".tmp");
+    test::expectTemporaryWriteError([&] { writeFileBytes(missing, {1}); }, missing);
     EXPECT_TRUE(folder.entries().empty());
 }
 

@@ -1,4 +1,5 @@
 #include "exchange/gltf/writeGltf.h"
+#include "../../../strands/tests/fullDisk.h"
 
 #include "exchange/gltf/cardsGltfScene.h"
 #include "exchange/gltf/exportBaseName.h"
@@ -222,10 +223,10 @@ TEST(WriteGltfFiles, ARefusedSceneTouchesNoFile) {
 TEST(WriteGltfFiles, AnUnwritableFolderFailsOnTheBinsTemporary) {
     test::GltfTestFolder folder;
     const std::string target = folder.file("missing/hero.gltf");
-    test::expectRuntimeError([&] { writeGltf(target, test::texturedScene(), false); },
-                             "can't write " + folder.file("missing/hero.bin") + ".tmp");
-    test::expectRuntimeError([&] { writeGltf(target, test::texturedScene(), true); },
-                             "can't write " + target + ".tmp");
+    test::expectTemporaryWriteError([&] { writeGltf(target, test::texturedScene(), false); },
+                                    folder.file("missing/hero.bin"));
+    test::expectTemporaryWriteError([&] { writeGltf(target, test::texturedScene(), true); },
+                                    target);
     EXPECT_TRUE(folder.entries().empty());
 }
 
@@ -238,17 +239,29 @@ TEST(WriteGltfFiles, AFailedReExportKeepsEveryOldFileWhole) {
         old.push_back(test::readBytes(file));
     const std::vector<std::string> oldEntries = folder.entries();
 
-    // The .gltf's temporary cannot be created: the .bin and PNGs, already written to their
-    // temporaries, must not replace the old ones.
-    std::filesystem::create_directory(folder.path() / "hero.gltf.tmp");
+    // Files may grow only as large as the largest .bin or PNG of the new export: those are
+    // written to their temporaries, the .gltf (written last, and larger) is not, and none of
+    // them may replace the old ones.
     GltfScene changed = test::texturedScene();
     changed.meshes[0].primitives[0].positions[2] = {3, 3, 0};
     changed.textures[0].png = test::tinyPng(5);
-    test::expectRuntimeError([&] { writeGltf(target, changed, false); },
-                             "can't write " + target + ".tmp");
+    std::uintmax_t partsSize = 0;
+    std::uintmax_t gltfSize = 0;
+    {
+        test::GltfTestFolder probe;
+        for (const std::string& file : writeGltf(probe.file("hero.gltf"), changed, false)) {
+            const bool isGltf = std::filesystem::path(file).extension() == ".gltf";
+            std::uintmax_t& size = isGltf ? gltfSize : partsSize;
+            size = std::max(size, std::filesystem::file_size(file));
+        }
+    }
+    ASSERT_LT(partsSize, gltfSize) << "the .gltf must be the largest file for the limit to stop it";
+    {
+        const testkit::FullDisk full(partsSize);
+        test::expectTemporaryWriteError([&] { writeGltf(target, changed, false); }, target);
+    }
     for (std::size_t k = 0; k < written.size(); ++k)
         EXPECT_EQ(test::readBytes(written[k]), old[k]) << written[k];
-    std::filesystem::remove(folder.path() / "hero.gltf.tmp");
     EXPECT_EQ(folder.entries(), oldEntries);
 
     // Without the obstacle the same export replaces all of them.

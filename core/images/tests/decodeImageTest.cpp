@@ -30,9 +30,10 @@ protected:
 
 using Rgba = std::array<float, 4>;
 
+// Wider fields than the value's four bytes start with zeros.
 void appendBigEndian(std::vector<uint8_t>& bytes, uint32_t value, int count) {
     for (int i = count - 1; i >= 0; --i)
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        bytes.push_back(i < 4 ? static_cast<uint8_t>(value >> (8 * i)) : 0);
 }
 
 // An 8-bit RGB Photoshop file with raw (uncompressed) planar channels.

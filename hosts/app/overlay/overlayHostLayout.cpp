@@ -193,8 +193,12 @@ void OverlayHost::relayout() {
     const int W = width();
     const int panelTop = layout.lookCardRect.top();
     const int panelRoom = std::max(120, H - panelTop - (timelineShown_ ? 92 : 24));
-    for (QWidget* panel : {static_cast<QWidget*>(cardsPanel_), static_cast<QWidget*>(exportPanel_)})
+    for (QWidget* panel :
+         {static_cast<QWidget*>(cardsPanel_), static_cast<QWidget*>(exportPanel_)}) {
+        // The bound holds when a panel fits itself to content that grew: it scrolls instead.
+        panel->setMaximumHeight(panelRoom);
         panel->setGeometry(W - 340, panelTop, 316, std::min(panel->sizeHint().height(), panelRoom));
+    }
 
     graphButton_->setGeometry(layout.graphButtonRect);
     presetsButton_->setGeometry(layout.presetsRect.left(), layout.presetsRect.top(), presetsWidth,

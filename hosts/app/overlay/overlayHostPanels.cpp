@@ -97,13 +97,16 @@ void OverlayHost::placePanel(int slot) {
     const int reserve = mode_ == Mode::Groom ? 92 : 60;
     if (slot < railPanelSlots) {
         const int w = slot == 2 || slot == 4 ? 380 : 340;
-        const int h = slot == 5 ? std::min(H - reserve - 72, 600) : 580;
+        // Within the window at any height: the content scrolls in what is left.
+        const int h = slot == 5 ? std::min(H - reserve - 72, 600) : std::min(580, H - 72 - 24);
         const int y =
             std::clamp(panelRail_->buttonCenterY(slot) - h / 2, 72, std::max(H - h - reserve, 72));
         frame->setGeometry(W - w - 84, y, w, h);
     } else if (slot == 6) {
-        const int h = std::min(620, H - reserve - 84);
-        frame->setGeometry((W - 400) / 2, brushBar_->y() - h - 12, 400, h);
+        const int bottom = brushBar_->y() - 12;
+        // Below the top bar even where the brush bar wraps onto a second row.
+        const int h = std::min({620, H - reserve - 84, bottom - 72});
+        frame->setGeometry((W - 400) / 2, bottom - h, 400, h);
     } else if (slot == nodeSettingsSlot) {
         int x0 = lookCard_->isVisibleTo(this) ? lookCard_->x() - 352 : W - 364;
         if (panelRail_->isVisibleTo(this))

@@ -10,6 +10,7 @@
 #include "app/panels/MapsPanel.h"
 #include "app/panels/ParamPanel.h"
 #include "app/panels/Timeline.h"
+#include "app/ui/WheelNeedsFocus.h"
 #include "app/ui/themeFonts.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/readVec3.h"
@@ -146,6 +147,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     connectViewport();
 
     QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(new WheelNeedsFocus(this));
     refreshTitle();
     refreshOverlay();
     refreshStats();

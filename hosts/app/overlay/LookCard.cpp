@@ -16,6 +16,8 @@ namespace velloran::app {
 LookCard::LookCard(QWidget* parent)
     : GlassPanel(parent, 24), material_(hairMaterialPreset("groom")),
       lighting_(lightingPreset("studio")) {
+    // Opaque enough that the graph under the card cannot be read through it.
+    setColor(theme::floatingFill());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);

@@ -158,6 +158,8 @@ private:
     void refreshDocumentState();
     void refreshBrushPill();
     void placePanel(int slot);
+    // Hides the panel rail's names under the open panels.
+    void refreshRailCover();
     bool hasSlot(int slot) const;
 
     QWidget* viewport_ = nullptr;

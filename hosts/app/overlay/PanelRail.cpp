@@ -93,6 +93,29 @@ int PanelRail::buttonCenterY(int index) const {
     return y() + height() / 2;
 }
 
+QRect PanelRail::labelRect(int index) const {
+    const Entry& entry = entries_.at(static_cast<size_t>(index));
+    const int advance = QFontMetrics(railFont()).horizontalAdvance(entry.label);
+    const QRect button = entry.button->geometry();
+    const int centre = y() + button.top() + button.height() / 2;
+    return {anchorRight_ - panelRailButton - advance - 34, centre - 15, advance + 24, 30};
+}
+
+void PanelRail::setCover(const QRegion& cover) {
+    if (cover == cover_)
+        return;
+    cover_ = cover;
+    update();
+}
+
+bool PanelRail::labelCovered(size_t index) const {
+    return cover_.intersects(labelRect(static_cast<int>(index)));
+}
+
+bool PanelRail::labelShown(int index) const {
+    return progress_ > 0 && !labelCovered(static_cast<size_t>(index));
+}
+
 int PanelRail::indexAt(const QPoint& point) const {
     if (point.x() < 0 || point.x() >= width())
         return -1;
@@ -111,12 +134,12 @@ void PanelRail::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QFont font = railFont();
     painter.setFont(font);
-    const QFontMetrics metrics(font);
     for (size_t i = 0; i < entries_.size(); ++i) {
-        const int advance = metrics.horizontalAdvance(entries_[i].label);
-        const QRect r = entries_[i].button->geometry();
-        const double c = r.top() + r.height() / 2.0;
-        const QRectF pill(r.left() - advance - 34 + (1 - progress_) * 12, c - 15, advance + 24, 30);
+        if (labelCovered(i))
+            continue;
+        // Expanding, the pills slide in from 12 pixels to the right.
+        const QRectF pill = QRectF(labelRect(static_cast<int>(i)).translated(-pos()))
+                                .translated((1 - progress_) * 12, 0);
         QColor fill = theme::sheetFill();
         if (static_cast<int>(i) == hovered_)
             fill = fill.lighter(125);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +33,13 @@ public:
     int buttonCenterY(int index) const;
     // The name shown beside button i.
     QString label(int index) const { return entries_.at(static_cast<size_t>(index)).label; }
+    // The pill of button i's name in the parent, as the fully expanded rail paints it.
+    QRect labelRect(int index) const;
+    // The parent's area covered by panels above the rail: a name whose pill meets it is not
+    // painted, so no name shows through a panel nor peeks out beside one.
+    void setCover(const QRegion& cover);
+    // Whether the name of button i is painted: the rail is expanded and no panel covers it.
+    bool labelShown(int index) const;
     double progress() const { return progress_; }
     int hovered() const { return hovered_; }
     QVariantAnimation* animation() const { return animation_; }
@@ -52,6 +61,7 @@ private:
 
     // The row whose button spans the point's y while x lies on the rail, else -1.
     int indexAt(const QPoint& point) const;
+    bool labelCovered(size_t index) const;
     void relayout();
 
     int hovered_ = -1;
@@ -63,6 +73,7 @@ private:
     bool expanded_ = false;
     bool labelsPinned_ = false;
     double progress_ = 0.0;
+    QRegion cover_;
     QVariantAnimation* animation_ = nullptr;
 };
 

@@ -58,8 +58,6 @@ void OverlayHost::setMode(Mode mode) {
     if (!groom)
         for (int slot = 0; slot <= 6; ++slot)
             setPanelVisible(slot, false);
-    graphView_->setViewMargins(
-        QMargins(graphView_->state().viewMargins.left(), 90, look ? 320 : 60, 100));
     relayout();
 }
 
@@ -180,13 +178,16 @@ void OverlayHost::relayout() {
 
     brushRail_->setMetrics(layout.railButtonSize, layout.railGap, layout.railSeparator);
     brushRail_->move(layout.brushRailRect.topLeft());
-    QMargins margins = graphView_->state().viewMargins;
-    margins.setLeft(brushRail_->labelsPinned() ? brushRail_->x() + brushRail_->expandedWidth() + 16
-                                               : 60);
-    graphView_->setViewMargins(margins);
     refreshBrushPill();
 
     panelRail_->setAnchor(layout.panelRailRect.right() + 1, layout.panelRailRect.top());
+    // The graph is framed clear of the rails' pinned names, so no node starts under one.
+    const int graphLeft =
+        brushRail_->labelsPinned() ? brushRail_->x() + brushRail_->expandedWidth() + 16 : 60;
+    int graphRight = mode_ == Mode::Look ? 320 : 60;
+    if (mode_ == Mode::Groom && panelRail_->labelsPinned())
+        graphRight = std::max(graphRight, width() - panelRail_->x() + 16);
+    graphView_->setViewMargins(QMargins(graphLeft, 90, graphRight, 100));
     brushBar_->setGeometry(layout.brushBarRect);
     brushReadout_->setGeometry(layout.brushReadoutRect);
     lookCard_->setGeometry(layout.lookCardRect);

@@ -43,8 +43,8 @@ void OverlayHost::addPanel(int slot, const QString& title, const QColor& color, 
         if (slot < railPanelSlots)
             railButtons_[static_cast<size_t>(slot)]->setChecked(false);
     });
-    if (slot == nodeSettingsSlot)
-        frame->installEventFilter(this);
+    // Every frame reports its moves and visibility to the rail cover; Node Settings its layout.
+    frame->installEventFilter(this);
     panels_[index] = frame;
 }
 
@@ -132,7 +132,26 @@ void OverlayHost::placePanel(int slot) {
     frame->raise();
 }
 
+void OverlayHost::refreshRailCover() {
+    QRegion cover;
+    for (const FloatingPanel* frame : panels_)
+        if (frame && frame->isVisibleTo(this))
+            cover += frame->geometry();
+    panelRail_->setCover(cover);
+}
+
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (std::find(panels_.begin(), panels_.end(), watched) != panels_.end())
+            refreshRailCover();
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
         watched->objectName() == QLatin1String("promptLine")) {

@@ -65,6 +65,8 @@ void styleBakeButton(RoundButton& button, bool busy) {
 } // namespace
 
 CardsPanel::CardsPanel(QWidget* parent) : GlassPanel(parent, 24) {
+    // Opaque enough that the graph under the panel cannot be read through it.
+    setColor(theme::floatingFill());
     setFixedWidth(316);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -61,6 +61,8 @@ QGridLayout* exportGrid(QWidget* owner) {
 } // namespace
 
 ExportPanel::ExportPanel(QWidget* parent) : GlassPanel(parent, 24) {
+    // Opaque enough that the graph under the panel cannot be read through it.
+    setColor(theme::floatingFill());
     setFixedWidth(316);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,7 @@ public:
 
     void setColor(const QColor& color);
     void setRadius(double radius);
+    double radius() const { return radius_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,6 +11,9 @@ QColor paletteColor(std::string_view key) { return sectionColor(ThemeSection::pa
 
 // The glass surfaces: one dark tint at several opacities.
 constexpr QRgb glassSurface = qRgb(31, 32, 37);
+// Panels and sheets lie over the graph, the rail labels and each other: at 252 the brightest text
+// under one differs from its ground by under 3 of 255, too little to read.
+constexpr int coveringAlpha = 252;
 
 QColor glassFill(int alpha) {
     QColor fill = QColor::fromRgb(glassSurface);
@@ -37,8 +40,8 @@ QColor emeraldDim() {
 
 QColor background() { return glass() ? QColor(23, 24, 27) : uiColor("background"); }
 QColor panelFill() { return glass() ? glassFill(184) : uiColor("panel"); }
-QColor floatingFill() { return glass() ? glassFill(236) : uiColor("panel"); }
-QColor sheetFill() { return glass() ? glassFill(219) : uiColor("panel"); }
+QColor floatingFill() { return glass() ? glassFill(coveringAlpha) : uiColor("panel"); }
+QColor sheetFill() { return glass() ? glassFill(coveringAlpha) : uiColor("panel"); }
 
 QColor panelOutline() {
     if (glass())

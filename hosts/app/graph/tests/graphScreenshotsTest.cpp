@@ -1,20 +1,23 @@
 #include "graphFixtures.h"
 
+#include "../../ui/tests/screenshotChecks.h"
 #include "app/graph/NodeGraphView.h"
+#include "app/ui/GlassPanel.h"
 #include "app/ui/styleSheet.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 
 namespace velloran::app {
 namespace {
@@ -22,7 +25,10 @@ namespace {
 // A dark stand-in for the 3D viewport the editor floats over.
 class ViewportStandIn : public QWidget {
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(52, 56, 64)); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ground()); }
+
+public:
+    static QColor ground() { return QColor(52, 56, 64); }
 };
 
 // The three pictures of the graph editor for a person to look at, taken on the display (the xcb
@@ -47,20 +53,41 @@ protected:
     }
 
     // Grabs the host, with a popup window over it where it is shown, into
-    // build/<preset>/screenshots/graph/<name>.png and checks the picture holds more than a
-    // background.
-    void grab(const char* name, QWidget* popup = nullptr) {
+    // build/<preset>/screenshots/graph/<name>.png and checks that every node in view, every
+    // control of the editor's own panels and every entry of the popup is drawn where it lies,
+    // and that no node shows through a panel over it.
+    void grab(const char* name, QMenu* popup = nullptr) {
         QImage image = host.grab().toImage();
+        const QPoint popupAt =
+            popup ? host.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))) : QPoint();
         if (popup) {
             QPainter painter(&image);
-            painter.drawPixmap(host.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+            painter.drawPixmap(popupAt, popup->grab());
         }
         ASSERT_EQ(image.size(), QSize(1200, 720));
-        std::set<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 7)
-            for (int x = 0; x < image.width(); x += 7)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 40u) << name;
+        QRegion covered =
+            popup ? QRegion(popupAt.x(), popupAt.y(), popup->width(), popup->height()) : QRegion();
+        for (GlassPanel* panel : view.findChildren<GlassPanel*>())
+            if (panel->isVisible()) {
+                covered += panel->geometry();
+                expectNothingShowsThrough(image, &host, panel, ViewportStandIn::ground(),
+                                          static_cast<int>(panel->radius()), name);
+            }
+        for (const NodeItem& node : view.state().nodes) {
+            const QRect placed = view.nodeViewRect(node.name).toAlignedRect();
+            if (image.rect().contains(placed) && !covered.intersects(placed)) {
+                EXPECT_GE(contrastInside(image, placed), legibleContrast)
+                    << name << ": node " << node.name << " is blank";
+            }
+        }
+        expectDrawnWhereLaidOut(image, &host, &view, name);
+        if (popup)
+            for (QAction* action : popup->actions())
+                if (action->isVisible() && !action->isSeparator()) {
+                    const QRect entry = popup->actionGeometry(action);
+                    EXPECT_GE(contrastInside(image, entry.translated(popupAt)), legibleContrast)
+                        << name << ": the entry " << action->text().toStdString() << " is blank";
+                }
         const QDir folder(QStringLiteral(VELLORAN_GRAPH_SCREENSHOTS));
         ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
         EXPECT_TRUE(image.save(folder.filePath(QString::fromUtf8(name) + ".png")));

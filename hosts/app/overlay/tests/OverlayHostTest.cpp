@@ -1,5 +1,7 @@
 #include "overlayHostFixture.h"
 
+#include "../../ui/tests/screenshotChecks.h"
+#include "app/document/GroomDocument.h"
 #include "app/graph/NodeGraphView.h"
 #include "app/overlay/BrushBar.h"
 #include "app/overlay/BrushRail.h"
@@ -364,6 +366,80 @@ TEST_F(OverlayHostTest, PinnedLabelsMoveTheGraphMargin) {
         QMargins(host.brushRail()->x() + host.brushRail()->expandedWidth() + 16, 90, 320, 100));
     host.setRailLabelsPinned(false);
     EXPECT_EQ(host.graphView()->state().viewMargins.left(), 60);
+}
+
+TEST_F(OverlayHostTest, PinnedPanelNamesMoveTheGraphsRightMargin) {
+    openGroom();
+    EXPECT_EQ(host.graphView()->state().viewMargins.right(), 60);
+    host.setRailLabelsPinned(true);
+    EXPECT_EQ(host.graphView()->state().viewMargins.right(),
+              host.width() - host.panelRail()->x() + 16);
+    host.setMode(Mode::Look);
+    EXPECT_EQ(host.graphView()->state().viewMargins.right(), 320) << "no panel rail in Look";
+    host.setMode(Mode::Groom);
+    host.setRailLabelsPinned(false);
+    EXPECT_EQ(host.graphView()->state().viewMargins.right(), 60);
+}
+
+// The sample as a user first meets it: the rails' names pinned (the default, applied before a
+// file opens), its nodes placed by the automatic layout and the graph open, at the window's
+// default size and others.
+TEST_F(OverlayHostTest, TheFirstLayoutPutsNoNodeUnderARailName) {
+    const std::unique_ptr<GroomDocument> sample =
+        GroomDocument::open(VELLORAN_SAMPLES_DIR "/sample.groom");
+    ASSERT_NE(sample, nullptr);
+    openGroom("sample.groom");
+    host.setRailLabelsPinned(true);
+    for (const QSize size : {QSize(1440, 860), QSize(1280, 680), QSize(1920, 1040)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        host.resize(size);
+        host.graphView()->setDocument(sample.get());
+        host.setGraphShown(true, static_cast<int>(host.graphView()->state().nodes.size()));
+        QApplication::processEvents();
+        ASSERT_EQ(host.graphView()->state().nodes.size(), 13u);
+        std::vector<QRect> names{host.brushRail()->geometry()};
+        for (int i = 0; i < 7; ++i)
+            names.push_back(host.panelRail()->labelRect(i));
+        for (const NodeItem& node : host.graphView()->state().nodes) {
+            const QRectF placed = host.graphView()->nodeViewRect(node.name);
+            EXPECT_TRUE(QRectF(host.rect()).contains(placed)) << node.name;
+            for (const QRect& name : names)
+                EXPECT_FALSE(placed.intersects(name)) << node.name << " under a rail's names";
+        }
+        host.setGraphShown(false, 0);
+    }
+    host.graphView()->setDocument(nullptr);
+}
+
+// Cards, Export and the Look card lie over the graph: its names must not read through them.
+TEST_F(OverlayHostTest, TheModePanelsHideWhatLiesUnderThem) {
+    openGroom();
+    auto* writing = new QLabel(&host);
+    QString rows;
+    for (int row = 0; row < 40; ++row)
+        rows += QString("scatter  interpolate  clump  curl  noise  ").repeated(8) + "\n";
+    writing->setText(rows);
+    writing->setStyleSheet("color: white; font-size: 15px;");
+    writing->setGeometry(host.rect());
+    writing->lower();
+    host.viewport()->lower();
+    writing->show();
+    for (const Mode mode : {Mode::Cards, Mode::Export, Mode::Look}) {
+        host.setMode(mode);
+        QApplication::processEvents();
+        QWidget* panel = mode == Mode::Cards    ? static_cast<QWidget*>(host.cardsPanel())
+                         : mode == Mode::Export ? static_cast<QWidget*>(host.exportPanel())
+                                                : static_cast<QWidget*>(host.lookCard());
+        ASSERT_TRUE(panel->isVisible()) << static_cast<int>(mode);
+        const QImage written = host.grab().toImage();
+        writing->hide();
+        const QImage bare = host.grab().toImage();
+        writing->show();
+        EXPECT_GE(shownThrough(written, bare, QRect(300, 120, 300, 300), 0), legibleContrast)
+            << "the names read where no panel covers them";
+        EXPECT_LE(shownThrough(written, bare, panel->geometry(), 24), illegibleContrast)
+            << static_cast<int>(mode);
+    }
 }
 
 TEST_F(OverlayHostTest, TheBrushPillNamesACollapsedRailsTool) {

@@ -1,5 +1,6 @@
 #include "lookCardFixtures.h"
 
+#include "../../ui/tests/screenshotChecks.h"
 #include "../../ui/tests/widgetImages.h"
 #include "app/ui/styleSheet.h"
 #include "app/ui/themeColors.h"
@@ -15,8 +16,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-
-#include <set>
 
 namespace velloran::app::looktest {
 namespace {
@@ -51,19 +50,16 @@ protected:
             EXPECT_EQ(spy->size(), 0) << spy->signal().toStdString() << ": a setter emitted";
     }
 
-    // Places the card as the overlay does (its hint, within the limit), lets it lay out and
-    // returns its picture after writing it to build/<preset>/screenshots/overlay/<name>.png.
+    // Places the card as the overlay does (its hint, within the limit), lets it lay out, checks
+    // that every control shown is drawn where the layout puts it and returns its picture after
+    // writing it to build/<preset>/screenshots/overlay/<name>.png.
     QImage grab(const char* name, int maxHeight = 860) {
         card->setMaxHeight(maxHeight);
         card->setGeometry(QRect(QPoint(24, 20), card->sizeHint()));
         QApplication::processEvents();
         const QImage image = card->grab().toImage();
         EXPECT_EQ(image.width(), 272) << name;
-        std::set<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 4)
-            for (int x = 0; x < image.width(); x += 4)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 40u) << name << ": more than a background";
+        expectDrawnWhereLaidOut(image, card, card, name);
         const QDir folder(QStringLiteral(VELLORAN_OVERLAY_SCREENSHOTS));
         EXPECT_TRUE(folder.mkpath(QStringLiteral(".")));
         EXPECT_TRUE(image.save(folder.filePath(QString::fromUtf8(name) + ".png")));

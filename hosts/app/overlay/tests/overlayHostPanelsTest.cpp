@@ -1,5 +1,6 @@
 #include "overlayHostFixture.h"
 
+#include "../../ui/tests/screenshotChecks.h"
 #include "app/overlay/BrushBar.h"
 #include "app/overlay/PanelRail.h"
 #include "app/ui/FloatingPanel.h"
@@ -14,6 +15,18 @@ namespace velloran::app::overlaytest {
 namespace {
 
 using Mode = OverlayHost::Mode;
+
+// Rows of bright names filling a panel, as the Node List shows them.
+QWidget* namedRows() {
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    for (int row = 0; row < 24; ++row) {
+        auto* label = new QLabel(QString("clump%1 (Clump)   curl%1 (Curl)").arg(row), widget);
+        label->setStyleSheet("color: white; font-size: 15px;");
+        layout->addWidget(label);
+    }
+    return widget;
+}
 
 // A content widget whose size hint is its fixed minimum height.
 QWidget* panelContent(const QString& name, int height = 300) {
@@ -188,6 +201,49 @@ TEST_F(OverlayHostPanels, Slot2IsLabelledMaps) {
     EXPECT_EQ(host.panelRail()->label(2).toStdString(), "Maps");
     host.setRailLabelsPinned(true);
     EXPECT_EQ(host.panelRail()->width(), host.panelRail()->expandedWidth());
+}
+
+TEST_F(OverlayHostPanels, AnOpenPanelHidesTheRailNamesItCovers) {
+    host.setRailLabelsPinned(true);
+    PanelRail* rail = host.panelRail();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(rail->labelShown(i)) << rail->label(i).toStdString();
+    host.setPanelVisible(5, true);
+    const QRect frame = host.panel(5)->geometry();
+    int covered = 0;
+    for (int i = 0; i < 7; ++i) {
+        const bool under = frame.intersects(rail->labelRect(i));
+        covered += under ? 1 : 0;
+        EXPECT_EQ(rail->labelShown(i), !under) << rail->label(i).toStdString();
+    }
+    EXPECT_GT(covered, 3) << "Display lies over most of the names";
+    // Nothing of the names shows through the panel: its picture is the same without them.
+    const QImage pinned = host.grab().toImage();
+    host.setRailLabelsPinned(false);
+    const QImage bare = host.grab().toImage();
+    EXPECT_LE(shownThrough(pinned, bare, frame, 20), illegibleContrast);
+    host.setRailLabelsPinned(true);
+    host.panel(5)->findChild<QAbstractButton*>("closePanel")->click();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(rail->labelShown(i)) << rail->label(i).toStdString() << " after closing";
+}
+
+TEST_F(OverlayHostPanels, NodeSettingsHidesTheNodeListUnderIt) {
+    host.addPanel(1, "Node List", QColor(60, 120, 240), namedRows());
+    host.setPanelVisible(1, true);
+    host.setPanelVisible(7, true);
+    const QRect list = host.panel(1)->geometry();
+    const QRect settings = host.panel(7)->geometry();
+    ASSERT_TRUE(list.intersects(settings)) << "the two share the right of the view";
+    const QImage both = host.grab().toImage();
+    host.setPanelVisible(1, false);
+    const QImage alone = host.grab().toImage();
+    // Below Node Settings the list's names read; under it nothing of them shows.
+    const QRect below(list.left() + 24, settings.bottom() + 1, list.width() - 48,
+                      list.bottom() - settings.bottom() - 24);
+    ASSERT_GT(below.height(), 40);
+    EXPECT_GE(contrastInside(both, below), legibleContrast);
+    EXPECT_LE(shownThrough(both, alone, settings, 20), illegibleContrast);
 }
 
 } // namespace

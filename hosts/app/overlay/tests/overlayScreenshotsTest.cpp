@@ -1,3 +1,4 @@
+#include "../../ui/tests/screenshotChecks.h"
 #include "../../ui/tests/widgetImages.h"
 #include "app/overlay/BrushBar.h"
 #include "app/overlay/BrushRail.h"
@@ -6,6 +7,7 @@
 #include "app/overlay/PanelRail.h"
 #include "app/overlay/statusLine.h"
 #include "app/ui/FloatingPanel.h"
+#include "app/ui/GlassPanel.h"
 #include "app/ui/RoundButton.h"
 #include "app/ui/ShadowText.h"
 #include "app/ui/themeColors.h"
@@ -20,8 +22,6 @@
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
-
-#include <set>
 
 namespace velloran::app {
 namespace {
@@ -51,14 +51,23 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
     }
 
+    // Checks that every control shown is drawn where the layout puts it and that nothing under
+    // a glass panel shows through it (the rail and the bar show the view through by design), and
+    // writes the picture to build/<preset>/screenshots/overlay/<name>.png.
     QImage grab(const char* name) {
         QApplication::processEvents();
         const QImage image = host->grab().toImage();
-        std::set<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 4)
-            for (int x = 0; x < image.width(); x += 4)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 60u) << name << ": more than a background";
+        for (QObject* child : host->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (!widget || widget == host->viewport())
+                continue;
+            expectDrawnWhereLaidOut(image, host.get(), widget, name);
+            auto* panel = qobject_cast<GlassPanel*>(widget);
+            if (panel && panel->isVisible() && panel != host->brushRail() &&
+                panel != host->brushBar())
+                expectNothingShowsThrough(image, host.get(), panel, FlatViewport::background(),
+                                          static_cast<int>(panel->radius()), name);
+        }
         const QDir folder(QStringLiteral(VELLORAN_OVERLAY_SCREENSHOTS));
         EXPECT_TRUE(folder.mkpath(QStringLiteral(".")));
         EXPECT_TRUE(image.save(folder.filePath(QString::fromUtf8(name) + ".png")));

@@ -29,7 +29,8 @@ protected:
     void TearDown() override { qApp->setStyleSheet(QString()); }
 
     // Places the panel at its size, checks that nothing shown sticks out of it or is squeezed
-    // below what it needs, and writes it to screenshots/panels/<name>.png.
+    // below what it needs, that every control is drawn where it lies and nothing under the panel
+    // shows through, and writes it to screenshots/panels/<name>.png.
     void grab(const char* name) {
         panel->adjustSize();
         panel->move(22, 20);
@@ -48,8 +49,10 @@ protected:
                 EXPECT_LE(label->minimumSizeHint().width(), label->width())
                     << name << ": " << label->text().toStdString();
         }
-        const QImage image = host.grab(panel->geometry().adjusted(-8, -8, 8, 8)).toImage();
-        paneltest::checkAndSaveScreenshot(image, name);
+        const QRect area = panel->geometry().adjusted(-8, -8, 8, 8);
+        const QImage image = host.grab(area).toImage();
+        paneltest::checkAndSaveScreenshot(image, &host, panel, name, area.topLeft());
+        paneltest::expectNothingShowsThrough(host, panel, 24, name);
     }
 
     paneltest::ViewportStandIn host;

@@ -50,7 +50,8 @@ protected:
 
     void TearDown() override { qApp->setStyleSheet(QString()); }
 
-    // Checks that every shown child lies inside the panel and the tree's columns fit, and writes
+    // Checks that every shown child lies inside the panel and the tree's columns fit, that every
+    // control is drawn where it lies and nothing under the frame shows through, and writes
     // the frame to build/<preset>/screenshots/panels/<name>.png.
     void grab(const char* name) {
         QApplication::processEvents();
@@ -68,7 +69,8 @@ protected:
                 << name << ": the Frames column holds " << row;
         const QImage image = frame->grab().toImage();
         ASSERT_EQ(image.width(), 340);
-        checkAndSaveScreenshot(image, name);
+        checkAndSaveScreenshot(image, frame, frame, name);
+        expectNothingShowsThrough(host, frame, 20, name);
     }
 
     std::unique_ptr<GroomDocument> document = correctivesDocument();

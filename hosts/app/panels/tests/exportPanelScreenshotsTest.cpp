@@ -33,7 +33,8 @@ protected:
     void TearDown() override { qApp->setStyleSheet(QString()); }
 
     // Checks that the whole panel shows without scrolling, that nothing shown sticks out on the
-    // right and that every label and box is as wide as it needs, then writes the PNG.
+    // right and that every label and box is as wide as it needs, that every control
+    // is drawn where it lies and nothing under the panel shows through, then writes the PNG.
     void grab(const char* name) {
         QApplication::processEvents();
         auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("exportScroll"));
@@ -57,7 +58,8 @@ protected:
         }
         const QImage image = panel->grab().toImage();
         ASSERT_EQ(image.width(), 316);
-        checkAndSaveScreenshot(image, name);
+        checkAndSaveScreenshot(image, panel, panel, name);
+        expectNothingShowsThrough(host, panel, 24, name);
     }
 
     ScratchCardPresetFolders folders;

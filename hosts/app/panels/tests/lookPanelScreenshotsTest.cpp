@@ -36,7 +36,8 @@ protected:
 
     // Scrolls the child of that object name (a group or a row) to the top of the view, checks that
     // nothing shown sticks out of the view on the right and that every label is as wide as it
-    // needs, and writes the frame to build/<preset>/screenshots/panels/<name>.png.
+    // needs, that every control is drawn where it lies and nothing under the frame shows through,
+    // and writes the frame to build/<preset>/screenshots/panels/<name>.png.
     void grab(const char* top, const char* name) {
         QApplication::processEvents();
         auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("lookScroll"));
@@ -63,7 +64,8 @@ protected:
         }
         const QImage image = frame->grab().toImage();
         ASSERT_EQ(image.width(), 380);
-        paneltest::checkAndSaveScreenshot(image, name);
+        paneltest::checkAndSaveScreenshot(image, frame, frame, name);
+        paneltest::expectNothingShowsThrough(host, frame, 20, name);
     }
 
     paneltest::ViewportStandIn host;

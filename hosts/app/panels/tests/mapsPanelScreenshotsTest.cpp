@@ -36,7 +36,8 @@ protected:
     void TearDown() override { qApp->setStyleSheet(QString()); }
 
     // Checks that nothing needs a horizontal scroll bar and every shown child lies inside the
-    // panel, and writes the frame to build/<preset>/screenshots/panels/<name>.png.
+    // panel, that every control is drawn where it lies and nothing under the frame shows through,
+    // and writes the frame to build/<preset>/screenshots/panels/<name>.png.
     void grab(const char* name) {
         QApplication::processEvents();
         const auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("mapsScroll"));
@@ -51,7 +52,8 @@ protected:
         }
         const QImage image = frame->grab().toImage();
         ASSERT_EQ(image.width(), 380);
-        checkAndSaveScreenshot(image, name);
+        checkAndSaveScreenshot(image, frame, frame, name);
+        expectNothingShowsThrough(host, frame, 20, name);
     }
 
     ScratchFolder folder;

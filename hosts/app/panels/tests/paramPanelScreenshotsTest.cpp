@@ -39,8 +39,9 @@ protected:
     void TearDown() override { qApp->setStyleSheet(QString()); }
 
     // Checks that every shown row lies inside the scroll area's view, from the same left edge,
-    // with its one-line labels at least as wide as they need, and writes the frame to
-    // build/<preset>/screenshots/panels/<name>.png.
+    // with its one-line labels at least as wide as they need, that every
+    // control is drawn where it lies and nothing under the frame shows through, and writes the
+    // frame to build/<preset>/screenshots/panels/<name>.png.
     void grab(const char* name) {
         QApplication::processEvents();
         const auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("paramScroll"));
@@ -72,7 +73,8 @@ protected:
 
         const QImage image = frame->grab().toImage();
         ASSERT_EQ(image.width(), 340);
-        checkAndSaveScreenshot(image, name);
+        checkAndSaveScreenshot(image, frame, frame, name);
+        expectNothingShowsThrough(host, frame, 20, name);
     }
 
     std::unique_ptr<GroomDocument> document;

@@ -43,7 +43,8 @@ protected:
     }
 
     // Checks that nothing needs a horizontal scroll bar, that every shown control lies inside
-    // the scroll area's view and every one-line label is as wide as it needs, and writes the
+    // the scroll area's view and every one-line label is as wide as it needs, that every
+    // control is drawn where it lies and nothing under the frame shows through, and writes the
     // frame to build/<preset>/screenshots/panels/<name>.png.
     void grab(QWidget* panel, const char* scrollName, const char* name) {
         QApplication::processEvents();
@@ -65,7 +66,8 @@ protected:
         }
         const QImage image = frame->grab().toImage();
         ASSERT_EQ(image.width(), 340);
-        checkAndSaveScreenshot(image, name);
+        checkAndSaveScreenshot(image, frame, frame, name);
+        expectNothingShowsThrough(host, frame, 20, name);
     }
 
     ViewportStandIn host;

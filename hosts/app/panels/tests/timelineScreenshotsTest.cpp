@@ -35,7 +35,8 @@ protected:
     void TearDown() override { qApp->setStyleSheet(QString()); }
 
     // Checks that every shown control fits inside the bar at no less than the size it needs,
-    // then writes the bar over the stand-in to screenshots/panels/<name>.png.
+    // that every one is drawn where it lies, then writes the bar over the stand-in to
+    // screenshots/panels/<name>.png.
     void grab(const char* name) {
         // A button's new size reaches the bar's layout a turn after the group's.
         for (int turn = 0; turn < 3; ++turn)
@@ -56,8 +57,9 @@ protected:
                     << name << " " << widget->metaObject()->className() << " "
                     << widget->objectName().toStdString();
         }
-        const QImage image = host.grab(timeline->geometry().adjusted(-8, -8, 8, 8)).toImage();
-        paneltest::checkAndSaveScreenshot(image, name);
+        const QRect area = timeline->geometry().adjusted(-8, -8, 8, 8);
+        const QImage image = host.grab(area).toImage();
+        paneltest::checkAndSaveScreenshot(image, &host, timeline, name, area.topLeft());
     }
 
     paneltest::ViewportStandIn host;

@@ -13,6 +13,7 @@
 #include "session/EvaluationRequest.h"
 #include "session/EvaluationResult.h"
 #include "session/GroomStats.h"
+#include "session/RestScalpCache.h"
 #include "session/ScalpMapLayer.h"
 #include "session/SculptTarget.h"
 #include "session/SessionMessage.h"
@@ -727,7 +728,7 @@ private:
     bool following_ = false;
     bool restPoseWarned_ = false;
     std::shared_ptr<const ScalpMesh> followRestScalp_;
-    uint64_t restScalpKey_ = 0;
+    RestScalpCache restScalps_;
     std::shared_ptr<const GuideHierarchy> restHierarchy_;
     uint64_t restHierarchyKey_ = 0;
     std::shared_ptr<const GuideHierarchy> followHierarchy_;

@@ -282,7 +282,7 @@ void GroomSession::updateInstances(std::shared_ptr<const StrandSet>& strands,
         instanceGraph_->setCaching(caching_);
     }
     SessionInputs inputs;
-    inputs.scalp = following_ ? followRestScalp_ : graphScalp_;
+    inputs.restScalp = restScalps_.of(graphScalp_);
     if (editedHierarchy_ && !editedHierarchyFinal_)
         inputs.hierarchy = editedHierarchy_;
     else if (!guideTextBlank())

@@ -44,10 +44,7 @@ void GroomSession::prepareFollow(std::vector<SessionMessage>& messages) {
         return;
     following_ = true;
 
-    if (!followRestScalp_ || scalp.restContentKey() != restScalpKey_) {
-        followRestScalp_ = std::make_shared<const ScalpMesh>(scalp.withPoints(scalp.restPoints()));
-        restScalpKey_ = scalp.restContentKey();
-    }
+    followRestScalp_ = restScalps_.of(graphScalp_);
     const ScalpMesh& rest = *followRestScalp_;
     const uint64_t restKey = rest.contentKey();
 

@@ -34,55 +34,44 @@ void SessionGraph::setCaching(bool on) {
     document_.graph.setCaching(on);
 }
 
-void SessionGraph::updateRestScalp(const std::shared_ptr<const ScalpMesh>& scalp) {
-    if (!scalp) {
-        restScalp_.reset();
-        return;
-    }
-    const uint64_t key = scalp->restContentKey();
-    if (restScalp_ && key == restScalpKey_)
-        return;
-    restScalp_ = scalp->restPoints().empty()
-                     ? scalp
-                     : std::make_shared<const ScalpMesh>(scalp->withPoints(scalp->restPoints()));
-    restScalpKey_ = key;
-}
-
 std::shared_ptr<const GuideHierarchy> SessionGraph::restHierarchyFor(const SessionInputs& inputs,
                                                                      uint64_t surface) {
     if (!inputs.hierarchy)
         return nullptr;
-    const bool scalpHasRestPose = inputs.scalp && !inputs.scalp->restPoints().empty();
+    const bool scalpHasRestPose = inputs.restScalp && !inputs.restScalp->restPoints().empty();
     if (inputs.hierarchyOnScalp && !scalpHasRestPose)
         return inputs.hierarchy;
     const uint64_t key = hashCombine(inputs.hierarchy->hash(), surface);
     if (!restHierarchy_ || key != restHierarchyKey_) {
         auto copy = std::make_shared<GuideHierarchy>(*inputs.hierarchy);
-        copy->refresh(restScalp_.get());
+        copy->refresh(inputs.restScalp.get());
         restHierarchy_ = std::move(copy);
         restHierarchyKey_ = key;
     }
     return restHierarchy_;
 }
 
-std::shared_ptr<const PartLines> SessionGraph::restPartsFor(const PartSet* parts,
+std::shared_ptr<const PartLines> SessionGraph::restPartsFor(const SessionInputs& inputs,
                                                             uint64_t surface) {
-    if (parts == nullptr || parts->parts.empty() || !restScalp_)
+    const PartSet* parts = inputs.partSet;
+    if (parts == nullptr || parts->parts.empty() || !inputs.restScalp)
         return nullptr;
     const uint64_t key = hashCombine(partSetHash(*parts), surface);
     if (!restParts_ || key != restPartsKey_) {
-        restParts_ = std::make_shared<const PartLines>(*parts, *restScalp_);
+        restParts_ = std::make_shared<const PartLines>(*parts, *inputs.restScalp);
         restPartsKey_ = key;
     }
     return restParts_;
 }
 
-std::shared_ptr<const FlowField> SessionGraph::restFlowFor(const FlowSet* flow, uint64_t surface) {
-    if (flow == nullptr || flow->empty() || !restScalp_)
+std::shared_ptr<const FlowField> SessionGraph::restFlowFor(const SessionInputs& inputs,
+                                                           uint64_t surface) {
+    const FlowSet* flow = inputs.flowSet;
+    if (flow == nullptr || flow->empty() || !inputs.restScalp)
         return nullptr;
     const uint64_t key = hashCombine(flowSetHash(*flow), surface);
     if (!restFlow_ || key != restFlowKey_) {
-        restFlow_ = std::make_shared<const FlowField>(*flow, *restScalp_);
+        restFlow_ = std::make_shared<const FlowField>(*flow, *inputs.restScalp);
         restFlowKey_ = key;
     }
     return restFlow_;
@@ -117,14 +106,13 @@ SessionGraph::evaluateWithInputs(std::shared_ptr<const StrandSet> strands,
         node = found->second;
     }
 
-    updateRestScalp(inputs.scalp);
-    const uint64_t surface = restScalp_ ? restScalp_->surfaceKey() : 0;
+    const uint64_t surface = inputs.restScalp ? inputs.restScalp->surfaceKey() : 0;
     const auto hierarchy = restHierarchyFor(inputs, surface);
-    const auto parts = restPartsFor(inputs.partSet, surface);
-    const auto flow = restFlowFor(inputs.flowSet, surface);
+    const auto parts = restPartsFor(inputs, surface);
+    const auto flow = restFlowFor(inputs, surface);
 
     GraphInputs restInputs;
-    setGroomInputs(restInputs, restScalp_, inputs.guides, hierarchy, parts, flow);
+    setGroomInputs(restInputs, inputs.restScalp, inputs.guides, hierarchy, parts, flow);
     setNamedInputs(restInputs, inputs.controls);
     setScalpMapInputs(restInputs, inputs.mapCatalog);
 

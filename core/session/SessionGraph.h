@@ -22,9 +22,10 @@ struct EvalContext;
 
 // What the session hands to SessionGraph::evaluateWithInputs.
 struct SessionInputs {
-    std::shared_ptr<const ScalpMesh> scalp; // the scalp the groom grows on now
+    // The scalp the groom grows on, in its rest pose: the session's RestScalpCache::of.
+    std::shared_ptr<const ScalpMesh> restScalp;
     std::shared_ptr<const GuideHierarchy> hierarchy;
-    // The hierarchy was already moved onto `scalp` (the session's own hierarchy following it).
+    // The hierarchy was already moved onto the scalp (the session's own hierarchy following it).
     bool hierarchyOnScalp = false;
     std::shared_ptr<const GuideSet> guides; // the guides flowing in the graph
     const PartSet* partSet = nullptr;
@@ -61,16 +62,13 @@ public:
     uint64_t graphRuns() const { return graphRuns_; }
 
 private:
-    void updateRestScalp(const std::shared_ptr<const ScalpMesh>& scalp);
     std::shared_ptr<const GuideHierarchy> restHierarchyFor(const SessionInputs& inputs,
                                                            uint64_t surface);
-    std::shared_ptr<const PartLines> restPartsFor(const PartSet* parts, uint64_t surface);
-    std::shared_ptr<const FlowField> restFlowFor(const FlowSet* flow, uint64_t surface);
+    std::shared_ptr<const PartLines> restPartsFor(const SessionInputs& inputs, uint64_t surface);
+    std::shared_ptr<const FlowField> restFlowFor(const SessionInputs& inputs, uint64_t surface);
 
     GraphDocument document_;
     bool caching_ = true;
-    std::shared_ptr<const ScalpMesh> restScalp_;
-    uint64_t restScalpKey_ = 0;
     std::shared_ptr<const GuideHierarchy> restHierarchy_;
     uint64_t restHierarchyKey_ = 0;
     std::shared_ptr<const PartLines> restParts_;

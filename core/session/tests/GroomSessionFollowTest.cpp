@@ -1,15 +1,23 @@
 #include "session/GroomSession.h"
 
 #include "SessionTestOperators.h"
+#include "graph/FollowCarry.h"
 #include "graph/GraphInputs.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
+#include "session/EvaluationRequest.h"
+#include "session/EvaluationResult.h"
+#include "strands/InstanceSet.h"
+#include "strands/Polyline.h"
+#include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace velloran {
 namespace {
@@ -153,6 +161,73 @@ TEST(GroomSessionFollow, TheRestHierarchyIsKeptAcrossPosesOfOneRestPose) {
     session.setHierarchy(std::make_shared<GuideHierarchy>(*hierarchy));
     session.evaluateFrame({});
     EXPECT_NE(hierarchyInput(session), rested) << "a new hierarchy is rested again";
+}
+
+// A groom whose one strand stands on the first point of its piece "leg" (of the main scalp while
+// there is none) and carries an instance fitted to it.
+GroomData fittedGroom(std::shared_ptr<ScalpMesh> scalp) {
+    GroomData groom = followingGroom(std::move(scalp));
+    groom.graph = sessiontest::graphText(
+        R"([{"name":"f","type":"SessionTestFitted","params":{"piece":"leg"}}])", "[]", "f");
+    return groom;
+}
+
+// The fitted instance's rest length, from the rest evaluation, beside the length of the strand the
+// follow carry takes from its rest scalp.
+struct RestLengths {
+    float instance = -1.0f;
+    float carried = -1.0f;
+};
+
+RestLengths restLengths(const EvaluationResult& result) {
+    RestLengths lengths;
+    if (!result.follow || !result.follow->strands || !result.strands->instances)
+        return lengths;
+    lengths.instance = result.strands->instances->specs.at(0).restLength;
+    const StrandSet& strands = *result.follow->strands;
+    lengths.carried = polylineLength(strands.strandPoints(0), strands.strandPointCount(0));
+    return lengths;
+}
+
+TEST(GroomSessionFollow, TheRestEvaluationOfInstancesSeesTheRestPoseTheCarryStartsFrom) {
+    // The main scalp at z = 0 at rest; "leg" (an extra scalp at rest at z = 5) stands the
+    // strand 6 high, the main scalp 1 high.
+    const auto renamed = [](std::string name) {
+        return std::vector<NamedScalp>{{std::move(name), squareScalp(5.0f)}};
+    };
+    struct Case {
+        const char* name;
+        std::function<void(GroomSession&)> before; // evaluated with the scalp at rest
+        std::function<void(GroomSession&)> moved;  // evaluated with the scalp raised
+        float length;
+    };
+    const std::vector<Case> cases = {
+        {"the scalp moved", [](GroomSession&) {}, [](GroomSession&) {}, 1.0f},
+        {"the piece renamed at rest", [&](GroomSession& s) { s.setScalps(renamed("arm")); },
+         [&](GroomSession& s) { s.setScalps(renamed("leg")); }, 6.0f},
+        {"the piece renamed while following", [&](GroomSession& s) { s.setScalps(renamed("arm")); },
+         [&](GroomSession& s) {
+             s.evaluateFrame({});
+             s.setScalps(renamed("leg"));
+         },
+         6.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroomSession session(fittedGroom(raisedScalp(0.0f)));
+        c.before(session);
+        session.evaluateFrame({});
+        ASSERT_FALSE(session.following());
+        session.setScalp(raisedScalp(1.0f));
+        c.moved(session);
+        EvaluationRequest carried;
+        carried.follow = true;
+        const EvaluationResult& result = session.evaluateFrame(carried);
+        ASSERT_TRUE(session.following());
+        const RestLengths lengths = restLengths(result);
+        EXPECT_FLOAT_EQ(lengths.carried, c.length);
+        EXPECT_FLOAT_EQ(lengths.instance, c.length);
+    }
 }
 
 } // namespace

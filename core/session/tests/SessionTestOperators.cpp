@@ -6,9 +6,11 @@
 #include "graph/coerceParamValue.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/scalpPieces.h"
 #include "session/EvaluationResult.h"
 #include "simulation/SimCache.h"
 #include "strands/CardMesh.h"
+#include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
 
 #include <nlohmann/json.hpp>
@@ -271,6 +273,39 @@ public:
     }
 };
 
+// One strand, id 1, from the first point of the piece "scalp:<piece>" (of the whole scalp when
+// there is no such piece) straight up by 1 + that point's height, with an instance fitted to it:
+// the strand's length says which pose of which mesh the evaluation saw.
+class FittedOp final : public Operator {
+public:
+    std::string typeName() const override { return "SessionTestFitted"; }
+    std::vector<Port> inputs() const override { return {}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("piece", std::string())};
+    }
+    std::vector<std::string> graphInputsRead() const override {
+        return {"scalp", scalpPieceKey(params().getString("piece", ""))};
+    }
+    PortValue evaluate(EvalContext& context, const std::vector<PortValue>&) override {
+        auto mesh =
+            sharedInput<ScalpMesh>(context.input(scalpPieceKey(params().getString("piece", ""))));
+        if (!mesh)
+            mesh = sharedInput<ScalpMesh>(context.input("scalp"));
+        if (!mesh || mesh->points().empty())
+            return {};
+        const Vec3f root = mesh->points()[0];
+        auto strands = std::make_shared<StrandSet>();
+        strands->addStrand(1, {root, root + Vec3f{0.0f, 0.0f, 1.0f + root.z}}, {}, {});
+        auto instances = std::make_shared<InstanceSet>();
+        InstanceSpec spec;
+        spec.strandId = 1;
+        spec.fitStrand = true;
+        instances->specs.push_back(spec);
+        strands->instances = std::move(instances);
+        return std::shared_ptr<const StrandSet>(std::move(strands));
+    }
+};
+
 template <class Op>
 void add(OperatorRegistry& registry, const std::string& type) {
     registry.add(type, OperatorInfo{}, [] { return std::make_unique<Op>(); });
@@ -295,6 +330,7 @@ void registerOperators() {
         add<SimulateOp>(registry, "Simulate");
         add<ColliderMeshOp>(registry, "ColliderMesh");
         add<ConstantFieldOp>(registry, "SessionTestConstant");
+        add<FittedOp>(registry, "SessionTestFitted");
         return true;
     }();
     (void)registered;

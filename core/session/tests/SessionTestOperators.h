@@ -25,8 +25,10 @@ namespace sessiontest {
 // "SessionTestSized" (one strand of length "size"; "size" and the integer "steps" carry the length
 // unit) and "Jiggle" (its strands passed on, with the "history" frame count the session reads),
 // "Simulate" (inputs "guides", "collider" and "water"; the session's "sim:" frame when published,
-// else its guides; "fail" throws), "ColliderMesh" (a square at "z" with its "friction") and
-// "SessionTestConstant" (a constant field of "value").
+// else its guides; "fail" throws), "ColliderMesh" (a square at "z" with its "friction"),
+// "SessionTestConstant" (a constant field of "value") and "SessionTestFitted" (one strand from the
+// first point of the scalp, or of its piece "piece", up by 1 + that point's height, with an
+// instance fitted to it).
 void registerOperators();
 
 // Runs of SessionTestStrands since the process started.

@@ -30,6 +30,7 @@
 #include "app/document/Presets.h"
 #include "app/document/alembicGroomOptions.h"
 #include "app/document/guidesAsStrands.h"
+#include "app/document/undoStepBytes.h"
 #include "app/lookdev/Surface.h"
 #include "exchange/AlembicCurvesWriter.h"
 #include "exchange/AlembicGroomWriter.h"
@@ -203,38 +204,6 @@ struct Fixture {
     std::unique_ptr<app::GroomDocument> document;
     std::unique_ptr<GroomScene> peer;
 };
-
-// The heap bytes of a JSON value as nlohmann keeps it (libstdc++ containers; strings past
-// the 15 characters held inline).
-uint64_t jsonHeapBytes(const json& value) {
-    auto textBytes = [](const std::string& text) -> uint64_t {
-        return text.capacity() > 15 ? text.capacity() + 1 : 0;
-    };
-    uint64_t bytes = 0;
-    if (value.is_object()) {
-        bytes += sizeof(json::object_t);
-        for (const auto& [key, member] : value.items())
-            bytes +=
-                32 + sizeof(std::string) + sizeof(json) + textBytes(key) + jsonHeapBytes(member);
-    } else if (value.is_array()) {
-        bytes +=
-            sizeof(json::array_t) + value.get_ref<const json::array_t&>().capacity() * sizeof(json);
-        for (const json& element : value)
-            bytes += jsonHeapBytes(element);
-    } else if (value.is_string()) {
-        bytes += sizeof(std::string) + textBytes(value.get_ref<const std::string&>());
-    }
-    return bytes;
-}
-
-uint64_t undoStepBytes(const app::UndoStep& step) {
-    uint64_t bytes = sizeof(app::UndoStep) + jsonHeapBytes(step.before) +
-                     jsonHeapBytes(step.after) + jsonHeapBytes(step.graphBefore) +
-                     jsonHeapBytes(step.graphAfter);
-    for (const std::string* text : {&step.node, &step.param, &step.label})
-        bytes += text->capacity() > 15 ? text->capacity() + 1 : 0;
-    return step.stroke ? bytes + step.stroke->byteSize() : bytes;
-}
 
 // A shaping node and its dragged parameter, with two values to go between.
 struct Target {

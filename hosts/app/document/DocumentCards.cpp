@@ -100,6 +100,7 @@ std::string GroomDocument::addCardsNode(std::string* name) {
     float y = 0.0f;
     nodePosition(output, &x, &y);
     std::string created;
+    const TrimHold folding(*this);
     if (std::string message = addNode("Cards", x - 220.0f, y, &created); !message.empty())
         return message;
     if (name)

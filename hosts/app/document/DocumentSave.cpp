@@ -69,6 +69,8 @@ void GroomDocument::save(const std::string& path) {
     const bool moved = path != filePath;
     filePath = path;
     modified = false;
+    // A drag value not yet recorded is in the file but in no step: no undo comes back to it.
+    savedSerial_ = unrecordedParamWrite_ ? std::nullopt : std::optional(historySerial());
     mapRecords_ = std::move(savedMaps);
     if (!moved)
         return;

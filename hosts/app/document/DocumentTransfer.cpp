@@ -163,8 +163,7 @@ std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newS
     displayMapValues_.reset();
     selectedGuides.clear();
     ++selectionRevision;
-    undoSteps_.clear();
-    undoPosition_ = 0;
+    clearUndoHistory();
     modified = true;
     return {};
 }

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -140,7 +141,8 @@ public:
     // The per-strand channel names of the last evaluation's strands, sorted; empty before one.
     std::vector<std::string> strandChannels() const;
 
-    // --- Layout and groom settings (set `modified`, record no step) ---
+    // --- Layout and groom settings (set `modified` and record no step, so that no undo leads
+    // back to the saved state) ---
 
     // The node's "ui" becomes {"x", "y"} alone, a coordinate that is not finite written as 0;
     // nothing for an unknown node. Nothing is handed to the session.
@@ -199,7 +201,8 @@ public:
     // after). A landed drag value the session refuses is answered and nothing is recorded.
     std::string recordParamChange(const std::string& node, const std::string& param,
                                   const nlohmann::json& before, const nlohmann::json& after);
-    // Drops the steps after the undo position and appends the step.
+    // Drops the steps after the undo position and appends the step, then the oldest steps while
+    // the history holds more than its memory bound (setUndoMemoryLimit).
     void pushUndo(UndoStep step);
     // Writes the drag in progress (no step); the session's refusal of it, else empty.
     std::string flushPendingParam();
@@ -210,13 +213,23 @@ public:
     // The parameter's explicit value, the pending drag value first; null when none.
     nlohmann::json param(const std::string& node, const std::string& param) const;
     // Redo and undo answer the session's message for a refused step and then change nothing.
+    // Otherwise `modified` becomes whether the groom now differs from the file last saved or
+    // opened: false back at its state, true once no undo or redo can reach that state again.
     std::string redo();
     std::string undo();
     std::string redoText() const;
     std::string undoText() const;
     static std::string stepLabel(const UndoStep& step);
-    const std::vector<UndoStep>& undoSteps() const { return undoSteps_; }
+    const std::deque<UndoStep>& undoSteps() const { return undoSteps_; }
     std::size_t undoPosition() const { return undoPosition_; }
+    // The bound of the memory the undo history holds. The oldest done steps go first, down to
+    // the newest (kept whatever its size, so that the last change can be undone); steps that
+    // could be redone stay until the next change drops them. A lower bound trims at once.
+    static constexpr uint64_t defaultUndoMemoryLimit = uint64_t{256} << 20;
+    void setUndoMemoryLimit(uint64_t bytes);
+    uint64_t undoMemoryLimit() const { return undoMemoryLimit_; }
+    // The bytes the undo history holds, as undoStepBytes counts them.
+    uint64_t undoMemory() const;
     const PendingParam& pendingParam() const { return pendingParam_; }
 
     // --- Node queries ---
@@ -610,8 +623,9 @@ public:
     // simulation caches relative to the path's folder (a reference read from a variable's text
     // kept as read). Another path than the last replaces the session's resolver (the path's
     // folder, the opened file's folder, its search paths) and empties the texture paints.
-    // Throws std::runtime_error with the writer's message; path, `modified`, map records,
-    // resolver and paints are then left as they were.
+    // Undo and redo back to this state clear `modified` again. Throws std::runtime_error with the
+    // writer's message; path, `modified`, map records, resolver and paints are then left as they
+    // were.
     void save(const std::string& path);
     // Publishes the Compound as a node file in the user's node folder, sized by the scalp, and
     // links the node to that copy as one step (none when it matches it already); `writtenPath`
@@ -715,6 +729,31 @@ private:
     std::string applyStep(const UndoStep& step, bool forward);
     // Undoes (`forward` false) or redoes the step; a refused one is put back whole.
     std::string replayStep(const UndoStep& step, bool forward);
+    // The serial of the state the history is at: the last done step's, else that of the state
+    // the kept history starts from.
+    uint64_t historySerial() const;
+    // A change no step holds: `modified`, and no undo or redo leads back to the saved state.
+    void markChangedOutsideHistory();
+    // A parameter value written without its step yet: the state no longer matches its serial,
+    // so the saved state is out of reach (a drag interrupted by an undo, an edit or a save).
+    void forgetSavedStateIfUnrecorded();
+    // Empties the undo list; the saved state is out of reach.
+    void clearUndoHistory();
+    // Drops the oldest done steps while the history exceeds the bound, keeping the newest done
+    // step; measures the newest step again first, as commands fold into it.
+    void trimUndoHistory();
+    // Holds the trimming while a command folds a later step of its own into its first (both
+    // must be there) or changes its step after pushing it; trims when the command ends.
+    class TrimHold {
+    public:
+        explicit TrimHold(GroomDocument& document);
+        ~TrimHold();
+        TrimHold(const TrimHold&) = delete;
+        TrimHold& operator=(const TrimHold&) = delete;
+
+    private:
+        GroomDocument& document_;
+    };
     void buildCatalog();
     // The scalp's largest extent over the groom's scale factor, to fit new nodes' params by;
     // none without a scalp of some size.
@@ -732,8 +771,16 @@ private:
     // Descriptions by the node's compact text; emptied whole past 64 entries.
     mutable std::map<std::string, std::shared_ptr<const nlohmann::json>> specCache_;
     mutable QueryMemo queryMemo_;
-    std::vector<UndoStep> undoSteps_;
+    std::deque<UndoStep> undoSteps_;
     std::size_t undoPosition_ = 0;
+    uint64_t undoMemoryLimit_ = defaultUndoMemoryLimit;
+    // Step serials count from 1; 0 is the state the document was made in.
+    uint64_t nextStepSerial_ = 1;
+    uint64_t historyStartSerial_ = 0;
+    // The serial of the state last saved or opened; none once it is out of reach.
+    std::optional<uint64_t> savedSerial_ = 0;
+    bool unrecordedParamWrite_ = false;
+    int trimHolds_ = 0;
     std::optional<std::vector<MarkerPair>> markersOverride_;
     std::optional<std::string> referencesOverride_;
     std::map<std::string, SimCacheRef> simCacheEntries_;

@@ -94,7 +94,7 @@ void GroomDocument::setBackdropRect(int index, double x, double y, double w, dou
     if (std::isfinite(h))
         (*backdrop)["h"] = std::max(h, minimumBackdropHeight);
     graphChanged();
-    modified = true;
+    markChangedOutsideHistory();
 }
 
 } // namespace velloran::app

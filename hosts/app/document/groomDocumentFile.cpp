@@ -122,7 +122,7 @@ void GroomDocument::setReferences(const std::string& text) {
     if (text == references())
         return;
     referencesOverride_ = text;
-    modified = true;
+    markChangedOutsideHistory();
 }
 
 std::vector<MarkerPair> GroomDocument::markers() const {
@@ -131,7 +131,7 @@ std::vector<MarkerPair> GroomDocument::markers() const {
 
 void GroomDocument::setMarkers(std::vector<MarkerPair> pairs) {
     markersOverride_ = std::move(pairs);
-    modified = true;
+    markChangedOutsideHistory();
 }
 
 std::string GroomDocument::resolvePath(const std::string& reference) const {

@@ -14,8 +14,7 @@ std::string GroomDocument::replaceGraph(const std::string& text) {
         restoreGraph(std::move(before));
         return refused;
     }
-    undoSteps_.clear();
-    undoPosition_ = 0;
+    clearUndoHistory();
     modified = true;
     return {};
 }

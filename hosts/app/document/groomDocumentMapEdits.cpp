@@ -43,6 +43,7 @@ std::string GroomDocument::renameMap(const std::string& oldName, const std::stri
         return "no map named '" + oldName + "'";
 
     // The map's step drops the steps that could be redone; a refusal gives them back.
+    const TrimHold folding(*this);
     const bool wasModified = modified;
     std::vector<UndoStep> redoTail(
         std::make_move_iterator(undoSteps_.begin() + static_cast<std::ptrdiff_t>(undoPosition_)),

@@ -214,6 +214,7 @@ std::string GroomDocument::paintParam(const std::string& nodeName, const std::st
     for (int n = 1; findMap(name); ++n)
         name = base + std::to_string(n);
 
+    const TrimHold folding(*this);
     const bool wasModified = modified;
     if (std::string refused = createMap(name, kind, false, 1.0f, 1024, {1.0f, 1.0f, 1.0f, 1.0f});
         !refused.empty())

@@ -48,6 +48,7 @@ std::string GroomDocument::applyParam(const std::string& nodeName, const std::st
     modified = true;
     if (record)
         return recordParamChange(nodeName, paramName, old, value);
+    unrecordedParamWrite_ = true;
     return {};
 }
 
@@ -57,6 +58,9 @@ std::string GroomDocument::recordParamChange(const std::string& nodeName,
                                              const nlohmann::json& after) {
     if (std::string refused = flushPendingParam(); !refused.empty())
         return refused;
+    // The drag's written values end at `after`: this step (none when it ends where it began)
+    // accounts for them.
+    unrecordedParamWrite_ = false;
     if (before == after)
         return {};
     UndoStep step;

@@ -111,10 +111,10 @@ std::vector<std::string> GroomDocument::bakeSimulation(double frame,
             groom.setBakedSimulation(name, bake);
         // Bakes made before the failure stay listed: the groom changed all the same.
         if (!paths.empty())
-            modified = true;
+            markChangedOutsideHistory();
         throw std::runtime_error(error.what());
     }
-    modified = true;
+    markChangedOutsideHistory();
     return paths;
 }
 
@@ -122,7 +122,7 @@ void GroomDocument::invalidateSimulation() {
     for (const auto& [name, entry] : simCacheEntries_)
         session().setBakedSimulation(name, nullptr);
     if (!simCacheEntries_.empty())
-        modified = true;
+        markChangedOutsideHistory();
     simCacheEntries_.clear();
     session().clearSimulations({});
 }

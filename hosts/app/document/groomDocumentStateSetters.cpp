@@ -55,7 +55,7 @@ void GroomDocument::setNodePosition(const std::string& name, float x, float y) {
     };
     (*target)["ui"] = {{"x", coordinate(x)}, {"y", coordinate(y)}};
     graphChanged();
-    modified = true;
+    markChangedOutsideHistory();
 }
 
 void GroomDocument::setFollowScalp(bool on) {
@@ -63,7 +63,7 @@ void GroomDocument::setFollowScalp(bool on) {
     if (groom.groom().followScalp == on)
         return;
     groom.setFollowScalp(on);
-    modified = true;
+    markChangedOutsideHistory();
 }
 
 void GroomDocument::setScaleReference() {
@@ -76,7 +76,7 @@ void GroomDocument::setScaleReference() {
     if (area == reference)
         return;
     groom.setScaleReference(area);
-    modified = true;
+    markChangedOutsideHistory();
 }
 
 void GroomDocument::setScaleMode(ScaleMode mode) {
@@ -84,7 +84,7 @@ void GroomDocument::setScaleMode(ScaleMode mode) {
     if (groom.groom().scaleSource == mode)
         return;
     groom.setScaleMode(mode);
-    modified = true;
+    markChangedOutsideHistory();
 }
 
 void GroomDocument::setShotLayer(const std::string& layer) { session().setShotLayer(layer); }

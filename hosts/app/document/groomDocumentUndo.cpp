@@ -1,6 +1,7 @@
 #include "app/document/GroomDocument.h"
 
 #include "app/document/detail/jsonMembers.h"
+#include "app/document/undoStepBytes.h"
 #include "brush/sculptDataEdits.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
@@ -31,9 +32,73 @@ void GroomDocument::restoreGraph(nlohmann::json previous) {
 }
 
 void GroomDocument::pushUndo(UndoStep step) {
+    forgetSavedStateIfUnrecorded();
     undoSteps_.resize(undoPosition_);
+    step.serial = nextStepSerial_++;
     undoSteps_.push_back(std::move(step));
     undoPosition_ = undoSteps_.size();
+    if (trimHolds_ == 0)
+        trimUndoHistory();
+}
+
+void GroomDocument::trimUndoHistory() {
+    if (undoSteps_.empty())
+        return;
+    undoSteps_.back().bytes = undoStepBytes(undoSteps_.back());
+    uint64_t held = undoMemory();
+    std::size_t dropped = 0;
+    while (held > undoMemoryLimit_ && undoPosition_ - dropped > 1)
+        held -= undoSteps_[dropped++].bytes;
+    if (dropped == 0)
+        return;
+    historyStartSerial_ = undoSteps_[dropped - 1].serial;
+    undoSteps_.erase(undoSteps_.begin(), undoSteps_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    undoPosition_ -= dropped;
+}
+
+GroomDocument::TrimHold::TrimHold(GroomDocument& document) : document_(document) {
+    ++document_.trimHolds_;
+}
+
+GroomDocument::TrimHold::~TrimHold() {
+    if (--document_.trimHolds_ == 0)
+        document_.trimUndoHistory();
+}
+
+void GroomDocument::setUndoMemoryLimit(uint64_t bytes) {
+    undoMemoryLimit_ = bytes;
+    if (trimHolds_ == 0)
+        trimUndoHistory();
+}
+
+uint64_t GroomDocument::undoMemory() const {
+    uint64_t held = 0;
+    for (const UndoStep& step : undoSteps_)
+        held += step.bytes;
+    return held;
+}
+
+uint64_t GroomDocument::historySerial() const {
+    return undoPosition_ > 0 ? undoSteps_[undoPosition_ - 1].serial : historyStartSerial_;
+}
+
+void GroomDocument::markChangedOutsideHistory() {
+    modified = true;
+    savedSerial_.reset();
+}
+
+void GroomDocument::forgetSavedStateIfUnrecorded() {
+    if (!unrecordedParamWrite_)
+        return;
+    unrecordedParamWrite_ = false;
+    savedSerial_.reset();
+}
+
+void GroomDocument::clearUndoHistory() {
+    undoSteps_.clear();
+    undoPosition_ = 0;
+    historyStartSerial_ = nextStepSerial_++;
+    savedSerial_.reset();
 }
 
 std::string GroomDocument::edit(const std::string& label,
@@ -162,10 +227,11 @@ std::string GroomDocument::redo() {
     flushPendingParam();
     if (undoPosition_ >= undoSteps_.size())
         return {};
+    forgetSavedStateIfUnrecorded();
     if (std::string message = replayStep(undoSteps_[undoPosition_], true); !message.empty())
         return message;
     ++undoPosition_;
-    modified = true;
+    modified = savedSerial_ != historySerial();
     return {};
 }
 
@@ -173,10 +239,11 @@ std::string GroomDocument::undo() {
     flushPendingParam();
     if (undoPosition_ == 0)
         return {};
+    forgetSavedStateIfUnrecorded();
     if (std::string message = replayStep(undoSteps_[undoPosition_ - 1], false); !message.empty())
         return message;
     --undoPosition_;
-    modified = true;
+    modified = savedSerial_ != historySerial();
     return {};
 }
 

@@ -18,6 +18,7 @@
 #include "app/window/ReferenceWindow.h"
 #include "app/window/TransferWindow.h"
 #include "app/window/runnerThreadCount.h"
+#include "app/window/undoMemorySetting.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
 
@@ -270,8 +271,10 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next) {
         offscreen->renderer->setScalp(scalp);
 
     gpuPreview.setDocument(document.get());
-    if (document)
+    if (document) {
         installDocumentHooks();
+        document->setUndoMemoryLimit(storedUndoMemoryLimit());
+    }
 
     nodeListParams->setDocument(document.get());
     nodeParams->setDocument(document.get());

@@ -162,6 +162,9 @@ public:
 
     void undo();
     void redo();
+    // Bounds the undo history's memory (megabytes above 0) for this groom and stores the bound
+    // for later ones; moves the Edit › Undo History mark.
+    void setUndoMemory(int megabytes);
     void refreshUndoRedo();
     void refreshTitle();
     void refreshNodeList();

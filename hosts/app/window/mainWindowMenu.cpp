@@ -6,6 +6,7 @@
 #include "app/ui/themeChoice.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/helpAddresses.h"
+#include "app/window/undoMemorySetting.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -84,6 +85,22 @@ void MainWindow::buildMenu() {
     redoAgain->setShortcut(QKeySequence("Ctrl+Shift+Z"));
     connect(redoAgain, &QAction::triggered, this, [this] { redo(); });
     addAction(redoAgain);
+    edit->addSeparator();
+    QMenu* undoMemory = edit->addMenu(tr("Undo &History"));
+    undoMemory->setObjectName("undoMemoryMenu");
+    undoMemory->setToolTipsVisible(true);
+    auto* undoMemoryGroup = new QActionGroup(this);
+    const uint64_t storedLimit = storedUndoMemoryLimit();
+    for (const int megabytes : undoMemoryChoices) {
+        QAction* action = undoMemory->addAction(tr("Up to %1").arg(undoMemoryText(megabytes)), this,
+                                                [this, megabytes] { setUndoMemory(megabytes); });
+        action->setObjectName("undoMemory");
+        action->setData(megabytes);
+        action->setToolTip(tr("The memory the undo steps may take; the oldest go first"));
+        action->setCheckable(true);
+        action->setChecked(storedLimit == uint64_t(megabytes) << 20);
+        undoMemoryGroup->addAction(action);
+    }
 
     QMenu* view = menu->addMenu(tr("&View"));
     keyed(view, tr("&Frame All"), QKeySequence(Qt::Key_F), [this] {

@@ -3,11 +3,13 @@
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/window/nodeListText.h"
+#include "app/window/undoMemorySetting.h"
 #include "app/window/windowTitleText.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenu>
 
 namespace velloran::app {
 
@@ -33,6 +35,20 @@ void MainWindow::redo() {
         report(QString::fromStdString(message), true);
     graphChanged();
     refreshSelection();
+}
+
+void MainWindow::setUndoMemory(int megabytes) {
+    if (megabytes <= 0)
+        return;
+    storeUndoMemoryLimit(megabytes);
+    if (document) {
+        document->setUndoMemoryLimit(storedUndoMemoryLimit());
+        refreshUndoRedo();
+    }
+    if (menu)
+        for (QAction* action : menu->findChildren<QAction*>(QStringLiteral("undoMemory")))
+            action->setChecked(action->data().toInt() == megabytes);
+    note(tr("Undo history: up to %1").arg(undoMemoryText(megabytes)));
 }
 
 void MainWindow::refreshUndoRedo() {

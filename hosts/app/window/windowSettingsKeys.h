@@ -13,4 +13,7 @@ inline constexpr int recentFilesKept = 8;
 // Whether the overlay's rails show their names beside the icons all the time.
 inline constexpr QStringView railLabelsSettingsKey = u"ui/railLabels";
 
+// The memory bound of a groom's undo history, in megabytes (undoMemorySetting.h).
+inline constexpr QStringView undoMemorySettingsKey = u"edit/undoMemoryMB";
+
 } // namespace velloran::app

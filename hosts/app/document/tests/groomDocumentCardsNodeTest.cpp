@@ -89,6 +89,19 @@ TEST(GroomDocumentCardsNode, GoesBetweenTheOutputAndItsStrandsAsOneStep) {
     EXPECT_EQ(json::parse(sessionGraph(*document)), after);
 }
 
+TEST(GroomDocumentCardsNode, StaysOneStepUnderAnUndoBoundOfOneStep) {
+    std::unique_ptr<GroomDocument> document = documentOfGraph(outputGraph());
+    ASSERT_EQ(document->renameNode("interpolate", "strands"), "");
+    const json before = document->graphJson;
+    // Only the newest step fits: the node's own step must survive its wiring's push.
+    document->setUndoMemoryLimit(1);
+    ASSERT_EQ(document->addCardsNode(), "");
+    ASSERT_EQ(document->undoSteps().size(), 1u);
+    EXPECT_EQ(document->undoText(), "Undo add cards");
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(document->graphJson, before);
+}
+
 TEST(GroomDocumentCardsNode, StaysUnconnectedBesideAnOutputNotFedOnStrands) {
     // The graph's output is interpolate, fed on "guides" and "scalp" but not on "strands".
     json placed = interpolateGraph();

@@ -278,6 +278,22 @@ TEST(GroomDocumentMaps, PaintingAParameterIsOneStepForMapAndBinding) {
     expectState(*document, painted);
 }
 
+TEST(GroomDocumentMaps, PaintingStaysOneStepUnderAnUndoBoundOfOneStep) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openPaintGroom(folder);
+    ASSERT_EQ(document->setParam("Clump 1", "strength", 0.75, true), "");
+    const json graphBefore = document->graphJson;
+    const std::string mapsBefore = document->sectionText(StrokeSection::scalpMaps);
+    // Only the newest step fits: the map's step must survive the binding's push.
+    document->setUndoMemoryLimit(1);
+    ASSERT_EQ(document->paintParam("Clump 1", "strength", nullptr, "vertices", nullptr), "");
+    ASSERT_EQ(document->undoSteps().size(), 1u);
+    EXPECT_EQ(document->undoText(), "Undo map Clump 1.strength");
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(document->graphJson, graphBefore);
+    EXPECT_EQ(document->sectionText(StrokeSection::scalpMaps), mapsBefore);
+}
+
 TEST(GroomDocumentMaps, ATakenNameGetsTheFirstFreeNumber) {
     TemporaryFolder folder;
     std::unique_ptr<GroomDocument> document = openPaintGroom(folder);

@@ -94,9 +94,10 @@ TEST(GroomDocumentStrokes, SectionEditsAreStepsWhenTheTextChanges) {
     EXPECT_EQ(sculptDataOf(*document).count("sculpt/inner"), 1u) << "nested nodes keep theirs";
     ASSERT_EQ(document->undo(), "");
     ASSERT_EQ(document->undo(), "");
+    // Back at the opened file: nothing to save.
     expectState(
         *document,
-        {before.graph, before.sections, {"part stroke", "clear sculpt edits stroke"}, 0, true});
+        {before.graph, before.sections, {"part stroke", "clear sculpt edits stroke"}, 0, false});
 }
 
 TEST(GroomDocumentStrokes, GuideEditsAreAlwaysStepsAndKeepTheSelectionTheyCan) {

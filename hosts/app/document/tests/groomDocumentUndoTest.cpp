@@ -1,5 +1,6 @@
 #include "app/document/GroomDocument.h"
 
+#include "app/document/undoStepBytes.h"
 #include "documentFixtures.h"
 #include "guides/SculptEdits.h"
 #include "refusalProbe.h"
@@ -24,6 +25,24 @@ std::string moveNode(GroomDocument& document, const std::string& node, double x)
                 entry["ui"] = {{"x", x}, {"y", 0.0}};
     });
 }
+
+float nodeX(const GroomDocument& document, const std::string& node) {
+    float x = -1.0f;
+    float y = -1.0f;
+    document.nodePosition(node, &x, &y);
+    return x;
+}
+
+// The bytes the steps hold, each measured afresh.
+uint64_t stepsBytes(const GroomDocument& document) {
+    uint64_t bytes = 0;
+    for (const UndoStep& step : document.undoSteps())
+        bytes += undoStepBytes(step);
+    return bytes;
+}
+
+// The graph of the groom file as a reopened document holds it.
+nlohmann::json graphInFile(const std::string& path) { return GroomDocument::open(path)->graphJson; }
 
 SculptData sculptOf(const GroomDocument& document) {
     return SculptEdits::fromJson(document.sectionText(StrokeSection::sculptData));
@@ -186,6 +205,199 @@ TEST(GroomDocumentUndo, RemovingASculptNodeDropsItsEditsInTheSameStep) {
     EXPECT_EQ(sculptOf(*document), original);
     ASSERT_EQ(document->redo(), "");
     EXPECT_TRUE(sculptOf(*document).empty());
+}
+
+TEST(GroomDocumentUndo, ModifiedFollowsWhetherUndoAndRedoReachTheSavedState) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    std::string fileOfRecord = folder.file("test.groom");
+    double x = 0;
+    const std::function<void()> editing = [&] { ASSERT_EQ(moveNode(*document, "clump", ++x), ""); };
+    const std::function<void()> saving = [&] {
+        fileOfRecord = folder.file("saved.groom");
+        document->save(fileOfRecord);
+    };
+    const std::function<void()> undoing = [&] { ASSERT_EQ(document->undo(), ""); };
+    const std::function<void()> redoing = [&] { ASSERT_EQ(document->redo(), ""); };
+    const struct {
+        const char* what;
+        const std::function<void()>& command;
+        bool modified;
+    } sitting[] = {
+        {"edit 1", editing, true},
+        {"undo back to the opened file", undoing, false},
+        {"redo 1", redoing, true},
+        {"edit 2", editing, true},
+        {"save at 2", saving, false},
+        {"edit 3", editing, true},
+        {"undo back to the save", undoing, false},
+        {"undo past the save", undoing, true},
+        {"undo to the opened state, which the file no longer holds", undoing, true},
+        {"redo 1", redoing, true},
+        {"redo to the save", redoing, false},
+        {"redo past the save", redoing, true},
+        {"undo back to the save again", undoing, false},
+        {"undo past the save again", undoing, true},
+        {"an edit dropping the branch that holds the save", editing, true},
+        {"undo", undoing, true},
+        {"undo to the start", undoing, true},
+        {"redo", redoing, true},
+        {"redo to the new edit", redoing, true},
+        {"save the new edit", saving, false},
+        {"undo from it", undoing, true},
+        {"redo to it", redoing, false},
+    };
+    for (const auto& step : sitting) {
+        SCOPED_TRACE(step.what);
+        step.command();
+        EXPECT_EQ(document->modified, step.modified);
+        if (!step.modified) {
+            EXPECT_EQ(document->graphJson, graphInFile(fileOfRecord));
+        }
+    }
+}
+
+TEST(GroomDocumentUndo, AChangeNoStepHoldsLeavesTheSavedStateOutOfReach) {
+    const struct {
+        const char* what;
+        std::function<void(GroomDocument&)> change;
+    } cases[] = {
+        {"node position", [](GroomDocument& d) { d.setNodePosition("clump", 5.0f, 5.0f); }},
+        {"backdrop", [](GroomDocument& d) { d.setBackdropRect(0, 10.0, 10.0, 300.0, 200.0); }},
+        {"scalp following",
+         [](GroomDocument& d) { d.setFollowScalp(!d.session().groom().followScalp); }},
+        {"scale mode",
+         [](GroomDocument& d) {
+             const ScaleMode mode = d.session().groom().scaleSource;
+             d.setScaleMode(mode == ScaleMode::off ? ScaleMode::area : ScaleMode::off);
+         }},
+        {"markers", [](GroomDocument& d) { d.setMarkers({}); }},
+        {"references", [](GroomDocument& d) { d.setReferences(R"({"photos":[]})"); }},
+        {"a drag the undo cuts short",
+         [](GroomDocument& d) { ASSERT_EQ(d.setParam("clump", "randomness", 0.9, false), ""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        std::unique_ptr<GroomDocument> document = openCommandGroom(folder);
+        ASSERT_EQ(document->setParam("clump", "strength", 0.3, true), "");
+        c.change(*document);
+        // Undo takes the strength back; the change stays, so the groom is not the file.
+        ASSERT_EQ(document->undo(), "");
+        EXPECT_TRUE(document->modified);
+        ASSERT_EQ(document->redo(), "");
+        ASSERT_EQ(document->undo(), "");
+        EXPECT_TRUE(document->modified);
+    }
+
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openCommandGroom(folder);
+    ASSERT_EQ(document->replaceGraph(document->graphJson.dump()), "");
+    EXPECT_TRUE(document->modified);
+    EXPECT_EQ(document->undo(), "");
+    EXPECT_TRUE(document->modified) << "the history went with the replaced graph";
+}
+
+TEST(GroomDocumentUndo, ADragRecordedAsOneStepUndoesBackToTheSavedState) {
+    for (const bool previewed : {false, true}) {
+        SCOPED_TRACE(previewed ? "previewed" : "written at each step");
+        TemporaryFolder folder;
+        std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+        const nlohmann::json opened = document->graphJson;
+        if (previewed)
+            document->previewHook = [](const std::string&, const std::string&,
+                                       const nlohmann::json&) { return true; };
+        const nlohmann::json before = document->param("clump", "strength");
+        for (const double value : {0.4, 0.5, 0.6})
+            ASSERT_EQ(document->setParam("clump", "strength", value, false), "");
+        ASSERT_EQ(document->recordParamChange("clump", "strength", before, 0.6), "");
+        EXPECT_TRUE(document->modified);
+        ASSERT_EQ(document->undo(), "");
+        EXPECT_FALSE(document->modified);
+        EXPECT_EQ(document->graphJson, opened);
+        ASSERT_EQ(document->redo(), "");
+        EXPECT_TRUE(document->modified);
+    }
+}
+
+TEST(GroomDocumentUndo, ALongSittingStaysUnderTheMemoryBoundAndUndoesTheStepsKept) {
+    std::unique_ptr<GroomDocument> document = newSquareGroom();
+    EXPECT_EQ(document->undoMemoryLimit(), uint64_t{256} << 20);
+    ASSERT_EQ(moveNode(*document, "noise", 1), "");
+    ASSERT_EQ(moveNode(*document, "noise", 2), "");
+    // Every step past the first holds the same graphs but for one number.
+    const uint64_t stepBytes = undoStepBytes(document->undoSteps().back());
+    constexpr std::size_t fits = 20;
+    const uint64_t limit = fits * stepBytes + stepBytes / 2;
+    document->setUndoMemoryLimit(limit);
+
+    constexpr int edits = 300;
+    uint64_t unbounded = 0;
+    for (int i = 3; i <= edits; ++i) {
+        ASSERT_EQ(moveNode(*document, "noise", i), "");
+        unbounded += undoStepBytes(document->undoSteps().back());
+        ASSERT_LE(stepsBytes(*document), limit) << "after edit " << i;
+    }
+    ASSERT_GT(unbounded, 10 * limit);
+    ASSERT_EQ(document->undoSteps().size(), fits);
+    EXPECT_EQ(document->undoMemory(), stepsBytes(*document));
+    // The measure holds at least both graphs' compact texts for every step.
+    uint64_t texts = 0;
+    for (const UndoStep& step : document->undoSteps())
+        texts += step.graphBefore.dump().size() + step.graphAfter.dump().size();
+    EXPECT_GE(document->undoMemory(), texts);
+
+    // The oldest went first: the steps kept undo back to the edit before them.
+    for (std::size_t i = 0; i < fits; ++i) {
+        EXPECT_EQ(document->undoText(), "Undo move noise");
+        ASSERT_EQ(document->undo(), "");
+    }
+    EXPECT_EQ(nodeX(*document, "noise"), float(edits - int(fits)));
+    EXPECT_EQ(document->undoText(), "");
+    EXPECT_TRUE(document->modified) << "the new groom's state went with the oldest steps";
+    for (std::size_t i = 0; i < fits; ++i)
+        ASSERT_EQ(document->redo(), "");
+    EXPECT_EQ(nodeX(*document, "noise"), float(edits));
+}
+
+TEST(GroomDocumentUndo, TheSavedStateStaysReachableUntilTheBoundDropsIt) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const std::string path = folder.file("saved.groom");
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_EQ(moveNode(*document, "clump", i), "");
+    ASSERT_EQ(document->undo(), "");
+    ASSERT_EQ(document->undo(), "");
+    document->save(path);
+    ASSERT_EQ(document->redo(), "");
+    ASSERT_EQ(document->redo(), "");
+
+    // Room for the two steps after the save: the four before it go, the saved state stays.
+    const std::deque<UndoStep>& steps = document->undoSteps();
+    document->setUndoMemoryLimit(undoStepBytes(steps[4]) + undoStepBytes(steps[5]));
+    ASSERT_EQ(steps.size(), 2u);
+    ASSERT_EQ(document->undo(), "");
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(document->undoText(), "");
+    EXPECT_FALSE(document->modified);
+    EXPECT_EQ(document->graphJson, graphInFile(path));
+
+    // Room for one step: the saved state goes with the step after it.
+    ASSERT_EQ(document->redo(), "");
+    ASSERT_EQ(document->redo(), "");
+    document->setUndoMemoryLimit(undoStepBytes(steps[1]));
+    ASSERT_EQ(steps.size(), 1u);
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_TRUE(document->modified);
+    EXPECT_EQ(nodeX(*document, "clump"), 5.0f);
+
+    // A step larger than the bound stays, so that the last change can be undone.
+    document->setUndoMemoryLimit(1);
+    ASSERT_EQ(moveNode(*document, "clump", 7), "");
+    ASSERT_EQ(moveNode(*document, "clump", 8), "");
+    ASSERT_EQ(steps.size(), 1u);
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(nodeX(*document, "clump"), 7.0f);
 }
 
 // Records one step on the test groom; afterwards the step is applied.

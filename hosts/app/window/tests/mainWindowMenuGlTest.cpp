@@ -8,6 +8,7 @@
 #include "app/ui/themeColors.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "windowFileFixtures.h"
 #include "windowFixtures.h"
 
 #include <QAction>
@@ -129,6 +130,44 @@ TEST_F(MainWindowMenuGl, CtrlZUndoesAndCtrlYAndCtrlShiftZBothRedo) {
     EXPECT_EQ(window->document->undoPosition(), 0u);
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
     EXPECT_EQ(window->document->undoPosition(), 1u);
+}
+
+TEST_F(MainWindowMenuGl, UndoingBackToTheSavedGroomDropsTheMarkAndClosingAsksNothing) {
+    windowtest::WindowFiles files;
+    window->setInteractive(true);
+    window->setDocument(windowtest::fixtureGroom({}, false));
+    window->fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
+        return files.path("a.groom");
+    };
+    const auto setLength = [&](double value) {
+        ASSERT_EQ(window->document->setParam("length", "length", value, true), "");
+        window->graphChanged();
+    };
+    setLength(0.5);
+    press(Qt::CTRL | Qt::Key_S);
+    EXPECT_EQ(window->windowTitle(), "Velloran - a.groom");
+    setLength(0.75);
+    EXPECT_EQ(window->windowTitle(), "Velloran - a.groom *");
+
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(window->windowTitle(), "Velloran - a.groom");
+    press(Qt::CTRL | Qt::Key_Y);
+    EXPECT_EQ(window->windowTitle(), "Velloran - a.groom *");
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(window->windowTitle(), "Velloran - a.groom");
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->overlay->promptShown());
+
+    // Undoing past the save and editing again: the saved groom is out of reach.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    press(Qt::CTRL | Qt::Key_Z);
+    setLength(0.25);
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(window->windowTitle(), "Velloran - a.groom *");
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->overlay->promptShown());
 }
 
 TEST_F(MainWindowMenuGl, FFramesTheGraphWhenItHasTheFocusElseTheGroom) {

@@ -6,6 +6,7 @@
 #include "app/ui/themeChoice.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "app/window/windowSettingsKeys.h"
 #include "windowFixtures.h"
 
 #include <QAction>
@@ -63,6 +64,13 @@ std::vector<Submenu> menuTable() {
              {"Add E&ye...", "addEye"},
              separator,
              {"&Quit", "quit", QKeySequence("Ctrl+Q")},
+         }},
+        {"Undo &History",
+         {
+             {"Up to 64 MB", "undoMemory", none, 0},
+             {"Up to 256 MB", "undoMemory", none, 1},
+             {"Up to 1 GB", "undoMemory", none, 0},
+             {"Up to 4 GB", "undoMemory", none, 0},
          }},
         {"&View",
          {
@@ -173,6 +181,7 @@ void expectMenuTable(MainWindow& window, Groom groom) {
 
 TEST(MainWindowMenu, EveryEntryHasItsTextNameKeysMarkAndEnabledRule) {
     QSettings().remove(theme::themeSettingsKey);
+    QSettings().remove(undoMemorySettingsKey);
     MainWindow window;
     ASSERT_NE(window.menu, nullptr);
     EXPECT_EQ(window.menu->parent(), window.overlay);
@@ -206,7 +215,13 @@ TEST(MainWindowMenu, UndoAndRedoFollowTheUndoListAndRedoHasASecondKey) {
     MainWindow window;
     QMenu* edit = submenuTitled(window.menu, "&Edit");
     ASSERT_NE(edit, nullptr);
-    ASSERT_EQ(edit->actions(), QList<QAction*>({window.undoAction, window.redoAction}));
+    const QList<QAction*> entries = edit->actions();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries.mid(0, 2), QList<QAction*>({window.undoAction, window.redoAction}));
+    EXPECT_TRUE(entries[2]->isSeparator());
+    EXPECT_EQ(entries[3]->text(), "Undo &History");
+    ASSERT_NE(entries[3]->menu(), nullptr);
+    EXPECT_EQ(entries[3]->menu()->objectName(), "undoMemoryMenu");
     // Ctrl+Y on every platform: the standard Redo is Ctrl+Shift+Z on X11, the second key's.
     EXPECT_EQ(window.undoAction->shortcut(), QKeySequence(QKeySequence::Undo));
     EXPECT_EQ(window.redoAction->shortcut(), QKeySequence("Ctrl+Y"));
@@ -422,6 +437,54 @@ TEST(MainWindowTheme, AThemeIsStoredForTheNextStartAndTheRunningOneStays) {
     window.menu->findChild<QAction*>("theme_polar")->trigger();
     EXPECT_EQ(QSettings().value(theme::themeSettingsKey).toString(), "polar");
     EXPECT_EQ(checkedTheme(), "theme_polar");
+}
+
+TEST(MainWindowMenu, TheUndoHistoryEntriesBoundThisGroomAndLaterOnesAndAreStored) {
+    QSettings().remove(undoMemorySettingsKey);
+    const auto entry = [](const MainWindow& window, int megabytes) -> QAction* {
+        for (QAction* action : window.menu->findChildren<QAction*>("undoMemory"))
+            if (action->data().toInt() == megabytes)
+                return action;
+        return nullptr;
+    };
+    {
+        MainWindow window;
+        window.setDocument(windowtest::fixtureGroom());
+        EXPECT_EQ(window.document->undoMemoryLimit(), GroomDocument::defaultUndoMemoryLimit);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(window.document->setParam("probe", "level", 0.1 * (i + 1), true), "");
+        const uint64_t held = window.document->undoMemory();
+        ASSERT_GT(held, 0u);
+
+        QAction* smallest = entry(window, 64);
+        ASSERT_NE(smallest, nullptr);
+        smallest->trigger();
+        EXPECT_EQ(window.document->undoMemoryLimit(), uint64_t{64} << 20);
+        EXPECT_TRUE(smallest->isChecked());
+        EXPECT_FALSE(entry(window, 256)->isChecked());
+        EXPECT_EQ(QSettings().value(undoMemorySettingsKey).toInt(), 64);
+        EXPECT_EQ(window.lastMessage, "Undo history: up to 64 MB");
+        EXPECT_EQ(window.document->undoMemory(), held) << "what fits stays";
+
+        window.setDocument(windowtest::fixtureGroom());
+        EXPECT_EQ(window.document->undoMemoryLimit(), uint64_t{64} << 20);
+    }
+    {
+        MainWindow window;
+        EXPECT_TRUE(entry(window, 64)->isChecked()) << "a later sitting";
+        entry(window, 1024)->trigger();
+        EXPECT_EQ(window.lastMessage, "Undo history: up to 1 GB");
+        window.setDocument(windowtest::fixtureGroom());
+        EXPECT_EQ(window.document->undoMemoryLimit(), uint64_t{1024} << 20);
+    }
+    // A stored value that is no size: the default.
+    QSettings().setValue(undoMemorySettingsKey, "lots");
+    {
+        MainWindow window;
+        window.setDocument(windowtest::fixtureGroom());
+        EXPECT_EQ(window.document->undoMemoryLimit(), GroomDocument::defaultUndoMemoryLimit);
+    }
+    QSettings().remove(undoMemorySettingsKey);
 }
 
 TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored) {

@@ -3,10 +3,10 @@
 #include "app/document/GroomDocument.h"
 #include "app/ui/RoundButton.h"
 #include "app/window/MainWindow.h"
+#include "testing/TestFolder.h"
 #include "windowFixtures.h"
 
 #include <QAction>
-#include <QDir>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -46,13 +46,10 @@ TEST(MainWindowUndo, TheTitleNamesTheFileAndMarksUnsavedChanges) {
     window.graphChanged();
     EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom *");
 
-    const QString path = QDir::temp().filePath("velloran-window-title/a.groom");
-    QDir().mkpath(QFileInfo(path).path());
-    window.document->save(path.toStdString());
+    window.document->save((velloran::test::testFolder() / "a.groom").string());
     window.refreshUndoRedo();
     EXPECT_EQ(window.windowTitle(), "Velloran - a.groom");
     EXPECT_TRUE(window.reloadAction->isEnabled());
-    QDir(QFileInfo(path).path()).removeRecursively();
 }
 
 TEST(MainWindowUndo, UndoAndRedoNameTheirStepInTheActionsAndTheOverlay) {

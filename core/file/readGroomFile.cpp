@@ -5,6 +5,7 @@
 #include "file/GroomReferencesJson.h"
 #include "file/PrototypeJson.h"
 #include "file/detail/MemberPlace.h"
+#include "file/detail/jsonSyntaxProblem.h"
 #include "file/detail/jsonValues.h"
 #include "file/upgradeScalpMaps.h"
 #include "guides/GuideSet.h"
@@ -256,12 +257,45 @@ void readMembers(const json& doc, const std::string& folder, GroomFile& groom, M
         readColliders(*colliders, groom, place);
 }
 
-json parseDocument(const std::string& text) {
+// The library's message without its "[json.exception.<kind>.<id>] " tag.
+std::string libraryText(const json::exception& error) {
+    const std::string text = error.what();
+    const std::size_t tagEnd = text.find("] ");
+    return text.rfind("[json.exception.", 0) == 0 && tagEnd != std::string::npos
+               ? text.substr(tagEnd + 2)
+               : text;
+}
+
+// `subject` names the text in messages: "'<path>'" for a file.
+json parseDocument(const std::string& text, const std::string& subject) {
+    if (detail::isBlank(text))
+        throw GroomFileError(subject + " is empty");
+    detail::checkNesting(text, subject + " is not a groom file: it is ");
     try {
-        detail::checkNesting(text, "groom file: invalid JSON: ");
         return json::parse(text);
-    } catch (const json::exception& error) {
-        throw GroomFileError(std::string("groom file: invalid JSON: ") + error.what());
+    } catch (const json::parse_error& error) {
+        throw GroomFileError(subject + " is not a groom file (" +
+                             detail::jsonSyntaxProblem(text, error.byte, error.what()) + ")");
+    } catch (const json::out_of_range& error) {
+        // A number beyond what a double holds: "number overflow parsing '1e400'".
+        const std::string text = libraryText(error);
+        const std::size_t open = text.find('\'');
+        const std::string number = open == std::string::npos ? text : text.substr(open);
+        throw GroomFileError(subject + " is not a groom file (the number " + number +
+                             " is too large)");
+    }
+}
+
+void checkVersion(const json& doc, const std::string& subject, const std::string& prefix) {
+    const auto version = doc.find("version");
+    if (version != doc.end() && version->is_number_unsigned() &&
+        version->get<uint64_t>() > static_cast<uint64_t>(schemaVersion(SchemaKind::groomFile)))
+        throw GroomFileError(subject + " was written by a newer Velloran (version " +
+                             version->dump() + "): update Velloran to open it");
+    try {
+        checkSchemaVersion(SchemaKind::groomFile, doc);
+    } catch (const SchemaError& error) {
+        throw GroomFileError(prefix + error.what());
     }
 }
 
@@ -308,17 +342,15 @@ bool readWholeFile(const std::string& path, std::string& text) {
     return ok;
 }
 
-} // namespace
-
-GroomFile parseGroomFile(const std::string& text, const std::string& folder) {
-    const json doc = parseDocument(text);
+// What the whole text is comes first, named after `subject`; a problem inside it follows
+// `prefix`.
+GroomFile parseGroom(const std::string& text, const std::string& folder, const std::string& subject,
+                     const std::string& prefix) {
+    const json doc = parseDocument(text, subject);
     if (!isGroomFormat(doc))
-        throw GroomFileError("not a Velloran groom file");
-    try {
-        checkSchemaVersion(SchemaKind::groomFile, doc);
-    } catch (const SchemaError& error) {
-        throw GroomFileError(error.what());
-    }
+        throw GroomFileError(subject +
+                             " is not a groom file (JSON without the \"velloran.groom\" format)");
+    checkVersion(doc, subject, prefix);
     GroomFile groom;
     MemberPlace place;
     try {
@@ -326,27 +358,30 @@ GroomFile parseGroomFile(const std::string& text, const std::string& folder) {
         place = {};
         groom.baseDir = folder;
         upgradeScalpMaps(groom);
-    } catch (const GroomFileError&) {
-        throw;
+    } catch (const GroomFileError& error) {
+        throw GroomFileError(prefix + error.what());
     } catch (const json::exception& error) {
         const std::string where = place.text();
-        throw GroomFileError("groom file: " + (where.empty() ? std::string() : where + ": ") +
-                             error.what());
+        throw GroomFileError(prefix + "groom file: " +
+                             (where.empty() ? std::string() : where + ": ") + libraryText(error));
     } catch (const std::exception& error) {
-        throw GroomFileError(std::string("groom file: ") + error.what());
+        throw GroomFileError(prefix + "groom file: " + error.what());
     }
     return groom;
+}
+
+} // namespace
+
+GroomFile parseGroomFile(const std::string& text, const std::string& folder) {
+    return parseGroom(text, folder, "the groom text", "");
 }
 
 GroomFile readGroomFile(const std::string& path) {
     std::string text;
     if (!readWholeFile(path, text))
         throw GroomFileError("cannot read '" + path + "'");
-    try {
-        return parseGroomFile(text, parentFolder(path));
-    } catch (const GroomFileError& error) {
-        throw GroomFileError(path + ": " + error.what());
-    }
+    const std::string subject = "'" + path + "'";
+    return parseGroom(text, parentFolder(path), subject, subject + ": ");
 }
 
 } // namespace velloran

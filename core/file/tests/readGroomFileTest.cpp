@@ -31,6 +31,9 @@ json groomDoc(json members) {
     return members;
 }
 
+const char* const kNotGroom =
+    "the groom text is not a groom file (JSON without the \"velloran.groom\" format)";
+
 const json triangleScalp = {{"points", {0, 0, 0, 1, 0, 0, 0, 1, 0}}, {"triangles", {0, 1, 2}}};
 
 TEST(ParseGroomFile, FormatAndVersionAloneReadAsDefaults) {
@@ -117,12 +120,12 @@ TEST(ParseGroomFile, RefusalsAndTheirMessages) {
         std::string message;
     };
     const Case cases[] = {
-        {json::array(), "not a Velloran groom file"},
-        {json::object(), "not a Velloran groom file"},
-        {{{"format", "velloran.groom "}}, "not a Velloran groom file"},
-        {{{"format", 1}}, "not a Velloran groom file"},
-        {groomDoc({{"version", 2}}), "groom file version 2 is newer than this Velloran supports "
-                                     "(1); update Velloran to open it"},
+        {json::array(), kNotGroom},
+        {json::object(), kNotGroom},
+        {{{"format", "velloran.groom "}}, kNotGroom},
+        {{{"format", 1}}, kNotGroom},
+        {groomDoc({{"version", 2}}),
+         "the groom text was written by a newer Velloran (version 2): update Velloran to open it"},
         {groomDoc({{"version", 1.0}}), "groom file version 1.0 is not a whole number"},
         {groomDoc({{"upAxis", "X"}}), R"(groom file: upAxis is "Y" or "Z", not "X")"},
         {groomDoc({{"scalp", {{"points", {0, 0}}, {"triangles", json::array()}}}}),
@@ -150,16 +153,14 @@ TEST(ParseGroomFile, RefusalsAndTheirMessages) {
          "groom file: 'guides.root' must be an array of 3 numbers"},
         {groomDoc({{"prototypes", {{"leaf", prototype}}}}),
          "groom file: a prototype's triangle names a point it does not have"},
-        {groomDoc({{"units", nullptr}}),
-         "groom file: units: [json.exception.type_error.302] type must be string, but is null"},
+        {groomDoc({{"units", nullptr}}), "groom file: units: type must be string, but is null"},
         {groomDoc({{"guides", {guide, guide, guide, noId}}}),
-         "groom file: guides[3].id: [json.exception.out_of_range.403] key 'id' not found"},
+         "groom file: guides[3].id: key 'id' not found"},
         {groomDoc({{"maps", {{"mask", 1}}}}),
-         "groom file: maps.mask: [json.exception.type_error.306] cannot use value() with number"},
-        {groomDoc({{"scalp", noPoints}}),
-         "groom file: scalp: [json.exception.out_of_range.403] key 'points' not found"},
+         "groom file: maps.mask: cannot use value() with number"},
+        {groomDoc({{"scalp", noPoints}}), "groom file: scalp: key 'points' not found"},
         {groomDoc({{"scalpCache", json::object()}}),
-         "groom file: scalpCache: [json.exception.out_of_range.403] key 'file' not found"},
+         "groom file: scalpCache: key 'file' not found"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseError(c.doc), c.message) << c.doc.dump();
@@ -182,7 +183,8 @@ TEST(ParseGroomFile, NamedScalpsNeedValidNames) {
 TEST(ParseGroomFile, NestingDeeperThan512LevelsIsRefused) {
     const std::string deep = R"({"format":"velloran.groom","hierarchy":)" +
                              std::string(200000, '[') + std::string(200000, ']') + "}";
-    EXPECT_EQ(parseError(deep), "groom file: invalid JSON: nested deeper than 512 levels");
+    EXPECT_EQ(parseError(deep),
+              "the groom text is not a groom file: it is nested deeper than 512 levels");
     const std::string fine = R"({"format":"velloran.groom","hierarchy":)" + std::string(510, '[') +
                              std::string(510, ']') + "}";
     EXPECT_EQ(parseGroomFile(fine, "").hierarchy.size(), 1020u);
@@ -191,25 +193,58 @@ TEST(ParseGroomFile, NestingDeeperThan512LevelsIsRefused) {
               std::string(600, '['));
 }
 
-TEST(ReadGroomFile, MessagesCarryThePath) {
+std::string readError(const std::string& path) {
+    try {
+        readGroomFile(path);
+    } catch (const GroomFileError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(ReadGroomFile, MessagesNameTheFileOnceAndSayWhatIsWrong) {
     filetest::TemporaryFolder folder;
     const std::string missing = folder.file("missing.groom");
-    const std::string array = folder.file("array.groom");
-    const std::string truncated = folder.file("truncated.groom");
-    filetest::writeText(array, "[]");
-    filetest::writeText(truncated, R"({"format":"velloran.groom","units":)");
-    auto readError = [](const std::string& path) {
-        try {
-            readGroomFile(path);
-        } catch (const GroomFileError& error) {
-            return std::string(error.what());
-        }
-        return std::string("no error");
-    };
     EXPECT_EQ(readError(missing), "cannot read '" + missing + "'");
     EXPECT_EQ(readError(folder.path().string()), "cannot read '" + folder.path().string() + "'");
-    EXPECT_EQ(readError(array), array + ": not a Velloran groom file");
-    EXPECT_EQ(readError(truncated).rfind(truncated + ": groom file: invalid JSON: ", 0), 0u);
+    const struct {
+        const char* name;
+        std::string text;
+        std::string problem;
+    } cases[] = {
+        {"empty.groom", "", " is empty"},
+        {"blank.groom", " \n\t\r\n", " is empty"},
+        {"words.groom", "hello groom",
+         " is not a groom file (line 1, column 1: unexpected text "
+         "'hello')"},
+        {"truncated.groom", R"({"format":"velloran.groom","units":)",
+         " is not a groom file (line 1, column 36: it ends too early)"},
+        {"comma.groom", "{\n  \"format\": \"velloran.groom\"\n  \"units\": \"cm\"\n}",
+         " is not a groom file (line 3, column 9: a ',' or '}' is missing before a quoted text)"},
+        {"trailing.groom", "{\"format\":\"velloran.groom\",}",
+         " is not a groom file (line 1, column 28: found '}' where a quoted text belongs)"},
+        {"typo.groom", "{\"format\":\"velloran.groom\",\"sculpts\":tru}",
+         " is not a groom file (line 1, column 38: unexpected text 'tru')"},
+        {"binary.groom", "\x89PNG\r\n",
+         " is not a groom file (line 1, column 1: unexpected byte "
+         "0x89)"},
+        {"huge.groom", R"({"format":"velloran.groom","units":1e400})",
+         " is not a groom file (the number '1e400' is too large)"},
+        {"array.groom", "[]", " is not a groom file (JSON without the \"velloran.groom\" format)"},
+        {"newer.groom", R"({"format":"velloran.groom","version":7})",
+         " was written by a newer Velloran (version 7): update Velloran to open it"},
+        {"units.groom", R"({"format":"velloran.groom","units":null})",
+         ": groom file: units: type must be string, but is null"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.file(c.name);
+        filetest::writeText(path, c.text);
+        const std::string message = readError(path);
+        EXPECT_EQ(message, "'" + path + "'" + c.problem);
+        // The path once, and none of the library's own tags.
+        EXPECT_EQ(message.find(path, message.find(path) + 1), std::string::npos) << message;
+        EXPECT_EQ(message.find("json.exception"), std::string::npos) << message;
+    }
 }
 
 TEST(ReadGroomFile, RelativeReferencesResolveAgainstTheFilesFolder) {
@@ -227,12 +262,16 @@ TEST(ReadGroomFile, RelativeReferencesResolveAgainstTheFilesFolder) {
     EXPECT_EQ(bare.scalpCache.file, "caches/s.abc");
 }
 
-// Every prefix of a file holding every member kind is refused as invalid JSON, never crashes.
-TEST(ParseGroomFileSweep, EveryPrefixIsInvalidJson) {
+// Every prefix of a file holding every member kind is refused as empty or as no groom at a place
+// within it, never crashes.
+TEST(ParseGroomFileSweep, EveryPrefixIsRefusedWithItsPlace) {
     const std::string text = groomFileJson(filetest::everyMemberGroom());
-    for (std::size_t length = 0; length < text.size(); ++length) {
+    EXPECT_EQ(parseError(std::string()), "the groom text is empty");
+    for (std::size_t length = 1; length < text.size(); ++length) {
         const std::string error = parseError(text.substr(0, length));
-        ASSERT_EQ(error.rfind("groom file: invalid JSON: ", 0), 0u) << length << ": " << error;
+        ASSERT_EQ(error.rfind("the groom text is not a groom file (line ", 0), 0u)
+            << length << ": " << error;
+        ASSERT_EQ(error.find("json.exception"), std::string::npos) << length << ": " << error;
     }
     EXPECT_EQ(parseError(text), "no error");
 }
@@ -285,7 +324,7 @@ TEST(ParseGroomFileSweep, OddValuesAtEveryMemberReadOrAreRefused) {
             } catch (const GroomFileError& error) {
                 const std::string message = error.what();
                 EXPECT_TRUE(message.rfind("groom file", 0) == 0 ||
-                            message == "not a Velloran groom file")
+                            message.rfind("the groom text ", 0) == 0)
                     << where << ": " << message;
                 ++refused;
             }

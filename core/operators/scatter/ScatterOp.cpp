@@ -59,6 +59,30 @@ std::shared_ptr<const GuideSet> guidesOnPiece(std::shared_ptr<const GuideSet> gu
     return onPiece;
 }
 
+// What places the roots, for placing them again.
+struct RootLayout {
+    bool grid = false;
+    int64_t rows = 0;
+    int64_t columns = 0;
+    float gridRandom = 0.0f;
+    int64_t seed = 0;
+    double densityBound = 0.0;
+};
+
+// The roots an evaluation of every root places: the layout run at share 1 without the
+// relaxation, which moves roots but keeps every one.
+uint64_t everyRootCount(const RootLayout& layout, const ScalpMesh& placement,
+                        const ScalarField& density, const GuideRestriction* restricted,
+                        RestPoseMesh& restMesh) {
+    if (layout.grid)
+        return placeGridRoots(layout.rows, layout.columns, layout.gridRandom, layout.seed,
+                              placement, 1.0, density, layout.densityBound, restricted)
+            ->ids.size();
+    return placeRandomRoots(placement, layout.densityBound, layout.seed, density, 1.0, restricted,
+                            false, restMesh)
+        ->ids.size();
+}
+
 // Per placed root: 0 not kept, else its "_preview" mark + 1.
 std::vector<uint8_t> previewMarks(const std::vector<uint64_t>& ids, const PreviewShares& shares) {
     const float drawn = shares.preview >= 1.0f ? 2.0f : shares.preview;
@@ -179,6 +203,7 @@ PortValue ScatterOp::evaluate(EvalContext& context, const std::vector<PortValue>
         static_cast<float>(std::clamp(params().getNumber("randomness", 1.0), 0.0, 2.0));
     const int64_t rows = params().getInt("gridRows", 100);
     const int64_t columns = params().getInt("gridColumns", 100);
+    const auto gridRandom = static_cast<float>(params().getNumber("gridRandom", 0.0));
 
     if (grid && placement.cornerUvs().empty())
         throw GraphError("Scatter: the uvGrid layout needs the scalp's UVs");
@@ -218,6 +243,7 @@ PortValue ScatterOp::evaluate(EvalContext& context, const std::vector<PortValue>
         throw;
     }
     previewThinned_.store(thinned ? 1 : 0);
+    previewCount_.store(0);
 
     RestPoseMesh restMesh(placement);
     const bool useBlue = !grid && randomness != 1.0f;
@@ -231,9 +257,8 @@ PortValue ScatterOp::evaluate(EvalContext& context, const std::vector<PortValue>
     std::shared_ptr<const Placed> placed = key ? cachedPlacement(keyValue) : nullptr;
     if (!placed) {
         if (grid)
-            placed = placeGridRoots(rows, columns,
-                                    static_cast<float>(params().getNumber("gridRandom", 0.0)), seed,
-                                    placement, shares.evaluated, density, densityBound, restricted);
+            placed = placeGridRoots(rows, columns, gridRandom, seed, placement, shares.evaluated,
+                                    density, densityBound, restricted);
         else
             placed =
                 placeRandomRoots(placement, densityBound, seed, density,
@@ -245,6 +270,23 @@ PortValue ScatterOp::evaluate(EvalContext& context, const std::vector<PortValue>
     }
 
     const std::vector<uint8_t> marks = previewMarks(placed->ids, shares);
+    if (shares.preview < 1.0f) {
+        const auto shown = static_cast<uint64_t>(std::count_if(
+            marks.begin(), marks.end(), [](uint8_t mark) { return mark == 1 || mark == 2; }));
+        std::optional<uint64_t> countKey =
+            placementKey(params(), placement, surface, guides.get(), seed, densityBound, guideHash);
+        if (countKey && grid)
+            countKey = hashCombine(hashCombine(hashCombine(*countKey, static_cast<uint64_t>(rows)),
+                                               static_cast<uint64_t>(columns)),
+                                   gridRandom);
+        // A relaxed placement, or one at share 1 (previewAll), holds every root already.
+        const uint64_t full =
+            useBlue || shares.evaluated >= 1.0 ? placed->ids.size() : fullRootCount(countKey, [&] {
+                const RootLayout layout{grid, rows, columns, gridRandom, seed, densityBound};
+                return everyRootCount(layout, placement, density, restricted, restMesh);
+            });
+        previewCount_.store(full << 32 | shown);
+    }
     std::vector<uint64_t> keptIndices;
     keptIndices.reserve(marks.size());
     bool everyMarkOne = true;
@@ -297,21 +339,45 @@ PortValue ScatterOp::evaluate(EvalContext& context, const std::vector<PortValue>
     return strandsValue(std::move(strands));
 }
 
+ScatterOp::PreviewCount ScatterOp::previewCount() const {
+    const uint64_t packed = previewCount_.load();
+    return {packed & 0xFFFFFFFFu, packed >> 32};
+}
+
+uint64_t ScatterOp::fullRootCount(std::optional<uint64_t> key,
+                                  const std::function<uint64_t()>& count) {
+    if (key) {
+        std::lock_guard lock(cacheMutex_);
+        if (fullCount_ && fullCount_->first == *key)
+            return fullCount_->second;
+    }
+    const uint64_t counted = count();
+    if (key) {
+        std::lock_guard lock(cacheMutex_);
+        fullCount_ = std::make_pair(*key, counted);
+    }
+    return counted;
+}
+
 void ScatterOp::adoptState(const Operator& previous) {
     const auto* other = dynamic_cast<const ScatterOp*>(&previous);
     if (!other || other == this)
         return;
     previewThinned_.store(other->previewThinned_.load());
+    previewCount_.store(other->previewCount_.load());
     std::vector<PlacedEntry> placements;
     std::vector<BlendEntry> blends;
+    std::optional<std::pair<uint64_t, uint64_t>> fullCount;
     {
         std::lock_guard lock(other->cacheMutex_);
         placements = other->placedCache_;
         blends = other->blendCache_;
+        fullCount = other->fullCount_;
     }
     std::lock_guard lock(cacheMutex_);
     placedCache_ = std::move(placements);
     blendCache_ = std::move(blends);
+    fullCount_ = fullCount;
 }
 
 std::vector<ParamSpec> ScatterOp::paramSpecs() const {

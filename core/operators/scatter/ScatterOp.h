@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace velloran {
@@ -62,6 +65,16 @@ public:
 
     // -1 before the first evaluation, then 1 when the point budget thinned the last preview.
     int32_t previewThinned() const { return previewThinned_.load(); }
+
+    // What a thinned preview holds of the whole: the strands drawn and the strands an
+    // evaluation of every root places.
+    struct PreviewCount {
+        uint64_t shown = 0;
+        uint64_t full = 0;
+    };
+    // The last evaluation's, when its preview (by density or point budget) drew fewer than
+    // every root; both 0 otherwise.
+    PreviewCount previewCount() const;
     WorkCounts workCounts() const;
 
 private:
@@ -70,11 +83,18 @@ private:
     std::shared_ptr<const std::vector<StrandRoot>> cachedBlend(uint64_t key,
                                                                const Placed* source) const;
     void storeBlend(BlendEntry entry);
+    // The roots a placement of every root holds, counted by `count` unless the key (none: not
+    // cacheable) matches the last one counted.
+    uint64_t fullRootCount(std::optional<uint64_t> key, const std::function<uint64_t()>& count);
 
     mutable std::mutex cacheMutex_;
     std::vector<PlacedEntry> placedCache_;
     std::vector<BlendEntry> blendCache_;
     std::atomic<int32_t> previewThinned_{-1};
+    // PreviewCount packed, `full` in the high half: both below the 50M strand limit, and one
+    // word is read whole while another thread evaluates.
+    std::atomic<uint64_t> previewCount_{0};
+    std::optional<std::pair<uint64_t, uint64_t>> fullCount_; // key, count; under cacheMutex_
     std::atomic<uint64_t> relaxations_{0};
     std::atomic<uint64_t> blends_{0};
 };

@@ -407,6 +407,53 @@ TEST(ScatterOp, MarksTheFixedSampleAndThePreview) {
     EXPECT_TRUE(all->holdsState());
 }
 
+TEST(ScatterOp, CountsWhatAThinnedPreviewDrawsOfEveryRoot) {
+    const auto scalp = flatScalp(4, 3.0f);
+    EvalContext preview;
+    preview.density = 0.25f;
+    EvalContext budget;
+    budget.pointBudget = 2000.0;
+    struct Case {
+        const char* name;
+        std::vector<optest::Setting> params;
+        bool mapped;
+        // previewAll draws every root at any preview density: only a budget thins it.
+        bool densityThins;
+    };
+    const Case cases[] = {
+        {"random", {{"density", 300.0}}, false, true},
+        {"relaxed", {{"density", 300.0}, {"randomness", 0.5}}, false, true},
+        {"mapped", {{"density", 300.0}}, true, true},
+        {"grid",
+         {{"layout", std::string("uvGrid")}, {"gridRows", 50LL}, {"gridColumns", 40LL}},
+         false,
+         true},
+        {"previewAll", {{"density", 300.0}, {"previewAll", true}}, false, false},
+    };
+    for (const Case& c : cases) {
+        const auto op = makeOperator("Scatter", c.params);
+        if (c.mapped)
+            op->params().setField("density",
+                                  std::make_shared<optest::TriangleParityField>(300.0f, 100.0f));
+        ScatterOp& scatter = asScatter(*op);
+        const uint64_t every = scatterOn(*op, scalp)->strandCount();
+        EXPECT_EQ(scatter.previewCount().full, 0u) << c.name << ": nothing thinned";
+        for (EvalContext* context : {&preview, &budget}) {
+            const auto thinned = scatterOn(*op, scalp, nullptr, context);
+            const ScatterOp::PreviewCount count = scatter.previewCount();
+            const bool thins = context == &budget || c.densityThins;
+            EXPECT_EQ(count.shown, thins ? drawnIds(*thinned).size() : 0u) << c.name;
+            EXPECT_EQ(count.full, thins ? every : 0u) << c.name;
+            if (thins)
+                EXPECT_LT(count.shown, count.full) << c.name;
+        }
+        // The count goes with the rest of the preview state to a rebuilt node's operator.
+        const auto next = makeOperator("Scatter", c.params);
+        next->adoptState(*op);
+        EXPECT_EQ(asScatter(*next).previewCount().full, every) << c.name;
+    }
+}
+
 TEST(ScatterOp, PlacesOnlyOnceForPreviewBudgetRandomnessAndLength) {
     const auto scalp = flatScalp(4, 3.0f);
     const auto op = makeOperator("Scatter", {{"density", 300.0}, {"randomness", 0.5}});

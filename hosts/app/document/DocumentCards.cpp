@@ -1,5 +1,6 @@
 #include "app/document/GroomDocument.h"
 
+#include "app/document/OutputFolders.h"
 #include "app/document/detail/graphJsonEdit.h"
 #include "app/document/detail/jsonMembers.h"
 #include "app/document/forwardSlashes.h"
@@ -281,8 +282,12 @@ ExportResult GroomDocument::exportCardMaps(const std::string& path, const Export
         std::string name = utf8FromPath(target.stem());
         if (name.empty())
             name = exportBaseName(path);
-        return writeMapImage(*bake.maps, options.mapPreset, options.maps,
-                             forwardSlashes(utf8FromPath(target.parent_path())), name);
+        OutputFolders folders(path);
+        std::vector<std::string> files =
+            writeMapImage(*bake.maps, options.mapPreset, options.maps,
+                          forwardSlashes(utf8FromPath(target.parent_path())), name);
+        folders.keep();
+        return files;
     });
     result.frames = 1;
     result.count = bake.cards->cards.size();
@@ -316,7 +321,10 @@ ExportResult GroomDocument::exportCards(const std::string& path, const ExportOpt
             cap.name = base + "_scalpCap";
             scalpCapGltfScene(gltf, *bake.strands, *bake.scalp, 0, options.cardsResolution, cap);
         }
-        return writeGltf(path, gltf, binary);
+        OutputFolders folders(path);
+        std::vector<std::string> files = writeGltf(path, gltf, binary);
+        folders.keep();
+        return files;
     });
     result.frames = 1;
     result.count = bake.cards->cards.size();

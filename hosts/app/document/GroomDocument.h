@@ -502,6 +502,9 @@ public:
     static std::string exportBaseName(const std::string& path);
     // The groom file's stem, "groom" for a groom never saved.
     std::string defaultExportName() const;
+    // Every export makes the missing folders of its path, and when it fails removes those of
+    // them it left empty; "cannot create the folder '<folder>': <reason>" is among its errors.
+    //
     // The strand exports write the options' frames, each evaluated as a render at their
     // density, into the one file at the path, and report after every frame; a false answer
     // stops after that frame (`stopped`), the file still closed with the frames written and

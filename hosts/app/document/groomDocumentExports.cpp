@@ -1,5 +1,6 @@
 #include "app/document/GroomDocument.h"
 
+#include "app/document/OutputFolders.h"
 #include "app/document/alembicGroomOptions.h"
 #include "app/document/guidesAsStrands.h"
 #include "app/document/reportProgress.h"
@@ -72,12 +73,16 @@ ExportResult exportFrames(GroomDocument& document, const ExportOptions& options,
     return result;
 }
 
-// Runs an export whose writer lives inside `run`, so that a failure destroys the writer while
-// unwinding; whatever it throws leaves as std::runtime_error of the same text.
+// Runs an export to the path, whose missing folders it makes, with the writer inside `run`, so
+// that a failure destroys the writer while unwinding (and then the folders it left empty);
+// whatever it throws leaves as std::runtime_error of the same text.
 template <typename Run>
-ExportResult runExport(const Run& run) {
+ExportResult runExport(const std::string& path, const Run& run) {
     try {
-        return run();
+        OutputFolders folders(path);
+        ExportResult result = run();
+        folders.keep();
+        return result;
     } catch (const std::exception& error) {
         throw std::runtime_error(error.what());
     }
@@ -96,7 +101,7 @@ ExportResult exportForEngine(GroomDocument& document, const std::string& path,
     if (const std::string problem = groom.check(); !problem.empty())
         throw std::runtime_error(problem);
     const bool withGuides = engine == 0 && options.guides;
-    return runExport([&] {
+    return runExport(path, [&] {
         const double fps = document.frameRate();
         AlembicGroomWriter writer(path, GroomDocument::exportBaseName(path),
                                   framesToSeconds(options.frameStart, fps),
@@ -148,7 +153,7 @@ std::string GroomDocument::defaultExportName() const {
 
 ExportResult GroomDocument::exportAlembic(const std::string& path, const ExportOptions& options,
                                           const ExportProgress& progress) {
-    return runExport([&] {
+    return runExport(path, [&] {
         const double fps = frameRate();
         AlembicCurvesWriter writer(path, exportBaseName(path),
                                    framesToSeconds(options.frameStart, fps),
@@ -164,7 +169,7 @@ ExportResult GroomDocument::exportAlembic(const std::string& path, const ExportO
 
 ExportResult GroomDocument::exportUsd(const std::string& path, const ExportOptions& options,
                                       const ExportProgress& progress) {
-    return runExport([&] {
+    return runExport(path, [&] {
         const std::map<std::string, InstancePrototype>& prototypes = scene->file().prototypes;
         const PrototypeResolver resolver =
             [&prototypes](const std::string& name) -> const InstancePrototype* {

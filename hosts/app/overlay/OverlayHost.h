@@ -83,8 +83,11 @@ public:
 
     // A note or an error at the bottom centre, hidden after a time that grows with the text.
     void setStatusText(const QString& text, bool error);
+    // The strands shown and, when the preview shows fewer, the groom's (see strandsReadoutText),
+    // which the readout's tool tip explains.
     void setBrushReadout(std::uint64_t strands, double dabMs, const QString& tag,
-                         const QColor& tagColor);
+                         const QColor& tagColor, std::uint64_t fullStrands = 0,
+                         double budgetThousands = 0.0);
     void setRefinement(bool refining, int samples, int targetSamples, double frameMs);
     // Shown only while a groom is open.
     void showStartHint(bool show);

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -87,8 +88,25 @@ void OverlayHost::applyReadout(ShadowText* readout, std::vector<ShadowText::Run>
 }
 
 void OverlayHost::setBrushReadout(std::uint64_t strands, double dabMs, const QString& tag,
-                                  const QColor& tagColor) {
-    applyReadout(brushReadout_, brushReadoutRuns(strands, dabMs, tag, tagColor));
+                                  const QColor& tagColor, std::uint64_t fullStrands,
+                                  double budgetThousands) {
+    applyReadout(brushReadout_,
+                 brushReadoutRuns(strands, dabMs, tag, tagColor, fullStrands, budgetThousands));
+    const bool thinned = fullStrands > strands;
+    const QString tip =
+        !thinned ? QString()
+        : budgetThousands > 0.0
+            ? tr("Point budget: %1. Renders and exports write all %2 strands.")
+                  .arg(pointBudgetToolTip(),
+                       QLocale(QLocale::English).toString(qulonglong(fullStrands)))
+            : tr("The preview density thins the preview; renders and exports write all %1 "
+                 "strands.")
+                  .arg(QLocale(QLocale::English).toString(qulonglong(fullStrands)));
+    if (tip != brushReadout_->toolTip()) {
+        brushReadout_->setToolTip(tip);
+        // Only a readout that explains itself takes the mouse, for its tool tip.
+        brushReadout_->setAttribute(Qt::WA_TransparentForMouseEvents, tip.isEmpty());
+    }
 }
 
 void OverlayHost::setRefinement(bool refining, int samples, int targetSamples, double frameMs) {

@@ -5,6 +5,9 @@
 #include "app/ui/themeFonts.h"
 
 #include <QLocale>
+#include <QStringList>
+
+#include <cmath>
 
 namespace velloran::app {
 namespace {
@@ -18,17 +21,58 @@ ShadowText::Run readoutRun(const QString& text, const QFont& font, const QColor&
     return run;
 }
 
-} // namespace
+QString grouped(std::uint64_t count) {
+    return QLocale(QLocale::English).toString(static_cast<qulonglong>(count));
+}
 
-std::vector<ShadowText::Run> brushReadoutRuns(std::uint64_t strands, double dabMs,
-                                              const QString& tag, const QColor& tagColor) {
+// The strand count's runs, which strandsReadoutText joins.
+std::vector<ShadowText::Run> strandRuns(std::uint64_t strands, std::uint64_t fullStrands,
+                                        double budgetThousands) {
     const QFont mono = theme::monoFont(13, 500);
     const QFont ui = theme::uiFont(13, 500);
     std::vector<ShadowText::Run> runs;
-    runs.push_back(readoutRun(QLocale(QLocale::English).toString(static_cast<qulonglong>(strands)),
-                              mono, theme::textSoft(), 0));
+    runs.push_back(readoutRun(grouped(strands), mono, theme::textSoft(), 0));
     runs.back().dotColor = theme::emerald();
-    runs.push_back(readoutRun(OverlayHost::tr("strands"), ui, theme::textSoft(), 5));
+    if (fullStrands <= strands) {
+        runs.push_back(readoutRun(OverlayHost::tr("strands"), ui, theme::textSoft(), 5));
+        return runs;
+    }
+    runs.push_back(readoutRun(OverlayHost::tr("of"), ui, theme::textSoft(), 5));
+    runs.push_back(readoutRun(grouped(fullStrands), mono, theme::textSoft(), 5));
+    runs.push_back(readoutRun(OverlayHost::tr("strands shown"), ui, theme::textSoft(), 5));
+    if (budgetThousands > 0.0) {
+        runs.push_back(readoutRun(QStringLiteral("\u00B7"), ui, theme::textMuted(), 10));
+        runs.push_back(readoutRun(OverlayHost::tr("point budget"), ui, theme::textSoft(), 10));
+        runs.push_back(readoutRun(pointBudgetWords(budgetThousands), mono, theme::textSoft(), 5));
+    }
+    return runs;
+}
+
+} // namespace
+
+QString pointBudgetToolTip() {
+    return OverlayHost::tr("Points the preview may hold (thousands); each Scatter thins to fit");
+}
+
+QString pointBudgetWords(double thousands) {
+    return thousands < 999.5 ? QStringLiteral("%1k").arg(std::lround(thousands))
+                             : QStringLiteral("%1M").arg(thousands / 1000.0, 0, 'g', 3);
+}
+
+QString strandsReadoutText(std::uint64_t strands, std::uint64_t fullStrands,
+                           double budgetThousands) {
+    QStringList words;
+    for (const ShadowText::Run& run : strandRuns(strands, fullStrands, budgetThousands))
+        words << run.text;
+    return words.join(QLatin1Char(' '));
+}
+
+std::vector<ShadowText::Run> brushReadoutRuns(std::uint64_t strands, double dabMs,
+                                              const QString& tag, const QColor& tagColor,
+                                              std::uint64_t fullStrands, double budgetThousands) {
+    const QFont mono = theme::monoFont(13, 500);
+    const QFont ui = theme::uiFont(13, 500);
+    std::vector<ShadowText::Run> runs = strandRuns(strands, fullStrands, budgetThousands);
     runs.push_back(readoutRun(QStringLiteral("\u00B7"), ui, theme::textMuted(), 10));
     runs.push_back(
         readoutRun(QString::number(dabMs, 'f', dabMs < 10 ? 1 : 0) + OverlayHost::tr(" ms"), mono,

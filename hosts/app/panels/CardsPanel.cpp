@@ -206,6 +206,13 @@ CardsPanel::CardsPanel(QWidget* parent) : GlassPanel(parent, 24) {
     bakeStatusLabel->setWordWrap(true);
     layout->addWidget(bakeStatusLabel);
 
+    openBakeFolderButton = cardsPanelButton(tr("Open folder"), 28, 9, 12, 12, content);
+    openBakeFolderButton->setObjectName("openBakeFolder");
+    openBakeFolderButton->setFill(theme::washLight(), theme::washLight());
+    openBakeFolderButton->setTextColors(theme::text(), theme::text());
+    openBakeFolderButton->hide();
+    layout->addWidget(openBakeFolderButton, 0, Qt::AlignLeft);
+
     atlasPreview = new QLabel(content);
     atlasPreview->setObjectName("atlasPreview");
     atlasPreview->setFixedSize(200, 200);
@@ -239,6 +246,8 @@ CardsPanel::CardsPanel(QWidget* parent) : GlassPanel(parent, 24) {
             emit viewChanged();
     });
     connect(addNodeButton, &RoundButton::clicked, this, &CardsPanel::addNodeRequested);
+    connect(openBakeFolderButton, &RoundButton::clicked, this,
+            [this] { emit openBakeFolderRequested(bakeFolder); });
     connect(bakeButton, &RoundButton::clicked, this, [this] {
         if (busy_)
             emit bakeCancelRequested();

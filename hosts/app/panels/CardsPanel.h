@@ -74,6 +74,8 @@ signals:
     void bakeRequested();
     void addNodeRequested();
     void bakeCancelRequested();
+    // "Open folder" under a stored bake: the absolute folder that holds it.
+    void openBakeFolderRequested(const QString& folder);
 
 private:
     void addSlider(const QString& caption, const std::string& param, double min, double max,
@@ -104,6 +106,9 @@ private:
     QComboBox* bakeSizeCombo = nullptr;
     RoundButton* bakeButton = nullptr;
     QLabel* bakeStatusLabel = nullptr;
+    RoundButton* openBakeFolderButton = nullptr;
+    // The stored bake's folder, absolute; empty without one.
+    QString bakeFolder;
     QLabel* atlasPreview = nullptr;
     std::string lastPreviewPath;
     ProgressBar* bakeProgress = nullptr;

@@ -392,6 +392,8 @@ void ExportPanel::setFormat(int index) {
         return;
     const int previous = target;
     target = index;
+    if (target != previous)
+        clearFailure();
     setOutputPath(
         rewriteExportPath(outputLine->text(), previous, target, binaryGlbBox->isChecked()));
     outputLine->setPlaceholderText(target == mapsExportTarget ? tr("Output folder/name")

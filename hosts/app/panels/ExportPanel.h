@@ -66,6 +66,7 @@ public:
     // The bar follows done / total; while busy the status line names the frame, or the bake's
     // percentage for the cards and maps.
     void setProgress(uint64_t done, uint64_t total);
+    // An error stays until the target or the output path changes, or an export starts.
     void setStatus(const QString& text, bool error);
 
     // The card-map packing editor.
@@ -126,9 +127,12 @@ private:
     void fillBitDepths(int keep);
     void fitToContents();
     void styleExportButton();
+    // An error status belongs to the target and path it was made for.
+    void clearFailure();
 
     int target = 0;
     bool exporting = false;
+    bool failureShown = false;
     std::array<RoundButton*, 6> formatButtons{};
     std::vector<MapFileRow> mapFileRows;
     std::vector<CardMapPreset> presets;

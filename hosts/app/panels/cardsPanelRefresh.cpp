@@ -4,6 +4,7 @@
 #include "app/document/GroomDocument.h"
 #include "app/panels/matchingCardsPreset.h"
 #include "app/panels/nearestAtlasItem.h"
+#include "app/panels/wrappablePath.h"
 #include "app/ui/RoundButton.h"
 #include "app/ui/Segmented.h"
 #include "app/ui/ValueSlider.h"
@@ -92,10 +93,17 @@ void CardsPanel::refreshBake() {
                 atlasPreview->show();
             }
         }
-        const QString folder = QFileInfo(QString::fromStdString(bake->atlas)).dir().dirName();
-        setBakeStatus(tr("Baked %1 px: %2").arg(bake->size).arg(folder));
+        // Where it went, in full: a bake beside the groom is easily lost.
+        bakeFolder = QFileInfo(QString::fromStdString(bake->atlas)).absolutePath();
+        openBakeFolderButton->setToolTip(tr("Open %1").arg(QDir::toNativeSeparators(bakeFolder)));
+        openBakeFolderButton->show();
+        setBakeStatus(tr("Baked %1 px: %2")
+                          .arg(bake->size)
+                          .arg(wrappablePath(QDir::toNativeSeparators(bakeFolder))));
         return;
     }
+    bakeFolder.clear();
+    openBakeFolderButton->hide();
     atlasPreview->hide();
     lastPreviewPath.clear();
     if (document && !nodeName.empty())

@@ -49,6 +49,7 @@ void ExportPanel::buildRunControls(QWidget* parent, QVBoxLayout* layout) {
     outputLine->setFont(theme::monoFont(12, 500));
     // The cards export writes the container the name's suffix says: the box shows which.
     connect(outputLine, &QLineEdit::textChanged, this, [this](const QString& path) {
+        clearFailure();
         const QString suffix = QFileInfo(path.trimmed()).suffix().toLower();
         if (target != cardsExportTarget || (suffix != u"glb" && suffix != u"gltf"))
             return;
@@ -160,6 +161,8 @@ void ExportPanel::styleExportButton() {
 }
 
 void ExportPanel::setBusy(bool busy) {
+    if (busy)
+        clearFailure();
     exporting = busy;
     styleExportButton();
     progressBar->setVisible(busy);
@@ -191,9 +194,15 @@ void ExportPanel::setProgress(uint64_t done, uint64_t total) {
 }
 
 void ExportPanel::setStatus(const QString& text, bool error) {
+    failureShown = error && !text.isEmpty();
     statusLine->setText(text);
     statusLine->setStyleSheet(detail::colorStyle(error ? theme::errorColor() : theme::textDim()));
     fitToContents();
+}
+
+void ExportPanel::clearFailure() {
+    if (failureShown)
+        setStatus(QString(), false);
 }
 
 } // namespace velloran::app

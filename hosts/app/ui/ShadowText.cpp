@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -18,6 +19,10 @@ bool ShadowText::setRuns(std::vector<Run> runs) {
     if (runs == runs_)
         return false;
     runs_ = std::move(runs);
+    QStringList texts;
+    for (const Run& run : runs_)
+        texts << run.text;
+    setAccessibleName(texts.join(QLatin1Char(' ')));
     updateGeometry();
     update();
     return true;

@@ -10,7 +10,8 @@
 namespace velloran::app {
 
 // A label of coloured text runs, each with an optional status dot before it and an optional
-// pill behind it; runs without a pill get a soft drop shadow. It never takes mouse events.
+// pill behind it; runs without a pill get a soft drop shadow. Its accessible name is the runs'
+// texts joined by spaces. It takes no mouse events unless its owner lets it, for a tool tip.
 class ShadowText : public QWidget {
     Q_OBJECT
 

@@ -6,11 +6,13 @@
 #include "app/ui/themeColors.h"
 #include "app/ui/themeFonts.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStatusTipEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -308,8 +310,12 @@ bool ValueSlider::commitEdit() {
     bool ok = false;
     const double typed = QLocale::c().toDouble(editor_->text().trimmed(), &ok);
     // The C locale reads "nan" and "inf": neither is a value a document can store.
-    if (!ok || !std::isfinite(typed))
+    if (!ok || !std::isfinite(typed)) {
+        // A status tip reaches whatever status line the window has, however deep the slider.
+        QStatusTipEvent why(tr("Type a number"));
+        QCoreApplication::sendEvent(this, &why);
         return false;
+    }
     editor_->hide();
     const double v = snapped(typed);
     if (v != value_) {

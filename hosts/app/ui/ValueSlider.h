@@ -66,7 +66,8 @@ public:
     // Opens the inline editor holding the value at six or more decimals.
     void beginEdit();
     // Stores the typed number and closes the editor; false, with the editor left open, when the
-    // text is not a finite number (or nothing is being edited).
+    // text is not a finite number (said by a status tip "Type a number") or nothing is being
+    // edited.
     bool commitEdit();
     // Closes the editor; the value stays.
     void cancelEdit();

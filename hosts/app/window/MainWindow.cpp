@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStatusTipEvent>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -219,6 +220,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 cancelWidget && (widget == cancelWidget || cancelWidget->isAncestorOf(widget));
             if (!live)
                 return true;
+        }
+    }
+    // The window has no status bar: a control's status tip (a refused entry) goes to the
+    // status line.
+    if (event->type() == QEvent::StatusTip && watched->isWidgetType() &&
+        isAncestorOf(static_cast<QWidget*>(watched))) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (!tip.isEmpty()) {
+            report(tip, true);
+            return true;
         }
     }
     if (event->type() == QEvent::ShortcutOverride && isTextOrNumberField(watched)) {

@@ -9,7 +9,9 @@
 #include "app/window/longCommandScope.h"
 #include "session/GroomSession.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -67,17 +69,12 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
         return failed(error.what());
     }
     scope.end();
+    const qint64 bakeMs = clock.elapsed();
     if (bake.stopped) {
         note(tr("Stopped the card bake: nothing was written"));
         panel->setBakeStatus(tr("Bake stopped"));
         return false;
     }
-    note(tr("Baked %1 (%2) at %3 px in %4 ms to %5")
-             .arg(countText(bake.cards, tr("card"), tr("cards")),
-                  countText(bake.textures, tr("texture"), tr("textures")))
-             .arg(bake.size)
-             .arg(clock.elapsed())
-             .arg(QString::fromStdString(folderUsed)));
     cardsSurface.reset();
     cardsBakeKey.clear();
     applyScene();
@@ -85,6 +82,14 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
     refresh(false);
     panel->refresh();
     refreshCards();
+    // Last, so that the time the cards take to show does not use up the status line's.
+    note(tr("Baked %1 (%2) at %3 px in %4 ms to %5")
+             .arg(countText(bake.cards, tr("card"), tr("cards")),
+                  countText(bake.textures, tr("texture"), tr("textures")))
+             .arg(bake.size)
+             .arg(bakeMs)
+             .arg(QDir::toNativeSeparators(
+                 QFileInfo(QString::fromStdString(folderUsed)).absoluteFilePath())));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "app/window/longCommandEvents.h"
 #include "app/window/longCommandScope.h"
 #include "app/window/progressPacer.h"
+#include "app/window/withPathNamed.h"
 
 #include <QElapsedTimer>
 
@@ -77,7 +78,7 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
         scope.end();
         const QString what = QString::fromUtf8(error.what());
         panel->setStatus(tr("Export failed: %1").arg(what), true);
-        report(tr("Cannot export: %1 (%2)").arg(what, path), true);
+        report(tr("Cannot export: %1").arg(withPathNamed(what, path)), true);
         refresh(true);
         return false;
     }

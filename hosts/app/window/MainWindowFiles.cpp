@@ -8,6 +8,7 @@
 #include "app/window/TransferWindow.h"
 #include "app/window/WaitCursor.h"
 #include "app/window/windowSettingsKeys.h"
+#include "app/window/withPathNamed.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -54,7 +55,8 @@ bool MainWindow::openGroom(const QString& path) {
         try {
             opened = GroomDocument::open(path.toStdString());
         } catch (const std::exception& error) {
-            report(tr("Cannot open the groom: %1 (%2)").arg(QString::fromUtf8(error.what()), path),
+            report(tr("Cannot open the groom: %1")
+                       .arg(withPathNamed(QString::fromUtf8(error.what()), path)),
                    true);
             return false;
         }
@@ -79,8 +81,8 @@ bool MainWindow::newGroom(const QString& meshPath) {
             else
                 made = GroomDocument::fromMesh(readMeshFile(path), path);
         } catch (const std::exception& error) {
-            report(tr("Cannot make a groom on the mesh: %1 (%2)")
-                       .arg(QString::fromUtf8(error.what()), meshPath),
+            report(tr("Cannot make a groom on the mesh: %1")
+                       .arg(withPathNamed(QString::fromUtf8(error.what()), meshPath)),
                    true);
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
+#include "app/overlay/readoutRuns.h"
 #include "app/panels/MapsPanel.h"
 #include "app/ui/ValueSlider.h"
 #include "app/ui/themeColors.h"
@@ -110,9 +111,8 @@ QWidget* MainWindow::buildDisplayPage() {
     densitySlider->setDecimals(3);
     densitySlider->setStep(0.01);
     densitySlider->setValue(1.0);
-    pointBudgetSlider = slider(
-        "pointBudgetSlider", tr("Point budget"),
-        tr("Points the preview may hold (thousands); each Scatter thins to fit"), theme::purple());
+    pointBudgetSlider =
+        slider("pointBudgetSlider", tr("Point budget"), pointBudgetToolTip(), theme::purple());
     pointBudgetSlider->setInteger(true);
     pointBudgetSlider->setLimits(0.0, 1000000.0);
     pointBudgetSlider->setRange(0.0, 2000.0);

@@ -1,6 +1,7 @@
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/document/previewThinning.h"
 #include "app/graph/NodeGraphView.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/BrushBar.h"
@@ -18,6 +19,7 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/refineSampleTarget.h"
+#include "graph/GraphDocument.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
@@ -258,11 +260,16 @@ void MainWindow::refreshStats() {
     statsThrottle.refreshed();
     statsTimer->stop();
     const StrandSet* shown = document ? document->session().lastResult().strands.get() : nullptr;
+    const uint64_t shownCount = shown ? shown->strandCount() : 0;
+    const GraphDocument* graph = document ? document->session().liveGraph() : nullptr;
+    const PreviewThinning thinning =
+        graph ? previewThinning(graph->graph, shownCount) : PreviewThinning{};
     const GroomRenderer& renderer = viewport->renderer();
     const bool lookdevDrew = renderer.lookdevDrew();
     overlay->setBrushReadout(
-        shown ? shown->strandCount() : 0, lastDabRefreshMs > 0.0 ? lastDabRefreshMs : lastRefreshMs,
-        lookdevDrew ? tr("GPU") : tr("LINES"), lookdevDrew ? theme::purple() : theme::textMuted());
+        shownCount, lastDabRefreshMs > 0.0 ? lastDabRefreshMs : lastRefreshMs,
+        lookdevDrew ? tr("GPU") : tr("LINES"), lookdevDrew ? theme::purple() : theme::textMuted(),
+        thinning.fullStrands, thinning.byBudget ? pointBudgetSlider->value() : 0.0);
     const LightingSetup& lighting = lookPanel->lighting();
     const bool refining = lookdevOn && display.colorMode == 0 && lighting.quality == 1;
     overlay->setRefinement(refining, renderer.lookdev().sampleIndex(),

@@ -2,6 +2,7 @@
 
 #include "app/document/CardsSurface.h"
 #include "app/document/GroomDocument.h"
+#include "app/document/previewThinning.h"
 #include "app/graph/NodeGraphView.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
@@ -14,6 +15,7 @@
 #include "app/window/evaluationStatus.h"
 #include "app/window/plannedNodeName.h"
 #include "app/window/sameView.h"
+#include "graph/GraphDocument.h"
 #include "guides/GuideHierarchy.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
@@ -166,9 +168,13 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         frameAll();
     }
     if (!firstError) {
-        statusText = evaluationStatus(result.strands ? result.strands->strandCount() : 0,
-                                      result.strands ? result.strands->pointCount() : 0, guides,
-                                      lastRefreshMs);
+        const uint64_t shown = result.strands ? result.strands->strandCount() : 0;
+        const PreviewThinning thinning = session.liveGraph()
+                                             ? previewThinning(session.liveGraph()->graph, shown)
+                                             : PreviewThinning{};
+        statusText = evaluationStatus(shown, result.strands ? result.strands->pointCount() : 0,
+                                      guides, lastRefreshMs, thinning.fullStrands,
+                                      thinning.byBudget ? pointBudgetSlider->value() : 0.0);
         if (!forced)
             report(statusText, false);
         scheduleStats();

@@ -9,6 +9,10 @@
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
 namespace velloran::app {
 
 // The cancel requests are wired with the long commands, so each keeps one connection.
@@ -29,6 +33,12 @@ void MainWindow::wireTimeline() {
     connect(cards, &CardsPanel::viewChanged, this, [this] { refresh(false); });
     connect(cards, &CardsPanel::bakeRequested, this, [this] { bakeCards(); });
     connect(cards, &CardsPanel::addNodeRequested, this, [this] { addCardsNode(); });
+    connect(cards, &CardsPanel::openBakeFolderRequested, this, [this](const QString& folder) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            report(tr("No file manager opened the bake's folder %1")
+                       .arg(QDir::toNativeSeparators(folder)),
+                   true);
+    });
 
     ExportPanel* exportPanel = overlay->exportPanel();
     connect(exportPanel, &ExportPanel::exportRequested, this, [this] { runExport(); });

@@ -107,6 +107,19 @@ TEST(GroomDocumentCardExports, AGlbHoldsTheCardsAndTheScalpCapUnderTheFilesName)
     keepForGltfValidator(result.files);
 }
 
+TEST(GroomDocumentCardExports, CardsAndMapsMakeTheMissingFoldersOfThePath) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = documentOf(cardsGroomFile());
+    const std::string glb = folder.file("new/deeper/hero.glb");
+    EXPECT_EQ(document->exportCards(glb, smallCards()).files, std::vector<std::string>{glb});
+    EXPECT_TRUE(std::filesystem::is_regular_file(glb));
+    const ExportResult maps =
+        document->exportCardMaps(folder.file("maps/deeper/hero"), packedMaps());
+    ASSERT_FALSE(maps.files.empty());
+    for (const std::string& file : maps.files)
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+}
+
 TEST(GroomDocumentCardExports, AGltfListsItsBinaryAndImages) {
     TemporaryFolder folder;
     std::unique_ptr<GroomDocument> document = documentOf(cardsGroomFile());

@@ -164,6 +164,19 @@ TEST(GroomDocumentExports, AStopStillClosesAndListsTheFile) {
     }
 }
 
+TEST(GroomDocumentExports, TheMissingFoldersOfThePathAreMade) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = documentOf(exportGroomFile());
+    for (const Exporter& exporter : allExporters) {
+        SCOPED_TRACE(exporter.name);
+        const std::string path =
+            folder.file(std::string("new_") + exporter.name + "/deeper/hair" + exporter.extension);
+        const ExportResult result = (*document.*exporter.run)(path, frameRange(1, 1), {});
+        EXPECT_EQ(result.files, std::vector<std::string>{path});
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    }
+}
+
 TEST(GroomDocumentExports, ProgressCountsEveryFrame) {
     TemporaryFolder folder;
     std::unique_ptr<GroomDocument> document = documentOf(exportGroomFile());
@@ -194,13 +207,17 @@ TEST(GroomDocumentExports, AFailedEvaluationReturnsNothing) {
         std::unique_ptr<GroomDocument> document = documentOf(std::move(file));
         for (const Exporter& exporter : allExporters) {
             SCOPED_TRACE(std::string(c.outcome) + " " + exporter.name);
-            const std::string path = folder.file(std::string(c.outcome) + exporter.extension);
+            // Into a folder of its own, made for the export.
+            const std::string newFolder = folder.file(std::string(c.outcome) + "_" + exporter.name);
+            const std::string path = newFolder + "/" + c.outcome + exporter.extension;
             const std::string message =
                 thrownBy([&] { (*document.*exporter.run)(path, frameRange(1, 2), {}); });
             EXPECT_THAT(message, testing::HasSubstr(c.message));
-            // Alembic archives are discarded while a failure unwinds.
+            // Alembic archives are discarded while a failure unwinds, and then the folder made
+            // for them; a USD layer keeps the frames done before.
             if (std::string(exporter.extension) == ".abc") {
                 EXPECT_FALSE(std::filesystem::exists(path));
+                EXPECT_FALSE(std::filesystem::exists(newFolder));
             }
         }
     }

@@ -143,6 +143,31 @@ TEST(readoutRuns, BrushReadoutGroupsTheCountAndRoundsTheDabTime) {
     EXPECT_EQ(tagged[5].gap, 10);
 }
 
+TEST(readoutRuns, AThinnedPreviewSaysBothCountsAndTheBudget) {
+    const struct {
+        uint64_t shown;
+        uint64_t full;
+        double budget;
+        const char* text;
+    } cases[] = {
+        {17684, 0, 300, "17,684 strands"},
+        {17684, 17684, 300, "17,684 strands"},
+        {17684, 20008, 300, "17,684 of 20,008 strands shown \u00B7 point budget 300k"},
+        {10004, 20008, 0, "10,004 of 20,008 strands shown"},
+        {31250, 1000000, 2500, "31,250 of 1,000,000 strands shown \u00B7 point budget 2.5M"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(strandsReadoutText(c.shown, c.full, c.budget), QString::fromUtf8(c.text))
+            << c.text;
+    // The readout draws the same words, then the dab time.
+    const auto runs = brushReadoutRuns(17684, 8.26, {}, {}, 20008, 300);
+    EXPECT_EQ(readoutTexts(runs),
+              (std::vector<QString>{"17,684", "of", "20,008", "strands shown", "\u00B7",
+                                    "point budget", "300k", "\u00B7", "8.3 ms", "per dab"}));
+    EXPECT_EQ(runs[2].font, theme::monoFont(13, 500));
+    EXPECT_EQ(runs[6].font, theme::monoFont(13, 500));
+}
+
 TEST(readoutRuns, RefineReadoutCountsSamplesOrShowsTheFrameTime) {
     struct Case {
         bool refining;
@@ -184,6 +209,17 @@ TEST_F(overlayReadouts, SteadyNumbersLayNothingOutAndAWiderReadoutDoes) {
     host.setBrushReadout(91234568, 18.3, "LINES", theme::textMuted());
     EXPECT_EQ(graph->geometry(), laidOut);
     EXPECT_EQ(readout->size(), readout->sizeHint());
+
+    // A thinned preview explains itself in a tool tip, for which the readout takes the mouse.
+    host.setBrushReadout(300, 8.2, "GPU", theme::purple(), 1200, 10);
+    EXPECT_TRUE(readout->toolTip().contains(pointBudgetToolTip()))
+        << readout->toolTip().toStdString();
+    EXPECT_FALSE(readout->testAttribute(Qt::WA_TransparentForMouseEvents));
+    host.setBrushReadout(300, 8.2, "GPU", theme::purple(), 1200, 0);
+    EXPECT_TRUE(readout->toolTip().contains("preview density")) << readout->toolTip().toStdString();
+    host.setBrushReadout(1200, 8.2, "GPU", theme::purple(), 0, 10);
+    EXPECT_EQ(readout->toolTip(), "");
+    EXPECT_TRUE(readout->testAttribute(Qt::WA_TransparentForMouseEvents));
 
     host.setMode(OverlayHost::Mode::Look);
     auto* refine = find<ShadowText>("refineReadout");

@@ -184,6 +184,36 @@ TEST_F(ExportPanelRun, AnErrorStatusKeepsItsColourThroughLaterProgress) {
     EXPECT_EQ(status()->styleSheet(), QStringLiteral("color: %1;").arg(dim));
 }
 
+TEST_F(ExportPanelRun, AFailureGoesWhenTheTargetOrThePathChangesOrAnExportStarts) {
+    syncGroom("grooms/hair.groom");
+    const QString dim = theme::textDim().name(QColor::HexRgb);
+    const QString failure = "Export failed: cannot create 'gone/hair.abc'";
+    panel->setStatus(failure, true);
+    click("target_alembic");
+    EXPECT_EQ(status()->text(), failure) << "the same target again changes nothing";
+    click("target_usd");
+    EXPECT_EQ(status()->text(), "");
+    EXPECT_EQ(status()->styleSheet(), QStringLiteral("color: %1;").arg(dim));
+
+    panel->setStatus(failure, true);
+    auto* output = child<QLineEdit>("output");
+    output->setFocus();
+    output->end(false);
+    QTest::keyClick(output, Qt::Key_Backspace);
+    EXPECT_EQ(status()->text(), "");
+
+    panel->setStatus(failure, true);
+    panel->setBusy(true);
+    EXPECT_EQ(status()->text(), "");
+    panel->setBusy(false);
+
+    // What an export wrote is no failure: it stays.
+    panel->setStatus("Wrote 1 frame", false);
+    click("target_unity");
+    QTest::keyClick(output, Qt::Key_Backspace);
+    EXPECT_EQ(status()->text(), "Wrote 1 frame");
+}
+
 TEST(progressFraction, ClampsAndGuardsAZeroTotal) {
     EXPECT_EQ(progressFraction(3, 0), 0.0);
     EXPECT_EQ(progressFraction(7, 4), 1.0);

@@ -7,6 +7,7 @@
 #include "app/ui/tests/qtPrinters.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
@@ -131,6 +132,9 @@ TEST_F(CardsPanelRefresh, SlidersShowTheNodesValuesWideningTheirRange) {
     EXPECT_EQ(slider("cardsPerClump")->value(), 2);
 }
 
+// The label's text as read: without the break chances of the path.
+QString shownText(const QLabel* label) { return label->text().remove(QChar(0x200B)); }
+
 TEST(CardsPanelBake, AStoredBakeShowsItsSizeFolderAndPreview) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -140,7 +144,9 @@ TEST(CardsPanelBake, AStoredBakeShowsItsSizeFolderAndPreview) {
     panel.setDocument(document.get());
     auto* preview = panel.findChild<QLabel*>("atlasPreview");
     auto* status = panel.findChild<QLabel*>("bakeStatus");
-    EXPECT_EQ(status->text(), "Baked 2048 px: hero_cards");
+    const QString bakeFolder = QDir(folder.path()).absoluteFilePath("hero_cards");
+    const QString baked = "Baked 2048 px: " + QDir::toNativeSeparators(bakeFolder);
+    EXPECT_EQ(shownText(status), baked);
     EXPECT_FALSE(preview->isHidden());
     EXPECT_EQ(preview->pixmap().size(), QSize(192, 192));
     EXPECT_EQ(preview->pixmap().toImage().pixelColor(96, 96), QColor(200, 120, 40));
@@ -148,11 +154,32 @@ TEST(CardsPanelBake, AStoredBakeShowsItsSizeFolderAndPreview) {
     ASSERT_TRUE(QFile::remove(QString::fromStdString(document->cardBake()->preview)));
     panel.setDocument(document.get());
     EXPECT_TRUE(preview->isHidden()) << "a missing preview only hides it";
-    EXPECT_EQ(status->text(), "Baked 2048 px: hero_cards");
+    EXPECT_EQ(shownText(status), baked);
 
     std::unique_ptr<GroomDocument> unbaked = cardsDocument();
     panel.setDocument(unbaked.get());
     EXPECT_EQ(status->text(), "Not baked yet: the cards draw flat until Bake maps");
+}
+
+TEST(CardsPanelBake, OpenFolderAsksForTheBakesFolderOnlyWhileThereIsOne) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::unique_ptr<GroomDocument> document = bakedCardsDocument(folder.path());
+    CardsPanel panel;
+    panel.setDocument(document.get());
+    panel.show();
+    auto* open = panel.findChild<RoundButton*>("openBakeFolder");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open->isVisible());
+    QStringList asked;
+    QObject::connect(&panel, &CardsPanel::openBakeFolderRequested,
+                     [&asked](const QString& path) { asked << path; });
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(asked, QStringList{QDir(folder.path()).absoluteFilePath("hero_cards")});
+
+    std::unique_ptr<GroomDocument> unbaked = cardsDocument();
+    panel.setDocument(unbaked.get());
+    EXPECT_FALSE(open->isVisible());
 }
 
 TEST_F(CardsPanelRefresh, TheStatisticsAreGroupedTheEnglishWayInAnyLocale) {

@@ -7,6 +7,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStatusTipEvent>
+#include <QStringList>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -207,6 +209,47 @@ TEST_F(ValueSliderTest, TextThatIsNotAFiniteNumberIsRefused) {
         EXPECT_EQ(slider.value(), 0.5);
     }
     EXPECT_TRUE(log.empty());
+}
+
+// Records the status tips that reach it from its children.
+class StatusTipProbe : public QWidget {
+public:
+    QStringList tips;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::StatusTip)
+            return QWidget::event(event);
+        tips << static_cast<QStatusTipEvent*>(event)->tip();
+        return true;
+    }
+};
+
+TEST(ValueSliderRefusal, LettersTypedInSayTypeANumberAndKeepTheValue) {
+    StatusTipProbe window;
+    auto* slider = new ValueSlider(&window);
+    slider->resize(slider->sizeHint());
+    slider->setValue(0.25);
+    int changes = 0;
+    QObject::connect(slider, &ValueSlider::valueChanged, [&changes] { ++changes; });
+    window.show();
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, slider->valueRect().center());
+    auto* editor = slider->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(window.tips, QStringList{QStringLiteral("Type a number")});
+    EXPECT_EQ(slider->value(), 0.25);
+    EXPECT_EQ(changes, 0);
+    // The text stays to be mended; a number then goes in without a word.
+    EXPECT_EQ(slider->editText(), QStringLiteral("abc"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("0.75"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(slider->value(), 0.75);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(window.tips.size(), 1);
 }
 
 TEST_F(ValueSliderTest, EscapeCancelsAndFocusLossCommits) {

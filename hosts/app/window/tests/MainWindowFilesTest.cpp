@@ -61,10 +61,9 @@ TEST(MainWindowFiles, OpenPathPicksTheReaderBySuffixInAnyCase) {
         {obj, true, "New groom on x.OBJ"},
         {abc, true, "New groom on x.ABC"},
         // The Alembic scalp reader's own text, not the mesh reader's.
-        {badAbc, false,
-         QString("Cannot make a groom on the mesh: %1 (%2)")
-             .arg(readerError([&] { GroomDocument::fromAlembicScalp(badAbc.toStdString(), {}); }),
-                  badAbc)},
+        {badAbc, false, QString("Cannot make a groom on the mesh: %1").arg(readerError([&] {
+             GroomDocument::fromAlembicScalp(badAbc.toStdString(), {});
+         }))},
     };
     for (const auto& c : cases) {
         MainWindow window;
@@ -78,16 +77,19 @@ TEST(MainWindowFiles, OpenPathPicksTheReaderBySuffixInAnyCase) {
 TEST(MainWindowFiles, AFailedOpenKeepsTheDocumentAndItsUndoList) {
     WindowFiles files;
     const QString damaged = files.text("damaged.groom", "{ not a groom");
+    const QString empty = files.text("empty.groom", "");
     const QString missingMesh = files.path("missing.obj");
     const struct {
         QString path;
         QString message;
     } cases[] = {
-        {damaged,
-         QString("Cannot open the groom: %1 (%2)")
-             .arg(readerError([&] { GroomDocument::open(damaged.toStdString()); }), damaged)},
+        // The file once, and what is wrong with it in words.
+        {damaged, QString("Cannot open the groom: '%1' is not a groom file (line 1, column 3: "
+                          "unexpected text 'not')")
+                      .arg(damaged)},
+        {empty, QString("Cannot open the groom: '%1' is empty").arg(empty)},
         {missingMesh,
-         QString("Cannot make a groom on the mesh: cannot open '%1' (%1)").arg(missingMesh)},
+         QString("Cannot make a groom on the mesh: cannot open '%1'").arg(missingMesh)},
     };
     for (const auto& c : cases) {
         MainWindow window;

@@ -1,9 +1,11 @@
 // The card bake command: refusals, the Cards panel's busy state and progress, cancel, the
 // stored bake and the cards view.
 #include "../../ui/tests/qtPrinters.h"
+#include "UrlCatcher.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
+#include "app/ui/RoundButton.h"
 #include "app/window/MainWindow.h"
 #include "longCommandFixtures.h"
 #include "windowFixtures.h"
@@ -13,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,24 @@ TEST_F(MainWindowCardBake, EmptyFolderAndNameBakeIntoTheDefaultsAndShowTheCards)
     EXPECT_TRUE(panel()->showsCards());
     EXPECT_NE(window.cardsSurface, nullptr);
     EXPECT_EQ(window.cardsBakeKey, stored->preview) << "the surface is built for the new bake";
+    expectIdle();
+}
+
+TEST_F(MainWindowCardBake, TheStatusAndThePanelSayWhereTheBakeWentAndOpenIt) {
+    window.setDocument(windowtest::cardsGroom(groomPath()));
+    bool baked = false;
+    const QString message =
+        windowtest::commandMessage([&] { baked = window.bakeCardsTo({}, {}, 64, 1.0f); });
+    ASSERT_TRUE(baked) << message.toStdString();
+    const QString where = QDir::toNativeSeparators(folder.file("hero_cards"));
+    EXPECT_TRUE(message.endsWith(" to " + where)) << message.toStdString();
+    EXPECT_EQ(bakeStatus().remove(QChar(0x200B)), "Baked 64 px: " + where);
+    const windowtest::UrlCatcher fileManager("file");
+    auto* open = panel()->findChild<RoundButton*>("openBakeFolder");
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->isHidden());
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(fileManager.opened, QList<QUrl>{QUrl::fromLocalFile(folder.file("hero_cards"))});
     expectIdle();
 }
 

@@ -119,6 +119,22 @@ TEST(MainWindowDisplayPage, PreviewSlidersReadTheirLimitsAndEvaluateOnRelease) {
     EXPECT_EQ(density.value(), 0.001);
 }
 
+TEST(MainWindowDisplayPage, LettersInANumberFieldSayTypeANumberAndKeepTheValue) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    ValueSlider& budget = *window.pointBudgetSlider;
+    window.lastRequest.reset();
+    budget.beginEdit();
+    auto* editor = budget.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "abc");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(window.lastMessage, "Type a number");
+    EXPECT_EQ(budget.value(), 300.0);
+    EXPECT_FALSE(window.lastRequest) << "nothing to evaluate";
+}
+
 TEST(MainWindowDisplayPage, TypingInTheSourceAppliesEveryKeystroke) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());

@@ -220,9 +220,9 @@ TEST_F(MainWindowExport, AFailedExportReportsItOnThePanelAndTheStatusLine) {
     const QString path = folder.file("blocker/x.abc");
     EXPECT_FALSE(window.exportTo("alembic", path, {}));
     const QRegularExpressionMatch match =
-        QRegularExpression("^Cannot export: (.+) \\((.*)\\)$").match(window.lastMessage);
+        QRegularExpression("^Cannot export: (.+)$").match(window.lastMessage);
     ASSERT_TRUE(match.hasMatch()) << window.lastMessage.toStdString();
-    EXPECT_EQ(match.captured(2), path);
+    EXPECT_EQ(match.captured(1).count(path), 1) << "the writer's message names the file once";
     EXPECT_EQ(panelStatus(), "Export failed: " + match.captured(1));
     expectIdle();
 }

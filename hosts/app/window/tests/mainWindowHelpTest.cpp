@@ -1,6 +1,7 @@
 // The help panel's pages (shortcuts, about, updates), the docs with their local folders and the
 // support page.
 #include "../../ui/tests/qtPrinters.h"
+#include "UrlCatcher.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/ShortcutTable.h"
@@ -12,7 +13,6 @@
 #include "app/window/updatePageHtml.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +27,8 @@
 namespace velloran::app {
 namespace {
 
+using windowtest::UrlCatcher;
+
 constexpr int helpSlot = 8;
 
 // The title the help panel shows now.
@@ -40,23 +42,6 @@ QString helpTitle(const MainWindow& window) {
             return label->text();
     return {};
 }
-
-// Stands in for the desktop's browser and file manager while it lives.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    explicit UrlCatcher(const QString& scheme) : scheme_(scheme) {
-        QDesktopServices::setUrlHandler(scheme_, this, "open");
-    }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(scheme_); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened << url; }
-
-private:
-    QString scheme_;
-};
 
 // No program on the path that could open an address, so the desktop has no browser.
 class NoBrowser {
@@ -322,5 +307,3 @@ TEST(MainWindowUpdates, ARefusedConnectionLeavesOneParagraph) {
 
 } // namespace
 } // namespace velloran::app
-
-#include "mainWindowHelpTest.moc"

@@ -17,11 +17,14 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "app/window/windowSettingsKeys.h"
+#include "session/GroomSession.h"
+#include "strands/StrandSet.h"
 #include "windowFileFixtures.h"
 #include "windowFixtures.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QSettings>
 
@@ -102,6 +105,37 @@ TEST(MainWindowOverlay, TheRecentFilesListShowsAtMostFiveFromTheSetting) {
     ASSERT_EQ(buttons.size(), 5);
     EXPECT_EQ(buttons.front()->toolTip(), eight.front());
     EXPECT_EQ(MainWindow::recentFiles(), eight) << "the setting is kept whole";
+}
+
+TEST(MainWindowOverlay, TheReadoutSaysHowManyOfTheGroomsStrandsThePointBudgetShows) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom({}, false));
+    const auto* readout = window.overlay->findChild<QWidget*>("brushReadout");
+    ASSERT_NE(readout, nullptr);
+    // 1,500 strands of 32 points: 10k points show about a fifth of them.
+    window.setPointBudget(10);
+    window.refresh(true);
+    window.refreshStats();
+    const uint64_t shown = window.document->session().lastResult().strands->strandCount();
+    ASSERT_LT(shown, 1500u);
+    EXPECT_TRUE(readout->accessibleName().startsWith(
+        QLocale(QLocale::English).toString(qulonglong(shown)) +
+        " of 1,500 strands shown \u00B7 point budget 10k \u00B7 "))
+        << readout->accessibleName().toStdString();
+    EXPECT_TRUE(readout->toolTip().contains("Points the preview may hold"))
+        << readout->toolTip().toStdString();
+    EXPECT_TRUE(readout->toolTip().contains("1,500")) << readout->toolTip().toStdString();
+    EXPECT_TRUE(window.statusText.startsWith(
+        QStringLiteral("%1 of 1500 strands shown (point budget 10k), ").arg(shown)))
+        << window.statusText.toStdString();
+
+    window.setPointBudget(0);
+    window.refresh(true);
+    window.refreshStats();
+    EXPECT_TRUE(readout->accessibleName().startsWith("1,500 strands \u00B7 "))
+        << readout->accessibleName().toStdString();
+    EXPECT_EQ(readout->toolTip(), "");
+    EXPECT_TRUE(window.statusText.startsWith("1500 strands, ")) << window.statusText.toStdString();
 }
 
 TEST(MainWindowOverlay, PlaceSwitchesToGroomModeWithThePlaceTool) {

@@ -108,33 +108,28 @@ if(VELLORAN_SANITIZER STREQUAL "asan")
   list(APPEND VELLORAN_TEST_CODE_OPTIONS --param=asan-globals=0)
 endif()
 
-# Precompiled headers shared by every target compiled with the same flags: the standard headers
-# and nlohmann-json for the libraries; GoogleTest besides for tests, Google Benchmark for
-# benchmarks. Programs are position-dependent code (the compiler's PIE default), libraries
-# position-independent, and a precompiled header is only reused by targets compiled the same way.
+# Precompiled headers shared by every target of a tree: the standard headers and nlohmann-json.
+# Tests and benchmarks are compiled as position-independent code, as the libraries are, so that
+# they reuse the libraries' header (the compiler takes it at other optimisation levels): one
+# such header is over 100 MB, and GoogleTest's or Google Benchmark's own header parses once a
+# batch.
 set(VELLORAN_STD_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstring> <filesystem>
     <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span> <string>
     <string_view> <thread> <unordered_map> <utility> <variant> <vector>
     <nlohmann/json.hpp>)
 
-# velloran_add_pch(<owner> [PROGRAM] HEADERS ... LIBS ...)
+# velloran_add_pch(<owner> HEADERS ... LIBS ...)
 function(velloran_add_pch owner)
-  cmake_parse_arguments(ARG "PROGRAM" "" "HEADERS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
   add_library(${owner} OBJECT "${VELLORAN_CMAKE_DIR}/pch.cpp")
   target_link_libraries(${owner} PRIVATE nlohmann_json::nlohmann_json ${ARG_LIBS})
   target_precompile_headers(${owner} PRIVATE ${VELLORAN_STD_HEADERS} ${ARG_HEADERS})
   velloran_warnings(${owner})
-  if(ARG_PROGRAM)
-    set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  endif()
 endfunction()
 set(VELLORAN_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 velloran_add_pch(velloran_library_pch)
-velloran_add_pch(velloran_test_pch PROGRAM HEADERS <gtest/gtest.h> LIBS GTest::gtest)
-# Must match what the test targets are compiled with.
-target_compile_options(velloran_test_pch PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
 
 # Warnings, batching and the shared precompiled header of a library of ours (or that of
 # [pch owner]).
@@ -154,11 +149,13 @@ function(velloran_library_settings target)
 endfunction()
 
 # The same for a program, or an object library of one, with the header of <pch owner>
-# ([batch size]: other than the usual one).
+# ([batch size]: other than the usual one). CMake would compile an executable's sources with
+# -fPIE, which the shared header was not made with; the linker keeps the program's own default.
 function(velloran_program_settings target pch_owner)
   velloran_warnings(${target})
   velloran_batch(${target} ${ARGN})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${target} PRIVATE -fPIC)
   target_precompile_headers(${target} REUSE_FROM ${pch_owner})
 endfunction()
 
@@ -236,19 +233,15 @@ function(velloran_link_objects program)
   target_link_libraries(${program} PRIVATE ${outside})
 endfunction()
 
-# Qt's compile flags (-fPIC, the large-file macros) differ from those the shared precompiled
-# headers were made with, so the application's targets share two of their own, made on the
-# first use, once hosts/ has found Qt.
+# Qt's compile flags (the large-file macros) differ from those the shared precompiled header was
+# made with, so the application's targets share one of their own, made on the first use, once
+# hosts/ has found Qt.
 set(VELLORAN_APP_PCH_HEADERS <QByteArray> <QColor> <QFile> <QString> <QStringList>)
 function(velloran_app_pch)
   if(TARGET velloran_app_library_pch)
     return()
   endif()
   velloran_add_pch(velloran_app_library_pch HEADERS ${VELLORAN_APP_PCH_HEADERS} LIBS Qt6::Gui)
-  velloran_add_pch(velloran_app_test_pch PROGRAM
-      HEADERS <gtest/gtest.h> ${VELLORAN_APP_PCH_HEADERS} LIBS GTest::gtest Qt6::Gui)
-  # Must match what the test targets are compiled with.
-  target_compile_options(velloran_app_test_pch PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
 endfunction()
 
 # velloran_add_app_library(<name> SOURCES ... [DEPENDS ...])
@@ -335,7 +328,7 @@ function(velloran_add_app_tests name)
                         Qt6::Test GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE VELLORAN_APP_TEST_PLATFORM="${ARG_PLATFORM}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  velloran_test_settings(${name} velloran_app_test_pch)
+  velloran_test_settings(${name} velloran_app_library_pch)
   velloran_discover_app_tests(${name} ${has_tests} "${ARG_GPU}")
 endfunction()
 
@@ -389,9 +382,9 @@ function(velloran_add_test_objects name)
 endfunction()
 
 # The warnings and large batches, the same for every test target ([pch owner]: other than the
-# shared test header).
+# libraries' shared header).
 function(velloran_test_settings target)
-  set(pch_owner velloran_test_pch)
+  set(pch_owner velloran_library_pch)
   if(ARGC GREATER 1)
     set(pch_owner ${ARGV1})
   endif()
@@ -418,5 +411,5 @@ function(velloran_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  velloran_program_settings(${name} velloran_bench_pch)
+  velloran_program_settings(${name} velloran_library_pch)
 endfunction()

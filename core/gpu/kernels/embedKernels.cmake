@@ -3,7 +3,8 @@
 # Prepends the helper text to every kernel, writes each text with CR LF line ends, checks it
 # with glslangValidator and spirv-val, checks that spirv-cross turns its SPIR-V into HLSL of
 # shader model 5.0 (what the Direct3D 11 engine's kernels must stay within) and embeds the texts
-# as bytes in GLSLTexts.cpp.
+# as string literals, a line each, in GLSLTexts.cpp. The files of the checks are removed once a
+# kernel passes them, and kept to look at when it fails.
 # A kernel line `#include "<name>.glsl"` is replaced by that file of the kernel's folder: helpers
 # only a few kernels share (the distance field) stay out of the other kernels' texts, whose
 # sources and program-cache keys are left as they were.
@@ -42,9 +43,11 @@ foreach(kernel IN LISTS KERNELS)
   if(failed)
     message(FATAL_ERROR "kernel ${name} does not translate to HLSL shader model 5.0:\n${log}")
   endif()
-  file(READ "${combined}" hex HEX)
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
-  string(APPEND arrays "const char k${name}[] = {${bytes}0};\n")
+  file(REMOVE "${combined}" "${OUT_DIR}/${name}.spv" "${OUT_DIR}/${name}.hlsl")
+  string(REPLACE "\\" "\\\\" literal "${text}")
+  string(REPLACE "\"" "\\\"" literal "${literal}")
+  string(REPLACE "\r\n" "\\r\\n\"\n    \"" literal "${literal}")
+  string(APPEND arrays "const char k${name}[] =\n    \"${literal}\";\n")
   string(APPEND entries "    {\"${name}\", k${name}},\n")
 endforeach()
 file(WRITE "${OUT_DIR}/GLSLTexts.cpp.new"
@@ -55,3 +58,4 @@ file(WRITE "${OUT_DIR}/GLSLTexts.cpp.new"
   "const std::size_t glslTextCount = sizeof(glslTexts) / sizeof(glslTexts[0]);\n\n"
   "} // namespace velloran::gpu::detail\n")
 file(COPY_FILE "${OUT_DIR}/GLSLTexts.cpp.new" "${OUT_DIR}/GLSLTexts.cpp" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT_DIR}/GLSLTexts.cpp.new")

@@ -45,8 +45,12 @@ void configureWindow(RunWindow& window, const RunOptions& options, const RunClas
     if (run.interactive())
         fitToScreen(window.widget(), window.widget()->size());
     window.setInteractive(run.interactive());
-    if (run.interactive())
+    if (run.interactive()) {
         window.loadUiSettings();
+        // The option wins over the stored Lookdev choice.
+        if (!options.lookdev)
+            window.setLookdev(false);
+    }
     // A live benchmark is driven by the frames the shown viewport draws, and a UI screenshot
     // grabs the window when it presents one: both show it even in a batch run.
     if (!run.batch || run.liveBenchmark || !options.uiScreenshot.isEmpty())

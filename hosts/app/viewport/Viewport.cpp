@@ -1,6 +1,7 @@
 #include "app/viewport/Viewport.h"
 
 #include "app/render/gpuFrameMs.h"
+#include "app/render/isSoftwareRasteriser.h"
 #include "app/viewport/BrushSession.h"
 #include "app/viewport/rhiApiFromEnvironment.h"
 #include "display/DisplayFrame.h"
@@ -22,6 +23,11 @@ Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
     settleTimer_->setSingleShot(true);
     settleTimer_->setInterval(150);
     connect(settleTimer_, &QTimer::timeout, this, &Viewport::settle);
+    nextFrameTimer_ = new QTimer(this);
+    nextFrameTimer_->setObjectName("nextFrameTimer");
+    nextFrameTimer_->setSingleShot(true);
+    nextFrameTimer_->setInterval(0);
+    connect(nextFrameTimer_, &QTimer::timeout, this, [this] { update(); });
 }
 
 Viewport::~Viewport() {
@@ -104,6 +110,8 @@ void Viewport::render(QRhiCommandBuffer* commands) {
     if (continuous_ && frameClock_.isValid())
         frameIntervalMs_ = double(frameClock_.nsecsElapsed()) / 1e6;
     frameClock_.restart();
+    if (!rendererRead_)
+        readRenderer();
 
     QElapsedTimer cpu;
     cpu.start();
@@ -115,13 +123,23 @@ void Viewport::render(QRhiCommandBuffer* commands) {
     const bool lookdevDrew = renderer_.lookdevDrew();
     continuous_ = (lookdevDrew && lookdev.isRefining()) || renderer_.gpuPreviewPending();
     if (continuous_)
-        QTimer::singleShot(0, this, [this] { update(); });
+        nextFrameTimer_->start();
     if (lookdevDrew && lookdev.reducedFrame())
         settleTimer_->start();
     Q_EMIT frameDrawn();
 }
 
 void Viewport::releaseResources() { renderer_.releaseResources(); }
+
+void Viewport::readRenderer() {
+    rendererRead_ = true;
+    const QRhiDriverInfo info = rhi()->driverInfo();
+    rendererName_ = QString::fromUtf8(info.deviceName);
+    softwareRasteriser_ =
+        info.deviceType == QRhiDriverInfo::CpuDevice || isSoftwareRasteriser(rendererName_);
+    renderer_.lookdev().reducedFirstFrame = softwareRasteriser_;
+    Q_EMIT rendererKnown();
+}
 
 void Viewport::settle() {
     LookdevRenderer& lookdev = renderer_.lookdev();

@@ -68,10 +68,17 @@ public:
     double frameIntervalMs() const { return frameIntervalMs_; }
     double renderCpuMs() const { return renderCpuMs_; }
     double renderGpuMs() const { return renderGpuMs_; }
+    // The name of the device that draws (GL_RENDERER on OpenGL), read at the first frame; empty
+    // before it.
+    const QString& rendererName() const { return rendererName_; }
+    // The device is a CPU rasteriser: the first look-dev frame is drawn at reduced resolution.
+    bool softwareRasteriser() const { return softwareRasteriser_; }
 
 Q_SIGNALS:
     void cameraChanged();
     void frameDrawn();
+    // Once, at the first frame, before it is drawn: rendererName and softwareRasteriser hold.
+    void rendererKnown();
     void toolModeChanged(ToolMode mode);
     void strokeStarted();
     void strokeReleasing();
@@ -100,6 +107,7 @@ private:
     enum class DragMode { None, Orbit, Pan, Dolly, Stroke, Radius, Strength, Box };
 
     void settle();
+    void readRenderer();
     void cameraMoved();
     bool beginCameraDrag(const QMouseEvent* event, bool alt);
     void pressInBrushMode(const QMouseEvent* event);
@@ -128,6 +136,12 @@ private:
     double renderCpuMs_ = 0.0;
     double renderGpuMs_ = 0.0;
     QTimer* settleTimer_ = nullptr;
+    // Zero-delay and single-shot, armed once per drawn frame that asks for another; idle when
+    // the frame is converged, so an unchanged frame is never drawn again.
+    QTimer* nextFrameTimer_ = nullptr;
+    QString rendererName_;
+    bool rendererRead_ = false;
+    bool softwareRasteriser_ = false;
 };
 
 } // namespace velloran::app

@@ -185,6 +185,9 @@ void MainWindow::connectViewport() {
         guidesPanel->refresh();
     });
     connect(viewport, &Viewport::deleteRequested, this, [this] { guidesPanel->deleteSelected(); });
+    // Direct: the first frame is drawn with the samples chosen here.
+    connect(viewport, &Viewport::rendererKnown, this,
+            [this] { noteRasteriser(viewport->softwareRasteriser()); });
     connect(viewport, &Viewport::message, this,
             [this](const QString& text) { report(text, true); });
     connect(viewport, &Viewport::toolModeChanged, this, [this](Viewport::ToolMode mode) {

@@ -200,8 +200,12 @@ public:
     bool chooseTheme(const QString& name);
     // Pins the rails' labels (or lets them show only under the mouse) and moves the mark.
     void setRailLabels(bool pinned, bool persist);
-    // The stored rail labels; the first start shows them and stores false. Called once by main.
+    // The stored rail labels (the first start shows them and stores false) and the stored
+    // Lookdev choice. Called once by main.
     void loadUiSettings();
+    // What the viewport found draws it. On a CPU rasteriser, once per window: look-dev's
+    // untouched refine samples become 16 and the status line says that look-dev is slow.
+    void noteRasteriser(bool software);
     // Shows "Checking for updates..." at once and the answer's page when it arrives.
     void checkForUpdates();
 
@@ -619,6 +623,7 @@ private:
     bool strokeLive() const;
 
     bool interactive_ = false;
+    bool softwareRasteriserNoted_ = false;
 };
 
 } // namespace velloran::app

@@ -8,6 +8,7 @@
 #include "app/ui/themeColors.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/pointBudgetText.h"
+#include "app/window/windowSettingsKeys.h"
 #include "mesh/ScalpMesh.h"
 #include "session/GroomSession.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -243,6 +245,11 @@ QWidget* MainWindow::buildDisplayPage() {
     for (ValueSlider* preview : {densitySlider, pointBudgetSlider})
         connect(preview, &ValueSlider::released, this, [this] { refresh(false); });
     connect(lookdevCheck, &QCheckBox::toggled, this, [this](bool on) { setLookdev(on); });
+    // Only the user's click is stored: scripted runs and --no-lookdev leave it as it was.
+    connect(lookdevCheck, &QCheckBox::clicked, this, [this](bool on) {
+        if (interactive_)
+            QSettings().setValue(lookdevSettingsKey, on);
+    });
     connect(gpuPreviewCheck, &QCheckBox::toggled, this, [this](bool on) { setGpuPreview(on); });
     for (QComboBox* box : {colorModeCombo, guidePointsCombo, scalpMapCombo, scalpMapChannelCombo})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { applyDisplayControls(); });

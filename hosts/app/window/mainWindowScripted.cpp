@@ -6,6 +6,7 @@
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/lightingWords.h"
+#include "app/window/softwareRefineSamples.h"
 #include "app/window/symmetryLabel.h"
 #include "app/window/toolModeOfWord.h"
 
@@ -90,6 +91,17 @@ void MainWindow::setQuality(const QString& word) {
     changeLighting(*lookPanel, *overlay->lookCard(),
                    [&](LightingSetup& lighting) { lighting.quality = qualityOfWord(word); });
     applyLook();
+}
+
+void MainWindow::noteRasteriser(bool software) {
+    if (!software || softwareRasteriserNoted_)
+        return;
+    softwareRasteriserNoted_ = true;
+    changeLighting(*lookPanel, *overlay->lookCard(), [](LightingSetup& lighting) {
+        lighting.refineSamples = softwareRefineSamples(lighting.refineSamples);
+    });
+    applyLook();
+    note(tr("Software rendering: look-dev is slow on this machine"));
 }
 
 void MainWindow::setInteractiveQuality(const QString& word) {

@@ -37,6 +37,8 @@ void MainWindow::setRailLabels(bool pinned, bool persist) {
 
 void MainWindow::loadUiSettings() {
     QSettings settings;
+    if (settings.contains(lookdevSettingsKey))
+        setLookdev(settings.value(lookdevSettingsKey).toBool());
     if (settings.contains(railLabelsSettingsKey)) {
         setRailLabels(settings.value(railLabelsSettingsKey).toBool(), false);
         return;

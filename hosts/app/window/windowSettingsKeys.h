@@ -16,4 +16,7 @@ inline constexpr QStringView railLabelsSettingsKey = u"ui/railLabels";
 // The memory bound of a groom's undo history, in megabytes (undoMemorySetting.h).
 inline constexpr QStringView undoMemorySettingsKey = u"edit/undoMemoryMB";
 
+// The Display panel's Lookdev choice, as the user last clicked it.
+inline constexpr QStringView lookdevSettingsKey = u"display/lookdev";
+
 } // namespace velloran::app

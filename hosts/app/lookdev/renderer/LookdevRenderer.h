@@ -182,6 +182,9 @@ public:
     // Written by the host.
     QRhiViewport passViewport; // of the pass being recorded
     bool interacting = false;
+    // The first frame with hair is drawn at half resolution, then full frames refine it: on a
+    // CPU rasteriser a full first frame takes tens of seconds.
+    bool reducedFirstFrame = false;
     bool backgroundBuild = false; // setHair may build hair on a worker thread
     bool clumpLod = true;
     float clumpLodError = 0.175f;
@@ -296,6 +299,7 @@ private:
     float adaptiveScale_ = 0.0f;
     float frameScale_ = 1.0f;
     bool reducedFrame_ = false;
+    bool hairFrameDrawn_ = false; // a frame with hair was drawn
     bool skipTiming_ = false;
     int drawCalls_ = 0;
 };

@@ -19,6 +19,8 @@ namespace {
 
 // No frame longer than this counts as part of an interaction or feeds the timing.
 constexpr double frameGapMs = 200.0;
+// A quarter of the pixels: the first frame of a CPU rasteriser in seconds, not tens of them.
+constexpr float firstFrameScale = 0.5f;
 constexpr int lightMapSize = deepOpacityMapSizes[0];
 constexpr int skyMapSize = deepOpacityMapSizes[3];
 constexpr int accumulatedSampleCap = 256;
@@ -132,8 +134,13 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
                           (interacting || (changed_ && changedBefore_ && sinceLast < frameGapMs));
     changedBefore_ = changed_;
     changed_ = false;
+    frame.hairReady = set.pointsTexture && set.hairIndexCount > 0 && set.hairPipeline;
+    const bool firstHairFrame = frame.hairReady && !hairFrameDrawn_;
+    hairFrameDrawn_ = hairFrameDrawn_ || frame.hairReady;
     float scale = 1.0f;
-    if (adaptive) {
+    if (firstHairFrame && reducedFirstFrame) {
+        scale = firstFrameScale;
+    } else if (adaptive) {
         if (!(adaptiveScale_ > 0.0f))
             adaptiveScale_ = estimateAdaptiveScale(averageFrameMs_, pointCount_, set.size);
         scale = adaptiveScale_;
@@ -159,7 +166,6 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
             return record->indexCount > 0 && record->surface && record->surface->castsShadows;
         });
     frame.skyDirection = skyDirectionOf(environmentSh_);
-    frame.hairReady = set.pointsTexture && set.hairIndexCount > 0 && set.hairPipeline;
     frame.visibility = visibilityFrameWanted(frame);
     visibilityActive_ = frame.visibility ? 1 : 0;
 }

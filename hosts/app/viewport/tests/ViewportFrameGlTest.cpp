@@ -12,11 +12,14 @@
 #include "viewportFixtures.h"
 #include "viewportWidgetFixtures.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace velloran::app {
@@ -124,6 +127,29 @@ TEST_F(ViewportFrameGl, FramesFollowBackToBackOnlyWhileAPreviewRunWaits) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !viewport.renderer().gpuPreviewPending(); }, 5000));
     ASSERT_TRUE(converges());
     EXPECT_EQ(framesWithin(log, 200), 0) << "the loop stops by itself";
+}
+
+TEST_F(ViewportFrameGl, NoTimerIsArmedOnceTheLookdevFrameConverged) {
+    const auto* next = viewport.findChild<QTimer*>("nextFrameTimer");
+    ASSERT_NE(next, nullptr);
+    const auto timers = viewport.findChildren<QTimer*>();
+    const auto anyActive = [&] {
+        return std::any_of(timers.begin(), timers.end(),
+                           [](const QTimer* timer) { return timer->isActive(); });
+    };
+    showGroom();
+    refineFewSamples();
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    ASSERT_TRUE(viewport.renderer().lookdevDrew());
+    LookdevRendererTestAccess access(viewport.renderer().lookdev());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return access.sampleIndex() == refineSamples && !anyActive(); }, 20000));
+    const int frames = log.frames;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(next->isActive());
+    EXPECT_FALSE(anyActive()) << "nothing draws the converged frame again";
+    EXPECT_EQ(log.frames, frames);
 }
 
 TEST_F(ViewportFrameGl, ChangesBreakTheMeasuredIntervalAndAPausedFrameIsNotTimed) {

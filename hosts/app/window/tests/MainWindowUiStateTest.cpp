@@ -363,5 +363,37 @@ TEST(MainWindowPaintHook, AParameterGetsAMapOnceAndPaintingStarts) {
         << window.lastMessage.toStdString();
 }
 
+TEST(MainWindowUiState, TheClickedLookdevChoiceIsRestoredByTheNextWindow) {
+    QSettings settings;
+    settings.remove(lookdevSettingsKey.toString());
+    {
+        MainWindow scripted;
+        scripted.setLookdev(false);
+        scripted.loadUiSettings();
+        EXPECT_FALSE(settings.contains(lookdevSettingsKey.toString()))
+            << "a scripted switch is not the user's choice";
+    }
+    {
+        MainWindow window;
+        window.setInteractive(true);
+        window.lookdevCheck->click();
+        EXPECT_FALSE(window.lookdevOn);
+    }
+    {
+        MainWindow next;
+        next.setInteractive(true);
+        EXPECT_TRUE(next.lookdevOn) << "before the settings are read";
+        next.loadUiSettings();
+        EXPECT_FALSE(next.lookdevCheck->isChecked());
+        EXPECT_FALSE(next.lookdevOn);
+        next.lookdevCheck->click();
+    }
+    MainWindow again;
+    again.loadUiSettings();
+    EXPECT_TRUE(again.lookdevOn);
+    EXPECT_TRUE(again.lookdevCheck->isChecked());
+    settings.remove(lookdevSettingsKey.toString());
+}
+
 } // namespace
 } // namespace velloran::app

@@ -3,6 +3,7 @@
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "app/window/softwareRefineSamples.h"
 #include "windowFixtures.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,53 @@ TEST(MainWindowLook, OwnColourValuesAndNoGroomKeepThePanelsMaterial) {
     empty.lookPanel->setMaterial(melanin);
     empty.applyLook();
     EXPECT_EQ(shownMaterial(empty), melanin);
+}
+
+TEST(MainWindowLook, OnACpuRasteriserTheUntouchedSampleCountBecomes16) {
+    const struct {
+        int32_t chosen;
+        int32_t started;
+    } cases[] = {{256, 16}, {64, 64}, {200, 200}, {8, 8}, {16, 16}};
+    for (const auto& c : cases)
+        EXPECT_EQ(softwareRefineSamples(c.chosen), c.started) << c.chosen;
+}
+
+TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
+    const auto samples = [](MainWindow& window) {
+        EXPECT_EQ(window.lookPanel->lighting().refineSamples,
+                  window.viewport->renderer().lookdev().lighting().refineSamples);
+        return window.lookPanel->lighting().refineSamples;
+    };
+    const QString slow = "Software rendering: look-dev is slow on this machine";
+    {
+        MainWindow window;
+        window.noteRasteriser(false);
+        EXPECT_EQ(samples(window), 256) << "a GPU keeps the default";
+        EXPECT_EQ(window.lastMessage, "");
+    }
+    MainWindow window;
+    window.noteRasteriser(true);
+    EXPECT_EQ(samples(window), 16);
+    EXPECT_EQ(window.lastMessage, slow);
+
+    // Once per window: the user's later count stays and nothing is said again.
+    LightingSetup lighting = window.lookPanel->lighting();
+    lighting.refineSamples = 100;
+    window.lookPanel->setLighting(lighting);
+    window.applyLook();
+    window.lastMessage.clear();
+    window.noteRasteriser(true);
+    EXPECT_EQ(samples(window), 100);
+    EXPECT_EQ(window.lastMessage, "");
+
+    // A count chosen before the rasteriser is known is kept.
+    MainWindow chosen;
+    lighting.refineSamples = 64;
+    chosen.lookPanel->setLighting(lighting);
+    chosen.applyLook();
+    chosen.noteRasteriser(true);
+    EXPECT_EQ(samples(chosen), 64);
+    EXPECT_EQ(chosen.lastMessage, slow);
 }
 
 } // namespace

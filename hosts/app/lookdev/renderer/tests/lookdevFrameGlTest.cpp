@@ -160,6 +160,38 @@ TEST_P(LookdevFrameGl, AReducedFrameKeepsTheSampleAndFillsTheWindow) {
     EXPECT_EQ(renderer->sampleIndex(), 1) << "a full frame accumulates";
 }
 
+TEST_P(LookdevFrameGl, AskedForItTheFirstFrameWithHairIsHalfSizeAndLaterFramesFull) {
+    renderer->reducedFirstFrame = true;
+    LookdevFrameRun run = frame();
+    ASSERT_TRUE(run.rendered);
+    EXPECT_FALSE(renderer->reducedFrame()) << "no hair yet: nothing to hurry";
+
+    setHeadScene(*renderer, 200);
+    now += 300 * msNs;
+    run = frame();
+    ASSERT_TRUE(run.rendered);
+    EXPECT_TRUE(renderer->reducedFrame());
+    EXPECT_EQ(run.overlayViewport.viewport()[2], 24.0f) << "half of 48 pixels";
+    EXPECT_FALSE(renderer->isRefining()) << "the host settles it to full resolution";
+
+    for (int i = 0; i < 3; ++i) {
+        renderer->resetInteraction();
+        renderer->resetAccumulation();
+        now += 300 * msNs;
+        run = frame();
+        ASSERT_TRUE(run.rendered);
+        EXPECT_FALSE(renderer->reducedFrame()) << i;
+        EXPECT_EQ(run.overlayViewport.viewport()[2], 48.0f) << i;
+    }
+
+    // Not asked: the first frame with hair is full.
+    std::unique_ptr<LookdevRenderer> plain = makeRasterRenderer();
+    plain->frameClock = [this] { return now; };
+    setHeadScene(*plain, 200);
+    ASSERT_TRUE(renderLookdevFrame(*plain, *window, headCamera()).rendered);
+    EXPECT_FALSE(plain->reducedFrame());
+}
+
 TEST_P(LookdevFrameGl, RefiningDrawsSampleZeroPlainThenStochasticSamplesUpToTheCount) {
     setHeadScene(*renderer, 200);
     LightingSetup lighting = lightingPreset("key");

@@ -39,6 +39,12 @@ public:
     // Takes effect at the next frame, which then calls initialize again.
     void setSampleCount(int samples);
     int sampleCount() const { return sampleCount_; }
+    // The sample count on a CPU rasteriser, where every sample costs its share of the frame's
+    // depth, blending and resolve work; 0 (the default) keeps setSampleCount's there too.
+    void setSoftwareSampleCount(int samples);
+    // The sample count of the render target: softwareSampleCount's on a CPU rasteriser once the
+    // QRhi is made, else sampleCount.
+    int drawnSampleCount() const;
 
     // Null until the widget is first shown or grabbed.
     QRhi* rhi() const { return rhi_.get(); }
@@ -81,6 +87,8 @@ private:
 
     Api api_ = Api::OpenGL;
     int sampleCount_ = 1;
+    int softwareSampleCount_ = 0;
+    bool softwareRasterizer_ = false; // the QRhi draws on the CPU
     int targetSamples_ = 0;
     bool targetDrawn_ = false;         // the colour texture holds a frame drawn at its size
     unsigned int readFramebuffer_ = 0; // reads the colour texture for the copy

@@ -16,6 +16,9 @@ Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
     if (rhiApiFromEnvironment(api))
         setApi(api);
     setSampleCount(4);
+    // 4 samples made llvmpipe's frame of the sample groom 450 ms against 190 ms at one sample,
+    // which the coverage shaders' stochastic path was made for.
+    setSoftwareSampleCount(1);
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
     settleTimer_ = new QTimer(this);

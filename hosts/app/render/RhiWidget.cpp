@@ -2,6 +2,7 @@
 
 #include "app/render/ColorTarget.h"
 #include "app/render/gpuFrameMs.h"
+#include "app/render/isSoftwareRasteriser.h"
 #include "app/render/readbackImage.h"
 
 #include <QOffscreenSurface>
@@ -28,6 +29,12 @@ RhiWidget::~RhiWidget() {
 void RhiWidget::setApi(Api api) { api_ = drawnApi(api); }
 
 void RhiWidget::setSampleCount(int samples) { sampleCount_ = std::max(samples, 1); }
+
+void RhiWidget::setSoftwareSampleCount(int samples) { softwareSampleCount_ = std::max(samples, 0); }
+
+int RhiWidget::drawnSampleCount() const {
+    return softwareRasteriser_ && softwareSampleCount_ > 0 ? softwareSampleCount_ : sampleCount_;
+}
 
 QRhiRenderTarget* RhiWidget::renderTarget() const {
     return target_ ? target_->renderTarget.get() : nullptr;
@@ -60,8 +67,13 @@ void RhiWidget::createRhi() {
         imported.context = context();
         rhi_.reset(QRhi::create(QRhi::OpenGLES2, &params, QRhi::EnableProfiling, &imported));
     }
-    if (rhi_)
+    if (rhi_) {
+        const QRhiDriverInfo info = rhi_->driverInfo();
+        rendererName_ = QString::fromUtf8(info.deviceName);
+        softwareRasteriser_ =
+            info.deviceType == QRhiDriverInfo::CpuDevice || isSoftwareRasteriser(rendererName_);
         watchGpuFrameTime(rhi_.get());
+    }
 }
 
 void RhiWidget::paintGL() {
@@ -71,14 +83,14 @@ void RhiWidget::paintGL() {
 
 RhiWidget::TargetState RhiWidget::ensureTarget() {
     const QSize pixelSize = size() * devicePixelRatio();
-    if (target_ && target_->colorTexture->pixelSize() == pixelSize &&
-        targetSamples_ == sampleCount_)
+    const int samples = drawnSampleCount();
+    if (target_ && target_->colorTexture->pixelSize() == pixelSize && targetSamples_ == samples)
         return TargetState::Kept;
     releaseTarget();
-    target_ = makeColorTarget(*rhi_, pixelSize, sampleCount_);
+    target_ = makeColorTarget(*rhi_, pixelSize, samples);
     if (!target_)
         return TargetState::Failed;
-    targetSamples_ = sampleCount_;
+    targetSamples_ = samples;
     return TargetState::Made;
 }
 

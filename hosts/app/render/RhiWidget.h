@@ -3,6 +3,7 @@
 #include "app/render/RhiApi.h"
 
 #include <QOpenGLWidget>
+#include <QString>
 
 #include <memory>
 
@@ -39,9 +40,20 @@ public:
     // Takes effect at the next frame, which then calls initialize again.
     void setSampleCount(int samples);
     int sampleCount() const { return sampleCount_; }
+    // The sample count on a CPU rasteriser, where every sample costs its share of the frame's
+    // depth, blending and resolve work; 0 (the default) keeps setSampleCount's there too.
+    void setSoftwareSampleCount(int samples);
+    // The sample count of the render target: softwareSampleCount's on a CPU rasteriser once the
+    // QRhi is made, else sampleCount.
+    int drawnSampleCount() const;
 
     // Null until the widget is first shown or grabbed.
     QRhi* rhi() const { return rhi_.get(); }
+    // The name of the device that draws (GL_RENDERER on OpenGL), read once the QRhi is made;
+    // empty before.
+    const QString& rendererName() const { return rendererName_; }
+    // The device is a CPU rasteriser (by its type or its name), once the QRhi is made.
+    bool softwareRasteriser() const { return softwareRasteriser_; }
     QRhiRenderTarget* renderTarget() const;
     // The single-sample texture the frame ends in, of the widget's size x device pixel ratio.
     QRhiTexture* colorTexture() const;
@@ -81,6 +93,9 @@ private:
 
     Api api_ = Api::OpenGL;
     int sampleCount_ = 1;
+    int softwareSampleCount_ = 0;
+    QString rendererName_;
+    bool softwareRasteriser_ = false;
     int targetSamples_ = 0;
     bool targetDrawn_ = false;         // the colour texture holds a frame drawn at its size
     unsigned int readFramebuffer_ = 0; // reads the colour texture for the copy

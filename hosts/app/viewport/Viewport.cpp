@@ -1,7 +1,6 @@
 #include "app/viewport/Viewport.h"
 
 #include "app/render/gpuFrameMs.h"
-#include "app/render/isSoftwareRasteriser.h"
 #include "app/viewport/BrushSession.h"
 #include "app/viewport/rhiApiFromEnvironment.h"
 #include "display/DisplayFrame.h"
@@ -17,6 +16,9 @@ Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
     if (rhiApiFromEnvironment(api))
         setApi(api);
     setSampleCount(4);
+    // 4 samples made llvmpipe's frame of the sample groom 450 ms against 190 ms at one sample,
+    // which the coverage shaders' stochastic path was made for.
+    setSoftwareSampleCount(1);
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
     settleTimer_ = new QTimer(this);
@@ -133,11 +135,7 @@ void Viewport::releaseResources() { renderer_.releaseResources(); }
 
 void Viewport::readRenderer() {
     rendererRead_ = true;
-    const QRhiDriverInfo info = rhi()->driverInfo();
-    rendererName_ = QString::fromUtf8(info.deviceName);
-    softwareRasteriser_ =
-        info.deviceType == QRhiDriverInfo::CpuDevice || isSoftwareRasteriser(rendererName_);
-    renderer_.lookdev().reducedFirstFrame = softwareRasteriser_;
+    renderer_.lookdev().reducedFirstFrame = softwareRasteriser();
     Q_EMIT rendererKnown();
 }
 

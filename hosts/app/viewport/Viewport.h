@@ -68,16 +68,12 @@ public:
     double frameIntervalMs() const { return frameIntervalMs_; }
     double renderCpuMs() const { return renderCpuMs_; }
     double renderGpuMs() const { return renderGpuMs_; }
-    // The name of the device that draws (GL_RENDERER on OpenGL), read at the first frame; empty
-    // before it.
-    const QString& rendererName() const { return rendererName_; }
-    // The device is a CPU rasteriser: the first look-dev frame is drawn at reduced resolution.
-    bool softwareRasteriser() const { return softwareRasteriser_; }
 
 Q_SIGNALS:
     void cameraChanged();
     void frameDrawn();
-    // Once, at the first frame, before it is drawn: rendererName and softwareRasteriser hold.
+    // Once, at the first frame, before it is drawn: rendererName and softwareRasteriser hold, and
+    // on a CPU rasteriser the first look-dev frame is drawn at reduced resolution.
     void rendererKnown();
     void toolModeChanged(ToolMode mode);
     void strokeStarted();
@@ -139,9 +135,7 @@ private:
     // Zero-delay and single-shot, armed once per drawn frame that asks for another; idle when
     // the frame is converged, so an unchanged frame is never drawn again.
     QTimer* nextFrameTimer_ = nullptr;
-    QString rendererName_;
     bool rendererRead_ = false;
-    bool softwareRasteriser_ = false;
 };
 
 } // namespace velloran::app

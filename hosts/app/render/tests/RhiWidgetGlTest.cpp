@@ -169,6 +169,27 @@ TEST(RhiWidgetGl, TheLastFrameIsGrabbedWithoutDrawingUntilTheSizeChanges) {
     EXPECT_EQ(resized.pixelColor(59, 19), QColor(0, 255, 0));
 }
 
+// The pixels of the triangle's frame that its diagonal covers in part, checking the rest of it.
+int partlyCoveredPixels(const QImage& image, const QString& name) {
+    EXPECT_EQ(image.size(), QSize(64, 64)) << name.toStdString();
+    if (image.size() != QSize(64, 64))
+        return -1;
+    saveScreenshot(image, name);
+    int partial = 0;
+    int white = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int red = image.pixelColor(x, y).red();
+            partial += red > 0 && red < 255;
+            white += red == 255;
+        }
+    EXPECT_GT(white, 1500) << name.toStdString();
+    // The triangle is the lower right half: row 0 is the top.
+    EXPECT_EQ(image.pixelColor(60, 60).red(), 255) << name.toStdString();
+    EXPECT_EQ(image.pixelColor(3, 3).red(), 0) << name.toStdString();
+    return partial;
+}
+
 TEST(RhiWidgetGl, FourSamplesLeavePartlyCoveredPixelsOnADiagonal) {
     for (const int samples : {1, 4}) {
         TriangleWidget widget;
@@ -176,26 +197,40 @@ TEST(RhiWidgetGl, FourSamplesLeavePartlyCoveredPixelsOnADiagonal) {
         EXPECT_EQ(widget.sampleCount(), samples);
         widget.resize(64, 64);
         showAndWait(widget);
-        const QImage image = widget.grabFramebuffer();
-        ASSERT_EQ(image.size(), QSize(64, 64));
-        saveScreenshot(image, QStringLiteral("widget_diagonal_%1").arg(samples));
-        int partial = 0;
-        int white = 0;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const int red = image.pixelColor(x, y).red();
-                partial += red > 0 && red < 255;
-                white += red == 255;
-            }
-        EXPECT_GT(white, 1500) << samples;
+        const int partial = partlyCoveredPixels(widget.grabFramebuffer(),
+                                                QStringLiteral("widget_diagonal_%1").arg(samples));
         if (samples == 1)
             EXPECT_EQ(partial, 0);
         else
             EXPECT_GE(partial, 32);
-        // The triangle is the lower right half: row 0 is the top.
-        EXPECT_EQ(image.pixelColor(60, 60).red(), 255);
-        EXPECT_EQ(image.pixelColor(3, 3).red(), 0);
     }
+}
+
+TEST(RhiWidgetGl, ASoftwareSampleCountHoldsOnlyOnACpuRasteriser) {
+    TriangleWidget widget;
+    widget.setSampleCount(4);
+    widget.setSoftwareSampleCount(1);
+    EXPECT_EQ(widget.drawnSampleCount(), 4); // no QRhi yet, so no rasteriser known
+    widget.resize(64, 64);
+    showAndWait(widget);
+    ASSERT_NE(widget.rhi(), nullptr);
+    EXPECT_FALSE(widget.rendererName().isEmpty());
+    const bool software = widget.softwareRasteriser();
+    const int partial =
+        partlyCoveredPixels(widget.grabFramebuffer(), QStringLiteral("widget_diagonal_software"));
+    EXPECT_EQ(widget.sampleCount(), 4);
+    EXPECT_EQ(widget.drawnSampleCount(), software ? 1 : 4);
+    if (software)
+        EXPECT_EQ(partial, 0);
+    else
+        EXPECT_GE(partial, 32);
+
+    // Without a software count the asked one holds everywhere.
+    widget.setSoftwareSampleCount(0);
+    EXPECT_EQ(widget.drawnSampleCount(), 4);
+    EXPECT_GE(partlyCoveredPixels(widget.grabFramebuffer(),
+                                  QStringLiteral("widget_diagonal_software_off")),
+              32);
 }
 
 TEST(RhiWidgetGl, ResourcesAreReleasedOnceWhenTheContextGoesAndMadeAgainAtTheNextShow) {

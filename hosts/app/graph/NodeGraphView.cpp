@@ -78,6 +78,7 @@ void NodeGraphView::buildPrompt() {
 }
 
 void NodeGraphView::setDocument(GroomDocument* document) {
+    closeNodeEditors();
     document_ = document;
     searchTexts_.clear();
     state_.placedPositions.clear();
@@ -241,6 +242,17 @@ void NodeGraphView::acceptPrompt() {
 bool NodeGraphView::isPromptOpen() const { return !promptPanel_->isHidden(); }
 
 void NodeGraphView::setPromptText(const QString& text) { promptEdit_->setText(text); }
+
+void NodeGraphView::closeNodeEditors() {
+    if (isPromptOpen())
+        closePrompt();
+    if (isAddNodeOpen())
+        hideAddNode();
+    if (isScriptEditorOpen())
+        closeScriptEditor();
+    if (isSaveNodeFormOpen())
+        saveNodeForm_->hide();
+}
 
 void NodeGraphView::closePrompt() {
     promptPanel_->hide();

@@ -50,8 +50,10 @@ public:
 
     // --- Document and item model ---
 
-    // Shows another document (may be null): forgets automatic places, the selection and the
-    // framing, then reloads; emits nothing and keeps the view node.
+    // Shows another document (may be null): closes the prompt, the add-node popup, the script
+    // editor and the Save as Node form (a script change still pending is applied to the
+    // document shown until now, with its `edited`), forgets automatic places, the selection and
+    // the framing, then reloads; emits nothing else and keeps the view node.
     void setDocument(GroomDocument* document);
     // Rebuilds the items from the document, frames them the first time there are any, repaints.
     void reload();
@@ -293,6 +295,9 @@ private:
     void buildPrompt();
     // Hides the prompt, drops its callback and takes the focus back.
     void closePrompt();
+    // Closes whichever of the prompt, the add-node popup, the script editor and the Save as Node
+    // form is open: they act on nodes of the document shown.
+    void closeNodeEditors();
     // A popup key press; true when consumed.
     bool addNodePopupKey(QObject* watched, int key);
     void renameNode(const std::string& from, const QString& to);

@@ -72,8 +72,10 @@ HairBuildTake HairBuildRunner::take(uint64_t version, bool texturesExist) {
             return {};
         return {HairBuildAnswer::result, std::move(buffers)};
     }
-    hairBuild.reset();
+    drop();
     return {};
 }
+
+void HairBuildRunner::drop() { hairBuild.reset(); }
 
 } // namespace velloran::app

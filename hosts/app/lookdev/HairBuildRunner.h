@@ -58,6 +58,8 @@ public:
     // build, if any, is dropped unused (its worker is joined at the next start) and the answer
     // is none, as it is for a build that failed.
     HairBuildTake take(uint64_t version, bool texturesExist);
+    // Drops the current build, if any, unused; its worker is joined at the next start.
+    void drop();
 
 private:
     BuildFunction buildFunction;

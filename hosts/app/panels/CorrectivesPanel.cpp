@@ -100,8 +100,10 @@ CorrectivesPanel::CorrectivesPanel(QWidget* parent) : QWidget(parent) {
     connect(layerTree, &QTreeWidget::itemChanged, this, &CorrectivesPanel::rowChanged);
     connect(layerTree, &QTreeWidget::currentItemChanged, this,
             &CorrectivesPanel::currentRowChanged);
+    connect(weightSlider, &ValueSlider::pressed, this,
+            [this] { weightDragStart = documentChanges; });
     connect(weightSlider, &ValueSlider::released, this, [this] {
-        if (!syncing)
+        if (!syncing && weightDragStart == documentChanges)
             setLayerWeight(currentLayer(), float(weightSlider->value()));
     });
     connect(newLayerButton, &QPushButton::clicked, this, [this] { addLayer(true, 6.0); });
@@ -118,6 +120,7 @@ CorrectivesPanel::~CorrectivesPanel() = default;
 
 void CorrectivesPanel::setDocument(GroomDocument* shown) {
     document = shown;
+    ++documentChanges;
     targetLayerName.clear();
     setEnabled(document != nullptr);
     refresh();

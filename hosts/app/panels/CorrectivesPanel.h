@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -85,7 +86,7 @@ private:
 
     bool editLayers(const std::string& label, const std::function<void(Correctives&)>& change);
     // The tree's itemChanged: the row's edit runs from a queued call, after Qt is done with the
-    // item (the edit's refresh deletes it).
+    // item (the edit's refresh deletes it), unless another document is shown by then.
     void rowChanged(QTreeWidgetItem* item, int column);
     void commitRowEdit(const QString& name, const QString& text, bool checked);
 
@@ -100,6 +101,10 @@ private:
     QPushButton* clearEditsButton = nullptr;
     QLabel* targetLabel = nullptr;
     std::string targetLayerName;
+    // Counts setDocument calls: a queued row edit and a weight drag carry the count they began
+    // under and are dropped once another document is shown.
+    uint64_t documentChanges = 0;
+    uint64_t weightDragStart = 0;
     bool syncing = false;
     // The section text last parsed and its layers (none when it could not be read): the main
     // window refreshes on every played frame, which leaves the text as it was.

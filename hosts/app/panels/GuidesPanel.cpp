@@ -176,6 +176,7 @@ QGroupBox* GuidesPanel::buildPartsAndFlow() {
 
 void GuidesPanel::setDocument(GroomDocument* groom) {
     document = groom;
+    ++documentChanges;
     setEnabled(document != nullptr);
     refresh();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,7 +61,8 @@ public:
     bool clearFlow();
     // The group's own guides become the selection (no undo step); emits `displayChanged`.
     void selectGroup(const std::string& name);
-    // The tree's itemChanged: the row's tick and text are acted on after the signal returns.
+    // The tree's itemChanged: the row's tick and text are acted on after the signal returns,
+    // unless another document is shown by then.
     void groupItemChanged(QTreeWidgetItem* item, int column);
 
 signals:
@@ -81,6 +83,9 @@ private:
     QGroupBox* buildPartsAndFlow();
 
     GroomDocument* document = nullptr;
+    // Counts setDocument calls: a row change carries the count it was queued under and is
+    // dropped once another document is shown.
+    uint64_t documentChanges = 0;
     bool updating = false;
     QSpinBox* segmentsSpin = nullptr;
     QListWidget* partList = nullptr;

@@ -117,8 +117,10 @@ void CorrectivesPanel::rowChanged(QTreeWidgetItem* item, int column) {
     const QString name = item->data(0, Qt::UserRole).toString();
     const QString text = item->text(0);
     const bool checked = item->checkState(0) == Qt::Checked;
-    QTimer::singleShot(0, this,
-                       [this, name, text, checked] { commitRowEdit(name, text, checked); });
+    QTimer::singleShot(0, this, [this, name, text, checked, queuedUnder = documentChanges] {
+        if (queuedUnder == documentChanges)
+            commitRowEdit(name, text, checked);
+    });
 }
 
 void CorrectivesPanel::commitRowEdit(const QString& name, const QString& text, bool checked) {

@@ -22,8 +22,10 @@ void GuidesPanel::groupItemChanged(QTreeWidgetItem* item, int column) {
     const std::string group = groupOfItem(item);
     const std::string text = item->text(0).toStdString();
     const bool hidden = item->checkState(0) == Qt::Unchecked;
-    QTimer::singleShot(0, this,
-                       [this, group, text, hidden] { applyRowChange(group, text, hidden); });
+    QTimer::singleShot(0, this, [this, group, text, hidden, queuedUnder = documentChanges] {
+        if (queuedUnder == documentChanges)
+            applyRowChange(group, text, hidden);
+    });
 }
 
 void GuidesPanel::applyRowChange(const std::string& group, const std::string& text, bool hidden) {

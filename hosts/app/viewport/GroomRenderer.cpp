@@ -74,7 +74,7 @@ void GroomRenderer::clear() {
     overlayItem_->releaseGpu();
     overlayItem_->pendingGeometry.reset();
     overlayItem_->visible = false;
-    lookdev_.setHair(nullptr, nullptr, 0, HairChange());
+    lookdev_.forgetHair();
 }
 
 void GroomRenderer::releaseResources() {

@@ -75,7 +75,8 @@ public:
     void setPartialUploads(bool enabled);
     // The preview to run each frame (null detaches); one replaced drops its GPU objects.
     void setGpuPreview(GpuPreviewHook* preview);
-    // Forgets the document's layers, guide dots and overlay; scalp and props stay.
+    // Forgets the document's layers, guide dots, overlay and look-dev hair (also what was
+    // uploaded of it, as the next document counts its versions anew); scalp and props stay.
     void clear();
     // Deletes every GPU object; the next frame makes them again for whatever QRhi it gets.
     void releaseResources();

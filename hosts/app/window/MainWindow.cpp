@@ -269,6 +269,7 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next) {
 
     framedOnce = false;
     lastDabRefreshMs = 0.0;
+    reportedNotice = {};
     // The new groom's hidden groups come with its first refresh; the colours stay.
     display.hiddenGroups.clear();
     cardsSurface.reset();

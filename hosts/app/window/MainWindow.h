@@ -78,7 +78,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The scale notice last reported: the session it came from and its serial.
+    // The scale notice last reported: the session it came from and its serial. Emptied when
+    // the session is replaced: the next one counts its serials anew, maybe at the same address.
     struct ReportedNotice {
         const GroomSession* session = nullptr;
         uint64_t serial = 0;

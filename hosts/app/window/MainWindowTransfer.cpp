@@ -53,10 +53,15 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
     for (const std::string& loss : losses)
         report(QString::fromStdString(loss), false);
 
+    // A new session: its versions, serials and notices count from the start again.
+    reportedNotice = {};
+    viewport->renderer().clear();
     const std::shared_ptr<const ScalpMesh> scalp = document->session().scalp();
     viewport->setScalp(scalp);
-    if (offscreen)
+    if (offscreen) {
+        offscreen->renderer->clear();
         offscreen->renderer->setScalp(scalp);
+    }
     brushSession.setDocument(document.get());
     gpuPreview.setDocument(document.get());
     nodeListParams->setDocument(document.get());

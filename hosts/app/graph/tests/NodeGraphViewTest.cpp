@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace velloran::app {
 namespace {
 
@@ -322,6 +324,53 @@ TEST_F(NodeGraphViewTest, ShowingAnotherDocumentForgetsSelectionAndPlacesSilentl
     EXPECT_EQ(view.backdropCount(), 0);
     view.renameBackdrop(0);
     EXPECT_FALSE(view.isPromptOpen());
+}
+
+// The prompt, the popup and the editors name nodes of the groom shown: another groom, whose
+// nodes may have the same names, closes them, and what they would still do is not done to it.
+TEST_F(NodeGraphViewTest, AnotherDocumentClosesWhatActsOnTheNodesOfTheOneShown) {
+    const std::string typed = "per point { }\n";
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+        // What the open thing would do next: take the name typed, apply the script, save.
+        std::function<void()> finish;
+    } cases[] = {
+        {"rename prompt",
+         [&] {
+             view.selectNode("length");
+             view.renameSelected();
+             view.setPromptText("renamed");
+         },
+         [&] { return view.isPromptOpen(); }, [&] { view.acceptPrompt(); }},
+        {"add-node popup", [&] { view.showAddNode(QPointF(100, 100)); },
+         [&] { return view.isAddNodeOpen(); }, [] {}},
+        {"script editor",
+         [&] {
+             view.openScriptEditor("script");
+             view.setScriptFieldText("script", QString::fromStdString(typed));
+         },
+         [&] { return view.isScriptEditorOpen(); }, [&] { view.applyScript(); }},
+        {"Save as Node form", [&] { view.showSaveNodeForm("group"); },
+         [&] { return view.isSaveNodeFormOpen(); }, [&] { view.saveNodeFromForm(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<GroomDocument> shown = graphtest::fixtureDocument();
+        view.setDocument(shown.get());
+        c.open();
+        ASSERT_TRUE(c.isOpen());
+        std::unique_ptr<GroomDocument> next = graphtest::fixtureDocument();
+        const nlohmann::json graph = next->graphJson;
+        const std::size_t steps = next->undoPosition();
+        view.setDocument(next.get());
+        EXPECT_FALSE(c.isOpen());
+        c.finish();
+        EXPECT_EQ(next->graphJson, graph);
+        EXPECT_EQ(next->undoPosition(), steps);
+    }
+    EXPECT_EQ(view.state().nodes.size(), document->nodes().size());
 }
 
 TEST_F(NodeGraphViewTest, PerNodeTextsAreReplacedWholeAndALaterPairWins) {

@@ -43,6 +43,13 @@ void LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
     startBackgroundBuild();
 }
 
+void LookdevRenderer::forgetHair() {
+    setHair(nullptr, nullptr, 0, HairChange());
+    uploadedVersion_ = -1;
+    uploadedSerial_ = 0;
+    builds_->drop();
+}
+
 void LookdevRenderer::setLighting(const LightingSetup& lighting) {
     if (lighting.environment != lighting_.environment || lighting.environment != environmentKind_)
         environmentDirty_ = true;

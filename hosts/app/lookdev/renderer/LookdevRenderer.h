@@ -69,6 +69,9 @@ public:
     // in changed runs is built on a worker thread (unless a build still runs).
     void setHair(std::shared_ptr<const StrandSet> hair, std::shared_ptr<const ScalpMesh> scalp,
                  uint64_t version, HairChange change);
+    // No hair, and nothing kept of the hair before: the next hair is uploaded whole whatever its
+    // version and serials, which count anew in another groom; a build in flight is dropped.
+    void forgetHair();
     // The environment tables are rebuilt only for another environment kind.
     void setLighting(const LightingSetup& lighting);
     void setHairMaterial(const HairMaterial& material);

@@ -92,13 +92,19 @@ TEST(ConcurrentHairBuildRunner, DropsAStaleBuildUnused) {
         const char* name;
         uint64_t takenVersion;
         bool texturesExist;
-    } cases[] = {{"newer hair arrived", 2, true}, {"no textures yet", 1, false}};
+        // Dropped first: its hair belonged to a groom now gone.
+        bool dropped;
+    } cases[] = {{"newer hair arrived", 2, true, false},
+                 {"no textures yet", 1, false, false},
+                 {"dropped, the same version asked for", 1, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GatedBuild gated;
         HairBuildRunner runner(gated.function(), plainThreads());
         ASSERT_TRUE(runner.start(smallHair(), nullptr, 1));
         gated.entered.get_future().wait();
+        if (c.dropped)
+            runner.drop();
         // No result: the caller builds the new hair on its own thread.
         EXPECT_EQ(runner.take(c.takenVersion, c.texturesExist).answer, HairBuildAnswer::none);
         EXPECT_FALSE(runner.running());

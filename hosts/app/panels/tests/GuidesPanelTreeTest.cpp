@@ -1,4 +1,5 @@
 #include "guidesPanelFixtures.h"
+#include "panelFixtures.h"
 
 #include "brush/StrokeEdit.h"
 #include "guides/GuideHierarchy.h"
@@ -163,6 +164,20 @@ TEST_F(GuidesPanelTreeReentry, ARowChangeAfterTheDocumentWentDoesNothing) {
     QTest::qWait(20);
     EXPECT_TRUE(log.events().isEmpty());
     EXPECT_TRUE(document->hiddenGroupNames.empty());
+}
+
+TEST_F(GuidesPanelTreeReentry, RowChangesQueuedBeforeAnotherDocumentIsShownAreDropped) {
+    std::unique_ptr<GroomDocument> next = guidesFixtureDocument();
+    const std::size_t steps = next->undoPosition();
+    row("body")->setCheckState(0, Qt::Unchecked);
+    row("body")->setText(0, QStringLiteral("torso"));
+    panel.setDocument(next.get());
+    turnEventLoop(2);
+    EXPECT_TRUE(log.events().isEmpty()) << log.events().join(", ").toStdString();
+    EXPECT_TRUE(next->hiddenGroupNames.empty());
+    EXPECT_NE(row("body"), nullptr) << "the groom shown keeps its names";
+    EXPECT_EQ(row("torso"), nullptr);
+    EXPECT_EQ(next->undoPosition(), steps);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace velloran::app::paneltest {
 namespace {
 
@@ -229,6 +231,52 @@ TEST_F(CorrectivesPanelTree, TheWeightSliderSetsTheCurrentLayerOnRelease) {
     EXPECT_NEAR(storedLayers().find("layer1")->weight, 0.5f, 0.02f);
     EXPECT_EQ(storedLayers().find("layer")->weight, 1.0f);
     EXPECT_EQ(panel.currentLayer(), "layer1");
+}
+
+// A row edit still queued and a weight drag under way when another groom is shown belong to
+// the groom replaced: the one shown now keeps its layers and takes no step.
+TEST_F(CorrectivesPanelTree, EditsBegunUnderTheGroomReplacedAreDropped) {
+    std::unique_ptr<GroomDocument> next = correctivesDocument();
+    ASSERT_EQ(next->editSection("seed", StrokeSection::correctiveData,
+                                [](std::string& section) {
+                                    section = Correctives::toJson(Correctives{
+                                        {correctiveLayer("layer"), correctiveLayer("layer1")}});
+                                }),
+              "");
+    const std::string layers = next->sectionText(StrokeSection::correctiveData);
+    const std::size_t steps = next->undoPosition();
+    auto* slider = panel.findChild<ValueSlider*>("correctiveWeight");
+    ASSERT_NE(slider, nullptr);
+    const QRect track = slider->trackRect();
+    const struct {
+        const char* edit;
+        std::function<void()> begin;
+        std::function<void()> end;
+    } cases[] = {
+        {"a tick", [&] { row(0)->setCheckState(0, Qt::Unchecked); }, [] {}},
+        {"a rename", [&] { row(0)->setText(0, "base"); }, [] {}},
+        {"a weight drag",
+         [&] {
+             tree()->setCurrentItem(row(1));
+             QTest::mousePress(slider, Qt::LeftButton, {},
+                               QPoint(track.left() + track.width() / 4, track.center().y()));
+         },
+         [&] {
+             QTest::mouseRelease(slider, Qt::LeftButton, {},
+                                 QPoint(track.left() + track.width() / 4, track.center().y()));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        panel.setDocument(document.get());
+        c.begin();
+        panel.setDocument(next.get());
+        c.end();
+        turnCorrectivesEventLoop();
+        EXPECT_EQ(next->sectionText(StrokeSection::correctiveData), layers);
+        EXPECT_EQ(next->undoPosition(), steps);
+        EXPECT_THAT(log.take(), IsEmpty());
+    }
 }
 
 } // namespace

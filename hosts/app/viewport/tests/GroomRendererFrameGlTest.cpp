@@ -445,6 +445,27 @@ TEST(GroomRendererPreviewGl, WithLookdevOnAPreviewWritesOnlyTheLookdevPointTextu
     renderer.setGpuPreview(nullptr);
 }
 
+// Another document's first strands come at the version and serial the last one's did: after
+// the clear of a document change they are still uploaded and shown.
+TEST(GroomRendererClearGl, TheNextDocumentsHairIsUploadedAtAnyVersion) {
+    const TestRhi test = makeTestRhi(QStringLiteral("OpenGL"));
+    ASSERT_NE(test.rhi, nullptr);
+    const OrbitCamera camera = frontCamera();
+    GroomRenderer renderer;
+    renderer.setScalp(gridScalp(4, 1.0f));
+    const auto shown = [&](std::shared_ptr<const StrandSet> strands) {
+        renderer.setHair(strands, 1, HairChange{1, 0, nullptr});
+        renderFrame(renderer, test.rhi.get(), camera, QSize(96, 72));
+        ASSERT_TRUE(renderer.lookdevDrew());
+        EXPECT_EQ(renderer.lookdev().uploadedStrands(), strands->strandCount());
+    };
+    shown(standingStrands({{-0.6f, 0, 0}, 13, 1, 0.1f, 6, 0.6f, 0.01f, 1, 0}));
+    const uint64_t uploads = renderer.lookdev().uploadCount();
+    renderer.clear();
+    shown(standingStrands({{-0.3f, 0, 0}, 5, 2, 0.1f, 4, 0.8f, 0.01f, 1, 0}));
+    EXPECT_EQ(renderer.lookdev().uploadCount(), uploads + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, GroomRendererFrameGl, ::testing::ValuesIn(testBackends),
                          backEndName);
 

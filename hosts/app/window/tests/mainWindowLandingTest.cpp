@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace velloran::app {
 namespace {
@@ -131,6 +132,31 @@ TEST(MainWindowLanding, EachScaleNoticeIsReportedOnce) {
     EXPECT_EQ(reportsHolding(captured, session.scaleMessage()), 1) << captured;
     EXPECT_EQ(f.window.reportedNotice.session, &session);
     EXPECT_EQ(f.window.reportedNotice.serial, session.scaleMessageSerial());
+}
+
+// Each session counts its notices from the start, and a groom made after another was closed
+// may take its session's place in memory: every groom shown reports its own notice.
+TEST(MainWindowLanding, AScaleNoticeIsReportedForEveryGroomShown) {
+    LandingFixture f;
+    const auto rescaledNotices = [&f] {
+        GroomSession& session = f.window.document->session();
+        std::vector<Vec3f> points = session.scalp()->points();
+        for (Vec3f& point : points)
+            point = point * 2.0f;
+        session.updateScalpPoints(points, nullptr);
+        testing::internal::CaptureStderr();
+        f.window.refresh(true);
+        const std::string captured = testing::internal::GetCapturedStderr();
+        return reportsHolding(captured, session.scaleMessage());
+    };
+    EXPECT_EQ(rescaledNotices(), 1);
+    const uint64_t serial = f.window.document->session().scaleMessageSerial();
+    std::unique_ptr<GroomDocument> next = fixtureGroom();
+    // What a session gone from the same address would have left.
+    f.window.reportedNotice = {&next->session(), serial};
+    f.window.setDocument(std::move(next));
+    EXPECT_EQ(rescaledNotices(), 1);
+    EXPECT_EQ(f.window.document->session().scaleMessageSerial(), serial);
 }
 
 // A live stroke as the viewport's brush session and the session see it: the preview graph

@@ -193,6 +193,9 @@ TEST_F(MainWindowPanelScroll, TheWheelMovesOnlyAFocusedControlAndElseScrollsTheP
         EXPECT_FALSE(control->hasFocus()) << c.control;
 
         bar->setValue(barBefore);
+        // Other test programs on the same display may have taken the keyboard since SetUp.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << c.control;
         control->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(control->hasFocus()) << c.control;
         wheelOver(window, control, c.focusedNotches);

@@ -407,9 +407,12 @@ function(velloran_add_env_test binary test_name filter)
 endfunction()
 
 # velloran_add_benchmark(<name> SOURCES ... LIBS ...)
+# The program of one area. Its files are compiled one per compiler run, not in batches: each holds
+# its cases with helpers of its own, whose names (kStrands, threadArgs, scalp) the area's other
+# files reuse in their anonymous namespaces.
 function(velloran_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  velloran_program_settings(${name} velloran_library_pch)
+  velloran_program_settings(${name} velloran_library_pch 1)
 endfunction()

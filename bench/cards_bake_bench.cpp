@@ -273,5 +273,3 @@ BENCHMARK(BM_PlainWriteOfTheMapBytesAndPreview)
 
 } // namespace
 } // namespace velloran
-
-BENCHMARK_MAIN();

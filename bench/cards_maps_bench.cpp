@@ -204,5 +204,3 @@ BENCHMARK(BM_BakeScalpTexture)
 
 } // namespace
 } // namespace velloran
-
-BENCHMARK_MAIN();

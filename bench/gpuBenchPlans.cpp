@@ -95,10 +95,14 @@ struct GpuRig {
         if (context.ok())
             engine = gpu::createGLLookEngine();
     }
+    // The engine deletes its objects on its own context.
+    ~GpuRig() { context.makeCurrent(); }
 };
 
+// Made current on each use: the program's other cases make contexts of their own.
 GpuRig& gpuRig() {
     static GpuRig rig;
+    rig.context.makeCurrent();
     return rig;
 }
 

@@ -139,6 +139,8 @@ void BM_gpuCollide(benchmark::State& state) {
         state.SkipWithError(context.reason().c_str());
         return;
     }
+    // The program's other cases make contexts of their own.
+    context.makeCurrent();
     const Case c = caseOf(state);
     LookInputs cache;
     std::string reason;

@@ -27,17 +27,28 @@ using namespace velloran::gpu;
 constexpr uint64_t kStrands = 640000;
 constexpr uint64_t kPoints = 16;
 
-// Mesa's own shader cache starts empty in a folder of this run. It stays on: llvmpipe offers
-// no program binary format without it, so the program-binary cache could not restore.
-const std::filesystem::path kRunFolder =
-    std::filesystem::temp_directory_path() / ("velloran_gpu_bench_" + std::to_string(::getpid()));
-const bool kMesaCacheOfThisRun = [] {
-    std::filesystem::remove_all(kRunFolder);
-    std::filesystem::create_directories(kRunFolder / "mesa");
-    ::setenv("MESA_SHADER_CACHE_DIR", (kRunFolder / "mesa").c_str(), 1);
-    ::setenv("VELLORAN_GL_CACHE", "", 1);
-    return true;
-}();
+// Mesa's own shader cache starts empty in a folder of this run, for every case of the program,
+// and the folder goes when the program ends. It stays on: llvmpipe offers no program binary
+// format without it, so the program-binary cache could not restore.
+class RunFolder {
+public:
+    RunFolder() {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path / "mesa");
+        ::setenv("MESA_SHADER_CACHE_DIR", (path / "mesa").c_str(), 1);
+        ::setenv("VELLORAN_GL_CACHE", "", 1);
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("velloran_gpu_bench_" + std::to_string(::getpid()));
+};
+const RunFolder kRunFolder;
 
 std::shared_ptr<StrandSet> groom(uint64_t firstId) {
     auto set = std::make_shared<StrandSet>();
@@ -174,6 +185,15 @@ std::vector<std::string> probeKernels() {
     return sources;
 }
 
+// The probe kernels for one case: the program's other cases run the table's.
+class ProbeKernels {
+public:
+    ProbeKernels() { gpu::detail::replaceGLKernelSources(probeKernels()); }
+    ~ProbeKernels() { gpu::detail::replaceGLKernelSources({}); }
+    ProbeKernels(const ProbeKernels&) = delete;
+    ProbeKernels& operator=(const ProbeKernels&) = delete;
+};
+
 // Starts an engine on a new context and waits for every kernel; whether all were restored.
 bool startAndWait(benchmark::State& state) {
     test::GLTestContext context;
@@ -189,7 +209,7 @@ bool startAndWait(benchmark::State& state) {
 
 // A new salt per start changes every text, so that Mesa's shader cache has none of them.
 void BM_kernelsColdCompile(benchmark::State& state) {
-    gpu::detail::replaceGLKernelSources(probeKernels());
+    const ProbeKernels probes;
     ::setenv("VELLORAN_GL_CACHE", "", 1);
     uint64_t start = 0;
     for (auto _ : state) {
@@ -201,9 +221,9 @@ void BM_kernelsColdCompile(benchmark::State& state) {
 BENCHMARK(BM_kernelsColdCompile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_kernelsRestoredFromCache(benchmark::State& state) {
-    gpu::detail::replaceGLKernelSources(probeKernels());
+    const ProbeKernels probes;
     ::setenv("VELLORAN_GL_SALT", "restore", 1);
-    ::setenv("VELLORAN_GL_CACHE", (kRunFolder / "glcache").c_str(), 1);
+    ::setenv("VELLORAN_GL_CACHE", (kRunFolder.path / "glcache").c_str(), 1);
     startAndWait(state);
     bool restored = true;
     for (auto _ : state)
@@ -211,7 +231,6 @@ void BM_kernelsRestoredFromCache(benchmark::State& state) {
     state.counters["restored"] = restored;
     ::setenv("VELLORAN_GL_CACHE", "", 1);
     ::unsetenv("VELLORAN_GL_SALT");
-    std::filesystem::remove_all(kRunFolder);
 }
 BENCHMARK(BM_kernelsRestoredFromCache)->Unit(benchmark::kMillisecond)->Iterations(3);
 

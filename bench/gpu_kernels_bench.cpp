@@ -182,6 +182,8 @@ struct Rig {
         program = compileFieldProgram(analysis, *strands, reason);
         makeTexture();
     }
+    // The engine deletes its objects on its own context.
+    ~Rig() { context.makeCurrent(); }
 
     void makeTexture() {
         const GLPlatform& platform = glPlatform();
@@ -244,8 +246,10 @@ struct Rig {
     }
 };
 
+// Made current on each use: the program's other cases make contexts of their own.
 Rig& rig() {
     static Rig r;
+    r.context.makeCurrent();
     return r;
 }
 
@@ -622,6 +626,8 @@ struct GrownRig {
         if (rig().engine)
             engine = createGLLookEngine();
     }
+    // Its engine deletes its objects on the rig's context, which rig() makes current.
+    ~GrownRig() { rig(); }
 
     void evaluate(Grown g, double value) {
         session.setGraphText(grownGraph(g, value));
@@ -674,6 +680,7 @@ struct GrownRig {
 
 GrownRig& grownRig() {
     static GrownRig r;
+    rig();
     return r;
 }
 

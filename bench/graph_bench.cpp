@@ -1,3 +1,4 @@
+#include "ThreadScope.h"
 #include "graph/FieldValue.h"
 #include "graph/GraphJson.h"
 #include "graph/ParamSet.h"
@@ -76,7 +77,7 @@ const BlendInputs& blendInputs() {
 }
 
 void runAffectBlend(benchmark::State& state, bool perPoint) {
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const bench::ThreadScope threads(state.range(0));
     const BlendInputs& inputs = blendInputs();
     ParamSet params;
     params.set("affect", 0.5);
@@ -110,7 +111,7 @@ struct PlainLerp {
 
 // The least the blend must do: mix the points and widths strand by strand at 0.5.
 void BM_PlainLerpOfPointsAndWidths(benchmark::State& state) {
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const bench::ThreadScope threads(state.range(0));
     const BlendInputs& inputs = blendInputs();
     std::vector<Vec3f> points(inputs.input->pointCount());
     std::vector<float> widths(inputs.input->pointCount());
@@ -160,7 +161,7 @@ const StrandSet& guideStrands() {
 }
 
 void BM_GuidesFromStrands(benchmark::State& state) {
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const bench::ThreadScope threads(state.range(0));
     const StrandSet& strands = guideStrands();
     for (auto _ : state) {
         auto guides = guidesFromStrands(strands, false);
@@ -170,7 +171,7 @@ void BM_GuidesFromStrands(benchmark::State& state) {
 }
 
 void BM_StrandsFromGuides(benchmark::State& state) {
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const bench::ThreadScope threads(state.range(0));
     const auto guides = guidesFromStrands(guideStrands(), false);
     for (auto _ : state) {
         auto strands = strandsFromGuides(*guides);

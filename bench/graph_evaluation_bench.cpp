@@ -1,3 +1,4 @@
+#include "ThreadScope.h"
 #include "graph/EvalContext.h"
 #include "graph/Graph.h"
 #include "graph/IncrementalInput.h"
@@ -154,10 +155,6 @@ private:
     long long selected_ = -1;
 };
 
-void setThreads(benchmark::State& state) {
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
-}
-
 // Thread counts: 1 and all (0 lets the pool use every hardware thread).
 void threadCounts(benchmark::internal::Benchmark* b) {
     b->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -177,7 +174,7 @@ void runHeld(benchmark::State& state, Graph& graph, uint32_t output) {
 }
 
 void BM_HeldChain(benchmark::State& state) {
-    setThreads(state);
+    const bench::ThreadScope threads(state.range(0));
     Graph graph;
     uint32_t last = graph.addNode(std::make_unique<SourceOp>());
     for (int64_t i = 1; i < state.range(1); ++i) {
@@ -190,7 +187,7 @@ void BM_HeldChain(benchmark::State& state) {
 
 // Layers of 20 nodes, each reading two nodes of the layer before.
 void BM_HeldDiamondLattice(benchmark::State& state) {
-    setThreads(state);
+    const bench::ThreadScope threads(state.range(0));
     constexpr int width = 20;
     Graph graph;
     std::vector<uint32_t> layer(width, graph.addNode(std::make_unique<SourceOp>()));
@@ -233,7 +230,7 @@ const ComparedSets& comparedSets() {
 }
 
 void BM_StrandChangesBetween(benchmark::State& state) {
-    setThreads(state);
+    const bench::ThreadScope threads(state.range(0));
     const ComparedSets& sets = comparedSets();
     const auto& newer = sets.newer[static_cast<std::size_t>(state.range(1))];
     for (auto _ : state)
@@ -259,7 +256,7 @@ void BM_MemcmpOfPoints(benchmark::State& state) {
 // Source -> select (one strand, from a Value) -> 9 steps: ten incremental operators on 1M
 // strands of 16 points; each pass moves one strand at the head.
 void BM_IncrementalChain(benchmark::State& state) {
-    setThreads(state);
+    const bench::ThreadScope threads(state.range(0));
     const bool incremental = state.range(1) != 0;
     Graph graph;
     graph.cacheLimit = 0;
@@ -293,7 +290,7 @@ void BM_IncrementalChain(benchmark::State& state) {
 
 // 250 sources with arrays of their own and 250 steps sharing all but their points with them.
 void BM_TrimCache(benchmark::State& state) {
-    setThreads(state);
+    const bench::ThreadScope threads(state.range(0));
     const bool dropHalf = state.range(1) != 0;
     Graph graph;
     graph.cacheLimit = 0;

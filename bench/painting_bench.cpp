@@ -227,5 +227,3 @@ BENCHMARK(ProjectTextureClosest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)-
 
 } // namespace
 } // namespace velloran
-
-BENCHMARK_MAIN();

@@ -426,5 +426,3 @@ BENCHMARK(BM_ThreeClumps)
 
 } // namespace
 } // namespace velloran
-
-BENCHMARK_MAIN();

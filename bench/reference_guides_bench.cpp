@@ -4,8 +4,9 @@
 // then the whole guidesFromReference: view preparation, the hair shell at resolution 96,
 // classification with tracing of 300 roots, the sense choice (neighbours and 6 sweeps) at 300 and
 // 3,000 roots, the look estimate. No packaged library grows guides from photos, so each stage
-// stands against the whole run. Argument 0 is the thread count (setThreadCount): 1, or 0 for every
-// thread.
+// stands against the whole run. Argument 0 is the thread count (bench::ThreadScope): 1, or 0 for
+// every thread.
+#include "ThreadScope.h"
 #include "mesh/ScalpMesh.h"
 #include "reference/HairShell.h"
 #include "reference/buildHairShell.h"
@@ -20,7 +21,6 @@
 #include "reference/tests/referenceScene.h"
 #include "reference/traceReferenceGuide.h"
 #include "strands/hash.h"
-#include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,13 +80,9 @@ const TracedScene& traced() {
     return scene;
 }
 
-void useThreads(const benchmark::State& state) {
-    setThreadCount(static_cast<std::size_t>(state.range(0)));
-}
-
 void BM_prepareReferenceViews(benchmark::State& state) {
     views();
-    useThreads(state);
+    const bench::ThreadScope threads(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(
             prepareReferenceViews(scalp(), views(), GuidesFromReferenceOptions{}, scalpSize()));
@@ -95,7 +91,7 @@ BENCHMARK(BM_prepareReferenceViews)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecon
 
 void BM_buildHairShell(benchmark::State& state) {
     const ReferenceTracer& tracer = traced().tracer;
-    useThreads(state);
+    const bench::ThreadScope threads(state.range(0));
     HairShell shell;
     for (auto _ : state) {
         buildHairShell(shell, tracer);
@@ -110,7 +106,7 @@ void BM_classifyAndTrace300(benchmark::State& state) {
     TracedScene scene = traced();
     scene.tracer.shell = &scene.shell;
     const std::size_t n = scene.roots.size();
-    useThreads(state);
+    const bench::ThreadScope threads(state.range(0));
     for (auto _ : state) {
         std::vector<int32_t> classes(n, 0);
         classifyReferenceRoots(scene.roots, scene.tracer, classes, 4);
@@ -141,7 +137,7 @@ void BM_chooseTraceSenses(benchmark::State& state) {
 BENCHMARK(BM_chooseTraceSenses)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void BM_estimateHairLook(benchmark::State& state) {
-    useThreads(state);
+    const bench::ThreadScope threads(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(estimateHairLook(prepared(), {}, GuidesFromReferenceOptions{}));
 }
@@ -149,7 +145,7 @@ BENCHMARK(BM_estimateHairLook)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_guidesFromReference(benchmark::State& state) {
     views();
-    useThreads(state);
+    const bench::ThreadScope threads(state.range(0));
     std::size_t guides = 0;
     for (auto _ : state) {
         const ReferenceGuideResult result =
@@ -163,5 +159,3 @@ BENCHMARK(BM_guidesFromReference)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)
 
 } // namespace
 } // namespace velloran
-
-BENCHMARK_MAIN();

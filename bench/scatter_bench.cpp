@@ -259,5 +259,3 @@ BENCHMARK(velloran::BM_GroupSphere)->Apply(velloran::threadArgs);
 BENCHMARK(velloran::BM_GroupGuideGroup)->Apply(velloran::threadArgs);
 BENCHMARK(velloran::BM_NeighbourPass)->Apply(velloran::threadArgs);
 BENCHMARK(velloran::BM_NanoflannNeighbourPass)->Apply(velloran::threadArgs);
-
-BENCHMARK_MAIN();

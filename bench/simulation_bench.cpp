@@ -152,5 +152,3 @@ BENCHMARK(BM_BakeFrameReader)
 
 } // namespace
 } // namespace velloran
-
-BENCHMARK_MAIN();

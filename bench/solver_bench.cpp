@@ -753,5 +753,3 @@ BENCHMARK(BM_BakeBytesPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace velloran
-
-BENCHMARK_MAIN();

@@ -263,5 +263,3 @@ BENCHMARK(BM_MeshCutBareQueriesInside)->Apply(threadArgs);
 
 } // namespace
 } // namespace velloran
-
-BENCHMARK_MAIN();

@@ -407,9 +407,20 @@ function(velloran_add_env_test binary test_name filter)
 endfunction()
 
 # velloran_add_benchmark(<name> SOURCES ... LIBS ...)
+# The program of one area. A program of several benchmark files (*_bench.cpp) compiles its
+# sources one per compiler run, not in batches: each file holds its cases with helpers of its
+# own, whose names (kStrands, threadArgs, scalp) the area's other files reuse in their anonymous
+# namespaces.
 function(velloran_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  velloran_program_settings(${name} velloran_library_pch)
+  set(case_files ${ARG_SOURCES})
+  list(FILTER case_files INCLUDE REGEX "_bench\\.cpp$")
+  list(LENGTH case_files case_file_count)
+  if(case_file_count GREATER 1)
+    velloran_program_settings(${name} velloran_library_pch 1)
+  else()
+    velloran_program_settings(${name} velloran_library_pch)
+  endif()
 endfunction()

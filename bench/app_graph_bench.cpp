@@ -1,25 +1,28 @@
-// The node graph editor on a generated groom of 500 nodes and 750 wires, offscreen, one thread
-// (the user-interface thread's work), each case beside its peer or floor in the same row, timed
-// in turns as the machine is shared. BM_Reload rebuilds the items with every node unplaced
-// (laid out afresh) and with every node placed, beside the document queries it reads (nodes,
-// descriptions, positions, connections). BM_Paint paints the framed graph, every node on
-// screen, into a 1920 x 1080 image beside QGraphicsScene::render of a scene holding the same
-// shapes as Qt's own items (rounded bodies, headers and cubic wires as path items, names, port
-// labels and captions as simple text items, ports and bypass toggles as ellipses), the usual
-// base of node editors. The paint keeps its laid-out texts from one repaint to the next as the
-// view does; first_paint_ms is a paint that lays out every text afresh.
-// BM_ConnectionProblem closes a loop on a 1000-node chain (the walk visits every node) beside
-// one pass over its wires. BM_MatchingNodeTypes searches the whole catalogue for "cl", "clump
-// size" and "frizz tip width" beside reading every catalogue entry, with the entries' texts kept
-// from an earlier keystroke as the popup keeps them (first_search_us reads every entry afresh).
-// BM_DragMove is one move event of a drag carrying 10 selected nodes (their positions, the curves
-// of the wires they touch, one paint); BM_WireHover one move of a dragged wire over an input
-// (the port under it, the connection check, the message, one paint). Beside each, the naive
-// route of a reload and a paint per move.
-// Goals, so that a 500-node graph keeps 60 Hz: a paint within 16 ms and no slower than the scene; a
-// reload within 5 ms; a connection check within 50 µs; a search within 1 ms; a drag or hover
-// move within 16 ms and at least twice as fast as the naive route.
+// The node graph editor on generated grooms (500 nodes and 750 wires, and their first 200 nodes)
+// and the sample's graph, offscreen, one thread (the user-interface thread's work), each case
+// beside its peer or floor in the same row, timed in turns as the machine is shared. BM_Reload
+// rebuilds the items with every node unplaced (laid out afresh) and with every node placed,
+// beside the document queries it reads (nodes, descriptions, positions, connections). BM_Paint
+// paints the framed graph of 500 nodes, every node on screen, into a 1920 x 1080 image beside
+// QGraphicsScene::render of a scene holding the same shapes as Qt's own items (rounded bodies,
+// headers and cubic wires as path items, names, port labels and captions as simple text items,
+// ports and bypass toggles as ellipses), the usual base of node editors. The paint keeps what the
+// view keeps from one repaint to the next (texts, node pictures, the wire layer); first_paint_ms is
+// a paint that keeps nothing, as a zoom's. BM_ConnectionProblem closes a loop on a 1000-node chain
+// (the walk visits every node) beside one pass over its wires. BM_MatchingNodeTypes searches the
+// whole catalogue for "cl", "clump size" and "frizz tip width" beside reading every catalogue
+// entry, with the entries' texts kept from an earlier keystroke as the popup keeps them
+// (first_search_us reads every entry afresh). BM_ViewPaint repaints a shown view of the sample's
+// graph, of 200 and of 500 nodes after each of the changes a user makes (see there). BM_DragMove is
+// one move event of a drag carrying 10 selected nodes (their positions, the curves of the wires
+// they touch, one paint); BM_WireHover one move of a dragged wire over an input (the port under it,
+// the connection check, the message, one paint) in the same three graphs. Beside each, the naive
+// route of a reload and a paint per move. Goals, so that a 500-node graph keeps 60 Hz: a paint
+// within 16 ms and no slower than the scene; a reload within 5 ms; a connection check within 50 µs;
+// a search within 1 ms; a drag or hover move within 16 ms and at least twice as fast as the naive
+// route. The view's repaints of the sample's graph and of 200 nodes within 16 ms.
 #include "app/document/GroomDocument.h"
+#include "app/graph/GraphPaintCache.h"
 #include "app/graph/NodeGraphView.h"
 #include "app/graph/connectionRules.h"
 #include "app/graph/graphGeometry.h"
@@ -29,6 +32,8 @@
 #include "app/ui/themeColors.h"
 #include "app/ui/themeFonts.h"
 #include "mesh/ScalpMesh.h"
+// The sample's graph as the sample maker builds it: no library holds that function.
+#include "app/samples/sampleGraph.cpp"
 
 #include <QCoreApplication>
 #include <QGraphicsEllipseItem>
@@ -38,6 +43,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <nlohmann/json.hpp>
 
@@ -60,7 +66,8 @@ double millisecondsOf(Clock::duration duration) {
 // 20 columns of 25 nodes, 170 x 74 apart, so that framed without margins every node is on a
 // 1920 x 1080 screen at the smallest zoom. Columns 0 and 1 hold Scalp nodes, 2 and 3 Scatter
 // nodes fed by them; from column 4, 300 Blend nodes (two inputs) and 100 Length nodes (one), each
-// fed strands from two or three columns back, which makes 750 forward wires.
+// fed strands from two or three columns back, which makes 750 forward wires. Its first 8 columns
+// are a graph of 200 nodes and 225 wires.
 constexpr int graphColumns = 20;
 constexpr int graphRows = 25;
 
@@ -68,11 +75,11 @@ std::string nodeName(int column, int row) {
     return "n" + std::to_string(column) + "_" + std::to_string(row);
 }
 
-std::string generatedGraph(bool placed) {
+std::string generatedGraph(bool placed, int columns = graphColumns) {
     json nodes = json::array();
     json connections = json::array();
     int later = 0; // nodes from column 4 on, spread so that 300 of 400 are Blend
-    for (int column = 0; column < graphColumns; ++column)
+    for (int column = 0; column < columns; ++column)
         for (int row = 0; row < graphRows; ++row) {
             std::string type = column < 2 ? "Scalp" : column < 4 ? "Scatter" : "Length";
             if (column >= 4) {
@@ -101,19 +108,51 @@ std::string generatedGraph(bool placed) {
     return json{{"version", 1},
                 {"nodes", std::move(nodes)},
                 {"connections", std::move(connections)},
-                {"output", nodeName(graphColumns - 1, 0)}}
+                {"output", nodeName(columns - 1, 0)}}
         .dump();
 }
 
-std::unique_ptr<GroomDocument> generatedGroom(bool placed) {
+std::unique_ptr<GroomDocument> squareGroom(const std::string& graph) {
     auto scalp =
         std::make_shared<ScalpMesh>(std::vector<Vec3f>{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
                                     std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
     std::unique_ptr<GroomDocument> document = GroomDocument::fromMesh(scalp, "square.obj");
-    const std::string refused = document->replaceGraph(generatedGraph(placed));
+    const std::string refused = document->replaceGraph(graph);
     if (!refused.empty())
-        throw std::runtime_error("the generated graph was refused: " + refused);
+        throw std::runtime_error("the bench graph was refused: " + refused);
     return document;
+}
+
+std::unique_ptr<GroomDocument> generatedGroom(bool placed, int columns = graphColumns) {
+    return squareGroom(generatedGraph(placed, columns));
+}
+
+// The graphs the view cases show, by benchmark argument: the sample's 13 nodes, laid out as the
+// view lays them out, then 200 and 500 generated nodes.
+enum class ShownGraph { sample = 0, nodes200 = 1, nodes500 = 2 };
+
+const char* shownGraphName(ShownGraph graph) {
+    switch (graph) {
+    case ShownGraph::sample:
+        return "sample";
+    case ShownGraph::nodes200:
+        return "200 nodes";
+    case ShownGraph::nodes500:
+        break;
+    }
+    return "500 nodes";
+}
+
+std::unique_ptr<GroomDocument> shownGroom(ShownGraph graph) {
+    switch (graph) {
+    case ShownGraph::sample:
+        return squareGroom(sampleGraph(1.0));
+    case ShownGraph::nodes200:
+        return generatedGroom(true, 8);
+    case ShownGraph::nodes500:
+        break;
+    }
+    return generatedGroom(true);
 }
 
 // Argument 0: every node unplaced, 1: every node placed.
@@ -229,7 +268,13 @@ void BM_Paint(benchmark::State& state) {
     const QRectF shown(graph.toScene(screen.topLeft()), graph.toScene(screen.bottomRight()));
 
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    GraphTextCache texts;
+    // What the view keeps once it has been idle after its first paint.
+    GraphPaintCache kept;
+    {
+        QPainter painter(&image);
+        paintGraph(painter, graph, size, &kept);
+    }
+    pictureNodes(kept, graph, std::chrono::hours(1));
     Clock::duration ours{};
     Clock::duration peer{};
     Clock::duration first{};
@@ -238,7 +283,7 @@ void BM_Paint(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         {
             QPainter painter(&image);
-            paintGraph(painter, graph, size, &texts);
+            paintGraph(painter, graph, size, &kept);
         }
         const Clock::time_point middle = Clock::now();
         image.fill(Qt::transparent);
@@ -339,34 +384,146 @@ void BM_MatchingNodeTypes(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchingNodeTypes)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// A mouse event of a left-button drag, sent to the view as Qt would deliver it.
-void sendDragEvent(NodeGraphView& view, QEvent::Type type, const QPointF& at) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+// A mouse event of a drag with `button`, sent to the view as Qt would deliver it.
+void sendDragEvent(NodeGraphView& view, QEvent::Type type, const QPointF& at,
+                   Qt::MouseButton button = Qt::LeftButton) {
+    const Qt::MouseButton changed = type == QEvent::MouseMove ? Qt::NoButton : button;
     const Qt::MouseButtons held =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, at, changed, held, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &event);
 }
 
-// Two framed, shown views of the placed generated graph on one document: one for the gesture,
-// one for the naive route. A move's paint is the one Qt makes for what the move asked to repaint,
-// into the offscreen window's backing store.
+// One wheel notch at the view point, in (1) or out (-1).
+void sendWheelNotch(NodeGraphView& view, const QPointF& at, int notch) {
+    QWheelEvent event(at, view.mapToGlobal(at), QPoint(), QPoint(0, 120 * notch), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &event);
+}
+
+// Runs the event loop until nothing is pending, as between a user's events: the view paints and
+// then draws the node pictures that its paint asked for.
+void settle() { QCoreApplication::processEvents(QEventLoop::AllEvents, 1000); }
+
+// A shown view of the graph at the window's margins (1440 x 900) or framed without margins on
+// the whole screen (1920 x 1080, every node of 500 on it), as the window would show it.
+void showFramed(NodeGraphView& view, GroomDocument* document, ShownGraph graph) {
+    if (graph == ShownGraph::nodes500) {
+        view.resize(1920, 1080);
+        view.setViewMargins(QMargins());
+    } else {
+        view.resize(1440, 900);
+    }
+    view.setDocument(document);
+    view.show();
+    view.frameAll();
+    settle();
+}
+
+// The least a repaint of the whole view costs: one kept picture of its size drawn into the
+// backing store.
+class PictureView : public QWidget {
+public:
+    explicit PictureView(const QSize& size) : picture_(size, QImage::Format_ARGB32_Premultiplied) {
+        picture_.fill(QColor(40, 44, 52, 110));
+        setAttribute(Qt::WA_NoSystemBackground);
+        resize(size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, picture_); }
+
+private:
+    QImage picture_;
+};
+
+// Argument: the ShownGraph. Each case is one change and the whole repaint Qt makes for it
+// (QWidget::repaint into the offscreen window's backing store): nothing changed (an expose, a
+// panel sliding over the view), another current node, a pan of 3 pixels, a wheel notch (four in,
+// four out, so that every notch shows a zoom the notch before did not), new evaluation times on
+// every node. Between the cases the event loop runs as between a user's events; idle_ms is what
+// the view does then in all (drawing the node pictures its paints asked for, after the zoom).
+// Beside them the floor: a repaint that draws one kept picture of the view's size.
+void BM_ViewPaint(benchmark::State& state) {
+    const ShownGraph shown = ShownGraph(state.range(0));
+    state.SetLabel(shownGraphName(shown));
+    std::unique_ptr<GroomDocument> document = shownGroom(shown);
+    NodeGraphView view;
+    showFramed(view, document.get(), shown);
+    PictureView floor(view.size());
+    floor.show();
+    settle();
+    std::vector<std::string> names;
+    for (const NodeItem& node : view.state().nodes)
+        names.push_back(node.name);
+    const QPointF middle(view.width() / 2.0, view.height() / 2.0);
+
+    Clock::duration unchanged{};
+    Clock::duration selected{};
+    Clock::duration panned{};
+    Clock::duration zoomed{};
+    Clock::duration timed{};
+    Clock::duration least{};
+    Clock::duration idle{};
+    std::size_t step = 0;
+    const auto repaint = [&](Clock::duration& total, const auto& change) {
+        const Clock::time_point start = Clock::now();
+        change();
+        view.repaint();
+        const Clock::time_point painted = Clock::now();
+        settle();
+        idle += Clock::now() - painted;
+        total += painted - start;
+    };
+    for (auto _ : state) {
+        repaint(unchanged, [] {});
+        repaint(selected, [&] { view.selectNode(names[step % names.size()]); });
+        repaint(panned, [&] {
+            sendDragEvent(view, QEvent::MouseButtonPress, middle, Qt::MiddleButton);
+            sendDragEvent(view, QEvent::MouseMove, middle + QPointF(step % 2 ? -3 : 3, 0),
+                          Qt::MiddleButton);
+            sendDragEvent(view, QEvent::MouseButtonRelease, middle, Qt::MiddleButton);
+        });
+        repaint(zoomed, [&] { sendWheelNotch(view, middle, step % 8 < 4 ? 1 : -1); });
+        repaint(timed, [&] {
+            std::vector<std::pair<std::string, double>> times;
+            for (std::size_t i = 0; i < names.size(); ++i)
+                times.emplace_back(names[i], double((i + step) % 40) * 0.37);
+            view.setNodeStats(times);
+        });
+        const Clock::time_point start = Clock::now();
+        floor.repaint();
+        least += Clock::now() - start;
+        ++step;
+    }
+    const double runs = double(state.iterations());
+    state.counters["paint_ms"] = millisecondsOf(unchanged) / runs;
+    state.counters["select_ms"] = millisecondsOf(selected) / runs;
+    state.counters["pan_ms"] = millisecondsOf(panned) / runs;
+    state.counters["zoom_ms"] = millisecondsOf(zoomed) / runs;
+    state.counters["times_ms"] = millisecondsOf(timed) / runs;
+    state.counters["floor_ms"] = millisecondsOf(least) / runs;
+    state.counters["idle_ms"] = millisecondsOf(idle) / runs;
+    state.counters["nodes"] = double(names.size());
+}
+BENCHMARK(BM_ViewPaint)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Two framed, shown views of a graph on one document: one for the gesture, one for the naive
+// route. A move's paint is the one Qt makes for what the move asked to repaint, into the
+// offscreen window's backing store.
 struct DragBench {
-    std::unique_ptr<GroomDocument> document = generatedGroom(true);
+    std::unique_ptr<GroomDocument> document;
     NodeGraphView view;
     NodeGraphView naive;
 
-    DragBench() {
-        for (NodeGraphView* each : {&view, &naive}) {
-            each->resize(1920, 1080);
-            each->setViewMargins(QMargins());
-            each->setDocument(document.get());
-            each->show();
-            each->frameAll();
-        }
-        QCoreApplication::processEvents();
+    explicit DragBench(ShownGraph graph = ShownGraph::nodes500) : document(shownGroom(graph)) {
+        for (NodeGraphView* each : {&view, &naive})
+            showFramed(*each, document.get(), graph);
     }
     QPointF viewPoint(const QPointF& scene) const { return view.state().toView(scene); }
+    bool onScreen(const QPointF& scene) const {
+        return QRectF(view.rect()).contains(viewPoint(scene));
+    }
     // One move event of the gesture and the paint it asks for.
     Clock::duration move(const QPointF& at) {
         const Clock::time_point start = Clock::now();
@@ -418,23 +575,37 @@ void BM_DragMove(benchmark::State& state) {
 }
 BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
 
+// Argument: the ShownGraph. A wire dragged from an early node's output over two inputs on screen
+// far downstream (Blend inputs in the generated graph's right half; in the sample from the
+// interpolation over the length and the cards), so that each check walks the downstream wires of
+// the source.
 void BM_WireHover(benchmark::State& state) {
-    DragBench bench;
-    // From an early Scatter node's output over two Blend inputs far downstream, so that each
-    // check walks the downstream wires of the source.
+    const ShownGraph shown = ShownGraph(state.range(0));
+    state.SetLabel(shownGraphName(shown));
+    DragBench bench(shown);
     const GraphViewState& graph = bench.view.state();
-    const NodeItem& source = graph.nodes[std::size_t(graph.nodeIndex(nodeName(2, 0)))];
+    const bool sample = shown == ShownGraph::sample;
+    const double rightHalf = (shown == ShownGraph::nodes200 ? 8 : graphColumns) / 2 * 170.0;
+    const int sourceIndex = graph.nodeIndex(sample ? "interpolate" : nodeName(2, 0));
+    if (sourceIndex < 0) {
+        state.SkipWithError("no source node");
+        return;
+    }
+    const NodeItem& source = graph.nodes[std::size_t(sourceIndex)];
     sendDragEvent(bench.view, QEvent::MouseButtonPress, bench.viewPoint(outputPortPos(source, 0)));
     if (graph.dragMode != DragMode::Wire) {
         state.SkipWithError("the press started no wire drag");
         return;
     }
     std::vector<QPointF> inputs;
-    for (const NodeItem& node : graph.nodes)
-        if (node.type == "Blend" && inputs.size() < 2 && node.pos.x() > 10 * 170.0)
+    for (const NodeItem& node : graph.nodes) {
+        const bool target = sample ? node.name == "length" || node.name == "cards"
+                                   : node.type == "Blend" && node.pos.x() > rightHalf;
+        if (target && inputs.size() < 2 && bench.onScreen(inputPortPos(node, 0)))
             inputs.push_back(bench.viewPoint(inputPortPos(node, 0)));
+    }
     if (inputs.size() != 2) {
-        state.SkipWithError("no two Blend inputs to hover");
+        state.SkipWithError("no two inputs on screen to hover");
         return;
     }
     Clock::duration ours{};
@@ -448,7 +619,7 @@ void BM_WireHover(benchmark::State& state) {
     sendDragEvent(bench.view, QEvent::MouseButtonRelease, bench.viewPoint(QPointF(-500, -500)));
     reportMoves(state, ours, naive);
 }
-BENCHMARK(BM_WireHover)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WireHover)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velloran::app

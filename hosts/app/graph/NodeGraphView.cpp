@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -46,6 +47,15 @@ NodeGraphView::NodeGraphView(QWidget* parent) : QWidget(parent) {
     buildAddNodePopup();
     buildPrompt();
     setAcceptDrops(true);
+    // Node pictures are drawn between events, a few milliseconds at a time, so that input never
+    // waits long behind them.
+    pictureTimer_ = new QTimer(this);
+    pictureTimer_->setSingleShot(true);
+    pictureTimer_->setInterval(0);
+    connect(pictureTimer_, &QTimer::timeout, this, [this] {
+        if (pictureNodes(paintCache_, state_, std::chrono::milliseconds(4)))
+            pictureTimer_->start();
+    });
 }
 
 NodeGraphView::~NodeGraphView() = default;

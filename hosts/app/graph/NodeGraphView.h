@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/graph/GraphPaintCache.h"
 #include "app/graph/GraphViewState.h"
-#include "app/graph/graphPainting.h"
 #include "app/graph/nodeSearch.h"
 
 #include <QColor>
@@ -316,7 +316,9 @@ private:
     GroomDocument* document_ = nullptr;
     QObject* viewport_ = nullptr;
     GraphViewState state_;
-    GraphTextCache texts_;
+    GraphPaintCache paintCache_;
+    // Draws the node pictures the last paint asked for while the thread is idle.
+    QTimer* pictureTimer_ = nullptr;
     NodeSearchCache searchTexts_;
     GlassPanel* addNodePopup_ = nullptr;
     QLineEdit* addNodeSearch_ = nullptr;

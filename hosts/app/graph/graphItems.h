@@ -31,6 +31,8 @@ struct PortItem {
     std::string type;
     // Inputs only.
     bool optional = false;
+
+    bool operator==(const PortItem&) const = default;
 };
 
 struct NodeItem {
@@ -50,6 +52,7 @@ struct NodeItem {
     bool updateAvailable = false;
 
     QRectF rect() const { return QRectF(pos, size); }
+    bool operator==(const NodeItem&) const = default;
 };
 
 struct WireItem {

@@ -1,5 +1,7 @@
 #include "app/graph/graphPainting.h"
 
+#include "app/graph/GraphLook.h"
+#include "app/graph/GraphPaintCache.h"
 #include "app/graph/GraphViewState.h"
 #include "app/graph/NodeGraphView.h"
 #include "app/graph/graphGeometry.h"
@@ -12,9 +14,11 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QtMath>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -37,41 +41,21 @@ QPen dashedPen(const QColor& color, double width) {
     return pen;
 }
 
-// The theme's colours and fonts, fetched once per paint; category and port colours once per key.
-struct GraphPalette {
-    QColor background = theme::background();
-    QColor sheetFill = theme::sheetFill();
-    QColor text = theme::text();
-    QColor textSoft = theme::textSoft();
-    QColor textDim = theme::textDim();
-    QColor textMuted = theme::textMuted();
-    QColor blueLight = theme::blueLight();
-    QColor onBlueLight = theme::readableText(blueLight);
-    QColor errorText = theme::errorColor();
-    QColor nodeBody = theme::nodeBody();
-    QColor nodeBorder = theme::nodeBorder();
-    QColor selected = theme::nodeSelected();
-    QColor note = theme::graphNote();
-    QColor onNote = theme::readableText(note);
-    QColor error = theme::graphError();
-    QColor onError = theme::readableText(error);
-    double radius = theme::nodeCornerRadius();
+// The theme's look, fetched once per paint, category and port colours once per key, and what the
+// paint keeps for the next.
+struct GraphPalette : GraphLook {
     // The scene rectangle this paint reaches, with room for badges and outlines.
     QRectF shown;
-    bool tinted = theme::tintedHeaders();
-    bool drawBorder = nodeBorder.isValid() && nodeBorder != nodeBody;
-    QFont title = theme::uiFont(13, 800);
-    QFont time = theme::monoFont(9, 500);
-    QFont badge = theme::uiFont(10, 800);
-    QFont small = theme::uiFont(10, 600);
-    QFont port = theme::uiFont(11, 600);
-    QFont updateMark = theme::uiFont(10, 900);
-    QFont messageBadge = theme::uiFont(12, 900);
-    QFont backdropTitle = theme::uiFont(14, 800);
-    QFont wireMessage = theme::uiFont(12, 700);
     GraphTextCache* texts = nullptr;
     // Which of the fonts above the painter holds, if any.
     const QFont* painterFont = nullptr;
+    // Where kept pictures go, with the frame and the device pixels this paint reaches; null for a
+    // painter that scales (its pictures would be resampled), whose paint draws everything.
+    GraphPaintCache* kept = nullptr;
+    PaintFrame frame;
+    QRect reach;
+    // The painter's world transform of the painted area, under which kept pictures are laid.
+    QTransform area;
 
     const QColor& category(const std::string& key) {
         auto found = categories.find(key);
@@ -167,78 +151,62 @@ bool wireShown(const GraphViewState& state, const WireItem& wire) {
              wire.input == state.wireDetachedInput);
 }
 
-// The pixels of the painted area that the wires other than the selected one cover, with room
-// for the pens.
-QRect wireLayerRect(const GraphViewState& state, const QSize& size, const QRectF& reach) {
-    QRectF covered;
-    for (std::size_t i = 0; i < state.wires.size(); ++i)
-        if (int(i) != state.selectedWire && wireShown(state, state.wires[i]))
-            if (const QRectF bounds = state.wires[i].path.controlPointRect();
-                bounds.intersects(reach))
-                covered |= bounds;
-    covered &= reach;
-    if (covered.isNull())
-        return {};
-    const double pad = 2 * state.zoom + 2;
-    const QRectF shown(state.toView(covered.topLeft()), state.toView(covered.bottomRight()));
-    return shown.adjusted(-pad, -pad, pad, pad)
-        .toAlignedRect()
-        .intersected(QRect(QPoint(0, 0), size));
-}
-
-void drawWire(QPainter& painter, GraphPalette& palette, const GraphViewState& state,
-              const WireItem& wire, int alpha) {
-    painter.setPen(QPen(
-        withAlpha(palette.portColor(outputType(state, wire.fromNode, wire.output)), alpha), 2));
-    painter.drawPath(wire.path);
+void drawWire(QPainter& painter, const QPainterPath& path, const QColor& colour) {
+    painter.setPen(QPen(colour, 2));
+    painter.drawPath(path);
 }
 
 // The wires other than the selected one at alpha 220. Under a painter that only moves the
-// painted area, each wire is drawn opaque into a layer that is then laid over the sheet at that
-// alpha: the same picture, but for the crossings, where the later wire covers the earlier one
-// instead of showing it through, and the raster engine blends translucent strokes several
-// times slower than it fills opaque ones. `area` is the painter's world transform of the
-// painted area; other painters draw each wire translucent.
-void drawWireLayer(QPainter& painter, GraphPalette& palette, const GraphViewState& state,
-                   const QTransform& area, const QSize& size) {
+// painted area, each wire is drawn opaque into the kept layer, which is then laid over the sheet
+// at that alpha: the same picture, but for the crossings, where the later wire covers the earlier
+// one instead of showing it through, and the raster engine blends translucent strokes several
+// times slower than it fills opaque ones. Painters that scale draw each wire translucent.
+void drawWireLayer(QPainter& painter, GraphPalette& palette, const GraphViewState& state) {
     painter.setBrush(Qt::NoBrush);
-    if (!painter.device() || area.type() > QTransform::TxTranslate ||
-        painter.viewTransformEnabled()) {
-        for (std::size_t i = 0; i < state.wires.size(); ++i)
-            if (int(i) != state.selectedWire && wireShown(state, state.wires[i]))
-                drawWire(painter, palette, state, state.wires[i], 220);
-        return;
+    std::vector<WireLook> looks;
+    looks.reserve(state.wires.size());
+    for (std::size_t i = 0; i < state.wires.size(); ++i) {
+        const WireItem& wire = state.wires[i];
+        const QColor& colour = palette.portColor(outputType(state, wire.fromNode, wire.output));
+        const bool inLayer = int(i) != state.selectedWire && wireShown(state, wire);
+        if (!palette.kept) {
+            if (inLayer)
+                drawWire(painter, wire.path, withAlpha(colour, 220));
+            continue;
+        }
+        looks.push_back({wire.path, withAlpha(colour, 255).rgba(), inLayer});
     }
-    const QRect shown = wireLayerRect(state, size, palette.shown);
+    if (!palette.kept)
+        return;
+    WireLayer& layer = palette.kept->wires;
+    const PaintFrame& frame = palette.frame;
+    const QRegion fresh = layer.refresh(frame, std::move(looks), palette.reach);
+    if (!fresh.isEmpty()) {
+        QPainter ink(&layer.image());
+        ink.setRenderHints(painter.renderHints());
+        ink.setClipRegion(fresh);
+        ink.scale(frame.ratio, frame.ratio);
+        ink.translate(frame.pan);
+        ink.scale(frame.zoom, frame.zoom);
+        ink.setBrush(Qt::NoBrush);
+        for (const WireLook& wire : layer.wires())
+            if (wire.inLayer && fresh.intersects(WireLayer::reachOf(frame, wire.path)))
+                drawWire(ink, wire.path, QColor::fromRgba(wire.colour));
+    }
+    const QRect shown = layer.inked() & palette.reach;
     if (shown.isEmpty())
         return;
-    const double ratio = painter.device()->devicePixelRatioF();
-    QImage layer((QSizeF(shown.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter ink(&layer);
-        ink.setRenderHints(painter.renderHints());
-        ink.scale(ratio, ratio);
-        ink.translate(-shown.left(), -shown.top());
-        ink.translate(state.pan);
-        ink.scale(state.zoom, state.zoom);
-        ink.setBrush(Qt::NoBrush);
-        for (std::size_t i = 0; i < state.wires.size(); ++i)
-            if (int(i) != state.selectedWire && wireShown(state, state.wires[i]) &&
-                state.wires[i].path.controlPointRect().intersects(palette.shown))
-                drawWire(ink, palette, state, state.wires[i], 255);
-    }
-    layer.setDevicePixelRatio(ratio);
+    const double ratio = frame.ratio;
     painter.save();
-    painter.setTransform(area);
+    painter.setTransform(palette.area);
     painter.setOpacity(painter.opacity() * 220.0 / 255.0);
-    painter.drawImage(shown.topLeft(), layer);
+    painter.drawImage(QRectF(QPointF(shown.topLeft()) / ratio, QSizeF(shown.size()) / ratio),
+                      layer.image(), QRectF(shown));
     painter.restore();
 }
 
-void drawWires(QPainter& painter, GraphPalette& palette, const GraphViewState& state,
-               const QTransform& area, const QSize& size) {
-    drawWireLayer(painter, palette, state, area, size);
+void drawWires(QPainter& painter, GraphPalette& palette, const GraphViewState& state) {
+    drawWireLayer(painter, palette, state);
     if (state.selectedWire >= 0 && state.selectedWire < int(state.wires.size()) &&
         wireShown(state, state.wires[std::size_t(state.selectedWire)])) {
         painter.setPen(QPen(palette.selected, 3));
@@ -286,7 +254,21 @@ void drawPorts(QPainter& painter, GraphPalette& palette, const NodeItem& node) {
     }
 }
 
-// What bypass fades: body, header, texts, badges, toggle and ports.
+// The last evaluation's time at the header's right, 30 short of the edge: clear of the toggle and
+// the badges, so that it can be drawn over the rest of the node's look.
+void drawNodeTime(QPainter& painter, GraphPalette& palette, const NodeItem& node,
+                  const QString& time) {
+    if (time.isEmpty())
+        return;
+    const QRectF rect = node.rect();
+    const QColor ink = headerInk(palette.category(node.category), palette.tinted, palette.text);
+    painter.setPen(withAlpha(ink, 170));
+    drawLabel(painter, palette, palette.time,
+              QRectF(rect.x(), rect.y(), rect.width() - 30, geo::headerHeight),
+              Qt::AlignRight | Qt::AlignVCenter, time);
+}
+
+// What bypass fades but for the time: body, header, texts, badges, toggle and ports.
 void drawNodeFaded(QPainter& painter, GraphPalette& palette, const NodeItem& node,
                    const NodeMarks& marks) {
     const QRectF rect = node.rect();
@@ -313,15 +295,6 @@ void drawNodeFaded(QPainter& painter, GraphPalette& palette, const NodeItem& nod
     drawLabel(painter, palette, palette.title,
               QRectF(rect.x() + 12, rect.y(), rect.width() - 40, geo::headerHeight),
               Qt::AlignLeft | Qt::AlignVCenter, qtText(node.name));
-    if (marks.milliseconds) {
-        const QString time = evaluationTimeText(*marks.milliseconds);
-        if (!time.isEmpty()) {
-            painter.setPen(withAlpha(ink, 170));
-            drawLabel(painter, palette, palette.time,
-                      QRectF(rect.x(), rect.y(), rect.width() - 30, geo::headerHeight),
-                      Qt::AlignRight | Qt::AlignVCenter, time);
-        }
-    }
     if (marks.hasNote)
         drawBadge(painter, palette, QPointF(rect.right() - (marks.hasMessage ? 20 : 0), rect.top()),
                   8, palette.note, palette.badge, palette.onNote, QStringLiteral("i"));
@@ -352,12 +325,121 @@ void drawNodeFaded(QPainter& painter, GraphPalette& palette, const NodeItem& nod
                   palette.onBlueLight, QString(QChar(0x2191)));
 }
 
+// The scene area a node's own look reaches: the port dots 5 out from its sides, the badges 8 out
+// from its top corners, the evaluation label 18 under it.
+QRectF nodeLookArea(const NodeItem& node, const NodeMarks& marks) {
+    const QRectF rect = node.rect();
+    QRectF area = rect.adjusted(-5, 0, 5, 0);
+    const auto badge = [&](const QPointF& centre) {
+        area |= QRectF(centre - QPointF(8, 8), QSizeF(16, 16));
+    };
+    if (marks.hasNote)
+        badge(QPointF(rect.right() - (marks.hasMessage ? 20 : 0), rect.top()));
+    if (node.updateAvailable)
+        badge(rect.topLeft());
+    if (node.evaluation == "viewportOnly" || node.evaluation == "renderOnly")
+        area.setBottom(rect.bottom() + 18);
+    return area;
+}
+
+// The header and port colours of the node, mixed into one number.
+std::uint64_t nodeColours(GraphPalette& palette, const NodeItem& node) {
+    std::uint64_t mixed = palette.category(node.category).rgba();
+    const auto mix = [&](const std::vector<PortItem>& ports) {
+        for (const PortItem& port : ports)
+            mixed = mixed * 0x100000001b3ull ^ palette.portColor(port.type).rgba();
+    };
+    mix(node.inputs);
+    mix(node.outputs);
+    return mixed;
+}
+
+// Whether the kept picture shows the node as it looks now. Where the node lies is no part of
+// it but for the fraction of a device pixel: a node moved or panned by whole pixels keeps it.
+bool showsNow(NodePicture& picture, const NodeItem& node, const NodeMarks& marks,
+              std::uint64_t colours, const PaintFrame& frame, const QPointF& fraction) {
+    picture.node.pos = node.pos;
+    return !picture.image.isNull() && picture.node == node && picture.hasNote == marks.hasNote &&
+           picture.hasMessage == marks.hasMessage && picture.colours == colours &&
+           picture.zoom == frame.zoom && picture.ratio == frame.ratio &&
+           PaintFrame::sameWithinPixel(picture.fraction, fraction);
+}
+
+// Where a node's picture lies in device pixels, with two pixels around for antialiasing and
+// pens, and where the node's corner lies from its top-left pixel.
+struct PicturePlace {
+    QRect pixels;
+    QPointF fraction;
+};
+
+PicturePlace picturePlace(const PaintFrame& frame, const NodeItem& node, const NodeMarks& marks) {
+    const QRect pixels = frame.devicePixels(nodeLookArea(node, marks), 2);
+    return {pixels, (node.pos * frame.zoom + frame.pan) * frame.ratio - pixels.topLeft()};
+}
+
+// Draws the node's faded look into its picture. The picture holds what each primitive leaves
+// at the bypass opacity, so laid over the sheet it gives what drawing them there gives, within
+// the rounding of one more blend.
+void drawPicture(NodePicture& picture, GraphPalette& palette, const NodeItem& node,
+                 const NodeMarks& marks, const PicturePlace& place, QPainter::RenderHints hints) {
+    const PaintFrame& frame = palette.frame;
+    if (picture.image.size() != place.pixels.size())
+        picture.image = QImage(place.pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.image.fill(Qt::transparent);
+    {
+        QPainter ink(&picture.image);
+        ink.setRenderHints(hints);
+        ink.translate(-QPointF(place.pixels.topLeft()));
+        ink.scale(frame.ratio, frame.ratio);
+        ink.translate(frame.pan);
+        ink.scale(frame.zoom, frame.zoom);
+        ink.setOpacity(node.bypass ? 0.5 : 1.0);
+        palette.painterFont = nullptr;
+        drawNodeFaded(ink, palette, node, marks);
+        palette.painterFont = nullptr;
+    }
+    picture.node = node;
+    picture.hasNote = marks.hasNote;
+    picture.hasMessage = marks.hasMessage;
+    picture.colours = nodeColours(palette, node);
+    picture.zoom = frame.zoom;
+    picture.ratio = frame.ratio;
+    picture.fraction = place.fraction;
+}
+
+// Lays the node's kept picture when it shows the node as it looks now; else asks for a new one
+// and returns false, and the caller draws the node. A paint never draws pictures: after a zoom
+// it costs what drawing every node costs, and the pictures are drawn while the thread is idle.
+bool layKeptPicture(QPainter& painter, GraphPalette& palette, const NodeItem& node,
+                    const NodeMarks& marks) {
+    const PicturePlace place = picturePlace(palette.frame, node, marks);
+    NodePicture& picture = palette.kept->picture(node.name);
+    picture.paint = palette.kept->paintNumber();
+    if (!showsNow(picture, node, marks, nodeColours(palette, node), palette.frame,
+                  place.fraction)) {
+        palette.kept->wanted.nodes.push_back(node.name);
+        return false;
+    }
+    const double ratio = palette.frame.ratio;
+    const QTransform scene = painter.worldTransform();
+    painter.setWorldTransform(palette.area);
+    painter.drawImage(
+        QRectF(QPointF(place.pixels.topLeft()) / ratio, QSizeF(picture.image.size()) / ratio),
+        picture.image);
+    painter.setWorldTransform(scene);
+    return true;
+}
+
 void drawNode(QPainter& painter, GraphPalette& palette, const NodeItem& node,
               const NodeMarks& marks) {
     const QRectF rect = node.rect();
     const double r = palette.radius;
+    const bool laid = palette.kept && layKeptPicture(painter, palette, node, marks);
     painter.setOpacity(node.bypass ? 0.5 : 1.0);
-    drawNodeFaded(painter, palette, node, marks);
+    if (!laid)
+        drawNodeFaded(painter, palette, node, marks);
+    if (marks.milliseconds)
+        drawNodeTime(painter, palette, node, evaluationTimeText(*marks.milliseconds));
     painter.setOpacity(1.0);
 
     if (marks.hasMessage) {
@@ -393,6 +475,19 @@ auto* findIn(const Map& map, const std::string& key) {
     return found == map.end() ? nullptr : &found->second;
 }
 
+// The marks of node i; `current` is the current node's index.
+NodeMarks marksOf(const GraphViewState& state, std::size_t i, bool selected, int current) {
+    const NodeItem& node = state.nodes[i];
+    NodeMarks marks;
+    marks.selected = selected;
+    marks.current = int(i) == current;
+    marks.viewed = !state.viewNode.empty() && node.name == state.viewNode;
+    marks.milliseconds = findIn(state.nodeStats, node.name);
+    marks.hasNote = findIn(state.nodeNotes, node.name) != nullptr;
+    marks.hasMessage = findIn(state.nodeMessages, node.name) != nullptr;
+    return marks;
+}
+
 void drawNodes(QPainter& painter, GraphPalette& palette, const GraphViewState& state) {
     std::vector<char> selected(state.nodes.size(), 0);
     for (const std::string& name : state.selection)
@@ -400,15 +495,7 @@ void drawNodes(QPainter& painter, GraphPalette& palette, const GraphViewState& s
             selected[std::size_t(index)] = 1;
     const int current = state.currentNode.empty() ? -1 : state.nodeIndex(state.currentNode);
     const auto draw = [&](std::size_t i, bool asSelected) {
-        const NodeItem& node = state.nodes[i];
-        NodeMarks marks;
-        marks.selected = asSelected;
-        marks.current = int(i) == current;
-        marks.viewed = !state.viewNode.empty() && node.name == state.viewNode;
-        marks.milliseconds = findIn(state.nodeStats, node.name);
-        marks.hasNote = findIn(state.nodeNotes, node.name) != nullptr;
-        marks.hasMessage = findIn(state.nodeMessages, node.name) != nullptr;
-        drawNode(painter, palette, node, marks);
+        drawNode(painter, palette, state.nodes[i], marksOf(state, i, asSelected, current));
     };
     for (std::size_t i = 0; i < state.nodes.size(); ++i)
         if (!selected[i] && state.nodes[i].rect().intersects(palette.shown))
@@ -531,28 +618,39 @@ std::size_t GraphTextCache::size() const {
 }
 
 void paintGraph(QPainter& painter, const GraphViewState& state, const QSize& size,
-                GraphTextCache* texts, const QRect& dirty) {
-    GraphTextCache paintTexts;
+                GraphPaintCache* kept, const QRect& dirty) {
+    GraphPaintCache once;
+    GraphPaintCache& cache = kept ? *kept : once;
     GraphPalette palette;
-    palette.texts = texts ? texts : &paintTexts;
+    palette.texts = &cache.texts;
     const QRectF reached = dirty.isNull() ? QRectF(QPointF(0, 0), QSizeF(size)) : QRectF(dirty);
     // Badges, pills and outlines reach this far outside a node's rectangle.
     constexpr double itemOverhang = 40;
     palette.shown = QRectF(state.toScene(reached.topLeft()), state.toScene(reached.bottomRight()))
                         .adjusted(-itemOverhang, -itemOverhang, itemOverhang, itemOverhang);
+    palette.area = painter.worldTransform();
+    if (painter.device() && palette.area.type() <= QTransform::TxTranslate &&
+        !painter.viewTransformEnabled()) {
+        const double ratio = painter.device()->devicePixelRatioF();
+        palette.kept = &cache;
+        palette.frame = {(QSizeF(size) * ratio).toSize(), ratio, state.zoom, state.pan};
+        palette.reach = QRectF(reached.topLeft() * ratio, reached.bottomRight() * ratio)
+                            .toAlignedRect()
+                            .intersected(QRect(QPoint(0, 0), palette.frame.pixels));
+        cache.beginPaint(palette);
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.fillRect(QRect(QPoint(0, 0), size), withAlpha(palette.background, 110));
 
-    const QTransform area = painter.worldTransform();
     painter.save();
     painter.translate(state.pan);
     painter.scale(state.zoom, state.zoom);
     for (std::size_t i = 0; i < state.backdrops.size(); ++i)
         if (state.backdrops[i].rect.intersects(palette.shown))
             drawBackdrop(painter, palette, state.backdrops[i], int(i) == state.selectedBackdrop);
-    drawWires(painter, palette, state, area, size);
+    drawWires(painter, palette, state);
     drawNodes(painter, palette, state);
     painter.restore();
     palette.painterFont = nullptr;
@@ -565,11 +663,53 @@ void paintGraph(QPainter& painter, const GraphViewState& state, const QSize& siz
     if (state.dragMode == DragMode::Wire && !state.wireMessage.isEmpty())
         drawWireMessage(painter, palette, state, size);
     painter.restore();
+    if (palette.kept) {
+        cache.wanted.frame = palette.frame;
+        cache.wanted.hints =
+            painter.renderHints() | QPainter::Antialiasing | QPainter::TextAntialiasing;
+        cache.endPaint();
+    }
+}
+
+bool pictureNodes(GraphPaintCache& kept, const GraphViewState& state,
+                  std::chrono::microseconds budget) {
+    const auto start = std::chrono::steady_clock::now();
+    PicturesWanted& wanted = kept.wanted;
+    GraphPalette palette;
+    palette.texts = &kept.texts;
+    palette.kept = &kept;
+    palette.frame = wanted.frame;
+    palette.frame.pan = state.pan;
+    // After a zoom or a new theme the next paint asks again.
+    const QPointF panStep = (state.pan - wanted.frame.pan) * wanted.frame.ratio;
+    if (state.zoom != wanted.frame.zoom || !PaintFrame::sameWithinPixel(panStep, QPointF()) ||
+        !(static_cast<const GraphLook&>(palette) == kept.look()))
+        wanted.nodes.clear();
+    while (!wanted.nodes.empty() && std::chrono::steady_clock::now() - start < budget) {
+        const int index = state.nodeIndex(wanted.nodes.back());
+        wanted.nodes.pop_back();
+        if (index < 0)
+            continue;
+        const NodeItem& node = state.nodes[std::size_t(index)];
+        // Selection and the current node mark a node over its picture.
+        const NodeMarks marks = marksOf(state, std::size_t(index), false, -1);
+        const PicturePlace place = picturePlace(palette.frame, node, marks);
+        NodePicture& picture = kept.picture(node.name);
+        if (!showsNow(picture, node, marks, nodeColours(palette, node), palette.frame,
+                      place.fraction))
+            drawPicture(picture, palette, node, marks, place, wanted.hints);
+    }
+    return !wanted.nodes.empty();
 }
 
 void NodeGraphView::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    paintGraph(painter, state_, size(), &texts_, event->rect() == rect() ? QRect() : event->rect());
+    {
+        QPainter painter(this);
+        paintGraph(painter, state_, size(), &paintCache_,
+                   event->rect() == rect() ? QRect() : event->rect());
+    }
+    if (!paintCache_.wanted.nodes.empty())
+        pictureTimer_->start();
 }
 
 } // namespace velloran::app

@@ -10,6 +10,7 @@
 #include <QStaticText>
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QPainter;
 
 namespace velloran::app {
 
+class GraphPaintCache;
 struct GraphViewState;
 
 // Texts laid out once and kept from one paint to the next, by font and text, so that a repaint
@@ -42,11 +44,22 @@ private:
 // Paints the graph into an area of `size` view pixels, every colour from the current theme: the
 // sheet, backdrops, wires, the dragged wire, nodes (the selection on top, the current node
 // last), then in view pixels the rubber band and the dragged wire's message. The painter is
-// left as found. Without `texts` the texts are laid out for this paint only. With a `dirty`
-// rectangle (view pixels) only the items that reach into it are drawn: a drag repaints the
-// little it moved.
+// left as found. With `kept` the paint draws afresh only what changed since the paint that last
+// used it: its texts under any painter; under a painter that scales nothing its wire layer, and
+// the node pictures that pictureNodes drew, where a node's picture still shows it (the rest are
+// drawn and asked for). Without, everything is drawn for this paint only; the pixels differ by
+// no more than the rounding of one more blend (2 of 255 in a channel). With a `dirty` rectangle
+// (view pixels) only the items that reach into it are drawn: a drag repaints the little it
+// moved.
 void paintGraph(QPainter& painter, const GraphViewState& state, const QSize& size,
-                GraphTextCache* texts = nullptr, const QRect& dirty = QRect());
+                GraphPaintCache* kept = nullptr, const QRect& dirty = QRect());
+
+// Draws the node pictures that the last paint with `kept` asked for, as many as `budget` allows,
+// so that the next paints lay them instead of drawing the nodes; for the idle thread, as a paint
+// never draws pictures. True while some remain. Nothing after the view zoomed, panned by a
+// fraction of a pixel or changed its theme since that paint: the next paint asks again.
+bool pictureNodes(GraphPaintCache& kept, const GraphViewState& state,
+                  std::chrono::microseconds budget);
 
 // The theme's text colour over tinted headers, else ink or white, whichever reads on `header`.
 QColor headerTextColor(const QColor& header);

@@ -1,5 +1,6 @@
 #include "graphFixtures.h"
 
+#include "app/graph/GraphPaintCache.h"
 #include "app/graph/graphPainting.h"
 #include "app/ui/graphColors.h"
 #include "app/ui/tests/widgetImages.h"
@@ -128,6 +129,23 @@ TEST(graphPainting, WiresTakeTheirOutputsColourAndAPickedUpWireIsNotDrawn) {
     EXPECT_TRUE(pixelNear(pixel(painted(state), 165, 185), sheet()));
 }
 
+TEST(graphPainting, AWireBetweenPortsAtOneHeightIsDrawn) {
+    // Output (160, 45) straight into the input (300, 45): a curve with no height.
+    GraphViewState state =
+        stateOf({nodeItem("a", {0, 0}, {}, {"Strands"}), nodeItem("b", {300, 0}, {"Strands"}, {})},
+                {{0, 0, 1, 0}});
+    const QColor wire = over(withAlpha(theme::portColor("Strands"), 220 / 255.0), sheet());
+    EXPECT_TRUE(pixelNear(pixel(painted(state), 230, 45), wire));
+    // Also when only a rectangle around it is painted.
+    QImage image(QSize(600, 400), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        paintGraph(painter, state, QSize(600, 400), nullptr, QRect(200, 20, 60, 60));
+    }
+    EXPECT_TRUE(pixelNear(pixel(image, 230, 45), wire));
+}
+
 TEST(graphPainting, TheWireLayerFollowsThePaintersTransformAndPixelRatio) {
     const GraphViewState state =
         stateOf({nodeItem("a", {0, 0}, {}, {"Guides"}), nodeItem("b", {170, 100}, {"Guides"}, {})},
@@ -196,16 +214,16 @@ TEST(graphPainting, KeptTextsLookTheSameAsTextsLaidOutForOnePaint) {
     state.nodeStats["a"] = 3.5;
     state.viewNode = "a";
     const QImage once = painted(state);
-    GraphTextCache texts;
+    GraphPaintCache kept;
     for (int run = 0; run < 2; ++run) {
         QImage image(QSize(600, 400), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
-        paintGraph(painter, state, QSize(600, 400), &texts);
+        paintGraph(painter, state, QSize(600, 400), &kept);
         painter.end();
         EXPECT_EQ(image, once) << run;
     }
-    EXPECT_GT(texts.size(), 5u);
+    EXPECT_GT(kept.texts.size(), 5u);
 }
 
 TEST(graphTextCache, KeepsOneLayoutPerFontAndText) {

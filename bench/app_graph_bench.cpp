@@ -28,12 +28,11 @@
 #include "app/graph/graphGeometry.h"
 #include "app/graph/graphPainting.h"
 #include "app/graph/nodeSearch.h"
+#include "app/samples/sampleGraph.h"
 #include "app/ui/graphColors.h"
 #include "app/ui/themeColors.h"
 #include "app/ui/themeFonts.h"
 #include "mesh/ScalpMesh.h"
-// The sample's graph as the sample maker builds it: no library holds that function.
-#include "app/samples/sampleGraph.cpp"
 
 #include <QCoreApplication>
 #include <QGraphicsEllipseItem>

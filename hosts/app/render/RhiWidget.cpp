@@ -4,6 +4,7 @@
 #include "app/render/gpuFrameMs.h"
 #include "app/render/readbackImage.h"
 
+#include <QElapsedTimer>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -83,6 +84,8 @@ RhiWidget::TargetState RhiWidget::ensureTarget() {
 }
 
 bool RhiWidget::drawFrame(QRhiReadbackResult* readback) {
+    QElapsedTimer clock;
+    clock.start();
     QRhiCommandBuffer* commands = nullptr;
     if (!rhi_ || rhi_->beginOffscreenFrame(&commands) != QRhi::FrameOpSuccess)
         return false;
@@ -100,6 +103,7 @@ bool RhiWidget::drawFrame(QRhiReadbackResult* readback) {
     const bool drawn =
         rhi_->endOffscreenFrame() == QRhi::FrameOpSuccess && target != TargetState::Failed;
     targetDrawn_ = drawn;
+    drawMs_ = double(clock.nsecsElapsed()) / 1e6;
     return drawn;
 }
 

@@ -42,6 +42,9 @@ public:
 
     // Null until the widget is first shown or grabbed.
     QRhi* rhi() const { return rhi_.get(); }
+    // Milliseconds the last finished frame took from its start to its end on the CPU, the back
+    // end's submission of the recorded commands included (OpenGL runs them only then).
+    double drawMs() const { return drawMs_; }
     QRhiRenderTarget* renderTarget() const;
     // The single-sample texture the frame ends in, of the widget's size x device pixel ratio.
     QRhiTexture* colorTexture() const;
@@ -82,7 +85,8 @@ private:
     Api api_ = Api::OpenGL;
     int sampleCount_ = 1;
     int targetSamples_ = 0;
-    bool targetDrawn_ = false;         // the colour texture holds a frame drawn at its size
+    bool targetDrawn_ = false; // the colour texture holds a frame drawn at its size
+    double drawMs_ = 0.0;
     unsigned int readFramebuffer_ = 0; // reads the colour texture for the copy
     // Destroyed in reverse: the target before the QRhi, the QRhi before its surface.
     std::unique_ptr<QOffscreenSurface> fallbackSurface_;

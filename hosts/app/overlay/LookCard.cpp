@@ -153,12 +153,11 @@ void LookCard::markEdited(Target target) {
         material_.name.clear();
         uncheckAll(swatchButtons_);
         // Fields shown in two places (the pigment sliders without a node, the pigment source)
-        // follow the edit in both.
+        // follow the edit in both, and the hint says which pigment the render now takes.
         const bool was = std::exchange(updating_, true);
         for (const auto& show : materialRefreshers_)
             show();
-        if (groomColor_.node.empty())
-            updateGroomColor();
+        updateGroomColor();
         updating_ = was;
         emit materialEdited();
         break;

@@ -91,19 +91,19 @@ void LookCard::buildGroomColor(QBoxLayout* layout) {
 
     groomColorEditor_ = groomColorRow(layout, tr("Color"), "color", &GroomColor::color);
     groomColorRow_ = groomColorEditor_->parentWidget();
-    groomMelanin_ = groomSlider(layout, tr("Melanin"), theme::yellow(), "melanin",
+    groomMelanin_ = groomSlider(layout, tr("Melanin (groom)"), theme::yellow(), "melanin",
                                 &GroomColor::melanin, [this](double v) {
                                     material_.melanin = float(v);
                                     material_.pigmentSource = 2;
                                 });
-    groomRedness_ = groomSlider(layout, tr("Redness"), theme::red(), "redness",
+    groomRedness_ = groomSlider(layout, tr("Redness (groom)"), theme::red(), "redness",
                                 &GroomColor::redness, [this](double v) {
                                     material_.melaninRedness = float(v);
                                     material_.pigmentSource = 2;
                                 });
     groomRoughness_ =
-        groomSlider(layout, tr("Roughness"), theme::blue(), "roughness", &GroomColor::roughness,
-                    [this](double v) { material_.roughness = float(v); });
+        groomSlider(layout, tr("Roughness (groom)"), theme::blue(), "roughness",
+                    &GroomColor::roughness, [this](double v) { material_.roughness = float(v); });
     groomTipColorEditor_ =
         groomColorRow(layout, tr("Tip color"), "tipColor", &GroomColor::tipColor);
     groomTipColorRow_ = groomTipColorEditor_->parentWidget();
@@ -225,10 +225,25 @@ void LookCard::updateGroomColor() {
     groomSaturationRandom_->setValue(groomColor_.saturationRandom);
     for (ValueSlider* row : {groomTipStrength_, groomHueRandom_, groomSaturationRandom_})
         row->setVisible(hasNode);
-    groomHint_->setText(
-        hasNode
-            ? tr("The groom's %1 node, saved with it").arg(QString::fromStdString(groomColor_.node))
-            : tr("No HairColor node in the graph: viewport only"));
+    // The Look Settings panel has pigment sliders of the same names: each caption says which
+    // record it edits, the hint which one the render takes.
+    const auto caption = [](ValueSlider* slider, const QString& text) {
+        if (slider->caption() != text) // a new caption lays the card out again
+            slider->setCaption(text);
+    };
+    caption(groomMelanin_, hasNode ? tr("Melanin (groom)") : tr("Melanin (viewport)"));
+    caption(groomRedness_, hasNode ? tr("Redness (groom)") : tr("Redness (viewport)"));
+    caption(groomRoughness_, hasNode ? tr("Roughness (groom)") : tr("Roughness (viewport)"));
+    const QString node = QString::fromStdString(groomColor_.node);
+    if (!hasNode)
+        groomHint_->setText(tr("No HairColor node in the graph: viewport only"));
+    else if (material_.pigmentSource == 2)
+        groomHint_->setText(tr("The groom's %1 node, saved with it. The render uses the viewport "
+                               "values instead (More settings: Pigment is This material)")
+                                .arg(node));
+    else
+        groomHint_->setText(
+            tr("The groom's %1 node, saved with it: the render uses these").arg(node));
     updating_ = was;
 }
 

@@ -23,6 +23,7 @@ void LookCard::buildHairMaterial(QBoxLayout* layout) {
             return;
         material_.pigmentSource = index;
         material_.name.clear();
+        updateGroomColor();
         emit materialEdited();
     });
     materialRefreshers_.push_back(

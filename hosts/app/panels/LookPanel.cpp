@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -22,6 +23,24 @@ QStringList namesOf(const std::vector<std::string>& names) {
     for (const std::string& name : names)
         list.append(QString::fromStdString(name));
     return list;
+}
+
+// Which values the render takes for the pigment and the roughness: the groom's or the ones of
+// this panel, which share their names with the Look card's HairColor sliders.
+QString renderedPigmentText(int pigmentSource) {
+    switch (pigmentSource) {
+    case 0:
+        return LookPanel::tr("Rendered with the groom's pigment and roughness: its HairColor node, "
+                             "on the Look card, saved with the groom. The (viewport) values below "
+                             "count only with Pigment: This material.");
+    case 1:
+        return LookPanel::tr("Rendered with the groom's colour channels and its HairColor "
+                             "roughness, saved with the groom. The (viewport) values below count "
+                             "only with Pigment: This material.");
+    default:
+        return LookPanel::tr("Rendered with the (viewport) values below: the viewport's alone, "
+                             "not saved with the groom.");
+    }
 }
 
 } // namespace
@@ -150,16 +169,25 @@ void LookPanel::buildHairGroup(QFormLayout* form) {
            "Arnold translator reads them), its colorR/G/B channels as Arnold's base color, or the "
            "values below"));
     form->addRow(tr("Pigment"), pigmentCombo_);
-    connect(pigmentCombo_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    auto* pigmentNote = new QLabel(parent);
+    pigmentNote->setObjectName(QStringLiteral("pigmentNote"));
+    pigmentNote->setWordWrap(true);
+    form->addRow(pigmentNote);
+    materialRefreshers_.push_back([this, pigmentNote] {
+        pigmentNote->setText(renderedPigmentText(material_.pigmentSource));
+    });
+    connect(pigmentCombo_, &QComboBox::currentIndexChanged, this, [this, pigmentNote](int i) {
         if (updating_)
             return;
         material_.pigmentSource = i;
         material_.name.clear();
+        pigmentNote->setText(renderedPigmentText(i));
         emit materialChanged();
     });
 
-    materialSlider(form, "melanin", tr("Melanin"), 0, 1, 0.05, 3, &HairMaterial::melanin);
-    materialSlider(form, "melaninRedness", tr("Melanin redness"), 0, 1, 0.05, 3,
+    materialSlider(form, "melanin", tr("Melanin (viewport)"), 0, 1, 0.05, 3,
+                   &HairMaterial::melanin);
+    materialSlider(form, "melaninRedness", tr("Melanin redness (viewport)"), 0, 1, 0.05, 3,
                    &HairMaterial::melaninRedness);
     materialSlider(form, "melaninRandomize", tr("Melanin randomize"), 0, 1, 0.05, 3,
                    &HairMaterial::melaninRandomize);
@@ -177,7 +205,8 @@ void LookPanel::buildHairGroup(QFormLayout* form) {
             },
             Target::Material, 7);
     }
-    materialSlider(form, "roughness", tr("Roughness"), 0.02, 1, 0.05, 3, &HairMaterial::roughness);
+    materialSlider(form, "roughness", tr("Roughness (viewport)"), 0.02, 1, 0.05, 3,
+                   &HairMaterial::roughness);
     materialSlider(form, "azimuthalRoughness", tr("Roughness azimuthal"), 0, 1, 0.05, 3,
                    &HairMaterial::azimuthalRoughness);
     materialSlider(form, "ior", tr("IOR"), 1, 2.5, 0.01, 3, &HairMaterial::ior);

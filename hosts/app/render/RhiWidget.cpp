@@ -5,6 +5,7 @@
 #include "app/render/isSoftwareRasteriser.h"
 #include "app/render/readbackImage.h"
 
+#include <QElapsedTimer>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -95,6 +96,8 @@ RhiWidget::TargetState RhiWidget::ensureTarget() {
 }
 
 bool RhiWidget::drawFrame(QRhiReadbackResult* readback) {
+    QElapsedTimer clock;
+    clock.start();
     QRhiCommandBuffer* commands = nullptr;
     if (!rhi_ || rhi_->beginOffscreenFrame(&commands) != QRhi::FrameOpSuccess)
         return false;
@@ -112,6 +115,7 @@ bool RhiWidget::drawFrame(QRhiReadbackResult* readback) {
     const bool drawn =
         rhi_->endOffscreenFrame() == QRhi::FrameOpSuccess && target != TargetState::Failed;
     targetDrawn_ = drawn;
+    drawMs_ = double(clock.nsecsElapsed()) / 1e6;
     return drawn;
 }
 

@@ -54,6 +54,9 @@ public:
     const QString& rendererName() const { return rendererName_; }
     // The device is a CPU rasteriser (by its type or its name), once the QRhi is made.
     bool softwareRasteriser() const { return softwareRasteriser_; }
+    // Milliseconds the last finished frame took from its start to its end on the CPU, the back
+    // end's submission of the recorded commands included (OpenGL runs them only then).
+    double drawMs() const { return drawMs_; }
     QRhiRenderTarget* renderTarget() const;
     // The single-sample texture the frame ends in, of the widget's size x device pixel ratio.
     QRhiTexture* colorTexture() const;
@@ -97,7 +100,8 @@ private:
     QString rendererName_;
     bool softwareRasteriser_ = false;
     int targetSamples_ = 0;
-    bool targetDrawn_ = false;         // the colour texture holds a frame drawn at its size
+    bool targetDrawn_ = false; // the colour texture holds a frame drawn at its size
+    double drawMs_ = 0.0;
     unsigned int readFramebuffer_ = 0; // reads the colour texture for the copy
     // Destroyed in reverse: the target before the QRhi, the QRhi before its surface.
     std::unique_ptr<QOffscreenSurface> fallbackSurface_;

@@ -31,6 +31,7 @@ public:
 
     // False, and nothing repainted, when the runs equal the current ones.
     bool setRuns(std::vector<Run> runs);
+    const std::vector<Run>& runs() const { return runs_; }
     void setShadow(bool shadow);
 
     QSize sizeHint() const override;

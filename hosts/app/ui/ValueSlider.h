@@ -44,6 +44,7 @@ public:
     // The track fill, unless the theme forces one slider colour.
     void setFill(const QColor& color);
     void setCaption(const QString& caption);
+    const QString& caption() const { return caption_; }
     // Caption above the track instead of beside it.
     void setStacked(bool stacked);
     // The track's length when the caption is beside it.

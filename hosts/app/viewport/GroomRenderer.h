@@ -72,6 +72,7 @@ public:
     void setHairMaterial(const HairMaterial& material) { lookdev_.setHairMaterial(material); }
     void setLighting(const LightingSetup& lighting) { lookdev_.setLighting(lighting); }
     void setLookdev(bool enabled);
+    bool lookdevEnabled() const { return lookdevEnabled_; }
     void setPartialUploads(bool enabled);
     // The preview to run each frame (null detaches); one replaced drops its GPU objects.
     void setGpuPreview(GpuPreviewHook* preview);

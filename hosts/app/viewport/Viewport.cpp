@@ -109,7 +109,8 @@ void Viewport::initialize(QRhiCommandBuffer*) {}
 void Viewport::render(QRhiCommandBuffer* commands) {
     if (!rhi() || !renderTarget())
         return;
-    if (continuous_ && frameClock_.isValid())
+    followed_ = continuous_ && frameClock_.isValid();
+    if (followed_)
         frameIntervalMs_ = double(frameClock_.nsecsElapsed()) / 1e6;
     frameClock_.restart();
     if (!rendererRead_)

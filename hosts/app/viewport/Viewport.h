@@ -68,6 +68,10 @@ public:
     double frameIntervalMs() const { return frameIntervalMs_; }
     double renderCpuMs() const { return renderCpuMs_; }
     double renderGpuMs() const { return renderGpuMs_; }
+    // What the last finished frame took: the interval from the one before when it followed it
+    // back to back, else its own drawing time (drawMs), never the interval of an earlier run.
+    // While a frame is drawn (frameDrawn's handlers) that frame is not finished yet.
+    double frameMs() const { return followed_ ? frameIntervalMs_ : drawMs(); }
 
 Q_SIGNALS:
     void cameraChanged();
@@ -131,6 +135,7 @@ private:
     double frameIntervalMs_ = 0.0;
     double renderCpuMs_ = 0.0;
     double renderGpuMs_ = 0.0;
+    bool followed_ = false; // the last frame followed the one before back to back
     QTimer* settleTimer_ = nullptr;
     // Zero-delay and single-shot, armed once per drawn frame that asks for another; idle when
     // the frame is converged, so an unchanged frame is never drawn again.

@@ -17,7 +17,8 @@ struct FileAsk {
     std::function<QString(const QString& title, const QString& start, const QString& filter)>
         pathToSave;
 
-    // Qt's standard open and save dialogs over `parent`.
+    // Qt's standard open and save dialogs over the active window, else over `parent`; the
+    // window they opened over gets the focus back.
     static FileAsk dialogs(QWidget* parent);
 };
 

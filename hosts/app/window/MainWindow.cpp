@@ -112,7 +112,9 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     wireLongCommandCancels();
 
     connect(viewport, &Viewport::frameDrawn, this, [this] {
-        scheduleStats();
+        // Once the frame has finished: the readouts time it.
+        QMetaObject::invokeMethod(
+            this, [this] { scheduleStats(); }, Qt::QueuedConnection);
         if (holdsFinishedJob(commitRunner))
             QMetaObject::invokeMethod(
                 this,

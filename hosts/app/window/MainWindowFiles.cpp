@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QSettings>
+#include <QWindow>
 
 #include <exception>
 
@@ -240,6 +241,9 @@ TransferWindow* MainWindow::openTransferWindow() {
     }
     transferWindow->show();
     transferWindow->raise();
+    // Not activateWindow: a tool window counts as active while its parent has the focus, and
+    // that does nothing then.
+    transferWindow->windowHandle()->requestActivate();
     return transferWindow;
 }
 

@@ -32,6 +32,24 @@ QString menuTitle(const std::string& text) {
     return QString::fromStdString(text).replace(u'&', QStringLiteral("&&"));
 }
 
+// Disabled lines saying the menu has no preset and where presets are looked for: a menu of
+// commands alone, all off without a groom, reads as an empty menu.
+void addNoPresetsLines(QMenu& menu, QString listingFailure) {
+    const auto line = [&menu](const QString& text) { menu.addAction(text)->setEnabled(false); };
+    const std::vector<std::string> folders = presetSearchFolders();
+    if (!listingFailure.isEmpty()) {
+        line(MainWindow::tr("No presets: cannot list the preset folders (%1)")
+                 .arg(listingFailure.replace(u'&', QStringLiteral("&&"))));
+    } else if (folders.empty()) {
+        line(MainWindow::tr("No presets found: no preset folder (set VELLORAN_PRESET_PATH or "
+                            "VELLORAN_USER_PRESETS)"));
+    } else {
+        line(MainWindow::tr("No presets found. Looked for .json files in:"));
+        for (const std::string& folder : folders)
+            line(QStringLiteral("    ") + menuTitle(folder));
+    }
+}
+
 } // namespace
 
 bool MainWindow::applyPreset(const QString& preset) {
@@ -140,11 +158,14 @@ void MainWindow::fillPresetsMenu() {
     }
 
     std::vector<PresetEntry> catalog;
+    QString listingFailure;
     try {
         catalog = loadPresetCatalog();
-    } catch (const std::exception&) {
-        // A folder that fails while it is listed leaves the menu with its commands only.
+    } catch (const std::exception& error) {
+        listingFailure = QString::fromUtf8(error.what());
     }
+    if (catalog.empty())
+        addNoPresetsLines(*presetsMenu, listingFailure);
     std::map<std::string, std::vector<const PresetEntry*>> byCategory;
     for (const PresetEntry& entry : catalog)
         byCategory[entry.category].push_back(&entry);

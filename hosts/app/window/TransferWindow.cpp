@@ -78,7 +78,7 @@ QString transferWindowSheet() {
 } // namespace
 
 TransferWindow::TransferWindow(QWidget* parent, MainWindow* host)
-    : QWidget(parent, Qt::Window), host_(host) {
+    : QWidget(parent, Qt::Tool), host_(host) {
     setObjectName("transferWindow");
     setWindowTitle(tr("Transfer Groom to Scalp"));
     runTransfer = [this](const QString& meshPath, const TransferOptions& options,
@@ -184,7 +184,14 @@ TransferWindow::TransferWindow(QWidget* parent, MainWindow* host)
     options->addStretch();
     layout->addLayout(options);
 
-    auto* bottom = new QHBoxLayout;
+    auto* undoNote = new QLabel(tr("A transfer cannot be undone: save first"));
+    undoNote->setObjectName("transferUndoNote");
+    undoNote->setStyleSheet(QString("color: %1;").arg(theme::yellow().name()));
+    layout->addWidget(undoNote);
+
+    runRow_ = new QWidget;
+    auto* bottom = new QHBoxLayout(runRow_);
+    bottom->setContentsMargins(0, 0, 0, 0);
     statusLabel_ = new QLabel;
     statusLabel_->setObjectName("transferStatus");
     bottom->addWidget(statusLabel_, 1);
@@ -193,12 +200,13 @@ TransferWindow::TransferWindow(QWidget* parent, MainWindow* host)
     bottom->addWidget(transferButton_);
     QPushButton* close = transferButton(tr("Close"), QString(), "transferClose");
     bottom->addWidget(close);
-    layout->addLayout(bottom);
+    layout->addWidget(runRow_);
 
     messageLabel_ = new QLabel;
     messageLabel_->setObjectName("transferMessage");
     messageLabel_->setWordWrap(true);
     layout->addWidget(messageLabel_);
+    buildUnsavedPrompt(layout);
 
     connect(undoButton_, &QPushButton::clicked, this, [this] { undoMarkers(); });
     connect(redoButton_, &QPushButton::clicked, this, [this] { redoMarkers(); });
@@ -281,9 +289,64 @@ QString TransferWindow::transferProblem() const {
     return QString::fromStdString(markerStatus(selectedMethod(), editor_.markers().pairCount()));
 }
 
+void TransferWindow::buildUnsavedPrompt(QVBoxLayout* layout) {
+    unsavedPrompt_ = new QWidget;
+    unsavedPrompt_->setObjectName("transferUnsaved");
+    auto* row = new QHBoxLayout(unsavedPrompt_);
+    row->setContentsMargins(0, 0, 0, 0);
+    unsavedText_ = new QLabel;
+    unsavedText_->setWordWrap(true);
+    row->addWidget(unsavedText_, 1);
+    QPushButton* save = transferButton(tr("Save"), QString(), "transferUnsavedSave");
+    QPushButton* discard = transferButton(tr("Discard"), QString(), "transferUnsavedDiscard");
+    QPushButton* cancel = transferButton(tr("Cancel"), QString(), "transferUnsavedCancel");
+    for (QPushButton* button : {save, discard, cancel})
+        row->addWidget(button);
+    connect(save, &QPushButton::clicked, this, [this] {
+        answerUnsavedPrompt();
+        host_->save();
+        // Not saved, or the save dialog was cancelled: the transfer waits.
+        if (host_->document && !host_->document->modified)
+            transferNow();
+    });
+    connect(discard, &QPushButton::clicked, this, [this] {
+        answerUnsavedPrompt();
+        transferNow();
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] { answerUnsavedPrompt(); });
+    unsavedPrompt_->hide();
+    layout->addWidget(unsavedPrompt_);
+}
+
+void TransferWindow::answerUnsavedPrompt() {
+    unsavedPrompt_->hide();
+    runRow_->show();
+}
+
+bool TransferWindow::unsavedPromptShown() const { return !unsavedPrompt_->isHidden(); }
+
 void TransferWindow::transfer() {
-    const QString problem = transferProblem();
-    if (!problem.isEmpty()) {
+    // The transfer replaces the groom without an undo step: unsaved changes get the way back of
+    // a save first, as every command that could lose them offers.
+    const GroomDocument* document = host_ ? host_->document.get() : nullptr;
+    if (transferProblem().isEmpty() && host_->interactive() && document->modified) {
+        const QString name = document->filePath.empty()
+                                 ? tr("The groom")
+                                 : QFileInfo(QString::fromStdString(document->filePath)).fileName();
+        unsavedText_->setText(tr("%1 has changes that are not saved, and a transfer cannot be "
+                                 "undone. Save them before transferring?")
+                                  .arg(name));
+        // In the place of the Transfer row, so that the window needs no more room.
+        runRow_->hide();
+        messageLabel_->clear();
+        unsavedPrompt_->show();
+        return;
+    }
+    transferNow();
+}
+
+void TransferWindow::transferNow() {
+    if (const QString problem = transferProblem(); !problem.isEmpty()) {
         messageLabel_->setText(problem);
         return;
     }

@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace velloran {
 class ScalpMesh;
@@ -46,7 +47,10 @@ public:
     void refreshStatus();
     // Why a transfer cannot run now; empty when it can.
     QString transferProblem() const;
+    // Runs the transfer; with unsaved changes in an interactive run it first asks, in the
+    // window, whether to save them (Save, Discard, Cancel), since a transfer cannot be undone.
     void transfer();
+    bool unsavedPromptShown() const;
     void browseNewScalp();
     // False, showing why, when the mesh cannot be read; the previous one stays.
     bool loadNewScalp(const QString& path);
@@ -93,6 +97,9 @@ public:
         runTransfer;
 
 private:
+    void buildUnsavedPrompt(QVBoxLayout* layout);
+    void answerUnsavedPrompt();
+    void transferNow();
     void methodChanged();
     void repaintViews();
 
@@ -122,6 +129,9 @@ private:
     QLabel* hintLabel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QLabel* messageLabel_ = nullptr;
+    QWidget* runRow_ = nullptr; // the status, Transfer and Close
+    QWidget* unsavedPrompt_ = nullptr;
+    QLabel* unsavedText_ = nullptr;
 };
 
 } // namespace velloran::app

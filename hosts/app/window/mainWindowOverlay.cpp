@@ -15,7 +15,9 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/brushBarSymmetry.h"
 
+#include <QComboBox>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -90,9 +92,32 @@ void MainWindow::placeChosen() {
 }
 
 void MainWindow::renderChosen() {
+    if (!document) {
+        report(tr("No groom open: nothing to render"), true);
+        return;
+    }
+    if (QRhi* rhi = viewport->rhi(); rhi && !LookdevRenderer::isSupported(rhi)) {
+        report(tr("Cannot render: the %1 device lacks what the look-dev renderer needs (3D and "
+                  "floating-point textures)")
+                   .arg(viewport->apiName()),
+               true);
+        return;
+    }
+    // Look-dev draws only solid, lit strands: the render turns on what it needs, and says so.
+    QStringList turnedOn;
+    if (display.colorMode != 0) {
+        colorModeCombo->setCurrentIndex(0);
+        turnedOn.append(tr("Strand colors: Solid / lit"));
+    }
+    if (!lookdevOn) {
+        setLookdev(true);
+        turnedOn.append(tr("Lookdev"));
+    }
     setQuality(QStringLiteral("refine"));
     viewport->renderer().lookdev().resetAccumulation();
     viewport->update();
+    if (!turnedOn.isEmpty())
+        note(tr("Render turned on %1 in Display").arg(turnedOn.join(tr(" and "))));
 }
 
 void MainWindow::overlayModeChanged(int mode) {

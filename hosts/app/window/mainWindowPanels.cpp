@@ -273,7 +273,7 @@ void MainWindow::refreshStats() {
     const LightingSetup& lighting = lookPanel->lighting();
     const bool refining = lookdevOn && display.colorMode == 0 && lighting.quality == 1;
     overlay->setRefinement(refining, renderer.lookdev().sampleIndex(),
-                           refineSampleTarget(lighting.refineSamples), viewport->frameIntervalMs());
+                           refineSampleTarget(lighting.refineSamples), viewport->frameMs());
 }
 
 void MainWindow::scheduleStats() {

@@ -189,12 +189,41 @@ TEST_F(LookCardGroomColor, TheTipAndRandomSlidersEditTheNode) {
 TEST_F(LookCardGroomColor, TheHintNamesTheNodeOrSaysViewportOnly) {
     auto* hint = find<QLabel>("groomHint");
     EXPECT_EQ(hint->text(), QStringLiteral("No HairColor node in the graph: viewport only"));
+    card.setMaterial(hairMaterialPreset("groom"));
     giveNode();
-    EXPECT_EQ(hint->text(), QStringLiteral("The groom's hairColor1 node, saved with it"));
+    EXPECT_EQ(hint->text(),
+              QStringLiteral("The groom's hairColor1 node, saved with it: the render uses these"));
     EXPECT_TRUE(shown(find<Segmented>("groomMode")));
     EXPECT_TRUE(shown(find<ColorEditor>("groom_tipColor")));
     EXPECT_TRUE(shown(slider("groom_saturationRandom")));
     EXPECT_EQ(takeSignals(), SignalCounts{});
+}
+
+// The Look Settings panel has a Melanin and a Roughness of its own: each slider here says whose
+// value it is, and the hint follows the pigment source the render takes.
+TEST_F(LookCardGroomColor, ThePigmentSlidersSayWhatTheyDriveAndTheHintWhatTheRenderUses) {
+    const char* pigment[] = {"groom_melanin", "groom_redness", "groom_roughness"};
+    const QString captions[] = {"Melanin", "Redness", "Roughness"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(slider(pigment[i])->caption(), captions[i] + " (viewport)") << pigment[i];
+    card.setMaterial(hairMaterialPreset("groom"));
+    giveNode();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(slider(pigment[i])->caption(), captions[i] + " (groom)") << pigment[i];
+
+    auto* hint = find<QLabel>("groomHint");
+    const QString onViewport = "The groom's hairColor1 node, saved with it. The render uses the "
+                               "viewport values instead (More settings: Pigment is This material)";
+    card.setExpanded(true);
+    chooseItem(find<QComboBox>("pigmentSource"), QStringLiteral("This material"));
+    EXPECT_EQ(hint->text(), onViewport);
+    chooseItem(find<QComboBox>("pigmentSource"), QStringLiteral("Groom melanin channels"));
+    EXPECT_EQ(hint->text(),
+              QStringLiteral("The groom's hairColor1 node, saved with it: the render uses these"));
+    // A viewport pigment slider moved by hand takes the render over too.
+    drag(slider("hair_melanin"), 0.35, 0.6);
+    EXPECT_EQ(card.material().pigmentSource, 2);
+    EXPECT_EQ(hint->text(), onViewport);
 }
 
 TEST(LookCardLifetime, AFieldFinishingItsEditWhileTheCardGoesReachesNoHandler) {

@@ -53,7 +53,8 @@ set(expected
   "Fewer settings"
   "Natural"
   "Picked color"
-  "Melanin"
+  "Melanin (groom)"
+  "Melanin (viewport)"
   "Tip color"
   "Saturation random"
   "No HairColor node in the graph: viewport only"
@@ -85,7 +86,7 @@ foreach(text IN LISTS expected)
 endforeach()
 # Apart: the apostrophe's entity holds a semicolon, a list separator.
 foreach(text IN ITEMS [[The groom&apos;s own pigment (its HairColor node)]]
-                      [[The groom&apos;s %1 node, saved with it]])
+                      [[The groom&apos;s %1 node, saved with it: the render uses these]])
   string(FIND "${catalogue}" "<source>${text}</source>" at)
   if(at EQUAL -1)
     string(APPEND missing ";${text}")

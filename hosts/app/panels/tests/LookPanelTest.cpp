@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 
 namespace velloran::app::looktest {
 namespace {
@@ -149,6 +150,31 @@ TEST_F(LookPanelHair, ThePigmentComboClearsTheNameAndLeavesThePresetShown) {
     EXPECT_EQ(panel.material().name, "");
     EXPECT_EQ(combo("hairPreset")->currentText(), QStringLiteral("groom"));
     EXPECT_EQ(takeSignals(), (SignalCounts{{"materialChanged", 1}}));
+}
+
+// The Look card's HairColor sliders share these names: the rows say they are the viewport's,
+// and the note under Pigment which of the two the render takes.
+TEST_F(LookPanelHair, ThePigmentNoteSaysWhoseValuesTheRenderTakes) {
+    for (const auto& [name, caption] : {std::pair{"melanin", "Melanin (viewport)"},
+                                        {"melaninRedness", "Melanin redness (viewport)"},
+                                        {"roughness", "Roughness (viewport)"}})
+        EXPECT_EQ(slider(name)->caption(), QString::fromUtf8(caption)) << name;
+    auto* note = find<QLabel>("pigmentNote");
+    const QString groomTakes = "Rendered with the groom's pigment and roughness: its HairColor "
+                               "node, on the Look card, saved with the groom. The (viewport) "
+                               "values below count only with Pigment: This material.";
+    EXPECT_EQ(note->text(), groomTakes);
+    chooseItem(combo("pigment"), QStringLiteral("This material"));
+    const QString viewportTakes = "Rendered with the (viewport) values below: the viewport's "
+                                  "alone, not saved with the groom.";
+    EXPECT_EQ(note->text(), viewportTakes);
+    chooseItem(combo("pigment"), QStringLiteral("Groom RGB channels"));
+    EXPECT_TRUE(note->text().startsWith("Rendered with the groom's colour channels"))
+        << note->text().toStdString();
+    panel.setMaterial(hairMaterialPreset("brown"));
+    EXPECT_EQ(note->text(), viewportTakes) << "a preset of its own pigment";
+    panel.applyHairPreset(QStringLiteral("groom"));
+    EXPECT_EQ(note->text(), groomTakes);
 }
 
 TEST_F(LookPanelHair, TypedValuesAreClampedToTheRowsRange) {

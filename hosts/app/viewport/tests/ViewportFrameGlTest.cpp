@@ -187,6 +187,33 @@ TEST_F(ViewportFrameGl, ChangesBreakTheMeasuredIntervalAndAPausedFrameIsNotTimed
     }
 }
 
+// The frame time a readout shows belongs to the frame drawn last: the interval while frames
+// follow back to back, a lone frame's own drawing time once they stopped, never the interval of
+// a run long over.
+TEST_F(ViewportFrameGl, ALoneFrameIsTimedByItselfNotByTheRunBeforeIt) {
+    // The plain path: no refinement draws frames after the run.
+    viewport.renderer().setLookdev(false);
+    showGroom();
+    SignalLog log(viewport);
+    preview.pending = true;
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.frames >= 3; }, 5000));
+    QThread::msleep(300);
+    const int before = log.frames;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.frames > before; }, 5000));
+    EXPECT_GE(viewport.frameIntervalMs(), 300.0) << "the late frame of the run";
+    EXPECT_EQ(viewport.frameMs(), viewport.frameIntervalMs());
+    preview.pending = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewport.renderer().needsAnotherFrame(); }, 5000));
+    const double lastInterval = viewport.frameIntervalMs();
+
+    viewport.setDisplayFrame(builder.frame());
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    EXPECT_EQ(viewport.frameIntervalMs(), lastInterval) << "a lone frame gives no interval";
+    EXPECT_EQ(viewport.frameMs(), viewport.drawMs());
+    EXPECT_GE(viewport.drawMs(), viewport.renderCpuMs()) << "the whole frame, its recording in it";
+}
+
 TEST_F(ViewportFrameGl, EndingAnInteractionRedrawsAReducedLookdevFrameAtOnce) {
     LookdevRenderer& lookdev = viewport.renderer().lookdev();
     LookdevRendererTestAccess access(lookdev);

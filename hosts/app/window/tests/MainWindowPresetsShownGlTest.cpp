@@ -1,7 +1,9 @@
 // The preset commands' messages in the status line of a window on the display, and the presets
-// menu as a person sees it.
+// menu as a person sees it, with presets and without.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/ui/RoundButton.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "windowFixtures.h"
@@ -89,6 +91,34 @@ TEST(MainWindowPresetsShownGl, TheMenuAsAPersonSeesIt) {
     EXPECT_GE(shown.height(), menu.actionGeometry(menu.actions().back()).bottom());
     EXPECT_GT(menu.width(), menu.fontMetrics().horizontalAdvance("Save as Preset..."));
     hair->close();
+    menu.close();
+}
+
+TEST(MainWindowPresetsShownGl, StartingFromAPresetWithoutPresetsSaysWhereTheyAreLookedFor) {
+    const PresetFolders folders;
+    MainWindow window;
+    window.resize(900, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* start = window.overlay->findChild<RoundButton*>("emptyPreset");
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->isVisible()) << "the empty card offers it";
+    QTest::mouseClick(start, Qt::LeftButton);
+    QMenu& menu = *window.presetsMenu;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+
+    const QList<QAction*> entries = menu.actions();
+    ASSERT_GE(entries.size(), 4);
+    EXPECT_EQ(entries[0]->text(), "No presets found. Looked for .json files in:");
+    EXPECT_EQ(entries[1]->text().trimmed(), folders.first.path());
+    EXPECT_EQ(entries[3]->text().trimmed(), folders.user.path());
+    EXPECT_FALSE(entries[0]->isEnabled()) << "a line to read, not a command";
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QImage shown = menu.grab().toImage();
+    EXPECT_TRUE(shown.save(folder.filePath("presets-menu-none.png")));
+    EXPECT_GT(menu.width(), menu.fontMetrics().horizontalAdvance(folders.user.path()))
+        << "the folders are read in full";
     menu.close();
 }
 

@@ -1,6 +1,7 @@
 // The presets menu and the preset commands of the main window, over scratch preset folders.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
+#include "app/document/builtInPresetFolder.h"
 #include "app/graph/GraphViewState.h"
 #include "app/graph/NodeGraphView.h"
 #include "app/overlay/OverlayHost.h"
@@ -67,16 +68,27 @@ std::vector<std::string> withCommands(std::vector<std::string> head) {
     return head;
 }
 
-TEST(MainWindowPresetsMenu, WithoutPresetsItHoldsTheCommandsEnabledOnlyWithAGroom) {
+// What a menu without presets says before its commands: that there are none, and the folders
+// searched, first to last.
+std::vector<std::string> noPresetsLines(const PresetFolders& folders) {
+    std::vector<std::string> lines{"No presets found. Looked for .json files in: [off]"};
+    for (const QString& folder : {folders.first.path(), folders.second.path(), folders.user.path(),
+                                  QString::fromStdString(builtInPresetFolder())})
+        lines.push_back("    " + folder.toStdString() + " [off]");
+    return lines;
+}
+
+TEST(MainWindowPresetsMenu, WithoutPresetsItSaysSoAndHoldsTheCommandsEnabledOnlyWithAGroom) {
     const PresetFolders folders;
     MainWindow window;
     window.fillPresetsMenu();
-    EXPECT_EQ(menuEntries(*window.presetsMenu),
-              (std::vector<std::string>{"-", "Save as Preset... [off]", "-", "Copy Graph [off]",
-                                        "Paste Graph [off]"}));
+    std::vector<std::string> closed = noPresetsLines(folders);
+    closed.insert(closed.end(),
+                  {"-", "Save as Preset... [off]", "-", "Copy Graph [off]", "Paste Graph [off]"});
+    EXPECT_EQ(menuEntries(*window.presetsMenu), closed);
     window.setDocument(windowtest::fixtureGroom());
     window.fillPresetsMenu();
-    EXPECT_EQ(menuEntries(*window.presetsMenu), presetCommandEntries);
+    EXPECT_EQ(menuEntries(*window.presetsMenu), withCommands(noPresetsLines(folders)));
     EXPECT_EQ(menuEntry(*window.presetsMenu, "Save as Preset...")->toolTip(),
               "This groom's graph, its layout and its scalp's size as a preset in your preset "
               "folder (" +

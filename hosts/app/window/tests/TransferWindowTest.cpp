@@ -357,6 +357,64 @@ TEST_F(TransferWindowFixture, ANewScalpChangedOnDiskIsNotTransferred) {
     EXPECT_EQ(recorded.calls, 1);
 }
 
+// A transfer has no undo step: the window says so before it runs, and with unsaved changes
+// its Transfer button asks first, in the window, as the app's other unsaved-changes prompts do.
+TEST_F(TransferWindowFixture, UnsavedChangesAreOfferedASaveBeforeTheTransfer) {
+    EXPECT_EQ(window->findChild<QLabel*>("transferUndoNote")->text(),
+              "A transfer cannot be undone: save first");
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    main.setInteractive(true);
+    ASSERT_EQ(main.document->setParam("probe", "level", 0.5, true), "");
+    ASSERT_TRUE(main.document->modified);
+    const auto clickTransfer = [&] {
+        QTest::mouseClick(button("transferRun"), Qt::LeftButton);
+        return window->unsavedPromptShown();
+    };
+    const QLabel* question = window->findChild<QWidget*>("transferUnsaved")->findChild<QLabel*>();
+
+    ASSERT_TRUE(clickTransfer());
+    EXPECT_EQ(question->text(), "The groom has changes that are not saved, and a transfer cannot "
+                                "be undone. Save them before transferring?");
+    EXPECT_FALSE(button("transferRun")->isVisible()) << "the question takes the Transfer row";
+    QDir().mkpath(VELLORAN_WINDOW_SCREENSHOTS);
+    EXPECT_TRUE(
+        window->grab().save(QString(VELLORAN_WINDOW_SCREENSHOTS) + "/transfer-window-unsaved.png"));
+    QTest::mouseClick(button("transferUnsavedCancel"), Qt::LeftButton);
+    EXPECT_FALSE(window->unsavedPromptShown());
+    EXPECT_EQ(recorded.calls, 0) << "cancelled";
+
+    // Saving, but the save dialog is cancelled: nothing runs.
+    QString saveAs;
+    main.fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
+        return saveAs;
+    };
+    ASSERT_TRUE(clickTransfer());
+    QTest::mouseClick(button("transferUnsavedSave"), Qt::LeftButton);
+    EXPECT_EQ(recorded.calls, 0) << "not saved";
+    EXPECT_TRUE(main.document->modified);
+
+    ASSERT_TRUE(clickTransfer());
+    QTest::mouseClick(button("transferUnsavedDiscard"), Qt::LeftButton);
+    EXPECT_EQ(recorded.calls, 1) << "discarding goes on without saving";
+    EXPECT_TRUE(main.document->modified);
+
+    saveAs = files.path("before transfer.groom");
+    ASSERT_TRUE(clickTransfer());
+    QTest::mouseClick(button("transferUnsavedSave"), Qt::LeftButton);
+    EXPECT_EQ(recorded.calls, 2) << "saved, then transferred";
+    EXPECT_FALSE(main.document->modified);
+    EXPECT_TRUE(QFile::exists(saveAs));
+
+    // Saved: it runs at once; so does a scripted run, which asks nothing.
+    EXPECT_FALSE(clickTransfer());
+    EXPECT_EQ(recorded.calls, 3);
+    ASSERT_EQ(main.document->setParam("probe", "level", 0.25, true), "");
+    main.setInteractive(false);
+    EXPECT_FALSE(clickTransfer());
+    EXPECT_EQ(recorded.calls, 4);
+}
+
 TEST(TransferWindow, ATransferMovesTheGroomAndReloadsTheLeftSide) {
     WindowFiles files;
     MainWindow main;

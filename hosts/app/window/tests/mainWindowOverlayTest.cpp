@@ -23,10 +23,13 @@
 #include "windowFixtures.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QSettings>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -307,11 +310,50 @@ TEST(MainWindowOverlay, TheSameViewNodeTwiceRefreshesOnce) {
 
 TEST(MainWindowOverlay, RenderRefinesTheViewport) {
     MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
     window.setQuality("interactive");
     ASSERT_EQ(window.lookPanel->lighting().quality, 0);
     emit window.overlay->renderRequested();
     EXPECT_EQ(window.lookPanel->lighting().quality, 1);
     EXPECT_EQ(window.overlay->lookCard()->lighting().quality, 1);
+}
+
+// Render draws with the look-dev renderer, which draws only solid, lit strands: whatever the
+// Display panel had turned off for that comes on, and the status line says what.
+TEST(MainWindowOverlay, RenderTurnsOnWhatTheLookdevRenderNeedsAndSaysSo) {
+    const struct {
+        bool lookdev;
+        int colorMode;
+        const char* message; // empty: nothing needed turning on
+    } rows[] = {
+        {true, 0, ""},
+        {false, 0, "Render turned on Lookdev in Display"},
+        {true, 2, "Render turned on Strand colors: Solid / lit in Display"},
+        {false, 4, "Render turned on Strand colors: Solid / lit and Lookdev in Display"},
+    };
+    for (const auto& row : rows) {
+        MainWindow window;
+        window.setDocument(windowtest::fixtureGroom());
+        window.setLookdev(row.lookdev);
+        window.colorModeCombo->setCurrentIndex(row.colorMode);
+        ASSERT_FALSE(window.viewport->renderer().lookdevEnabled() && row.colorMode != 0);
+        window.lastMessage = "before";
+        QTest::mouseClick(window.overlay->findChild<RoundButton*>("renderButton"), Qt::LeftButton);
+        EXPECT_TRUE(window.lookdevOn) << row.message;
+        EXPECT_TRUE(window.lookdevCheck->isChecked()) << row.message;
+        EXPECT_EQ(window.colorModeCombo->currentIndex(), 0) << row.message;
+        EXPECT_TRUE(window.viewport->renderer().lookdevEnabled()) << row.message;
+        EXPECT_EQ(window.lookPanel->lighting().quality, 1) << row.message;
+        EXPECT_EQ(window.lastMessage, *row.message ? row.message : "before");
+    }
+}
+
+TEST(MainWindowOverlay, RenderWithoutAGroomSaysThereIsNothingToRender) {
+    MainWindow window;
+    window.setLookdev(false);
+    emit window.overlay->renderRequested();
+    EXPECT_EQ(window.lastMessage, "No groom open: nothing to render");
+    EXPECT_FALSE(window.lookdevOn);
 }
 
 // Each sender's signal, emitted by the window's own widget, and what its command leaves.

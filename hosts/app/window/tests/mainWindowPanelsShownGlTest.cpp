@@ -1,8 +1,12 @@
-// The status line, the look-dev switch, the guides panel and the Display panel on a shown window.
+// The status line, the look-dev switch and Render, the guides panel and the Display panel on a
+// shown window.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
+#include "app/panels/LookPanel.h"
 #include "app/ui/FloatingPanel.h"
+#include "app/ui/RoundButton.h"
+#include "app/ui/ShadowText.h"
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
@@ -68,19 +72,26 @@ TEST(MainWindowPanelsShownGl, MessagesReachTheStatusLineOnlyWhenTheyMay) {
     }
 }
 
-TEST(MainWindowPanelsShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysWanted) {
-    MainWindow window;
-    // Small: every look-dev frame is drawn on the CPU.
-    window.resize(480, 360);
-    QSignalSpy frames(window.viewport, &Viewport::frameDrawn);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.setDocument(windowtest::fixtureGroom());
-    auto drawn = [&] {
+// A small window with the fixture groom, shown: every look-dev frame is drawn on the CPU.
+struct SmallShownWindow : ::testing::Test {
+    void SetUp() override {
+        window.resize(480, 360);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.setDocument(windowtest::fixtureGroom());
+    }
+    // Asks for a frame and waits for it.
+    bool drawn(int timeoutMs = 20000) {
         const qsizetype before = frames.count();
         window.viewport->update();
-        return QTest::qWaitFor([&] { return frames.count() > before; }, 20000);
-    };
+        return QTest::qWaitFor([&] { return frames.count() > before; }, timeoutMs);
+    }
+    MainWindow window;
+    QSignalSpy frames{window.viewport, &Viewport::frameDrawn};
+};
+using MainWindowLookdevShownGl = SmallShownWindow;
+
+TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysWanted) {
     ASSERT_TRUE(drawn());
     EXPECT_TRUE(window.viewport->renderer().lookdevDrew());
     window.colorModeCombo->setCurrentIndex(2);
@@ -94,6 +105,41 @@ TEST(MainWindowPanelsShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysWant
     window.colorModeCombo->setCurrentIndex(0);
     ASSERT_TRUE(drawn());
     EXPECT_TRUE(window.viewport->renderer().lookdevDrew());
+}
+
+// Lookdev off, then Render, as a person does it: the render draws through the look-dev
+// renderer; and once Lookdev is off again, Look mode's readout times the frame drawn then, not
+// the refining run before it.
+TEST_F(MainWindowLookdevShownGl, RenderDrawsALookdevFrameAndTheReadoutTimesTheLastFrame) {
+    ASSERT_TRUE(window.showMode("look"));
+    LightingSetup lighting = window.lookPanel->lighting();
+    lighting.refineSamples = 2;
+    window.lookPanel->setLighting(lighting);
+    window.applyLook();
+    window.lookdevCheck->click();
+    ASSERT_FALSE(window.lookdevOn);
+    ASSERT_TRUE(drawn());
+    ASSERT_FALSE(window.viewport->renderer().lookdevDrew());
+
+    QTest::mouseClick(window.overlay->findChild<RoundButton*>("renderButton"), Qt::LeftButton);
+    EXPECT_EQ(window.lastMessage, "Render turned on Lookdev in Display");
+    ASSERT_TRUE(drawn(60000));
+    EXPECT_TRUE(window.viewport->renderer().lookdevDrew()) << "the render is drawn";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !window.viewport->renderer().needsAnotherFrame(); }, 120000))
+        << "it refines to its samples, frame after frame";
+
+    window.lookdevCheck->click();
+    ASSERT_TRUE(drawn());
+    const QString lastFrame = QStringLiteral("%1 ms").arg(window.viewport->frameMs(), 0, 'f', 1);
+    const auto* readout = window.overlay->findChild<ShadowText*>("refineReadout");
+    const auto shows = [&] {
+        return readout->runs().size() == 2 && readout->runs()[0].text == "Interactive" &&
+               readout->runs()[1].text == lastFrame;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shows, 5000))
+        << "shows " << readout->runs().back().text.toStdString() << ", the refining interval was "
+        << window.viewport->frameIntervalMs();
 }
 
 TEST(MainWindowPanelsShownGl, TheDisplayPanelShowsEveryRowInsideTheWindow) {

@@ -20,20 +20,6 @@
 namespace velloran::app {
 namespace {
 
-// Pixels of the image that differ from the colour by more than a little in some channel.
-int pixelsOtherThan(const QImage& image, const QColor& colour) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - colour.red()) > 12 ||
-                std::abs(pixel.green() - colour.green()) > 12 ||
-                std::abs(pixel.blue() - colour.blue()) > 12)
-                ++count;
-        }
-    return count;
-}
-
 TEST(MainWindowShownGl, TheFixtureGroomFillsTheViewportUnderTheOverlay) {
     MainWindow window;
     // The plain path: the look-dev renderer is the look-dev suites' to picture.
@@ -54,7 +40,7 @@ TEST(MainWindowShownGl, TheFixtureGroomFillsTheViewportUnderTheOverlay) {
     EXPECT_TRUE(composed.save(folder.filePath("window_fixture_groom.png")));
     ASSERT_FALSE(frame.isNull());
     // The framed groom covers a good share of the view, not a blank background.
-    EXPECT_GT(pixelsOtherThan(frame, window.viewport->renderer().background),
+    EXPECT_GT(windowtest::pixelsOtherThan(frame, window.viewport->renderer().background),
               frame.width() * frame.height() / 20);
     EXPECT_EQ(composed.size(), window.size() * composed.devicePixelRatio());
 }

@@ -11,10 +11,14 @@
 #include "guides/GuideHierarchyJson.h"
 #include "mesh/ScalpMesh.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 
 #include <nlohmann/json.hpp>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <mutex>
@@ -153,6 +157,19 @@ void runTestCommand(MainWindow& window, QWidget* cancel, const std::function<boo
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     window.endBusy();
+}
+
+int pixelsOtherThan(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) > 12 ||
+                std::abs(pixel.green() - colour.green()) > 12 ||
+                std::abs(pixel.blue() - colour.blue()) > 12)
+                ++count;
+        }
+    return count;
 }
 
 void waitForCommitLanding(MainWindow& window, uint64_t before) {

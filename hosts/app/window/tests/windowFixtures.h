@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+class QColor;
+class QImage;
 class QWidget;
 
 namespace velloran::app {
@@ -39,6 +41,9 @@ extern std::atomic<bool> probeDestroyedWhileRunning;
 // while busy, then its steps between beginBusy and endBusy, each step's progress callback
 // processing events for up to 5 ms. `step` answers false to end the command early.
 void runTestCommand(MainWindow& window, QWidget* cancel, const std::function<bool()>& step);
+
+// Pixels of the image that differ from the colour by more than a little in some channel.
+int pixelsOtherThan(const QImage& image, const QColor& colour);
 
 // Processes events until the window landed one more commit than `before`; no time limit.
 void waitForCommitLanding(MainWindow& window, uint64_t before);

@@ -1,0 +1,141 @@
+// The main window on the display while another of its windows has the focus: the Transfer
+// window stays a tool window above it and gets the focus back from its file dialog, and the
+// viewport keeps its frame on the screen while a side window or a dialog has the focus.
+#include "app/document/GroomDocument.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/MainWindow.h"
+#include "app/window/ReferenceWindow.h"
+#include "app/window/TransferWindow.h"
+#include "windowFixtures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace velloran::app {
+namespace {
+
+// What the screen shows where the widget is: other windows over it included.
+QImage onScreen(const QWidget& widget) {
+    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+    return widget.screen()
+        ->grabWindow(0, origin.x(), origin.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Runs `inside` once the application's modal dialog is up, then rejects it.
+void whileTheDialogIsOpen(const std::function<void(QDialog&)>& inside) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, inside] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !QTest::qWaitForWindowExposed(dialog))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        inside(*dialog);
+        dialog->reject();
+    });
+    poll->start(20);
+}
+
+// The keyboard focus itself, not the activation a tool window shares with its parent.
+bool hasTheFocus(QWidget* window) {
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 5000);
+}
+
+// The window with the fixture groom on the plain path, shown and drawn.
+class MainWindowFocusShownGl : public ::testing::Test {
+protected:
+    MainWindowFocusShownGl() {
+        window.viewport->renderer().setLookdev(false);
+        window.resize(900, 640);
+        window.move(0, 0);
+        window.setDocument(windowtest::fixtureGroom());
+        QSignalSpy frames(window.viewport, &Viewport::frameDrawn);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 2; }, 20000));
+        QTest::qWait(200);
+    }
+
+    // Beside the main window, where the viewport's picture is not under it.
+    static void moveAside(QWidget& other) { other.move(920, 40); }
+
+    int groomPixels(const QImage& image) const {
+        return windowtest::pixelsOtherThan(image, window.viewport->renderer().background);
+    }
+
+    void save(const QImage& image, const char* name) const {
+        const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+        EXPECT_TRUE(image.save(folder.filePath(QString::fromUtf8(name))));
+    }
+
+    MainWindow window;
+};
+
+TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheFocus) {
+    const QImage before = onScreen(*window.viewport);
+    const int drawn = groomPixels(before);
+    ASSERT_GT(drawn, before.width() * before.height() / 20) << "the groom is on the screen";
+
+    TransferWindow* transfer = window.openTransferWindow();
+    moveAside(*transfer);
+    ASSERT_TRUE(hasTheFocus(transfer));
+    QTest::qWait(200);
+    const QImage besideTransfer = onScreen(*window.viewport);
+    save(besideTransfer, "focus-viewport-transfer.png");
+    EXPECT_GT(groomPixels(besideTransfer), drawn * 9 / 10) << "the Transfer window has the focus";
+
+    ReferenceWindow* photos = window.openReferenceWindow();
+    moveAside(*photos);
+    photos->windowHandle()->requestActivate(); // as the click of a person would
+    ASSERT_TRUE(hasTheFocus(photos));
+    QTest::qWait(200);
+    const QImage besidePhotos = onScreen(*window.viewport);
+    save(besidePhotos, "focus-viewport-photos.png");
+    EXPECT_GT(groomPixels(besidePhotos), drawn * 9 / 10) << "Guides from Photos has the focus";
+    photos->hide();
+
+    bool asked = false;
+    whileTheDialogIsOpen([&](QDialog& dialog) {
+        asked = true;
+        moveAside(dialog);
+        QTest::qWait(300);
+        const QImage underDialog = onScreen(*window.viewport);
+        save(underDialog, "focus-viewport-dialog.png");
+        EXPECT_GT(groomPixels(underDialog), drawn * 9 / 10) << "a modal file dialog is open";
+    });
+    window.chooseOpen();
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(MainWindowFocusShownGl, TheTransferWindowStaysAboveAndGetsTheFocusBackFromItsDialog) {
+    TransferWindow* transfer = window.openTransferWindow();
+    ASSERT_TRUE(hasTheFocus(transfer)) << "it opens with the focus";
+    // A tool window of the main window: the window manager keeps it above its parent.
+    EXPECT_TRUE(transfer->windowFlags().testFlag(Qt::Tool));
+    EXPECT_EQ(transfer->windowHandle()->transientParent(), window.windowHandle());
+
+    QWidget* dialogOver = nullptr;
+    whileTheDialogIsOpen([&](QDialog& dialog) { dialogOver = dialog.parentWidget(); });
+    QTest::mouseClick(transfer->findChild<QPushButton*>("transferNewScalp"), Qt::LeftButton);
+    EXPECT_EQ(dialogOver, transfer) << "the dialog opens over the window it was asked from";
+    EXPECT_TRUE(hasTheFocus(transfer)) << "and hands the focus back to it";
+}
+
+} // namespace
+} // namespace velloran::app

@@ -117,13 +117,18 @@ TEST(MainWindowLanding, AResultWithErrorsReportsOnlyItsFirstAndKeepsTheStatusLin
     EXPECT_TRUE(f.window.lastMessage.contains(windowtest::probeFailure));
 }
 
-TEST(MainWindowLanding, EachScaleNoticeIsReportedOnce) {
-    LandingFixture f;
-    GroomSession& session = f.window.document->session();
+// A scalp twice its size, which the session notices as a change of scale.
+void doubleTheScalp(GroomSession& session) {
     std::vector<Vec3f> points = session.scalp()->points();
     for (Vec3f& point : points)
         point = point * 2.0f;
     session.updateScalpPoints(points, nullptr);
+}
+
+TEST(MainWindowLanding, EachScaleNoticeIsReportedOnce) {
+    LandingFixture f;
+    GroomSession& session = f.window.document->session();
+    doubleTheScalp(session);
     testing::internal::CaptureStderr();
     f.window.refresh(true);
     f.window.refresh(true);
@@ -140,10 +145,7 @@ TEST(MainWindowLanding, AScaleNoticeIsReportedForEveryGroomShown) {
     LandingFixture f;
     const auto rescaledNotices = [&f] {
         GroomSession& session = f.window.document->session();
-        std::vector<Vec3f> points = session.scalp()->points();
-        for (Vec3f& point : points)
-            point = point * 2.0f;
-        session.updateScalpPoints(points, nullptr);
+        doubleTheScalp(session);
         testing::internal::CaptureStderr();
         f.window.refresh(true);
         const std::string captured = testing::internal::GetCapturedStderr();

@@ -264,8 +264,9 @@ TEST_F(OverlayHostTest, TheModePanelsAndTheTimelineSitAtTheRightAndTheBottom) {
             std::to_string(size.width()) + "x" + std::to_string(size.height());
         EXPECT_FALSE(timeline.intersects(row)) << where;
         EXPECT_LE(timeline.right(), size.width() - 24) << where;
-        if (size.width() == 1920)
+        if (size.width() == 1920) {
             EXPECT_EQ(timeline, centred) << "a wide window keeps it centred";
+        }
     }
     host.resize(W, H);
 

@@ -45,9 +45,10 @@ protected:
             const QRect placed(widget->mapTo(panel, QPoint(0, 0)), widget->size());
             EXPECT_TRUE(inside.contains(placed))
                 << name << " " << widget->objectName().toStdString() << " sticks out";
-            if (const auto* label = qobject_cast<const QLabel*>(widget))
+            if (const auto* label = qobject_cast<const QLabel*>(widget)) {
                 EXPECT_LE(label->minimumSizeHint().width(), label->width())
                     << name << ": " << label->text().toStdString();
+            }
         }
         const QRect area = panel->geometry().adjusted(-8, -8, 8, 8);
         const QImage image = host.grab(area).toImage();

@@ -46,7 +46,7 @@ QImage capture(MainWindow& window) {
         arrived = true;
     });
     window.viewport->update();
-    QTest::qWaitFor([&] { return arrived; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arrived; }, 5000)) << "no frame arrived";
     return picture;
 }
 

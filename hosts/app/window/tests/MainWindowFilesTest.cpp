@@ -287,8 +287,9 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
         MainWindow window;
         window.setInteractive(interactive);
         ASSERT_TRUE(window.openGroom(a));
-        if (!interactive)
+        if (!interactive) {
             ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+        }
         const GroomDocument* before = window.document.get();
         window.askReload();
         EXPECT_NE(window.document.get(), before) << interactive;

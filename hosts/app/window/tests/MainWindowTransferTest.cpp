@@ -168,7 +168,7 @@ TEST(MainWindowTransfer, MarkerFilesReplaceTheListOrLeaveItWithTheReason) {
     }
     EXPECT_TRUE(parseError("[{\"old\": ").startsWith("transfer markers: "));
 
-    for (const QByteArray blank : {QByteArray(), QByteArray(" \n\t ")}) {
+    for (const QByteArray& blank : {QByteArray(), QByteArray(" \n\t ")}) {
         pairs = spreadMarkerPairs(3);
         EXPECT_TRUE(window.readMarkers(files.text("blank.json", blank), pairs));
         EXPECT_TRUE(pairs.empty());

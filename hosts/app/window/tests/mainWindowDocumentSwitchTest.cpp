@@ -79,9 +79,11 @@ void expectOnlyTheNewGroom(MainWindow& window, const GroomDocument* next, std::s
     EXPECT_FALSE(window.interacting) << "a drag of the last groom still pauses the viewport";
     EXPECT_FALSE(next->session().strokeInProgress());
     EXPECT_EQ(next->undoPosition(), steps) << "a step of the last groom's gesture";
-    for (const ParamPanel* panel : {window.nodeListParams, window.nodeParams})
-        if (!panel->rows().empty())
+    for (const ParamPanel* panel : {window.nodeListParams, window.nodeParams}) {
+        if (!panel->rows().empty()) {
             EXPECT_NE(next->node(panel->node()), nullptr) << "rows of " << panel->node();
+        }
+    }
 }
 
 // Each drag in the new groom is one step of its own: no gesture of the last one is carried in.

@@ -67,8 +67,9 @@ TEST(MainWindowPanelsShownGl, MessagesReachTheStatusLineOnlyWhenTheyMay) {
             << row;
         EXPECT_EQ(window.lastMessage, text) << row;
         EXPECT_EQ(label->text(), c.shown ? text : QStringLiteral("before")) << row;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(label->font().weight() > QFont::Medium, c.emphasised) << row;
+        }
     }
 }
 

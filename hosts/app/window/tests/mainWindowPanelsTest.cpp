@@ -80,8 +80,9 @@ TEST(MainWindowPanels, NineSlotsWithTheirTitlesAndDots) {
         EXPECT_TRUE(hasLabel(panel, [&](const QLabel* label) {
             return label->styleSheet().contains(expected.dot.name());
         })) << expected.title;
-        if (expected.content)
+        if (expected.content) {
             EXPECT_EQ(panel->content(), expected.content) << expected.title;
+        }
     }
     EXPECT_TRUE(window.overlay->panel(1)->isAncestorOf(window.nodeList));
     EXPECT_TRUE(window.overlay->panel(1)->isAncestorOf(window.nodeListParams));

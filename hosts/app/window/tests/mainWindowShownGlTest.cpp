@@ -70,8 +70,9 @@ TEST(MainWindowShownGl, AClosingWindowCancelsTheCommandAndClosesWhenItEnds) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     int steps = 0;
     windowtest::runTestCommand(window, nullptr, [&] {
-        if (steps++ == 0)
+        if (steps++ == 0) {
             EXPECT_FALSE(window.close());
+        }
         EXPECT_TRUE(window.isVisible());
         return steps < 100;
     });

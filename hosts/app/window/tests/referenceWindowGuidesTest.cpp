@@ -114,9 +114,11 @@ TEST_F(ReferenceGuidesTest, AChildGroupOfTheNameGoesWithItsChildrenAndGuides) {
     EXPECT_EQ(after.groupId("grandchild"), 0u);
     const uint32_t made = after.groupId("fromReference");
     ASSERT_NE(made, 0u);
-    for (const GuideGroup& group : after.groups)
-        if (group.id == made)
+    for (const GuideGroup& group : after.groups) {
+        if (group.id == made) {
             EXPECT_EQ(group.parent, 0u);
+        }
+    }
     EXPECT_EQ(after.guidesInGroup(after.groupId("user")).size(), 1u);
 }
 

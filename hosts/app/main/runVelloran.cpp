@@ -63,8 +63,12 @@ int runVelloran(const QStringList& arguments, const MakeRunWindow& makeWindow,
         return endLiveBenchmark(*window, options, output);
     if (!options.uiScreenshot.isEmpty())
         return endUiScreenshot(*window, options, output);
-    if (!run.batch)
+    if (!run.batch) {
+        // The command line's own file has opened: what the user opens from here on opens in
+        // the background.
+        window->setAsyncLoads(true);
         return QCoreApplication::exec();
+    }
     return endBatchRun(*window, options, steps.creationMs, output);
 }
 

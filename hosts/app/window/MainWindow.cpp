@@ -14,6 +14,7 @@
 #include "app/ui/themeFonts.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/readVec3.h"
+#include "app/window/GroomLoad.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/ReferenceWindow.h"
 #include "app/window/TransferWindow.h"
@@ -135,6 +136,10 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
         if (holdsFinishedJob(dabRunner))
             landDabs(true);
     });
+    groomLoad_ = std::make_unique<GroomLoad>(this);
+    loadTicker_ = new QTimer(this);
+    loadTicker_->setInterval(1000);
+    connect(loadTicker_, &QTimer::timeout, this, &MainWindow::tickLoad);
     commitPoll = new QTimer(this);
     commitPoll->setObjectName("commitPoll");
     commitPoll->setInterval(4);
@@ -247,7 +252,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::setDocument(std::unique_ptr<GroomDocument> next) {
+void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGroom* evaluated) {
     landDabs(false);
     landCommit(false);
 
@@ -311,7 +316,10 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next) {
     refreshNodeList();
     refreshSelection();
     refreshTimeline();
-    refresh(false);
+    if (evaluated && document)
+        showLoaded(*evaluated);
+    else
+        refresh(false);
     refreshScalpMaps();
     refreshUndoRedo();
     refreshTitle();

@@ -52,6 +52,8 @@ class BrushPanel;
 class CorrectivesPanel;
 struct ExportOptions;
 class GroomDocument;
+class GroomLoad;
+struct LoadedGroom;
 class GuidesPanel;
 class LookPanel;
 class MapsPanel;
@@ -95,10 +97,18 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Shows another document or none (null): lands both runners, detaches the old document
     // from every view, installs the hooks in the new one and refreshes.
-    void setDocument(std::unique_ptr<GroomDocument> next);
+    // `evaluated`: the new document's first evaluation, shown instead of evaluating again.
+    void setDocument(std::unique_ptr<GroomDocument> next, const LoadedGroom* evaluated = nullptr);
     // Switching off first lands the runner's job with a refresh.
     void setAsyncCommits(bool on);
     void setAsyncDabs(bool on);
+    // On: opening, making and reloading grooms read and evaluate on a worker, with Cancel, the
+    // groom shown staying until the new one is ready. Off: they finish before returning.
+    void setAsyncLoads(bool on);
+    // Whether a groom is being made in the background.
+    bool loading() const;
+    // Drops the groom being made; the shown one stays.
+    void cancelLoad();
     // A run that is neither unattended nor a live benchmark.
     bool interactive() const { return interactive_; }
     void setInteractive(bool on) { interactive_ = on; }
@@ -260,7 +270,8 @@ public:
     // Each false, reporting why, when busy or the file cannot be read; the previous document,
     // its undo list and the window stay as they were.
     bool openGroom(const QString& path);
-    bool newGroom(const QString& meshPath);
+    // `afterLanding` runs once the new groom is shown.
+    bool newGroom(const QString& meshPath, std::function<void()> afterLanding = {});
     // Ask (after the unsaved-changes prompt) for a groom or a mesh, then open it.
     void chooseOpen();
     void chooseMesh();
@@ -623,8 +634,30 @@ private:
                     bool strokePreviewed);
     bool strokeLive() const;
 
+    // How a groom is made: the command's words, the making itself (any thread), and what the
+    // window does when it failed or once the groom is shown.
+    struct GroomMaking {
+        QString action;
+        std::function<std::unique_ptr<GroomDocument>()> make;
+        std::function<void(const QString& error)> failed;
+        std::function<void()> landed;
+    };
+    bool makeGroom(const GroomMaking& making);
+    bool startLoad(const GroomMaking& making);
+    void landLoad(const GroomMaking& making, LoadedGroom loaded);
+    void showLoaded(const LoadedGroom& loaded);
+    void tickLoad();
+    void endLoadFeedback();
+    // True, reporting it, while a groom is being made in the background.
+    bool refuseIfLoading(const QString& action);
+
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;
+    bool asyncLoads_ = false;
+    std::unique_ptr<GroomLoad> groomLoad_;
+    QTimer* loadTicker_ = nullptr;
+    QString loadAction_;
+    QElapsedTimer loadClock_;
 };
 
 } // namespace velloran::app

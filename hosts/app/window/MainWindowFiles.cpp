@@ -47,51 +47,63 @@ bool MainWindow::openPath(const QString& path) {
 }
 
 bool MainWindow::openGroom(const QString& path) {
-    if (refuseIfBusy(tr("opening a groom")))
+    if (refuseIfBusy(tr("opening a groom")) || refuseIfLoading(tr("opening a groom")))
         return false;
-    yieldStatus(tr("Opening %1...").arg(QFileInfo(path).fileName()));
-    {
-        const WaitCursor waiting;
-        std::unique_ptr<GroomDocument> opened;
-        try {
-            opened = GroomDocument::open(path.toStdString());
-        } catch (const std::exception& error) {
-            report(tr("Cannot open the groom: %1")
-                       .arg(withPathNamed(QString::fromUtf8(error.what()), path)),
-                   true);
-            return false;
-        }
-        setDocument(std::move(opened));
-    }
-    showOpened(path);
-    note(tr("Opened %1").arg(QFileInfo(path).fileName()));
-    return true;
+    const std::string file = path.toStdString();
+    const GroomMaking making{
+        tr("Opening %1").arg(QFileInfo(path).fileName()),
+        [file] { return GroomDocument::open(file); },
+        [this, path](const QString& error) {
+            report(tr("Cannot open the groom: %1").arg(withPathNamed(error, path)), true);
+        },
+        [this, path] {
+            showOpened(path);
+            note(tr("Opened %1").arg(QFileInfo(path).fileName()));
+        }};
+    return makeGroom(making);
 }
 
-bool MainWindow::newGroom(const QString& meshPath) {
-    if (refuseIfBusy(tr("starting a new groom")))
+bool MainWindow::newGroom(const QString& meshPath, std::function<void()> afterLanding) {
+    if (refuseIfBusy(tr("starting a new groom")) || refuseIfLoading(tr("starting a new groom")))
         return false;
-    yieldStatus(tr("Creating the groom on %1...").arg(QFileInfo(meshPath).fileName()));
+    const std::string path = meshPath.toStdString();
+    const bool alembic = QFileInfo(meshPath).suffix().toLower() == "abc";
+    const GroomMaking making{
+        tr("Creating the groom on %1").arg(QFileInfo(meshPath).fileName()),
+        [path, alembic] {
+            return alembic ? GroomDocument::fromAlembicScalp(path, std::string())
+                           : GroomDocument::fromMesh(readMeshFile(path), path);
+        },
+        [this, meshPath](const QString& error) {
+            report(tr("Cannot make a groom on the mesh: %1").arg(withPathNamed(error, meshPath)),
+                   true);
+        },
+        [this, meshPath, afterLanding = std::move(afterLanding)] {
+            showOpened(meshPath);
+            note(tr("New groom on %1").arg(QFileInfo(meshPath).fileName()));
+            overlay->showStartHint(true);
+            if (afterLanding)
+                afterLanding();
+        }};
+    return makeGroom(making);
+}
+
+bool MainWindow::makeGroom(const GroomMaking& making) {
+    if (asyncLoads_)
+        return startLoad(making);
+    yieldStatus(making.action + QStringLiteral("..."));
     {
         const WaitCursor waiting;
         std::unique_ptr<GroomDocument> made;
         try {
-            const std::string path = meshPath.toStdString();
-            if (QFileInfo(meshPath).suffix().toLower() == "abc")
-                made = GroomDocument::fromAlembicScalp(path, std::string());
-            else
-                made = GroomDocument::fromMesh(readMeshFile(path), path);
+            made = making.make();
         } catch (const std::exception& error) {
-            report(tr("Cannot make a groom on the mesh: %1")
-                       .arg(withPathNamed(QString::fromUtf8(error.what()), meshPath)),
-                   true);
+            making.failed(QString::fromUtf8(error.what()));
             return false;
         }
         setDocument(std::move(made));
     }
-    showOpened(meshPath);
-    note(tr("New groom on %1").arg(QFileInfo(meshPath).fileName()));
-    overlay->showStartHint(true);
+    making.landed();
     return true;
 }
 
@@ -196,6 +208,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         });
         return;
     }
+    cancelLoad();
     QMainWindow::closeEvent(event);
 }
 

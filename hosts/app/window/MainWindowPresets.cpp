@@ -142,10 +142,14 @@ bool MainWindow::startFromPreset(const QString& preset, const QString& meshPath)
         if (mesh.isEmpty())
             return false;
     }
-    if (!newGroom(mesh))
-        return false;
-    overlay->showStartHint(false);
-    return applyPreset(preset);
+    const auto apply = [this, preset] {
+        overlay->showStartHint(false);
+        return applyPreset(preset);
+    };
+    // In the background the preset follows the new groom once it is shown.
+    if (asyncLoads_)
+        return newGroom(mesh, [apply] { apply(); });
+    return newGroom(mesh) && apply();
 }
 
 void MainWindow::fillPresetsMenu() {

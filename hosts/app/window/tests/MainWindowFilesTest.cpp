@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSettings>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,59 @@ TEST(MainWindowFiles, AnUnattendedRunLeavesTheUsersSettingsAsTheyWere) {
     forgetRecentFiles();
     settings.remove(theme::themeSettingsKey.toString());
     settings.remove(railLabelsSettingsKey.toString());
+}
+
+TEST(MainWindowFiles, InTheBackgroundTheShownGroomStaysUntilTheNewOneIsReady) {
+    WindowFiles files;
+    forgetRecentFiles();
+    MainWindow window;
+    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+    const GroomDocument* shown = window.document.get();
+    window.setAsyncLoads(true);
+    window.setInteractive(true);
+
+    const QString b = files.squareObj("b.obj");
+    ASSERT_TRUE(window.openPath(b));
+    EXPECT_TRUE(window.loading());
+    EXPECT_EQ(window.document.get(), shown);
+    EXPECT_TRUE(window.overlay->promptShown());
+    EXPECT_FALSE(window.openPath(files.savedGroom("c.groom")));
+    EXPECT_EQ(window.lastMessage,
+              "Wait for the groom to be ready (or Cancel it) before opening a groom");
+    EXPECT_FALSE(window.reload());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
+    ASSERT_NE(window.document.get(), shown);
+    // A groom made on a mesh has no file yet.
+    EXPECT_TRUE(window.document->filePath.empty());
+    EXPECT_EQ(window.lastMessage, "New groom on b.obj");
+    EXPECT_FALSE(window.overlay->promptShown());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(MainWindow::recentFiles(), QStringList({b}));
+    forgetRecentFiles();
+}
+
+TEST(MainWindowFiles, CancellingABackgroundOpenKeepsTheShownGroom) {
+    WindowFiles files;
+    MainWindow window;
+    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+    const GroomDocument* shown = window.document.get();
+    window.setAsyncLoads(true);
+
+    ASSERT_TRUE(window.openPath(files.savedGroom("b.groom")));
+    ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));
+    EXPECT_FALSE(window.loading());
+    EXPECT_EQ(window.lastMessage, "Stopped: opening b.groom. The groom shown stays");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    QTest::qWait(300);
+    EXPECT_EQ(window.document.get(), shown);
+
+    // A file that cannot be read is reported once its worker ends, the groom shown kept.
+    const QString bad = files.text("bad.groom", "not a groom");
+    ASSERT_TRUE(window.openPath(bad));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
+    EXPECT_EQ(window.document.get(), shown);
+    EXPECT_TRUE(window.lastMessage.startsWith("Cannot open the groom: ")) << window.lastMessage.toStdString();
 }
 
 TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {

@@ -33,7 +33,7 @@ void MainWindowRun::setLookdev(bool on) { window->setLookdev(on); }
 void MainWindowRun::setScalpShown(bool on) { window->setScalpShown(on); }
 void MainWindowRun::setAsyncCommits(bool on) { window->setAsyncCommits(on); }
 void MainWindowRun::setAsyncDabs(bool on) { window->setAsyncDabs(on); }
-void MainWindowRun::setAsyncLoads(bool on) { window->setAsyncLoads(on); }
+void MainWindowRun::setBackgroundWork(bool on) { window->setBackgroundWork(on); }
 void MainWindowRun::setInteractive(bool on) { window->setInteractive(on); }
 void MainWindowRun::loadUiSettings() { window->loadUiSettings(); }
 

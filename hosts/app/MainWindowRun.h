@@ -30,7 +30,7 @@ public:
     void setScalpShown(bool on) override;
     void setAsyncCommits(bool on) override;
     void setAsyncDabs(bool on) override;
-    void setAsyncLoads(bool on) override;
+    void setBackgroundWork(bool on) override;
     void setInteractive(bool on) override;
     void loadUiSettings() override;
 

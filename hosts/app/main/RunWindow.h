@@ -41,7 +41,7 @@ public:
     virtual void setScalpShown(bool on) = 0;
     virtual void setAsyncCommits(bool on) = 0;
     virtual void setAsyncDabs(bool on) = 0;
-    virtual void setAsyncLoads(bool on) = 0;
+    virtual void setBackgroundWork(bool on) = 0;
     virtual void setInteractive(bool on) = 0;
     virtual void loadUiSettings() = 0;
 

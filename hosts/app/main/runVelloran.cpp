@@ -66,7 +66,7 @@ int runVelloran(const QStringList& arguments, const MakeRunWindow& makeWindow,
     if (!run.batch) {
         // The command line's own file has opened: what the user opens from here on opens in
         // the background.
-        window->setAsyncLoads(true);
+        window->setBackgroundWork(true);
         return QCoreApplication::exec();
     }
     return endBatchRun(*window, options, steps.creationMs, output);

@@ -14,6 +14,7 @@
 #include "app/ui/themeFonts.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/readVec3.h"
+#include "app/window/BackgroundCommand.h"
 #include "app/window/GroomLoad.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/ReferenceWindow.h"
@@ -84,6 +85,8 @@ bool isTextOrNumberField(const QObject* object) {
 } // namespace
 
 MainWindow::MainWindow() : QMainWindow(nullptr) {
+    groomLoad_ = std::make_unique<GroomLoad>(this);
+    backgroundCommand_ = std::make_unique<BackgroundCommand>(this);
     display.visibleHairColors = true;
     setWindowTitle(QStringLiteral("Velloran"));
     resize(1440, 900);
@@ -136,7 +139,6 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
         if (holdsFinishedJob(dabRunner))
             landDabs(true);
     });
-    groomLoad_ = std::make_unique<GroomLoad>(this);
     loadTicker_ = new QTimer(this);
     loadTicker_->setInterval(1000);
     connect(loadTicker_, &QTimer::timeout, this, &MainWindow::tickLoad);

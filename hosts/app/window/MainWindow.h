@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,8 @@ class BrushPanel;
 class CorrectivesPanel;
 struct ExportOptions;
 class GroomDocument;
+class BackgroundCommand;
+struct ExportOutcome;
 class GroomLoad;
 struct LoadedGroom;
 class GuidesPanel;
@@ -103,8 +106,9 @@ public:
     void setAsyncCommits(bool on);
     void setAsyncDabs(bool on);
     // On: opening, making and reloading grooms read and evaluate on a worker, with Cancel, the
-    // groom shown staying until the new one is ready. Off: they finish before returning.
-    void setAsyncLoads(bool on);
+    // groom shown staying until the new one is ready, and exports run on a worker while the
+    // window draws and answers Cancel. Off: they finish before returning.
+    void setBackgroundWork(bool on);
     // Whether a groom is being made in the background.
     bool loading() const;
     // Drops the groom being made; the shown one stays.
@@ -580,7 +584,8 @@ public:
     std::shared_ptr<Surface> cardsSurface;
     uint64_t cardsVersion = 0;
     std::string cardsBakeKey;
-    bool cancelRequested = false;
+    // Read by a worker's progress as well.
+    std::atomic<bool> cancelRequested{false};
     QString busyJob;
     QWidget* cancelWidget = nullptr;
     bool closeRequested = false;
@@ -650,11 +655,15 @@ private:
     void endLoadFeedback();
     // True, reporting it, while a groom is being made in the background.
     bool refuseIfLoading(const QString& action);
+    void endExportBusy();
+    // The end of an export either way: the panel, the status line and a refresh.
+    bool finishExport(int index, const QString& path, const ExportOutcome& outcome);
 
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;
-    bool asyncLoads_ = false;
+    bool backgroundWork_ = false;
     std::unique_ptr<GroomLoad> groomLoad_;
+    std::unique_ptr<BackgroundCommand> backgroundCommand_;
     QTimer* loadTicker_ = nullptr;
     QString loadAction_;
     QElapsedTimer loadClock_;

@@ -5,6 +5,8 @@
 #include "app/panels/CardsPanel.h"
 #include "app/panels/ExportPanel.h"
 #include "app/panels/Timeline.h"
+#include "app/window/BackgroundCommand.h"
+#include "app/window/ExportOutcome.h"
 #include "app/window/exportMessage.h"
 #include "app/window/longCommandEvents.h"
 #include "app/window/longCommandScope.h"
@@ -15,6 +17,7 @@
 
 #include <array>
 #include <exception>
+#include <memory>
 
 namespace velloran::app {
 namespace {
@@ -57,37 +60,62 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
 
     panel->setBusy(true);
     beginBusy(tr("export"), panel->findChild<QWidget*>(QStringLiteral("export")));
-    LongCommandScope scope([this, panel] {
-        panel->setBusy(false);
-        endBusy();
-    });
-    QElapsedTimer clock;
-    clock.start();
+    const DocumentExport run = documentExports[size_t(index)];
+    const std::string file = path.toStdString();
+    if (backgroundWork_) {
+        auto outcome = std::make_shared<ExportOutcome>();
+        outcome->clock.start();
+        GroomDocument* exported = document.get();
+        return backgroundCommand_->start(
+            [exported, run, file, options, outcome](const BackgroundCommand::Progress& progress) {
+                try {
+                    outcome->result = (exported->*run)(file, options, progress);
+                } catch (const std::exception& error) {
+                    outcome->error = QString::fromUtf8(error.what());
+                }
+            },
+            [panel](std::size_t done, std::size_t total) { panel->setProgress(done, total); },
+            [this, index, path, outcome] { finishExport(index, path, *outcome); });
+    }
+    LongCommandScope scope([this] { endExportBusy(); });
+    ExportOutcome outcome;
+    outcome.clock.start();
     ProgressPacer pacer;
-    const ExportProgress progress = [this, panel, &pacer, &clock](std::size_t done,
-                                                                  std::size_t total) {
-        if (pacer.due(done, total, clock.elapsed()))
+    const ExportProgress progress = [this, panel, &pacer, &outcome](std::size_t done,
+                                                                    std::size_t total) {
+        if (pacer.due(done, total, outcome.clock.elapsed()))
             panel->setProgress(done, total);
         return eventsThenContinue(cancelRequested);
     };
-    ExportResult result;
     try {
-        result = (document.get()->*documentExports[size_t(index)])(path.toStdString(), options,
-                                                                   progress);
+        outcome.result = (document.get()->*run)(file, options, progress);
     } catch (const std::exception& error) {
-        scope.end();
-        const QString what = QString::fromUtf8(error.what());
-        panel->setStatus(tr("Export failed: %1").arg(what), true);
-        report(tr("Cannot export: %1").arg(withPathNamed(what, path)), true);
+        outcome.error = QString::fromUtf8(error.what());
+    }
+    scope.end();
+    return finishExport(index, path, outcome);
+}
+
+void MainWindow::endExportBusy() {
+    overlay->exportPanel()->setBusy(false);
+    endBusy();
+}
+
+bool MainWindow::finishExport(int index, const QString& path, const ExportOutcome& outcome) {
+    endExportBusy();
+    ExportPanel* panel = overlay->exportPanel();
+    if (!outcome.error.isEmpty()) {
+        panel->setStatus(tr("Export failed: %1").arg(outcome.error), true);
+        report(tr("Cannot export: %1").arg(withPathNamed(outcome.error, path)), true);
         refresh(true);
         return false;
     }
-    scope.end();
-    const QString message = exportMessage(index, result, double(clock.nsecsElapsed()) / 1e9, path);
+    const QString message =
+        exportMessage(index, outcome.result, double(outcome.clock.nsecsElapsed()) / 1e9, path);
     panel->setStatus(message, false);
     note(message);
     refresh(true);
-    return !result.stopped;
+    return !outcome.result.stopped;
 }
 
 void MainWindow::runExport() {

@@ -89,7 +89,7 @@ bool MainWindow::newGroom(const QString& meshPath, std::function<void()> afterLa
 }
 
 bool MainWindow::makeGroom(const GroomMaking& making) {
-    if (asyncLoads_)
+    if (backgroundWork_)
         return startLoad(making);
     yieldStatus(making.action + QStringLiteral("..."));
     {

@@ -147,7 +147,7 @@ bool MainWindow::startFromPreset(const QString& preset, const QString& meshPath)
         return applyPreset(preset);
     };
     // In the background the preset follows the new groom once it is shown.
-    if (asyncLoads_)
+    if (backgroundWork_)
         return newGroom(mesh, [apply] { apply(); });
     return newGroom(mesh) && apply();
 }

@@ -4,7 +4,7 @@
 
 namespace velloran::app {
 
-bool eventsThenContinue(const bool& cancelRequested) {
+bool eventsThenContinue(const std::atomic<bool>& cancelRequested) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return !cancelRequested;
 }

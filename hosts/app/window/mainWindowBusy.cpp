@@ -1,5 +1,7 @@
 #include "app/window/MainWindow.h"
 
+#include "app/window/BackgroundCommand.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
@@ -30,6 +32,7 @@ bool MainWindow::cancelBusy() {
     if (busyJob.isEmpty())
         return false;
     cancelRequested = true;
+    backgroundCommand_->stop();
     return true;
 }
 

@@ -9,7 +9,7 @@
 
 namespace velloran::app {
 
-void MainWindow::setAsyncLoads(bool on) { asyncLoads_ = on; }
+void MainWindow::setBackgroundWork(bool on) { backgroundWork_ = on; }
 
 bool MainWindow::loading() const { return groomLoad_->running(); }
 

@@ -17,6 +17,7 @@
 #include "app/ui/ValueSlider.h"
 #include "app/ui/themeColors.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/BackgroundCommand.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/refineSampleTarget.h"
 #include "graph/GraphDocument.h"
@@ -259,6 +260,9 @@ void MainWindow::refreshOverlay() {
 void MainWindow::refreshStats() {
     statsThrottle.refreshed();
     statsTimer->stop();
+    // A worker reads the session meanwhile; the export's end refreshes.
+    if (backgroundCommand_->running())
+        return;
     const StrandSet* shown = document ? document->session().lastResult().strands.get() : nullptr;
     const uint64_t shownCount = shown ? shown->strandCount() : 0;
     const GraphDocument* graph = document ? document->session().liveGraph() : nullptr;

@@ -65,7 +65,7 @@ public:
     void setScalpShown(bool on) override { record("setScalpShown", {flag(on)}); }
     void setAsyncCommits(bool on) override { record("setAsyncCommits", {flag(on)}); }
     void setAsyncDabs(bool on) override { record("setAsyncDabs", {flag(on)}); }
-    void setAsyncLoads(bool on) override { record("setAsyncLoads", {flag(on)}); }
+    void setBackgroundWork(bool on) override { record("setBackgroundWork", {flag(on)}); }
     void setInteractive(bool on) override { record("setInteractive", {flag(on)}); }
     void loadUiSettings() override { record("loadUiSettings", {}); }
 

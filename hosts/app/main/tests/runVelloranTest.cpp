@@ -35,7 +35,7 @@ TEST(runVelloranClasses, AnInteractiveRunLogsFitsAndShowsItsWindow) {
     EXPECT_EQ(lines(run.calls),
               lines({"setLookdev(true)", "setScalpShown(true)", "setAsyncCommits(true)",
                      "setAsyncDabs(true)", "setInteractive(true)", "loadUiSettings()",
-                     "setAsyncLoads(true)"}));
+                     "setBackgroundWork(true)"}));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(run.windowSize,
               theme::fittedSize(QSize(5000, 4000), available, 0.92, QSize(640, 400)));

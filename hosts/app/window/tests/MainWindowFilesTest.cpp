@@ -212,7 +212,7 @@ TEST(MainWindowFiles, InTheBackgroundTheShownGroomStaysUntilTheNewOneIsReady) {
     MainWindow window;
     ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
     const GroomDocument* shown = window.document.get();
-    window.setAsyncLoads(true);
+    window.setBackgroundWork(true);
     window.setInteractive(true);
 
     const QString b = files.squareObj("b.obj");
@@ -241,7 +241,7 @@ TEST(MainWindowFiles, CancellingABackgroundOpenKeepsTheShownGroom) {
     MainWindow window;
     ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
     const GroomDocument* shown = window.document.get();
-    window.setAsyncLoads(true);
+    window.setBackgroundWork(true);
 
     ASSERT_TRUE(window.openPath(files.savedGroom("b.groom")));
     ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,44 @@ TEST_F(MainWindowExport, EscapeOrTheCancelButtonStopsTheExportMidway) {
         expectIdle();
         EXPECT_EQ(button->property("text").toString(), "Export");
     }
+}
+
+TEST_F(MainWindowExport, InTheBackgroundTheWindowAnswersWhileItRunsAndItsCancelStopsIt) {
+    window.setDocument(windowtest::fixtureGroom({}, false));
+    window.setBackgroundWork(true);
+    ASSERT_TRUE(window.showMode("export"));
+    auto* button = panel()->findChild<QWidget*>("export");
+    const QString path = folder.file("background.abc");
+
+    // Posted before the export starts, so it is handled before the export's end is.
+    bool answered = false;
+    bool busyWhenAnswered = false;
+    QTimer::singleShot(0, &window, [&] {
+        answered = true;
+        busyWhenAnswered = panel()->busy();
+    });
+    ASSERT_TRUE(window.exportTo("alembic", path, framesOneTo(5000.0)));
+    EXPECT_TRUE(panel()->busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
+    EXPECT_TRUE(busyWhenAnswered);
+    EXPECT_EQ(button->property("text").toString(), "Cancel");
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel()->busy(); }, 20000));
+    const QRegularExpressionMatch match =
+        QRegularExpression(
+            "^Stopped after (\\d+) frames?, 1500 strands \\(\\d+\\.\\d\\d s\\): (.*)$")
+            .match(window.lastMessage);
+    ASSERT_TRUE(match.hasMatch()) << window.lastMessage.toStdString();
+    const int frames = match.captured(1).toInt();
+    EXPECT_LT(frames, 5000);
+    EXPECT_EQ(panelStatus(), window.lastMessage);
+    const std::vector<documenttest::CurvesObject> curves =
+        documenttest::curvesObjects(path.toStdString());
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0].times.size(), size_t(frames));
+    expectIdle();
+    EXPECT_EQ(button->property("text").toString(), "Export");
 }
 
 TEST_F(MainWindowExport, AFailedExportReportsItOnThePanelAndTheStatusLine) {

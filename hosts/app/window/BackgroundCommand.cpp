@@ -1,0 +1,48 @@
+#include "app/window/BackgroundCommand.h"
+
+#include "app/window/progressPacer.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QObject>
+
+namespace velloran::app {
+
+BackgroundCommand::BackgroundCommand(QObject* context) : context_(context) {}
+
+BackgroundCommand::~BackgroundCommand() {
+    stopped_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool BackgroundCommand::start(Work work, Shown shown, std::function<void()> done) {
+    if (worker_.joinable())
+        return false;
+    stopped_ = false;
+    worker_ = std::thread(
+        [this, work = std::move(work), shown = std::move(shown), done = std::move(done)] {
+            ProgressPacer pacer;
+            QElapsedTimer clock;
+            clock.start();
+            const Progress progress = [&](std::size_t finished, std::size_t total) {
+                if (pacer.due(finished, total, clock.elapsed()))
+                    QMetaObject::invokeMethod(
+                        context_, [shown, finished, total] { shown(finished, total); },
+                        Qt::QueuedConnection);
+                return !stopped_.load();
+            };
+            work(progress);
+            // Queued after the last report, so that the end is seen after it.
+            QMetaObject::invokeMethod(
+                context_,
+                [this, done] {
+                    worker_.join();
+                    done();
+                },
+                Qt::QueuedConnection);
+        });
+    return true;
+}
+
+} // namespace velloran::app

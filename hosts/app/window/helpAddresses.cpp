@@ -10,11 +10,15 @@ QString realOrEmpty(const QString& address) { return isRealAddress(address) ? ad
 
 } // namespace
 
+HelpAddresses offeredOnly(const HelpAddresses& addresses) {
+    return {realOrEmpty(addresses.docs), realOrEmpty(addresses.donate),
+            realOrEmpty(addresses.source), realOrEmpty(addresses.community)};
+}
+
 HelpAddresses builtInHelpAddresses() {
-    return {realOrEmpty(QStringLiteral(VELLORAN_DOCS_URL)),
-            realOrEmpty(QStringLiteral(VELLORAN_DONATE_URL)),
-            realOrEmpty(QStringLiteral(VELLORAN_SOURCE_URL)),
-            realOrEmpty(QStringLiteral(VELLORAN_COMMUNITY_URL))};
+    return offeredOnly({QStringLiteral(VELLORAN_DOCS_URL), QStringLiteral(VELLORAN_DONATE_URL),
+                        QStringLiteral(VELLORAN_SOURCE_URL),
+                        QStringLiteral(VELLORAN_COMMUNITY_URL)});
 }
 
 bool isRealAddress(const QString& address) {

@@ -13,7 +13,10 @@ struct HelpAddresses {
     QString community;
 };
 
-// The addresses the build was configured with, each one that is not a real address left empty.
+// The addresses with each one that is not a real address (isRealAddress) left empty.
+HelpAddresses offeredOnly(const HelpAddresses& addresses);
+
+// The addresses the build was configured with, offered only (offeredOnly).
 HelpAddresses builtInHelpAddresses();
 
 // True for an https address whose host could be a real site: not a name reserved for examples,

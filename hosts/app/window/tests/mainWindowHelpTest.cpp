@@ -235,13 +235,19 @@ TEST(HelpAddresses, OnlyAnHttpsAddressOnARealHostIsOffered) {
     }
 }
 
-TEST(MainWindowHelp, TheBuildOffersNoReservedAddress) {
-    const HelpAddresses built = builtInHelpAddresses();
-    for (const QString& address : {built.docs, built.donate, built.source, built.community}) {
-        SCOPED_TRACE(address.toStdString());
-        EXPECT_TRUE(address.isEmpty() || isRealAddress(address));
-    }
-    EXPECT_EQ(MainWindow().helpAddresses.docs, built.docs);
+TEST(HelpAddresses, OnlyTheRealOnesAreOfferedEachInItsPlace) {
+    const HelpAddresses kept =
+        offeredOnly({offered.docs, "https://velloran.invalid/donate", "", offered.community});
+    EXPECT_EQ(kept.docs, offered.docs);
+    EXPECT_EQ(kept.donate, "");
+    EXPECT_EQ(kept.source, "");
+    EXPECT_EQ(kept.community, offered.community);
+    const HelpAddresses swapped =
+        offeredOnly({"https://example.com/docs", offered.donate, offered.source, "http://x.org"});
+    EXPECT_EQ(swapped.docs, "");
+    EXPECT_EQ(swapped.donate, offered.donate);
+    EXPECT_EQ(swapped.source, offered.source);
+    EXPECT_EQ(swapped.community, "");
 }
 
 TEST(MainWindowHelp, TheDocsOpenInTheBrowser) {

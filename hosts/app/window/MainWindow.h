@@ -5,6 +5,7 @@
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/FileAsk.h"
 #include "app/window/StatsThrottle.h"
+#include "app/window/helpAddresses.h"
 #include "display/DisplaySettings.h"
 #include "session/EvaluationRequest.h"
 #include "session/EvaluationThread.h"
@@ -204,8 +205,10 @@ public:
     // entry; leaving the groom mode puts the viewport back to the camera. False, reporting it,
     // for any other name.
     bool showMode(const QString& name);
-    // The online docs, else the first of `docsFolders` that holds USER_GUIDE.md, as a folder.
+    // The online docs when `helpAddresses` names them and a browser opens them, else the first of
+    // `docsFolders` that holds USER_GUIDE.md, as a folder.
     void openDocs();
+    // The donation page; without one in `helpAddresses`, reports that this build names none.
     void openSupport();
     // The help panel's "shortcuts" or "about" page (exact names); false, reporting it, for any
     // other name, the panel left as it was.
@@ -230,6 +233,11 @@ public:
     QLabel* helpLabel = nullptr;
     // The local documentation folders openDocs tries in order; tests replace them.
     QStringList docsFolders;
+    // What the help menu and the about page offer; an empty address hides its entry (at the
+    // menu's next opening). Tests replace them.
+    HelpAddresses helpAddresses = builtInHelpAddresses();
+    // The notices file the about page links.
+    QString noticesFile;
 
     // --- Export, card bake and simulation ---
 

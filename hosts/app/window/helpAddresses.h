@@ -4,12 +4,27 @@
 
 namespace velloran::app {
 
-// The build's web addresses (HTTPS) and the source tree's documentation folder; placeholders
-// under "velloran.invalid", which never resolves, until the project names its hosts.
-QString docsAddress(); // path "/docs/app"
-QString donateAddress();
-QString sourceAddress();
-QString communityAddress();
+// The web addresses the help menu and the about page open. An empty one hides its entry or its
+// paragraph; the docs then open the guide beside the program.
+struct HelpAddresses {
+    QString docs; // the online guide, path "/docs/app"
+    QString donate;
+    QString source;
+    QString community;
+};
+
+// The addresses with each one that is not a real address (isRealAddress) left empty.
+HelpAddresses offeredOnly(const HelpAddresses& addresses);
+
+// The addresses the build was configured with, offered only (offeredOnly).
+HelpAddresses builtInHelpAddresses();
+
+// True for an https address whose host could be a real site: not a name reserved for examples,
+// tests or documentation (".invalid", ".example", ".test", ".localhost", "localhost",
+// "example.com", "example.net", "example.org" and the names under them).
+bool isRealAddress(const QString& address);
+
+// The source tree's documentation folder, on the build machine.
 QString sourceTreeDocsFolder();
 
 // "https://host/path" gives "host/path": the address as a link's or a note's text.

@@ -3,6 +3,7 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/ui/ShortcutTable.h"
 #include "app/ui/themeColors.h"
+#include "app/window/aboutPageHtml.h"
 #include "app/window/helpAddresses.h"
 #include "app/window/shortcutsPageHtml.h"
 
@@ -22,8 +23,8 @@ constexpr int helpPagesSlot = 8;
 } // namespace
 
 void MainWindow::openDocs() {
-    const QString address = docsAddress();
-    if (QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode))) {
+    const QString& address = helpAddresses.docs;
+    if (!address.isEmpty() && QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode))) {
         note(QStringLiteral("Opened the docs at ") + withoutScheme(address));
         return;
     }
@@ -35,12 +36,19 @@ void MainWindow::openDocs() {
         note(QStringLiteral("Opened the docs folder %1").arg(path));
         return;
     }
-    report(QStringLiteral("No browser opened the docs: see ") + address, true);
+    if (address.isEmpty())
+        report(
+            QStringLiteral("No USER_GUIDE.md in %1").arg(docsFolders.join(QStringLiteral(" or "))),
+            true);
+    else
+        report(QStringLiteral("No browser opened the docs: see ") + address, true);
 }
 
 void MainWindow::openSupport() {
-    const QString address = donateAddress();
-    if (QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode)))
+    const QString& address = helpAddresses.donate;
+    if (address.isEmpty())
+        report(QStringLiteral("This build of Velloran names no donation page"), true);
+    else if (QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode)))
         note(QStringLiteral("Opened %1: thank you for supporting Velloran").arg(address));
     else
         report(QStringLiteral("No browser opened: support Velloran at %1").arg(address), true);
@@ -53,22 +61,9 @@ bool MainWindow::showHelp(const QString& page) {
         return true;
     }
     if (page == QStringLiteral("about")) {
-        const QString version = QCoreApplication::applicationVersion();
-        const QString source = sourceAddress();
-        const QString text =
-            tr("<p><b>Velloran</b> %1</p>"
-               "<p>Hair, fur and feather grooming for 3D characters: a host-independent core with "
-               "this application over it, and one .groom file for the whole groom.</p>"
-               "<p>Velloran is free. If it helps your work, <a style='color:@link@' "
-               "href='%2'>support its development</a>.</p>"
-               "<p>Source code: <a style='color:@link@' href='%3'>") +
-            withoutScheme(source).toHtmlEscaped() +
-            tr("</a></p>"
-               "<p>Fonts: Figtree and JetBrains Mono (SIL OFL). Qt 6 (LGPL). See "
-               "THIRD_PARTY_NOTICES.txt beside the executable.</p>");
-        showHelpPage(text.arg(version.isEmpty() ? tr("(development build)") : version,
-                              donateAddress(), source),
-                     tr("About Velloran"));
+        showHelpPage(
+            aboutPageHtml(QCoreApplication::applicationVersion(), helpAddresses, noticesFile),
+            tr("About Velloran"));
         return true;
     }
     report(QStringLiteral("No help page '%1' (shortcuts, about)").arg(page), true);

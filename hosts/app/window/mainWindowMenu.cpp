@@ -4,6 +4,7 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/GuidesPanel.h"
 #include "app/ui/themeChoice.h"
+#include "app/ui/updateFeed.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/helpAddresses.h"
 #include "app/window/undoMemorySetting.h"
@@ -211,16 +212,28 @@ void MainWindow::buildMenu() {
     help->addAction(tr("&Docs"), this, [this] { openDocs(); });
     help->addAction(tr("&Keyboard Shortcuts"), this,
                     [this] { showHelp(QStringLiteral("shortcuts")); });
-    help->addAction(tr("Check for &Updates..."), this, [this] { checkForUpdates(); });
-    help->addAction(tr("C&ommunity"), this,
-                    [] { QDesktopServices::openUrl(QUrl(communityAddress(), QUrl::TolerantMode)); })
-        ->setObjectName("community");
-    help->addAction(tr("&Support Velloran"), this, [this] { openSupport(); })
-        ->setObjectName("supportVelloran");
+    QAction* updates =
+        help->addAction(tr("Check for &Updates..."), this, [this] { checkForUpdates(); });
+    QAction* community = help->addAction(tr("C&ommunity"), this, [this] {
+        QDesktopServices::openUrl(QUrl(helpAddresses.community, QUrl::TolerantMode));
+    });
+    community->setObjectName("community");
+    QAction* support = help->addAction(tr("&Support Velloran"), this, [this] { openSupport(); });
+    support->setObjectName("supportVelloran");
     help->addAction(tr("&About Velloran"), this, [this] { showHelp(QStringLiteral("about")); });
+    // No entry sends a user to an address this build does not name.
+    const auto showOffered = [this, updates, community, support] {
+        updates->setVisible(isRealAddress(updateFeedUrl()));
+        community->setVisible(!helpAddresses.community.isEmpty());
+        support->setVisible(!helpAddresses.donate.isEmpty());
+    };
+    showOffered();
+    connect(help, &QMenu::aboutToShow, this, showOffered);
 
     docsFolders = {QCoreApplication::applicationDirPath() + QStringLiteral("/docs"),
                    sourceTreeDocsFolder()};
+    noticesFile =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/THIRD_PARTY_NOTICES.txt");
 
     overlay->setMenu(menu);
     refreshUndoRedo();

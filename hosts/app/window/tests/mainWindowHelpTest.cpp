@@ -9,6 +9,8 @@
 #include "app/ui/themeColors.h"
 #include "app/ui/updateFeed.h"
 #include "app/window/MainWindow.h"
+#include "app/window/aboutPageHtml.h"
+#include "app/window/helpAddresses.h"
 #include "app/window/shortcutsPageHtml.h"
 #include "app/window/updatePageHtml.h"
 
@@ -22,6 +24,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include "testing/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace velloran::app {
@@ -30,6 +34,11 @@ namespace {
 using windowtest::UrlCatcher;
 
 constexpr int helpSlot = 8;
+
+// Addresses as a packager sets them; the tests catch every one before a browser could open it.
+const HelpAddresses offered = {"https://velloran.org/docs/app", "https://velloran.org/donate",
+                               "https://code.velloran.org/velloran",
+                               "https://chat.velloran.org/invite"};
 
 // The title the help panel shows now.
 QString helpTitle(const MainWindow& window) {
@@ -131,8 +140,9 @@ TEST(MainWindowHelp, TheShortcutTableEscapesKeysAndDescriptions) {
               "</table>");
 }
 
-TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursBothLinks) {
+TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursEveryLink) {
     MainWindow window;
+    window.helpAddresses = offered;
     const QString link = theme::linkColor().name(QColor::HexRgb);
     {
         const ScopedVersion version("");
@@ -142,11 +152,11 @@ TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursBothLinks) {
     const QString page = window.helpLabel->text();
     EXPECT_TRUE(page.startsWith("<p><b>Velloran</b> (development build)</p>"))
         << page.toStdString();
-    EXPECT_EQ(page.count(QString("<a style='color:%1'").arg(link)), 2);
+    EXPECT_EQ(page.count("<a "), page.count(QString("<a style='color:%1'").arg(link)));
     EXPECT_EQ(page.count("@link@"), 0);
-    EXPECT_TRUE(page.contains("href='https://velloran.invalid/donate'"));
-    EXPECT_TRUE(page.contains("href='https://source.velloran.invalid/velloran'>"
-                              "source.velloran.invalid/velloran</a></p>"));
+    EXPECT_TRUE(page.contains("href='https://velloran.org/donate'"));
+    EXPECT_TRUE(page.contains(
+        "href='https://code.velloran.org/velloran'>code.velloran.org/velloran</a></p>"));
     EXPECT_TRUE(page.contains("THIRD_PARTY_NOTICES.txt"));
 
     const ScopedVersion version("0.19.1");
@@ -154,12 +164,99 @@ TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursBothLinks) {
     EXPECT_TRUE(window.helpLabel->text().startsWith("<p><b>Velloran</b> 0.19.1</p>"));
 }
 
+TEST(AboutPageHtml, OffersOnlyTheAddressesSetAndLinksTheNoticesWhereTheyAre) {
+    const QString folder = QString::fromStdString(velloran::test::testFolder().string());
+    const QString notices = folder + "/THIRD_PARTY_NOTICES.txt";
+    QFile file(notices);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString missing = folder + "/elsewhere/THIRD_PARTY_NOTICES.txt";
+    const struct {
+        const char* name;
+        HelpAddresses addresses;
+        QString noticesFile;
+        bool donate, source;
+    } cases[] = {
+        {"all set", offered, notices, true, true},
+        {"none set", {}, notices, false, false},
+        {"only the source", {"", "", offered.source, ""}, notices, false, true},
+        {"notices missing", {"", offered.donate, "", ""}, missing, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString page = aboutPageHtml("1.0", c.addresses, c.noticesFile);
+        EXPECT_EQ(page.contains("support its development"), c.donate) << page.toStdString();
+        EXPECT_EQ(page.contains("Source code: "), c.source);
+        EXPECT_FALSE(page.contains("href=''"));
+        EXPECT_TRUE(page.contains("Figtree, JetBrains Mono and Velloran Symbols"));
+        if (c.noticesFile == notices) {
+            EXPECT_TRUE(page.contains(QString("href='%1'>THIRD_PARTY_NOTICES.txt</a> beside the "
+                                              "program")
+                                          .arg(QUrl::fromLocalFile(notices).toString())));
+        } else {
+            EXPECT_FALSE(page.contains("href='file:"));
+            EXPECT_TRUE(page.contains("THIRD_PARTY_NOTICES.txt, which should be beside the program "
+                                      "but is missing from " +
+                                      folder + "/elsewhere"));
+        }
+    }
+    EXPECT_TRUE(aboutPageHtml("<1>", {}, notices).startsWith("<p><b>Velloran</b> &lt;1&gt;</p>"));
+}
+
+TEST(HelpAddresses, OnlyAnHttpsAddressOnARealHostIsOffered) {
+    const struct {
+        const char* address;
+        bool real;
+    } cases[] = {
+        {"https://velloran.org/docs/app", true},
+        {"https://chat.velloran.app/invite?code=a1", true},
+        {"", false},
+        {"velloran.org/docs/app", false},
+        {"http://velloran.org/docs/app", false},
+        {"ftp://velloran.org/x", false},
+        {"https://velloran.invalid/docs/app", false},
+        {"https://chat.velloran.INVALID/invite", false},
+        {"https://example.com/donate", false},
+        {"https://www.example.org/x", false},
+        {"https://donate.example.net", false},
+        {"https://velloran.example/x", false},
+        {"https://velloran.test/x", false},
+        {"https://localhost/docs/app", false},
+        {"https://app.localhost/x", false},
+        {"https://127.0.0.1/x", false},
+        {"https://[::1]/x", false},
+        {"https:///docs/app", false},
+        {"https://exampleco.com/x", true},
+        {"https://example.com.velloran.org/x", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(isRealAddress(c.address), c.real);
+    }
+}
+
+TEST(HelpAddresses, OnlyTheRealOnesAreOfferedEachInItsPlace) {
+    const HelpAddresses kept =
+        offeredOnly({offered.docs, "https://velloran.invalid/donate", "", offered.community});
+    EXPECT_EQ(kept.docs, offered.docs);
+    EXPECT_EQ(kept.donate, "");
+    EXPECT_EQ(kept.source, "");
+    EXPECT_EQ(kept.community, offered.community);
+    const HelpAddresses swapped =
+        offeredOnly({"https://example.com/docs", offered.donate, offered.source, "http://x.org"});
+    EXPECT_EQ(swapped.docs, "");
+    EXPECT_EQ(swapped.donate, offered.donate);
+    EXPECT_EQ(swapped.source, offered.source);
+    EXPECT_EQ(swapped.community, "");
+}
+
 TEST(MainWindowHelp, TheDocsOpenInTheBrowser) {
     MainWindow window;
+    window.helpAddresses = offered;
     const UrlCatcher browser("https");
     window.openDocs();
-    EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("https://velloran.invalid/docs/app")}));
-    EXPECT_EQ(window.lastMessage, "Opened the docs at velloran.invalid/docs/app");
+    EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("https://velloran.org/docs/app")}));
+    EXPECT_EQ(window.lastMessage, "Opened the docs at velloran.org/docs/app");
 }
 
 TEST(MainWindowHelp, WithoutABrowserTheFirstLocalFolderHoldingTheGuideOpens) {
@@ -185,13 +282,14 @@ TEST(MainWindowHelp, WithoutABrowserTheFirstLocalFolderHoldingTheGuideOpens) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folders.join(", ").toStdString());
         MainWindow window;
+        window.helpAddresses = offered;
         const UrlCatcher files("file");
         window.docsFolders = c.folders;
         window.openDocs();
         if (c.opened.isEmpty()) {
             EXPECT_TRUE(files.opened.isEmpty());
             EXPECT_EQ(window.lastMessage,
-                      "No browser opened the docs: see https://velloran.invalid/docs/app");
+                      "No browser opened the docs: see https://velloran.org/docs/app");
         } else {
             EXPECT_EQ(files.opened, QList<QUrl>({QUrl::fromLocalFile(c.opened)}));
             EXPECT_EQ(window.lastMessage, "Opened the docs folder " + c.opened);
@@ -199,19 +297,48 @@ TEST(MainWindowHelp, WithoutABrowserTheFirstLocalFolderHoldingTheGuideOpens) {
     }
 }
 
+TEST(MainWindowHelp, WithoutAnAddressTheDocsOpenTheGuideFolderAtOnce) {
+    const QString folder = QString::fromStdString(velloran::test::testFolder().string());
+    QFile guide(folder + "/USER_GUIDE.md");
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.close();
+    MainWindow window;
+    window.helpAddresses = {};
+    const UrlCatcher browser("https");
+    const UrlCatcher files("file");
+    window.docsFolders = {folder};
+    window.openDocs();
+    EXPECT_TRUE(browser.opened.isEmpty());
+    EXPECT_EQ(files.opened, QList<QUrl>({QUrl::fromLocalFile(folder)}));
+    EXPECT_EQ(window.lastMessage, "Opened the docs folder " + folder);
+
+    window.docsFolders = {folder + "/a", folder + "/b"};
+    window.openDocs();
+    EXPECT_EQ(window.lastMessage, "No USER_GUIDE.md in " + folder + "/a or " + folder + "/b");
+    EXPECT_TRUE(browser.opened.isEmpty());
+}
+
 TEST(MainWindowHelp, TheSupportPageThanksOrSaysWhereToGo) {
     MainWindow window;
+    window.helpAddresses = offered;
     {
         const UrlCatcher browser("https");
         window.openSupport();
-        EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("https://velloran.invalid/donate")}));
+        EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("https://velloran.org/donate")}));
         EXPECT_EQ(window.lastMessage,
-                  "Opened https://velloran.invalid/donate: thank you for supporting Velloran");
+                  "Opened https://velloran.org/donate: thank you for supporting Velloran");
     }
-    const NoBrowser noBrowser;
+    {
+        const NoBrowser noBrowser;
+        window.openSupport();
+        EXPECT_EQ(window.lastMessage,
+                  "No browser opened: support Velloran at https://velloran.org/donate");
+    }
+    window.helpAddresses.donate.clear();
+    const UrlCatcher browser("https");
     window.openSupport();
-    EXPECT_EQ(window.lastMessage,
-              "No browser opened: support Velloran at https://velloran.invalid/donate");
+    EXPECT_TRUE(browser.opened.isEmpty());
+    EXPECT_EQ(window.lastMessage, "This build of Velloran names no donation page");
 }
 
 QString dataFeed(const QByteArray& body) {

@@ -1,11 +1,15 @@
 // The main menu: every entry with its text, object name, keys, check state and enabled rule;
-// the marks of the tools and modes, the theme choice and the rail labels.
+// the marks of the tools and modes, the theme choice and the rail labels; the help entries
+// offered only with their address.
 #include "../../ui/tests/qtPrinters.h"
+#include "UrlCatcher.h"
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/ui/themeChoice.h"
+#include "app/ui/updateFeed.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "app/window/helpAddresses.h"
 #include "app/window/windowSettingsKeys.h"
 #include "windowFixtures.h"
 
@@ -25,7 +29,8 @@
 namespace velloran::app {
 namespace {
 
-enum class Enabled { Always, Groom, SavedGroom };
+// Offered: shown, and so enabled, only where the build names the address it opens.
+enum class Enabled { Always, Groom, SavedGroom, Offered };
 
 // One menu entry; an empty text stands for a separator.
 struct Entry {
@@ -124,9 +129,9 @@ std::vector<Submenu> menuTable() {
          {
              {"&Docs"},
              {"&Keyboard Shortcuts"},
-             {"Check for &Updates..."},
-             {"C&ommunity", "community"},
-             {"&Support Velloran", "supportVelloran"},
+             {"Check for &Updates...", "", none, -1, Enabled::Offered},
+             {"C&ommunity", "community", none, -1, Enabled::Offered},
+             {"&Support Velloran", "supportVelloran", none, -1, Enabled::Offered},
              {"&About Velloran"},
          }},
     };
@@ -172,6 +177,7 @@ void expectMenuTable(MainWindow& window, Groom groom) {
                 EXPECT_EQ(action->menu()->objectName(), entry.submenu);
             }
             const bool enabled = entry.enabled == Enabled::Always ||
+                                 (entry.enabled == Enabled::Offered && action->isVisible()) ||
                                  (entry.enabled == Enabled::Groom && groom != Groom::None) ||
                                  (entry.enabled == Enabled::SavedGroom && groom == Groom::Saved);
             EXPECT_EQ(action->isEnabled(), enabled);
@@ -526,6 +532,43 @@ TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored
         EXPECT_FALSE(QSettings().value(key).toBool());
     }
     QSettings().remove(key);
+}
+
+TEST(MainWindowMenu, TheHelpMenuShowsOnlyTheEntriesWhoseAddressIsSet) {
+    MainWindow window;
+    QMenu* help = submenuTitled(window.menu, "&Help");
+    ASSERT_NE(help, nullptr);
+    // A test feed (data: or loopback) is no address to offer a user.
+    const ScopedTestFeedUrl feed("data:application/json;base64,e30=");
+    const QString chat = "https://chat.velloran.org/invite";
+    const struct {
+        const char* name;
+        HelpAddresses addresses;
+        bool community, support;
+    } cases[] = {
+        {"none", {}, false, false},
+        {"all",
+         {"https://velloran.org/docs/app", "https://velloran.org/donate",
+          "https://code.velloran.org/velloran", chat},
+         true,
+         true},
+        {"only the chat", {"", "", "", chat}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.helpAddresses = c.addresses;
+        emit help->aboutToShow();
+        for (const QAction* action : help->actions()) {
+            const QString text = action->text();
+            const bool shown = text == "C&ommunity"          ? c.community
+                               : text == "&Support Velloran" ? c.support
+                                                             : text != "Check for &Updates...";
+            EXPECT_EQ(action->isVisible(), shown) << text.toStdString();
+        }
+    }
+    const windowtest::UrlCatcher browser("https");
+    window.findChild<QAction*>("community")->trigger();
+    EXPECT_EQ(browser.opened, QList<QUrl>({QUrl(chat)}));
 }
 
 } // namespace

@@ -55,6 +55,7 @@ class CorrectivesPanel;
 struct ExportOptions;
 class GroomDocument;
 class BackgroundCommand;
+struct CardBakeResult;
 struct ExportOutcome;
 class GroomLoad;
 struct LoadedGroom;
@@ -108,7 +109,7 @@ public:
     void setAsyncDabs(bool on);
     // On: opening, making and reloading grooms read and evaluate on a worker, with Cancel, the
     // groom shown staying until the new one is ready, and exports run on a worker while the
-    // window draws and answers Cancel. Off: they finish before returning.
+    // window draws and answers Cancel, card bakes likewise. Off: they finish before returning.
     void setBackgroundWork(bool on);
     // Whether a groom is being made in the background.
     bool loading() const;
@@ -664,6 +665,10 @@ private:
     // True, reporting it, while a groom is being made in the background.
     bool refuseIfLoading(const QString& action);
     void endExportBusy();
+    void endCardBakeBusy();
+    // The end of a card bake either way: the panel, the cards shown and the status line.
+    bool finishCardBake(const CardBakeResult& bake, const QString& error, qint64 bakeMs,
+                        const std::string& folderUsed);
     // The end of an export either way: the panel, the status line and a refresh.
     bool finishExport(int index, const QString& path, const ExportOutcome& outcome);
 

@@ -5,6 +5,7 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
 #include "app/ui/countText.h"
+#include "app/window/BackgroundCommand.h"
 #include "app/window/longCommandEvents.h"
 #include "app/window/longCommandScope.h"
 #include "session/GroomSession.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <memory>
 
 namespace velloran::app {
 
@@ -48,28 +50,57 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
     } catch (const std::exception& error) {
         return failed(error.what());
     }
-    QElapsedTimer clock;
-    clock.start();
-
     panel->setBusy(true);
     beginBusy(tr("card bake"), panel->findChild<QWidget*>(QStringLiteral("bakeMaps")));
-    LongCommandScope scope([this, panel] {
-        panel->setBusy(false);
-        endBusy();
-    });
+    if (backgroundWork_) {
+        auto bake = std::make_shared<CardBakeResult>();
+        auto error = std::make_shared<QString>();
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        GroomDocument* baked = document.get();
+        return backgroundCommand_->start(
+            [=](const BackgroundCommand::Progress& progress) {
+                try {
+                    *bake = baked->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
+                } catch (const std::exception& failure) {
+                    *error = QString::fromUtf8(failure.what());
+                }
+            },
+            [panel](std::size_t done, std::size_t total) { panel->setBakeProgress(done, total); },
+            [=] { finishCardBake(*bake, *error, clock->elapsed(), folderUsed); });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    LongCommandScope scope([this] { endCardBakeBusy(); });
     const ExportProgress progress = [this, panel](std::size_t done, std::size_t total) {
         panel->setBakeProgress(done, total);
         return eventsThenContinue(cancelRequested);
     };
     CardBakeResult bake;
+    QString error;
     try {
         bake = document->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
-    } catch (const std::exception& error) {
-        scope.end();
-        return failed(error.what());
+    } catch (const std::exception& failure) {
+        error = QString::fromUtf8(failure.what());
     }
     scope.end();
-    const qint64 bakeMs = clock.elapsed();
+    return finishCardBake(bake, error, clock.elapsed(), folderUsed);
+}
+
+void MainWindow::endCardBakeBusy() {
+    overlay->cardsPanel()->setBusy(false);
+    endBusy();
+}
+
+bool MainWindow::finishCardBake(const CardBakeResult& bake, const QString& error, qint64 bakeMs,
+                                const std::string& folderUsed) {
+    endCardBakeBusy();
+    CardsPanel* panel = overlay->cardsPanel();
+    if (!error.isEmpty()) {
+        report(tr("Cannot bake the cards: %1").arg(error), true);
+        panel->setBakeStatus(tr("Bake failed: %1").arg(error));
+        return false;
+    }
     if (bake.stopped) {
         note(tr("Stopped the card bake: nothing was written"));
         panel->setBakeStatus(tr("Bake stopped"));

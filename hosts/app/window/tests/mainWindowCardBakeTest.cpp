@@ -80,6 +80,30 @@ TEST_F(MainWindowCardBake, EmptyFolderAndNameBakeIntoTheDefaultsAndShowTheCards)
     expectIdle();
 }
 
+TEST_F(MainWindowCardBake, InTheBackgroundTheWindowAnswersAndTheBakeLandsTheSameWay) {
+    window.setDocument(windowtest::cardsGroom(groomPath()));
+    window.setBackgroundWork(true);
+    // Posted before the bake starts, so it is handled before the bake's end is.
+    bool busyWhenAnswered = false;
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&] {
+        answered = true;
+        busyWhenAnswered = panel()->isBusy();
+    });
+    ASSERT_TRUE(window.bakeCardsTo(folder.file("cards"), "hero", 64, 1.0f));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
+    EXPECT_TRUE(busyWhenAnswered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel()->isBusy(); }, 20000));
+    EXPECT_TRUE(window.lastMessage.startsWith("Baked ")) << window.lastMessage.toStdString();
+    const CardBakeResult* stored = window.document->cardBake();
+    ASSERT_NE(stored, nullptr);
+    for (const std::string& file : stored->files)
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(panel()->showsCards());
+    EXPECT_EQ(window.cardsBakeKey, stored->preview);
+    expectIdle();
+}
+
 TEST_F(MainWindowCardBake, TheStatusAndThePanelSayWhereTheBakeWentAndOpenIt) {
     window.setDocument(windowtest::cardsGroom(groomPath()));
     bool baked = false;

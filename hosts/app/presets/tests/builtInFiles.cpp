@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace velloran::app::presetstest {
 
@@ -21,13 +19,6 @@ std::vector<std::string> filesEndingIn(const std::string& folder, const std::str
             paths.push_back(entry.path().generic_string());
     std::sort(paths.begin(), paths.end());
     return paths;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::unique_ptr<GroomDocument> openSample() { return GroomDocument::open(VELLORAN_SAMPLE_GROOM); }

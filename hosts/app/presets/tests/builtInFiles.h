@@ -12,9 +12,6 @@ namespace velloran::app::presetstest {
 // folder.
 std::vector<std::string> filesEndingIn(const std::string& folder, const std::string& extension);
 
-// The file's bytes; empty when it cannot be read.
-std::string fileText(const std::string& path);
-
 // The bundled sample groom, opened.
 std::unique_ptr<GroomDocument> openSample();
 

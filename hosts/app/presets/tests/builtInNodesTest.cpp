@@ -1,5 +1,6 @@
 #include "app/document/builtInNodeFolder.h"
 
+#include "app/meshfile/readTextFile.h"
 #include "builtInFiles.h"
 #include "graph/GraphError.h"
 #include "graph/NodeTypeCatalog.h"
@@ -31,7 +32,7 @@ TEST(BuiltInNodes, EachFilePassesTheLibrarysCheck) {
         SCOPED_TRACE(path);
         std::string normalised;
         try {
-            normalised = parseNodeFile(fileText(path));
+            normalised = parseNodeFile(readTextFile(path));
         } catch (const GraphError& error) {
             ADD_FAILURE() << error.what();
             continue;

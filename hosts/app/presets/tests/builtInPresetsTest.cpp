@@ -1,6 +1,7 @@
 #include "app/document/Presets.h"
 #include "app/document/builtInPresetFolder.h"
 
+#include "app/meshfile/readTextFile.h"
 #include "builtInFiles.h"
 #include "presets/presetCategories.h"
 #include "presets/presetJson.h"
@@ -35,7 +36,7 @@ TEST(BuiltInPresets, EachIsWrittenAsSaveAsPresetWritesIt) {
     const std::vector<std::string>& categories = presetCategories();
     for (const std::string& path : builtInPresets()) {
         SCOPED_TRACE(path);
-        const std::string text = fileText(path);
+        const std::string text = readTextFile(path);
         const ordered_json preset = ordered_json::parse(text);
         const ordered_json& about = preset.at("about");
         const std::string title = about.value("title", "");

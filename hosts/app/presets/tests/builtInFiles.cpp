@@ -1,5 +1,6 @@
 #include "builtInFiles.h"
 
+#include "app/document/builtInFolder.h"
 #include "mesh/ScalpMesh.h"
 #include "session/EvaluationRequest.h"
 #include "session/EvaluationResult.h"
@@ -19,6 +20,10 @@ std::vector<std::string> filesEndingIn(const std::string& folder, const std::str
             paths.push_back(entry.path().generic_string());
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+std::string programsBuiltInFolder(const std::string& name) {
+    return builtInFolderOf(VELLORAN_PROGRAM_DIR, VELLORAN_SOURCE_DIR, name);
 }
 
 std::unique_ptr<GroomDocument> openSample() { return GroomDocument::open(VELLORAN_SAMPLE_GROOM); }

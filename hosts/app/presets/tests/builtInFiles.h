@@ -12,6 +12,9 @@ namespace velloran::app::presetstest {
 // folder.
 std::vector<std::string> filesEndingIn(const std::string& folder, const std::string& extension);
 
+// The built-in folder `name` ("presets", "nodes") as the program in the build tree finds it.
+std::string programsBuiltInFolder(const std::string& name);
+
 // The bundled sample groom, opened.
 std::unique_ptr<GroomDocument> openSample();
 

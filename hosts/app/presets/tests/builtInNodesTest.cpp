@@ -25,6 +25,10 @@ bool isNodeCategory(const std::string& category) {
                        [&](const auto& entry) { return entry.first == category; });
 }
 
+TEST(BuiltInNodes, TheProgramInTheBuildTreeFindsTheseFiles) {
+    EXPECT_EQ(programsBuiltInFolder("nodes"), builtInNodeFolder());
+}
+
 TEST(BuiltInNodes, EachFilePassesTheLibrarysCheck) {
     const std::vector<std::string> files = builtInNodeFiles();
     ASSERT_EQ(files.size(), 3u);

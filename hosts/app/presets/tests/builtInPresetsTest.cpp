@@ -30,6 +30,11 @@ TEST(BuiltInPresets, TheFolderHoldsTheShippedPresets) {
                                                "short_dense_fur", "short_hair", "tight_curls"}));
 }
 
+// A folder of the build tree beside the program would hide the source's presets from it.
+TEST(BuiltInPresets, TheProgramInTheBuildTreeFindsTheseFiles) {
+    EXPECT_EQ(programsBuiltInFolder("presets"), builtInPresetFolder());
+}
+
 // Loading the graph into a groom and writing it back as Save as Preset does, with the file's own
 // size and about, gives the file byte for byte: no key, default or order of its own.
 TEST(BuiltInPresets, EachIsWrittenAsSaveAsPresetWritesIt) {

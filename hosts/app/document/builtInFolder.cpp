@@ -2,6 +2,7 @@
 
 #include "app/document/forwardSlashes.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +26,9 @@ std::string builtInFolderOf(const std::string& programFolder, const std::string&
 }
 
 std::string builtInFolder(const std::string& name) {
+    // A studio's or a packager's own built-in folders stand in for the shipped ones.
+    if (const char* root = std::getenv("VELLORAN_BUILTIN_FOLDERS"); root && *root)
+        return builtInFolderOf(root, {}, name);
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     std::string programFolder = error ? std::string() : program.parent_path().generic_string();

@@ -10,7 +10,7 @@ std::string builtInFolderOf(const std::string& programFolder, const std::string&
                             const std::string& name);
 
 // builtInFolderOf for this program (found through /proc/self/exe) and the source tree it was
-// built from.
+// built from; with VELLORAN_BUILTIN_FOLDERS set, `name` under that folder alone.
 std::string builtInFolder(const std::string& name);
 
 } // namespace velloran::app

@@ -63,8 +63,10 @@ ScopedVariable::~ScopedVariable() {
 UserNodeFolder::UserNodeFolder()
     : nodePath_("VELLORAN_NODE_PATH", nullptr),
       userNodes_("VELLORAN_USER_NODES", folder_.file("user").c_str()),
-      profile_("USERPROFILE", nullptr), home_("HOME", nullptr) {
+      profile_("USERPROFILE", nullptr), home_("HOME", nullptr),
+      builtIns_("VELLORAN_BUILTIN_FOLDERS", folder_.file("builtin").c_str()) {
     std::filesystem::create_directories(folder_.file("user"));
+    std::filesystem::create_directories(folder_.file("builtin/nodes"));
 }
 
 UserNodeFolder::~UserNodeFolder() { invalidateNodeLibrary(); }

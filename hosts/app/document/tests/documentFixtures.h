@@ -69,6 +69,8 @@ private:
     ScopedVariable userNodes_;
     ScopedVariable profile_;
     ScopedVariable home_;
+    // The shipped node files stay out of the listing.
+    ScopedVariable builtIns_;
 };
 
 // The unit square in the y = 0 plane as two triangles with corner UVs.

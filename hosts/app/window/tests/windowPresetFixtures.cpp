@@ -2,6 +2,7 @@
 
 #include "app/document/Presets.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,9 @@ PresetFolders::PresetFolders()
       hadUser_(qEnvironmentVariableIsSet("VELLORAN_USER_PRESETS")) {
     qputenv("VELLORAN_PRESET_PATH", (first.path() + ';' + second.path()).toUtf8());
     qputenv("VELLORAN_USER_PRESETS", user.path().toUtf8());
+    // The shipped presets stay out of the menus the tests read.
+    QDir(builtIns.path()).mkdir("presets");
+    qputenv("VELLORAN_BUILTIN_FOLDERS", builtIns.path().toUtf8());
 }
 
 PresetFolders::~PresetFolders() {
@@ -21,6 +25,7 @@ PresetFolders::~PresetFolders() {
         qputenv("VELLORAN_PRESET_PATH", savedPath_);
     else
         qunsetenv("VELLORAN_PRESET_PATH");
+    qunsetenv("VELLORAN_BUILTIN_FOLDERS");
     if (hadUser_)
         qputenv("VELLORAN_USER_PRESETS", savedUser_);
     else

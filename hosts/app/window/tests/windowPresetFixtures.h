@@ -27,6 +27,7 @@ public:
     QTemporaryDir first;
     QTemporaryDir second;
     QTemporaryDir user;
+    QTemporaryDir builtIns;
 
 private:
     QByteArray savedPath_;

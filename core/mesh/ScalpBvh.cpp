@@ -4,9 +4,11 @@
 #include "strands/parallelFor.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -327,6 +329,66 @@ const ScalpMesh::FittedBvh& noTree() {
     return empty;
 }
 
+// The wide nodes of the tree: each inner node's children, an inner child replaced by its two
+// children, numbered breadth first from the root. Halving the levels a ray walks through halves
+// its serial chain of box tests and cache misses (100k triangles: 33 nodes a ray before).
+std::vector<detail::WideNode> widenTree(const ScalpMesh::BvhTree& tree,
+                                        const std::vector<Box3f>& bounds) {
+    if (tree.nodes[0].count != 0)
+        return {};
+    // The binary nodes in each wide node's slots, and the wide node each inner slot refers to,
+    // in one serial pass over indices only; the boxes are then copied in parallel.
+    constexpr uint32_t none = ~0u;
+    std::vector<std::array<uint32_t, 4>> slots;
+    std::vector<std::array<uint32_t, 4>> targets;
+    std::vector<uint32_t> source{0};
+    for (std::size_t w = 0; w < source.size(); ++w) {
+        std::array<uint32_t, 4> slot{none, none, none, none};
+        std::array<uint32_t, 4> target{none, none, none, none};
+        int n = 0;
+        const Node& node = tree.nodes[source[w]];
+        for (uint32_t c = node.first; c < node.first + 2; ++c) {
+            const Node& child = tree.nodes[c];
+            if (child.count != 0) {
+                slot[n++] = c;
+                continue;
+            }
+            slot[n++] = child.first;
+            slot[n++] = child.first + 1;
+        }
+        for (int k = 0; k < n; ++k)
+            if (tree.nodes[slot[k]].count == 0) {
+                target[k] = static_cast<uint32_t>(source.size());
+                source.push_back(slot[k]);
+            }
+        slots.push_back(slot);
+        targets.push_back(target);
+    }
+    std::vector<detail::WideNode> wide;
+    detail::resizeFresh(wide, source.size());
+    constexpr float far = std::numeric_limits<float>::infinity();
+    parallelFor(
+        0, wide.size(),
+        [&](std::size_t w) {
+            detail::WideNode& out = wide[w];
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t b = slots[w][k];
+                const Box3f box = b == none ? Box3f{{far, far, far}, {far, far, far}} : bounds[b];
+                const float lo[3] = {box.min.x, box.min.y, box.min.z};
+                const float hi[3] = {box.max.x, box.max.y, box.max.z};
+                for (int a = 0; a < 3; ++a) {
+                    out.lo[a][k] = lo[a];
+                    out.hi[a][k] = hi[a];
+                }
+                const bool leaf = b != none && tree.nodes[b].count != 0;
+                out.first[k] = leaf ? tree.nodes[b].first : targets[w][k];
+                out.count[k] = leaf ? tree.nodes[b].count : 0;
+            }
+        },
+        1024);
+    return wide;
+}
+
 // Siblings and leaf corners copied out of the tree, boxes and mesh in parallel blocks. Every
 // split appends its two children together from node 1 on, so siblings pair up as 2k + 1, 2k + 2.
 // The storage is fresh (on huge pages where offered) because the searches read it at random.
@@ -363,6 +425,7 @@ detail::PackedBvh packTree(const ScalpMesh::BvhTree& tree, const std::vector<Box
                 packed.corners[3 * k + c] = points[static_cast<std::size_t>(tri[c])];
         },
         4096);
+    packed.wide = widenTree(tree, bounds);
     return packed;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 // The walk of a scalp tree along a ray and the ray's test of a leaf's triangles, shared by the
 // nearest hit and the hit within a distance.
@@ -80,9 +81,9 @@ inline void childEntries(const Box3f* children, const SlabRay& ray, float reach,
     entriesOfRows(axis, ray, reach, first, second);
 }
 
-// Where the ray enters the four boxes of a wide node, grown by the margin, within [0, reach],
-// or +inf: per box the steps of entriesOfRows.
-inline void wideEntries(const WideNode& node, const SlabRay& ray, float reach, float (&entry)[4]) {
+// Where the ray enters the four boxes of a wide node, grown by the margin, within [0, reach]:
+// per box the steps of entriesOfRows. Returns the entered boxes as bits, slot k bit k.
+inline int wideEntries(const WideNode& node, const SlabRay& ray, float reach, float (&entry)[4]) {
     Float4 tNear = broadcast(0.0f);
     Float4 tFar = broadcast(reach);
     for (int a = 0; a < 3; ++a) {
@@ -93,7 +94,8 @@ inline void wideEntries(const WideNode& node, const SlabRay& ray, float reach, f
         tNear = max4(min4(lower, upper), tNear);
         tFar = min4(max4(upper, lower), tFar);
     }
-    store4(entry, select(tNear > tFar, broadcast(std::numeric_limits<float>::infinity()), tNear));
+    store4(entry, tNear);
+    return maskBits(~(tNear > tFar));
 }
 
 // The ray's hits on up to four triangles whose corners follow each other from `corners`, lane k
@@ -202,33 +204,31 @@ template <class Reach, class VisitLeaf>
 [[gnu::always_inline]] inline bool walkWideAlongRay(const ScalpMesh::FittedBvh& tree,
                                                     const SlabRay& ray, const Reach& reach,
                                                     const VisitLeaf& visitLeaf) {
-    constexpr float miss = std::numeric_limits<float>::infinity();
     const WideNode* wide = tree.packed.wide.data();
     const Vec3f* corners = tree.packed.corners.data();
     const auto expand = [&](const RayStackEntry& taken, float limit, RayStackEntry* stack, int top)
         __attribute__((always_inline)) {
         const WideNode& node = wide[taken.first];
         float e[4];
-        wideEntries(node, ray, limit, e);
-        // The entered slots by falling entry, so the nearest is pushed last; an empty slot's
-        // box at +inf is only entered along an axis the ray's rounding leaves unconstrained.
-        RayStackEntry entered[4];
-        int n = 0;
-        for (int k = 0; k < 4; ++k) {
-            if (e[k] == miss || (node.count[k] == 0 && node.first[k] == ~0u))
+        // The entered slots pushed in slot order, the nearest moved last so that it is taken
+        // next; the order of the others matters little, and sorting them mispredicts. An empty
+        // slot's box at +inf is only entered along an axis the ray's rounding leaves
+        // unconstrained.
+        int nearest = -1;
+        for (int bits = wideEntries(node, ray, limit, e); bits != 0; bits &= bits - 1) {
+            const int k = __builtin_ctz(static_cast<unsigned>(bits));
+            if (node.count[k] == 0 && node.first[k] == ~0u)
                 continue;
-            const RayStackEntry child{node.first[k], node.count[k], e[k]};
             // A tree larger than the cache misses on most lines it reads; fetching the entered
             // children's now hides much of that.
-            __builtin_prefetch(child.count == 0 ? static_cast<const void*>(&wide[child.first])
-                                                : &corners[3 * std::size_t{child.first}]);
-            int i = n++;
-            for (; i > 0 && entered[i - 1].entry < child.entry; --i)
-                entered[i] = entered[i - 1];
-            entered[i] = child;
+            __builtin_prefetch(node.count[k] == 0 ? static_cast<const void*>(&wide[node.first[k]])
+                                                  : &corners[3 * std::size_t{node.first[k]}]);
+            stack[top++] = {node.first[k], node.count[k], e[k]};
+            if (nearest < 0 || e[k] < stack[nearest].entry)
+                nearest = top - 1;
         }
-        for (int i = 0; i < n; ++i)
-            stack[top++] = entered[i];
+        if (nearest >= 0 && nearest != top - 1)
+            std::swap(stack[nearest], stack[top - 1]);
         return top;
     };
     return walkStack({0, 0, 0.0f}, reach, visitLeaf, expand);

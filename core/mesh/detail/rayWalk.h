@@ -260,18 +260,19 @@ template <class Visit>
     const bool packed = !tree.packed.corners.empty();
     for (uint32_t k = first; k < first + count; k += 4) {
         const uint32_t n = first + count - k < 4 ? first + count - k : 4;
-        const Vec3f* corners = nullptr;
-        Vec3f gathered[12];
         if (packed) {
-            corners = &tree.packed.corners[3 * std::size_t{k}];
-        } else {
-            for (uint32_t i = 0; i < n; ++i)
-                for (int j = 0; j < 3; ++j)
-                    gathered[3 * i + j] = points[static_cast<std::size_t>(
-                        triangles[tree.tree->triangleOrder[k + i]][j])];
-            corners = gathered;
+            const Vec3f* corners = &tree.packed.corners[3 * std::size_t{k}];
+            if (!visit(k, n, corners, rayHits4(corners, n, ray)))
+                return false;
+            continue;
         }
-        if (!visit(k, n, corners, rayHits4(corners, n, ray)))
+        // Declared here, so that a fresh tree's leaves do not zero it.
+        Vec3f gathered[12];
+        for (uint32_t i = 0; i < n; ++i)
+            for (int j = 0; j < 3; ++j)
+                gathered[3 * i + j] =
+                    points[static_cast<std::size_t>(triangles[tree.tree->triangleOrder[k + i]][j])];
+        if (!visit(k, n, gathered, rayHits4(gathered, n, ray)))
             return false;
     }
     return true;

@@ -44,7 +44,7 @@ bool centreLess(float a, uint32_t aTriangle, float b, uint32_t bTriangle) {
 
 // A triangle's centre with its index, moved together through the splits so that a range's
 // centres are read in order rather than gathered through the indices (the one-thread build of
-// 100k triangles: 40 ms gathering keys at each level, 33 ms on items).
+// 100k triangles about 2 ms, 7 %, faster than gathering keys at each level).
 struct Item {
     Vec3f centre;
     uint32_t triangle;

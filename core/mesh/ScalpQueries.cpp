@@ -310,8 +310,9 @@ ScalpMesh::RayAnswer ScalpMesh::settleRay(const FittedBvh& tree, const Vec3f& or
     // so far plus the margin, the child entered first taken first (the first child on a tie).
     const Vec3f o = origin, d = direction;
     const float m = queryMargin(tree.scale, o);
-    const float along = m / length(d); // the margin as a ray parameter
-    const detail::SlabRay ray(o, d, m);
+    const float directionLength = length(d);
+    const float along = m / directionLength; // the margin as a ray parameter
+    const detail::SlabRay ray(o, d, directionLength, m);
     float nearest = FLT_MAX, second = FLT_MAX; // the nearest hit and the nearest other one
     int32_t best = -1;
     float bestU = 0, bestV = 0;

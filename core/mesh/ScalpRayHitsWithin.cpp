@@ -6,7 +6,8 @@ namespace velloran {
 
 bool ScalpMesh::rayHitsWithin(const Vec3f& origin, const Vec3f& direction,
                               float maxDistance) const {
-    if (triangles_.empty() || length(direction) == 0.0f || !(maxDistance > 0.0f))
+    const float directionLength = length(direction);
+    if (triangles_.empty() || directionLength == 0.0f || !(maxDistance > 0.0f))
         return false;
     // Any tree answers alike: a hit inside its own triangle's box grown by the margin lies in
     // boxes the ray enters before it, and the first such hit before maxDistance ends the walk;
@@ -16,7 +17,7 @@ bool ScalpMesh::rayHitsWithin(const Vec3f& origin, const Vec3f& direction,
     const FittedBvh& primary = bvh();
     const FittedBvh& tree = primary.refitted && hasFreshBvh() ? bvhHolder_->fresh : primary;
     const float m = queryMargin(tree.scale, origin);
-    const detail::SlabRay ray(origin, direction, m);
+    const detail::SlabRay ray(origin, direction, directionLength, m);
     const auto reach = [maxDistance] { return maxDistance; };
     bool artefact = false;
     const auto open = [&](uint32_t, uint32_t n, const Vec3f* corners, const detail::RayHits4& h)

@@ -25,7 +25,8 @@ struct SlabRay {
     Vec3x4 origin4, direction4;
     Float4 directionLength;
 
-    SlabRay(const Vec3f& origin, const Vec3f& direction, float m) {
+    // `directionLength` is length(direction), which the callers need too.
+    SlabRay(const Vec3f& origin, const Vec3f& direction, float directionLength_, float m) {
         const Vec3f inv{safeInverse(direction.x), safeInverse(direction.y),
                         safeInverse(direction.z)};
         inverse[0] = broadcast(inv.x);
@@ -39,7 +40,7 @@ struct SlabRay {
         highMargin = broadcast(m);
         origin4 = broadcast(origin);
         direction4 = broadcast(direction);
-        directionLength = broadcast(length(direction));
+        directionLength = broadcast(directionLength_);
     }
 };
 

@@ -307,7 +307,8 @@ ScalpMesh::RayAnswer ScalpMesh::settleRay(const FittedBvh& tree, const Vec3f& or
                                           const Vec3f& direction, SurfacePoint* hit,
                                           float* t) const {
     // The walk visits the boxes grown by the margin that the ray enters before the nearest hit
-    // so far plus the margin, the child entered first taken first (the first child on a tie).
+    // so far plus the margin, the nearest entered child first. The order only changes how soon
+    // the reach shrinks: a hit is settled only when no other lies within the margin of it.
     const Vec3f o = origin, d = direction;
     const float m = queryMargin(tree.scale, o);
     const float directionLength = length(d);

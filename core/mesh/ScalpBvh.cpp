@@ -4,11 +4,12 @@
 #include "strands/parallelFor.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <memory>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -17,9 +18,10 @@ namespace velloran {
 namespace {
 
 constexpr uint32_t maxLeafSize = 4;
-// Ranges up to this many triangles are built on one thread, through the indices; above it the
-// two halves of a split are built side by side, on items that carry their centres.
-constexpr uint32_t serialBuildBelow = 16384;
+// Ranges up to this many triangles are built on one thread; above it the two halves of a split
+// are built side by side. 100k triangles make 32 such parts, which balance on 7 threads where 8
+// parts of 16384 did not (the build's median 14 ms then, 10 ms now, on a loaded machine).
+constexpr uint32_t serialBuildBelow = 4096;
 // Ranges above this many triangles find their centre box in parallel blocks of this size.
 constexpr uint32_t centreBlock = 65536;
 
@@ -41,17 +43,9 @@ bool centreLess(float a, uint32_t aTriangle, float b, uint32_t bTriangle) {
     return aTriangle < bTriangle;
 }
 
-// A triangle's centre on the split axis with its index.
-struct SplitKey {
-    float value;
-    uint32_t triangle;
-    bool operator<(const SplitKey& other) const {
-        return centreLess(value, triangle, other.value, other.triangle);
-    }
-};
-
-// A triangle's centre with its index, moved together through the large splits so that a range's
-// centres are read in order rather than gathered through the indices.
+// A triangle's centre with its index, moved together through the splits so that a range's
+// centres are read in order rather than gathered through the indices (the one-thread build of
+// 100k triangles about 2 ms, 7 %, faster than gathering keys at each level).
 struct Item {
     Vec3f centre;
     uint32_t triangle;
@@ -74,20 +68,20 @@ void selectMedian(Item* first, Item* mid, Item* last, int axis) {
         std::nth_element(first, mid, last, ItemLess<2>{});
 }
 
-std::vector<Vec3f> triangleCentres(const ScalpMesh& mesh) {
+std::vector<Item> triangleItems(const ScalpMesh& mesh) {
     const auto& triangles = mesh.triangles();
     const auto& points = mesh.points();
-    std::vector<Vec3f> centres(triangles.size());
+    std::vector<Item> items(triangles.size());
     parallelFor(
         0, triangles.size(),
         [&](std::size_t t) {
             Box3f box;
             for (const int32_t index : triangles[t])
                 box.extend(points[index]);
-            centres[t] = (box.min + box.max) * 0.5f;
+            items[t] = {(box.min + box.max) * 0.5f, static_cast<uint32_t>(t)};
         },
         4096);
-    return centres;
+    return items;
 }
 
 // The split axis of a centre box, or -1 when the range stays a leaf.
@@ -132,17 +126,23 @@ Box3f centreBoxInBlocks(const Item* items, uint32_t start, uint32_t end) {
 
 // What every part of one build reads and writes; parts work on disjoint ranges.
 struct TreeBuild {
-    const std::vector<Vec3f>& centres; // by triangle
-    uint32_t* order;                   // the tree's triangleOrder
-    SplitKey* keys;                    // scratch, one per entry of order
+    Item* items;     // one per entry of order, ranges selected in place
+    uint32_t* order; // the tree's triangleOrder, written at the leaves
 };
+
+// A leaf over order[start, end): its items' triangles in increasing order.
+Node leafOf(const TreeBuild& build, uint32_t start, uint32_t end) {
+    for (uint32_t i = start; i < end; ++i)
+        build.order[i] = build.items[i].triangle;
+    std::sort(build.order + start, build.order + end);
+    return {start, end - start};
+}
 
 // The subtree over order[start, end), numbered as the build numbers it on one thread: its root
 // 0, the nodes below it from 1 in the order they are made (a split appends its two children and
 // works on the second first). Leaves hold indices into the whole triangle order.
 std::vector<Node> buildSerial(const TreeBuild& build, uint32_t start, uint32_t end) {
-    uint32_t* order = build.order;
-    SplitKey* keys = build.keys;
+    Item* items = build.items;
     std::vector<Node> nodes;
     nodes.reserve((end - start) / 2 + 1);
     nodes.push_back({});
@@ -153,22 +153,15 @@ std::vector<Node> buildSerial(const TreeBuild& build, uint32_t start, uint32_t e
     while (!stack.empty()) {
         const WorkItem item = stack.back();
         stack.pop_back();
-        Box3f centreBox;
-        for (uint32_t i = item.start; i < item.end; ++i)
-            centreBox.extend(build.centres[order[i]]);
-        const int axis = item.end - item.start > maxLeafSize ? splitAxis(centreBox) : -1;
+        const int axis = item.end - item.start > maxLeafSize
+                             ? splitAxis(centreBoxOf(items, item.start, item.end))
+                             : -1;
         if (axis < 0) {
-            std::sort(order + item.start, order + item.end);
-            nodes[item.node] = {item.start, item.end - item.start};
+            nodes[item.node] = leafOf(build, item.start, item.end);
             continue;
         }
         const uint32_t mid = item.start + (item.end - item.start) / 2;
-        // Select on contiguous keys rather than through the indices: far fewer cache misses.
-        for (uint32_t i = item.start; i < item.end; ++i)
-            keys[i] = {axisValue(build.centres[order[i]], axis), order[i]};
-        std::nth_element(keys + item.start, keys + mid, keys + item.end);
-        for (uint32_t i = item.start; i < item.end; ++i)
-            order[i] = keys[i].triangle;
+        selectMedian(items + item.start, items + mid, items + item.end, axis);
         const auto left = static_cast<uint32_t>(nodes.size());
         nodes.push_back({});
         nodes.push_back({});
@@ -186,24 +179,17 @@ struct Subtree {
     uint32_t size = 0; // nodes in the whole subtree
 };
 
-void buildParallel(const TreeBuild& build, Item* items, uint32_t start, uint32_t end,
-                   Subtree& out) {
-    const auto leafOrSerial = [&] {
-        for (uint32_t i = start; i < end; ++i)
-            build.order[i] = items[i].triangle;
-    };
+void buildParallel(const TreeBuild& build, uint32_t start, uint32_t end, Subtree& out) {
     if (end - start <= serialBuildBelow) {
-        leafOrSerial();
         out.nodes = buildSerial(build, start, end);
         out.size = static_cast<uint32_t>(out.nodes.size());
         return;
     }
+    Item* items = build.items;
     const int axis = splitAxis(end - start > centreBlock ? centreBoxInBlocks(items, start, end)
                                                          : centreBoxOf(items, start, end));
     if (axis < 0) {
-        leafOrSerial();
-        std::sort(build.order + start, build.order + end);
-        out.nodes = {{start, end - start}};
+        out.nodes = {leafOf(build, start, end)};
         out.size = 1;
         return;
     }
@@ -214,7 +200,7 @@ void buildParallel(const TreeBuild& build, Item* items, uint32_t start, uint32_t
     parallelFor(
         0, 2,
         [&](std::size_t k) {
-            buildParallel(build, items, k == 0 ? start : mid, k == 0 ? mid : end, *out.halves[k]);
+            buildParallel(build, k == 0 ? start : mid, k == 0 ? mid : end, *out.halves[k]);
         },
         1);
     out.size = 1 + out.halves[0]->size + out.halves[1]->size;
@@ -244,15 +230,8 @@ void placeSubtree(const Subtree& subtree, uint32_t root, uint32_t below, std::ve
 // The large splits, built side by side, then every subtree copied to the index the one-thread
 // build gives it, so the nodes come out exactly as from one thread.
 std::vector<Node> buildLarge(const TreeBuild& build, uint32_t n) {
-    std::vector<Item> items(n);
-    parallelFor(
-        0, n,
-        [&](std::size_t t) {
-            items[t] = {build.centres[t], static_cast<uint32_t>(t)};
-        },
-        4096);
     Subtree root;
-    buildParallel(build, items.data(), 0, n, root);
+    buildParallel(build, 0, n, root);
     std::vector<Node> nodes(root.size);
     std::vector<Placement> placements;
     placeSubtree(root, 0, 1, nodes, placements);
@@ -274,16 +253,10 @@ std::shared_ptr<ScalpMesh::BvhTree> buildTree(const ScalpMesh& mesh) {
     const auto n = static_cast<uint32_t>(mesh.triangles().size());
     if (n == 0)
         return tree;
-    const std::vector<Vec3f> centres = triangleCentres(mesh);
+    std::vector<Item> items = triangleItems(mesh);
     tree->triangleOrder.resize(n);
-    std::vector<SplitKey> keys(n);
-    const TreeBuild build{centres, tree->triangleOrder.data(), keys.data()};
-    if (n <= serialBuildBelow) {
-        std::iota(tree->triangleOrder.begin(), tree->triangleOrder.end(), 0u);
-        tree->nodes = buildSerial(build, 0, n);
-    } else {
-        tree->nodes = buildLarge(build, n);
-    }
+    const TreeBuild build{items.data(), tree->triangleOrder.data()};
+    tree->nodes = n <= serialBuildBelow ? buildSerial(build, 0, n) : buildLarge(build, n);
     return tree;
 }
 
@@ -327,6 +300,66 @@ const ScalpMesh::FittedBvh& noTree() {
     return empty;
 }
 
+// The wide nodes of the tree: each inner node's children, an inner child replaced by its two
+// children, numbered breadth first from the root. Halving the levels a ray walks through halves
+// its serial chain of box tests and cache misses (100k triangles: 33 nodes a ray before).
+std::vector<detail::WideNode> widenTree(const ScalpMesh::BvhTree& tree,
+                                        const std::vector<Box3f>& bounds) {
+    if (tree.nodes[0].count != 0)
+        return {};
+    // The binary nodes in each wide node's slots, and the wide node each inner slot refers to,
+    // in one serial pass over indices only; the boxes are then copied in parallel.
+    constexpr uint32_t none = ~0u;
+    std::vector<std::array<uint32_t, 4>> slots;
+    std::vector<std::array<uint32_t, 4>> targets;
+    std::vector<uint32_t> source{0};
+    for (std::size_t w = 0; w < source.size(); ++w) {
+        std::array<uint32_t, 4> slot{none, none, none, none};
+        std::array<uint32_t, 4> target{none, none, none, none};
+        int n = 0;
+        const Node& node = tree.nodes[source[w]];
+        for (uint32_t c = node.first; c < node.first + 2; ++c) {
+            const Node& child = tree.nodes[c];
+            if (child.count != 0) {
+                slot[n++] = c;
+                continue;
+            }
+            slot[n++] = child.first;
+            slot[n++] = child.first + 1;
+        }
+        for (int k = 0; k < n; ++k)
+            if (tree.nodes[slot[k]].count == 0) {
+                target[k] = static_cast<uint32_t>(source.size());
+                source.push_back(slot[k]);
+            }
+        slots.push_back(slot);
+        targets.push_back(target);
+    }
+    std::vector<detail::WideNode> wide;
+    detail::resizeFresh(wide, source.size());
+    constexpr float far = std::numeric_limits<float>::infinity();
+    parallelFor(
+        0, wide.size(),
+        [&](std::size_t w) {
+            detail::WideNode& out = wide[w];
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t b = slots[w][k];
+                const Box3f box = b == none ? Box3f{{far, far, far}, {far, far, far}} : bounds[b];
+                const float lo[3] = {box.min.x, box.min.y, box.min.z};
+                const float hi[3] = {box.max.x, box.max.y, box.max.z};
+                for (int a = 0; a < 3; ++a) {
+                    out.lo[a][k] = lo[a];
+                    out.hi[a][k] = hi[a];
+                }
+                const bool leaf = b != none && tree.nodes[b].count != 0;
+                out.first[k] = leaf ? tree.nodes[b].first : targets[w][k];
+                out.count[k] = leaf ? tree.nodes[b].count : 0;
+            }
+        },
+        1024);
+    return wide;
+}
+
 // Siblings and leaf corners copied out of the tree, boxes and mesh in parallel blocks. Every
 // split appends its two children together from node 1 on, so siblings pair up as 2k + 1, 2k + 2.
 // The storage is fresh (on huge pages where offered) because the searches read it at random.
@@ -363,6 +396,7 @@ detail::PackedBvh packTree(const ScalpMesh::BvhTree& tree, const std::vector<Box
                 packed.corners[3 * k + c] = points[static_cast<std::size_t>(tri[c])];
         },
         4096);
+    packed.wide = widenTree(tree, bounds);
     return packed;
 }
 

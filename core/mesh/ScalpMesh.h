@@ -147,6 +147,10 @@ public:
     // hit and its t. False for a zero direction or a mesh without triangles.
     bool intersectRay(const Vec3f& origin, const Vec3f& direction, SurfacePoint* hit = nullptr,
                       float* t = nullptr) const;
+    // Whether origin + t * direction meets the surface for some t with 0 <= t < maxDistance:
+    // intersectRay's nearest hit below maxDistance, without looking for the nearest. False for a
+    // zero direction, a mesh without triangles or a maxDistance not above 0 (NaN included).
+    bool rayHitsWithin(const Vec3f& origin, const Vec3f& direction, float maxDistance) const;
     // The closest surface point by testing every triangle, without a limit.
     SurfacePoint closestPointBruteForce(const Vec3f& p) const;
 

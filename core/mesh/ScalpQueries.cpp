@@ -1,6 +1,7 @@
 #include "mesh/ScalpBvh.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/detail/packedWalk.h"
+#include "mesh/detail/rayWalk.h"
 #include "mesh/triangleQueries.h"
 #include "strands/detail/Vec3x4.h"
 
@@ -85,7 +86,7 @@ bool walkNearestFirst(const ScalpMesh::FittedBvh& tree, const Vec3f& p, const Be
 // box the ray does not `enter`. visit(triangle) returns false to stop the walk, and then so does
 // this function.
 template <class Enters, class Visit>
-bool walkAlongRay(const ScalpMesh::FittedBvh& tree, const Enters& enters, const Visit& visit) {
+bool walkInFixedOrder(const ScalpMesh::FittedBvh& tree, const Enters& enters, const Visit& visit) {
     const ScalpMesh::BvhTree& structure = *tree.tree;
     uint32_t stack[stackSize];
     int top = 0;
@@ -108,61 +109,6 @@ bool walkAlongRay(const ScalpMesh::FittedBvh& tree, const Enters& enters, const 
 }
 
 Vec3f inverseOf(const Vec3f& d) { return {safeInverse(d.x), safeInverse(d.y), safeInverse(d.z)}; }
-
-struct RayEntry {
-    uint32_t node;
-    float entry; // where the ray enters the node's box
-};
-
-// A ray as the slab tests read it, set up once per ray: the reciprocals of the direction's
-// components and origin * those, each in all four lanes, and the margin that grows the boxes as
-// (-m, m, -m, m), the lanes of a box pair's lower and upper bounds.
-struct SlabRay {
-    detail::Float4 inverse[3];
-    detail::Float4 originInverse[3];
-    detail::Float4 margin;
-
-    SlabRay(const Vec3f& origin, const Vec3f& inverseDirection, float m)
-        : inverse{detail::broadcast(inverseDirection.x), detail::broadcast(inverseDirection.y),
-                  detail::broadcast(inverseDirection.z)},
-          originInverse{detail::broadcast(origin.x * inverseDirection.x),
-                        detail::broadcast(origin.y * inverseDirection.y),
-                        detail::broadcast(origin.z * inverseDirection.z)},
-          margin(detail::lanes(-m, m, -m, m)) {}
-};
-
-// Where the ray enters the two boxes of a node's children, grown by the margin, within
-// [0, reach], or +inf. Both boxes in one pass of four lanes (lower and upper bounds of each):
-// lane for lane the steps of the slab test t = (lo - m) * inverse - originInverse, the entry the
-// nearer and the exit the farther slab (NaN slabs constrain nothing), computed as
-// lo * inverse - originInverse rather than (lo - origin) * inverse: the difference in rounding is
-// far below the margin, which already widens the boxes, so the test only ever lets more boxes
-// through than the exact one.
-inline void childEntries(const Box3f* children, const SlabRay& ray, float reach, float& first,
-                         float& second) {
-    using namespace detail;
-    const Box3f& c0 = children[0];
-    const Box3f& c1 = children[1];
-    // Rows of x, y, z (and one unused lane) become, per axis, (lo0, hi0, lo1, hi1).
-    Float4 axis[4] = {load4(&c0.min.x), load4(&c0.max.x), load4(&c1.min.x),
-                      lanes(c1.max.x, c1.max.y, c1.max.z, 0.0f)};
-    transpose4(axis[0], axis[1], axis[2], axis[3]);
-    Float4 tNear = broadcast(0.0f);
-    Float4 tFar = broadcast(reach);
-    for (int a = 0; a < 3; ++a) {
-        const Float4 t = (axis[a] + ray.margin) * ray.inverse[a] - ray.originInverse[a];
-        const Float4 lower = evenLanes(t, t); // (t0 of box 0, t0 of box 1, ...)
-        const Float4 upper = oddLanes(t, t);
-        tNear = max4(min4(lower, upper), tNear);
-        tFar = min4(max4(upper, lower), tFar);
-    }
-    float nearLanes[4], farLanes[4];
-    store4(nearLanes, tNear);
-    store4(farLanes, tFar);
-    constexpr float miss = std::numeric_limits<float>::infinity();
-    first = nearLanes[0] > farLanes[0] ? miss : nearLanes[0];
-    second = nearLanes[1] > farLanes[1] ? miss : nearLanes[1];
-}
 
 } // namespace
 
@@ -331,7 +277,7 @@ bool ScalpMesh::intersectRayInTree(const FittedBvh& tree, const Vec3f& origin,
     float nearest = FLT_MAX;
     int32_t best = -1;
     float bestU = 0.0f, bestV = 0.0f;
-    walkAlongRay(
+    walkInFixedOrder(
         tree,
         [&](const Box3f& box) {
             return rayBoxEntry(box.expanded(m), origin, inverse, nearest) != infinity;
@@ -361,66 +307,46 @@ ScalpMesh::RayAnswer ScalpMesh::settleRay(const FittedBvh& tree, const Vec3f& or
                                           const Vec3f& direction, SurfacePoint* hit,
                                           float* t) const {
     // The walk visits the boxes grown by the margin that the ray enters before the nearest hit
-    // so far plus the margin, the child entered first taken first (the first child on a tie). A
-    // box entered within the reach when pushed stays so while its entry is not beyond the reach,
-    // so taking it needs no second slab test. It is one loop in this function: behind callbacks
-    // it ran half as long again.
+    // so far plus the margin, the nearest entered child first. The order only changes how soon
+    // the reach shrinks: a hit is settled only when no other lies within the margin of it.
     const Vec3f o = origin, d = direction;
     const float m = queryMargin(tree.scale, o);
-    const float along = m / length(d); // the margin as a ray parameter
-    const Vec3f inv = inverseOf(d);
-    const SlabRay ray(o, inv, m);
-    const auto& structure = *tree.tree;
-    const auto& triangles = triangles_;
-    const auto& points = points_;
-    constexpr float miss = std::numeric_limits<float>::infinity();
+    const float directionLength = length(d);
+    const float along = m / directionLength; // the margin as a ray parameter
+    const detail::SlabRay ray(o, d, directionLength, m);
     float nearest = FLT_MAX, second = FLT_MAX; // the nearest hit and the nearest other one
     int32_t best = -1;
     float bestU = 0, bestV = 0;
-    auto reach = [&] { return nearest < FLT_MAX ? nearest + along : FLT_MAX; };
-    RayEntry stack[stackSize];
-    int top = 0;
-    // The root is taken as entered: a ray that misses its box misses both children's.
-    stack[top++] = {0, 0.f};
-    while (top) {
-        RayEntry taken = stack[--top];
-        float limit = reach();
-        if (taken.entry > limit)
-            continue;
-        const auto& node = structure.nodes[taken.node];
-        if (node.count == 0) {
-            float e0, e1;
-            childEntries(&tree.bounds[node.first], ray, limit, e0, e1);
-            bool secondFirst = e1 < e0;
-            RayEntry nearer = secondFirst ? RayEntry{node.first + 1, e1} : RayEntry{node.first, e0};
-            RayEntry farther =
-                secondFirst ? RayEntry{node.first, e0} : RayEntry{node.first + 1, e1};
-            if (farther.entry != miss)
-                stack[top++] = farther;
-            if (nearer.entry != miss)
-                stack[top++] = nearer;
-            continue;
-        }
-        for (uint32_t k = node.first; k < node.first + node.count; ++k) {
-            auto& tri = triangles[structure.triangleOrder[k]];
-            auto h = intersectRayTriangle(o, d, points[tri[0]], points[tri[1]], points[tri[2]]);
-            if (h.t < 0.0f)
+    const auto reach = [&] { return nearest < FLT_MAX ? nearest + along : FLT_MAX; };
+    const auto consider = [&](uint32_t first, uint32_t n, const Vec3f* corners,
+                              const detail::RayHits4& h) __attribute__((always_inline)) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const float ti = h.t[i];
+            if (ti < 0.0f)
                 continue;
-            if (h.t >= nearest) {
-                second = smaller(second, h.t);
+            if (ti >= nearest) {
+                second = smaller(second, ti);
                 continue;
             }
             // A hit outside its own triangle's box is a rounding artefact the margins do not
             // cover.
-            if (!withinTriangleBox(o + d * h.t, points[tri[0]], points[tri[1]], points[tri[2]], m))
-                return RayAnswer::unsettled;
+            const Vec3f* c = corners + 3 * i;
+            if (!withinTriangleBox(o + d * ti, c[0], c[1], c[2], m))
+                return false;
             second = nearest;
-            nearest = h.t;
-            best = int32_t(structure.triangleOrder[k]);
-            bestU = h.u;
-            bestV = h.v;
+            nearest = ti;
+            best = static_cast<int32_t>(tree.tree->triangleOrder[first + i]);
+            bestU = h.u[i];
+            bestV = h.v[i];
         }
-    }
+        return true;
+    };
+    const bool settled = detail::walkAlongRay(
+        tree, ray, reach, [&](uint32_t first, uint32_t n) __attribute__((always_inline)) {
+            return detail::testLeaf(tree, triangles_, points_, ray, first, n, consider);
+        });
+    if (!settled)
+        return RayAnswer::unsettled;
     if (best < 0)
         return RayAnswer::miss;
     // Clear of the triangle's edges, and no other hit within the margin.

@@ -19,10 +19,22 @@ struct alignas(64) SiblingBoxes {
     uint32_t count[2];
 };
 
-// A fresh scalp tree repacked for closest-point searches.
+// Up to four nodes of a scalp tree, the children and grandchildren of one inner node, with
+// their boxes by axis so that a ray enters all four in one pass of four lanes. An empty slot
+// holds the box at +inf on every axis, which no ray enters, and count 0.
+struct alignas(64) WideNode {
+    float lo[3][4]; // per axis, per slot
+    float hi[3][4];
+    uint32_t first[4]; // leaf: first entry of triangleOrder; inner: index of its wide node
+    uint32_t count[4]; // leaf: triangle count; inner or empty: 0
+};
+
+// A fresh scalp tree repacked for closest-point searches and for rays.
 struct PackedBvh {
     std::vector<SiblingBoxes> siblings; // entry k: nodes 2k + 1 and 2k + 2
     std::vector<Vec3f> corners;         // three per entry of triangleOrder, in that order
+    std::vector<WideNode> wide;         // the root's first, then in depth-first order; empty
+                                        // when the root is a leaf
 };
 
 } // namespace velloran::detail

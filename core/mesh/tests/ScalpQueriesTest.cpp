@@ -5,6 +5,7 @@
 #include "mesh/triangleQueries.h"
 
 #include "mesh/tests/bumpySphere.h"
+#include "mesh/tests/flatGrid.h"
 #include "mesh/tests/infinity.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ using testkit::makeBumpySphere;
 using testkit::TestRandom;
 
 using testkit::inf;
+using testkit::makeGrid;
 
 bool sameBits(const SurfacePoint& a, const SurfacePoint& b) {
     return a.location == b.location && a.position == b.position && a.normal == b.normal;
@@ -152,23 +154,6 @@ TEST(ScalpQueries, RayHitsMatchBruteForce) {
         ASSERT_EQ(hit.location, (StrandRoot{hit.location.face, own.u, own.v}));
         ASSERT_EQ(hit.position, mesh.positionAt(hit.location));
     }
-}
-
-// A flat grid of n x n unit cells at z = 0, two triangles per cell, so rays through its
-// vertices meet six triangles and rays through its edges two, all at the same t.
-ScalpMesh makeGrid(int n) {
-    std::vector<Vec3f> points;
-    std::vector<ScalpMesh::Triangle> triangles;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-            points.push_back({static_cast<float>(i), static_cast<float>(j), 0});
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const int a = j * (n + 1) + i;
-            triangles.push_back({a, a + 1, a + n + 2});
-            triangles.push_back({a, a + n + 2, a + n + 1});
-        }
-    return ScalpMesh(std::move(points), std::move(triangles));
 }
 
 // The hit by the rule itself, every triangle tested: leaves in the tree's fixed order (the

@@ -251,9 +251,7 @@ std::vector<float> vertexOcclusion(const ScalpMesh& mesh,
             for (int i = 0; i < rays; ++i) {
                 const Vec3f direction = hemisphere.direction(a, i, rays);
                 for (const std::shared_ptr<const ScalpMesh>& occluder : occluders) {
-                    float t = 0.0f;
-                    if (occluder && occluder->intersectRay(origin, direction, nullptr, &t) &&
-                        t < maxDistance) {
+                    if (occluder && occluder->rayHitsWithin(origin, direction, maxDistance)) {
                         ++blocked;
                         break;
                     }

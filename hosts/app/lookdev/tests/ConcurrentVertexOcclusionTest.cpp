@@ -1,4 +1,5 @@
 #include "app/lookdev/SurfaceGeometry.h"
+#include "app/lookdev/detail/OcclusionRays.h"
 
 #include "mesh/ScalpMesh.h"
 #include "strands/parallelFor.h"
@@ -28,6 +29,53 @@ TEST(ConcurrentVertexOcclusion, GivesTheSameBitsAtOneAndEightThreads) {
     for (float v : one)
         partial += v > 0.0f && v < 1.0f;
     EXPECT_GT(partial, 0);
+}
+
+// The bake by nearest hits: a ray is blocked when an occluder's nearest hit is nearer than
+// maxDistance.
+std::vector<float>
+occlusionByNearestHits(const ScalpMesh& mesh,
+                       const std::vector<std::shared_ptr<const ScalpMesh>>& occluders, int rays,
+                       float maxDistance) {
+    const std::vector<Vec3f> normals = vertexNormals(mesh);
+    std::vector<float> open;
+    for (std::size_t a = 0; a < mesh.points().size(); ++a) {
+        const detail::OcclusionRays hemisphere(normals[a]);
+        const Vec3f origin = mesh.points()[a] + normals[a] * (0.001f * maxDistance);
+        int blocked = 0;
+        for (int i = 0; i < rays; ++i)
+            for (const auto& occluder : occluders) {
+                float t = 0.0f;
+                if (occluder->intersectRay(origin, hemisphere.direction(a, i, rays), nullptr, &t) &&
+                    t < maxDistance) {
+                    ++blocked;
+                    break;
+                }
+            }
+        open.push_back(1.0f - static_cast<float>(blocked) / static_cast<float>(rays));
+    }
+    return open;
+}
+
+TEST(ConcurrentVertexOcclusion, EqualsTheBakeByNearestHitsAtAnyThreadCount) {
+    // A bumpy sphere with a second one pressed into its side: rays blocked near and far, and
+    // limits that cut some hits off.
+    const auto sphere = surfacetest::weldedSphere(1.0f, 40, 30);
+    std::vector<Vec3f> moved;
+    for (const Vec3f& p : sphere->points())
+        moved.push_back(p * 0.6f + Vec3f{1.1f, 0.2f, 0.0f});
+    const auto second = std::make_shared<const ScalpMesh>(sphere->withPoints(std::move(moved)));
+    const std::vector<std::shared_ptr<const ScalpMesh>> occluders{sphere, second};
+    for (const float maxDistance : {0.3f, 1.0f, 4.0f}) {
+        const std::vector<float> expected =
+            occlusionByNearestHits(*sphere, occluders, 24, maxDistance);
+        for (const std::size_t threads : {1u, 2u, 8u}) {
+            setThreadCount(threads);
+            EXPECT_EQ(vertexOcclusion(*sphere, occluders, 24, maxDistance), expected)
+                << maxDistance << " at " << threads << " threads";
+        }
+        setThreadCount(0);
+    }
 }
 
 } // namespace

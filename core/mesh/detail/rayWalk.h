@@ -1,0 +1,282 @@
+#pragma once
+
+#include "mesh/ScalpBvh.h"
+#include "mesh/triangleQueries.h"
+#include "strands/detail/Vec3x4.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+// The walk of a scalp tree along a ray and the ray's test of a leaf's triangles, shared by the
+// nearest hit and the hit within a distance.
+namespace velloran::detail {
+
+// A ray as the slab tests read it, set up once per ray: the reciprocals of the direction's
+// components and origin * those, each in all four lanes, and the margin that grows the boxes as
+// (-m, m, -m, m), the lanes of a box pair's lower and upper bounds; the origin and direction in
+// all four lanes for the triangle tests.
+struct SlabRay {
+    Float4 inverse[3];
+    Float4 originInverse[3];
+    Float4 margin;
+    Float4 lowMargin, highMargin; // -m and m in every lane
+    Vec3x4 origin4, direction4;
+    Float4 directionLength;
+
+    // `directionLength` is length(direction), which the callers need too.
+    SlabRay(const Vec3f& origin, const Vec3f& direction, float directionLength_, float m) {
+        const Vec3f inv{safeInverse(direction.x), safeInverse(direction.y),
+                        safeInverse(direction.z)};
+        inverse[0] = broadcast(inv.x);
+        inverse[1] = broadcast(inv.y);
+        inverse[2] = broadcast(inv.z);
+        originInverse[0] = broadcast(origin.x * inv.x);
+        originInverse[1] = broadcast(origin.y * inv.y);
+        originInverse[2] = broadcast(origin.z * inv.z);
+        margin = lanes(-m, m, -m, m);
+        lowMargin = broadcast(-m);
+        highMargin = broadcast(m);
+        origin4 = broadcast(origin);
+        direction4 = broadcast(direction);
+        directionLength = broadcast(directionLength_);
+    }
+};
+
+// Where the ray enters two boxes whose per-axis rows are (lo0, hi0, lo1, hi1), grown by the
+// margin, within [0, reach], or +inf. Lane for lane the steps of the slab test
+// t = (lo - m) * inverse - originInverse, the entry the nearer and the exit the farther slab
+// (NaN slabs constrain nothing), computed as lo * inverse - originInverse rather than
+// (lo - origin) * inverse: the difference in rounding is far below the margin, which already
+// widens the boxes, so the test only ever lets more boxes through than the exact one.
+inline void entriesOfRows(const Float4 (&axis)[3], const SlabRay& ray, float reach, float& first,
+                          float& second) {
+    Float4 tNear = broadcast(0.0f);
+    Float4 tFar = broadcast(reach);
+    for (int a = 0; a < 3; ++a) {
+        const Float4 t = (axis[a] + ray.margin) * ray.inverse[a] - ray.originInverse[a];
+        const Float4 lower = evenLanes(t, t); // (t0 of box 0, t0 of box 1, ...)
+        const Float4 upper = oddLanes(t, t);
+        tNear = max4(min4(lower, upper), tNear);
+        tFar = min4(max4(upper, lower), tFar);
+    }
+    float nearLanes[4], farLanes[4];
+    store4(nearLanes, tNear);
+    store4(farLanes, tFar);
+    constexpr float miss = std::numeric_limits<float>::infinity();
+    first = nearLanes[0] > farLanes[0] ? miss : nearLanes[0];
+    second = nearLanes[1] > farLanes[1] ? miss : nearLanes[1];
+}
+
+// The entries of two sibling boxes stored side by side, as in the tree's `bounds`.
+inline void childEntries(const Box3f* children, const SlabRay& ray, float reach, float& first,
+                         float& second) {
+    const Box3f& c0 = children[0];
+    const Box3f& c1 = children[1];
+    // Rows of x, y, z (and one unused lane) become, per axis, (lo0, hi0, lo1, hi1).
+    Float4 rows[4] = {load4(&c0.min.x), load4(&c0.max.x), load4(&c1.min.x),
+                      lanes(c1.max.x, c1.max.y, c1.max.z, 0.0f)};
+    transpose4(rows[0], rows[1], rows[2], rows[3]);
+    const Float4 axis[3] = {rows[0], rows[1], rows[2]};
+    entriesOfRows(axis, ray, reach, first, second);
+}
+
+// Where the ray enters the four boxes of a wide node, grown by the margin, within [0, reach]:
+// per box the steps of entriesOfRows. Returns the entered boxes as bits, slot k bit k.
+inline int wideEntries(const WideNode& node, const SlabRay& ray, float reach, float (&entry)[4]) {
+    Float4 tNear = broadcast(0.0f);
+    Float4 tFar = broadcast(reach);
+    for (int a = 0; a < 3; ++a) {
+        const Float4 lower =
+            (load4(node.lo[a]) + ray.lowMargin) * ray.inverse[a] - ray.originInverse[a];
+        const Float4 upper =
+            (load4(node.hi[a]) + ray.highMargin) * ray.inverse[a] - ray.originInverse[a];
+        tNear = max4(min4(lower, upper), tNear);
+        tFar = min4(max4(upper, lower), tFar);
+    }
+    store4(entry, tNear);
+    return maskBits(~(tNear > tFar));
+}
+
+// The ray's hits on up to four triangles whose corners follow each other from `corners`, lane k
+// that of triangle k (the last repeated in unused lanes): each lane's arithmetic is that of
+// intersectRayTriangle, so t, u and v are the same bits; t is -1 where it misses.
+struct RayHits4 {
+    float t[4], u[4], v[4];
+};
+
+[[gnu::always_inline]] inline RayHits4 rayHits4(const Vec3f* corners, uint32_t count,
+                                                const SlabRay& ray) {
+    const auto corner = [&](uint32_t k, int j) -> const Vec3f& {
+        return corners[3 * std::size_t{k < count ? k : count - 1} + static_cast<std::size_t>(j)];
+    };
+    const auto gathered = [&](int j) {
+        return gather(corner(0, j), corner(1, j), corner(2, j), corner(3, j));
+    };
+    const Vec3x4 a = gathered(0);
+    const Vec3x4 e1 = gathered(1) - a;
+    const Vec3x4 e2 = gathered(2) - a;
+    const Vec3x4& d = ray.direction4;
+    const Vec3x4 s = cross(d, e2);
+    const Float4 det = dot(e1, s);
+    const Float4 zero = broadcast(0.0f);
+    const Float4 one = broadcast(1.0f);
+    const Float4 inv = one / det;
+    const Vec3x4 w = ray.origin4 - a;
+    const Float4 u = dot(w, s) * inv;
+    const Vec3x4 q = cross(w, e1);
+    const Float4 v = dot(d, q) * inv;
+    const Float4 t = dot(e2, q) * inv;
+    const Mask4 outside = (u < zero) | (u > one) | (v < zero) | (u + v > one) | ~(t >= zero);
+    RayHits4 hits;
+    const Float4 noHit = broadcast(-1.0f);
+    // The ray misses most leaves it tests outright: the square roots only for those it meets.
+    if (maskBits(outside) == 0xf) {
+        store4(hits.t, noHit);
+        return hits;
+    }
+    // |det| as max(det, 0 - det): the same answer to the comparison as fabs, NaN included.
+    const Float4 size = max4(det, zero - det);
+    const Float4 bound =
+        ray.directionLength * broadcast(1e-7f) * sqrt4(dot(e1, e1)) * sqrt4(dot(e2, e2));
+    const Mask4 parallel = size <= bound;
+    store4(hits.t, select(outside | parallel, noHit, t));
+    store4(hits.u, u);
+    store4(hits.v, v);
+    return hits;
+}
+
+struct RayStackEntry {
+    uint32_t first, count; // a leaf's entries of the tree order, or an inner node and 0
+    float entry;           // where the ray enters the node's box
+};
+constexpr int rayStackSize = 64;
+
+// Takes entries off a stack from `root` on: an entry beyond reach() is dropped, a leaf goes to
+// visitLeaf (false stops the walk, and then this returns false), and an inner node to
+// expand(taken, limit, stack, top), which pushes its entered children and returns the new top.
+template <class Reach, class VisitLeaf, class Expand>
+[[gnu::always_inline]] inline bool walkStack(RayStackEntry root, const Reach& reach,
+                                             const VisitLeaf& visitLeaf, const Expand& expand) {
+    RayStackEntry stack[rayStackSize];
+    int top = 0;
+    stack[top++] = root;
+    while (top > 0) {
+        const RayStackEntry taken = stack[--top];
+        const float limit = reach();
+        if (taken.entry > limit)
+            continue;
+        if (taken.count != 0) {
+            if (!visitLeaf(taken.first, taken.count))
+                return false;
+            continue;
+        }
+        top = expand(taken, limit, stack, top);
+    }
+    return true;
+}
+
+// The walk of walkAlongRay over a refit's binary node records and boxes, of two children the one
+// the ray enters first taken first. The root is taken as entered: a ray that misses its box
+// misses both children's.
+template <class Reach, class VisitLeaf>
+[[gnu::always_inline]] inline bool walkBinaryAlongRay(const ScalpMesh::FittedBvh& tree,
+                                                      const SlabRay& ray, const Reach& reach,
+                                                      const VisitLeaf& visitLeaf) {
+    constexpr float miss = std::numeric_limits<float>::infinity();
+    const std::vector<ScalpMesh::BvhTree::Node>& nodes = tree.tree->nodes;
+    const auto expand = [&](const RayStackEntry& taken, float limit, RayStackEntry* stack, int top)
+        __attribute__((always_inline)) {
+        float e[2];
+        childEntries(&tree.bounds[taken.first], ray, limit, e[0], e[1]);
+        const int nearer = e[1] < e[0] ? 1 : 0;
+        for (const int j : {1 - nearer, nearer})
+            if (e[j] != miss)
+                stack[top++] = {nodes[taken.first + j].first, nodes[taken.first + j].count, e[j]};
+        return top;
+    };
+    return walkStack({nodes[0].first, nodes[0].count, 0.0f}, reach, visitLeaf, expand);
+}
+
+// The walk of walkAlongRay over a fresh tree's wide nodes, the entered children of a node taken
+// nearest first.
+template <class Reach, class VisitLeaf>
+[[gnu::always_inline]] inline bool walkWideAlongRay(const ScalpMesh::FittedBvh& tree,
+                                                    const SlabRay& ray, const Reach& reach,
+                                                    const VisitLeaf& visitLeaf) {
+    const WideNode* wide = tree.packed.wide.data();
+    const Vec3f* corners = tree.packed.corners.data();
+    const auto expand = [&](const RayStackEntry& taken, float limit, RayStackEntry* stack, int top)
+        __attribute__((always_inline)) {
+        const WideNode& node = wide[taken.first];
+        float e[4];
+        // The entered slots pushed in slot order, the nearest moved last so that it is taken
+        // next; the order of the others matters little, and sorting them mispredicts. An empty
+        // slot's box at +inf is only entered along an axis the ray's rounding leaves
+        // unconstrained.
+        int nearest = -1;
+        for (int bits = wideEntries(node, ray, limit, e); bits != 0; bits &= bits - 1) {
+            const int k = __builtin_ctz(static_cast<unsigned>(bits));
+            if (node.count[k] == 0 && node.first[k] == ~0u)
+                continue;
+            // A tree larger than the cache misses on most lines it reads; fetching the entered
+            // children's now hides much of that.
+            __builtin_prefetch(node.count[k] == 0 ? static_cast<const void*>(&wide[node.first[k]])
+                                                  : &corners[3 * std::size_t{node.first[k]}]);
+            stack[top++] = {node.first[k], node.count[k], e[k]};
+            if (nearest < 0 || e[k] < stack[nearest].entry)
+                nearest = top - 1;
+        }
+        if (nearest >= 0 && nearest != top - 1)
+            std::swap(stack[nearest], stack[top - 1]);
+        return top;
+    };
+    return walkStack({0, 0, 0.0f}, reach, visitLeaf, expand);
+}
+
+// Walks a tree along the ray, children the ray enters sooner taken first, a child skipped when
+// the ray misses its box grown by the margin within reach() or enters it beyond. A box entered
+// within the reach when pushed stays so while its entry is not beyond the reach, so taking it
+// needs no second slab test. visitLeaf(first, count) gets each leaf's entries of the tree order
+// and returns false to stop the walk, and then so does this function. Always inlined: out of
+// line, the walk reads its caller's reach through memory.
+template <class Reach, class VisitLeaf>
+[[gnu::always_inline]] inline bool walkAlongRay(const ScalpMesh::FittedBvh& tree,
+                                                const SlabRay& ray, const Reach& reach,
+                                                const VisitLeaf& visitLeaf) {
+    if (!tree.packed.wide.empty())
+        return walkWideAlongRay(tree, ray, reach, visitLeaf);
+    return walkBinaryAlongRay(tree, ray, reach, visitLeaf);
+}
+
+// Calls visit(k, hits) for every group of up to four entries of a leaf, k its first entry of
+// the tree order, with the corners of a fresh tree's packed copy or gathered from the mesh for
+// a refit. visit returns false to stop, and then so does this function.
+template <class Visit>
+[[gnu::always_inline]] inline bool testLeaf(const ScalpMesh::FittedBvh& tree,
+                                            const std::vector<ScalpMesh::Triangle>& triangles,
+                                            const std::vector<Vec3f>& points, const SlabRay& ray,
+                                            uint32_t first, uint32_t count, const Visit& visit) {
+    const bool packed = !tree.packed.corners.empty();
+    for (uint32_t k = first; k < first + count; k += 4) {
+        const uint32_t n = first + count - k < 4 ? first + count - k : 4;
+        if (packed) {
+            const Vec3f* corners = &tree.packed.corners[3 * std::size_t{k}];
+            if (!visit(k, n, corners, rayHits4(corners, n, ray)))
+                return false;
+            continue;
+        }
+        // Declared here, so that a fresh tree's leaves do not zero it.
+        Vec3f gathered[12];
+        for (uint32_t i = 0; i < n; ++i)
+            for (int j = 0; j < 3; ++j)
+                gathered[3 * i + j] =
+                    points[static_cast<std::size_t>(triangles[tree.tree->triangleOrder[k + i]][j])];
+        if (!visit(k, n, gathered, rayHits4(gathered, n, ray)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace velloran::detail

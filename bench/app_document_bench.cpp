@@ -263,6 +263,9 @@ void BM_SetParamCommit(benchmark::State& state) {
         peerSeconds += secondsSince(start);
     }
     state.counters["vsSetGraphText"] = documentSeconds / peerSeconds;
+    // The session's own time, for its goal at 1,000 nodes.
+    state.counters["setGraphTextMs"] =
+        peerSeconds * 1000.0 / static_cast<double>(state.iterations());
     state.counters["stepBytes"] = static_cast<double>(undoStepBytes(document.undoSteps().back()));
 }
 BENCHMARK(BM_SetParamCommit)->Apply(graphSizes)->UseManualTime();

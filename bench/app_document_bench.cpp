@@ -244,6 +244,7 @@ void BM_SetParamCommit(benchmark::State& state) {
     GroomSession& peer = fixture.peer->session();
     double documentSeconds = 0.0;
     double peerSeconds = 0.0;
+    double parseSeconds = 0.0;
     // Every call changes the value, also on a run after another.
     std::size_t k = document.param(target.node, target.param) == target.values[0] ? 1 : 0;
     for (auto _ : state) {
@@ -261,8 +262,18 @@ void BM_SetParamCommit(benchmark::State& state) {
         start = Clock::now();
         peer.setGraphText(texts[side]);
         peerSeconds += secondsSince(start);
+        start = Clock::now();
+        benchmark::DoNotOptimize(json::parse(texts[side]).size());
+        parseSeconds += secondsSince(start);
     }
     state.counters["vsSetGraphText"] = documentSeconds / peerSeconds;
+    // The session's own time, for its goal at 1,000 nodes, and the floor under it: a JSON parse
+    // of the same text (and the parsed value's release).
+    const auto milliseconds = [&](double seconds) {
+        return seconds * 1000.0 / static_cast<double>(state.iterations());
+    };
+    state.counters["setGraphTextMs"] = milliseconds(peerSeconds);
+    state.counters["jsonParseMs"] = milliseconds(parseSeconds);
     state.counters["stepBytes"] = static_cast<double>(undoStepBytes(document.undoSteps().back()));
 }
 BENCHMARK(BM_SetParamCommit)->Apply(graphSizes)->UseManualTime();

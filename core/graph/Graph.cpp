@@ -63,7 +63,8 @@ Graph::~Graph() = default;
 Graph Graph::copy() const {
     Graph out;
     for (const auto& [id, source] : nodes) {
-        std::unique_ptr<Operator> op = OperatorRegistry::instance().create(source.op->typeName());
+        std::unique_ptr<Operator> op =
+            OperatorRegistry::instance().createUnprepared(source.op->typeName());
         ParamSet& params = op->params();
         params.values = source.op->params().values;
         params.defaults = source.op->params().defaults;
@@ -121,16 +122,20 @@ uint32_t Graph::addNode(std::unique_ptr<Operator> op) {
     if (!op)
         throw GraphError("addNode: null operator");
     applyParamSpecs(*op);
+    return insertNode(std::move(op));
+}
+
+uint32_t Graph::addNode(const std::string& type) {
+    return insertNode(OperatorRegistry::instance().create(type));
+}
+
+uint32_t Graph::insertNode(std::unique_ptr<Operator> op) {
     const uint32_t id = nextId++;
     GraphNode node;
     node.resizeInputs(op->inputs().size());
     node.op = std::move(op);
-    nodes.emplace(id, std::move(node));
+    nodes.emplace_hint(nodes.end(), id, std::move(node));
     return id;
-}
-
-uint32_t Graph::addNode(const std::string& type) {
-    return addNode(OperatorRegistry::instance().create(type));
 }
 
 void Graph::connect(uint32_t source, uint32_t target, std::size_t slot, std::size_t output) {

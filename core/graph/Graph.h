@@ -230,6 +230,7 @@ public:
     uint64_t evictions = 0;
 
 private:
+    uint32_t insertNode(std::unique_ptr<Operator> op);
     bool wouldCreateCycle(uint32_t source, uint32_t target) const;
     bool visitActiveUpstream(uint32_t id, const UpstreamVisitor& visit, const std::string& prefix,
                              std::vector<bool>& visited) const;

@@ -646,6 +646,34 @@ struct Fixture {
     }
 };
 
+// The registry prepares a type's parameters once and copies them into later operators: every
+// built-in type's fresh operators must come out as if each were prepared on its own.
+TEST(BuiltinOperators, EveryTypeMadeAgainHoldsTheParamsItsOwnPreparationGives) {
+    const OperatorRegistry& registry = registryWithAlembic();
+    const auto limitsText = [](const ParamSet& params) {
+        std::string text;
+        for (const auto& [name, limits] : *params.limits)
+            text += name + ":" + std::to_string(limits.min.value_or(-1e300)) + ".." +
+                    std::to_string(limits.max.value_or(1e300)) + " ";
+        return text;
+    };
+    for (const std::string& type : registry.typeNames())
+        for (int made = 0; made < 2; ++made) {
+            const std::unique_ptr<Operator> op = registry.create(type);
+            std::unique_ptr<Operator> own = registry.createUnprepared(type);
+            applyParamSpecs(*own);
+            const ParamSet& params = op->params();
+            const ParamSet& expected = own->params();
+            EXPECT_EQ(params.hash(), expected.hash()) << type << ", operator " << made;
+            ASSERT_TRUE(params.defaults && params.limits) << type;
+            ASSERT_EQ(params.defaults->size(), expected.defaults->size()) << type;
+            for (const auto& [name, value] : *expected.defaults)
+                EXPECT_EQ(hashParamValue(0, params.defaults->at(name)), hashParamValue(0, value))
+                    << type << ": " << name;
+            EXPECT_EQ(limitsText(params), limitsText(expected)) << type;
+        }
+}
+
 TEST(BuiltinOperators, EveryTypeRunsWithItsDefaultsAndKeysEveryParameter) {
     for (const std::string& type : registryWithAlembic().typeNames()) {
         Fixture fixture(type);

@@ -764,6 +764,11 @@ private:
 
     // The attribute names of the session's current guides, worked out once per hierarchy.
     const std::vector<std::string>& guideLayerNames() const;
+    // The channel-flow report, made again only when the graph's text or the guide layers
+    // changed: the parameter panel asks for it after every evaluation, and making it was half
+    // of the panel's refresh at 300 nodes. Keyed on the text rather than the revision, so that
+    // a graph written without a command still answers right.
+    std::shared_ptr<const nlohmann::json> channelFlowMemo() const;
     // The folder of the groom file, "/" separated; empty without a file.
     std::string groomFolder() const;
 
@@ -791,6 +796,12 @@ private:
     // The hierarchy the names were read from, held so that its address names it.
     mutable std::shared_ptr<const GuideHierarchy> guideLayersOf_;
     mutable std::vector<std::string> guideLayerNames_;
+    struct ChannelFlowMemo {
+        std::string graphText;
+        std::vector<std::string> layers;
+        std::shared_ptr<const nlohmann::json> report;
+    };
+    mutable ChannelFlowMemo channelFlowMemo_;
     // Moves with every change of `graphJson` made by a command.
     uint64_t graphRevision_ = 1;
     // The last texture map sampled for display and the key of what it was sampled from.

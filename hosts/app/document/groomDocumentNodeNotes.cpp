@@ -83,7 +83,7 @@ std::vector<std::pair<std::string, std::string>> GroomDocument::nodeNotes() cons
         }
     }
 
-    for (const auto& [node, note] : attributeReadNotes(channelFlow()))
+    for (const auto& [node, note] : attributeReadNotes(*channelFlowMemo()))
         addNote(notes, node, note);
     return {notes.begin(), notes.end()};
 }

@@ -164,12 +164,25 @@ std::string GroomDocument::hiddenGroups() const {
     return joined;
 }
 
-nlohmann::json GroomDocument::channelFlow() const {
+nlohmann::json GroomDocument::channelFlow() const { return *channelFlowMemo(); }
+
+std::shared_ptr<const nlohmann::json> GroomDocument::channelFlowMemo() const {
+    ChannelFlowMemo& memo = channelFlowMemo_;
+    std::string text;
+    std::vector<std::string> layers;
+    nlohmann::json report;
     try {
-        return nlohmann::json::parse(channelFlowReport(graphJson.dump(), guideLayerNames()));
+        text = graphJson.dump();
+        layers = guideLayerNames();
+        if (memo.report && memo.graphText == text && memo.layers == layers)
+            return memo.report;
+        report = nlohmann::json::parse(channelFlowReport(text, layers));
     } catch (const std::exception&) {
-        return nlohmann::json::object();
+        report = nlohmann::json::object();
     }
+    memo = {std::move(text), std::move(layers),
+            std::make_shared<const nlohmann::json>(std::move(report))};
+    return memo.report;
 }
 
 } // namespace velloran::app

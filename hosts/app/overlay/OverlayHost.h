@@ -160,6 +160,8 @@ private:
     void refreshTitle();
     void refreshDocumentState();
     void refreshBrushPill();
+    // Places the pill beside the collapsed rail's tool, or hides it; whether it is shown.
+    bool placeBrushPill();
     void placePanel(int slot);
     // Hides the panel rail's names under the open panels.
     void refreshRailCover();

@@ -4,6 +4,7 @@
 #include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/overlay/PanelRail.h"
+#include "app/overlay/raiseInOrder.h"
 #include "app/panels/CardsPanel.h"
 #include "app/panels/ExportPanel.h"
 #include "app/panels/Timeline.h"
@@ -23,6 +24,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <vector>
 
 namespace velloran::app {
 namespace {
@@ -178,7 +180,10 @@ void OverlayHost::relayout() {
 
     brushRail_->setMetrics(layout.railButtonSize, layout.railGap, layout.railSeparator);
     brushRail_->move(layout.brushRailRect.topLeft());
-    refreshBrushPill();
+    // The pill, the timeline and the open panels, bottom to top.
+    std::vector<QWidget*> onTop;
+    if (placeBrushPill())
+        onTop.push_back(brushPill_);
 
     panelRail_->setAnchor(layout.panelRailRect.right() + 1, layout.panelRailRect.top());
     // The graph is framed clear of the rails' pinned names, so no node starts under one.
@@ -223,12 +228,15 @@ void OverlayHost::relayout() {
             w = std::min(w, W - 24 - x);
         }
         timeline_->setGeometry(x, bottom - h, w, h);
-        timeline_->raise();
+        onTop.push_back(timeline_);
     }
 
     for (int slot = 0; slot < 9; ++slot)
-        if (panelVisible(slot))
+        if (panelVisible(slot)) {
             placePanel(slot);
+            onTop.push_back(panels_[static_cast<size_t>(slot)]);
+        }
+    raiseInOrder(onTop);
     refreshDocumentState();
 }
 
@@ -284,13 +292,18 @@ void OverlayHost::refreshDocumentState() {
 }
 
 void OverlayHost::refreshBrushPill() {
+    if (placeBrushPill())
+        brushPill_->raise();
+}
+
+bool OverlayHost::placeBrushPill() {
     if (!ready_)
-        return;
+        return false;
     const QRect current = brushRail_->currentButtonRect();
     if (current.isNull() || mode_ != Mode::Groom ||
         brushRail_->width() > brushRail_->collapsedWidth()) {
         brushPill_->hide();
-        return;
+        return false;
     }
     const QString name = selectMode_ ? tr("Select") : theme::brushLabel(brushMode_);
     const QString text = QStringLiteral("%1 <span style=\"color:%3; font-weight:600\">%2</span>")
@@ -309,10 +322,10 @@ void OverlayHost::refreshBrushPill() {
           static_cast<QWidget*>(presetsButton_), static_cast<QWidget*>(closeGraphButton_)})
         if (widget->isVisibleTo(this) && widget->geometry().intersects(pill)) {
             brushPill_->hide();
-            return;
+            return false;
         }
     brushPill_->show();
-    brushPill_->raise();
+    return true;
 }
 
 } // namespace velloran::app

@@ -129,7 +129,6 @@ void OverlayHost::placePanel(int slot) {
         const int h = std::min(frame->sizeHint().height(), H - reserve - 72);
         frame->setGeometry((W - w) / 2, std::max((H - h) / 2, 72), w, h);
     }
-    frame->raise();
 }
 
 void OverlayHost::refreshRailCover() {
@@ -163,8 +162,10 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (panelVisible(nodeSettingsSlot))
+                if (panelVisible(nodeSettingsSlot)) {
                     placePanel(nodeSettingsSlot);
+                    panels_[static_cast<size_t>(nodeSettingsSlot)]->raise();
+                }
             },
             Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);

@@ -279,5 +279,33 @@ TEST(GroomDocumentStrokes, HiddenGroupsAndTheChannelFlow) {
     EXPECT_EQ(document->channelFlow(), json::object());
 }
 
+TEST(GroomDocumentStrokes, TheChannelFlowIsMadeAgainWhenTheGraphOrTheGuideLayersChange) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openThreeGuideGroom(folder);
+    const auto fresh = [&](const std::vector<std::string>& layers) {
+        return json::parse(channelFlowReport(document->graphJson.dump(), layers));
+    };
+    const json plain = document->channelFlow();
+    EXPECT_EQ(plain, fresh({}));
+    EXPECT_EQ(document->channelFlow(), plain);
+
+    ASSERT_EQ(document->setParam("clump", "regionChannel", "fuzz", true), "");
+    const json bound = document->channelFlow();
+    EXPECT_EQ(bound, fresh({}));
+    EXPECT_NE(bound, plain) << "the report did not follow the edit";
+
+    ASSERT_EQ(document->editSection("fuzz", StrokeSection::guideData,
+                                    [](std::string& text) {
+                                        text = primaryGuidesText({{"fuzz", 0.5f}});
+                                    }),
+              "");
+    const json layered = document->channelFlow();
+    EXPECT_EQ(layered, fresh({"fuzz"}));
+    EXPECT_NE(layered, bound) << "the report did not follow the guide layers";
+
+    document->undo();
+    EXPECT_EQ(document->channelFlow(), bound);
+}
+
 } // namespace
 } // namespace velloran::app

@@ -1,8 +1,11 @@
 #include "overlayHostFixture.h"
 
+#include "StackingCounter.h"
+
 #include "../../ui/tests/screenshotChecks.h"
 #include "app/overlay/BrushBar.h"
 #include "app/overlay/PanelRail.h"
+#include "app/panels/Timeline.h"
 #include "app/ui/FloatingPanel.h"
 
 #include <QAbstractButton>
@@ -65,6 +68,35 @@ protected:
         return result;
     }
 };
+
+std::vector<QWidget*> stackOf(const QWidget& host) {
+    std::vector<QWidget*> stack;
+    for (QObject* child : host.children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            stack.push_back(widget);
+    return stack;
+}
+
+TEST_F(OverlayHostPanels, OpenPanelsStayOnTopAndARelayoutWithNothingChangedRaisesNothing) {
+    host.setTimelineVisible(true);
+    for (const int slot : {2, 6, 8})
+        host.setPanelVisible(slot, true);
+    host.setNodeCount(12);
+    const std::vector<QWidget*> stack = stackOf(host);
+    ASSERT_GE(stack.size(), 4u);
+    const std::vector<QWidget*> top(stack.end() - 4, stack.end());
+    EXPECT_EQ(top, (std::vector<QWidget*>{
+                       static_cast<QWidget*>(host.timeline()), find<QWidget>("floatingPanel2"),
+                       find<QWidget>("floatingPanel6"), find<QWidget>("floatingPanel8")}))
+        << "the timeline and then the open panels in slot order lie on top";
+
+    StackingCounter counter;
+    for (QWidget* widget : stack)
+        widget->installEventFilter(&counter);
+    host.setNodeCount(12);
+    EXPECT_EQ(counter.changes, 0) << "a relayout with nothing changed raised a widget";
+    EXPECT_EQ(stackOf(host), stack);
+}
 
 TEST_F(OverlayHostPanels, RailPanelsExcludeEachOther) {
     railButton(1)->click();

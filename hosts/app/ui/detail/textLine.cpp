@@ -3,8 +3,11 @@
 #include <QCache>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QStaticText>
+
+#include <utility>
 
 namespace velloran::app::detail {
 namespace {
@@ -19,17 +22,28 @@ struct ShapedLine {
     int advance = 0;
 };
 
+// The font itself rather than QFont::key(): that formats every field as text on each lookup,
+// which was two thirds of a relayout of the overlay's controls.
+struct LineKey {
+    QFont font;
+    QString text;
+
+    bool operator==(const LineKey& other) const { return text == other.text && font == other.font; }
+};
+
+size_t qHash(const LineKey& key, size_t seed = 0) noexcept {
+    return qHashMulti(seed, key.font, key.text);
+}
+
 const ShapedLine& shapedLine(const QFont& font, const QString& text) {
-    static QCache<QString, ShapedLine> cache(shapedTextCapacity);
-    QString key = font.key();
-    key += u'\x1f';
-    key += text;
+    static QCache<LineKey, ShapedLine> cache(shapedTextCapacity);
+    LineKey key{font, text};
     if (const ShapedLine* line = cache.object(key))
         return *line;
     auto* line = new ShapedLine{QStaticText(text), QFontMetrics(font).horizontalAdvance(text)};
     line->layout.setTextFormat(Qt::PlainText);
     line->layout.prepare(QTransform(), font);
-    cache.insert(key, line);
+    cache.insert(std::move(key), line);
     return *line;
 }
 

@@ -15,8 +15,13 @@ namespace {
 const char* const lineTexts[] = {"0.5", "Radius", "12,800 strands", "Ærø ÿ fi ff", "  spaced  "};
 
 TEST(textLineTest, TheAdvanceIsTheFontMetricsAdvance) {
-    for (const QFont& font :
-         {theme::uiFont(13, 600), theme::uiFont(15, 800), theme::monoFont(13, 500)}) {
+    // Fonts apart in one property each: each keeps its own cached advances.
+    QFont spaced = theme::uiFont(13, 600);
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    QFont italic = theme::uiFont(13, 600);
+    italic.setItalic(true);
+    for (const QFont& font : {theme::uiFont(13, 600), theme::uiFont(15, 800),
+                              theme::monoFont(13, 500), spaced, italic}) {
         const QFontMetrics metrics(font);
         for (const char* text : lineTexts) {
             const QString line = QString::fromUtf8(text);

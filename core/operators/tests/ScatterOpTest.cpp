@@ -444,8 +444,9 @@ TEST(ScatterOp, CountsWhatAThinnedPreviewDrawsOfEveryRoot) {
             const bool thins = context == &budget || c.densityThins;
             EXPECT_EQ(count.shown, thins ? drawnIds(*thinned).size() : 0u) << c.name;
             EXPECT_EQ(count.full, thins ? every : 0u) << c.name;
-            if (thins)
+            if (thins) {
                 EXPECT_LT(count.shown, count.full) << c.name;
+            }
         }
         // The count goes with the rest of the preview state to a rebuilt node's operator.
         const auto next = makeOperator("Scatter", c.params);

@@ -67,7 +67,7 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
                 }
             },
             [panel](std::size_t done, std::size_t total) { panel->setBakeProgress(done, total); },
-            [=] { finishCardBake(*bake, *error, clock->elapsed(), folderUsed); });
+            [=, this] { finishCardBake(*bake, *error, clock->elapsed(), folderUsed); });
     }
     QElapsedTimer clock;
     clock.start();

@@ -168,6 +168,7 @@ bool lowered(const gpu::LookPlan& plan, GrownChain chain) {
     const auto& in = plan.inputs;
     switch (chain) {
     case GrownChain::curled:
+    case GrownChain::sampled:
         return in.size() == 4 && in[0].interpolate && in[1].clump;
     case GrownChain::selfCollided:
         return in.size() == 5 && in[0].interpolate && in[1].clump && in[4].hairGrid;

@@ -20,14 +20,36 @@ NoiseTable::NoiseTable(uint64_t seed, int32_t octaves, const float* weights) {
 void NoiseTable::cacheCell(OctaveSlot& slot, int64_t cx, int64_t cy, int64_t cz) {
     uint64_t hashes[8];
     latticeCornerHashes(cx, cy, cz, slot.seed, hashes);
+    // A walk along z enters the next cell through the face it shares with the cached one, so
+    // that face's gradients move over (lanes 2, 3 to 0, 1) and only the far face is looked up.
+    // Modulo 2^64 as the corner hashes are.
+    const bool nextUp = slot.cellValid && cx == slot.cell[0] && cy == slot.cell[1] &&
+                        static_cast<uint64_t>(cz) - static_cast<uint64_t>(slot.cell[2]) == 1;
     for (int k = 0; k < 3; ++k)
         for (int half = 0; half < 2; ++half) {
-            detail::Float4 gx, gy, gz;
+            float* gx = slot.gradientX[k] + 4 * half;
+            float* gy = slot.gradientY[k] + 4 * half;
+            float* gz = slot.gradientZ[k] + 4 * half;
+            if (nextUp) {
+                const int* corners = half == 0 ? detail::kLeftCorners : detail::kRightCorners;
+                for (int lane = 0; lane < 2; ++lane) {
+                    gx[lane] = gx[lane + 2];
+                    gy[lane] = gy[lane + 2];
+                    gz[lane] = gz[lane + 2];
+                    const float* row =
+                        detail::kGradientRows[detail::gradientIndex(hashes[corners[lane + 2]], k)];
+                    gx[lane + 2] = row[0];
+                    gy[lane + 2] = row[1];
+                    gz[lane + 2] = row[2];
+                }
+                continue;
+            }
+            detail::Float4 x, y, z;
             detail::gradientLanes(hashes, half == 0 ? detail::kLeftCorners : detail::kRightCorners,
-                                  k, gx, gy, gz);
-            detail::store4(slot.gradientX[k] + 4 * half, gx);
-            detail::store4(slot.gradientY[k] + 4 * half, gy);
-            detail::store4(slot.gradientZ[k] + 4 * half, gz);
+                                  k, x, y, z);
+            detail::store4(gx, x);
+            detail::store4(gy, y);
+            detail::store4(gz, z);
         }
     slot.cell[0] = cx;
     slot.cell[1] = cy;
@@ -73,14 +95,26 @@ Vec3f NoiseTable::sampleOctave(OctaveSlot& slot, const Vec3f& p) {
     const Float4 dz = detail::lanes(rz, rz, rz - 1.0f, rz - 1.0f);
     const Float4 ux = detail::broadcast(slot.fadeX);
     const Float4 uy = detail::broadcast(slot.fadeY);
-    const float uz = detail::fade(rz);
-    float out[3];
+    const Float4 uz = detail::broadcast(detail::fade(rz));
+    // trilinearLanes for the three channels together: the y and z steps of two or three
+    // channels share one four-lane operation each, in the same operation order.
+    Float4 x[3];
     for (int k = 0; k < 3; ++k) {
         const Float4 left = detail::load4(slot.xyTerms[k]) + detail::load4(slot.gradientZ[k]) * dz;
         const Float4 right =
             detail::load4(slot.xyTerms[k] + 4) + detail::load4(slot.gradientZ[k] + 4) * dz;
-        out[k] = detail::trilinearLanes(left, right, ux, uy, uz);
+        x[k] = left + (right - left) * ux;
     }
+    const auto alongY = [&](Float4 a, Float4 b) {
+        const Float4 low = detail::evenLanes(a, b);
+        return low + (detail::oddLanes(a, b) - low) * uy;
+    };
+    // Lanes: channel 0 at y 0 and 1, channel 1 at y 0 and 1; then channel 2 twice over.
+    const Float4 y01 = alongY(x[0], x[1]);
+    const Float4 y2 = alongY(x[2], x[2]);
+    const Float4 low = detail::evenLanes(y01, y2);
+    float out[4];
+    detail::store4(out, low + (detail::oddLanes(y01, y2) - low) * uz);
     return {out[0], out[1], out[2]};
 }
 

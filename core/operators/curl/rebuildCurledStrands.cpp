@@ -70,8 +70,8 @@ StrandSet rebuildCurledStrands(const CurlJob& job, const std::vector<uint64_t>& 
                 return;
             thread_local CurlScratch scratch;
             const CurlPlan& plan = curlPlanFor(job, a, scratch);
-            curlPointRefs(job, a, plan, scratch.line, scratch.refs);
-            writeCurlPoints(job, a, plan, scratch.line, scratch.refs, outPoints + to);
+            curlPointRefs(job, a, plan, scratch.lines[0], scratch.refs);
+            writeCurlPoints(job, a, plan, scratch.lines[0], scratch.refs, outPoints + to);
             if (widthsPerPoint)
                 interpolateAtRefs(inWidths + from, scratch.refs, outWidths + to);
             for (const auto& [in, o] : pointChannels)

@@ -2,7 +2,7 @@
 
 #include "operators/curl/CurlCentreLine.h"
 #include "operators/curl/CurlPlan.h"
-#include "strands/Ramp.h"
+#include "strands/RampTable.h"
 
 #include <array>
 #include <cstddef>
@@ -42,7 +42,7 @@ struct CurlJob {
     const CurlSettings& settings;
     const ScalarField& radius;
     bool radiusPerPoint = false;
-    const Ramp& profile;
+    const RampTable& profile;
     const ProfileTable& profileTable;
     // One width per input point, or null: a coil's radius is then coilWidths.
     const float* coilWidths = nullptr;

@@ -15,6 +15,7 @@
 #include "operators/curl/writeCurlPoints.h"
 #include "operators/requireStrands.h"
 #include "operators/writableCopy.h"
+#include "strands/RampTable.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 #include "strands/writeSubsetBack.h"
@@ -115,12 +116,13 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     Ramp profile = params().getRamp("profile", Ramp(1.0f));
     profile.sortKeys();
     const ProfileTable profileTable(profile, *input);
+    const RampTable profileRamp(profile);
     const bool widthsPerPoint = input->widths.get().size() == input->points.get().size();
     CurlJob job{*input,
                 settings,
                 radius,
                 radius.perPoint(),
-                profile,
+                profileRamp,
                 profileTable,
                 settings.shape == CurlShape::coil && widthsPerPoint ? input->widths.get().data()
                                                                     : nullptr,

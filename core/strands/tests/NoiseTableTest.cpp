@@ -171,5 +171,42 @@ TEST(NoiseTable, WalksGiveTheBitsOfCellsLookedUpAfresh) {
     }
 }
 
+TEST(NoiseTable, SamplesAlongZAsPointByPoint) {
+    const float weights[] = {1.0f, 0.0f, 0.6f, 0.3f};
+    struct Case {
+        const char* name;
+        float x;
+        float y;
+        std::vector<float> z;
+        int32_t octaves;
+        const float* weights;
+    };
+    std::vector<float> rising, falling;
+    for (int i = 0; i < 60; ++i) {
+        rising.push_back(-2.3f + 0.17f * static_cast<float>(i));
+        falling.push_back(500.0f - 0.41f * static_cast<float>(i));
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"rising", 412.37f, -81.2f, rising, 2, nullptr},
+        {"falling, weighted", -7.5f, 0.25f, falling, 4, weights},
+        {"NaN among them", 0.4f, 0.6f, {0.2f, nan, 0.9f, 1.7f}, 3, nullptr},
+        {"none", 1.0f, 2.0f, {}, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoiseTable together(kTableSeed, c.octaves, c.weights);
+        NoiseTable single(kTableSeed, c.octaves, c.weights);
+        // The same tables again for a second walk, so that warm caches are met too.
+        for (int walk = 0; walk < 2; ++walk) {
+            std::vector<Vec3f> out(c.z.size());
+            together.sampleAlongZ(c.x, c.y, c.z.data(), c.z.size(), out.data());
+            for (std::size_t k = 0; k < c.z.size(); ++k)
+                ASSERT_TRUE(sameBits(out[k], single.sample({c.x, c.y, c.z[k]})))
+                    << walk << ", " << k;
+        }
+    }
+}
+
 } // namespace
 } // namespace velloran

@@ -10,6 +10,7 @@
 #include "operators/strandWidths.h"
 #include "operators/writableCopy.h"
 #include "strands/Ramp.h"
+#include "strands/RampTable.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
@@ -29,7 +30,7 @@ struct WidthPass {
     float* widths;
     const ScalarField& width;
     bool perPoint;
-    const Ramp& profile;
+    const RampTable& profile;
     float randomness;
     uint64_t seed;
 
@@ -83,7 +84,8 @@ bool WidthOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     // written, so a full run starts from an uncopied array.
     float* widths = rewrite ? takeOrCopyWidths(*out, rewrite->previous, *record).data()
                             : out->widths.allocate(input->pointCount());
-    const WidthPass pass{*input, widths, width, width.perPoint(), profile, randomness, seed};
+    const RampTable profileTable(profile);
+    const WidthPass pass{*input, widths, width, width.perPoint(), profileTable, randomness, seed};
     if (rewrite) {
         const std::vector<uint32_t>& changed = rewrite->strands->strands;
         parallelFor(

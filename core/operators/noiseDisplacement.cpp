@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace velloran {
 
@@ -32,6 +33,11 @@ public:
         return vectorFbmNoise(q, noise_.seed, table_.octaveCount(), weights_);
     }
 
+    // The strand-space noise at (x, y, z[k]) for k < count, all at once.
+    void alongZ(float x, float y, const float* z, std::size_t count, Vec3f* out) {
+        table_.sampleAlongZ(x, y, z, count, out);
+    }
+
 private:
     const StrandNoise& noise_;
     const float* weights_;
@@ -45,17 +51,39 @@ float featuresPerSegment(const Vec3f* points, std::size_t n, const StrandNoise& 
     return noise.worldSpace ? polylineLength(points, n) * perSegment : perSegment;
 }
 
+// Per thread, reused from strand to strand.
+struct SmoothScratch {
+    std::vector<uint32_t> points;
+    std::vector<float> z;
+    std::vector<Vec3f> noise;
+};
+
 void displaceSmooth(Vec3f* points, std::size_t n, const float* weights, const Vec3f& offset,
                     const StrandNoise& noise, NoiseSampler& sample) {
+    if (!noise.worldSpace) {
+        // All the strand's points at once, so that the table walks each octave along z in one go.
+        thread_local SmoothScratch scratch;
+        scratch.points.clear();
+        scratch.z.clear();
+        for (std::size_t j = 1; j < n; ++j)
+            if (weights[j] != 0.0f) {
+                const float t = static_cast<float>(j) / static_cast<float>(n - 1);
+                scratch.points.push_back(static_cast<uint32_t>(j));
+                scratch.z.push_back(offset.z + noise.frequency * t);
+            }
+        scratch.noise.resize(scratch.z.size());
+        sample.alongZ(offset.x, offset.y, scratch.z.data(), scratch.z.size(), scratch.noise.data());
+        for (std::size_t k = 0; k < scratch.points.size(); ++k) {
+            const uint32_t j = scratch.points[k];
+            points[j] += weights[j] * scratch.noise[k];
+        }
+        return;
+    }
     for (std::size_t j = 1; j < n; ++j) {
         const float w = weights[j];
         if (w == 0.0f)
             continue;
-        const float t = static_cast<float>(j) / static_cast<float>(n - 1);
-        const Vec3f q = noise.worldSpace
-                            ? noise.frequency * points[j]
-                            : Vec3f{offset.x, offset.y, offset.z + noise.frequency * t};
-        points[j] += w * sample(q);
+        points[j] += w * sample(noise.frequency * points[j]);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "operators/detail/goldenGamma.h"
 #include "strands/Polyline.h"
-#include "strands/Ramp.h"
+#include "strands/RampTable.h"
 #include "strands/hash.h"
 
 #include <vector>
@@ -24,7 +24,7 @@ float widthFactor(uint64_t id, uint64_t seed, float randomness) {
     return (2.0f * v - 1.0f) * randomness + 1.0f;
 }
 
-void writeProfileWidths(const Vec3f* points, uint64_t n, const Ramp& profile, float* out) {
+void writeProfileWidths(const Vec3f* points, uint64_t n, const RampTable& profile, float* out) {
     thread_local std::vector<float> params;
     params.resize(n);
     normalizedArcLengths(points, n, params.data());

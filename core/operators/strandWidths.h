@@ -6,7 +6,7 @@
 
 namespace velloran {
 
-struct Ramp;
+class RampTable;
 
 // The Width node's per-strand factor in [1 - randomness, 1 + randomness), drawn from the strand
 // id and the seed alone; 1 when randomness is not above 0.
@@ -14,6 +14,6 @@ float widthFactor(uint64_t id, uint64_t seed, float randomness);
 
 // out[k] = the profile at point k's share of the strand's arc length (k / (n - 1) for a strand
 // without length, 0 for a single point). Scratch is per thread.
-void writeProfileWidths(const Vec3f* points, uint64_t n, const Ramp& profile, float* out);
+void writeProfileWidths(const Vec3f* points, uint64_t n, const RampTable& profile, float* out);
 
 } // namespace velloran

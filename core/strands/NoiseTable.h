@@ -3,9 +3,14 @@
 #include "strands/Vec3f.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace velloran {
+
+namespace detail {
+struct LatticeAxis;
+}
 
 // vectorFbmNoise with fixed seed, octaves (1 to 8) and weights, sped up for many samples
 // along a line: per octave it caches the lattice cell's gradients and the x-y part of the dot
@@ -22,6 +27,10 @@ public:
 
     // The value of vectorFbmNoise(position, seed, octaves, weights), up to rounding.
     Vec3f sample(const Vec3f& position);
+    // out[k] = sample({x, y, z[k]}) for k < count, bit for bit, sped up for a walk along z:
+    // octave by octave over all the points, each cell entered from below reusing the face it
+    // shares with the one before.
+    void sampleAlongZ(float x, float y, const float* z, std::size_t count, Vec3f* out);
 
     int32_t octaveCount() const { return octaveCount_; }
     float weight(int32_t octave) const { return weights_[static_cast<std::size_t>(octave)]; }
@@ -42,6 +51,8 @@ private:
         float cachedX;
         float cachedY;
         bool xyValid = false;
+        float fractionX;
+        float fractionY;
         float fadeX;
         float fadeY;
         // gradient x (x fraction - corner x) + gradient y (y fraction - corner y)
@@ -49,8 +60,14 @@ private:
     };
 
     static void cacheCell(OctaveSlot& slot, int64_t cx, int64_t cy, int64_t cz);
+    // From the cached cell to the one above it (z + 1) at the cached x and y: the face they
+    // share moves over (lanes 2, 3 to 0, 1), and only the far face is looked up.
+    static void stepUp(OctaveSlot& slot);
     static void cacheXY(OctaveSlot& slot, float x, float y, float rx, float ry);
-    static Vec3f sampleOctave(OctaveSlot& slot, const Vec3f& p);
+    // Caches the cell of p, whose z axis is az, and its x-y terms, unless they are cached.
+    static void enterCell(OctaveSlot& slot, const Vec3f& p, const detail::LatticeAxis& az);
+    // The octave's value at z fraction rz inside the cached cell.
+    static Vec3f octaveValue(const OctaveSlot& slot, float rz);
 
     std::array<OctaveSlot, kMaxOctaves> slots_;
     std::array<float, kMaxOctaves> weights_;

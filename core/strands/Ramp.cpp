@@ -16,7 +16,12 @@ float secant(const RampKey& a, const RampKey& b) {
 
 Ramp::Ramp(float value) : keys{{0.0f, value}} {}
 
-float Ramp::evaluate(float x) const {
+namespace {
+
+// Ramp::evaluate with slope(i) from `slopeOf`, so that worked-out slopes give the same bits.
+template <class SlopeOf>
+float evaluateRamp(const Ramp& ramp, float x, const SlopeOf& slopeOf) {
+    const std::vector<RampKey>& keys = ramp.keys;
     if (keys.empty())
         return 1.0f;
     if (!(x > keys.front().position))
@@ -33,14 +38,24 @@ float Ramp::evaluate(float x) const {
     const float t = (x - keys[a].position) / h;
     const float ya = keys[a].value;
     const float yb = keys[b].value;
-    if (linear)
+    if (ramp.linear)
         return (yb - ya) * t + ya;
-    const float ma = slope(a);
-    const float mb = slope(b);
+    const float ma = slopeOf(a);
+    const float mb = slopeOf(b);
     const float t2 = t * t;
     const float t3 = t2 * t;
     return ma * h * (t3 - 2.0f * t2 + t) + (2.0f * t3 - 3.0f * t2 + 1.0f) * ya +
            (3.0f * t2 - 2.0f * t3) * yb + (t3 - t2) * mb * h;
+}
+
+} // namespace
+
+float Ramp::evaluate(float x) const {
+    return evaluateRamp(*this, x, [this](std::size_t i) { return slope(i); });
+}
+
+float Ramp::evaluate(float x, const float* slopes) const {
+    return evaluateRamp(*this, x, [slopes](std::size_t i) { return slopes[i]; });
 }
 
 float Ramp::slope(std::size_t i) const {

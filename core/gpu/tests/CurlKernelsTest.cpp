@@ -207,7 +207,8 @@ TEST_F(CurlKernels, ClumpAxesAreTheCpusClumpAxesBitForBit) {
         radius.validate(*strands);
         const Ramp profile = one.params().getRamp("profile", Ramp(1.0f));
         const ProfileTable table(profile, *strands);
-        const CurlJob job{*strands, settings, radius,  false,       profile,
+        const RampTable profileRamp(profile);
+        const CurlJob job{*strands, settings, radius,  false,       profileRamp,
                           table,    nullptr,  nullptr, sphere.get()};
         const CurlClumps clumps = findCurlClumps(job, "clumpId");
         ASSERT_EQ(clumps.plans.size(), 4u);

@@ -2,8 +2,10 @@
 
 #include "operators/curl/CurlCentreLine.h"
 #include "operators/curl/CurlPlan.h"
-#include "strands/Ramp.h"
+#include "strands/RampTable.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +25,14 @@ struct CurlPointRef {
     float fraction = 0.0f;
 };
 
-// One thread's working space, reused from strand to strand.
+// How many strands curlPlansFor takes at once.
+constexpr std::size_t curlBatchSize = 8;
+
+// One thread's working space, reused from strand to strand: a centre line and a plan for each
+// strand of a batch.
 struct CurlScratch {
-    CurlCentreLine line;
-    CurlPlan plan;
+    std::array<CurlCentreLine, curlBatchSize> lines;
+    std::array<CurlPlan, curlBatchSize> plans;
     std::vector<CurlPointRef> refs;
 };
 
@@ -36,7 +42,7 @@ struct CurlJob {
     const CurlSettings& settings;
     const ScalarField& radius;
     bool radiusPerPoint = false;
-    const Ramp& profile;
+    const RampTable& profile;
     const ProfileTable& profileTable;
     // One width per input point, or null: a coil's radius is then coilWidths.
     const float* coilWidths = nullptr;
@@ -51,7 +57,12 @@ struct CurlJob {
 };
 
 // The plan strand i curls by: its clump's for a clump member, else the scratch plan rebuilt for
-// it. Leaves the strand's centre line in the scratch.
+// it. Leaves the strand's centre line in the scratch's first line.
 const CurlPlan& curlPlanFor(const CurlJob& job, uint64_t i, CurlScratch& scratch);
+
+// curlPlanFor for `count` (at most curlBatchSize) strands of two or more points: plans[b] for
+// strands[b], its centre line in scratch.lines[b]. The same plans as one at a time, built faster.
+void curlPlansFor(const CurlJob& job, const uint64_t* strands, std::size_t count,
+                  CurlScratch& scratch, const CurlPlan** plans);
 
 } // namespace velloran

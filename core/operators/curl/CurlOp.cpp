@@ -15,6 +15,7 @@
 #include "operators/curl/writeCurlPoints.h"
 #include "operators/requireStrands.h"
 #include "operators/writableCopy.h"
+#include "strands/RampTable.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 #include "strands/writeSubsetBack.h"
@@ -38,7 +39,7 @@ uint64_t neededCount(const CurlJob& job, uint64_t i, CurlScratch& scratch) {
     if (n < 2)
         return n;
     const CurlPlan& plan = curlPlanFor(job, i, scratch);
-    return curlPointRefs(job, i, plan, scratch.line, scratch.refs) ? scratch.refs.size() : n;
+    return curlPointRefs(job, i, plan, scratch.lines[0], scratch.refs) ? scratch.refs.size() : n;
 }
 
 // Curls strand i in place in `out`, whose strand i has the input's point count.
@@ -49,8 +50,8 @@ void curlInPlace(const CurlJob& job, uint64_t i, StrandSet& out, CurlScratch& sc
         return;
     }
     const CurlPlan& plan = curlPlanFor(job, i, scratch);
-    curlPointRefs(job, i, plan, scratch.line, scratch.refs);
-    writeCurlPoints(job, i, plan, scratch.line, scratch.refs, out.mutableStrandPoints(i));
+    curlPointRefs(job, i, plan, scratch.lines[0], scratch.refs);
+    writeCurlPoints(job, i, plan, scratch.lines[0], scratch.refs, out.mutableStrandPoints(i));
 }
 
 // Where an incremental run starts from: the input's list record, its strands once each,
@@ -115,12 +116,13 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     Ramp profile = params().getRamp("profile", Ramp(1.0f));
     profile.sortKeys();
     const ProfileTable profileTable(profile, *input);
+    const RampTable profileRamp(profile);
     const bool widthsPerPoint = input->widths.get().size() == input->points.get().size();
     CurlJob job{*input,
                 settings,
                 radius,
                 radius.perPoint(),
-                profile,
+                profileRamp,
                 profileTable,
                 settings.shape == CurlShape::coil && widthsPerPoint ? input->widths.get().data()
                                                                     : nullptr,
@@ -170,25 +172,33 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     work->detachPoints();
     std::atomic<bool> rebuild{false};
     parallelFor(
-        0, count,
-        [&](std::size_t i) {
+        0, (count + curlBatchSize - 1) / curlBatchSize,
+        [&](std::size_t block) {
             CurlScratch& scratch = threadScratch();
-            const uint64_t n = input->strandPointCount(i);
-            newCounts[i] = n;
-            if (n < 2) {
-                copyStrandPoints(*work, *input, i);
-                return;
+            uint64_t curled[curlBatchSize];
+            std::size_t batch = 0;
+            const uint64_t first = block * curlBatchSize;
+            for (uint64_t i = first; i < std::min<uint64_t>(first + curlBatchSize, count); ++i) {
+                newCounts[i] = input->strandPointCount(i);
+                if (newCounts[i] < 2)
+                    copyStrandPoints(*work, *input, i);
+                else
+                    curled[batch++] = i;
             }
-            const CurlPlan& plan = curlPlanFor(job, i, scratch);
-            if (curlPointRefs(job, i, plan, scratch.line, scratch.refs)) {
-                newCounts[i] = scratch.refs.size();
-                rebuild.exchange(true);
-            } else if (!rebuild.load(std::memory_order_relaxed)) {
-                writeCurlPoints(job, i, plan, scratch.line, scratch.refs,
-                                work->mutableStrandPoints(i));
+            const CurlPlan* plans[curlBatchSize];
+            curlPlansFor(job, curled, batch, scratch, plans);
+            for (std::size_t b = 0; b < batch; ++b) {
+                const uint64_t i = curled[b];
+                if (curlPointRefs(job, i, *plans[b], scratch.lines[b], scratch.refs)) {
+                    newCounts[i] = scratch.refs.size();
+                    rebuild.exchange(true);
+                } else if (!rebuild.load(std::memory_order_relaxed)) {
+                    writeCurlPoints(job, i, *plans[b], scratch.lines[b], scratch.refs,
+                                    work->mutableStrandPoints(i));
+                }
             }
         },
-        64);
+        64 / curlBatchSize);
     uint64_t added = 0;
     for (uint64_t i = 0; i < count; ++i)
         added += newCounts[i] != input->strandPointCount(i) ? 1 : 0;

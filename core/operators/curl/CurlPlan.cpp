@@ -138,10 +138,12 @@ CurlFrame doubleReflect(const CurlFrame& previous, const Vec3f& e1, const Vec3f&
     return frame;
 }
 
-void buildCurlPlan(CurlPlan& plan, const Vec3f& rootNormal, uint64_t outputCount,
-                   const Vec3f& firstChordEnd, const CurlCentreLine* line) {
+namespace {
+
+// Chords, tangents, lengths and the first frame.
+void startCurlPlan(CurlPlan& plan, const CurlPlanStart& start) {
     const std::size_t m = plan.sampleCount;
-    if (line) {
+    if (const CurlCentreLine* line = start.line) {
         std::copy(line->directions.begin(), line->directions.end(), plan.directions.begin());
         std::copy(line->lengths.begin(), line->lengths.end(), plan.chordLengths.begin());
         std::copy(line->tangents.begin(), line->tangents.end(), plan.tangents.begin());
@@ -155,13 +157,19 @@ void buildCurlPlan(CurlPlan& plan, const Vec3f& rootNormal, uint64_t outputCount
         plan.arcLengths[j + 1] = plan.arcLengths[j] + hermiteLength(curve, j, 1.0f);
     if (plan.profileVaries)
         fillWeightedLengths(plan, false);
-    plan.frames[0] = firstCurlFrame(plan.tangents[0], plan.samples[0], firstChordEnd, rootNormal);
-    for (std::size_t j = 1; j < m; ++j) {
-        const Vec3f t = length(plan.tangents[j]) > 0.0f ? normalized(plan.tangents[j])
-                                                        : plan.frames[j - 1].tangent;
-        plan.frames[j] =
-            doubleReflect(plan.frames[j - 1], plan.samples[j] - plan.samples[j - 1], t);
-    }
+    plan.frames[0] =
+        firstCurlFrame(plan.tangents[0], plan.samples[0], start.firstChordEnd, start.rootNormal);
+}
+
+void carryCurlFrame(CurlPlan& plan, std::size_t j) {
+    const Vec3f t =
+        length(plan.tangents[j]) > 0.0f ? normalized(plan.tangents[j]) : plan.frames[j - 1].tangent;
+    plan.frames[j] = doubleReflect(plan.frames[j - 1], plan.samples[j] - plan.samples[j - 1], t);
+}
+
+// The weight's stretch and the per-output-point stores.
+void finishCurlPlan(CurlPlan& plan, uint64_t outputCount) {
+    const std::size_t m = plan.sampleCount;
     std::fill(plan.stretch.begin(), plan.stretch.end(), 1.0f);
     if (plan.weightShare > 0.0f)
         weightStretch(plan);
@@ -184,6 +192,31 @@ void buildCurlPlan(CurlPlan& plan, const Vec3f& rootNormal, uint64_t outputCount
         if (plan.weighted())
             plan.outputWeightedLengths[k] = place.weightedLength;
     }
+}
+
+} // namespace
+
+void buildCurlPlans(CurlPlan* const* plans, const CurlPlanStart* starts, std::size_t count) {
+    std::size_t longest = 0;
+    for (std::size_t b = 0; b < count; ++b) {
+        startCurlPlan(*plans[b], starts[b]);
+        longest = std::max<std::size_t>(longest, plans[b]->sampleCount);
+    }
+    // A plan's frames are one serial chain of divisions and square roots; carried in step, the
+    // chains of several plans overlap in the processor: Curl on 16-point strands, 236 -> 170 ms.
+    for (std::size_t j = 1; j < longest; ++j)
+        for (std::size_t b = 0; b < count; ++b)
+            if (j < plans[b]->sampleCount)
+                carryCurlFrame(*plans[b], j);
+    for (std::size_t b = 0; b < count; ++b)
+        finishCurlPlan(*plans[b], starts[b].outputCount);
+}
+
+void buildCurlPlan(CurlPlan& plan, const Vec3f& rootNormal, uint64_t outputCount,
+                   const Vec3f& firstChordEnd, const CurlCentreLine* line) {
+    CurlPlan* const plans[] = {&plan};
+    const CurlPlanStart start{rootNormal, outputCount, firstChordEnd, line};
+    buildCurlPlans(plans, &start, 1);
 }
 
 CurlPlace evaluateCurlPlan(const CurlPlan& plan, float u) {

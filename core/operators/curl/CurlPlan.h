@@ -73,6 +73,17 @@ void setCurlPlanSettings(CurlPlan& plan, const CurlSettings& settings);
 void buildCurlPlan(CurlPlan& plan, const Vec3f& rootNormal, uint64_t outputCount,
                    const Vec3f& firstChordEnd, const CurlCentreLine* line);
 
+// What buildCurlPlan takes beside the plan.
+struct CurlPlanStart {
+    Vec3f rootNormal;
+    uint64_t outputCount = 0;
+    Vec3f firstChordEnd;
+    const CurlCentreLine* line = nullptr;
+};
+
+// buildCurlPlan for `count` plans at once, each plan the same bits as built alone.
+void buildCurlPlans(CurlPlan* const* plans, const CurlPlanStart* starts, std::size_t count);
+
 // The plan at the normalised parameter u.
 CurlPlace evaluateCurlPlan(const CurlPlan& plan, float u);
 

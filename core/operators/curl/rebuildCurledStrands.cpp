@@ -51,33 +51,46 @@ StrandSet rebuildCurledStrands(const CurlJob& job, const std::vector<uint64_t>& 
     Vec3f* outPoints = out.points.mutate(out.arrayMutex).data();
     const uint64_t* inOffsets = input.offsets.get().data();
     const uint64_t* outOffsets = out.offsets.get().data();
+    // In batches, so that curlPlansFor builds the plans of several strands at once.
     parallelFor(
-        0, count,
-        [&](std::size_t k) {
-            const uint64_t a = source(k);
-            const uint64_t n = input.strandPointCount(a);
-            const uint64_t from = inOffsets[a];
-            const uint64_t to = outOffsets[k];
-            if (n == 1) {
-                outPoints[to] = input.strandPoints(a)[0];
-                if (widthsPerPoint)
-                    outWidths[to] = inWidths[from];
-                for (const auto& [in, o] : pointChannels)
-                    o[to] = in[from];
-                return;
-            }
-            if (n == 0)
-                return;
+        0, (count + curlBatchSize - 1) / curlBatchSize,
+        [&](std::size_t block) {
             thread_local CurlScratch scratch;
-            const CurlPlan& plan = curlPlanFor(job, a, scratch);
-            curlPointRefs(job, a, plan, scratch.line, scratch.refs);
-            writeCurlPoints(job, a, plan, scratch.line, scratch.refs, outPoints + to);
-            if (widthsPerPoint)
-                interpolateAtRefs(inWidths + from, scratch.refs, outWidths + to);
-            for (const auto& [in, o] : pointChannels)
-                interpolateAtRefs(in + from, scratch.refs, o + to);
+            uint64_t curled[curlBatchSize];
+            std::size_t curledTo[curlBatchSize];
+            std::size_t batch = 0;
+            const std::size_t first = block * curlBatchSize;
+            for (std::size_t k = first; k < std::min(first + curlBatchSize, count); ++k) {
+                const uint64_t a = source(k);
+                const uint64_t n = input.strandPointCount(a);
+                const uint64_t from = inOffsets[a];
+                const uint64_t to = outOffsets[k];
+                if (n == 1) {
+                    outPoints[to] = input.strandPoints(a)[0];
+                    if (widthsPerPoint)
+                        outWidths[to] = inWidths[from];
+                    for (const auto& [in, o] : pointChannels)
+                        o[to] = in[from];
+                } else if (n > 1) {
+                    curled[batch] = a;
+                    curledTo[batch++] = k;
+                }
+            }
+            const CurlPlan* plans[curlBatchSize];
+            curlPlansFor(job, curled, batch, scratch, plans);
+            for (std::size_t b = 0; b < batch; ++b) {
+                const uint64_t a = curled[b];
+                const uint64_t from = inOffsets[a];
+                const uint64_t to = outOffsets[curledTo[b]];
+                curlPointRefs(job, a, *plans[b], scratch.lines[b], scratch.refs);
+                writeCurlPoints(job, a, *plans[b], scratch.lines[b], scratch.refs, outPoints + to);
+                if (widthsPerPoint)
+                    interpolateAtRefs(inWidths + from, scratch.refs, outWidths + to);
+                for (const auto& [in, o] : pointChannels)
+                    interpolateAtRefs(in + from, scratch.refs, o + to);
+            }
         },
-        strands ? 16 : 64);
+        strands ? 2 : 8);
     out.instances = input.instances;
     out.cards = input.cards;
     out.feathers = input.feathers;

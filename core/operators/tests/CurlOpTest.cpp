@@ -319,5 +319,66 @@ TEST(CurlOp, RecurlsTheListedStrandsAloneWhileTheirPointCountsHold) {
         optest::evaluateIncrementallyOn(*clumped, before, before, optest::listed({})).handled);
 }
 
+// Bent strands of many point counts (one point, two, fewer and more than a plan's 32 samples, a
+// repeated point), so that strands curled side by side in one batch differ in every way.
+std::shared_ptr<StrandSet> mixedStrands() {
+    const uint64_t counts[] = {17, 1, 2, 40, 3, 17, 33, 5, 17, 2, 64, 9, 17, 1, 17, 4, 17, 31, 12};
+    auto set = std::make_shared<StrandSet>();
+    for (std::size_t i = 0; i < std::size(counts); ++i) {
+        std::vector<Vec3f> p;
+        const auto bend = static_cast<float>(i % 5) * 0.3f;
+        for (uint64_t j = 0; j < counts[i]; ++j) {
+            const float t = static_cast<float>(j) / 16.0f;
+            p.push_back(Vec3f{3.0f * static_cast<float>(i) + bend * t * t, 0.2f * t, t});
+        }
+        if (counts[i] > 4)
+            p[2] = p[1];
+        set->addStrand(900 + i, p, std::vector<float>(counts[i], 0.01f), StrandRoot{});
+    }
+    return set;
+}
+
+TEST(CurlOp, CurlsEachStrandOfABatchAsItWouldAlone) {
+    const auto strands = mixedStrands();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, ParamValue>> params;
+    };
+    Ramp rising;
+    rising.keys = {{0.0f, 0.5f}, {0.4f, 1.5f}, {1.0f, 2.0f}};
+    const Case cases[] = {
+        {"helix in place", {{"tolerance", 0.0}}},
+        {"wave, weighted, a frequency profile",
+         {{"tolerance", 0.0},
+          {"shape", std::string("wave")},
+          {"weight", 4.0},
+          {"frequencyProfile", rising},
+          {"spacingRandom", 0.3}}},
+        {"zigzag with added points", {{"shape", std::string("zigzag")}, {"frequency", 3.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto op = curltest::curlNode(c.params);
+        for (const std::size_t threads : {1u, 2u, 8u}) {
+            SCOPED_TRACE(threads);
+            const optest::ThreadCountScope scope(threads);
+            const auto together = optest::evaluateOn(*op, strands);
+            ASSERT_EQ(together->strandCount(), strands->strandCount());
+            for (uint64_t i = 0; i < strands->strandCount(); ++i) {
+                auto one = std::make_shared<StrandSet>();
+                const Vec3f* p = strands->strandPoints(i);
+                const uint64_t n = strands->strandPointCount(i);
+                one->addStrand(strands->ids.get()[i], std::vector<Vec3f>(p, p + n),
+                               std::vector<float>(n, 0.01f), StrandRoot{});
+                const auto alone = optest::evaluateOn(*op, one);
+                ASSERT_EQ(together->strandPointCount(i), alone->strandPointCount(0)) << i;
+                for (uint64_t j = 0; j < alone->strandPointCount(0); ++j)
+                    ASSERT_EQ(together->strandPoints(i)[j], alone->strandPoints(0)[j])
+                        << "strand " << i << " point " << j;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace velloran

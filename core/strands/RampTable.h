@@ -1,0 +1,25 @@
+#pragma once
+
+#include "strands/Ramp.h"
+
+#include <vector>
+
+namespace velloran {
+
+// A ramp with its keys' slopes worked out once, for an evaluation that reads it at many
+// places: evaluate gives Ramp::evaluate's bits without the per-call slopes. A copy of the
+// ramp; safe to read from many threads.
+class RampTable {
+public:
+    explicit RampTable(const Ramp& ramp);
+
+    float evaluate(float x) const { return ramp_.evaluate(x, slopes_.data()); }
+
+    const Ramp& ramp() const { return ramp_; }
+
+private:
+    Ramp ramp_;
+    std::vector<float> slopes_;
+};
+
+} // namespace velloran

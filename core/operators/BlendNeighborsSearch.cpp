@@ -127,10 +127,22 @@ BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh
         region.searchCount = std::min(parts ? region.wanted * 2 + 1 : region.wanted + 1, heldCount);
     }
 
+    // Each region's held strands in its index's order, then the others: successive queries walk
+    // the same nodes, about twice as fast as the strands' order.
+    std::vector<uint32_t> queryOrder;
+    queryOrder.reserve(count);
+    for (const NeighbourRegion& region : regionList)
+        for (const uint32_t k : region.index.order())
+            queryOrder.push_back(region.held[k]);
+    for (uint32_t s = 0; s < count; ++s)
+        if (!held[s])
+            queryOrder.push_back(s);
+
     std::vector<NeighbourSlots> slots(count);
     parallelFor(
         0, count,
-        [&](std::size_t s) {
+        [&](std::size_t t) {
+            const uint32_t s = queryOrder[t];
             const NeighbourRegion& region = regionList[regionOf[s]];
             if (strands.strandPointCount(s) < 2 || region.held.empty())
                 return;

@@ -21,9 +21,13 @@ struct Entry {
 // Coordinate ascending with NaN after every number, then input index: a strict total order even
 // for NaN coordinates, which plain < would leave unordered. Without branches: the partition
 // below runs it on every element, where a mispredicted branch costs more than the comparison.
+// Entries without NaN take the shorter form, the same order for them.
+template <bool withNaN>
 bool entryLess(const Entry& a, const Entry& b, int axis) {
     const float x = a.c[axis];
     const float y = b.c[axis];
+    if constexpr (!withNaN)
+        return (x < y) | ((x == y) & (a.index < b.index));
     const bool xNan = x != x;
     const bool yNan = y != y;
     const bool tied = !(x < y) & !(y < x);
@@ -33,24 +37,27 @@ bool entryLess(const Entry& a, const Entry& b, int axis) {
 
 // Moves the entry of rank m (by entryLess) within [lo, hi) to m, lower ones before it and higher
 // ones after. The order is strict and total, so the result depends only on the entries, as with
-// std::nth_element, which ends the search: a branch-free partition halves the build's time.
+// std::nth_element, which ends the search: a branch-free partition around the median of a sample
+// takes half the build's time away.
+template <bool withNaN>
 void selectRank(Entry* entries, uint32_t lo, uint32_t m, uint32_t hi, int axis) {
-    const auto less = [axis](const Entry& a, const Entry& b) { return entryLess(a, b, axis); };
-    // Median-of-three pivots make a bad split unlikely; a run of them falls back to the library.
+    const auto less = [axis](const Entry& a, const Entry& b) {
+        return entryLess<withNaN>(a, b, axis);
+    };
+    // A pivot near the median leaves a small range to search again; a run of bad splits falls
+    // back to the library.
     int budget = 8 + 2 * std::bit_width(hi - lo);
     while (hi - lo > 32 && budget-- > 0) {
-        Entry* a = entries + lo;
-        Entry* b = entries + lo + (hi - lo) / 2;
-        Entry* c = entries + hi - 1;
-        if (less(*b, *a))
-            std::swap(*a, *b);
-        if (less(*c, *b)) {
-            std::swap(*b, *c);
-            if (less(*b, *a))
-                std::swap(*a, *b);
-        }
-        std::swap(*b, *c);
-        const Entry pivot = *c;
+        const uint32_t size = hi - lo;
+        constexpr uint32_t mostSamples = 63;
+        const uint32_t samples = size > 4096 ? mostSamples : size > 256 ? 15 : 3;
+        uint32_t sampled[mostSamples];
+        for (uint32_t i = 0; i < samples; ++i)
+            sampled[i] = lo + static_cast<uint32_t>(uint64_t{size - 1} * i / (samples - 1));
+        std::nth_element(sampled, sampled + samples / 2, sampled + samples,
+                         [&](uint32_t a, uint32_t b) { return less(entries[a], entries[b]); });
+        std::swap(entries[sampled[samples / 2]], entries[hi - 1]);
+        const Entry pivot = entries[hi - 1];
         uint32_t j = lo;
         for (uint32_t i = lo; i + 1 < hi; ++i) {
             const Entry e = entries[i];
@@ -82,6 +89,7 @@ bool ranksBefore(float d, float other) {
 struct Builder {
     Entry* entries;
     uint8_t* axes;
+    bool withNaN;
 
     void build(uint32_t lo, uint32_t hi) const {
         if (lo >= hi)
@@ -104,7 +112,10 @@ struct Builder {
         const float ez = mxz - mnz;
         const int axis = ex >= ey && ex >= ez ? 0 : ey >= ez ? 1 : 2;
         const uint32_t m = lo + (hi - lo) / 2;
-        selectRank(entries, lo, m, hi, axis);
+        if (withNaN)
+            selectRank<true>(entries, lo, m, hi, axis);
+        else
+            selectRank<false>(entries, lo, m, hi, axis);
         axes[m] = static_cast<uint8_t>(hi - lo == 1 ? 0 : axis);
         if (hi - lo >= parallelBuildSize) {
             struct Halves {
@@ -145,7 +156,10 @@ PointIndex::PointIndex(std::vector<Vec3f> points) {
         4096);
     std::vector<Vec3f>().swap(points);
     axes_.assign(n, 0);
-    Builder{entries.data(), axes_.data()}.build(0, n);
+    const bool withNaN = std::any_of(entries.begin(), entries.end(), [](const Entry& e) {
+        return std::isnan(e.c[0]) || std::isnan(e.c[1]) || std::isnan(e.c[2]);
+    });
+    Builder{entries.data(), axes_.data(), withNaN}.build(0, n);
     points_.resize(n);
     order_.resize(n);
     parallelFor(

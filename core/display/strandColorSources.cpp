@@ -75,7 +75,10 @@ void densityColors(const StrandSet& strands, std::vector<Vec3f>& colors) {
         [&](uint64_t b, uint64_t e) {
             std::size_t found[densityNeighbours];
             float distances[densityNeighbours];
-            for (uint64_t i = b; i < e; ++i) {
+            // In the index's order, so that successive queries walk the same nodes: about
+            // twice as fast as the strands' order.
+            for (uint64_t t = b; t < e; ++t) {
+                const uint32_t i = index.order()[t];
                 const std::size_t n = index.nearest(roots[i], densityNeighbours, found, distances);
                 density[i] =
                     n < 2 ? 0.0f

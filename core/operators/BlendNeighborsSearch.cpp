@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace velloran {
 
@@ -26,13 +27,6 @@ struct NeighbourRegion {
 struct PartSide {
     int32_t side = 0;
     int32_t line = -1;
-};
-
-// Per strand, before packing: fixed slots so the parallel search neither allocates nor locks.
-struct NeighbourSlots {
-    std::array<uint32_t, maxBlendNeighbors> indices{};
-    std::array<float, maxBlendNeighbors> weights{};
-    uint32_t count = 0;
 };
 
 // Whether the part rule separates two roots: the same nearest line, on opposite sides.
@@ -127,10 +121,26 @@ BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh
         region.searchCount = std::min(parts ? region.wanted * 2 + 1 : region.wanted + 1, heldCount);
     }
 
-    std::vector<NeighbourSlots> slots(count);
+    // Each region's held strands in its index's order, then the others: successive queries walk
+    // the same nodes, about twice as fast as the strands' order.
+    std::vector<uint32_t> queryOrder;
+    queryOrder.reserve(count);
+    for (const NeighbourRegion& region : regionList)
+        for (const uint32_t k : region.index.order())
+            queryOrder.push_back(region.held[k]);
+    for (uint32_t s = 0; s < count; ++s)
+        if (!held[s])
+            queryOrder.push_back(s);
+
+    // Before packing, `wanted` fixed slots a strand, so that the parallel search neither
+    // allocates nor locks; left uninitialised, as only the counted ones are read.
+    const std::unique_ptr<uint32_t[]> slotIndices(new uint32_t[count * wanted]);
+    const std::unique_ptr<float[]> slotWeights(new float[count * wanted]);
+    std::vector<uint32_t> slotCounts(count, 0);
     parallelFor(
         0, count,
-        [&](std::size_t s) {
+        [&](std::size_t t) {
+            const uint32_t s = queryOrder[t];
             const NeighbourRegion& region = regionList[regionOf[s]];
             if (strands.strandPointCount(s) < 2 || region.held.empty())
                 return;
@@ -139,22 +149,26 @@ BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh
             std::array<float, most> distances{};
             const std::size_t candidates = region.index.nearest(positions[s], region.searchCount,
                                                                 found.data(), distances.data());
-            NeighbourSlots& mine = slots[s];
+            uint32_t* indices = slotIndices.get() + std::size_t{s} * wanted;
+            float* weights = slotWeights.get() + std::size_t{s} * wanted;
+            uint32_t mine = 0;
             float sum = 0.0f;
-            for (std::size_t c = 0; c < candidates && mine.count < region.wanted; ++c) {
+            for (std::size_t c = 0; c < candidates && mine < region.wanted; ++c) {
                 const uint32_t other = region.held[found[c]];
                 if (other == s || strands.strandPointCount(other) < 2 ||
                     (parts && separated(sides[s], sides[other])))
                     continue;
-                const float weight =
-                    1.0f / std::max(length(positions[other] - positions[s]), 1e-6f);
-                mine.indices[mine.count] = other;
-                mine.weights[mine.count] = weight;
+                // The index's squared distance sums the same products in the same order as
+                // length(positions[other] - positions[s]).
+                const float weight = 1.0f / std::max(std::sqrt(distances[c]), 1e-6f);
+                indices[mine] = other;
+                weights[mine] = weight;
                 sum += weight;
-                ++mine.count;
+                ++mine;
             }
-            for (uint32_t k = 0; k < mine.count; ++k)
-                mine.weights[k] /= sum;
+            for (uint32_t k = 0; k < mine; ++k)
+                weights[k] /= sum;
+            slotCounts[s] = mine;
         },
         256);
 
@@ -162,13 +176,13 @@ BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh
     state.offsets.resize(count + 1);
     state.offsets[0] = 0;
     for (uint64_t s = 0; s < count; ++s)
-        state.offsets[s + 1] = state.offsets[s] + slots[s].count;
+        state.offsets[s + 1] = state.offsets[s] + slotCounts[s];
     state.neighbours.resize(state.offsets[count]);
     state.weights.resize(state.offsets[count]);
     for (uint64_t s = 0; s < count; ++s) {
-        std::copy_n(slots[s].indices.begin(), slots[s].count,
+        std::copy_n(slotIndices.get() + s * wanted, slotCounts[s],
                     state.neighbours.begin() + state.offsets[s]);
-        std::copy_n(slots[s].weights.begin(), slots[s].count,
+        std::copy_n(slotWeights.get() + s * wanted, slotCounts[s],
                     state.weights.begin() + state.offsets[s]);
     }
     state.rootNormals = std::move(normals);

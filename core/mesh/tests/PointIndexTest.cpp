@@ -74,6 +74,84 @@ TEST(PointIndex, KNearestEqualsSortedBruteForce) {
     }
 }
 
+// Every point in the order the walk meets them without skipping any: a node's own point, then
+// the child on the query's side of its plane (the upper one on the plane), then the other.
+void walkOrder(const PointIndex& index, const Vec3f& q, uint32_t lo, uint32_t hi,
+               std::vector<uint32_t>& positions) {
+    if (lo >= hi)
+        return;
+    const uint32_t m = lo + (hi - lo) / 2;
+    positions.push_back(m);
+    const int axis = index.axes()[m];
+    const Vec3f& p = index.points()[m];
+    const float delta = axis == 0 ? q.x - p.x : axis == 1 ? q.y - p.y : q.z - p.z;
+    if (delta >= 0.0f) {
+        walkOrder(index, q, m + 1, hi, positions);
+        walkOrder(index, q, lo, m, positions);
+    } else {
+        walkOrder(index, q, lo, m, positions);
+        walkOrder(index, q, m + 1, hi, positions);
+    }
+}
+
+// The contract by brute force: all points stably sorted by distance (NaN last) in walk order.
+std::vector<std::pair<float, std::size_t>> walkOrderNearest(const PointIndex& index, const Vec3f& q,
+                                                            std::size_t k) {
+    std::vector<uint32_t> positions;
+    walkOrder(index, q, 0, static_cast<uint32_t>(index.size()), positions);
+    std::vector<std::pair<float, std::size_t>> all;
+    for (const uint32_t position : positions)
+        all.push_back({distanceSquared(index.points()[position], q), index.order()[position]});
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (std::isnan(b.first) && !std::isnan(a.first));
+    });
+    all.resize(std::min(k, all.size()));
+    return all;
+}
+
+TEST(PointIndex, TiesKeepTheWalkOrderAtEveryK) {
+    // Coarse grid points, many of them coincident, with NaN coordinates among them; queries on
+    // points, on the grid's planes and between them, so that nearly every rank is a tie.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Vec3f> points = gridPoints(3000, 9);
+    for (std::size_t i = 0; i < points.size(); i += 97)
+        points[i].y = nan;
+    for (std::size_t i = 5; i < points.size(); i += 89)
+        points[i] = points[i - 5];
+    for (std::size_t i = 0; i < 50; ++i)
+        points[i].z = -0.0f;
+    const PointIndex index(points);
+    TestRandom random(10);
+    std::vector<Vec3f> queries;
+    for (int i = 0; i < 60; ++i) {
+        queries.push_back(points[i * 41 % points.size()]);
+        queries.push_back({std::floor(random.between(0, 20)) + 0.5f,
+                           std::floor(random.between(0, 20)), random.between(0, 10)});
+        queries.push_back({random.between(-2, 22), random.between(-2, 22), random.between(-2, 12)});
+    }
+    queries.push_back({nan, 3, 3});
+    for (const std::size_t k : {1, 2, 5, 9, 17, 40, 3000}) {
+        std::vector<std::size_t> found(k);
+        std::vector<float> distances(k);
+        for (const Vec3f& q : queries) {
+            const auto expected = walkOrderNearest(index, q, k);
+            ASSERT_EQ(index.nearest(q, k, found.data(), distances.data()), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(found[i], expected[i].second) << "k " << k << " rank " << i;
+                if (std::isnan(expected[i].first)) {
+                    ASSERT_TRUE(std::isnan(distances[i])) << "k " << k << " rank " << i;
+                } else {
+                    ASSERT_EQ(distances[i], expected[i].first) << "k " << k << " rank " << i;
+                }
+            }
+            if (k == 1) {
+                float d = -1;
+                EXPECT_EQ(index.nearest(q, &d), expected[0].second);
+            }
+        }
+    }
+}
+
 TEST(PointIndex, DuplicatesAreAllReturned) {
     std::vector<Vec3f> points = gridPoints(200, 3);
     const Vec3f twin{7.25f, 3.5f, 1.0f};

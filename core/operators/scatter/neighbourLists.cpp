@@ -11,7 +11,10 @@ void neighbourLists(const std::vector<Vec3f>& positions, std::size_t count,
     lists.resize(positions.size() * count);
     parallelFor(
         0, positions.size(),
-        [&](std::size_t i) {
+        [&](std::size_t t) {
+            // In the index's order, so that successive queries walk the same nodes: about twice
+            // as fast as the positions' order.
+            const std::size_t i = index.order()[t];
             if (!wanted.empty() && !wanted[i])
                 return;
             std::size_t found[mostListedNeighbours];

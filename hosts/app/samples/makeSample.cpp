@@ -21,7 +21,7 @@
 namespace {
 
 // Strands the sample grows, give or take the scatter's randomness.
-constexpr double strandTarget = 22000.0;
+constexpr double strandTarget = 13000.0;
 
 // The area of the head inside the hairline: its triangles whose corners lie on the hair's disc
 // of the map.

@@ -45,8 +45,8 @@ std::string sampleGraph(double density) {
     nlohmann::json& noise = graph.findNode("noise")["params"];
     noise["amplitude"] = 0.35;
     noise["frequency"] = 1.5;
-    graph.findNode("resample")["params"]["segments"] = 24;
-    graph.findNode("width")["params"]["width"] = 0.03;
+    graph.findNode("resample")["params"]["segments"] = 20;
+    graph.findNode("width")["params"]["width"] = 0.025;
     nlohmann::json& color = graph.findNode("color")["params"];
     color["melanin"] = 0.65;
     color["redness"] = 0.4;

@@ -16,12 +16,12 @@ namespace {
 
 const std::string samples = VELLORAN_SAMPLES_DIR;
 
-TEST(sampleGroom, EvaluatesAboutTwentyTwoThousandStrandsWithoutAnError) {
+TEST(sampleGroom, EvaluatesAboutThirteenThousandStrandsWithoutAnError) {
     GroomScene scene(samples + "/sample.groom");
     const EvaluationResult& result = scene.evaluateAt(0.0, 1.0f);
     ASSERT_TRUE(result.strands);
-    EXPECT_GE(result.strands->strandCount(), 19000u);
-    EXPECT_LE(result.strands->strandCount(), 25000u);
+    EXPECT_GE(result.strands->strandCount(), 10000u);
+    EXPECT_LE(result.strands->strandCount(), 16000u);
     for (const SessionMessage& message : result.messages)
         EXPECT_FALSE(message.error) << message.text;
     // Not even a warning, such as the Cards node's when no Clump gives it clumps.

@@ -25,13 +25,14 @@ std::string sampleGraph(double density) {
     graph.connectNodes("cards", "output", "strands");
     graph.tidyLayout();
 
-    // Hair only inside the hairline, which the head's map draws as a circle.
+    // Hair only inside the hairline, which the head's map draws as a circle. A map's limits are
+    // floats: the file holds the value the program saves back.
     graph.findNode("scatter")["params"]["density"] = {
         {"expression",
          "step(hypot(u - 0.5, v - 0.5), " + std::to_string(sampleHairlineUvRadius) + ")"},
         {"component", "r"},
         {"min", 0.0},
-        {"max", density}};
+        {"max", double(float(density))}};
     nlohmann::json& clump = graph.findNode("clump")["params"];
     clump["count"] = 420;
     clump["strength"] = 0.75;
@@ -39,7 +40,7 @@ std::string sampleGraph(double density) {
     curl["coherence"] = "clump";
     curl["radius"] = 0.6;
     curl["frequency"] = 0.17;
-    curl["profile"] = {{0.0, 0.0}, {0.35, 0.4}, {1.0, 1.0}};
+    curl["profile"] = {{0.0, 0.0}, {0.375, 0.5}, {1.0, 1.0}};
     nlohmann::json& length = graph.findNode("length")["params"];
     length["trimMax"] = 0.3;
     nlohmann::json& noise = graph.findNode("noise")["params"];

@@ -8,12 +8,12 @@
 namespace velloran::app {
 namespace {
 
-constexpr int guideCount = 150;
-constexpr int guidePoints = 12;
-// The roots stay inside this share of the disc, clear of the hairline's edge.
-constexpr double rootReach = 0.92;
+constexpr int guideCount = 260;
+constexpr int guidePoints = 16;
+// The roots stay inside this share of the scalp, clear of the hairline's edge.
+constexpr double rootReach = 0.94;
 // Each segment after the first turns this share of the way towards the flow.
-constexpr float flowPull = 0.5f;
+constexpr float flowPull = 0.45f;
 constexpr float clearance = 0.5f;
 
 Vec3f normalised(const Vec3f& v) {
@@ -27,22 +27,31 @@ Vec3f outwardNormal(const Vec3f& p) {
                             p.z / (SampleHead::frontToBack * SampleHead::frontToBack)});
 }
 
-// Down, back and away from a centre parting, along the head: that way less its part across the
-// surface.
+// Away from the parting to each side and, behind the crown, down and back, along the head (that
+// way less its part across the surface); below the head's widest section the hair hangs
+// straight down and a little out, as it would over shoulders.
 Vec3f flowAt(const Vec3f& p) {
     const Vec3f n = outwardNormal(p);
-    const Vec3f fall = normalised(Vec3f{p.x >= 0.0f ? 0.8f : -0.8f, -1.0f, -0.6f});
+    const float side = p.x >= sampleParting.x ? 1.0f : -1.0f;
+    const float front = std::clamp((p.z - sampleParting.z) / 4.0f, 0.0f, 1.0f);
+    const float sideways = side * 0.9f * front + 0.6f * (1.0f - front) * p.x / SampleHead::across;
+    const Vec3f fall = normalised(Vec3f{sideways, -1.0f, -0.7f + 0.5f * front});
     const float across = fall.x * n.x + fall.y * n.y + fall.z * n.z;
-    return normalised(fall - n * across);
+    const Vec3f along = normalised(fall - n * across);
+    const Vec3f hang = normalised(
+        Vec3f{0.15f * p.x / SampleHead::across, -1.0f, 0.15f * p.z / SampleHead::frontToBack});
+    const float onHead = std::clamp((p.y + 3.0f) / 5.0f, 0.0f, 1.0f);
+    return normalised(along * onHead + hang * (1.0f - onHead));
 }
 
 std::vector<Vec3f> fallingGuide(double polar, double azimuth) {
     const Vec3f root = SampleHead::point(polar, azimuth);
-    // Longer towards the nape.
-    const float length = std::clamp(13.0f - 3.0f * root.z / SampleHead::frontToBack, 10.0f, 16.0f);
+    // Chin length at the forehead, to the shoulders at the nape.
+    const float length = std::clamp(24.0f - 7.0f * root.z / SampleHead::frontToBack, 18.0f, 30.0f);
     const float segment = length / float(guidePoints - 1);
     std::vector<Vec3f> points{root};
-    Vec3f direction = SampleHead::normal(polar, azimuth);
+    // Leaving the scalp already leaning with the flow keeps the parting a clean line.
+    Vec3f direction = normalised(SampleHead::normal(polar, azimuth) * 0.3f + flowAt(root));
     for (int k = 1; k < guidePoints; ++k) {
         if (k > 1)
             direction =

@@ -6,6 +6,7 @@
 #include "session/GroomScene.h"
 #include "strands/StrandSet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -168,15 +169,15 @@ TEST(MainJob, GroomsTheBundledSampleIntoEveryOutput) {
     EXPECT_TRUE(printed(QStringLiteral("Velloran: camera eye .+ target .+ fov .+")))
         << run.out.toStdString();
     EXPECT_TRUE(printed(QStringLiteral(
-        "Velloran: 10 frames at 1280x720 on OpenGL: [0-9]+\\.[0-9]{2} ms/frame \\(GPU "
+        "Velloran: 32 frames at 800x450 on OpenGL: [0-9]+\\.[0-9]{2} ms/frame \\(GPU "
         "[0-9]+\\.[0-9]{2} ms\\); creation \\(open, evaluate\\) [0-9]+\\.[0-9] ms, the first frame "
         "[0-9]+\\.[0-9] ms")))
         << run.out.toStdString();
     EXPECT_TRUE(printed(QStringLiteral("Velloran: wrote ") + outPath +
-                        QStringLiteral("/viewport\\.png \\(1280x720, 10 frames, [0-9]+\\.[0-9]{2} "
+                        QStringLiteral("/viewport\\.png \\(800x450, 32 frames, [0-9]+\\.[0-9]{2} "
                                        "ms/frame on OpenGL\\)")))
         << run.out.toStdString();
-    for (const char* picture : {"window", "graph"})
+    for (const char* picture : {"window", "graph", "cards", "export"})
         EXPECT_TRUE(printed(QStringLiteral("Velloran: wrote ") + outPath + QLatin1Char('/') +
                             QLatin1String(picture) +
                             QStringLiteral("\\.png \\(1600x900, the window with its UI\\)")))
@@ -197,11 +198,11 @@ TEST(MainJob, GroomsTheBundledSampleIntoEveryOutput) {
         if (name == "clump")
             expected["strength"] = 0.8;
         if (name == "curl")
-            expected["radius"] = 0.3;
+            expected["radius"] = 0.5;
         EXPECT_EQ(written->at("params"), expected) << name;
     }
     EXPECT_NE(nodeNamed(original, "clump")->at("params").at("strength"), 0.8);
-    EXPECT_NE(nodeNamed(original, "curl")->at("params").at("radius"), 0.3);
+    EXPECT_NE(nodeNamed(original, "curl")->at("params").at("radius"), 0.5);
 
     // The sample opens on its first frame, which the exports write.
     GroomScene scene(saved.toStdString());
@@ -225,10 +226,12 @@ TEST(MainJob, GroomsTheBundledSampleIntoEveryOutput) {
     EXPECT_EQ(names.roots, std::vector<std::string>{"sample"});
     EXPECT_EQ(names.meshes, (std::vector<std::string>{"sample_cards", "sample_scalpCap"}));
     expectNodeReaderAccepts(QStringLiteral("checkGltf.mjs"), out.path());
+    // The cards shown in Cards mode were baked into a folder of their own.
+    EXPECT_FALSE(QDir(out.filePath(QStringLiteral("cards"))).isEmpty());
 
-    expectValidPng(out.filePath(QStringLiteral("viewport.png")), 1280, 720);
-    expectValidPng(out.filePath(QStringLiteral("window.png")), 1600, 900);
-    expectValidPng(out.filePath(QStringLiteral("graph.png")), 1600, 900);
+    expectValidPng(out.filePath(QStringLiteral("viewport.png")), 800, 450);
+    for (const char* picture : {"window.png", "graph.png", "cards.png", "export.png"})
+        expectValidPng(out.filePath(QLatin1String(picture)), 1600, 900);
     const QImage viewport(out.filePath(QStringLiteral("viewport.png")));
     ASSERT_FALSE(viewport.isNull());
     EXPECT_NE(viewport.pixel(viewport.width() / 2, viewport.height() / 2), viewport.pixel(0, 0));

@@ -125,7 +125,7 @@ protected:
 TEST_F(GraphPaintCacheTest, AfterEachChangeAKeptPaintShowsWhatAFreshPaintShows) {
     QSize size(1000, 640);
     GraphViewState state = sampleState(*document, size);
-    ASSERT_EQ(state.nodes.size(), 13u);
+    ASSERT_EQ(state.nodes.size(), 14u);
     const std::vector<Change> changes = {
         {"nothing", [](GraphViewState&, QSize&) {}},
         {"a current node",

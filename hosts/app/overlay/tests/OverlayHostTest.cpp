@@ -397,7 +397,7 @@ TEST_F(OverlayHostTest, TheFirstLayoutPutsNoNodeUnderARailName) {
         host.graphView()->setDocument(sample.get());
         host.setGraphShown(true, static_cast<int>(host.graphView()->state().nodes.size()));
         QApplication::processEvents();
-        ASSERT_EQ(host.graphView()->state().nodes.size(), 13u);
+        ASSERT_EQ(host.graphView()->state().nodes.size(), 14u);
         std::vector<QRect> names{host.brushRail()->geometry()};
         for (int i = 0; i < 7; ++i)
             names.push_back(host.panelRail()->labelRect(i));

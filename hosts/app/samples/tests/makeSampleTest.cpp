@@ -1,8 +1,12 @@
 // The generator rewrites the committed sample, and what it writes has the shape it promises.
 #include "app/meshfile/readMeshFile.h"
+#include "app/samples/sampleGuides.h"
+#include "app/samples/sampleHeadObj.h"
 #include "file/readGroomFile.h"
 #include "guides/GuideHierarchyJson.h"
+#include "guides/PartSet.h"
 #include "mesh/ScalpMesh.h"
+#include "testing/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,9 +85,7 @@ struct GeneratedSample : ::testing::Test {
     fs::path folder;
 
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("velloran-sample-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder);
+        folder = test::testFolder();
         std::string command = "\"";
         command += VELLORAN_MAKE_SAMPLE;
         command += "\" \"";
@@ -92,7 +93,6 @@ struct GeneratedSample : ::testing::Test {
         command += '"';
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    void TearDown() override { fs::remove_all(folder); }
 };
 
 TEST_F(GeneratedSample, RewritesTheCommittedFiles) {
@@ -100,12 +100,17 @@ TEST_F(GeneratedSample, RewritesTheCommittedFiles) {
     expectSameTokens(folder / "sample.groom", fs::path(VELLORAN_SAMPLES_DIR) / "sample.groom");
 }
 
-TEST_F(GeneratedSample, TheScalpFacesOutWithAPolarUvDisc) {
+TEST_F(GeneratedSample, TheHeadFacesOutWithAPolarUvDiscAndHasANeck) {
     const std::shared_ptr<const ScalpMesh> scalp = readMeshFile((folder / "head.obj").string());
     const auto& points = scalp->points();
     const auto& uvs = scalp->cornerUvs();
-    ASSERT_GT(scalp->triangles().size(), 3500u);
-    ASSERT_LT(scalp->triangles().size(), 4500u);
+    ASSERT_GT(scalp->triangles().size(), 6000u);
+    ASSERT_LT(scalp->triangles().size(), 7200u);
+    // From the crown down past the chin: a head, not only the cap the hair grows on.
+    float lowest = 0.0f;
+    for (const Vec3f& p : points)
+        lowest = std::min(lowest, p.y);
+    EXPECT_LT(lowest, -18.0f);
     for (size_t t = 0; t < scalp->triangles().size(); ++t) {
         const auto& triangle = scalp->triangles()[t];
         const Vec3f a = points[triangle[0]], b = points[triangle[1]], c = points[triangle[2]];
@@ -130,20 +135,25 @@ TEST_F(GeneratedSample, TheScalpFacesOutWithAPolarUvDisc) {
     }
 }
 
-TEST_F(GeneratedSample, GuidesFallFromTheScalpWithoutTouchingIt) {
+TEST_F(GeneratedSample, GuidesFallToTheShouldersWithoutTouchingTheHead) {
     const GroomFile groom = readGroomFile((folder / "sample.groom").string());
     const std::shared_ptr<const ScalpMesh> scalp = readMeshFile((folder / "head.obj").string());
     const GuideHierarchy guides = readGuideHierarchy(groom.hierarchy);
-    ASSERT_GE(guides.guides.size(), 140u);
-    ASSERT_LE(guides.guides.size(), 160u);
+    ASSERT_GE(guides.guides.size(), 250u);
+    ASSERT_LE(guides.guides.size(), 270u);
     float drop = 0.0f;
     float backwards = 0.0f;
+    float shortest = 1e9f;
+    float longest = 0.0f;
     for (const HierarchyGuide& guide : guides.guides) {
         SCOPED_TRACE(guide.id);
-        ASSERT_EQ(guide.points.size(), 12u);
+        ASSERT_EQ(guide.points.size(), 16u);
         float root = 0.0f;
-        scalp->closestPoint(guide.points.front(), -1.0f, &root);
+        const SurfacePoint rootPoint = scalp->closestPoint(guide.points.front(), -1.0f, &root);
         EXPECT_LT(root, 0.1f);
+        // Rooted inside the hairline, which the map draws as a circle.
+        const ScalpMesh::Uv uv = scalp->uvAt(rootPoint.location);
+        EXPECT_LE(std::hypot(uv[0] - 0.5f, uv[1] - 0.5f), sampleHairlineUvRadius + 1e-4);
         float length = 0.0f;
         for (size_t k = 1; k < guide.points.size(); ++k) {
             const Vec3f step = guide.points[k] - guide.points[k - 1];
@@ -152,16 +162,56 @@ TEST_F(GeneratedSample, GuidesFallFromTheScalpWithoutTouchingIt) {
             scalp->closestPoint(guide.points[k], -1.0f, &distance);
             EXPECT_GE(distance, 0.2f) << "point " << k;
         }
-        EXPECT_GE(length, 10.0f);
-        EXPECT_LE(length, 16.5f);
+        shortest = std::min(shortest, length);
+        longest = std::max(longest, length);
         // The tip below the root.
         EXPECT_LT(guide.points.back().y, guide.points.front().y - 1.0f);
         drop += guide.points.front().y - guide.points.back().y;
         backwards += guide.points.front().z - guide.points.back().z;
     }
+    // Varied: chin length at the forehead to the shoulders at the nape.
+    EXPECT_GE(shortest, 17.5f);
+    EXPECT_LE(shortest, 20.0f);
+    EXPECT_GE(longest, 28.0f);
+    EXPECT_LE(longest, 31.0f);
     // Down and, over all the guides, back.
-    EXPECT_GT(drop / guides.guides.size(), 5.0f);
+    EXPECT_GT(drop / guides.guides.size(), 12.0f);
     EXPECT_GT(backwards / guides.guides.size(), 1.0f);
+}
+
+// In front of the crown the guides on either side of the parting are combed away from it, and
+// the groom holds that parting as a drawn part on the head, so the strands keep to their side.
+TEST_F(GeneratedSample, TheHairPartsToBothSidesOfTheDrawnParting) {
+    const GroomFile groom = readGroomFile((folder / "sample.groom").string());
+    const std::shared_ptr<const ScalpMesh> scalp = readMeshFile((folder / "head.obj").string());
+    const GuideHierarchy guides = readGuideHierarchy(groom.hierarchy);
+    int left = 0;
+    int right = 0;
+    for (const HierarchyGuide& guide : guides.guides) {
+        const Vec3f root = guide.points.front();
+        const float offset = root.x - sampleParting.x;
+        if (root.z < sampleParting.z + 2.0f || std::abs(offset) > 2.0f || root.y < 6.0f)
+            continue;
+        SCOPED_TRACE(guide.id);
+        const float sideways = guide.points[3].x - root.x;
+        EXPECT_GT(sideways * offset, 0.0f) << "root x " << root.x << ", moved " << sideways;
+        (offset > 0.0f ? left : right) += 1;
+    }
+    EXPECT_GE(left, 3);
+    EXPECT_GE(right, 3);
+
+    const PartSet parts = readPartSet(groom.parts);
+    ASSERT_EQ(parts.parts.size(), 1u);
+    EXPECT_EQ(parts.parts[0].name, "parting");
+    ASSERT_GE(parts.parts[0].points.size(), 10u);
+    for (const StrandRoot& location : parts.parts[0].points) {
+        ASSERT_TRUE(scalp->isValidRoot(location));
+        const Vec3f p = scalp->positionAt(location);
+        EXPECT_NEAR(p.x, sampleParting.x, 0.1f);
+        EXPECT_GE(p.z, sampleParting.z - 0.1f);
+        const ScalpMesh::Uv uv = scalp->uvAt(location);
+        EXPECT_LE(std::hypot(uv[0] - 0.5f, uv[1] - 0.5f), sampleHairlineUvRadius);
+    }
 }
 
 } // namespace

@@ -124,6 +124,11 @@ public:
     bool render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
                 const OrbitCamera& camera, const QMatrix4x4& viewProjection,
                 const std::function<void(QRhiCommandBuffer*)>& drawOverlays);
+    // The next slice of the open refine sample, recorded on `commands` outside a look-dev frame
+    // (prepare and render left out); the mean is updated when it was the sample's last. False,
+    // with nothing recorded, when no slice is open, refinement is held or something changed
+    // since the last frame: a frame through render must follow.
+    bool continueRefinement(QRhi* rhi, QRhiCommandBuffer* commands);
     // Draws the last image into the pass the caller began: the accumulated mean or the frame
     // itself, tonemapped. Nothing before the first frame or when its targets were re-made.
     void drawResult(QRhiCommandBuffer* commands, const QRhiViewport& viewport);
@@ -201,6 +206,9 @@ public:
     // While set (and slicing), a frame that would draw refine samples draws nothing and shows
     // the last mean; once cleared, refinement goes on from the slice where it stopped.
     bool refinementHeld = false;
+    // 4 draws the scene with 4 samples where the device has them, else 1; read when the screen
+    // targets are made.
+    int sceneSampleCount = 4;
     bool backgroundBuild = false; // setHair may build hair on a worker thread
     bool clumpLod = true;
     float clumpLodError = 0.175f;

@@ -202,6 +202,13 @@ void LookdevRenderer::adaptSliceSize(double sinceLastMs) {
                                    int(resources_->hairCuts.size()) - 1);
 }
 
+bool LookdevRenderer::continueRefinement(QRhi* rhi, QRhiCommandBuffer* commands) {
+    if (!rhi || !commands || refinementHeld)
+        return false;
+    drawCalls_ = 0;
+    return continueSlice(rhi, commands);
+}
+
 bool LookdevRenderer::showsHeldMean() {
     Resources& set = *resources_;
     if (!refinementHeld || !(refineSliceMs > 0.0) || changed_ || hairUploaded_ ||

@@ -227,7 +227,7 @@ bool LookdevRenderer::createTargets(QRhi* rhi, QRhiRenderTarget* target) {
     // The multisampled colour and depth are render buffers; the colour resolves into a texture.
     const bool multisample = rhi->isFeatureSupported(QRhi::MultisampleTexture) &&
                              rhi->isFeatureSupported(QRhi::MultisampleRenderBuffer);
-    const int samples = multisample && counts.contains(4) ? 4 : 1;
+    const int samples = multisample && sceneSampleCount > 1 && counts.contains(4) ? 4 : 1;
     set.sampleCount = samples;
 
     set.sceneKeepTarget.reset();

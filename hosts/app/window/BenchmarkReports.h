@@ -125,10 +125,10 @@ struct AnsweringBenchmark {
     double idleSeconds = 0.0;
 };
 
-// "Velloran: benchmark answering (...): the first sample after ... s; input while refining
-// median ... ms, p95 ..., max ... (n events); while a drag evaluates ...; the longest UI stall
-// ... ms (... while refining); orbit ... fps; converged after ... s, then ... CPU s in ... s
-// idle" with a newline, in the C locale; orbit 0 fps without time.
+// "benchmark answering (...): the first sample after ... s; input while refining median ...
+// ms, p95 ..., max ... (n events); while a drag evaluates ...; the longest UI stall ... ms (...
+// while refining); orbit ... fps; converged after ... s, then ... CPU s in ... s idle", the live
+// benchmark's summary, in the C locale; orbit 0 fps without time.
 QString answeringBenchmarkLine(const AnsweringBenchmark& run);
 
 // "; after the release: ..., the longest UI stall ... ms".

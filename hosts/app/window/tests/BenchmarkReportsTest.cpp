@@ -126,11 +126,11 @@ TEST(BenchmarkReports, TheAnsweringLineNamesEachPhaseInTheCLocale) {
     run.idleCpuSeconds = 0.014;
     run.idleSeconds = 10.0;
     EXPECT_EQ(answeringBenchmarkLine(run),
-              "Velloran: benchmark answering (lookdev, 1440x900, 17684 strands): the first sample "
+              "benchmark answering (lookdev, 1440x900, 17684 strands): the first sample "
               "after 2.5 s; input while refining median 30.2 ms, p95 61.0, max 61.0 (4 events); "
               "while a drag evaluates median 12.0 ms, p95 12.0, max 12.0 (1 events); the longest "
               "UI stall 1873.4 ms (44.0 while refining); orbit 10.0 fps; converged after 81.3 s, "
-              "then 0.01 CPU s in 10.0 s idle\n");
+              "then 0.01 CPU s in 10.0 s idle");
     run.converged = false;
     run.orbitSeconds = 0.0;
     run.dragLatencyMs.clear();

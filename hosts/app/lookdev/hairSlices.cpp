@@ -32,8 +32,14 @@ int nextSliceSize(int size, double measuredMs, double targetMs, int intervals) {
     const int most = std::max(intervals, 1);
     if (!(measuredMs > 0.0) || !(targetMs > 0.0))
         return std::clamp(size, 1, most);
-    const double ratio = std::clamp(targetMs / measuredMs, 0.5, 2.0);
-    const double scaled = std::floor(double(std::max(size, 1)) * ratio + 0.5);
+    // Halved at once but grown by a quarter at most: on a loaded CPU rasteriser one fast slice
+    // is no promise, and a doubled slice after it overshot to 130 ms.
+    const double ratio = std::clamp(targetMs / measuredMs, 0.5, 1.25);
+    const int from = std::max(size, 1);
+    double scaled = std::floor(double(from) * ratio + 0.5);
+    // Under the target a slice grows by one at least, or small slices would never grow.
+    if (ratio > 1.0)
+        scaled = std::max(scaled, double(from + 1));
     return int(std::clamp(scaled, 1.0, double(most)));
 }
 

@@ -14,8 +14,9 @@ std::vector<uint32_t> hairDrawCuts(std::span<const uint32_t> indices, bool strip
                                    uint32_t strandsPerCut);
 
 // How many cut intervals the next slice of a refine sample draws: `size` scaled towards
-// `targetMs` by the last slice's `measuredMs` (at most halved or doubled), between 1 and
-// `intervals` (at least 1). `size` itself, clamped, when nothing was measured (0 or less).
+// `targetMs` by the last slice's `measuredMs`: at most halved, grown by a quarter at most and
+// by one at least, between 1 and `intervals` (at least 1). `size` itself, clamped, when nothing
+// was measured (0 or less).
 int nextSliceSize(int size, double measuredMs, double targetMs, int intervals);
 
 } // namespace velloran::app

@@ -199,9 +199,10 @@ public:
     // The first frame with hair is drawn at half resolution, then full frames refine it: on a
     // CPU rasteriser a full first frame takes tens of seconds.
     bool reducedFirstFrame = false;
-    // With more than 0, the hair of refine samples from 1 on is drawn over frames of about this
-    // many milliseconds each, which start from a few strands and follow the measured frames;
-    // meanwhile drawResult shows the last mean. 0 draws every sample in one frame.
+    // With more than 0, the hair of refine samples from 1 on is drawn after the sample's first
+    // frame, over frames of about this many milliseconds each, which start from a few strands
+    // and follow the measured frames; meanwhile drawResult shows the last mean. 0 draws every
+    // sample in one frame.
     double refineSliceMs = 0.0;
     // While set (and slicing), a frame that would draw refine samples draws nothing and shows
     // the last mean; once cleared, refinement goes on from the slice where it stopped.

@@ -181,7 +181,7 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
         sliceNextCut_ = 0;
         sliceFrameSize_ = frame.frameSize;
     }
-    lastFrameSliced_ = frame.sliced;
+    lastFrameSliced_ = false;
     // A slice's frame says nothing of the frame times the resolution follows.
     skipTiming_ = hairUploaded_ || shadowsDirty_ || frame.sliced;
 }
@@ -434,7 +434,9 @@ void LookdevRenderer::recordScenePass(LookdevFrame& frame,
         drawOverlays(&commands);
     if (!frame.visibility && frame.hairReady) {
         if (frame.sliced) {
-            drawHairSlice(frame);
+            // The hair comes in the slices that follow: this frame has passes enough of its own
+            // (on llvmpipe at 1440 x 900 the frame, shown, took 90 ms with a 35 ms slice in it).
+            sliceOpen_ = true;
         } else if (frame.stochastic) {
             drawCalls_ += drawHairStrips(commands, set, set.hairPipeline.get(),
                                          set.hairBindings.get(), passViewport);

@@ -39,7 +39,7 @@ TEST(HairDrawCuts, CutsTrianglesAtWholeTrianglesAndEndsAtTheCount) {
     EXPECT_EQ(hairDrawCuts({}, false, 4), (std::vector<uint32_t>{0}));
 }
 
-TEST(NextSliceSize, ScalesTowardsTheTargetWithinHalfAndDouble) {
+TEST(NextSliceSize, ScalesTowardsTheTargetHalvingAtOnceAndGrowingByAQuarter) {
     struct Case {
         int size;
         double measuredMs;
@@ -51,9 +51,11 @@ TEST(NextSliceSize, ScalesTowardsTheTargetWithinHalfAndDouble) {
              Case{10, 35.0, 35.0, 100, 10}, // on target
              Case{10, 70.0, 35.0, 100, 5},  // twice too long: half
              Case{10, 700.0, 35.0, 100, 5}, // far too long: still half a step
-             Case{10, 1.0, 35.0, 100, 20},  // far too short: double
-             Case{10, 28.0, 35.0, 100, 13}, // 12.5 rounds up
-             Case{60, 1.0, 35.0, 100, 100}, // never past the draw
+             Case{10, 1.0, 35.0, 100, 13},  // far too short: a quarter more, 12.5 rounded up
+             Case{10, 30.0, 35.0, 100, 12}, // 11.67
+             Case{10, 34.0, 35.0, 100, 11}, // 10.29, but one more at least
+             Case{1, 1.0, 35.0, 100, 2},    // one more at least
+             Case{90, 1.0, 35.0, 100, 100}, // never past the draw
              Case{1, 900.0, 35.0, 100, 1},  // never below one interval
              Case{7, 0.0, 35.0, 100, 7},    // nothing measured
              Case{170, -1.0, 35.0, 100, 100},

@@ -72,9 +72,9 @@ TEST_P(LookdevRefineSlicesGl, AHeldAndResumedRefinementConvergesToTheWholeSample
     EXPECT_TRUE(held);
     EXPECT_FALSE(sliced->isRefining());
     EXPECT_EQ(sliced->sampleIndex(), refineSamples);
-    // Samples 1 to 3 in slices of 64 of the 2000 strands: 32 slices each.
+    // Samples 1 to 3 in slices of 64 of the 2000 strands: a frame without hair, then 32 slices.
     EXPECT_EQ(sliced->sliceCount(), uint64_t(3 * 32));
-    EXPECT_EQ(frames, 1 + 3 * 32);
+    EXPECT_EQ(frames, 1 + 3 * 33);
     EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
     saveScreenshot(run.image, QStringLiteral("refine_sliced_%1").arg(backend()));
     // Within the goldens' bound for GL.
@@ -85,14 +85,16 @@ TEST_P(LookdevRefineSlicesGl, SlicesGrowWhileFastAndShrinkWhileSlow) {
     OffscreenTarget window(imageSize, rhi(), 1);
     struct Case {
         double clockStepMs;
-        int sizeAfter; // at the fourth slice of sample 1
+        int sizeAfter; // at the third slice of sample 1
     };
-    // The first slice draws 2 intervals; each timed slice scales the next by 35 / step.
-    for (const Case& c : {Case{10.0, 16}, Case{35.0, 2}, Case{140.0, 1}}) {
+    // The first slice draws 2 intervals; each slice after a slice scales the next towards
+    // 35 / step: grown by a quarter (and one at least), or halved.
+    for (const Case& c : {Case{10.0, 4}, Case{35.0, 2}, Case{140.0, 1}}) {
         SCOPED_TRACE(c.clockStepMs);
         std::unique_ptr<LookdevRenderer> renderer = headRenderer(35.0, c.clockStepMs);
         renderLookdevFrame(*renderer, window, headCamera()); // sample 0, whole
-        for (int slice = 0; slice < 4; ++slice)
+        // Sample 1's first frame and three slices.
+        for (int frame = 0; frame < 4; ++frame)
             renderLookdevFrame(*renderer, window, headCamera());
         EXPECT_EQ(renderer->sampleIndex(), 1);
         EXPECT_EQ(renderer->sliceSize(), c.sizeAfter);

@@ -8,9 +8,15 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace velloran::app {
+namespace {
+
+constexpr int answeringWatchdogMs = 360000;
+
+} // namespace
 
 int endLiveBenchmark(RunWindow& window, const RunOptions& options, const RunOutput& output,
                      int watchdogMs) {
@@ -31,6 +37,9 @@ int endLiveBenchmark(RunWindow& window, const RunOptions& options, const RunOutp
                              outcome->reported = true;
                              QCoreApplication::quit();
                          });
+    // The answering run waits up to three minutes for look-dev to converge, then idles for 10 s.
+    if (options.liveMode == QLatin1String("answer"))
+        watchdogMs = std::max(watchdogMs, answeringWatchdogMs);
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &QCoreApplication::quit);

@@ -119,6 +119,22 @@ bool RhiWidget::drawFrame(QRhiReadbackResult* readback) {
     return drawn;
 }
 
+bool RhiWidget::drawOffscreen(const std::function<void(QRhiCommandBuffer*)>& record) {
+    if (!rhi_)
+        return false;
+    makeCurrent();
+    QRhiCommandBuffer* commands = nullptr;
+    const bool begun = rhi_->beginOffscreenFrame(&commands) == QRhi::FrameOpSuccess;
+    if (begun) {
+        record(commands);
+        rhi_->endOffscreenFrame();
+        // A CPU rasteriser draws at the wait: without it the work would land in the next paint.
+        rhi_->finish();
+    }
+    doneCurrent();
+    return begun;
+}
+
 void RhiWidget::showColorTexture() {
     QOpenGLExtraFunctions* gl = context()->extraFunctions();
     const GLuint widgetFramebuffer = defaultFramebufferObject();

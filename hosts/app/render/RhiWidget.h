@@ -5,6 +5,7 @@
 #include <QOpenGLWidget>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QOffscreenSurface;
@@ -75,6 +76,10 @@ protected:
     virtual void initialize(QRhiCommandBuffer* commands);
     // Records the frame into renderTarget().
     virtual void render(QRhiCommandBuffer* commands) = 0;
+    // One offscreen frame of the widget's QRhi that records `record` and waits for the device to
+    // finish it, outside a paint and without drawing into the widget; false (nothing recorded)
+    // before the QRhi is made or when the frame cannot begin.
+    bool drawOffscreen(const std::function<void(QRhiCommandBuffer*)>& record);
     // Called once when the QRhi is about to go with the widget's context (the widget moved to
     // another window); the next show makes a new QRhi and calls initialize again. Not called
     // by the destructor: subclasses release their own resources there.

@@ -2,6 +2,7 @@
 
 #include "app/render/gpuFrameMs.h"
 #include "app/viewport/BrushSession.h"
+#include "app/viewport/RefinementHold.h"
 #include "app/viewport/rhiApiFromEnvironment.h"
 #include "display/DisplayFrame.h"
 #include "display/DisplayGeometry.h"
@@ -10,6 +11,15 @@
 #include <QTimer>
 
 namespace velloran::app {
+namespace {
+
+// A refine slice, drawn offscreen and waited for. On llvmpipe at 1440 x 900 (a whole sample of
+// the sample groom about 2 s, a loaded machine) slices aimed at 35 ms let input wait 21 ms
+// (median), 76 ms (p95) and converged in 25 s; at 25 ms 16 ms, 73 ms and 40 s: the frame that
+// shows a sample and begins the next is what input waits for at the tail.
+constexpr double refineSliceMs = 35.0;
+
+} // namespace
 
 Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
     RhiApi api = RhiApi::OpenGL;
@@ -30,6 +40,18 @@ Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
     nextFrameTimer_->setSingleShot(true);
     nextFrameTimer_->setInterval(0);
     connect(nextFrameTimer_, &QTimer::timeout, this, [this] { update(); });
+    refineTimer_ = new QTimer(this);
+    refineTimer_->setObjectName("refineTimer");
+    refineTimer_->setSingleShot(true);
+    refineTimer_->setInterval(0);
+    connect(refineTimer_, &QTimer::timeout, this, &Viewport::refineOffscreen);
+    renderer_.lookdev().refineSliceMs = refineSliceMs;
+    refinementHold_ = new RefinementHold(this);
+    connect(refinementHold_, &RefinementHold::heldChanged, this, [this](bool held) {
+        renderer_.lookdev().refinementHeld = held;
+        if (!held && continuous_)
+            nextFrameTimer_->start();
+    });
 }
 
 Viewport::~Viewport() {
@@ -125,18 +147,40 @@ void Viewport::render(QRhiCommandBuffer* commands) {
     const LookdevRenderer& lookdev = renderer_.lookdev();
     const bool lookdevDrew = renderer_.lookdevDrew();
     continuous_ = (lookdevDrew && lookdev.isRefining()) || renderer_.gpuPreviewPending();
-    if (continuous_)
-        nextFrameTimer_->start();
+    // Held refinement draws nothing new: the hold's end asks for the next frame.
+    const bool held =
+        lookdev.refinementHeld && !renderer_.gpuPreviewPending() && !lookdev.buildPending();
+    if (continuous_ && !held)
+        (lookdev.sliceOpen() ? refineTimer_ : nextFrameTimer_)->start();
     if (lookdevDrew && lookdev.reducedFrame())
         settleTimer_->start();
     Q_EMIT frameDrawn();
+}
+
+void Viewport::refineOffscreen() {
+    LookdevRenderer& lookdev = renderer_.lookdev();
+    bool drew = false;
+    drawOffscreen(
+        [&](QRhiCommandBuffer* commands) { drew = lookdev.continueRefinement(rhi(), commands); });
+    if (drew && lookdev.sliceOpen()) {
+        refineTimer_->start();
+        return;
+    }
+    // A finished sample is shown; a change needs a whole frame; a hold's end asks for its own.
+    if (drew || !lookdev.refinementHeld)
+        update();
 }
 
 void Viewport::releaseResources() { renderer_.releaseResources(); }
 
 void Viewport::readRenderer() {
     rendererRead_ = true;
-    renderer_.lookdev().reducedFirstFrame = softwareRasteriser();
+    LookdevRenderer& lookdev = renderer_.lookdev();
+    lookdev.reducedFirstFrame = softwareRasteriser();
+    // On llvmpipe a refine sample of the sample groom at 1440 x 900 took 5.7 s at 4 samples and
+    // 1.9 s at one; the jittered samples smooth the edges as they accumulate.
+    if (softwareRasteriser())
+        lookdev.sceneSampleCount = 1;
     Q_EMIT rendererKnown();
 }
 

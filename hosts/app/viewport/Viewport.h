@@ -23,11 +23,13 @@ struct DisplayFrame;
 namespace velloran::app {
 
 class BrushSession;
+class RefinementHold;
 
 // The interactive 3D view: draws one frame of its groom renderer per repaint, timed, and turns
 // pointer, wheel, pen and key input into camera moves, strokes, brush-setting drags and guide
 // selections through the attached brush session (not owned). Frames follow back to back only
-// while the look-dev renderer refines or the GPU preview waits. User-interface thread only.
+// while the look-dev renderer refines or the GPU preview waits; refinement comes in slices of a
+// few tens of milliseconds and pauses while input is given. User-interface thread only.
 class Viewport : public RhiWidget {
     Q_OBJECT
 
@@ -107,6 +109,9 @@ private:
     enum class DragMode { None, Orbit, Pan, Dolly, Stroke, Radius, Strength, Box };
 
     void settle();
+    // The open refine sample's next slice, drawn outside a paint: only a finished sample is
+    // shown, so a slice costs no copy into the window.
+    void refineOffscreen();
     void readRenderer();
     void cameraMoved();
     bool beginCameraDrag(const QMouseEvent* event, bool alt);
@@ -140,7 +145,11 @@ private:
     // Zero-delay and single-shot, armed once per drawn frame that asks for another; idle when
     // the frame is converged, so an unchanged frame is never drawn again.
     QTimer* nextFrameTimer_ = nullptr;
+    // Zero-delay and single-shot: the next slice while a refine sample is open.
+    QTimer* refineTimer_ = nullptr;
     bool rendererRead_ = false;
+    // Pauses look-dev refinement while a button is down or keys arrive anywhere in the program.
+    RefinementHold* refinementHold_ = nullptr;
 };
 
 } // namespace velloran::app

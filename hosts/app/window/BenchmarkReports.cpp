@@ -84,6 +84,43 @@ QString orbitBenchmarkLine(int frames, int width, int height, double seconds, do
                              gpuMs);
 }
 
+LatencySummary latencySummary(std::vector<double> values) {
+    LatencySummary summary;
+    if (values.empty())
+        return summary;
+    std::sort(values.begin(), values.end());
+    const auto count = values.size();
+    summary.median = values[count / 2];
+    summary.p95 = values[std::min(count * 95 / 100, count - 1)];
+    summary.max = values.back();
+    summary.count = count;
+    return summary;
+}
+
+QString answeringBenchmarkLine(const AnsweringBenchmark& run) {
+    const auto latencies = [](const std::vector<double>& values) {
+        const LatencySummary s = latencySummary(values);
+        return QString::asprintf("median %.1f ms, p95 %.1f, max %.1f (%zu events)", s.median, s.p95,
+                                 s.max, s.count);
+    };
+    const double fps = run.orbitSeconds > 0.0 ? double(run.orbitFrames) / run.orbitSeconds : 0.0;
+    const QString converged =
+        run.converged ? QString::asprintf("converged after %.1f s", run.convergedAfterSeconds)
+                      : QString::asprintf("not converged after %.1f s", run.convergedAfterSeconds);
+    return QStringLiteral("benchmark answering (%1, %2x%3, %4 strands): the first "
+                          "sample after %5 s; input while refining %6; while a drag evaluates %7; "
+                          "the longest UI stall %8 ms (%9 while refining); orbit %10 fps; %11, "
+                          "then %12 CPU s in %13 s idle")
+        .arg(QLatin1String(run.lookdev ? "lookdev" : "lines"), QString::number(run.width),
+             QString::number(run.height), QString::number(qulonglong(run.strands)),
+             QString::asprintf("%.1f", run.firstFrameSeconds), latencies(run.refiningLatencyMs),
+             latencies(run.dragLatencyMs), QString::asprintf("%.1f", run.longestStallMs),
+             QString::asprintf("%.1f", run.refiningStallMs))
+        .arg(QString::asprintf("%.1f", fps), converged,
+             QString::asprintf("%.2f", run.idleCpuSeconds),
+             QString::asprintf("%.1f", run.idleSeconds));
+}
+
 QString liveBenchmarkReport(const LiveBenchmarkState& state, const LiveBenchmarkRun& run) {
     std::vector<std::size_t> order(state.intervals.size());
     std::iota(order.begin(), order.end(), std::size_t(0));

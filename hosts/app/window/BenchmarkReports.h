@@ -94,6 +94,43 @@ inline constexpr std::size_t liveWarmUpSteps = 10;
 // with two or more hair updates, the off-thread text; without the after-release part.
 QString liveBenchmarkReport(const LiveBenchmarkState& state, const LiveBenchmarkRun& run);
 
+// The upper median, the 95th percentile (meanMedianP95's element) and the largest of a list of
+// milliseconds; zeros for an empty one.
+struct LatencySummary {
+    double median = 0.0;
+    double p95 = 0.0;
+    double max = 0.0;
+    std::size_t count = 0;
+};
+LatencySummary latencySummary(std::vector<double> values);
+
+// What the answering benchmark measured: how long posted input events waited for the user-
+// interface thread while look-dev refined and while a drag evaluated, the longest stall of that
+// thread over the run, orbit frames, and the CPU the process used idle after convergence.
+struct AnsweringBenchmark {
+    bool lookdev = false;
+    int width = 0; // device pixels
+    int height = 0;
+    std::size_t strands = 0;
+    std::vector<double> refiningLatencyMs;
+    std::vector<double> dragLatencyMs;
+    double firstFrameSeconds = 0.0; // until the first look-dev sample was shown
+    double refiningStallMs = 0.0;   // the longest while refining
+    double longestStallMs = 0.0;    // over the whole run
+    int orbitFrames = 0;
+    double orbitSeconds = 0.0;
+    bool converged = false;
+    double convergedAfterSeconds = 0.0; // from the first refine phase's start
+    double idleCpuSeconds = 0.0;
+    double idleSeconds = 0.0;
+};
+
+// "benchmark answering (...): the first sample after ... s; input while refining median ...
+// ms, p95 ..., max ... (n events); while a drag evaluates ...; the longest UI stall ... ms (...
+// while refining); orbit ... fps; converged after ... s, then ... CPU s in ... s idle", the live
+// benchmark's summary, in the C locale; orbit 0 fps without time.
+QString answeringBenchmarkLine(const AnsweringBenchmark& run);
+
 // "; after the release: ..., the longest UI stall ... ms".
 QString afterReleaseText(bool commitLanded, double lastCommitMs, double longestGapMs);
 

@@ -16,10 +16,15 @@
 #include <QPointingDevice>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace velloran::app {
@@ -64,6 +69,195 @@ std::optional<Vec3f> liveAimPoint(const GroomDocument& document) {
     return Vec3f{(box.min.x + box.max.x) / 2, box.max.y, (box.min.z + box.max.z) / 2};
 }
 
+// A synthetic pointer move that knows when it was posted.
+class ProbeMove : public QMouseEvent {
+public:
+    explicit ProbeMove(const QPointingDevice* device)
+        : QMouseEvent(QEvent::MouseMove, QPointF(), QPointF(), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier, device),
+          posted(std::chrono::steady_clock::now()) {}
+    std::chrono::steady_clock::time_point posted;
+};
+
+// Posts a ProbeMove to itself every probeIntervalMs from a thread of its own, as input comes
+// whatever the user-interface thread is doing, and books how long each waited for that thread.
+class InputProbe : public QObject {
+public:
+    static constexpr int probeIntervalMs = 20;
+
+    explicit InputProbe(QObject* parent) : QObject(parent) {
+        const QPointingDevice* device = QPointingDevice::primaryPointingDevice();
+        poster_ = std::thread([this, device] {
+            while (running_) {
+                QCoreApplication::postEvent(this, new ProbeMove(device));
+                std::this_thread::sleep_for(std::chrono::milliseconds(probeIntervalMs));
+            }
+        });
+    }
+    ~InputProbe() override {
+        running_ = false;
+        poster_.join();
+    }
+    // Books the waits of the moves posted from now on into `waits`; null books none.
+    void bookInto(std::vector<double>* waits) {
+        sink_ = waits;
+        since_ = std::chrono::steady_clock::now();
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::MouseMove)
+            return QObject::event(event);
+        const auto posted = static_cast<ProbeMove*>(event)->posted;
+        if (sink_ && posted >= since_) {
+            const auto waited = std::chrono::steady_clock::now() - posted;
+            sink_->push_back(std::chrono::duration<double, std::milli>(waited).count());
+        }
+        return true;
+    }
+
+private:
+    std::vector<double>* sink_ = nullptr;
+    std::chrono::steady_clock::time_point since_;
+    std::atomic<bool> running_{true};
+    std::thread poster_;
+};
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The answering benchmark's phases, in order, and their lengths.
+enum class AnswerPhase { FirstSample, Refining, Drag, Orbit, Converging, Idle };
+constexpr int64_t firstSampleWaitMs = 60000;
+constexpr int64_t refiningMs = 8000;
+constexpr int64_t dragMs = 4000;
+constexpr int dragStepMs = 150;
+constexpr int64_t orbitMs = 3000;
+constexpr int64_t convergingWaitMs = 180000;
+constexpr int64_t idleMs = 10000;
+
+struct AnsweringState {
+    AnswerPhase phase = AnswerPhase::FirstSample;
+    QElapsedTimer sinceStart;
+    QElapsedTimer inPhase;
+    AnsweringBenchmark run;
+    LiveReleaseWatch stalls;
+    int64_t refiningGap = 0; // ns
+    int dragSteps = 0;
+    nlohmann::json savedValue;
+    double idleCpuStart = 0.0;
+};
+
+// Returns at once; runs the phases on timers and calls `done` once with the line.
+void benchmarkAnswering(MainWindow& window, const std::function<void(const QString&)>& done) {
+    const auto state = std::make_shared<AnsweringState>();
+    state->sinceStart.start();
+    state->inPhase.start();
+    state->run.lookdev = window.viewport->renderer().lookdevEnabled();
+    state->run.width = int(window.viewport->width() * window.devicePixelRatioF());
+    state->run.height = int(window.viewport->height() * window.devicePixelRatioF());
+    const StrandSet* hair =
+        window.document ? window.document->session().lastResult().strands.get() : nullptr;
+    state->run.strands = hair ? hair->strandCount() : 0;
+
+    auto* context = new QObject(&window);
+    auto* probe = new InputProbe(context);
+    auto* tick = new QTimer(context);
+    tick->setInterval(1);
+    const auto enter = [state](AnswerPhase phase) {
+        state->phase = phase;
+        state->inPhase.start();
+    };
+    QObject::connect(window.viewport, &Viewport::frameDrawn, context, [&window, state] {
+        if (state->phase != AnswerPhase::Orbit)
+            return;
+        ++state->run.orbitFrames;
+        QTimer::singleShot(0, &window, [&window] { window.adjustCamera(1.0f, 0.0f, 0.0f); });
+    });
+    QObject::connect(
+        tick, &QTimer::timeout, context, [&window, state, probe, tick, context, enter, done] {
+            const LookdevRenderer& lookdev = window.viewport->renderer().lookdev();
+            const int64_t elapsed = state->inPhase.elapsed();
+            if (state->phase != AnswerPhase::Idle) {
+                const int64_t gap = state->stalls.sinceLastEvent.nsecsElapsed();
+                state->stalls.note();
+                if (state->phase == AnswerPhase::Refining)
+                    state->refiningGap = std::max(state->refiningGap, gap);
+            }
+            switch (state->phase) {
+            case AnswerPhase::FirstSample:
+                if (lookdev.sampleIndex() >= 1 || !state->run.lookdev ||
+                    elapsed > firstSampleWaitMs) {
+                    state->run.firstFrameSeconds = double(state->sinceStart.elapsed()) / 1000.0;
+                    probe->bookInto(&state->run.refiningLatencyMs);
+                    enter(AnswerPhase::Refining);
+                }
+                break;
+            case AnswerPhase::Refining:
+                if (elapsed > refiningMs) {
+                    probe->bookInto(&state->run.dragLatencyMs);
+                    if (window.document)
+                        state->savedValue = window.document->paramValue("noise", "amplitude");
+                    enter(AnswerPhase::Drag);
+                }
+                break;
+            case AnswerPhase::Drag:
+                if (window.document && elapsed >= int64_t(state->dragSteps) * dragStepMs &&
+                    elapsed <= dragMs) {
+                    ++state->dragSteps;
+                    if (window.document
+                            ->setParam("noise", "amplitude",
+                                       nlohmann::json(liveParamValue(state->dragSteps)), false)
+                            .empty())
+                        window.graphChanged();
+                }
+                if (elapsed > dragMs + 500 && !window.commitInFlight()) {
+                    probe->bookInto(nullptr);
+                    if (window.document && !state->savedValue.is_null() &&
+                        window.document->setParam("noise", "amplitude", state->savedValue, false)
+                            .empty())
+                        window.graphChanged();
+                    enter(AnswerPhase::Orbit);
+                    window.adjustCamera(1.0f, 0.0f, 0.0f);
+                }
+                break;
+            case AnswerPhase::Orbit:
+                if (elapsed > orbitMs) {
+                    state->run.orbitSeconds = double(elapsed) / 1000.0;
+                    enter(AnswerPhase::Converging);
+                }
+                break;
+            case AnswerPhase::Converging:
+                if (!lookdev.isRefining() || !state->run.lookdev || elapsed > convergingWaitMs) {
+                    state->run.converged = !lookdev.isRefining();
+                    state->run.convergedAfterSeconds = double(elapsed) / 1000.0;
+                    state->run.longestStallMs = double(state->stalls.longestGap) / 1e6;
+                    state->run.refiningStallMs = double(state->refiningGap) / 1e6;
+                    state->idleCpuStart = processCpuSeconds();
+                    enter(AnswerPhase::Idle);
+                    // Nothing of the benchmark's own runs while idle but the one timer at its end.
+                    tick->stop();
+                    QTimer::singleShot(int(idleMs), context, [state, context, done] {
+                        state->run.idleSeconds = double(state->inPhase.elapsed()) / 1000.0;
+                        state->run.idleCpuSeconds = processCpuSeconds() - state->idleCpuStart;
+                        context->deleteLater();
+                        done(answeringBenchmarkLine(state->run));
+                    });
+                }
+                break;
+            case AnswerPhase::Idle:
+                break;
+            }
+        });
+    tick->start();
+}
+
 } // namespace
 
 bool MainWindow::commitInFlight() const {
@@ -73,6 +267,10 @@ bool MainWindow::commitInFlight() const {
 
 void MainWindow::benchmarkLive(int rounds, const QString& mode,
                                const std::function<void(const QString&)>& done) {
+    if (mode == QLatin1String("answer")) {
+        benchmarkAnswering(*this, done);
+        return;
+    }
     const auto state = std::make_shared<LiveBenchmarkProgress>(liveBenchmarkProgress(rounds));
     const bool pointer = mode == QLatin1String("hover") || mode == QLatin1String("stroke");
     if (pointer)

@@ -124,6 +124,11 @@ public:
     bool render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
                 const OrbitCamera& camera, const QMatrix4x4& viewProjection,
                 const std::function<void(QRhiCommandBuffer*)>& drawOverlays);
+    // The next slice of the open refine sample, recorded on `commands` outside a look-dev frame
+    // (prepare and render left out); the mean is updated when it was the sample's last. False,
+    // with nothing recorded, when no slice is open, refinement is held or something changed
+    // since the last frame: a frame through render must follow.
+    bool continueRefinement(QRhi* rhi, QRhiCommandBuffer* commands);
     // Draws the last image into the pass the caller began: the accumulated mean or the frame
     // itself, tonemapped. Nothing before the first frame or when its targets were re-made.
     void drawResult(QRhiCommandBuffer* commands, const QRhiViewport& viewport);
@@ -137,6 +142,12 @@ public:
     bool isRefining() const;
     // The last frame was drawn below full resolution.
     bool reducedFrame() const { return reducedFrame_; }
+    // A refine sample's hair is drawn in part: later frames draw the rest (refineSliceMs).
+    bool sliceOpen() const { return sliceOpen_; }
+    // The hair slices of refine samples drawn so far.
+    uint64_t sliceCount() const { return sliceCount_; }
+    // Cut intervals (of hairDrawCuts) the next slice draws.
+    int sliceSize() const { return sliceSize_; }
 
     // The Frame block zeroed, then its shading members: the hair material, the first three
     // enabled lights, the environment (four lights, or eight jittered ones from refine sample
@@ -188,6 +199,17 @@ public:
     // The first frame with hair is drawn at half resolution, then full frames refine it: on a
     // CPU rasteriser a full first frame takes tens of seconds.
     bool reducedFirstFrame = false;
+    // With more than 0, the hair of refine samples from 1 on is drawn after the sample's first
+    // frame, over frames of about this many milliseconds each, which start from a few strands
+    // and follow the measured frames; meanwhile drawResult shows the last mean. 0 draws every
+    // sample in one frame.
+    double refineSliceMs = 0.0;
+    // While set (and slicing), a frame that would draw refine samples draws nothing and shows
+    // the last mean; once cleared, refinement goes on from the slice where it stopped.
+    bool refinementHeld = false;
+    // 4 draws the scene with 4 samples where the device has them, else 1; read when the screen
+    // targets are made.
+    int sceneSampleCount = 4;
     bool backgroundBuild = false; // setHair may build hair on a worker thread
     bool clumpLod = true;
     float clumpLodError = 0.175f;
@@ -236,6 +258,14 @@ private:
     void recordScenePass(LookdevFrame& frame,
                          const std::function<void(QRhiCommandBuffer*)>& drawOverlays);
     void recordAccumulation(LookdevFrame& frame);
+    // The refine slices: whether this frame only shows the mean (held), or goes on with the open
+    // sample's hair, which it then draws, accumulating it when complete; its next slice.
+    bool showsHeldMean();
+    bool continueSlice(QRhi* rhi, QRhiCommandBuffer* commands);
+    void drawHairSlice(LookdevFrame& frame);
+    // Milliseconds since the last frame began (frameGapMs for the first), now its start.
+    double takeFrameInterval();
+    void adaptSliceSize(double sinceLastMs);
     // The compute visibility path's part of a frame: whether it draws the hair, its blocks and
     // clump level of detail (before the frame's blocks are uploaded), its passes (after the
     // subsurface passes) and the composite of its hair image over the scene pass.
@@ -305,6 +335,13 @@ private:
     bool hairFrameDrawn_ = false; // a frame with hair was drawn
     bool skipTiming_ = false;
     int drawCalls_ = 0;
+    bool sliceOpen_ = false;
+    int sliceSample_ = 0;     // the sample the open slice belongs to
+    size_t sliceNextCut_ = 0; // in hairCuts
+    int sliceSize_ = 2;
+    QSize sliceFrameSize_;
+    bool lastFrameSliced_ = false; // its interval may size the next slice
+    uint64_t sliceCount_ = 0;
 };
 
 } // namespace velloran::app

@@ -73,6 +73,8 @@ struct LookdevResources {
     std::unique_ptr<QRhiBuffer> triangleIndexBuffer;
     int32_t hairIndexCount = 0; // of the index buffer in use
     bool hairStrips = false;    // drawn as strips from stripIndexBuffer, else as triangles
+    // Where a refine sample's hair draw may be cut into slices (hairDrawCuts).
+    std::vector<uint32_t> hairCuts;
     // The widest point width the point texture holds; infinite where unknown (a GPU preview
     // wrote the points).
     float widestHair = std::numeric_limits<float>::infinity();
@@ -116,6 +118,9 @@ struct LookdevResources {
     std::unique_ptr<QRhiRenderPassDescriptor> scenePass;
     std::unique_ptr<QRhiRenderPassDescriptor> accumPass;
     std::unique_ptr<QRhiTextureRenderTarget> sceneTarget;
+    // The scene target without its clears, for the later slices of a refine sample's hair.
+    std::unique_ptr<QRhiRenderPassDescriptor> sceneKeepPass;
+    std::unique_ptr<QRhiTextureRenderTarget> sceneKeepTarget;
     std::array<std::unique_ptr<QRhiTextureRenderTarget>, 2> accumTargets;
 
     QSize size{-1, -1}; // of the screen targets

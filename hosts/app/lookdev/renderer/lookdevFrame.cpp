@@ -1,6 +1,7 @@
 #include "app/lookdev/renderer/lookdevFrame.h"
 
 #include "app/lookdev/Surface.h"
+#include "app/lookdev/hairSlices.h"
 #include "app/lookdev/renderer/LookdevRenderer.h"
 #include "app/lookdev/renderer/LookdevResources.h"
 #include "app/lookdev/renderer/lookdevGpu.h"
@@ -94,6 +95,8 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
     Resources& set = *resources_;
     if (!rhi || !commands || !set.tonemapPipeline || !set.surfacePipeline || set.size.isEmpty())
         return false;
+    if (showsHeldMean() || continueSlice(rhi, commands))
+        return true;
 
     LookdevFrame frame;
     frame.rhi = rhi;
@@ -121,14 +124,11 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     frame.sample = frame.refine ? sampleIndex_ : 0;
     frame.stochastic = frame.sample > 0 || qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
 
-    if (!frameTimer_.isValid())
-        frameTimer_.start();
-    const int64_t now = frameClock ? frameClock() : frameTimer_.nsecsElapsed();
-    const double sinceLast = lastFrameNs_ < 0 ? frameGapMs : double(now - lastFrameNs_) / 1e6;
-    lastFrameNs_ = now;
+    const double sinceLast = takeFrameInterval();
     // skipTiming and reducedFrame still describe the frame that took this long.
     if (sinceLast < frameGapMs)
         updateFrameTiming(sinceLast);
+    adaptSliceSize(sinceLast);
 
     const bool adaptive = lighting_.interactiveQuality == 0 && !frame.stochastic &&
                           (interacting || (changed_ && changedBefore_ && sinceLast < frameGapMs));
@@ -149,7 +149,6 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     }
     frameScale_ = scale;
     reducedFrame_ = scale < 0.999f;
-    skipTiming_ = hairUploaded_ || shadowsDirty_;
     frame.frameSize = set.size;
     if (reducedFrame_) {
         const auto side = [scale](int pixels) {
@@ -168,6 +167,99 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     frame.skyDirection = skyDirectionOf(environmentSh_);
     frame.visibility = visibilityFrameWanted(frame);
     visibilityActive_ = frame.visibility ? 1 : 0;
+
+    // Only the stochastic hair draws in one pass that slices keep exact: each part of the draw
+    // rasterises as it would in the whole.
+    const std::vector<uint32_t>& cuts = set.hairCuts;
+    frame.sliced = refineSliceMs > 0.0 && frame.refine && frame.sample > 0 && !reducedFrame_ &&
+                   !frame.visibility && frame.hairReady && set.sceneKeepTarget &&
+                   sampleIndex_ < accumulatedSampleCap && cuts.size() > 2 &&
+                   cuts.back() == uint32_t(set.hairIndexCount);
+    sliceOpen_ = false;
+    if (frame.sliced) {
+        sliceSample_ = sampleIndex_;
+        sliceNextCut_ = 0;
+        sliceFrameSize_ = frame.frameSize;
+    }
+    lastFrameSliced_ = false;
+    // A slice's frame says nothing of the frame times the resolution follows.
+    skipTiming_ = hairUploaded_ || shadowsDirty_ || frame.sliced;
+}
+
+double LookdevRenderer::takeFrameInterval() {
+    if (!frameTimer_.isValid())
+        frameTimer_.start();
+    const int64_t now = frameClock ? frameClock() : frameTimer_.nsecsElapsed();
+    const double sinceLast = lastFrameNs_ < 0 ? frameGapMs : double(now - lastFrameNs_) / 1e6;
+    lastFrameNs_ = now;
+    return sinceLast;
+}
+
+void LookdevRenderer::adaptSliceSize(double sinceLastMs) {
+    // Only a slice followed back to back by the next frame was timed whole.
+    if (lastFrameSliced_ && sinceLastMs < frameGapMs)
+        sliceSize_ = nextSliceSize(sliceSize_, sinceLastMs, refineSliceMs,
+                                   int(resources_->hairCuts.size()) - 1);
+}
+
+bool LookdevRenderer::continueRefinement(QRhi* rhi, QRhiCommandBuffer* commands) {
+    if (!rhi || !commands || refinementHeld)
+        return false;
+    drawCalls_ = 0;
+    return continueSlice(rhi, commands);
+}
+
+bool LookdevRenderer::showsHeldMean() {
+    Resources& set = *resources_;
+    if (!refinementHeld || !(refineSliceMs > 0.0) || changed_ || hairUploaded_ ||
+        lighting_.quality != 1 || sampleIndex_ < 1 || set.resultIndex < 1)
+        return false;
+    set.resultIndex = set.accumIndex + 1;
+    lastFrameSliced_ = false;
+    return true;
+}
+
+bool LookdevRenderer::continueSlice(QRhi* rhi, QRhiCommandBuffer* commands) {
+    Resources& set = *resources_;
+    const bool current = sliceOpen_ && !changed_ && !hairUploaded_ && refineSliceMs > 0.0 &&
+                         lighting_.quality == 1 && sampleIndex_ == sliceSample_ &&
+                         set.sceneKeepTarget && sliceNextCut_ + 1 < set.hairCuts.size() &&
+                         set.hairCuts.back() == uint32_t(set.hairIndexCount);
+    if (!current) {
+        sliceOpen_ = false;
+        return false;
+    }
+    adaptSliceSize(takeFrameInterval());
+    lastFrameSliced_ = true;
+    skipTiming_ = true;
+
+    LookdevFrame frame;
+    frame.rhi = rhi;
+    frame.commands = commands;
+    frame.refine = true;
+    frame.sample = sliceSample_;
+    frame.stochastic = true;
+    frame.sliced = true;
+    frame.frameSize = sliceFrameSize_;
+    commands->beginPass(set.sceneKeepTarget.get(), Qt::black, frameDepthClear);
+    setViewportSize(frame.frameSize, passViewport);
+    drawHairSlice(frame);
+    commands->endPass();
+    recordAccumulation(frame);
+    return true;
+}
+
+void LookdevRenderer::drawHairSlice(LookdevFrame& frame) {
+    Resources& set = *resources_;
+    const std::vector<uint32_t>& cuts = set.hairCuts;
+    const size_t from = sliceNextCut_;
+    const size_t to = std::min(cuts.size() - 1, from + size_t(std::max(sliceSize_, 1)));
+    drawCalls_ +=
+        drawHairIndices(*frame.commands, set, set.hairPipeline.get(), set.hairBindings.get(),
+                        passViewport, cuts[from], cuts[to] - cuts[from]);
+    ++sliceCount_;
+    sliceNextCut_ = to;
+    sliceOpen_ = to + 1 < cuts.size();
 }
 
 void LookdevRenderer::writeFrameBlocks(LookdevFrame& frame, const OrbitCamera& camera,
@@ -341,7 +433,11 @@ void LookdevRenderer::recordScenePass(LookdevFrame& frame,
     if (drawOverlays)
         drawOverlays(&commands);
     if (!frame.visibility && frame.hairReady) {
-        if (frame.stochastic) {
+        if (frame.sliced) {
+            // The hair comes in the slices that follow: this frame has passes enough of its own
+            // (on llvmpipe at 1440 x 900 the frame, shown, took 90 ms with a 35 ms slice in it).
+            sliceOpen_ = true;
+        } else if (frame.stochastic) {
             drawCalls_ += drawHairStrips(commands, set, set.hairPipeline.get(),
                                          set.hairBindings.get(), passViewport);
         } else {
@@ -367,6 +463,11 @@ void LookdevRenderer::recordAccumulation(LookdevFrame& frame) {
     Resources& set = *resources_;
     if (!frame.refine || reducedFrame_) {
         set.resultIndex = 0;
+        return;
+    }
+    // Until the sample's last slice the last mean stays on show.
+    if (sliceOpen_) {
+        set.resultIndex = set.accumIndex + 1;
         return;
     }
     // A converged mean stays as it is: another sample would only be the same sample again.

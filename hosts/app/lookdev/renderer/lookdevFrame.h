@@ -33,6 +33,7 @@ struct LookdevFrame {
     bool hairReady = false; // hair data, indices and the hair pipeline
     bool visibility = false;
     bool pointShaded = false; // the point-shading pass ran
+    bool sliced = false;      // the hair is drawn in slices over this and later frames
     lookdev::Frame block{};
     std::array<lookdev::ViewBlock, 11> views{};
 };

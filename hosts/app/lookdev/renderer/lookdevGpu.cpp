@@ -208,12 +208,19 @@ void bindPipeline(QRhiCommandBuffer& commands, QRhiGraphicsPipeline* pipeline,
 int drawHairStrips(QRhiCommandBuffer& commands, const LookdevResources& set,
                    QRhiGraphicsPipeline* pipeline, QRhiShaderResourceBindings* bindings,
                    const QRhiViewport& passViewport) {
+    return drawHairIndices(commands, set, pipeline, bindings, passViewport, 0,
+                           uint32_t(set.hairIndexCount));
+}
+
+int drawHairIndices(QRhiCommandBuffer& commands, const LookdevResources& set,
+                    QRhiGraphicsPipeline* pipeline, QRhiShaderResourceBindings* bindings,
+                    const QRhiViewport& passViewport, uint32_t first, uint32_t count) {
     bindPipeline(commands, pipeline, passViewport);
     commands.setShaderResources(bindings);
     QRhiBuffer* indices =
         set.hairStrips ? set.stripIndexBuffer.get() : set.triangleIndexBuffer.get();
     commands.setVertexInput(0, 0, nullptr, indices, 0, QRhiCommandBuffer::IndexUInt32);
-    commands.drawIndexed(quint32(set.hairIndexCount));
+    commands.drawIndexed(count, 1, first);
     return 1;
 }
 

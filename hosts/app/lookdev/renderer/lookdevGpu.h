@@ -113,6 +113,10 @@ void bindPipeline(QRhiCommandBuffer& commands, QRhiGraphicsPipeline* pipeline,
 int drawHairStrips(QRhiCommandBuffer& commands, const LookdevResources& set,
                    QRhiGraphicsPipeline* pipeline, QRhiShaderResourceBindings* bindings,
                    const QRhiViewport& passViewport);
+// The same for the `count` indices from `first` of the hair's index buffer only.
+int drawHairIndices(QRhiCommandBuffer& commands, const LookdevResources& set,
+                    QRhiGraphicsPipeline* pipeline, QRhiShaderResourceBindings* bindings,
+                    const QRhiViewport& passViewport, uint32_t first, uint32_t count);
 
 // One indexed draw per surface record that has indices, vertices and a main binding set (with
 // castersOnly, only those whose surface casts shadows). Variant -1 binds the main set; 0 to 4

@@ -2,6 +2,7 @@
 
 #include "app/lookdev/HairBuffers.h"
 #include "app/lookdev/HairBuildRunner.h"
+#include "app/lookdev/hairSlices.h"
 #include "app/lookdev/partialUploadChecks.h"
 #include "app/lookdev/renderer/LookdevRenderer.h"
 #include "app/lookdev/renderer/LookdevResources.h"
@@ -19,6 +20,9 @@ namespace velloran::app {
 namespace {
 
 constexpr uint64_t texelsPerRow = hairTextureWidth;
+// The smallest slice of a refine sample's hair: on llvmpipe 32 of the sample's strands draw in
+// about 5 ms of a 5 s sample at 1440 x 900.
+constexpr uint32_t strandsPerHairCut = 32;
 
 double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
@@ -286,6 +290,7 @@ void LookdevRenderer::uploadHair(QRhi& rhi, QRhiResourceUpdateBatch& batch) {
                 set.hairStrips ? set.stripIndexBuffer : set.triangleIndexBuffer;
             buffer = makeHairIndexBuffer(rhi, batch, indices);
             made = buffer != nullptr;
+            set.hairCuts = hairDrawCuts(indices, set.hairStrips, strandsPerHairCut);
         }
         set.hairIndexCount = int32_t(indices.size());
         ensurePointShadeTarget(rhi, set, b.pointCount);

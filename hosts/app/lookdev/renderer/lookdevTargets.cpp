@@ -227,9 +227,10 @@ bool LookdevRenderer::createTargets(QRhi* rhi, QRhiRenderTarget* target) {
     // The multisampled colour and depth are render buffers; the colour resolves into a texture.
     const bool multisample = rhi->isFeatureSupported(QRhi::MultisampleTexture) &&
                              rhi->isFeatureSupported(QRhi::MultisampleRenderBuffer);
-    const int samples = multisample && counts.contains(4) ? 4 : 1;
+    const int samples = multisample && sceneSampleCount > 1 && counts.contains(4) ? 4 : 1;
     set.sampleCount = samples;
 
+    set.sceneKeepTarget.reset();
     set.sceneTarget.reset();
     for (auto& accum : set.accumTargets)
         accum.reset();
@@ -256,11 +257,23 @@ bool LookdevRenderer::createTargets(QRhi* rhi, QRhiRenderTarget* target) {
         sceneColor = QRhiColorAttachment(set.sceneColorMs.get());
         sceneColor.setResolveTexture(set.sceneColor.get());
     }
-    set.sceneTarget = makeRenderTarget(
-        *rhi, QRhiTextureRenderTargetDescription(sceneColor, set.sceneDepthStencil.get()),
-        set.scenePass);
+    const QRhiTextureRenderTargetDescription sceneDescription(sceneColor,
+                                                              set.sceneDepthStencil.get());
+    set.sceneTarget = makeRenderTarget(*rhi, sceneDescription, set.scenePass);
     if (!set.sceneTarget)
         return reportTargetsFailure(__LINE__);
+    // Qt 6.4's Vulkan back end would load the kept depth-stencil from an undefined layout: refine
+    // samples are drawn whole there.
+    if (rhi->backend() == QRhi::OpenGLES2) {
+        set.sceneKeepTarget.reset(rhi->newTextureRenderTarget(
+            sceneDescription, QRhiTextureRenderTarget::PreserveColorContents |
+                                  QRhiTextureRenderTarget::PreserveDepthStencilContents));
+        if (!set.sceneKeepPass)
+            set.sceneKeepPass.reset(set.sceneKeepTarget->newCompatibleRenderPassDescriptor());
+        set.sceneKeepTarget->setRenderPassDescriptor(set.sceneKeepPass.get());
+        if (!createRhiObject(*set.sceneKeepTarget))
+            return reportTargetsFailure(__LINE__);
+    }
     for (size_t k = 0; k < set.accumTargets.size(); ++k) {
         set.accumTargets[k] = makeRenderTarget(*rhi, colorOnly(set.accum[k].get()), set.accumPass);
         if (!set.accumTargets[k])
@@ -286,6 +299,8 @@ void LookdevRenderer::releaseResources() {
     sampleIndex_ = 0;
     lastFrameNs_ = -1;
     reducedFrame_ = false;
+    sliceOpen_ = false;
+    lastFrameSliced_ = false;
 }
 
 } // namespace velloran::app

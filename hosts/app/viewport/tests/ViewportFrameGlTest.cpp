@@ -16,11 +16,14 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace velloran::app {
 namespace {
@@ -150,6 +153,45 @@ TEST_F(ViewportFrameGl, NoTimerIsArmedOnceTheLookdevFrameConverged) {
     EXPECT_FALSE(next->isActive());
     EXPECT_FALSE(anyActive()) << "nothing draws the converged frame again";
     EXPECT_EQ(log.frames, frames);
+}
+
+TEST_F(ViewportFrameGl, RefinementPausesWhileAButtonIsDownAndGoesOnFromItsSlice) {
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
+    // Slices of one cut interval: each sample of the fixture groom takes several frames.
+    lookdev.refineSliceMs = 0.001;
+    showGroom();
+    // 400 short strands in a square about the origin: 13 cut intervals of 32 strands.
+    auto hair = std::make_shared<StrandSet>();
+    hair->resetUniform(400, 4);
+    std::vector<Vec3f>& points = hair->mutablePoints();
+    for (uint64_t s = 0; s < 400; ++s)
+        for (uint64_t i = 0; i < 4; ++i)
+            points[s * 4 + i] = {0.05f * float(s % 20) - 0.5f, 0.1f * float(i),
+                                 0.05f * float(s / 20) - 0.5f};
+    hair->invalidateCaches();
+    lookdev.setHair(hair, nullptr, 1000, HairChange());
+    refineFewSamples();
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    ASSERT_TRUE(viewport.renderer().lookdevDrew());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookdev.sliceOpen(); }, 10000));
+
+    // A press on another widget of the program holds the refinement where it is.
+    QWidget panel;
+    viewporttest::sendMouse(panel, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(2, 2));
+    const int sample = lookdev.sampleIndex();
+    const uint64_t slices = lookdev.sliceCount();
+    const int frames = log.frames;
+    QTest::qWait(300);
+    EXPECT_EQ(lookdev.sliceCount(), slices);
+    EXPECT_EQ(lookdev.sampleIndex(), sample);
+    EXPECT_TRUE(lookdev.sliceOpen());
+    EXPECT_EQ(log.frames, frames) << "a held refinement draws nothing";
+
+    viewporttest::sendMouse(panel, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(2, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewport.renderer().needsAnotherFrame(); }, 20000));
+    EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
+    EXPECT_GT(lookdev.sliceCount(), slices);
 }
 
 TEST_F(ViewportFrameGl, ChangesBreakTheMeasuredIntervalAndAPausedFrameIsNotTimed) {

@@ -87,6 +87,62 @@ TEST(BenchmarkReports, TheDragAndOrbitLinesKeepADecimalPointInAnyLocale) {
         std::setlocale(LC_NUMERIC, "C");
 }
 
+TEST(BenchmarkReports, LatencySummariesTakeTheUpperMedianTheNearestRankAndTheLargest) {
+    struct Case {
+        std::vector<double> values;
+        double median, p95, max;
+    };
+    std::vector<double> hundred;
+    for (int k = 100; k >= 1; --k)
+        hundred.push_back(double(k));
+    for (const Case& c :
+         {Case{{}, 0.0, 0.0, 0.0}, Case{{7.0}, 7.0, 7.0, 7.0},
+          Case{{9.0, 1.0, 4.0, 2.0}, 4.0, 9.0, 9.0}, Case{hundred, 51.0, 96.0, 100.0}}) {
+        SCOPED_TRACE(c.values.size());
+        const LatencySummary s = latencySummary(c.values);
+        EXPECT_EQ(s.median, c.median);
+        EXPECT_EQ(s.p95, c.p95);
+        EXPECT_EQ(s.max, c.max);
+        EXPECT_EQ(s.count, c.values.size());
+    }
+}
+
+TEST(BenchmarkReports, TheAnsweringLineNamesEachPhaseInTheCLocale) {
+    const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    AnsweringBenchmark run;
+    run.lookdev = true;
+    run.width = 1440;
+    run.height = 900;
+    run.strands = 17684;
+    run.refiningLatencyMs = {2.0, 30.24, 4.0, 61.0};
+    run.dragLatencyMs = {12.0};
+    run.firstFrameSeconds = 2.46;
+    run.refiningStallMs = 44.0;
+    run.longestStallMs = 1873.44;
+    run.orbitFrames = 30;
+    run.orbitSeconds = 3.0;
+    run.converged = true;
+    run.convergedAfterSeconds = 81.26;
+    run.idleCpuSeconds = 0.014;
+    run.idleSeconds = 10.0;
+    EXPECT_EQ(answeringBenchmarkLine(run),
+              "benchmark answering (lookdev, 1440x900, 17684 strands): the first sample "
+              "after 2.5 s; input while refining median 30.2 ms, p95 61.0, max 61.0 (4 events); "
+              "while a drag evaluates median 12.0 ms, p95 12.0, max 12.0 (1 events); the longest "
+              "UI stall 1873.4 ms (44.0 while refining); orbit 10.0 fps; converged after 81.3 s, "
+              "then 0.01 CPU s in 10.0 s idle");
+    run.converged = false;
+    run.orbitSeconds = 0.0;
+    run.dragLatencyMs.clear();
+    const QString unconverged = answeringBenchmarkLine(run);
+    EXPECT_TRUE(unconverged.contains(QStringLiteral("orbit 0.0 fps; not converged after 81.3 s")))
+        << unconverged.toStdString();
+    EXPECT_TRUE(unconverged.contains(QStringLiteral("median 0.0 ms, p95 0.0, max 0.0 (0 events)")))
+        << unconverged.toStdString();
+    if (german)
+        std::setlocale(LC_NUMERIC, "C");
+}
+
 // A run of `frames` measured frames: frame k took 10 + k ms between frames (the last the
 // slowest), its step 100 + k ms, its render 1 ms.
 LiveBenchmarkState filledState(int frames) {

@@ -94,6 +94,25 @@ inline void setHeadScene(LookdevRenderer& renderer, uint64_t strands) {
     renderer.setSurfaces({headSurface(), eyeSurface()});
 }
 
+// Root mean square difference of the RGB bytes; infinite for images of other sizes.
+inline double imageRmse(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull())
+        return INFINITY;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0.0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            const double dr = qRed(p) - qRed(q);
+            const double dg = qGreen(p) - qGreen(q);
+            const double db = qBlue(p) - qBlue(q);
+            sum += dr * dr + dg * dg + db * db;
+        }
+    return std::sqrt(sum / (3.0 * x.width() * x.height()));
+}
+
 // What one look-dev frame through prepare, render and drawResult answered, and the window.
 struct LookdevFrameRun {
     bool prepared = false;

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 namespace velloran::app {
@@ -16,25 +15,6 @@ namespace {
 
 constexpr int refineSamples = 4;
 const QSize goldenSize(256, 256);
-
-// Root mean square difference of the RGB bytes; infinite for images of other sizes.
-double rmse(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.isNull())
-        return INFINITY;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0.0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb p = x.pixel(column, row);
-            const QRgb q = y.pixel(column, row);
-            const double dr = qRed(p) - qRed(q);
-            const double dg = qGreen(p) - qGreen(q);
-            const double db = qBlue(p) - qBlue(q);
-            sum += dr * dr + dg * dg + db * db;
-        }
-    return std::sqrt(sum / (3.0 * x.width() * x.height()));
-}
 
 QString goldenPath(const std::string& lighting) {
     return QStringLiteral(VELLORAN_LOOKDEV_GOLDENS "/head_%1.png")
@@ -81,7 +61,7 @@ TEST_P(LookdevFrameImagesGl, TheHeadUnderEachLightingMatchesItsGolden) {
         }
         const QImage golden(goldenPath(lighting));
         ASSERT_FALSE(golden.isNull()) << goldenPath(lighting).toStdString();
-        EXPECT_LT(rmse(image, golden), bound);
+        EXPECT_LT(imageRmse(image, golden), bound);
     }
 }
 

@@ -1,0 +1,46 @@
+#include "app/lookdev/hairSlices.h"
+
+#include "app/lookdev/HairBuffers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velloran::app {
+
+std::vector<uint32_t> hairDrawCuts(std::span<const uint32_t> indices, bool strips,
+                                   uint32_t strandsPerCut) {
+    const uint64_t per = std::max<uint32_t>(strandsPerCut, 1);
+    std::vector<uint32_t> cuts{0};
+    const auto count = uint32_t(indices.size());
+    if (strips) {
+        uint64_t restarts = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            if (indices[i] == hairStripRestart && ++restarts % per == 0 && i + 1 < count)
+                cuts.push_back(i + 1);
+    } else {
+        // Two triangles a segment: six indices stand in for a strand's share.
+        const uint64_t step = 6 * per;
+        for (uint64_t at = step; at < count; at += step)
+            cuts.push_back(uint32_t(at));
+    }
+    if (count > 0)
+        cuts.push_back(count);
+    return cuts;
+}
+
+int nextSliceSize(int size, double measuredMs, double targetMs, int intervals) {
+    const int most = std::max(intervals, 1);
+    if (!(measuredMs > 0.0) || !(targetMs > 0.0))
+        return std::clamp(size, 1, most);
+    // Halved at once but grown by a quarter at most: on a loaded CPU rasteriser one fast slice
+    // is no promise, and a doubled slice after it overshot to 130 ms.
+    const double ratio = std::clamp(targetMs / measuredMs, 0.5, 1.25);
+    const int from = std::max(size, 1);
+    double scaled = std::floor(double(from) * ratio + 0.5);
+    // Under the target a slice grows by one at least, or small slices would never grow.
+    if (ratio > 1.0)
+        scaled = std::max(scaled, double(from + 1));
+    return int(std::clamp(scaled, 1.0, double(most)));
+}
+
+} // namespace velloran::app

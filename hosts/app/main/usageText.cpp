@@ -51,7 +51,8 @@ QString usageText() {
                        "[--map-bit-depth N] [--map-supersample N]]"},
         {optionIndent, "[--bake-cards dir [--bake-name name]]"},
         {optionIndent, "[--screenshot out.png [--size WxH] [--frames N]] [--benchmark N]"},
-        {optionIndent, "[--live-benchmark N [--live-mode orbit|hover|stroke|param|param-commit|answer]]"},
+        {optionIndent,
+         "[--live-benchmark N [--live-mode orbit|hover|stroke|param|param-commit|answer]]"},
         {optionIndent, "[--gpu-preview on|off] [--benchmark-drag node.param=from,to[,steps]]... "
                        "[--benchmark-orbit N] [--draw-dabs]"},
         {optionIndent, "[--display name=value]... [--theme charcoal|playful|polar|studio]"},

@@ -256,7 +256,8 @@ TEST(MainWindowFiles, CancellingABackgroundOpenKeepsTheShownGroom) {
     ASSERT_TRUE(window.openPath(bad));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
     EXPECT_EQ(window.document.get(), shown);
-    EXPECT_TRUE(window.lastMessage.startsWith("Cannot open the groom: ")) << window.lastMessage.toStdString();
+    EXPECT_TRUE(window.lastMessage.startsWith("Cannot open the groom: "))
+        << window.lastMessage.toStdString();
 }
 
 TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {

@@ -1,20 +1,34 @@
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/document/previewThinning.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/coverageWidthScale.h"
 #include "app/window/withGroomLook.h"
+#include "graph/GraphDocument.h"
 #include "session/GroomSession.h"
+#include "strands/StrandSet.h"
 
 namespace velloran::app {
 
 void MainWindow::applyLook() {
     HairMaterial material = lookPanel->material();
-    if (document)
-        material = withGroomLook(material, document->session().hairLook());
+    if (document) {
+        GroomSession& session = document->session();
+        material = withGroomLook(material, session.hairLook());
+        // A thinned preview would show the scalp through the hair; its strands stand for the
+        // ones left out, as the line path's coverage does.
+        const StrandSet* shown = session.lastResult().strands.get();
+        if (display.coverageAtFullDensity && shown && session.liveGraph()) {
+            const uint64_t count = shown->strandCount();
+            material.widthScale *= coverageWidthScale(
+                count, previewThinning(session.liveGraph()->graph, count).fullStrands);
+        }
+    }
     GroomRenderer& renderer = viewport->renderer();
     renderer.setHairMaterial(material);
     renderer.setLighting(lookPanel->lighting());

@@ -3,7 +3,10 @@
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "app/window/coverageWidthScale.h"
 #include "app/window/softwareRefineSamples.h"
+#include "session/GroomSession.h"
+#include "strands/StrandSet.h"
 #include "windowFixtures.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +52,46 @@ TEST(MainWindowLook, OwnColourValuesAndNoGroomKeepThePanelsMaterial) {
     empty.lookPanel->setMaterial(melanin);
     empty.applyLook();
     EXPECT_EQ(shownMaterial(empty), melanin);
+}
+
+TEST(MainWindowLook, AThinnedPreviewsStrandsAreDrawnWideEnoughToCoverForTheOthers) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom({}, false));
+    const float panelWidth = window.lookPanel->material().widthScale;
+    const auto shownCount = [&] {
+        return window.document->session().lastResult().strands->strandCount();
+    };
+    // 1,500 strands of 32 points: 20k points show about 600 of them.
+    window.setPointBudget(20);
+    window.refresh(true);
+    const uint64_t shown = shownCount();
+    ASSERT_LT(shown, 1500u);
+    EXPECT_FLOAT_EQ(shownMaterial(window).widthScale, panelWidth * float(1500.0 / double(shown)));
+
+    window.setPointBudget(0);
+    window.refresh(true);
+    ASSERT_EQ(shownCount(), 1500u);
+    EXPECT_FLOAT_EQ(shownMaterial(window).widthScale, panelWidth);
+
+    // Off, a thinned preview draws its strands at their own width.
+    ASSERT_TRUE(window.setDisplay("coverageDensity=false"));
+    window.setPointBudget(20);
+    window.refresh(true);
+    ASSERT_LT(shownCount(), 1500u);
+    EXPECT_FLOAT_EQ(shownMaterial(window).widthScale, panelWidth);
+}
+
+TEST(CoverageWidthScale, StandsForTheStrandsLeftOutUpToEightTimes) {
+    const struct {
+        uint64_t shown;
+        uint64_t full;
+        float scale;
+    } cases[] = {{0, 0, 1.0f},      {100, 0, 1.0f},   {0, 100, 1.0f},
+                 {100, 100, 1.0f},  {100, 50, 1.0f},  {50, 100, 2.0f},
+                 {400, 1000, 2.5f}, {100, 800, 8.0f}, {1, 1000000, 8.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(coverageWidthScale(c.shown, c.full), c.scale)
+            << c.shown << " of " << c.full;
 }
 
 TEST(MainWindowLook, OnACpuRasteriserTheUntouchedSampleCountBecomes16) {

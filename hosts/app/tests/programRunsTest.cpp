@@ -137,7 +137,8 @@ const ProgramRow programRows[] = {
          const std::vector<CurveSample> samples =
              readCurveSamples(runner.path(QStringLiteral("a.abc")).toStdString(), "");
          ASSERT_EQ(samples.size(), 1u);
-         EXPECT_GT(samples[0].strands.strandCount(), 15000u);
+         // Every strand of the sample's 13,080, not the 5,299 its preview's point budget shows.
+         EXPECT_GT(samples[0].strands.strandCount(), 10000u);
      }},
     {"ExportOfThreeFrames",
      onSample({exportAlembic, QStringLiteral("a.abc"), QStringLiteral("--export-frames"),
@@ -150,7 +151,7 @@ const ProgramRow programRows[] = {
              readCurveSamples(runner.path(QStringLiteral("a.abc")).toStdString(), "");
          ASSERT_EQ(samples.size(), 3u);
          for (size_t i = 0; i < samples.size(); ++i)
-             EXPECT_GT(samples[i].strands.strandCount(), 15000u) << i;
+             EXPECT_GT(samples[i].strands.strandCount(), 10000u) << i;
          EXPECT_LT(samples[0].time, samples[1].time);
          EXPECT_LT(samples[1].time, samples[2].time);
      }},

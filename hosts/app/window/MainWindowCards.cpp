@@ -36,19 +36,14 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
         return false;
     }
     CardsPanel* panel = overlay->cardsPanel();
-    const auto failed = [this, panel](const char* what) {
-        const QString text = QString::fromUtf8(what);
-        report(tr("Cannot bake the cards: %1").arg(text), true);
-        panel->setBakeStatus(tr("Bake failed: %1").arg(text));
-        return false;
-    };
     std::string folderUsed;
     std::string nameUsed;
     try {
         folderUsed = folder.isEmpty() ? document->defaultCardsFolder() : folder.toStdString();
         nameUsed = name.isEmpty() ? document->defaultExportName() : name.toStdString();
     } catch (const std::exception& error) {
-        return failed(error.what());
+        // Nothing started yet: the end's failure branch says it.
+        return finishCardBake({}, QString::fromUtf8(error.what()), 0, {});
     }
     panel->setBusy(true);
     beginBusy(tr("card bake"), panel->findChild<QWidget*>(QStringLiteral("bakeMaps")));

@@ -71,8 +71,7 @@ void RhiWidget::createRhi() {
     if (rhi_) {
         const QRhiDriverInfo info = rhi_->driverInfo();
         rendererName_ = QString::fromUtf8(info.deviceName);
-        softwareRasteriser_ =
-            info.deviceType == QRhiDriverInfo::CpuDevice || isSoftwareRasteriser(rendererName_);
+        softwareRasteriser_ = isSoftwareRasteriser(*rhi_);
         watchGpuFrameTime(rhi_.get());
     }
 }

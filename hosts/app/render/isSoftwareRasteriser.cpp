@@ -1,5 +1,7 @@
 #include "app/render/isSoftwareRasteriser.h"
 
+#include <QtGui/private/qrhi_p.h>
+
 #include <algorithm>
 #include <array>
 
@@ -16,6 +18,12 @@ bool isSoftwareRasteriser(QStringView rendererName) {
     return std::any_of(names.begin(), names.end(), [&](QStringView name) {
         return rendererName.contains(name, Qt::CaseInsensitive);
     });
+}
+
+bool isSoftwareRasteriser(const QRhi& rhi) {
+    const QRhiDriverInfo info = rhi.driverInfo();
+    return info.deviceType == QRhiDriverInfo::CpuDevice ||
+           isSoftwareRasteriser(QString::fromUtf8(info.deviceName));
 }
 
 } // namespace velloran::app

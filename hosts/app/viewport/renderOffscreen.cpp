@@ -1,6 +1,7 @@
 #include "app/viewport/renderOffscreen.h"
 
 #include "app/render/OffscreenTarget.h"
+#include "app/render/isSoftwareRasteriser.h"
 #include "app/viewport/GroomRenderer.h"
 
 #include <algorithm>
@@ -21,6 +22,10 @@ OffscreenResult renderOffscreen(GroomRenderer& renderer, const OrbitCamera& came
     if (!target.rhi())
         return result;
     result.backend = QString::fromLatin1(target.rhi()->backendName());
+    // As in the window: on a CPU rasteriser one sample per look-dev pass, since the accumulated
+    // jittered passes smooth the edges at a quarter of the fill.
+    if (isSoftwareRasteriser(*target.rhi()))
+        renderer.lookdev().sceneSampleCount = 1;
     if (target.renderTarget()) {
         const int count = std::max(frames, 1);
         double msSum = 0.0;

@@ -1,6 +1,7 @@
 // Offscreen runs of the renderer, the frame the command line renders unattended, and the
 // devices a renderer meets and loses.
 #include "app/lookdev/Surface.h"
+#include "app/render/isSoftwareRasteriser.h"
 #include "app/render/tests/renderFixtures.h"
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/renderOffscreen.h"
@@ -354,6 +355,17 @@ TEST_P(RenderOffscreenGl, ACallersDeviceKeepsTheRenderersObjects) {
     EXPECT_EQ(renderer.rhi(), rhi());
     EXPECT_NE(renderer.layerItem(1).positions, nullptr);
     EXPECT_EQ(renderer.pipelines().rhi, rhi());
+    renderer.releaseResources();
+}
+
+// Four samples a look-dev pass would quadruple the fill of every pass on a CPU rasteriser.
+TEST_P(RenderOffscreenGl, LookdevPassesTakeOneSampleOnACpuRasteriser) {
+    const Scene scene(0);
+    GroomRenderer renderer;
+    scene.show(renderer);
+    const int before = renderer.lookdev().sceneSampleCount;
+    renderOffscreen(renderer, sceneCamera(), sceneSize, 1, rhi(), 1);
+    EXPECT_EQ(renderer.lookdev().sceneSampleCount, isSoftwareRasteriser(*rhi()) ? 1 : before);
     renderer.releaseResources();
 }
 

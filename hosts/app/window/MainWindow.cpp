@@ -16,6 +16,7 @@
 #include "app/viewport/readVec3.h"
 #include "app/window/BackgroundCommand.h"
 #include "app/window/GroomLoad.h"
+#include "app/window/OcclusionQueue.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/ReferenceWindow.h"
 #include "app/window/TransferWindow.h"
@@ -87,6 +88,7 @@ bool isTextOrNumberField(const QObject* object) {
 MainWindow::MainWindow() : QMainWindow(nullptr) {
     groomLoad_ = std::make_unique<GroomLoad>(this);
     backgroundCommand_ = std::make_unique<BackgroundCommand>(this);
+    occlusionQueue_ = std::make_unique<OcclusionQueue>(this, [this] { occlusionLanded(); });
     display.visibleHairColors = true;
     setWindowTitle(QStringLiteral("Velloran"));
     resize(1440, 900);

@@ -58,6 +58,7 @@ class BackgroundCommand;
 struct CardBakeResult;
 struct ExportOutcome;
 class GroomLoad;
+class OcclusionQueue;
 struct LoadedGroom;
 class GuidesPanel;
 class LookPanel;
@@ -109,8 +110,11 @@ public:
     void setAsyncDabs(bool on);
     // On: opening, making and reloading grooms read and evaluate on a worker, with Cancel, the
     // groom shown staying until the new one is ready, and exports run on a worker while the
-    // window draws and answers Cancel, card bakes likewise. Off: they finish before returning.
+    // window draws and answers Cancel, card bakes and the props' and eyes' occlusion likewise.
+    // Off: they finish before returning.
     void setBackgroundWork(bool on);
+    // Whether props' or eyes' occlusion is still being cast.
+    bool castingOcclusion() const;
     // Whether a groom is being made in the background.
     bool loading() const;
     // Drops the groom being made; the shown one stays.
@@ -671,12 +675,15 @@ private:
                         const std::string& folderUsed);
     // The end of an export either way: the panel, the status line and a refresh.
     bool finishExport(int index, const QString& path, const ExportOutcome& outcome);
+    // Cast occlusion written into its surfaces: they upload again and look-dev starts over.
+    void occlusionLanded();
 
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;
     bool backgroundWork_ = false;
     std::unique_ptr<GroomLoad> groomLoad_;
     std::unique_ptr<BackgroundCommand> backgroundCommand_;
+    std::unique_ptr<OcclusionQueue> occlusionQueue_;
     QTimer* loadTicker_ = nullptr;
     QString loadAction_;
     QElapsedTimer loadClock_;

@@ -5,6 +5,7 @@
 #include "app/lookdev/SurfaceGeometry.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/OcclusionQueue.h"
 #include "app/window/eyeGuessText.h"
 #include "app/window/readEyeText.h"
 #include "mesh/ScalpMesh.h"
@@ -26,14 +27,14 @@ bool MainWindow::addEye(Vec3f centre, Vec3f forward, float radius, const QString
     const auto eyes = std::count_if(surfaces.begin(), surfaces.end(),
                                     [](const std::shared_ptr<Surface>& s) { return s->isEye; });
     eye->name = "eye " + std::to_string(eyes + 1);
-    if (rays > 0) {
-        std::vector<std::shared_ptr<const ScalpMesh>> occluders;
-        for (const std::shared_ptr<Surface>& surface : surfaces)
-            if (!surface->isEye)
-                occluders.push_back(surface->mesh);
-        eye->occlusion = vertexOcclusion(*eye->mesh, occluders, rays, 4.0f * radius);
-    }
-    surfaces.push_back(std::move(eye));
+    std::vector<std::shared_ptr<const ScalpMesh>> occluders;
+    for (const std::shared_ptr<Surface>& surface : surfaces)
+        if (!surface->isEye)
+            occluders.push_back(surface->mesh);
+    surfaces.push_back(eye);
+    if (rays > 0)
+        occlusionQueue_->cast({{eye, eye->mesh, std::move(occluders), rays, 4.0f * radius}},
+                              backgroundWork_);
     applyScene();
     refreshSurfaces();
     viewport->renderer().lookdev().resetAccumulation();

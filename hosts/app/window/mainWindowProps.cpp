@@ -5,6 +5,7 @@
 #include "app/lookdev/SurfaceGeometry.h"
 #include "app/meshfile/readPropObj.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/OcclusionQueue.h"
 #include "app/window/WaitCursor.h"
 #include "mesh/ScalpMesh.h"
 
@@ -49,12 +50,11 @@ bool MainWindow::addProp(const QString& path, const QString& preset, int rays) {
         for (const std::shared_ptr<Surface>& surface : surfaces)
             occluders.push_back(surface->mesh);
         const float distance = propOcclusionDistance(sceneBounds());
-        for (const std::shared_ptr<Surface>& surface : surfaces) {
-            if (surface->isEye || !surface->mesh)
-                continue;
-            surface->occlusion = vertexOcclusion(*surface->mesh, occluders, rays, distance);
-            ++surface->revision;
-        }
+        std::vector<OcclusionQueue::Job> jobs;
+        for (const std::shared_ptr<Surface>& surface : surfaces)
+            if (!surface->isEye && surface->mesh)
+                jobs.push_back({surface, surface->mesh, occluders, rays, distance});
+        occlusionQueue_->cast(std::move(jobs), backgroundWork_);
     }
     applyScene();
     refreshSurfaces();
@@ -94,6 +94,14 @@ bool MainWindow::setPropSetting(const QString& text) {
     refreshSurfaces();
     viewport->update();
     return true;
+}
+
+bool MainWindow::castingOcclusion() const { return occlusionQueue_->busy(); }
+
+void MainWindow::occlusionLanded() {
+    refreshSurfaces();
+    viewport->renderer().lookdev().resetAccumulation();
+    viewport->update();
 }
 
 } // namespace velloran::app

@@ -17,15 +17,18 @@
 
 #include "../../ui/tests/qtPrinters.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRectF>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace velloran::app {
@@ -161,6 +164,44 @@ TEST_F(MainWindowProps, EveryAddRecomputesEveryPropsOcclusionButNotTheEyes) {
     for (float value : hat->occlusion)
         darkest = std::min(darkest, value);
     EXPECT_LT(darkest, 0.9f);
+}
+
+// In the window the rays are cast on a worker: each add returns before any value lands, and the
+// casts land in order with the values a cast made at once gives.
+TEST_F(MainWindowProps, InTheWindowOcclusionIsCastOnAWorkerAndLandsInOrder) {
+    window.setBackgroundWork(true);
+    ASSERT_TRUE(window.addProp(headPath, "", 8));
+    const std::shared_ptr<Surface> head = window.surfaces[0];
+    EXPECT_TRUE(head->occlusion.empty()) << "cast on the user-interface thread";
+    EXPECT_TRUE(window.castingOcclusion());
+    ASSERT_TRUE(window.addEye(Vec3f{0.3f, 1.0f, 0.95f}, Vec3f{0, 0, 1}, 0.12f, "", 4));
+    ASSERT_TRUE(window.addProp(hatPath, "", 8));
+    const std::shared_ptr<Surface> eye = window.surfaces[1];
+    const std::shared_ptr<Surface> hat = window.surfaces[2];
+    EXPECT_TRUE(eye->occlusion.empty());
+    EXPECT_TRUE(hat->occlusion.empty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!window.castingOcclusion(), 60000);
+    const std::vector<std::shared_ptr<const ScalpMesh>> all{head->mesh, eye->mesh, hat->mesh};
+    const SceneBounds bounds = window.sceneBounds();
+    const Vec3f extent = bounds.max - bounds.min;
+    const float distance =
+        0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
+    // The head's last cast, with the hat, lands after its first.
+    EXPECT_EQ(head->occlusion, vertexOcclusion(*head->mesh, all, 8, distance));
+    EXPECT_EQ(hat->occlusion, vertexOcclusion(*hat->mesh, all, 8, distance));
+    EXPECT_EQ(eye->occlusion, vertexOcclusion(*eye->mesh, {head->mesh}, 4, 4.0f * 0.12f));
+}
+
+TEST_F(MainWindowProps, AWindowClosedWhileCastingWaitsForItsWorkerAndLandsNothing) {
+    auto closing = std::make_unique<MainWindow>();
+    closing->setBackgroundWork(true);
+    ASSERT_TRUE(closing->addProp(headPath, "", 64));
+    const std::shared_ptr<Surface> head = closing->surfaces[0];
+    closing.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(head->occlusion.empty());
 }
 
 TEST_F(MainWindowProps, APropReplacesTheScenesMeshOfItsNameAndAnEyeDoesNot) {

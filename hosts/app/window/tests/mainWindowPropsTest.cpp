@@ -54,6 +54,12 @@ protected:
     MainWindow window;
 };
 
+// How far a prop's occluders reach: half the scene's diagonal.
+float halfDiagonal(const SceneBounds& bounds) {
+    const Vec3f extent = bounds.max - bounds.min;
+    return 0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
+}
+
 // The reader's own message for the path.
 QString readerMessage(const QString& path) {
     try {
@@ -150,10 +156,7 @@ TEST_F(MainWindowProps, EveryAddRecomputesEveryPropsOcclusionButNotTheEyes) {
     ASSERT_TRUE(window.addProp(hatPath, "", 8));
     const std::shared_ptr<Surface> hat = window.surfaces[2];
     const std::vector<std::shared_ptr<const ScalpMesh>> all{head->mesh, eye->mesh, hat->mesh};
-    const SceneBounds bounds = window.sceneBounds();
-    const Vec3f extent = bounds.max - bounds.min;
-    const float distance =
-        0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
+    const float distance = halfDiagonal(window.sceneBounds());
     EXPECT_EQ(head->occlusion, vertexOcclusion(*head->mesh, all, 8, distance));
     EXPECT_EQ(hat->occlusion, vertexOcclusion(*hat->mesh, all, 8, distance));
     EXPECT_EQ(head->revision, headRevision + 1);
@@ -183,10 +186,7 @@ TEST_F(MainWindowProps, InTheWindowOcclusionIsCastOnAWorkerAndLandsInOrder) {
 
     QTRY_VERIFY_WITH_TIMEOUT(!window.castingOcclusion(), 60000);
     const std::vector<std::shared_ptr<const ScalpMesh>> all{head->mesh, eye->mesh, hat->mesh};
-    const SceneBounds bounds = window.sceneBounds();
-    const Vec3f extent = bounds.max - bounds.min;
-    const float distance =
-        0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
+    const float distance = halfDiagonal(window.sceneBounds());
     // The head's last cast, with the hat, lands after its first.
     EXPECT_EQ(head->occlusion, vertexOcclusion(*head->mesh, all, 8, distance));
     EXPECT_EQ(hat->occlusion, vertexOcclusion(*hat->mesh, all, 8, distance));

@@ -70,7 +70,8 @@ struct RunOptions {
     QString uiPrompt;
     QString uiPaintParam;
     std::optional<QString> uiSearch;
-    bool uiGraph = false;
+    // The graph editor shown or hidden; unset, as the groom opens it.
+    std::optional<bool> uiGraph;
     int frames = 1;
     int benchmark = 0;
     int liveBenchmark = 0;

@@ -21,7 +21,7 @@ constexpr int answeringWatchdogMs = 360000;
 int endLiveBenchmark(RunWindow& window, const RunOptions& options, const RunOutput& output,
                      int watchdogMs) {
     if (options.uiGraph)
-        window.setGraphVisible(true);
+        window.setGraphVisible(*options.uiGraph);
     // Shared with the callback, which the window may keep past this run's end: a report that
     // comes after the watchdog is dropped.
     struct Outcome {

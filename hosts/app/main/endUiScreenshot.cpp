@@ -46,7 +46,7 @@ bool showInterfaceStates(RunWindow& window, const RunOptions& options) {
 int endUiScreenshot(RunWindow& window, const RunOptions& options, const RunOutput& output,
                     int watchdogMs) {
     if (options.uiGraph)
-        window.setGraphVisible(true);
+        window.setGraphVisible(*options.uiGraph);
     if (!showInterfaceStates(window, options))
         return exitFailed;
 

@@ -235,7 +235,11 @@ std::variant<RunOptions, CommandLineExit> readCommandLine(const QStringList& arg
         } else if (is(u"--stroke-world")) {
             run.brushAndStrokes.push_back(BrushOrStroke{true, QStringLiteral("world: ") + next()});
         } else if (argument == u"--ui-graph") {
-            run.uiGraph = true;
+            // An optional on or off: a bare --ui-graph shows the editor.
+            const QString word = hasValue ? latin1(arguments[i + 1]).toLower() : QString();
+            run.uiGraph = word != u"off";
+            if (word == u"on" || word == u"off")
+                ++i;
         } else if (is(u"--ui-search")) {
             run.uiSearch = next();
         } else if (is(u"--time")) {

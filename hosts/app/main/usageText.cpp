@@ -56,8 +56,9 @@ QString usageText() {
         {optionIndent, "[--gpu-preview on|off] [--benchmark-drag node.param=from,to[,steps]]... "
                        "[--benchmark-orbit N] [--draw-dabs]"},
         {optionIndent, "[--display name=value]... [--theme charcoal|playful|polar|studio]"},
-        {optionIndent, "[--ui-screenshot out.png [--ui-mode groom|look|cards|export] [--ui-graph] "
-                       "[--ui-panel name]"},
+        {optionIndent,
+         "[--ui-screenshot out.png [--ui-mode groom|look|cards|export] [--ui-graph [on|off]] "
+         "[--ui-panel name]"},
         {uiOptionIndent, "[--ui-look-tab material|lighting|render[,more]] [--ui-node name]"},
         {uiOptionIndent,
          "[--ui-hover rail|panels|all|labels] [--ui-preset name] [--ui-menu presets]"},

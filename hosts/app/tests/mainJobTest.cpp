@@ -165,7 +165,6 @@ TEST(MainJob, GroomsTheBundledSampleIntoEveryOutput) {
             .match(run.out)
             .hasMatch();
     };
-    const QString outPath = QRegularExpression::escape(out.path());
     EXPECT_TRUE(printed(QStringLiteral("Velloran: camera eye .+ target .+ fov .+")))
         << run.out.toStdString();
     EXPECT_TRUE(printed(QStringLiteral(
@@ -173,13 +172,13 @@ TEST(MainJob, GroomsTheBundledSampleIntoEveryOutput) {
         "[0-9]+\\.[0-9]{2} ms\\); creation \\(open, evaluate\\) [0-9]+\\.[0-9] ms, the first frame "
         "[0-9]+\\.[0-9] ms")))
         << run.out.toStdString();
-    EXPECT_TRUE(printed(QStringLiteral("Velloran: wrote ") + outPath +
-                        QStringLiteral("/viewport\\.png \\(800x450, 32 frames, [0-9]+\\.[0-9]{2} "
-                                       "ms/frame on OpenGL\\)")))
+    // The runs start inside the folder and name their outputs relative to it.
+    EXPECT_TRUE(printed(
+        QStringLiteral("Velloran: wrote viewport\\.png \\(800x450, 32 frames, [0-9]+\\.[0-9]{2} "
+                       "ms/frame on OpenGL\\)")))
         << run.out.toStdString();
     for (const char* picture : {"window", "graph", "cards", "export"})
-        EXPECT_TRUE(printed(QStringLiteral("Velloran: wrote ") + outPath + QLatin1Char('/') +
-                            QLatin1String(picture) +
+        EXPECT_TRUE(printed(QStringLiteral("Velloran: wrote ") + QLatin1String(picture) +
                             QStringLiteral("\\.png \\(1600x900, the window with its UI\\)")))
             << run.out.toStdString();
     EXPECT_TRUE(printed(QStringLiteral("run: the sample took [0-9]+\\.[0-9] s")))

@@ -30,16 +30,22 @@ void loadViewportLook(GroomRenderer& renderer, const GroomRenderer& shown, bool 
     renderer.setProps(std::move(props));
 }
 
-// The scalp and hair of the last evaluation (no hair in the card view), every display layer
-// rebuilt on the next build so that a renderer starting empty gets a complete frame.
+// Whether the viewport shows cards instead of hair: the card view, the flat cards, or the baked
+// cards' surface.
+bool cardsShownIn(const DisplaySettings& display, const std::shared_ptr<Surface>& bakedCards) {
+    return display.cardView || display.showCards || bakedCards;
+}
+
+// The scalp and hair of the last evaluation (no hair where cards are shown), every display
+// layer rebuilt on the next build so that a renderer starting empty gets a complete frame.
 void loadOffscreenScene(GroomRenderer& renderer, GroomDocument& document,
-                        const DisplaySettings& display, bool withFrame) {
+                        const DisplaySettings& display, bool cardsShown, bool withFrame) {
     document.displayBuilder().invalidateAll();
     if (withFrame)
         renderer.setDisplayFrame(document.updateDisplay(display));
     const EvaluationResult& result = document.session().lastResult();
     renderer.setScalp(result.scalp ? result.scalp : document.scene->scalpAt(document.currentTime));
-    renderer.setHair(display.cardView ? nullptr : result.strands, result.strandsRevision, {});
+    renderer.setHair(cardsShown ? nullptr : result.strands, result.strandsRevision, {});
 }
 
 } // namespace
@@ -49,7 +55,7 @@ QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QS
     lastOffscreenFrames = frames;
     GroomRenderer renderer;
     if (document) {
-        loadOffscreenScene(renderer, *document, display, true);
+        loadOffscreenScene(renderer, *document, display, cardsShownIn(display, cardsSurface), true);
         renderer.setHairLook(document->session().hairLook());
     }
     loadViewportLook(renderer, viewport->renderer(), scalpCheck->isChecked(),
@@ -91,7 +97,8 @@ bool MainWindow::prepareOffscreen(QSize size) {
     loadViewportLook(renderer, viewport->renderer(), scalpCheck->isChecked(),
                      lookdevOn && display.colorMode == 0, surfaces, cardsSurface);
     if (document) {
-        loadOffscreenScene(renderer, *document, display, false);
+        loadOffscreenScene(renderer, *document, display, cardsShownIn(display, cardsSurface),
+                           false);
         refreshDisplay();
     }
     return true;

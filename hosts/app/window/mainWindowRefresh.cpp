@@ -117,8 +117,10 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         cardsPanel->showsCards() && result.cardMesh && !result.cardMesh->cards.empty();
     const CardBakeResult* bake = document->cardBake();
     const bool bakedShown = cardsShown && cardsPanel->showsMaps() && bake && !bake->preview.empty();
-    display.showCards = cardsShown;
-    display.cardOption = cardsShown && !bakedShown;
+    // Baked cards draw as their textured surface: the display's flat card mesh, at the same
+    // depth, would cover it.
+    display.showCards = cardsShown && !bakedShown;
+    display.cardOption = display.showCards;
     setGuideFlags(overlay->mode() == OverlayHost::Mode::Groom, cardsShown);
 
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;

@@ -77,6 +77,20 @@ TEST(endUiScreenshot, TheFirstFailingStateEndsTheRunWith1) {
     EXPECT_EQ(graph.code, 0);
 }
 
+TEST(endUiScreenshot, TheGraphEditorIsClosedByOffAndLeftAsItOpenedWithoutTheOption) {
+    QTemporaryDir folder;
+    const auto shoot = [&](const QStringList& graph) {
+        return runFake(QStringList{"--ui-screenshot", folder.filePath("u.png")} + graph,
+                       [](FakeRunWindow& w) { w.picture = QImage(4, 4, QImage::Format_RGB32); });
+    };
+    const FakeRun closed = shoot({"--ui-graph", "off"});
+    EXPECT_EQ(closed.code, 0);
+    EXPECT_EQ(closed.callsOf("setGraphVisible"), QStringList{"setGraphVisible(false)"});
+    const FakeRun opened = shoot({"--ui-graph", "on"});
+    EXPECT_EQ(opened.callsOf("setGraphVisible"), QStringList{"setGraphVisible(true)"});
+    EXPECT_TRUE(shoot({}).callsOf("setGraphVisible").isEmpty());
+}
+
 TEST(endUiScreenshot, APaintParamWithoutANodeEndsSilently) {
     QTemporaryDir folder;
     for (const QString param : {"density", ".density"}) {

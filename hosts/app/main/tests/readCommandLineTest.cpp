@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace velloran::app {
 namespace {
 
@@ -140,6 +142,29 @@ TEST(readCommandLine, SwitchesAreOnOnlyForOnOneOrTrue) {
         EXPECT_EQ(optionsOf({"--follow-scalp", c.value}).followScalp, c.on);
     }
     EXPECT_FALSE(optionsOf({}).gpuPreview);
+}
+
+// The graph editor's switch takes an on or off after it, else stays bare and leaves the next
+// argument (here the groom) alone.
+TEST(readCommandLine, UiGraphTakesAnOptionalOnOrOff) {
+    const struct {
+        QStringList arguments;
+        std::optional<bool> shown;
+        QString file;
+    } cases[] = {
+        {{"a.groom"}, std::nullopt, "a.groom"},
+        {{"--ui-graph"}, true, ""},
+        {{"--ui-graph", "a.groom"}, true, "a.groom"},
+        {{"--ui-graph", "on", "a.groom"}, true, "a.groom"},
+        {{"--ui-graph", "OFF", "a.groom"}, false, "a.groom"},
+        {{"a.groom", "--ui-graph", "off"}, false, "a.groom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const RunOptions options = optionsOf(c.arguments);
+        EXPECT_EQ(options.uiGraph, c.shown);
+        EXPECT_EQ(options.file, c.file);
+    }
 }
 
 TEST(readCommandLine, KeepsListsInCommandLineOrder) {

@@ -1,20 +1,25 @@
 // Offscreen frames of the window's scene and the projection of world points to pixels.
 #include "../../ui/tests/qtPrinters.h"
+#include "app/document/CardBakeResult.h"
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "app/window/OffscreenView.h"
+#include "longCommandFixtures.h"
 #include "mesh/ScalpMesh.h"
 #include "session/GroomSession.h"
+#include "testing/TestFolder.h"
 #include "windowFixtures.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace velloran::app {
@@ -121,6 +126,43 @@ TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(cards.isNull());
     EXPECT_EQ(pixelsAwayFrom(cards, background), 0);
+}
+
+// The baked cards show their bake's colour: the preview is overwritten with one red, opaque
+// everywhere, so that every card pixel must come out red, whatever the light.
+TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
+    MainWindow window;
+    window.setDocument(windowtest::cardsGroom((test::testFolder() / "hero.groom").string()));
+    window.setScalpShown(false);
+    window.guidesCheck->setChecked(false);
+    ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage.toStdString();
+    const CardBakeResult* bake = window.document->cardBake();
+    ASSERT_NE(bake, nullptr);
+    ASSERT_NE(window.cardsSurface, nullptr);
+    QImage red(64, 64, QImage::Format_RGBA8888);
+    red.fill(QColor(230, 10, 10));
+    ASSERT_TRUE(red.save(QString::fromStdString(bake->preview)));
+    window.frameAll();
+
+    const QImage image =
+        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_FALSE(image.isNull());
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(image.save(folder.filePath("offscreen-baked-cards.png")));
+    const QColor background = window.viewport->renderer().background;
+    int cardPixels = 0;
+    int notRed = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (!farFrom(pixel, background))
+                continue;
+            ++cardPixels;
+            notRed += pixel.red() > 2 * std::max(pixel.green(), pixel.blue()) ? 0 : 1;
+        }
+    EXPECT_GT(cardPixels, 200);
+    EXPECT_EQ(notRed, 0) << "of " << cardPixels << " card pixels";
 }
 
 TEST(MainWindowOffscreenGl, TheKeptViewStaysAtItsSizeAndIsReplacedAtAnother) {

@@ -84,8 +84,8 @@ TEST(MainWindowTimelineCards, ABakeBuildsTheCardsSurfaceOnceAndMapsOffDropsIt) {
     EXPECT_EQ(built->name, "cards");
     EXPECT_EQ(window.cardsBakeKey, bake->preview);
     EXPECT_EQ(window.cardsVersion, window.document->session().lastResult().cardsRevision);
-    EXPECT_TRUE(window.display.showCards);
-    EXPECT_FALSE(window.display.cardOption) << "the baked maps, not the flat cards";
+    EXPECT_FALSE(window.display.showCards) << "the baked maps, not the flat cards";
+    EXPECT_FALSE(window.display.cardOption);
 
     window.refresh(false);
     EXPECT_EQ(window.cardsSurface, built) << "the same cards and bake keep the surface";

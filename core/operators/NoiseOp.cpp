@@ -4,6 +4,7 @@
 #include "graph/IncrementalInput.h"
 #include "graph/OperatorRegistry.h"
 #include "graph/ScalarField.h"
+#include "graph/cacheLimitBytes.h"
 #include "graph/detail/specFields.h"
 #include "operators/NoiseField.h"
 #include "operators/ProfileTable.h"
@@ -152,6 +153,11 @@ std::shared_ptr<const NoiseField> NoiseOp::fieldFor(const StrandSet& input,
                                                     const StrandNoise& noise) {
     if (std::shared_ptr<const NoiseField> kept = keptField(); kept && kept->fits(input, noise))
         return kept;
+    // The field is as large as the points and lives outside the trimmed results: within a
+    // quarter of their limit it is kept, else the noise is sampled strand by strand.
+    const uint64_t limit = cacheLimitBytes();
+    if (limit > 0 && input.points.get().size() * sizeof(Vec3f) > limit / 4)
+        return nullptr;
     std::shared_ptr<const NoiseField> field = NoiseField::sample(input, noise);
     std::lock_guard lock(mutex_);
     field_ = field;

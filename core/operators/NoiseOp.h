@@ -36,7 +36,8 @@ protected:
              StrandChanges* outputChanges) override;
 
 private:
-    // The kept field when it fits the input and noise, else a newly sampled one, then kept.
+    // The kept field when it fits the input and noise, else a newly sampled one, then kept;
+    // null when a field of the input's size would not fit beside the graph's results.
     std::shared_ptr<const NoiseField> fieldFor(const StrandSet& input, const StrandNoise& noise);
 
     mutable std::mutex mutex_;

@@ -449,15 +449,58 @@ TEST(NoiseOp, AKeptFieldServesOnlyTheStrandsAndNoiseItWasSampledFor) {
                               *evaluateOn(*fresh, renumbered)));
 }
 
-TEST(NoiseOp, ANodeRebuiltWithTheGraphTakesThePreviousField) {
-    auto previous = makeOperator("Noise");
-    EvalContext viewport = viewportContext();
-    evaluateOn(*previous, wavyStrands(6, 5), &viewport);
-    auto rebuilt = makeOperator("Noise", {{"amplitude", 0.9}});
-    rebuilt->adoptState(*previous);
-    EXPECT_EQ(static_cast<const NoiseOp&>(*rebuilt).keptField(),
-              static_cast<const NoiseOp&>(*previous).keptField());
-    EXPECT_NE(static_cast<const NoiseOp&>(*rebuilt).keptField(), nullptr);
+// Hands the same strands on at every evaluation.
+class FixedStrandsOp final : public Operator {
+public:
+    explicit FixedStrandsOp(std::shared_ptr<const StrandSet> strands)
+        : strands_(std::move(strands)) {}
+    std::string typeName() const override { return "FixedStrands"; }
+    std::vector<Port> inputs() const override { return {}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        return PortValue{strands_};
+    }
+
+private:
+    std::shared_ptr<const StrandSet> strands_;
+};
+
+struct NoiseGraph {
+    std::unique_ptr<Graph> graph = std::make_unique<Graph>();
+    uint32_t noise = 0;
+
+    NoiseGraph(std::shared_ptr<const StrandSet> strands, double amplitude) {
+        const uint32_t source = graph->addNode(std::make_unique<FixedStrandsOp>(strands));
+        noise = graph->addNode(makeOperator("Noise", {{"amplitude", amplitude}}));
+        graph->connect(source, noise, 0);
+        graph->setNodeName(source, "strands");
+        graph->setNodeName(noise, "noise");
+    }
+    std::shared_ptr<const NoiseField> field() const {
+        return static_cast<const NoiseOp&>(graph->nodeOperatorConst(noise)).keptField();
+    }
+};
+
+TEST(NoiseOp, EachStepOfADragThroughReplacedGraphsEqualsAFreshFullEvaluation) {
+    const auto input = wavyStrands({9, 4, 0, 16, 7, 1, 12});
+    for (const std::size_t threads : {1u, 2u, 8u}) {
+        const optest::ThreadCountScope scope(threads);
+        EvalContext viewport = viewportContext();
+        std::unique_ptr<NoiseGraph> step;
+        for (const double amplitude : {0.2, 0.55, 0.0, 0.9}) {
+            auto next = std::make_unique<NoiseGraph>(input, amplitude);
+            if (step)
+                next->graph->adoptCache(*step->graph);
+            const auto fast = sharedInput<StrandSet>(next->graph->evaluate(next->noise, viewport));
+            if (step)
+                EXPECT_EQ(next->field(), step->field()) << amplitude << ", " << threads;
+            NoiseGraph fresh(input, amplitude);
+            const auto full = sharedInput<StrandSet>(fresh.graph->evaluate(fresh.noise, {}));
+            EXPECT_EQ(fresh.field(), nullptr);
+            ASSERT_NE(fast, nullptr);
+            EXPECT_TRUE(samePointBits(*fast, *full)) << amplitude << ", " << threads << " threads";
+            step = std::move(next);
+        }
+    }
 }
 
 TEST(ConcurrentNoiseOp, ARepeatedIndexIsRewrittenOnce) {

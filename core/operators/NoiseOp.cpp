@@ -156,8 +156,11 @@ std::shared_ptr<const NoiseField> NoiseOp::fieldFor(const StrandSet& input,
     // The field is as large as the points and lives outside the trimmed results: within a
     // quarter of their limit it is kept, else the noise is sampled strand by strand.
     const uint64_t limit = cacheLimitBytes();
-    if (limit > 0 && input.points.get().size() * sizeof(Vec3f) > limit / 4)
+    if (limit > 0 && input.points.get().size() * sizeof(Vec3f) > limit / 4) {
+        std::lock_guard lock(mutex_);
+        field_.reset();
         return nullptr;
+    }
     std::shared_ptr<const NoiseField> field = NoiseField::sample(input, noise);
     std::lock_guard lock(mutex_);
     field_ = field;

@@ -4,7 +4,9 @@
 #include "graph/IncrementalInput.h"
 #include "graph/OperatorRegistry.h"
 #include "graph/ScalarField.h"
+#include "graph/cacheLimitBytes.h"
 #include "graph/detail/specFields.h"
+#include "operators/NoiseField.h"
 #include "operators/ProfileTable.h"
 #include "operators/StrandRewrite.h"
 #include "operators/copyStrandPoints.h"
@@ -57,6 +59,8 @@ struct NoisePass {
     const ScalarField& fraction;
     const ProfileTable& profile;
     StrandNoise noise;
+    // The input's field when one is kept, else null: the noise is sampled strand by strand.
+    const NoiseField* field = nullptr;
 
     void displace(uint64_t i) const {
         copyStrandPoints(output, input, i);
@@ -74,7 +78,11 @@ struct NoisePass {
         for (uint64_t j = 0; j < n; ++j)
             weights[j] =
                 profile.at(j, n) * (perPoint ? amplitude.atPoint(input, i, j) : strandAmplitude);
-        displaceStrand(output.mutableStrandPoints(i), n, weights.data(), id, noise);
+        Vec3f* points = output.mutableStrandPoints(i);
+        if (field)
+            applyStrandNoise(points, n, weights.data(), field->strandValues(i));
+        else
+            displaceStrand(points, n, weights.data(), id, noise);
     }
 };
 
@@ -122,8 +130,12 @@ bool NoiseOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
         if (!noise.kinky && !noise.worldSpace)
             warnWhenTooFine(context, noise.frequency, input->uniformPointCount());
     }
+    // A viewport keeps the field: a drag of the amplitude, profile or fraction, or of a node
+    // upstream that moves points but keeps the strands, only scales it again.
+    const std::shared_ptr<const NoiseField> field =
+        !rewrite && context.viewport ? fieldFor(*input, noise) : nullptr;
     const ProfileTable profileTable(profile, *out);
-    const NoisePass pass{*input, *out, amplitude, fraction, profileTable, noise};
+    const NoisePass pass{*input, *out, amplitude, fraction, profileTable, noise, field.get()};
     if (rewrite) {
         const std::vector<uint32_t>& changed = rewrite->strands->strands;
         parallelFor(
@@ -135,6 +147,39 @@ bool NoiseOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     }
     output = strandsValue(std::move(out));
     return true;
+}
+
+std::shared_ptr<const NoiseField> NoiseOp::fieldFor(const StrandSet& input,
+                                                    const StrandNoise& noise) {
+    if (std::shared_ptr<const NoiseField> kept = keptField(); kept && kept->fits(input, noise))
+        return kept;
+    // The field is as large as the points and lives outside the trimmed results: within a
+    // quarter of their limit it is kept, else the noise is sampled strand by strand.
+    const uint64_t limit = cacheLimitBytes();
+    if (limit > 0 && input.points.get().size() * sizeof(Vec3f) > limit / 4) {
+        std::lock_guard lock(mutex_);
+        field_.reset();
+        return nullptr;
+    }
+    std::shared_ptr<const NoiseField> field = NoiseField::sample(input, noise);
+    std::lock_guard lock(mutex_);
+    field_ = field;
+    return field;
+}
+
+std::shared_ptr<const NoiseField> NoiseOp::keptField() const {
+    std::lock_guard lock(mutex_);
+    return field_;
+}
+
+void NoiseOp::adoptState(const Operator& previous) {
+    const auto* other = dynamic_cast<const NoiseOp*>(&previous);
+    if (!other || other == this)
+        return;
+    std::shared_ptr<const NoiseField> adopted = other->keptField();
+    std::lock_guard lock(mutex_);
+    if (!field_)
+        field_ = std::move(adopted);
 }
 
 std::vector<ParamSpec> NoiseOp::paramSpecs() const {

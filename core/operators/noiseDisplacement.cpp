@@ -58,37 +58,35 @@ struct SmoothScratch {
     std::vector<Vec3f> noise;
 };
 
-void displaceSmooth(Vec3f* points, std::size_t n, const float* weights, const Vec3f& offset,
-                    const StrandNoise& noise, NoiseSampler& sample) {
+// Whether point j samples noise: a weight of exactly 0 skips it; without weights, every point.
+bool sampled(const float* weights, std::size_t j) { return !weights || weights[j] != 0.0f; }
+
+void sampleSmooth(const Vec3f* points, std::size_t n, const float* weights, const Vec3f& offset,
+                  const StrandNoise& noise, NoiseSampler& sample, Vec3f* field) {
     if (!noise.worldSpace) {
         // All the strand's points at once, so that the table walks each octave along z in one go.
         thread_local SmoothScratch scratch;
         scratch.points.clear();
         scratch.z.clear();
         for (std::size_t j = 1; j < n; ++j)
-            if (weights[j] != 0.0f) {
+            if (sampled(weights, j)) {
                 const float t = static_cast<float>(j) / static_cast<float>(n - 1);
                 scratch.points.push_back(static_cast<uint32_t>(j));
                 scratch.z.push_back(offset.z + noise.frequency * t);
             }
         scratch.noise.resize(scratch.z.size());
         sample.alongZ(offset.x, offset.y, scratch.z.data(), scratch.z.size(), scratch.noise.data());
-        for (std::size_t k = 0; k < scratch.points.size(); ++k) {
-            const uint32_t j = scratch.points[k];
-            points[j] += weights[j] * scratch.noise[k];
-        }
+        for (std::size_t k = 0; k < scratch.points.size(); ++k)
+            field[scratch.points[k]] = scratch.noise[k];
         return;
     }
-    for (std::size_t j = 1; j < n; ++j) {
-        const float w = weights[j];
-        if (w == 0.0f)
-            continue;
-        points[j] += w * sample(noise.frequency * points[j]);
-    }
+    for (std::size_t j = 1; j < n; ++j)
+        if (sampled(weights, j))
+            field[j] = sample(noise.frequency * points[j]);
 }
 
-void displaceKinky(Vec3f* points, std::size_t n, const float* weights, const Vec3f& offset,
-                   const StrandNoise& noise, NoiseSampler& sample) {
+void sampleKinky(const Vec3f* points, std::size_t n, const float* weights, const Vec3f& offset,
+                 const StrandNoise& noise, NoiseSampler& sample, Vec3f* field) {
     const Vec3f base = noise.worldSpace ? noise.frequency * points[0] : offset;
     const auto knot = [&](float k) { return sample(base + Vec3f{0.0f, 0.0f, knotSpacing * k}); };
     float arc = 0.0f;
@@ -101,8 +99,7 @@ void displaceKinky(Vec3f* points, std::size_t n, const float* weights, const Vec
         const Vec3f p = points[j];
         arc += length(p - before);
         before = p;
-        const float w = weights[j];
-        if (w == 0.0f)
+        if (!sampled(weights, j))
             continue;
         const float c =
             noise.frequency *
@@ -118,7 +115,7 @@ void displaceKinky(Vec3f* points, std::size_t n, const float* weights, const Vec
             cell = k;
             remembered = true;
         }
-        points[j] = p + w * (start + (end - start) * (c - k));
+        field[j] = start + (end - start) * (c - k);
     }
 }
 
@@ -135,8 +132,8 @@ Vec3f strandNoiseOffset(uint64_t id, uint64_t seed) {
             1000.0f * unitFloat(hashMix(key + goldenGamma))};
 }
 
-void displaceStrand(Vec3f* points, std::size_t n, const float* weights, uint64_t id,
-                    const StrandNoise& noise) {
+void sampleStrandNoise(const Vec3f* points, std::size_t n, const float* weights, uint64_t id,
+                       const StrandNoise& noise, Vec3f* field) {
     if (n < 2)
         return;
     const int32_t octaves = std::clamp(noise.octaves, 1, 8);
@@ -148,9 +145,25 @@ void displaceStrand(Vec3f* points, std::size_t n, const float* weights, uint64_t
     NoiseSampler sample(clamped, noise.kinky ? nullptr : octaveWeightsOf);
     const Vec3f offset = noise.worldSpace ? Vec3f{} : strandNoiseOffset(id, noise.seed);
     if (noise.kinky)
-        displaceKinky(points, n, weights, offset, clamped, sample);
+        sampleKinky(points, n, weights, offset, clamped, sample, field);
     else
-        displaceSmooth(points, n, weights, offset, clamped, sample);
+        sampleSmooth(points, n, weights, offset, clamped, sample, field);
+}
+
+void applyStrandNoise(Vec3f* points, std::size_t n, const float* weights, const Vec3f* field) {
+    for (std::size_t j = 1; j < n; ++j)
+        if (weights[j] != 0.0f)
+            points[j] += weights[j] * field[j];
+}
+
+void displaceStrand(Vec3f* points, std::size_t n, const float* weights, uint64_t id,
+                    const StrandNoise& noise) {
+    // Grows to the longest strand a thread meets, then is reused.
+    thread_local std::vector<Vec3f> field;
+    if (field.size() < n)
+        field.resize(n);
+    sampleStrandNoise(points, n, weights, id, noise, field.data());
+    applyStrandNoise(points, n, weights, field.data());
 }
 
 } // namespace velloran

@@ -30,9 +30,19 @@ float noiseSelection(uint64_t id, uint64_t seed);
 // Where the strand's line starts in strand-space noise: each coordinate in [0, 1000).
 Vec3f strandNoiseOffset(uint64_t id, uint64_t seed);
 
+// Writes field[j], the noise point j of one strand takes at weight 1, for j in 1..n - 1 whose
+// weight is not exactly 0 (every one when weights is null); other entries stay as they were.
+// A point's value does not depend on which others are sampled. Allocates nothing once a
+// thread's scratch has grown.
+void sampleStrandNoise(const Vec3f* points, std::size_t n, const float* weights, uint64_t id,
+                       const StrandNoise& noise, Vec3f* field);
+
+// Adds weights[j] times field[j] to point j for j in 1..n - 1 whose weight is not exactly 0.
+void applyStrandNoise(Vec3f* points, std::size_t n, const float* weights, const Vec3f* field);
+
 // Displaces points 1 to n - 1 of one strand in place, point j by weights[j] times the noise (a
-// weight of exactly 0 leaves the point and evaluates no noise); the root never moves. Reads
-// every point before it changes it. Allocates nothing.
+// weight of exactly 0 leaves the point and evaluates no noise); the root never moves: the
+// field of sampleStrandNoise applied by applyStrandNoise.
 void displaceStrand(Vec3f* points, std::size_t n, const float* weights, uint64_t id,
                     const StrandNoise& noise);
 

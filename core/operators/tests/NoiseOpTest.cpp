@@ -1,5 +1,7 @@
 #include "operators/NoiseOp.h"
 
+#include "graph/EvalContext.h"
+
 #include "graph/Graph.h"
 #include "graph/ParamSpec.h"
 #include "operatorFixtures.h"
@@ -8,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <string>
 
 namespace velloran {
 namespace {
@@ -318,6 +322,185 @@ TEST(NoiseOp, ChangingTheSeedReshufflesSelectionAndOffsets) {
     }
     EXPECT_LT(sameSelection, 150);
     EXPECT_EQ(bothMovedAlike, 0);
+}
+
+// Whether both sets hold the same points bit for bit.
+bool samePointBits(const StrandSet& a, const StrandSet& b) {
+    const std::vector<Vec3f>& x = a.points.get();
+    const std::vector<Vec3f>& y = b.points.get();
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(Vec3f)) == 0;
+}
+
+EvalContext viewportContext() {
+    EvalContext context;
+    context.viewport = true;
+    return context;
+}
+
+// A profile that is 0 over the first half, so that a full run samples only the outer points.
+Ramp outerHalf() {
+    Ramp ramp;
+    ramp.keys = {{0.0f, 0.0f}, {0.5f, 0.0f}, {1.0f, 1.0f}};
+    return ramp;
+}
+
+// A drag's second step against a fresh full run (no kept field) with the same settings.
+struct DragCase {
+    const char* what;
+    std::vector<optest::Setting> before;
+    std::vector<optest::Setting> after;
+};
+
+TEST(NoiseOp, AViewportRunScalingItsKeptFieldEqualsAFreshFullRunAtAnyThreadCount) {
+    const std::vector<DragCase> cases = {
+        {"amplitude", {{"amplitude", 0.2}}, {{"amplitude", 0.7}}},
+        {"amplitude from 0", {{"amplitude", 0.0}}, {{"amplitude", 0.45}}},
+        {"profile with a zero half", {{"profile", Ramp(1.0f)}}, {{"profile", outerHalf()}}},
+        {"profile to everywhere", {{"profile", outerHalf()}}, {{"profile", Ramp(1.0f)}}},
+        {"fraction", {{"fraction", 0.3}}, {{"fraction", 0.8}}},
+    };
+    const auto input = wavyStrands({7, 1, 0, 12, 5, 9, 2, 30});
+    for (const char* space : {"strand", "world"})
+        for (const char* mode : {"smooth", "kinky"})
+            for (const std::size_t threads : {1u, 2u, 8u})
+                for (const DragCase& drag : cases) {
+                    const optest::ThreadCountScope scope(threads);
+                    const std::string what = std::string(drag.what) + ", " + space + ", " + mode +
+                                             ", " + std::to_string(threads) + " threads";
+                    const std::vector<optest::Setting> common = {{"space", std::string(space)},
+                                                                 {"mode", std::string(mode)},
+                                                                 {"frequency", 2.5}};
+                    auto dragged = makeOperator("Noise", common);
+                    for (const optest::Setting& setting : drag.before)
+                        dragged->params().set(setting.name, setting.value);
+                    EvalContext viewport = viewportContext();
+                    evaluateOn(*dragged, input, &viewport);
+                    const auto kept = static_cast<const NoiseOp&>(*dragged).keptField();
+                    ASSERT_NE(kept, nullptr) << what;
+                    for (const optest::Setting& setting : drag.after)
+                        dragged->params().set(setting.name, setting.value);
+                    const auto fast = evaluateOn(*dragged, input, &viewport);
+                    EXPECT_EQ(static_cast<const NoiseOp&>(*dragged).keptField(), kept)
+                        << what << ": the field is reused";
+
+                    auto fresh = makeOperator("Noise", common);
+                    for (const optest::Setting& setting : drag.after)
+                        fresh->params().set(setting.name, setting.value);
+                    const auto full = evaluateOn(*fresh, input);
+                    EXPECT_EQ(static_cast<const NoiseOp&>(*fresh).keptField(), nullptr) << what;
+                    EXPECT_TRUE(samePointBits(*fast, *full)) << what;
+                    EXPECT_FALSE(samePointBits(*fast, *input)) << what;
+                }
+}
+
+TEST(NoiseOp, AKeptFieldServesOnlyTheStrandsAndNoiseItWasSampledFor) {
+    struct Change {
+        const char* what;
+        const char* space;
+        bool moved;
+        std::vector<optest::Setting> settings;
+        bool reused;
+    };
+    const std::vector<Change> changes = {
+        {"points moved upstream, strand space", "strand", true, {}, true},
+        {"points moved upstream, world space", "world", true, {}, false},
+        {"frequency", "strand", false, {{"frequency", 4.0}}, false},
+        {"octaves", "strand", false, {{"octaves", 3LL}}, false},
+        {"seed", "strand", false, {{"seed", 5LL}}, false},
+        {"mode", "strand", false, {{"mode", std::string("kinky")}}, false},
+        {"space", "strand", false, {{"space", std::string("world")}}, false},
+    };
+    const auto input = wavyStrands(20, 8);
+    const auto moved = optest::movedStrands(*input, {1, 4, 9}, {0.0f, 0.5f, 0.25f});
+    for (const Change& change : changes) {
+        auto dragged = makeOperator("Noise", {{"space", std::string(change.space)}});
+        EvalContext viewport = viewportContext();
+        evaluateOn(*dragged, input, &viewport);
+        const auto kept = static_cast<const NoiseOp&>(*dragged).keptField();
+        for (const optest::Setting& setting : change.settings)
+            dragged->params().set(setting.name, setting.value);
+        const auto next = change.moved ? moved : input;
+        const auto fast = evaluateOn(*dragged, next, &viewport);
+        EXPECT_EQ(static_cast<const NoiseOp&>(*dragged).keptField() == kept, change.reused)
+            << change.what;
+
+        auto fresh = makeOperator("Noise", {{"space", std::string(change.space)}});
+        for (const optest::Setting& setting : change.settings)
+            fresh->params().set(setting.name, setting.value);
+        EXPECT_TRUE(samePointBits(*fast, *evaluateOn(*fresh, next))) << change.what;
+    }
+
+    // Other strands: a strand fewer, then the same count with other ids.
+    auto dragged = makeOperator("Noise");
+    EvalContext viewport = viewportContext();
+    evaluateOn(*dragged, input, &viewport);
+    for (const auto& other : {wavyStrands(19, 8), wavyStrands({8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
+                                                               8, 8, 8, 8, 8, 8, 8, 8, 8, 9})}) {
+        const auto fast = evaluateOn(*dragged, other, &viewport);
+        auto fresh = makeOperator("Noise");
+        EXPECT_TRUE(samePointBits(*fast, *evaluateOn(*fresh, other)))
+            << other->strandCount() << " strands";
+    }
+    auto renumbered = std::make_shared<StrandSet>(*input);
+    for (uint64_t& id : renumbered->ids.mutate(renumbered->arrayMutex))
+        id += 1000;
+    auto fresh = makeOperator("Noise");
+    EXPECT_TRUE(samePointBits(*evaluateOn(*dragged, renumbered, &viewport),
+                              *evaluateOn(*fresh, renumbered)));
+}
+
+// Hands the same strands on at every evaluation.
+class FixedStrandsOp final : public Operator {
+public:
+    explicit FixedStrandsOp(std::shared_ptr<const StrandSet> strands)
+        : strands_(std::move(strands)) {}
+    std::string typeName() const override { return "FixedStrands"; }
+    std::vector<Port> inputs() const override { return {}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        return PortValue{strands_};
+    }
+
+private:
+    std::shared_ptr<const StrandSet> strands_;
+};
+
+struct NoiseGraph {
+    std::unique_ptr<Graph> graph = std::make_unique<Graph>();
+    uint32_t noise = 0;
+
+    NoiseGraph(std::shared_ptr<const StrandSet> strands, double amplitude) {
+        const uint32_t source = graph->addNode(std::make_unique<FixedStrandsOp>(strands));
+        noise = graph->addNode(makeOperator("Noise", {{"amplitude", amplitude}}));
+        graph->connect(source, noise, 0);
+        graph->setNodeName(source, "strands");
+        graph->setNodeName(noise, "noise");
+    }
+    std::shared_ptr<const NoiseField> field() const {
+        return static_cast<const NoiseOp&>(graph->nodeOperatorConst(noise)).keptField();
+    }
+};
+
+TEST(NoiseOp, EachStepOfADragThroughReplacedGraphsEqualsAFreshFullEvaluation) {
+    const auto input = wavyStrands({9, 4, 0, 16, 7, 1, 12});
+    for (const std::size_t threads : {1u, 2u, 8u}) {
+        const optest::ThreadCountScope scope(threads);
+        EvalContext viewport = viewportContext();
+        std::unique_ptr<NoiseGraph> step;
+        for (const double amplitude : {0.2, 0.55, 0.0, 0.9}) {
+            auto next = std::make_unique<NoiseGraph>(input, amplitude);
+            if (step)
+                next->graph->adoptCache(*step->graph);
+            const auto fast = sharedInput<StrandSet>(next->graph->evaluate(next->noise, viewport));
+            if (step)
+                EXPECT_EQ(next->field(), step->field()) << amplitude << ", " << threads;
+            NoiseGraph fresh(input, amplitude);
+            const auto full = sharedInput<StrandSet>(fresh.graph->evaluate(fresh.noise, {}));
+            EXPECT_EQ(fresh.field(), nullptr);
+            ASSERT_NE(fast, nullptr);
+            EXPECT_TRUE(samePointBits(*fast, *full)) << amplitude << ", " << threads << " threads";
+            step = std::move(next);
+        }
+    }
 }
 
 TEST(ConcurrentNoiseOp, ARepeatedIndexIsRewrittenOnce) {

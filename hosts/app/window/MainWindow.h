@@ -57,6 +57,7 @@ class GroomDocument;
 class BackgroundCommand;
 struct CardBakeResult;
 struct ExportOutcome;
+struct SimulationOutcome;
 class GroomLoad;
 struct LoadedGroom;
 class GuidesPanel;
@@ -263,7 +264,8 @@ public:
     // cards. False when refused, failed or stopped.
     bool bakeCardsTo(const QString& folder, const QString& name, int resolution, float occlusion);
     // Simulates, or bakes, to the frame (below 0 or not a number: the timeline's last),
-    // cancellable from the timeline. False when refused, failed or stopped.
+    // cancellable from the timeline at a frame's end. False when refused, failed or stopped;
+    // with background work on, the run goes on a worker and true says it started.
     bool runSimulation(double frame, bool bake);
     bool simulateTo(double frame);
     bool bakeSimulation(double frame);
@@ -671,6 +673,9 @@ private:
                         const std::string& folderUsed);
     // The end of an export either way: the panel, the status line and a refresh.
     bool finishExport(int index, const QString& path, const ExportOutcome& outcome);
+    // The end of a simulation run or bake either way: the timeline, the status line and a
+    // refresh.
+    bool finishSimulation(bool bake, double frame, const SimulationOutcome& outcome);
 
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;

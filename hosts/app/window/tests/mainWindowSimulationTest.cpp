@@ -4,6 +4,8 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/FrameScrubber.h"
 #include "app/panels/Timeline.h"
+#include "app/viewport/GroomRenderer.h"
+#include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "app/window/simulationMessages.h"
 #include "longCommandFixtures.h"
@@ -253,6 +255,25 @@ TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneKeepsTheEarlierBak
     });
     EXPECT_EQ(message, "Baked the simulation to frame 120: " + file);
     EXPECT_NE(window.document->session().bakedSimulation("simulate"), earlierBake);
+    expectIdle();
+}
+
+TEST_F(MainWindowSimulation, ClosingMidRunStopsTheRunAndClosesOnceItEnded) {
+    openSimulation();
+    window.setBackgroundWork(true);
+    timeline()->setRange(1, longRange);
+    // The plain frame: a shown look-dev view refines on software GL for minutes.
+    window.viewport->renderer().setLookdev(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.simulateTo(-1));
+    ASSERT_TRUE(marksPassWhileBusy(0.0));
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(window.lastMessage, "Stopping the simulation before closing...");
+    EXPECT_TRUE(window.isVisible());
+    const QString message = windowtest::commandMessage([&] { ASSERT_TRUE(waitUntilIdle()); });
+    EXPECT_TRUE(message.startsWith("Stopped after ")) << message.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
     expectIdle();
 }
 

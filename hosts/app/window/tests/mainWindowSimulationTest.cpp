@@ -4,8 +4,6 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/FrameScrubber.h"
 #include "app/panels/Timeline.h"
-#include "app/viewport/GroomRenderer.h"
-#include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "app/window/simulationMessages.h"
 #include "longCommandFixtures.h"
@@ -259,22 +257,28 @@ TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneKeepsTheEarlierBak
 }
 
 TEST_F(MainWindowSimulation, ClosingMidRunStopsTheRunAndClosesOnceItEnded) {
+    // The close events the window gets: the one refused while busy, then the one after.
+    struct CloseCount : QObject {
+        int closes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            closes += event->type() == QEvent::Close;
+            return false;
+        }
+    } count;
+    window.installEventFilter(&count);
     openSimulation();
     window.setBackgroundWork(true);
     timeline()->setRange(1, longRange);
-    // The plain frame: a shown look-dev view refines on software GL for minutes.
-    window.viewport->renderer().setLookdev(false);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(window.simulateTo(-1));
     ASSERT_TRUE(marksPassWhileBusy(0.0));
     EXPECT_FALSE(window.close());
     EXPECT_EQ(window.lastMessage, "Stopping the simulation before closing...");
-    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(count.closes, 1);
     const QString message = windowtest::commandMessage([&] { ASSERT_TRUE(waitUntilIdle()); });
     EXPECT_TRUE(message.startsWith("Stopped after ")) << message.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.closes == 2; }));
     expectIdle();
+    window.removeEventFilter(&count);
 }
 
 TEST_F(MainWindowSimulation, ClearingNeedsAGroomAndNoRunningCommand) {

@@ -263,9 +263,10 @@ public:
     // (empty: the default export name), cancellable from the Cards panel, then shows the
     // cards. False when refused, failed or stopped.
     bool bakeCardsTo(const QString& folder, const QString& name, int resolution, float occlusion);
-    // Simulates, or bakes, to the frame (below 0 or not a number: the timeline's last),
-    // cancellable from the timeline at a frame's end. False when refused, failed or stopped;
-    // with background work on, the run goes on a worker and true says it started.
+    // Simulates, or bakes, to the frame (below 0 or not a number: the timeline's last). With
+    // background work on the run goes on a worker, cancellable from the timeline at a frame's
+    // end, and true says it started; without, it runs to its end. False when refused, failed or
+    // stopped.
     bool runSimulation(double frame, bool bake);
     bool simulateTo(double frame);
     bool bakeSimulation(double frame);

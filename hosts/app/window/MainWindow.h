@@ -57,6 +57,7 @@ class GroomDocument;
 class BackgroundCommand;
 struct CardBakeResult;
 struct ExportOutcome;
+struct SimulationOutcome;
 class GroomLoad;
 class OcclusionQueue;
 struct LoadedGroom;
@@ -266,8 +267,10 @@ public:
     // (empty: the default export name), cancellable from the Cards panel, then shows the
     // cards. False when refused, failed or stopped.
     bool bakeCardsTo(const QString& folder, const QString& name, int resolution, float occlusion);
-    // Simulates, or bakes, to the frame (below 0 or not a number: the timeline's last),
-    // cancellable from the timeline. False when refused, failed or stopped.
+    // Simulates, or bakes, to the frame (below 0 or not a number: the timeline's last). With
+    // background work on the run goes on a worker, cancellable from the timeline at a frame's
+    // end, and true says it started; without, it runs to its end. False when refused, failed or
+    // stopped.
     bool runSimulation(double frame, bool bake);
     bool simulateTo(double frame);
     bool bakeSimulation(double frame);
@@ -677,6 +680,9 @@ private:
     bool finishExport(int index, const QString& path, const ExportOutcome& outcome);
     // Cast occlusion written into its surfaces: they upload again and look-dev starts over.
     void occlusionLanded();
+    // The end of a simulation run or bake either way: the timeline, the status line and a
+    // refresh.
+    bool finishSimulation(bool bake, double frame, const SimulationOutcome& outcome);
 
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;

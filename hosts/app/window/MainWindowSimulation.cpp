@@ -3,21 +3,76 @@
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/Timeline.h"
-#include "app/window/longCommandEvents.h"
-#include "app/window/longCommandScope.h"
+#include "app/window/BackgroundCommand.h"
+#include "app/window/SimulationOutcome.h"
 #include "app/window/simulationMessages.h"
 #include "session/GroomSession.h"
 
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace velloran::app {
+namespace {
+
+// The timeline's strips: the frames each Simulate node holds, and its bake.
+struct SimulationRanges {
+    Timeline::Ranges cached;
+    Timeline::Ranges baked;
+};
+
+SimulationRanges simulationRanges(const GroomSession& session) {
+    SimulationRanges ranges;
+    for (const SimulationStats& stats : session.simulateNodes()) {
+        for (const auto& [first, last] : stats.ranges)
+            ranges.cached.emplace_back(first, last);
+        if (stats.baked)
+            ranges.baked.emplace_back(stats.bakedFirst, stats.bakedLast);
+    }
+    return ranges;
+}
+
+// How far a run got, between the thread that simulates (the only one that may read the session
+// meanwhile) and the window's thread that shows it. Reports reach the window at most once a
+// screen refresh, by then behind the run: each shows the latest, so the count never lags the
+// strip.
+class RunReached {
+public:
+    struct Reached {
+        int done = 0;
+        int total = 0;
+        // Set when the strips changed since the last take.
+        std::optional<SimulationRanges> ranges;
+    };
+
+    void publish(int done, int total, std::optional<SimulationRanges> ranges) {
+        const std::lock_guard lock(mutex_);
+        reached_.done = done;
+        reached_.total = total;
+        if (ranges)
+            reached_.ranges = std::move(ranges);
+    }
+    Reached take() {
+        const std::lock_guard lock(mutex_);
+        return {reached_.done, reached_.total, std::exchange(reached_.ranges, std::nullopt)};
+    }
+
+private:
+    std::mutex mutex_;
+    Reached reached_;
+};
+
+} // namespace
 
 bool MainWindow::simulateTo(double frame) { return runSimulation(frame, false); }
 
 bool MainWindow::bakeSimulation(double frame) { return runSimulation(frame, true); }
 
 bool MainWindow::runSimulation(double frame, bool bake) {
-    if (refuseIfBusy(bake ? tr("baking the simulation") : tr("simulating")))
+    const QString action = bake ? tr("baking the simulation") : tr("simulating");
+    if (refuseIfBusy(action) || refuseIfLoading(action))
         return false;
     landPending();
     if (!document) {
@@ -37,46 +92,61 @@ bool MainWindow::runSimulation(double frame, bool bake) {
     timeline->setSimulating(true);
     beginBusy(bake ? tr("bake of the simulation") : tr("simulation"),
               timeline->findChild<QWidget*>(QStringLiteral("simulate")));
-    LongCommandScope scope([this, timeline] {
-        timeline->setSimulating(false);
-        endBusy();
-    });
-    const GroomDocument::SimulationProgress progress = [this, timeline](int done, int total) {
-        timeline->setSimulationProgress(done, total);
-        if (marksSimulationFrame(done, total))
-            refreshSimulation();
-        return eventsThenContinue(cancelRequested);
-    };
 
-    bool done = false;
-    QString finished;
-    QString failure;
-    try {
-        if (bake) {
-            const std::vector<std::string> files = document->bakeSimulation(frame, progress);
-            finished = simulationBakeMessage(frame, files.at(0));
-            done = true;
-        } else {
-            const SimulationResult run = document->simulate(frame, progress);
-            if (!run.messages.empty())
-                failure = QString::fromStdString(run.messages.front());
-            else if (run.cancelled)
-                note(simulationRunMessage(run));
-            else {
-                finished = simulationRunMessage(run);
-                done = true;
-            }
+    // While busy the window neither evaluates nor reads the session: the work has it alone.
+    GroomDocument* simulated = document.get();
+    auto outcome = std::make_shared<SimulationOutcome>();
+    auto reached = std::make_shared<RunReached>();
+    const BackgroundCommand::Work work = [simulated, frame, bake, outcome,
+                                          reached](const BackgroundCommand::Progress& progress) {
+        const GroomDocument::SimulationProgress step = [&](int done, int total) {
+            std::optional<SimulationRanges> ranges;
+            if (marksSimulationFrame(done, total))
+                ranges = simulationRanges(simulated->session());
+            reached->publish(done, total, std::move(ranges));
+            return progress(std::size_t(done), std::size_t(total));
+        };
+        try {
+            if (bake)
+                outcome->bakedFile = simulated->bakeSimulation(frame, step).at(0);
+            else
+                outcome->run = simulated->simulate(frame, step);
+        } catch (const std::exception& error) {
+            outcome->error = QString::fromUtf8(error.what());
         }
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
+    };
+    if (backgroundWork_)
+        return backgroundCommand_->start(
+            work,
+            [timeline, reached](std::size_t, std::size_t) {
+                RunReached::Reached latest = reached->take();
+                timeline->setSimulationProgress(latest.done, latest.total);
+                if (latest.ranges)
+                    timeline->setCachedRanges(std::move(latest.ranges->cached),
+                                              std::move(latest.ranges->baked));
+            },
+            [this, bake, frame, outcome] { finishSimulation(bake, frame, *outcome); });
+    // A run from the command line goes to its end: no events are taken meanwhile, so nothing
+    // can cancel it or reach the session.
+    work([](std::size_t, std::size_t) { return true; });
+    return finishSimulation(bake, frame, *outcome);
+}
+
+bool MainWindow::finishSimulation(bool bake, double frame, const SimulationOutcome& outcome) {
+    overlay->timeline()->setSimulating(false);
+    endBusy();
+    QString failure = outcome.error;
+    if (!bake && failure.isEmpty() && !outcome.run.messages.empty())
+        failure = QString::fromStdString(outcome.run.messages.front());
+    const bool done = failure.isEmpty() && (bake || !outcome.run.cancelled);
     if (!failure.isEmpty())
         report(
             (bake ? tr("Cannot bake the simulation: %1") : tr("Cannot simulate: %1")).arg(failure),
             true);
-    scope.end();
-    if (done)
-        note(finished);
+    else if (bake)
+        note(simulationBakeMessage(frame, outcome.bakedFile));
+    else
+        note(simulationRunMessage(outcome.run));
     refresh(false);
     refreshSimulation();
     refreshTitle();
@@ -99,15 +169,8 @@ void MainWindow::refreshSimulation() {
     timeline->setCacheVisible(simulates);
     if (!simulates)
         return;
-    Timeline::Ranges cached;
-    Timeline::Ranges baked;
-    for (const SimulationStats& stats : document->session().simulateNodes()) {
-        for (const auto& [first, last] : stats.ranges)
-            cached.emplace_back(first, last);
-        if (stats.baked)
-            baked.emplace_back(stats.bakedFirst, stats.bakedLast);
-    }
-    timeline->setCachedRanges(std::move(cached), std::move(baked));
+    SimulationRanges ranges = simulationRanges(document->session());
+    timeline->setCachedRanges(std::move(ranges.cached), std::move(ranges.baked));
 }
 
 } // namespace velloran::app

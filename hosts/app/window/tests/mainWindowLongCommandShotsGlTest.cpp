@@ -1,6 +1,6 @@
 // Pictures of the panels while a long command runs and after it, for a person to look at: the
 // Export panel mid-export and with its summary, the Cards panel mid-bake, the timeline while it
-// simulates. A grab composes the window with its GL viewport.
+// simulates on its worker. A grab composes the window with its GL viewport.
 #include "app/document/ExportOptions.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QImage>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -65,25 +64,21 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
     cardsPanel->setDocument(nullptr);
 
     window.setDocument(windowtest::simulationGroom(folder.file("sim.groom").toStdString()));
+    window.setBackgroundWork(true);
     Timeline* timeline = window.overlay->timeline();
-    timeline->setRange(1, 40);
+    timeline->setRange(1, 2000);
     timeline->setCacheVisible(true);
     timeline->resize(900, 56);
-    // Once the marks reach frame 12.
+    // Once the marks pass frame 12, while the run goes on its worker.
     FrameScrubber* scrubber = timeline->findChild<FrameScrubber*>("scrubber");
-    bool shot = false;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (shot || scrubber->simulatedRanges().empty() ||
-            scrubber->simulatedRanges().back().second < 12)
-            return;
-        shot = true;
-        EXPECT_TRUE(saveLongCommandShot(timeline, "longcommands-timeline-simulating.png"));
-    });
-    watch.start();
     ASSERT_TRUE(window.simulateTo(-1));
-    EXPECT_TRUE(shot);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window.busyJob.isEmpty() || (!scrubber->simulatedRanges().empty() &&
+                                            scrubber->simulatedRanges().back().second > 12);
+    }));
+    EXPECT_FALSE(window.busyJob.isEmpty()) << "the run ended before its marks were seen";
+    EXPECT_TRUE(saveLongCommandShot(timeline, "longcommands-timeline-simulating.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.busyJob.isEmpty(); }, 20000));
     EXPECT_TRUE(saveLongCommandShot(timeline, "longcommands-timeline-simulated.png"));
 }
 

@@ -1,5 +1,5 @@
 // The simulation commands: run, bake and clear, with the timeline's simulating state, its marks,
-// progress and cancel.
+// progress and cancel; in the window they run on a worker, from the command line to their end.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/FrameScrubber.h"
@@ -7,6 +7,8 @@
 #include "app/window/MainWindow.h"
 #include "app/window/simulationMessages.h"
 #include "longCommandFixtures.h"
+#include "session/GroomSession.h"
+#include "windowFileFixtures.h"
 #include "windowFixtures.h"
 
 #include <QRegularExpression>
@@ -21,7 +23,9 @@ namespace velloran::app {
 namespace {
 
 using windowtest::idleAfterLongCommand;
-using windowtest::inEventRound;
+
+// Long enough that a run is still going when the test acts on it; each one is cancelled.
+constexpr int longRange = 20000;
 
 class MainWindowSimulation : public ::testing::Test {
 protected:
@@ -41,6 +45,17 @@ protected:
     }
     void openSimulation() {
         window.setDocument(windowtest::simulationGroom(folder.file("hero.groom").toStdString()));
+    }
+    // The frames the session's Simulate node holds.
+    uint64_t simulatedFrames() { return window.document->session().simulateNodes().at(0).frames; }
+    bool waitUntilIdle() {
+        return QTest::qWaitFor([&] { return window.busyJob.isEmpty(); }, 20000);
+    }
+    // Waits until the running command's marks pass the frame; false when it ended before.
+    bool marksPassWhileBusy(double frame) {
+        return QTest::qWaitFor([&] { return window.busyJob.isEmpty() || lastMarked() > frame; },
+                               20000) &&
+               !window.busyJob.isEmpty();
     }
 
     windowtest::ScratchFolder folder;
@@ -91,40 +106,88 @@ TEST_F(MainWindowSimulation, RefusesWhileBusyWithoutAGroomAndWithoutASimulateNod
     expectIdle();
 }
 
-TEST_F(MainWindowSimulation, BelowZeroSimulatesToTheTimelinesLastFrameMarkingEveryFourth) {
+TEST(MainWindowSimulationRefusals, WhileAGroomIsMadeInTheBackground) {
+    windowtest::WindowFiles files;
+    MainWindow window;
+    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+    window.setBackgroundWork(true);
+    ASSERT_TRUE(window.openPath(files.squareObj("b.obj")));
+    ASSERT_TRUE(window.loading());
+    EXPECT_FALSE(window.simulateTo(5));
+    EXPECT_EQ(window.lastMessage,
+              "Wait for the groom to be ready (or Cancel it) before simulating");
+    EXPECT_FALSE(window.bakeSimulation(5));
+    EXPECT_EQ(window.lastMessage,
+              "Wait for the groom to be ready (or Cancel it) before baking the simulation");
+    EXPECT_EQ(window.busyJob, "") << "nothing started";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
+}
+
+TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithTheFramesCached) {
     openSimulation();
+    window.setBackgroundWork(true);
     timeline()->setRange(1, 10);
-    std::vector<double> seen;
-    QTimer recorder;
-    recorder.setInterval(0);
-    QObject::connect(&recorder, &QTimer::timeout, [&] {
-        if (lastMarked() > 0.0 && (seen.empty() || seen.back() != lastMarked()))
-            seen.push_back(lastMarked());
+    // Posted before the run starts, so it is handled before the run's end is.
+    bool answered = false;
+    bool busyWhenAnswered = false;
+    QTimer::singleShot(0, &window, [&] {
+        answered = true;
+        busyWhenAnswered = !window.busyJob.isEmpty();
     });
-    recorder.start();
-    bool simulated = false;
-    const QString message = windowtest::commandMessage([&] { simulated = window.simulateTo(-1); });
-    recorder.stop();
-    EXPECT_TRUE(simulated);
+    ASSERT_TRUE(window.simulateTo(-1));
+    EXPECT_FALSE(answered) << "starting the run took no events";
+    EXPECT_EQ(window.busyJob, "simulation");
+    EXPECT_EQ(timelineButton("simulate")->property("text").toString(), "Cancel");
+    EXPECT_FALSE(timelineButton("bake")->isEnabled());
+
+    struct Refused {
+        const char* action;
+        std::function<bool()> command;
+    };
+    const QString abc = folder.file("a.abc");
+    const Refused refused[] = {
+        {"simulating", [&] { return window.simulateTo(5); }},
+        {"baking the simulation", [&] { return window.bakeSimulation(5); }},
+        {"clearing the simulation",
+         [&] {
+             window.invalidateSimulation();
+             return false;
+         }},
+        {"starting another export", [&] { return window.exportTo("alembic", abc, {}); }},
+        {"baking the cards", [&] { return window.bakeCardsTo({}, {}, 64, 1.0f); }},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_FALSE(r.command()) << r.action;
+        EXPECT_EQ(window.lastMessage,
+                  QString("Wait for the simulation to finish (or Cancel it) before ") + r.action);
+    }
+    EXPECT_FALSE(std::filesystem::exists(abc.toStdString()));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
+    EXPECT_TRUE(busyWhenAnswered);
+    const QString message = windowtest::commandMessage([&] { ASSERT_TRUE(waitUntilIdle()); });
     EXPECT_TRUE(
         QRegularExpression("^Simulated 10 frames in \\d+\\.\\d\\d s \\(\\d+\\.\\d ms a frame\\)$")
             .match(message)
             .hasMatch())
         << message.toStdString();
-    EXPECT_EQ(seen, (std::vector<double>{4, 8, 10}));
+    EXPECT_EQ(simulatedFrames(), 10u);
     EXPECT_EQ(lastMarked(), 10.0);
     EXPECT_TRUE(timeline()->isCacheVisible());
     expectIdle();
 
+    // From the command line a run ends before the call returns.
+    window.setBackgroundWork(false);
     EXPECT_EQ(windowtest::commandMessage([&] { EXPECT_TRUE(window.simulateTo(10)); }),
               "Simulated 0 frames in 0.00 s (0.0 ms a frame)");
     expectIdle();
 }
 
-TEST_F(MainWindowSimulation, EscapeOrTheTimelinesCancelStopsAndKeepsTheFramesMade) {
+TEST_F(MainWindowSimulation, EscapeOrTheTimelinesCancelStopsAtAFrameAndKeepsTheFramesMade) {
     openSimulation();
+    window.setBackgroundWork(true);
     window.overlay->setTimelineVisible(true);
-    timeline()->setRange(1, 200);
+    timeline()->setRange(1, longRange);
     QWidget* simulate = timelineButton("simulate");
     struct Case {
         const char* name;
@@ -132,18 +195,14 @@ TEST_F(MainWindowSimulation, EscapeOrTheTimelinesCancelStopsAndKeepsTheFramesMad
     };
     const Case cases[] = {
         {"Escape", [&] { QTest::keyClick(&window, Qt::Key_Escape); }},
-        {"Cancel button",
-         [&] {
-             EXPECT_EQ(simulate->property("text").toString(), "Cancel");
-             EXPECT_FALSE(timelineButton("bake")->isEnabled());
-             QTest::mouseClick(simulate, Qt::LeftButton);
-         }},
+        {"Cancel button", [&] { QTest::mouseClick(simulate, Qt::LeftButton); }},
     };
     double madeBefore = 0.0;
     for (const Case& c : cases) {
-        inEventRound(3, c.cancel);
-        const QString message =
-            windowtest::commandMessage([&] { EXPECT_FALSE(window.simulateTo(-1)) << c.name; });
+        ASSERT_TRUE(window.simulateTo(-1)) << c.name;
+        ASSERT_TRUE(marksPassWhileBusy(madeBefore)) << c.name << ": the strip grows as it runs";
+        c.cancel();
+        const QString message = windowtest::commandMessage([&] { ASSERT_TRUE(waitUntilIdle()); });
         const QRegularExpressionMatch match =
             QRegularExpression(
                 "^Stopped after (\\d+) frames? in \\d+\\.\\d\\d s \\(\\d+\\.\\d ms a "
@@ -152,29 +211,74 @@ TEST_F(MainWindowSimulation, EscapeOrTheTimelinesCancelStopsAndKeepsTheFramesMad
         ASSERT_TRUE(match.hasMatch()) << c.name << ": " << message.toStdString();
         const int frames = match.captured(1).toInt();
         EXPECT_GE(frames, 1) << c.name;
-        EXPECT_LT(madeBefore + frames, 200.0) << c.name;
+        EXPECT_LT(madeBefore + frames, double(longRange)) << c.name;
+        EXPECT_EQ(simulatedFrames(), uint64_t(madeBefore) + uint64_t(frames)) << c.name;
         EXPECT_EQ(lastMarked(), madeBefore + frames) << c.name << ": a later run goes on from them";
         madeBefore = lastMarked();
         expectIdle();
     }
 }
 
-TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneBakesNothing) {
+TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneKeepsTheEarlierBake) {
     openSimulation();
-    inEventRound(2, [&] { QTest::keyClick(&window, Qt::Key_Escape); });
-    EXPECT_EQ(windowtest::commandMessage([&] { EXPECT_FALSE(window.bakeSimulation(48)); }),
-              "Cannot bake the simulation: the simulation stopped before "
-              "frame 48: nothing baked");
-    EXPECT_TRUE(window.document->simCacheEntries().empty());
+    const QString file = QString::fromStdString(window.document->simulationBakePath("simulate"));
+    EXPECT_EQ(windowtest::commandMessage([&] { EXPECT_TRUE(window.bakeSimulation(6)); }),
+              "Baked the simulation to frame 6: " + file);
+    ASSERT_TRUE(std::filesystem::exists(file.toStdString()));
+    EXPECT_TRUE(window.windowTitle().endsWith(" *")) << window.windowTitle().toStdString();
+    const SimCacheRef earlier = window.document->simCacheEntries().at("simulate");
+    const auto earlierBake = window.document->session().bakedSimulation("simulate");
+    const auto earlierWrite = std::filesystem::last_write_time(file.toStdString());
+
+    window.setBackgroundWork(true);
+    ASSERT_TRUE(window.bakeSimulation(longRange));
+    EXPECT_EQ(window.busyJob, "bake of the simulation");
+    ASSERT_TRUE(marksPassWhileBusy(6.0));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(windowtest::commandMessage([&] { ASSERT_TRUE(waitUntilIdle()); }),
+              QString("Cannot bake the simulation: the simulation stopped before frame %1: "
+                      "nothing baked")
+                  .arg(longRange));
+    ASSERT_EQ(window.document->simCacheEntries().size(), 1u);
+    const SimCacheRef& kept = window.document->simCacheEntries().at("simulate");
+    EXPECT_EQ(kept.file, earlier.file);
+    EXPECT_EQ(kept.stamp, earlier.stamp);
+    EXPECT_EQ(window.document->session().bakedSimulation("simulate"), earlierBake);
+    EXPECT_EQ(std::filesystem::last_write_time(file.toStdString()), earlierWrite);
     expectIdle();
 
-    const QString message =
-        windowtest::commandMessage([&] { EXPECT_TRUE(window.bakeSimulation(120)); });
-    const QString file = QString::fromStdString(window.document->simulationBakePath("simulate"));
+    const QString message = windowtest::commandMessage([&] {
+        ASSERT_TRUE(window.bakeSimulation(120));
+        ASSERT_TRUE(waitUntilIdle());
+    });
     EXPECT_EQ(message, "Baked the simulation to frame 120: " + file);
-    EXPECT_TRUE(std::filesystem::exists(file.toStdString()));
-    EXPECT_TRUE(window.windowTitle().endsWith(" *")) << window.windowTitle().toStdString();
+    EXPECT_NE(window.document->session().bakedSimulation("simulate"), earlierBake);
     expectIdle();
+}
+
+TEST_F(MainWindowSimulation, ClosingMidRunStopsTheRunAndClosesOnceItEnded) {
+    // The close events the window gets: the one refused while busy, then the one after.
+    struct CloseCount : QObject {
+        int closes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            closes += event->type() == QEvent::Close;
+            return false;
+        }
+    } count;
+    window.installEventFilter(&count);
+    openSimulation();
+    window.setBackgroundWork(true);
+    timeline()->setRange(1, longRange);
+    ASSERT_TRUE(window.simulateTo(-1));
+    ASSERT_TRUE(marksPassWhileBusy(0.0));
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(window.lastMessage, "Stopping the simulation before closing...");
+    EXPECT_EQ(count.closes, 1);
+    const QString message = windowtest::commandMessage([&] { ASSERT_TRUE(waitUntilIdle()); });
+    EXPECT_TRUE(message.startsWith("Stopped after ")) << message.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.closes == 2; }));
+    expectIdle();
+    window.removeEventFilter(&count);
 }
 
 TEST_F(MainWindowSimulation, ClearingNeedsAGroomAndNoRunningCommand) {

@@ -28,7 +28,7 @@ void MainWindow::bakeCards() {
 
 bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int resolution,
                              float occlusion) {
-    if (refuseIfBusy(tr("baking the cards")))
+    if (refuseIfBusy(tr("baking the cards")) || refuseIfLoading(tr("baking the cards")))
         return false;
     landPending();
     if (!document) {

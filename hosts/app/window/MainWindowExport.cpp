@@ -35,7 +35,7 @@ constexpr std::array<DocumentExport, 6> documentExports = {
 
 bool MainWindow::exportTo(const QString& target, const QString& path,
                           const ExportOptions& options) {
-    if (refuseIfBusy(tr("starting another export")))
+    if (refuseIfBusy(tr("starting another export")) || refuseIfLoading(tr("exporting")))
         return false;
     landPending();
     if (!document) {

@@ -27,7 +27,8 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
         report(tr("No groom open to transfer"), true);
         return false;
     }
-    if (refuseIfBusy(tr("transferring the groom")))
+    // A groom landing from the background would replace the document under the transfer.
+    if (refuseIfBusy(tr("transferring the groom")) || refuseIfLoading(tr("transferring the groom")))
         return false;
     landPending();
     lastRequest.reset();

@@ -7,6 +7,7 @@
 #include "app/ui/themeChoice.h"
 #include "app/window/MainWindow.h"
 #include "app/window/windowSettingsKeys.h"
+#include "mesh/TransferMethod.h"
 #include "windowFileFixtures.h"
 #include "windowFixtures.h"
 
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace velloran::app {
 namespace {
@@ -234,6 +237,36 @@ TEST(MainWindowFiles, InTheBackgroundTheShownGroomStaysUntilTheNewOneIsReady) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(MainWindow::recentFiles(), QStringList({b}));
     forgetRecentFiles();
+}
+
+// The groom landing would replace the document these read on their worker or between events.
+TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAreRefused) {
+    WindowFiles files;
+    MainWindow window;
+    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+    const GroomDocument* shown = window.document.get();
+    window.setBackgroundWork(true);
+    ASSERT_TRUE(window.openPath(files.squareObj("b.obj")));
+    ASSERT_TRUE(window.loading());
+    const QString head = files.squareObj("head.obj", 2.0f);
+    const struct {
+        const char* action;
+        std::function<bool()> start;
+    } cases[] = {
+        {"exporting", [&] { return window.exportTo("alembic", files.path("a.abc"), {}); }},
+        {"baking the cards", [&] { return window.bakeCardsTo({}, {}, 64, 1.0f); }},
+        {"transferring the groom",
+         [&] { return window.transferGroom(head, TransferMethod::closest, true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        EXPECT_FALSE(c.start());
+        EXPECT_EQ(window.lastMessage.toStdString(),
+                  std::string("Wait for the groom to be ready (or Cancel it) before ") + c.action);
+        EXPECT_EQ(window.busyJob, "") << "nothing started";
+        EXPECT_EQ(window.document.get(), shown);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
 }
 
 TEST(MainWindowFiles, CancellingABackgroundOpenKeepsTheShownGroom) {

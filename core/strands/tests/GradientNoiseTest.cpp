@@ -266,6 +266,8 @@ TEST(GradientNoise, SameResultsAtAnyThreadCount) {
         return out;
     };
     const std::vector<float> one = sampleAll(1);
+    for (const std::size_t threads : {2, 8})
+        EXPECT_EQ(sampleAll(threads), one) << threads << " threads";
     const std::vector<float> all = sampleAll(0);
     EXPECT_EQ(one, all);
 }

@@ -14,7 +14,7 @@ namespace {
 Vec3f rootRestPosition(const ScalpMesh* scalp, const StrandRoot& root) {
     if (!scalp || root.face < 0 || static_cast<std::size_t>(root.face) >= scalp->triangles().size())
         return {0.0f, 0.0f, 0.0f};
-    return scalp->restPositionAt(root, scalp->positionAt(root));
+    return scalp->restPoints().empty() ? scalp->positionAt(root) : scalp->restPositionAt(root, {});
 }
 
 } // namespace
@@ -35,6 +35,10 @@ float NoiseFieldValue::atRoot(const StrandRoot& root) const {
 
 float NoiseFieldValue::atStrand(const StrandSet& strands, uint64_t strand) const {
     return atRoot(strands.roots.get()[strand]);
+}
+
+float NoiseFieldValue::atPoint(const StrandSet& strands, uint64_t strand, uint64_t) const {
+    return NoiseFieldValue::atStrand(strands, strand);
 }
 
 } // namespace velloran

@@ -17,6 +17,8 @@ public:
 
     float atRoot(const StrandRoot& root) const override;
     float atStrand(const StrandSet& strands, uint64_t strand) const override;
+    // atStrand without the base's second call: bound parameters ask at every point.
+    float atPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const override;
     float maxValue() const override { return max_ > min_ ? max_ : min_; }
     bool readsStrands() const override { return false; }
     bool isStrandLocal() const override { return true; }

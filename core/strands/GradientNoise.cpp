@@ -40,8 +40,10 @@ inline void cornerHashes(int64_t ix, int64_t iy, int64_t iz, uint64_t seed, uint
     }
 }
 
+// Inlined into the octave loops, which call it rather than the exported gradientNoise (an
+// interposable call): a call per octave was an eighth of a 2-octave fBm.
 template <int Channels>
-inline Vec3f latticeNoiseOf(const Vec3f& p, uint64_t seed) {
+[[gnu::always_inline]] inline Vec3f latticeNoiseOf(const Vec3f& p, uint64_t seed) {
     using detail::Float4;
     const detail::LatticeAxis ax = detail::latticeAxis(p.x);
     const detail::LatticeAxis ay = detail::latticeAxis(p.y);
@@ -216,7 +218,7 @@ float gradientNoise(const Vec3f& position, uint64_t seed) {
 
 float fbmNoise(const Vec3f& position, uint64_t seed, int32_t octaves) {
     return fbmSum<float>(seed, octaves, [&](float& sum, float a, float s, uint64_t os, int32_t) {
-        sum += a * gradientNoise(position * s, os);
+        sum += a * latticeNoiseOf<1>(position * s, os).x;
     });
 }
 
@@ -244,7 +246,7 @@ Vec3f vectorFbmNoise(const Vec3f& position, float w, uint64_t seed, int32_t octa
 float fractalNoise(const Vec3f& position, float octaves, float lacunarity, float gain,
                    bool turbulence, const FractalSeeds& seeds) {
     return fractalSum<float>(octaves, lacunarity, gain, seeds, [&](float e, uint64_t seed) {
-        const float v = gradientNoise(position * e, seed);
+        const float v = latticeNoiseOf<1>(position * e, seed).x;
         return turbulence ? std::fabs(v) : v;
     });
 }

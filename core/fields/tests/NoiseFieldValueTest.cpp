@@ -1,9 +1,12 @@
 #include "fields/NoiseFieldValue.h"
 
 #include "mesh/ScalpMesh.h"
+#include "strands/GradientNoise.h"
 #include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace velloran {
 namespace {
@@ -40,6 +43,36 @@ TEST(NoiseFieldValue, StaysOnTheRestPoseAndSpansMinToMax) {
     const NoiseFieldValue noScalp(nullptr, 3.0f, {0.1f, 0.2f, 0.3f}, 7, 3, 0.0f, 1.0f);
     EXPECT_EQ(noScalp.atRoot({0, 0.2f, 0.3f}), noScalp.atRoot({-1, 0, 0}));
     EXPECT_EQ(onRest.atRoot({5, 0.2f, 0.3f}), noScalp.atRoot({0, 0, 0})) << "off the scalp";
+}
+
+// Every point of a strand reads the noise at its root's rest position, as written out here, on a
+// scalp with and without rest points and off the scalp.
+TEST(NoiseFieldValue, EveryPointReadsTheNoiseAtTheRestRoot) {
+    const auto rest = square(0.0f);
+    const auto displaced = std::make_shared<ScalpMesh>(*square(0.3f));
+    displaced->setRestPoints(square(-2.5f)->points());
+    const Vec3f offset{0.1f, -0.2f, 0.3f};
+    StrandSet strands;
+    strands.resetUniform(5, 3);
+    strands.roots.mutate(strands.arrayMutex) = {
+        {0, 0.2f, 0.3f}, {1, 0.6f, 0.1f}, {1, 0.0f, 1.0f}, {-1, 0.5f, 0.5f}, {7, 0.1f, 0.1f}};
+    for (const std::shared_ptr<ScalpMesh>& scalp : {rest, displaced}) {
+        const NoiseFieldValue field(scalp, 3.0f, offset, 7, 3, 0.25f, 0.75f);
+        for (uint64_t strand = 0; strand < strands.strandCount(); ++strand) {
+            const StrandRoot root = strands.roots.get()[strand];
+            const Vec3f p = scalp->isValidRoot(root)
+                                ? scalp->restPositionAt(root, scalp->positionAt(root))
+                                : Vec3f{};
+            const float n = fbmNoise(
+                Vec3f{p.x * 3.0f + offset.x, p.y * 3.0f + offset.y, p.z * 3.0f + offset.z}, 7, 3);
+            const float expected = 0.25f + 0.5f * std::clamp(n * 0.5f + 0.5f, 0.0f, 1.0f);
+            EXPECT_EQ(field.atRoot(root), expected) << "strand " << strand;
+            EXPECT_EQ(field.atStrand(strands, strand), expected) << "strand " << strand;
+            for (uint64_t point = 0; point < 3; ++point)
+                EXPECT_EQ(field.atPoint(strands, strand, point), expected)
+                    << "strand " << strand << " point " << point;
+        }
+    }
 }
 
 } // namespace

@@ -14,9 +14,14 @@ inline constexpr float kGradients[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {
                                             {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
 
 // The table index of a corner's gradient for channel 0, 1 or 2: the channel's 16-bit slice
-// of its hash, modulo 12.
+// of its hash, modulo 12. The slice times ceil(2^32 / 12), modulo 2^32, is the fraction of
+// slice / 12, so twelve times it carries the remainder above bit 32: exact for every 16-bit
+// slice, and two operations fewer than the division's multiply, shift and subtract, which was
+// a sixth of an fBm octave.
 inline uint32_t gradientIndex(uint64_t hash, int channel) {
-    return (static_cast<uint32_t>(hash >> (16 * channel)) & 0xFFFFu) % 12u;
+    const uint32_t slice = static_cast<uint32_t>(hash >> (16 * channel)) & 0xFFFFu;
+    const uint32_t fraction = slice * 0x15555556u;
+    return static_cast<uint32_t>((static_cast<uint64_t>(fraction) * 3u) >> 30);
 }
 
 inline const float* cornerGradient(uint64_t hash, int channel) {

@@ -1,11 +1,13 @@
 #include "strands/GradientNoise.h"
 
+#include "strands/detail/latticeGradients.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 #include "vec3Expect.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -159,6 +161,96 @@ TEST(GradientNoise, BrokenPositionsGiveDefinedValues) {
     EXPECT_EQ(hashPoint(nan, 1e30f, -1e30f, 3), hashPoint(0, 0x1p62f, -0x1p62f, 3));
 }
 
+TEST(GradientNoise, GradientIndexIsTheSliceModuloTwelve) {
+    for (uint32_t slice = 0; slice <= 0xFFFFu; ++slice)
+        for (int channel = 0; channel < 3; ++channel) {
+            // Other bits set around the slice must not leak into it.
+            const uint64_t around = hashMix(slice) & ~(uint64_t{0xFFFF} << (16 * channel));
+            const uint64_t hash = around | (uint64_t{slice} << (16 * channel));
+            ASSERT_EQ(detail::gradientIndex(hash, channel), slice % 12u)
+                << "slice " << slice << " channel " << channel;
+        }
+}
+
+// Lattice noise written corner by corner with the division's remainder, in the operation order
+// of the four-lane code: what the lanes must reproduce bit for bit.
+float serialLatticeNoise(const Vec3f& p, uint64_t seed, int channel) {
+    const detail::LatticeAxis a[3] = {detail::latticeAxis(p.x), detail::latticeAxis(p.y),
+                                      detail::latticeAxis(p.z)};
+    float corner[8];
+    for (int c = 0; c < 8; ++c) {
+        const int b[3] = {c & 1, (c >> 1) & 1, (c >> 2) & 1};
+        const uint64_t hash =
+            latticeHash(a[0].cell + b[0], a[1].cell + b[1], a[2].cell + b[2], seed);
+        const float* g = detail::kGradients[((hash >> (16 * channel)) & 0xFFFFu) % 12u];
+        float d[3];
+        for (int k = 0; k < 3; ++k)
+            d[k] = b[k] == 0 ? a[k].fraction : a[k].fraction - 1.0f;
+        corner[c] = (g[0] * d[0] + g[1] * d[1]) + g[2] * d[2];
+    }
+    return detail::trilinear(corner, detail::fade(a[0].fraction), detail::fade(a[1].fraction),
+                             detail::fade(a[2].fraction));
+}
+
+float serialFbm(const Vec3f& p, uint64_t seed, int32_t octaves, int channel) {
+    float sum = 0.0f;
+    float norm = 0.0f;
+    float amplitude = 1.0f;
+    float scale = 1.0f;
+    for (int32_t i = 0; i < std::max(octaves, 1); ++i) {
+        sum += amplitude * serialLatticeNoise(p * scale, hashCombine(seed, uint64_t(i)), channel);
+        norm += amplitude;
+        amplitude *= 0.5f;
+        scale *= 2.0f;
+    }
+    return sum / norm;
+}
+
+// Equal bits, any NaN matching any NaN: which NaN an operation passes on depends on how the
+// compiler orders its operands.
+::testing::AssertionResult sameBits(float expected, float actual) {
+    if (std::bit_cast<uint32_t>(expected) == std::bit_cast<uint32_t>(actual) ||
+        (std::isnan(expected) && std::isnan(actual)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hexfloat << expected << " != " << actual;
+}
+
+TEST(GradientNoise, LanesMatchTheSerialNoiseBitForBit) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float whole[] = {0.0f, -0.0f, 1.0f, -1.0f, 7.0f, -13.0f, 16777216.0f, -2147483648.0f};
+    std::vector<float> coordinates = {0.37f,         -1.61f,  2.83f,   0.5f,    -0.5f,   1e-30f,
+                                      -1e-30f,       123.25f, -77.75f, 4096.1f, -1e6f,   3.5e7f,
+                                      2147483520.0f, 1e10f,   -3e12f,  1e20f,   0x1p63f, nan};
+    for (const float w : whole) // lattice boundaries and one float either side
+        for (const float v : {w, std::nextafter(w, 1e30f), std::nextafter(w, -1e30f)})
+            coordinates.push_back(v);
+    for (uint64_t i = 0; i < 300; ++i)
+        coordinates.push_back((unitFloat(hashMix(i)) - 0.5f) * (i % 2 ? 200.0f : 3e5f));
+    for (std::size_t i = 0; i < coordinates.size(); ++i)
+        for (const float frequency : {1.0f, 0.37f, 2.0f, 10.0f}) {
+            const Vec3f p = Vec3f{coordinates[i], coordinates[(i * 7 + 3) % coordinates.size()],
+                                  coordinates[(i * 13 + 5) % coordinates.size()]} *
+                            frequency;
+            for (const uint64_t seed : {uint64_t{0}, uint64_t{42}, ~uint64_t{0}}) {
+                ASSERT_TRUE(sameBits(serialLatticeNoise(p, seed, 0), gradientNoise(p, seed)))
+                    << p << " seed " << seed;
+                const Vec3f three = latticeNoise(p, seed, 3);
+                for (int channel = 1; channel < 3; ++channel)
+                    ASSERT_TRUE(sameBits(serialLatticeNoise(p, seed, channel),
+                                         channel == 1 ? three.y : three.z))
+                        << p << " seed " << seed << " channel " << channel;
+                for (const int32_t octaves : {0, 1, 2, 4, 8}) {
+                    ASSERT_TRUE(
+                        sameBits(serialFbm(p, seed, octaves, 0), fbmNoise(p, seed, octaves)))
+                        << p << " seed " << seed << " octaves " << octaves;
+                    const Vec3f vector = vectorFbmNoise(p, seed, octaves);
+                    ASSERT_TRUE(sameBits(serialFbm(p, seed, octaves, 2), vector.z))
+                        << p << " seed " << seed << " octaves " << octaves;
+                }
+            }
+        }
+}
+
 TEST(GradientNoise, SameResultsAtAnyThreadCount) {
     const std::size_t n = 20000;
     const auto sampleAll = [&](std::size_t threads) {
@@ -174,6 +266,8 @@ TEST(GradientNoise, SameResultsAtAnyThreadCount) {
         return out;
     };
     const std::vector<float> one = sampleAll(1);
+    for (const std::size_t threads : {2, 8})
+        EXPECT_EQ(sampleAll(threads), one) << threads << " threads";
     const std::vector<float> all = sampleAll(0);
     EXPECT_EQ(one, all);
 }

@@ -120,7 +120,9 @@ void writeShadingFrames(const Vec3f* points, uint64_t n, const Vec3f& rootNormal
     const Vec3x4 n0 = broadcast(rootNormal);
     const Float4 half = broadcast(0.5f);
     const Float4 minLength = broadcast(1e-4f);
-    const auto step = [&](uint64_t j, const Vec3x4& next, const Vec3x4& previous) {
+    // Inlined: a call per step spills the registers to the stack.
+    const auto step = [&](uint64_t j, const Vec3x4& next, const Vec3x4& previous)
+        __attribute__((always_inline)) {
         Mask4 positive;
         const Vec3x4 tangent = normalized(next - previous, positive);
         const Vec3x4 bent = n0 - tangent * (half * dot(n0, tangent));

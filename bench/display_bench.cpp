@@ -3,8 +3,10 @@
 // count (counter vsMemcpy), the keys beside a parallel sum of the same bytes as 64-bit words
 // in the same blocks (vsFloor, GB/s), density colouring beside nanoflann's 9-nearest search
 // over the same roots (vsNanoflann). Goals: positions <= 1.25x, indices, uv and colours <= 2x,
-// frames <= 4x, keys <= 3x, density <= 1.2x, a 1 % write <= 2 % of the full one (vsFull), an
-// unchanged build under 50 us.
+// frames <= 3x, keys <= 3x, density <= 1.2x, a 1 % write <= 2 % of the full one (vsFull), an
+// unchanged build under 50 us. The writers run at 1, 8 and every hardware thread; the four
+// streams of lit lines written one after another as the viewport uploads them (positions,
+// indices, frames, uv) take under 40 ms together at 1M strands of 16 points and 8 threads.
 //
 // The strand level of detail on 1M strands of 16 points with widths, grouped by "clumpId" into
 // 10,000 clumps of 100 or by the grid over the roots: regrouping beside a std::sort of the 1M
@@ -292,6 +294,39 @@ void writerBenchmark(benchmark::State& state, Stream stream, bool partial) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(written));
+}
+
+void BM_WriteLineStreams(benchmark::State& state) {
+    const auto set = fixture(state.range(0), state.range(1));
+    const ThreadScope threads(state.range(2));
+    const StrandLines lines(set, nullptr, true, nullptr);
+    const StrandColors colors;
+    const uint64_t n = set->strandCount();
+    const Stream streams[] = {Stream::positions, Stream::indices, Stream::frames, Stream::uv};
+    std::vector<std::vector<unsigned char>> dst;
+    std::size_t largest = 0, total = 0;
+    for (const Stream s : streams) {
+        dst.emplace_back(streamBytes(lines, s, 0, n));
+        largest = std::max(largest, dst.back().size());
+        total += dst.back().size();
+    }
+    const std::vector<unsigned char> src(largest, 1);
+    double writer = 0.0, peer = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        for (std::size_t k = 0; k < dst.size(); ++k)
+            writeStream(lines, colors, streams[k], dst[k].data(), 0, n);
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        writer += seconds;
+        start = Clock::now();
+        for (std::vector<unsigned char>& d : dst)
+            memcpyBlocks(d.data(), src.data(), d.size());
+        peer += secondsSince(start);
+        benchmark::ClobberMemory();
+    }
+    state.counters["vsMemcpy"] = writer / peer;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(total));
 }
 
 void BM_WritePositions(benchmark::State& s) { writerBenchmark(s, Stream::positions, false); }
@@ -950,8 +985,12 @@ void threadArgs(benchmark::internal::Benchmark* b) {
 }
 
 void writerSizes(benchmark::internal::Benchmark* b) {
-    sizeArgs(b);
-    b->UseManualTime();
+    for (const int64_t n : {100000, 1000000})
+        for (const int64_t p : {16, 32})
+            for (const int64_t t : {1, 8, 0})
+                b->Args({n, p, t});
+    b->ArgNames({"strands", "points", "threads"});
+    b->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
 BENCHMARK(BM_BuildFirst)->Apply(sizes);
@@ -963,6 +1002,7 @@ BENCHMARK(BM_WriteIndices)->Apply(writerSizes);
 BENCHMARK(BM_WriteFrames)->Apply(writerSizes);
 BENCHMARK(BM_WriteUv)->Apply(writerSizes);
 BENCHMARK(BM_WriteColors)->Apply(writerSizes);
+BENCHMARK(BM_WriteLineStreams)->Apply(writerSizes);
 BENCHMARK(BM_WritePositionsOnePercent)->Apply(writerSizes);
 BENCHMARK(BM_WriteIndicesOnePercent)->Apply(writerSizes);
 BENCHMARK(BM_WriteFramesOnePercent)->Apply(writerSizes);

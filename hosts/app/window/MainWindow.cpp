@@ -28,6 +28,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -168,6 +169,11 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
 }
 
 MainWindow::~MainWindow() {
+    // A command or groom still on its worker never reaches the end that restores its cursor.
+    if (!busyJob.isEmpty())
+        QGuiApplication::restoreOverrideCursor();
+    if (groomLoad_->running())
+        QGuiApplication::restoreOverrideCursor();
     // The widgets outlive the members: nothing may reach the window's parts while they go.
     QCoreApplication::instance()->removeEventFilter(this);
     viewport->renderer().setGpuPreview(nullptr);

@@ -46,7 +46,8 @@ EvaluationRequest MainWindow::viewRequest() const {
 }
 
 void MainWindow::refresh(bool forced) {
-    // A long command processes events while it runs: nothing may evaluate between its frames.
+    // A long command reads the document on its worker, or between events on this thread: nothing
+    // may evaluate while it runs.
     if (!document || !busyJob.isEmpty())
         return;
     EvaluationRequest request = viewRequest();

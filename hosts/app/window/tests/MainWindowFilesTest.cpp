@@ -1,6 +1,7 @@
 // Opening, starting, reloading, saving and closing grooms in the main window, the unsaved-changes
 // prompt and the recent files.
 #include "../../ui/tests/qtPrinters.h"
+#include "app/document/ExportOptions.h"
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/ui/RoundButton.h"
@@ -267,6 +268,35 @@ TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAr
         EXPECT_EQ(window.document.get(), shown);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
+}
+
+// The end that restores the cursor never comes to a window closed mid-command.
+TEST(MainWindowFiles, AWindowClosedWhileABackgroundJobRunsLeavesNoBusyCursor) {
+    WindowFiles files;
+    const struct {
+        const char* job;
+        std::function<bool(MainWindow&)> start;
+    } cases[] = {
+        {"a groom being made", [&](MainWindow& w) { return w.openPath(files.squareObj("b.obj")); }},
+        {"an export",
+         [&](MainWindow& w) {
+             ExportOptions frames;
+             frames.frameEnd = 5000.0;
+             return w.exportTo("alembic", files.path("long.abc"), frames);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        auto window = std::make_unique<MainWindow>();
+        ASSERT_TRUE(window->openPath(files.savedGroom("a.groom")));
+        window->setBackgroundWork(true);
+        ASSERT_TRUE(c.start(*window));
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        window.reset();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 TEST(MainWindowFiles, CancellingABackgroundOpenKeepsTheShownGroom) {

@@ -67,13 +67,14 @@ QString strokeBenchmarkLine(const StrokeBenchmark& stroke) {
 }
 
 QString dragBenchmarkLine(const DragBenchmark& drag) {
-    return QString::asprintf("Velloran: benchmark drag %s.%s %s: median %.2f ms to the drawn "
-                             "frame (evaluate %.2f, draw %.2f, of it the upload's CPU side "
-                             "%.2f), release %.2f ms\n",
-                             drag.node.toLocal8Bit().constData(),
-                             drag.param.toLocal8Bit().constData(), drag.gpu ? "GPU" : "CPU",
-                             upperMedian(drag.totalMs), upperMedian(drag.evaluateMs),
-                             upperMedian(drag.drawMs), upperMedian(drag.uploadMs), drag.releaseMs);
+    return QString::asprintf(
+        "Velloran: benchmark drag %s.%s %s: median %.2f ms to the drawn frame (evaluate %.2f: "
+        "the graph %.2f, the landing and display frame %.2f; draw %.2f, of it the upload's CPU "
+        "side %.2f), release %.2f ms\n",
+        drag.node.toLocal8Bit().constData(), drag.param.toLocal8Bit().constData(),
+        drag.gpu ? "GPU" : "CPU", upperMedian(drag.totalMs), upperMedian(drag.evaluateMs),
+        upperMedian(drag.graphMs), upperMedian(drag.landingMs), upperMedian(drag.drawMs),
+        upperMedian(drag.uploadMs), drag.releaseMs);
 }
 
 QString orbitBenchmarkLine(int frames, int width, int height, double seconds, double fps,

@@ -46,6 +46,10 @@ struct DragBenchmark {
     bool gpu = false;
     std::vector<double> totalMs;
     std::vector<double> evaluateMs;
+    // Of each evaluate: the graph's evaluation, and the rest (the result's landing and the
+    // display frame).
+    std::vector<double> graphMs;
+    std::vector<double> landingMs;
     std::vector<double> drawMs;
     std::vector<double> uploadMs;
     double releaseMs = 0.0;

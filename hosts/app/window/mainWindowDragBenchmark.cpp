@@ -80,7 +80,10 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
         }
         part.start();
         refresh(true);
-        line.evaluateMs.push_back(dragElapsedMs(part));
+        const double evaluated = dragElapsedMs(part);
+        line.evaluateMs.push_back(evaluated);
+        line.graphMs.push_back(lastRefreshMs);
+        line.landingMs.push_back(std::max(evaluated - lastRefreshMs, 0.0));
         const uint64_t uploadsBefore = shownUploads(renderer);
         part.start();
         renderOffscreenFrame(false);

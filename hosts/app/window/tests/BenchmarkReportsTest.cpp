@@ -74,12 +74,15 @@ TEST(BenchmarkReports, TheDragAndOrbitLinesKeepADecimalPointInAnyLocale) {
     drag.gpu = false;
     drag.totalMs = {10.0, 20.0, 30.0, 40.0};
     drag.evaluateMs = {1.0, 2.0, 3.0, 4.0};
+    drag.graphMs = {0.5, 1.5, 2.5, 3.0};
+    drag.landingMs = {0.5, 0.5, 0.5, 1.0};
     drag.drawMs = {5.0, 6.0, 7.0, 8.0};
     drag.uploadMs = {0.0, 0.0, 0.0, 0.5};
     drag.releaseMs = 2.125;
     EXPECT_EQ(dragBenchmarkLine(drag),
               "Velloran: benchmark drag noise.amplitude CPU: median 30.00 ms to the drawn frame "
-              "(evaluate 3.00, draw 7.00, of it the upload's CPU side 0.00), release 2.13 ms\n");
+              "(evaluate 3.00: the graph 2.50, the landing and display frame 0.50; draw 7.00, of "
+              "it the upload's CPU side 0.00), release 2.13 ms\n");
     EXPECT_EQ(orbitBenchmarkLine(60, 1280, 720, 1.5, 40.0, true, 0.0),
               "Velloran: benchmark orbit: 60 frames at 1280x720 in 1.50 s: 40.0 fps (lookdev; GPU "
               "0.00 ms a frame)\n");

@@ -274,13 +274,30 @@ void Timeline::setSimulating(bool on) {
         on ? tr("Stop the simulation (Esc): the frames made so far stay in the cache")
            : tr("Simulate the range: every frame into the cache (the emerald strip); scrubbing "
                 "back reads it"));
-    if (!on)
+    if (!on) {
         simulateButton_->setDimText({});
+        simulateButton_->setMinimumWidth(0);
+        progressTotal_ = -1;
+    }
 }
 
 void Timeline::setSimulationProgress(int done, int total) {
-    if (simulating_)
-        simulateButton_->setDimText(tr("%1/%2").arg(done).arg(total));
+    if (!simulating_)
+        return;
+    // As wide from the first count as the widest the run can show, so that Bake and Clear
+    // beside it stay put while the count grows.
+    if (total != progressTotal_) {
+        progressTotal_ = total;
+        const int digits = int(QString::number(std::max(total, 0)).size());
+        int widest = 0;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            simulateButton_->setDimText(
+                tr("%1/%2").arg(QString(digits, QLatin1Char(digit))).arg(total));
+            widest = std::max(widest, simulateButton_->sizeHint().width());
+        }
+        simulateButton_->setMinimumWidth(widest);
+    }
+    simulateButton_->setDimText(tr("%1/%2").arg(done).arg(total));
 }
 
 void Timeline::setCacheVisible(bool on) {

@@ -115,6 +115,8 @@ private:
     RoundButton* clearButton_ = nullptr;
     bool updating_ = false;
     bool simulating_ = false;
+    // The total the Cancel button's width was set for; -1 when not simulating.
+    int progressTotal_ = -1;
 };
 
 } // namespace velloran::app

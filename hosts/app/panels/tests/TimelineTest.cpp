@@ -5,6 +5,7 @@
 #include "app/ui/RoundButton.h"
 #include "app/ui/tests/qtPrinters.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 namespace velloran::app::timelinetest {
 namespace {
@@ -261,6 +263,16 @@ TEST_F(TimelineTest, FollowSetByTheWindowEmitsNothingAndAUserClickDoes) {
     EXPECT_EQ(takeLog(), QStringList());
 }
 
+namespace {
+
+// The nested layouts' requests, each of which posts the next, as the event loop runs them.
+void settleLayouts() {
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+} // namespace
+
 TEST_F(TimelineTest, WhileSimulatingTheSimulateButtonOnlyCancels) {
     timeline.setCacheVisible(true);
     click("simulate");
@@ -272,6 +284,7 @@ TEST_F(TimelineTest, WhileSimulatingTheSimulateButtonOnlyCancels) {
     EXPECT_EQ(rendered(*button("simulate")), idle) << "no progress while not simulating";
 
     timeline.setSimulating(true);
+    settleLayouts();
     EXPECT_EQ(button("simulate")->text(), "Cancel");
     EXPECT_EQ(button("simulate")->toolTip(),
               "Stop the simulation (Esc): the frames made so far stay in the cache");
@@ -287,11 +300,31 @@ TEST_F(TimelineTest, WhileSimulatingTheSimulateButtonOnlyCancels) {
     EXPECT_EQ(takeLog(), QStringList({"cancel"}));
 
     timeline.setSimulating(false);
+    settleLayouts();
     EXPECT_EQ(button("simulate")->text(), "Simulate");
     EXPECT_TRUE(button("bake")->isEnabled());
     EXPECT_EQ(rendered(*button("simulate")), idle) << "the progress cleared";
     timeline.setSimulating(true);
+    settleLayouts();
     EXPECT_EQ(rendered(*button("simulate")), cancel);
+}
+
+TEST_F(TimelineTest, TheGrowingCountBesideCancelMovesNoButton) {
+    timeline.setCacheVisible(true);
+    timeline.setSimulating(true);
+    const auto placesAt = [&](int done) {
+        timeline.setSimulationProgress(done, 2000);
+        settleLayouts();
+        return std::make_pair(button("simulate")->width(), button("bake")->x());
+    };
+    const auto first = placesAt(1);
+    for (const int done : {9, 52, 521, 1003, 1999, 2000}) {
+        SCOPED_TRACE(done);
+        EXPECT_EQ(placesAt(done), first);
+    }
+    timeline.setSimulating(false);
+    settleLayouts();
+    EXPECT_LT(button("simulate")->width(), first.first) << "Simulate takes its own width again";
 }
 
 TEST_F(TimelineTest, HidingTheSimulationGroupClearsTheStrips) {

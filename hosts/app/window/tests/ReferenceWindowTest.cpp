@@ -217,9 +217,14 @@ TEST_F(ReferenceWindowTest, UndoAndRedoFollowTheCurrentPhotosHistory) {
     EXPECT_FALSE(window->redoButton->isEnabled());
     const std::string stored = main.document->references();
 
-    // The shortcuts work wherever the focus is in the window.
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The shortcuts work wherever the focus is in the window. Another test's window on the
+    // shared display may take the activation first: ask again.
+    bool active = false;
+    for (int attempt = 0; attempt < 5 && !active; ++attempt) {
+        window->activateWindow();
+        active = QTest::qWaitForWindowActive(window, 2000);
+    }
+    ASSERT_TRUE(active);
     window->keepFocalBox->setFocus();
     QTest::keyClick(window->keepFocalBox, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(photo().state.annotations().landmarks.sides[0].size(), 4u);

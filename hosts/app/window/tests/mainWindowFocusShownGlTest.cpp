@@ -78,6 +78,20 @@ protected:
         return windowtest::pixelsOtherThan(image, window.viewport->renderer().background);
     }
 
+    // The viewport as the screen shows it once its groom covers more than `least` pixels, or as
+    // it last showed it within 5 s: on the display the tests share, another test's window can
+    // lie over this one for a moment.
+    QImage viewportShowing(int least) const {
+        QImage shown;
+        QTest::qWaitFor(
+            [&] {
+                shown = onScreen(*window.viewport);
+                return groomPixels(shown) > least;
+            },
+            5000);
+        return shown;
+    }
+
     void save(const QImage& image, const char* name) const {
         const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
         ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
@@ -96,7 +110,7 @@ TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheF
     moveAside(*transfer);
     ASSERT_TRUE(hasTheFocus(transfer));
     QTest::qWait(200);
-    const QImage besideTransfer = onScreen(*window.viewport);
+    const QImage besideTransfer = viewportShowing(drawn * 9 / 10);
     save(besideTransfer, "focus-viewport-transfer.png");
     EXPECT_GT(groomPixels(besideTransfer), drawn * 9 / 10) << "the Transfer window has the focus";
 
@@ -105,7 +119,7 @@ TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheF
     photos->windowHandle()->requestActivate(); // as the click of a person would
     ASSERT_TRUE(hasTheFocus(photos));
     QTest::qWait(200);
-    const QImage besidePhotos = onScreen(*window.viewport);
+    const QImage besidePhotos = viewportShowing(drawn * 9 / 10);
     save(besidePhotos, "focus-viewport-photos.png");
     EXPECT_GT(groomPixels(besidePhotos), drawn * 9 / 10) << "Guides from Photos has the focus";
     photos->hide();
@@ -115,7 +129,7 @@ TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheF
         asked = true;
         moveAside(dialog);
         QTest::qWait(300);
-        const QImage underDialog = onScreen(*window.viewport);
+        const QImage underDialog = viewportShowing(drawn * 9 / 10);
         save(underDialog, "focus-viewport-dialog.png");
         EXPECT_GT(groomPixels(underDialog), drawn * 9 / 10) << "a modal file dialog is open";
     });

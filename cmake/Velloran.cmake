@@ -269,10 +269,30 @@ function(velloran_test_executable name out_has_tests)
   set(${out_has_tests} ${has_tests} PARENT_SCOPE)
 endfunction()
 
-# The ctest entries of a built test binary, but for the suites velloran_add_env_test runs.
+# velloran_discover_suites(<binary> [GL_SUITES skip|display] [ALL_GPU])
+# The ctest entries of a built test binary, one per suite (discoverSuites.cmake), but for the
+# suites velloran_add_env_test runs.
+function(velloran_discover_suites name)
+  cmake_parse_arguments(ARG "ALL_GPU" "GL_SUITES" "" ${ARGN})
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+    BYPRODUCTS "${ctest_file}"
+    COMMAND "${CMAKE_COMMAND}" -D "BINARY=$<TARGET_FILE:${name}>"
+            -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "OUT=${ctest_file}"
+            -D "EXCLUDE=*FromEnvironment*" -D "GL_SUITES=${ARG_GL_SUITES}"
+            -D "ALL_GPU=${ARG_ALL_GPU}" -P "${VELLORAN_CMAKE_DIR}/discoverSuites.cmake"
+    VERBATIM)
+  # A changed script relinks the binary, and so writes its entries again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${VELLORAN_CMAKE_DIR}/discoverSuites.cmake")
+  # Read by ctest once the binary has been built; absent before.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  file(WRITE "${include_file}" "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
 function(velloran_discover_tests name has_tests)
   if(has_tests)
-    gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*" DISCOVERY_TIMEOUT 60)
+    velloran_discover_suites(${name})
   endif()
 endfunction()
 
@@ -298,15 +318,11 @@ function(velloran_discover_app_tests name has_tests gpu)
     return()
   endif()
   if(gpu)
-    gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*" DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS gpu)
-    return()
-  endif()
-  gtest_discover_tests(${name} TEST_FILTER "-*FromEnvironment*:*Gl.*" DISCOVERY_TIMEOUT 60)
-  if(VELLORAN_GPU_TESTS)
-    gtest_discover_tests(${name} TEST_FILTER "*Gl.*" DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb LABELS gpu
-                         TEST_LIST ${name}_GL_TESTS)
+    velloran_discover_suites(${name} ALL_GPU)
+  elseif(VELLORAN_GPU_TESTS)
+    velloran_discover_suites(${name} GL_SUITES display)
+  else()
+    velloran_discover_suites(${name} GL_SUITES skip)
   endif()
 endfunction()
 
@@ -391,9 +407,9 @@ function(velloran_test_settings target)
   target_compile_options(${target} PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
   velloran_large_batch_size(batch_size)
   velloran_program_settings(${target} ${pch_owner} ${batch_size})
-  # Every test runs in a process of its own: as a position-independent executable, each would
+  # Every suite runs in a process of its own: as a position-independent executable, each would
   # first apply millions of relocations (the sanitizers' check data), a fifth of a second per
-  # test under AddressSanitizer. ThreadSanitizer's few test processes keep the default.
+  # process under AddressSanitizer. ThreadSanitizer's few test processes keep the default.
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE" AND NOT VELLORAN_SANITIZER STREQUAL "tsan")
     target_link_options(${target} PRIVATE -no-pie)

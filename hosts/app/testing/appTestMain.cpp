@@ -1,7 +1,7 @@
 // The main of the application's test binaries: a QApplication on the platform the environment
 // names, else the binary's (VELLORAN_APP_TEST_PLATFORM), with contexts of the application's
 // surface format and its settings, data and cache folders in a fresh temporary folder so that no
-// test reads or writes the user's.
+// test reads or writes the user's. Compiled shaders are kept beside the binary for all its runs.
 #include "app/render/setDefaultSurfaceFormat.h"
 
 #include <QApplication>
@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -33,6 +35,17 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
+    // A fresh cache folder would make every process compile every shader again: seconds on a
+    // CPU rasteriser, most of a shown-window test. Tests that need a cold cache set their own.
+    std::error_code error;
+    const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path shaders = binary.parent_path() / "shadercache";
+        if (!qEnvironmentVariableIsSet("VELLORAN_GL_CACHE"))
+            qputenv("VELLORAN_GL_CACHE", (shaders / "kernels").c_str());
+        if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DIR"))
+            qputenv("MESA_SHADER_CACHE_DIR", (shaders / "mesa").c_str());
+    }
 
     QCoreApplication::setOrganizationName(QStringLiteral("Velloran"));
     QCoreApplication::setApplicationName(QStringLiteral("Velloran"));

@@ -112,8 +112,8 @@ endif()
 # Precompiled headers shared by every target of a tree: the standard headers and nlohmann-json.
 # Benchmarks are compiled as position-independent code, as the libraries are, so that they reuse
 # the libraries' header: one such header is over 100 MB, and Google Benchmark's own header parses
-# once a batch. The tests' code, compiled with other options, has headers of its own
-# (velloran_test_pch), which GoogleTest's join.
+# once a batch. In the release tree the tests' code, compiled with other options, has headers of
+# its own (velloran_test_pch).
 set(VELLORAN_STD_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstring> <filesystem>
     <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span> <string>
@@ -270,18 +270,28 @@ function(velloran_test_executable name out_has_tests)
   set(${out_has_tests} ${has_tests} PARENT_SCOPE)
 endfunction()
 
-# velloran_discover_suites(<binary> [GL_SUITES skip|display] [ALL_GPU])
+find_program(VELLORAN_XVFB_RUN xvfb-run)
+
+# velloran_discover_suites(<binary> [GL_SUITES skip|display] [ALL_GPU] [FOCUS_SUITES <suite>...])
 # The ctest entries of a built test binary, one per suite (discoverSuites.cmake), but for the
-# suites velloran_add_env_test runs.
+# suites velloran_add_env_test runs. Under ThreadSanitizer an entry per case: its cases are few
+# and some take minutes, which one process per suite would run one after another. FOCUS_SUITES
+# wait for the keyboard focus: each runs on a virtual display of its own where xvfb-run is found.
 function(velloran_discover_suites name)
-  cmake_parse_arguments(ARG "ALL_GPU" "GL_SUITES" "" ${ARGN})
+  cmake_parse_arguments(ARG "ALL_GPU" "GL_SUITES" "FOCUS_SUITES" ${ARGN})
+  list(JOIN ARG_FOCUS_SUITES "|" focus_suites)
+  set(per_case OFF)
+  if(VELLORAN_SANITIZER STREQUAL "tsan")
+    set(per_case ON)
+  endif()
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   add_custom_command(TARGET ${name} POST_BUILD
     BYPRODUCTS "${ctest_file}"
     COMMAND "${CMAKE_COMMAND}" -D "BINARY=$<TARGET_FILE:${name}>"
             -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "OUT=${ctest_file}"
             -D "EXCLUDE=*FromEnvironment*" -D "GL_SUITES=${ARG_GL_SUITES}"
-            -D "ALL_GPU=${ARG_ALL_GPU}" -P "${VELLORAN_CMAKE_DIR}/discoverSuites.cmake"
+            -D "ALL_GPU=${ARG_ALL_GPU}" -D "PER_CASE=${per_case}"
+            -D "FOCUS_SUITES=${focus_suites}" -D "XVFB_RUN=${VELLORAN_XVFB_RUN}" -P "${VELLORAN_CMAKE_DIR}/discoverSuites.cmake"
     VERBATIM)
   # A changed script relinks the binary, and so writes its entries again.
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${VELLORAN_CMAKE_DIR}/discoverSuites.cmake")
@@ -319,21 +329,22 @@ function(velloran_discover_app_tests name has_tests gpu)
     return()
   endif()
   if(gpu)
-    velloran_discover_suites(${name} ALL_GPU)
+    velloran_discover_suites(${name} ALL_GPU ${ARGN})
   elseif(VELLORAN_GPU_TESTS)
-    velloran_discover_suites(${name} GL_SUITES display)
+    velloran_discover_suites(${name} GL_SUITES display ${ARGN})
   else()
-    velloran_discover_suites(${name} GL_SUITES skip)
+    velloran_discover_suites(${name} GL_SUITES skip ${ARGN})
   endif()
 endfunction()
 
-# velloran_add_app_tests(<name> SOURCES ... LIBS ... [PLATFORM xcb] [GPU])
+# velloran_add_app_tests(<name> SOURCES ... LIBS ... [PLATFORM xcb] [GPU] [FOCUS_SUITES ...])
 # A test binary of the application, on velloran_app_testmain: its QApplication runs on Qt's
 # offscreen platform (no display, no GL context), or with PLATFORM xcb on the display, where it
 # fails without one; suites ending in "Gl" run on the display whatever the binary's platform.
-# GPU: every case draws through Mesa (see velloran_discover_app_tests).
+# GPU: every case draws through Mesa (see velloran_discover_app_tests). FOCUS_SUITES: suites on
+# the display that wait for the keyboard focus (see velloran_discover_suites).
 function(velloran_add_app_tests name)
-  cmake_parse_arguments(ARG "GPU" "PLATFORM" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GPU" "PLATFORM" "SOURCES;LIBS;FOCUS_SUITES" ${ARGN})
   if(NOT ARG_PLATFORM)
     set(ARG_PLATFORM offscreen)
   elseif(NOT ARG_PLATFORM STREQUAL "xcb")
@@ -346,7 +357,11 @@ function(velloran_add_app_tests name)
   target_compile_definitions(${name} PRIVATE VELLORAN_APP_TEST_PLATFORM="${ARG_PLATFORM}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   velloran_test_settings(${name} velloran_app_library_pch)
-  velloran_discover_app_tests(${name} ${has_tests} "${ARG_GPU}")
+  set(focus "")
+  if(ARG_FOCUS_SUITES)
+    set(focus FOCUS_SUITES ${ARG_FOCUS_SUITES})
+  endif()
+  velloran_discover_app_tests(${name} ${has_tests} "${ARG_GPU}" ${focus})
 endfunction()
 
 # velloran_sanitizer_sources(<sources var> <has tests var> <source>...)
@@ -399,17 +414,23 @@ function(velloran_add_test_objects name)
 endfunction()
 
 # velloran_test_pch(<out owner> <library pch owner>)
-# The precompiled header of test code that would otherwise take <library pch owner>'s: the same
-# headers and GoogleTest's, made with the tests' options (the compiler refuses a header made
-# with optimisation in unoptimised code). Made on the first use.
+# The precompiled header of test code that would otherwise take <library pch owner>'s. In the
+# release tree the tests' options differ in optimisation, which the compiler refuses in a
+# header: there they get one of their own, with the same headers and GoogleTest's, made on the
+# first use. The sanitizer trees compile both at -Og and share the libraries' header (each such
+# header is over 100 MB).
 function(velloran_test_pch out_owner library_owner)
+  if(VELLORAN_SANITIZER)
+    set(${out_owner} ${library_owner} PARENT_SCOPE)
+    return()
+  endif()
   set(owner ${library_owner}_tests)
   set(${out_owner} ${owner} PARENT_SCOPE)
   if(TARGET ${owner})
     return()
   endif()
-  set(headers <gtest/gtest.h> <gmock/gmock.h>)
-  set(libs GTest::gtest GTest::gmock)
+  set(headers <gtest/gtest.h>)
+  set(libs GTest::gtest)
   if(library_owner STREQUAL "velloran_app_library_pch")
     list(APPEND headers ${VELLORAN_APP_PCH_HEADERS})
     list(APPEND libs Qt6::Gui)

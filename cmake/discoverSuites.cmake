@@ -8,6 +8,10 @@
 # -D GL_SUITES=<skip|display>: suites ending in "Gl" left out, or run on the display (xcb) and
 #    labelled gpu; not given, they are as the others
 # -D ALL_GPU=<ON|OFF>: every suite labelled gpu
+# -D PER_CASE=<ON|OFF>: an entry per case for every suite (ThreadSanitizer's few, long cases)
+# -D FOCUS_SUITES=<name|name...> -D XVFB_RUN=<xvfb-run>: suites whose windows wait for the
+#    keyboard focus, which another test's new window on the shared display takes; each runs whole
+#    on a virtual display of its own, one such display at a time
 
 execute_process(COMMAND "${BINARY}" --gtest_list_tests "--gtest_filter=-${EXCLUDE}"
                 WORKING_DIRECTORY "${WORKING_DIR}" TIMEOUT 60
@@ -16,17 +20,26 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "Listing the tests of ${BINARY} failed (${result}):\n${listing}")
 endif()
 
-# add_test and its properties for <name> running the cases <filter> matches.
+# add_test and its properties for <name> running the cases <filter> matches ([launcher]: the
+# command the binary runs under).
 function(append_entry name filter properties)
   string(JOIN " " properties ${properties})
+  set(command "[==[${BINARY}]==]")
+  if(ARGC GREATER 3)
+    set(command "[==[${ARGV3}]==] -a ${command}")
+  endif()
   string(APPEND script
-         "add_test([==[${name}]==] [==[${BINARY}]==] [==[--gtest_filter=${filter}-${EXCLUDE}]==])\n"
+         "add_test([==[${name}]==] ${command} [==[--gtest_filter=${filter}-${EXCLUDE}]==])\n"
          "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()
 
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
+set(focus_pattern "")
+if(FOCUS_SUITES AND XVFB_RUN)
+  set(focus_pattern "^(${FOCUS_SUITES})$")
+endif()
 set(script "")
 set(suite "")
 foreach(line IN LISTS lines)
@@ -47,11 +60,23 @@ foreach(line IN LISTS lines)
     set(gpu ON)
     list(APPEND properties ENVIRONMENT QT_QPA_PLATFORM=xcb)
   endif()
-  if(gpu)
+  if(focus_pattern AND suite MATCHES "${focus_pattern}")
+    if(NOT written)
+      set(written ON)
+      if(gpu)
+        list(APPEND properties LABELS gpu COST 100)
+      endif()
+      list(APPEND properties RESOURCE_LOCK own_display
+           SKIP_REGULAR_EXPRESSION "[==[\\[  PASSED  \\] 0 tests\\.]==]")
+      append_entry("${suite}" "${suite}.*" "${properties}" "${XVFB_RUN}")
+    endif()
+  elseif(gpu OR PER_CASE)
     string(REGEX REPLACE " +#.*" "" case "${line}")
     string(STRIP "${case}" case)
-    list(APPEND properties LABELS gpu COST 100
-         SKIP_REGULAR_EXPRESSION "[==[\\[  SKIPPED \\]]==]")
+    if(gpu)
+      list(APPEND properties LABELS gpu COST 100)
+    endif()
+    list(APPEND properties SKIP_REGULAR_EXPRESSION "[==[\\[  SKIPPED \\]]==]")
     append_entry("${suite}.${case}" "${suite}.${case}" "${properties}")
   elseif(NOT written)
     # Written at its first case, so that a suite whose cases were all left out has no entry.

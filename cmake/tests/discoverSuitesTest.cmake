@@ -1,6 +1,7 @@
 # discoverSuites.cmake over the listing of a stand-in binary: plain suites get one entry each,
-# cases of Gl suites an entry each on the display or none, parameters' comments are dropped and
-# a suite without cases gets no entry.
+# cases of Gl suites an entry each on the display or none, every case one of its own when asked,
+# suites that wait for the focus whole on a display of their own where xvfb-run is given,
+# parameters' comments are dropped and a suite without cases gets no entry.
 # -D SCRIPT=<discoverSuites.cmake> -D WORK=<folder of this test's own>
 
 file(REMOVE_RECURSE "${WORK}")
@@ -59,6 +60,13 @@ check(display "${plain};${typed};${gl_case};ENVIRONMENT QT_QPA_PLATFORM=xcb LABE
 check(skip "${plain};${typed}" "DrawGl;EmptySuite;LABELS" -D GL_SUITES=skip)
 check(gpu "PlainSuite.First;PlainSuite.Second;Sizes/Typed/0.Grows;LABELS gpu"
       "[==[PlainSuite]==];QT_QPA_PLATFORM" -D ALL_GPU=ON)
+set(focus "add_test([==[PlainSuite]==] [==[/usr/bin/xvfb-run]==] -a [==[${binary}]==] [==[--gtest_filter=PlainSuite.*-*FromEnvironment*]==])")
+check(focus "${focus};RESOURCE_LOCK own_display;${typed};${gl_case}"
+      "PlainSuite.First;[==[BackEnds/DrawGl]==]" -D GL_SUITES=display
+      "-D FOCUS_SUITES=PlainSuite|Other" -D XVFB_RUN=/usr/bin/xvfb-run)
+check(focus_without_xvfb "${plain}" "xvfb-run;RESOURCE_LOCK" "-D FOCUS_SUITES=PlainSuite")
+check(per_case "PlainSuite.First;PlainSuite.Second;Sizes/Typed/0.Grows;SKIPPED"
+      "[==[PlainSuite]==];LABELS;GetParam" -D PER_CASE=ON)
 
 file(REMOVE_RECURSE "${WORK}")
 if(failures)

@@ -95,12 +95,10 @@ function(velloran_large_batch_size out_size)
   set(${out_size} ${size} PARENT_SCOPE)
 endfunction()
 
-# The tests' own code is checked, not timed: unoptimised, the largest part of the tree compiles
-# in half the time. Under the sanitizers -Og compiles as fast as -O0 and makes half the code.
-set(VELLORAN_TEST_CODE_OPTIONS -O0)
-if(VELLORAN_SANITIZER)
-  set(VELLORAN_TEST_CODE_OPTIONS -Og)
-endif()
+# The tests' own code is checked, not timed: at -Og the largest part of the tree compiles nearly
+# as fast as unoptimised and makes half the code, and it takes the libraries' precompiled
+# header, which the compiler refuses in unoptimised code.
+set(VELLORAN_TEST_CODE_OPTIONS -Og)
 # AddressSanitizer's guards around the tests' own globals (their names and literals, not the
 # libraries' data) were half of that tree's size and a relocation each at every test's start.
 # UndefinedBehaviorSanitizer checks the libraries; in the tests' own code its checks made two
@@ -110,10 +108,10 @@ if(VELLORAN_SANITIZER STREQUAL "asan")
 endif()
 
 # Precompiled headers shared by every target of a tree: the standard headers and nlohmann-json.
-# Benchmarks are compiled as position-independent code, as the libraries are, so that they reuse
-# the libraries' header: one such header is over 100 MB, and Google Benchmark's own header parses
-# once a batch. In the release tree the tests' code, compiled with other options, has headers of
-# its own (velloran_test_pch).
+# Tests and benchmarks are compiled as position-independent code, as the libraries are, so that
+# they reuse the libraries' header (the compiler takes it at other optimisation levels): one
+# such header is over 100 MB, and GoogleTest's or Google Benchmark's own header parses once a
+# batch.
 set(VELLORAN_STD_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstring> <filesystem>
     <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span> <string>
@@ -413,42 +411,13 @@ function(velloran_add_test_objects name)
   velloran_test_settings(${name})
 endfunction()
 
-# velloran_test_pch(<out owner> <library pch owner>)
-# The precompiled header of test code that would otherwise take <library pch owner>'s. In the
-# release tree the tests' options differ in optimisation, which the compiler refuses in a
-# header: there they get one of their own, with the same headers and GoogleTest's, made on the
-# first use. The sanitizer trees compile both at -Og and share the libraries' header (each such
-# header is over 100 MB).
-function(velloran_test_pch out_owner library_owner)
-  if(VELLORAN_SANITIZER)
-    set(${out_owner} ${library_owner} PARENT_SCOPE)
-    return()
-  endif()
-  set(owner ${library_owner}_tests)
-  set(${out_owner} ${owner} PARENT_SCOPE)
-  if(TARGET ${owner})
-    return()
-  endif()
-  set(headers <gtest/gtest.h>)
-  set(libs GTest::gtest)
-  if(library_owner STREQUAL "velloran_app_library_pch")
-    list(APPEND headers ${VELLORAN_APP_PCH_HEADERS})
-    list(APPEND libs Qt6::Gui)
-  elseif(NOT library_owner STREQUAL "velloran_library_pch")
-    message(FATAL_ERROR "velloran_test_pch: no test header for ${library_owner}")
-  endif()
-  velloran_add_pch(${owner} HEADERS ${headers} LIBS ${libs})
-  target_compile_options(${owner} PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
-endfunction()
-
-# The warnings, large batches and precompiled header, the same for every test target ([pch
-# owner]: other than the libraries' shared header, whose test variant it takes).
+# The warnings and large batches, the same for every test target ([pch owner]: other than the
+# libraries' shared header).
 function(velloran_test_settings target)
-  set(library_owner velloran_library_pch)
+  set(pch_owner velloran_library_pch)
   if(ARGC GREATER 1)
-    set(library_owner ${ARGV1})
+    set(pch_owner ${ARGV1})
   endif()
-  velloran_test_pch(pch_owner ${library_owner})
   target_compile_options(${target} PRIVATE ${VELLORAN_TEST_CODE_OPTIONS})
   velloran_large_batch_size(batch_size)
   velloran_program_settings(${target} ${pch_owner} ${batch_size})

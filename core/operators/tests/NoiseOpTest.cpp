@@ -491,8 +491,9 @@ TEST(NoiseOp, EachStepOfADragThroughReplacedGraphsEqualsAFreshFullEvaluation) {
             if (step)
                 next->graph->adoptCache(*step->graph);
             const auto fast = sharedInput<StrandSet>(next->graph->evaluate(next->noise, viewport));
-            if (step)
+            if (step) {
                 EXPECT_EQ(next->field(), step->field()) << amplitude << ", " << threads;
+            }
             NoiseGraph fresh(input, amplitude);
             const auto full = sharedInput<StrandSet>(fresh.graph->evaluate(fresh.noise, {}));
             EXPECT_EQ(fresh.field(), nullptr);

@@ -12,10 +12,13 @@
 
 #include <clocale>
 #include <cmath>
-#include <regex>
 
 namespace velloran::app {
 namespace {
+
+bool containsMatch(const std::string& text, const QString& pattern) {
+    return QRegularExpression(pattern).match(QString::fromStdString(text)).hasMatch();
+}
 
 double amplitude(const MainWindow& window) {
     return window.document->paramValue("noise", "amplitude").get<double>();
@@ -40,8 +43,8 @@ TEST_F(MainWindowDragBenchmark, ADragEndsAtToWithOneUndoStepBackToTheStart) {
     ASSERT_TRUE(window.benchmarkDrag("noise", "amplitude", 0.0, 1.0, 7, QSize(160, 120)))
         << window.lastMessage.toStdString();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(benchmark drag noise\.amplitude (GPU|CPU): )"
-                                                  R"(median [0-9.]+ ms to the drawn frame)")))
+    EXPECT_TRUE(containsMatch(out, R"(benchmark drag noise\.amplitude (GPU|CPU): )"
+                                   R"(median [0-9.]+ ms to the drawn frame)"))
         << out;
     EXPECT_TRUE(window.lastMessage.startsWith(u"Drag noise.amplitude 0..1 (7 steps, "))
         << window.lastMessage.toStdString();
@@ -98,10 +101,9 @@ TEST(MainWindowStrokeBenchmark, DrawnDabsPrintTheStrokeBenchmarkWithADecimalPoin
     if (german)
         std::setlocale(LC_NUMERIC, "C");
     ASSERT_TRUE(committed) << window.lastMessage.toStdString();
-    EXPECT_TRUE(std::regex_search(
-        out,
-        std::regex(R"(^Velloran: benchmark stroke \(comb, (lookdev|lines)\): press [0-9.]+ )"
-                   R"(ms to the drawn frame; [0-9]+ dabs, median [0-9.]+ ms \[[0-9.]+-[0-9.]+\])")))
+    EXPECT_TRUE(containsMatch(
+        out, R"(^Velloran: benchmark stroke \(comb, (lookdev|lines)\): press [0-9.]+ )"
+             R"(ms to the drawn frame; [0-9]+ dabs, median [0-9.]+ ms \[[0-9.]+-[0-9.]+\])"))
         << out;
     EXPECT_EQ(window.document->undoSteps().size(), 1u);
 }
@@ -118,9 +120,9 @@ TEST_F(MainWindowDragBenchmark, AnOrbitTurnsTheCameraSixDegreesAFrame) {
     testing::internal::CaptureStdout();
     EXPECT_GT(window.benchmarkOrbit(QSize(160, 120), 60), 0.0);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(std::regex_search(
-        out, std::regex(R"(benchmark orbit: 60 frames at 160x120 in [0-9.]+ s: [0-9.]+ fps )"
-                        R"(\((lookdev|lines); GPU [0-9.]+ ms a frame\))")))
+    EXPECT_TRUE(containsMatch(out,
+                              R"(benchmark orbit: 60 frames at 160x120 in [0-9.]+ s: [0-9.]+ fps )"
+                              R"(\((lookdev|lines); GPU [0-9.]+ ms a frame\))"))
         << out;
     EXPECT_NEAR(std::remainder(camera.yaw - yaw, 360.0f), 0.0f, 1e-3f) << "a full turn";
 

@@ -83,7 +83,8 @@ protected:
     // lie over this one for a moment.
     QImage viewportShowing(int least) const {
         QImage shown;
-        QTest::qWaitFor(
+        // A viewport that never shows its groom is the caller's failure, with the last picture.
+        (void)QTest::qWaitFor(
             [&] {
                 shown = onScreen(*window.viewport);
                 return groomPixels(shown) > least;

@@ -273,7 +273,7 @@ find_program(VELLORAN_XVFB_RUN xvfb-run)
 # velloran_discover_suites(<binary> [GL_SUITES skip|display] [ALL_GPU] [FOCUS_SUITES <suite>...])
 # The ctest entries of a built test binary, one per suite (discoverSuites.cmake), but for the
 # suites velloran_add_env_test runs. Under ThreadSanitizer an entry per case: its cases are few
-# and some take minutes, which one process per suite would run one after another. FOCUS_SUITES
+# and some take a minute, which one process per suite would run one after another. FOCUS_SUITES
 # wait for the keyboard focus: each runs on a virtual display of its own where xvfb-run is found.
 function(velloran_discover_suites name)
   cmake_parse_arguments(ARG "ALL_GPU" "GL_SUITES" "FOCUS_SUITES" ${ARGN})
@@ -289,13 +289,16 @@ function(velloran_discover_suites name)
             -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "OUT=${ctest_file}"
             -D "EXCLUDE=*FromEnvironment*" -D "GL_SUITES=${ARG_GL_SUITES}"
             -D "ALL_GPU=${ARG_ALL_GPU}" -D "PER_CASE=${per_case}"
-            -D "FOCUS_SUITES=${focus_suites}" -D "XVFB_RUN=${VELLORAN_XVFB_RUN}" -P "${VELLORAN_CMAKE_DIR}/discoverSuites.cmake"
+            -D "FOCUS_SUITES=${focus_suites}" -D "XVFB_RUN=${VELLORAN_XVFB_RUN}"
+            -P "${VELLORAN_CMAKE_DIR}/discoverSuites.cmake"
     VERBATIM)
   # A changed script relinks the binary, and so writes its entries again.
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${VELLORAN_CMAKE_DIR}/discoverSuites.cmake")
+  set_property(TARGET ${name} APPEND PROPERTY
+               LINK_DEPENDS "${VELLORAN_CMAKE_DIR}/discoverSuites.cmake")
   # Read by ctest once the binary has been built; absent before.
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
-  file(WRITE "${include_file}" "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nendif()\n")
+  file(WRITE "${include_file}"
+       "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 

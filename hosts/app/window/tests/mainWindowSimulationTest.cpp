@@ -163,9 +163,12 @@ TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithThe
     }
     EXPECT_FALSE(std::filesystem::exists(abc.toStdString()));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
+    // A short run can end within the same turn of the event loop as the posted call.
+    const QString message = windowtest::commandMessage([&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
+        ASSERT_TRUE(waitUntilIdle());
+    });
     EXPECT_TRUE(busyWhenAnswered);
-    const QString message = windowtest::commandMessage([&] { ASSERT_TRUE(waitUntilIdle()); });
     EXPECT_TRUE(
         QRegularExpression("^Simulated 10 frames in \\d+\\.\\d\\d s \\(\\d+\\.\\d ms a frame\\)$")
             .match(message)

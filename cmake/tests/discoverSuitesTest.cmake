@@ -63,8 +63,8 @@ check(gpu "PlainSuite.First;PlainSuite.Second;Sizes/Typed/0.Grows;LABELS gpu"
 set(focus "add_test([==[PlainSuite]==] [==[/usr/bin/xvfb-run]==] -a [==[${binary}]==] [==[--gtest_filter=PlainSuite.*-*FromEnvironment*]==])")
 check(focus "${focus};RESOURCE_LOCK own_display;${typed};${gl_case}"
       "PlainSuite.First;[==[BackEnds/DrawGl]==]" -D GL_SUITES=display
-      "-D FOCUS_SUITES=PlainSuite|Other" -D XVFB_RUN=/usr/bin/xvfb-run)
-check(focus_without_xvfb "${plain}" "xvfb-run;RESOURCE_LOCK" "-D FOCUS_SUITES=PlainSuite")
+      -D "FOCUS_SUITES=PlainSuite|Other" -D XVFB_RUN=/usr/bin/xvfb-run)
+check(focus_without_xvfb "${plain}" "xvfb-run;RESOURCE_LOCK" -D FOCUS_SUITES=PlainSuite)
 check(per_case "PlainSuite.First;PlainSuite.Second;Sizes/Typed/0.Grows;SKIPPED"
       "[==[PlainSuite]==];LABELS;GetParam" -D PER_CASE=ON)
 

@@ -552,7 +552,7 @@ bool pollGLKernelCompiles() {
         }
         const std::shared_ptr<GLKernelPrograms> programs =
             detail::glKernelProgramsFor(gl, context, false);
-        if (programs->pendingCount() > 0) {
+        if (programs->compiling()) {
             programs->finishGivenBinaries();
             programs->advance();
         }

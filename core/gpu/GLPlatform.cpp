@@ -1,5 +1,7 @@
 #include "gpu/GLPlatform.h"
 
+#include "gpu/detail/EGLWorker.h"
+
 #include <EGL/egl.h>
 #include <GL/glx.h>
 
@@ -20,7 +22,8 @@ GLPlatform systemPlatform() {
                               return reinterpret_cast<void*>(eglGetProcAddress(name));
                           return reinterpret_cast<void*>(
                               glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-                      }};
+                      },
+                      &detail::makeEGLWorker};
 }
 
 GLPlatform& platformInUse() {

@@ -55,6 +55,7 @@ namespace velloran::gpu::detail {
     X(PFNGLGETSTRINGIPROC, GetStringi)                                                             \
     X(PFNGLISBUFFERPROC, IsBuffer)                                                                 \
     X(PFNGLFLUSHPROC, Flush)                                                                       \
+    X(PFNGLFINISHPROC, Finish)                                                                     \
     X(PFNGLCLEARNAMEDBUFFERDATAPROC, ClearNamedBufferData)                                         \
     X(PFNGLCREATETEXTURESPROC, CreateTextures)                                                     \
     X(PFNGLTEXTURESTORAGE2DPROC, TextureStorage2D)                                                 \

@@ -38,6 +38,9 @@ struct ProgramsMap {
 };
 
 ProgramsMap& programsMap() {
+    // The programs' workers publish into the process state until they stop: it must outlive
+    // the map, so it is made first.
+    processState();
     static ProgramsMap map;
     return map;
 }
@@ -88,21 +91,24 @@ GLKernelPrograms::GLKernelPrograms(const GLFunctions& gl, void* context)
             kernel.binaryGiven = true;
         }
     }
+    std::vector<int> fromSource;
     for (int k = 0; k < kernelCount; ++k) {
         if (kernels_[k].source.empty())
             finish(k);
         else if (!kernels_[k].binaryGiven)
-            startFromSource(k);
+            fromSource.push_back(k);
     }
+    compileFromSource(fromSource);
     if (!parallel_) {
         for (int k = 0; k < kernelCount; ++k) {
-            while (kernels_[k].status == pending)
+            while (kernels_[k].status == pending && !kernels_[k].onWorker)
                 finish(k);
         }
     }
 }
 
 GLKernelPrograms::~GLKernelPrograms() {
+    worker_.reset();
     if (stale || glPlatform().currentContext() != context_ || !fresh())
         return;
     for (const Kernel& kernel : kernels_) {
@@ -121,12 +127,84 @@ bool GLKernelPrograms::fresh() const {
     return words == markerWords_;
 }
 
-void GLKernelPrograms::startFromSource(int k) {
-    Kernel& kernel = kernels_[k];
+void GLKernelPrograms::compileFromSource(const std::vector<int>& kernels) {
+    if (kernels.empty())
+        return;
+    if (!workerAsked_) {
+        workerAsked_ = true;
+        if (const GLPlatform& platform = glPlatform(); platform.makeWorker)
+            worker_ = platform.makeWorker();
+    }
+    if (!worker_) {
+        allowParallelCompiles();
+        for (int k : kernels)
+            startFromSource(k);
+        return;
+    }
+    for (int k : kernels)
+        kernels_[k].onWorker = true;
+    // The programs this context made must exist for the worker's.
+    gl_.Flush();
+    // A job a kernel: letting the worker go waits for the job in hand, and one kernel takes
+    // a CPU rasteriser up to a second.
+    for (int k : kernels)
+        worker_->post([this, k](bool contextCurrent) { compileOnWorker(k, contextCurrent); });
+}
+
+// On the worker's thread. Its context sees the programs this one made; glFinish before the
+// kernel is published, so that the linked program is complete when this context binds it.
+void GLKernelPrograms::compileOnWorker(int k, bool contextCurrent) {
+    if (!contextCurrent) {
+        {
+            std::lock_guard lock(settledMutex_);
+            workerLost_ = true;
+        }
+        settled_.notify_all();
+        return;
+    }
+    if (parallel_)
+        gl_.MaxShaderCompilerThreads(0xFFFFFFFFu);
+    startFromSource(k);
+    const std::string error = settle(k);
+    gl_.Finish();
+    {
+        std::lock_guard lock(settledMutex_);
+        publish(k, error);
+    }
+    settled_.notify_all();
+}
+
+// A worker whose context could not be made current has touched none of its kernels: they
+// compile here, as without a worker.
+void GLKernelPrograms::takeBackFromWorker() {
+    worker_.reset();
+    std::vector<int> kernels;
+    for (int k = 0; k < kernelCount; ++k) {
+        if (kernels_[k].onWorker && kernels_[k].status == pending)
+            kernels.push_back(k);
+        kernels_[k].onWorker = false;
+    }
+    compileFromSource(kernels);
+}
+
+void GLKernelPrograms::waitForWorker(int k) {
+    {
+        std::unique_lock lock(settledMutex_);
+        settled_.wait(lock, [&] { return kernels_[k].status != pending || workerLost_; });
+    }
+    if (kernels_[k].status == pending)
+        takeBackFromWorker();
+}
+
+void GLKernelPrograms::allowParallelCompiles() {
     if (parallel_ && !threadsSet_) {
         gl_.MaxShaderCompilerThreads(0xFFFFFFFFu);
         threadsSet_ = true;
     }
+}
+
+void GLKernelPrograms::startFromSource(int k) {
+    Kernel& kernel = kernels_[k];
     kernel.shader = gl_.CreateShader(GL_COMPUTE_SHADER);
     const GLchar* text = kernel.source.c_str();
     const GLint length = static_cast<GLint>(kernel.source.size());
@@ -156,41 +234,52 @@ void GLKernelPrograms::finish(int k) {
     Kernel& kernel = kernels_[k];
     if (kernel.status != pending)
         return;
-    GLint linked = GL_FALSE;
-    if (!kernel.source.empty())
-        gl_.GetProgramiv(kernel.program, GL_LINK_STATUS, &linked);
-    std::string error;
     if (kernel.binaryGiven) {
         kernel.binaryGiven = false;
+        GLint linked = GL_FALSE;
+        gl_.GetProgramiv(kernel.program, GL_LINK_STATUS, &linked);
         if (!linked) {
             gl_.DeleteProgram(kernel.program);
             kernel.program = gl_.CreateProgram();
-            startFromSource(k);
+            compileFromSource({k});
             return;
         }
         kernel.restored = true;
-    } else if (kernel.source.empty()) {
-        error = std::string(kernelTableName(k)) + " did not compile: not built yet";
-    } else {
-        GLint compiled = GL_FALSE;
-        gl_.GetShaderiv(kernel.shader, GL_COMPILE_STATUS, &compiled);
-        if (!compiled)
-            error = std::string(kernelTableName(k)) +
-                    " did not compile: " + infoLog(kernel.shader, false);
-        else if (!linked)
-            error =
-                std::string(kernelTableName(k)) + " did not link: " + infoLog(kernel.program, true);
-        gl_.DeleteShader(kernel.shader);
-        kernel.shader = 0;
-        if (error.empty())
-            save(k);
+        publish(k, std::string());
+        return;
     }
+    publish(k, settle(k));
+}
+
+std::string GLKernelPrograms::settle(int k) {
+    Kernel& kernel = kernels_[k];
+    if (kernel.source.empty())
+        return std::string(kernelTableName(k)) + " did not compile: not built yet";
+    GLint linked = GL_FALSE;
+    gl_.GetProgramiv(kernel.program, GL_LINK_STATUS, &linked);
+    GLint compiled = GL_FALSE;
+    gl_.GetShaderiv(kernel.shader, GL_COMPILE_STATUS, &compiled);
+    std::string error;
+    if (!compiled)
+        error =
+            std::string(kernelTableName(k)) + " did not compile: " + infoLog(kernel.shader, false);
+    else if (!linked)
+        error = std::string(kernelTableName(k)) + " did not link: " + infoLog(kernel.program, true);
+    gl_.DeleteShader(kernel.shader);
+    kernel.shader = 0;
+    if (error.empty())
+        save(k);
+    return error;
+}
+
+void GLKernelPrograms::publish(int k, const std::string& error) {
+    Kernel& kernel = kernels_[k];
     --pending_;
     ProcessKernelState& process = processState();
     std::lock_guard lock(process.mutex);
     if (!error.empty()) {
-        kernel.status = failed;
         kernel.error = error;
+        kernel.status = failed;
         process.state.failed |= uint64_t{1} << k;
         if (process.state.firstFailure.empty())
             process.state.firstFailure = error;
@@ -235,8 +324,10 @@ void GLKernelPrograms::advance() {
         stale = true;
         return;
     }
+    if (workerLost_)
+        takeBackFromWorker();
     for (int k = 0; k < kernelCount; ++k) {
-        if (kernels_[k].status != pending)
+        if (kernels_[k].status != pending || kernels_[k].onWorker)
             continue;
         GLint done = GL_TRUE;
         if (parallel_)
@@ -244,6 +335,8 @@ void GLKernelPrograms::advance() {
         if (done)
             finish(k);
     }
+    if (pending_ == 0)
+        worker_.reset();
 }
 
 void GLKernelPrograms::finishGivenBinaries() {
@@ -257,13 +350,19 @@ bool GLKernelPrograms::kernelReady(int k, bool wait) {
     Kernel& kernel = kernels_[k];
     if (kernel.status == pending) {
         if (wait) {
-            while (kernel.status == pending)
+            if (kernel.onWorker)
+                waitForWorker(k);
+            while (kernel.status == pending && !kernel.onWorker)
                 finish(k);
+            if (kernel.onWorker)
+                waitForWorker(k);
         } else if (kernel.binaryGiven) {
             finish(k);
         }
         if (kernel.status == pending)
             advance();
+        else if (pending_ == 0)
+            worker_.reset();
     }
     if (kernel.status == failed)
         throw std::runtime_error("GPU preview: " + kernel.error);

@@ -53,7 +53,8 @@ TEST(GLLookEngineWithoutContext, AnInjected44ContextIsRefused) {
                        return std::strcmp(name, "glGetIntegerv") == 0
                                   ? reinterpret_cast<void*>(&reportVersion44)
                                   : nullptr;
-                   }});
+                   },
+                   {}});
     const std::string message = thrownBy([] { createGLLookEngine(); });
     setGLPlatform({});
     EXPECT_EQ(message, "GPU preview: OpenGL 4.4 (the kernels need 4.5)");
@@ -61,17 +62,21 @@ TEST(GLLookEngineWithoutContext, AnInjected44ContextIsRefused) {
 
 TEST_F(GLTest, AMissingEntryPointIsRefused) {
     const GLPlatform system = glPlatform();
-    setGLPlatform({system.currentContext, [system](const char* name) -> void* {
+    setGLPlatform({system.currentContext,
+                   [system](const char* name) -> void* {
                        return std::strcmp(name, "glDispatchCompute") == 0
                                   ? reinterpret_cast<void*>(uintptr_t{1})
                                   : system.getProcAddress(name);
-                   }});
+                   },
+                   {}});
     const std::string message = thrownBy([] { createGLLookEngine(); });
     setGLPlatform({});
     EXPECT_EQ(message, "GPU preview: OpenGL compute functions missing");
 }
 
 TEST_F(GLTest, KernelsNotBuiltFailWithTheirTableName) {
+    // The first failure is the process's: an earlier test may have made one.
+    const std::string earlier = detail::glKernelState().firstFailure;
     detail::replaceGLKernelSources(test::probeSources(0));
     auto engine = createGLLookEngine();
     EXPECT_EQ(engine->backend(), LookBackend::OpenGL);
@@ -83,7 +88,10 @@ TEST_F(GLTest, KernelsNotBuiltFailWithTheirTableName) {
               "GPU preview: NoiseCS did not compile: not built yet");
     std::string message;
     EXPECT_FALSE(glKernelStatus(LookPlan{}, &message));
-    EXPECT_EQ(message, "GPU preview: InterpolateCS did not compile: not built yet");
+    EXPECT_EQ(message,
+              "GPU preview: " + (earlier.empty()
+                                     ? std::string("InterpolateCS did not compile: not built yet")
+                                     : earlier));
     EXPECT_EQ(thrownBy([&] { engine->kernelsReady(LookPlan{}, &message); }),
               "GPU preview: WidthCS did not compile: not built yet");
 }
@@ -110,11 +118,13 @@ TEST_F(GLTest, BuiltKernelsBecomeReadyEverywhere) {
 
 TEST_F(GLTest, WithoutParallelCompilesCreationFinishesEveryKernel) {
     const GLPlatform system = glPlatform();
-    setGLPlatform({system.currentContext, [system](const char* name) -> void* {
+    setGLPlatform({system.currentContext,
+                   [system](const char* name) -> void* {
                        return std::strncmp(name, "glMaxShaderCompilerThreads", 26) == 0
                                   ? nullptr
                                   : system.getProcAddress(name);
-                   }});
+                   },
+                   {}});
     detail::replaceGLKernelSources(test::probeSources(kernelBit(3) | kernelBit(40)));
     auto engine = createGLLookEngine();
     setGLPlatform({});

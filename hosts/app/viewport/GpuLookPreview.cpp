@@ -13,6 +13,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/viewport/GpuLookPreview.h"
+#include "app/viewport/QtGLWorker.h"
 
 #include <QByteArray>
 #include <QOpenGLContext>
@@ -255,7 +256,8 @@ void GpuLookPreview::syncRhi(QRhi* rhi) {
                                     return context ? reinterpret_cast<void*>(
                                                          context->getProcAddress(name))
                                                    : nullptr;
-                                }});
+                                },
+                                &makeQtGLWorker});
             glPlatformSet_ = true;
         }
         gpu::pollGLKernelCompiles();

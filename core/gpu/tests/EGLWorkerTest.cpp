@@ -64,7 +64,8 @@ TEST_F(GLTest, EGLWorkerDropsTheJobsNotBegunWhenItGoes) {
     std::unique_ptr<GLWorker> worker = detail::makeEGLWorker();
     ASSERT_NE(worker, nullptr);
     std::atomic<bool> second{false};
-    worker->post([](bool) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+    // Long enough that the worker cannot reach the second job before the reset below.
+    worker->post([](bool) { std::this_thread::sleep_for(std::chrono::seconds(1)); });
     worker->post([&](bool) { second = true; });
     worker.reset();
     EXPECT_FALSE(second.load());

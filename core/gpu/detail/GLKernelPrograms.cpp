@@ -162,8 +162,6 @@ void GLKernelPrograms::compileOnWorker(int k, bool contextCurrent) {
         settled_.notify_all();
         return;
     }
-    if (parallel_)
-        gl_.MaxShaderCompilerThreads(0xFFFFFFFFu);
     startFromSource(k);
     const std::string error = settle(k);
     gl_.Finish();
@@ -350,12 +348,12 @@ bool GLKernelPrograms::kernelReady(int k, bool wait) {
     Kernel& kernel = kernels_[k];
     if (kernel.status == pending) {
         if (wait) {
-            if (kernel.onWorker)
-                waitForWorker(k);
-            while (kernel.status == pending && !kernel.onWorker)
-                finish(k);
-            if (kernel.onWorker)
-                waitForWorker(k);
+            while (kernel.status == pending) {
+                if (kernel.onWorker)
+                    waitForWorker(k);
+                else
+                    finish(k);
+            }
         } else if (kernel.binaryGiven) {
             finish(k);
         }

@@ -39,8 +39,25 @@ void LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
     hairVersion_ = version;
     hairChange_ = std::move(change);
     hairBuffers_.reset();
-    invalidateSurfaces();
+    hairMoved();
     startBackgroundBuild();
+}
+
+void LookdevRenderer::hairMoved() {
+    // On a CPU rasteriser the maps are most of a frame: a Noise drag over the sample drew 590 ms
+    // frames with them and 220 ms without.
+    if (refineSliceMs > 0.0 && !shadowsDirty_ && lightMapsHaveHair_) {
+        lightMapsBehind_ = true;
+        hairMovedNs_ = frameClockNs();
+    } else {
+        shadowsDirty_ = true;
+    }
+    volumeDirty_ = true;
+    resetAccumulation();
+}
+
+bool LookdevRenderer::lightMapsWaiting(int64_t nowNs) const {
+    return refinementHeld || double(nowNs - hairMovedNs_) < lightMapQuietMs * 1e6;
 }
 
 void LookdevRenderer::forgetHair() {
@@ -51,6 +68,9 @@ void LookdevRenderer::forgetHair() {
 }
 
 void LookdevRenderer::setLighting(const LightingSetup& lighting) {
+    // The window gives the look again with every result: the same look keeps what was drawn.
+    if (lighting == lighting_)
+        return;
     if (lighting.environment != lighting_.environment || lighting.environment != environmentKind_)
         environmentDirty_ = true;
     lighting_ = lighting;
@@ -58,6 +78,8 @@ void LookdevRenderer::setLighting(const LightingSetup& lighting) {
 }
 
 void LookdevRenderer::setHairMaterial(const HairMaterial& material) {
+    if (material == hairMaterial_)
+        return;
     hairMaterial_ = material;
     invalidateSurfaces();
 }
@@ -112,11 +134,11 @@ void LookdevRenderer::gpuPointsWritten(const SceneBounds& bounds) {
         hairBounds_ = unitedBounds(hairBounds_, bounds);
         sceneBounds_ = unitedBounds(hairBounds_, surfaceBounds_);
     }
-    invalidateSurfaces();
+    hairMoved();
 }
 
 bool LookdevRenderer::isRefining() const {
-    if (buildPending_)
+    if (buildPending_ || lightMapsBehind_)
         return true;
     if (reducedFrame_ || lighting_.quality != 1)
         return false;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,9 +138,15 @@ public:
     PointTarget gpuPointTarget() const;
     // A GPU preview wrote points inside these bounds (not valid: unknown).
     void gpuPointsWritten(const SceneBounds& bounds);
-    // Whether more frames are wanted: while a hair build runs, and while refine samples are
-    // missing on full-resolution frames.
+    // Whether more frames are wanted: while a hair build runs, while the light maps show an
+    // earlier hair, and while refine samples are missing on full-resolution frames.
     bool isRefining() const;
+    // The deep-opacity and shadow maps were drawn for an earlier hair than the one shown. With
+    // slicing on (refineSliceMs), hair changes keep the maps they find while they follow each
+    // other; the maps are drawn again, and the samples start over, once the hair has stayed
+    // unchanged for lightMapQuietMs and refinement is not held.
+    bool lightMapsBehind() const { return lightMapsBehind_; }
+    static constexpr double lightMapQuietMs = 250.0;
     // The last frame was drawn below full resolution.
     bool reducedFrame() const { return reducedFrame_; }
     // A refine sample's hair is drawn in part: later frames draw the rest (refineSliceMs).
@@ -241,6 +248,10 @@ private:
     // The first surface with a mesh that is skin scattered in screen space; null when none.
     const Surface* screenSssSurface() const;
     void startBackgroundBuild();
+    // New hair: its volume, and its light maps now or once its changes pause (lightMapsBehind).
+    void hairMoved();
+    int64_t frameClockNs();
+    bool lightMapsWaiting(int64_t nowNs) const;
     // The per-strand level-of-detail exponents of a visibility frame, uploaded into lodBuffer
     // when the clump selection changed.
     void updateClumpLod(QRhiResourceUpdateBatch& batch, const OrbitCamera& camera, QSize frameSize);
@@ -313,6 +324,13 @@ private:
     std::vector<Light> environmentLights_;
     bool environmentDirty_ = true;
     bool shadowsDirty_ = true;
+    bool lightMapsBehind_ = false;
+    bool lightMapsHaveHair_ = false; // they were drawn with hair to draw
+    SceneBounds lightMapsBounds_;    // the hair's when they were drawn
+    int64_t hairMovedNs_ = 0;        // on the frame clock
+    // The camera's deep-opacity map holds the hair seen through this matrix; kept with the light
+    // maps.
+    std::optional<lookdev::Mat4> cameraMapView_;
     int32_t environmentKind_ = 0;
     SceneBounds hairBounds_;
     SceneBounds surfaceBounds_;

@@ -120,11 +120,19 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
 
 void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     const Resources& set = *resources_;
+    const double sinceLast = takeFrameInterval();
+    // Once the hair's changes pause, its maps are drawn and the samples start over with them.
+    if (lightMapsBehind_ && !lightMapsWaiting(lastFrameNs_)) {
+        shadowsDirty_ = true;
+        sampleIndex_ = 0;
+    }
+    if (shadowsDirty_)
+        lightMapsBehind_ = false;
+    frame.keepLightMaps = lightMapsBehind_;
     frame.refine = lighting_.quality == 1;
     frame.sample = frame.refine ? sampleIndex_ : 0;
     frame.stochastic = frame.sample > 0 || qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
 
-    const double sinceLast = takeFrameInterval();
     // skipTiming and reducedFrame still describe the frame that took this long.
     if (sinceLast < frameGapMs)
         updateFrameTiming(sinceLast);
@@ -186,10 +194,14 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     skipTiming_ = hairUploaded_ || shadowsDirty_ || frame.sliced;
 }
 
-double LookdevRenderer::takeFrameInterval() {
+int64_t LookdevRenderer::frameClockNs() {
     if (!frameTimer_.isValid())
         frameTimer_.start();
-    const int64_t now = frameClock ? frameClock() : frameTimer_.nsecsElapsed();
+    return frameClock ? frameClock() : frameTimer_.nsecsElapsed();
+}
+
+double LookdevRenderer::takeFrameInterval() {
+    const int64_t now = frameClockNs();
     const double sinceLast = lastFrameNs_ < 0 ? frameGapMs : double(now - lastFrameNs_) / 1e6;
     lastFrameNs_ = now;
     return sinceLast;
@@ -224,7 +236,8 @@ bool LookdevRenderer::continueSlice(QRhi* rhi, QRhiCommandBuffer* commands) {
     const bool current = sliceOpen_ && !changed_ && !hairUploaded_ && refineSliceMs > 0.0 &&
                          lighting_.quality == 1 && sampleIndex_ == sliceSample_ &&
                          set.sceneKeepTarget && sliceNextCut_ + 1 < set.hairCuts.size() &&
-                         set.hairCuts.back() == uint32_t(set.hairIndexCount);
+                         set.hairCuts.back() == uint32_t(set.hairIndexCount) &&
+                         !(lightMapsBehind_ && !lightMapsWaiting(lastFrameNs_));
     if (!current) {
         sliceOpen_ = false;
         return false;
@@ -285,13 +298,15 @@ void LookdevRenderer::writeFrameBlocks(LookdevFrame& frame, const OrbitCamera& c
     const auto lightDirection = [&](size_t k) {
         return k < frame.lights.size() ? frame.lights[k].direction : Vec3f{0, 1, 0};
     };
+    // Kept maps are read through the views they were drawn with.
+    const SceneBounds& mapBounds = frame.keepLightMaps ? lightMapsBounds_ : hairBounds_;
     for (size_t k = 0; k < 3; ++k) {
-        writeLightView(views[1 + k], lightDirection(k), int(1 + k), lightMapSize, hairBounds_,
+        writeLightView(views[1 + k], lightDirection(k), int(1 + k), lightMapSize, mapBounds,
                        frame.rhi);
         writeLightView(views[7 + k], lightDirection(k), int(7 + k), shadowMapSize, surfaceBounds_,
                        frame.rhi);
     }
-    writeLightView(views[4], frame.skyDirection, 4, skyMapSize, hairBounds_, frame.rhi);
+    writeLightView(views[4], frame.skyDirection, 4, skyMapSize, mapBounds, frame.rhi);
     views[5] = cameraView;
     views[5].pixel[3] = 5.0f;
     views[6] = cameraView;
@@ -339,6 +354,15 @@ void LookdevRenderer::recordDeepOpacityMaps(LookdevFrame& frame) {
             // The camera map: stochastic frames resolve thin hair by sampling instead.
             if (frame.stochastic || frame.visibility)
                 break;
+            // The same camera: the interaction's resolution may differ, which the map shows
+            // nearly alike.
+            const bool sameView = cameraMapView_ && *cameraMapView_ == frame.views[0].viewProj;
+            if (frame.keepLightMaps && sameView)
+                break;
+            if (draw)
+                cameraMapView_ = frame.views[0].viewProj;
+            else
+                cameraMapView_.reset();
         } else {
             if (!shadowsDirty_)
                 continue;
@@ -375,6 +399,8 @@ void LookdevRenderer::recordShadowMaps(LookdevFrame& frame) {
         frame.commands->endPass();
     }
     shadowsDirty_ = false;
+    lightMapsHaveHair_ = frame.hairReady;
+    lightMapsBounds_ = hairBounds_;
 }
 
 void LookdevRenderer::recordSubsurface(LookdevFrame& frame) {

@@ -32,8 +32,9 @@ struct LookdevFrame {
     Vec3f skyDirection{0, 1, 0};
     bool hairReady = false; // hair data, indices and the hair pipeline
     bool visibility = false;
-    bool pointShaded = false; // the point-shading pass ran
-    bool sliced = false;      // the hair is drawn in slices over this and later frames
+    bool pointShaded = false;   // the point-shading pass ran
+    bool sliced = false;        // the hair is drawn in slices over this and later frames
+    bool keepLightMaps = false; // the maps of an earlier hair stay (lightMapsBehind)
     lookdev::Frame block{};
     std::array<lookdev::ViewBlock, 11> views{};
 };

@@ -239,7 +239,7 @@ void LookdevRenderer::uploadHair(QRhi& rhi, QRhiResourceUpdateBatch& batch) {
     const bool builtElsewhere = taken.answer == HairBuildAnswer::result;
     if (builtElsewhere) {
         hairBuffers_ = taken.buffers;
-        invalidateSurfaces();
+        hairMoved();
     }
     if (!hairBuffers_)
         hairBuffers_ = std::make_shared<const HairBuffers>(

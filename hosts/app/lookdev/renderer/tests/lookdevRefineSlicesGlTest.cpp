@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -99,6 +100,108 @@ TEST_P(LookdevRefineSlicesGl, SlicesGrowWhileFastAndShrinkWhileSlow) {
         EXPECT_EQ(renderer->sampleIndex(), 1);
         EXPECT_EQ(renderer->sliceSize(), c.sizeAfter);
     }
+}
+
+// A clock the test moves by hand.
+struct ManualClock {
+    std::shared_ptr<int64_t> now = std::make_shared<int64_t>(0);
+    std::function<int64_t()> reader() const {
+        return [now = now] { return *now; };
+    }
+    void advanceMs(double ms) const { *now += int64_t(ms * 1e6); }
+};
+
+// The head's hair moved down by `drop`, as a drag of a deformer would move it.
+std::shared_ptr<const StrandSet> droppedHeadHair(uint64_t strands, float drop) {
+    auto set = std::make_shared<StrandSet>(*headHair(strands));
+    for (Vec3f& point : set->mutablePoints())
+        point.y -= drop;
+    set->invalidateCaches();
+    return set;
+}
+
+TEST_P(LookdevRefineSlicesGl, HairChangesInARowKeepTheLightMapsUntilTheyPauseThenConvergeAlike) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    CapturedMessages messages;
+    const ManualClock clock;
+    const auto frameAfter = [&](LookdevRenderer& renderer, double ms) {
+        clock.advanceMs(ms);
+        const LookdevFrameRun run = renderLookdevFrame(renderer, window, headCamera());
+        EXPECT_TRUE(run.rendered);
+        return run;
+    };
+    const auto converge = [&](LookdevRenderer& renderer) {
+        LookdevFrameRun run;
+        for (int frame = 0; frame < 400 && renderer.isRefining(); ++frame)
+            run = frameAfter(renderer, 1000.0);
+        EXPECT_FALSE(renderer.isRefining());
+        return run;
+    };
+
+    std::unique_ptr<LookdevRenderer> dragged = headRenderer(35.0, 1000.0);
+    dragged->frameClock = clock.reader();
+    frameAfter(*dragged, 1000.0);
+    const int wholeDraws = dragged->drawCalls();
+    frameAfter(*dragged, 1000.0);
+    ASSERT_GE(dragged->sampleIndex(), 1);
+
+    // Two changes 100 ms apart: both frames draw the new hair over the maps of the first.
+    for (int step = 1; step <= 2; ++step) {
+        SCOPED_TRACE(step);
+        dragged->setHair(droppedHeadHair(2000, 0.05f * float(step)), nullptr, uint64_t(1 + step),
+                         HairChange());
+        EXPECT_TRUE(dragged->lightMapsBehind());
+        EXPECT_TRUE(dragged->isRefining());
+        frameAfter(*dragged, 100.0);
+        EXPECT_TRUE(dragged->lightMapsBehind());
+        EXPECT_EQ(dragged->sampleIndex(), 1);
+        EXPECT_LT(dragged->drawCalls(), wholeDraws);
+    }
+    // Held refinement (a button still down) keeps them past the quiet time.
+    dragged->refinementHeld = true;
+    frameAfter(*dragged, 2 * LookdevRenderer::lightMapQuietMs);
+    EXPECT_TRUE(dragged->lightMapsBehind());
+    dragged->refinementHeld = false;
+    // Then the maps are drawn for the last hair and its samples start again from 0.
+    frameAfter(*dragged, 10.0);
+    EXPECT_FALSE(dragged->lightMapsBehind());
+    EXPECT_EQ(dragged->sampleIndex(), 1);
+    EXPECT_EQ(dragged->drawCalls(), wholeDraws);
+    const LookdevFrameRun draggedRun = converge(*dragged);
+
+    std::unique_ptr<LookdevRenderer> direct = headRenderer(35.0, 1000.0);
+    direct->frameClock = clock.reader();
+    direct->setHair(droppedHeadHair(2000, 0.1f), nullptr, 3, HairChange());
+    const LookdevFrameRun directRun = converge(*direct);
+    EXPECT_FALSE(direct->lightMapsBehind());
+    EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
+    // Within the goldens' bound for GL; the first hair's maps would leave its shadow behind.
+    EXPECT_LT(imageRmse(draggedRun.image, directRun.image), 1.0);
+}
+
+TEST_P(LookdevRefineSlicesGl, TheSameLookGivenAgainKeepsTheSamplesAndAnotherStartsThemAgain) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    std::unique_ptr<LookdevRenderer> renderer = headRenderer(35.0, 1000.0);
+    for (int frame = 0; frame < 40 && renderer->sampleIndex() < 2; ++frame)
+        renderLookdevFrame(*renderer, window, headCamera());
+    ASSERT_EQ(renderer->sampleIndex(), 2);
+    const LightingSetup lighting = renderer->lighting();
+    const HairMaterial material = renderer->hairMaterial();
+    renderer->setLighting(lighting);
+    renderer->setHairMaterial(material);
+    EXPECT_EQ(renderer->sampleIndex(), 2);
+    EXPECT_FALSE(renderer->changed());
+
+    LightingSetup brighter = lighting;
+    brighter.exposure += 1.0f;
+    renderer->setLighting(brighter);
+    EXPECT_EQ(renderer->sampleIndex(), 0);
+    renderLookdevFrame(*renderer, window, headCamera());
+    ASSERT_EQ(renderer->sampleIndex(), 1);
+    HairMaterial wider = material;
+    wider.widthScale *= 2.0f;
+    renderer->setHairMaterial(wider);
+    EXPECT_EQ(renderer->sampleIndex(), 0);
 }
 
 // Vulkan draws refine samples whole (Qt 6.4 cannot keep its depth between passes).

@@ -43,23 +43,6 @@ void LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
     startBackgroundBuild();
 }
 
-void LookdevRenderer::hairMoved() {
-    // On a CPU rasteriser the maps are most of a frame: a Noise drag over the sample drew 590 ms
-    // frames with them and 220 ms without.
-    if (refineSliceMs > 0.0 && !shadowsDirty_ && lightMapsHaveHair_) {
-        lightMapsBehind_ = true;
-        hairMovedNs_ = frameClockNs();
-    } else {
-        shadowsDirty_ = true;
-    }
-    volumeDirty_ = true;
-    resetAccumulation();
-}
-
-bool LookdevRenderer::lightMapsWaiting(int64_t nowNs) const {
-    return refinementHeld || double(nowNs - hairMovedNs_) < lightMapQuietMs * 1e6;
-}
-
 void LookdevRenderer::forgetHair() {
     setHair(nullptr, nullptr, 0, HairChange());
     uploadedVersion_ = -1;

@@ -141,10 +141,11 @@ public:
     // Whether more frames are wanted: while a hair build runs, while the light maps show an
     // earlier hair, and while refine samples are missing on full-resolution frames.
     bool isRefining() const;
-    // The deep-opacity and shadow maps were drawn for an earlier hair than the one shown. With
-    // slicing on (refineSliceMs), hair changes keep the maps they find while they follow each
-    // other; the maps are drawn again, and the samples start over, once the hair has stayed
-    // unchanged for lightMapQuietMs and refinement is not held.
+    // The hair's deep-opacity maps of the lights and the sky were drawn for an earlier hair than
+    // the one shown. With slicing on (refineSliceMs), hair changes keep the maps they find while
+    // they follow each other, each read through the view it was drawn with; once the hair has
+    // stayed unchanged for lightMapQuietMs and refinement is not held, frames draw the maps
+    // again one a frame, showing the last image meanwhile, and the samples start over.
     bool lightMapsBehind() const { return lightMapsBehind_; }
     static constexpr double lightMapQuietMs = 250.0;
     // The last frame was drawn below full resolution.
@@ -252,6 +253,13 @@ private:
     void hairMoved();
     int64_t frameClockNs();
     bool lightMapsWaiting(int64_t nowNs) const;
+    // One light map drawn again for lightMapsBehind, as the frame; false when none is due.
+    bool refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
+                         const QMatrix4x4& viewProjection);
+    // The depth and layers passes of deep-opacity map `map`, the hair drawn or only cleared.
+    void recordDeepOpacityMap(LookdevFrame& frame, size_t map, bool draw);
+    // The frame's lights, their shadows, the casters and the sky's direction.
+    void setFrameLights(LookdevFrame& frame) const;
     // The per-strand level-of-detail exponents of a visibility frame, uploaded into lodBuffer
     // when the clump selection changed.
     void updateClumpLod(QRhiResourceUpdateBatch& batch, const OrbitCamera& camera, QSize frameSize);
@@ -326,8 +334,10 @@ private:
     bool shadowsDirty_ = true;
     bool lightMapsBehind_ = false;
     bool lightMapsHaveHair_ = false; // they were drawn with hair to draw
-    SceneBounds lightMapsBounds_;    // the hair's when they were drawn
-    int64_t hairMovedNs_ = 0;        // on the frame clock
+    // The hair's bounds each light map (the three lights', the sky's) was drawn for.
+    std::array<SceneBounds, 4> lightMapBounds_;
+    size_t nextLightMap_ = 0; // the next map drawn again while lightMapsBehind
+    int64_t hairMovedNs_ = 0; // on the frame clock
     // The camera's deep-opacity map holds the hair seen through this matrix; kept with the light
     // maps.
     std::optional<lookdev::Mat4> cameraMapView_;

@@ -95,7 +95,8 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
     Resources& set = *resources_;
     if (!rhi || !commands || !set.tonemapPipeline || !set.surfacePipeline || set.size.isEmpty())
         return false;
-    if (showsHeldMean() || continueSlice(rhi, commands))
+    if (showsHeldMean() || continueSlice(rhi, commands) ||
+        refreshLightMap(rhi, commands, camera, viewProjection))
         return true;
 
     LookdevFrame frame;
@@ -165,14 +166,7 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
         frame.frameSize = QSize(side(set.size.width()), side(set.size.height()));
     }
 
-    frame.lights = activeLights(lighting_);
-    for (size_t k = 0; k < frame.lights.size(); ++k)
-        frame.shadowLights[k] = frame.lights[k].shadows;
-    frame.anyCaster =
-        std::any_of(set.surfaceRecords.begin(), set.surfaceRecords.end(), [](const auto& record) {
-            return record->indexCount > 0 && record->surface && record->surface->castsShadows;
-        });
-    frame.skyDirection = skyDirectionOf(environmentSh_);
+    setFrameLights(frame);
     frame.visibility = visibilityFrameWanted(frame);
     visibilityActive_ = frame.visibility ? 1 : 0;
 
@@ -198,6 +192,18 @@ int64_t LookdevRenderer::frameClockNs() {
     if (!frameTimer_.isValid())
         frameTimer_.start();
     return frameClock ? frameClock() : frameTimer_.nsecsElapsed();
+}
+
+void LookdevRenderer::setFrameLights(LookdevFrame& frame) const {
+    const Resources& set = *resources_;
+    frame.lights = activeLights(lighting_);
+    for (size_t k = 0; k < frame.lights.size(); ++k)
+        frame.shadowLights[k] = frame.lights[k].shadows;
+    frame.anyCaster =
+        std::any_of(set.surfaceRecords.begin(), set.surfaceRecords.end(), [](const auto& record) {
+            return record->indexCount > 0 && record->surface && record->surface->castsShadows;
+        });
+    frame.skyDirection = skyDirectionOf(environmentSh_);
 }
 
 double LookdevRenderer::takeFrameInterval() {
@@ -299,14 +305,16 @@ void LookdevRenderer::writeFrameBlocks(LookdevFrame& frame, const OrbitCamera& c
         return k < frame.lights.size() ? frame.lights[k].direction : Vec3f{0, 1, 0};
     };
     // Kept maps are read through the views they were drawn with.
-    const SceneBounds& mapBounds = frame.keepLightMaps ? lightMapsBounds_ : hairBounds_;
+    const auto mapBounds = [&](size_t map) -> const SceneBounds& {
+        return frame.keepLightMaps ? lightMapBounds_[map] : hairBounds_;
+    };
     for (size_t k = 0; k < 3; ++k) {
-        writeLightView(views[1 + k], lightDirection(k), int(1 + k), lightMapSize, mapBounds,
+        writeLightView(views[1 + k], lightDirection(k), int(1 + k), lightMapSize, mapBounds(k),
                        frame.rhi);
         writeLightView(views[7 + k], lightDirection(k), int(7 + k), shadowMapSize, surfaceBounds_,
                        frame.rhi);
     }
-    writeLightView(views[4], frame.skyDirection, 4, skyMapSize, mapBounds, frame.rhi);
+    writeLightView(views[4], frame.skyDirection, 4, skyMapSize, mapBounds(3), frame.rhi);
     views[5] = cameraView;
     views[5].pixel[3] = 5.0f;
     views[6] = cameraView;
@@ -369,20 +377,7 @@ void LookdevRenderer::recordDeepOpacityMaps(LookdevFrame& frame) {
             const bool lit = j < 3 ? frame.shadowLights[j] : lighting_.ambientOcclusion;
             draw = draw && lit && !frame.visibility;
         }
-        DeepOpacityTarget& map = set.domTargets[j];
-        const QSize size(map.size, map.size);
-        beginFramePass(frame, map.depthTarget.get(), Qt::black);
-        setViewportSize(size, passViewport);
-        if (draw)
-            drawCalls_ += drawHairStrips(*frame.commands, set, set.hairDepthPipeline.get(),
-                                         set.hairDepthBindings[j].get(), passViewport);
-        frame.commands->endPass();
-        beginFramePass(frame, map.layersTarget.get(), transparentClear);
-        setViewportSize(size, passViewport);
-        if (draw)
-            drawCalls_ += drawHairStrips(*frame.commands, set, set.hairDomPipeline.get(),
-                                         set.hairDomBindings[j].get(), passViewport);
-        frame.commands->endPass();
+        recordDeepOpacityMap(frame, j, draw);
     }
 }
 
@@ -400,7 +395,6 @@ void LookdevRenderer::recordShadowMaps(LookdevFrame& frame) {
     }
     shadowsDirty_ = false;
     lightMapsHaveHair_ = frame.hairReady;
-    lightMapsBounds_ = hairBounds_;
 }
 
 void LookdevRenderer::recordSubsurface(LookdevFrame& frame) {

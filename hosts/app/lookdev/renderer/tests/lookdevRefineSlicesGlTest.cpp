@@ -146,6 +146,7 @@ TEST_P(LookdevRefineSlicesGl, HairChangesInARowKeepTheLightMapsUntilTheyPauseThe
     ASSERT_GE(dragged->sampleIndex(), 1);
 
     // Two changes 100 ms apart: both frames draw the new hair over the maps of the first.
+    int keptDraws = 0;
     for (int step = 1; step <= 2; ++step) {
         SCOPED_TRACE(step);
         dragged->setHair(droppedHeadHair(2000, 0.05f * float(step)), nullptr, uint64_t(1 + step),
@@ -155,23 +156,46 @@ TEST_P(LookdevRefineSlicesGl, HairChangesInARowKeepTheLightMapsUntilTheyPauseThe
         frameAfter(*dragged, 100.0);
         EXPECT_TRUE(dragged->lightMapsBehind());
         EXPECT_EQ(dragged->sampleIndex(), 1);
-        EXPECT_LT(dragged->drawCalls(), wholeDraws);
+        keptDraws = dragged->drawCalls();
+        EXPECT_LT(keptDraws, wholeDraws);
     }
     // Held refinement (a button still down) keeps them past the quiet time.
     dragged->refinementHeld = true;
     frameAfter(*dragged, 2 * LookdevRenderer::lightMapQuietMs);
     EXPECT_TRUE(dragged->lightMapsBehind());
     dragged->refinementHeld = false;
-    // Then the maps are drawn for the last hair and its samples start again from 0.
+    // Then frames draw the maps for the last hair, one a frame (its two passes), showing the
+    // last image meanwhile; the samples start again from 0.
     frameAfter(*dragged, 10.0);
+    EXPECT_EQ(dragged->drawCalls(), 2);
+    // A change between them is drawn over the maps as they are, and the maps begin again.
+    dragged->setHair(droppedHeadHair(2000, 0.15f), nullptr, 4, HairChange());
+    frameAfter(*dragged, 10.0);
+    EXPECT_EQ(dragged->drawCalls(), keptDraws);
+    EXPECT_TRUE(dragged->lightMapsBehind());
+    LookdevFrameRun shown = frameAfter(*dragged, LookdevRenderer::lightMapQuietMs);
+    int mapFrames = 1;
+    EXPECT_EQ(dragged->drawCalls(), 2);
+    while (dragged->lightMapsBehind() && mapFrames < 10) {
+        const LookdevFrameRun next = frameAfter(*dragged, 10.0);
+        EXPECT_EQ(next.image, shown.image) << "map frame " << mapFrames;
+        EXPECT_EQ(dragged->drawCalls(), 2) << "map frame " << mapFrames;
+        shown = next;
+        ++mapFrames;
+    }
     EXPECT_FALSE(dragged->lightMapsBehind());
+    // The studio's three lights cast shadows, and its sky's ambient occlusion has a map.
+    EXPECT_EQ(mapFrames, 4);
+    EXPECT_EQ(dragged->sampleIndex(), 0);
+    // The next frame draws the camera's map again with the rest.
+    frameAfter(*dragged, 10.0);
     EXPECT_EQ(dragged->sampleIndex(), 1);
-    EXPECT_EQ(dragged->drawCalls(), wholeDraws);
+    EXPECT_EQ(dragged->drawCalls(), keptDraws + 2);
     const LookdevFrameRun draggedRun = converge(*dragged);
 
     std::unique_ptr<LookdevRenderer> direct = headRenderer(35.0, 1000.0);
     direct->frameClock = clock.reader();
-    direct->setHair(droppedHeadHair(2000, 0.1f), nullptr, 3, HairChange());
+    direct->setHair(droppedHeadHair(2000, 0.15f), nullptr, 4, HairChange());
     const LookdevFrameRun directRun = converge(*direct);
     EXPECT_FALSE(direct->lightMapsBehind());
     EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();

@@ -1,0 +1,83 @@
+#include "app/lookdev/renderer/LookdevRenderer.h"
+#include "app/lookdev/renderer/LookdevResources.h"
+#include "app/lookdev/renderer/lookdevFrame.h"
+#include "app/lookdev/renderer/lookdevGpu.h"
+
+#include <QColor>
+
+namespace velloran::app {
+
+void LookdevRenderer::hairMoved() {
+    // On a CPU rasteriser the maps are most of a frame: a Noise drag over the sample drew 590 ms
+    // frames with them and 220 ms without.
+    if (refineSliceMs > 0.0 && !shadowsDirty_ && lightMapsHaveHair_) {
+        lightMapsBehind_ = true;
+        hairMovedNs_ = frameClockNs();
+        nextLightMap_ = 0;
+    } else {
+        shadowsDirty_ = true;
+    }
+    volumeDirty_ = true;
+    resetAccumulation();
+}
+
+bool LookdevRenderer::lightMapsWaiting(int64_t nowNs) const {
+    return refinementHeld || double(nowNs - hairMovedNs_) < lightMapQuietMs * 1e6;
+}
+
+void LookdevRenderer::recordDeepOpacityMap(LookdevFrame& frame, size_t map, bool draw) {
+    Resources& set = *resources_;
+    DeepOpacityTarget& target = set.domTargets[map];
+    const QSize size(target.size, target.size);
+    const QRhiDepthStencilClearValue depthClear(1.0f, 0);
+    frame.commands->beginPass(target.depthTarget.get(), Qt::black, depthClear, frame.pending);
+    frame.pending = nullptr;
+    setViewportSize(size, passViewport);
+    if (draw)
+        drawCalls_ += drawHairStrips(*frame.commands, set, set.hairDepthPipeline.get(),
+                                     set.hairDepthBindings[map].get(), passViewport);
+    frame.commands->endPass();
+    frame.commands->beginPass(target.layersTarget.get(), QColor(0, 0, 0, 0), depthClear);
+    setViewportSize(size, passViewport);
+    if (draw)
+        drawCalls_ += drawHairStrips(*frame.commands, set, set.hairDomPipeline.get(),
+                                     set.hairDomBindings[map].get(), passViewport);
+    frame.commands->endPass();
+    if (map < lightMapBounds_.size())
+        lightMapBounds_[map] = hairBounds_;
+}
+
+bool LookdevRenderer::refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands,
+                                      const OrbitCamera& camera, const QMatrix4x4& viewProjection) {
+    if (!lightMapsBehind_ || shadowsDirty_ || changed_ || lightMapsWaiting(frameClockNs()))
+        return false;
+    Resources& set = *resources_;
+    LookdevFrame frame;
+    frame.rhi = rhi;
+    frame.commands = commands;
+    frame.pending = rhi->nextResourceUpdateBatch();
+    frame.frameSize = set.size;
+    frame.hairReady = set.pointsTexture && set.hairIndexCount > 0 && set.hairPipeline;
+    setFrameLights(frame);
+    const auto lit = [&](size_t map) {
+        return map < 3 ? frame.shadowLights[map] : lighting_.ambientOcclusion;
+    };
+    // The maps without a light were cleared when the lights were set, and stay clear.
+    while (nextLightMap_ < lightMapBounds_.size() && !(frame.hairReady && lit(nextLightMap_)))
+        ++nextLightMap_;
+    if (nextLightMap_ < lightMapBounds_.size()) {
+        writeFrameBlocks(frame, camera, viewProjection);
+        recordDeepOpacityMap(frame, nextLightMap_, true);
+        ++nextLightMap_;
+    }
+    if (frame.pending)
+        commands->resourceUpdate(frame.pending);
+    if (nextLightMap_ >= lightMapBounds_.size()) {
+        lightMapsBehind_ = false;
+        nextLightMap_ = 0;
+        sampleIndex_ = 0;
+    }
+    return true;
+}
+
+} // namespace velloran::app

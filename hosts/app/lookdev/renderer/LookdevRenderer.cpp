@@ -45,6 +45,9 @@ void LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
 
 void LookdevRenderer::forgetHair() {
     setHair(nullptr, nullptr, 0, HairChange());
+    // Another groom's hair is not shown over this one's maps.
+    shadowsDirty_ = true;
+    lightMapsBehind_ = false;
     uploadedVersion_ = -1;
     uploadedSerial_ = 0;
     builds_->drop();

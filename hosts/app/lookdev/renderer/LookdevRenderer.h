@@ -71,7 +71,8 @@ public:
     void setHair(std::shared_ptr<const StrandSet> hair, std::shared_ptr<const ScalpMesh> scalp,
                  uint64_t version, HairChange change);
     // No hair, and nothing kept of the hair before: the next hair is uploaded whole whatever its
-    // version and serials, which count anew in another groom; a build in flight is dropped.
+    // version and serials, which count anew in another groom, and gets maps of its own; a build
+    // in flight is dropped.
     void forgetHair();
     // The environment tables are rebuilt only for another environment kind.
     void setLighting(const LightingSetup& lighting);

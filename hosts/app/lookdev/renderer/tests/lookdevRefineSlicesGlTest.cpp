@@ -198,6 +198,10 @@ TEST_P(LookdevRefineSlicesGl, HairChangesInARowKeepTheLightMapsUntilTheyPauseThe
     direct->setHair(droppedHeadHair(2000, 0.15f), nullptr, 4, HairChange());
     const LookdevFrameRun directRun = converge(*direct);
     EXPECT_FALSE(direct->lightMapsBehind());
+    // Another groom's hair gets maps of its own at once.
+    dragged->forgetHair();
+    dragged->setHair(headHair(500), nullptr, 1, HairChange());
+    EXPECT_FALSE(dragged->lightMapsBehind());
     EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
     // Within the goldens' bound for GL; the first hair's maps would leave its shadow behind.
     EXPECT_LT(imageRmse(draggedRun.image, directRun.image), 1.0);

@@ -24,6 +24,31 @@ float centripetalKnotStep(const Vec3f& a, const Vec3f& b) {
     return std::max(std::sqrt(length(b - a)), 0.0001f);
 }
 
+// catmullRomPoint at four knots at once, each lane the scalar's operations in its order.
+detail::Vec3x4 catmullRomPoints(const detail::Vec3x4 (&p)[4], float t0, float t1, float t2,
+                                float t3, detail::Float4 t) {
+    using detail::broadcast;
+    const detail::Float4 k0 = broadcast(t0), k1 = broadcast(t1), k2 = broadcast(t2),
+                         k3 = broadcast(t3);
+    const detail::Vec3x4 a1 = p[0] * ((k1 - t) / (k1 - k0)) + p[1] * ((t - k0) / (k1 - k0));
+    const detail::Vec3x4 a2 = p[1] * ((k2 - t) / (k2 - k1)) + p[2] * ((t - k1) / (k2 - k1));
+    const detail::Vec3x4 a3 = p[2] * ((k3 - t) / (k3 - k2)) + p[3] * ((t - k2) / (k3 - k2));
+    const detail::Vec3x4 b1 = a1 * ((k2 - t) / (k2 - k0)) + a2 * ((t - k0) / (k2 - k0));
+    const detail::Vec3x4 b2 = a2 * ((k3 - t) / (k3 - k1)) + a3 * ((t - k1) / (k3 - k1));
+    return b1 * ((k2 - t) / (k2 - k1)) + b2 * ((t - k1) / (k2 - k1));
+}
+
+// Writes the four lanes' vectors to out[0 .. 3].
+void storeLanes(detail::Vec3x4 v, Vec3f* out) {
+    detail::Float4 w = detail::broadcast(0.0f);
+    detail::transpose4(v.x, v.y, v.z, w);
+    float row[4];
+    for (const detail::Float4& r : {v.x, v.y, v.z, w}) {
+        detail::store4(row, r);
+        *out++ = {row[0], row[1], row[2]};
+    }
+}
+
 } // namespace
 
 void segmentLengths(const Vec3f* points, std::size_t count, float* out) {
@@ -117,8 +142,8 @@ std::vector<Vec3f> subdividePolyline(const Vec3f* points, std::size_t count, int
     if (count < 3 || segmentsPerSpan < 2)
         return std::vector<Vec3f>(points, points + count);
     const auto k = static_cast<std::size_t>(segmentsPerSpan);
-    std::vector<Vec3f> out;
-    out.reserve(k * (count - 1) + 1);
+    std::vector<Vec3f> out(k * (count - 1) + 1);
+    Vec3f* next = out.data();
     for (std::size_t d = 1; d < count; ++d) {
         const Vec3f& p1 = points[d - 1];
         const Vec3f& p2 = points[d];
@@ -129,12 +154,25 @@ std::vector<Vec3f> subdividePolyline(const Vec3f* points, std::size_t count, int
         const float t1 = t0 + centripetalKnotStep(p0, p1);
         const float t2 = t1 + centripetalKnotStep(p1, p2);
         const float t3 = t2 + centripetalKnotStep(p2, p3);
-        for (std::size_t i = 0; i < k; ++i) {
+        // The knots' divisions are most of the work: four samples a pass, the same bits.
+        const detail::Vec3x4 span[4] = {detail::broadcast(p0), detail::broadcast(p1),
+                                        detail::broadcast(p2), detail::broadcast(p3)};
+        const detail::Float4 step = detail::broadcast(t2 - t1);
+        const detail::Float4 segments = detail::broadcast(static_cast<float>(k));
+        std::size_t i = 0;
+        for (; i + 4 <= k; i += 4, next += 4) {
+            const auto f = static_cast<float>(i);
+            const detail::Float4 t =
+                (detail::lanes(f, f + 1.0f, f + 2.0f, f + 3.0f) * step) / segments +
+                detail::broadcast(t1);
+            storeLanes(catmullRomPoints(span, t0, t1, t2, t3, t), next);
+        }
+        for (; i < k; ++i) {
             const float t = (static_cast<float>(i) * (t2 - t1)) / static_cast<float>(k) + t1;
-            out.push_back(catmullRomPoint(p0, p1, p2, p3, t0, t1, t2, t3, t));
+            *next++ = catmullRomPoint(p0, p1, p2, p3, t0, t1, t2, t3, t);
         }
     }
-    out.push_back(points[count - 1]);
+    *next = points[count - 1];
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -153,6 +154,62 @@ TEST(Polyline, SubdividesThroughEveryInputPoint) {
     for (const Unchanged c : {Unchanged{2, 5}, Unchanged{4, 1}, Unchanged{4, -3}}) {
         const std::vector<Vec3f> copy = subdividePolyline(four.data(), c.count, c.k);
         EXPECT_EQ(copy, std::vector<Vec3f>(four.begin(), four.begin() + c.count)) << c.k;
+    }
+}
+
+// The subdivision as first written, a point at a time, for the four-lane one to match bit for
+// bit.
+std::vector<Vec3f> subdivideOnePointAtATime(const Vec3f* points, std::size_t count, int k) {
+    const auto knot = [](const Vec3f& a, const Vec3f& b) {
+        return std::max(std::sqrt(length(b - a)), 0.0001f);
+    };
+    std::vector<Vec3f> out;
+    for (std::size_t d = 1; d < count; ++d) {
+        const Vec3f& p1 = points[d - 1];
+        const Vec3f& p2 = points[d];
+        const Vec3f p0 = d >= 2 ? points[d - 2] : 3.0f * p1 - 3.0f * p2 + points[2];
+        const Vec3f p3 = d + 1 < count ? points[d + 1] : 3.0f * p2 - 3.0f * p1 + points[count - 3];
+        const float t0 = 0.0f;
+        const float t1 = t0 + knot(p0, p1);
+        const float t2 = t1 + knot(p1, p2);
+        const float t3 = t2 + knot(p2, p3);
+        for (int i = 0; i < k; ++i) {
+            const float t = (static_cast<float>(i) * (t2 - t1)) / static_cast<float>(k) + t1;
+            const Vec3f a1 = ((t1 - t) / (t1 - t0)) * p0 + ((t - t0) / (t1 - t0)) * p1;
+            const Vec3f a2 = ((t2 - t) / (t2 - t1)) * p1 + ((t - t1) / (t2 - t1)) * p2;
+            const Vec3f a3 = ((t3 - t) / (t3 - t2)) * p2 + ((t - t2) / (t3 - t2)) * p3;
+            const Vec3f b1 = ((t2 - t) / (t2 - t0)) * a1 + ((t - t0) / (t2 - t0)) * a2;
+            const Vec3f b2 = ((t3 - t) / (t3 - t1)) * a2 + ((t - t1) / (t3 - t1)) * a3;
+            out.push_back(((t2 - t) / (t2 - t1)) * b1 + ((t - t1) / (t2 - t1)) * b2);
+        }
+    }
+    out.push_back(points[count - 1]);
+    return out;
+}
+
+TEST(Polyline, SubdivisionMatchesThePointAtATimeOneBitForBit) {
+    std::vector<Vec3f> wavy;
+    for (int i = 0; i < 17; ++i) {
+        const float a = 0.7f * static_cast<float>(i);
+        wavy.push_back({std::cos(a) * (1.0f + 0.1f * static_cast<float>(i)), 0.03f * a * a,
+                        std::sin(3.0f * a)});
+    }
+    // Repeated points (the knots' floor), a fold back, huge and tiny scales.
+    const std::vector<Vec3f> repeated{{0, 0, 0}, {0, 0, 0}, {1, 2, 3}, {1, 2, 3}, {2, 0, 1}};
+    const std::vector<Vec3f> folded{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0.001f, 0}};
+    const std::vector<Vec3f> huge{{1e18f, 0, 0}, {2e18f, 1e18f, 0}, {4e18f, 0, 3e18f}};
+    const std::vector<Vec3f> tiny{{1e-20f, 0, 0}, {2e-20f, 1e-20f, 0}, {3e-20f, 0, 1e-20f}};
+    const std::vector<Vec3f>* const cases[] = {&kCurve, &kUneven, &wavy, &repeated,
+                                               &folded, &huge,    &tiny};
+    for (const std::vector<Vec3f>* points : cases) {
+        for (const int k : {2, 3, 4, 5, 7, 8, 9, 13, 64}) {
+            SCOPED_TRACE(testing::Message() << points->size() << " points, k " << k);
+            const std::vector<Vec3f> out = subdividePolyline(points->data(), points->size(), k);
+            const std::vector<Vec3f> reference =
+                subdivideOnePointAtATime(points->data(), points->size(), k);
+            ASSERT_EQ(out.size(), reference.size());
+            EXPECT_EQ(std::memcmp(out.data(), reference.data(), out.size() * sizeof(Vec3f)), 0);
+        }
     }
 }
 

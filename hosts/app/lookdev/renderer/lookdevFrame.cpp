@@ -122,11 +122,8 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
 void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     const Resources& set = *resources_;
     const double sinceLast = takeFrameInterval();
-    // Once the hair's changes pause, its maps are drawn and the samples start over with them.
-    if (lightMapsBehind_ && !lightMapsWaiting(lastFrameNs_)) {
-        shadowsDirty_ = true;
-        sampleIndex_ = 0;
-    }
+    // Maps behind the hair are drawn again by refreshLightMap, once nothing changes: a camera
+    // that moves on after a drag keeps them meanwhile.
     if (shadowsDirty_)
         lightMapsBehind_ = false;
     frame.keepLightMaps = lightMapsBehind_;

@@ -164,6 +164,11 @@ TEST_P(LookdevRefineSlicesGl, HairChangesInARowKeepTheLightMapsUntilTheyPauseThe
     frameAfter(*dragged, 2 * LookdevRenderer::lightMapQuietMs);
     EXPECT_TRUE(dragged->lightMapsBehind());
     dragged->refinementHeld = false;
+    // So does a camera that moves on (the viewport restarts the samples for it).
+    dragged->resetAccumulation();
+    frameAfter(*dragged, 10.0);
+    EXPECT_TRUE(dragged->lightMapsBehind());
+    EXPECT_EQ(dragged->drawCalls(), keptDraws);
     // Then frames draw the maps for the last hair, one a frame (its two passes), showing the
     // last image meanwhile; the samples start again from 0.
     frameAfter(*dragged, 10.0);

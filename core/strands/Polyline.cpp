@@ -144,16 +144,26 @@ std::vector<Vec3f> subdividePolyline(const Vec3f* points, std::size_t count, int
     const auto k = static_cast<std::size_t>(segmentsPerSpan);
     std::vector<Vec3f> out(k * (count - 1) + 1);
     Vec3f* next = out.data();
+    // Between input points a span's knot steps are its neighbours': each is taken once.
+    float step01 = 0.0f;
+    float step12 = 0.0f;
     for (std::size_t d = 1; d < count; ++d) {
         const Vec3f& p1 = points[d - 1];
         const Vec3f& p2 = points[d];
         // Phantom ends make the third difference zero, continuing the end curvature.
         const Vec3f p0 = d >= 2 ? points[d - 2] : 3.0f * p1 - 3.0f * p2 + points[2];
         const Vec3f p3 = d + 1 < count ? points[d + 1] : 3.0f * p2 - 3.0f * p1 + points[count - 3];
+        if (d == 1) {
+            step01 = centripetalKnotStep(p0, p1);
+            step12 = centripetalKnotStep(p1, p2);
+        }
+        const float step23 = centripetalKnotStep(p2, p3);
         const float t0 = 0.0f;
-        const float t1 = t0 + centripetalKnotStep(p0, p1);
-        const float t2 = t1 + centripetalKnotStep(p1, p2);
-        const float t3 = t2 + centripetalKnotStep(p2, p3);
+        const float t1 = t0 + step01;
+        const float t2 = t1 + step12;
+        const float t3 = t2 + step23;
+        step01 = step12;
+        step12 = step23;
         // The knots' divisions are most of the work: four samples a pass, the same bits.
         const detail::Vec3x4 span[4] = {detail::broadcast(p0), detail::broadcast(p1),
                                         detail::broadcast(p2), detail::broadcast(p3)};

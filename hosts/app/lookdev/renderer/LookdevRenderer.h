@@ -253,7 +253,8 @@ private:
     // New hair: its volume, and its light maps now or once its changes pause (lightMapsBehind).
     void hairMoved();
     int64_t frameClockNs();
-    bool lightMapsWaiting(int64_t nowNs) const;
+    // The maps are behind the hair, whose changes have paused, and refinement is not held.
+    bool lightMapsDue(int64_t nowNs) const;
     // One light map drawn again for lightMapsBehind, as the frame; false when none is due.
     bool refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
                          const QMatrix4x4& viewProjection);

@@ -240,7 +240,7 @@ bool LookdevRenderer::continueSlice(QRhi* rhi, QRhiCommandBuffer* commands) {
                          lighting_.quality == 1 && sampleIndex_ == sliceSample_ &&
                          set.sceneKeepTarget && sliceNextCut_ + 1 < set.hairCuts.size() &&
                          set.hairCuts.back() == uint32_t(set.hairIndexCount) &&
-                         !(lightMapsBehind_ && !lightMapsWaiting(lastFrameNs_));
+                         !lightMapsDue(lastFrameNs_);
     if (!current) {
         sliceOpen_ = false;
         return false;

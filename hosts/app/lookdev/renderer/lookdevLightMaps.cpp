@@ -21,8 +21,9 @@ void LookdevRenderer::hairMoved() {
     resetAccumulation();
 }
 
-bool LookdevRenderer::lightMapsWaiting(int64_t nowNs) const {
-    return refinementHeld || double(nowNs - hairMovedNs_) < lightMapQuietMs * 1e6;
+bool LookdevRenderer::lightMapsDue(int64_t nowNs) const {
+    return lightMapsBehind_ && !refinementHeld &&
+           double(nowNs - hairMovedNs_) >= lightMapQuietMs * 1e6;
 }
 
 void LookdevRenderer::recordDeepOpacityMap(LookdevFrame& frame, size_t map, bool draw) {
@@ -49,7 +50,8 @@ void LookdevRenderer::recordDeepOpacityMap(LookdevFrame& frame, size_t map, bool
 
 bool LookdevRenderer::refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands,
                                       const OrbitCamera& camera, const QMatrix4x4& viewProjection) {
-    if (!lightMapsBehind_ || shadowsDirty_ || changed_ || lightMapsWaiting(frameClockNs()))
+    // The clock is read only with maps behind.
+    if (!lightMapsBehind_ || shadowsDirty_ || changed_ || !lightMapsDue(frameClockNs()))
         return false;
     Resources& set = *resources_;
     LookdevFrame frame;

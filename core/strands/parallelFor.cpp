@@ -102,9 +102,11 @@ void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkF
         arena = settings.arena;
         arenaThreads = settings.configuredCount;
     }
-    // A loop started inside a narrower arena (a runWithThreads job, or its chunks) stays there:
-    // entering the shared arena would lift the job's limit.
-    if (arena && tbb::this_task_arena::max_concurrency() < static_cast<int>(arenaThreads))
+    // A loop started inside an arena no wider than the shared one stays there: entering the
+    // shared arena would lift a runWithThreads job's limit, and entering it again from one of its
+    // own chunks would end the chunk's isolation (a build-once whose waiting thread then starts
+    // another chunk that waits for the build, forever).
+    if (arena && tbb::this_task_arena::max_concurrency() <= static_cast<int>(arenaThreads))
         arena.reset();
     const auto loop = [&] {
         tbb::parallel_for(
@@ -117,8 +119,9 @@ void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkF
             tbb::auto_partitioner());
     };
     markFork(ctx);
+    // Entering an arena ends the caller's isolation too, so the loop brings its own.
     if (arena)
-        arena->execute(loop);
+        arena->execute([&] { tbb::this_task_arena::isolate(loop); });
     else
         loop();
     markJoin(ctx);

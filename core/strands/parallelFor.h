@@ -10,7 +10,9 @@ using ChunkFunction = void (*)(const void* ctx, std::size_t begin, std::size_t e
 
 // Calls fn(ctx, b, e) for disjoint chunks [b, e) covering [begin, end), possibly on several
 // threads, inside the shared arena when a thread count is configured, except that a loop
-// started in a narrower arena (a runWithThreads job) stays in it. grain must be >= 1.
+// started in an arena no wider (a runWithThreads job, a chunk of a loop) stays in it. A loop
+// entering the shared arena runs isolated: its caller takes no other loop's chunks while it
+// waits. grain must be >= 1.
 // The first exception of any chunk cancels the rest and is rethrown unchanged.
 void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkFunction fn,
                    const void* ctx);

@@ -1,11 +1,13 @@
 #include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
+#include <tbb/collaborative_call_once.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -97,6 +99,96 @@ TEST_P(ParallelForThreads, RethrowsTheFirstExceptionUnchanged) {
         EXPECT_EQ(std::string(e.what()).rfind("index ", 0), 0u);
     }
     EXPECT_GE(thrown.load(), 1);
+}
+
+// A shared structure built once by whichever chunk needs it first (the scalp's tree) runs
+// loops of its own; the thread building it must not pick up another chunk of the outer loop
+// while it waits for them, since that chunk would wait for the build forever. Chunks busy with
+// work of their own leave threads free to take steps of the build.
+TEST(ParallelFor, ABuildOnceInsideALoopNeverRunsTheOuterLoopsChunksWhileItWaits) {
+    ThreadCountGuard guard;
+    const auto work = [](std::size_t steps, std::size_t seed) {
+        double sum = 0.0;
+        for (std::size_t k = 0; k < steps; ++k)
+            sum += std::sqrt(double(k + seed));
+        return sum;
+    };
+    static thread_local bool building = false;
+    for (const std::size_t count :
+         {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{7}}) {
+        if (count >= hardwareThreadCount())
+            continue;
+        SCOPED_TRACE(count);
+        setThreadCount(count);
+        std::atomic<int> reentered{0};
+        for (int round = 0; round < 10; ++round) {
+            tbb::collaborative_once_flag once;
+            std::vector<double> table(512), busy(1024);
+            parallelFor(0, 1024, [&](std::size_t i) {
+                if (building) {
+                    reentered.fetch_add(1);
+                    return;
+                }
+                if (i % 4 != 0) {
+                    busy[i] = work(20000, i);
+                    return;
+                }
+                tbb::collaborative_call_once(once, [&] {
+                    building = true;
+                    parallelFor(0, table.size(), [&](std::size_t j) {
+                        table[j] = work(2000, j) + 1.0;
+                        // A step taken by another thread outlasts the builder's own steps, so
+                        // the builder waits for it.
+                        if (!building)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    });
+                    building = false;
+                });
+            });
+            ASSERT_GT(table.back(), 0.0) << round;
+        }
+        EXPECT_EQ(reentered.load(), 0);
+    }
+}
+
+// The same when the build starts on a thread outside the loop's arena (the window's thread
+// asking for the tree an evaluation's loop needs too): entering the arena for the build's own
+// loop must not hand that thread the evaluation's chunks.
+TEST(ParallelFor, ABuildOnceFromOutsideTheArenaNeverRunsAnotherLoopsChunksWhileItWaits) {
+    ThreadCountGuard guard;
+    if (hardwareThreadCount() < 4)
+        GTEST_SKIP() << "needs at least 4 hardware threads";
+    setThreadCount(hardwareThreadCount() - 1);
+    static thread_local bool building = false;
+    std::atomic<int> reentered{0};
+    for (int round = 0; round < 10; ++round) {
+        tbb::collaborative_once_flag once;
+        std::vector<double> table(256);
+        std::atomic<bool> buildStarted{false};
+        std::thread outside([&] {
+            tbb::collaborative_call_once(once, [&] {
+                building = true;
+                buildStarted = true;
+                parallelFor(0, table.size(), [&](std::size_t j) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    table[j] = double(j) + 1.0;
+                });
+                building = false;
+            });
+        });
+        while (!buildStarted)
+            std::this_thread::yield();
+        parallelFor(0, 1024, [&](std::size_t) {
+            if (building) {
+                reentered.fetch_add(1);
+                return;
+            }
+            tbb::collaborative_call_once(once, [] {});
+        });
+        outside.join();
+        ASSERT_EQ(table.back(), double(table.size())) << round;
+    }
+    EXPECT_EQ(reentered.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadCounts, ParallelForThreads, ::testing::Values(1, 2, 0));

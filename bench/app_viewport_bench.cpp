@@ -28,6 +28,11 @@
 //   at 100,000 strands, >= 5/s at 1,000,000, vsFull <= 0.25), with the next frame's upload and
 //   draw (upload_ms, frameCpu_ms). Args: strands, threads, the drag (0 Clump "strength", 1 Noise
 //   "amplitude").
+// - BM_SampleDrag: the same refresh on the sample groom's whole graph (hosts/app/samples, its
+//   scatter density raised to 99,951 strands (Arg 0) or 999,567 (Arg 1)), the drag as above
+//   (Arg 2), 16-point strands as the sample has them, every strand evaluated: refresh_ms (goals
+//   at 100k: Clump <= 50, Noise <= 33; at 1M: <= 300, <= 200) with each node's share
+//   (<node>_ms, those over 1 ms) and the display build (display_ms).
 // - BM_GpuPreviewDrag: the same drags at 100,000 strands through the GPU preview: plan, repaint,
 //   the preview's run and the frame, in frames/s, with the engine's GPU times, its input
 //   preparation (prepare_ms) and the preview's CPU side (run_ms). llvmpipe rasterises on the
@@ -78,6 +83,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -661,6 +667,60 @@ void BM_DragRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_DragRefresh)
     ->ArgsProduct({{100000, 1000000}, {1, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_SampleDrag(benchmark::State& state) {
+    const bench::ThreadScope threads(state.range(1));
+    std::unique_ptr<GroomDocument> document =
+        GroomDocument::open(VELLORAN_SAMPLES_DIR "/sample.groom");
+    const double density = state.range(0) == 0 ? 72.2 : 722.0;
+    if (const std::string refusal = document->setParam("scatter", "density", density, true);
+        !refusal.empty()) {
+        state.SkipWithError(refusal.c_str());
+        return;
+    }
+    DisplaySettings settings;
+    DisplayBuilder builder;
+    // As the window asks for its view.
+    EvaluationRequest request;
+    request.interactive = true;
+    request.wantBounds = true;
+    const auto evaluate = [&] {
+        const EvaluationResult& result = document->session().evaluateFrame(request);
+        const auto built = Clock::now();
+        builder.build(makeDisplayInputs(result, false), settings);
+        return milliseconds(Clock::now() - built);
+    };
+    evaluate();
+    const Drag drag(state.range(2));
+    std::map<std::string, double> nodeMs;
+    double refreshMs = 0.0;
+    double displayMs = 0.0;
+    int64_t i = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        document->setParam(drag.node, drag.param, drag.value(i++), false);
+        displayMs += evaluate();
+        refreshMs += milliseconds(Clock::now() - start);
+        state.PauseTiming();
+        if (const GraphDocument* graph = document->session().lastUsedGraph())
+            for (const auto& [name, id] : graph->nodeIds)
+                if (const auto ms = graph->graph.runMs.find(id); ms != graph->graph.runMs.end())
+                    nodeMs[name] += ms->second;
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<int64_t>(i, 1));
+    state.counters["refresh_ms"] = refreshMs / n;
+    state.counters["display_ms"] = displayMs / n;
+    for (const auto& [name, ms] : nodeMs)
+        if (ms / n > 1.0)
+            state.counters[name + "_ms"] = ms / n;
+    if (const StrandSet* strands = document->session().lastResult().strands.get())
+        state.counters["strands"] = double(strands->strandCount());
+}
+BENCHMARK(BM_SampleDrag)
+    ->ArgsProduct({{0, 1}, {7}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -538,6 +538,11 @@ std::vector<PortValue> Graph::evaluateNode(uint32_t id, const EvalContext& conte
         n.changes = n.hasResult ? std::move(changes) : ChangeList{};
         n.resultStamp = detail::newResultStamp();
     }
+    // The result this one replaces may also wait among the adopted ones under its old key. Only
+    // a node computing the very same thing could still ask for it (and would run again); let
+    // go here, its arrays serve the nodes after this one instead of waiting for the pass's end.
+    if (n.hasResult && n.cachedKey != key)
+        adoptedResults.erase(n.cachedKey);
     n.cachedKey = key;
     n.cachedOutputs = outputs;
     n.hasResult = true;

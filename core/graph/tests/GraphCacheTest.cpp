@@ -1,10 +1,14 @@
 #include "graph/Graph.h"
 
 #include "GraphTestOperators.h"
+#include "graph/OperatorRegistry.h"
 #include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -184,6 +188,63 @@ TEST_F(GraphCache, PendingAdoptedResultsAreTakenAfterThePass) {
     EXPECT_TRUE(next.adoptedResults.empty());
     EXPECT_EQ(next.lastResultInfo(b2), graph.lastResultInfo(b));
     EXPECT_EQ(next.lastResultInfo(a2), graph.lastResultInfo(a));
+}
+
+// "GraphCacheProbe": strands of its own (one strand) after calling `onRun`.
+class ProbeOp final : public Operator {
+public:
+    static inline std::function<void()> onRun;
+    std::string typeName() const override { return "GraphCacheProbe"; }
+    std::vector<Port> inputs() const override { return {Port{"in", PortType::Strands, true, {}}}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
+        if (onRun)
+            onRun();
+        return std::shared_ptr<const StrandSet>(graphtest::makeStrands(1, 2));
+    }
+};
+
+// A drag rebuilds the graph at every step and the new one adopts the old one's results: the
+// result a node replaces is let go once the node has run again, so that its arrays serve the
+// nodes after it instead of living until the pass ends.
+TEST_F(GraphCache, ANodesAdoptedResultIsLetGoOnceTheNodeHasRunAgain) {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        OperatorRegistry::instance().add(
+            "GraphCacheProbe",
+            OperatorInfo{"test", "A node type of the graph tests.", "", "", true},
+            [] { return std::make_unique<ProbeOp>(); });
+    });
+    const auto build = [](Graph& g, double amount) {
+        const uint32_t roots = g.addNode("Source");
+        const uint32_t move = g.addNode("Offset");
+        const uint32_t shift = g.addNode("Offset");
+        const uint32_t probe = g.addNode("GraphCacheProbe");
+        g.nodeOperator(move).params().set("amount", amount);
+        g.nodeOperator(shift).params().set("amount", 5.0);
+        g.connect(roots, move, 0);
+        g.connect(move, shift, 0);
+        g.connect(shift, probe, 0);
+        g.setNodeName(roots, "roots");
+        g.setNodeName(move, "move");
+        g.setNodeName(shift, "shift");
+        g.setNodeName(probe, "probe");
+        return std::pair{move, probe};
+    };
+    const auto [move, probe] = build(graph, 1.0);
+    graph.evaluate(probe, context);
+    const std::weak_ptr<const StrandSet> moved = sharedInput<StrandSet>(graph.cachedOutput(move));
+
+    Graph next;
+    const auto [nextMove, nextProbe] = build(next, 2.0);
+    next.adoptCache(graph);
+    graph = Graph{};
+    ASSERT_FALSE(moved.expired());
+    bool goneWhenProbed = false;
+    ProbeOp::onRun = [&] { goneWhenProbed = moved.expired(); };
+    next.evaluate(nextProbe, context);
+    ProbeOp::onRun = nullptr;
+    EXPECT_TRUE(goneWhenProbed);
+    EXPECT_EQ(sharedInput<StrandSet>(next.cachedOutput(nextMove))->strandPoints(0)[0].x, 2.0f);
 }
 
 TEST_F(GraphCache, ChannelNamesOfTheStoredStrands) {

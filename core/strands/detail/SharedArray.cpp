@@ -4,6 +4,8 @@
 #include "strands/parallelCopy.h"
 #include "strands/parallelFor.h"
 
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -108,13 +110,20 @@ std::vector<T>& SharedArray<T>::makePrivate(std::mutex& mutex, bool keepContents
         return *data_;
     if (data_.use_count() != 1) {
         const std::vector<T>& current = *data_;
+        const std::size_t bytes = current.size() * sizeof(T);
         std::unique_ptr<std::vector<T>> array = ArrayPool<T>::instance().take(current.size());
-        // One plain copy: callers are usually inside a parallel loop already.
-        if (array && keepContents)
-            std::copy(current.begin(), current.end(), array->begin());
-        else if (!array)
-            array = keepContents ? std::make_unique<std::vector<T>>(current)
-                                 : std::make_unique<std::vector<T>>(current.size());
+        if (!array && keepContents && bytes <= rebuildThresholdBytes) {
+            array = std::make_unique<std::vector<T>>(current);
+        } else {
+            if (!array)
+                array = keepContents ? valueInitialisedArray<T>(current.size())
+                                     : std::make_unique<std::vector<T>>(current.size());
+            // A large copy is a loop of its own, isolated: this thread holds the lock, and a
+            // chunk of the caller's loop taken while it waits would wait for the lock forever.
+            if (keepContents)
+                tbb::this_task_arena::isolate(
+                    [&] { parallelCopy(array->data(), current.data(), bytes); });
+        }
         replace(std::move(array));
     }
     unique_.store(true);

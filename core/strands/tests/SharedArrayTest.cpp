@@ -1,9 +1,11 @@
 #include "strands/detail/SharedArray.h"
 
 #include "strands/parallelCopy.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -205,6 +207,29 @@ TEST(ConcurrentSharedArray, ManyThreadsOfOneWriterMakeOneCopy) {
         EXPECT_EQ(source.get()[static_cast<std::size_t>(t)], static_cast<float>(t));
     }
     EXPECT_EQ(source.useCount(), 1);
+}
+
+// The first chunk to write copies the shared array under the lock, in a loop of its own for a
+// large one: the copying thread must not take another chunk (which would wait for the lock it
+// holds) while it waits for the copy's steps.
+TEST(ConcurrentSharedArray, ChunksOfALoopMakeOneLargeCopyBetweenThem) {
+    struct ThreadCountReset {
+        ~ThreadCountReset() { setThreadCount(0); }
+    } reset;
+    if (hardwareThreadCount() > 2)
+        setThreadCount(std::min<std::size_t>(7, hardwareThreadCount() - 1));
+    constexpr std::size_t written = 4096;
+    for (int round = 0; round < 5; ++round) {
+        std::mutex mutex;
+        const SharedArray<float> source = countingArray(8 * poolFloats);
+        SharedArray<float> copy(source);
+        parallelFor(0, written, [&](std::size_t i) { copy.mutate(mutex)[i] = -1.0f; });
+        const std::vector<float>& values = copy.get();
+        ASSERT_NE(&values, &source.get());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            ASSERT_EQ(values[i], i < written ? -1.0f : static_cast<float>(i)) << i;
+        EXPECT_EQ(source.get()[0], 0.0f);
+    }
 }
 
 } // namespace

@@ -34,17 +34,13 @@ CurlPlace placeAt(const CurlPlan& plan, uint64_t n, const CurlPointRef& ref, flo
     return place;
 }
 
+// In float: the single-precision sine and cosine are as close as the double ones rounded, at
+// half their cost (they were a tenth of a Clump drag's evaluation).
 Vec3f curlOffset(CurlShape shape, float radius, float theta, float plane, const CurlFrame& f) {
-    const double angle = theta;
     if (shape == CurlShape::helix || shape == CurlShape::coil)
-        return f.normal * (radius * static_cast<float>(std::cos(angle))) +
-               f.binormal * (radius * static_cast<float>(std::sin(angle)));
-    const float wave =
-        shape == CurlShape::wave ? static_cast<float>(std::sin(angle)) : curlTriangleWave(theta);
-    const double psi = plane;
-    return (f.normal * static_cast<float>(std::cos(psi)) +
-            f.binormal * static_cast<float>(std::sin(psi))) *
-           (radius * wave);
+        return f.normal * (radius * std::cos(theta)) + f.binormal * (radius * std::sin(theta));
+    const float wave = shape == CurlShape::wave ? std::sin(theta) : curlTriangleWave(theta);
+    return (f.normal * std::cos(plane) + f.binormal * std::sin(plane)) * (radius * wave);
 }
 
 } // namespace

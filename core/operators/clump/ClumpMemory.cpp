@@ -47,6 +47,13 @@ void ClumpState::adopt(const ClumpState& other) {
     plans.adoptIfEmpty(other.plans.entries());
 }
 
+std::vector<uint64_t> ClumpState::keyBlocksOf(const std::shared_ptr<const StrandSet>& input) const {
+    std::lock_guard lock(mutex_);
+    if (!input || memory_.input.lock() != input)
+        return {};
+    return memory_.keyBlocks;
+}
+
 bool ClumpState::planFor(const std::shared_ptr<const StrandSet>& strands, ClumpPlan& plan) const {
     std::lock_guard lock(mutex_);
     const std::shared_ptr<const StrandSet> output = memory_.output.lock();

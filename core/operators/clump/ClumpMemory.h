@@ -18,6 +18,9 @@ struct ClumpPlan;
 struct ClumpMemory {
     // Weak, so the memory never keeps an output alive.
     std::weak_ptr<const StrandSet> output;
+    // The strands clumped, weak too: a full run on the very same set (a drag of the pull's
+    // settings) finds its key blocks here.
+    std::weak_ptr<const StrandSet> input;
     std::vector<Vec3f> anchors;
     std::vector<ClumpAxis> axes;
     std::vector<Vec3f> normals;
@@ -55,6 +58,8 @@ public:
     // Takes the other state's memory when this one has no assignment yet, and its plans when
     // this cache is empty.
     void adopt(const ClumpState& other);
+    // The remembered key blocks when the memory clumped exactly these strands, else empty.
+    std::vector<uint64_t> keyBlocksOf(const std::shared_ptr<const StrandSet>& input) const;
     // Fills the plan when the memory is of exactly these strands.
     bool planFor(const std::shared_ptr<const StrandSet>& strands, ClumpPlan& plan) const;
 

@@ -321,6 +321,7 @@ ClumpMemory ClumpRun::memoryOf(const std::shared_ptr<const StrandSet>& output,
                                const CenterShapes& shapes) const {
     ClumpMemory memory;
     memory.output = output;
+    memory.input = input_;
     memory.anchors = centers_.anchors;
     memory.axes = centers_.axes;
     memory.normals = shapes.normals;
@@ -346,7 +347,9 @@ ClumpMemory ClumpRun::memoryOf(const std::shared_ptr<const StrandSet>& output,
 }
 
 void ClumpRun::full(PortValue& output) {
-    readCenters();
+    input_ = requireStrands(inputs_, 0, "Clump");
+    const std::vector<uint64_t> knownBlocks = state_.keyBlocksOf(input_);
+    readCenters(knownBlocks.empty() ? nullptr : &knownBlocks);
     if (from_ == CentersFrom::pick && !readPlanSettings(params_).yieldsClumps())
         context_.warn("no clumps: set a count or size above 0 (or centersFrom inputPoints with "
                       "centers connected); the strands pass through");

@@ -310,6 +310,24 @@ TEST(ClumpMemory, ReusesItsPlanWithAConstantWeightOnlyAndItsAssignment) {
     EXPECT_EQ(clump.plansMade(), 4u) << "a varying weight is never cached";
 }
 
+// A drag of the pull's settings clumps the very same strands again, and their key blocks are
+// not hashed again; strands moved as a whole are new strands and get a plan of their own.
+TEST(ClumpMemory, AFullRunOnTheSameStrandsReusesTheirKeyBlocksAndOnlyThere) {
+    Remembered r;
+    for (const double strength : {0.3, 0.9}) {
+        r.op->params().set("strength", strength);
+        EXPECT_EQ(optest::run(*r.op, r.context, r.strands)->contentHash(),
+                  r.fresh(r.strands, {{"strength", strength}})->contentHash())
+            << strength;
+    }
+    auto moved = std::make_shared<StrandSet>(*r.strands);
+    for (Vec3f& p : moved->points.mutate(moved->arrayMutex))
+        p += Vec3f{0.25f, 0.0f, 0.0f};
+    moved->invalidateCaches();
+    EXPECT_EQ(optest::run(*r.op, r.context, moved)->contentHash(),
+              r.fresh(moved, {{"strength", 0.9}})->contentHash());
+}
+
 TEST(ClumpMemory, HandsItsMemoryAndPlansToTheNodeThatReplacesIt) {
     Remembered r;
     auto next = optest::makeOperator("Clump");

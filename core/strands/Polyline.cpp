@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace velloran {
 
@@ -113,16 +114,29 @@ void resamplePolylineInto(const Vec3f* points, std::size_t count, Vec3f* out, st
         return;
     }
     const float f = fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
-    const float step = (polylineLength(points, count) * f) / static_cast<float>(outCount - 1);
+    // Each segment measured once: the total and the walk read the same lengths.
+    constexpr std::size_t segmentsOnStack = 64;
+    float onStack[segmentsOnStack];
+    thread_local std::vector<float> onHeap;
+    float* lengths = onStack;
+    if (count - 1 > segmentsOnStack) {
+        onHeap.resize(count - 1);
+        lengths = onHeap.data();
+    }
+    segmentLengths(points, count, lengths);
+    float total = 0.0f;
+    for (std::size_t s = 0; s + 1 < count; ++s)
+        total += lengths[s];
+    const float step = (total * f) / static_cast<float>(outCount - 1);
     std::size_t j = 0;
     float start = 0.0f;
-    float segment = length(points[1] - points[0]);
+    float segment = lengths[0];
     for (std::size_t i = 0; i < outCount; ++i) {
         const float target = static_cast<float>(i) * step;
         while (j + 2 < count && start + segment < target) {
             start += segment;
             ++j;
-            segment = length(points[j + 1] - points[j]);
+            segment = lengths[j];
         }
         float u = 0.0f;
         if (segment > 0.0f)

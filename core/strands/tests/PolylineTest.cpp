@@ -114,6 +114,56 @@ TEST(Polyline, ResamplesEvenlyByArcLength) {
     EXPECT_EQ(untouched, (Vec3f{9, 9, 9}));
 }
 
+// The walk as first written, measuring each segment as it reaches it.
+std::vector<Vec3f> resampleMeasuringAsItWalks(const std::vector<Vec3f>& points,
+                                              std::size_t outCount, float fraction) {
+    std::vector<Vec3f> out(outCount);
+    const float f = std::clamp(fraction, 0.0f, 1.0f);
+    const float step =
+        (polylineLength(points.data(), points.size()) * f) / static_cast<float>(outCount - 1);
+    std::size_t j = 0;
+    float start = 0.0f;
+    float segment = length(points[1] - points[0]);
+    for (std::size_t i = 0; i < outCount; ++i) {
+        const float target = static_cast<float>(i) * step;
+        while (j + 2 < points.size() && start + segment < target) {
+            start += segment;
+            ++j;
+            segment = length(points[j + 1] - points[j]);
+        }
+        float u = 0.0f;
+        if (segment > 0.0f)
+            u = std::clamp((target - start) / segment, 0.0f, 1.0f);
+        out[i] = points[j] + (points[j + 1] - points[j]) * u;
+    }
+    return out;
+}
+
+TEST(Polyline, ResamplingKeepsTheBitsOfTheWalkThatMeasuresAsItGoes) {
+    // Past 64 segments the lengths no longer fit on the stack.
+    std::vector<Vec3f> wavy;
+    for (int i = 0; i < 150; ++i) {
+        const float a = 0.37f * static_cast<float>(i);
+        wavy.push_back(
+            {std::cos(a) * (1.0f + 0.01f * static_cast<float>(i)), 0.02f * a, std::sin(2.3f * a)});
+    }
+    const std::vector<Vec3f> repeated{{0, 0, 0}, {0, 0, 0}, {1, 2, 3}, {1, 2, 3}, {2, 0, 1}};
+    const std::vector<Vec3f>* const cases[] = {&kCurve, &kUneven, &wavy, &repeated};
+    for (const std::vector<Vec3f>* points : cases)
+        for (const std::size_t outCount :
+             {std::size_t{2}, std::size_t{5}, std::size_t{21}, std::size_t{200}})
+            for (const float fraction : {1.0f, 0.73f, 0.05f}) {
+                SCOPED_TRACE(testing::Message() << points->size() << " points, " << outCount
+                                                << " out, fraction " << fraction);
+                std::vector<Vec3f> out(outCount);
+                resamplePolylineInto(points->data(), points->size(), out.data(), outCount,
+                                     fraction);
+                const std::vector<Vec3f> reference =
+                    resampleMeasuringAsItWalks(*points, outCount, fraction);
+                EXPECT_EQ(std::memcmp(out.data(), reference.data(), outCount * sizeof(Vec3f)), 0);
+            }
+}
+
 TEST(Polyline, ResampledCurveHasEqualArcSteps) {
     const std::vector<Vec3f> dense = subdividePolyline(kCurve.data(), kCurve.size(), 64);
     const std::vector<Vec3f> out = resamplePolyline(dense.data(), dense.size(), 7, 1.0f);

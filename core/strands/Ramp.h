@@ -25,8 +25,6 @@ struct Ramp {
     // The value at x: 1 without keys, the end values outside the keys (NaN gives the first).
     // Requires sorted keys.
     float evaluate(float x) const;
-    // evaluate with the keys' slopes worked out beforehand: slopes[i] is slope(i) for every key.
-    float evaluate(float x, const float* slopes) const;
 
     // The smooth-mode tangent at key i (0 with fewer than two keys); requires i < key count.
     float slope(std::size_t i) const;

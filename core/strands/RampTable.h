@@ -1,7 +1,9 @@
 #pragma once
 
 #include "strands/Ramp.h"
+#include "strands/detail/evaluateRamp.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace velloran {
@@ -13,7 +15,10 @@ class RampTable {
 public:
     explicit RampTable(const Ramp& ramp);
 
-    float evaluate(float x) const { return ramp_.evaluate(x, slopes_.data()); }
+    float evaluate(float x) const {
+        const float* slopes = slopes_.data();
+        return detail::evaluateRamp(ramp_, x, [slopes](std::size_t i) { return slopes[i]; });
+    }
 
     const Ramp& ramp() const { return ramp_; }
 

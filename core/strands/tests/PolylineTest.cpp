@@ -15,6 +15,8 @@ namespace {
 
 const std::vector<Vec3f> kUneven{{0, 0, 0}, {1, 0, 0}, {3, 0, 0}};
 const std::vector<Vec3f> kCurve{{0, 0, 0}, {1, 0.5f, 0}, {1.5f, 2, 0.5f}, {3, 2.5f, 1}};
+// Repeated points: zero-length segments, the knots' floor.
+const std::vector<Vec3f> kRepeated{{0, 0, 0}, {0, 0, 0}, {1, 2, 3}, {1, 2, 3}, {2, 0, 1}};
 
 TEST(Polyline, LengthsAndArcParameters) {
     EXPECT_EQ(polylineLength(kUneven.data(), 0), 0.0f);
@@ -147,8 +149,7 @@ TEST(Polyline, ResamplingKeepsTheBitsOfTheWalkThatMeasuresAsItGoes) {
         wavy.push_back(
             {std::cos(a) * (1.0f + 0.01f * static_cast<float>(i)), 0.02f * a, std::sin(2.3f * a)});
     }
-    const std::vector<Vec3f> repeated{{0, 0, 0}, {0, 0, 0}, {1, 2, 3}, {1, 2, 3}, {2, 0, 1}};
-    const std::vector<Vec3f>* const cases[] = {&kCurve, &kUneven, &wavy, &repeated};
+    const std::vector<Vec3f>* const cases[] = {&kCurve, &kUneven, &wavy, &kRepeated};
     for (const std::vector<Vec3f>* points : cases)
         for (const std::size_t outCount :
              {std::size_t{2}, std::size_t{5}, std::size_t{21}, std::size_t{200}})
@@ -244,12 +245,11 @@ TEST(Polyline, SubdivisionMatchesThePointAtATimeOneBitForBit) {
         wavy.push_back({std::cos(a) * (1.0f + 0.1f * static_cast<float>(i)), 0.03f * a * a,
                         std::sin(3.0f * a)});
     }
-    // Repeated points (the knots' floor), a fold back, huge and tiny scales.
-    const std::vector<Vec3f> repeated{{0, 0, 0}, {0, 0, 0}, {1, 2, 3}, {1, 2, 3}, {2, 0, 1}};
+    // A fold back, huge and tiny scales.
     const std::vector<Vec3f> folded{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0.001f, 0}};
     const std::vector<Vec3f> huge{{1e18f, 0, 0}, {2e18f, 1e18f, 0}, {4e18f, 0, 3e18f}};
     const std::vector<Vec3f> tiny{{1e-20f, 0, 0}, {2e-20f, 1e-20f, 0}, {3e-20f, 0, 1e-20f}};
-    const std::vector<Vec3f>* const cases[] = {&kCurve, &kUneven, &wavy, &repeated,
+    const std::vector<Vec3f>* const cases[] = {&kCurve, &kUneven, &wavy, &kRepeated,
                                                &folded, &huge,    &tiny};
     for (const std::vector<Vec3f>* points : cases) {
         for (const int k : {2, 3, 4, 5, 7, 8, 9, 13, 64}) {

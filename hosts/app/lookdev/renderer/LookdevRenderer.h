@@ -260,6 +260,8 @@ private:
                          const QMatrix4x4& viewProjection);
     // The depth and layers passes of deep-opacity map `map`, the hair drawn or only cleared.
     void recordDeepOpacityMap(LookdevFrame& frame, size_t map, bool draw);
+    // Whether light map `map` (the three lights', then the sky's) has a light to draw it for.
+    bool lightMapLit(const LookdevFrame& frame, size_t map) const;
     // The frame's lights, their shadows, the casters and the sky's direction.
     void setFrameLights(LookdevFrame& frame) const;
     // The per-strand level-of-detail exponents of a visibility frame, uploaded into lodBuffer

@@ -351,6 +351,30 @@ void LookdevRenderer::writeFrameBlocks(LookdevFrame& frame, const OrbitCamera& c
     uploadBlock(frame, set.blitBuffer.get(), blit);
 }
 
+void LookdevRenderer::recordDeepOpacityMap(LookdevFrame& frame, size_t map, bool draw) {
+    Resources& set = *resources_;
+    DeepOpacityTarget& target = set.domTargets[map];
+    const QSize size(target.size, target.size);
+    beginFramePass(frame, target.depthTarget.get(), Qt::black);
+    setViewportSize(size, passViewport);
+    if (draw)
+        drawCalls_ += drawHairStrips(*frame.commands, set, set.hairDepthPipeline.get(),
+                                     set.hairDepthBindings[map].get(), passViewport);
+    frame.commands->endPass();
+    beginFramePass(frame, target.layersTarget.get(), transparentClear);
+    setViewportSize(size, passViewport);
+    if (draw)
+        drawCalls_ += drawHairStrips(*frame.commands, set, set.hairDomPipeline.get(),
+                                     set.hairDomBindings[map].get(), passViewport);
+    frame.commands->endPass();
+    if (map < lightMapBounds_.size())
+        lightMapBounds_[map] = hairBounds_;
+}
+
+bool LookdevRenderer::lightMapLit(const LookdevFrame& frame, size_t map) const {
+    return map < 3 ? frame.shadowLights[map] : lighting_.ambientOcclusion;
+}
+
 void LookdevRenderer::recordDeepOpacityMaps(LookdevFrame& frame) {
     Resources& set = *resources_;
     for (size_t j = 0; j < set.domTargets.size(); ++j) {
@@ -371,8 +395,7 @@ void LookdevRenderer::recordDeepOpacityMaps(LookdevFrame& frame) {
         } else {
             if (!shadowsDirty_)
                 continue;
-            const bool lit = j < 3 ? frame.shadowLights[j] : lighting_.ambientOcclusion;
-            draw = draw && lit && !frame.visibility;
+            draw = draw && lightMapLit(frame, j) && !frame.visibility;
         }
         recordDeepOpacityMap(frame, j, draw);
     }

@@ -1,9 +1,6 @@
 #include "app/lookdev/renderer/LookdevRenderer.h"
 #include "app/lookdev/renderer/LookdevResources.h"
 #include "app/lookdev/renderer/lookdevFrame.h"
-#include "app/lookdev/renderer/lookdevGpu.h"
-
-#include <QColor>
 
 namespace velloran::app {
 
@@ -26,28 +23,6 @@ bool LookdevRenderer::lightMapsDue(int64_t nowNs) const {
            double(nowNs - hairMovedNs_) >= lightMapQuietMs * 1e6;
 }
 
-void LookdevRenderer::recordDeepOpacityMap(LookdevFrame& frame, size_t map, bool draw) {
-    Resources& set = *resources_;
-    DeepOpacityTarget& target = set.domTargets[map];
-    const QSize size(target.size, target.size);
-    const QRhiDepthStencilClearValue depthClear(1.0f, 0);
-    frame.commands->beginPass(target.depthTarget.get(), Qt::black, depthClear, frame.pending);
-    frame.pending = nullptr;
-    setViewportSize(size, passViewport);
-    if (draw)
-        drawCalls_ += drawHairStrips(*frame.commands, set, set.hairDepthPipeline.get(),
-                                     set.hairDepthBindings[map].get(), passViewport);
-    frame.commands->endPass();
-    frame.commands->beginPass(target.layersTarget.get(), QColor(0, 0, 0, 0), depthClear);
-    setViewportSize(size, passViewport);
-    if (draw)
-        drawCalls_ += drawHairStrips(*frame.commands, set, set.hairDomPipeline.get(),
-                                     set.hairDomBindings[map].get(), passViewport);
-    frame.commands->endPass();
-    if (map < lightMapBounds_.size())
-        lightMapBounds_[map] = hairBounds_;
-}
-
 bool LookdevRenderer::refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands,
                                       const OrbitCamera& camera, const QMatrix4x4& viewProjection) {
     // The clock is read only with maps behind.
@@ -61,11 +36,9 @@ bool LookdevRenderer::refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands,
     frame.frameSize = set.size;
     frame.hairReady = set.pointsTexture && set.hairIndexCount > 0 && set.hairPipeline;
     setFrameLights(frame);
-    const auto lit = [&](size_t map) {
-        return map < 3 ? frame.shadowLights[map] : lighting_.ambientOcclusion;
-    };
     // The maps without a light were cleared when the lights were set, and stay clear.
-    while (nextLightMap_ < lightMapBounds_.size() && !(frame.hairReady && lit(nextLightMap_)))
+    while (nextLightMap_ < lightMapBounds_.size() &&
+           !(frame.hairReady && lightMapLit(frame, nextLightMap_)))
         ++nextLightMap_;
     if (nextLightMap_ < lightMapBounds_.size()) {
         writeFrameBlocks(frame, camera, viewProjection);

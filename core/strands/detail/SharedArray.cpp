@@ -115,14 +115,16 @@ std::vector<T>& SharedArray<T>::makePrivate(std::mutex& mutex, bool keepContents
         if (!array && keepContents && bytes <= rebuildThresholdBytes) {
             array = std::make_unique<std::vector<T>>(current);
         } else {
-            if (!array)
-                array = keepContents ? valueInitialisedArray<T>(current.size())
-                                     : std::make_unique<std::vector<T>>(current.size());
-            // A large copy is a loop of its own, isolated: this thread holds the lock, and a
-            // chunk of the caller's loop taken while it waits would wait for the lock forever.
-            if (keepContents)
-                tbb::this_task_arena::isolate(
-                    [&] { parallelCopy(array->data(), current.data(), bytes); });
+            // A large array is faulted in and copied by loops of their own, isolated: this thread
+            // holds the lock, and a chunk of the caller's loop taken while it waits would wait for
+            // the lock forever.
+            tbb::this_task_arena::isolate([&] {
+                if (!array)
+                    array = keepContents ? valueInitialisedArray<T>(current.size())
+                                         : std::make_unique<std::vector<T>>(current.size());
+                if (keepContents)
+                    parallelCopy(array->data(), current.data(), bytes);
+            });
         }
         replace(std::move(array));
     }

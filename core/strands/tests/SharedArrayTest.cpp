@@ -209,9 +209,9 @@ TEST(ConcurrentSharedArray, ManyThreadsOfOneWriterMakeOneCopy) {
     EXPECT_EQ(source.useCount(), 1);
 }
 
-// The first chunk to write copies the shared array under the lock, in a loop of its own for a
-// large one: the copying thread must not take another chunk (which would wait for the lock it
-// holds) while it waits for the copy's steps.
+// The first chunk to write copies the shared array under the lock, faulting in and copying a
+// large one in loops of their own: the copying thread must not take another chunk (which would
+// wait for the lock it holds) while it waits for their steps.
 TEST(ConcurrentSharedArray, ChunksOfALoopMakeOneLargeCopyBetweenThem) {
     struct ThreadCountReset {
         ~ThreadCountReset() { setThreadCount(0); }
@@ -219,7 +219,10 @@ TEST(ConcurrentSharedArray, ChunksOfALoopMakeOneLargeCopyBetweenThem) {
     if (hardwareThreadCount() > 2)
         setThreadCount(std::min<std::size_t>(7, hardwareThreadCount() - 1));
     constexpr std::size_t written = 4096;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 6; ++round) {
+        // Every other round finds no spare and faults a fresh array in, in a loop of its own.
+        if (round % 2 == 0)
+            ArrayPool<float>::instance().releaseSpare();
         std::mutex mutex;
         const SharedArray<float> source = countingArray(8 * poolFloats);
         SharedArray<float> copy(source);

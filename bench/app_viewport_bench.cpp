@@ -33,6 +33,9 @@
 //   (Arg 2), 16-point strands as the sample has them, every strand evaluated: refresh_ms (goals
 //   at 100k: Clump <= 50, Noise <= 33; at 1M: <= 300, <= 200) with each node's share
 //   (<node>_ms, those over 1 ms) and the display build (display_ms).
+// - BM_SampleDab: the same groom under the interactive benchmark's comb stroke over the crown
+//   (a 200-pixel brush at 1280 x 720, the view framing the groom), each dab's evaluation at the
+//   brush's sculpt density (dab_ms; goals at 100k: <= 30, at 1M: <= 100) with each node's share.
 // - BM_GpuPreviewDrag: the same drags at 100,000 strands through the GPU preview: plan, repaint,
 //   the preview's run and the frame, in frames/s, with the engine's GPU times, its input
 //   preparation (prepare_ms) and the preview's CPU side (run_ms). llvmpipe rasterises on the
@@ -670,16 +673,41 @@ BENCHMARK(BM_DragRefresh)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_SampleDrag(benchmark::State& state) {
-    const bench::ThreadScope threads(state.range(1));
+// The sample groom at 99,951 strands (Arg 0 = 0) or 999,740; null, the case skipped, when the
+// density is refused.
+std::unique_ptr<GroomDocument> sampleAtSize(benchmark::State& state) {
     std::unique_ptr<GroomDocument> document =
         GroomDocument::open(VELLORAN_SAMPLES_DIR "/sample.groom");
     const double density = state.range(0) == 0 ? 72.2 : 722.0;
     if (const std::string refusal = document->setParam("scatter", "density", density, true);
         !refusal.empty()) {
         state.SkipWithError(refusal.c_str());
-        return;
+        return nullptr;
     }
+    return document;
+}
+
+// Adds each node's milliseconds of the session's last evaluation.
+void addNodeMs(const GroomDocument& document, std::map<std::string, double>& nodeMs) {
+    if (const GraphDocument* graph = document.session().lastUsedGraph())
+        for (const auto& [name, id] : graph->nodeIds)
+            if (const auto ms = graph->graph.runMs.find(id); ms != graph->graph.runMs.end())
+                nodeMs[name] += ms->second;
+}
+
+// The nodes over 1 ms a step as <name>_ms.
+void reportNodeMs(benchmark::State& state, const std::map<std::string, double>& nodeMs,
+                  double steps) {
+    for (const auto& [name, ms] : nodeMs)
+        if (ms / steps > 1.0)
+            state.counters[name + "_ms"] = ms / steps;
+}
+
+void BM_SampleDrag(benchmark::State& state) {
+    const bench::ThreadScope threads(state.range(1));
+    const std::unique_ptr<GroomDocument> document = sampleAtSize(state);
+    if (!document)
+        return;
     DisplaySettings settings;
     DisplayBuilder builder;
     // As the window asks for its view.
@@ -704,18 +732,13 @@ void BM_SampleDrag(benchmark::State& state) {
         displayMs += evaluate();
         refreshMs += milliseconds(Clock::now() - start);
         state.PauseTiming();
-        if (const GraphDocument* graph = document->session().lastUsedGraph())
-            for (const auto& [name, id] : graph->nodeIds)
-                if (const auto ms = graph->graph.runMs.find(id); ms != graph->graph.runMs.end())
-                    nodeMs[name] += ms->second;
+        addNodeMs(*document, nodeMs);
         state.ResumeTiming();
     }
     const double n = double(std::max<int64_t>(i, 1));
     state.counters["refresh_ms"] = refreshMs / n;
     state.counters["display_ms"] = displayMs / n;
-    for (const auto& [name, ms] : nodeMs)
-        if (ms / n > 1.0)
-            state.counters[name + "_ms"] = ms / n;
+    reportNodeMs(state, nodeMs, n);
     if (const StrandSet* strands = document->session().lastResult().strands.get())
         state.counters["strands"] = double(strands->strandCount());
 }
@@ -723,6 +746,67 @@ BENCHMARK(BM_SampleDrag)
     ->ArgsProduct({{0, 1}, {7}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The 12 crown points of the scripted comb stroke the interactive benchmark script draws.
+const Vec3f crownStroke[] = {{-2.75f, 10.38f, 0.0f}, {-2.25f, 10.62f, 0.0f}, {-1.75f, 10.82f, 0.0f},
+                             {-1.25f, 10.95f, 0.0f}, {-0.75f, 11.02f, 0.0f}, {-0.25f, 11.05f, 0.0f},
+                             {0.25f, 11.05f, 0.0f},  {0.75f, 11.02f, 0.0f},  {1.25f, 10.95f, 0.0f},
+                             {1.75f, 10.82f, 0.0f},  {2.25f, 10.62f, 0.0f},  {2.75f, 10.38f, 0.0f}};
+
+void BM_SampleDab(benchmark::State& state) {
+    const bench::ThreadScope threads(state.range(1));
+    const std::unique_ptr<GroomDocument> document = sampleAtSize(state);
+    if (!document)
+        return;
+    OrbitCamera camera;
+    camera.frame(document->sceneBounds());
+    BrushSession brush;
+    brush.setDocument(document.get());
+    brush.setView(camera, frameSize.width(), frameSize.height());
+    brush.setMode("comb");
+    brush.tool.settings.radius = 200.0f;
+    brush.tool.settings.brush.strength = 1.0f;
+    std::vector<QPointF> stroke;
+    for (const Vec3f& point : crownStroke) {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (brush.view.project(point, &x, &y))
+            stroke.emplace_back(x, float(frameSize.height()) - y);
+    }
+    EvaluationRequest request;
+    request.interactive = true;
+    request.wantBounds = true;
+    request.strokeDensity = brush.sculptDensity;
+    document->evaluate(request);
+    std::map<std::string, double> nodeMs;
+    double evaluateMs = 0.0;
+    int64_t dabs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!brush.press(stroke.front(), 1.0f, 0)) {
+            state.SkipWithError(brush.error.c_str());
+            return;
+        }
+        document->evaluate(request);
+        state.ResumeTiming();
+        for (std::size_t i = 1; i < stroke.size(); ++i) {
+            brush.move(stroke[i], 1.0f);
+            const auto start = Clock::now();
+            document->evaluate(request);
+            evaluateMs += milliseconds(Clock::now() - start);
+            ++dabs;
+            addNodeMs(*document, nodeMs);
+        }
+        state.PauseTiming();
+        brush.cancelStroke();
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<int64_t>(dabs, 1));
+    state.counters["dab_ms"] = evaluateMs / n;
+    reportNodeMs(state, nodeMs, n);
+    state.counters["dabs"] = double(dabs) / double(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_SampleDab)->ArgsProduct({{0, 1}, {7}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GpuPreviewDrag(benchmark::State& state) {
     DragScene scene(100000);

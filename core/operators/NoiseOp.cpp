@@ -131,9 +131,14 @@ bool NoiseOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
             warnWhenTooFine(context, noise.frequency, input->uniformPointCount());
     }
     // A viewport keeps the field: a drag of the amplitude, profile or fraction, or of a node
-    // upstream that moves points but keeps the strands, only scales it again.
-    const std::shared_ptr<const NoiseField> field =
-        !rewrite && context.viewport ? fieldFor(*input, noise) : nullptr;
+    // upstream that moves points but keeps the strands, only scales it again; so does a run
+    // over strands a dab moved, in strand space, where the noise does not read the points.
+    std::shared_ptr<const NoiseField> field;
+    if (context.viewport && !rewrite)
+        field = fieldFor(*input, noise);
+    else if (context.viewport && !noise.worldSpace)
+        if (std::shared_ptr<const NoiseField> kept = keptField(); kept && kept->fits(*input, noise))
+            field = std::move(kept);
     const ProfileTable profileTable(profile, *out);
     const NoisePass pass{*input, *out, amplitude, fraction, profileTable, noise, field.get()};
     if (rewrite) {

@@ -30,42 +30,65 @@ uint64_t clumpKey(int64_t id) {
     return hashMix(h ^ ((h >> 2) + (h << 6) + 0x9E3779BA411B3CFAull));
 }
 
-void buildClumpPlan(const CurlJob& job, CurlPlan& plan, int64_t id,
-                    std::span<const uint64_t> members, uint64_t outputCount) {
+// The id strand i's channel value names, -1 for none or a strand of fewer than 2 points.
+int64_t strandClumpId(const StrandSet& strands, const std::vector<float>& values, uint64_t i) {
+    return strands.strandPointCount(i) >= 2 ? clumpIdOf(values[i]) : -1;
+}
+
+bool shapesClump(const std::vector<float>* preview, uint64_t i) {
+    return !preview || (*preview)[i] >= 0.5f;
+}
+
+std::span<const uint32_t> runStrands(const CurlClumpGroups& groups, std::size_t r) {
+    return {groups.strands.data() + groups.strandStart[r],
+            groups.strandStart[r + 1] - groups.strandStart[r]};
+}
+
+void buildClumpPlan(const CurlJob& job, const CurlClumpGroups& groups, std::size_t r,
+                    CurlPlan& plan) {
     thread_local CurlCentreLine line;
-    for (const uint64_t i : members) {
+    const std::span<const uint32_t> strands = runStrands(groups, r);
+    std::size_t members = 0;
+    for (const uint32_t i : strands) {
+        if (!groups.shapes[i])
+            continue;
+        ++members;
         buildCentreLine(line, job.strands.strandPoints(i), job.strands.strandPointCount(i));
         for (std::size_t k = 0; k < CurlPlan::maxSamples; ++k)
             plan.samples[k] += centreLinePoint(line, static_cast<float>(k) / 31.0f);
     }
     Vec3f normal;
     for (Vec3f& sample : plan.samples)
-        sample = sample / static_cast<float>(members.size());
-    for (const uint64_t i : members)
-        normal += job.rootNormal(i);
+        sample = sample / static_cast<float>(members);
+    for (const uint32_t i : strands)
+        if (groups.shapes[i])
+            normal += job.rootNormal(i);
     normal = normalized(normal);
     setCurlPlanSettings(plan, job.settings);
-    plan.variation = makeCurlVariation(clumpKey(id), job.settings);
-    buildCurlPlan(plan, normal, outputCount, plan.samples[1], nullptr);
+    plan.variation = makeCurlVariation(clumpKey(groups.ids[r]), job.settings);
+    buildCurlPlan(plan, normal, groups.outputCount, plan.samples[1], nullptr);
+}
+
+const std::vector<float>& clumpValues(const StrandSet& strands, const std::string& channel) {
+    const std::vector<float>* values = strands.strandChannel(channel);
+    if (!values)
+        throw GraphError("Curl: coherence clump needs a Clump before it (no '" + channel +
+                         "' channel to find the clumps)");
+    return *values;
 }
 
 } // namespace
 
 CurlClumps findCurlClumps(const CurlJob& job, const std::string& channel) {
     const StrandSet& strands = job.strands;
-    const std::vector<float>* values = strands.strandChannel(channel);
-    if (!values)
-        throw GraphError("Curl: coherence clump needs a Clump before it (no '" + channel +
-                         "' channel to find the clumps)");
+    const std::vector<float>& values = clumpValues(strands, channel);
     const std::vector<float>* preview = strands.strandChannel("_preview");
     // The strands of each id side by side in strand order, then the ids in the order their
     // first strands are met: one sort each instead of a node per clump.
     std::vector<std::pair<int64_t, uint64_t>> byId;
-    for (uint64_t i = 0; i < strands.strandCount(); ++i) {
-        const int64_t id = clumpIdOf((*values)[i]);
-        if (id >= 0 && strands.strandPointCount(i) >= 2)
+    for (uint64_t i = 0; i < strands.strandCount(); ++i)
+        if (const int64_t id = strandClumpId(strands, values, i); id >= 0)
             byId.emplace_back(id, i);
-    }
     std::sort(byId.begin(), byId.end());
     struct Run {
         uint64_t first = 0;
@@ -81,33 +104,81 @@ CurlClumps findCurlClumps(const CurlJob& job, const std::string& channel) {
     std::sort(runs.begin(), runs.end(),
               [](const Run& a, const Run& b) { return a.first < b.first; });
 
-    // Members (strands that shape their clump) of clump c: members[memberStart[c] ...).
-    CurlClumps clumps;
-    clumps.clumpOf.assign(strands.strandCount(), CurlClumps::none);
-    std::vector<uint64_t> members;
-    members.reserve(byId.size());
-    std::vector<std::size_t> memberStart(runs.size() + 1, 0);
-    for (std::size_t c = 0; c < runs.size(); ++c) {
-        memberStart[c] = members.size();
-        for (std::size_t k = runs[c].begin; k < runs[c].end; ++k) {
-            const uint64_t i = byId[k].second;
-            if (!preview || (*preview)[i] >= 0.5f)
-                members.push_back(i);
+    auto groups = std::make_shared<CurlClumpGroups>();
+    groups->runOf.assign(strands.strandCount(), CurlClumpGroups::none);
+    groups->shapes.resize(strands.strandCount());
+    for (uint64_t i = 0; i < strands.strandCount(); ++i)
+        groups->shapes[i] = shapesClump(preview, i) ? 1 : 0;
+    groups->strands.reserve(byId.size());
+    groups->strandStart.reserve(runs.size() + 1);
+    groups->shaped.resize(runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        groups->ids.push_back(byId[runs[r].begin].first);
+        groups->strandStart.push_back(groups->strands.size());
+        for (std::size_t k = runs[r].begin; k < runs[r].end; ++k) {
+            const auto i = static_cast<uint32_t>(byId[k].second);
+            groups->strands.push_back(i);
+            groups->runOf[i] = static_cast<uint32_t>(r);
+            groups->shaped[r] |= groups->shapes[i];
         }
-        const bool empty = members.size() == memberStart[c];
-        for (std::size_t k = runs[c].begin; k < runs[c].end; ++k)
-            clumps.clumpOf[byId[k].second] = empty ? CurlClumps::none : static_cast<uint32_t>(c);
     }
-    memberStart[runs.size()] = members.size();
+    groups->strandStart.push_back(groups->strands.size());
+    groups->previewed = preview != nullptr;
+    groups->outputCount = strands.uniformPointCount();
+
+    CurlClumps clumps;
     clumps.plans.resize(runs.size());
-    const uint64_t outputCount = strands.uniformPointCount();
     parallelFor(
         0, runs.size(),
-        [&](std::size_t c) {
-            const std::span<const uint64_t> own(members.data() + memberStart[c],
-                                                memberStart[c + 1] - memberStart[c]);
-            if (!own.empty())
-                buildClumpPlan(job, clumps.plans[c], byId[runs[c].begin].first, own, outputCount);
+        [&](std::size_t r) {
+            if (groups->shaped[r])
+                buildClumpPlan(job, *groups, r, clumps.plans[r]);
+        },
+        4);
+    clumps.groups = std::move(groups);
+    return clumps;
+}
+
+std::optional<CurlClumps> refreshCurlClumps(const CurlJob& job, const std::string& channel,
+                                            const CurlClumps& kept,
+                                            std::span<const uint32_t> listed,
+                                            std::vector<uint32_t>& redo) {
+    const StrandSet& strands = job.strands;
+    const CurlClumpGroups& groups = *kept.groups;
+    const std::vector<float>* values = strands.strandChannel(channel);
+    const std::vector<float>* preview = strands.strandChannel("_preview");
+    if (!values || (preview != nullptr) != groups.previewed ||
+        strands.strandCount() != groups.runOf.size() ||
+        strands.uniformPointCount() != groups.outputCount)
+        return std::nullopt;
+    std::vector<uint32_t> reshaped;
+    for (const uint32_t i : listed) {
+        const uint32_t run = groups.runOf[i];
+        const int64_t id = run == CurlClumpGroups::none ? -1 : groups.ids[run];
+        if (strandClumpId(strands, *values, i) != id ||
+            (shapesClump(preview, i) ? 1 : 0) != groups.shapes[i])
+            return std::nullopt;
+        if (run != CurlClumpGroups::none && groups.shapes[i])
+            reshaped.push_back(run);
+    }
+    std::sort(reshaped.begin(), reshaped.end());
+    reshaped.erase(std::unique(reshaped.begin(), reshaped.end()), reshaped.end());
+
+    redo.assign(listed.begin(), listed.end());
+    for (const uint32_t r : reshaped) {
+        const std::span<const uint32_t> own = runStrands(groups, r);
+        redo.insert(redo.end(), own.begin(), own.end());
+    }
+    std::sort(redo.begin(), redo.end());
+    redo.erase(std::unique(redo.begin(), redo.end()), redo.end());
+
+    CurlClumps clumps{kept.groups, kept.plans};
+    parallelFor(
+        0, reshaped.size(),
+        [&](std::size_t k) {
+            CurlPlan& plan = clumps.plans[reshaped[k]];
+            plan = CurlPlan{};
+            buildClumpPlan(job, groups, reshaped[k], plan);
         },
         4);
     return clumps;

@@ -35,7 +35,7 @@ void curlPlansFor(const CurlJob& job, const uint64_t* strands, std::size_t count
         CurlCentreLine& line = scratch.lines[b];
         buildCentreLine(line, job.strands.strandPoints(i), n);
         if (job.clumps) {
-            const uint32_t clump = job.clumps->clumpOf[i];
+            const uint32_t clump = job.clumps->clumpOf(i);
             if (clump != CurlClumps::none) {
                 plans[b] = &job.clumps->plans[clump];
                 continue;

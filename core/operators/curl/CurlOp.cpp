@@ -21,7 +21,10 @@
 #include "strands/writeSubsetBack.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace velloran {
 
@@ -101,11 +104,20 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     coilWidthsUnset_.store(settings.shape == CurlShape::coil && allWidthsOne(*input),
                            std::memory_order_relaxed);
 
+    const std::string channel =
+        settings.clumpCoherence ? params().getString("clumpChannel", "") : std::string();
     std::optional<CurlRewrite> rewrite;
+    ClumpMemory kept;
     if (record) {
         rewrite = curlRewrite(*record, *input);
-        if (!rewrite || settings.clumpCoherence || !radius.isStrandLocal())
+        if (!rewrite || !radius.isStrandLocal())
             return false;
+        if (settings.clumpCoherence) {
+            // The clumps are only known for the output they curled.
+            kept = clumpMemory();
+            if (!kept.clumps || kept.channel != channel || kept.output.lock() != rewrite->previous)
+                return false;
+        }
         if (rewrite->strands->strands.empty()) {
             output = strandsValue(rewrite->previous);
             *outputChanges = *rewrite->changes;
@@ -128,14 +140,25 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
                                                                     : nullptr,
                 nullptr,
                 scalp};
-    std::optional<CurlClumps> clumps;
+    std::shared_ptr<const CurlClumps> clumps;
+    // With clumps, the strands of the clumps a changed strand shapes are redone too.
+    std::vector<uint32_t> redone;
     if (settings.clumpCoherence) {
-        clumps = findCurlClumps(job, params().getString("clumpChannel", ""));
-        job.clumps = &*clumps;
+        std::optional<CurlClumps> found =
+            rewrite
+                ? refreshCurlClumps(job, channel, *kept.clumps, rewrite->strands->strands, redone)
+                : findCurlClumps(job, channel);
+        if (!found)
+            return false;
+        clumps = std::make_shared<const CurlClumps>(std::move(*found));
+        job.clumps = clumps.get();
     }
+    const auto remember = [&](const std::shared_ptr<const StrandSet>& out) {
+        rememberClumps(clumps ? ClumpMemory{out, clumps, channel} : ClumpMemory{});
+    };
 
     if (rewrite) {
-        const std::vector<uint32_t>& changed = rewrite->strands->strands;
+        const std::vector<uint32_t>& changed = clumps ? redone : rewrite->strands->strands;
         const StrandSet& previous = *rewrite->previous;
         std::vector<uint64_t> counts(changed.size());
         std::atomic<bool> countChanged{false};
@@ -160,7 +183,11 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
             out = writableCopy(rewrite->previous, *record);
             writeSubsetBack(*out, rebuildCurledStrands(job, counts, &changed), changed);
         }
-        *outputChanges = *rewrite->changes;
+        if (clumps && changed.size() != rewrite->strands->strands.size())
+            *outputChanges = StrandChanges(changed);
+        else
+            *outputChanges = *rewrite->changes;
+        remember(out);
         output = strandsValue(std::move(out));
         return true;
     }
@@ -203,14 +230,26 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     for (uint64_t i = 0; i < count; ++i)
         added += newCounts[i] != input->strandPointCount(i) ? 1 : 0;
     addedPointStrands_.store(added, std::memory_order_relaxed);
+    std::shared_ptr<const StrandSet> out;
     if (rebuild.load()) {
         work.reset();
-        output =
-            strandsValue(std::make_shared<const StrandSet>(rebuildCurledStrands(job, newCounts)));
+        out = std::make_shared<const StrandSet>(rebuildCurledStrands(job, newCounts));
     } else {
-        output = strandsValue(std::move(work));
+        out = std::move(work);
     }
+    remember(out);
+    output = strandsValue(std::move(out));
     return true;
+}
+
+CurlOp::ClumpMemory CurlOp::clumpMemory() const {
+    const std::lock_guard<std::mutex> lock(clumpMemoryMutex_);
+    return clumpMemory_;
+}
+
+void CurlOp::rememberClumps(ClumpMemory memory) {
+    const std::lock_guard<std::mutex> lock(clumpMemoryMutex_);
+    clumpMemory_ = std::move(memory);
 }
 
 std::string CurlOp::statusNote(const EvalContext&) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,8 @@ bool sameOffsets(const std::vector<Vec3f>& a, const std::vector<Vec3f>& b) {
 
 const std::vector<std::pair<std::string, ParamValue>> ringlets = {
     {"coherence", std::string("clump")}, {"randomness", 0.0}, {"frequency", 1.5}};
+
+std::unique_ptr<Operator> ringletNode() { return curltest::curlNode(ringlets); }
 
 std::shared_ptr<const StrandSet>
 curl(const std::shared_ptr<const StrandSet>& strands,
@@ -58,6 +61,71 @@ TEST(CurlClumps, LeavesAClumpWithoutPreviewMembersToCurlAlone) {
     EXPECT_TRUE(optest::samePoints(*out, *alone, 0));
     EXPECT_TRUE(optest::samePoints(*out, *alone, 1));
     EXPECT_FALSE(optest::samePoints(*out, *alone, 2));
+}
+
+// 40 bent strands in clumps 0-4 by index (strand i in clump i % 5) but the last five, which
+// curl alone; strand 2 follows clump 2 without shaping it.
+std::shared_ptr<StrandSet> clumpedStrands() {
+    auto strands = optest::wavyStrands(40, 9);
+    std::vector<float>& ids = strands->addStrandChannel("clumpId", -1.0f);
+    for (uint32_t i = 0; i < 35; ++i)
+        ids[i] = static_cast<float>(i % 5);
+    strands->addStrandChannel("_preview", 1.0f)[2] = 0.2f;
+    return strands;
+}
+
+TEST(CurlClumps, ARunAfterMovedStrandsRecurlsTheClumpsTheyShapeAsAFullRunWould) {
+    const auto before = clumpedStrands();
+    const std::vector<uint32_t> clumpTwo = {2, 7, 12, 17, 22, 27, 32};
+    struct Case {
+        std::vector<uint32_t> moved;
+        std::vector<uint32_t> redone;
+    };
+    const Case cases[] = {
+        {{17}, clumpTwo},
+        {{2}, {2}}, // a follower moves alone
+        {{36}, {36}},
+        {{36, 8, 3}, {3, 8, 13, 18, 23, 28, 33, 36}},
+    };
+    for (const Case& c : cases) {
+        const auto op = ringletNode();
+        const auto previous = optest::evaluateOn(*op, before);
+        const auto moved = optest::movedStrands(*before, c.moved, {0.0f, 0.03f, 0.01f});
+        const auto run =
+            optest::evaluateIncrementallyOn(*op, moved, previous, optest::listed(c.moved));
+        ASSERT_TRUE(run.handled) << c.moved.front();
+        EXPECT_EQ(run.output->contentHash(), curl(moved)->contentHash()) << c.moved.front();
+        std::vector<uint32_t> redone = run.changes.strands;
+        std::sort(redone.begin(), redone.end());
+        EXPECT_EQ(redone, c.redone);
+
+        // The run remembers the clumps it curled for the next one.
+        const auto again = optest::movedStrands(*moved, {12, 39}, {0.02f, 0.0f, 0.0f});
+        const auto next =
+            optest::evaluateIncrementallyOn(*op, again, run.output, optest::listed({12, 39}));
+        ASSERT_TRUE(next.handled);
+        EXPECT_EQ(next.output->contentHash(), curl(again)->contentHash());
+    }
+}
+
+TEST(CurlClumps, ARunDeclinesWhereTheClumpsMayHaveChanged) {
+    const auto before = clumpedStrands();
+    auto regrouped = std::make_shared<StrandSet>(*before);
+    regrouped->mutableStrandChannel("clumpId")->at(7) = 4.0f;
+    auto unshaped = std::make_shared<StrandSet>(*before);
+    unshaped->mutableStrandChannel("_preview")->at(7) = 0.4f;
+    for (const auto& changed : {regrouped, unshaped}) {
+        const auto op = ringletNode();
+        const auto previous = optest::evaluateOn(*op, before);
+        EXPECT_FALSE(
+            optest::evaluateIncrementallyOn(*op, changed, previous, optest::listed({7})).handled);
+    }
+    // An output the node did not curl last.
+    const auto op = ringletNode();
+    const auto previous = optest::evaluateOn(*op, before);
+    const auto moved = optest::movedStrands(*before, {7}, {0.0f, 0.03f, 0.0f});
+    const auto copy = std::make_shared<const StrandSet>(*previous);
+    EXPECT_FALSE(optest::evaluateIncrementallyOn(*op, moved, copy, optest::listed({7})).handled);
 }
 
 TEST(CurlClumps, NeedsTheClumpChannel) {

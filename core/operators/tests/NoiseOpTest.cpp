@@ -393,6 +393,32 @@ TEST(NoiseOp, AViewportRunScalingItsKeptFieldEqualsAFreshFullRunAtAnyThreadCount
                 }
 }
 
+TEST(NoiseOp, AViewportRunOverMovedStrandsEqualsAFreshFullRunAtAnyThreadCount) {
+    const auto before = wavyStrands(300, 9);
+    const std::vector<uint32_t> changed = {3, 42, 299, 150};
+    const auto after = optest::movedStrands(*before, changed, {0.3f, -0.2f, 0.1f});
+    for (const char* space : {"strand", "world"})
+        for (const char* mode : {"smooth", "kinky"})
+            for (const std::size_t threads : {1u, 2u, 8u}) {
+                const optest::ThreadCountScope scope(threads);
+                const std::string what =
+                    std::string(space) + ", " + mode + ", " + std::to_string(threads);
+                const std::vector<optest::Setting> common = {
+                    {"space", std::string(space)}, {"mode", std::string(mode)}, {"fraction", 0.7}};
+                auto op = makeOperator("Noise", common);
+                EvalContext viewport = viewportContext();
+                const auto previous = evaluateOn(*op, before, &viewport);
+                const auto kept = static_cast<const NoiseOp&>(*op).keptField();
+                const auto run = evaluateIncrementallyOn(*op, after, previous, listed(changed),
+                                                         false, &viewport);
+                ASSERT_TRUE(run.handled) << what;
+                EXPECT_EQ(static_cast<const NoiseOp&>(*op).keptField(), kept) << what;
+                EXPECT_TRUE(
+                    samePointBits(*run.output, *evaluateOn(*makeOperator("Noise", common), after)))
+                    << what;
+            }
+}
+
 TEST(NoiseOp, AKeptFieldServesOnlyTheStrandsAndNoiseItWasSampledFor) {
     struct Change {
         const char* what;

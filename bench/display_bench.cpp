@@ -572,7 +572,7 @@ void BM_LodLineIndices(benchmark::State& state) {
     const StrandLines lines(std::make_shared<StrandSet>(set->subset(drawn)), nullptr, false,
                             nullptr);
     std::vector<uint32_t> written(lines.indexCount);
-    std::array<uint64_t, lodLevelCount + 2> offsets{};
+    LodRangeOffsets offsets{};
     double ours = 0.0, fresh = 0.0, inPlace = 0.0;
     for (auto _ : state) {
         // Each list is freed before the next one is made, so both reuse the same memory.
@@ -599,7 +599,7 @@ void BM_LodLineIndices(benchmark::State& state) {
     // lineIndices returns a new list: the peer writes one too, and into a kept buffer.
     state.counters["vsWriteIndices"] = ours / fresh;
     state.counters["vsWriteInPlace"] = ours / inPlace;
-    state.counters["indices"] = static_cast<double>(offsets[lodLevelCount + 1]);
+    state.counters["indices"] = static_cast<double>(offsets[lodRangeCount]);
 }
 
 void BM_ClumpLines(benchmark::State& state) {

@@ -11,6 +11,15 @@ namespace velloran {
 // Level lists of a selection: a strand of level L stands for about 2^(L/4) of its clump.
 inline constexpr int32_t lodLevelCount = 32;
 
+// The line ranges of a selection: one per level, then level 0's thin segments (the viewport's
+// translucent pass), then again those of them that may keep a fragment opaque (its opaque pass),
+// each in strand order.
+inline constexpr int32_t lodThinRange = lodLevelCount;
+inline constexpr int32_t lodOpaqueThinRange = lodLevelCount + 1;
+inline constexpr int32_t lodRangeCount = lodLevelCount + 2;
+// Where each range starts in the line indices, and their end.
+using LodRangeOffsets = std::array<uint64_t, lodRangeCount + 1>;
+
 // What StrandLod::update chose. A new selection is not valid, with both keys 0, a view without
 // levels, empty lists and zero counts.
 struct LodSelection {
@@ -30,8 +39,9 @@ struct LodSelection {
     uint64_t drawnStrands = 0;
     uint64_t sourceStrands = 0;
     uint64_t thinSegments = 0;
-    // Entries 0 to 31: the segments of each level that are not thin; entry 32: the thin ones.
-    std::array<uint64_t, lodLevelCount + 1> segmentCounts{};
+    // The segments of each range: of each level those that are not thin, the thin ones, and the
+    // thin ones that may keep a fragment opaque.
+    std::array<uint64_t, lodRangeCount> segmentCounts{};
 };
 
 } // namespace velloran

@@ -76,10 +76,10 @@ void StrandLod::dropClumpLines() {
     clumpLineCacheKey_ = 0;
 }
 
-uint64_t StrandLod::segmentCount(int32_t level, bool thin) const {
-    if (!source_ || level < 0 || level >= lodLevelCount || (thin && level != 0))
+uint64_t StrandLod::segmentCount(int32_t range) const {
+    if (!source_ || range < 0 || range >= lodRangeCount)
         return 0;
-    return selection_.segmentCounts[thin ? lodLevelCount : level];
+    return selection_.segmentCounts[range];
 }
 
 } // namespace velloran

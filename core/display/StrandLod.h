@@ -17,6 +17,13 @@ namespace velloran {
 class StrandSet;
 struct StrandColors;
 
+// A thin segment of the thin mask that may keep a fragment opaque: the viewport draws it in both
+// of its passes.
+inline constexpr uint8_t thinSegment = 1;
+// A thin segment surely between 0.1 and 1 pixel wide and short of covering its pixels, so that
+// every fragment of it blends: the opaque pass would discard them all.
+inline constexpr uint8_t translucentSegment = 2;
+
 // Thins the strands the viewport's line path draws from far away, per clump, so that each
 // clump covers its pixels as densely as all of its strands would; clumps narrower than 0.75
 // pixel become one averaged clump line. The choice depends only on the depths the groom can
@@ -41,13 +48,13 @@ public:
     const LodSelection& update(const LodView& view, const StrandLodSettings& settings);
 
     // The line index list of the selection (pairs of global point indices of the source) with
-    // its 34 range offsets: levels 0 to 31 at offsets[L], the thin segments at offsets[32],
-    // offsets[33] the size. The same for any thread count.
-    std::vector<uint32_t> lineIndices(std::array<uint64_t, lodLevelCount + 2>& offsets) const;
+    // where each range starts: levels 0 to 31 at offsets[L], the thin segments at
+    // offsets[lodThinRange], those of them marked thinSegment again at
+    // offsets[lodOpaqueThinRange], the size last. The same for any thread count.
+    std::vector<uint32_t> lineIndices(LodRangeOffsets& offsets) const;
 
-    // segmentCounts[level], or segmentCounts[32] when thin; 0 without a source, for a level
-    // outside [0, 31] or for thin with a level other than 0.
-    uint64_t segmentCount(int32_t level, bool thin) const;
+    // segmentCounts[range]; 0 without a source or for a range outside [0, lodRangeCount).
+    uint64_t segmentCount(int32_t range) const;
 
     // The clump lines of the selection (one strand per replaced clump along its mean curve,
     // with coverage widths), cached by the selection's clumpLineKey; null without a valid
@@ -62,8 +69,8 @@ public:
     const ClumpSet& clumps() const { return *clumps_; }
     const LodSelection& selection() const { return selection_; }
     const StrandLodSettings& settings() const { return settings_; }
-    // One byte per source point, 1 when the segment that starts there is thin; empty when no
-    // level-0 clump was split.
+    // One byte per source point, thinSegment or translucentSegment when the segment that starts
+    // there is thin, else 0; empty when no level-0 clump was split.
     const std::vector<uint8_t>& thinMask() const { return thinMask_; }
     // The source's bounds.
     const Vec3f& center() const { return center_; }

@@ -19,19 +19,19 @@ struct LineIndexChunk {
     uint64_t end = 0;
     uint64_t segments = 0;
     uint64_t thinSegments = 0;
+    uint64_t opaqueThinSegments = 0;
     uint64_t at = 0;
     uint64_t thinAt = 0;
+    uint64_t opaqueThinAt = 0;
 };
 
 } // namespace
 
-std::vector<uint32_t>
-StrandLod::lineIndices(std::array<uint64_t, lodLevelCount + 2>& offsets) const {
+std::vector<uint32_t> StrandLod::lineIndices(LodRangeOffsets& offsets) const {
     offsets[0] = 0;
-    for (int32_t level = 0; level < lodLevelCount; ++level)
-        offsets[level + 1] = offsets[level] + 2 * segmentCount(level, false);
-    offsets[lodLevelCount + 1] = offsets[lodLevelCount] + 2 * segmentCount(0, true);
-    std::vector<uint32_t> indices(offsets[lodLevelCount + 1]);
+    for (int32_t range = 0; range < lodRangeCount; ++range)
+        offsets[range + 1] = offsets[range] + 2 * segmentCount(range);
+    std::vector<uint32_t> indices(offsets[lodRangeCount]);
     if (indices.empty())
         return indices;
     std::vector<LineIndexChunk> chunks;
@@ -63,25 +63,35 @@ StrandLod::lineIndices(std::array<uint64_t, lodLevelCount + 2>& offsets) const {
             const uint64_t end = pointOffsets[list[s] + 1];
             if (end - begin < 2)
                 continue;
-            const uint64_t marked =
-                thin ? static_cast<uint64_t>(std::count(thin + begin, thin + end - 1, 1)) : 0;
+            uint64_t marked = 0;
+            uint64_t opaque = 0;
+            if (thin)
+                for (uint64_t v = begin; v + 1 < end; ++v) {
+                    marked += thin[v] != 0 ? 1 : 0;
+                    opaque += thin[v] == thinSegment ? 1 : 0;
+                }
             chunk.segments += end - begin - 1 - marked;
             chunk.thinSegments += marked;
+            chunk.opaqueThinSegments += opaque;
         }
     });
     std::array<uint64_t, lodLevelCount> running{};
-    uint64_t thinRunning = offsets[lodLevelCount];
+    uint64_t thinRunning = offsets[lodThinRange];
+    uint64_t opaqueThinRunning = offsets[lodOpaqueThinRange];
     for (LineIndexChunk& chunk : chunks) {
         chunk.at = offsets[chunk.level] + running[chunk.level];
         running[chunk.level] += 2 * chunk.segments;
         chunk.thinAt = thinRunning;
         thinRunning += 2 * chunk.thinSegments;
+        chunk.opaqueThinAt = opaqueThinRunning;
+        opaqueThinRunning += 2 * chunk.opaqueThinSegments;
     }
     forEachChunk([&](const LineIndexChunk& chunk) {
         const std::vector<uint32_t>& list = selection_.levels[chunk.level];
         const uint8_t* thin = thinAt(chunk);
         uint32_t* out = indices.data() + chunk.at;
         uint32_t* thinOut = indices.data() + chunk.thinAt;
+        uint32_t* opaqueThinOut = indices.data() + chunk.opaqueThinAt;
         for (uint64_t s = chunk.first; s < chunk.end; ++s) {
             const uint64_t end = pointOffsets[list[s] + 1];
             uint64_t v = pointOffsets[list[s]];
@@ -93,10 +103,15 @@ StrandLod::lineIndices(std::array<uint64_t, lodLevelCount + 2>& offsets) const {
                 continue;
             }
             for (; v + 1 < end; ++v) {
-                uint32_t*& to = thin[v] ? thinOut : out;
+                uint32_t*& to = thin[v] != 0 ? thinOut : out;
                 to[0] = static_cast<uint32_t>(v);
                 to[1] = static_cast<uint32_t>(v + 1);
                 to += 2;
+                if (thin[v] == thinSegment) {
+                    opaqueThinOut[0] = static_cast<uint32_t>(v);
+                    opaqueThinOut[1] = static_cast<uint32_t>(v + 1);
+                    opaqueThinOut += 2;
+                }
             }
         }
     });

@@ -118,10 +118,22 @@ uint32_t keptStrandCount(uint32_t n, const ClumpChoice& choice) {
     return static_cast<uint32_t>(std::clamp<long long>(kept, 1, n));
 }
 
+// Whether every fragment of a segment whose ends cover at least `lo` and at most `hi` of a
+// pixel on their own blends in the viewport's line shaders: its own coverage well above the
+// 0.1 below which fragments are kept opaque, and short of covering its pixels at this density
+// (the shaders' 1 - (1 - c)^(1 / density)).
+bool blendsEverywhere(float lo, float hi, float densityFraction) {
+    return lo >= 0.15f && hi < 1.0f && std::pow(1.0f - hi, 1.0f / densityFraction) >= 0.01f;
+}
+
 // Marks the thin segments of the strands of level-0 clumps: those that may be wider than 0.1
-// pixel somewhere and narrower than 1 pixel somewhere. Returns their count.
+// pixel somewhere and narrower than 1 pixel somewhere, as translucentSegment where
+// `blendsEverywhere` holds at both ends (with `translucent` on), else thinSegment. Returns
+// their count.
 uint64_t markThinSegments(const ClumpSet& clumps, const StrandSet& strands, const Vec3f& center,
-                          const ViewScale& view, float widthScale, std::vector<uint8_t>& mask) {
+                          const ViewScale& view, const LodFactors& factors, bool translucent,
+                          std::vector<uint8_t>& mask) {
+    const float widthScale = factors.widthScale;
     mask.assign(strands.pointCount(), 0);
     const uint64_t* offsets = strands.offsets.get().data();
     const Vec3f* points = strands.points.get().data();
@@ -144,7 +156,11 @@ uint64_t markThinSegments(const ClumpSet& clumps, const StrandSet& strands, cons
                         const float lo = view.minScale(d) * width;
                         if (p > offsets[run[s]] && (hiBefore > 0.1f || hi > 0.1f) &&
                             (loBefore < 1.0f || lo < 1.0f)) {
-                            mask[p - 1] = 1;
+                            const bool blends =
+                                translucent &&
+                                blendsEverywhere(std::min(lo, loBefore), std::max(hi, hiBefore),
+                                                 factors.densityFraction);
+                            mask[p - 1] = blends ? translucentSegment : thinSegment;
                             ++marked;
                         }
                         hiBefore = hi;
@@ -204,10 +220,10 @@ void fillLevelLists(const ClumpSet& clumps, const StrandSet& strands,
         selection.drawnStrands += running;
     }
     const uint64_t* offsets = strands.offsets.get().data();
-    std::vector<std::array<uint64_t, levels + 1>> segments(chunks);
+    std::vector<std::array<uint64_t, lodRangeCount>> segments(chunks);
     forChunks([&](uint64_t chunk, uint64_t first, uint64_t end) {
         std::array<uint64_t, levels>& cursor = at[chunk];
-        std::array<uint64_t, levels + 1> counted{};
+        std::array<uint64_t, lodRangeCount> counted{};
         for (uint64_t i = first; i < end; ++i) {
             const uint8_t level = levelOf[i];
             if (level == undrawnLevel)
@@ -217,17 +233,21 @@ void fillLevelLists(const ClumpSet& clumps, const StrandSet& strands,
             if (points < 2)
                 continue;
             uint64_t thin = 0;
+            uint64_t translucent = 0;
             if (level == 0 && !thinMask.empty())
-                thin = static_cast<uint64_t>(std::count(thinMask.begin() + offsets[i],
-                                                        thinMask.begin() + offsets[i + 1] - 1, 1));
-            counted[level] += points - 1 - thin;
-            counted[levels] += thin;
+                for (uint64_t p = offsets[i]; p + 1 < offsets[i + 1]; ++p) {
+                    thin += thinMask[p] == thinSegment ? 1 : 0;
+                    translucent += thinMask[p] == translucentSegment ? 1 : 0;
+                }
+            counted[level] += points - 1 - thin - translucent;
+            counted[lodThinRange] += thin + translucent;
+            counted[lodOpaqueThinRange] += thin;
         }
         segments[chunk] = counted;
     });
     selection.segmentCounts = {};
-    for (const std::array<uint64_t, levels + 1>& counted : segments)
-        for (std::size_t k = 0; k <= levels; ++k)
+    for (const std::array<uint64_t, lodRangeCount>& counted : segments)
+        for (std::size_t k = 0; k < lodRangeCount; ++k)
             selection.segmentCounts[k] += counted[k];
 }
 
@@ -275,7 +295,8 @@ const LodSelection& StrandLod::update(const LodView& view, const StrandLodSettin
     const bool anyWhole =
         std::find(clumps.drawLevel.begin(), clumps.drawLevel.end(), 0) != clumps.drawLevel.end();
     if (settings.splitThinSegments && anyWhole)
-        thin = markThinSegments(clumps, *source_, center_, scale, factors.widthScale, thinMask_);
+        thin = markThinSegments(clumps, *source_, center_, scale, factors,
+                                settings.widthScale > 0.0f, thinMask_);
     else
         thinMask_.clear();
     uint64_t key = hashCombine(clumpGeneration_, uint64_t{269});

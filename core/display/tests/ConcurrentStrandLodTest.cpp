@@ -22,7 +22,7 @@ struct LodOutputs {
     std::vector<LodSelection> selections;
     std::vector<std::vector<uint8_t>> thinMasks;
     std::vector<std::vector<uint32_t>> indices;
-    std::vector<std::array<uint64_t, lodLevelCount + 2>> offsets;
+    std::vector<LodRangeOffsets> offsets;
     std::vector<std::vector<Vec3f>> linePoints;
     std::vector<std::vector<float>> lineWidths, lineColors;
     std::vector<uint64_t> colorKeys;

@@ -12,24 +12,28 @@
 namespace velloran {
 namespace {
 
-using RangeOffsets = std::array<uint64_t, lodLevelCount + 2>;
+using RangeOffsets = LodRangeOffsets;
 
-// The line indices walked serially: every level's strands in list order, the thin segments of
-// level 0 after all levels.
+// The line indices walked serially: every level's strands in list order, then level 0's thin
+// segments, then those of them that may keep a fragment opaque.
 std::vector<uint32_t> serialLineIndices(const StrandLod& lod, const StrandSet& set) {
-    std::vector<uint32_t> indices, thin;
+    std::vector<uint32_t> indices, thin, opaque;
     const std::vector<uint64_t>& offsets = set.offsets.get();
     for (int32_t level = 0; level < lodLevelCount; ++level) {
         for (const uint32_t s : lod.selection().levels[level]) {
             for (uint64_t v = offsets[s]; v + 1 < offsets[s + 1]; ++v) {
-                const bool isThin = level == 0 && !lod.thinMask().empty() && lod.thinMask()[v];
-                std::vector<uint32_t>& to = isThin ? thin : indices;
+                const uint8_t mark =
+                    level == 0 && !lod.thinMask().empty() ? lod.thinMask()[v] : uint8_t{0};
+                std::vector<uint32_t>& to = mark != 0 ? thin : indices;
                 to.push_back(static_cast<uint32_t>(v));
                 to.push_back(static_cast<uint32_t>(v + 1));
+                if (mark == thinSegment)
+                    opaque.insert(opaque.end(), {uint32_t(v), uint32_t(v + 1)});
             }
         }
     }
     indices.insert(indices.end(), thin.begin(), thin.end());
+    indices.insert(indices.end(), opaque.begin(), opaque.end());
     return indices;
 }
 
@@ -52,7 +56,7 @@ TEST(StrandLodLists, AscendingPrefixesOfTheRunsWithTheirSegmentCounts) {
             expected[clumps.order[clumps.clumpOffsets[c] + k]] = clumps.drawLevel[c];
     std::vector<uint8_t> listed(set->strandCount(), 255);
     uint64_t drawn = 0, used = 0;
-    std::array<uint64_t, lodLevelCount + 1> segments{};
+    std::array<uint64_t, lodRangeCount> segments{};
     for (int32_t level = 0; level < lodLevelCount; ++level) {
         const std::vector<uint32_t>& list = selection.levels[level];
         EXPECT_TRUE(std::adjacent_find(list.begin(), list.end(), std::greater_equal<>()) ==
@@ -69,12 +73,16 @@ TEST(StrandLodLists, AscendingPrefixesOfTheRunsWithTheirSegmentCounts) {
     EXPECT_EQ(selection.drawnStrands, drawn);
     EXPECT_GT(used, 4u);
     const std::vector<uint8_t>& mask = lod.thinMask();
-    const uint64_t thin = static_cast<uint64_t>(std::count(mask.begin(), mask.end(), 1));
+    const auto thin = static_cast<uint64_t>(std::count(mask.begin(), mask.end(), thinSegment));
+    const auto translucent =
+        static_cast<uint64_t>(std::count(mask.begin(), mask.end(), translucentSegment));
     EXPECT_GT(thin, 0u);
-    segments[0] -= thin;
-    segments[lodLevelCount] = thin;
+    EXPECT_GT(translucent, 0u);
+    segments[0] -= thin + translucent;
+    segments[lodThinRange] = thin + translucent;
+    segments[lodOpaqueThinRange] = thin;
     EXPECT_EQ(selection.segmentCounts, segments);
-    EXPECT_EQ(selection.thinSegments, thin);
+    EXPECT_EQ(selection.thinSegments, thin + translucent);
     // A coarser view draws a subset of a finer one's strands in every clump it does not
     // replace.
     StrandLod far;
@@ -100,17 +108,20 @@ TEST(StrandLodLists, LineIndicesMatchASerialWalk) {
         const std::vector<uint32_t> indices = lod.lineIndices(offsets);
         EXPECT_EQ(indices, serialLineIndices(lod, *set));
         EXPECT_EQ(offsets[0], 0u);
-        for (int32_t level = 0; level < lodLevelCount; ++level)
-            EXPECT_EQ(offsets[level + 1] - offsets[level], 2 * lod.segmentCount(level, false));
-        EXPECT_EQ(offsets[33] - offsets[32], 2 * lod.segmentCount(0, true));
-        EXPECT_EQ(offsets[33], indices.size());
-        // Thin segments only in their own range, never in level 0's.
+        for (int32_t range = 0; range < lodRangeCount; ++range)
+            EXPECT_EQ(offsets[range + 1] - offsets[range], 2 * lod.segmentCount(range));
+        EXPECT_EQ(offsets[lodRangeCount], indices.size());
+        // Thin segments only in their own ranges, never in level 0's; the opaque pass's range
+        // without the translucent ones.
         const std::vector<uint8_t>& mask = lod.thinMask();
         for (uint64_t i = offsets[0]; i < offsets[1]; i += 2)
             ASSERT_FALSE(!mask.empty() && mask[indices[i]]) << i;
-        for (uint64_t i = offsets[32]; i < offsets[33]; i += 2)
-            ASSERT_TRUE(mask[indices[i]]) << i;
-        EXPECT_GT(offsets[33], offsets[32]);
+        for (uint64_t i = offsets[lodThinRange]; i < offsets[lodOpaqueThinRange]; i += 2)
+            ASSERT_NE(mask[indices[i]], 0) << i;
+        for (uint64_t i = offsets[lodOpaqueThinRange]; i < offsets[lodRangeCount]; i += 2)
+            ASSERT_EQ(mask[indices[i]], thinSegment) << i;
+        EXPECT_GT(offsets[lodOpaqueThinRange], offsets[lodThinRange]);
+        EXPECT_GT(offsets[lodRangeCount], offsets[lodOpaqueThinRange]);
     }
 }
 
@@ -129,13 +140,15 @@ TEST(StrandLodLists, EveryStrandDrawnWhenOnlySegmentsAreThin) {
     uint64_t segments = 0;
     for (uint32_t s = 0; s < set->strandCount(); ++s)
         segments += segmentsOf(*set, s);
-    EXPECT_EQ(std::accumulate(selection.segmentCounts.begin(), selection.segmentCounts.end(),
-                              uint64_t{0}),
+    // The opaque pass's range repeats some thin segments.
+    EXPECT_EQ(std::accumulate(selection.segmentCounts.begin(),
+                              selection.segmentCounts.begin() + lodOpaqueThinRange, uint64_t{0}),
               segments);
-    EXPECT_EQ(selection.segmentCounts[32], segments);
+    EXPECT_EQ(selection.segmentCounts[lodThinRange], segments);
     RangeOffsets offsets;
-    EXPECT_EQ(lod.lineIndices(offsets).size(), 2 * segments);
-    EXPECT_EQ(offsets[32], 0u);
+    EXPECT_EQ(lod.lineIndices(offsets).size(),
+              2 * (segments + selection.segmentCounts[lodOpaqueThinRange]));
+    EXPECT_EQ(offsets[lodThinRange], 0u);
 }
 
 TEST(StrandLodLists, NoThinRangeWithoutSplittingOrALevelZeroClump) {
@@ -157,11 +170,12 @@ TEST(StrandLodLists, NoThinRangeWithoutSplittingOrALevelZeroClump) {
         ASSERT_TRUE(selection.valid);
         EXPECT_TRUE(subject->thinMask().empty());
         EXPECT_EQ(selection.thinSegments, 0u);
-        EXPECT_EQ(subject->segmentCount(0, true), 0u);
+        EXPECT_EQ(subject->segmentCount(lodThinRange), 0u);
+        EXPECT_EQ(subject->segmentCount(lodOpaqueThinRange), 0u);
         RangeOffsets offsets;
         const std::vector<uint32_t> indices = subject->lineIndices(offsets);
-        EXPECT_EQ(offsets[32], offsets[33]);
-        EXPECT_EQ(offsets[33], indices.size());
+        EXPECT_EQ(offsets[lodThinRange], offsets[lodRangeCount]);
+        EXPECT_EQ(offsets[lodRangeCount], indices.size());
     }
     EXPECT_EQ(std::count(thinned.clumps().drawLevel.begin(), thinned.clumps().drawLevel.end(), 0),
               0);
@@ -169,7 +183,7 @@ TEST(StrandLodLists, NoThinRangeWithoutSplittingOrALevelZeroClump) {
 
 TEST(StrandLodLists, SegmentCountOutsideItsRange) {
     StrandLod lod;
-    EXPECT_EQ(lod.segmentCount(0, false), 0u);
+    EXPECT_EQ(lod.segmentCount(0), 0u);
     RangeOffsets offsets;
     offsets.fill(7);
     EXPECT_TRUE(lod.lineIndices(offsets).empty());
@@ -177,11 +191,11 @@ TEST(StrandLodLists, SegmentCountOutsideItsRange) {
     lod.setSource(test::thousandClumps(), "clumpId");
     const LodSelection& selection = lod.update({64, 64, 1000.0f, false}, StrandLodSettings{});
     ASSERT_GT(selection.segmentCounts[3], 0u);
-    EXPECT_EQ(lod.segmentCount(3, false), selection.segmentCounts[3]);
-    EXPECT_EQ(lod.segmentCount(0, true), selection.segmentCounts[32]);
-    EXPECT_EQ(lod.segmentCount(3, true), 0u);
-    EXPECT_EQ(lod.segmentCount(-1, false), 0u);
-    EXPECT_EQ(lod.segmentCount(32, false), 0u);
+    EXPECT_EQ(lod.segmentCount(3), selection.segmentCounts[3]);
+    EXPECT_EQ(lod.segmentCount(lodThinRange), selection.segmentCounts[lodThinRange]);
+    EXPECT_EQ(lod.segmentCount(lodOpaqueThinRange), selection.segmentCounts[lodOpaqueThinRange]);
+    EXPECT_EQ(lod.segmentCount(-1), 0u);
+    EXPECT_EQ(lod.segmentCount(lodRangeCount), 0u);
 }
 
 } // namespace

@@ -287,7 +287,8 @@ TEST(StrandLodUpdate, NothingReducedIsNotValid) {
     EXPECT_EQ(selection.drawnStrands, 11u);
     EXPECT_EQ(selection.view, orthographicView(80));
     EXPECT_EQ(selection.thinSegments, 0u);
-    EXPECT_EQ(std::count(lod.thinMask().begin(), lod.thinMask().end(), 1), 0);
+    EXPECT_TRUE(std::all_of(lod.thinMask().begin(), lod.thinMask().end(),
+                            [](uint8_t mark) { return mark == 0; }));
     EXPECT_EQ(lod.settings().lodError, 0.175f);
 }
 
@@ -309,6 +310,68 @@ TEST(StrandLodUpdate, SameChoicesKeepTheListsAndTheirKey) {
     EXPECT_TRUE(lod.selection().valid);
     EXPECT_NE(lod.selection().key, key);
     EXPECT_LT(lod.selection().drawnStrands, selection.sourceStrands);
+}
+
+// Whether a fragment of the viewport's line shaders blends (is not kept opaque) at this
+// coverage of its pixel and own coverage, at the density: their lineKeepShare and opaque test.
+bool fragmentBlends(float coverage, float own) {
+    const float s = std::clamp((own - 0.1f) / 0.3f, 0.0f, 1.0f);
+    const float keep = coverage + (1.0f - coverage) * s * s * (3.0f - 2.0f * s);
+    return coverage < 0.9999f * keep;
+}
+
+// The shaders' coverage of a pixel by a strand of own coverage c (lineCoverage).
+float shaderCoverage(float c, float densityFraction) {
+    return densityFraction < 1.0f && c < 1.0f ? 1.0f - std::pow(1.0f - c, 1.0f / densityFraction)
+                                              : c;
+}
+
+TEST(StrandLodUpdate, EveryFragmentOfATranslucentSegmentBlendsFromEveryEyeOfItsView) {
+    const std::shared_ptr<StrandSet> set = test::thousandClumps();
+    const std::vector<uint64_t>& offsets = set->offsets.get();
+    const std::vector<Vec3f>& points = set->points.get();
+    const std::vector<float>& widths = set->widths.get();
+    constexpr float focal = 1000.0f;
+    for (const float density : {1.0f, 0.5f, 0.05f}) {
+        StrandLod lod;
+        lod.setSource(set, "clumpId");
+        StrandLodSettings settings;
+        settings.densityFraction = density;
+        const Vec3f target = lod.center();
+        const auto eyeAt = [&](float yaw, float pitch) {
+            return target + 2.5f * Vec3f{std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                                         std::cos(pitch) * std::cos(yaw)};
+        };
+        const Vec3f first = eyeAt(0.0f, 0.5f);
+        lod.update(strandLodView(first, target - first, focal, false, target, target, {}),
+                   settings);
+        const std::vector<uint8_t>& mask = lod.thinMask();
+        const auto translucent = std::count(mask.begin(), mask.end(), translucentSegment);
+        if (density > 0.1f)
+            EXPECT_GT(translucent, 1000) << density;
+        EXPECT_GT(std::count(mask.begin(), mask.end(), thinSegment), 0) << density;
+        for (float yaw = -3.0f; yaw <= 3.0f; yaw += 1.5f)
+            for (float pitch = -1.0f; pitch <= 1.0f; pitch += 1.0f) {
+                const Vec3f eye = eyeAt(yaw, pitch);
+                const Vec3f forward = normalized(target - eye);
+                const auto ownAt = [&](uint64_t p) {
+                    return std::clamp(widths[p] * focal / dot(points[p] - eye, forward), 0.0f,
+                                      1.0f);
+                };
+                uint64_t opaque = 0;
+                for (uint64_t i = 0; i < set->strandCount(); ++i)
+                    for (uint64_t p = offsets[i]; p + 1 < offsets[i + 1]; ++p) {
+                        if (mask[p] != translucentSegment)
+                            continue;
+                        // Between the ends the least own and the most coverage meet.
+                        const float own = std::min(ownAt(p), ownAt(p + 1));
+                        const float coverage =
+                            shaderCoverage(std::max(ownAt(p), ownAt(p + 1)), density);
+                        opaque += fragmentBlends(coverage, own) ? 0 : 1;
+                    }
+                EXPECT_EQ(opaque, 0u) << density << " " << yaw << " " << pitch;
+            }
+    }
 }
 
 TEST(StrandLodUpdate, OrbitingAtOneDistanceKeepsTheSelection) {

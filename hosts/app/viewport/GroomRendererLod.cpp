@@ -16,17 +16,21 @@
 namespace velloran::app {
 namespace {
 
-constexpr int thinRange = lodLevelCount;           // range and opaque slot of the thin segments
-constexpr int translucentThinSlot = thinRange + 1; // the thin range in the translucent pass
+constexpr int thinRange = lodThinRange; // range and opaque slot of the thin segments
+constexpr int translucentThinSlot = thinRange + 1;
 
 bool isStrandKind(DrawKind kind) {
     return kind == DrawKind::LitLines || kind == DrawKind::Strands ||
            kind == DrawKind::ColoredStrands;
 }
 
-// The index range a uniform slot draws.
+// The index range a uniform slot draws: the opaque pass takes only the thin segments that may
+// keep a fragment opaque (it would discard every fragment of the others), the translucent pass
+// all of them.
 std::pair<uint64_t, uint64_t> rangeOfSlot(const StrandDraw& draw, int slot) {
-    const int range = std::min(slot, thinRange);
+    const int range = slot == thinRange             ? lodOpaqueThinRange
+                      : slot == translucentThinSlot ? lodThinRange
+                                                    : slot;
     return {draw.rangeOffsets[range], draw.rangeOffsets[range + 1]};
 }
 
@@ -70,7 +74,7 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
         return;
 
     if (selection.key != draw.indexKey || !draw.indexBuffer) {
-        std::array<uint64_t, StrandDraw::rangeSlots> offsets{};
+        LodRangeOffsets offsets{};
         const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
         const uint64_t bytes = 4 * std::max<uint64_t>(2, indices.size());
         // Past QRhi's int sizes the strands are drawn as usual.

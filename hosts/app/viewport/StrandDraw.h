@@ -16,8 +16,8 @@ namespace velloran::app {
 // selection, its line indices over the strand layer's own vertex buffers, a uniform block per
 // index range and the clump lines of replaced clumps.
 struct StrandDraw {
-    // Ranges 0 to 31 hold the strands drawn at each level, range 32 the thin segments; uniform
-    // slot 32 draws the thin range in the opaque pass, slot 33 in the translucent one.
+    // Uniform slots 0 to 31 draw the strands of each level; slot 32 the thin segments that may
+    // keep a fragment opaque in the opaque pass, slot 33 every thin one in the translucent pass.
     static constexpr int rangeSlots = lodLevelCount + 2;
 
     StrandDraw();
@@ -33,7 +33,7 @@ struct StrandDraw {
     LodView view;          // of the last frame, carried for the levels' hysteresis
     uint64_t indexKey = 0; // the selection key the index buffer holds; 0 none
     std::unique_ptr<QRhiBuffer> indexBuffer;
-    std::array<uint64_t, rangeSlots> rangeOffsets{};
+    LodRangeOffsets rangeOffsets{};
     std::array<std::unique_ptr<QRhiBuffer>, rangeSlots> rangeUniforms;
     std::array<std::unique_ptr<QRhiShaderResourceBindings>, rangeSlots> rangeBindings;
     DrawItem clumpLineItem;

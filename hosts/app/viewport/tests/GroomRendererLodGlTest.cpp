@@ -84,7 +84,7 @@ TEST_P(GroomRendererLodGl, AFarGroomIsDrawnThroughTheRangesAndTheClumpLines) {
     EXPECT_GT(selection.thinSegments, 0u);
 
     // The index buffer holds the selection's line indices, its ranges where the levels begin.
-    std::array<uint64_t, StrandDraw::rangeSlots> offsets{};
+    LodRangeOffsets offsets{};
     const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
     EXPECT_EQ(draw.rangeOffsets, offsets);
     const QByteArray bytes = readBuffer(rhi(), draw.indexBuffer.get());
@@ -124,7 +124,11 @@ TEST_P(GroomRendererLodGl, EveryRangeDrawsWithTheScaleOfItsLevel) {
     ASSERT_EQ(draw.replacedItem, &renderer.layerItem(1));
     int levelsAboveZero = 0;
     for (int slot = 0; slot < StrandDraw::rangeSlots; ++slot) {
-        const int range = std::min(slot, lodLevelCount);
+        // The opaque pass's thin slot draws the thin segments that may keep a fragment opaque,
+        // the translucent pass's all of them.
+        const int range = slot == lodLevelCount       ? lodOpaqueThinRange
+                          : slot == lodLevelCount + 1 ? lodThinRange
+                                                      : slot;
         const bool drawn = draw.rangeOffsets[range + 1] > draw.rangeOffsets[range];
         ASSERT_EQ(draw.rangeUniforms[slot] != nullptr, drawn) << "slot " << slot;
         if (!drawn)
@@ -138,7 +142,8 @@ TEST_P(GroomRendererLodGl, EveryRangeDrawsWithTheScaleOfItsLevel) {
             << "slot " << slot;
         EXPECT_EQ(block[39], slot < 32 ? 0.0f : float(slot - 31)) << "slot " << slot;
     }
-    EXPECT_TRUE(draw.rangeUniforms[0] && draw.rangeUniforms[32] && draw.rangeUniforms[33]);
+    // The fixture's thin segments only blend: the translucent pass draws them.
+    EXPECT_TRUE(draw.rangeUniforms[0] && draw.rangeUniforms[lodLevelCount + 1]);
     EXPECT_GE(levelsAboveZero, 2);
 }
 
@@ -148,7 +153,7 @@ TEST_P(GroomRendererLodGl, WithSeveralSamplesNoSegmentIsThin) {
     frame(renderer, farCamera(), 4);
     const StrandDraw& draw = renderer.strandDraw();
     ASSERT_EQ(draw.replacedItem, &renderer.layerItem(1));
-    EXPECT_EQ(draw.rangeOffsets[32], draw.rangeOffsets[33]);
+    EXPECT_EQ(draw.rangeOffsets[lodThinRange], draw.rangeOffsets[lodRangeCount]);
     EXPECT_GT(draw.rangeOffsets[1], draw.rangeOffsets[0]);
 }
 

@@ -3,6 +3,7 @@
 #include "graph/PathResolver.h"
 #include "graph/PortValue.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -52,6 +53,9 @@ struct EvalContext {
     double scale = 1.0;
     // Where this node's warnings go; null drops them.
     MessageSink* messages = nullptr;
+    // Set by another thread when the result is no longer wanted: the pass stops before the next
+    // node with GraphError "evaluation cancelled". Null: never.
+    const std::atomic<bool>* cancelled = nullptr;
 
     // A copy of the named input (here or in an enclosing scope); empty when there is none.
     PortValue input(const std::string& name) const;

@@ -334,6 +334,10 @@ std::vector<PortValue> Graph::evaluateNode(uint32_t id, const EvalContext& conte
         inputChangeList[i] = inputChanges(n, i, feeder);
     }
 
+    // A pass nobody waits for any more ends before the next node's own work.
+    if (context.cancelled && context.cancelled->load(std::memory_order_relaxed))
+        throw GraphError("evaluation cancelled");
+
     // The key guessed what a bypassed node upstream passes on; with the inputs pulled that is
     // known, and a result is only ever kept under a key that does not guess.
     if (transient == nullptr) {

@@ -39,6 +39,9 @@ struct DetachedEvaluation {
     double elapsedMs = 0.0;
     // Stored last by the run (release), read first by the adopting thread (acquire).
     std::atomic<bool> done{false};
+    // Set by the owner when a later evaluation replaced this one: its run stops at the next
+    // node with an error, and nothing adopts it.
+    std::atomic<bool> cancelled{false};
 
     // Preview kind: the session's preview graph at detach, compared by identity only.
     bool preview = false;

@@ -345,6 +345,9 @@ public:
     std::shared_ptr<DetachedEvaluation>
     detachEvaluation(const EvaluationRequest& request,
                      std::shared_ptr<DetachedEvaluation> predecessor = nullptr);
+    // Whether detachEvaluation may follow the predecessor: it is no preview and evaluates the
+    // live graph as it stands. One that may not will never be adopted either.
+    bool mayFollow(const DetachedEvaluation& predecessor) const;
     // A stroke's dab at the stroke density on the preview graph itself, lent until adopted.
     std::shared_ptr<DetachedEvaluation> detachChainedEvaluation(const EvaluationRequest& request);
     // At the stroke density on a copy of the preview graph.

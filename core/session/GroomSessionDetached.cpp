@@ -36,6 +36,7 @@ std::shared_ptr<DetachedEvaluation> GroomSession::newDetached(const EvaluationRe
         evaluation->pathResolver = resolverFunction_;
     evaluation->context = requestContext(request, density, buildCards, evaluation->inputs);
     evaluation->context.pathResolver = evaluation->pathResolver.get();
+    evaluation->context.cancelled = &evaluation->cancelled;
     if (viewedStrandsNode(start, request.viewNode))
         evaluation->nodeName = request.viewNode;
     evaluation->request = request;
@@ -47,7 +48,7 @@ GroomSession::detachEvaluation(const EvaluationRequest& request,
                                std::shared_ptr<DetachedEvaluation> predecessor) {
     if (detachRefused(request, true) || editedHierarchy_)
         return nullptr;
-    if (predecessor && (predecessor->preview || predecessor->generation != liveGeneration_))
+    if (predecessor && !mayFollow(*predecessor))
         return nullptr;
 
     std::vector<std::string> warnings;
@@ -61,6 +62,10 @@ GroomSession::detachEvaluation(const EvaluationRequest& request,
         evaluation->generation = liveGeneration_;
     }
     return evaluation;
+}
+
+bool GroomSession::mayFollow(const DetachedEvaluation& predecessor) const {
+    return !predecessor.preview && predecessor.generation == liveGeneration_;
 }
 
 std::shared_ptr<DetachedEvaluation>

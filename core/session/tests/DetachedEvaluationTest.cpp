@@ -34,5 +34,24 @@ TEST(ConcurrentDetachedEvaluation, AnEvaluationRunOnTheThreadIsAdoptedAndServesT
     EXPECT_EQ(session.liveGraph()->graph.nodeEvaluations, evaluations) << "no node ran";
 }
 
+TEST(ConcurrentDetachedEvaluation, ACancelledEvaluationStopsBeforeItsNextNodeAndIsNotAdopted) {
+    GroomSession session(sessiontest::groomOf(sessiontest::chainText()));
+    const auto job = session.detachEvaluation({});
+    ASSERT_NE(job, nullptr);
+    job->cancelled.store(true);
+    EvaluationThread thread;
+    thread.start(job);
+    const auto taken = thread.takeResult();
+    ASSERT_EQ(taken, job);
+    ASSERT_NE(taken->error, nullptr);
+    try {
+        std::rethrow_exception(taken->error);
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "evaluation cancelled");
+    }
+    EXPECT_EQ(taken->graph->graph.nodeEvaluations, 0u) << "no node ran";
+    EXPECT_FALSE(session.adoptEvaluation(*taken));
+}
+
 } // namespace
 } // namespace velloran

@@ -125,8 +125,11 @@ TEST(GroomSessionDetached, LiveDetachesAreRefusedWhileTheSessionIsNeeded) {
     }
 
     EXPECT_EQ(base.detachEvaluation({}, preview), nullptr) << "a preview predecessor";
+    EXPECT_FALSE(base.mayFollow(*preview));
     const auto old = base.detachEvaluation({});
+    EXPECT_TRUE(base.mayFollow(*old));
     base.setGraphText(chainText("{}", 1.0));
+    EXPECT_FALSE(base.mayFollow(*old));
     EXPECT_EQ(base.detachEvaluation({}, old), nullptr) << "a predecessor of an older graph";
 }
 

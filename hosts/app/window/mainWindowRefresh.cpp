@@ -200,8 +200,14 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
     document->scene->setTime(document->currentTime);
     EvaluationRequest atNow = request;
     atNow.time = document->currentTime;
-    std::shared_ptr<DetachedEvaluation> job =
-        session.detachEvaluation(atNow, commitRunner.currentJob());
+    std::shared_ptr<DetachedEvaluation> running = commitRunner.currentJob();
+    // A job of a graph edited since is of no use: it stops at its next node, and the new one,
+    // queued behind it, starts afresh instead of this thread evaluating now.
+    if (running && !session.mayFollow(*running)) {
+        running->cancelled.store(true, std::memory_order_relaxed);
+        running = nullptr;
+    }
+    std::shared_ptr<DetachedEvaluation> job = session.detachEvaluation(atNow, std::move(running));
     if (!job)
         return false;
     try {

@@ -67,6 +67,29 @@ TEST(MainWindowLanding, AnEditWithTheSameViewRunsInTheBackgroundAndLandsOnThePol
     EXPECT_EQ(window.commitRunner.jobsStarted(), 1u);
 }
 
+TEST(MainWindowLanding, AnEditWhileAJobRunsStopsItAndRunsInTheBackgroundToo) {
+    LandingFixture f;
+    MainWindow& window = f.window;
+    const auto shown = window.document->session().lastResult().strands;
+    // The first job sleeps in the probe while the second edit comes.
+    ASSERT_EQ(window.document->setParam("probe", "waitMs", 300, true), "");
+    window.graphChanged();
+    ASSERT_EQ(window.commitRunner.jobsStarted(), 1u);
+    const std::shared_ptr<DetachedEvaluation> first = window.commitRunner.currentJob();
+    ASSERT_NE(first, nullptr);
+
+    f.edit(0.5);
+    EXPECT_EQ(window.commitRunner.jobsStarted(), 2u) << "the edit went to the background";
+    EXPECT_TRUE(first->cancelled.load());
+    EXPECT_EQ(window.document->session().lastResult().strands, shown);
+
+    windowtest::waitForCommitLanding(window, 0);
+    EXPECT_EQ(window.commitsLanded, 1u);
+    ASSERT_TRUE(first->done.load());
+    ASSERT_NE(first->error, nullptr) << "the replaced job stopped after the probe";
+    EXPECT_EQ(window.commitRunner.currentJob(), nullptr);
+}
+
 TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
     const struct {
         const char* what;

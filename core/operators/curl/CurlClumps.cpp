@@ -8,6 +8,7 @@
 #include "strands/parallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <span>
 #include <utility>
@@ -69,6 +70,47 @@ void buildClumpPlan(const CurlJob& job, const CurlClumpGroups& groups, std::size
     buildCurlPlan(plan, normal, groups.outputCount, plan.samples[1], nullptr);
 }
 
+// The strands' clump channel and "_preview" when the groups can hold them: as many strands, the
+// same presence of "_preview" and the same common point count; the channel null otherwise.
+struct GroupedChannels {
+    const std::vector<float>* values = nullptr;
+    const std::vector<float>* preview = nullptr;
+};
+
+GroupedChannels groupedChannels(const StrandSet& strands, const std::string& channel,
+                                const CurlClumpGroups& groups) {
+    GroupedChannels channels{strands.strandChannel(channel), strands.strandChannel("_preview")};
+    if ((channels.preview != nullptr) != groups.previewed ||
+        strands.strandCount() != groups.runOf.size() ||
+        strands.uniformPointCount() != groups.outputCount)
+        channels.values = nullptr;
+    return channels;
+}
+
+// Whether strand i still has the clump and the shaping role the groups give it.
+bool groupedAsBefore(const StrandSet& strands, const GroupedChannels& channels,
+                     const CurlClumpGroups& groups, uint64_t i) {
+    const uint32_t run = groups.runOf[i];
+    const int64_t id = run == CurlClumpGroups::none ? -1 : groups.ids[run];
+    return strandClumpId(strands, *channels.values, i) == id &&
+           (shapesClump(channels.preview, i) ? 1 : 0) == groups.shapes[i];
+}
+
+// Builds the plans of the listed runs (every shaped run when null) into `plans`, from scratch.
+void buildClumpPlans(const CurlJob& job, const CurlClumpGroups& groups,
+                     const std::vector<uint32_t>* runs, std::vector<CurlPlan>& plans) {
+    parallelFor(
+        0, runs ? runs->size() : plans.size(),
+        [&](std::size_t k) {
+            const std::size_t r = runs ? (*runs)[k] : k;
+            if (!groups.shaped[r])
+                return;
+            plans[r] = CurlPlan{};
+            buildClumpPlan(job, groups, r, plans[r]);
+        },
+        4);
+}
+
 const std::vector<float>& clumpValues(const StrandSet& strands, const std::string& channel) {
     const std::vector<float>* values = strands.strandChannel(channel);
     if (!values)
@@ -128,14 +170,31 @@ CurlClumps findCurlClumps(const CurlJob& job, const std::string& channel) {
 
     CurlClumps clumps;
     clumps.plans.resize(runs.size());
-    parallelFor(
-        0, runs.size(),
-        [&](std::size_t r) {
-            if (groups->shaped[r])
-                buildClumpPlan(job, *groups, r, clumps.plans[r]);
-        },
-        4);
+    buildClumpPlans(job, *groups, nullptr, clumps.plans);
     clumps.groups = std::move(groups);
+    return clumps;
+}
+
+std::optional<CurlClumps> regroupCurlClumps(const CurlJob& job, const std::string& channel,
+                                            const CurlClumps& kept) {
+    const StrandSet& strands = job.strands;
+    const CurlClumpGroups& groups = *kept.groups;
+    const GroupedChannels channels = groupedChannels(strands, channel, groups);
+    if (!channels.values)
+        return std::nullopt;
+    std::atomic<bool> moved{false};
+    parallelFor(
+        0, strands.strandCount(),
+        [&](std::size_t i) {
+            if (!groupedAsBefore(strands, channels, groups, i))
+                moved.store(true, std::memory_order_relaxed);
+        },
+        4096);
+    if (moved.load())
+        return std::nullopt;
+    CurlClumps clumps{kept.groups, {}};
+    clumps.plans.resize(groups.ids.size());
+    buildClumpPlans(job, groups, nullptr, clumps.plans);
     return clumps;
 }
 
@@ -145,19 +204,14 @@ std::optional<CurlClumps> refreshCurlClumps(const CurlJob& job, const std::strin
                                             std::vector<uint32_t>& redo) {
     const StrandSet& strands = job.strands;
     const CurlClumpGroups& groups = *kept.groups;
-    const std::vector<float>* values = strands.strandChannel(channel);
-    const std::vector<float>* preview = strands.strandChannel("_preview");
-    if (!values || (preview != nullptr) != groups.previewed ||
-        strands.strandCount() != groups.runOf.size() ||
-        strands.uniformPointCount() != groups.outputCount)
+    const GroupedChannels channels = groupedChannels(strands, channel, groups);
+    if (!channels.values)
         return std::nullopt;
     std::vector<uint32_t> reshaped;
     for (const uint32_t i : listed) {
-        const uint32_t run = groups.runOf[i];
-        const int64_t id = run == CurlClumpGroups::none ? -1 : groups.ids[run];
-        if (strandClumpId(strands, *values, i) != id ||
-            (shapesClump(preview, i) ? 1 : 0) != groups.shapes[i])
+        if (!groupedAsBefore(strands, channels, groups, i))
             return std::nullopt;
+        const uint32_t run = groups.runOf[i];
         if (run != CurlClumpGroups::none && groups.shapes[i])
             reshaped.push_back(run);
     }
@@ -173,14 +227,7 @@ std::optional<CurlClumps> refreshCurlClumps(const CurlJob& job, const std::strin
     redo.erase(std::unique(redo.begin(), redo.end()), redo.end());
 
     CurlClumps clumps{kept.groups, kept.plans};
-    parallelFor(
-        0, reshaped.size(),
-        [&](std::size_t k) {
-            CurlPlan& plan = clumps.plans[reshaped[k]];
-            plan = CurlPlan{};
-            buildClumpPlan(job, groups, reshaped[k], plan);
-        },
-        4);
+    buildClumpPlans(job, groups, &reshaped, clumps.plans);
     return clumps;
 }
 

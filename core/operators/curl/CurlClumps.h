@@ -57,6 +57,12 @@ struct CurlClumps {
 // clump needs a Clump before it (no '<channel>' channel to find the clumps)" without the channel.
 CurlClumps findCurlClumps(const CurlJob& job, const std::string& channel);
 
+// The clumps of the job's strands when every strand has the clump and the shaping role it has
+// in `kept` (a full run over moved strands): the same as findCurlClumps gives, `kept`'s groups
+// shared and every plan built again. Empty otherwise.
+std::optional<CurlClumps> regroupCurlClumps(const CurlJob& job, const std::string& channel,
+                                            const CurlClumps& kept);
+
 // The clumps of `kept` after the `listed` strands (ascending, each once) changed, the same as
 // findCurlClumps on the job's strands gives when nothing else did: their groups shared, the
 // plans of the clumps a listed strand shapes built again. Empty when a listed strand changed

@@ -107,17 +107,16 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     const std::string channel =
         settings.clumpCoherence ? params().getString("clumpChannel", "") : std::string();
     std::optional<CurlRewrite> rewrite;
-    ClumpMemory kept;
+    ClumpMemory kept = settings.clumpCoherence ? clumpMemory() : ClumpMemory{};
+    if (kept.channel != channel)
+        kept = ClumpMemory{};
     if (record) {
         rewrite = curlRewrite(*record, *input);
         if (!rewrite || !radius.isStrandLocal())
             return false;
-        if (settings.clumpCoherence) {
-            // The clumps are only known for the output they curled.
-            kept = clumpMemory();
-            if (!kept.clumps || kept.channel != channel || kept.output.lock() != rewrite->previous)
-                return false;
-        }
+        // The clumps are only known for the output they curled.
+        if (settings.clumpCoherence && (!kept.clumps || kept.output.lock() != rewrite->previous))
+            return false;
         if (rewrite->strands->strands.empty()) {
             output = strandsValue(rewrite->previous);
             *outputChanges = *rewrite->changes;
@@ -144,10 +143,15 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     // With clumps, the strands of the clumps a changed strand shapes are redone too.
     std::vector<uint32_t> redone;
     if (settings.clumpCoherence) {
-        std::optional<CurlClumps> found =
-            rewrite
-                ? refreshCurlClumps(job, channel, *kept.clumps, rewrite->strands->strands, redone)
-                : findCurlClumps(job, channel);
+        // A full run over strands that keep their clumps (a drag upstream) skips the grouping.
+        std::optional<CurlClumps> found;
+        if (rewrite)
+            found =
+                refreshCurlClumps(job, channel, *kept.clumps, rewrite->strands->strands, redone);
+        else if (kept.clumps)
+            found = regroupCurlClumps(job, channel, *kept.clumps);
+        if (!found && !rewrite)
+            found = findCurlClumps(job, channel);
         if (!found)
             return false;
         clumps = std::make_shared<const CurlClumps>(std::move(*found));
@@ -250,6 +254,16 @@ CurlOp::ClumpMemory CurlOp::clumpMemory() const {
 void CurlOp::rememberClumps(ClumpMemory memory) {
     const std::lock_guard<std::mutex> lock(clumpMemoryMutex_);
     clumpMemory_ = std::move(memory);
+}
+
+void CurlOp::adoptState(const Operator& previous) {
+    const auto* other = dynamic_cast<const CurlOp*>(&previous);
+    if (!other || other == this)
+        return;
+    ClumpMemory adopted = other->clumpMemory();
+    const std::lock_guard<std::mutex> lock(clumpMemoryMutex_);
+    if (!clumpMemory_.clumps)
+        clumpMemory_ = std::move(adopted);
 }
 
 std::string CurlOp::statusNote(const EvalContext&) const {

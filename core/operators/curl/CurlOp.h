@@ -29,6 +29,9 @@ public:
     std::vector<std::string> graphInputsRead() const override;
     std::string statusNote(const EvalContext& context) const override;
     std::string role() const override;
+    // Takes the clumps the previous Curl of the node remembered, so that a drag upstream through
+    // replaced graphs keeps them.
+    void adoptState(const Operator& previous) override;
 
 protected:
     bool run(EvalContext& context, const std::vector<PortValue>& inputs,

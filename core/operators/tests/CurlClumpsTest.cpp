@@ -108,6 +108,26 @@ TEST(CurlClumps, ARunAfterMovedStrandsRecurlsTheClumpsTheyShapeAsAFullRunWould) 
     }
 }
 
+TEST(CurlClumps, AFullRunAfterAnotherCurlsAsAFreshNodeWouldWhetherTheClumpsStayOrNot) {
+    const auto before = clumpedStrands();
+    const auto moved = optest::movedStrands(*before, {2, 7, 36}, {0.01f, 0.02f, 0.0f});
+    auto regrouped = std::make_shared<StrandSet>(*moved);
+    regrouped->mutableStrandChannel("clumpId")->at(7) = 4.0f;
+    auto fewer = optest::wavyStrands(39, 9);
+    fewer->addStrandChannel("clumpId", 1.0f);
+    const std::shared_ptr<const StrandSet> cases[] = {moved, regrouped, fewer};
+    for (const auto& next : cases) {
+        const auto op = ringletNode();
+        optest::evaluateOn(*op, before);
+        EXPECT_EQ(optest::evaluateOn(*op, next)->contentHash(), curl(next)->contentHash());
+        // A node's next operator, as a replaced graph makes it, takes the clumps over.
+        const auto successor = ringletNode();
+        successor->adoptState(*op);
+        EXPECT_EQ(optest::evaluateOn(*successor, before)->contentHash(),
+                  curl(before)->contentHash());
+    }
+}
+
 TEST(CurlClumps, ARunDeclinesWhereTheClumpsMayHaveChanged) {
     const auto before = clumpedStrands();
     auto regrouped = std::make_shared<StrandSet>(*before);

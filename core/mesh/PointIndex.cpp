@@ -1,6 +1,11 @@
 #include "mesh/PointIndex.h"
 
+#include "strands/detail/Vec3x4.h"
 #include "strands/parallelFor.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -18,12 +23,26 @@ struct Entry {
     uint32_t index;
 };
 
+// Swaps two entries as whole 16-byte moves: the partition reads an entry just written, and a
+// load that spans two narrower stores waits for both (a quarter of the build's time).
+void swapEntries(Entry& a, Entry& b) {
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&a), y);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&b), x);
+#else
+    std::swap(a, b);
+#endif
+}
+
 // Coordinate ascending with NaN after every number, then input index: a strict total order even
 // for NaN coordinates, which plain < would leave unordered. Without branches: the partition
 // below runs it on every element, where a mispredicted branch costs more than the comparison.
-// Entries without NaN take the shorter form, the same order for them.
-template <bool withNaN>
-bool entryLess(const Entry& a, const Entry& b, int axis) {
+// Entries without NaN take the shorter form, the same order for them. The axis is a template
+// argument so that the partition reads the coordinate straight from the entry.
+template <int axis, bool withNaN>
+bool entryLess(const Entry& a, const Entry& b) {
     const float x = a.c[axis];
     const float y = b.c[axis];
     if constexpr (!withNaN)
@@ -39,31 +58,37 @@ bool entryLess(const Entry& a, const Entry& b, int axis) {
 // ones after. The order is strict and total, so the result depends only on the entries, as with
 // std::nth_element, which ends the search: a branch-free partition around the median of a sample
 // takes half the build's time away.
-template <bool withNaN>
-void selectRank(Entry* entries, uint32_t lo, uint32_t m, uint32_t hi, int axis) {
-    const auto less = [axis](const Entry& a, const Entry& b) {
-        return entryLess<withNaN>(a, b, axis);
-    };
+template <int axis, bool withNaN>
+void selectRank(Entry* entries, uint32_t lo, uint32_t m, uint32_t hi) {
+    const auto less = [](const Entry& a, const Entry& b) { return entryLess<axis, withNaN>(a, b); };
     // A pivot near the median leaves a small range to search again; a run of bad splits falls
     // back to the library.
     int budget = 8 + 2 * std::bit_width(hi - lo);
-    while (hi - lo > 32 && budget-- > 0) {
+    bool first = true;
+    while (hi - lo > 4 && budget-- > 0) {
         const uint32_t size = hi - lo;
         constexpr uint32_t mostSamples = 63;
         const uint32_t samples = size > 4096 ? mostSamples : size > 256 ? 15 : 3;
         uint32_t sampled[mostSamples];
         for (uint32_t i = 0; i < samples; ++i)
             sampled[i] = lo + static_cast<uint32_t>(uint64_t{size - 1} * i / (samples - 1));
-        std::nth_element(sampled, sampled + samples / 2, sampled + samples,
+        uint32_t t = samples / 2;
+        if (!first) {
+            t = static_cast<uint32_t>(uint64_t{m - lo} * (samples - 1) / (size - 1));
+            const uint32_t margin = samples / 8;
+            t = 2 * (m - lo) < size ? std::min(t + margin, samples - 1)
+                : t > margin        ? t - margin
+                                    : 0;
+        }
+        first = false;
+        std::nth_element(sampled, sampled + t, sampled + samples,
                          [&](uint32_t a, uint32_t b) { return less(entries[a], entries[b]); });
-        std::swap(entries[sampled[samples / 2]], entries[hi - 1]);
+        std::swap(entries[sampled[t]], entries[hi - 1]);
         const Entry pivot = entries[hi - 1];
         uint32_t j = lo;
         for (uint32_t i = lo; i + 1 < hi; ++i) {
-            const Entry e = entries[i];
-            const bool lower = less(e, pivot);
-            entries[i] = entries[j];
-            entries[j] = e;
+            const bool lower = less(entries[i], pivot);
+            swapEntries(entries[i], entries[j]);
             j += lower;
         }
         std::swap(entries[j], entries[hi - 1]);
@@ -77,8 +102,39 @@ void selectRank(Entry* entries, uint32_t lo, uint32_t m, uint32_t hi, int axis) 
     std::nth_element(entries + lo, entries + m, entries + hi, less);
 }
 
+// The split axis of [lo, hi): the one of the largest extent, ignoring NaN, the earlier on a tie.
+int widestAxis(const Entry* entries, uint32_t lo, uint32_t hi) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    float l[4] = {inf, inf, inf, inf};
+    float h[4] = {-inf, -inf, -inf, -inf};
+#if defined(__SSE2__)
+    // Lane by lane as the loop below; the fourth lane holds the index and is ignored.
+    __m128 low = _mm_loadu_ps(l);
+    __m128 high = _mm_loadu_ps(h);
+    for (uint32_t i = lo; i < hi; ++i) {
+        const __m128 e = _mm_loadu_ps(reinterpret_cast<const float*>(entries + i));
+        low = _mm_min_ps(e, low);
+        high = _mm_max_ps(e, high);
+    }
+    _mm_storeu_ps(l, low);
+    _mm_storeu_ps(h, high);
+#else
+    for (uint32_t i = lo; i < hi; ++i)
+        for (int axis = 0; axis < 3; ++axis) {
+            const float v = entries[i].c[axis];
+            l[axis] = v < l[axis] ? v : l[axis];
+            h[axis] = v > h[axis] ? v : h[axis];
+        }
+#endif
+    const float ex = h[0] - l[0];
+    const float ey = h[1] - l[1];
+    const float ez = h[2] - l[2];
+    return ex >= ey && ex >= ez ? 0 : ey >= ez ? 1 : 2;
+}
+
 constexpr uint32_t parallelBuildSize = 16384;
-constexpr uint32_t smallRange = 7;
+// Floats after each coordinate column, so that a four-lane load at its last point stays inside.
+constexpr uint32_t columnPadding = 3;
 
 // Distance order of the results: a NaN distance (a point or query with a NaN coordinate) ranks
 // after every number, so such a point never displaces a real neighbour.
@@ -86,37 +142,24 @@ bool ranksBefore(float d, float other) {
     return d < other || (std::isnan(other) && !std::isnan(d));
 }
 
+template <bool withNaN>
 struct Builder {
     Entry* entries;
     uint8_t* axes;
-    bool withNaN;
 
     void build(uint32_t lo, uint32_t hi) const {
-        if (lo >= hi)
+        // A single point's axis stays 0.
+        if (hi - lo < 2)
             return;
-        constexpr float inf = std::numeric_limits<float>::infinity();
-        // Six scalars rather than two arrays indexed by axis, which kept them in memory.
-        float mnx = inf, mny = inf, mnz = inf;
-        float mxx = -inf, mxy = -inf, mxz = -inf;
-        for (uint32_t i = lo; i < hi; ++i) {
-            const Entry& e = entries[i];
-            mnx = e.c[0] < mnx ? e.c[0] : mnx;
-            mny = e.c[1] < mny ? e.c[1] : mny;
-            mnz = e.c[2] < mnz ? e.c[2] : mnz;
-            mxx = e.c[0] > mxx ? e.c[0] : mxx;
-            mxy = e.c[1] > mxy ? e.c[1] : mxy;
-            mxz = e.c[2] > mxz ? e.c[2] : mxz;
-        }
-        const float ex = mxx - mnx;
-        const float ey = mxy - mny;
-        const float ez = mxz - mnz;
-        const int axis = ex >= ey && ex >= ez ? 0 : ey >= ez ? 1 : 2;
+        const int axis = widestAxis(entries, lo, hi);
         const uint32_t m = lo + (hi - lo) / 2;
-        if (withNaN)
-            selectRank<true>(entries, lo, m, hi, axis);
+        if (axis == 0)
+            selectRank<0, withNaN>(entries, lo, m, hi);
+        else if (axis == 1)
+            selectRank<1, withNaN>(entries, lo, m, hi);
         else
-            selectRank<false>(entries, lo, m, hi, axis);
-        axes[m] = static_cast<uint8_t>(hi - lo == 1 ? 0 : axis);
+            selectRank<2, withNaN>(entries, lo, m, hi);
+        axes[m] = static_cast<uint8_t>(axis);
         if (hi - lo >= parallelBuildSize) {
             struct Halves {
                 const Builder* builder;
@@ -159,22 +202,31 @@ PointIndex::PointIndex(std::vector<Vec3f> points) {
     const bool withNaN = std::any_of(entries.begin(), entries.end(), [](const Entry& e) {
         return std::isnan(e.c[0]) || std::isnan(e.c[1]) || std::isnan(e.c[2]);
     });
-    Builder{entries.data(), axes_.data(), withNaN}.build(0, n);
+    if (withNaN)
+        Builder<true>{entries.data(), axes_.data()}.build(0, n);
+    else
+        Builder<false>{entries.data(), axes_.data()}.build(0, n);
     points_.resize(n);
     order_.resize(n);
+    const std::size_t stride = std::size_t{n} + columnPadding;
+    columns_.assign(3 * stride, 0.0f);
     parallelFor(
         0, n,
         [&](std::size_t i) {
             const Entry& e = entries[i];
             points_[i] = {e.c[0], e.c[1], e.c[2]};
             order_[i] = e.index;
+            for (std::size_t axis = 0; axis < 3; ++axis)
+                columns_[axis * stride + i] = e.c[axis];
         },
         256);
 }
 
 namespace {
 
-float coordinate(const Vec3f& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+// Subtrees of up to this many points are scanned four lanes at a time rather than walked.
+constexpr uint32_t leafSize = 12;
+static_assert(leafSize < 32, "a leaf's lanes are bits of one word");
 
 float distanceSquared(const Vec3f& p, const Vec3f& q) {
     const float dx = p.x - q.x;
@@ -183,146 +235,252 @@ float distanceSquared(const Vec3f& p, const Vec3f& q) {
     return (dx * dx + dy * dy) + dz * dz;
 }
 
-// The k best points met so far, ascending; equal distances in the order they were offered.
+// The query and what the walk reads of the index.
+struct Probe {
+    float q[3];
+    const Vec3f* points;
+    const uint8_t* axes;
+    const float* columns[3]; // x, y and z in tree order
+    uint32_t n;
+
+    // The signed distance of the query from node m's plane.
+    float delta(uint32_t m) const {
+        const int axis = axes[m];
+        return q[axis] - columns[axis][m];
+    }
+};
+
+Probe probeOf(const Vec3f& query, const std::vector<Vec3f>& points,
+              const std::vector<uint8_t>& axes, const std::vector<float>& columns) {
+    const std::size_t stride = points.size() + columnPadding;
+    const float* xs = columns.data();
+    return {{query.x, query.y, query.z},
+            points.data(),
+            axes.data(),
+            {xs, xs + stride, xs + 2 * stride},
+            static_cast<uint32_t>(points.size())};
+}
+
+// The k best points met so far, ascending, by tree position; equal distances in walk order.
+// `limit` is the last distance once k are held and NaN before, so that nothing is at or beyond
+// it until then. A number d ranks before x exactly when !(d >= x), which the offers test first;
+// a NaN distance takes the general order.
 struct KBest {
-    std::size_t* indices;
+    std::size_t* positions;
     float* distances;
     std::size_t k;
-    const uint32_t* order;
     std::size_t found = 0;
+    float limit = std::numeric_limits<float>::quiet_NaN();
 
-    // Whether a subtree whose points are all at least `bound` away cannot improve the result.
-    bool beyond(float bound) const { return found == k && bound >= distances[k - 1]; }
+    bool beyond(float bound) const { return bound >= limit; }
+    // A point met after every one held: behind equal distances.
     void offer(float d, uint32_t position) {
-        if (found == k && !ranksBefore(d, distances[k - 1]))
+        if (d == d)
+            insert(d, position, [&](std::size_t s) { return !(d >= distances[s]); });
+        else
+            insert(d, position, [&](std::size_t s) { return ranksBefore(d, distances[s]); });
+    }
+    // A point met before every one held: ahead of equal distances.
+    void offerAhead(float d, uint32_t position) {
+        if (d == d)
+            insert(d, position, [&](std::size_t s) { return !(distances[s] < d); });
+        else
+            insert(d, position, [&](std::size_t s) { return !ranksBefore(distances[s], d); });
+    }
+    // In front of the entries it ranks before; a full result loses its last entry.
+    template <class Before>
+    void insert(float d, uint32_t position, const Before& before) {
+        if (found == k && !before(k - 1))
             return;
-        // Behind every entry of equal distance; a full result loses its last entry.
         std::size_t s = std::min(found, k - 1);
-        while (s > 0 && ranksBefore(d, distances[s - 1])) {
+        while (s > 0 && before(s - 1)) {
             distances[s] = distances[s - 1];
-            indices[s] = indices[s - 1];
+            positions[s] = positions[s - 1];
             --s;
         }
         distances[s] = d;
-        indices[s] = order[position];
+        positions[s] = position;
         if (found < k)
             ++found;
+        if (found == k)
+            limit = distances[k - 1];
     }
 };
 
 // KBest for k = 1 without the shifting loop.
 struct OneBest {
-    const uint32_t* order;
-    float distance = 0.0f;
     uint32_t position = 0;
+    float limit = std::numeric_limits<float>::quiet_NaN();
     bool found = false;
 
-    bool beyond(float bound) const { return found && bound >= distance; }
+    bool beyond(float bound) const { return bound >= limit; }
     void offer(float d, uint32_t at) {
-        if (!found || ranksBefore(d, distance)) {
-            distance = d;
-            position = at;
-            found = true;
-        }
+        if (d == d ? !(d >= limit) : !found)
+            place(d, at);
+    }
+    void offerAhead(float d, uint32_t at) {
+        if (d == d ? !(limit < d) : std::isnan(limit))
+            place(d, at);
+    }
+    void place(float d, uint32_t at) {
+        limit = d;
+        position = at;
+        found = true;
     }
 };
+
+// A leaf's distances four lanes at a time; the points not beyond the limit are then offered in
+// walk order, which keeps ties in it and meets near points first, so that fewer enter and leave
+// again; the offer tests them exactly. The lanes give the bits of distanceSquared.
+template <class Result>
+void scanLeaf(const Probe& probe, uint32_t lo, uint32_t hi, Result& result) {
+    using namespace detail;
+    const uint32_t size = hi - lo;
+    const Float4 qx = broadcast(probe.q[0]);
+    const Float4 qy = broadcast(probe.q[1]);
+    const Float4 qz = broadcast(probe.q[2]);
+    const Float4 limit = broadcast(result.limit);
+    const float* xs = probe.columns[0] + lo;
+    const float* ys = probe.columns[1] + lo;
+    const float* zs = probe.columns[2] + lo;
+    float distances[leafSize + 3];
+    uint32_t bits = 0;
+    for (uint32_t i = 0; i < size; i += 4) {
+        const Float4 dx = load4(xs + i) - qx;
+        const Float4 dy = load4(ys + i) - qy;
+        const Float4 dz = load4(zs + i) - qz;
+        const Float4 d = (dx * dx + dy * dy) + dz * dz;
+        store4(distances + i, d);
+        bits |= static_cast<uint32_t>(maskBits(~(d > limit))) << i;
+    }
+    bits &= (1u << size) - 1u;
+    if ((bits & (bits - 1)) == 0) {
+        if (bits != 0) {
+            const auto i = static_cast<uint32_t>(std::countr_zero(bits));
+            result.offer(distances[i], lo + i);
+        }
+        return;
+    }
+    // The leaf's own walk, through the parts that hold a point to offer.
+    struct Part {
+        uint32_t from, to;
+    };
+    Part later[8]; // one far child a level
+    int top = 0;
+    uint32_t from = 0, to = size;
+    for (;;) {
+        while (((bits >> from) & ((1u << (to - from)) - 1u)) != 0) {
+            const uint32_t m = from + (to - from) / 2;
+            if ((bits >> m) & 1u)
+                result.offer(distances[m], lo + m);
+            if (probe.delta(lo + m) >= 0.0f) {
+                later[top++] = {from, m};
+                from = m + 1;
+            } else {
+                later[top++] = {m + 1, to};
+                to = m;
+            }
+        }
+        if (top == 0)
+            return;
+        --top;
+        from = later[top].from;
+        to = later[top].to;
+    }
+}
 
 // The walk meets the points depth first: a node's own point, then the child on the query's side
 // of its plane (the upper one on the plane), then the other. A subtree is skipped when the
 // distance to its box, summed like the point distances from the per-axis plane distances it lies
 // beyond, cannot beat the result: rounding is monotone, so no skipped point would have entered.
+// A node's point lies on its plane inside its box, as far as the far child's bound at least.
 template <class Result>
-void walk(const Vec3f* points, const uint8_t* axes, uint32_t n, const Vec3f& query,
-          Result& result) {
-    // Squared distances to the planes bounding a range, per axis, and their sum. Kept as
-    // separate scalars: a range written field by field and read back whole stalls the loads.
+void walk(const Probe& probe, Result& result) {
+    // A far child, its squared distances to the planes bounding it per axis and their sum.
     struct Range {
         uint32_t lo, hi;
-        float bound, gx, gy, gz;
+        float bound;
+        float gaps[3];
     };
     constexpr int stackSize = 64; // one far child a level, at most 32 levels
     Range stack[stackSize];
     int top = 0;
-    uint32_t lo = 0, hi = n;
-    float bound = 0.0f, gx = 0.0f, gy = 0.0f, gz = 0.0f;
-    const auto offer = [&](uint32_t position) {
-        result.offer(distanceSquared(points[position], query), position);
-    };
-    const auto nearIsUpper = [&](uint32_t m) {
-        const int axis = axes[m];
-        return coordinate(query, axis) - coordinate(points[m], axis) >= 0.0f;
-    };
-    // Ranges of up to three points are met in walk order without bounds to test.
-    const auto scanSmall = [&](uint32_t from, uint32_t size) {
-        const uint32_t m = from + size / 2;
-        offer(m);
-        if (size == 2) {
-            offer(from);
-        } else if (size == 3) {
-            const bool up = nearIsUpper(m);
-            offer(up ? m + 1 : from);
-            offer(up ? from : m + 1);
-        }
-    };
-    for (;;) {
-        const uint32_t size = hi - lo;
-        const uint32_t m = lo + size / 2;
-        if (size <= 3) {
-            scanSmall(lo, size);
-        } else if (size <= smallRange) {
-            offer(m);
-            const uint32_t lower = size / 2;
-            const uint32_t upper = size - lower - 1;
-            if (nearIsUpper(m)) {
-                scanSmall(m + 1, upper);
-                scanSmall(lo, lower);
-            } else {
-                scanSmall(lo, lower);
-                scanSmall(m + 1, upper);
-            }
-        } else {
-            offer(m);
-            const int axis = axes[m];
-            const float delta = coordinate(query, axis) - coordinate(points[m], axis);
+    uint32_t lo = 0, hi = probe.n;
+    float bound = 0.0f;
+    float gaps[3] = {0.0f, 0.0f, 0.0f};
+    // Node m's far child, pushed unless beyond the result; returns its bound.
+    const auto pushFar = [&](uint32_t m, int axis, float delta) {
+        const float old = gaps[axis];
+        gaps[axis] = delta * delta;
+        const float farBound = (gaps[0] + gaps[1]) + gaps[2];
+        if (!result.beyond(farBound)) {
+            Range& far = stack[top++];
             const bool upperNear = delta >= 0.0f;
-            const float gap = delta * delta;
-            const float fx = axis == 0 ? gap : gx;
-            const float fy = axis == 1 ? gap : gy;
-            const float fz = axis == 2 ? gap : gz;
-            const float farBound = (fx + fy) + fz;
-            // A far child already beyond the result is dropped now rather than when taken: the
-            // result's last distance only shrinks, so it would be dropped then as well.
-            if (!result.beyond(farBound)) {
-                Range& far = stack[top++];
-                far.lo = upperNear ? lo : m + 1;
-                far.hi = upperNear ? m : hi;
-                far.bound = farBound;
-                far.gx = fx;
-                far.gy = fy;
-                far.gz = fz;
+            far.lo = upperNear ? lo : m + 1;
+            far.hi = upperNear ? m : hi;
+            far.bound = farBound;
+            far.gaps[0] = gaps[0];
+            far.gaps[1] = gaps[1];
+            far.gaps[2] = gaps[2];
+        }
+        gaps[axis] = old;
+        return farBound;
+    };
+    // The first descent holds its nodes' points back until the first leaf has set a limit,
+    // which most of them lie beyond; the rest are offered deepest first, each ahead of equal
+    // distances, so that ties keep the walk order.
+    struct Held {
+        uint32_t m;
+        float bound;
+    };
+    Held path[32];
+    int depth = 0;
+    while (hi - lo > leafSize) {
+        const uint32_t m = lo + (hi - lo) / 2;
+        const int axis = probe.axes[m];
+        const float delta = probe.q[axis] - probe.columns[axis][m];
+        path[depth++] = {m, pushFar(m, axis, delta)};
+        if (delta >= 0.0f)
+            lo = m + 1;
+        else
+            hi = m;
+    }
+    scanLeaf(probe, lo, hi, result);
+    const Vec3f query{probe.q[0], probe.q[1], probe.q[2]};
+    while (depth > 0) {
+        const Held& node = path[--depth];
+        if (!(node.bound > result.limit))
+            result.offerAhead(distanceSquared(probe.points[node.m], query), node.m);
+    }
+    for (;;) {
+        do {
+            if (top == 0)
+                return;
+            --top;
+        } while (result.beyond(stack[top].bound));
+        const Range& next = stack[top];
+        lo = next.lo;
+        hi = next.hi;
+        bound = next.bound;
+        gaps[0] = next.gaps[0];
+        gaps[1] = next.gaps[1];
+        gaps[2] = next.gaps[2];
+        // The near child keeps the node's bound and is entered directly; it is never empty, as
+        // a node above a leaf has two children of several points.
+        while (!result.beyond(bound)) {
+            if (hi - lo <= leafSize) {
+                scanLeaf(probe, lo, hi, result);
+                break;
             }
-            // The near child keeps the node's bound and is entered directly; it is never empty,
-            // as a node of four or more points has two children of one or more.
-            if (upperNear)
+            const uint32_t m = lo + (hi - lo) / 2;
+            const int axis = probe.axes[m];
+            const float delta = probe.q[axis] - probe.columns[axis][m];
+            if (!result.beyond(pushFar(m, axis, delta)))
+                result.offer(distanceSquared(probe.points[m], query), m);
+            if (delta >= 0.0f)
                 lo = m + 1;
             else
                 hi = m;
-            if (!result.beyond(bound))
-                continue;
-        }
-        for (;;) {
-            if (top == 0)
-                return;
-            const Range& next = stack[--top];
-            if (!result.beyond(next.bound)) {
-                lo = next.lo;
-                hi = next.hi;
-                bound = next.bound;
-                gx = next.gx;
-                gy = next.gy;
-                gz = next.gz;
-                break;
-            }
         }
     }
 }
@@ -334,18 +492,20 @@ std::size_t PointIndex::nearest(const Vec3f& query, std::size_t k, std::size_t* 
     const auto n = static_cast<uint32_t>(points_.size());
     if (n == 0 || k == 0)
         return 0;
-    KBest result{indices, distancesSquared, k, order_.data()};
-    walk(points_.data(), axes_.data(), n, query, result);
+    KBest result{indices, distancesSquared, k};
+    walk(probeOf(query, points_, axes_, columns_), result);
+    for (std::size_t i = 0; i < result.found; ++i)
+        indices[i] = order_[indices[i]];
     return result.found;
 }
 
 std::size_t PointIndex::nearest(const Vec3f& query, float* distanceSquared) const {
     if (points_.empty())
         return static_cast<std::size_t>(-1);
-    OneBest result{order_.data()};
-    walk(points_.data(), axes_.data(), static_cast<uint32_t>(points_.size()), query, result);
+    OneBest result;
+    walk(probeOf(query, points_, axes_, columns_), result);
     if (distanceSquared)
-        *distanceSquared = result.distance;
+        *distanceSquared = result.limit;
     return order_[result.position];
 }
 

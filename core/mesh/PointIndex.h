@@ -38,6 +38,8 @@ private:
     std::vector<Vec3f> points_;
     std::vector<uint32_t> order_;
     std::vector<uint8_t> axes_;
+    // x, y and z of the points in tree order, one padded column each, for the leaf scans.
+    std::vector<float> columns_;
 };
 
 } // namespace velloran

@@ -144,9 +144,11 @@ BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh
             const NeighbourRegion& region = regionList[regionOf[s]];
             if (strands.strandPointCount(s) < 2 || region.held.empty())
                 return;
+            // Left uninitialised: the search writes the entries it counts, and clearing both
+            // arrays took a tenth of the pass.
             constexpr std::size_t most = maxBlendNeighbors * 2 + 1;
-            std::array<std::size_t, most> found{};
-            std::array<float, most> distances{};
+            std::array<std::size_t, most> found;
+            std::array<float, most> distances;
             const std::size_t candidates = region.index.nearest(positions[s], region.searchCount,
                                                                 found.data(), distances.data());
             uint32_t* indices = slotIndices.get() + std::size_t{s} * wanted;

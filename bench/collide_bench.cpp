@@ -226,9 +226,11 @@ void BM_BlendNeighbors16Parts(benchmark::State& state) {
 void BM_NeighbourSearch(benchmark::State& state) {
     setThreadCount(1);
     const auto wanted = static_cast<uint32_t>(state.range(0));
+    // Made before timing, as the peer's are: the first case run would time their making.
+    const StrandSet& strands = *benchStrands();
+    const ScalpMesh* sphere = benchSphere().get();
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            findBlendNeighbors(*benchStrands(), benchSphere().get(), nullptr, nullptr, wanted));
+        benchmark::DoNotOptimize(findBlendNeighbors(strands, sphere, nullptr, nullptr, wanted));
     state.counters["strands/s"] = benchmark::Counter(
         static_cast<double>(kStrands * state.iterations()), benchmark::Counter::kIsRate);
     setThreadCount(0);

@@ -224,9 +224,12 @@ PointIndex::PointIndex(std::vector<Vec3f> points) {
 
 namespace {
 
-// Subtrees of up to this many points are scanned four lanes at a time rather than walked.
-constexpr uint32_t leafSize = 12;
-static_assert(leafSize < 32, "a leaf's lanes are bits of one word");
+// Subtrees of up to this many points are scanned four lanes at a time rather than walked: 7 or 8
+// points each over a million, 15 or 16 for the wider searches, where they save about 5 % of the
+// walk (and cost as much for a few neighbours).
+constexpr uint32_t narrowLeaf = 12;
+constexpr uint32_t wideLeaf = 28;
+constexpr std::size_t wideFrom = 9;
 
 float distanceSquared(const Vec3f& p, const Vec3f& q) {
     const float dx = p.x - q.x;
@@ -275,6 +278,8 @@ struct KBest {
     bool beyond(float bound) const { return bound >= limit; }
     // A point met after every one held: behind equal distances.
     void offer(float d, uint32_t position) {
+        if (d >= limit)
+            return;
         if (d == d)
             insert(d, position, [&](std::size_t s) { return !(d >= distances[s]); });
         else
@@ -332,8 +337,9 @@ struct OneBest {
 // A leaf's distances four lanes at a time; the points not beyond the limit are then offered in
 // walk order, which keeps ties in it and meets near points first, so that fewer enter and leave
 // again; the offer tests them exactly. The lanes give the bits of distanceSquared.
-template <class Result>
+template <uint32_t leafSize, class Result>
 void scanLeaf(const Probe& probe, uint32_t lo, uint32_t hi, Result& result) {
+    static_assert(leafSize < 32, "a leaf's lanes are bits of one word");
     using namespace detail;
     const uint32_t size = hi - lo;
     const Float4 qx = broadcast(probe.q[0]);
@@ -394,7 +400,7 @@ void scanLeaf(const Probe& probe, uint32_t lo, uint32_t hi, Result& result) {
 // distance to its box, summed like the point distances from the per-axis plane distances it lies
 // beyond, cannot beat the result: rounding is monotone, so no skipped point would have entered.
 // A node's point lies on its plane inside its box, as far as the far child's bound at least.
-template <class Result>
+template <uint32_t leafSize, class Result>
 void walk(const Probe& probe, Result& result) {
     // A far child, its squared distances to the planes bounding it per axis and their sum.
     struct Range {
@@ -426,9 +432,9 @@ void walk(const Probe& probe, Result& result) {
         gaps[axis] = old;
         return farBound;
     };
-    // The first descent holds its nodes' points back until the first leaf has set a limit,
-    // which most of them lie beyond; the rest are offered deepest first, each ahead of equal
-    // distances, so that ties keep the walk order.
+    // The first descent holds its nodes' points back until the result has a limit, which most
+    // of them lie beyond; the rest are offered deepest first, each ahead of equal distances, so
+    // that ties keep the walk order.
     struct Held {
         uint32_t m;
         float bound;
@@ -445,17 +451,24 @@ void walk(const Probe& probe, Result& result) {
         else
             hi = m;
     }
-    scanLeaf(probe, lo, hi, result);
+    scanLeaf<leafSize>(probe, lo, hi, result);
     const Vec3f query{probe.q[0], probe.q[1], probe.q[2]};
-    while (depth > 0) {
-        const Held& node = path[--depth];
-        if (!(node.bound > result.limit))
-            result.offerAhead(distanceSquared(probe.points[node.m], query), node.m);
-    }
+    // Each comes before every point held but the shallower ones, offered after it.
+    const auto offerPath = [&] {
+        while (depth > 0) {
+            const Held& node = path[--depth];
+            if (!(node.bound > result.limit))
+                result.offerAhead(distanceSquared(probe.points[node.m], query), node.m);
+        }
+    };
     for (;;) {
+        if (depth > 0 && result.limit == result.limit)
+            offerPath();
         do {
-            if (top == 0)
+            if (top == 0) {
+                offerPath();
                 return;
+            }
             --top;
         } while (result.beyond(stack[top].bound));
         const Range& next = stack[top];
@@ -469,7 +482,7 @@ void walk(const Probe& probe, Result& result) {
         // a node above a leaf has two children of several points.
         while (!result.beyond(bound)) {
             if (hi - lo <= leafSize) {
-                scanLeaf(probe, lo, hi, result);
+                scanLeaf<leafSize>(probe, lo, hi, result);
                 break;
             }
             const uint32_t m = lo + (hi - lo) / 2;
@@ -493,7 +506,11 @@ std::size_t PointIndex::nearest(const Vec3f& query, std::size_t k, std::size_t* 
     if (n == 0 || k == 0)
         return 0;
     KBest result{indices, distancesSquared, k};
-    walk(probeOf(query, points_, axes_, columns_), result);
+    const Probe probe = probeOf(query, points_, axes_, columns_);
+    if (k < wideFrom)
+        walk<narrowLeaf>(probe, result);
+    else
+        walk<wideLeaf>(probe, result);
     for (std::size_t i = 0; i < result.found; ++i)
         indices[i] = order_[indices[i]];
     return result.found;
@@ -503,7 +520,7 @@ std::size_t PointIndex::nearest(const Vec3f& query, float* distanceSquared) cons
     if (points_.empty())
         return static_cast<std::size_t>(-1);
     OneBest result;
-    walk(probeOf(query, points_, axes_, columns_), result);
+    walk<narrowLeaf>(probeOf(query, points_, axes_, columns_), result);
     if (distanceSquared)
         *distanceSquared = result.limit;
     return order_[result.position];

@@ -10,7 +10,7 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <memory>
+#include <utility>
 
 namespace velloran {
 
@@ -22,6 +22,9 @@ struct NeighbourRegion {
     PointIndex index;
     uint32_t wanted = 0;
     uint32_t searchCount = 0;
+    bool holdsAll = false; // every strand, so that held[k] is k
+
+    uint32_t strand(std::size_t k) const { return holdsAll ? static_cast<uint32_t>(k) : held[k]; }
 };
 
 struct PartSide {
@@ -49,8 +52,10 @@ std::vector<NeighbourRegion> collectRegions(const std::vector<uint8_t>& held,
                                             std::vector<uint32_t>& regionOf) {
     std::vector<NeighbourRegion> list;
     std::map<float, uint32_t> numbers;
-    if (!regions)
+    if (!regions) {
         list.emplace_back();
+        list.back().held.reserve(held.size());
+    }
     for (uint32_t s = 0; s < held.size(); ++s) {
         uint32_t region = 0;
         if (regions) {
@@ -90,11 +95,15 @@ BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh
     std::vector<Vec3f> positions(count);
     std::vector<Vec3f> normals(count);
     std::vector<PartSide> sides(parts ? count : 0);
+    // Whether a strand has the two points a blend needs, a byte each: the search reads it for
+    // every candidate, at random, where the offsets take eight times the memory.
+    std::vector<uint8_t> blendable(count);
     parallelFor(
         0, count,
         [&](std::size_t s) {
-            const Vec3f first =
-                strands.strandPointCount(s) > 0 ? strands.strandPoints(s)[0] : Vec3f{};
+            const uint64_t pointCount = strands.strandPointCount(s);
+            blendable[s] = pointCount >= 2 ? 1 : 0;
+            const Vec3f first = pointCount > 0 ? strands.strandPoints(s)[0] : Vec3f{};
             const StrandRoot& root = roots[s];
             positions[s] = scalp ? scalp->restPositionAt(root, first) : first;
             if (root.face >= 0 && static_cast<uint64_t>(root.face) < triangles)
@@ -113,10 +122,15 @@ BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh
         const uint32_t heldCount = static_cast<uint32_t>(region.held.size());
         if (heldCount == 0)
             continue;
-        std::vector<Vec3f> heldRoots(heldCount);
-        for (uint32_t k = 0; k < heldCount; ++k)
-            heldRoots[k] = positions[region.held[k]];
-        region.index = PointIndex(std::move(heldRoots));
+        region.holdsAll = heldCount == count;
+        if (region.holdsAll) {
+            region.index = PointIndex(positions);
+        } else {
+            std::vector<Vec3f> heldRoots(heldCount);
+            for (uint32_t k = 0; k < heldCount; ++k)
+                heldRoots[k] = positions[region.held[k]];
+            region.index = PointIndex(std::move(heldRoots));
+        }
         region.wanted = std::min(wanted, heldCount);
         region.searchCount = std::min(parts ? region.wanted * 2 + 1 : region.wanted + 1, heldCount);
     }
@@ -127,22 +141,22 @@ BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh
     queryOrder.reserve(count);
     for (const NeighbourRegion& region : regionList)
         for (const uint32_t k : region.index.order())
-            queryOrder.push_back(region.held[k]);
+            queryOrder.push_back(region.strand(k));
     for (uint32_t s = 0; s < count; ++s)
         if (!held[s])
             queryOrder.push_back(s);
 
     // Before packing, `wanted` fixed slots a strand, so that the parallel search neither
-    // allocates nor locks; left uninitialised, as only the counted ones are read.
-    const std::unique_ptr<uint32_t[]> slotIndices(new uint32_t[count * wanted]);
-    const std::unique_ptr<float[]> slotWeights(new float[count * wanted]);
+    // allocates nor locks; packed in place afterwards, which the full lists leave as they are.
+    std::vector<uint32_t> slotIndices(count * wanted);
+    std::vector<float> slotWeights(count * wanted);
     std::vector<uint32_t> slotCounts(count, 0);
     parallelFor(
         0, count,
         [&](std::size_t t) {
             const uint32_t s = queryOrder[t];
             const NeighbourRegion& region = regionList[regionOf[s]];
-            if (strands.strandPointCount(s) < 2 || region.held.empty())
+            if (!blendable[s] || region.held.empty())
                 return;
             // Left uninitialised: the search writes the entries it counts, and clearing both
             // arrays took a tenth of the pass.
@@ -151,14 +165,13 @@ BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh
             std::array<float, most> distances;
             const std::size_t candidates = region.index.nearest(positions[s], region.searchCount,
                                                                 found.data(), distances.data());
-            uint32_t* indices = slotIndices.get() + std::size_t{s} * wanted;
-            float* weights = slotWeights.get() + std::size_t{s} * wanted;
+            uint32_t* indices = slotIndices.data() + std::size_t{s} * wanted;
+            float* weights = slotWeights.data() + std::size_t{s} * wanted;
             uint32_t mine = 0;
             float sum = 0.0f;
             for (std::size_t c = 0; c < candidates && mine < region.wanted; ++c) {
-                const uint32_t other = region.held[found[c]];
-                if (other == s || strands.strandPointCount(other) < 2 ||
-                    (parts && separated(sides[s], sides[other])))
+                const uint32_t other = region.strand(found[c]);
+                if (other == s || !blendable[other] || (parts && separated(sides[s], sides[other])))
                     continue;
                 // The index's squared distance sums the same products in the same order as
                 // length(positions[other] - positions[s]).
@@ -179,14 +192,24 @@ BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh
     state.offsets[0] = 0;
     for (uint64_t s = 0; s < count; ++s)
         state.offsets[s + 1] = state.offsets[s] + slotCounts[s];
-    state.neighbours.resize(state.offsets[count]);
-    state.weights.resize(state.offsets[count]);
-    for (uint64_t s = 0; s < count; ++s) {
-        std::copy_n(slotIndices.get() + s * wanted, slotCounts[s],
-                    state.neighbours.begin() + state.offsets[s]);
-        std::copy_n(slotWeights.get() + s * wanted, slotCounts[s],
-                    state.weights.begin() + state.offsets[s]);
+    // A strand's list moves down to its offset, never past the slots still to be read.
+    const uint32_t total = state.offsets[count];
+    if (total < count * wanted) {
+        for (uint64_t s = 0; s < count; ++s) {
+            const uint64_t from = s * wanted;
+            const uint32_t to = state.offsets[s];
+            for (uint32_t k = 0; k < slotCounts[s] && to < from; ++k) {
+                slotIndices[to + k] = slotIndices[from + k];
+                slotWeights[to + k] = slotWeights[from + k];
+            }
+        }
+        slotIndices.resize(total);
+        slotWeights.resize(total);
+        slotIndices.shrink_to_fit();
+        slotWeights.shrink_to_fit();
     }
+    state.neighbours = std::move(slotIndices);
+    state.weights = std::move(slotWeights);
     state.rootNormals = std::move(normals);
     return state;
 }

@@ -105,7 +105,7 @@ Graph Graph::copy() const {
         node.previewPrevStamp = source.previewPrevStamp;
         node.previewHash = source.previewHash;
         node.previewPrevHash = source.previewPrevHash;
-        out.nodes.emplace(id, std::move(node));
+        out.nodes.emplace_hint(out.nodes.end(), id, std::move(node));
     }
     out.nextId = nextId;
     out.runMs = runMs;
@@ -139,6 +139,16 @@ uint32_t Graph::insertNode(std::unique_ptr<Operator> op) {
 }
 
 void Graph::connect(uint32_t source, uint32_t target, std::size_t slot, std::size_t output) {
+    connectChecked(source, target, slot, output, nullptr);
+}
+
+void Graph::connect(uint32_t source, uint32_t target, std::size_t slot, std::size_t output,
+                    ConnectionRun& run) {
+    connectChecked(source, target, slot, output, &run);
+}
+
+void Graph::connectChecked(uint32_t source, uint32_t target, std::size_t slot, std::size_t output,
+                           ConnectionRun* run) {
     const Operator& sourceOp = nodeOperatorConst(source);
     GraphNode& targetNode = node(target);
     const std::vector<Port> ports = nodeInputs(target);
@@ -148,7 +158,7 @@ void Graph::connect(uint32_t source, uint32_t target, std::size_t slot, std::siz
     if (output >= outs.size())
         throw GraphError(sourceOp.typeName() + " has no output " + std::to_string(output));
 
-    const PortType from = outputType(source, output);
+    const PortType from = run ? outputType(source, output, *run) : outputType(source, output);
     const Port& port = ports[slot];
     if (from == PortType::Field && port.type == PortType::Value)
         throw GraphError("type mismatch: Field -> Value: '" + port.name +
@@ -174,6 +184,13 @@ void Graph::connect(uint32_t source, uint32_t target, std::size_t slot, std::siz
     targetNode.sources[slot] = source;
     targetNode.sourceOutputs[slot] = output;
     node(source).feedsOthers = true;
+    if (run)
+        run->connected(target);
+}
+
+void Graph::ConnectionRun::connected(uint32_t target) {
+    if (target < marks_.size() && marks_[target].walked == generation_)
+        ++generation_;
 }
 
 bool Graph::wouldCreateCycle(uint32_t source, uint32_t target) const {
@@ -307,6 +324,70 @@ PortType Graph::outputType(uint32_t id, std::size_t output) const {
         n = &upstream->second;
         outs = n->op->outputs();
     }
+}
+
+// outputType's walk, with what the run knows: the walk from each output it passes ends where the
+// walk it joins ends, so every output 0 on the way is recorded with its own distance to that
+// end. The hop limit applies to the whole walk from `id`, as outputType's.
+PortType Graph::outputType(uint32_t id, std::size_t output, ConnectionRun& run) const {
+    const GraphNode* n = &nodeConst(id);
+    std::vector<Port> outs = n->op->outputs();
+    if (output >= outs.size())
+        throw GraphError(n->op->typeName() + " has no output " + std::to_string(output));
+    if (outs[output].type != PortType::Curves)
+        return outs[output].type;
+    std::vector<ConnectionRun::Mark>& marks = run.marks_;
+    if (marks.size() < nextId)
+        marks.resize(nextId);
+    std::vector<std::pair<uint32_t, std::size_t>>& path = run.path_;
+    path.clear();
+    uint32_t at = id;
+    PortType type = PortType::Curves;
+    std::size_t end = 0;
+    for (std::size_t hops = 0;; ++hops) {
+        if (output == 0 && at < marks.size() && marks[at].known == run.generation_) {
+            type = marks[at].type;
+            end = hops + marks[at].depth;
+            break;
+        }
+        path.emplace_back(at, output);
+        end = hops;
+        if (output >= outs.size())
+            break;
+        if (outs[output].type != PortType::Curves) {
+            type = outs[output].type;
+            break;
+        }
+        const std::vector<Port> ins = n->op->inputs();
+        std::size_t slot = 0;
+        while (slot < ins.size() && slot < n->sources.size() && ins[slot].type != PortType::Curves)
+            ++slot;
+        if (slot >= ins.size() || slot >= n->sources.size() || n->sources[slot] == 0)
+            break;
+        // Past the limit the answer is Curves whatever lies further up: nothing is recorded.
+        if (hops == static_cast<std::size_t>(maxCurvesHops))
+            return PortType::Curves;
+        const auto upstream = nodes.find(n->sources[slot]);
+        if (upstream == nodes.end())
+            break;
+        output = n->sourceOutputs[slot];
+        at = upstream->first;
+        n = &upstream->second;
+        outs = n->op->outputs();
+    }
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto [node, slotOutput] = path[i];
+        if (marks.size() <= node)
+            marks.resize(static_cast<std::size_t>(node) + 1);
+        ConnectionRun::Mark& mark = marks[node];
+        mark.walked = run.generation_;
+        if (slotOutput == 0) {
+            mark.known = run.generation_;
+            mark.type = type;
+            mark.depth = static_cast<uint32_t>(end - i);
+        }
+    }
+    return end <= static_cast<std::size_t>(maxCurvesHops) ? type : PortType::Curves;
 }
 
 const std::vector<std::string>& Graph::paramInputs(uint32_t id) const {

@@ -58,6 +58,36 @@ public:
     // Connects output `output` of `source` to input `slot` of `target`, replacing what the slot
     // held, after checking ids, slot, output, port types, value kinds and cycles.
     void connect(uint32_t source, uint32_t target, std::size_t slot, std::size_t output = 0);
+
+    // What connections made one after another learn of where Curves outputs lead (outputType's
+    // walk upstream), so that a chain of Curves nodes read from a file is walked once, not again
+    // from every node of it. Valid while nothing but connect with the run changes the graph:
+    // made after the nodes, before the first connection, and dropped after the last. It takes
+    // memory only once a walk goes upstream.
+    class ConnectionRun {
+    private:
+        friend class Graph;
+        // Per node id: the generation in which a recorded walk passed the node, and the one of
+        // what is known of its output 0: the walk from there ends `depth` hops upstream, at an
+        // output of `type` (Curves where the chain ends unfed), the hop limit aside.
+        struct Mark {
+            uint32_t walked = 0;
+            uint32_t known = 0;
+            PortType type = PortType::Curves;
+            uint32_t depth = 0;
+        };
+        // A connection into a node some recorded walk passed makes every record stale.
+        void connected(uint32_t target);
+
+        std::vector<Mark> marks_;
+        uint32_t generation_ = 1;
+        // The walk's nodes and outputs, reused.
+        std::vector<std::pair<uint32_t, std::size_t>> path_;
+    };
+    // connect, the Curves walk answered from and recorded in the run; the same checks and
+    // messages.
+    void connect(uint32_t source, uint32_t target, std::size_t slot, std::size_t output,
+                 ConnectionRun& run);
     void setBypass(uint32_t id, bool bypass);
     void setEvaluationMode(uint32_t id, EvaluationMode mode);
     // Sets the node's name and its operator's.
@@ -231,6 +261,10 @@ public:
 
 private:
     uint32_t insertNode(std::unique_ptr<Operator> op);
+    void connectChecked(uint32_t source, uint32_t target, std::size_t slot, std::size_t output,
+                        ConnectionRun* run);
+    // outputType, its walk answered from and recorded in the run.
+    PortType outputType(uint32_t id, std::size_t output, ConnectionRun& run) const;
     bool wouldCreateCycle(uint32_t source, uint32_t target) const;
     bool visitActiveUpstream(uint32_t id, const UpstreamVisitor& visit, const std::string& prefix,
                              std::vector<bool>& visited) const;

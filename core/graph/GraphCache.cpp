@@ -3,7 +3,9 @@
 #include "strands/StrandSet.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
+#include <vector>
 
 namespace velloran {
 
@@ -116,23 +118,30 @@ void Graph::trimCache(uint32_t requested) {
 }
 
 void Graph::adoptCache(const Graph& other) {
-    std::map<std::string, uint32_t> named;
+    // The other graph's named nodes by name, the last of a repeated name winning: one table,
+    // not a tree node per name.
+    std::vector<std::pair<const std::string*, const GraphNode*>> named;
+    named.reserve(other.nodes.size());
     for (const auto& [id, n] : other.nodes) {
         if (n.hasResult)
             adoptedResults.insert_or_assign(
                 n.cachedKey,
                 CacheEntry{n.cachedOutputs, n.resultStamp, n.inputStamps, n.passedThrough});
         if (!n.name.empty())
-            named[n.name] = id;
+            named.emplace_back(&n.name, &n);
     }
+    const auto byName = [](const auto& a, const auto& b) { return *a.first < *b.first; };
+    std::stable_sort(named.begin(), named.end(), byName);
     for (auto& entry : nodes) {
         GraphNode& n = entry.second;
         if (n.name.empty())
             continue;
-        const auto it = named.find(n.name);
-        if (it == named.end())
+        const auto after = std::upper_bound(
+            named.begin(), named.end(), n.name,
+            [](const std::string& name, const auto& e) { return name < *e.first; });
+        if (after == named.begin() || *std::prev(after)->first != n.name)
             continue;
-        const GraphNode& previous = other.nodes.at(it->second);
+        const GraphNode& previous = *std::prev(after)->second;
         if (previous.op->typeName() != n.op->typeName())
             continue;
         n.op->adoptState(*previous.op);

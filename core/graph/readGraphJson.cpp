@@ -4,6 +4,7 @@
 #include "graph/defaultGraphText.h"
 #include "graph/detail/applyNodeParams.h"
 #include "graph/detail/isBlankText.h"
+#include "graph/detail/parseJsonText.h"
 #include "graph/libraryReference.h"
 #include "strands/SchemaVersion.h"
 
@@ -75,7 +76,8 @@ int readNodeVersion(const json& version, const Operator& op, const std::string& 
 void readNode(GraphDocument& document, const json& node) {
     const std::string name = node.at("name").get<std::string>();
     std::string type = node.at("type").get<std::string>();
-    if (document.nodeIds.count(name) != 0)
+    const auto named = document.nodeIds.lower_bound(name);
+    if (named != document.nodeIds.end() && named->first == name)
         throw GraphError("duplicate node name '" + name + "'");
 
     static const json noParams = json::object();
@@ -114,13 +116,13 @@ void readNode(GraphDocument& document, const json& node) {
         op.pinnedVersion = readNodeVersion(*version, op, name);
 
     graph.setNodeName(id, name);
-    document.nodeIds.emplace(name, id);
+    document.nodeIds.emplace_hint(named, name, id);
     if (const auto ui = node.find("ui"); ui != node.end() && ui->is_object())
         document.positions[name] =
             GraphDocument::Position{ui->value("x", 0.0), ui->value("y", 0.0)};
 }
 
-void readConnection(GraphDocument& document, const json& connection) {
+void readConnection(GraphDocument& document, const json& connection, Graph::ConnectionRun& run) {
     const std::string fromName = connection.at("from").get<std::string>();
     const std::string toName = connection.at("to").get<std::string>();
     const uint32_t from = document.nodeId(fromName);
@@ -130,14 +132,15 @@ void readConnection(GraphDocument& document, const json& connection) {
         output = document.graph.outputIndexOf(from, named->get<std::string>());
     const std::size_t input =
         document.graph.inputIndexOf(to, connection.at("input").get<std::string>());
-    document.graph.connect(from, to, input, output);
+    document.graph.connect(from, to, input, output, run);
 }
 
 } // namespace
 
 GraphDocument parseGraphDocument(const std::string& text) {
     try {
-        json document = json::parse(detail::isBlankText(text) ? defaultGraphText() : text);
+        json document =
+            detail::parseJsonText(detail::isBlankText(text) ? defaultGraphText() : text);
         if (document.is_object() && document.empty())
             document = json::parse(defaultGraphText());
         return readGraphJson(document);
@@ -162,9 +165,11 @@ GraphDocument readGraphJson(const json& document) {
     if (const auto backdrops = document.find("backdrops");
         backdrops != document.end() && backdrops->is_array() && !backdrops->empty())
         out.backdrops = backdrops->dump();
-    if (const auto connections = document.find("connections"); connections != document.end())
+    if (const auto connections = document.find("connections"); connections != document.end()) {
+        Graph::ConnectionRun run;
         for (const json& connection : *connections)
-            readConnection(out, connection);
+            readConnection(out, connection, run);
+    }
     const auto output = document.find("output");
     if (output == document.end())
         throw GraphError("graph JSON has no 'output' node");

@@ -44,6 +44,25 @@ void readStrictly(Operator& op, const std::string& name, const json& value,
     }
 }
 
+// readStrictly into the values at `place`, the first value named `name` or after it.
+void readStrictly(std::map<std::string, ParamValue>& values,
+                  std::map<std::string, ParamValue>::iterator& place, const std::string& name,
+                  const json& value, const ParamValue* specDefault) {
+    try {
+        ParamValue read = readParamValue(value, specDefault, name);
+        if (place != values.end() && place->first == name)
+            place->second = std::move(read);
+        else
+            place = values.emplace_hint(place, name, std::move(read));
+    } catch (const GraphError&) {
+        if (!holdsNull(value))
+            throw;
+    } catch (const json::exception&) {
+        if (!holdsNull(value))
+            throw;
+    }
+}
+
 std::string definitionText(const json& definition) {
     return definition.is_string() ? definition.get<std::string>() : definition.dump();
 }
@@ -72,19 +91,39 @@ void applyNodeParams(Operator& op, const json& params, ParamReading reading) {
         defaults = &madeDefaults;
     }
 
+    // An object's members come in name order, as the defaults and values do: one walk along
+    // each finds every name (an array's members, named by index, are looked up one by one).
+    const bool inOrder = params.is_object();
+    auto spec = defaults->begin();
+    std::map<std::string, ParamValue>& values = op.params().values;
+    auto place = values.begin();
     for (const auto& member : params.items()) {
         const std::string& name = member.key();
         const json& value = member.value();
-        if (name == kDefinition && script)
-            continue;
-        if (name == kDefinition && compound && (lenient || value.is_object())) {
-            op.params().set(name, definitionText(value));
-            continue;
+        if ((script || compound) && name == kDefinition) {
+            if (script)
+                continue;
+            if (lenient || value.is_object()) {
+                op.params().set(name, definitionText(value));
+                continue;
+            }
         }
-        const auto spec = defaults->find(name);
-        const ParamValue* specDefault = spec == defaults->end() ? nullptr : &spec->second;
+        if (inOrder) {
+            while (spec != defaults->end() && spec->first < name)
+                ++spec;
+        } else {
+            spec = defaults->find(name);
+        }
+        const bool hasSpec = spec != defaults->end() && spec->first == name;
+        const ParamValue* specDefault = hasSpec ? &spec->second : nullptr;
         if (!lenient) {
-            readStrictly(op, name, value, specDefault);
+            if (inOrder) {
+                while (place != values.end() && place->first < name)
+                    ++place;
+                readStrictly(values, place, name, value, specDefault);
+            } else {
+                readStrictly(op, name, value, specDefault);
+            }
             continue;
         }
         // A value of no readable form keeps the default; the other members still apply.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,93 @@ TEST_F(GraphStructure, CurvesChainsStopAfterTheHopLimit) {
     // 999 hops from the 999th pass-through node reach the head; from the 1000th they do not.
     EXPECT_EQ(graph.outputType(last - 1, 0), PortType::Strands);
     EXPECT_EQ(graph.outputType(last, 0), PortType::Curves);
+}
+
+// A connection to make: source, target, slot.
+struct Link {
+    uint32_t source;
+    uint32_t target;
+    std::size_t slot;
+};
+
+// Each link's refusal (empty when made), then every node's sources and output type, for a graph
+// of `types` (ids from 1 in order) connected one link after another, through one run or not.
+std::vector<std::string> linkOutcomes(const std::vector<std::string>& types,
+                                      const std::vector<Link>& links, bool inRun) {
+    Graph graph;
+    for (const std::string& type : types)
+        graph.addNode(type);
+    Graph::ConnectionRun run;
+    std::vector<std::string> outcomes;
+    for (const Link& link : links)
+        outcomes.push_back(thrownMessage([&] {
+            if (inRun)
+                graph.connect(link.source, link.target, link.slot, 0, run);
+            else
+                graph.connect(link.source, link.target, link.slot);
+        }));
+    for (const uint32_t id : graph.nodeIds()) {
+        std::string sources;
+        for (const uint32_t source : graph.nodeConst(id).sources)
+            sources += std::to_string(source) + " ";
+        outcomes.push_back(sources + portTypeName(graph.outputType(id, 0)));
+    }
+    return outcomes;
+}
+
+TEST_F(GraphStructure, AConnectionRunAnswersAsConnectInAnyOrder) {
+    // 1 Guides and 2 Source feed chains of CurvesShift (3..32) that branch into Offsets (33..38)
+    // and a Mesh (39); links replace earlier ones, refusals and cycles come in between.
+    std::vector<std::string> types = {"Guides", "Source"};
+    for (int i = 0; i < 30; ++i)
+        types.push_back(i % 7 == 6 ? "Resample" : "CurvesShift");
+    for (int i = 0; i < 6; ++i)
+        types.push_back("Offset");
+    types.push_back("Mesh");
+    std::vector<Link> links = {{1, 3, 0}, {2, 18, 0}};
+    for (uint32_t id = 4; id <= 32; ++id)
+        if (id != 18)
+            links.push_back({id - 1, id, 0});
+    const std::vector<Link> branches = {{10, 33, 0}, {17, 34, 0}, {25, 35, 0}, {32, 36, 0},
+                                        {2, 3, 0},   {12, 37, 0}, {1, 18, 0},  {30, 38, 0},
+                                        {39, 20, 0}, {20, 12, 0}, {12, 12, 0}, {31, 36, 0}};
+    links.insert(links.end(), branches.begin(), branches.end());
+    std::mt19937 random(7);
+    for (int order = 0; order < 40; ++order) {
+        std::vector<Link> ordered = links;
+        if (order == 1)
+            std::reverse(ordered.begin(), ordered.end());
+        else if (order > 1)
+            std::shuffle(ordered.begin(), ordered.end(), random);
+        EXPECT_EQ(linkOutcomes(types, ordered, true), linkOutcomes(types, ordered, false))
+            << "order " << order;
+    }
+    // The answers differ with the order: Guides reach an Offset through the chain, or do not.
+    std::vector<Link> forward = links;
+    const std::vector<std::string> outcomes = linkOutcomes(types, forward, true);
+    EXPECT_EQ(outcomes[links.size() - 12], "type mismatch: Guides -> Strands");
+}
+
+TEST_F(GraphStructure, AConnectionRunKeepsTheHopLimit) {
+    // Guides, 1,000 CurvesShift, two Offsets: the 999th pass-through node still carries guides,
+    // the 1000th gives Curves.
+    std::vector<std::string> types = {"Guides"};
+    for (int i = 0; i < 1000; ++i)
+        types.push_back("CurvesShift");
+    types.push_back("Offset");
+    types.push_back("Offset");
+    std::vector<Link> links;
+    for (uint32_t id = 2; id <= 1001; ++id)
+        links.push_back({id - 1, id, 0});
+    links.push_back({1000, 1002, 0});
+    links.push_back({1001, 1003, 0});
+    const std::vector<std::string> outcomes = linkOutcomes(types, links, true);
+    EXPECT_EQ(outcomes, linkOutcomes(types, links, false));
+    EXPECT_EQ(outcomes[links.size() - 2], "type mismatch: Guides -> Strands");
+    EXPECT_EQ(outcomes[links.size() - 1], "");
+    // Read backwards, the Offsets are connected while the chain is unfed.
+    std::reverse(links.begin(), links.end());
+    EXPECT_EQ(linkOutcomes(types, links, true), linkOutcomes(types, links, false));
 }
 
 struct Visit {

@@ -2,11 +2,14 @@
 
 #include "GraphTestOperators.h"
 #include "graph/GraphError.h"
+#include "graph/writeGraphJson.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,17 @@ std::string graphText(const std::string& nodes, const std::string& connections =
 const ParamValue& param(const GraphDocument& document, const std::string& node,
                         const std::string& name) {
     return document.graph.nodeOperatorConst(document.nodeId(node)).params().values.at(name);
+}
+
+// Every node's sources, in id order.
+std::string sourcesOf(const Graph& graph) {
+    std::string out;
+    for (const uint32_t id : graph.nodeIds()) {
+        for (const uint32_t source : graph.nodeConst(id).sources)
+            out += std::to_string(source) + " ";
+        out += "| ";
+    }
+    return out;
 }
 
 std::size_t connectionCount(const Graph& graph) {
@@ -278,6 +292,125 @@ TEST(ReadGraphJson, LibraryReferencesBecomeCompounds) {
     EXPECT_EQ(document.graph.nodeOperatorConst(document.nodeId("b")).typeName(), "Script");
     EXPECT_EQ(failure(graphText(R"([{"name": "a", "type": "Node:x"}])")),
               "unknown operator type 'Node:x'");
+}
+
+// "g" (Guides) feeding the chain c0 .. c1199 of CurvesShift and Resample, Noise "tap" reading
+// c<tapped>: 1,000 hops reach the guides from c998, not from c999 on.
+nlohmann::json curvesChain(int tapped) {
+    nlohmann::json nodes = nlohmann::json::array({{{"name", "g"}, {"type", "Guides"}}});
+    nlohmann::json connections = nlohmann::json::array();
+    std::string previous = "g";
+    for (int i = 0; i < 1200; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        nodes.push_back({{"name", name}, {"type", i % 5 == 4 ? "Resample" : "CurvesShift"}});
+        connections.push_back(
+            {{"from", previous}, {"to", name}, {"input", i % 5 == 4 ? "strands" : "in"}});
+        previous = name;
+    }
+    nodes.push_back({{"name", "tap"}, {"type", "Noise"}});
+    connections.push_back(
+        {{"from", "c" + std::to_string(tapped)}, {"to", "tap"}, {"input", "strands"}});
+    return {{"nodes", nodes}, {"connections", connections}, {"output", "tap"}};
+}
+
+// The graph's nodes made and its connections made one by one with Graph::connect, as the text
+// lists them: the first refusal, or every node's sources.
+std::string connectedOneByOne(const nlohmann::json& graph) {
+    GraphDocument document;
+    for (const nlohmann::json& node : graph["nodes"]) {
+        const uint32_t id = document.graph.addNode(node["type"].get<std::string>());
+        document.nodeIds[node["name"]] = id;
+    }
+    std::string refusal = graphtest::thrownMessage([&] {
+        for (const nlohmann::json& connection : graph["connections"]) {
+            const uint32_t from = document.nodeId(connection["from"]);
+            const uint32_t to = document.nodeId(connection["to"]);
+            document.graph.connect(from, to, document.graph.inputIndexOf(to, connection["input"]));
+        }
+    });
+    return refusal.empty() ? "sources " + sourcesOf(document.graph) : refusal;
+}
+
+TEST(ReadGraphJson, ConnectionsInAnyOrderAnswerAsWhenMadeOneByOne) {
+    std::mt19937 random(11);
+    for (const int tapped : {500, 998, 999, 1100}) {
+        for (int order = 0; order < 4; ++order) {
+            nlohmann::json graph = curvesChain(tapped);
+            nlohmann::json& connections = graph["connections"];
+            if (order == 1)
+                std::reverse(connections.begin(), connections.end());
+            else if (order == 2)
+                std::shuffle(connections.begin(), connections.end(), random);
+            else if (order == 3)
+                std::rotate(connections.begin(), connections.begin() + 600, connections.end());
+            const std::string expected = connectedOneByOne(graph);
+            const std::string read = graphtest::thrownMessage([&] {
+                const GraphDocument document = parseGraphDocument(graph.dump());
+                throw GraphError("sources " + sourcesOf(document.graph));
+            });
+            EXPECT_EQ(read, expected) << "tap at c" << tapped << ", order " << order;
+            if (order == 0) {
+                EXPECT_EQ(read == "type mismatch: Guides -> Strands", tapped < 999) << tapped;
+            }
+        }
+    }
+}
+
+// Empty when the texts agree, else both from a little before the first place they differ.
+std::string difference(const std::string& a, const std::string& b) {
+    if (a == b)
+        return {};
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return "at " + std::to_string(at) + ": " + a.substr(from, 80) + " | " + b.substr(from, 80);
+}
+
+// The graph read from the text as the JSON library reads it, written out.
+std::string readByTheLibrary(const std::string& text) {
+    return writeGraphJson(readGraphJson(nlohmann::json::parse(text)));
+}
+
+TEST(ReadGraphJson, ALargeTextReadsAsTheJsonLibraryReadsIt) {
+    // 1,000 nodes: texts beyond ASCII and with escapes, numbers of every kind, map references,
+    // ramps and vectors; then the same graph as the writer gives it.
+    const std::string labels[] = {"t\u00eate", "\u6bdb", R"(a \"b\")", R"(tab\tline\n)", R"(x\/y)"};
+    std::string text = R"({"output": "n999", "nodes": [)";
+    nlohmann::json connections = nlohmann::json::array();
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "n" + std::to_string(i);
+        const std::string& label = labels[i % 5];
+        text += (i > 0 ? "," : "") + std::string(R"({"name": ")") + name + R"(", "type": ")" +
+                (i % 3 == 0 && i > 0 ? "Noise" : "Clump") + R"(", "params": {)";
+        if (i % 3 == 0)
+            text += R"("amount": )" + std::to_string(i) + R"(.125e-3, "seed": )" +
+                    std::to_string(i * 7919) + R"(, "useMask": true, "mask": ")" + label + "\"";
+        else
+            text += R"("amount": {"texture": "maps/)" + label + R"(.png", "min": -0.0, )" +
+                    R"("max": 0.1000000000000000055511151231257827021181583404541015625}, )" +
+                    R"("width": ")" + label + R"(", "extra": [1, -2.5, 3e2], "ramp": {"keys": )" +
+                    R"([[0, 1], [0.5, 0.25], [1, 0]], "linear": true}, "count": 123456789012)";
+        text += R"(}, "ui": {"x": )" + std::to_string(i) + R"(.5, "y": -)" +
+                std::to_string(i % 17) + "}}";
+        if (i > 0)
+            connections.push_back(
+                {{"from", "n" + std::to_string(i - 1)}, {"to", name}, {"input", "strands"}});
+    }
+    text += R"(], "connections": )" + connections.dump() + "}";
+    const std::string ours = writeGraphJson(parseGraphDocument(text));
+    EXPECT_EQ(difference(ours, readByTheLibrary(text)), "");
+    EXPECT_EQ(difference(writeGraphJson(parseGraphDocument(ours)), readByTheLibrary(ours)), "");
+    // A \u escape, or a whole number past 18 digits, leaves the reading to the library.
+    const std::pair<std::string, std::string> odd[] = {{"t\u00eate", R"(t\u00eate)"},
+                                                       {"123456789012", "1234567890123456789"}};
+    for (const auto& [from, to] : odd) {
+        std::string variant = text;
+        variant.replace(variant.find(from), from.size(), to);
+        EXPECT_EQ(
+            difference(writeGraphJson(parseGraphDocument(variant)), readByTheLibrary(variant)), "")
+            << to;
+    }
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 
 #include "SessionTestOperators.h"
 #include "graph/GraphError.h"
+#include "graph/readGraphJson.h"
+#include "graph/writeGraphJson.h"
 #include "guides/GuideHierarchy.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <string>
@@ -98,6 +101,47 @@ TEST(GroomSession, ANewGraphTextReusesTheResultsOfUnchangedNodes) {
     ASSERT_NE(result.strands, nullptr);
     EXPECT_EQ(result.strands->strandPoints(0)->x, 2.0f);
     EXPECT_EQ(sessiontest::strandRuns.load(), runs) << "the unchanged source ran again";
+}
+
+// "a" (SessionTestStrands) and 999 SessionTestOffset nodes after it, each moving by 0.25 and the
+// last by `last`, named beyond ASCII and placed on the canvas.
+std::string longChainText(double last) {
+    nlohmann::json nodes = nlohmann::json::array(
+        {{{"name", "a"}, {"type", "SessionTestStrands"}, {"ui", {{"x", 0.5}, {"y", -1}}}}});
+    nlohmann::json connections = nlohmann::json::array();
+    std::string previous = "a";
+    for (int i = 1; i < 1000; ++i) {
+        const std::string name = "d\u00e9cal\u00e9 " + std::to_string(i);
+        nodes.push_back({{"name", name},
+                         {"type", "SessionTestOffset"},
+                         {"params", {{"dx", i == 999 ? last : 0.25}}},
+                         {"ui", {{"x", 240.5 * i}, {"y", i % 7}}}});
+        connections.push_back({{"from", previous}, {"to", name}, {"input", "strands"}});
+        previous = name;
+    }
+    return nlohmann::json{{"nodes", nodes}, {"connections", connections}, {"output", previous}}
+        .dump();
+}
+
+TEST(GroomSession, ALargeGraphTextGivesWhatTheJsonLibrarysReadingOfItGives) {
+    GroomSession session(sessiontest::groomOf(longChainText(0.25)));
+    session.evaluateFrame({});
+    const std::string text = longChainText(0.5);
+    session.setGraphText(text);
+    const std::string read = writeGraphJson(readGraphJson(nlohmann::json::parse(text)));
+    EXPECT_TRUE(writeGraphJson(*session.document()) == read);
+    EXPECT_TRUE(writeGraphJson(*session.liveGraph()) == read);
+    const int runs = sessiontest::strandRuns.load();
+    const EvaluationResult& result = session.evaluateFrame({});
+    ASSERT_NE(result.strands, nullptr);
+    EXPECT_EQ(result.strands->strandPoints(0)->x, 998 * 0.25f + 0.5f);
+    EXPECT_EQ(sessiontest::strandRuns.load(), runs) << "the unchanged source ran again";
+
+    // Back to the first text: the document a session opened on it reads.
+    session.setGraphText(longChainText(0.25));
+    const GroomSession opened(sessiontest::groomOf(longChainText(0.25)));
+    EXPECT_TRUE(writeGraphJson(*session.document()) == writeGraphJson(*opened.document()));
+    EXPECT_EQ(session.evaluateFrame({}).strands->strandPoints(0)->x, 999 * 0.25f);
 }
 
 TEST(GroomSession, BlankGuideDataGivesNoHierarchyAtOpeningAndTheEmptyOneWhenSet) {

@@ -1,8 +1,11 @@
 #include "app/document/GroomDocument.h"
 
 #include "foxGroom.h"
+#include "graph/readGraphJson.h"
+#include "graph/writeGraphJson.h"
 #include "guides/GuideHierarchy.h"
 #include "images/writePng.h"
+#include "mesh/ScalpMesh.h"
 #include "refusalProbe.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
@@ -118,6 +121,67 @@ TEST(GroomDocumentMapEdits, AnUnsavedGroomKeepsAnAbsolutePath) {
     ASSERT_EQ(document->renameMap("density", "thick"), "");
     EXPECT_EQ(document->session().scalpMaps().at("thick").texture, folder.file("thick.png"));
     EXPECT_TRUE(fs::exists(folder.file("density.png")));
+}
+
+// Scalp, guides, scatter and interpolate, then 1,100 Length and Bend nodes (Curves in and out,
+// so read typed by what feeds the chain, past the hop limit at its end) into the output, and
+// 30 Map nodes naming "density".
+json longCurvesGraph() {
+    const auto link = [](const std::string& from, const std::string& to, const char* input) {
+        return json{{"from", from}, {"to", to}, {"input", input}};
+    };
+    json nodes = json::array({{{"name", "scalp"}, {"type", "Scalp"}},
+                              {{"name", "guides"}, {"type", "Guides"}},
+                              {{"name", "scatter"}, {"type", "Scatter"}},
+                              {{"name", "interpolate"}, {"type", "Interpolate"}}});
+    json connections = json::array(
+        {link("scalp", "scatter", "scalp"), link("scatter", "interpolate", "strands"),
+         link("guides", "interpolate", "guides"), link("scalp", "interpolate", "scalp")});
+    std::string previous = "interpolate";
+    for (int i = 0; i < 1100; ++i) {
+        const std::string name = "shape" + std::to_string(i);
+        nodes.push_back({{"name", name}, {"type", i % 2 == 0 ? "Length" : "Bend"}});
+        connections.push_back(link(previous, name, "strands"));
+        previous = name;
+    }
+    nodes.push_back({{"name", "output"}, {"type", "Output"}});
+    connections.push_back(link(previous, "output", "strands"));
+    for (int i = 0; i < 30; ++i)
+        nodes.push_back({{"name", "map" + std::to_string(i)},
+                         {"type", "Map"},
+                         {"params", {{"name", "density"}}}});
+    return {{"nodes", nodes}, {"connections", connections}, {"output", "output"}};
+}
+
+TEST(GroomDocumentMapEdits, ALongChainOfShapingNodesTakesTheRenameAndGivesItBack) {
+    std::unique_ptr<GroomDocument> document = GroomDocument::fromMesh(gridScalp(4), "fox.obj");
+    ASSERT_EQ(document->replaceGraph(longCurvesGraph().dump()), "");
+    const std::size_t vertices = document->session().groomScalp()->points().size();
+    document->session().setScalpMaps(
+        {{"density", ScalpMap{"vertices", std::vector<float>(vertices, 0.5f), "", 1}}});
+    const json before = document->graphJson;
+    ASSERT_EQ(document->renameMap("density", "thick"), "");
+    int renamed = 0;
+    for (const json& node : document->graphJson["nodes"])
+        if (node["type"] == "Map")
+            renamed += node["params"]["name"] == "thick" ? 1 : 0;
+    EXPECT_EQ(renamed, 30);
+    json expected = before;
+    for (json& node : expected["nodes"])
+        if (node["type"] == "Map")
+            node["params"]["name"] = "thick";
+    EXPECT_TRUE(document->graphJson == expected);
+    // The session holds the renamed text, read as the JSON library reads it.
+    EXPECT_TRUE(sessionGraph(*document) == document->graphJson.dump(-1, ' ', false));
+    EXPECT_TRUE(writeGraphJson(*document->session().document()) ==
+                writeGraphJson(readGraphJson(document->graphJson)));
+
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_TRUE(document->graphJson == before);
+    EXPECT_TRUE(sessionGraph(*document) == before.dump(-1, ' ', false));
+    EXPECT_TRUE(writeGraphJson(*document->session().document()) ==
+                writeGraphJson(readGraphJson(before)));
+    EXPECT_EQ(document->session().scalpMaps().count("density"), 1u);
 }
 
 // The map each reference of the fox groom names: the Map node, the interpolation's region and

@@ -14,10 +14,11 @@
 // scalp maps and 100 guide layers. scalpDisplayMap of a 100,000-vertex scalp from a 4096² painted
 // preview and from a loaded 4096² texture, 1 and 4 channels, cold beside a loop reading the same
 // texel per vertex and cached with the session's share of a call as a counter; renameMap on a
-// 1,000-node graph with 100 references beside one JSON dump and parse of the graph, the session's
-// hand-over of the renamed text beside the same floor as a counter. The four strand exports
-// (BM_ExportFrame/alembic, usd, unreal, unity) at 1 thread and all: 20 frames of a static groom
-// of 100,000 strands x 16 points beside the same writer fed the pre-evaluated strands.
+// 1,000-node graph with 100 references beside one JSON dump and parse of the graph and beside a
+// parse alone, the session's hand-over of the renamed text beside the same floor as a counter.
+// The four strand exports (BM_ExportFrame/alembic, usd, unreal, unity) at 1 thread and all: 20
+// frames of a static groom of 100,000 strands x 16 points beside the same writer fed the
+// pre-evaluated strands.
 // app::cardsSurface of 200,000 cards of 7 quads at 1 thread and all, beside building the same
 // ScalpMesh (with its corner UVs) from ready triangle and UV lists. save of the 500,000-vertex
 // scalp with 4 vertex maps at 1 thread and all beside writeGroomFile of the same prepared
@@ -1105,14 +1106,16 @@ Fixture& renameMapFixture() {
     return fixture;
 }
 
-// Counters: the rename beside the floor, and the session's own share, its hand-over of the
-// renamed graph text (GroomSession::setGraphText) beside the same floor.
+// Counters: the rename beside the floor and beside a JSON parse of the graph text alone (and
+// the parsed value's release), and the session's own share, its hand-over of the renamed graph
+// text (GroomSession::setGraphText) beside the same floor.
 void BM_RenameMap(benchmark::State& state) {
     const OneThread one;
     app::GroomDocument& document = *renameMapFixture().document;
     GroomSession& session = document.session();
     double documentSeconds = 0.0;
     double floorSeconds = 0.0;
+    double parseSeconds = 0.0;
     double handOverSeconds = 0.0;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
@@ -1133,11 +1136,15 @@ void BM_RenameMap(benchmark::State& state) {
         benchmark::DoNotOptimize(parsed.size());
         floorSeconds += secondsSince(start);
         start = Clock::now();
+        benchmark::DoNotOptimize(json::parse(text).size());
+        parseSeconds += secondsSince(start);
+        start = Clock::now();
         session.setGraphText(renamed);
         handOverSeconds += secondsSince(start);
         session.setGraphText(text);
     }
     state.counters["vsDumpParse"] = documentSeconds / floorSeconds;
+    state.counters["vsParse"] = documentSeconds / parseSeconds;
     state.counters["handOverVsDumpParse"] = handOverSeconds / floorSeconds;
 }
 BENCHMARK(BM_RenameMap)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "mesh/ScalpMesh.h"
 #include "mesh/inverseDistanceValues.h"
 #include "nanoflannPoints.h"
+#include "secondsSince.h"
 #include "session/DetachedEvaluation.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
@@ -67,11 +68,13 @@ public:
 };
 
 // Every point's width scaled by "factor" towards the tip, written in parallel into a new array;
-// the other arrays are shared with the input.
+// the other arrays are shared with the input. Curves in and out, as the shaping nodes' ports
+// are: reading a chain of them types each output by what feeds the chain.
 class TaperOp final : public Operator {
 public:
     std::string typeName() const override { return "SessionBenchTaper"; }
-    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Strands}}; }
+    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Curves}}; }
+    Port output() const override { return Port{"out", PortType::Curves}; }
     std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("factor", 1.0)}; }
     PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
         const auto source = sharedInput<StrandSet>(inputs.at(0));
@@ -320,8 +323,8 @@ std::unique_ptr<GroomSession> sessionOf(std::string graph) {
     return std::make_unique<GroomSession>(std::move(groom));
 }
 
-std::unique_ptr<GroomSession> chainSession(int64_t strands) {
-    return sessionOf(chainGraph(strands, 0.5));
+std::unique_ptr<GroomSession> chainSession(int64_t strands, int nodes = kNodes) {
+    return sessionOf(chainGraph(strands, 0.5, nodes));
 }
 
 // 100 nodes holding cached results of the strands, evaluated once.
@@ -373,24 +376,41 @@ void BM_SessionWarmFrame(benchmark::State& state) {
         state.SkipWithError("a node ran again");
 }
 
-// The last node's factor edited: the graph text replaced, only that node runs, new bounds.
+// Arguments: thread count (0: all), strands, the chain's nodes: 50, and 20, 200 and 1,000 at 1
+// thread and 100,000 strands for the hand-over's growth with the graph.
+void lastNodeEditSizes(benchmark::internal::Benchmark* b) {
+    for (const int64_t threads : {1, 0})
+        for (const int64_t strands : {100'000, 1'000'000})
+            b->Args({threads, strands, kNodes});
+    for (const int64_t nodes : {20, 200, 1000})
+        b->Args({1, 100'000, nodes});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+// The last node's factor edited: the graph text replaced, only that node runs, new bounds. The
+// counter is the session's hand-over of the text (setGraphText) alone.
 void BM_SessionLastNodeEdit(benchmark::State& state) {
     setThreadCount(static_cast<std::size_t>(state.range(0)));
-    auto session = chainSession(state.range(1));
+    const auto nodes = static_cast<int>(state.range(2));
+    auto session = chainSession(state.range(1), nodes);
     const EvaluationRequest request = boundsRequest();
-    const std::string texts[2] = {chainGraph(state.range(1), 0.25),
-                                  chainGraph(state.range(1), 0.5)};
+    const std::string texts[2] = {chainGraph(state.range(1), 0.25, nodes),
+                                  chainGraph(state.range(1), 0.5, nodes)};
     session->evaluateFrame(request);
     int64_t edits = 0;
     uint64_t runs = 0;
+    double handOverSeconds = 0.0;
     for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
         session->setGraphText(texts[edits % 2]);
+        handOverSeconds += bench::secondsSince(begin);
         const uint64_t before = session->liveGraph()->graph.nodeEvaluations;
         benchmark::DoNotOptimize(session->evaluateFrame(request).serial);
         runs += session->liveGraph()->graph.nodeEvaluations - before;
         ++edits;
     }
     state.counters["nodesRun"] = static_cast<double>(runs) / static_cast<double>(edits);
+    state.counters["setGraphTextMs"] = 1000.0 * handOverSeconds / static_cast<double>(edits);
 }
 
 // A live evaluation detached from a graph whose every node holds its result: a graph copy and
@@ -706,7 +726,7 @@ void threadsAndFirst(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SessionColdFrame)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_SessionWarmFrame)->Apply(sizes);
-BENCHMARK(BM_SessionLastNodeEdit)->Apply(sizes);
+BENCHMARK(BM_SessionLastNodeEdit)->Apply(lastNodeEditSizes);
 BENCHMARK(BM_SessionDetachEvaluation)->Apply(detachSizes);
 BENCHMARK(BM_SessionAdoptEvaluation)->Apply(detachSizes);
 BENCHMARK(BM_SceneSetTime)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -408,7 +408,7 @@ void BM_PointIndexBuild(benchmark::State& state) {
     ThreadScope threads(state.range(0));
     for (auto _ : state) {
         const PointIndex index(cloud.points);
-        benchmark::DoNotOptimize(index.points().data());
+        benchmark::DoNotOptimize(index.order().data());
     }
 }
 

@@ -66,15 +66,14 @@ struct NearestPins {
 
     // The node range [lo, hi), its box at squared distance `bound`, cut by `cuts` per axis.
     void search(uint32_t lo, uint32_t hi, float bound, float* cuts) {
-        const std::vector<Vec3f>& points = index.points();
         if (hi - lo <= leafSize) {
             for (uint32_t i = lo; i < hi; ++i)
-                offer(squaredDistance(points[i]), index.order()[i]);
+                offer(squaredDistance(index.point(i)), index.order()[i]);
             return;
         }
         while (lo < hi) {
             const uint32_t m = lo + (hi - lo) / 2;
-            const Vec3f& p = points[m];
+            const Vec3f p = index.point(m);
             const float pc[3] = {p.x, p.y, p.z};
             offer(squaredDistance(p), index.order()[m]);
             const int axis = index.axes()[m];

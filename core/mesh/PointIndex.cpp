@@ -133,8 +133,6 @@ int widestAxis(const Entry* entries, uint32_t lo, uint32_t hi) {
 }
 
 constexpr uint32_t parallelBuildSize = 16384;
-// Floats after each coordinate column, so that a four-lane load at its last point stays inside.
-constexpr uint32_t columnPadding = 3;
 
 // Distance order of the results: a NaN distance (a point or query with a NaN coordinate) ranks
 // after every number, so such a point never displaces a real neighbour.
@@ -206,18 +204,17 @@ PointIndex::PointIndex(std::vector<Vec3f> points) {
         Builder<true>{entries.data(), axes_.data()}.build(0, n);
     else
         Builder<false>{entries.data(), axes_.data()}.build(0, n);
-    points_.resize(n);
     order_.resize(n);
-    const std::size_t stride = std::size_t{n} + columnPadding;
-    columns_.assign(3 * stride, 0.0f);
+    const std::size_t stride = columnStride();
+    columns_.assign(4 * stride, 0.0f);
     parallelFor(
         0, n,
         [&](std::size_t i) {
             const Entry& e = entries[i];
-            points_[i] = {e.c[0], e.c[1], e.c[2]};
             order_[i] = e.index;
             for (std::size_t axis = 0; axis < 3; ++axis)
                 columns_[axis * stride + i] = e.c[axis];
+            columns_[3 * stride + i] = e.c[axes_[i]];
         },
         256);
 }
@@ -227,6 +224,7 @@ namespace {
 // Subtrees of up to this many points are scanned four lanes at a time rather than walked: 7 or 8
 // points each over a million, 15 or 16 for the wider searches, where they save about 5 % of the
 // walk (and cost as much for a few neighbours).
+constexpr uint32_t nearestLeaf = 8;
 constexpr uint32_t narrowLeaf = 12;
 constexpr uint32_t wideLeaf = 28;
 constexpr std::size_t wideFrom = 9;
@@ -241,27 +239,26 @@ float distanceSquared(const Vec3f& p, const Vec3f& q) {
 // The query and what the walk reads of the index.
 struct Probe {
     float q[3];
-    const Vec3f* points;
     const uint8_t* axes;
     const float* columns[3]; // x, y and z in tree order
+    const float* splits;     // the coordinate on each node's axis
     uint32_t n;
 
     // The signed distance of the query from node m's plane.
-    float delta(uint32_t m) const {
-        const int axis = axes[m];
-        return q[axis] - columns[axis][m];
+    float delta(uint32_t m) const { return q[axes[m]] - splits[m]; }
+    float distanceTo(uint32_t m) const {
+        return distanceSquared({columns[0][m], columns[1][m], columns[2][m]}, {q[0], q[1], q[2]});
     }
 };
 
-Probe probeOf(const Vec3f& query, const std::vector<Vec3f>& points,
-              const std::vector<uint8_t>& axes, const std::vector<float>& columns) {
-    const std::size_t stride = points.size() + columnPadding;
+Probe probeOf(const Vec3f& query, const std::vector<uint8_t>& axes,
+              const std::vector<float>& columns, std::size_t stride) {
     const float* xs = columns.data();
     return {{query.x, query.y, query.z},
-            points.data(),
             axes.data(),
             {xs, xs + stride, xs + 2 * stride},
-            static_cast<uint32_t>(points.size())};
+            xs + 3 * stride,
+            static_cast<uint32_t>(axes.size())};
 }
 
 // The k best points met so far, ascending, by tree position; equal distances in walk order.
@@ -444,7 +441,7 @@ void walk(const Probe& probe, Result& result) {
     while (hi - lo > leafSize) {
         const uint32_t m = lo + (hi - lo) / 2;
         const int axis = probe.axes[m];
-        const float delta = probe.q[axis] - probe.columns[axis][m];
+        const float delta = probe.q[axis] - probe.splits[m];
         path[depth++] = {m, pushFar(m, axis, delta)};
         if (delta >= 0.0f)
             lo = m + 1;
@@ -452,13 +449,12 @@ void walk(const Probe& probe, Result& result) {
             hi = m;
     }
     scanLeaf<leafSize>(probe, lo, hi, result);
-    const Vec3f query{probe.q[0], probe.q[1], probe.q[2]};
     // Each comes before every point held but the shallower ones, offered after it.
     const auto offerPath = [&] {
         while (depth > 0) {
             const Held& node = path[--depth];
             if (!(node.bound > result.limit))
-                result.offerAhead(distanceSquared(probe.points[node.m], query), node.m);
+                result.offerAhead(probe.distanceTo(node.m), node.m);
         }
     };
     for (;;) {
@@ -487,9 +483,9 @@ void walk(const Probe& probe, Result& result) {
             }
             const uint32_t m = lo + (hi - lo) / 2;
             const int axis = probe.axes[m];
-            const float delta = probe.q[axis] - probe.columns[axis][m];
+            const float delta = probe.q[axis] - probe.splits[m];
             if (!result.beyond(pushFar(m, axis, delta)))
-                result.offer(distanceSquared(probe.points[m], query), m);
+                result.offer(probe.distanceTo(m), m);
             if (delta >= 0.0f)
                 lo = m + 1;
             else
@@ -502,11 +498,10 @@ void walk(const Probe& probe, Result& result) {
 
 std::size_t PointIndex::nearest(const Vec3f& query, std::size_t k, std::size_t* indices,
                                 float* distancesSquared) const {
-    const auto n = static_cast<uint32_t>(points_.size());
-    if (n == 0 || k == 0)
+    if (empty() || k == 0)
         return 0;
     KBest result{indices, distancesSquared, k};
-    const Probe probe = probeOf(query, points_, axes_, columns_);
+    const Probe probe = probeOf(query, axes_, columns_, columnStride());
     if (k < wideFrom)
         walk<narrowLeaf>(probe, result);
     else
@@ -517,10 +512,10 @@ std::size_t PointIndex::nearest(const Vec3f& query, std::size_t k, std::size_t* 
 }
 
 std::size_t PointIndex::nearest(const Vec3f& query, float* distanceSquared) const {
-    if (points_.empty())
+    if (empty())
         return static_cast<std::size_t>(-1);
     OneBest result;
-    walk<narrowLeaf>(probeOf(query, points_, axes_, columns_), result);
+    walk<nearestLeaf>(probeOf(query, axes_, columns_, columnStride()), result);
     if (distanceSquared)
         *distanceSquared = result.limit;
     return order_[result.position];

@@ -27,18 +27,26 @@ public:
     // squared distance when a point is found and the pointer is not null.
     std::size_t nearest(const Vec3f& query, float* distanceSquared = nullptr) const;
 
-    std::size_t size() const { return points_.size(); }
-    bool empty() const { return points_.empty(); }
-    // The points in tree order, their input indices and their nodes' split axes (0 x, 1 y, 2 z).
-    const std::vector<Vec3f>& points() const { return points_; }
+    std::size_t size() const { return order_.size(); }
+    bool empty() const { return order_.empty(); }
+    // The point at a tree position (below size()); the input indices of the points in tree order
+    // and their nodes' split axes (0 x, 1 y, 2 z).
+    Vec3f point(std::size_t position) const {
+        const std::size_t stride = columnStride();
+        return {columns_[position], columns_[stride + position], columns_[2 * stride + position]};
+    }
     const std::vector<uint32_t>& order() const { return order_; }
     const std::vector<uint8_t>& axes() const { return axes_; }
 
 private:
-    std::vector<Vec3f> points_;
+    // Floats after each column, so that a four-lane load at its last point stays inside.
+    static constexpr std::size_t columnPadding = 3;
+    std::size_t columnStride() const { return order_.size() + columnPadding; }
+
     std::vector<uint32_t> order_;
     std::vector<uint8_t> axes_;
-    // x, y and z of the points in tree order, one padded column each, for the leaf scans.
+    // Per tree position, one padded column each: x, y and z, which the leaf scans read four
+    // lanes at a time, and the coordinate on the node's own axis, which the descent reads alone.
     std::vector<float> columns_;
 };
 

@@ -83,7 +83,7 @@ void walkOrder(const PointIndex& index, const Vec3f& q, uint32_t lo, uint32_t hi
     const uint32_t m = lo + (hi - lo) / 2;
     positions.push_back(m);
     const int axis = index.axes()[m];
-    const Vec3f& p = index.points()[m];
+    const Vec3f p = index.point(m);
     const float delta = axis == 0 ? q.x - p.x : axis == 1 ? q.y - p.y : q.z - p.z;
     if (delta >= 0.0f) {
         walkOrder(index, q, m + 1, hi, positions);
@@ -101,7 +101,7 @@ std::vector<std::pair<float, std::size_t>> walkOrderNearest(const PointIndex& in
     walkOrder(index, q, 0, static_cast<uint32_t>(index.size()), positions);
     std::vector<std::pair<float, std::size_t>> all;
     for (const uint32_t position : positions)
-        all.push_back({distanceSquared(index.points()[position], q), index.order()[position]});
+        all.push_back({distanceSquared(index.point(position), q), index.order()[position]});
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
         return a.first < b.first || (std::isnan(b.first) && !std::isnan(a.first));
     });
@@ -215,7 +215,6 @@ TEST(PointIndex, ArraysDependOnlyOnTheInput) {
     setThreadCount(8);
     const PointIndex parallel(points);
     setThreadCount(0);
-    EXPECT_EQ(serial.points(), parallel.points());
     EXPECT_EQ(serial.order(), parallel.order());
     EXPECT_EQ(serial.axes(), parallel.axes());
 
@@ -237,7 +236,8 @@ TEST(PointIndex, ArraysDependOnlyOnTheInput) {
         };
         for (uint32_t i = lo; i < hi; ++i)
             ASSERT_TRUE(i < m ? key(i) < key(m) : i > m ? key(m) < key(i) : true) << i;
-        ASSERT_EQ(serial.points()[m], points[order[m]]);
+        ASSERT_EQ(serial.point(m), points[order[m]]);
+        ASSERT_EQ(parallel.point(m), points[order[m]]);
         if (lo < m)
             ranges.push_back({lo, m});
         if (m + 1 < hi)

@@ -27,7 +27,7 @@ std::unique_ptr<GroupRoots> groupRoots(const GuideHierarchy& guides, uint32_t gr
             roots->ids.push_back(guide.id);
             points.push_back(guide.points.front());
         }
-    roots->index = PointIndex(std::move(points));
+    roots->index = PointIndex(points);
     return roots;
 }
 

@@ -24,7 +24,7 @@ std::vector<uint64_t> mirroredGuides(const GuideHierarchy& guides, const std::ve
     }
     std::map<uint32_t, PointIndex> roots;
     for (auto& [group, points] : groupRoots)
-        roots.emplace(group, PointIndex(std::move(points)));
+        roots.emplace(group, PointIndex(points));
 
     std::vector<uint64_t> out;
     std::unordered_set<uint64_t> seen;

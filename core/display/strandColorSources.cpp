@@ -76,10 +76,11 @@ void densityColors(const StrandSet& strands, std::vector<Vec3f>& colors) {
             std::size_t found[densityNeighbours];
             float distances[densityNeighbours];
             // In the index's order, so that successive queries walk the same nodes: about
-            // twice as fast as the strands' order.
+            // twice as fast as the strands' order. The index holds the roots in that order too.
             for (uint64_t t = b; t < e; ++t) {
                 const uint32_t i = index.order()[t];
-                const std::size_t n = index.nearest(roots[i], densityNeighbours, found, distances);
+                const std::size_t n =
+                    index.nearest(index.point(t), densityNeighbours, found, distances);
                 density[i] =
                     n < 2 ? 0.0f
                           : static_cast<float>(n - 1) / (kPi * std::max(distances[n - 1], 1e-12f));

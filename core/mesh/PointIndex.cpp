@@ -184,7 +184,7 @@ struct Builder {
 
 } // namespace
 
-PointIndex::PointIndex(std::vector<Vec3f> points) {
+PointIndex::PointIndex(const std::vector<Vec3f>& points) {
     const auto n = static_cast<uint32_t>(points.size());
     if (n == 0)
         return;
@@ -195,7 +195,6 @@ PointIndex::PointIndex(std::vector<Vec3f> points) {
             entries[i] = {{points[i].x, points[i].y, points[i].z}, static_cast<uint32_t>(i)};
         },
         4096);
-    std::vector<Vec3f>().swap(points);
     axes_.assign(n, 0);
     const bool withNaN = std::any_of(entries.begin(), entries.end(), [](const Entry& e) {
         return std::isnan(e.c[0]) || std::isnan(e.c[1]) || std::isnan(e.c[2]);
@@ -365,6 +364,9 @@ void scanLeaf(const Probe& probe, uint32_t lo, uint32_t hi, Result& result) {
         return;
     }
     // The leaf's own walk, through the parts that hold a point to offer.
+    const auto holds = [&](uint32_t from, uint32_t to) {
+        return ((bits >> from) & ((1u << (to - from)) - 1u)) != 0;
+    };
     struct Part {
         uint32_t from, to;
     };
@@ -372,10 +374,12 @@ void scanLeaf(const Probe& probe, uint32_t lo, uint32_t hi, Result& result) {
     int top = 0;
     uint32_t from = 0, to = size;
     for (;;) {
-        while (((bits >> from) & ((1u << (to - from)) - 1u)) != 0) {
-            const uint32_t m = from + (to - from) / 2;
-            if ((bits >> m) & 1u)
-                result.offer(distances[m], lo + m);
+        const uint32_t m = from + (to - from) / 2;
+        if ((bits >> m) & 1u)
+            result.offer(distances[m], lo + m);
+        const bool lower = holds(from, m);
+        const bool upper = holds(m + 1, to);
+        if (lower && upper) {
             if (probe.delta(lo + m) >= 0.0f) {
                 later[top++] = {from, m};
                 from = m + 1;
@@ -383,12 +387,17 @@ void scanLeaf(const Probe& probe, uint32_t lo, uint32_t hi, Result& result) {
                 later[top++] = {m + 1, to};
                 to = m;
             }
-        }
-        if (top == 0)
+        } else if (lower) {
+            to = m;
+        } else if (upper) {
+            from = m + 1;
+        } else if (top > 0) {
+            --top;
+            from = later[top].from;
+            to = later[top].to;
+        } else {
             return;
-        --top;
-        from = later[top].from;
-        to = later[top].to;
+        }
     }
 }
 

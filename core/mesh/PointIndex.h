@@ -16,7 +16,7 @@ class PointIndex {
 public:
     PointIndex() = default;
     // Builds the index over the points (fewer than 2^32); an empty list gives an empty index.
-    explicit PointIndex(std::vector<Vec3f> points);
+    explicit PointIndex(const std::vector<Vec3f>& points);
 
     // Up to k points nearest to the query: their input indices and squared distances, in
     // ascending order of distance (equal distances in the order the walk met them). Returns

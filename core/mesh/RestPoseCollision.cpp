@@ -183,7 +183,7 @@ const RestPoseCollision::VertexIndex& RestPoseCollision::Frame::vertexIndex() co
                 positions.push_back(points[v]);
                 vertices.push_back(static_cast<int32_t>(v));
             }
-        indexSlot_->value.index = PointIndex(std::move(positions));
+        indexSlot_->value.index = PointIndex(positions);
         indexSlot_->value.indexVertices = std::move(vertices);
     });
     return indexSlot_->value;

@@ -129,7 +129,7 @@ BlendNeighborsState findBlendNeighbors(const StrandSet& strands, const ScalpMesh
             std::vector<Vec3f> heldRoots(heldCount);
             for (uint32_t k = 0; k < heldCount; ++k)
                 heldRoots[k] = positions[region.held[k]];
-            region.index = PointIndex(std::move(heldRoots));
+            region.index = PointIndex(heldRoots);
         }
         region.wanted = std::min(wanted, heldCount);
         region.searchCount = std::min(parts ? region.wanted * 2 + 1 : region.wanted + 1, heldCount);

@@ -32,7 +32,7 @@ SeamCandidates seamCandidates(const StrandSet& y) {
         roots.push_back(y.strandPoints(s)[0]);
         candidates.strands.push_back(static_cast<uint32_t>(s));
     }
-    candidates.roots = PointIndex(std::move(roots));
+    candidates.roots = PointIndex(roots);
     return candidates;
 }
 

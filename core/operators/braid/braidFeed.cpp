@@ -50,8 +50,8 @@ FeedIndices feedIndices(const std::vector<BraidPath>& paths, float feedUntil) {
         roots.push_back(paths[b].root);
         indices.paths.emplace_back(points);
     }
-    indices.feed = PointIndex(std::move(feedPositions));
-    indices.roots = PointIndex(std::move(roots));
+    indices.feed = PointIndex(feedPositions);
+    indices.roots = PointIndex(roots);
     return indices;
 }
 

@@ -19,7 +19,7 @@ PointIndex indexOf(const std::vector<uint32_t>& members, const std::vector<Vec3f
     std::vector<Vec3f> chosen(members.size());
     for (std::size_t k = 0; k < members.size(); ++k)
         chosen[k] = points[members[k]];
-    return PointIndex(std::move(chosen));
+    return PointIndex(chosen);
 }
 
 // A centre on the strand's side: either is near no line or on one, they are near different

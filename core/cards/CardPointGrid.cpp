@@ -1,5 +1,6 @@
 #include "cards/CardPointGrid.h"
 
+#include "strands/detail/Vec3x4.h"
 #include "strands/detail/wholeToInt64.h"
 #include "strands/hash.h"
 
@@ -67,6 +68,31 @@ private:
     float slack_ = 0.0f;
 };
 
+// AxisReach::squared over the cells [from, to] of a query's reach, worked out once: a query
+// asks each several times (every row of a slab, both ends of every row). Cells outside, and
+// reaches too wide to list, are worked out when asked.
+class ReachTable {
+public:
+    ReachTable(const AxisReach& reach, int64_t from, int64_t to) : reach_(reach), from_(from) {
+        const int64_t width = to - from + 1;
+        count_ = width > 0 && width <= mostListed ? static_cast<uint64_t>(width) : 0;
+        for (uint64_t i = 0; i < count_; ++i)
+            listed_[i] = reach.squared(from + static_cast<int64_t>(i));
+    }
+
+    double squared(int64_t k) const {
+        const auto i = static_cast<uint64_t>(k - from_);
+        return i < count_ ? listed_[i] : reach_.squared(k);
+    }
+
+private:
+    static constexpr int64_t mostListed = 16;
+    const AxisReach& reach_;
+    int64_t from_;
+    uint64_t count_ = 0;
+    double listed_[mostListed];
+};
+
 // A cell whose lower bound is above this cannot hold a point of float squared distance at most
 // `squared` (float distances carry a relative error below 1e-6; tiny ones underflow to 0).
 double reachBound(float squared) { return static_cast<double>(squared) * (1.0 + 1e-5) + 1e-36; }
@@ -92,12 +118,16 @@ CardPointGrid::CardPointGrid(const std::vector<Vec3f>& points, float cellSize)
             return p[0] < q[0];
         return a < b;
     });
-    points_.resize(n);
+    size_ = n;
+    const std::size_t stride = n + 3;
+    coordinates_.assign(3 * stride, 0.0f);
     indices_.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         const uint32_t i = order[k];
         const std::array<int32_t, 3>& c = cells[i];
-        points_[k] = points[i];
+        coordinates_[k] = points[i].x;
+        coordinates_[stride + k] = points[i].y;
+        coordinates_[2 * stride + k] = points[i].z;
         indices_[k] = i;
         const bool newRow = k == 0 || rows_.back().y != c[1] || rows_.back().z != c[2];
         if (newRow) {
@@ -201,9 +231,12 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
         if (from[a] > to[a])
             return; // no occupied cell in reach
     }
-    const AxisReach gx(p.x, cell_);
-    const AxisReach gy(p.y, cell_);
-    const AxisReach gz(p.z, cell_);
+    const AxisReach reachX(p.x, cell_);
+    const AxisReach reachY(p.y, cell_);
+    const AxisReach reachZ(p.z, cell_);
+    const ReachTable gx(reachX, from[0], to[0]);
+    const ReachTable gy(reachY, from[1], to[1]);
+    const ReachTable gz(reachZ, from[2], to[2]);
     double bound = reachBound(radius * radius);
     // A reach wider than the occupied rows (far-flung points, a huge radius) walks the rows in
     // the same order instead of every place in reach.
@@ -255,26 +288,66 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
         const double gapZ = gz.squared(z);
         if (gapZ > bound)
             continue;
-        for (int64_t y = from[1]; y <= to[1]; ++y)
+        // Rows at either end already beyond the bound are left out before any is visited; the
+        // bound only shrinks, so they would be left out when reached as well.
+        int64_t y0 = from[1];
+        int64_t y1 = to[1];
+        while (y0 <= y1 && gapZ + gy.squared(y0) > bound)
+            ++y0;
+        while (y1 >= y0 && gapZ + gy.squared(y1) > bound)
+            --y1;
+        for (int64_t y = y0; y <= y1; ++y)
             if (!(centreRow && y == centre[1] && z == centre[2]))
                 visitRowAt(y, z, gapZ + gy.squared(y));
     }
 }
 
+// Four points a step; each lane's distance has the bits of lengthSquared(point - p).
+template <class Limit, class Offer>
+void CardPointGrid::scanPoints(const Vec3f& p, std::size_t first, std::size_t last,
+                               const Limit& limit, const Offer& offer) const {
+    using namespace detail;
+    const std::size_t stride = size_ + 3;
+    const float* xs = coordinates_.data();
+    const float* ys = xs + stride;
+    const float* zs = ys + stride;
+    const Float4 px = broadcast(p.x);
+    const Float4 py = broadcast(p.y);
+    const Float4 pz = broadcast(p.z);
+    for (std::size_t i = first; i < last; i += 4) {
+        const Float4 dx = load4(xs + i) - px;
+        const Float4 dy = load4(ys + i) - py;
+        const Float4 dz = load4(zs + i) - pz;
+        const Float4 d = (dx * dx + dy * dy) + dz * dz;
+        auto bits = static_cast<unsigned>(maskBits(d <= broadcast(limit())));
+        if (last - i < 4)
+            bits &= (1u << (last - i)) - 1u;
+        if (bits == 0)
+            continue;
+        float lanes[4];
+        store4(lanes, d);
+        for (; bits != 0; bits &= bits - 1) {
+            const auto lane = static_cast<std::size_t>(std::countr_zero(bits));
+            offer(i + lane, lanes[lane]);
+        }
+    }
+}
+
 CardPointGrid::Match CardPointGrid::nearest(const Vec3f& p, float radius) const {
     float best = radius * radius;
-    std::size_t found = points_.size();
+    std::size_t found = size_;
     visitCells(p, radius, true, [&](std::size_t first, std::size_t last) {
-        for (std::size_t i = first; i < last; ++i) {
-            const float d = lengthSquared(points_[i] - p);
-            if (d < best || (d == best && i < found && found != points_.size())) {
-                best = d;
-                found = i;
-            }
-        }
+        scanPoints(
+            p, first, last, [&] { return best; },
+            [&](std::size_t i, float d) {
+                if (d < best || (d == best && i < found && found != size_)) {
+                    best = d;
+                    found = i;
+                }
+            });
         return best;
     });
-    if (found == points_.size())
+    if (found == size_)
         return {-1, radius};
     return {static_cast<int64_t>(indices_[found]), std::sqrt(best)};
 }
@@ -283,9 +356,9 @@ std::vector<uint64_t> CardPointGrid::within(const Vec3f& p, float radius) const 
     std::vector<uint64_t> result;
     const float limit = radius * radius;
     visitCells(p, radius, false, [&](std::size_t first, std::size_t last) {
-        for (std::size_t i = first; i < last; ++i)
-            if (lengthSquared(points_[i] - p) <= limit)
-                result.push_back(indices_[i]);
+        scanPoints(
+            p, first, last, [&] { return limit; },
+            [&](std::size_t i, float) { result.push_back(indices_[i]); });
         return limit;
     });
     return result;

@@ -53,15 +53,22 @@ private:
     // only finds the nearest point sooner); otherwise every row once, in visiting order.
     template <class Visit>
     void visitCells(const Vec3f& p, float radius, bool centreFirst, const Visit& visit) const;
+    // The points of [first, last) whose squared distance from p is at most limit(), with that
+    // distance, in order: offer(i, d), which may lower the limit.
+    template <class Limit, class Offer>
+    void scanPoints(const Vec3f& p, std::size_t first, std::size_t last, const Limit& limit,
+                    const Offer& offer) const;
 
     float cell_ = 1e-6f;
-    // By cell in z, y, x order, each cell's points in index order: the visiting order.
-    std::vector<Vec3f> points_;
-    std::vector<uint64_t> indices_;   // the given index of each point of points_
+    // By cell in z, y, x order, each cell's points in index order: the visiting order. Their x,
+    // y and z as three columns of size() + 3 floats, so that four lanes load at once.
+    std::size_t size_ = 0;
+    std::vector<float> coordinates_;
+    std::vector<uint64_t> indices_;   // the given index of each point, in visiting order
     std::vector<int32_t> cellX_;      // per occupied cell
-    std::vector<uint32_t> cellStart_; // per occupied cell, and the end: offsets into points_
+    std::vector<uint32_t> cellStart_; // per occupied cell, and the end: points in visiting order
     std::vector<Row> rows_;           // in z, then y order
-    // When the cells' box is small: per place (x, y, z), the position in points_ of the first
+    // When the cells' box is small: per place (x, y, z), the visiting position of the first
     // point of its row at or after x; a row of the box holds (x extent + 1) entries. Otherwise
     // rows are found by (y, z) in open addressing.
     std::vector<uint32_t> firstAtOrAfter_;

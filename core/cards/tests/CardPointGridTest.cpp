@@ -65,8 +65,9 @@ TEST(CardPointGrid, QueriesFindWhatAScanOfEveryPointFinds) {
         float cell;
         float radius;
     };
-    const Case cases[] = {{0.25f, 0.1f}, {0.25f, 0.25f}, {0.1f, 0.35f},
-                          {1.0f, 0.05f}, {0.05f, 0.3f},  {0.5f, 1.5f}};
+    // Radius 0 finds nothing nearer and, within, exactly the points at the query.
+    const Case cases[] = {{0.25f, 0.1f}, {0.25f, 0.25f}, {0.1f, 0.35f}, {1.0f, 0.05f},
+                          {0.05f, 0.3f}, {0.5f, 1.5f},   {0.25f, 0.0f}};
     const std::vector<Vec3f> compact = cloud(600, 7);
     // Two far-off points make the cells' box too large for a table of places.
     const std::vector<Vec3f> spread = withFarPoints(compact);

@@ -152,6 +152,43 @@ TEST(PointIndex, TiesKeepTheWalkOrderAtEveryK) {
     }
 }
 
+TEST(PointIndex, SetsOfEverySizeKeepTheWalkOrder) {
+    // From a single point through the sizes a search scans as one leaf to sets of many leaves,
+    // with repeated points and queries on and between the grid, so that ties fall inside the
+    // leaves; k from 1 to past the set's size.
+    TestRandom random(12);
+    for (const std::size_t n : {1, 2, 3, 7, 8, 9, 12, 13, 16, 17, 28, 29, 31, 57, 120, 1000}) {
+        std::vector<Vec3f> points = gridPoints(n, 20 + n);
+        for (std::size_t i = 3; i < n; i += 4)
+            points[i] = points[i / 2];
+        const PointIndex index(points);
+        std::vector<Vec3f> queries(points.begin(),
+                                   points.begin() +
+                                       static_cast<std::ptrdiff_t>(std::min(n, std::size_t{20})));
+        for (int i = 0; i < 20; ++i)
+            queries.push_back({std::floor(random.between(0, 20)),
+                               std::floor(random.between(0, 20)) + 0.5f, random.between(0, 10)});
+        for (const std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{8},
+                                    std::size_t{9}, std::size_t{16}, n, n + 5}) {
+            std::vector<std::size_t> found(k);
+            std::vector<float> distances(k);
+            for (const Vec3f& q : queries) {
+                const auto expected = walkOrderNearest(index, q, k);
+                ASSERT_EQ(index.nearest(q, k, found.data(), distances.data()), expected.size())
+                    << "n " << n << " k " << k;
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    ASSERT_EQ(found[i], expected[i].second)
+                        << "n " << n << " k " << k << " rank " << i;
+                    ASSERT_EQ(distances[i], expected[i].first) << "n " << n << " k " << k;
+                }
+                float d = -1;
+                ASSERT_EQ(index.nearest(q, &d), expected[0].second) << "n " << n;
+                ASSERT_EQ(d, expected[0].first) << "n " << n;
+            }
+        }
+    }
+}
+
 TEST(PointIndex, DuplicatesAreAllReturned) {
     std::vector<Vec3f> points = gridPoints(200, 3);
     const Vec3f twin{7.25f, 3.5f, 1.0f};

@@ -50,12 +50,13 @@
 #include "app/document/GroomDocument.h"
 #include "app/render/OffscreenTarget.h"
 #include "app/render/OrbitCamera.h"
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 #include "app/viewport/DrawItem.h"
 #include "app/viewport/GpuLookPreview.h"
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/StrandDraw.h"
 #include "app/viewport/Viewport.h"
+#include "app/viewport/setBrushView.h"
 #include "display/DisplayBuilder.h"
 #include "display/DisplayFrame.h"
 #include "display/DisplayGeometry.h"
@@ -501,7 +502,7 @@ OrbitCamera brushCamera() {
 struct BrushBench {
     BrushBench() {
         session.setDocument(document.get());
-        session.setView(brushCamera(), brushView.width(), brushView.height());
+        setBrushView(session, brushCamera(), brushView.width(), brushView.height());
         session.tool.settings.brush.topologySymmetry = true;
         session.hover(pointer(0));
     }
@@ -554,7 +555,7 @@ void BM_BrushSelectLasso(benchmark::State& state) {
     bench::ThreadScope threads(1);
     BrushBench bench;
     bench.session.tool.settings.brush.topologySymmetry = state.range(0) != 0;
-    std::vector<QPointF> lasso;
+    std::vector<PointerPoint> lasso;
     for (int k = 0; k < 64; ++k) {
         const double a = 6.283185307179586 * k / 64.0;
         lasso.push_back({640.0 + 300.0 * std::cos(a), 360.0 + 200.0 * std::sin(a)});
@@ -762,7 +763,7 @@ void BM_SampleDab(benchmark::State& state) {
     camera.frame(document->sceneBounds());
     BrushSession brush;
     brush.setDocument(document.get());
-    brush.setView(camera, frameSize.width(), frameSize.height());
+    setBrushView(brush, camera, frameSize.width(), frameSize.height());
     brush.setMode("comb");
     brush.tool.settings.radius = 200.0f;
     brush.tool.settings.brush.strength = 1.0f;

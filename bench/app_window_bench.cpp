@@ -76,6 +76,7 @@
 #include "app/render/createOffscreenRhi.h"
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/Viewport.h"
+#include "app/viewport/setBrushView.h"
 #include "app/window/LiveBenchmarkProgress.h"
 #include "app/window/MainWindow.h"
 #include "app/window/MarkerView.h"
@@ -932,7 +933,7 @@ void BM_ScriptedDab(benchmark::State& state) {
         window->prepareOffscreen(size);
         window->renderOffscreenFrame(false);
         window->startCommit();
-        brush.setView(window->viewport->camera(), size.width(), size.height());
+        setBrushView(brush, window->viewport->camera(), size.width(), size.height());
         brush.press(points.front(), 1.0f, 0);
         window->refresh(true);
         window->renderOffscreenFrame(false);
@@ -1043,7 +1044,7 @@ void BM_OffThreadDab(benchmark::State& state) {
     std::vector<double> dab;
     std::vector<double> floor;
     for (auto _ : state) {
-        brush.setView(viewport.camera(), 1280, 720);
+        setBrushView(brush, viewport.camera(), 1280, 720);
         QPointF point(420.0, 360.0);
         if (!brush.press(point, 1.0f, 0)) {
             state.SkipWithError(brush.error.c_str());

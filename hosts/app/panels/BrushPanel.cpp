@@ -2,10 +2,10 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/panels/brushPanelChoices.h"
+#include "app/strokes/BrushSession.h"
 #include "app/ui/ValueSlider.h"
 #include "app/ui/themeColors.h"
 #include "app/ui/withShortcut.h"
-#include "app/viewport/BrushSession.h"
 #include "brush/BrushToolSettings.h"
 #include "brush/brushSettingCatalog.h"
 #include "guides/GuideHierarchy.h"

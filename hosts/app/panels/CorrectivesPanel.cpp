@@ -4,10 +4,10 @@
 #include "app/panels/correctiveRowValues.h"
 #include "app/panels/detail/colorStyle.h"
 #include "app/panels/nearestFrame.h"
+#include "app/strokes/BrushSession.h"
 #include "app/ui/ValueSlider.h"
 #include "app/ui/themeColors.h"
 #include "app/ui/themeFonts.h"
-#include "app/viewport/BrushSession.h"
 #include "session/GroomSession.h"
 
 #include <QComboBox>

@@ -5,10 +5,10 @@
 #include "app/panels/mappableParams.h"
 #include "app/panels/paintableSettingNodes.h"
 #include "app/panels/panelButton.h"
+#include "app/strokes/BrushSession.h"
 #include "app/ui/RoundButton.h"
 #include "app/ui/ValueSlider.h"
 #include "app/ui/themeColors.h"
-#include "app/viewport/BrushSession.h"
 #include "brush/paintableMaps.h"
 
 #include <QCheckBox>

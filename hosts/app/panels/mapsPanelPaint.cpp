@@ -3,11 +3,11 @@
 #include "app/document/GroomDocument.h"
 #include "app/panels/paintChannelMask.h"
 #include "app/panels/panelButton.h"
+#include "app/strokes/BrushSession.h"
 #include "app/ui/ColorEditor.h"
 #include "app/ui/RoundButton.h"
 #include "app/ui/ValueSlider.h"
 #include "app/ui/themeColors.h"
-#include "app/viewport/BrushSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,10 @@
 #include "app/viewport/Viewport.h"
 
 #include "app/render/gpuFrameMs.h"
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 #include "app/viewport/RefinementHold.h"
 #include "app/viewport/rhiApiFromEnvironment.h"
+#include "app/viewport/setBrushView.h"
 #include "display/DisplayFrame.h"
 #include "display/DisplayGeometry.h"
 #include "mesh/ScalpMesh.h"
@@ -123,7 +124,7 @@ void Viewport::updateBrushOverlay() {
 
 void Viewport::syncBrushView() {
     if (brush_)
-        brush_->setView(camera_, width(), height());
+        setBrushView(*brush_, camera_, width(), height());
 }
 
 void Viewport::initialize(QRhiCommandBuffer*) {}

@@ -1,4 +1,4 @@
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 #include "app/viewport/Viewport.h"
 
 #include <QKeyEvent>
@@ -223,7 +223,7 @@ void Viewport::releaseBox(const QMouseEvent* event) {
     const bool click = std::fabs(point.x() - pressPosition_.x()) < 3.0 &&
                        std::fabs(point.y() - pressPosition_.y()) < 3.0;
     syncBrushView();
-    std::vector<QPointF> points;
+    std::vector<PointerPoint> points;
     if (click)
         points = {point};
     else

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/lookdev/SceneBounds.h"
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/FileAsk.h"
 #include "app/window/StatsThrottle.h"

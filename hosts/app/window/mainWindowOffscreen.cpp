@@ -4,6 +4,7 @@
 #include "app/lookdev/Surface.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/renderOffscreen.h"
+#include "app/viewport/setBrushView.h"
 #include "app/window/OffscreenView.h"
 #include "display/DisplayBuilder.h"
 #include "session/GroomScene.h"
@@ -111,7 +112,7 @@ OffscreenResult MainWindow::renderOffscreenFrame(bool readBack) {
 }
 
 bool MainWindow::projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel) {
-    brushSession.setView(viewport->camera(), viewSize.width(), viewSize.height());
+    setBrushView(brushSession, viewport->camera(), viewSize.width(), viewSize.height());
     float x = 0.0f;
     float y = 0.0f;
     if (!brushSession.view.project(point, &x, &y))

@@ -3,6 +3,7 @@
 #include "app/document/GroomDocument.h"
 #include "app/render/OffscreenResult.h"
 #include "app/viewport/Viewport.h"
+#include "app/viewport/setBrushView.h"
 #include "app/window/BenchmarkReports.h"
 #include "app/window/OffscreenView.h"
 #include "session/GroomSession.h"
@@ -46,7 +47,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
         renderOffscreenFrame(false);
         startCommit();
     }
-    brushSession.setView(viewport->camera(), viewSize.width(), viewSize.height());
+    setBrushView(brushSession, viewport->camera(), viewSize.width(), viewSize.height());
 
     GroomSession& session = document->session();
     QElapsedTimer clock;

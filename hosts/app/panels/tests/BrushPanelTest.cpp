@@ -4,7 +4,7 @@
 #include "app/ui/RampEditor.h"
 #include "app/ui/ValueSlider.h"
 #include "app/ui/tests/qtPrinters.h"
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 #include "brush/BrushToolSettings.h"
 #include "guides/GuideHierarchy.h"
 #include "guidesPanelFixtures.h"

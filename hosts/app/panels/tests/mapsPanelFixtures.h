@@ -3,7 +3,7 @@
 #include "app/document/GroomDocument.h"
 #include "app/panels/MapsPanel.h"
 #include "app/ui/tests/qtPrinters.h"
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 
 #include <QStringList>
 

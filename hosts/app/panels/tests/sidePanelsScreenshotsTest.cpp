@@ -6,7 +6,7 @@
 #include "app/ui/RampEditor.h"
 #include "app/ui/styleSheet.h"
 #include "app/ui/themeColors.h"
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 #include "brush/BrushToolSettings.h"
 
 #include <QApplication>

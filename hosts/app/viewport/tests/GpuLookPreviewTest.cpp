@@ -83,7 +83,8 @@ struct GpuLookPreviewStates : ::testing::Test {
     // A comb stroke pressed on the document's session, so that its stroke is live.
     void pressStroke(BrushSession& session) {
         session.setDocument(document.get());
-        session.setView(brushsessiontest::BrushSessionFixture::downCamera(), 200, 200);
+        brushsessiontest::BrushSessionFixture::viewFrom(
+            session, brushsessiontest::BrushSessionFixture::downCamera(), 200, 200);
         ASSERT_TRUE(session.press({100, 100}, 1.0f, 0)) << session.error;
     }
 };

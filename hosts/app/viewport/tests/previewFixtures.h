@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/document/GroomDocument.h"
-#include "brushSessionFixtures.h"
+#include "app/strokes/tests/brushSessionFixtures.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
 #include "app/panels/BrushPanel.h"
-#include "app/viewport/DocumentStrokeHost.h"
+#include "app/strokes/DocumentStrokeHost.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "windowFixtures.h"

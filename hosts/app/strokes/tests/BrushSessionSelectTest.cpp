@@ -1,4 +1,4 @@
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 
 #include "brushSessionFixtures.h"
 #include "guides/GuideHierarchy.h"
@@ -15,7 +15,7 @@ using brushsessiontest::BrushSessionFixture;
 
 struct BrushSessionSelect : BrushSessionFixture {
     // The two widget corners of the box around the guides' points, 4 pixels to spare.
-    std::vector<QPointF> boxAround(const std::vector<uint64_t>& ids) const {
+    std::vector<PointerPoint> boxAround(const std::vector<uint64_t>& ids) const {
         double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
         for (uint64_t id : ids)
             for (const Vec3f& p : document->session().currentHierarchy()->guide(id)->points) {
@@ -38,7 +38,7 @@ TEST_F(BrushSessionSelect, AClickPicksOneGuideNearTheCursorAndTwoPointsABox) {
 
     EXPECT_EQ(session.select(boxAround({1, 2}), SelectMode::replace, false), 2u);
     EXPECT_EQ(selected(), (std::vector<uint64_t>{1, 2}));
-    const std::vector<QPointF> box = boxAround({3});
+    const std::vector<PointerPoint> box = boxAround({3});
     EXPECT_EQ(session.select({box[1], box[0]}, SelectMode::replace, false), 1u)
         << "the corners in either order";
     EXPECT_EQ(selected(), (std::vector<uint64_t>{3}));
@@ -101,7 +101,7 @@ TEST_F(BrushSessionSelect, SymmetryCountsThePartners) {
 
 TEST_F(BrushSessionSelect, GuidesOfHiddenGroupsAreNeverHit) {
     session.tool.settings.brush.level = -1;
-    const std::vector<QPointF> everything = {{0, 0}, {viewSize, viewSize}};
+    const std::vector<PointerPoint> everything = {{0, 0}, {viewSize, viewSize}};
     EXPECT_EQ(session.select(everything, SelectMode::replace, false), 12u);
     document->setGroupHidden("children", true);
     EXPECT_EQ(session.select(everything, SelectMode::replace, false), 8u);

@@ -1,4 +1,4 @@
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 
 #include "brushSessionFixtures.h"
 #include "guides/Correctives.h"
@@ -33,9 +33,9 @@ struct BrushSessionCalls : BrushSessionFixture {
     }
     BrushTool& tool() { return session.tool; }
     // Five moves of 4 pixels to the right of the press point.
-    std::vector<QPointF> combPath() const {
+    std::vector<PointerPoint> combPath() const {
         const QPointF start = tipPoint(1);
-        std::vector<QPointF> points;
+        std::vector<PointerPoint> points;
         for (int i = 0; i <= 5; ++i)
             points.push_back(start + QPointF(4.0 * i, 0.0));
         return points;
@@ -65,7 +65,7 @@ TEST(BrushSession, APressNeedsAViewWithASize) {
     EXPECT_EQ(session.pickLevel({10, 10}), -2);
     for (const auto& [width, height] : {std::pair{0, 100}, std::pair{100, 0}}) {
         session.error.clear();
-        session.setView(BrushSessionFixture::downCamera(), width, height);
+        BrushSessionFixture::viewFrom(session, BrushSessionFixture::downCamera(), width, height);
         EXPECT_FALSE(session.press({10, 10}, 1.0f, 0)) << width << " x " << height;
         EXPECT_EQ(session.error, "no view to brush in");
         EXPECT_EQ(session.pickLevel({10, 10}), -2);
@@ -105,7 +105,7 @@ TEST_F(BrushSessionCalls, PickAndReleaseFailuresAreNamedToo) {
     EXPECT_EQ(session.pickLevel(tipPoint(1)), -2);
     EXPECT_EQ(session.error, "pick: no ray");
 
-    session.setView(camera, viewSize, viewSize);
+    viewFrom(session, camera, viewSize, viewSize);
     // A Shift press waits; its release is a click, which casts the ray.
     ASSERT_TRUE(session.press(tipPoint(1), 1.0f, strokeModifierFlag | strokeInvertFlag));
     session.view.customRay = throwingRay;
@@ -127,7 +127,7 @@ TEST_F(BrushSessionCalls, PickTakesTheLevelAndGroupUnderThePointer) {
 }
 
 TEST_F(BrushSessionCalls, AStrokeIsOneUndoStepAndACancelledOneNone) {
-    const std::vector<QPointF> path = combPath();
+    const std::vector<PointerPoint> path = combPath();
     const std::string before = guideText();
     ASSERT_TRUE(session.press(path.front(), 1.0f, 0)) << session.error;
     for (std::size_t i = 1; i < path.size(); ++i)
@@ -214,7 +214,7 @@ TEST_F(BrushSessionCalls, AShotSculptNamesItsLayerForTheNextShotsAndLeavesTheScu
     EXPECT_EQ(document->shotLayer(), "") << "no Sculpt node named after the shot";
 
     const std::string oneShot = document->sectionText(StrokeSection::correctiveData);
-    std::vector<QPointF> back = combPath();
+    std::vector<PointerPoint> back = combPath();
     std::reverse(back.begin(), back.end());
     ASSERT_TRUE(session.strokeAlong(back, 1.0f, 0)) << session.error;
     EXPECT_EQ(session.takeMessages(), std::vector<std::string>{});

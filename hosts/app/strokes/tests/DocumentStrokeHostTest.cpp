@@ -1,4 +1,4 @@
-#include "app/viewport/DocumentStrokeHost.h"
+#include "app/strokes/DocumentStrokeHost.h"
 
 #include "app/document/GroomDocument.h"
 #include "brushSessionFixtures.h"

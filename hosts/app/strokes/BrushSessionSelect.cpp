@@ -1,4 +1,4 @@
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 
 #include "app/document/GroomDocument.h"
 #include "brush/brushSymmetry.h"
@@ -26,7 +26,7 @@ Lasso selectionPolygon(const std::vector<std::array<float, 2>>& points) {
 
 } // namespace
 
-unsigned long long BrushSession::select(const std::vector<QPointF>& points, SelectMode mode,
+unsigned long long BrushSession::select(const std::vector<PointerPoint>& points, SelectMode mode,
                                         bool solo) {
     if (!document || !host || !view.hasSize || points.empty())
         return 0;
@@ -40,7 +40,7 @@ unsigned long long BrushSession::select(const std::vector<QPointF>& points, Sele
         const std::vector<uint64_t> candidates =
             visibleGroupGuideIds(*guides, brush.level, brush.group, document->hiddenGroupNames);
         std::vector<std::array<float, 2>> toolPoints;
-        for (const QPointF& point : points)
+        for (PointerPoint point : points)
             toolPoints.push_back(viewPoint(point));
         std::vector<uint64_t> hits =
             lassoSelect(*guides, candidates, pixelProjector(view), selectionPolygon(toolPoints),

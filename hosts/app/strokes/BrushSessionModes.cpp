@@ -1,4 +1,4 @@
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 
 namespace velloran::app {
 namespace {

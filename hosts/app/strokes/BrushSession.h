@@ -1,13 +1,12 @@
 #pragma once
 
-#include "app/viewport/DocumentStrokeHost.h"
+#include "app/strokes/DocumentStrokeHost.h"
+#include "app/strokes/PointerPoint.h"
 #include "brush/BrushTool.h"
 #include "brush/SelectMode.h"
 #include "brush/ToolView.h"
 #include "display/DisplayGeometry.h"
 #include "strands/Vec3f.h"
-
-#include <QPointF>
 
 #include <array>
 #include <cstdint>
@@ -25,7 +24,6 @@ struct EvaluationRequest;
 namespace velloran::app {
 
 class GroomDocument;
-struct OrbitCamera;
 
 // Brushing in the viewport: pointer positions (widget pixels, y down) become brush tool calls
 // on the open document's stroke host, guide selections, and the brush overlay lines. No brush
@@ -61,8 +59,9 @@ public:
     // Cancels a live stroke through the old host, then works on the document (may be null)
     // through a new host given the corrective target; clears the overlay and `error`.
     void setDocument(GroomDocument* document);
-    // The view strokes are projected with; not valid for a size that is not positive.
-    void setView(const OrbitCamera& camera, int width, int height);
+    // The view strokes are projected with, and the point it turns about, on whose plane the
+    // overlay lies where it misses the groom; not valid for a size that is not positive.
+    void setView(const ToolView& projection, const Vec3f& viewPivot, int width, int height);
     // On only with `on` and a layer name; handed to the host.
     void setCorrectiveTarget(bool on, double time, int frame, const std::string& layer);
 
@@ -74,23 +73,23 @@ public:
 
     // Modifier bit 0 is Control, bit 1 Shift, as BrushTool::press takes them. False with
     // "no groom open to brush" or "no view to brush in" in `error`, or when the call failed.
-    bool press(const QPointF& point, float pressure, unsigned modifiers);
-    void move(const QPointF& point, float pressure);
+    bool press(PointerPoint point, float pressure, unsigned modifiers);
+    void move(PointerPoint point, float pressure);
     StrokeRelease release();
     void cancelStroke();
     // The level of the guide under the pointer, which becomes the brush's level and group;
     // -2 when there is none.
-    int pickLevel(const QPointF& point);
+    int pickLevel(PointerPoint point);
     // One point clicks, two span a box, more are a lasso; the hits widened by symmetry combine
     // with the document's selection, and `solo` freezes the rest as one step "solo selection".
     // Returns the hits; 0 with "select: " and the message in `error` when a step throws.
-    unsigned long long select(const std::vector<QPointF>& points, SelectMode mode, bool solo);
+    unsigned long long select(const std::vector<PointerPoint>& points, SelectMode mode, bool solo);
 
     // The overlay at the pointer at rest or dragging; cleared without a host or a view.
-    void hover(const QPointF& point);
+    void hover(PointerPoint point);
     void clearOverlay();
     // The rubber band of a box selection on the pivot plane.
-    void showSelectionBox(const QPointF& from, const QPointF& to);
+    void showSelectionBox(PointerPoint from, PointerPoint to);
 
     // The brush tool's messages since the last call, oldest first.
     std::vector<std::string> takeMessages();
@@ -98,7 +97,7 @@ public:
     void previewFrame(const EvaluationRequest& request);
     // press, move through the points, release: true when the stroke changed something and
     // no call failed.
-    bool strokeAlong(const std::vector<QPointF>& points, float pressure, unsigned modifiers);
+    bool strokeAlong(const std::vector<PointerPoint>& points, float pressure, unsigned modifiers);
     // Null without a host.
     std::shared_ptr<const GuideHierarchy> sculptedGuides() const;
 
@@ -123,8 +122,8 @@ public:
 
 private:
     // Pixels with y up from the bottom edge, as the tool, the view and the selection take them.
-    std::array<float, 2> viewPoint(const QPointF& point) const;
-    void rebuildOverlay(const QPointF& point, bool hoverLines);
+    std::array<float, 2> viewPoint(PointerPoint point) const;
+    void rebuildOverlay(PointerPoint point, bool hoverLines);
     void addSeam();
     void addBrushCircle(const std::array<float, 2>& p);
     // Runs the call; a std::exception cancels the live stroke and becomes `error`. False then.

@@ -1,5 +1,6 @@
 #include "brushSessionFixtures.h"
 
+#include "app/render/CameraToolView.h"
 #include "file/GroomFile.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideHierarchyJson.h"
@@ -98,9 +99,14 @@ OrbitCamera BrushSessionFixture::downCamera() {
     return camera;
 }
 
+void BrushSessionFixture::viewFrom(BrushSession& session, const OrbitCamera& camera, int width,
+                                   int height) {
+    session.setView(viewProjection(camera, width, height), camera.target, width, height);
+}
+
 void BrushSessionFixture::SetUp() {
     session.setDocument(document.get());
-    session.setView(camera, viewSize, viewSize);
+    viewFrom(session, camera, viewSize, viewSize);
 }
 
 QPointF BrushSessionFixture::widgetPoint(const Vec3f& point) const {

@@ -1,8 +1,6 @@
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 
 #include "app/document/GroomDocument.h"
-#include "app/render/CameraToolView.h"
-#include "app/render/OrbitCamera.h"
 #include "session/EvaluationRequest.h"
 #include "session/GroomSession.h"
 
@@ -26,11 +24,12 @@ void BrushSession::setDocument(GroomDocument* d) {
     error.clear();
 }
 
-void BrushSession::setView(const OrbitCamera& camera, int width, int height) {
+void BrushSession::setView(const ToolView& projection, const Vec3f& viewPivot, int width,
+                           int height) {
     viewWidth = width;
     viewHeight = height;
-    pivot = camera.target;
-    view = viewProjection(camera, width, height);
+    pivot = viewPivot;
+    view = projection;
 }
 
 void BrushSession::setCorrectiveTarget(bool on, double time, int frame, const std::string& layer) {
@@ -42,8 +41,8 @@ void BrushSession::setCorrectiveTarget(bool on, double time, int frame, const st
         host->setShot(correctiveOn, correctiveTime, correctiveFrame, std::string(correctiveLayer));
 }
 
-std::array<float, 2> BrushSession::viewPoint(const QPointF& point) const {
-    return {static_cast<float>(point.x()), static_cast<float>(viewHeight - point.y())};
+std::array<float, 2> BrushSession::viewPoint(PointerPoint point) const {
+    return {static_cast<float>(point.x), static_cast<float>(viewHeight - point.y)};
 }
 
 bool BrushSession::guarded(const char* name, const std::function<void()>& call) {
@@ -58,7 +57,7 @@ bool BrushSession::guarded(const char* name, const std::function<void()>& call) 
     }
 }
 
-bool BrushSession::press(const QPointF& point, float pressure, unsigned modifiers) {
+bool BrushSession::press(PointerPoint point, float pressure, unsigned modifiers) {
     if (!host) {
         error = "no groom open to brush";
         return false;
@@ -76,7 +75,7 @@ bool BrushSession::press(const QPointF& point, float pressure, unsigned modifier
     return started;
 }
 
-void BrushSession::move(const QPointF& point, float pressure) {
+void BrushSession::move(PointerPoint point, float pressure) {
     if (!host)
         return;
     const std::array<float, 2> p = viewPoint(point);
@@ -98,7 +97,7 @@ void BrushSession::cancelStroke() {
         tool.cancel(host.get());
 }
 
-int BrushSession::pickLevel(const QPointF& point) {
+int BrushSession::pickLevel(PointerPoint point) {
     if (!host || !view.hasSize)
         return -2;
     const std::array<float, 2> p = viewPoint(point);
@@ -124,7 +123,7 @@ void BrushSession::previewFrame(const EvaluationRequest& request) {
     document->session().previewFrame(scaled);
 }
 
-bool BrushSession::strokeAlong(const std::vector<QPointF>& points, float pressure,
+bool BrushSession::strokeAlong(const std::vector<PointerPoint>& points, float pressure,
                                unsigned modifiers) {
     if (points.empty() || !press(points.front(), pressure, modifiers))
         return false;

@@ -2,7 +2,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/render/OrbitCamera.h"
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 #include "strands/Vec3f.h"
 
 #include <QPointF>
@@ -48,6 +48,8 @@ struct BrushSessionFixture : ::testing::Test {
     BrushSession session;
 
     static OrbitCamera downCamera();
+    // The session brushing in the camera's view of width x height pixels.
+    static void viewFrom(BrushSession& session, const OrbitCamera& camera, int width, int height);
     void SetUp() override;
     // The widget position (y down) of a world point under the session's view.
     QPointF widgetPoint(const Vec3f& point) const;

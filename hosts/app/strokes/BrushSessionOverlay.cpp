@@ -1,6 +1,6 @@
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 
-#include "app/viewport/addOverlayPolyline.h"
+#include "app/strokes/addOverlayPolyline.h"
 #include "brush/brushSymmetry.h"
 #include "brush/symmetryLines.h"
 #include "mesh/ScalpMesh.h"
@@ -43,14 +43,14 @@ void BrushSession::clearOverlay() {
     circleShown = false;
 }
 
-void BrushSession::showSelectionBox(const QPointF& from, const QPointF& to) {
+void BrushSession::showSelectionBox(PointerPoint from, PointerPoint to) {
     overlay = DisplayGeometry();
     circleShown = false;
     const float h = static_cast<float>(viewHeight);
-    const float x0 = static_cast<float>(from.x());
-    const float x1 = static_cast<float>(to.x());
-    const float y0 = h - static_cast<float>(from.y());
-    const float y1 = h - static_cast<float>(to.y());
+    const float x0 = static_cast<float>(from.x);
+    const float x1 = static_cast<float>(to.x);
+    const float y0 = h - static_cast<float>(from.y);
+    const float y1 = h - static_cast<float>(to.y);
     const std::array<std::array<float, 2>, 5> corners = {
         {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}};
     std::vector<Vec3f> box;
@@ -65,14 +65,14 @@ void BrushSession::showSelectionBox(const QPointF& from, const QPointF& to) {
     ++overlayVersion;
 }
 
-void BrushSession::hover(const QPointF& point) {
+void BrushSession::hover(PointerPoint point) {
     if (host && view.hasSize)
         rebuildOverlay(point, !tool.active);
     else
         clearOverlay();
 }
 
-void BrushSession::rebuildOverlay(const QPointF& point, bool hoverLines) {
+void BrushSession::rebuildOverlay(PointerPoint point, bool hoverLines) {
     overlay = DisplayGeometry();
     circleShown = false;
     const std::array<float, 2> p = viewPoint(point);

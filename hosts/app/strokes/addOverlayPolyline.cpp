@@ -1,4 +1,4 @@
-#include "app/viewport/addOverlayPolyline.h"
+#include "app/strokes/addOverlayPolyline.h"
 
 #include "display/DisplayGeometry.h"
 

@@ -1,4 +1,4 @@
-#include "app/viewport/BrushSession.h"
+#include "app/strokes/BrushSession.h"
 
 #include "brushSessionFixtures.h"
 #include "mesh/ScalpMesh.h"

@@ -52,6 +52,7 @@ namespace velloran::app {
 
 class BrushPanel;
 class CorrectivesPanel;
+class DisplayPage;
 struct ExportOptions;
 class GroomDocument;
 class BackgroundCommand;
@@ -416,6 +417,8 @@ public:
     // The look panel's material with the groom's own look over it, and its lighting, to the
     // viewport's renderer.
     void applyLook();
+    // The Display page's controls.
+    DisplayPage& displayPage() const { return *displayPage_; }
     // The Display page's common handler: its controls into `display` and the paint target to
     // the document, then a redraw, or the full refresh when the card view changed.
     void applyDisplayControls();
@@ -508,26 +511,6 @@ public:
     bool lookSyncing = false;
     // refreshDisplay calls, for tests.
     uint64_t displayRefreshes = 0;
-    QCheckBox* lookdevCheck = nullptr;
-    QCheckBox* gpuPreviewCheck = nullptr;
-    QComboBox* colorModeCombo = nullptr;
-    QComboBox* colorSourceCombo = nullptr;
-    QDoubleSpinBox* colorMinSpin = nullptr;
-    QDoubleSpinBox* colorMaxSpin = nullptr;
-    QCheckBox* guidesCheck = nullptr;
-    QCheckBox* tubesCheck = nullptr;
-    QComboBox* guidePointsCombo = nullptr;
-    ValueSlider* guideWidthSlider = nullptr;
-    QCheckBox* litLinesCheck = nullptr;
-    QCheckBox* widthCoverageCheck = nullptr;
-    QCheckBox* coverageDensityCheck = nullptr;
-    QCheckBox* clumpLodCheck = nullptr;
-    QCheckBox* scalpCheck = nullptr;
-    QComboBox* scalpMapCombo = nullptr;
-    QComboBox* scalpMapChannelCombo = nullptr;
-    QCheckBox* cardsViewCheck = nullptr;
-    QComboBox* scaleSourceCombo = nullptr;
-    QLabel* groomScaleLabel = nullptr;
 
     QTimer* statsTimer = nullptr;
     std::unique_ptr<GroomDocument> document;
@@ -570,8 +553,6 @@ public:
     ReferenceWindow* referenceWindow = nullptr;
     QString lastMessage;
     MapsPanel* mapsPanel = nullptr;
-    ValueSlider* densitySlider = nullptr;
-    ValueSlider* pointBudgetSlider = nullptr;
     ReportedNotice reportedNotice;
     QMenu* menu = nullptr;
     QMenu* presetsMenu = nullptr;
@@ -614,9 +595,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    DisplayPage* displayPage_ = nullptr;
+
     void buildMenu();
     void buildPanels();
     // The Display page with its controls at their initial states, connected.
+    // The Display page with its controls wired to the window.
     QWidget* buildDisplayPage();
     void wireOverlay();
     void wireTimeline();

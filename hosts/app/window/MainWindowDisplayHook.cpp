@@ -1,3 +1,4 @@
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "app/window/ScriptedInput.h"
 
@@ -24,12 +25,12 @@ bool MainWindow::setDisplay(const QString& setting) {
     const struct {
         const char* key;
         QCheckBox* box;
-    } switches[] = {{"guides", guidesCheck},
-                    {"tubes", tubesCheck},
-                    {"widthcoverage", widthCoverageCheck},
-                    {"coveragedensity", coverageDensityCheck},
-                    {"clumplod", clumpLodCheck},
-                    {"cardsview", cardsViewCheck}};
+    } switches[] = {{"guides", displayPage_->guidesCheck()},
+                    {"tubes", displayPage_->tubesCheck()},
+                    {"widthcoverage", displayPage_->widthCoverageCheck()},
+                    {"coveragedensity", displayPage_->coverageDensityCheck()},
+                    {"clumplod", displayPage_->clumpLodCheck()},
+                    {"cardsview", displayPage_->cardsViewCheck()}};
     const auto switchOf = [&]() -> QCheckBox* {
         for (const auto& entry : switches)
             if (name == QLatin1String(entry.key))
@@ -43,31 +44,31 @@ bool MainWindow::setDisplay(const QString& setting) {
         if (mode < 0)
             valid = false;
         else
-            colorModeCombo->setCurrentIndex(mode);
+            displayPage_->colorModeCombo()->setCurrentIndex(mode);
     } else if (name == u"colorsource") {
-        colorSourceCombo->setEditText(value);
+        displayPage_->colorSourceCombo()->setEditText(value);
     } else if (name == u"colormin") {
-        colorMinSpin->setValue(readDisplayNumber(value, valid));
+        displayPage_->colorMinSpin()->setValue(readDisplayNumber(value, valid));
     } else if (name == u"colormax") {
-        colorMaxSpin->setValue(readDisplayNumber(value, valid));
+        displayPage_->colorMaxSpin()->setValue(readDisplayNumber(value, valid));
     } else if (name == u"clumploderror") {
         display.clumpLodError = readClumpLodError(value, valid);
         refreshDisplay();
     } else if (name == u"guidepoints") {
-        guidePointsCombo->setCurrentIndex(readGuidePoints(value, valid));
+        displayPage_->guidePointsCombo()->setCurrentIndex(readGuidePoints(value, valid));
     } else if (name == u"scalpmap") {
-        const int item =
-            scalpMapCombo->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int item = displayPage_->scalpMapCombo()->findData(
+            value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (item < 0 && !value.isEmpty())
             valid = false;
-        scalpMapCombo->setCurrentIndex(std::max(item, 0));
+        displayPage_->scalpMapCombo()->setCurrentIndex(std::max(item, 0));
     } else if (name == u"scalpmapchannel") {
-        const int item =
-            scalpMapChannelCombo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int item = displayPage_->scalpMapChannelCombo()->findText(
+            value, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (item < 0)
             valid = false;
         else
-            scalpMapChannelCombo->setCurrentIndex(item);
+            displayPage_->scalpMapChannelCombo()->setCurrentIndex(item);
     } else if (name == u"lookdev") {
         setLookdev(readDisplaySwitch(value, valid));
     } else if (name == u"scalp") {

@@ -5,6 +5,7 @@
 #include "app/viewport/Viewport.h"
 #include "app/viewport/renderOffscreen.h"
 #include "app/viewport/setBrushView.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/OffscreenView.h"
 #include "display/DisplayBuilder.h"
 #include "session/GroomScene.h"
@@ -59,7 +60,7 @@ QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QS
         loadOffscreenScene(renderer, *document, display, cardsShownIn(display, cardsSurface), true);
         renderer.setHairLook(document->session().hairLook());
     }
-    loadViewportLook(renderer, viewport->renderer(), scalpCheck->isChecked(),
+    loadViewportLook(renderer, viewport->renderer(), displayPage_->scalpCheck()->isChecked(),
                      lookdevOn && display.colorMode == 0, surfaces, cardsSurface);
     renderer.clumpLod = display.clumpLod;
     renderer.clumpLodError = display.clumpLodError;
@@ -95,7 +96,7 @@ bool MainWindow::prepareOffscreen(QSize size) {
     }
     GroomRenderer& renderer = *offscreen->renderer;
     renderer.setGpuPreview(&gpuPreview);
-    loadViewportLook(renderer, viewport->renderer(), scalpCheck->isChecked(),
+    loadViewportLook(renderer, viewport->renderer(), displayPage_->scalpCheck()->isChecked(),
                      lookdevOn && display.colorMode == 0, surfaces, cardsSurface);
     if (document) {
         loadOffscreenScene(renderer, *document, display, cardsShownIn(display, cardsSurface),

@@ -13,6 +13,7 @@
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/graphColors.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/brushBarSymmetry.h"
 
 #include <QComboBox>
@@ -106,7 +107,7 @@ void MainWindow::renderChosen() {
     // Look-dev draws only solid, lit strands: the render turns on what it needs, and says so.
     QStringList turnedOn;
     if (display.colorMode != 0) {
-        colorModeCombo->setCurrentIndex(0);
+        displayPage_->colorModeCombo()->setCurrentIndex(0);
         turnedOn.append(tr("Strand colors: Solid / lit"));
     }
     if (!lookdevOn) {

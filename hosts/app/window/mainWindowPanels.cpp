@@ -18,6 +18,7 @@
 #include "app/ui/themeColors.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/BackgroundCommand.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/refineSampleTarget.h"
 #include "graph/GraphDocument.h"
@@ -273,7 +274,7 @@ void MainWindow::refreshStats() {
     overlay->setBrushReadout(
         shownCount, lastDabRefreshMs > 0.0 ? lastDabRefreshMs : lastRefreshMs,
         lookdevDrew ? tr("GPU") : tr("LINES"), lookdevDrew ? theme::purple() : theme::textMuted(),
-        thinning.fullStrands, thinning.byBudget ? pointBudgetSlider->value() : 0.0);
+        thinning.fullStrands, thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
     const LightingSetup& lighting = lookPanel->lighting();
     const bool refining = lookdevOn && display.colorMode == 0 && lighting.quality == 1;
     overlay->setRefinement(refining, renderer.lookdev().sampleIndex(),

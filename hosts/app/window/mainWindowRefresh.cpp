@@ -11,6 +11,7 @@
 #include "app/panels/ParamPanel.h"
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/evaluationStatus.h"
 #include "app/window/plannedNodeName.h"
@@ -29,9 +30,9 @@ namespace velloran::app {
 
 EvaluationRequest MainWindow::viewRequest() const {
     EvaluationRequest request;
-    request.density = float(densitySlider->value());
+    request.density = float(displayPage_->densitySlider()->value());
     request.strokeDensity = brushSession.sculptDensity;
-    request.pointBudget = pointBudgetSlider->value() * 1000.0;
+    request.pointBudget = displayPage_->pointBudgetSlider()->value() * 1000.0;
     if (document && !viewNode.empty() && document->node(viewNode))
         request.viewNode = viewNode;
     request.interactive = true;
@@ -83,8 +84,8 @@ void MainWindow::refresh(bool forced) {
 }
 
 void MainWindow::setGuideFlags(bool groomMode, bool cardsShown) {
-    display.showGuides = guidesCheck->isChecked() && !cardsShown && groomMode;
-    display.showTubes = tubesCheck->isChecked() && !cardsShown && groomMode;
+    display.showGuides = displayPage_->guidesCheck()->isChecked() && !cardsShown && groomMode;
+    display.showTubes = displayPage_->tubesCheck()->isChecked() && !cardsShown && groomMode;
 }
 
 void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequest& request,
@@ -175,9 +176,10 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         const PreviewThinning thinning = session.liveGraph()
                                              ? previewThinning(session.liveGraph()->graph, shown)
                                              : PreviewThinning{};
-        statusText = evaluationStatus(shown, result.strands ? result.strands->pointCount() : 0,
-                                      guides, lastRefreshMs, thinning.fullStrands,
-                                      thinning.byBudget ? pointBudgetSlider->value() : 0.0);
+        statusText =
+            evaluationStatus(shown, result.strands ? result.strands->pointCount() : 0, guides,
+                             lastRefreshMs, thinning.fullStrands,
+                             thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
         if (!forced)
             report(statusText, false);
         scheduleStats();

@@ -5,6 +5,7 @@
 #include "app/panels/BrushPanel.h"
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/lightingWords.h"
 #include "app/window/softwareRefineSamples.h"
 #include "app/window/symmetryLabel.h"
@@ -55,8 +56,8 @@ void MainWindow::applyLighting(const QString& name) { lookPanel->applyLightingPr
 void MainWindow::applyMaterial(const QString& name) { lookPanel->applyHairPreset(name); }
 
 void MainWindow::setLookdev(bool on) {
-    if (lookdevCheck->isChecked() != on) {
-        lookdevCheck->setChecked(on);
+    if (displayPage_->lookdevCheck()->isChecked() != on) {
+        displayPage_->lookdevCheck()->setChecked(on);
         return;
     }
     lookdevOn = on;
@@ -65,15 +66,15 @@ void MainWindow::setLookdev(bool on) {
 }
 
 void MainWindow::setGpuPreview(bool on) {
-    if (gpuPreviewCheck && gpuPreviewCheck->isChecked() != on) {
-        gpuPreviewCheck->setChecked(on);
+    if (displayPage_->gpuPreviewCheck() && displayPage_->gpuPreviewCheck()->isChecked() != on) {
+        displayPage_->gpuPreviewCheck()->setChecked(on);
         return;
     }
     gpuPreview.setEnabled(on);
     viewport->update();
 }
 
-void MainWindow::setScalpShown(bool on) { scalpCheck->setChecked(on); }
+void MainWindow::setScalpShown(bool on) { displayPage_->scalpCheck()->setChecked(on); }
 
 bool MainWindow::setScalpMaterial(const QString& name) {
     const SurfaceMaterial material = surfaceMaterialPreset(name.toStdString());

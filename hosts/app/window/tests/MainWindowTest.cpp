@@ -5,6 +5,7 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/runnerThreadCount.h"
 #include "windowFixtures.h"
 
@@ -55,7 +56,7 @@ TEST(MainWindowConstruction, APointBudgetBeyondTheSliderWidensItAndReachesTheNex
     MainWindow window;
     EXPECT_EQ(window.viewRequest().pointBudget, 300000.0);
     window.setPointBudget(5000);
-    EXPECT_GE(window.pointBudgetSlider->maximum(), 5000.0);
+    EXPECT_GE(window.displayPage().pointBudgetSlider()->maximum(), 5000.0);
     EXPECT_EQ(window.viewRequest().pointBudget, 5000000.0);
     window.setDensity(0.5);
     EXPECT_FLOAT_EQ(window.viewRequest().density, 0.5f);

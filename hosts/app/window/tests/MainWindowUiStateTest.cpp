@@ -11,6 +11,7 @@
 #include "app/ui/Segmented.h"
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "app/window/windowSettingsKeys.h"
 #include "windowFixtures.h"
@@ -59,22 +60,22 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
     } rows[] = {
         {"Guides = On", true, "",
          [&] {
-             EXPECT_TRUE(window.guidesCheck->isChecked());
+             EXPECT_TRUE(window.displayPage().guidesCheck()->isChecked());
              EXPECT_TRUE(window.display.showGuides);
          }},
         {"guides=yes", false, cannotSet("guides", "yes"),
          [&] {
-             EXPECT_FALSE(window.guidesCheck->isChecked());
+             EXPECT_FALSE(window.displayPage().guidesCheck()->isChecked());
              EXPECT_FALSE(window.display.showGuides);
          }},
         {"TUBES=true", true, "", [&] { EXPECT_TRUE(window.display.showTubes); }},
         {"colorMode=Attribute", true, "",
          [&] {
-             EXPECT_EQ(window.colorModeCombo->currentIndex(), 2);
+             EXPECT_EQ(window.displayPage().colorModeCombo()->currentIndex(), 2);
              EXPECT_EQ(window.display.colorMode, 2);
          }},
         {"colormode=lit", false, cannotSet("colormode", "lit"),
-         [&] { EXPECT_EQ(window.colorModeCombo->currentIndex(), 2); }},
+         [&] { EXPECT_EQ(window.displayPage().colorModeCombo()->currentIndex(), 2); }},
         {"clumpLodError=1", true, "",
          [&] { EXPECT_FLOAT_EQ(window.display.clumpLodError, 0.45f); }},
         {"clumploderror=0", true, "",
@@ -85,37 +86,37 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
          [&] { EXPECT_FLOAT_EQ(window.display.clumpLodError, 0.01f); }},
         {"guidepoints=7", true, "",
          [&] {
-             EXPECT_EQ(window.guidePointsCombo->currentText(), "Every point");
+             EXPECT_EQ(window.displayPage().guidePointsCombo()->currentText(), "Every point");
              EXPECT_EQ(window.display.guidePoints, 2);
          }},
         {"guidepoints=-3", true, "",
-         [&] { EXPECT_EQ(window.guidePointsCombo->currentText(), "No dots"); }},
+         [&] { EXPECT_EQ(window.displayPage().guidePointsCombo()->currentText(), "No dots"); }},
         {"guidepoints=1", true, "", [&] { EXPECT_EQ(window.display.guidePoints, 1); }},
         {"guidepoints=1.5", false, cannotSet("guidepoints", "1.5"),
          [&] {
-             EXPECT_EQ(window.guidePointsCombo->currentText(), "No dots");
+             EXPECT_EQ(window.displayPage().guidePointsCombo()->currentText(), "No dots");
              EXPECT_EQ(window.display.guidePoints, 0);
          }},
         {"", false, "Velloran: Expected name=value for the display, got \n", [] {}},
         {"colormin=-2.5", true, "", [&] { EXPECT_FLOAT_EQ(window.display.colorMin, -2.5f); }},
         {"colormax=2000000", true, "",
          [&] {
-             EXPECT_EQ(window.colorMaxSpin->value(), 1000000.0);
+             EXPECT_EQ(window.displayPage().colorMaxSpin()->value(), 1000000.0);
              EXPECT_FLOAT_EQ(window.display.colorMax, 1000000.0f);
          }},
         {"colormin=low", false, cannotSet("colormin", "low"),
-         [&] { EXPECT_EQ(window.colorMinSpin->value(), 0.0); }},
+         [&] { EXPECT_EQ(window.displayPage().colorMinSpin()->value(), 0.0); }},
         {"colorsource=clumpId", true, "",
          [&] { EXPECT_EQ(window.display.colorSource, "clumpId"); }},
         {"colorsource=", true, "",
          [&] {
-             EXPECT_EQ(window.colorSourceCombo->currentText(), "");
+             EXPECT_EQ(window.displayPage().colorSourceCombo()->currentText(), "");
              EXPECT_EQ(window.display.colorSource, "");
          }},
         {"scalpmapchannel=r", true, "",
-         [&] { EXPECT_EQ(window.scalpMapChannelCombo->currentText(), "r"); }},
+         [&] { EXPECT_EQ(window.displayPage().scalpMapChannelCombo()->currentText(), "r"); }},
         {"scalpmapchannel=R", false, cannotSet("scalpmapchannel", "R"),
-         [&] { EXPECT_EQ(window.scalpMapChannelCombo->currentText(), "r"); }},
+         [&] { EXPECT_EQ(window.displayPage().scalpMapChannelCombo()->currentText(), "r"); }},
         {"cardsview=on", true, "",
          [&] {
              EXPECT_FALSE(window.display.cardView) << "no Cards node: the strands stay shown";
@@ -124,10 +125,12 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
         {"a=b=c", false, cannotSet("a", "b=c"), [] {}},
         {"=1", false, "Velloran: Expected name=value for the display, got =1\n", [] {}},
         {"guides", false, "Velloran: Expected name=value for the display, got guides\n", [] {}},
-        {"lookdev=off", true, "", [&] { EXPECT_FALSE(window.lookdevCheck->isChecked()); }},
-        {"scalp=0", true, "", [&] { EXPECT_FALSE(window.scalpCheck->isChecked()); }},
+        {"lookdev=off", true, "",
+         [&] { EXPECT_FALSE(window.displayPage().lookdevCheck()->isChecked()); }},
+        {"scalp=0", true, "",
+         [&] { EXPECT_FALSE(window.displayPage().scalpCheck()->isChecked()); }},
         {"scalp=maybe", false, cannotSet("scalp", "maybe"),
-         [&] { EXPECT_FALSE(window.scalpCheck->isChecked()); }},
+         [&] { EXPECT_FALSE(window.displayPage().scalpCheck()->isChecked()); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.setting);
@@ -144,15 +147,16 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
 
     // Map names match exactly; an unknown one falls back to "(none)" and fails.
     EXPECT_TRUE(window.setDisplay(QString::fromStdString("scalpmap=" + mapItem)));
-    EXPECT_EQ(window.scalpMapCombo->currentData().toString().toStdString(), mapItem);
+    EXPECT_EQ(window.displayPage().scalpMapCombo()->currentData().toString().toStdString(),
+              mapItem);
     EXPECT_EQ(window.document->paintMap, mapItem);
     const auto [unknown, written] = withStderr([&] { return window.setDisplay("scalpmap=nope"); });
     EXPECT_FALSE(unknown);
     EXPECT_EQ(written, cannotSet("scalpmap", "nope"));
-    EXPECT_EQ(window.scalpMapCombo->currentText(), "(none)");
+    EXPECT_EQ(window.displayPage().scalpMapCombo()->currentText(), "(none)");
     EXPECT_TRUE(window.setDisplay(QString::fromStdString("scalpmap=" + mapItem)));
     EXPECT_TRUE(window.setDisplay("scalpmap="));
-    EXPECT_EQ(window.scalpMapCombo->currentText(), "(none)");
+    EXPECT_EQ(window.displayPage().scalpMapCombo()->currentText(), "(none)");
 }
 
 TEST(MainWindowUiState, ModesSwitchOnceAndLeavingTheGroomModeEndsTheBrush) {
@@ -376,7 +380,7 @@ TEST(MainWindowUiState, TheClickedLookdevChoiceIsRestoredByTheNextWindow) {
     {
         MainWindow window;
         window.setInteractive(true);
-        window.lookdevCheck->click();
+        window.displayPage().lookdevCheck()->click();
         EXPECT_FALSE(window.lookdevOn);
     }
     {
@@ -384,14 +388,14 @@ TEST(MainWindowUiState, TheClickedLookdevChoiceIsRestoredByTheNextWindow) {
         next.setInteractive(true);
         EXPECT_TRUE(next.lookdevOn) << "before the settings are read";
         next.loadUiSettings();
-        EXPECT_FALSE(next.lookdevCheck->isChecked());
+        EXPECT_FALSE(next.displayPage().lookdevCheck()->isChecked());
         EXPECT_FALSE(next.lookdevOn);
-        next.lookdevCheck->click();
+        next.displayPage().lookdevCheck()->click();
     }
     MainWindow again;
     again.loadUiSettings();
     EXPECT_TRUE(again.lookdevOn);
-    EXPECT_TRUE(again.lookdevCheck->isChecked());
+    EXPECT_TRUE(again.displayPage().lookdevCheck()->isChecked());
     settings.remove(lookdevSettingsKey.toString());
 }
 

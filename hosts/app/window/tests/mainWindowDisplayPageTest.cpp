@@ -2,6 +2,7 @@
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
 #include "app/ui/ValueSlider.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "windowFixtures.h"
 
@@ -27,31 +28,32 @@ TEST(MainWindowDisplayPage, OnlyTheCardViewRunsTheFullRefreshTheRestRedraws) {
         std::function<void()> change;
         std::function<bool()> applied;
     } cases[] = {
-        {"Strand colors", [&] { window.colorModeCombo->setCurrentIndex(4); },
+        {"Strand colors", [&] { window.displayPage().colorModeCombo()->setCurrentIndex(4); },
          [&] { return window.display.colorMode == 4; }},
-        {"Range", [&] { window.colorMaxSpin->setValue(5.0); },
+        {"Range", [&] { window.displayPage().colorMaxSpin()->setValue(5.0); },
          [&] { return window.display.colorMax == 5.0f; }},
-        {"Guide points", [&] { window.guidePointsCombo->setCurrentIndex(1); },
+        {"Guide points", [&] { window.displayPage().guidePointsCombo()->setCurrentIndex(1); },
          [&] { return window.display.guidePoints == 1; }},
         {"Guide width",
          [&] {
-             window.guideWidthSlider->beginEdit();
-             window.guideWidthSlider->setEditText("7.5");
-             window.guideWidthSlider->commitEdit();
+             window.displayPage().guideWidthSlider()->beginEdit();
+             window.displayPage().guideWidthSlider()->setEditText("7.5");
+             window.displayPage().guideWidthSlider()->commitEdit();
          },
          [&] { return window.display.guideWidth == 7.5f; }},
-        {"Map channel", [&] { window.scalpMapChannelCombo->setCurrentIndex(2); },
+        {"Map channel", [&] { window.displayPage().scalpMapChannelCombo()->setCurrentIndex(2); },
          [&] { return window.document->paintChannel == "g"; }},
-        {"Guides", [&] { window.guidesCheck->click(); },
+        {"Guides", [&] { window.displayPage().guidesCheck()->click(); },
          [&] { return !window.display.showGuides; }},
-        {"Tubes", [&] { window.tubesCheck->click(); }, [&] { return window.display.showTubes; }},
-        {"Lit lines", [&] { window.litLinesCheck->click(); },
+        {"Tubes", [&] { window.displayPage().tubesCheck()->click(); },
+         [&] { return window.display.showTubes; }},
+        {"Lit lines", [&] { window.displayPage().litLinesCheck()->click(); },
          [&] { return !window.display.litLines; }},
-        {"Width coverage", [&] { window.widthCoverageCheck->click(); },
+        {"Width coverage", [&] { window.displayPage().widthCoverageCheck()->click(); },
          [&] { return !window.display.widthCoverage; }},
-        {"Coverage at full density", [&] { window.coverageDensityCheck->click(); },
+        {"Coverage at full density", [&] { window.displayPage().coverageDensityCheck()->click(); },
          [&] { return !window.display.coverageAtFullDensity; }},
-        {"Clump LOD", [&] { window.clumpLodCheck->click(); },
+        {"Clump LOD", [&] { window.displayPage().clumpLodCheck()->click(); },
          [&] { return !window.display.clumpLod; }},
     };
     for (const auto& c : cases) {
@@ -63,15 +65,16 @@ TEST(MainWindowDisplayPage, OnlyTheCardViewRunsTheFullRefreshTheRestRedraws) {
         EXPECT_FALSE(window.lastRequest) << c.control << " evaluated";
     }
 
-    EXPECT_FALSE(window.cardsViewCheck->isEnabled()) << "the fixture has no Cards node";
-    window.cardsViewCheck->setEnabled(true);
+    EXPECT_FALSE(window.displayPage().cardsViewCheck()->isEnabled())
+        << "the fixture has no Cards node";
+    window.displayPage().cardsViewCheck()->setEnabled(true);
     window.lastRequest.reset();
-    window.cardsViewCheck->click();
+    window.displayPage().cardsViewCheck()->click();
     EXPECT_TRUE(window.display.cardView);
     EXPECT_TRUE(window.lastRequest) << "the card view evaluates";
     window.refreshScalpMaps();
-    EXPECT_FALSE(window.cardsViewCheck->isEnabled());
-    EXPECT_FALSE(window.cardsViewCheck->isChecked());
+    EXPECT_FALSE(window.displayPage().cardsViewCheck()->isEnabled());
+    EXPECT_FALSE(window.displayPage().cardsViewCheck()->isChecked());
 }
 
 TEST(MainWindowDisplayPage, AMissingPaintMapShowsNoneAndAnEmptyChannelIsRgb) {
@@ -79,19 +82,19 @@ TEST(MainWindowDisplayPage, AMissingPaintMapShowsNoneAndAnEmptyChannelIsRgb) {
     window.setDocument(windowtest::fixtureGroom());
     window.document->setPaintTarget("gone", "r");
     window.refreshScalpMaps();
-    EXPECT_EQ(window.scalpMapCombo->currentIndex(), 0);
-    EXPECT_EQ(window.scalpMapCombo->currentText(), "(none)");
-    EXPECT_EQ(window.scalpMapChannelCombo->currentText(), "r");
-    window.scalpMapChannelCombo->setCurrentIndex(-1);
+    EXPECT_EQ(window.displayPage().scalpMapCombo()->currentIndex(), 0);
+    EXPECT_EQ(window.displayPage().scalpMapCombo()->currentText(), "(none)");
+    EXPECT_EQ(window.displayPage().scalpMapChannelCombo()->currentText(), "r");
+    window.displayPage().scalpMapChannelCombo()->setCurrentIndex(-1);
     EXPECT_EQ(window.document->paintMap, "");
     EXPECT_EQ(window.document->paintChannel, "rgb");
-    EXPECT_EQ(window.groomScaleLabel->text(), "1.00x");
+    EXPECT_EQ(window.displayPage().groomScaleLabel()->text(), "1.00x");
 }
 
 TEST(MainWindowDisplayPage, PreviewSlidersReadTheirLimitsAndEvaluateOnRelease) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    ValueSlider& budget = *window.pointBudgetSlider;
+    ValueSlider& budget = *window.displayPage().pointBudgetSlider();
     EXPECT_EQ(budget.valueText(), "300 k points");
     const struct {
         double value;
@@ -110,7 +113,7 @@ TEST(MainWindowDisplayPage, PreviewSlidersReadTheirLimitsAndEvaluateOnRelease) {
     ASSERT_TRUE(window.lastRequest) << "the typed value evaluates";
     EXPECT_EQ(window.lastRequest->pointBudget, 2500000.0);
 
-    ValueSlider& density = *window.densitySlider;
+    ValueSlider& density = *window.displayPage().densitySlider();
     density.setValue(0.0);
     EXPECT_EQ(density.value(), 0.001);
     density.beginEdit();
@@ -122,7 +125,7 @@ TEST(MainWindowDisplayPage, PreviewSlidersReadTheirLimitsAndEvaluateOnRelease) {
 TEST(MainWindowDisplayPage, LettersInANumberFieldSayTypeANumberAndKeepTheValue) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    ValueSlider& budget = *window.pointBudgetSlider;
+    ValueSlider& budget = *window.displayPage().pointBudgetSlider();
     window.lastRequest.reset();
     budget.beginEdit();
     auto* editor = budget.findChild<QLineEdit*>();
@@ -138,7 +141,7 @@ TEST(MainWindowDisplayPage, LettersInANumberFieldSayTypeANumberAndKeepTheValue) 
 TEST(MainWindowDisplayPage, TypingInTheSourceAppliesEveryKeystroke) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    QLineEdit* edit = window.colorSourceCombo->lineEdit();
+    QLineEdit* edit = window.displayPage().colorSourceCombo()->lineEdit();
     ASSERT_NE(edit, nullptr);
     edit->clear();
     const uint64_t before = window.displayRefreshes;

@@ -4,6 +4,7 @@
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "app/window/OffscreenView.h"
 #include "longCommandFixtures.h"
@@ -115,7 +116,7 @@ TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     window.setScalpShown(false);
-    window.guidesCheck->setChecked(false);
+    window.displayPage().guidesCheck()->setChecked(false);
     const QColor background = window.viewport->renderer().background;
     const QImage hair =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -134,7 +135,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "hero.groom").string()));
     window.setScalpShown(false);
-    window.guidesCheck->setChecked(false);
+    window.displayPage().guidesCheck()->setChecked(false);
     ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage.toStdString();
     const CardBakeResult* bake = window.document->cardBake();
     ASSERT_NE(bake, nullptr);

@@ -15,6 +15,7 @@
 #include "app/ui/ValueSlider.h"
 #include "app/ui/graphColors.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "app/window/windowSettingsKeys.h"
 #include "session/GroomSession.h"
@@ -335,13 +336,13 @@ TEST(MainWindowOverlay, RenderTurnsOnWhatTheLookdevRenderNeedsAndSaysSo) {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
         window.setLookdev(row.lookdev);
-        window.colorModeCombo->setCurrentIndex(row.colorMode);
+        window.displayPage().colorModeCombo()->setCurrentIndex(row.colorMode);
         ASSERT_FALSE(window.viewport->renderer().lookdevEnabled() && row.colorMode != 0);
         window.lastMessage = "before";
         QTest::mouseClick(window.overlay->findChild<RoundButton*>("renderButton"), Qt::LeftButton);
         EXPECT_TRUE(window.lookdevOn) << row.message;
-        EXPECT_TRUE(window.lookdevCheck->isChecked()) << row.message;
-        EXPECT_EQ(window.colorModeCombo->currentIndex(), 0) << row.message;
+        EXPECT_TRUE(window.displayPage().lookdevCheck()->isChecked()) << row.message;
+        EXPECT_EQ(window.displayPage().colorModeCombo()->currentIndex(), 0) << row.message;
         EXPECT_TRUE(window.viewport->renderer().lookdevEnabled()) << row.message;
         EXPECT_EQ(window.lookPanel->lighting().quality, 1) << row.message;
         EXPECT_EQ(window.lastMessage, *row.message ? row.message : "before");

@@ -9,6 +9,7 @@
 #include "app/ui/ShadowText.h"
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "windowFixtures.h"
 
@@ -95,15 +96,15 @@ using MainWindowLookdevShownGl = SmallShownWindow;
 TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysWanted) {
     ASSERT_TRUE(drawn());
     EXPECT_TRUE(window.viewport->renderer().lookdevDrew());
-    window.colorModeCombo->setCurrentIndex(2);
+    window.displayPage().colorModeCombo()->setCurrentIndex(2);
     ASSERT_TRUE(drawn());
     EXPECT_FALSE(window.viewport->renderer().lookdevDrew());
     EXPECT_TRUE(window.lookdevOn);
-    EXPECT_TRUE(window.lookdevCheck->isChecked());
+    EXPECT_TRUE(window.displayPage().lookdevCheck()->isChecked());
     window.setLookdev(true);
     ASSERT_TRUE(drawn());
     EXPECT_FALSE(window.viewport->renderer().lookdevDrew()) << "wanted, not drawn";
-    window.colorModeCombo->setCurrentIndex(0);
+    window.displayPage().colorModeCombo()->setCurrentIndex(0);
     ASSERT_TRUE(drawn());
     EXPECT_TRUE(window.viewport->renderer().lookdevDrew());
 }
@@ -117,7 +118,7 @@ TEST_F(MainWindowLookdevShownGl, RenderDrawsALookdevFrameAndTheReadoutTimesTheLa
     lighting.refineSamples = 2;
     window.lookPanel->setLighting(lighting);
     window.applyLook();
-    window.lookdevCheck->click();
+    window.displayPage().lookdevCheck()->click();
     ASSERT_FALSE(window.lookdevOn);
     ASSERT_TRUE(drawn());
     ASSERT_FALSE(window.viewport->renderer().lookdevDrew());
@@ -130,7 +131,7 @@ TEST_F(MainWindowLookdevShownGl, RenderDrawsALookdevFrameAndTheReadoutTimesTheLa
         QTest::qWaitFor([&] { return !window.viewport->renderer().needsAnotherFrame(); }, 120000))
         << "it refines to its samples, frame after frame";
 
-    window.lookdevCheck->click();
+    window.displayPage().lookdevCheck()->click();
     ASSERT_TRUE(drawn());
     const QString lastFrame = QStringLiteral("%1 ms").arg(window.viewport->frameMs(), 0, 'f', 1);
     const auto* readout = window.overlay->findChild<ShadowText*>("refineReadout");
@@ -154,13 +155,14 @@ TEST(MainWindowPanelsShownGl, TheDisplayPanelShowsEveryRowInsideTheWindow) {
     FloatingPanel* panel = window.overlay->panel(5);
     ASSERT_TRUE(panel->isVisible());
     EXPECT_TRUE(window.rect().contains(QRect(panel->mapTo(&window, QPoint(0, 0)), panel->size())));
-    for (QWidget* control :
-         {static_cast<QWidget*>(window.densitySlider), static_cast<QWidget*>(window.colorModeCombo),
-          static_cast<QWidget*>(window.lookdevCheck)})
+    for (QWidget* control : {static_cast<QWidget*>(window.displayPage().densitySlider()),
+                             static_cast<QWidget*>(window.displayPage().colorModeCombo()),
+                             static_cast<QWidget*>(window.displayPage().lookdevCheck())})
         EXPECT_TRUE(control->isVisible());
-    EXPECT_GE(window.colorModeCombo->width(), window.colorModeCombo->minimumSizeHint().width());
+    EXPECT_GE(window.displayPage().colorModeCombo()->width(),
+              window.displayPage().colorModeCombo()->minimumSizeHint().width());
 
-    const QWidget* content = window.colorModeCombo->parentWidget();
+    const QWidget* content = window.displayPage().colorModeCombo()->parentWidget();
     EXPECT_LE(content->minimumSizeHint().width(), content->parentWidget()->width())
         << "the page is wider than its panel";
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
@@ -171,7 +173,7 @@ TEST(MainWindowPanelsShownGl, TheDisplayPanelShowsEveryRowInsideTheWindow) {
     ASSERT_NE(page, nullptr);
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
     QApplication::processEvents();
-    EXPECT_TRUE(window.groomScaleLabel->isVisible());
+    EXPECT_TRUE(window.displayPage().groomScaleLabel()->isVisible());
     EXPECT_TRUE(panel->grab().toImage().save(folder.filePath("display-panel-end.png")));
 }
 

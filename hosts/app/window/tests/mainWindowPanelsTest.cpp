@@ -14,6 +14,7 @@
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/themeColors.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "session/GroomSession.h"
 #include "windowFixtures.h"
@@ -86,7 +87,7 @@ TEST(MainWindowPanels, NineSlotsWithTheirTitlesAndDots) {
     }
     EXPECT_TRUE(window.overlay->panel(1)->isAncestorOf(window.nodeList));
     EXPECT_TRUE(window.overlay->panel(1)->isAncestorOf(window.nodeListParams));
-    EXPECT_TRUE(window.overlay->panel(5)->isAncestorOf(window.colorModeCombo));
+    EXPECT_TRUE(window.overlay->panel(5)->isAncestorOf(window.displayPage().colorModeCombo()));
     EXPECT_TRUE(window.overlay->panel(8)->isAncestorOf(window.helpLabel));
 }
 

@@ -5,6 +5,7 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 
 #include <QCheckBox>
@@ -73,17 +74,17 @@ TEST(MainWindowScripted, ToolWordsInAnyCaseAndTheRefusalQuotesTheWord) {
 TEST(MainWindowScripted, LookdevOutsideSolidColoursIsOnlyWanted) {
     MainWindow window;
     window.setLookdev(false);
-    EXPECT_FALSE(window.lookdevCheck->isChecked());
+    EXPECT_FALSE(window.displayPage().lookdevCheck()->isChecked());
     EXPECT_FALSE(window.lookdevOn);
-    window.colorModeCombo->setCurrentIndex(2);
+    window.displayPage().colorModeCombo()->setCurrentIndex(2);
     window.setLookdev(true);
-    EXPECT_TRUE(window.lookdevCheck->isChecked());
+    EXPECT_TRUE(window.displayPage().lookdevCheck()->isChecked());
     EXPECT_TRUE(window.lookdevOn);
     window.setGpuPreview(false);
-    EXPECT_FALSE(window.gpuPreviewCheck->isChecked());
+    EXPECT_FALSE(window.displayPage().gpuPreviewCheck()->isChecked());
     EXPECT_FALSE(window.gpuPreview.enabled());
     window.setScalpShown(false);
-    EXPECT_FALSE(window.scalpCheck->isChecked());
+    EXPECT_FALSE(window.displayPage().scalpCheck()->isChecked());
 }
 
 TEST(MainWindowScripted, TwoSymmetryTogglesRestoreTheSymmetryWithTheirNotes) {

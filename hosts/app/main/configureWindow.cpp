@@ -47,9 +47,11 @@ void configureWindow(RunWindow& window, const RunOptions& options, const RunClas
     window.setInteractive(run.interactive());
     if (run.interactive()) {
         window.loadUiSettings();
-        // The option wins over the stored Lookdev choice.
+        // The options win over the stored Lookdev and GPU preview choices.
         if (!options.lookdev)
             window.setLookdev(false);
+        if (options.gpuPreview)
+            window.setGpuPreview(*options.gpuPreview);
     }
     // A live benchmark is driven by the frames the shown viewport draws, and a UI screenshot
     // grabs the window when it presents one: both show it even in a batch run.

@@ -104,6 +104,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     viewport->setBrushSession(&brushSession);
     graphView->setViewport(viewport);
     gpuPreview.setEnabled(gpuPreviewEnabled(true));
+    // The environment's word, when it says one, whatever the fallback.
+    gpuPreviewChosen_ = gpuPreviewEnabled(true) == gpuPreviewEnabled(false);
     viewport->renderer().setGpuPreview(&gpuPreview);
 
     // Before the panels: their look synchronisation schedules the statistics.

@@ -226,10 +226,12 @@ public:
     // Pins the rails' labels (or lets them show only under the mouse) and moves the mark.
     void setRailLabels(bool pinned, bool persist);
     // The stored rail labels (the first start shows them and stores false) and the stored
-    // Lookdev choice. Called once by main.
+    // Lookdev and GPU preview choices. Called once by main.
     void loadUiSettings();
     // What the viewport found draws it. On a CPU rasteriser, once per window: look-dev's
-    // untouched refine samples become 16 and the status line says that look-dev is slow.
+    // untouched refine samples become 16, the status line says that look-dev is slow, and the
+    // GPU preview goes off unless it was chosen (its kernels would run on the same cores, each
+    // compiled on the user-interface thread at its first use).
     void noteRasteriser(bool software);
     // Shows "Checking for updates..." at once and the answer's page when it arrives.
     void checkForUpdates();
@@ -432,7 +434,8 @@ public:
     void lookAt(Vec3f target, float distance);
     void applyLighting(const QString& name);
     void applyMaterial(const QString& name);
-    // Each goes through its Display page switch, whose handler calls it again.
+    // Each goes through its Display page switch, whose handler calls it again. A GPU preview
+    // set here counts as chosen.
     void setLookdev(bool on);
     void setGpuPreview(bool on);
     void setScalpShown(bool on);
@@ -598,6 +601,8 @@ private:
     DisplayPage* displayPage_ = nullptr;
 
     void buildMenu();
+    // Through the Display page's switch, as setGpuPreview, without counting as chosen.
+    void showGpuPreview(bool on);
     void buildPanels();
     // The Display page with its controls at their initial states, connected.
     // The Display page with its controls wired to the window.
@@ -670,6 +675,8 @@ private:
 
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;
+    // By the environment, the command line, a stored choice or the user's click.
+    bool gpuPreviewChosen_ = false;
     bool backgroundWork_ = false;
     std::unique_ptr<GroomLoad> groomLoad_;
     std::unique_ptr<BackgroundCommand> backgroundCommand_;

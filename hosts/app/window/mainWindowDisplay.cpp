@@ -69,7 +69,12 @@ QWidget* MainWindow::buildDisplayPage() {
             QSettings().setValue(lookdevSettingsKey, on);
     });
     connect(page->gpuPreviewCheck(), &QCheckBox::toggled, this,
-            [this](bool on) { setGpuPreview(on); });
+            [this](bool on) { showGpuPreview(on); });
+    connect(page->gpuPreviewCheck(), &QCheckBox::clicked, this, [this](bool on) {
+        gpuPreviewChosen_ = true;
+        if (interactive_)
+            QSettings().setValue(gpuPreviewSettingsKey, on);
+    });
     for (QComboBox* box : {page->colorModeCombo(), page->guidePointsCombo(), page->scalpMapCombo(),
                            page->scalpMapChannelCombo()})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { applyDisplayControls(); });

@@ -66,6 +66,11 @@ void MainWindow::setLookdev(bool on) {
 }
 
 void MainWindow::setGpuPreview(bool on) {
+    gpuPreviewChosen_ = true;
+    showGpuPreview(on);
+}
+
+void MainWindow::showGpuPreview(bool on) {
     if (displayPage_->gpuPreviewCheck() && displayPage_->gpuPreviewCheck()->isChecked() != on) {
         displayPage_->gpuPreviewCheck()->setChecked(on);
         return;
@@ -102,6 +107,8 @@ void MainWindow::noteRasteriser(bool software) {
         lighting.refineSamples = softwareRefineSamples(lighting.refineSamples);
     });
     applyLook();
+    if (!gpuPreviewChosen_)
+        showGpuPreview(false);
     note(tr("Software rendering: look-dev is slow on this machine"));
 }
 

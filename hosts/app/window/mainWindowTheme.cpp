@@ -39,6 +39,8 @@ void MainWindow::loadUiSettings() {
     QSettings settings;
     if (settings.contains(lookdevSettingsKey))
         setLookdev(settings.value(lookdevSettingsKey).toBool());
+    if (settings.contains(gpuPreviewSettingsKey))
+        setGpuPreview(settings.value(gpuPreviewSettingsKey).toBool());
     if (settings.contains(railLabelsSettingsKey)) {
         setRailLabels(settings.value(railLabelsSettingsKey).toBool(), false);
         return;

@@ -18,5 +18,7 @@ inline constexpr QStringView undoMemorySettingsKey = u"edit/undoMemoryMB";
 
 // The Display panel's Lookdev choice, as the user last clicked it.
 inline constexpr QStringView lookdevSettingsKey = u"display/lookdev";
+// The Display panel's GPU preview choice, as the user last clicked it.
+inline constexpr QStringView gpuPreviewSettingsKey = u"display/gpuPreview";
 
 } // namespace velloran::app

@@ -2,17 +2,49 @@
 #include "app/document/GroomDocument.h"
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "app/window/coverageWidthScale.h"
 #include "app/window/softwareRefineSamples.h"
+#include "app/window/windowSettingsKeys.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
 #include "windowFixtures.h"
 
+#include <QCheckBox>
+#include <QSettings>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace velloran::app {
 namespace {
+
+// VELLORAN_APP_GPU_PREVIEW set (or unset, for null) over a scope.
+class ScopedGpuPreviewEnvironment {
+public:
+    explicit ScopedGpuPreviewEnvironment(const char* value)
+        : wasSet_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name)) {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedGpuPreviewEnvironment() {
+        if (wasSet_)
+            qputenv(name, previous_);
+        else
+            qunsetenv(name);
+    }
+    ScopedGpuPreviewEnvironment(const ScopedGpuPreviewEnvironment&) = delete;
+    ScopedGpuPreviewEnvironment& operator=(const ScopedGpuPreviewEnvironment&) = delete;
+
+private:
+    static constexpr const char* name = "VELLORAN_APP_GPU_PREVIEW";
+    bool wasSet_;
+    QByteArray previous_;
+};
 
 const HairMaterial& shownMaterial(MainWindow& window) {
     return window.viewport->renderer().lookdev().hairMaterial();
@@ -139,6 +171,65 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     chosen.noteRasteriser(true);
     EXPECT_EQ(samples(chosen), 64);
     EXPECT_EQ(chosen.lastMessage, slow);
+}
+
+TEST(MainWindowLook, ACpuRasteriserTurnsTheGpuPreviewOffUnlessItWasChosen) {
+    const ScopedGpuPreviewEnvironment unset(nullptr);
+    const struct {
+        const char* name;
+        bool software;
+        std::function<void(MainWindow&)> before;
+        bool expected;
+    } cases[] = {
+        {"a GPU keeps it", false, [](MainWindow&) {}, true},
+        {"a CPU rasteriser turns it off", true, [](MainWindow&) {}, false},
+        {"the command line's on stays", true, [](MainWindow& w) { w.setGpuPreview(true); }, true},
+        {"the user's click stays", true,
+         [](MainWindow& w) {
+             QCheckBox* box = w.displayPage().gpuPreviewCheck();
+             box->click();
+             box->click();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        MainWindow window;
+        c.before(window);
+        ASSERT_TRUE(window.gpuPreview.enabled()) << c.name;
+        window.noteRasteriser(c.software);
+        EXPECT_EQ(window.gpuPreview.enabled(), c.expected) << c.name;
+        EXPECT_EQ(window.displayPage().gpuPreviewCheck()->isChecked(), c.expected) << c.name;
+    }
+    const ScopedGpuPreviewEnvironment forced("1");
+    MainWindow window;
+    window.noteRasteriser(true);
+    EXPECT_TRUE(window.gpuPreview.enabled()) << "VELLORAN_APP_GPU_PREVIEW=1 stays";
+}
+
+TEST(MainWindowLook, TheGpuPreviewClickIsStoredAndTheNextStartKeepsItOnACpuRasteriser) {
+    const ScopedGpuPreviewEnvironment unset(nullptr);
+    QSettings().remove(gpuPreviewSettingsKey);
+    {
+        MainWindow window;
+        window.setInteractive(true);
+        window.displayPage().gpuPreviewCheck()->click();
+        EXPECT_FALSE(QSettings().value(gpuPreviewSettingsKey).toBool());
+        window.displayPage().gpuPreviewCheck()->click();
+        EXPECT_TRUE(QSettings().value(gpuPreviewSettingsKey).toBool());
+    }
+    {
+        MainWindow window;
+        window.loadUiSettings();
+        window.noteRasteriser(true);
+        EXPECT_TRUE(window.gpuPreview.enabled()) << "the stored on is a choice";
+    }
+    {
+        // A scripted run's click stores nothing.
+        MainWindow window;
+        window.displayPage().gpuPreviewCheck()->click();
+        EXPECT_TRUE(QSettings().value(gpuPreviewSettingsKey).toBool());
+    }
+    QSettings().remove(gpuPreviewSettingsKey);
 }
 
 } // namespace

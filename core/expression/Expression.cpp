@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace velloran {
@@ -39,6 +40,9 @@ struct PointCache {
 
 thread_local PointCache pointCache;
 
+// What lanes of code that reads point variables alone share.
+const ExpressionInputs noStrandInputs{};
+
 // Point variable pt, px, py, pz or pointIndex of a point of a strand of n points, as a point
 // evaluation fills it.
 float pointVariableOf(int variable, const Vec3f* points, std::uint64_t n, std::uint64_t point) {
@@ -53,6 +57,32 @@ float pointVariableOf(int variable, const Vec3f* points, std::uint64_t n, std::u
         return points[point].z;
     default:
         return static_cast<float>(point);
+    }
+}
+
+// Whether the instruction reads nothing of the element's inputs but its point variables: stack
+// arithmetic, a point variable, or an inline builtin other than rand(seed), which reads the
+// strand's rand.
+bool readsPointsOnly(const Instruction& instruction) {
+    switch (instruction.op) {
+    case Opcode::PushConstant:
+    case Opcode::Negate:
+    case Opcode::Infix:
+    case Opcode::Select:
+    case Opcode::NegateVector:
+    case Opcode::InfixVector:
+    case Opcode::SelectVector:
+    case Opcode::Component:
+    case Opcode::Splat:
+        return true;
+    case Opcode::PushVariable:
+        return instruction.arg >= detail::tVariable &&
+               instruction.arg <= detail::pointIndexVariable;
+    case Opcode::Call:
+        return instruction.arg <= detail::lastHotBuiltin &&
+               instruction.arg != detail::seededRandBuiltin;
+    default:
+        return false;
     }
 }
 
@@ -84,6 +114,8 @@ Expression::Expression(std::string text, std::span<const ExpressionVariable> var
     for (const Instruction& instruction : program_.code)
         if (instruction.op == Opcode::PushVariable && instruction.arg < expressionVariableCount)
             variablesRead_ |= std::uint32_t{1} << instruction.arg;
+    readsPointsOnly_ = std::all_of(program_.code.begin(), program_.code.end(),
+                                   [](const Instruction& i) { return readsPointsOnly(i); });
     if (maxDepth_ > static_cast<std::uint64_t>(maxStackFloats))
         throw ExpressionError("expression '" + text_ + "' is nested too deeply");
 }
@@ -250,8 +282,8 @@ void Expression::runLanes(const ExpressionLanes& lanes, float* out) const {
             out[i] = finiteOrZero(vectors[i].x);
         return;
     }
-    std::fill(out, out + lanes.count, 0.0f);
-    interpretNumberLanes(program_.code, lanes, tables, out);
+    if (interpretNumberLanes(program_.code, lanes, tables, out) < 1)
+        std::fill(out, out + lanes.count, 0.0f);
     for (int i = 0; i < lanes.count; ++i)
         out[i] = finiteOrZero(out[i]);
 }
@@ -269,24 +301,35 @@ void Expression::evalStrandPoints(const StrandSet& strands, std::uint64_t strand
     const std::uint64_t n = strands.strandPointCount(strand);
     const Vec3f* points = strands.strandPoints(strand);
     const auto readsVariable = [this](int variable) { return (variablesRead_ >> variable) & 1u; };
-    ExpressionInputs shared = strandInputs(strands, strand, scalp, *binding);
-    const std::uint64_t firstPoint = shared.pointIndex;
-    // Grows to the longest strand seen on the thread.
-    thread_local std::vector<float> shares;
+    // Every point variable the code reads comes from a column below, so code reading nothing
+    // else needs no strand inputs, which cost a fill and a clear of 176 bytes per strand.
+    std::optional<ExpressionInputs> shared;
+    if (!readsPointsOnly_)
+        shared = strandInputs(strands, strand, scalp, *binding);
+    const std::uint64_t firstPoint = shared ? shared->pointIndex : 0;
+    // Grows to the longest strand seen on the thread; short strands stay on the stack, clear of
+    // the thread-local lookup.
+    thread_local std::vector<float> longShares;
+    float shortShares[maxExpressionLanes];
+    float* shares = shortShares;
     if (readsVariable(detail::tVariable)) {
-        if (shares.size() < n)
-            shares.resize(n);
-        normalizedArcLengths(points, n, shares.data());
+        if (n > maxExpressionLanes) {
+            if (longShares.size() < n)
+                longShares.resize(n);
+            shares = longShares.data();
+        }
+        normalizedArcLengths(points, n, shares);
     }
     // The point variables the code reads, a run's worth each; the others keep the strand's.
     float columns[5][maxExpressionLanes];
     ExpressionLanes lanes;
-    lanes.shared = &shared;
+    lanes.shared = shared ? &*shared : &noStrandInputs;
     for (std::uint64_t begin = 0; begin < n; begin += maxExpressionLanes) {
         lanes.count = static_cast<int>(std::min<std::uint64_t>(maxExpressionLanes, n - begin));
-        shared.pointIndex = firstPoint + begin;
+        if (shared)
+            shared->pointIndex = firstPoint + begin;
         if (readsVariable(detail::tVariable))
-            lanes.columns[detail::tVariable] = shares.data() + begin;
+            lanes.columns[detail::tVariable] = shares + begin;
         for (int c = 1; c < 6; ++c) {
             const int variable = detail::tVariable + c;
             if (!readsVariable(variable))

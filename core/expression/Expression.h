@@ -118,6 +118,9 @@ private:
     std::uint64_t maxDepth_ = 0;
     // Bit v set: the code reads variable v.
     std::uint32_t variablesRead_ = 0;
+    // The code reads nothing of an element but its point variables: a strand's points need no
+    // strand inputs.
+    bool readsPointsOnly_ = false;
 };
 
 } // namespace velloran

@@ -80,10 +80,43 @@ void applyOperatorRows(std::uint8_t op, float* out, const float* left, const flo
         fillRow(out, count, 0.0f);
 }
 
+// One operator over a row and a value every lane shares.
+template <std::uint8_t Op>
+void operatorRowValue(float* out, const float* left, float right, int count) {
+    for (int i = 0; i < count; ++i)
+        out[i] = detail::applyBinaryOperator(Op, left[i], right);
+}
+
+using OperatorRowValue = void (*)(float*, const float*, float, int);
+
+template <std::size_t... Ops>
+constexpr std::array<OperatorRowValue, sizeof...(Ops)>
+operatorRowValueTable(std::index_sequence<Ops...>) {
+    return {&operatorRowValue<static_cast<std::uint8_t>(Ops)>...};
+}
+
+constexpr auto operatorRowValueOf = operatorRowValueTable(std::make_index_sequence<12>{});
+
+void applyOperatorRowValue(std::uint8_t op, float* out, const float* left, float right, int count) {
+    if (op < operatorRowValueOf.size())
+        operatorRowValueOf[op](out, left, right, count);
+    else
+        fillRow(out, count, 0.0f);
+}
+
 // Builtin `Id` of the inline set over the lanes, its arguments in the rows from `args` up.
 template <std::uint8_t Id>
 void hotBuiltinRows(float* args, int arguments, int count, const float* randColumn,
                     float sharedRand) {
+    // Builtins 0 to 13 read their one argument alone: it is read in place, without gathering
+    // the three.
+    if constexpr (Id <= 13) {
+        if (arguments >= 1) {
+            for (int i = 0; i < count; ++i)
+                args[i] = finiteOrZero(detail::callHotBuiltin(Id, args + i, sharedRand));
+            return;
+        }
+    }
     const int used = std::min(arguments, 3);
     for (int i = 0; i < count; ++i) {
         float a[3] = {};
@@ -102,7 +135,8 @@ hotBuiltinRowTable(std::index_sequence<Ids...>) {
     return {&hotBuiltinRows<static_cast<std::uint8_t>(Ids)>...};
 }
 
-constexpr auto hotBuiltinRowsOf = hotBuiltinRowTable(std::make_index_sequence<25>{});
+constexpr auto hotBuiltinRowsOf =
+    hotBuiltinRowTable(std::make_index_sequence<detail::lastHotBuiltin + 1>{});
 
 // The rarer calls run through the one-element step, lane by lane, on the lane's arguments.
 int stepEachLane(const Instruction& ins, float* stack, int n, const ExpressionLanes& lanes,
@@ -221,11 +255,49 @@ int stepRows(const Instruction& ins, float* stack, int n, const ExpressionLanes&
     }
 }
 
+// The value a push gives every lane alike: a constant or a variable without a column.
+bool sharedPush(const Instruction& ins, const ExpressionLanes& lanes, float& value) {
+    if (ins.op == Opcode::PushConstant) {
+        value = ins.value;
+        return true;
+    }
+    if (ins.op == Opcode::PushVariable && !lanes.columns[ins.arg]) {
+        value = lanes.shared->variables[ins.arg];
+        return true;
+    }
+    return false;
+}
+
+bool isInfix(std::span<const Instruction> code, std::size_t k) {
+    return k < code.size() && code[k].op == Opcode::Infix;
+}
+
+// A shared value pushed only to be the right side of the next operator is applied to the row
+// below without a row of its own, and a column pushed only to meet such a value is read in
+// place: "sin(t * 6.2832) * 0.5 + 0.5" takes 4 passes over the lanes instead of 8.
 int runRows(std::span<const Instruction> code, const ExpressionLanes& lanes,
             const ExpressionTables& tables, float* stack) {
+    const int count = lanes.count;
     int depth = 0;
-    for (const Instruction& instruction : code)
-        depth = stepRows(instruction, stack, depth, lanes, tables);
+    float value = 0.0f;
+    for (std::size_t k = 0; k < code.size(); ++k) {
+        const Instruction& ins = code[k];
+        if (depth >= 1 && isInfix(code, k + 1) && sharedPush(ins, lanes, value)) {
+            float* left = stackRow(stack, depth - 1);
+            applyOperatorRowValue(code[k + 1].arg, left, left, value, count);
+            ++k;
+            continue;
+        }
+        if (ins.op == Opcode::PushVariable && lanes.columns[ins.arg] && isInfix(code, k + 2) &&
+            sharedPush(code[k + 1], lanes, value)) {
+            applyOperatorRowValue(code[k + 2].arg, stackRow(stack, depth), lanes.columns[ins.arg],
+                                  value, count);
+            depth += 1;
+            k += 2;
+            continue;
+        }
+        depth = stepRows(ins, stack, depth, lanes, tables);
+    }
     return depth;
 }
 

@@ -42,6 +42,10 @@ inline float noiseOf(float x, float y, float z) {
     return 0.5f * gradientNoise(Vec3f{x, y, z}, 28161) + 0.5f;
 }
 
+// The last builtin of the inline set, and rand(seed), the one of them that reads the strand.
+inline constexpr std::uint8_t lastHotBuiltin = 24;
+inline constexpr std::uint8_t seededRandBuiltin = 20;
+
 // Builtins 0 to 24, the ones the interpreter runs without a second dispatch; requires id <= 24
 // and the builtin's argument count. Always inlined, so that a caller with a constant id keeps
 // only that builtin's code.

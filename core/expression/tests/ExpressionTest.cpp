@@ -375,6 +375,10 @@ TEST(Expression, AStrandsPointsTogetherGiveItsPointValues) {
          ExpressionKind::Number},
         {"length(P - [x, y, z]) / (length + 0.001) + tipx * pt + lift", ExpressionKind::Number},
         {"P * t + N", ExpressionKind::Either},
+        // Point variables alone, then with the strand's rand through rand(seed).
+        {"sin(t * 6.2832) * 0.5 + 0.5 + pow(pt, 2) * min(py, pointIndex) - abs(px) / pz",
+         ExpressionKind::Number},
+        {"rand(t) + fract(pt * 3)", ExpressionKind::Number},
     };
     for (const auto& c : cases) {
         std::optional<Expression> made;

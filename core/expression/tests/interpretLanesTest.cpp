@@ -128,6 +128,7 @@ struct LaneFixture {
 // Between them, every opcode of expressions and every inline builtin.
 const char* const laneTexts[] = {
     "u * 2 + v",
+    "x * index - id + u / 4 - (index < y) * 3",
     "u - v / x + y ^ z",
     "u % v + (u < v) + (u <= v) * 2 + (u > v) * 4 + (u >= v) * 8 + (u == v) * 16 + (u != v) * 32",
     "-u + (x ? y : z)",

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <vector>
 
 namespace velloran {
@@ -300,12 +299,19 @@ void Expression::evalStrandPoints(const StrandSet& strands, std::uint64_t strand
     }
     const std::uint64_t n = strands.strandPointCount(strand);
     const Vec3f* points = strands.strandPoints(strand);
+    // Every point variable the code reads comes from a column, so code reading nothing else
+    // needs no strand inputs, which cost a fill and a clear of 176 bytes per strand.
+    if (readsPointsOnly_) {
+        runStrandPoints(points, n, nullptr, out);
+        return;
+    }
+    ExpressionInputs shared = strandInputs(strands, strand, scalp, *binding);
+    runStrandPoints(points, n, &shared, out);
+}
+
+void Expression::runStrandPoints(const Vec3f* points, std::uint64_t n, ExpressionInputs* shared,
+                                 float* out) const {
     const auto readsVariable = [this](int variable) { return (variablesRead_ >> variable) & 1u; };
-    // Every point variable the code reads comes from a column below, so code reading nothing
-    // else needs no strand inputs, which cost a fill and a clear of 176 bytes per strand.
-    std::optional<ExpressionInputs> shared;
-    if (!readsPointsOnly_)
-        shared = strandInputs(strands, strand, scalp, *binding);
     const std::uint64_t firstPoint = shared ? shared->pointIndex : 0;
     // Grows to the longest strand seen on the thread; short strands stay on the stack, clear of
     // the thread-local lookup.
@@ -323,7 +329,7 @@ void Expression::evalStrandPoints(const StrandSet& strands, std::uint64_t strand
     // The point variables the code reads, a run's worth each; the others keep the strand's.
     float columns[5][maxExpressionLanes];
     ExpressionLanes lanes;
-    lanes.shared = shared ? &*shared : &noStrandInputs;
+    lanes.shared = shared ? shared : &noStrandInputs;
     for (std::uint64_t begin = 0; begin < n; begin += maxExpressionLanes) {
         lanes.count = static_cast<int>(std::min<std::uint64_t>(maxExpressionLanes, n - begin));
         if (shared)

@@ -108,6 +108,10 @@ private:
     ExpressionInputs rootInputs(const StrandRoot& root, const ScalpMesh* scalp) const;
     // run of every lane into out[0, lanes.count).
     void runLanes(const ExpressionLanes& lanes, float* out) const;
+    // The n points from `points` into out, runs of lanes sharing the strand's inputs (null when
+    // the code reads point variables alone).
+    void runStrandPoints(const Vec3f* points, std::uint64_t n, ExpressionInputs* shared,
+                         float* out) const;
 
     std::string text_;
     ExpressionProgram program_;

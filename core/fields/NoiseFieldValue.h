@@ -17,7 +17,8 @@ public:
 
     float atRoot(const StrandRoot& root) const override;
     float atStrand(const StrandSet& strands, uint64_t strand) const override;
-    // atStrand without the base's second call: bound parameters ask at every point.
+    // atStrand, kept for the next call on the thread: bound parameters ask at every point, and a
+    // strand's points share its root.
     float atPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const override;
     float maxValue() const override { return max_ > min_ ? max_ : min_; }
     bool readsStrands() const override { return false; }
@@ -31,6 +32,8 @@ private:
     int32_t octaves_;
     float min_;
     float max_;
+    // Unique in the process: keys the per-thread last root.
+    uint64_t serial_;
 };
 
 } // namespace velloran

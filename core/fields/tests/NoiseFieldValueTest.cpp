@@ -3,10 +3,13 @@
 #include "mesh/ScalpMesh.h"
 #include "strands/GradientNoise.h"
 #include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace velloran {
 namespace {
@@ -73,6 +76,52 @@ TEST(NoiseFieldValue, EveryPointReadsTheNoiseAtTheRestRoot) {
                     << "strand " << strand << " point " << point;
         }
     }
+}
+
+// Points asked in any order, of fields asked in turn, of a field made where another was, and
+// on many threads, each give the noise at their strand's root: strands 0 and 1 share a root, 2
+// differs from them in the sign of a zero alone.
+TEST(NoiseFieldValue, PointsGiveTheirRootsNoiseWhateverWasAskedBefore) {
+    const auto scalp = square(0.0f);
+    StrandSet strands;
+    strands.resetUniform(6, 4);
+    strands.roots.mutate(strands.arrayMutex) = {{0, 0.0f, 0.3f}, {0, 0.0f, 0.3f}, {0, -0.0f, 0.3f},
+                                                {1, 0.6f, 0.1f}, {0, 0.2f, 0.3f}, {1, 0.6f, 0.1f}};
+    const NoiseFieldValue a(scalp, 3.0f, {0.1f, 0.2f, 0.3f}, 7, 2, 0.0f, 1.0f);
+    const NoiseFieldValue b(scalp, 5.0f, {0.1f, 0.2f, 0.3f}, 8, 2, -1.0f, 1.0f);
+    for (const uint64_t strand : {0, 3, 1, 2, 5, 4, 0})
+        for (const uint64_t point : {3, 0, 2, 1}) {
+            const StrandRoot root = strands.roots.get()[strand];
+            EXPECT_EQ(a.atPoint(strands, strand, point), a.atRoot(root)) << "strand " << strand;
+            EXPECT_EQ(b.atPoint(strands, strand, point), b.atRoot(root)) << "strand " << strand;
+        }
+
+    std::optional<NoiseFieldValue> slot;
+    slot.emplace(scalp, 3.0f, Vec3f{0.1f, 0.2f, 0.3f}, 7, 2, 0.0f, 1.0f);
+    const float before = slot->atPoint(strands, 0, 0);
+    slot.emplace(scalp, 3.0f, Vec3f{0.1f, 0.2f, 0.3f}, 9, 2, 0.0f, 1.0f);
+    const float after = slot->atPoint(strands, 0, 1);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, slot->atRoot(strands.roots.get()[0])) << "a new field in the same place";
+
+    for (const std::size_t threads : {1u, 2u, 8u}) {
+        setThreadCount(threads);
+        std::vector<float> values(strands.pointCount());
+        parallelFor(
+            0, strands.pointCount(),
+            [&](std::size_t k) {
+                const uint64_t point = strands.pointCount() - 1 - k;
+                values[point] = (k % 2 ? a : b).atPoint(strands, point / 4, point % 4);
+            },
+            3);
+        for (uint64_t point = 0; point < values.size(); ++point) {
+            const StrandRoot root = strands.roots.get()[point / 4];
+            const uint64_t k = strands.pointCount() - 1 - point;
+            EXPECT_EQ(values[point], (k % 2 ? a : b).atRoot(root))
+                << threads << " threads, point " << point;
+        }
+    }
+    setThreadCount(0);
 }
 
 } // namespace

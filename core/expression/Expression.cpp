@@ -4,6 +4,7 @@
 #include "expression/ExpressionEnvironment.h"
 #include "expression/ExpressionError.h"
 #include "expression/detail/ExpressionParser.h"
+#include "expression/detail/eachLaneOf.h"
 #include "expression/detail/expressionNames.h"
 #include "expression/detail/fillElementInputs.h"
 #include "expression/expressionHash.h"
@@ -283,8 +284,9 @@ void Expression::runLanes(const ExpressionLanes& lanes, float* out) const {
     }
     if (interpretNumberLanes(program_.code, lanes, tables, out) < 1)
         std::fill(out, out + lanes.count, 0.0f);
-    for (int i = 0; i < lanes.count; ++i)
-        out[i] = finiteOrZero(out[i]);
+    detail::eachLaneOf(
+        out, out, [](int) { return 0.0f; }, lanes.count,
+        [](float value, float) { return finiteOrZero(value); });
 }
 
 void Expression::evalStrandPoints(const StrandSet& strands, std::uint64_t strand,

@@ -2,6 +2,7 @@
 
 #include "expression/ExpressionTables.h"
 #include "expression/detail/applyBinaryOperator.h"
+#include "expression/detail/eachLaneOf.h"
 #include "expression/detail/expressionNames.h"
 #include "expression/detail/hotBuiltins.h"
 #include "expression/interpret.h"
@@ -58,8 +59,9 @@ void pushChannelRow(const Instruction& ins, float* row, const ExpressionLanes& l
 // One operator over whole rows; the operator fixed at compile time so the loop has no switch.
 template <std::uint8_t Op>
 void operatorRows(float* out, const float* left, const float* right, int count) {
-    for (int i = 0; i < count; ++i)
-        out[i] = detail::applyBinaryOperator(Op, left[i], right[i]);
+    detail::eachLaneOf(
+        out, left, [right](int i) { return right[i]; }, count,
+        [](float a, float b) { return detail::applyBinaryOperator(Op, a, b); });
 }
 
 using OperatorRows = void (*)(float*, const float*, const float*, int);
@@ -83,8 +85,9 @@ void applyOperatorRows(std::uint8_t op, float* out, const float* left, const flo
 // One operator over a row and a value every lane shares.
 template <std::uint8_t Op>
 void operatorRowValue(float* out, const float* left, float right, int count) {
-    for (int i = 0; i < count; ++i)
-        out[i] = detail::applyBinaryOperator(Op, left[i], right);
+    detail::eachLaneOf(
+        out, left, [right](int) { return right; }, count,
+        [](float a, float b) { return detail::applyBinaryOperator(Op, a, b); });
 }
 
 using OperatorRowValue = void (*)(float*, const float*, float, int);

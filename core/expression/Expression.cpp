@@ -23,9 +23,8 @@ namespace {
 
 std::atomic<std::uint64_t> lastBindingSerial{0};
 
-// The strand part of the last point evaluation on this thread, keyed on everything it was
-// computed from.
-struct PointCache {
+// Everything a strand's inputs are computed from (a binding's serial is never 0).
+struct StrandKey {
     const Expression* expression = nullptr;
     const StrandSet* strands = nullptr;
     const ScalpMesh* scalp = nullptr;
@@ -33,12 +32,39 @@ struct PointCache {
     std::uint64_t strand = 0;
     std::uint64_t count = 0;
     const Vec3f* firstPoint = nullptr;
+
+    friend bool operator==(const StrandKey&, const StrandKey&) = default;
+};
+
+// The strand part of the last point evaluation on this thread.
+struct PointCache {
+    StrandKey key;
     ExpressionInputs inputs;
     // Grows to the longest strand seen on the thread.
     std::vector<float> shares;
 };
 
 thread_local PointCache pointCache;
+
+// The last strand value on this thread: a bound parameter asks a strand's value at every point.
+struct StrandValueCache {
+    StrandKey key;
+    float value = 0.0f;
+};
+
+thread_local StrandValueCache strandValueCache;
+
+StrandKey strandKey(const Expression& expression, const StrandSet& strands, std::uint64_t strand,
+                    const ScalpMesh* scalp, const ChannelBinding& binding) {
+    const bool exists = strand < strands.strandCount();
+    return {&expression,
+            &strands,
+            scalp,
+            binding.serial,
+            strand,
+            exists ? strands.strandPointCount(strand) : 0,
+            exists ? strands.strandPoints(strand) : nullptr};
+}
 
 // What lanes of code that reads point variables alone share.
 const ExpressionInputs noStrandInputs{};
@@ -154,26 +180,18 @@ ExpressionInputs Expression::strandInputs(const StrandSet& strands, std::uint64_
 ExpressionInputs Expression::pointInputs(const StrandSet& strands, std::uint64_t strand,
                                          std::uint64_t point, const ScalpMesh* scalp,
                                          const ChannelBinding& binding) const {
-    const bool exists = strand < strands.strandCount();
-    const std::uint64_t n = exists ? strands.strandPointCount(strand) : 0;
-    const Vec3f* firstPoint = exists ? strands.strandPoints(strand) : nullptr;
+    const StrandKey key = strandKey(*this, strands, strand, scalp, binding);
+    const std::uint64_t n = key.count;
+    const Vec3f* firstPoint = key.firstPoint;
     PointCache& cache = pointCache;
-    if (cache.serial != binding.serial || cache.expression != this || cache.strands != &strands ||
-        cache.scalp != scalp || cache.strand != strand || cache.count != n ||
-        cache.firstPoint != firstPoint) {
+    if (!(cache.key == key)) {
         cache.inputs = strandInputs(strands, strand, scalp, binding);
         if (reads_.pointVariables) {
             if (cache.shares.size() < n)
                 cache.shares.resize(n);
             normalizedArcLengths(firstPoint, n, cache.shares.data());
         }
-        cache.expression = this;
-        cache.strands = &strands;
-        cache.scalp = scalp;
-        cache.serial = binding.serial;
-        cache.strand = strand;
-        cache.count = n;
-        cache.firstPoint = firstPoint;
+        cache.key = key;
     }
     ExpressionInputs inputs = cache.inputs;
     // The binding may have been copied since the cache was filled: point at this one.
@@ -242,7 +260,13 @@ float Expression::evalStrand(const StrandSet& strands, std::uint64_t strand, con
         const ChannelBinding temporary = bind(strands);
         return run(strandInputs(strands, strand, scalp, temporary));
     }
-    return run(strandInputs(strands, strand, scalp, *binding));
+    const StrandKey key = strandKey(*this, strands, strand, scalp, *binding);
+    StrandValueCache& cache = strandValueCache;
+    if (cache.key == key)
+        return cache.value;
+    const float value = run(strandInputs(strands, strand, scalp, *binding));
+    cache = {key, value};
+    return value;
 }
 
 Vec3f Expression::evalStrandVector(const StrandSet& strands, std::uint64_t strand,

@@ -71,7 +71,8 @@ public:
     // The channel names resolved on the strands, with a new serial.
     ChannelBinding bind(const StrandSet& strands) const;
 
-    // A strand's value; without a binding a temporary one is made for the call.
+    // A strand's value; without a binding a temporary one is made for the call. The value of the
+    // last strand asked on the thread through a binding is kept for the next ask.
     float evalStrand(const StrandSet& strands, std::uint64_t strand, const ScalpMesh* scalp,
                      const ChannelBinding* binding) const;
     Vec3f evalStrandVector(const StrandSet& strands, std::uint64_t strand, const ScalpMesh* scalp,

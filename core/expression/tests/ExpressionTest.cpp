@@ -410,6 +410,30 @@ TEST(Expression, AStrandsPointsTogetherGiveItsPointValues) {
     }
 }
 
+// Strand values asked in any order and again, of two expressions in turn, and through one
+// binding of a copy whose points moved, match those through a temporary binding each time.
+TEST(Expression, AStrandAskedAgainGivesItsValueWhateverWasAskedBefore) {
+    const auto strands = strandsForRuns();
+    StrandSet moved = *strands;
+    for (Vec3f& point : moved.points.mutate(moved.arrayMutex))
+        point = point * 1.5f + Vec3f{0.0f, 0.25f, 0.0f};
+    const auto scalp = exprtest::twoTriangleScalp();
+    const Expression first("length * 2 + rand + tone", {}, ExpressionKind::Number);
+    const Expression second("reach - u * tone + lift", {}, ExpressionKind::Number);
+    const ChannelBinding firstBinding = first.bind(*strands);
+    const ChannelBinding secondBinding = second.bind(*strands);
+    const std::uint64_t count = strands->strandCount();
+    for (const std::uint64_t s : {std::uint64_t{0}, std::uint64_t{0}, std::uint64_t{5}, count - 2,
+                                  count - 1, count, std::uint64_t{5}, std::uint64_t{0}})
+        for (const Expression* e : {&first, &second, &first}) {
+            const ChannelBinding& binding = e == &first ? firstBinding : secondBinding;
+            for (const StrandSet* set : {strands.get(), &moved, strands.get()})
+                EXPECT_EQ(floatBits(e->evalStrand(*set, s, scalp.get(), &binding)),
+                          floatBits(e->evalStrand(*set, s, scalp.get(), nullptr)))
+                    << e->text() << ", strand " << s << (set == &moved ? " moved" : "");
+        }
+}
+
 // Every point's value through evalStrandPoints, over strands from, from + step, ...
 std::vector<float> strandRunValues(const Expression& e, const StrandSet& strands,
                                    const ChannelBinding& binding, const ScalpMesh* scalp,

@@ -24,9 +24,8 @@ public:
     float atStrand(const StrandSet& strands, uint64_t strand) const override {
         return field_.atStrand(strands, strand);
     }
-    float atPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const override {
-        return field_.atPoint(strands, strand, point);
-    }
+    // A texture or colour set's value is kept for the next ask on the thread at the same root.
+    float atPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const override;
     bool perPoint() const override { return field_.perPoint(); }
     float maxValue() const override { return field_.maxValue(); }
     void validate(const StrandSet& strands) const override;
@@ -41,6 +40,10 @@ private:
     // is validated for the strands the next queries read (the last validate wins).
     mutable std::mutex validateMutex_;
     mutable ScalarField field_;
+    // The value follows the root alone: a texture or colour set.
+    bool readsRootAlone_ = false;
+    // Unique in the process: keys the values kept per thread.
+    uint64_t serial_;
 };
 
 } // namespace velloran

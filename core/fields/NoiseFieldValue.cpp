@@ -1,12 +1,11 @@
 #include "fields/NoiseFieldValue.h"
 
+#include "fields/detail/keptRootValue.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/GradientNoise.h"
 #include "strands/StrandSet.h"
 
 #include <algorithm>
-#include <atomic>
-#include <bit>
 
 namespace velloran {
 
@@ -19,29 +18,12 @@ Vec3f rootRestPosition(const ScalpMesh* scalp, const StrandRoot& root) {
     return scalp->restPoints().empty() ? scalp->positionAt(root) : scalp->restPositionAt(root, {});
 }
 
-std::atomic<uint64_t> lastSerial{0};
-
-// The root a thread last asked a noise field's points at, and its value.
-struct LastRoot {
-    uint64_t serial = 0;
-    StrandRoot root;
-    float value = 0.0f;
-};
-
-thread_local LastRoot lastRoot;
-
-// The same bits, so a hit is the same input to atRoot.
-bool sameRoot(const StrandRoot& a, const StrandRoot& b) {
-    return a.face == b.face && std::bit_cast<uint32_t>(a.u) == std::bit_cast<uint32_t>(b.u) &&
-           std::bit_cast<uint32_t>(a.v) == std::bit_cast<uint32_t>(b.v);
-}
-
 } // namespace
 
 NoiseFieldValue::NoiseFieldValue(std::shared_ptr<const ScalpMesh> scalp, float frequency,
                                  Vec3f offset, uint64_t seed, int32_t octaves, float min, float max)
     : scalp_(std::move(scalp)), frequency_(frequency), offset_(offset), seed_(seed),
-      octaves_(octaves), min_(min), max_(max), serial_(lastSerial.fetch_add(1) + 1) {}
+      octaves_(octaves), min_(min), max_(max), serial_(detail::newRootValueSerial()) {}
 
 float NoiseFieldValue::atRoot(const StrandRoot& root) const {
     const Vec3f p = rootRestPosition(scalp_.get(), root);
@@ -56,15 +38,10 @@ float NoiseFieldValue::atStrand(const StrandSet& strands, uint64_t strand) const
     return atRoot(strands.roots.get()[strand]);
 }
 
-// 2 octaves cost 90 ns a point without the last root, 16 points a strand.
+// 2 octaves cost 90 ns a point without the kept value, 16 points a strand.
 float NoiseFieldValue::atPoint(const StrandSet& strands, uint64_t strand, uint64_t) const {
     const StrandRoot& root = strands.roots.get()[strand];
-    LastRoot& last = lastRoot;
-    if (last.serial == serial_ && sameRoot(last.root, root))
-        return last.value;
-    const float value = atRoot(root);
-    last = {serial_, root, value};
-    return value;
+    return detail::keptRootValue(serial_, root, [&] { return atRoot(root); });
 }
 
 } // namespace velloran

@@ -17,8 +17,7 @@ public:
 
     float atRoot(const StrandRoot& root) const override;
     float atStrand(const StrandSet& strands, uint64_t strand) const override;
-    // atStrand, kept for the next call on the thread: bound parameters ask at every point, and a
-    // strand's points share its root.
+    // atStrand, kept for the next ask on the thread at the same root.
     float atPoint(const StrandSet& strands, uint64_t strand, uint64_t point) const override;
     float maxValue() const override { return max_ > min_ ? max_ : min_; }
     bool readsStrands() const override { return false; }
@@ -32,7 +31,7 @@ private:
     int32_t octaves_;
     float min_;
     float max_;
-    // Unique in the process: keys the per-thread last root.
+    // Unique in the process: keys the values kept per thread.
     uint64_t serial_;
 };
 

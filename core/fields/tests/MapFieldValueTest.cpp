@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace velloran {
 namespace {
 
@@ -49,6 +52,50 @@ TEST(MapFieldValue, AnswersThroughItsResolvedParameter) {
     map.source = "x";
     missing.set("map", map);
     EXPECT_THROW(MapFieldValue(missing, scalp, nullptr), GraphError);
+}
+
+// Points asked in any order, of maps asked in turn, give their parameter's values: the colour
+// set's at their strand's root, the attribute's at each point. Strands 0 and 1 share a root; 2
+// differs from them by one ulp of u.
+TEST(MapFieldValue, PointsGiveTheirParametersValueWhateverWasAskedBefore) {
+    const std::shared_ptr<ScalpMesh> scalp = testkit::uvScalp();
+    scalp->setColorSet("c", {{0.1f, 0.9f, 0.3f, 1.0f},
+                             {0.7f, 0.2f, 0.5f, 1.0f},
+                             {0.4f, 0.6f, 0.8f, 1.0f},
+                             {0.9f, 0.1f, 0.2f, 1.0f},
+                             {0.3f, 0.3f, 0.7f, 1.0f},
+                             {0.6f, 0.8f, 0.1f, 1.0f}});
+    StrandSet strands = testkit::indexedStrands({3, 3, 3, 3});
+    strands.roots.mutate(strands.arrayMutex) = {{0, 0.25f, 0.5f},
+                                                {0, 0.25f, 0.5f},
+                                                {0, std::nextafter(0.25f, 1.0f), 0.5f},
+                                                {1, 0.3f, 0.6f}};
+    std::vector<float>& perPoint = strands.addPointChannel("a", 0.0f);
+    for (std::size_t k = 0; k < perPoint.size(); ++k)
+        perPoint[k] = 0.1f * static_cast<float>(k);
+    ParamSet red;
+    red.set("map", colorSetMap(0.0f, 1.0f));
+    ParamSet green;
+    MapRef greenMap = colorSetMap(1.0f, 3.0f);
+    greenMap.component = 1;
+    green.set("map", greenMap);
+    ParamSet attribute;
+    MapRef attributeMap;
+    attributeMap.kind = MapSource::attribute;
+    attributeMap.source = "a";
+    attribute.set("map", attributeMap);
+    const MapFieldValue redField(red, scalp, nullptr);
+    const MapFieldValue greenField(green, scalp, nullptr);
+    const MapFieldValue attributeField(attribute, scalp, nullptr);
+    for (const MapFieldValue* field : {&redField, &greenField, &attributeField})
+        field->validate(strands);
+    for (const uint64_t strand : {0, 2, 1, 3, 0})
+        for (const uint64_t point : {2, 0, 1})
+            for (const MapFieldValue* field : {&redField, &greenField, &attributeField, &redField})
+                EXPECT_EQ(field->atPoint(strands, strand, point),
+                          field->scalarField()->atPoint(strands, strand, point))
+                    << "strand " << strand << " point " << point << ", source "
+                    << static_cast<int>(field->scalarField()->source());
 }
 
 TEST(MapColorFieldValue, GivesRedGreenBlueAndTheLuminanceThroughMinAndMax) {

@@ -444,23 +444,26 @@ std::vector<float> strandRunValues(const Expression& e, const StrandSet& strands
     return values;
 }
 
+// With the strand's inputs, and with point variables alone.
 TEST(Expression, AStrandsPointsTogetherGiveTheSameFloatsAtAnyThreadCount) {
     const auto strands = strandsForRuns();
     const auto scalp = exprtest::twoTriangleScalp();
-    const Expression e(threadedText, {}, ExpressionKind::Number);
-    const ChannelBinding binding = e.bind(*strands);
-    const std::vector<float> serial = pointValues(e, *strands, binding, scalp.get(), 0, 1);
-    for (const std::size_t threads : {1u, 2u, 8u}) {
-        setThreadCount(threads);
-        std::vector<float> values(strands->pointCount());
-        parallelFor(
-            0, strands->strandCount(),
-            [&](std::size_t s) {
-                e.evalStrandPoints(*strands, s, scalp.get(), &binding,
-                                   values.data() + strands->offsets.get()[s]);
-            },
-            4);
-        EXPECT_EQ(values, serial) << threads << " threads";
+    for (const char* text : {threadedText, "sin(t * 6.2832) * 0.5 + 0.5 - pt * py"}) {
+        const Expression e(text, {}, ExpressionKind::Number);
+        const ChannelBinding binding = e.bind(*strands);
+        const std::vector<float> serial = pointValues(e, *strands, binding, scalp.get(), 0, 1);
+        for (const std::size_t threads : {1u, 2u, 8u}) {
+            setThreadCount(threads);
+            std::vector<float> values(strands->pointCount());
+            parallelFor(
+                0, strands->strandCount(),
+                [&](std::size_t s) {
+                    e.evalStrandPoints(*strands, s, scalp.get(), &binding,
+                                       values.data() + strands->offsets.get()[s]);
+                },
+                4);
+            EXPECT_EQ(values, serial) << text << ", " << threads << " threads";
+        }
     }
     setThreadCount(0);
 }

@@ -198,6 +198,16 @@ std::map<int64_t, uint64_t>& firstHashes() {
     return hashes;
 }
 
+// Whether the output hashes as the first pass of that key did, and the hash's halves (exact in a
+// counter) so that builds can be compared bit for bit.
+void countHash(benchmark::State& state, int64_t key, const std::vector<float>& out) {
+    const uint64_t hash = hashRawBytes(0, out.data(), out.size() * sizeof(float));
+    const auto [first, inserted] = firstHashes().emplace(key, hash);
+    state.counters["hash_matches"] = first->second == hash ? 1.0 : 0.0;
+    state.counters["hash_low"] = static_cast<double>(hash & 0xffffffffu);
+    state.counters["hash_high"] = static_cast<double>(hash >> 32);
+}
+
 void fieldPass(benchmark::State& state) {
     const Scene& scene = Scene::get();
     const auto source = static_cast<Source>(state.range(0));
@@ -230,9 +240,7 @@ void fieldPass(benchmark::State& state) {
         allocations += bench::allocationCount() - before;
         benchmark::DoNotOptimize(out.data());
     }
-    const uint64_t hash = hashRawBytes(0, out.data(), out.size() * sizeof(float));
-    const auto [first, inserted] = firstHashes().emplace(state.range(0), hash);
-    state.counters["hash_matches"] = first->second == hash ? 1.0 : 0.0;
+    countHash(state, state.range(0), out);
     state.counters["allocations_per_pass"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pointCount * sizeof(float)));
@@ -361,7 +369,8 @@ void nodeChainPass(benchmark::State& state) {
     const Scene& scene = Scene::get();
     const auto chain = static_cast<Chain>(state.range(0));
     ParamSet params;
-    params.set("v", 0.0);
+    // The number scales the bound field: 1 passes its values through to the hash.
+    params.set("v", 1.0);
     params.setField("v", chainField(chain, scene));
     ScalarField field(params, "v", scene.scalp.get(), nullptr);
     field.validate(scene.strands);
@@ -386,9 +395,7 @@ void nodeChainPass(benchmark::State& state) {
         allocations += bench::allocationCount() - before;
         benchmark::DoNotOptimize(out.data());
     }
-    const uint64_t hash = hashRawBytes(0, out.data(), out.size() * sizeof(float));
-    const auto [first, inserted] = firstHashes().emplace(100 + state.range(0), hash);
-    state.counters["hash_matches"] = first->second == hash ? 1.0 : 0.0;
+    countHash(state, 100 + state.range(0), out);
     state.counters["allocations_per_pass"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pointCount));

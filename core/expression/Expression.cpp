@@ -184,7 +184,7 @@ ExpressionInputs Expression::pointInputs(const StrandSet& strands, std::uint64_t
     const std::uint64_t n = key.count;
     const Vec3f* firstPoint = key.firstPoint;
     PointCache& cache = pointCache;
-    if (!(cache.key == key)) {
+    if (cache.key != key) {
         cache.inputs = strandInputs(strands, strand, scalp, binding);
         if (reads_.pointVariables) {
             if (cache.shares.size() < n)

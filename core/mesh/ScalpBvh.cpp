@@ -300,19 +300,46 @@ const ScalpMesh::FittedBvh& noTree() {
     return empty;
 }
 
+// A leaf's triangles [first, first + count) of the tree order as rows of four lanes, from
+// lanes[0] on.
+void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const ScalpMesh& mesh, uint32_t first,
+                       uint32_t count, detail::TriangleLanes* lanes) {
+    const auto& triangles = mesh.triangles();
+    const auto& points = mesh.points();
+    for (uint32_t start = first; start < first + count; start += 4, ++lanes) {
+        const uint32_t last = std::min(first + count, start + 4) - 1;
+        for (uint32_t i = 0; i < 4; ++i) {
+            const uint32_t t = tree.triangleOrder[std::min(start + i, last)];
+            lanes->triangle[i] = t;
+            float(*rows[3])[4] = {lanes->a, lanes->b, lanes->c};
+            for (int corner = 0; corner < 3; ++corner) {
+                const Vec3f& p = points[static_cast<std::size_t>(triangles[t][corner])];
+                rows[corner][0][i] = p.x;
+                rows[corner][1][i] = p.y;
+                rows[corner][2][i] = p.z;
+            }
+        }
+    }
+}
+
 // The wide nodes of the tree: each inner node's children, an inner child replaced by its two
-// children, numbered breadth first from the root. Halving the levels a ray walks through halves
-// its serial chain of box tests and cache misses (100k triangles: 33 nodes a ray before).
-std::vector<detail::WideNode> widenTree(const ScalpMesh::BvhTree& tree,
-                                        const std::vector<Box3f>& bounds) {
+// children, numbered breadth first from the root, and the leaves' triangle lanes in the order
+// their slots are met, so that a node's leaves lie side by side. Halving the levels a ray walks
+// through halves its serial chain of box tests and cache misses (100k triangles: 33 nodes a ray
+// before).
+void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
+               const ScalpMesh& mesh, detail::PackedBvh& packed) {
     if (tree.nodes[0].count != 0)
-        return {};
-    // The binary nodes in each wide node's slots, and the wide node each inner slot refers to,
-    // in one serial pass over indices only; the boxes are then copied in parallel.
+        return;
+    // The binary nodes in each wide node's slots, and what each slot refers to (the wide node
+    // of an inner slot, the first lanes of a leaf), in one serial pass over indices only; the
+    // boxes and triangles are then copied in parallel.
     constexpr uint32_t none = ~0u;
     std::vector<std::array<uint32_t, 4>> slots;
     std::vector<std::array<uint32_t, 4>> targets;
     std::vector<uint32_t> source{0};
+    std::vector<std::pair<uint32_t, uint32_t>> leaves; // binary node, its first lanes
+    uint32_t laneCount = 0;
     for (std::size_t w = 0; w < source.size(); ++w) {
         std::array<uint32_t, 4> slot{none, none, none, none};
         std::array<uint32_t, 4> target{none, none, none, none};
@@ -327,15 +354,21 @@ std::vector<detail::WideNode> widenTree(const ScalpMesh::BvhTree& tree,
             slot[n++] = child.first;
             slot[n++] = child.first + 1;
         }
-        for (int k = 0; k < n; ++k)
-            if (tree.nodes[slot[k]].count == 0) {
+        for (int k = 0; k < n; ++k) {
+            const Node& child = tree.nodes[slot[k]];
+            if (child.count == 0) {
                 target[k] = static_cast<uint32_t>(source.size());
                 source.push_back(slot[k]);
+                continue;
             }
+            target[k] = laneCount;
+            leaves.push_back({slot[k], laneCount});
+            laneCount += (child.count + 3) / 4;
+        }
         slots.push_back(slot);
         targets.push_back(target);
     }
-    std::vector<detail::WideNode> wide;
+    std::vector<detail::WideNode>& wide = packed.wide;
     detail::resizeFresh(wide, source.size());
     constexpr float far = std::numeric_limits<float>::infinity();
     parallelFor(
@@ -351,13 +384,19 @@ std::vector<detail::WideNode> widenTree(const ScalpMesh::BvhTree& tree,
                     out.lo[a][k] = lo[a];
                     out.hi[a][k] = hi[a];
                 }
-                const bool leaf = b != none && tree.nodes[b].count != 0;
-                out.first[k] = leaf ? tree.nodes[b].first : targets[w][k];
-                out.count[k] = leaf ? tree.nodes[b].count : 0;
+                out.first[k] = targets[w][k];
+                out.count[k] = b != none ? tree.nodes[b].count : 0;
             }
         },
         1024);
-    return wide;
+    detail::resizeFresh(packed.lanes, laneCount);
+    parallelFor(
+        0, leaves.size(),
+        [&](std::size_t k) {
+            const Node& leaf = tree.nodes[leaves[k].first];
+            fillTriangleLanes(tree, mesh, leaf.first, leaf.count, &packed.lanes[leaves[k].second]);
+        },
+        1024);
 }
 
 // Siblings and leaf corners copied out of the tree, boxes and mesh in parallel blocks. Every
@@ -396,7 +435,7 @@ detail::PackedBvh packTree(const ScalpMesh::BvhTree& tree, const std::vector<Box
                 packed.corners[3 * k + c] = points[static_cast<std::size_t>(tri[c])];
         },
         4096);
-    packed.wide = widenTree(tree, bounds);
+    widenTree(tree, bounds, mesh, packed);
     return packed;
 }
 

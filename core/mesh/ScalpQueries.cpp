@@ -318,8 +318,8 @@ ScalpMesh::RayAnswer ScalpMesh::settleRay(const FittedBvh& tree, const Vec3f& or
     int32_t best = -1;
     float bestU = 0, bestV = 0;
     const auto reach = [&] { return nearest < FLT_MAX ? nearest + along : FLT_MAX; };
-    const auto consider = [&](uint32_t first, uint32_t n, const Vec3f* corners,
-                              const detail::RayHits4& h) __attribute__((always_inline)) {
+    const auto consider = [&](uint32_t n, const uint32_t* triangles, const detail::RayHits4& h)
+        __attribute__((always_inline)) {
         for (uint32_t i = 0; i < n; ++i) {
             const float ti = h.t[i];
             if (ti < 0.0f)
@@ -330,21 +330,17 @@ ScalpMesh::RayAnswer ScalpMesh::settleRay(const FittedBvh& tree, const Vec3f& or
             }
             // A hit outside its own triangle's box is a rounding artefact the margins do not
             // cover.
-            const Vec3f* c = corners + 3 * i;
-            if (!withinTriangleBox(o + d * ti, c[0], c[1], c[2], m))
+            if (!(h.inBox >> i & 1))
                 return false;
             second = nearest;
             nearest = ti;
-            best = static_cast<int32_t>(tree.tree->triangleOrder[first + i]);
+            best = static_cast<int32_t>(triangles[i]);
             bestU = h.u[i];
             bestV = h.v[i];
         }
         return true;
     };
-    const bool settled = detail::walkAlongRay(
-        tree, ray, reach, [&](uint32_t first, uint32_t n) __attribute__((always_inline)) {
-            return detail::testLeaf(tree, triangles_, points_, ray, first, n, consider);
-        });
+    const bool settled = detail::walkAlongRay(tree, triangles_, points_, ray, reach, consider);
     if (!settled)
         return RayAnswer::unsettled;
     if (best < 0)

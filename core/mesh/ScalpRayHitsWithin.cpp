@@ -20,23 +20,19 @@ bool ScalpMesh::rayHitsWithin(const Vec3f& origin, const Vec3f& direction,
     const detail::SlabRay ray(origin, direction, directionLength, m);
     const auto reach = [maxDistance] { return maxDistance; };
     bool artefact = false;
-    const auto open = [&](uint32_t, uint32_t n, const Vec3f* corners, const detail::RayHits4& h)
+    const auto open = [&](uint32_t n, const uint32_t*, const detail::RayHits4& h)
         __attribute__((always_inline)) {
         for (uint32_t i = 0; i < n; ++i) {
             const float t = h.t[i];
             if (!(t >= 0.0f && t < maxDistance))
                 continue;
-            const Vec3f* c = corners + 3 * i;
-            if (!withinTriangleBox(origin + direction * t, c[0], c[1], c[2], m))
+            if (!(h.inBox >> i & 1))
                 artefact = true;
             return false;
         }
         return true;
     };
-    const bool walked = detail::walkAlongRay(
-        tree, ray, reach, [&](uint32_t first, uint32_t n) __attribute__((always_inline)) {
-            return detail::testLeaf(tree, triangles_, points_, ray, first, n, open);
-        });
+    const bool walked = detail::walkAlongRay(tree, triangles_, points_, ray, reach, open);
     if (!artefact)
         return !walked;
     float t = 0.0f;

@@ -21,20 +21,32 @@ struct alignas(64) SiblingBoxes {
 
 // Up to four nodes of a scalp tree, the children and grandchildren of one inner node, with
 // their boxes by axis so that a ray enters all four in one pass of four lanes. An empty slot
-// holds the box at +inf on every axis, which no ray enters, and count 0.
+// holds the box at +inf on every axis, which no ray enters, count 0 and first ~0u.
 struct alignas(64) WideNode {
     float lo[3][4]; // per axis, per slot
     float hi[3][4];
-    uint32_t first[4]; // leaf: first entry of triangleOrder; inner: index of its wide node
+    uint32_t first[4]; // leaf: its first TriangleLanes; inner: index of its wide node
     uint32_t count[4]; // leaf: triangle count; inner or empty: 0
+};
+
+// Up to four consecutive triangles of a leaf by lane, for a ray's test of four at once: their
+// corners per axis and their indices. Loaded as rows instead of gathered from corners and the
+// tree order, which took a third of a ray's time on 100k triangles. Unused lanes repeat the last
+// triangle.
+struct alignas(16) TriangleLanes {
+    float a[3][4]; // per axis, per lane
+    float b[3][4];
+    float c[3][4];
+    uint32_t triangle[4];
 };
 
 // A fresh scalp tree repacked for closest-point searches and for rays.
 struct PackedBvh {
     std::vector<SiblingBoxes> siblings; // entry k: nodes 2k + 1 and 2k + 2
     std::vector<Vec3f> corners;         // three per entry of triangleOrder, in that order
-    std::vector<WideNode> wide;         // the root's first, then in depth-first order; empty
-                                        // when the root is a leaf
+    std::vector<WideNode> wide;         // the root's first, then in breadth-first order;
+                                        // empty when the root is a leaf
+    std::vector<TriangleLanes> lanes;   // a leaf's in a row, leaves in the order of `wide`
 };
 
 } // namespace velloran::detail

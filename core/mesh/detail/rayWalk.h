@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <utility>
+#include <vector>
 
 // The walk of a scalp tree along a ray and the ray's test of a leaf's triangles, shared by the
 // nearest hit and the hit within a distance.
@@ -99,24 +99,20 @@ inline int wideEntries(const WideNode& node, const SlabRay& ray, float reach, fl
     return maskBits(~(tNear > tFar));
 }
 
-// The ray's hits on up to four triangles whose corners follow each other from `corners`, lane k
-// that of triangle k (the last repeated in unused lanes): each lane's arithmetic is that of
-// intersectRayTriangle, so t, u and v are the same bits; t is -1 where it misses.
+// The ray's hits on four triangles by lane: each lane's arithmetic is that of
+// intersectRayTriangle, so t, u and v are the same bits; t is -1 where it misses. `inBox` has
+// bit k set when lane k's hit lies within its triangle's box grown by the margin, as
+// withinTriangleBox finds (a triangle with a NaN corner never hits, so min4 and max4 need not
+// skip NaN as fmin and fmax do).
 struct RayHits4 {
     float t[4], u[4], v[4];
+    int inBox;
 };
 
-[[gnu::always_inline]] inline RayHits4 rayHits4(const Vec3f* corners, uint32_t count,
+[[gnu::always_inline]] inline RayHits4 rayHits4(const Vec3x4& a, const Vec3x4& b, const Vec3x4& c,
                                                 const SlabRay& ray) {
-    const auto corner = [&](uint32_t k, int j) -> const Vec3f& {
-        return corners[3 * std::size_t{k < count ? k : count - 1} + static_cast<std::size_t>(j)];
-    };
-    const auto gathered = [&](int j) {
-        return gather(corner(0, j), corner(1, j), corner(2, j), corner(3, j));
-    };
-    const Vec3x4 a = gathered(0);
-    const Vec3x4 e1 = gathered(1) - a;
-    const Vec3x4 e2 = gathered(2) - a;
+    const Vec3x4 e1 = b - a;
+    const Vec3x4 e2 = c - a;
     const Vec3x4& d = ray.direction4;
     const Vec3x4 s = cross(d, e2);
     const Float4 det = dot(e1, s);
@@ -144,115 +140,47 @@ struct RayHits4 {
     store4(hits.t, select(outside | parallel, noHit, t));
     store4(hits.u, u);
     store4(hits.v, v);
+    const Vec3x4 at = ray.origin4 + d * t;
+    const auto within = [&](Float4 x, Float4 p0, Float4 p1, Float4 p2) {
+        return ((min4(min4(p0, p1), p2) - ray.highMargin) <= x) &
+               (x <= (max4(max4(p0, p1), p2) + ray.highMargin));
+    };
+    hits.inBox = maskBits(within(at.x, a.x, b.x, c.x) & within(at.y, a.y, b.y, c.y) &
+                          within(at.z, a.z, b.z, c.z));
     return hits;
 }
 
+// The hits on up to four triangles whose corners follow each other from `corners`, lane k that
+// of triangle k (the last repeated in unused lanes).
+[[gnu::always_inline]] inline RayHits4 rayHits4(const Vec3f* corners, uint32_t count,
+                                                const SlabRay& ray) {
+    const auto corner = [&](uint32_t k, int j) -> const Vec3f& {
+        return corners[3 * std::size_t{k < count ? k : count - 1} + static_cast<std::size_t>(j)];
+    };
+    const auto gathered = [&](int j) {
+        return gather(corner(0, j), corner(1, j), corner(2, j), corner(3, j));
+    };
+    return rayHits4(gathered(0), gathered(1), gathered(2), ray);
+}
+
+// The hits on the four triangles of one TriangleLanes.
+[[gnu::always_inline]] inline RayHits4 rayHits4(const TriangleLanes& lanes, const SlabRay& ray) {
+    const auto rows = [](const float(&axis)[3][4]) -> Vec3x4 {
+        return {load4(axis[0]), load4(axis[1]), load4(axis[2])};
+    };
+    return rayHits4(rows(lanes.a), rows(lanes.b), rows(lanes.c), ray);
+}
+
 struct RayStackEntry {
-    uint32_t first, count; // a leaf's entries of the tree order, or an inner node and 0
+    uint32_t first, count; // a leaf's first entry (binary walk) or lanes (wide walk) and its
+                           // triangle count, or an inner node and 0
     float entry;           // where the ray enters the node's box
 };
 constexpr int rayStackSize = 64;
 
-// Takes entries off a stack from `root` on: an entry beyond reach() is dropped, a leaf goes to
-// visitLeaf (false stops the walk, and then this returns false), and an inner node to
-// expand(taken, limit, stack, top), which pushes its entered children and returns the new top.
-template <class Reach, class VisitLeaf, class Expand>
-[[gnu::always_inline]] inline bool walkStack(RayStackEntry root, const Reach& reach,
-                                             const VisitLeaf& visitLeaf, const Expand& expand) {
-    RayStackEntry stack[rayStackSize];
-    int top = 0;
-    stack[top++] = root;
-    while (top > 0) {
-        const RayStackEntry taken = stack[--top];
-        const float limit = reach();
-        if (taken.entry > limit)
-            continue;
-        if (taken.count != 0) {
-            if (!visitLeaf(taken.first, taken.count))
-                return false;
-            continue;
-        }
-        top = expand(taken, limit, stack, top);
-    }
-    return true;
-}
-
-// The walk of walkAlongRay over a refit's binary node records and boxes, of two children the one
-// the ray enters first taken first. The root is taken as entered: a ray that misses its box
-// misses both children's.
-template <class Reach, class VisitLeaf>
-[[gnu::always_inline]] inline bool walkBinaryAlongRay(const ScalpMesh::FittedBvh& tree,
-                                                      const SlabRay& ray, const Reach& reach,
-                                                      const VisitLeaf& visitLeaf) {
-    constexpr float miss = std::numeric_limits<float>::infinity();
-    const std::vector<ScalpMesh::BvhTree::Node>& nodes = tree.tree->nodes;
-    const auto expand = [&](const RayStackEntry& taken, float limit, RayStackEntry* stack, int top)
-        __attribute__((always_inline)) {
-        float e[2];
-        childEntries(&tree.bounds[taken.first], ray, limit, e[0], e[1]);
-        const int nearer = e[1] < e[0] ? 1 : 0;
-        for (const int j : {1 - nearer, nearer})
-            if (e[j] != miss)
-                stack[top++] = {nodes[taken.first + j].first, nodes[taken.first + j].count, e[j]};
-        return top;
-    };
-    return walkStack({nodes[0].first, nodes[0].count, 0.0f}, reach, visitLeaf, expand);
-}
-
-// The walk of walkAlongRay over a fresh tree's wide nodes, the entered children of a node taken
-// nearest first.
-template <class Reach, class VisitLeaf>
-[[gnu::always_inline]] inline bool walkWideAlongRay(const ScalpMesh::FittedBvh& tree,
-                                                    const SlabRay& ray, const Reach& reach,
-                                                    const VisitLeaf& visitLeaf) {
-    const WideNode* wide = tree.packed.wide.data();
-    const Vec3f* corners = tree.packed.corners.data();
-    const auto expand = [&](const RayStackEntry& taken, float limit, RayStackEntry* stack, int top)
-        __attribute__((always_inline)) {
-        const WideNode& node = wide[taken.first];
-        float e[4];
-        // The entered slots pushed in slot order, the nearest moved last so that it is taken
-        // next; the order of the others matters little, and sorting them mispredicts. An empty
-        // slot's box at +inf is only entered along an axis the ray's rounding leaves
-        // unconstrained.
-        int nearest = -1;
-        for (int bits = wideEntries(node, ray, limit, e); bits != 0; bits &= bits - 1) {
-            const int k = __builtin_ctz(static_cast<unsigned>(bits));
-            if (node.count[k] == 0 && node.first[k] == ~0u)
-                continue;
-            // A tree larger than the cache misses on most lines it reads; fetching the entered
-            // children's now hides much of that.
-            __builtin_prefetch(node.count[k] == 0 ? static_cast<const void*>(&wide[node.first[k]])
-                                                  : &corners[3 * std::size_t{node.first[k]}]);
-            stack[top++] = {node.first[k], node.count[k], e[k]};
-            if (nearest < 0 || e[k] < stack[nearest].entry)
-                nearest = top - 1;
-        }
-        if (nearest >= 0 && nearest != top - 1)
-            std::swap(stack[nearest], stack[top - 1]);
-        return top;
-    };
-    return walkStack({0, 0, 0.0f}, reach, visitLeaf, expand);
-}
-
-// Walks a tree along the ray, children the ray enters sooner taken first, a child skipped when
-// the ray misses its box grown by the margin within reach() or enters it beyond. A box entered
-// within the reach when pushed stays so while its entry is not beyond the reach, so taking it
-// needs no second slab test. visitLeaf(first, count) gets each leaf's entries of the tree order
-// and returns false to stop the walk, and then so does this function. Always inlined: out of
-// line, the walk reads its caller's reach through memory.
-template <class Reach, class VisitLeaf>
-[[gnu::always_inline]] inline bool walkAlongRay(const ScalpMesh::FittedBvh& tree,
-                                                const SlabRay& ray, const Reach& reach,
-                                                const VisitLeaf& visitLeaf) {
-    if (!tree.packed.wide.empty())
-        return walkWideAlongRay(tree, ray, reach, visitLeaf);
-    return walkBinaryAlongRay(tree, ray, reach, visitLeaf);
-}
-
-// Calls visit(k, hits) for every group of up to four entries of a leaf, k its first entry of
-// the tree order, with the corners of a fresh tree's packed copy or gathered from the mesh for
-// a refit. visit returns false to stop, and then so does this function.
+// Calls visit(n, triangles, hits) for every group of up to four entries of a binary leaf, with
+// the corners of a fresh tree's packed copy or gathered from the mesh for a refit. visit returns
+// false to stop, and then so does this function.
 template <class Visit>
 [[gnu::always_inline]] inline bool testLeaf(const ScalpMesh::FittedBvh& tree,
                                             const std::vector<ScalpMesh::Triangle>& triangles,
@@ -261,9 +189,9 @@ template <class Visit>
     const bool packed = !tree.packed.corners.empty();
     for (uint32_t k = first; k < first + count; k += 4) {
         const uint32_t n = first + count - k < 4 ? first + count - k : 4;
+        const uint32_t* order = &tree.tree->triangleOrder[k];
         if (packed) {
-            const Vec3f* corners = &tree.packed.corners[3 * std::size_t{k}];
-            if (!visit(k, n, corners, rayHits4(corners, n, ray)))
+            if (!visit(n, order, rayHits4(&tree.packed.corners[3 * std::size_t{k}], n, ray)))
                 return false;
             continue;
         }
@@ -271,12 +199,114 @@ template <class Visit>
         Vec3f gathered[12];
         for (uint32_t i = 0; i < n; ++i)
             for (int j = 0; j < 3; ++j)
-                gathered[3 * i + j] =
-                    points[static_cast<std::size_t>(triangles[tree.tree->triangleOrder[k + i]][j])];
-        if (!visit(k, n, gathered, rayHits4(gathered, n, ray)))
+                gathered[3 * i + j] = points[static_cast<std::size_t>(triangles[order[i]][j])];
+        if (!visit(n, order, rayHits4(gathered, n, ray)))
             return false;
     }
     return true;
+}
+
+// The walk of walkAlongRay over the binary node records and boxes of a refit or of a tree whose
+// root is a leaf, of two children the one the ray enters first taken first. The root is taken as
+// entered: a ray that misses its box misses both children's.
+template <class Reach, class Visit>
+[[gnu::always_inline]] inline bool walkBinaryAlongRay(
+    const ScalpMesh::FittedBvh& tree, const std::vector<ScalpMesh::Triangle>& triangles,
+    const std::vector<Vec3f>& points, const SlabRay& ray, const Reach& reach, const Visit& visit) {
+    constexpr float miss = std::numeric_limits<float>::infinity();
+    const std::vector<ScalpMesh::BvhTree::Node>& nodes = tree.tree->nodes;
+    RayStackEntry stack[rayStackSize];
+    int top = 0;
+    stack[top++] = {nodes[0].first, nodes[0].count, 0.0f};
+    while (top > 0) {
+        const RayStackEntry taken = stack[--top];
+        const float limit = reach();
+        if (taken.entry > limit)
+            continue;
+        if (taken.count != 0) {
+            if (!testLeaf(tree, triangles, points, ray, taken.first, taken.count, visit))
+                return false;
+            continue;
+        }
+        float e[2];
+        childEntries(&tree.bounds[taken.first], ray, limit, e[0], e[1]);
+        const int nearer = e[1] < e[0] ? 1 : 0;
+        for (const int j : {1 - nearer, nearer})
+            if (e[j] != miss)
+                stack[top++] = {nodes[taken.first + j].first, nodes[taken.first + j].count, e[j]};
+    }
+    return true;
+}
+
+// The walk of walkAlongRay over a fresh tree's wide nodes: of a node's entered children the
+// nearest is taken next without going through the stack, the others pushed.
+template <class Reach, class Visit>
+[[gnu::always_inline]] inline bool walkWideAlongRay(const ScalpMesh::FittedBvh& tree,
+                                                    const SlabRay& ray, const Reach& reach,
+                                                    const Visit& visit) {
+    const WideNode* wide = tree.packed.wide.data();
+    const TriangleLanes* lanes = tree.packed.lanes.data();
+    RayStackEntry stack[rayStackSize];
+    int top = 0;
+    RayStackEntry taken{0, 0, 0.0f};
+    for (;;) {
+        if (taken.count == 0) {
+            const WideNode& node = wide[taken.first];
+            float e[4];
+            // An empty slot's box at +inf is only entered along an axis the ray's rounding leaves
+            // unconstrained.
+            const int occupied = (node.first[0] != ~0u ? 1 : 0) | (node.first[1] != ~0u ? 2 : 0) |
+                                 (node.first[2] != ~0u ? 4 : 0) | (node.first[3] != ~0u ? 8 : 0);
+            int bits = wideEntries(node, ray, reach(), e) & occupied;
+            if (bits != 0) {
+                // The others pushed in slot order: the order they are taken in matters little,
+                // and sorting them mispredicts.
+                int nearest = __builtin_ctz(static_cast<unsigned>(bits));
+                for (bits &= bits - 1; bits != 0; bits &= bits - 1) {
+                    const int k = __builtin_ctz(static_cast<unsigned>(bits));
+                    const int pushed = e[k] < e[nearest] ? nearest : k;
+                    nearest = pushed == k ? nearest : k;
+                    // A tree larger than the cache misses on most lines it reads; fetching the
+                    // pushed children's now hides much of that.
+                    __builtin_prefetch(node.count[pushed] == 0
+                                           ? static_cast<const void*>(&wide[node.first[pushed]])
+                                           : &lanes[node.first[pushed]]);
+                    stack[top++] = {node.first[pushed], node.count[pushed], e[pushed]};
+                }
+                taken = {node.first[nearest], node.count[nearest], e[nearest]};
+                continue;
+            }
+        } else {
+            for (uint32_t k = 0; k < taken.count; k += 4) {
+                const TriangleLanes& group = lanes[taken.first + k / 4];
+                const uint32_t n = taken.count - k < 4 ? taken.count - k : 4;
+                if (!visit(n, group.triangle, rayHits4(group, ray)))
+                    return false;
+            }
+        }
+        // A box entered within the reach when pushed stays so while its entry is not beyond it.
+        do {
+            if (top == 0)
+                return true;
+            taken = stack[--top];
+        } while (taken.entry > reach());
+    }
+}
+
+// Walks a tree along the ray, children the ray enters sooner taken first, a child skipped when
+// the ray misses its box grown by the margin within reach() or enters it beyond. A box entered
+// within the reach when pushed stays so while its entry is not beyond the reach, so taking it
+// needs no second slab test. visit(n, triangles, hits) gets the hits on each group of up to four
+// triangles, and returns false to stop the walk, and then so does this function. Always inlined:
+// out of line, the walk reads its caller's reach through memory.
+template <class Reach, class Visit>
+[[gnu::always_inline]] inline bool
+walkAlongRay(const ScalpMesh::FittedBvh& tree, const std::vector<ScalpMesh::Triangle>& triangles,
+             const std::vector<Vec3f>& points, const SlabRay& ray, const Reach& reach,
+             const Visit& visit) {
+    if (!tree.packed.wide.empty())
+        return walkWideAlongRay(tree, ray, reach, visit);
+    return walkBinaryAlongRay(tree, triangles, points, ray, reach, visit);
 }
 
 } // namespace velloran::detail

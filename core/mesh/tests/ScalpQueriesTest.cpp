@@ -7,6 +7,8 @@
 #include "mesh/tests/bumpySphere.h"
 #include "mesh/tests/flatGrid.h"
 #include "mesh/tests/infinity.h"
+#include "mesh/tests/testRays.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,39 @@ TEST(ScalpQueries, RaysThroughSharedEdgesAndVerticesFollowTheTieRule) {
             EXPECT_EQ(t, expectedT);
         }
     }
+}
+
+// Every kind of ray answered from trees built and refitted at 1, 2 and 8 threads, the queries
+// run in parallel and first on each mesh: the same hit as the rule itself to the bit.
+TEST(ScalpQueries, EveryKindOfRayFollowsTheTieRuleAtAnyThreadCount) {
+    testkit::forRayMeshesAtThreadCounts(
+        [](const std::string& what, const ScalpMesh& mesh, bool refitted) {
+            SCOPED_TRACE(what);
+            const std::vector<testkit::TestRay> rays = testkit::raysOfEveryKind(mesh, 1500, 9);
+            std::vector<SurfacePoint> hits(rays.size());
+            std::vector<float> ts(rays.size(), -1.0f);
+            std::vector<char> found(rays.size());
+            parallelFor(0, rays.size(), [&](std::size_t i) {
+                found[i] = mesh.intersectRay(rays[i].origin, rays[i].direction, &hits[i], &ts[i]);
+            });
+            ASSERT_EQ(mesh.usesRefitTree(), refitted);
+            for (std::size_t i = 0; i < rays.size(); ++i) {
+                SCOPED_TRACE("ray " + std::to_string(i));
+                float expectedT = 0;
+                const SurfacePoint expected =
+                    hitInLeafOrder(mesh, rays[i].origin, rays[i].direction, expectedT);
+                ASSERT_EQ(found[i] != 0, expected.location.face >= 0);
+                if (!found[i])
+                    continue;
+                ASSERT_EQ(hits[i].location, expected.location)
+                    << describe(hits[i]) << " vs " << describe(expected);
+                ASSERT_EQ(std::bit_cast<uint32_t>(ts[i]), std::bit_cast<uint32_t>(expectedT));
+                ASSERT_EQ(hits[i].position, mesh.positionAt(expected.location));
+                ASSERT_EQ(hits[i].normal, mesh.normalAt(expected.location));
+            }
+        });
+    const ScalpMesh empty;
+    EXPECT_FALSE(empty.intersectRay({0, 0, 1}, {0, 0, -1}));
 }
 
 // The closest point by the rule itself, over the tree's node records and boxes: nearer child

@@ -4,6 +4,8 @@
 #include "mesh/tests/bumpySphere.h"
 #include "mesh/tests/flatGrid.h"
 #include "mesh/tests/infinity.h"
+#include "mesh/tests/testRays.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +20,9 @@ namespace {
 using testkit::inf;
 using testkit::makeBumpySphere;
 using testkit::makeGrid;
+using testkit::raysOfEveryKind;
 using testkit::TestRandom;
-
-struct TestRay {
-    Vec3f origin, direction;
-};
+using testkit::TestRay;
 
 // Rays from outside aimed at vertices and edge midpoints, and rays leaving the surface just
 // above a vertex as occlusion rays do, some along the surface.
@@ -145,6 +145,24 @@ TEST(ScalpRayHitsWithin, RaysThroughVerticesEdgesAndRimsOfTheBoxes) {
     rays.push_back({{-1, 5, 0}, {1, 0, 0}});
     expectSameAsNearestHits(grid, rays);
     expectSameAsNearestHits(single, rays);
+}
+
+// The same answers from trees built and refitted at 1, 2 and 8 threads, with the queries run in
+// parallel and first on each mesh, for rays of every kind.
+TEST(ScalpRayHitsWithin, EveryKindOfRayAtAnyThreadCount) {
+    testkit::forRayMeshesAtThreadCounts(
+        [](const std::string& what, const ScalpMesh& mesh, bool refitted) {
+            SCOPED_TRACE(what);
+            const std::vector<TestRay> rays = raysOfEveryKind(mesh, 600, 5);
+            std::vector<char> answers(rays.size());
+            parallelFor(0, rays.size(), [&](std::size_t i) {
+                answers[i] = mesh.rayHitsWithin(rays[i].origin, rays[i].direction, inf);
+            });
+            ASSERT_EQ(mesh.usesRefitTree(), refitted);
+            for (std::size_t i = 0; i < rays.size(); ++i)
+                ASSERT_EQ(answers[i] != 0, nearestByBruteForce(mesh, rays[i]) < inf) << "ray " << i;
+            expectSameAsNearestHits(mesh, rays);
+        });
 }
 
 TEST(ScalpRayHitsWithin, NothingToHit) {

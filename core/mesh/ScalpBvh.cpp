@@ -323,8 +323,9 @@ void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const ScalpMesh& mesh, ui
 }
 
 // The wide nodes of the tree: each inner node's children, an inner child replaced by its two
-// children, numbered breadth first from the root, and the leaves' triangle lanes in the order
-// their slots are met, so that a node's leaves lie side by side. Halving the levels a ray walks
+// children, numbered depth first from the root, and the leaves' triangle lanes in the order
+// their slots are met, so that a node's leaves lie side by side and a subtree's nodes and lanes
+// each in one stretch of memory. Halving the levels a ray walks
 // through halves its serial chain of box tests and cache misses (100k triangles: 33 nodes a ray
 // before).
 void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
@@ -337,14 +338,22 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
     constexpr uint32_t none = ~0u;
     std::vector<std::array<uint32_t, 4>> slots;
     std::vector<std::array<uint32_t, 4>> targets;
-    std::vector<uint32_t> source{0};
     std::vector<std::pair<uint32_t, uint32_t>> leaves; // binary node, its first lanes
     uint32_t laneCount = 0;
-    for (std::size_t w = 0; w < source.size(); ++w) {
+    struct Pending {
+        uint32_t node;         // binary inner node
+        uint32_t parent, slot; // the wide node and slot that refer to it; none for the root
+    };
+    std::vector<Pending> stack{{0, none, 0}};
+    while (!stack.empty()) {
+        const Pending pending = stack.back();
+        stack.pop_back();
+        const auto w = static_cast<uint32_t>(slots.size());
+        if (pending.parent != none)
+            targets[pending.parent][pending.slot] = w;
         std::array<uint32_t, 4> slot{none, none, none, none};
-        std::array<uint32_t, 4> target{none, none, none, none};
         int n = 0;
-        const Node& node = tree.nodes[source[w]];
+        const Node& node = tree.nodes[pending.node];
         for (uint32_t c = node.first; c < node.first + 2; ++c) {
             const Node& child = tree.nodes[c];
             if (child.count != 0) {
@@ -354,22 +363,22 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
             slot[n++] = child.first;
             slot[n++] = child.first + 1;
         }
+        slots.push_back(slot);
+        targets.push_back({none, none, none, none});
         for (int k = 0; k < n; ++k) {
             const Node& child = tree.nodes[slot[k]];
-            if (child.count == 0) {
-                target[k] = static_cast<uint32_t>(source.size());
-                source.push_back(slot[k]);
-                continue;
+            if (child.count != 0) {
+                targets[w][k] = laneCount;
+                leaves.push_back({slot[k], laneCount});
+                laneCount += (child.count + 3) / 4;
             }
-            target[k] = laneCount;
-            leaves.push_back({slot[k], laneCount});
-            laneCount += (child.count + 3) / 4;
         }
-        slots.push_back(slot);
-        targets.push_back(target);
+        for (int k = n - 1; k >= 0; --k)
+            if (tree.nodes[slot[k]].count == 0)
+                stack.push_back({slot[k], w, static_cast<uint32_t>(k)});
     }
     std::vector<detail::WideNode>& wide = packed.wide;
-    detail::resizeFresh(wide, source.size());
+    detail::resizeFresh(wide, slots.size());
     constexpr float far = std::numeric_limits<float>::infinity();
     parallelFor(
         0, wide.size(),

@@ -44,8 +44,8 @@ struct alignas(16) TriangleLanes {
 struct PackedBvh {
     std::vector<SiblingBoxes> siblings; // entry k: nodes 2k + 1 and 2k + 2
     std::vector<Vec3f> corners;         // three per entry of triangleOrder, in that order
-    std::vector<WideNode> wide;         // the root's first, then in breadth-first order;
-                                        // empty when the root is a leaf
+    std::vector<WideNode> wide;         // the root's first, then in depth-first order; empty
+                                        // when the root is a leaf
     std::vector<TriangleLanes> lanes;   // a leaf's in a row, leaves in the order of `wide`
 };
 

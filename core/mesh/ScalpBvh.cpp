@@ -260,6 +260,12 @@ std::shared_ptr<ScalpMesh::BvhTree> buildTree(const ScalpMesh& mesh) {
     return tree;
 }
 
+// A subtree of up to this many triangles is one leaf of the wide tree that rays walk: testing
+// two groups of four lanes costs less than the node above them (rays on 100k triangles 2.5x ->
+// 2.0x Embree's time, vertex occlusion 2.1x -> 1.9x; 1M triangles 1.9x -> 2.2x, where the
+// larger leaves' extra lines count more).
+constexpr uint32_t rayLeafSize = 8;
+
 // Subtrees this many levels below the root, and above, fit their two halves side by side.
 constexpr int parallelFitDepth = 6;
 
@@ -323,11 +329,11 @@ void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const ScalpMesh& mesh, ui
 }
 
 // The wide nodes of the tree: each inner node's children, an inner child replaced by its two
-// children, numbered depth first from the root, and the leaves' triangle lanes in the order
-// their slots are met, so that a node's leaves lie side by side and a subtree's nodes and lanes
-// each in one stretch of memory. Halving the levels a ray walks
-// through halves its serial chain of box tests and cache misses (100k triangles: 33 nodes a ray
-// before).
+// children, a subtree of up to rayLeafSize triangles taken as one leaf, numbered depth first from
+// the root, and the leaves' triangle lanes in the order their slots are met, so that a node's
+// leaves lie side by side and a subtree's nodes and lanes each in one stretch of memory. Halving
+// the levels a ray walks through halves its serial chain of box tests and cache misses (100k
+// triangles: 33 nodes a ray before).
 void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
                const ScalpMesh& mesh, detail::PackedBvh& packed) {
     if (tree.nodes[0].count != 0)
@@ -344,6 +350,17 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
         uint32_t node;         // binary inner node
         uint32_t parent, slot; // the wide node and slot that refer to it; none for the root
     };
+    // Each node's range of the tree order, which a leaf of the wide tree covers.
+    std::vector<Node> spans(tree.nodes.size());
+    for (std::size_t i = tree.nodes.size(); i-- > 0;) {
+        const Node& node = tree.nodes[i];
+        spans[i] = node.count != 0 ? node
+                                   : Node{spans[node.first].first,
+                                          spans[node.first].count + spans[node.first + 1].count};
+    }
+    const auto isLeaf = [&](uint32_t b) {
+        return tree.nodes[b].count != 0 || spans[b].count <= rayLeafSize;
+    };
     std::vector<Pending> stack{{0, none, 0}};
     while (!stack.empty()) {
         const Pending pending = stack.back();
@@ -355,26 +372,24 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
         int n = 0;
         const Node& node = tree.nodes[pending.node];
         for (uint32_t c = node.first; c < node.first + 2; ++c) {
-            const Node& child = tree.nodes[c];
-            if (child.count != 0) {
+            if (isLeaf(c)) {
                 slot[n++] = c;
                 continue;
             }
-            slot[n++] = child.first;
-            slot[n++] = child.first + 1;
+            slot[n++] = tree.nodes[c].first;
+            slot[n++] = tree.nodes[c].first + 1;
         }
         slots.push_back(slot);
         targets.push_back({none, none, none, none});
         for (int k = 0; k < n; ++k) {
-            const Node& child = tree.nodes[slot[k]];
-            if (child.count != 0) {
+            if (isLeaf(slot[k])) {
                 targets[w][k] = laneCount;
                 leaves.push_back({slot[k], laneCount});
-                laneCount += (child.count + 3) / 4;
+                laneCount += (spans[slot[k]].count + 3) / 4;
             }
         }
         for (int k = n - 1; k >= 0; --k)
-            if (tree.nodes[slot[k]].count == 0)
+            if (!isLeaf(slot[k]))
                 stack.push_back({slot[k], w, static_cast<uint32_t>(k)});
     }
     std::vector<detail::WideNode>& wide = packed.wide;
@@ -394,7 +409,7 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
                     out.hi[a][k] = hi[a];
                 }
                 out.first[k] = targets[w][k];
-                out.count[k] = b != none ? tree.nodes[b].count : 0;
+                out.count[k] = b != none && isLeaf(b) ? spans[b].count : 0;
             }
         },
         1024);
@@ -402,7 +417,7 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
     parallelFor(
         0, leaves.size(),
         [&](std::size_t k) {
-            const Node& leaf = tree.nodes[leaves[k].first];
+            const Node& leaf = spans[leaves[k].first];
             fillTriangleLanes(tree, mesh, leaf.first, leaf.count, &packed.lanes[leaves[k].second]);
         },
         1024);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace velloran {
 namespace {
@@ -60,6 +62,114 @@ void expectWellFormed(const ScalpMesh& mesh, const ScalpMesh::FittedBvh& fitted)
     }
     for (std::size_t t = 0; t < seen.size(); ++t)
         EXPECT_EQ(seen[t], 1) << "triangle " << t;
+}
+
+// Checks the packed copy that rays walk against the tree: under the root's wide node every entry
+// of the tree order lies in exactly one leaf, whose lanes hold a run of consecutive entries with
+// their triangles' corners (unused lanes repeating the last), every slot's box holds its
+// triangles' corners, inner slots refer to later nodes, and empty slots hold count 0, first ~0u
+// and the box at +inf.
+void expectWideTreeWellFormed(const ScalpMesh& mesh, const ScalpMesh::FittedBvh& fitted) {
+    const ScalpMesh::BvhTree& tree = *fitted.tree;
+    const detail::PackedBvh& packed = fitted.packed;
+    if (tree.nodes[0].count != 0) {
+        EXPECT_TRUE(packed.wide.empty());
+        return;
+    }
+    std::vector<uint32_t> entryOf(tree.triangleOrder.size());
+    for (uint32_t e = 0; e < entryOf.size(); ++e)
+        entryOf[tree.triangleOrder[e]] = e;
+    std::vector<int> seen(tree.triangleOrder.size(), 0);
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    // The triangles under wide node w, its slots checked on the way.
+    const auto trianglesUnder = [&](const auto& self, uint32_t w) -> std::vector<uint32_t> {
+        std::vector<uint32_t> all;
+        const detail::WideNode& node = packed.wide[w];
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE("wide node " + std::to_string(w) + " slot " + std::to_string(k));
+            if (node.first[k] == ~0u) {
+                EXPECT_EQ(node.count[k], 0u);
+                for (int a = 0; a < 3; ++a)
+                    EXPECT_TRUE(node.lo[a][k] == inf && node.hi[a][k] == inf);
+                continue;
+            }
+            std::vector<uint32_t> under;
+            if (node.count[k] == 0) {
+                EXPECT_GT(node.first[k], w);
+                under = self(self, node.first[k]);
+            } else {
+                for (uint32_t i = 0; i < (node.count[k] + 3) / 4 * 4; ++i) {
+                    const detail::TriangleLanes& lanes = packed.lanes[node.first[k] + i / 4];
+                    const uint32_t t = lanes.triangle[i % 4];
+                    if (i >= node.count[k]) {
+                        EXPECT_EQ(t, under.back());
+                        continue;
+                    }
+                    EXPECT_EQ(entryOf[t], entryOf[under.empty() ? t : under.front()] + i);
+                    const float(*rows[3])[4] = {lanes.a, lanes.b, lanes.c};
+                    for (int c = 0; c < 3; ++c) {
+                        const Vec3f& p = mesh.points()[mesh.triangles()[t][c]];
+                        EXPECT_EQ((Vec3f{rows[c][0][i % 4], rows[c][1][i % 4], rows[c][2][i % 4]}),
+                                  p);
+                    }
+                    ++seen[entryOf[t]];
+                    under.push_back(t);
+                }
+            }
+            for (const uint32_t t : under)
+                for (const int32_t index : mesh.triangles()[t]) {
+                    const Vec3f& p = mesh.points()[index];
+                    const float x[3] = {p.x, p.y, p.z};
+                    for (int a = 0; a < 3; ++a)
+                        EXPECT_TRUE(!(x[a] < node.lo[a][k]) && !(x[a] > node.hi[a][k]))
+                            << "triangle " << t;
+                }
+            all.insert(all.end(), under.begin(), under.end());
+        }
+        return all;
+    };
+    trianglesUnder(trianglesUnder, 0);
+    for (std::size_t e = 0; e < seen.size(); ++e)
+        EXPECT_EQ(seen[e], 1) << "entry " << e;
+}
+
+// Rows of every length from one leaf through merged leaves to many nodes, a leaf of 100
+// coincident triangles below the root, and a sphere built at 1 and at 8 threads, whose packed
+// copies are the same bytes.
+TEST(ScalpBvh, RaysWalkAPackedCopyOfTheWholeTree) {
+    for (int n = 1; n <= 40; ++n) {
+        SCOPED_TRACE("row of " + std::to_string(n));
+        const ScalpMesh row = makeRow(n);
+        expectWideTreeWellFormed(row, row.bvh());
+    }
+    std::vector<Vec3f> points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    std::vector<ScalpMesh::Triangle> triangles(100, {0, 1, 2});
+    for (int i = 1; i <= 20; ++i) {
+        const float x = static_cast<float>(i);
+        const int base = static_cast<int>(points.size());
+        points.insert(points.end(), {{x, 0, 0}, {x + 0.5f, 0, 0}, {x, 0.5f, 0}});
+        triangles.push_back({base, base + 1, base + 2});
+    }
+    const ScalpMesh clump(std::move(points), std::move(triangles));
+    expectWideTreeWellFormed(clump, clump.bvh());
+
+    const ScalpMesh sphere = makeBumpySphere(40, 50);
+    ScalpMesh::FittedBvh builds[2];
+    for (const int k : {0, 1}) {
+        setThreadCount(k == 0 ? 1 : 8);
+        buildBvh(sphere, builds[k]);
+        setThreadCount(0);
+        expectWideTreeWellFormed(sphere, builds[k]);
+    }
+    const detail::PackedBvh& one = builds[0].packed;
+    const detail::PackedBvh& eight = builds[1].packed;
+    ASSERT_EQ(one.wide.size(), eight.wide.size());
+    ASSERT_EQ(one.lanes.size(), eight.lanes.size());
+    EXPECT_EQ(std::memcmp(one.wide.data(), eight.wide.data(), one.wide.size() * sizeof one.wide[0]),
+              0);
+    EXPECT_EQ(
+        std::memcmp(one.lanes.data(), eight.lanes.data(), one.lanes.size() * sizeof one.lanes[0]),
+        0);
 }
 
 TEST(ScalpBvh, SmallMeshesAreOneLeaf) {

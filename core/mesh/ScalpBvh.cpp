@@ -260,12 +260,6 @@ std::shared_ptr<ScalpMesh::BvhTree> buildTree(const ScalpMesh& mesh) {
     return tree;
 }
 
-// A subtree of up to this many triangles is one leaf of the wide tree that rays walk: testing
-// two groups of four lanes costs less than the node above them (rays on 100k triangles 2.5x ->
-// 2.0x Embree's time, vertex occlusion 2.1x -> 1.9x; 1M triangles 1.9x -> 2.2x, where the
-// larger leaves' extra lines count more).
-constexpr uint32_t rayLeafSize = 8;
-
 // Subtrees this many levels below the root, and above, fit their two halves side by side.
 constexpr int parallelFitDepth = 6;
 
@@ -328,12 +322,13 @@ void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const ScalpMesh& mesh, ui
     }
 }
 
-// The wide nodes of the tree: each inner node's children, an inner child replaced by its two
-// children, a subtree of up to rayLeafSize triangles taken as one leaf, numbered depth first from
-// the root, and the leaves' triangle lanes in the order their slots are met, so that a node's
-// leaves lie side by side and a subtree's nodes and lanes each in one stretch of memory. Halving
-// the levels a ray walks through halves its serial chain of box tests and cache misses (100k
-// triangles: 33 nodes a ray before).
+// The wide nodes of the tree: the nodes down to three levels below each inner node, an inner
+// one replaced by its two children while the slots last, numbered depth first from the root, and
+// the leaves' triangle lanes in the order their slots are met, so that a node's leaves lie side
+// by side and a subtree's nodes and lanes each in one stretch of memory. A third of the levels
+// shortens a ray's serial chain of box tests and cache misses: 8 slots instead of 4 took rays
+// on 1M triangles from 2.0x to 1.6x Embree's time and vertex occlusion from 2.0x to 1.9x;
+// 16 slots were slower again, as were leaves merged up to 8 triangles.
 void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
                const ScalpMesh& mesh, detail::PackedBvh& packed) {
     if (tree.nodes[0].count != 0)
@@ -342,25 +337,16 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
     // of an inner slot, the first lanes of a leaf), in one serial pass over indices only; the
     // boxes and triangles are then copied in parallel.
     constexpr uint32_t none = ~0u;
-    std::vector<std::array<uint32_t, 4>> slots;
-    std::vector<std::array<uint32_t, 4>> targets;
+    using Slots = std::array<uint32_t, detail::wideSlots>;
+    std::vector<Slots> slots;
+    std::vector<Slots> targets;
     std::vector<std::pair<uint32_t, uint32_t>> leaves; // binary node, its first lanes
     uint32_t laneCount = 0;
     struct Pending {
         uint32_t node;         // binary inner node
         uint32_t parent, slot; // the wide node and slot that refer to it; none for the root
     };
-    // Each node's range of the tree order, which a leaf of the wide tree covers.
-    std::vector<Node> spans(tree.nodes.size());
-    for (std::size_t i = tree.nodes.size(); i-- > 0;) {
-        const Node& node = tree.nodes[i];
-        spans[i] = node.count != 0 ? node
-                                   : Node{spans[node.first].first,
-                                          spans[node.first].count + spans[node.first + 1].count};
-    }
-    const auto isLeaf = [&](uint32_t b) {
-        return tree.nodes[b].count != 0 || spans[b].count <= rayLeafSize;
-    };
+    const auto isLeaf = [&](uint32_t b) { return tree.nodes[b].count != 0; };
     std::vector<Pending> stack{{0, none, 0}};
     while (!stack.empty()) {
         const Pending pending = stack.back();
@@ -368,24 +354,32 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
         const auto w = static_cast<uint32_t>(slots.size());
         if (pending.parent != none)
             targets[pending.parent][pending.slot] = w;
-        std::array<uint32_t, 4> slot{none, none, none, none};
+        Slots slot;
+        slot.fill(none);
+        // The node's children, then level by level an inner slot replaced by its two children
+        // while there is room, so that the slots are the nodes of the next levels down.
         int n = 0;
         const Node& node = tree.nodes[pending.node];
-        for (uint32_t c = node.first; c < node.first + 2; ++c) {
-            if (isLeaf(c)) {
-                slot[n++] = c;
-                continue;
+        slot[n++] = node.first;
+        slot[n++] = node.first + 1;
+        for (int level = 2; level < detail::wideSlots; level *= 2)
+            for (int k = n - 1; k >= 0 && n < detail::wideSlots; --k) {
+                if (isLeaf(slot[k]))
+                    continue;
+                const uint32_t children = tree.nodes[slot[k]].first;
+                std::copy_backward(slot.begin() + k + 1, slot.begin() + n, slot.begin() + n + 1);
+                slot[k] = children;
+                slot[k + 1] = children + 1;
+                ++n;
             }
-            slot[n++] = tree.nodes[c].first;
-            slot[n++] = tree.nodes[c].first + 1;
-        }
         slots.push_back(slot);
-        targets.push_back({none, none, none, none});
+        targets.push_back(Slots{});
+        targets.back().fill(none);
         for (int k = 0; k < n; ++k) {
             if (isLeaf(slot[k])) {
                 targets[w][k] = laneCount;
                 leaves.push_back({slot[k], laneCount});
-                laneCount += (spans[slot[k]].count + 3) / 4;
+                laneCount += (tree.nodes[slot[k]].count + 3) / 4;
             }
         }
         for (int k = n - 1; k >= 0; --k)
@@ -399,7 +393,7 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
         0, wide.size(),
         [&](std::size_t w) {
             detail::WideNode& out = wide[w];
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < detail::wideSlots; ++k) {
                 const uint32_t b = slots[w][k];
                 const Box3f box = b == none ? Box3f{{far, far, far}, {far, far, far}} : bounds[b];
                 const float lo[3] = {box.min.x, box.min.y, box.min.z};
@@ -409,7 +403,7 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
                     out.hi[a][k] = hi[a];
                 }
                 out.first[k] = targets[w][k];
-                out.count[k] = b != none && isLeaf(b) ? spans[b].count : 0;
+                out.count[k] = b != none ? tree.nodes[b].count : 0;
             }
         },
         1024);
@@ -417,7 +411,7 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
     parallelFor(
         0, leaves.size(),
         [&](std::size_t k) {
-            const Node& leaf = spans[leaves[k].first];
+            const Node& leaf = tree.nodes[leaves[k].first];
             fillTriangleLanes(tree, mesh, leaf.first, leaf.count, &packed.lanes[leaves[k].second]);
         },
         1024);

@@ -19,14 +19,17 @@ struct alignas(64) SiblingBoxes {
     uint32_t count[2];
 };
 
-// Up to four nodes of a scalp tree, the children and grandchildren of one inner node, with
-// their boxes by axis so that a ray enters all four in one pass of four lanes. An empty slot
+// Slots of a wide node, a multiple of four.
+constexpr int wideSlots = 8;
+
+// Up to wideSlots nodes of a scalp tree, those down to three levels below one inner node, with
+// their boxes by axis so that a ray enters all of them in passes of four lanes. An empty slot
 // holds the box at +inf on every axis, which no ray enters, count 0 and first ~0u.
 struct alignas(64) WideNode {
-    float lo[3][4]; // per axis, per slot
-    float hi[3][4];
-    uint32_t first[4]; // leaf: its first TriangleLanes; inner: index of its wide node
-    uint32_t count[4]; // leaf: triangle count; inner or empty: 0
+    float lo[3][wideSlots]; // per axis, per slot
+    float hi[3][wideSlots];
+    uint32_t first[wideSlots]; // leaf: its first TriangleLanes; inner: index of its wide node
+    uint32_t count[wideSlots]; // leaf: triangle count; inner or empty: 0
 };
 
 // Up to four consecutive triangles of a leaf by lane, for a ray's test of four at once: their

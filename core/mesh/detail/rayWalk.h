@@ -82,21 +82,36 @@ inline void childEntries(const Box3f* children, const SlabRay& ray, float reach,
     entriesOfRows(axis, ray, reach, first, second);
 }
 
-// Where the ray enters the four boxes of a wide node, grown by the margin, within [0, reach]:
-// per box the steps of entriesOfRows. Returns the entered boxes as bits, slot k bit k.
-inline int wideEntries(const WideNode& node, const SlabRay& ray, float reach, float (&entry)[4]) {
-    Float4 tNear = broadcast(0.0f);
-    Float4 tFar = broadcast(reach);
-    for (int a = 0; a < 3; ++a) {
-        const Float4 lower =
-            (load4(node.lo[a]) + ray.lowMargin) * ray.inverse[a] - ray.originInverse[a];
-        const Float4 upper =
-            (load4(node.hi[a]) + ray.highMargin) * ray.inverse[a] - ray.originInverse[a];
-        tNear = max4(min4(lower, upper), tNear);
-        tFar = min4(max4(upper, lower), tFar);
+// Where the ray enters the boxes of a wide node, grown by the margin, within [0, reach]: per
+// box the steps of entriesOfRows, four slots a pass. Returns the entered boxes as bits, slot k
+// bit k.
+inline int wideEntries(const WideNode& node, const SlabRay& ray, float reach,
+                       float (&entry)[wideSlots]) {
+    int bits = 0;
+    for (int first = 0; first < wideSlots; first += 4) {
+        Float4 tNear = broadcast(0.0f);
+        Float4 tFar = broadcast(reach);
+        for (int a = 0; a < 3; ++a) {
+            const Float4 lower =
+                (load4(&node.lo[a][first]) + ray.lowMargin) * ray.inverse[a] - ray.originInverse[a];
+            const Float4 upper = (load4(&node.hi[a][first]) + ray.highMargin) * ray.inverse[a] -
+                                 ray.originInverse[a];
+            tNear = max4(min4(lower, upper), tNear);
+            tFar = min4(max4(upper, lower), tFar);
+        }
+        store4(&entry[first], tNear);
+        bits |= maskBits(~(tNear > tFar)) << first;
     }
-    store4(entry, tNear);
-    return maskBits(~(tNear > tFar));
+    return bits;
+}
+
+// The slots of a wide node that hold a node, as bits: an empty slot's box at +inf is entered
+// along an axis the ray's rounding leaves unconstrained, and within an infinite reach.
+inline int occupiedSlots(const WideNode& node) {
+    int bits = 0;
+    for (int k = 0; k < wideSlots; ++k)
+        bits |= node.first[k] != ~0u ? 1 << k : 0;
+    return bits;
 }
 
 // The ray's hits on four triangles by lane: each lane's arithmetic is that of
@@ -252,12 +267,8 @@ template <class Reach, class Visit>
     for (;;) {
         if (taken.count == 0) {
             const WideNode& node = wide[taken.first];
-            float e[4];
-            // An empty slot's box at +inf is only entered along an axis the ray's rounding leaves
-            // unconstrained.
-            const int occupied = (node.first[0] != ~0u ? 1 : 0) | (node.first[1] != ~0u ? 2 : 0) |
-                                 (node.first[2] != ~0u ? 4 : 0) | (node.first[3] != ~0u ? 8 : 0);
-            int bits = wideEntries(node, ray, reach(), e) & occupied;
+            float e[wideSlots];
+            int bits = wideEntries(node, ray, reach(), e) & occupiedSlots(node);
             if (bits != 0) {
                 // The others pushed in slot order: the order they are taken in matters little,
                 // and sorting them mispredicts.

@@ -85,7 +85,7 @@ void expectWideTreeWellFormed(const ScalpMesh& mesh, const ScalpMesh::FittedBvh&
     const auto trianglesUnder = [&](const auto& self, uint32_t w) -> std::vector<uint32_t> {
         std::vector<uint32_t> all;
         const detail::WideNode& node = packed.wide[w];
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < detail::wideSlots; ++k) {
             SCOPED_TRACE("wide node " + std::to_string(w) + " slot " + std::to_string(k));
             if (node.first[k] == ~0u) {
                 EXPECT_EQ(node.count[k], 0u);
@@ -133,7 +133,7 @@ void expectWideTreeWellFormed(const ScalpMesh& mesh, const ScalpMesh::FittedBvh&
         EXPECT_EQ(seen[e], 1) << "entry " << e;
 }
 
-// Rows of every length from one leaf through merged leaves to many nodes, a leaf of 100
+// Rows of every length from one leaf through partly filled wide nodes to many, a leaf of 100
 // coincident triangles below the root, and a sphere built at 1 and at 8 threads, whose packed
 // copies are the same bytes.
 TEST(ScalpBvh, RaysWalkAPackedCopyOfTheWholeTree) {

@@ -301,19 +301,18 @@ const ScalpMesh::FittedBvh& noTree() {
 }
 
 // A leaf's triangles [first, first + count) of the tree order as rows of four lanes, from
-// lanes[0] on.
-void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const ScalpMesh& mesh, uint32_t first,
-                       uint32_t count, detail::TriangleLanes* lanes) {
-    const auto& triangles = mesh.triangles();
-    const auto& points = mesh.points();
+// lanes[0] on, their corners read in order from the packed corners rather than gathered through
+// the triangles.
+void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const std::vector<Vec3f>& corners,
+                       uint32_t first, uint32_t count, detail::TriangleLanes* lanes) {
     for (uint32_t start = first; start < first + count; start += 4, ++lanes) {
         const uint32_t last = std::min(first + count, start + 4) - 1;
         for (uint32_t i = 0; i < 4; ++i) {
-            const uint32_t t = tree.triangleOrder[std::min(start + i, last)];
-            lanes->triangle[i] = t;
+            const uint32_t entry = std::min(start + i, last);
+            lanes->triangle[i] = tree.triangleOrder[entry];
             float(*rows[3])[4] = {lanes->a, lanes->b, lanes->c};
             for (int corner = 0; corner < 3; ++corner) {
-                const Vec3f& p = points[static_cast<std::size_t>(triangles[t][corner])];
+                const Vec3f& p = corners[3 * std::size_t{entry} + static_cast<std::size_t>(corner)];
                 rows[corner][0][i] = p.x;
                 rows[corner][1][i] = p.y;
                 rows[corner][2][i] = p.z;
@@ -330,7 +329,7 @@ void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const ScalpMesh& mesh, ui
 // on 1M triangles from 2.0x to 1.6x Embree's time and vertex occlusion from 2.0x to 1.9x;
 // 16 slots were slower again, as were leaves merged up to 8 triangles.
 void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
-               const ScalpMesh& mesh, detail::PackedBvh& packed) {
+               detail::PackedBvh& packed) {
     if (tree.nodes[0].count != 0)
         return;
     // The binary nodes in each wide node's slots, and what each slot refers to (the wide node
@@ -412,7 +411,8 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
         0, leaves.size(),
         [&](std::size_t k) {
             const Node& leaf = tree.nodes[leaves[k].first];
-            fillTriangleLanes(tree, mesh, leaf.first, leaf.count, &packed.lanes[leaves[k].second]);
+            fillTriangleLanes(tree, packed.corners, leaf.first, leaf.count,
+                              &packed.lanes[leaves[k].second]);
         },
         1024);
 }
@@ -453,7 +453,7 @@ detail::PackedBvh packTree(const ScalpMesh::BvhTree& tree, const std::vector<Box
                 packed.corners[3 * k + c] = points[static_cast<std::size_t>(tri[c])];
         },
         4096);
-    widenTree(tree, bounds, mesh, packed);
+    widenTree(tree, bounds, packed);
     return packed;
 }
 

@@ -204,7 +204,9 @@ struct RayStackEntry {
                            // triangle count, or an inner node and 0
     float entry;           // where the ray enters the node's box
 };
-constexpr int rayStackSize = 64;
+// Median splits keep the binary tree at most 32 levels deep, 11 levels of wide nodes that push
+// all but one of their slots.
+constexpr int rayStackSize = (wideSlots - 1) * 11 + 1;
 
 // Calls visit(n, triangles, hits) for every group of up to four entries of a binary leaf, with
 // the corners of a fresh tree's packed copy or gathered from the mesh for a refit. visit returns

@@ -34,8 +34,8 @@ struct alignas(64) WideNode {
 
 // Up to four consecutive triangles of a leaf by lane, for a ray's test of four at once: their
 // corners per axis and their indices. Loaded as rows instead of gathered from corners and the
-// tree order, which took a third of a ray's time on 100k triangles. Unused lanes repeat the last
-// triangle.
+// tree order, whose gathers and misses were a fifth of a ray's time on 100k triangles. Unused
+// lanes repeat the last triangle.
 struct alignas(16) TriangleLanes {
     float a[3][4]; // per axis, per lane
     float b[3][4];

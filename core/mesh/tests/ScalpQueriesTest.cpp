@@ -2,6 +2,7 @@
 #include "mesh/ScalpMesh.h"
 #include "mesh/detail/RegionSearch.h"
 #include "mesh/detail/packedWalk.h"
+#include "mesh/detail/rayWalk.h"
 #include "mesh/triangleQueries.h"
 
 #include "mesh/tests/bumpySphere.h"
@@ -17,6 +18,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <thread>
 
 namespace velloran {
@@ -326,6 +328,89 @@ SurfacePoint closestByTheRule(const ScalpMesh& mesh, const Vec3f& p, float maxDi
     return s;
 }
 
+// The corners of four random triangles in [-1, 1]³, some degenerate by the round: two corners
+// together, the three on a line, or all three at one point.
+std::vector<Vec3f> fourTrianglesOfEveryShape(TestRandom& random, int round) {
+    const auto point = [&] {
+        return Vec3f{random.between(-1, 1), random.between(-1, 1), random.between(-1, 1)};
+    };
+    std::vector<Vec3f> corners;
+    for (int t = 0; t < 4; ++t) {
+        const Vec3f a = point();
+        Vec3f b = point();
+        Vec3f c = point();
+        if ((round + t) % 11 == 0)
+            b = a;
+        if ((round + t) % 13 == 0)
+            c = a + (b - a) * 0.5f;
+        if ((round + t) % 17 == 0)
+            b = c = a;
+        corners.insert(corners.end(), {a, b, c});
+    }
+    return corners;
+}
+
+// A ray's test of four triangles at once, from gathered corners and from packed lanes, must give
+// each triangle's one-at-a-time hit bit for bit, and say whether the hit lies in the triangle's
+// box grown by the margin as withinTriangleBox does: triangles of every shape (degenerate ones
+// included) against rays through their corners, edges and faces, some grazing them, with no
+// margin (so that rounding puts hits on a box's faces on either side) and with a small one.
+TEST(ScalpQueries, FourRayHitsAtOnceKeepTheBitsOfOne) {
+    TestRandom random(67);
+    const auto point = [&](float r) {
+        return Vec3f{random.between(-r, r), random.between(-r, r), random.between(-r, r)};
+    };
+    int inside = 0, outside = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const std::vector<Vec3f> corners = fourTrianglesOfEveryShape(random, round);
+        const Vec3f* chosen = &corners[3 * static_cast<std::size_t>(round % 4)];
+        const float u = random.next(), v = random.next() * (1 - u);
+        const Vec3f targets[] = {chosen[round % 3], (chosen[0] + chosen[1]) * 0.5f,
+                                 blendCorners(chosen[0], chosen[1], chosen[2], u, v)};
+        const Vec3f target = targets[round / 4 % 3];
+        // Every fifth ray nearly in the chosen triangle's plane.
+        const Vec3f along = round % 5 == 0 ? (chosen[1] - chosen[0]) + point(1e-3f) : point(1.0f);
+        const Vec3f origin = target - along * 2.0f;
+        const Vec3f direction = along * random.between(0.5f, 2.0f);
+        const uint32_t n = 1 + static_cast<uint32_t>(round / 3 % 4);
+        detail::TriangleLanes lanes;
+        for (uint32_t i = 0; i < 4; ++i) {
+            const Vec3f* c = &corners[3 * std::min(i, n - 1)];
+            lanes.triangle[i] = i;
+            float(*rows[3])[4] = {lanes.a, lanes.b, lanes.c};
+            for (int j = 0; j < 3; ++j) {
+                rows[j][0][i] = c[j].x;
+                rows[j][1][i] = c[j].y;
+                rows[j][2][i] = c[j].z;
+            }
+        }
+        const float m = round % 2 == 0 ? 0.0f : 1e-6f;
+        const detail::SlabRay ray(origin, direction, length(direction), m);
+        const detail::RayHits4 gathered = detail::rayHits4(corners.data(), n, ray);
+        const detail::RayHits4 packed = detail::rayHits4(lanes, ray);
+        for (uint32_t i = 0; i < n; ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + " lane " + std::to_string(i));
+            const Vec3f* c = &corners[3 * i];
+            const RayTriangleHit one = intersectRayTriangle(origin, direction, c[0], c[1], c[2]);
+            for (const detail::RayHits4* h : {&gathered, &packed}) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(h->t[i]), std::bit_cast<uint32_t>(one.t));
+                if (one.t < 0.0f)
+                    continue;
+                ASSERT_EQ(std::bit_cast<uint32_t>(h->u[i]), std::bit_cast<uint32_t>(one.u));
+                ASSERT_EQ(std::bit_cast<uint32_t>(h->v[i]), std::bit_cast<uint32_t>(one.v));
+                ASSERT_EQ((h->inBox >> i & 1) != 0,
+                          withinTriangleBox(origin + direction * one.t, c[0], c[1], c[2], m));
+            }
+            if (one.t >= 0.0f)
+                ++(withinTriangleBox(origin + direction * one.t, c[0], c[1], c[2], m) ? inside
+                                                                                      : outside);
+        }
+    }
+    // Both answers of the box test were met.
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(outside, 10);
+}
+
 // A leaf's triangles four at a time must give each triangle's one-at-a-time candidate bit for
 // bit, whatever Voronoi region holds the closest point: triangles of every shape (degenerate
 // ones included) against points near their corners, edges and face, in every lane and for leaves
@@ -337,19 +422,7 @@ TEST(ScalpQueries, FourTrianglesAtOnceKeepTheBitsOfOne) {
     };
     uint64_t regions[7] = {};
     for (int round = 0; round < 4000; ++round) {
-        std::vector<Vec3f> corners;
-        for (int t = 0; t < 4; ++t) {
-            const Vec3f a = point(1.0f);
-            Vec3f b = point(1.0f);
-            Vec3f c = point(1.0f);
-            if ((round + t) % 11 == 0)
-                b = a; // two corners together
-            if ((round + t) % 13 == 0)
-                c = a + (b - a) * 0.5f; // a straight line
-            if ((round + t) % 17 == 0)
-                b = c = a; // a point
-            corners.insert(corners.end(), {a, b, c});
-        }
+        const std::vector<Vec3f> corners = fourTrianglesOfEveryShape(random, round);
         // Near a corner, an edge's middle or the face's centre of one triangle, or anywhere.
         const Vec3f* chosen = &corners[3 * static_cast<std::size_t>(round % 4)];
         const Vec3f near[] = {chosen[0],

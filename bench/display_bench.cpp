@@ -16,9 +16,10 @@
 //
 // The overlays on one thread, as the display builds them: the guide group of 10,000 guides of
 // 16 points with the default smoothing and dots, rebuilt for a new guides version as during a
-// stroke (goal without tubes under 8 ms, half a 60 Hz frame; with tubes reported), and the flow
-// drawing on a 100,000-vertex scalp with 500 pins on 20 lines and 20 sinks, whose field ticks
-// run beside the same closest-point queries alone (ticksVsFloor, goal <= 1.3x).
+// stroke (goal without tubes under 8 ms, half a 60 Hz frame; with tubes, and with every guide
+// moved, reported), and the flow drawing on a 100,000-vertex scalp with 500 pins on 20 lines
+// and 20 sinks, whose field ticks run beside the same closest-point queries alone
+// (ticksVsFloor, goal <= 1.3x).
 //
 // The mesh layers at 1 thread and all threads, each fill beside a parallel memcpy of the bytes
 // it writes into a buffer already in memory (vsMemcpy) and into fresh memory (vsFreshMemcpy,
@@ -626,8 +627,9 @@ void BM_ClumpLines(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lod.selection().clumpLines.size());
 }
 
-// 10,000 guides of 16 points in 100 root groups, each a gentle arc off a 100 x 100 grid.
-std::shared_ptr<const GuideHierarchy> guideFixture() {
+// 10,000 guides of 16 points in 100 root groups, each a gentle arc off a 100 x 100 grid moved
+// up by lift.
+std::shared_ptr<const GuideHierarchy> guideFixture(float lift) {
     auto h = std::make_shared<GuideHierarchy>();
     for (uint32_t g = 1; g <= 100; ++g)
         h->addGroup("group" + std::to_string(g), 0);
@@ -637,24 +639,31 @@ std::shared_ptr<const GuideHierarchy> guideFixture() {
         const float z = 0.01f * static_cast<float>(i / 100);
         for (uint64_t j = 0; j < 16; ++j) {
             const float t = static_cast<float>(j) / 15.0f;
-            points[j] = {x + 0.02f * t * t, 0.1f * t, z + 0.01f * t};
+            points[j] = {x + 0.02f * t * t, lift + 0.1f * t, z + 0.01f * t};
         }
         h->addGuide(static_cast<uint32_t>(1 + i % 100), std::move(points), TubeSpec{}, i + 1);
     }
     return h;
 }
 
+// With moved, the guides alternate between two heights: every guide changes at every build,
+// as when the whole groom is moved, where otherwise a stroke moves a few.
 void BM_BuildGuides(benchmark::State& state) {
-    static const std::shared_ptr<const GuideHierarchy> hierarchy = guideFixture();
+    static const std::shared_ptr<const GuideHierarchy> hierarchies[2] = {guideFixture(0.0f),
+                                                                         guideFixture(0.001f)};
+    const bool moved = state.range(1) != 0;
     const ThreadScope threads(1);
     DisplayInputs inputs;
-    inputs.hierarchy = hierarchy;
+    inputs.hierarchy = hierarchies[0];
     DisplaySettings settings;
     settings.showTubes = state.range(0) != 0;
     DisplayBuilder builder;
     builder.build(inputs, settings);
+    uint64_t at = 0;
     for (auto _ : state) {
         ++inputs.guidesVersion;
+        if (moved)
+            inputs.hierarchy = hierarchies[++at % 2];
         benchmark::DoNotOptimize(&builder.build(inputs, settings));
     }
     state.counters["curveVertices"] = static_cast<double>(builder.layer(7).vertexCount);
@@ -1016,7 +1025,10 @@ BENCHMARK(BM_LodUpdateSameView)->Apply(lodArgs)->UseRealTime()->Unit(benchmark::
 BENCHMARK(BM_LodUpdateZoom)->Apply(lodArgs)->UseRealTime();
 BENCHMARK(BM_LodLineIndices)->Apply(lodTimedArgs);
 BENCHMARK(BM_ClumpLines)->Apply(lodTimedArgs);
-BENCHMARK(BM_BuildGuides)->Arg(0)->Arg(1)->ArgName("tubes")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildGuides)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"tubes", "moved"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlowArrowLines)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_InstanceMarkersAndMeshes)->Apply(instanceArgs);
 BENCHMARK(BM_ScaleMeshGeometry)->Apply(meshFillArgs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/DisplayFrame.h"
+#include "display/detail/GuideCurveCache.h"
 #include "mesh/ScaleMeshCache.h"
 
 #include <array>
@@ -105,6 +106,8 @@ private:
     // The clump centres last hashed into group 2's key, held so their address is not reused.
     std::shared_ptr<const std::vector<Vec3f>> clumpCenters_;
     uint64_t clumpCentersHash_ = 0;
+    // Group 2: the last build's guide curves, reused for the guides that did not move.
+    detail::GuideCurveCache guideCurves_;
     // Group 1. The sets are held, so an address seen last time is never another set's.
     std::shared_ptr<const InstanceSet> instanceSource_;
     uint64_t placedIdentity_ = 0; // the strands' serial at the last call with instances

@@ -2,13 +2,13 @@
 
 #include "display/DisplayGeometry.h"
 #include "display/DisplayInputs.h"
+#include "display/detail/GuideCurveCache.h"
 #include "display/detail/guideCurveSegments.h"
 #include "display/detail/hsvSectors.h"
 #include "display/guideColors.h"
 #include "display/parseGroupColors.h"
 #include "display/parseNameSet.h"
 #include "guides/GuideHierarchy.h"
-#include "strands/Polyline.h"
 #include "strands/clamp01.h"
 #include "strands/hash.h"
 
@@ -139,22 +139,15 @@ Vec3f guideColor(const GuideDrawing& d, const HierarchyGuide& guide, const Group
 // Mode 1: the first and last candidate; mode 2: every stride-th, the first and the last. The
 // candidates are, in mode 2 with a count, the drawn curve resampled into count + 1 points, else
 // the guide's own points.
-void appendGuideDots(const GuideDrawing& d, const HierarchyGuide& guide,
-                     const DisplayGeometry& lines, uint64_t firstVertex, uint64_t curvePoints,
-                     const Vec3f& color, std::vector<Vec3f>& curve, std::vector<Vec3f>& resampled,
-                     GuidePoints& dots) {
+void appendGuideDots(const GuideDrawing& d, std::size_t index, const HierarchyGuide& guide,
+                     const DisplayGeometry& lines, const Vec3f& color,
+                     detail::GuideCurveCache& curves, GuidePoints& dots) {
     const int mode = d.settings.guidePoints;
     const Vec3f* candidates = guide.points.data();
     uint64_t n = guide.points.size();
     if (mode == 2 && d.count > 0) {
-        curve.resize(curvePoints);
-        const float* p = lines.positions.data() + 3 * firstVertex;
-        for (uint64_t i = 0; i < curvePoints; ++i)
-            curve[i] = {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
         n = static_cast<uint64_t>(d.count) + 1;
-        resampled.resize(n);
-        resamplePolylineInto(curve.data(), curve.size(), resampled.data(), n, 1.0f);
-        candidates = resampled.data();
+        candidates = curves.dotCandidates(index, lines);
     }
     for (uint64_t i = 0; i < n; ++i) {
         const bool end = i == 0 || i + 1 == n;
@@ -165,8 +158,8 @@ void appendGuideDots(const GuideDrawing& d, const HierarchyGuide& guide,
     }
 }
 
-void appendGuides(GuideDrawing& d, DisplayGeometry& lines, DisplayGeometry& mesh,
-                  GuidePoints& dots) {
+void appendGuides(GuideDrawing& d, detail::GuideCurveCache& curves, DisplayGeometry& lines,
+                  DisplayGeometry& mesh, GuidePoints& dots) {
     const DisplaySettings& s = d.settings;
     const std::vector<HierarchyGuide>& guides = d.hierarchy.guides;
     if (s.showGuides && s.guidePoints == 2) {
@@ -189,9 +182,8 @@ void appendGuides(GuideDrawing& d, DisplayGeometry& lines, DisplayGeometry& mesh
     }
     // Groups are few and looked up linearly: once per group, not per guide.
     std::unordered_map<uint32_t, GroupDrawing> groups;
-    std::vector<Vec3f> curve;
-    std::vector<Vec3f> resampled;
-    for (const HierarchyGuide& guide : guides) {
+    for (std::size_t index = 0; index < guides.size(); ++index) {
+        const HierarchyGuide& guide = guides[index];
         auto [at, isNew] = groups.try_emplace(guide.group);
         if (isNew)
             at->second = groupDrawing(d, guide.group);
@@ -204,7 +196,7 @@ void appendGuides(GuideDrawing& d, DisplayGeometry& lines, DisplayGeometry& mesh
             continue;
         const Vec3f color = guideColor(d, guide, group);
         const uint64_t first = lines.vertexCount();
-        const uint64_t added = lines.addSmoothedPolyline(guide.points, d.segments);
+        const uint64_t added = curves.addCurve(index, guide.points, lines);
         lines.colors.resize(4 * (first + added));
         for (uint64_t v = first; v < first + added; ++v) {
             float* c = lines.colors.data() + 4 * v;
@@ -214,7 +206,7 @@ void appendGuides(GuideDrawing& d, DisplayGeometry& lines, DisplayGeometry& mesh
             c[3] = 1.0f;
         }
         if (s.guidePoints != 0)
-            appendGuideDots(d, guide, lines, first, added, color, curve, resampled, dots);
+            appendGuideDots(d, index, guide, lines, color, curves, dots);
     }
 }
 
@@ -246,7 +238,11 @@ void DisplayBuilder::buildGuides(const DisplayInputs& inputs, const DisplaySetti
     GuidePoints& dots = frame_.guidePoints;
     dots.positions.clear();
     dots.colors.clear();
-    if (inputs.hierarchy && (settings.showGuides || settings.showTubes)) {
+    const bool drawn = inputs.hierarchy && (settings.showGuides || settings.showTubes);
+    const bool candidates = settings.guidePoints == 2 && count > 0;
+    guideCurves_.begin(drawn ? inputs.hierarchy->guides.size() : 0, segments,
+                       candidates ? static_cast<std::size_t>(count) + 1 : 0);
+    if (drawn) {
         GuideDrawing drawing{*inputs.hierarchy, settings};
         drawing.segments = segments;
         drawing.count = count;
@@ -257,7 +253,7 @@ void DisplayBuilder::buildGuides(const DisplayInputs& inputs, const DisplaySetti
         drawing.hidden = parseNameSet(settings.hiddenGroups);
         drawing.groupColors = parseGroupColors(settings.groupColors);
         drawing.hasAttributes = inputs.hierarchy->hasAttributes();
-        appendGuides(drawing, lines, mesh, dots);
+        appendGuides(drawing, guideCurves_, lines, mesh, dots);
     }
     if (inputs.clumpCenters) {
         for (const Vec3f& c : *inputs.clumpCenters) {
@@ -267,6 +263,7 @@ void DisplayBuilder::buildGuides(const DisplayInputs& inputs, const DisplaySetti
     }
     lines.overlay = true;
     storeLayer(guideCurvesLayer, std::move(lines));
+    guideCurves_.finish(frame_.layers[guideCurvesLayer].geometry);
     storeLayer(guideTubesLayer, std::move(mesh));
 }
 

@@ -14,12 +14,12 @@
 // the same strands into a new list as lineIndices returns one (vsWriteIndices, goal <= 1.5x; and
 // into a kept buffer, vsWriteInPlace), an update under the same view under 1 ms at all threads.
 //
-// The overlays on one thread, as the display builds them: the guide group of 10,000 guides of
-// 16 points with the default smoothing and dots, rebuilt for a new guides version as during a
-// stroke (goal without tubes under 8 ms, half a 60 Hz frame; with tubes, and with every guide
-// moved, reported), and the flow drawing on a 100,000-vertex scalp with 500 pins on 20 lines
-// and 20 sinks, whose field ticks run beside the same closest-point queries alone
-// (ticksVsFloor, goal <= 1.3x).
+// The overlays as the display builds them: the guide group of 10,000 guides of 16 points with
+// the default smoothing and dots, rebuilt for a new guides version as during a stroke (goal
+// without tubes under 8 ms at one thread, half a 60 Hz frame; with tubes, with every guide
+// moved and at 8 threads, reported), and on one thread the flow drawing on a
+// 100,000-vertex scalp with 500 pins on 20 lines and 20 sinks, whose field ticks run beside
+// the same closest-point queries alone (ticksVsFloor, goal <= 1.3x).
 //
 // The mesh layers at 1 thread and all threads, each fill beside a parallel memcpy of the bytes
 // it writes into a buffer already in memory (vsMemcpy) and into fresh memory (vsFreshMemcpy,
@@ -652,7 +652,7 @@ void BM_BuildGuides(benchmark::State& state) {
     static const std::shared_ptr<const GuideHierarchy> hierarchies[2] = {guideFixture(0.0f),
                                                                          guideFixture(0.001f)};
     const bool moved = state.range(1) != 0;
-    const ThreadScope threads(1);
+    const ThreadScope threads(state.range(2));
     DisplayInputs inputs;
     inputs.hierarchy = hierarchies[0];
     DisplaySettings settings;
@@ -1026,8 +1026,8 @@ BENCHMARK(BM_LodUpdateZoom)->Apply(lodArgs)->UseRealTime();
 BENCHMARK(BM_LodLineIndices)->Apply(lodTimedArgs);
 BENCHMARK(BM_ClumpLines)->Apply(lodTimedArgs);
 BENCHMARK(BM_BuildGuides)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"tubes", "moved"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 8}})
+    ->ArgNames({"tubes", "moved", "threads"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlowArrowLines)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_InstanceMarkersAndMeshes)->Apply(instanceArgs);

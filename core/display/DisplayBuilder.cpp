@@ -87,10 +87,14 @@ bool DisplayBuilder::groupChanged(uint32_t g, uint64_t key) {
 }
 
 void DisplayBuilder::storeLayer(uint32_t i, DisplayGeometry geometry) {
+    storeLayer(i, std::make_shared<const DisplayGeometry>(std::move(geometry)));
+}
+
+void DisplayBuilder::storeLayer(uint32_t i, std::shared_ptr<const DisplayGeometry> geometry) {
     DisplayLayer& l = frame_.layers[i];
-    l.vertexCount = geometry.vertexCount();
-    l.hasContent = !geometry.isEmpty();
-    l.geometry = std::make_shared<const DisplayGeometry>(std::move(geometry));
+    l.vertexCount = geometry->vertexCount();
+    l.hasContent = !geometry->isEmpty();
+    l.geometry = std::move(geometry);
     l.colors.reset();
     l.geometryChanged = true;
     l.changes.reset();

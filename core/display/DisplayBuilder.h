@@ -66,8 +66,9 @@ public:
     const DisplaySourceState& sourceState(uint32_t i) const { return sourceStates_[i]; }
 
     // Makes the geometry layer i's (shared), drops its colours and changes, marks it changed
-    // and forgets its source.
+    // and forgets its source. The shared form takes geometry already shared (not null).
     void storeLayer(uint32_t i, DisplayGeometry geometry);
+    void storeLayer(uint32_t i, std::shared_ptr<const DisplayGeometry> geometry);
     // storeLayer for a layer drawn from StrandLines, telling the renderer what it may keep:
     // an empty geometry with keepWhenEmpty leaves the buffers of a layer that held strands
     // (keepPrevious the first time); lines of the strand set the layer already holds give an

@@ -11,6 +11,7 @@
 #include "guides/GuideHierarchy.h"
 #include "strands/clamp01.h"
 #include "strands/hash.h"
+#include "strands/parallelFor.h"
 
 #include <algorithm>
 #include <array>
@@ -139,15 +140,15 @@ Vec3f guideColor(const GuideDrawing& d, const HierarchyGuide& guide, const Group
 // Mode 1: the first and last candidate; mode 2: every stride-th, the first and the last. The
 // candidates are, in mode 2 with a count, the drawn curve resampled into count + 1 points, else
 // the guide's own points.
-void appendGuideDots(const GuideDrawing& d, std::size_t index, const HierarchyGuide& guide,
-                     const DisplayGeometry& lines, const Vec3f& color,
-                     detail::GuideCurveCache& curves, GuidePoints& dots) {
+void appendGuideDots(const GuideDrawing& d, std::size_t index, const Vec3f& color,
+                     const detail::GuideCurveCache& curves, GuidePoints& dots) {
     const int mode = d.settings.guidePoints;
-    const Vec3f* candidates = guide.points.data();
-    uint64_t n = guide.points.size();
+    const std::vector<Vec3f>& points = d.hierarchy.guides[index].points;
+    const Vec3f* candidates = points.data();
+    uint64_t n = points.size();
     if (mode == 2 && d.count > 0) {
         n = static_cast<uint64_t>(d.count) + 1;
-        candidates = curves.dotCandidates(index, lines);
+        candidates = curves.dotCandidates(index);
     }
     for (uint64_t i = 0; i < n; ++i) {
         const bool end = i == 0 || i + 1 == n;
@@ -157,6 +158,16 @@ void appendGuideDots(const GuideDrawing& d, std::size_t index, const HierarchyGu
         }
     }
 }
+
+// One guide's curve in the lines.
+struct DrawnCurve {
+    std::size_t guide = 0;
+    Vec3f color;
+    detail::GuideCurveCache::Placement at;
+};
+
+// Curves of this many guides per task of the colour fill.
+constexpr std::size_t curvesPerTask = 64;
 
 void appendGuides(GuideDrawing& d, detail::GuideCurveCache& curves, DisplayGeometry& lines,
                   DisplayGeometry& mesh, GuidePoints& dots) {
@@ -168,20 +179,9 @@ void appendGuides(GuideDrawing& d, detail::GuideCurveCache& curves, DisplayGeome
             candidates += d.count > 0 ? static_cast<uint64_t>(d.count) + 1 : g.points.size();
         d.stride = std::max<uint64_t>(1, (candidates + guideDotBudget - 1) / guideDotBudget);
     }
-    if (s.showGuides) {
-        // One allocation per array for the whole layer.
-        uint64_t points = 0;
-        for (const HierarchyGuide& g : guides) {
-            const uint64_t n = g.points.size();
-            points +=
-                d.segments >= 2 && n >= 3 ? (n - 1) * static_cast<uint64_t>(d.segments) + 1 : n;
-        }
-        lines.positions.reserve(3 * points);
-        lines.colors.reserve(4 * points);
-        lines.indices.reserve(2 * points);
-    }
     // Groups are few and looked up linearly: once per group, not per guide.
     std::unordered_map<uint32_t, GroupDrawing> groups;
+    std::vector<DrawnCurve> drawn;
     for (std::size_t index = 0; index < guides.size(); ++index) {
         const HierarchyGuide& guide = guides[index];
         auto [at, isNew] = groups.try_emplace(guide.group);
@@ -194,20 +194,25 @@ void appendGuides(GuideDrawing& d, detail::GuideCurveCache& curves, DisplayGeome
             mesh.addGuideTube(guide, d.hierarchy.widthScale());
         if (!s.showGuides || guide.points.size() < 2)
             continue;
-        const Vec3f color = guideColor(d, guide, group);
-        const uint64_t first = lines.vertexCount();
-        const uint64_t added = curves.addCurve(index, guide.points, lines);
-        lines.colors.resize(4 * (first + added));
-        for (uint64_t v = first; v < first + added; ++v) {
-            float* c = lines.colors.data() + 4 * v;
-            c[0] = color.x;
-            c[1] = color.y;
-            c[2] = color.z;
-            c[3] = 1.0f;
-        }
-        if (s.guidePoints != 0)
-            appendGuideDots(d, index, guide, lines, color, curves, dots);
+        drawn.push_back({index, guideColor(d, guide, group), curves.place(index, guide.points)});
     }
+    curves.write(lines);
+    parallelFor(
+        0, drawn.size(),
+        [&](std::size_t k) {
+            const DrawnCurve& c = drawn[k];
+            float* rgba = lines.colors.data() + 4 * c.at.firstVertex;
+            for (uint64_t v = 0; v < c.at.vertexCount; ++v, rgba += 4) {
+                rgba[0] = c.color.x;
+                rgba[1] = c.color.y;
+                rgba[2] = c.color.z;
+                rgba[3] = 1.0f;
+            }
+        },
+        curvesPerTask);
+    if (s.guidePoints != 0)
+        for (const DrawnCurve& c : drawn)
+            appendGuideDots(d, c.guide, c.color, curves, dots);
 }
 
 } // namespace
@@ -262,8 +267,7 @@ void DisplayBuilder::buildGuides(const DisplayInputs& inputs, const DisplaySetti
         }
     }
     lines.overlay = true;
-    storeLayer(guideCurvesLayer, std::move(lines));
-    guideCurves_.finish(frame_.layers[guideCurvesLayer].geometry);
+    storeLayer(guideCurvesLayer, guideCurves_.finish(std::move(lines)));
     storeLayer(guideTubesLayer, std::move(mesh));
 }
 

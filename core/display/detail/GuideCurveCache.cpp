@@ -2,11 +2,21 @@
 
 #include "display/DisplayGeometry.h"
 #include "strands/Polyline.h"
+#include "strands/parallelFor.h"
 
 #include <cstring>
 #include <utility>
 
 namespace velloran::detail {
+
+namespace {
+
+// Guides per task of write(): 64 curves of 61 points are about 50 us of subdivision.
+constexpr std::size_t guidesPerTask = 64;
+
+static_assert(sizeof(Vec3f) == 3 * sizeof(float));
+
+} // namespace
 
 void GuideCurveCache::begin(std::size_t guides, int segmentsPerSpan, std::size_t dotCandidates) {
     lastMatches_ =
@@ -16,8 +26,10 @@ void GuideCurveCache::begin(std::size_t guides, int segmentsPerSpan, std::size_t
     next_.entries.assign(guides, Entry{});
     next_.points.clear();
     next_.candidates.clear();
-    // Reserved whole, so a pointer dotCandidates returns stays put while the build appends.
-    next_.candidates.reserve(guides * dotCandidates);
+    placed_.clear();
+    points_ = 0;
+    vertices_ = 0;
+    lineIndices_ = 0;
 }
 
 bool GuideCurveCache::reusable(std::size_t index, const std::vector<Vec3f>& points) const {
@@ -29,50 +41,95 @@ bool GuideCurveCache::reusable(std::size_t index, const std::vector<Vec3f>& poin
                        points.size() * sizeof(Vec3f)) == 0;
 }
 
-std::size_t GuideCurveCache::addCurve(std::size_t index, const std::vector<Vec3f>& points,
-                                      DisplayGeometry& lines) {
+GuideCurveCache::Placement GuideCurveCache::place(std::size_t index,
+                                                  const std::vector<Vec3f>& points) {
     Entry& e = next_.entries[index];
-    e.pointsBegin = next_.points.size();
-    e.pointCount = points.size();
-    e.firstVertex = lines.vertexCount();
-    next_.points.insert(next_.points.end(), points.begin(), points.end());
-    if (reusable(index, points)) {
-        const Entry& was = last_.entries[index];
-        static_assert(sizeof(Vec3f) == 3 * sizeof(float));
-        const auto* curve =
-            reinterpret_cast<const Vec3f*>(lastLines_->positions.data() + 3 * was.firstVertex);
-        lines.addPolyline(curve, was.vertexCount);
-        e.vertexCount = was.vertexCount;
-        e.reused = true;
-        return e.vertexCount;
-    }
-    e.vertexCount = lines.addSmoothedPolyline(points, segmentsPerSpan_);
-    return e.vertexCount;
+    const uint64_t n = points.size();
+    const auto k = static_cast<uint64_t>(segmentsPerSpan_);
+    e.source = &points;
+    e.pointsBegin = points_;
+    e.pointCount = n;
+    e.firstVertex = vertices_;
+    // subdividePolyline's point count.
+    e.vertexCount = k >= 2 && n >= 3 ? k * (n - 1) + 1 : n;
+    e.firstIndex = lineIndices_;
+    e.candidatesBegin = placed_.size() * dotCandidates_;
+    placed_.push_back(index);
+    points_ += n;
+    vertices_ += e.vertexCount;
+    lineIndices_ += 2 * (e.vertexCount - 1);
+    return {e.firstVertex, e.vertexCount};
 }
 
-const Vec3f* GuideCurveCache::dotCandidates(std::size_t index, const DisplayGeometry& lines) {
-    Entry& e = next_.entries[index];
-    e.candidatesBegin = next_.candidates.size();
-    e.hasCandidates = true;
-    const Entry* was = e.reused ? &last_.entries[index] : nullptr;
-    if (was && was->hasCandidates) {
-        const Vec3f* from = last_.candidates.data() + was->candidatesBegin;
-        next_.candidates.insert(next_.candidates.end(), from, from + dotCandidates_);
-        return next_.candidates.data() + e.candidatesBegin;
+void GuideCurveCache::writeCurve(std::size_t index, float* positions, uint32_t* indices,
+                                 Vec3f* points, Vec3f* candidates) const {
+    const Entry& e = next_.entries[index];
+    const std::vector<Vec3f>& source = *e.source;
+    std::memcpy(points + e.pointsBegin, source.data(), source.size() * sizeof(Vec3f));
+    float* xyz = positions + 3 * e.firstVertex;
+    const bool reused = reusable(index, source);
+    if (reused) {
+        const float* from = lastLines_->positions.data() + 3 * last_.entries[index].firstVertex;
+        std::memcpy(xyz, from, e.vertexCount * sizeof(Vec3f));
+    } else if (e.vertexCount == source.size()) {
+        std::memcpy(xyz, source.data(), e.vertexCount * sizeof(Vec3f));
+    } else {
+        const std::vector<Vec3f> curve =
+            subdividePolyline(source.data(), source.size(), segmentsPerSpan_);
+        std::memcpy(xyz, curve.data(), e.vertexCount * sizeof(Vec3f));
     }
-    curve_.resize(e.vertexCount);
-    const float* p = lines.positions.data() + 3 * e.firstVertex;
-    for (uint64_t i = 0; i < e.vertexCount; ++i)
-        curve_[i] = {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
-    next_.candidates.resize(e.candidatesBegin + dotCandidates_);
-    Vec3f* out = next_.candidates.data() + e.candidatesBegin;
-    resamplePolylineInto(curve_.data(), curve_.size(), out, dotCandidates_, 1.0f);
-    return out;
+    uint32_t* pair = indices + e.firstIndex;
+    const auto first = static_cast<uint32_t>(e.firstVertex);
+    for (uint64_t i = 0; i + 1 < e.vertexCount; ++i) {
+        pair[2 * i] = first + static_cast<uint32_t>(i);
+        pair[2 * i + 1] = first + static_cast<uint32_t>(i + 1);
+    }
+    if (dotCandidates_ == 0)
+        return;
+    Vec3f* out = candidates + e.candidatesBegin;
+    if (reused) {
+        const Vec3f* from = last_.candidates.data() + last_.entries[index].candidatesBegin;
+        std::memcpy(out, from, dotCandidates_ * sizeof(Vec3f));
+        return;
+    }
+    resamplePolylineInto(reinterpret_cast<const Vec3f*>(xyz), e.vertexCount, out, dotCandidates_,
+                         1.0f);
 }
 
-void GuideCurveCache::finish(std::shared_ptr<const DisplayGeometry> lines) {
+void GuideCurveCache::write(DisplayGeometry& lines) {
+    // Taken with their old values, which are all overwritten: a resize to the same size then
+    // writes nothing.
+    if (spareLines_ && spareLines_.use_count() == 1) {
+        lines.positions = std::move(spareLines_->positions);
+        lines.indices = std::move(spareLines_->indices);
+        lines.colors = std::move(spareLines_->colors);
+        spareLines_.reset();
+    }
+    next_.points.resize(points_);
+    next_.candidates.resize(placed_.size() * dotCandidates_);
+    lines.positions.resize(3 * vertices_);
+    lines.indices.resize(lineIndices_);
+    lines.colors.resize(4 * vertices_);
+    parallelFor(
+        0, placed_.size(),
+        [&](std::size_t k) {
+            writeCurve(placed_[k], lines.positions.data(), lines.indices.data(),
+                       next_.points.data(), next_.candidates.data());
+        },
+        guidesPerTask);
+}
+
+const Vec3f* GuideCurveCache::dotCandidates(std::size_t index) const {
+    return next_.candidates.data() + next_.entries[index].candidatesBegin;
+}
+
+std::shared_ptr<const DisplayGeometry> GuideCurveCache::finish(DisplayGeometry lines) {
     std::swap(last_, next_);
-    lastLines_ = std::move(lines);
+    for (Entry& e : last_.entries)
+        e.source = nullptr;
+    spareLines_ = std::move(lastLines_);
+    lastLines_ = std::make_shared<DisplayGeometry>(std::move(lines));
+    return lastLines_;
 }
 
 } // namespace velloran::detail

@@ -19,30 +19,41 @@ namespace detail {
 // A guide is matched by its index and the bytes of its points, so its curve has the same bits.
 class GuideCurveCache {
 public:
+    // Where one drawn curve lies in the lines.
+    struct Placement {
+        uint64_t firstVertex = 0;
+        uint64_t vertexCount = 0;
+    };
+
     // Starts a build of `guides` guides, curves of segmentsPerSpan samples per span and
     // dotCandidates candidates per guide (0: none). The last build's curves are reused only
     // when both are the same.
     void begin(std::size_t guides, int segmentsPerSpan, std::size_t dotCandidates);
-    // Appends guide `index`'s curve to lines, as lines.addSmoothedPolyline(points,
-    // segmentsPerSpan) does, and returns its point count. Each index at most once a build.
-    std::size_t addCurve(std::size_t index, const std::vector<Vec3f>& points,
-                         DisplayGeometry& lines);
-    // After addCurve of the same index: the curve resampled evenly into dotCandidates points
-    // (resamplePolylineInto), valid until the next call.
-    const Vec3f* dotCandidates(std::size_t index, const DisplayGeometry& lines);
-    // Ends the build: `lines` (those addCurve wrote, now shared) serve the next one.
-    void finish(std::shared_ptr<const DisplayGeometry> lines);
+    // Places guide `index`'s curve (that of DisplayGeometry::addSmoothedPolyline, points.size()
+    // >= 2) after those placed before. Each index at most once a build; the points are read
+    // again by write().
+    Placement place(std::size_t index, const std::vector<Vec3f>& points);
+    // Writes every placed curve into lines, which hold no vertices yet (positions and line
+    // indices as addPolyline appends them), and works out the dot candidates, in parallel over
+    // the guides in fixed chunks. Sizes lines.colors to 4 floats per vertex, to be filled.
+    void write(DisplayGeometry& lines);
+    // After write(): guide index's curve resampled evenly into dotCandidates points
+    // (resamplePolylineInto).
+    const Vec3f* dotCandidates(std::size_t index) const;
+    // Ends the build: shares `lines` (those write() filled, or empty ones) and keeps them for
+    // the next build's unchanged curves.
+    std::shared_ptr<const DisplayGeometry> finish(DisplayGeometry lines);
 
 private:
     // Where one guide's data lie; vertexCount 0: not drawn.
     struct Entry {
+        const std::vector<Vec3f>* source = nullptr;
         uint64_t pointsBegin = 0;
         uint64_t pointCount = 0;
         uint64_t firstVertex = 0;
         uint64_t vertexCount = 0;
+        uint64_t firstIndex = 0;
         uint64_t candidatesBegin = 0;
-        bool reused = false;
-        bool hasCandidates = false;
     };
 
     // The last build's, read while the next is written beside them.
@@ -53,14 +64,22 @@ private:
     };
 
     bool reusable(std::size_t index, const std::vector<Vec3f>& points) const;
+    void writeCurve(std::size_t index, float* positions, uint32_t* indices, Vec3f* points,
+                    Vec3f* candidates) const;
 
     Build last_;
     Build next_;
-    std::shared_ptr<const DisplayGeometry> lastLines_;
+    std::vector<std::size_t> placed_; // guide indices in drawing order
+    uint64_t points_ = 0;
+    uint64_t vertices_ = 0;
+    uint64_t lineIndices_ = 0;
+    std::shared_ptr<DisplayGeometry> lastLines_;
+    // The lines of the build before, whose arrays a build takes over once nobody else holds
+    // them: fresh ones of 22 MB were faulted in and zeroed at every build.
+    std::shared_ptr<DisplayGeometry> spareLines_;
     int segmentsPerSpan_ = 0;
     std::size_t dotCandidates_ = 0;
     bool lastMatches_ = false;
-    std::vector<Vec3f> curve_;
 };
 
 } // namespace detail

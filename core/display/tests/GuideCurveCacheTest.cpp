@@ -3,9 +3,11 @@
 #include "display/DisplayGeometry.h"
 #include "display/DisplayInputs.h"
 #include "guideFixtures.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -30,18 +32,34 @@ std::vector<uint32_t> bitsOf(const std::vector<Vec3f>& values) {
     return bits;
 }
 
+// The curves as the layer drew them before it kept any: addSmoothedPolyline of each drawn guide
+// in order. hidden: a group id whose guides are not drawn.
+DisplayGeometry smoothedGuides(const GuideHierarchy& h, const DisplaySettings& settings,
+                               uint32_t hidden) {
+    DisplayGeometry lines;
+    if (settings.showGuides)
+        for (const HierarchyGuide& g : h.guides)
+            if (g.group != hidden && g.points.size() >= 2)
+                lines.addSmoothedPolyline(g.points, std::clamp(settings.guideSmoothing, 1, 16));
+    return lines;
+}
+
 // The guide curves and dots of a builder that rebuilt after each edit have the bits of a new
-// builder's single build of the same guides.
+// builder's single build of the same guides, and the curves those of smoothedGuides.
 void expectSameGuideLayer(DisplayBuilder& kept, const DisplayInputs& inputs,
-                          const DisplaySettings& settings) {
+                          const DisplaySettings& settings, uint32_t hidden) {
     DisplayBuilder fresh;
     const DisplayFrame& want = fresh.build(inputs, settings);
     const DisplayFrame& got = kept.build(inputs, settings);
     const DisplayGeometry& a = *got.layers[7].geometry;
     const DisplayGeometry& b = *want.layers[7].geometry;
+    const DisplayGeometry c = smoothedGuides(*inputs.hierarchy, settings, hidden);
     EXPECT_EQ(bitsOf(a.positions), bitsOf(b.positions));
+    EXPECT_EQ(bitsOf(a.positions), bitsOf(c.positions));
     EXPECT_EQ(a.indices, b.indices);
+    EXPECT_EQ(a.indices, c.indices);
     EXPECT_EQ(bitsOf(a.colors), bitsOf(b.colors));
+    EXPECT_EQ(a.colors.size(), 4 * a.vertexCount());
     EXPECT_EQ(bitsOf(got.guidePoints.positions), bitsOf(want.guidePoints.positions));
     EXPECT_EQ(bitsOf(got.guidePoints.colors), bitsOf(want.guidePoints.colors));
 }
@@ -76,7 +94,7 @@ TEST(GuideCurveCache, RebuildsDrawWhatAFreshBuilderDraws) {
         {"moved while only end dots",
          [](GuideScene& s) { s.hierarchy.guides[1].points[2].z += 0.05f; }},
         {"resampled dots again", [](GuideScene& s) { s.settings.guidePoints = 2; }},
-        {"group hidden", [](GuideScene& s) { s.settings.hiddenGroups = "Child"; }},
+        {"group hidden", [](GuideScene& s) { s.settings.hiddenGroups = "Child"; }}, // group 2
         {"hidden guide moved", [](GuideScene& s) { s.hierarchy.guides[1].points[0].x += 0.01f; }},
         {"group shown", [](GuideScene& s) { s.settings.hiddenGroups.clear(); }},
         {"guide inserted first",
@@ -106,8 +124,72 @@ TEST(GuideCurveCache, RebuildsDrawWhatAFreshBuilderDraws) {
         SCOPED_TRACE(step.name);
         step.edit(scene);
         ++inputs.guidesVersion;
-        expectSameGuideLayer(builder, inputs, settings);
+        expectSameGuideLayer(builder, inputs, settings, settings.hiddenGroups.empty() ? 0 : 2);
     }
+}
+
+// The builder takes over the arrays of its older curve layers, but never those of a layer
+// someone else still holds, as a renderer does until it has uploaded it.
+TEST(GuideCurveCache, LayersStillHeldAreNotReused) {
+    const std::shared_ptr<GuideHierarchy> hierarchy = test::threeLevelHierarchy();
+    DisplayInputs inputs;
+    inputs.hierarchy = hierarchy;
+    const DisplaySettings settings;
+    DisplayBuilder builder;
+    const std::shared_ptr<const DisplayGeometry> held =
+        builder.build(inputs, settings).layers[7].geometry;
+    const std::vector<uint32_t> positions = bitsOf(held->positions);
+    const std::vector<uint32_t> indices = held->indices;
+    const std::vector<uint32_t> colors = bitsOf(held->colors);
+    for (int build = 0; build < 4; ++build) {
+        hierarchy->guides[build % 2].points[1].x += 0.01f;
+        ++inputs.guidesVersion;
+        builder.build(inputs, settings);
+    }
+    EXPECT_EQ(bitsOf(held->positions), positions);
+    EXPECT_EQ(held->indices, indices);
+    EXPECT_EQ(bitsOf(held->colors), colors);
+}
+
+// 1,000 guides of 5 to 9 points: 16 tasks of the parallel write, built, then rebuilt with every
+// seventh guide moved.
+TEST(GuideCurveCache, SameBitsAtOneTwoAndEightThreads) {
+    const auto build = [](std::size_t threads) {
+        setThreadCount(threads);
+        auto h = std::make_shared<GuideHierarchy>();
+        test::appendGroup(*h, 1, "Main", 0);
+        for (uint64_t i = 0; i < 1000; ++i) {
+            std::vector<Vec3f> points;
+            for (uint64_t j = 0; j < 5 + i % 5; ++j)
+                points.push_back({0.01f * static_cast<float>(i), 0.03f * static_cast<float>(j),
+                                  0.001f * static_cast<float>(j * j + i % 7)});
+            test::appendGuide(*h, i + 1, 1, 0, std::move(points));
+        }
+        DisplayInputs inputs;
+        inputs.hierarchy = h;
+        DisplaySettings settings;
+        DisplayBuilder builder;
+        builder.build(inputs, settings);
+        for (std::size_t i = 0; i < h->guides.size(); i += 7)
+            h->guides[i].points.back().y += 0.01f;
+        ++inputs.guidesVersion;
+        const DisplayFrame& frame = builder.build(inputs, settings);
+        const DisplayGeometry& lines = *frame.layers[7].geometry;
+        std::vector<uint32_t> bits = bitsOf(lines.positions);
+        for (const uint32_t i : lines.indices)
+            bits.push_back(i);
+        for (const std::vector<uint32_t>& more :
+             {bitsOf(lines.colors), bitsOf(frame.guidePoints.positions)})
+            bits.insert(bits.end(), more.begin(), more.end());
+        return bits;
+    };
+    const std::vector<uint32_t> one = build(1);
+    const std::vector<uint32_t> two = build(2);
+    const std::vector<uint32_t> eight = build(8);
+    setThreadCount(threadCountFromEnvironment());
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(one, two);
+    EXPECT_EQ(one, eight);
 }
 
 } // namespace

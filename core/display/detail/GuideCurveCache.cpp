@@ -11,7 +11,7 @@ namespace velloran::detail {
 
 namespace {
 
-// Guides per task of write(): 64 curves of 61 points are about 50 us of subdivision.
+// Guides per task of write(): 64 curves of 61 points are about 35 us of subdivision.
 constexpr std::size_t guidesPerTask = 64;
 
 static_assert(sizeof(Vec3f) == 3 * sizeof(float));
@@ -23,9 +23,8 @@ void GuideCurveCache::begin(std::size_t guides, int segmentsPerSpan, std::size_t
         lastLines_ && segmentsPerSpan == segmentsPerSpan_ && dotCandidates == dotCandidates_;
     segmentsPerSpan_ = segmentsPerSpan;
     dotCandidates_ = dotCandidates;
+    // The points and candidates keep their old values until write() sizes and overwrites them.
     next_.entries.assign(guides, Entry{});
-    next_.points.clear();
-    next_.candidates.clear();
     placed_.clear();
     points_ = 0;
     vertices_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/DisplayFrame.h"
+#include "display/detail/GeometryRecycler.h"
 #include "display/detail/GuideCurveCache.h"
 #include "mesh/ScaleMeshCache.h"
 
@@ -109,6 +110,7 @@ private:
     uint64_t clumpCentersHash_ = 0;
     // Group 2: the last build's guide curves, reused for the guides that did not move.
     detail::GuideCurveCache guideCurves_;
+    detail::GeometryRecycler guideTubes_;
     // Group 1. The sets are held, so an address seen last time is never another set's.
     std::shared_ptr<const InstanceSet> instanceSource_;
     uint64_t placedIdentity_ = 0; // the strands' serial at the last call with instances

@@ -237,7 +237,11 @@ void DisplayBuilder::buildGuides(const DisplayInputs& inputs, const DisplaySetti
     if (!groupChanged(guidesGroup, key))
         return;
     DisplayGeometry lines;
-    DisplayGeometry mesh;
+    // Appended to: the capacity is what is kept.
+    DisplayGeometry mesh = guideTubes_.take();
+    mesh.positions.clear();
+    mesh.normals.clear();
+    mesh.indices.clear();
     mesh.triangles = true;
     mesh.surface = true;
     GuidePoints& dots = frame_.guidePoints;
@@ -268,7 +272,7 @@ void DisplayBuilder::buildGuides(const DisplayInputs& inputs, const DisplaySetti
     }
     lines.overlay = true;
     storeLayer(guideCurvesLayer, guideCurves_.finish(std::move(lines)));
-    storeLayer(guideTubesLayer, std::move(mesh));
+    storeLayer(guideTubesLayer, guideTubes_.share(std::move(mesh)));
 }
 
 } // namespace velloran

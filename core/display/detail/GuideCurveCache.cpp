@@ -20,7 +20,7 @@ static_assert(sizeof(Vec3f) == 3 * sizeof(float));
 
 void GuideCurveCache::begin(std::size_t guides, int segmentsPerSpan, std::size_t dotCandidates) {
     lastMatches_ =
-        lastLines_ && segmentsPerSpan == segmentsPerSpan_ && dotCandidates == dotCandidates_;
+        lines_.last() && segmentsPerSpan == segmentsPerSpan_ && dotCandidates == dotCandidates_;
     segmentsPerSpan_ = segmentsPerSpan;
     dotCandidates_ = dotCandidates;
     // The points and candidates keep their old values until write() sizes and overwrites them.
@@ -68,7 +68,7 @@ void GuideCurveCache::writeCurve(std::size_t index, float* positions, uint32_t* 
     float* xyz = positions + 3 * e.firstVertex;
     const bool reused = reusable(index, source);
     if (reused) {
-        const float* from = lastLines_->positions.data() + 3 * last_.entries[index].firstVertex;
+        const float* from = lines_.last()->positions.data() + 3 * last_.entries[index].firstVertex;
         std::memcpy(xyz, from, e.vertexCount * sizeof(Vec3f));
     } else if (e.vertexCount == source.size()) {
         std::memcpy(xyz, source.data(), e.vertexCount * sizeof(Vec3f));
@@ -97,13 +97,11 @@ void GuideCurveCache::writeCurve(std::size_t index, float* positions, uint32_t* 
 
 void GuideCurveCache::write(DisplayGeometry& lines) {
     // Taken with their old values, which are all overwritten: a resize to the same size then
-    // writes nothing.
-    if (spareLines_ && spareLines_.use_count() == 1) {
-        lines.positions = std::move(spareLines_->positions);
-        lines.indices = std::move(spareLines_->indices);
-        lines.colors = std::move(spareLines_->colors);
-        spareLines_.reset();
-    }
+    // writes nothing (22 MB were faulted in and zeroed at every build).
+    DisplayGeometry taken = lines_.take();
+    lines.positions = std::move(taken.positions);
+    lines.indices = std::move(taken.indices);
+    lines.colors = std::move(taken.colors);
     next_.points.resize(points_);
     next_.candidates.resize(placed_.size() * dotCandidates_);
     lines.positions.resize(3 * vertices_);
@@ -126,9 +124,7 @@ std::shared_ptr<const DisplayGeometry> GuideCurveCache::finish(DisplayGeometry l
     std::swap(last_, next_);
     for (Entry& e : last_.entries)
         e.source = nullptr;
-    spareLines_ = std::move(lastLines_);
-    lastLines_ = std::make_shared<DisplayGeometry>(std::move(lines));
-    return lastLines_;
+    return lines_.share(std::move(lines));
 }
 
 } // namespace velloran::detail

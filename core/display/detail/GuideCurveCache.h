@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/detail/GeometryRecycler.h"
 #include "strands/Vec3f.h"
 
 #include <cstddef>
@@ -73,10 +74,8 @@ private:
     uint64_t points_ = 0;
     uint64_t vertices_ = 0;
     uint64_t lineIndices_ = 0;
-    std::shared_ptr<DisplayGeometry> lastLines_;
-    // The lines of the build before, whose arrays a build takes over once nobody else holds
-    // them: fresh ones of 22 MB were faulted in and zeroed at every build.
-    std::shared_ptr<DisplayGeometry> spareLines_;
+    // The lines, whose last ones hold the curves reused.
+    GeometryRecycler lines_;
     int segmentsPerSpan_ = 0;
     std::size_t dotCandidates_ = 0;
     bool lastMatches_ = false;

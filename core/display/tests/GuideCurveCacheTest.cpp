@@ -151,6 +151,38 @@ TEST(GuideCurveCache, LayersStillHeldAreNotReused) {
     EXPECT_EQ(bitsOf(held->colors), colors);
 }
 
+// Tubes appended over the arrays of an older build: more guides, then fewer, then moved.
+TEST(GuideCurveCache, TubesOverKeptArraysAreThoseOfAFreshBuild) {
+    const std::shared_ptr<GuideHierarchy> hierarchy = test::threeLevelHierarchy();
+    DisplayInputs inputs;
+    inputs.hierarchy = hierarchy;
+    DisplaySettings settings;
+    settings.showTubes = true;
+    DisplayBuilder builder;
+    for (int build = 0; build < 6; ++build) {
+        SCOPED_TRACE(build);
+        if (build == 1)
+            test::appendGuide(*hierarchy, 50, 1, 0,
+                              {{0.5f, 0, 0}, {0.5f, 0.1f, 0}, {0.6f, 0.2f, 0}});
+        if (build == 3) {
+            hierarchy->invalidateHash();
+            hierarchy->guides.erase(hierarchy->guides.begin(), hierarchy->guides.begin() + 2);
+            hierarchy->rebuildIndex();
+        }
+        if (build == 4)
+            hierarchy->guides[0].points[1].z += 0.02f;
+        ++inputs.guidesVersion;
+        DisplayBuilder fresh;
+        const DisplayGeometry& want = *fresh.build(inputs, settings).layers[8].geometry;
+        const DisplayGeometry& got = *builder.build(inputs, settings).layers[8].geometry;
+        EXPECT_EQ(bitsOf(got.positions), bitsOf(want.positions));
+        EXPECT_EQ(bitsOf(got.normals), bitsOf(want.normals));
+        EXPECT_EQ(got.indices, want.indices);
+        EXPECT_TRUE(got.triangles);
+        EXPECT_TRUE(got.surface);
+    }
+}
+
 // 1,000 guides of 5 to 9 points: 16 tasks of the parallel write, built, then rebuilt with every
 // seventh guide moved.
 TEST(GuideCurveCache, SameBitsAtOneTwoAndEightThreads) {

@@ -1,0 +1,29 @@
+#include "display/detail/GeometryRecycler.h"
+
+#include "display/DisplayGeometry.h"
+
+#include <utility>
+
+namespace velloran::detail {
+
+DisplayGeometry GeometryRecycler::take() {
+    DisplayGeometry g;
+    if (spare_ && spare_.use_count() == 1) {
+        g.positions = std::move(spare_->positions);
+        g.indices = std::move(spare_->indices);
+        g.colors = std::move(spare_->colors);
+        g.normals = std::move(spare_->normals);
+        g.tangents = std::move(spare_->tangents);
+        g.texCoords = std::move(spare_->texCoords);
+        spare_.reset();
+    }
+    return g;
+}
+
+std::shared_ptr<const DisplayGeometry> GeometryRecycler::share(DisplayGeometry geometry) {
+    spare_ = std::move(last_);
+    last_ = std::make_shared<DisplayGeometry>(std::move(geometry));
+    return last_;
+}
+
+} // namespace velloran::detail

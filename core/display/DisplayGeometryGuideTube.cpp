@@ -1,5 +1,6 @@
 #include "display/DisplayGeometry.h"
 
+#include "display/detail/putVec.h"
 #include "guides/GuideTube.h"
 #include "guides/HierarchyGuide.h"
 #include "guides/TubeProfile.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace velloran {
 
@@ -17,25 +19,47 @@ namespace {
 constexpr uint32_t tubeRings = 25;
 constexpr uint32_t roundTubeSides = 16;
 
-void appendTubeVertex(DisplayGeometry& g, const Vec3f& position, const Vec3f& normal) {
-    g.positions.insert(g.positions.end(), {position.x, position.y, position.z});
-    g.normals.insert(g.normals.end(), {normal.x, normal.y, normal.z});
+// Writes vertices into arrays sized for the whole tube: an insert per vertex was most of the
+// tube layer's build.
+struct TubeVertices {
+    float* positions;
+    float* normals;
+
+    void add(const Vec3f& position, const Vec3f& normal) {
+        detail::putVec(positions, position);
+        detail::putVec(normals, normal);
+        positions += 3;
+        normals += 3;
+    }
+};
+
+// cos and sin of the round tube's sides, worked out once.
+struct SideAngles {
+    std::array<float, roundTubeSides> cosines{};
+    std::array<float, roundTubeSides> sines{};
+};
+
+const SideAngles& roundTubeAngles() {
+    static const SideAngles angles = [] {
+        SideAngles a;
+        for (uint32_t k = 0; k < roundTubeSides; ++k) {
+            const float angle = static_cast<float>(k) * 2.0f * std::numbers::pi_v<float> /
+                                static_cast<float>(roundTubeSides);
+            a.cosines[k] = std::cos(angle);
+            a.sines[k] = std::sin(angle);
+        }
+        return a;
+    }();
+    return angles;
 }
 
 // Rings from rotation-minimising frames: ring i at the share i / 24 of the point index, in the
 // frame of the nearer point, radius the tube's width there. Returns the tip's normal.
-Vec3f appendRoundRings(DisplayGeometry& g, const HierarchyGuide& guide, float widthScale) {
+Vec3f appendRoundRings(TubeVertices& out, const HierarchyGuide& guide, float widthScale) {
     const std::vector<Vec3f>& p = guide.points;
     const std::size_t n = p.size();
     const std::vector<StrandFrame> frames = strandFrames(p.data(), n, guide.frameUp);
-    std::array<float, roundTubeSides> cosines{};
-    std::array<float, roundTubeSides> sines{};
-    for (uint32_t k = 0; k < roundTubeSides; ++k) {
-        const float a = static_cast<float>(k) * 2.0f * std::numbers::pi_v<float> /
-                        static_cast<float>(roundTubeSides);
-        cosines[k] = std::cos(a);
-        sines[k] = std::sin(a);
-    }
+    const auto& [cosines, sines] = roundTubeAngles();
     for (uint32_t i = 0; i < tubeRings; ++i) {
         const float s = static_cast<float>(i) / static_cast<float>(tubeRings - 1);
         const float t = static_cast<float>(n - 1) * s;
@@ -46,7 +70,7 @@ Vec3f appendRoundRings(DisplayGeometry& g, const HierarchyGuide& guide, float wi
         const float r = guide.tube.widthAt(s) * widthScale;
         for (uint32_t k = 0; k < roundTubeSides; ++k) {
             const Vec3f d = cosines[k] * frame.normal + sines[k] * frame.binormal;
-            appendTubeVertex(g, centre + r * d, d);
+            out.add(centre + r * d, d);
         }
     }
     return frames.back().tangent;
@@ -54,7 +78,7 @@ Vec3f appendRoundRings(DisplayGeometry& g, const HierarchyGuide& guide, float wi
 
 // Rings through every second outline point of the tube's cross-section, each normal across
 // the outline between the point's two neighbours.
-void appendShapedRings(DisplayGeometry& g, const GuideTube& tube,
+void appendShapedRings(TubeVertices& out, const GuideTube& tube,
                        const std::vector<ProfilePoint>& outline) {
     const std::size_t m = outline.size();
     for (uint32_t i = 0; i < tubeRings; ++i) {
@@ -69,7 +93,7 @@ void appendShapedRings(DisplayGeometry& g, const GuideTube& tube,
             const ProfilePoint& prev = outline[(q + m - 1) % m];
             const Vec3f across = ((next.y - prev.y) / uu) * u + ((prev.x - next.x) / vv) * v;
             const Vec3f normal = length(across) > 0.0f ? normalized(across) : normalized(u);
-            appendTubeVertex(g, c + outline[q].x * u + outline[q].y * v, normal);
+            out.add(c + outline[q].x * u + outline[q].y * v, normal);
         }
     }
 }
@@ -82,30 +106,44 @@ void DisplayGeometry::addGuideTube(const HierarchyGuide& guide, float widthScale
         return;
     const auto base = static_cast<uint32_t>(vertexCount());
     uint32_t ring = roundTubeSides;
-    Vec3f tipNormal;
+    std::optional<GuideTube> shaped;
     if (guide.tube.isShaped()) {
-        const GuideTube tube(p.data(), p.size(), guide.frameUp, guide.tube, widthScale);
-        const std::vector<ProfilePoint>& outline = tube.outline().points;
-        ring = static_cast<uint32_t>(outline.size() / 2);
+        shaped.emplace(p.data(), p.size(), guide.frameUp, guide.tube, widthScale);
+        ring = static_cast<uint32_t>(shaped->outline().points.size() / 2);
         if (ring == 0)
             return;
-        appendShapedRings(*this, tube, outline);
+    }
+    // The rings, then the tip.
+    const std::size_t vertices = std::size_t{tubeRings} * ring + 1;
+    positions.resize(positions.size() + 3 * vertices);
+    normals.resize(normals.size() + 3 * vertices);
+    TubeVertices out{positions.data() + 3 * std::size_t{base},
+                     normals.data() + 3 * std::size_t{base}};
+    Vec3f tipNormal;
+    if (shaped) {
+        appendShapedRings(out, *shaped, shaped->outline().points);
         tipNormal = normalized(p[p.size() - 1] - p[p.size() - 2]);
     } else {
-        tipNormal = appendRoundRings(*this, guide, widthScale);
+        tipNormal = appendRoundRings(out, guide, widthScale);
     }
+    out.add(p.back(), tipNormal);
+    const std::size_t firstIndex = indices.size();
+    indices.resize(firstIndex + (std::size_t{tubeRings} - 1) * ring * 6 + std::size_t{ring} * 3);
+    uint32_t* index = indices.data() + firstIndex;
     for (uint32_t r = 0; r + 1 < tubeRings; ++r) {
-        for (uint32_t k = 0; k < ring; ++k) {
+        for (uint32_t k = 0; k < ring; ++k, index += 6) {
             const uint32_t a = base + r * ring + k;
             const uint32_t b = base + r * ring + (k + 1) % ring;
-            indices.insert(indices.end(), {a, b, b + ring, a, b + ring, a + ring});
+            const uint32_t quad[6] = {a, b, b + ring, a, b + ring, a + ring};
+            std::copy(quad, quad + 6, index);
         }
     }
     const uint32_t tip = base + tubeRings * ring;
-    appendTubeVertex(*this, p.back(), tipNormal);
     const uint32_t last = base + (tubeRings - 1) * ring;
-    for (uint32_t k = 0; k < ring; ++k)
-        indices.insert(indices.end(), {tip, last + k, last + (k + 1) % ring});
+    for (uint32_t k = 0; k < ring; ++k, index += 3) {
+        const uint32_t fan[3] = {tip, last + k, last + (k + 1) % ring};
+        std::copy(fan, fan + 3, index);
+    }
 }
 
 } // namespace velloran

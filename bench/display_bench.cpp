@@ -657,8 +657,13 @@ void BM_BuildGuides(benchmark::State& state) {
     inputs.hierarchy = hierarchies[0];
     DisplaySettings settings;
     settings.showTubes = state.range(0) != 0;
+    // Three builds first, as in the middle of a stroke: the layers then reuse the arrays of
+    // those two builds back.
     DisplayBuilder builder;
-    builder.build(inputs, settings);
+    for (int build = 0; build < 3; ++build) {
+        ++inputs.guidesVersion;
+        builder.build(inputs, settings);
+    }
     uint64_t at = 0;
     for (auto _ : state) {
         ++inputs.guidesVersion;

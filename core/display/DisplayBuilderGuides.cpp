@@ -5,6 +5,7 @@
 #include "display/detail/GuideCurveCache.h"
 #include "display/detail/guideCurveSegments.h"
 #include "display/detail/hsvSectors.h"
+#include "display/detail/writeGuideTube.h"
 #include "display/guideColors.h"
 #include "display/parseGroupColors.h"
 #include "display/parseNameSet.h"
@@ -169,6 +170,35 @@ struct DrawnCurve {
 // Curves of this many guides per task of the colour fill.
 constexpr std::size_t curvesPerTask = 64;
 
+// One guide's tube in the mesh.
+struct DrawnTube {
+    std::size_t guide = 0;
+    uint64_t firstVertex = 0;
+    uint64_t firstIndex = 0;
+};
+
+// Tubes per task of their write: 16 tubes of 401 vertices are about 80 us.
+constexpr std::size_t tubesPerTask = 16;
+
+// Sizes the mesh (whose old values are all overwritten) and writes the tubes into it side by
+// side, each at its place in guide order.
+void writeGuideTubes(const GuideHierarchy& hierarchy, const std::vector<DrawnTube>& tubes,
+                     uint64_t vertices, uint64_t indices, DisplayGeometry& mesh) {
+    mesh.positions.resize(3 * vertices);
+    mesh.normals.resize(3 * vertices);
+    mesh.indices.resize(indices);
+    parallelFor(
+        0, tubes.size(),
+        [&](std::size_t k) {
+            const DrawnTube& t = tubes[k];
+            detail::writeGuideTube(
+                hierarchy.guides[t.guide], hierarchy.widthScale(),
+                static_cast<uint32_t>(t.firstVertex), mesh.positions.data() + 3 * t.firstVertex,
+                mesh.normals.data() + 3 * t.firstVertex, mesh.indices.data() + t.firstIndex);
+        },
+        tubesPerTask);
+}
+
 void appendGuides(GuideDrawing& d, detail::GuideCurveCache& curves, DisplayGeometry& lines,
                   DisplayGeometry& mesh, GuidePoints& dots) {
     const DisplaySettings& s = d.settings;
@@ -182,6 +212,9 @@ void appendGuides(GuideDrawing& d, detail::GuideCurveCache& curves, DisplayGeome
     // Groups are few and looked up linearly: once per group, not per guide.
     std::unordered_map<uint32_t, GroupDrawing> groups;
     std::vector<DrawnCurve> drawn;
+    std::vector<DrawnTube> tubes;
+    uint64_t tubeVertices = 0;
+    uint64_t tubeIndices = 0;
     for (std::size_t index = 0; index < guides.size(); ++index) {
         const HierarchyGuide& guide = guides[index];
         auto [at, isNew] = groups.try_emplace(guide.group);
@@ -190,12 +223,18 @@ void appendGuides(GuideDrawing& d, detail::GuideCurveCache& curves, DisplayGeome
         const GroupDrawing& group = at->second;
         if (!group.drawn)
             continue;
-        if (s.showTubes)
-            mesh.addGuideTube(guide, d.hierarchy.widthScale());
+        if (s.showTubes) {
+            const detail::GuideTubeSize size = detail::guideTubeSize(guide);
+            tubes.push_back({index, tubeVertices, tubeIndices});
+            tubeVertices += size.vertices;
+            tubeIndices += size.indices;
+        }
         if (!s.showGuides || guide.points.size() < 2)
             continue;
         drawn.push_back({index, guideColor(d, guide, group), curves.place(index, guide.points)});
     }
+    if (s.showTubes)
+        writeGuideTubes(d.hierarchy, tubes, tubeVertices, tubeIndices, mesh);
     curves.write(lines);
     parallelFor(
         0, drawn.size(),
@@ -237,17 +276,13 @@ void DisplayBuilder::buildGuides(const DisplayInputs& inputs, const DisplaySetti
     if (!groupChanged(guidesGroup, key))
         return;
     DisplayGeometry lines;
-    // Appended to: the capacity is what is kept.
-    DisplayGeometry mesh = guideTubes_.take();
-    mesh.positions.clear();
-    mesh.normals.clear();
-    mesh.indices.clear();
+    const bool drawn = inputs.hierarchy && (settings.showGuides || settings.showTubes);
+    DisplayGeometry mesh = drawn && settings.showTubes ? guideTubes_.take() : DisplayGeometry{};
     mesh.triangles = true;
     mesh.surface = true;
     GuidePoints& dots = frame_.guidePoints;
     dots.positions.clear();
     dots.colors.clear();
-    const bool drawn = inputs.hierarchy && (settings.showGuides || settings.showTubes);
     const bool candidates = settings.guidePoints == 2 && count > 0;
     guideCurves_.begin(drawn ? inputs.hierarchy->guides.size() : 0, segments,
                        candidates ? static_cast<std::size_t>(count) + 1 : 0);

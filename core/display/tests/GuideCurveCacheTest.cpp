@@ -178,13 +178,20 @@ TEST(GuideCurveCache, TubesOverKeptArraysAreThoseOfAFreshBuild) {
         EXPECT_EQ(bitsOf(got.positions), bitsOf(want.positions));
         EXPECT_EQ(bitsOf(got.normals), bitsOf(want.normals));
         EXPECT_EQ(got.indices, want.indices);
+        // As the layer drew them one after another before they were written side by side.
+        DisplayGeometry serial;
+        for (const HierarchyGuide& g : hierarchy->guides)
+            serial.addGuideTube(g, hierarchy->widthScale());
+        EXPECT_EQ(bitsOf(got.positions), bitsOf(serial.positions));
+        EXPECT_EQ(bitsOf(got.normals), bitsOf(serial.normals));
+        EXPECT_EQ(got.indices, serial.indices);
         EXPECT_TRUE(got.triangles);
         EXPECT_TRUE(got.surface);
     }
 }
 
-// 1,000 guides of 5 to 9 points: 16 tasks of the parallel write, built, then rebuilt with every
-// seventh guide moved.
+// 1,000 guides of 5 to 9 points with tubes: 16 tasks of the curves' parallel write and 63 of the
+// tubes', built, then rebuilt with every seventh guide moved.
 TEST(GuideCurveCache, SameBitsAtOneTwoAndEightThreads) {
     const auto build = [](std::size_t threads) {
         setThreadCount(threads);
@@ -200,6 +207,7 @@ TEST(GuideCurveCache, SameBitsAtOneTwoAndEightThreads) {
         DisplayInputs inputs;
         inputs.hierarchy = h;
         DisplaySettings settings;
+        settings.showTubes = true;
         DisplayBuilder builder;
         builder.build(inputs, settings);
         for (std::size_t i = 0; i < h->guides.size(); i += 7)
@@ -207,11 +215,12 @@ TEST(GuideCurveCache, SameBitsAtOneTwoAndEightThreads) {
         ++inputs.guidesVersion;
         const DisplayFrame& frame = builder.build(inputs, settings);
         const DisplayGeometry& lines = *frame.layers[7].geometry;
-        std::vector<uint32_t> bits = bitsOf(lines.positions);
-        for (const uint32_t i : lines.indices)
-            bits.push_back(i);
+        const DisplayGeometry& tubes = *frame.layers[8].geometry;
+        std::vector<uint32_t> bits;
         for (const std::vector<uint32_t>& more :
-             {bitsOf(lines.colors), bitsOf(frame.guidePoints.positions)})
+             {bitsOf(lines.positions), lines.indices, bitsOf(lines.colors),
+              bitsOf(frame.guidePoints.positions), bitsOf(tubes.positions), bitsOf(tubes.normals),
+              tubes.indices})
             bits.insert(bits.end(), more.begin(), more.end());
         return bits;
     };

@@ -235,6 +235,8 @@ void appendGuides(GuideDrawing& d, detail::GuideCurveCache& curves, DisplayGeome
     }
     if (s.showTubes)
         writeGuideTubes(d.hierarchy, tubes, tubeVertices, tubeIndices, mesh);
+    if (!s.showGuides)
+        return;
     curves.write(lines);
     parallelFor(
         0, drawn.size(),

@@ -21,7 +21,8 @@ DisplayGeometry GeometryRecycler::take() {
 }
 
 std::shared_ptr<const DisplayGeometry> GeometryRecycler::share(DisplayGeometry geometry) {
-    spare_ = std::move(last_);
+    // A layer turned off keeps nothing for later: 10,000 guides' tubes are 190 MB.
+    spare_ = geometry.positions.empty() ? nullptr : std::move(last_);
     last_ = std::make_shared<DisplayGeometry>(std::move(geometry));
     return last_;
 }

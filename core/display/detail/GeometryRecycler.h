@@ -16,7 +16,8 @@ public:
     // The arrays of the geometry shared before the last one, with their old values and
     // capacity, once only this recycler holds it; else empty arrays.
     DisplayGeometry take();
-    // Shares geometry, kept for the next take() after one more share().
+    // Shares geometry, kept for the next take() after one more share(). Geometry without
+    // positions drops the one kept for the next take().
     std::shared_ptr<const DisplayGeometry> share(DisplayGeometry geometry);
     // The geometry shared last; null before the first share().
     const DisplayGeometry* last() const { return last_.get(); }

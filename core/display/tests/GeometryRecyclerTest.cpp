@@ -48,5 +48,17 @@ TEST(GeometryRecycler, GeometryStillHeldIsNotHandedBack) {
     EXPECT_EQ(held->positions, std::vector<float>(6, 1.0f));
 }
 
+TEST(GeometryRecycler, AnEmptyGeometryDropsTheOneKept) {
+    detail::GeometryRecycler recycler;
+    recycler.share(geometryOf(1.0f));
+    recycler.share(geometryOf(2.0f));
+    recycler.share(DisplayGeometry{});
+    EXPECT_TRUE(recycler.take().positions.empty());
+    recycler.share(geometryOf(3.0f));
+    EXPECT_TRUE(recycler.take().positions.empty());
+    recycler.share(geometryOf(4.0f));
+    EXPECT_EQ(recycler.take().positions, std::vector<float>(6, 3.0f));
+}
+
 } // namespace
 } // namespace velloran

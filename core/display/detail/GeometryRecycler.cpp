@@ -2,6 +2,7 @@
 
 #include "display/DisplayGeometry.h"
 
+#include <atomic>
 #include <utility>
 
 namespace velloran::detail {
@@ -9,6 +10,9 @@ namespace velloran::detail {
 DisplayGeometry GeometryRecycler::take() {
     DisplayGeometry g;
     if (spare_ && spare_.use_count() == 1) {
+        // The count is read relaxed: order the arrays' reuse after the last other holder's
+        // release of them (a renderer on another thread may have dropped it just now).
+        std::atomic_thread_fence(std::memory_order_acquire);
         g.positions = std::move(spare_->positions);
         g.indices = std::move(spare_->indices);
         g.colors = std::move(spare_->colors);

@@ -1,10 +1,10 @@
 #include "app/panels/BrushPanel.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/strokes/BrushSession.h"
 #include "app/ui/RampEditor.h"
 #include "app/ui/ValueSlider.h"
 #include "app/ui/tests/qtPrinters.h"
-#include "app/strokes/BrushSession.h"
 #include "brush/BrushToolSettings.h"
 #include "guides/GuideHierarchy.h"
 #include "guidesPanelFixtures.h"

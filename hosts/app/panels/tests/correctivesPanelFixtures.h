@@ -2,8 +2,8 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/panels/CorrectivesPanel.h"
-#include "app/ui/tests/qtPrinters.h"
 #include "app/strokes/BrushSession.h"
+#include "app/ui/tests/qtPrinters.h"
 #include "guides/Correctives.h"
 
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/panels/MapsPanel.h"
-#include "app/ui/tests/qtPrinters.h"
 #include "app/strokes/BrushSession.h"
+#include "app/ui/tests/qtPrinters.h"
 
 #include <QStringList>
 

@@ -2,11 +2,11 @@
 #include "panelScreenshots.h"
 
 #include "app/panels/BrushPanel.h"
+#include "app/strokes/BrushSession.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/RampEditor.h"
 #include "app/ui/styleSheet.h"
 #include "app/ui/themeColors.h"
-#include "app/strokes/BrushSession.h"
 #include "brush/BrushToolSettings.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/viewport/Viewport.h"
 #include "app/strokes/tests/brushSessionFixtures.h"
+#include "app/viewport/Viewport.h"
 
 #include <QEvent>
 #include <QObject>

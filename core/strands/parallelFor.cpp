@@ -20,6 +20,10 @@ namespace velloran {
 
 namespace detail {
 
+// Slots of the shared arena kept for threads outside it (the window's, the evaluations'): the
+// workers fill the configured count less one.
+constexpr std::size_t outsideSlots = 4;
+
 struct ThreadSettings {
     std::mutex mutex;
     std::once_flag environmentOnce;
@@ -41,8 +45,11 @@ void applyThreadCount(ThreadSettings& settings, std::size_t n) {
         n = 0;
     settings.configuredCount = n;
     settings.arena.reset();
+    // Slots for more threads from outside than the one the workers leave: a thread that builds
+    // once from outside while every slot's thread waits for that build must still get in.
     if (n != 0)
-        settings.arena = std::make_shared<tbb::task_arena>(static_cast<int>(n), 1);
+        settings.arena = std::make_shared<tbb::task_arena>(static_cast<int>(n + outsideSlots - 1),
+                                                           static_cast<unsigned>(outsideSlots));
 }
 
 // Debian's TBB is not built with ThreadSanitizer, so the fork and join of a loop (a chunk may run
@@ -100,7 +107,8 @@ void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkF
     {
         std::lock_guard lock(settings.mutex);
         arena = settings.arena;
-        arenaThreads = settings.configuredCount;
+        arenaThreads =
+            settings.configuredCount == 0 ? 0 : settings.configuredCount + outsideSlots - 1;
     }
     // A loop started inside an arena no wider than the shared one stays there: entering the
     // shared arena would lift a runWithThreads job's limit, and entering it again from one of its

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -215,10 +216,19 @@ TEST(ParallelFor, ConfiguredCountsRunInASharedArena) {
     for (const std::size_t n : {1, 2}) {
         setThreadCount(n);
         EXPECT_EQ(threadCount(), n);
-        std::atomic<int> concurrency{0};
+        // One caller's loop runs on at most n threads: the caller and the workers the count
+        // leaves (the arena's other slots are for threads from outside).
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
         parallelFor(
-            0, 2, [&](std::size_t) { concurrency.store(tbb::this_task_arena::max_concurrency()); });
-        EXPECT_EQ(concurrency.load(), static_cast<int>(n));
+            0, 64,
+            [&](std::size_t) {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                const std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            },
+            1);
+        EXPECT_LE(threads.size(), n);
     }
     setThreadCount(hardwareThreadCount());
     EXPECT_EQ(threadCount(), hardwareThreadCount());

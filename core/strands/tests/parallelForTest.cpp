@@ -373,10 +373,18 @@ TEST(ThreadsFromEnvironment, OneThread) {
     if (hardwareThreadCount() < 2)
         GTEST_SKIP() << "one hardware thread is the default";
     EXPECT_EQ(threadCount(), 1u);
-    std::atomic<int> concurrency{0};
-    parallelFor(0, 2,
-                [&](std::size_t) { concurrency.store(tbb::this_task_arena::max_concurrency()); });
-    EXPECT_EQ(concurrency.load(), 1);
+    // Every chunk on the caller: no worker joins a loop of one thread.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    parallelFor(
+        0, 64,
+        [&](std::size_t) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (std::this_thread::get_id() != caller)
+                elsewhere.fetch_add(1);
+        },
+        1);
+    EXPECT_EQ(elsewhere.load(), 0);
 }
 
 TEST(ThreadsFromEnvironment, DefaultPool) {

@@ -764,10 +764,11 @@ private:
 
     // The attribute names of the session's current guides, worked out once per hierarchy.
     const std::vector<std::string>& guideLayerNames() const;
-    // The channel-flow report, made again only when the graph's text or the guide layers
-    // changed: the parameter panel asks for it after every evaluation, and making it was half
-    // of the panel's refresh at 300 nodes. Keyed on the text rather than the revision, so that
-    // a graph written without a command still answers right.
+    // The channel-flow report, made again only when the graph or the guide layers changed:
+    // the parameter panel asks for it after every evaluation, and making it was half of the
+    // panel's refresh at 300 nodes. Keyed on a copy of the graph rather than the revision, so
+    // that a graph written without a command still answers right; comparing the copy costs a
+    // fraction of writing the text, which was a fifth of a refresh at 20 nodes.
     std::shared_ptr<const nlohmann::json> channelFlowMemo() const;
     // The folder of the groom file, "/" separated; empty without a file.
     std::string groomFolder() const;
@@ -797,7 +798,7 @@ private:
     mutable std::shared_ptr<const GuideHierarchy> guideLayersOf_;
     mutable std::vector<std::string> guideLayerNames_;
     struct ChannelFlowMemo {
-        std::string graphText;
+        nlohmann::json graph;
         std::vector<std::string> layers;
         std::shared_ptr<const nlohmann::json> report;
     };

@@ -1,5 +1,6 @@
 #include "app/document/GroomDocument.h"
 
+#include "app/document/detail/sameJson.h"
 #include "brush/sculptDataEdits.h"
 #include "graph/channelFlow.h"
 #include "guides/GuideHierarchy.h"
@@ -168,19 +169,17 @@ nlohmann::json GroomDocument::channelFlow() const { return *channelFlowMemo(); }
 
 std::shared_ptr<const nlohmann::json> GroomDocument::channelFlowMemo() const {
     ChannelFlowMemo& memo = channelFlowMemo_;
-    std::string text;
     std::vector<std::string> layers;
     nlohmann::json report;
     try {
-        text = graphJson.dump();
         layers = guideLayerNames();
-        if (memo.report && memo.graphText == text && memo.layers == layers)
+        if (memo.report && memo.layers == layers && detail::sameJson(memo.graph, graphJson))
             return memo.report;
-        report = nlohmann::json::parse(channelFlowReport(text, layers));
+        report = nlohmann::json::parse(channelFlowReport(graphJson.dump(), layers));
     } catch (const std::exception&) {
         report = nlohmann::json::object();
     }
-    memo = {std::move(text), std::move(layers),
+    memo = {graphJson, std::move(layers),
             std::make_shared<const nlohmann::json>(std::move(report))};
     return memo.report;
 }

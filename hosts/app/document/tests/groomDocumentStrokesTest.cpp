@@ -12,6 +12,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace velloran::app {
 namespace {
@@ -305,6 +309,43 @@ TEST(GroomDocumentStrokes, TheChannelFlowIsMadeAgainWhenTheGraphOrTheGuideLayers
 
     document->undo();
     EXPECT_EQ(document->channelFlow(), bound);
+}
+
+TEST(GroomDocumentStrokes, TheKeptChannelFlowFollowsEveryWayTheGraphChanges) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const auto nodeNamed = [&](const std::string& name) -> json& {
+        for (json& node : document->graphJson["nodes"])
+            if (node["name"] == name)
+                return node;
+        throw std::runtime_error("no node " + name);
+    };
+    const std::string replacement = [&] {
+        json graph = document->graphJson;
+        graph["nodes"].push_back({{"name", "tuft"}, {"type", "Clump"}});
+        return graph.dump();
+    }();
+    // In order, each changing the report the one before left.
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"a parameter edit",
+         [&] { ASSERT_EQ(document->setParam("clump", "regionChannel", "fuzz", true), ""); }},
+        {"a rename", [&] { ASSERT_EQ(document->renameNode("clump", "bunch"), ""); }},
+        {"an undo", [&] { ASSERT_EQ(document->undo(), ""); }},
+        {"a redo", [&] { ASSERT_EQ(document->redo(), ""); }},
+        {"a write without a command",
+         [&] { nodeNamed("bunch")["params"]["regionChannel"] = "tangle"; }},
+        {"a replaced graph", [&] { ASSERT_EQ(document->replaceGraph(replacement), ""); }},
+    };
+    json previous = document->channelFlow();
+    for (const auto& [label, change] : changes) {
+        SCOPED_TRACE(label);
+        change();
+        const json kept = document->channelFlow();
+        EXPECT_EQ(kept, json::parse(channelFlowReport(document->graphJson.dump(), {})));
+        EXPECT_NE(kept, previous) << "the change did not reach the report";
+        EXPECT_EQ(document->channelFlow(), kept);
+        previous = kept;
+    }
 }
 
 } // namespace

@@ -91,5 +91,41 @@ TEST_F(ParamPanelAttributes, AReadNoNodeUpstreamWritesIsNoted) {
     EXPECT_EQ(row("reads").note, nullptr);
 }
 
+// The header's note comes from the document's kept channel flow: each change of the graph
+// must reach it.
+TEST_F(ParamPanelAttributes, TheHeadersReadNoteFollowsEditsUndoRedoAndRenames) {
+    auto* note = panel.findChild<QLabel*>(QStringLiteral("nodeNote"));
+    ASSERT_TRUE(note);
+    const QString ignored = QStringLiteral(
+        "ⓘ reads the attribute lockId (reads), which no node upstream writes: it is ignored");
+    panel.setNode("P2");
+    EXPECT_EQ(note->text(), ignored);
+    EXPECT_TRUE(note->isVisible());
+
+    panel.setNode("P1");
+    auto* writes = qobject_cast<QLineEdit*>(row("writes").editors.front());
+    ASSERT_TRUE(writes);
+    writes->selectAll();
+    QTest::keyClicks(writes, QStringLiteral("lockId"));
+    QTest::keyClick(writes, Qt::Key_Return);
+    ASSERT_EQ(stored("P1", "writes"), "lockId");
+    panel.setNode("P2");
+    EXPECT_FALSE(note->isVisible()) << "after the edit";
+
+    ASSERT_EQ(document->undo(), "");
+    panel.rebuild();
+    EXPECT_EQ(note->text(), ignored) << "after the undo";
+    EXPECT_TRUE(note->isVisible());
+    ASSERT_EQ(document->redo(), "");
+    panel.rebuild();
+    EXPECT_FALSE(note->isVisible()) << "after the redo";
+
+    ASSERT_EQ(document->undo(), "");
+    ASSERT_EQ(document->renameNode("P2", "Reader"), "");
+    panel.setNode("Reader");
+    EXPECT_EQ(note->text(), ignored) << "after the rename";
+    EXPECT_TRUE(note->isVisible());
+}
+
 } // namespace
 } // namespace velloran::app::paneltest

@@ -172,7 +172,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
 
 MainWindow::~MainWindow() {
     // A command or groom still on its worker never reaches the end that restores its cursor.
-    if (!busyJob.isEmpty())
+    if (longCommand_.busy())
         QGuiApplication::restoreOverrideCursor();
     if (groomLoad_->running())
         QGuiApplication::restoreOverrideCursor();
@@ -210,9 +210,9 @@ void MainWindow::connectViewport() {
     connect(viewport, &Viewport::message, this,
             [this](const QString& text) { report(text, true); });
     connect(viewport, &Viewport::toolModeChanged, this, [this](Viewport::ToolMode mode) {
-        cameraAction->setChecked(mode == Viewport::ToolMode::Camera);
-        brushAction->setChecked(mode == Viewport::ToolMode::Brush);
-        selectAction->setChecked(mode == Viewport::ToolMode::Select);
+        actions_.cameraAction->setChecked(mode == Viewport::ToolMode::Camera);
+        actions_.brushAction->setChecked(mode == Viewport::ToolMode::Brush);
+        actions_.selectAction->setChecked(mode == Viewport::ToolMode::Select);
         refreshOverlay();
         if (mode == Viewport::ToolMode::Brush) {
             note(tr("Brush: drag to stroke, Ctrl the opposite, Shift smooths, Shift+click a guide "
@@ -228,7 +228,7 @@ void MainWindow::connectViewport() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (!busyJob.isEmpty()) {
+    if (longCommand_.busy()) {
         if (event->type() == QEvent::Shortcut)
             return true;
         if (watched->isWidgetType() && isInputEvent(event->type())) {
@@ -238,8 +238,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             const auto* widget = static_cast<QWidget*>(watched);
-            const bool live =
-                cancelWidget && (widget == cancelWidget || cancelWidget->isAncestorOf(widget));
+            const QWidget* cancel = longCommand_.cancelWidget();
+            const bool live = cancel && (widget == cancel || cancel->isAncestorOf(widget));
             if (!live)
                 return true;
         }

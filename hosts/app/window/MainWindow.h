@@ -4,7 +4,9 @@
 #include "app/strokes/BrushSession.h"
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/FileAsk.h"
+#include "app/window/LongCommandGuard.h"
 #include "app/window/StatsThrottle.h"
+#include "app/window/WindowActions.h"
 #include "app/window/helpAddresses.h"
 #include "display/DisplaySettings.h"
 #include "session/EvaluationRequest.h"
@@ -179,6 +181,7 @@ public:
     bool cancelBusy();
     // True, reporting "Wait for the <job> to finish (or Cancel it) before <action>", while busy.
     bool refuseIfBusy(const QString& action);
+    const LongCommandGuard& longCommand() const { return longCommand_; }
     void yieldStatus(const QString& text);
 
     // --- Undo, title and node list ---
@@ -235,6 +238,8 @@ public:
     void noteRasteriser(bool software);
     // Shows "Checking for updates..." at once and the answer's page when it arrives.
     void checkForUpdates();
+    // The menu and the entries the window keeps in step; made by the constructor.
+    const WindowActions& menuActions() const { return actions_; }
 
     QTimer* turntableTimer = nullptr;
     UpdateChecker* updateChecker = nullptr;
@@ -308,6 +313,8 @@ public:
     // Runs `continuation` at once, or from the modeless prompt's "Save" (once saved) or
     // "Discard" when an interactive run has unsaved changes; `action` ends its question.
     void confirmDiscard(const QString& action, std::function<void()> continuation);
+    // The unsaved-changes prompt was answered for a close, which then goes ahead.
+    bool closeConfirmed() const { return closeConfirmed_; }
     // Most recent first, at most 8, no duplicates.
     static QStringList recentFiles();
     static void rememberRecent(const QString& path);
@@ -557,24 +564,6 @@ public:
     QString lastMessage;
     MapsPanel* mapsPanel = nullptr;
     ReportedNotice reportedNotice;
-    QMenu* menu = nullptr;
-    QMenu* presetsMenu = nullptr;
-    QAction* undoAction = nullptr;
-    QAction* redoAction = nullptr;
-    QAction* saveAction = nullptr;
-    QAction* saveAsAction = nullptr;
-    QAction* exportAction = nullptr;
-    QAction* saveImageAction = nullptr;
-    QAction* cameraAction = nullptr;
-    QAction* brushAction = nullptr;
-    QAction* selectAction = nullptr;
-    QAction* graphAction = nullptr;
-    QAction* railLabelsAction = nullptr;
-    QAction* reloadAction = nullptr;
-    QAction* transferAction = nullptr;
-    QAction* referenceAction = nullptr;
-    QAction* deleteGuidesAction = nullptr;
-    bool closeConfirmed = false;
     QString statusText;
     double lastRefreshMs = 0.0;
     double lastDabRefreshMs = 0.0;
@@ -584,11 +573,6 @@ public:
     std::shared_ptr<Surface> cardsSurface;
     uint64_t cardsVersion = 0;
     std::string cardsBakeKey;
-    // Read by a worker's progress as well.
-    std::atomic<bool> cancelRequested{false};
-    QString busyJob;
-    QWidget* cancelWidget = nullptr;
-    bool closeRequested = false;
     std::string lastSymmetry = "x";
     uint64_t framesShown = 0;
 
@@ -599,6 +583,9 @@ protected:
 
 private:
     DisplayPage* displayPage_ = nullptr;
+    WindowActions actions_;
+    LongCommandGuard longCommand_;
+    bool closeConfirmed_ = false;
 
     void buildMenu();
     // Through the Display page's switch, as setGpuPreview, without counting as chosen.

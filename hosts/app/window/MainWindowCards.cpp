@@ -69,7 +69,7 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
     LongCommandScope scope([this] { endCardBakeBusy(); });
     const ExportProgress progress = [this, panel](std::size_t done, std::size_t total) {
         panel->setBakeProgress(done, total);
-        return eventsThenContinue(cancelRequested);
+        return eventsThenContinue(longCommand_.cancelRequested());
     };
     CardBakeResult bake;
     QString error;

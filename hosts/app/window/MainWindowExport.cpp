@@ -85,7 +85,7 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
                                                                     std::size_t total) {
         if (pacer.due(done, total, outcome.clock.elapsed()))
             panel->setProgress(done, total);
-        return eventsThenContinue(cancelRequested);
+        return eventsThenContinue(longCommand_.cancelRequested());
     };
     try {
         outcome.result = (document.get()->*run)(file, options, progress);

@@ -193,17 +193,17 @@ void MainWindow::confirmDiscard(const QString& action, std::function<void()> con
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!busyJob.isEmpty()) {
+    if (longCommand_.busy()) {
         event->ignore();
-        closeRequested = true;
+        longCommand_.requestClose();
         cancelBusy();
-        note(tr("Stopping the %1 before closing...").arg(busyJob));
+        note(tr("Stopping the %1 before closing...").arg(longCommand_.job()));
         return;
     }
-    if (interactive_ && !closeConfirmed && document && document->modified) {
+    if (interactive_ && !closeConfirmed_ && document && document->modified) {
         event->ignore();
         confirmDiscard(tr("closing"), [this] {
-            closeConfirmed = true;
+            closeConfirmed_ = true;
             close();
         });
         return;

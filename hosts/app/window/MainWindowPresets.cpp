@@ -154,8 +154,9 @@ bool MainWindow::startFromPreset(const QString& preset, const QString& meshPath)
 
 void MainWindow::fillPresetsMenu() {
     // clear() leaves the submenus addMenu made as children: drop the last filling's whole.
-    const QList<QMenu*> previous = presetsMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
-    presetsMenu->clear();
+    const QList<QMenu*> previous =
+        actions_.presetsMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    actions_.presetsMenu->clear();
     for (QMenu* submenu : previous) {
         submenu->setParent(nullptr);
         submenu->deleteLater();
@@ -169,7 +170,7 @@ void MainWindow::fillPresetsMenu() {
         listingFailure = QString::fromUtf8(error.what());
     }
     if (catalog.empty())
-        addNoPresetsLines(*presetsMenu, listingFailure);
+        addNoPresetsLines(*actions_.presetsMenu, listingFailure);
     std::map<std::string, std::vector<const PresetEntry*>> byCategory;
     for (const PresetEntry& entry : catalog)
         byCategory[entry.category].push_back(&entry);
@@ -215,7 +216,7 @@ void MainWindow::fillPresetsMenu() {
     };
 
     for (const std::string& category : order) {
-        QMenu* categoryMenu = presetsMenu->addMenu(menuTitle(category));
+        QMenu* categoryMenu = actions_.presetsMenu->addMenu(menuTitle(category));
         categoryMenu->setToolTipsVisible(true);
         for (const PresetEntry* entry : byCategory[category])
             addPreset(categoryMenu, *entry);
@@ -223,13 +224,13 @@ void MainWindow::fillPresetsMenu() {
     if (const auto uncategorised = byCategory.find(std::string());
         uncategorised != byCategory.end()) {
         if (!order.empty())
-            presetsMenu->addSeparator();
+            actions_.presetsMenu->addSeparator();
         for (const PresetEntry* entry : uncategorised->second)
-            addPreset(presetsMenu, *entry);
+            addPreset(actions_.presetsMenu, *entry);
     }
 
-    presetsMenu->addSeparator();
-    QAction* save = presetsMenu->addAction(tr("Save as Preset..."));
+    actions_.presetsMenu->addSeparator();
+    QAction* save = actions_.presetsMenu->addAction(tr("Save as Preset..."));
     save->setToolTip(tr("This groom's graph, its layout and its scalp's size as a preset in your "
                         "preset folder (%1)")
                          .arg(QString::fromStdString(userPresetFolder())));
@@ -241,12 +242,12 @@ void MainWindow::fillPresetsMenu() {
         graphView->promptText(tr("Save this graph as a preset"), tr("Preset name"),
                               [this](const QString& name) { savePreset(name, false); });
     });
-    presetsMenu->addSeparator();
-    QAction* copy = presetsMenu->addAction(tr("Copy Graph"));
+    actions_.presetsMenu->addSeparator();
+    QAction* copy = actions_.presetsMenu->addAction(tr("Copy Graph"));
     copy->setToolTip(tr("Put this groom's whole graph on the clipboard as text, to share in a chat "
                         "or forum or save as a .json preset"));
     connect(copy, &QAction::triggered, this, [this] { copyGraph(); });
-    QAction* paste = presetsMenu->addAction(tr("Paste Graph"));
+    QAction* paste = actions_.presetsMenu->addAction(tr("Paste Graph"));
     paste->setToolTip(tr("Replace this groom's graph with one copied as text (Copy Graph, or a "
                          "preset's JSON), sizes fitted to this scalp: one undo step"));
     connect(paste, &QAction::triggered, this, [this] { pasteGraph(); });

@@ -94,33 +94,34 @@ bool MainWindow::showMenu(const QString& name) {
     };
 
     QAction* addOns = nullptr;
-    for (QAction* action : presetsMenu->actions())
+    for (QAction* action : actions_.presetsMenu->actions())
         if (QMenu::menuInAction(action) && action->text() == u"Add-ons")
             addOns = action;
     QMenu* addOnsMenu = addOns ? QMenu::menuInAction(addOns) : nullptr;
     if (addOnsMenu && !addOnsMenu->actions().isEmpty()) {
-        presetsMenu->setActiveAction(addOns);
-        pressMenuKey(presetsMenu, Qt::Key_Right);
+        actions_.presetsMenu->setActiveAction(addOns);
+        pressMenuKey(actions_.presetsMenu, Qt::Key_Right);
         QAction* first = addOnsMenu->actions().first();
         if (QMenu* presetMenu = QMenu::menuInAction(first)) {
             addOnsMenu->setActiveAction(first);
             pressMenuKey(addOnsMenu, Qt::Key_Right);
             pressMenuKey(presetMenu, Qt::Key_Down);
-            grabMenu(presetsMenu);
+            grabMenu(actions_.presetsMenu);
             grabMenu(addOnsMenu);
             grabMenu(presetMenu);
         }
     }
     if (menuSnapshots.empty())
-        grabMenu(presetsMenu);
+        grabMenu(actions_.presetsMenu);
     return !menuSnapshots.empty();
 }
 
 void MainWindow::popupPresetsMenu() {
     fillPresetsMenu();
     const QRect button = overlay->presetsButtonRect();
-    const int height = presetsMenu->sizeHint().height();
-    presetsMenu->popup(overlay->mapToGlobal(QPoint(button.left(), button.top() - height - 6)));
+    const int height = actions_.presetsMenu->sizeHint().height();
+    actions_.presetsMenu->popup(
+        overlay->mapToGlobal(QPoint(button.left(), button.top() - height - 6)));
 }
 
 bool MainWindow::showPrompt(const QString& kind) {

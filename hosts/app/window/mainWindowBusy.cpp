@@ -9,37 +9,30 @@
 namespace velloran::app {
 
 void MainWindow::beginBusy(const QString& job, QWidget* cancel) {
-    busyJob = job;
-    cancelWidget = cancel;
-    cancelRequested = false;
-    closeRequested = false;
+    longCommand_.begin(job, cancel);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
 void MainWindow::endBusy() {
-    if (busyJob.isEmpty())
+    if (!longCommand_.busy())
         return;
     QGuiApplication::restoreOverrideCursor();
-    busyJob.clear();
-    cancelWidget = nullptr;
-    if (closeRequested) {
-        closeRequested = false;
+    if (longCommand_.end())
         QTimer::singleShot(0, this, [this] { close(); });
-    }
 }
 
 bool MainWindow::cancelBusy() {
-    if (busyJob.isEmpty())
+    if (!longCommand_.requestCancel())
         return false;
-    cancelRequested = true;
     backgroundCommand_->stop();
     return true;
 }
 
 bool MainWindow::refuseIfBusy(const QString& action) {
-    if (busyJob.isEmpty())
+    if (!longCommand_.busy())
         return false;
-    report(tr("Wait for the %1 to finish (or Cancel it) before %2").arg(busyJob, action), true);
+    report(tr("Wait for the %1 to finish (or Cancel it) before %2").arg(longCommand_.job(), action),
+           true);
     return true;
 }
 

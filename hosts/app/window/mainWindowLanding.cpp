@@ -35,7 +35,7 @@ private:
 } // namespace
 
 void MainWindow::landCommit(bool refreshAfter) {
-    if (!busyJob.isEmpty() || !commitRunner.currentJob())
+    if (longCommand_.busy() || !commitRunner.currentJob())
         return;
     commitPoll->stop();
     const std::shared_ptr<DetachedEvaluation> job = commitRunner.takeResult();
@@ -57,7 +57,7 @@ void MainWindow::landCommit(bool refreshAfter) {
 }
 
 void MainWindow::landDabs(bool refreshAfter) {
-    if (!busyJob.isEmpty() || !dabRunner.currentJob())
+    if (longCommand_.busy() || !dabRunner.currentJob())
         return;
     dabPoll->stop();
     const std::shared_ptr<DetachedEvaluation> job = dabRunner.takeResult();
@@ -89,7 +89,7 @@ void MainWindow::landPending() {
 }
 
 bool MainWindow::requestDab() {
-    if (!busyJob.isEmpty() || !asyncDabs || offscreen || landingDabs || !document || !strokeLive())
+    if (longCommand_.busy() || !asyncDabs || offscreen || landingDabs || !document || !strokeLive())
         return false;
     if (!dabRunner.currentJob())
         return startDabs();
@@ -128,7 +128,7 @@ bool MainWindow::startDabs() {
 }
 
 void MainWindow::startCommit() {
-    if (!busyJob.isEmpty() || !document || strokeLive())
+    if (longCommand_.busy() || !document || strokeLive())
         return;
     const EvaluationRequest view = viewRequest();
     EvaluationRequest request;

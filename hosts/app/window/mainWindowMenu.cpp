@@ -48,40 +48,40 @@ void MainWindow::buildMenu() {
         return action;
     };
 
-    menu = new QMenu(overlay);
-    menu->setObjectName("mainMenu");
+    actions_.menu = new QMenu(overlay);
+    actions_.menu->setObjectName("mainMenu");
 
-    QMenu* file = menu->addMenu(tr("&File"));
+    QMenu* file = actions_.menu->addMenu(tr("&File"));
     keyed(file, tr("&Open Groom..."), QKeySequence::Open, [this] { chooseOpen(); });
     keyed(file, tr("&New Groom on Mesh..."), QKeySequence::New, [this] { chooseMesh(); });
     file->addSeparator();
-    saveAction = keyed(file, tr("&Save"), QKeySequence::Save, [this] { save(); });
-    saveAsAction =
+    actions_.saveAction = keyed(file, tr("&Save"), QKeySequence::Save, [this] { save(); });
+    actions_.saveAsAction =
         keyed(file, tr("Save &As..."), QKeySequence("Ctrl+Shift+S"), [this] { saveAs(); });
-    saveAsAction->setObjectName("saveAs");
-    reloadAction =
+    actions_.saveAsAction->setObjectName("saveAs");
+    actions_.reloadAction =
         keyed(file, tr("&Reload from File"), QKeySequence("Ctrl+R"), [this] { askReload(); });
-    reloadAction->setObjectName("reload");
-    exportAction = keyed(file, tr("&Export"), QKeySequence("Ctrl+E"),
-                         [this] { showMode(QStringLiteral("export")); });
-    saveImageAction = keyed(file, tr("Save &Image..."), {}, [this] { askSaveImage(); });
-    saveImageAction->setObjectName("saveImage");
+    actions_.reloadAction->setObjectName("reload");
+    actions_.exportAction = keyed(file, tr("&Export"), QKeySequence("Ctrl+E"),
+                                  [this] { showMode(QStringLiteral("export")); });
+    actions_.saveImageAction = keyed(file, tr("Save &Image..."), {}, [this] { askSaveImage(); });
+    actions_.saveImageAction->setObjectName("saveImage");
     file->addSeparator();
     keyed(file, tr("Add &Prop Mesh..."), {}, [this] { askProp(); })->setObjectName("addProp");
     keyed(file, tr("Add E&ye..."), {}, [this] { askEye(); })->setObjectName("addEye");
     file->addSeparator();
     keyed(file, tr("&Quit"), QKeySequence("Ctrl+Q"), [this] {
         confirmDiscard(tr("quitting"), [this] {
-            closeConfirmed = true;
+            closeConfirmed_ = true;
             QCoreApplication::quit();
         });
     })->setObjectName("quit");
 
-    QMenu* edit = menu->addMenu(tr("&Edit"));
-    undoAction = keyed(edit, tr("&Undo"), QKeySequence::Undo, [this] { undo(); });
+    QMenu* edit = actions_.menu->addMenu(tr("&Edit"));
+    actions_.undoAction = keyed(edit, tr("&Undo"), QKeySequence::Undo, [this] { undo(); });
     // Ctrl+Y itself, not the standard Redo: where that is Ctrl+Shift+Z (X11, macOS) it would
     // clash with the second Redo key below, and Qt fires neither of two equal shortcuts.
-    redoAction = keyed(edit, tr("&Redo"), QKeySequence("Ctrl+Y"), [this] { redo(); });
+    actions_.redoAction = keyed(edit, tr("&Redo"), QKeySequence("Ctrl+Y"), [this] { redo(); });
     auto* redoAgain = new QAction(this);
     redoAgain->setShortcut(QKeySequence("Ctrl+Shift+Z"));
     connect(redoAgain, &QAction::triggered, this, [this] { redo(); });
@@ -103,7 +103,7 @@ void MainWindow::buildMenu() {
         undoMemoryGroup->addAction(action);
     }
 
-    QMenu* view = menu->addMenu(tr("&View"));
+    QMenu* view = actions_.menu->addMenu(tr("&View"));
     keyed(view, tr("&Frame All"), QKeySequence(Qt::Key_F), [this] {
         QWidget* focus = focusWidget();
         if (graphVisible() && focus && (focus == graphView || graphView->isAncestorOf(focus)))
@@ -111,17 +111,17 @@ void MainWindow::buildMenu() {
         else
             frameAll();
     });
-    graphAction = keyed(view, tr("&Graph Editor"), QKeySequence(Qt::Key_Tab), [this] {
+    actions_.graphAction = keyed(view, tr("&Graph Editor"), QKeySequence(Qt::Key_Tab), [this] {
         if (graphVisible())
             graphView->showAddNodeAtCursor();
         else
             setGraphVisible(true);
-        graphAction->setChecked(graphVisible());
+        actions_.graphAction->setChecked(graphVisible());
     });
-    graphAction->setCheckable(true);
-    presetsMenu = view->addMenu(tr("Graph &Presets"));
-    presetsMenu->setToolTipsVisible(true);
-    connect(presetsMenu, &QMenu::aboutToShow, this, [this] { fillPresetsMenu(); });
+    actions_.graphAction->setCheckable(true);
+    actions_.presetsMenu = view->addMenu(tr("Graph &Presets"));
+    actions_.presetsMenu->setToolTipsVisible(true);
+    connect(actions_.presetsMenu, &QMenu::aboutToShow, this, [this] { fillPresetsMenu(); });
 
     QMenu* modes = view->addMenu(tr("&Mode"));
     auto* modeGroup = new QActionGroup(this);
@@ -153,11 +153,12 @@ void MainWindow::buildMenu() {
                           [this, name] { showSidePanel(QString::fromLatin1(name)); });
     }
 
-    railLabelsAction =
+    actions_.railLabelsAction =
         view->addAction(tr("Rail &Labels"), this, [this](bool on) { setRailLabels(on, true); });
-    railLabelsAction->setCheckable(true);
-    railLabelsAction->setObjectName("railLabels");
-    railLabelsAction->setToolTip(tr("The tools' and panels' names beside the rails' icons"));
+    actions_.railLabelsAction->setCheckable(true);
+    actions_.railLabelsAction->setObjectName("railLabels");
+    actions_.railLabelsAction->setToolTip(
+        tr("The tools' and panels' names beside the rails' icons"));
 
     QMenu* themes = view->addMenu(tr("&Theme"));
     themes->setObjectName("themeMenu");
@@ -172,7 +173,7 @@ void MainWindow::buildMenu() {
         themeGroup->addAction(action);
     }
 
-    QMenu* tools = menu->addMenu(tr("&Tools"));
+    QMenu* tools = actions_.menu->addMenu(tr("&Tools"));
     auto* toolGroup = new QActionGroup(this);
     toolGroup->setExclusive(true);
     const auto tool = [&](const QString& text, Viewport::ToolMode mode) {
@@ -182,24 +183,24 @@ void MainWindow::buildMenu() {
         toolGroup->addAction(action);
         return action;
     };
-    cameraAction = tool(tr("&Camera"), Viewport::ToolMode::Camera);
-    brushAction = tool(tr("&Brush"), Viewport::ToolMode::Brush);
-    selectAction = tool(tr("&Select Guides"), Viewport::ToolMode::Select);
-    cameraAction->setChecked(true);
+    actions_.cameraAction = tool(tr("&Camera"), Viewport::ToolMode::Camera);
+    actions_.brushAction = tool(tr("&Brush"), Viewport::ToolMode::Brush);
+    actions_.selectAction = tool(tr("&Select Guides"), Viewport::ToolMode::Select);
+    actions_.cameraAction->setChecked(true);
     tools->addSeparator();
-    deleteGuidesAction = tools->addAction(tr("&Delete Selected Guides"), this,
-                                          [this] { guidesPanel->deleteSelected(); });
-    deleteGuidesAction->setObjectName("deleteGuides");
+    actions_.deleteGuidesAction = tools->addAction(tr("&Delete Selected Guides"), this,
+                                                   [this] { guidesPanel->deleteSelected(); });
+    actions_.deleteGuidesAction->setObjectName("deleteGuides");
     keyed(tools, tr("S&ymmetry On/Off"), QKeySequence("Alt+Shift+X"), [this] {
         toggleSymmetry();
     })->setObjectName("symmetry");
     tools->addSeparator();
-    transferAction =
+    actions_.transferAction =
         tools->addAction(tr("&Transfer Groom to Scalp..."), this, [this] { openTransferWindow(); });
-    transferAction->setObjectName("transfer");
-    referenceAction = tools->addAction(tr("&Guides from Photos (Experimental)..."), this,
-                                       [this] { openReferenceWindow(); });
-    referenceAction->setObjectName("guidesFromReference");
+    actions_.transferAction->setObjectName("transfer");
+    actions_.referenceAction = tools->addAction(tr("&Guides from Photos (Experimental)..."), this,
+                                                [this] { openReferenceWindow(); });
+    actions_.referenceAction->setObjectName("guidesFromReference");
     tools->addAction(tr("T&urntable"), this, [this](bool on) { setTurntable(on); })
         ->setCheckable(true);
 
@@ -208,7 +209,7 @@ void MainWindow::buildMenu() {
     turntableTimer->setInterval(16);
     connect(turntableTimer, &QTimer::timeout, this, [this] { adjustCamera(1.0f, 0.0f, 0.0f); });
 
-    QMenu* help = menu->addMenu(tr("&Help"));
+    QMenu* help = actions_.menu->addMenu(tr("&Help"));
     help->addAction(tr("&Docs"), this, [this] { openDocs(); });
     help->addAction(tr("&Keyboard Shortcuts"), this,
                     [this] { showHelp(QStringLiteral("shortcuts")); });
@@ -235,7 +236,7 @@ void MainWindow::buildMenu() {
     noticesFile =
         QCoreApplication::applicationDirPath() + QStringLiteral("/THIRD_PARTY_NOTICES.txt");
 
-    overlay->setMenu(menu);
+    overlay->setMenu(actions_.menu);
     refreshUndoRedo();
 }
 

@@ -31,7 +31,7 @@ bool MainWindow::showMode(const QString& name) {
 
 void MainWindow::markMode(int overlayMode) {
     const QString name = QStringLiteral("mode_") + QLatin1String(overlayModeNames[overlayMode]);
-    if (QAction* action = menu->findChild<QAction*>(name))
+    if (QAction* action = actions_.menu->findChild<QAction*>(name))
         action->setChecked(true);
 }
 

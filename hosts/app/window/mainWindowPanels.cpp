@@ -317,7 +317,7 @@ void MainWindow::setGraphVisible(bool visible) {
         graphView->setNodeNotes(document->nodeNotes());
         graphView->setNodeMessages(document->messages());
     }
-    graphAction->setChecked(visible);
+    actions_.graphAction->setChecked(visible);
     // Shown: what the editor now holds; hidden: the groom's own count.
     std::size_t count = document ? document->nodes().size() : 0;
     if (visible)

@@ -49,7 +49,7 @@ EvaluationRequest MainWindow::viewRequest() const {
 void MainWindow::refresh(bool forced) {
     // A long command reads the document on its worker, or between events on this thread: nothing
     // may evaluate while it runs.
-    if (!document || !busyJob.isEmpty())
+    if (!document || longCommand_.busy())
         return;
     EvaluationRequest request = viewRequest();
     GroomSession& session = document->session();

@@ -16,8 +16,8 @@ bool MainWindow::chooseTheme(const QString& name) {
         return false;
     }
     theme::saveTheme(name);
-    if (menu)
-        if (QAction* action = menu->findChild<QAction*>(QStringLiteral("theme_") + name))
+    if (actions_.menu)
+        if (QAction* action = actions_.menu->findChild<QAction*>(QStringLiteral("theme_") + name))
             action->setChecked(true);
     const QString label = theme::themeLabel(name);
     if (name == theme::currentTheme())
@@ -29,8 +29,8 @@ bool MainWindow::chooseTheme(const QString& name) {
 
 void MainWindow::setRailLabels(bool pinned, bool persist) {
     overlay->setRailLabelsPinned(pinned);
-    if (railLabelsAction)
-        railLabelsAction->setChecked(pinned);
+    if (actions_.railLabelsAction)
+        actions_.railLabelsAction->setChecked(pinned);
     if (persist)
         QSettings().setValue(railLabelsSettingsKey, pinned);
 }

@@ -45,8 +45,8 @@ void MainWindow::setUndoMemory(int megabytes) {
         document->setUndoMemoryLimit(storedUndoMemoryLimit());
         refreshUndoRedo();
     }
-    if (menu)
-        for (QAction* action : menu->findChildren<QAction*>(QStringLiteral("undoMemory")))
+    if (actions_.menu)
+        for (QAction* action : actions_.menu->findChildren<QAction*>(QStringLiteral("undoMemory")))
             action->setChecked(action->data().toInt() == megabytes);
     note(tr("Undo history: up to %1").arg(undoMemoryText(megabytes)));
 }
@@ -55,16 +55,20 @@ void MainWindow::refreshUndoRedo() {
     const bool open = document != nullptr;
     const bool canUndo = open && document->undoPosition() > 0;
     const bool canRedo = open && document->undoPosition() < document->undoSteps().size();
-    undoAction->setEnabled(canUndo);
-    redoAction->setEnabled(canRedo);
-    undoAction->setText(canUndo ? QString::fromStdString(document->undoText()) : tr("Undo"));
-    redoAction->setText(canRedo ? QString::fromStdString(document->redoText()) : tr("Redo"));
-    for (QAction* action : {saveAction, saveAsAction, exportAction, saveImageAction, transferAction,
-                            referenceAction, deleteGuidesAction})
+    actions_.undoAction->setEnabled(canUndo);
+    actions_.redoAction->setEnabled(canRedo);
+    actions_.undoAction->setText(canUndo ? QString::fromStdString(document->undoText())
+                                         : tr("Undo"));
+    actions_.redoAction->setText(canRedo ? QString::fromStdString(document->redoText())
+                                         : tr("Redo"));
+    for (QAction* action : {actions_.saveAction, actions_.saveAsAction, actions_.exportAction,
+                            actions_.saveImageAction, actions_.transferAction,
+                            actions_.referenceAction, actions_.deleteGuidesAction})
         action->setEnabled(open);
-    reloadAction->setEnabled(open && !document->filePath.empty());
-    overlay->setUndoRedo(canUndo, canRedo, undoAction->text() + QStringLiteral(" (Ctrl+Z)"),
-                         redoAction->text() + QStringLiteral(" (Ctrl+Y)"));
+    actions_.reloadAction->setEnabled(open && !document->filePath.empty());
+    overlay->setUndoRedo(canUndo, canRedo,
+                         actions_.undoAction->text() + QStringLiteral(" (Ctrl+Z)"),
+                         actions_.redoAction->text() + QStringLiteral(" (Ctrl+Y)"));
     refreshTitle();
 }
 

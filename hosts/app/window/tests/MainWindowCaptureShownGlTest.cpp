@@ -60,7 +60,7 @@ QPoint inOverlay(const MainWindow& window, const QWidget& menu) {
 }
 
 void closeMenus(MainWindow& window) {
-    window.presetsMenu->close();
+    window.menuActions().presetsMenu->close();
     QTest::qWait(50);
 }
 
@@ -111,13 +111,13 @@ TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {
     ASSERT_TRUE(window.showMenu("Presets"));
     ASSERT_EQ(window.menuSnapshots.size(), 3u);
     QMenu* addOns = nullptr;
-    for (QAction* action : window.presetsMenu->actions())
+    for (QAction* action : window.menuActions().presetsMenu->actions())
         if (action->text() == "Add-ons")
             addOns = QMenu::menuInAction(action);
     ASSERT_NE(addOns, nullptr);
     QMenu* bob = QMenu::menuInAction(addOns->actions().first());
     ASSERT_NE(bob, nullptr);
-    const QMenu* menus[] = {window.presetsMenu, addOns, bob};
+    const QMenu* menus[] = {window.menuActions().presetsMenu, addOns, bob};
     for (int level = 0; level < 3; ++level) {
         SCOPED_TRACE(level);
         EXPECT_TRUE(menus[level]->isVisible());
@@ -135,7 +135,8 @@ TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {
     QFile::remove(QDir(folders.first.path()).filePath("bob.json"));
     ASSERT_TRUE(window.showMenu("presets"));
     ASSERT_EQ(window.menuSnapshots.size(), 1u);
-    EXPECT_EQ(window.menuSnapshots.front().second, inOverlay(window, *window.presetsMenu));
+    EXPECT_EQ(window.menuSnapshots.front().second,
+              inOverlay(window, *window.menuActions().presetsMenu));
     closeMenus(window);
 }
 
@@ -143,11 +144,13 @@ TEST(MainWindowCaptureShownGl, ThePresetsMenuOpensJustAboveItsButton) {
     MainWindow window;
     showGroom(window, QSize(560, 400));
     window.popupPresetsMenu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.presetsMenu->isVisible(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.menuActions().presetsMenu->isVisible(); }, 2000));
     const QRect button = window.overlay->presetsButtonRect();
-    const QRect menu(inOverlay(window, *window.presetsMenu), window.presetsMenu->size());
+    const QRect menu(inOverlay(window, *window.menuActions().presetsMenu),
+                     window.menuActions().presetsMenu->size());
     EXPECT_EQ(menu.left(), button.left());
-    EXPECT_EQ(menu.top() + window.presetsMenu->sizeHint().height(), button.top() - 6);
+    EXPECT_EQ(menu.top() + window.menuActions().presetsMenu->sizeHint().height(), button.top() - 6);
     closeMenus(window);
 }
 

@@ -35,7 +35,7 @@ TEST(MainWindowFilesShownGl, AClosingDuringAnExportNotesItAndClosesWhenItEnds) {
     window.beginBusy("export", nullptr);
     EXPECT_FALSE(window.close());
     EXPECT_EQ(window.lastMessage, "Stopping the export before closing...");
-    EXPECT_TRUE(window.cancelRequested);
+    EXPECT_TRUE(window.longCommand().cancelRequested());
     EXPECT_TRUE(window.isVisible());
     window.endBusy();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

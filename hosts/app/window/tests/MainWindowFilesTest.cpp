@@ -264,7 +264,7 @@ TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAr
         EXPECT_FALSE(c.start());
         EXPECT_EQ(window.lastMessage.toStdString(),
                   std::string("Wait for the groom to be ready (or Cancel it) before ") + c.action);
-        EXPECT_EQ(window.busyJob, "") << "nothing started";
+        EXPECT_EQ(window.longCommand().job(), "") << "nothing started";
         EXPECT_EQ(window.document.get(), shown);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
@@ -552,10 +552,10 @@ TEST(MainWindowFiles, ClosingWithUnsavedChangesAsksOnceInteractively) {
     EXPECT_EQ(window.overlay->findChild<QLabel*>("promptText")->text(),
               "The new groom has changes that are not saved. Save them before closing?");
     ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));
-    EXPECT_FALSE(window.closeConfirmed);
+    EXPECT_FALSE(window.closeConfirmed());
     EXPECT_FALSE(window.close());
     ASSERT_TRUE(window.overlay->clickPromptButton("Discard"));
-    EXPECT_TRUE(window.closeConfirmed);
+    EXPECT_TRUE(window.closeConfirmed());
     EXPECT_FALSE(window.overlay->promptShown());
     // Confirmed once: no second question.
     EXPECT_TRUE(window.close());

@@ -49,7 +49,7 @@ TEST(MainWindowGraphHooks, WithoutAGroomEachHookSaysSo) {
     EXPECT_EQ(written, "Velloran: No groom open: nothing to show in the graph\n");
     window.setGraphVisible(false);
     EXPECT_FALSE(window.graphVisible());
-    EXPECT_FALSE(window.graphAction->isChecked());
+    EXPECT_FALSE(window.menuActions().graphAction->isChecked());
 }
 
 TEST(MainWindowGraphHooks, SetParamWritesTheValueAsOneStepOrSaysWhyNot) {
@@ -102,14 +102,14 @@ TEST(MainWindowGraphHooks, SelectingANodeShowsTheEditorAndMatchesTheNameExactly)
 
     EXPECT_TRUE(window.selectNode("length"));
     EXPECT_TRUE(window.graphVisible());
-    EXPECT_TRUE(window.graphAction->isChecked());
+    EXPECT_TRUE(window.menuActions().graphAction->isChecked());
     EXPECT_EQ(window.graphView->state().currentNode, "length");
     EXPECT_EQ(window.graphView->state().selection, std::vector<std::string>{"length"});
     EXPECT_EQ(window.graphView->state().nodes.size(), window.document->nodes().size());
 
     window.setGraphVisible(false);
     EXPECT_FALSE(window.graphVisible());
-    EXPECT_FALSE(window.graphAction->isChecked());
+    EXPECT_FALSE(window.menuActions().graphAction->isChecked());
     EXPECT_TRUE(window.graphView->state().nodes.empty());
 }
 

@@ -120,7 +120,7 @@ TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList
     EXPECT_EQ(written.find("graph"), std::string::npos) << written;
     EXPECT_EQ(window.document->paramValue("probe", "level"), 0.125);
     EXPECT_TRUE(window.document->undoSteps().empty());
-    EXPECT_FALSE(window.undoAction->isEnabled());
+    EXPECT_FALSE(window.menuActions().undoAction->isEnabled());
     EXPECT_TRUE(window.document->modified);
     EXPECT_EQ(window.nodeListParams->node(), "");
     EXPECT_EQ(window.nodeParams->node(), "");

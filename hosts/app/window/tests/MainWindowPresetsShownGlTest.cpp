@@ -73,7 +73,7 @@ TEST(MainWindowPresetsShownGl, TheMenuAsAPersonSeesIt) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.fillPresetsMenu();
-    QMenu& menu = *window.presetsMenu;
+    QMenu& menu = *window.menuActions().presetsMenu;
     menu.popup(window.mapToGlobal(QPoint(40, 40)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     QMenu* hair = menu.actions().front()->menu();
@@ -104,7 +104,7 @@ TEST(MainWindowPresetsShownGl, StartingFromAPresetWithoutPresetsSaysWhereTheyAre
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start->isVisible()) << "the empty card offers it";
     QTest::mouseClick(start, Qt::LeftButton);
-    QMenu& menu = *window.presetsMenu;
+    QMenu& menu = *window.menuActions().presetsMenu;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
 
     const QList<QAction*> entries = menu.actions();

@@ -85,11 +85,12 @@ TEST(MainWindowPresetsMenu, WithoutPresetsItSaysSoAndHoldsTheCommandsEnabledOnly
     std::vector<std::string> closed = noPresetsLines(folders);
     closed.insert(closed.end(),
                   {"-", "Save as Preset... [off]", "-", "Copy Graph [off]", "Paste Graph [off]"});
-    EXPECT_EQ(menuEntries(*window.presetsMenu), closed);
+    EXPECT_EQ(menuEntries(*window.menuActions().presetsMenu), closed);
     window.setDocument(windowtest::fixtureGroom());
     window.fillPresetsMenu();
-    EXPECT_EQ(menuEntries(*window.presetsMenu), withCommands(noPresetsLines(folders)));
-    EXPECT_EQ(menuEntry(*window.presetsMenu, "Save as Preset...")->toolTip(),
+    EXPECT_EQ(menuEntries(*window.menuActions().presetsMenu),
+              withCommands(noPresetsLines(folders)));
+    EXPECT_EQ(menuEntry(*window.menuActions().presetsMenu, "Save as Preset...")->toolTip(),
               "This groom's graph, its layout and its scalp's size as a preset in your preset "
               "folder (" +
                   folders.user.path() + ")");
@@ -102,7 +103,7 @@ TEST(MainWindowPresetsMenu, UncategorisedPresetsAloneStandFirstWithoutASeparator
     PresetFolders::write(folders.first, "b_two", presetText(*window.document, "Two"));
     PresetFolders::write(folders.second, "a_one", presetText(*window.document, "One"));
     window.fillPresetsMenu();
-    EXPECT_EQ(menuEntries(*window.presetsMenu), withCommands({"One >", "Two >"}));
+    EXPECT_EQ(menuEntries(*window.menuActions().presetsMenu), withCommands({"One >", "Two >"}));
 }
 
 TEST(MainWindowPresetsMenu, CategoriesFollowTheFixedOrderThenByteOrder) {
@@ -128,7 +129,7 @@ TEST(MainWindowPresetsMenu, CategoriesFollowTheFixedOrderThenByteOrder) {
     for (const auto& preset : presets)
         ASSERT_FALSE(PresetFolders::write(preset.folder, preset.name, preset.text).isEmpty());
     window.fillPresetsMenu();
-    const QMenu& menu = *window.presetsMenu;
+    const QMenu& menu = *window.menuActions().presetsMenu;
     // "Fur" and the other fixed categories without presets have no submenu; "hair" stays apart.
     EXPECT_EQ(menuEntries(menu),
               withCommands({"Hair >", "Feathers >", "Add-ons >", "Zeta >", "hair >", "-",
@@ -157,13 +158,15 @@ TEST(MainWindowPresetsMenu, TheGroomDecidesBetweenApplyAndApplyOnAMeshAtEachFill
     window.fillPresetsMenu();
     const auto bobEntries = [&] {
         return menuEntries(
-            *menuEntry(*menuEntry(*window.presetsMenu, "Hair")->menu(), "Bob")->menu());
+            *menuEntry(*menuEntry(*window.menuActions().presetsMenu, "Hair")->menu(), "Bob")
+                 ->menu());
     };
     EXPECT_EQ(bobEntries(),
               (std::vector<std::string>{"Apply on a Mesh...", "Insert after selected node [off]"}));
     // "Apply on a Mesh..." without a mesh and outside an interactive run reports and asks nothing.
-    menuEntry(*menuEntry(*menuEntry(*window.presetsMenu, "Hair")->menu(), "Bob")->menu(),
-              "Apply on a Mesh...")
+    menuEntry(
+        *menuEntry(*menuEntry(*window.menuActions().presetsMenu, "Hair")->menu(), "Bob")->menu(),
+        "Apply on a Mesh...")
         ->trigger();
     EXPECT_TRUE(window.lastMessage.startsWith("A preset needs a groom"))
         << window.lastMessage.toStdString();
@@ -171,7 +174,9 @@ TEST(MainWindowPresetsMenu, TheGroomDecidesBetweenApplyAndApplyOnAMeshAtEachFill
     window.setDocument(windowtest::fixtureGroom());
     window.fillPresetsMenu();
     EXPECT_EQ(bobEntries(), (std::vector<std::string>{"Apply", "Insert after selected node"}));
-    menuEntry(*menuEntry(*menuEntry(*window.presetsMenu, "Hair")->menu(), "Bob")->menu(), "Apply")
+    menuEntry(
+        *menuEntry(*menuEntry(*window.menuActions().presetsMenu, "Hair")->menu(), "Bob")->menu(),
+        "Apply")
         ->trigger();
     EXPECT_EQ(window.lastMessage, "Applied the preset Bob: 9 nodes");
 }
@@ -182,7 +187,7 @@ TEST(MainWindowPresetsMenu, TheCommandEntriesRunTheirCommands) {
     window.setDocument(windowtest::fixtureGroom());
     window.fillPresetsMenu();
     ASSERT_FALSE(window.graphVisible());
-    menuEntry(*window.presetsMenu, "Save as Preset...")->trigger();
+    menuEntry(*window.menuActions().presetsMenu, "Save as Preset...")->trigger();
     ASSERT_TRUE(window.graphVisible());
     ASSERT_TRUE(window.graphView->isPromptOpen());
     window.graphView->setPromptText("quick look");
@@ -191,10 +196,10 @@ TEST(MainWindowPresetsMenu, TheCommandEntriesRunTheirCommands) {
     EXPECT_EQ(window.lastMessage, "Saved the preset quick look to " + saved);
     EXPECT_TRUE(QFile::exists(saved));
 
-    menuEntry(*window.presetsMenu, "Copy Graph")->trigger();
+    menuEntry(*window.menuActions().presetsMenu, "Copy Graph")->trigger();
     EXPECT_TRUE(window.lastMessage.startsWith("Copied the graph as text (9 nodes)"))
         << window.lastMessage.toStdString();
-    menuEntry(*window.presetsMenu, "Paste Graph")->trigger();
+    menuEntry(*window.menuActions().presetsMenu, "Paste Graph")->trigger();
     EXPECT_EQ(window.lastMessage, "Pasted groom: 9 nodes (Ctrl+Z undoes it)");
 }
 
@@ -205,15 +210,18 @@ TEST(MainWindowPresetsMenu, RefillingOftenKeepsOnlyTheLastFilling) {
     PresetFolders::write(folders.first, "bob", presetText(*window.document, "Bob", "Hair"));
     PresetFolders::write(folders.first, "loose", presetText(*window.document, "Loose"));
     window.fillPresetsMenu();
-    const QPointer<QMenu> first = menuEntry(*window.presetsMenu, "Hair")->menu();
+    const QPointer<QMenu> first = menuEntry(*window.menuActions().presetsMenu, "Hair")->menu();
     // Each opening refills it.
     for (int opening = 0; opening < 100; ++opening)
-        emit window.presetsMenu->aboutToShow();
+        emit window.menuActions().presetsMenu->aboutToShow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(window.presetsMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2);
-    EXPECT_EQ(window.presetsMenu->findChildren<QMenu*>().size(), 3);
-    EXPECT_EQ(menuEntries(*window.presetsMenu), withCommands({"Hair >", "-", "Loose >"}));
+    EXPECT_EQ(
+        window.menuActions().presetsMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(),
+        2);
+    EXPECT_EQ(window.menuActions().presetsMenu->findChildren<QMenu*>().size(), 3);
+    EXPECT_EQ(menuEntries(*window.menuActions().presetsMenu),
+              withCommands({"Hair >", "-", "Loose >"}));
 }
 
 TEST(MainWindowPresetCommands, ANameIsLookedUpInTheFoldersInOrderAndAPathIsUsedAsItIs) {

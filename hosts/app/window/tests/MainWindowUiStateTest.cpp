@@ -256,7 +256,7 @@ TEST(MainWindowUiState, HoverStatesExpandTheRailsAndPinLabelsWithoutStoringThem)
     window.setRailLabels(false, false);
 
     ASSERT_TRUE(window.showHover("Labels"));
-    EXPECT_TRUE(window.railLabelsAction->isChecked());
+    EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
     EXPECT_TRUE(window.overlay->railLabelsPinned());
     settings.sync();
     EXPECT_FALSE(settings.contains(railLabelsSettingsKey.toString()));

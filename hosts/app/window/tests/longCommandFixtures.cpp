@@ -66,9 +66,10 @@ QString commandMessage(const std::function<void()>& run) {
 }
 
 ::testing::AssertionResult idleAfterLongCommand(const MainWindow& window) {
-    if (!window.busyJob.isEmpty())
-        return ::testing::AssertionFailure() << "still busy with " << window.busyJob.toStdString();
-    if (window.cancelWidget)
+    if (!window.longCommand().job().isEmpty())
+        return ::testing::AssertionFailure()
+               << "still busy with " << window.longCommand().job().toStdString();
+    if (window.longCommand().cancelWidget())
         return ::testing::AssertionFailure() << "a cancel widget is left";
     if (QGuiApplication::overrideCursor())
         return ::testing::AssertionFailure() << "an override cursor is left";

@@ -27,7 +27,7 @@ namespace {
 TEST(MainWindowBusy, IdleNothingIsCancelledOrPopped) {
     MainWindow window;
     EXPECT_FALSE(window.cancelBusy());
-    EXPECT_FALSE(window.cancelRequested);
+    EXPECT_FALSE(window.longCommand().cancelRequested());
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     window.endBusy();
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -46,7 +46,7 @@ TEST(MainWindowBusy, ACommandStartedDuringAnotherIsRefusedWithBothNames) {
               "Wait for the export to finish (or Cancel it) before opening a groom");
     window.endBusy();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(window.busyJob.isEmpty());
+    EXPECT_TRUE(window.longCommand().job().isEmpty());
 }
 
 TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
@@ -98,7 +98,7 @@ TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
             return false;
         }
     });
-    EXPECT_TRUE(window.cancelRequested);
+    EXPECT_TRUE(window.longCommand().cancelRequested());
     EXPECT_EQ(steps, 3);
     EXPECT_EQ(outsideClicks.count(), 0);
     EXPECT_EQ(cancelClicks.count(), 1);

@@ -73,12 +73,14 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
     FrameScrubber* scrubber = timeline->findChild<FrameScrubber*>("scrubber");
     ASSERT_TRUE(window.simulateTo(-1));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return window.busyJob.isEmpty() || (!scrubber->simulatedRanges().empty() &&
-                                            scrubber->simulatedRanges().back().second > 12);
+        return window.longCommand().job().isEmpty() ||
+               (!scrubber->simulatedRanges().empty() &&
+                scrubber->simulatedRanges().back().second > 12);
     }));
-    EXPECT_FALSE(window.busyJob.isEmpty()) << "the run ended before its marks were seen";
+    EXPECT_FALSE(window.longCommand().job().isEmpty())
+        << "the run ended before its marks were seen";
     EXPECT_TRUE(saveLongCommandShot(timeline, "longcommands-timeline-simulating.png"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.busyJob.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.longCommand().job().isEmpty(); }, 20000));
     EXPECT_TRUE(saveLongCommandShot(timeline, "longcommands-timeline-simulated.png"));
 }
 

@@ -37,10 +37,10 @@ struct HairColorWindow {
     json value(const std::string& param) { return document().paramValue("color", param); }
     std::size_t steps() { return document().undoPosition(); }
     void markUntouched() {
-        window.undoAction->setText(untouched);
+        window.menuActions().undoAction->setText(untouched);
         window.lastRequest.reset();
     }
-    bool graphChangedRan() const { return window.undoAction->text() != untouched; }
+    bool graphChangedRan() const { return window.menuActions().undoAction->text() != untouched; }
     bool refreshed() const { return window.lastRequest.has_value(); }
 };
 
@@ -148,7 +148,7 @@ TEST(MainWindowLookCard, TheBlondeSwatchIsOneLabelledStep) {
     EXPECT_NEAR(w.value("redness").get<double>(), 0.45, 1e-6);
     EXPECT_EQ(w.steps(), before + 1);
     EXPECT_EQ(w.document().undoSteps()[before].label, "hair color blonde");
-    EXPECT_EQ(w.window.undoAction->text(), "Undo hair color blonde");
+    EXPECT_EQ(w.window.menuActions().undoAction->text(), "Undo hair color blonde");
     w.window.undo();
     EXPECT_EQ(w.value("mode"), "color");
 }

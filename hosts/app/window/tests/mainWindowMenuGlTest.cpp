@@ -47,7 +47,7 @@ protected:
     QString checkedMode() const {
         QString checked;
         for (const char* name : {"mode_groom", "mode_look", "mode_cards", "mode_export"})
-            if (window->menu->findChild<QAction*>(name)->isChecked())
+            if (window->menuActions().menu->findChild<QAction*>(name)->isChecked())
                 checked += name;
         return checked;
     }
@@ -101,20 +101,20 @@ TEST_F(MainWindowMenuGl, TabShowsTheGraphThenAddsANodeAndTheMarkShowsTheEditor) 
     press(Qt::Key_Tab);
     EXPECT_EQ(window->lastMessage, "No groom open: nothing to show in the graph");
     EXPECT_FALSE(window->graphVisible());
-    EXPECT_FALSE(window->graphAction->isChecked());
+    EXPECT_FALSE(window->menuActions().graphAction->isChecked());
 
     window->setDocument(windowtest::fixtureGroom({}, false));
     // A shown window opens a groom with its graph.
     window->setGraphVisible(false);
-    EXPECT_FALSE(window->graphAction->isChecked());
+    EXPECT_FALSE(window->menuActions().graphAction->isChecked());
     press(Qt::Key_Tab);
     EXPECT_TRUE(window->graphVisible());
-    EXPECT_TRUE(window->graphAction->isChecked());
+    EXPECT_TRUE(window->menuActions().graphAction->isChecked());
     EXPECT_FALSE(window->graphView->isAddNodeOpen());
     press(Qt::Key_Tab);
     EXPECT_TRUE(window->graphView->isAddNodeOpen());
     EXPECT_TRUE(window->graphVisible());
-    EXPECT_TRUE(window->graphAction->isChecked());
+    EXPECT_TRUE(window->menuActions().graphAction->isChecked());
 }
 
 TEST_F(MainWindowMenuGl, CtrlZUndoesAndCtrlYAndCtrlShiftZBothRedo) {
@@ -199,10 +199,10 @@ TEST_F(MainWindowMenuGl, QuitAsksAboutUnsavedChangesOnceThenCloses) {
     press(Qt::CTRL | Qt::Key_Q);
     ASSERT_TRUE(window->overlay->promptShown());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->closeConfirmed);
+    EXPECT_FALSE(window->closeConfirmed());
 
     ASSERT_TRUE(window->overlay->clickPromptButton("Discard"));
-    EXPECT_TRUE(window->closeConfirmed);
+    EXPECT_TRUE(window->closeConfirmed());
     // What quitting does to the window once the event loop takes the quit.
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());

@@ -149,7 +149,7 @@ enum class Groom { None, Untitled, Saved };
 void expectMenuTable(MainWindow& window, Groom groom) {
     for (const Submenu& submenu : menuTable()) {
         SCOPED_TRACE(submenu.title);
-        QMenu* menu = submenuTitled(window.menu, submenu.title);
+        QMenu* menu = submenuTitled(window.menuActions().menu, submenu.title);
         ASSERT_NE(menu, nullptr);
         const QList<QAction*> actions = menu->actions();
         ASSERT_EQ(actions.size(), qsizetype(submenu.entries.size()));
@@ -189,14 +189,14 @@ TEST(MainWindowMenu, EveryEntryHasItsTextNameKeysMarkAndEnabledRule) {
     QSettings().remove(theme::themeSettingsKey);
     QSettings().remove(undoMemorySettingsKey);
     MainWindow window;
-    ASSERT_NE(window.menu, nullptr);
-    EXPECT_EQ(window.menu->parent(), window.overlay);
+    ASSERT_NE(window.menuActions().menu, nullptr);
+    EXPECT_EQ(window.menuActions().menu->parent(), window.overlay);
     QStringList titles;
-    for (const QAction* action : window.menu->actions())
+    for (const QAction* action : window.menuActions().menu->actions())
         titles << action->text();
     EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Tools", "&Help"}));
-    EXPECT_TRUE(window.presetsMenu->toolTipsVisible());
-    EXPECT_EQ(window.railLabelsAction->toolTip(),
+    EXPECT_TRUE(window.menuActions().presetsMenu->toolTipsVisible());
+    EXPECT_EQ(window.menuActions().railLabelsAction->toolTip(),
               "The tools' and panels' names beside the rails' icons");
     EXPECT_EQ(window.turntableTimer->interval(), 16);
     EXPECT_FALSE(window.turntableTimer->isActive());
@@ -219,18 +219,19 @@ TEST(MainWindowMenu, EveryEntryHasItsTextNameKeysMarkAndEnabledRule) {
 
 TEST(MainWindowMenu, UndoAndRedoFollowTheUndoListAndRedoHasASecondKey) {
     MainWindow window;
-    QMenu* edit = submenuTitled(window.menu, "&Edit");
+    QMenu* edit = submenuTitled(window.menuActions().menu, "&Edit");
     ASSERT_NE(edit, nullptr);
     const QList<QAction*> entries = edit->actions();
     ASSERT_EQ(entries.size(), 4);
-    EXPECT_EQ(entries.mid(0, 2), QList<QAction*>({window.undoAction, window.redoAction}));
+    EXPECT_EQ(entries.mid(0, 2),
+              QList<QAction*>({window.menuActions().undoAction, window.menuActions().redoAction}));
     EXPECT_TRUE(entries[2]->isSeparator());
     EXPECT_EQ(entries[3]->text(), "Undo &History");
     ASSERT_NE(entries[3]->menu(), nullptr);
     EXPECT_EQ(entries[3]->menu()->objectName(), "undoMemoryMenu");
     // Ctrl+Y on every platform: the standard Redo is Ctrl+Shift+Z on X11, the second key's.
-    EXPECT_EQ(window.undoAction->shortcut(), QKeySequence(QKeySequence::Undo));
-    EXPECT_EQ(window.redoAction->shortcut(), QKeySequence("Ctrl+Y"));
+    EXPECT_EQ(window.menuActions().undoAction->shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_EQ(window.menuActions().redoAction->shortcut(), QKeySequence("Ctrl+Y"));
     std::vector<QAction*> redoAgain;
     for (QAction* action : window.actions())
         if (action->shortcut() == QKeySequence("Ctrl+Shift+Z"))
@@ -248,20 +249,20 @@ TEST(MainWindowMenu, UndoAndRedoFollowTheUndoListAndRedoHasASecondKey) {
         EXPECT_EQ(same, 1) << action->shortcut().toString().toStdString();
     }
 
-    EXPECT_FALSE(window.undoAction->isEnabled());
-    EXPECT_FALSE(window.redoAction->isEnabled());
-    EXPECT_EQ(window.undoAction->text(), "Undo");
-    EXPECT_EQ(window.redoAction->text(), "Redo");
+    EXPECT_FALSE(window.menuActions().undoAction->isEnabled());
+    EXPECT_FALSE(window.menuActions().redoAction->isEnabled());
+    EXPECT_EQ(window.menuActions().undoAction->text(), "Undo");
+    EXPECT_EQ(window.menuActions().redoAction->text(), "Redo");
 
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_EQ(window.document->setParam("length", "length", 0.5, true), "");
     window.graphChanged();
-    EXPECT_TRUE(window.undoAction->isEnabled());
-    EXPECT_FALSE(window.redoAction->isEnabled());
-    EXPECT_EQ(window.undoAction->text().toStdString(), window.document->undoText());
-    window.undoAction->trigger();
+    EXPECT_TRUE(window.menuActions().undoAction->isEnabled());
+    EXPECT_FALSE(window.menuActions().redoAction->isEnabled());
+    EXPECT_EQ(window.menuActions().undoAction->text().toStdString(), window.document->undoText());
+    window.menuActions().undoAction->trigger();
     EXPECT_EQ(window.document->undoPosition(), 0u);
-    EXPECT_TRUE(window.redoAction->isEnabled());
+    EXPECT_TRUE(window.menuActions().redoAction->isEnabled());
     redoAgain[0]->trigger();
     EXPECT_EQ(window.document->undoPosition(), 1u);
 }
@@ -277,14 +278,15 @@ TEST(MainWindowMenu, TheToolMarksShowTheViewportsModeWhateverChangedIt) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom({}, false));
     const auto marks = [&] {
-        return std::vector<bool>{window.cameraAction->isChecked(), window.brushAction->isChecked(),
-                                 window.selectAction->isChecked()};
+        return std::vector<bool>{window.menuActions().cameraAction->isChecked(),
+                                 window.menuActions().brushAction->isChecked(),
+                                 window.menuActions().selectAction->isChecked()};
     };
     EXPECT_EQ(marks(), (std::vector<bool>{true, false, false}));
 
     window.lastRequest.reset();
     testing::internal::CaptureStderr();
-    window.brushAction->trigger();
+    window.menuActions().brushAction->trigger();
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush);
     EXPECT_EQ(marks(), (std::vector<bool>{false, true, false}));
@@ -308,18 +310,18 @@ TEST(MainWindowMenu, TheModeMarkFollowsEveryModeChange) {
     const auto checkedMode = [&] {
         QString checked;
         for (const char* name : {"mode_groom", "mode_look", "mode_cards", "mode_export"})
-            if (window.menu->findChild<QAction*>(name)->isChecked())
+            if (window.menuActions().menu->findChild<QAction*>(name)->isChecked())
                 checked += name;
         return checked;
     };
     ASSERT_TRUE(window.showMode("Cards"));
     EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Cards);
     EXPECT_EQ(checkedMode(), "mode_cards");
-    window.exportAction->setEnabled(true);
-    window.exportAction->trigger();
+    window.menuActions().exportAction->setEnabled(true);
+    window.menuActions().exportAction->trigger();
     EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Export);
     EXPECT_EQ(checkedMode(), "mode_export");
-    window.menu->findChild<QAction*>("mode_look")->trigger();
+    window.menuActions().menu->findChild<QAction*>("mode_look")->trigger();
     EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Look);
     EXPECT_EQ(checkedMode(), "mode_look");
 
@@ -336,7 +338,7 @@ TEST(MainWindowMenu, TheModeMarkFollowsEveryModeChange) {
 
 TEST(MainWindowMenu, ThePanelsEntriesShowTheirSidePanels) {
     MainWindow window;
-    QMenu* panels = submenuTitled(window.menu, "&Panels");
+    QMenu* panels = submenuTitled(window.menuActions().menu, "&Panels");
     ASSERT_NE(panels, nullptr);
     const QList<QAction*> actions = panels->actions();
     ASSERT_EQ(actions.size(), 7);
@@ -359,10 +361,10 @@ TEST(MainWindowMenu, AScriptedRunNamesTheOptionsInsteadOfAskingForFiles) {
         ADD_FAILURE() << "asked for a file";
         return QString();
     };
-    window.saveImageAction->trigger();
+    window.menuActions().saveImageAction->trigger();
     EXPECT_EQ(window.lastMessage,
               "Save an image from the command line in a scripted run: --screenshot out.png");
-    window.menu->findChild<QAction*>("addProp")->trigger();
+    window.menuActions().menu->findChild<QAction*>("addProp")->trigger();
     EXPECT_EQ(window.lastMessage,
               "Add a prop from the command line in a scripted run: --prop mesh.obj");
 }
@@ -370,7 +372,7 @@ TEST(MainWindowMenu, AScriptedRunNamesTheOptionsInsteadOfAskingForFiles) {
 TEST(MainWindowMenu, TheTurntableTurnsADegreeATickAndStopsWhereItIs) {
     MainWindow window;
     QAction* turntable = nullptr;
-    for (QAction* action : submenuTitled(window.menu, "&Tools")->actions())
+    for (QAction* action : submenuTitled(window.menuActions().menu, "&Tools")->actions())
         if (action->text() == "T&urntable")
             turntable = action;
     ASSERT_NE(turntable, nullptr);
@@ -412,7 +414,8 @@ TEST(MainWindowTheme, AThemeIsStoredForTheNextStartAndTheRunningOneStays) {
     MainWindow window;
     const auto checkedTheme = [&] {
         QString checked;
-        for (const QAction* action : window.menu->findChild<QMenu*>("themeMenu")->actions())
+        for (const QAction* action :
+             window.menuActions().menu->findChild<QMenu*>("themeMenu")->actions())
             if (action->isChecked())
                 checked += action->objectName();
         return checked;
@@ -440,7 +443,7 @@ TEST(MainWindowTheme, AThemeIsStoredForTheNextStartAndTheRunningOneStays) {
     EXPECT_EQ(checkedTheme(), "theme_studio");
 
     // The menu's own entry goes the same way.
-    window.menu->findChild<QAction*>("theme_polar")->trigger();
+    window.menuActions().menu->findChild<QAction*>("theme_polar")->trigger();
     EXPECT_EQ(QSettings().value(theme::themeSettingsKey).toString(), "polar");
     EXPECT_EQ(checkedTheme(), "theme_polar");
 }
@@ -448,7 +451,7 @@ TEST(MainWindowTheme, AThemeIsStoredForTheNextStartAndTheRunningOneStays) {
 TEST(MainWindowMenu, TheUndoHistoryEntriesBoundThisGroomAndLaterOnesAndAreStored) {
     QSettings().remove(undoMemorySettingsKey);
     const auto entry = [](const MainWindow& window, int megabytes) -> QAction* {
-        for (QAction* action : window.menu->findChildren<QAction*>("undoMemory"))
+        for (QAction* action : window.menuActions().menu->findChildren<QAction*>("undoMemory"))
             if (action->data().toInt() == megabytes)
                 return action;
         return nullptr;
@@ -500,35 +503,35 @@ TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored
         MainWindow window;
         window.loadUiSettings();
         EXPECT_TRUE(window.overlay->railLabelsPinned());
-        EXPECT_TRUE(window.railLabelsAction->isChecked());
+        EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
         ASSERT_TRUE(QSettings().contains(key));
         EXPECT_FALSE(QSettings().value(key).toBool());
 
-        window.railLabelsAction->trigger();
+        window.menuActions().railLabelsAction->trigger();
         EXPECT_FALSE(window.overlay->railLabelsPinned());
-        EXPECT_FALSE(window.railLabelsAction->isChecked());
+        EXPECT_FALSE(window.menuActions().railLabelsAction->isChecked());
         EXPECT_FALSE(QSettings().value(key).toBool());
-        window.railLabelsAction->trigger();
+        window.menuActions().railLabelsAction->trigger();
         EXPECT_TRUE(window.overlay->railLabelsPinned());
-        EXPECT_TRUE(window.railLabelsAction->isChecked());
+        EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
         EXPECT_TRUE(QSettings().value(key).toBool());
     }
     {
         MainWindow window;
         window.loadUiSettings();
         EXPECT_TRUE(window.overlay->railLabelsPinned());
-        EXPECT_TRUE(window.railLabelsAction->isChecked());
+        EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
         window.setRailLabels(false, true);
     }
     {
         MainWindow window;
         window.loadUiSettings();
         EXPECT_FALSE(window.overlay->railLabelsPinned());
-        EXPECT_FALSE(window.railLabelsAction->isChecked());
+        EXPECT_FALSE(window.menuActions().railLabelsAction->isChecked());
         // The screenshot hook's labels: shown, nothing stored.
         window.setRailLabels(true, false);
         EXPECT_TRUE(window.overlay->railLabelsPinned());
-        EXPECT_TRUE(window.railLabelsAction->isChecked());
+        EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
         EXPECT_FALSE(QSettings().value(key).toBool());
     }
     QSettings().remove(key);
@@ -536,7 +539,7 @@ TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored
 
 TEST(MainWindowMenu, TheHelpMenuShowsOnlyTheEntriesWhoseAddressIsSet) {
     MainWindow window;
-    QMenu* help = submenuTitled(window.menu, "&Help");
+    QMenu* help = submenuTitled(window.menuActions().menu, "&Help");
     ASSERT_NE(help, nullptr);
     // A test feed (data: or loopback) is no address to offer a user.
     const ScopedTestFeedUrl feed("data:application/json;base64,e30=");

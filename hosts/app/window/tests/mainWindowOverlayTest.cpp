@@ -398,10 +398,10 @@ TEST(MainWindowOverlay, EveryOverlaySignalReachesItsCommand) {
          [&] { return overlay->panelVisible(4); }},
         {"graph edited",
          [&] {
-             window.undoAction->setText("untouched");
+             window.menuActions().undoAction->setText("untouched");
              emit window.graphView->edited();
          },
-         [&] { return window.undoAction->text() != "untouched"; }},
+         [&] { return window.menuActions().undoAction->text() != "untouched"; }},
         {"graph message", [&] { emit window.graphView->message("graph says"); },
          [&] { return window.lastMessage == "graph says"; }},
         {"graph hide",

@@ -77,12 +77,12 @@ TEST(MainWindowShownGl, AClosingWindowCancelsTheCommandAndClosesWhenItEnds) {
         return steps < 100;
     });
     EXPECT_EQ(steps, 1);
-    EXPECT_TRUE(window.cancelRequested);
+    EXPECT_TRUE(window.longCommand().cancelRequested());
     EXPECT_TRUE(window.isVisible());
     for (int wait = 0; wait < 500 && window.isVisible(); ++wait)
         QTest::qWait(10);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(window.closeRequested);
+    EXPECT_FALSE(window.longCommand().closeRequested());
 }
 
 TEST(MainWindowShownGl, WithAnOffscreenRendererEveryEditEvaluatesNow) {

@@ -49,13 +49,14 @@ protected:
     // The frames the session's Simulate node holds.
     uint64_t simulatedFrames() { return window.document->session().simulateNodes().at(0).frames; }
     bool waitUntilIdle() {
-        return QTest::qWaitFor([&] { return window.busyJob.isEmpty(); }, 20000);
+        return QTest::qWaitFor([&] { return window.longCommand().job().isEmpty(); }, 20000);
     }
     // Waits until the running command's marks pass the frame; false when it ended before.
     bool marksPassWhileBusy(double frame) {
-        return QTest::qWaitFor([&] { return window.busyJob.isEmpty() || lastMarked() > frame; },
-                               20000) &&
-               !window.busyJob.isEmpty();
+        return QTest::qWaitFor(
+                   [&] { return window.longCommand().job().isEmpty() || lastMarked() > frame; },
+                   20000) &&
+               !window.longCommand().job().isEmpty();
     }
 
     windowtest::ScratchFolder folder;
@@ -119,7 +120,7 @@ TEST(MainWindowSimulationRefusals, WhileAGroomIsMadeInTheBackground) {
     EXPECT_FALSE(window.bakeSimulation(5));
     EXPECT_EQ(window.lastMessage,
               "Wait for the groom to be ready (or Cancel it) before baking the simulation");
-    EXPECT_EQ(window.busyJob, "") << "nothing started";
+    EXPECT_EQ(window.longCommand().job(), "") << "nothing started";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
 }
 
@@ -132,11 +133,11 @@ TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithThe
     bool busyWhenAnswered = false;
     QTimer::singleShot(0, &window, [&] {
         answered = true;
-        busyWhenAnswered = !window.busyJob.isEmpty();
+        busyWhenAnswered = !window.longCommand().job().isEmpty();
     });
     ASSERT_TRUE(window.simulateTo(-1));
     EXPECT_FALSE(answered) << "starting the run took no events";
-    EXPECT_EQ(window.busyJob, "simulation");
+    EXPECT_EQ(window.longCommand().job(), "simulation");
     EXPECT_EQ(timelineButton("simulate")->property("text").toString(), "Cancel");
     EXPECT_FALSE(timelineButton("bake")->isEnabled());
 
@@ -235,7 +236,7 @@ TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneKeepsTheEarlierBak
 
     window.setBackgroundWork(true);
     ASSERT_TRUE(window.bakeSimulation(longRange));
-    EXPECT_EQ(window.busyJob, "bake of the simulation");
+    EXPECT_EQ(window.longCommand().job(), "bake of the simulation");
     ASSERT_TRUE(marksPassWhileBusy(6.0));
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(windowtest::commandMessage([&] { ASSERT_TRUE(waitUntilIdle()); }),

@@ -85,13 +85,13 @@ TEST(MainWindowTimeline, ALiveCardsDragRefreshesEachStepAndTheReleaseOnce) {
     CardsPanel* cards = window.overlay->cardsPanel();
     for (int i = 0; i < 3; ++i) {
         window.lastRequest.reset();
-        window.undoAction->setText("untouched");
+        window.menuActions().undoAction->setText("untouched");
         emit cards->edited(true);
         EXPECT_TRUE(window.lastRequest.has_value()) << i;
-        EXPECT_EQ(window.undoAction->text(), "untouched") << i;
+        EXPECT_EQ(window.menuActions().undoAction->text(), "untouched") << i;
     }
     emit cards->edited(false);
-    EXPECT_NE(window.undoAction->text(), "untouched");
+    EXPECT_NE(window.menuActions().undoAction->text(), "untouched");
 }
 
 TEST(MainWindowTimeline, AnAddedCardsNodeShowsTheCardsAndARefusalSaysWhy) {
@@ -124,9 +124,9 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
     ASSERT_NE(exportButton, nullptr);
     // While busy the long commands answer with their own action.
     auto refusedWhileBusy = [&](const std::function<void()>& emitIt) {
-        window.busyJob = "probe";
+        window.beginBusy("probe", nullptr);
         emitIt();
-        window.busyJob.clear();
+        window.endBusy();
         return window.lastMessage;
     };
     auto waitText = [](const char* action) {

@@ -23,14 +23,15 @@ QString tipOf(const MainWindow& window, const char* button) {
 
 TEST(MainWindowUndo, WithoutAGroomEveryDocumentActionIsOff) {
     MainWindow window;
-    EXPECT_FALSE(window.undoAction->isEnabled());
-    EXPECT_FALSE(window.redoAction->isEnabled());
-    EXPECT_EQ(window.undoAction->text(), "Undo");
-    EXPECT_EQ(window.redoAction->text(), "Redo");
+    EXPECT_FALSE(window.menuActions().undoAction->isEnabled());
+    EXPECT_FALSE(window.menuActions().redoAction->isEnabled());
+    EXPECT_EQ(window.menuActions().undoAction->text(), "Undo");
+    EXPECT_EQ(window.menuActions().redoAction->text(), "Redo");
     for (const QAction* action :
-         {window.saveAction, window.saveAsAction, window.exportAction, window.saveImageAction,
-          window.reloadAction, window.transferAction, window.referenceAction,
-          window.deleteGuidesAction})
+         {window.menuActions().saveAction, window.menuActions().saveAsAction,
+          window.menuActions().exportAction, window.menuActions().saveImageAction,
+          window.menuActions().reloadAction, window.menuActions().transferAction,
+          window.menuActions().referenceAction, window.menuActions().deleteGuidesAction})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_EQ(tipOf(window, "undoButton"), "Undo (Ctrl+Z)");
     EXPECT_EQ(window.windowTitle(), "Velloran");
@@ -40,8 +41,8 @@ TEST(MainWindowUndo, TheTitleNamesTheFileAndMarksUnsavedChanges) {
     MainWindow window;
     window.setDocument(fixtureGroom());
     EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom");
-    EXPECT_TRUE(window.saveAction->isEnabled());
-    EXPECT_FALSE(window.reloadAction->isEnabled());
+    EXPECT_TRUE(window.menuActions().saveAction->isEnabled());
+    EXPECT_FALSE(window.menuActions().reloadAction->isEnabled());
     ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
     window.graphChanged();
     EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom *");
@@ -49,7 +50,7 @@ TEST(MainWindowUndo, TheTitleNamesTheFileAndMarksUnsavedChanges) {
     window.document->save((velloran::test::testFolder() / "a.groom").string());
     window.refreshUndoRedo();
     EXPECT_EQ(window.windowTitle(), "Velloran - a.groom");
-    EXPECT_TRUE(window.reloadAction->isEnabled());
+    EXPECT_TRUE(window.menuActions().reloadAction->isEnabled());
 }
 
 TEST(MainWindowUndo, UndoAndRedoNameTheirStepInTheActionsAndTheOverlay) {
@@ -58,13 +59,13 @@ TEST(MainWindowUndo, UndoAndRedoNameTheirStepInTheActionsAndTheOverlay) {
     ASSERT_EQ(window.document->addNode("Clump", 0, 0, nullptr, "a"), "");
     ASSERT_EQ(window.document->renameNode("a", "b"), "");
     window.graphChanged();
-    EXPECT_EQ(window.undoAction->text(), "Undo rename a");
+    EXPECT_EQ(window.menuActions().undoAction->text(), "Undo rename a");
     EXPECT_EQ(tipOf(window, "undoButton"), "Undo rename a (Ctrl+Z)");
-    EXPECT_FALSE(window.redoAction->isEnabled());
+    EXPECT_FALSE(window.menuActions().redoAction->isEnabled());
 
     window.undo();
     EXPECT_NE(window.document->node("a"), nullptr);
-    EXPECT_EQ(window.redoAction->text(), "Redo rename a");
+    EXPECT_EQ(window.menuActions().redoAction->text(), "Redo rename a");
     EXPECT_EQ(tipOf(window, "redoButton"), "Redo rename a (Ctrl+Y)");
     window.redo();
     EXPECT_NE(window.document->node("b"), nullptr);

@@ -25,8 +25,8 @@ TEST(MainWindowWiringShownGl, ThePresetsButtonPopsUpThePresetsMenu) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     emit window.overlay->presetsRequested();
-    EXPECT_TRUE(window.presetsMenu->isVisible());
-    window.presetsMenu->hide();
+    EXPECT_TRUE(window.menuActions().presetsMenu->isVisible());
+    window.menuActions().presetsMenu->hide();
 }
 
 TEST(MainWindowWiringShownGl, TheNodeSettingsAndTheLookCardShowWhatTheirSignalsChanged) {

@@ -150,7 +150,7 @@ void runTestCommand(MainWindow& window, QWidget* cancel, const std::function<boo
     if (window.refuseIfBusy("running the test command"))
         return;
     window.beginBusy("test command", cancel);
-    while (!window.cancelRequested && step()) {
+    while (!window.longCommand().cancelRequested() && step()) {
         QElapsedTimer slice;
         slice.start();
         while (slice.elapsed() < 5)

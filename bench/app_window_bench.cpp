@@ -200,8 +200,8 @@ void BM_RefreshOutsideEvaluation(benchmark::State& state) {
         clock.start();
         window->refresh(true);
         const double total = millisecondsOf(clock);
-        evaluate += window->lastRefreshMs;
-        outside += total - window->lastRefreshMs;
+        evaluate += window->refreshReadings().lastRefreshMs;
+        outside += total - window->refreshReadings().lastRefreshMs;
     }
     const double n = double(state.iterations());
     state.counters["outside_ms"] = outside / n;
@@ -224,9 +224,9 @@ void BM_CommitLanding(benchmark::State& state) {
         clock.start();
         window->document->setParam("color", "melanin", level, true);
         window->graphChanged();
-        const uint64_t landed = window->commitsLanded;
-        if (window->commitRunner.currentJob())
-            while (window->commitsLanded == landed)
+        const uint64_t landed = window->refreshReadings().commitsLanded;
+        if (window->commitRunner().currentJob())
+            while (window->refreshReadings().commitsLanded == landed)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         poll.push_back(millisecondsOf(clock));
 
@@ -234,7 +234,7 @@ void BM_CommitLanding(benchmark::State& state) {
         level = level == 0.0 ? 0.5 : 0.0;
         clock.restart();
         window->document->setParam("color", "melanin", level, true);
-        EvaluationRequest request = *window->lastRequest;
+        EvaluationRequest request = *window->lastRequest();
         std::shared_ptr<DetachedEvaluation> job = session.detachEvaluation(request);
         std::atomic<bool> adopted{false};
         std::thread runner([&, job] {
@@ -763,7 +763,7 @@ void BM_OffscreenFrameKeptView(benchmark::State& state) {
     document.displayBuilder().invalidateAll();
     bare.setDisplayFrame(document.updateDisplay(window->display));
     window->refreshDisplay();
-    const OrbitCamera camera = window->viewport->camera();
+    const OrbitCamera camera = window->viewport()->camera();
     window->renderOffscreenFrame(false);
     target.render(bare, camera, false);
     std::vector<double> kept;
@@ -933,7 +933,7 @@ void BM_ScriptedDab(benchmark::State& state) {
         window->prepareOffscreen(size);
         window->renderOffscreenFrame(false);
         window->startCommit();
-        setBrushView(brush, window->viewport->camera(), size.width(), size.height());
+        setBrushView(brush, window->viewport()->camera(), size.width(), size.height());
         brush.press(points.front(), 1.0f, 0);
         window->refresh(true);
         window->renderOffscreenFrame(false);
@@ -945,7 +945,7 @@ void BM_ScriptedDab(benchmark::State& state) {
         brush.release();
         window->guidesChanged();
         window->renderOffscreenFrame(false);
-        window->viewport->syncBrushView();
+        window->viewport()->syncBrushView();
         direct.push_back(millisecondsOf(clock) / dabs);
     }
     state.counters["stroke_ms"] = median(stroke);
@@ -1036,11 +1036,11 @@ void BM_OffThreadDab(benchmark::State& state) {
     GroomDocument& document = *window->document;
     GroomSession& session = document.session();
     BrushSession& brush = window->brushSession;
-    Viewport& viewport = *window->viewport;
+    Viewport& viewport = *window->viewport();
     window->setBrushSetting("mode=comb");
     window->setBrushSetting("maskbyscalp=off");
     window->setBrushSetting("radius=200");
-    const std::size_t threads = std::size_t(window->dabRunner.threadCount);
+    const std::size_t threads = std::size_t(window->dabRunner().threadCount);
     std::vector<double> dab;
     std::vector<double> floor;
     for (auto _ : state) {
@@ -1061,16 +1061,16 @@ void BM_OffThreadDab(benchmark::State& state) {
             QElapsedTimer clock;
             clock.start();
             if (i % 2 == 0) {
-                const uint64_t landed = window->dabsLanded;
-                const uint64_t started = window->dabRunner.jobsStarted();
+                const uint64_t landed = window->refreshReadings().dabsLanded;
+                const uint64_t started = window->dabRunner().jobsStarted();
                 Q_EMIT viewport.strokeDabbed();
-                if (window->dabRunner.jobsStarted() == started) {
+                if (window->dabRunner().jobsStarted() == started) {
                     state.SkipWithError("the dab ran on the user-interface thread");
                     return;
                 }
-                while (window->dabsLanded == landed)
+                while (window->refreshReadings().dabsLanded == landed)
                     QCoreApplication::processEvents();
-                dab.push_back(millisecondsOf(clock) - window->lastDabRefreshMs);
+                dab.push_back(millisecondsOf(clock) - window->refreshReadings().lastDabRefreshMs);
                 continue;
             }
             EvaluationRequest request = window->viewRequest();
@@ -1165,10 +1165,10 @@ BENCHMARK(BM_AddProps)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_SaveImage(benchmark::State& state) {
     auto window = benchWindow();
     window->setLookdev(false);
-    window->viewport->setFixedSize(1920, 1080);
+    window->viewport()->setFixedSize(1920, 1080);
     window->resize(2400, 1300);
     window->show();
-    for (int k = 0; k < 50 && window->viewport->size() != QSize(1920, 1080); ++k)
+    for (int k = 0; k < 50 && window->viewport()->size() != QSize(1920, 1080); ++k)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     // The first offscreen render compiles the pipelines: neither side pays for it.
     window->renderOffscreen(QSize(1920, 1080), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -1187,8 +1187,8 @@ void BM_SaveImage(benchmark::State& state) {
         save.push_back(millisecondsOf(clock));
         clock.restart();
         const QImage image = window->renderOffscreen(
-            window->viewport->size() * window->viewport->devicePixelRatioF(), 1, nullptr, nullptr,
-            nullptr, nullptr, nullptr);
+            window->viewport()->size() * window->viewport()->devicePixelRatioF(), 1, nullptr,
+            nullptr, nullptr, nullptr, nullptr);
         render.push_back(millisecondsOf(clock));
         clock.restart();
         image.save(folder.filePath("direct.png"));

@@ -95,24 +95,24 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     resize(1440, 900);
     theme::loadFonts();
 
-    viewport = new Viewport(nullptr);
-    viewport->setObjectName("viewport");
-    overlay = new OverlayHost(viewport, this);
-    setCentralWidget(overlay);
-    graphView = overlay->graphView();
+    viewport_ = new Viewport(nullptr);
+    viewport_->setObjectName("viewport");
+    overlay_ = new OverlayHost(viewport_, this);
+    setCentralWidget(overlay_);
+    graphView_ = overlay_->graphView();
 
-    viewport->setBrushSession(&brushSession);
-    graphView->setViewport(viewport);
+    viewport_->setBrushSession(&brushSession);
+    graphView_->setViewport(viewport_);
     gpuPreview.setEnabled(gpuPreviewEnabled(true));
     // The environment's word, when it says one, whatever the fallback.
     gpuPreviewChosen_ = gpuPreviewEnabled(true) == gpuPreviewEnabled(false);
-    viewport->renderer().setGpuPreview(&gpuPreview);
+    viewport_->renderer().setGpuPreview(&gpuPreview);
 
     // Before the panels: their look synchronisation schedules the statistics.
-    statsTimer = new QTimer(this);
-    statsTimer->setSingleShot(true);
-    statsTimer->setInterval(StatsThrottle::timerMs);
-    connect(statsTimer, &QTimer::timeout, this, [this] { refreshStats(); });
+    statsTimer_ = new QTimer(this);
+    statsTimer_->setSingleShot(true);
+    statsTimer_->setInterval(StatsThrottle::timerMs);
+    connect(statsTimer_, &QTimer::timeout, this, [this] { refreshStats(); });
 
     buildMenu();
     buildPanels();
@@ -120,11 +120,11 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     wireTimeline();
     wireLongCommandCancels();
 
-    connect(viewport, &Viewport::frameDrawn, this, [this] {
+    connect(viewport_, &Viewport::frameDrawn, this, [this] {
         // Once the frame has finished: the readouts time it.
         QMetaObject::invokeMethod(
             this, [this] { scheduleStats(); }, Qt::QueuedConnection);
-        if (holdsFinishedJob(commitRunner))
+        if (holdsFinishedJob(commitRunner_))
             QMetaObject::invokeMethod(
                 this,
                 [this] {
@@ -132,33 +132,33 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
                         landCommit(true);
                 },
                 Qt::QueuedConnection);
-        if (holdsFinishedJob(dabRunner))
+        if (holdsFinishedJob(dabRunner_))
             QMetaObject::invokeMethod(
                 this, [this] { landDabs(true); }, Qt::QueuedConnection);
     });
-    dabPoll = new QTimer(this);
-    dabPoll->setObjectName("dabPoll");
-    dabPoll->setInterval(2);
-    dabPoll->setTimerType(Qt::PreciseTimer);
-    connect(dabPoll, &QTimer::timeout, this, [this] {
-        if (holdsFinishedJob(dabRunner))
+    dabPoll_ = new QTimer(this);
+    dabPoll_->setObjectName("dabPoll");
+    dabPoll_->setInterval(2);
+    dabPoll_->setTimerType(Qt::PreciseTimer);
+    connect(dabPoll_, &QTimer::timeout, this, [this] {
+        if (holdsFinishedJob(dabRunner_))
             landDabs(true);
     });
     loadTicker_ = new QTimer(this);
     loadTicker_->setInterval(1000);
     connect(loadTicker_, &QTimer::timeout, this, &MainWindow::tickLoad);
-    commitPoll = new QTimer(this);
-    commitPoll->setObjectName("commitPoll");
-    commitPoll->setInterval(4);
-    commitPoll->setTimerType(Qt::PreciseTimer);
-    connect(commitPoll, &QTimer::timeout, this, [this] {
-        if (holdsFinishedJob(commitRunner) && !gpuPreview.hasPendingRun())
+    commitPoll_ = new QTimer(this);
+    commitPoll_->setObjectName("commitPoll");
+    commitPoll_->setInterval(4);
+    commitPoll_->setTimerType(Qt::PreciseTimer);
+    connect(commitPoll_, &QTimer::timeout, this, [this] {
+        if (holdsFinishedJob(commitRunner_) && !gpuPreview.hasPendingRun())
             landCommit(true);
     });
 
     const uint64_t threads = runnerThreadCount(std::thread::hardware_concurrency());
-    commitRunner.threadCount = threads;
-    dabRunner.threadCount = threads;
+    commitRunner_.threadCount = threads;
+    dabRunner_.threadCount = threads;
 
     connectViewport();
 
@@ -167,7 +167,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     refreshTitle();
     refreshOverlay();
     refreshStats();
-    viewport->setFocus();
+    viewport_->setFocus();
 }
 
 MainWindow::~MainWindow() {
@@ -178,38 +178,39 @@ MainWindow::~MainWindow() {
         QGuiApplication::restoreOverrideCursor();
     // The widgets outlive the members: nothing may reach the window's parts while they go.
     QCoreApplication::instance()->removeEventFilter(this);
-    viewport->renderer().setGpuPreview(nullptr);
-    viewport->setBrushSession(nullptr);
+    viewport_->renderer().setGpuPreview(nullptr);
+    viewport_->setBrushSession(nullptr);
 }
 
 void MainWindow::connectViewport() {
-    connect(viewport, &Viewport::strokeStarted, this, [this] { dabsDetached = false; });
-    connect(viewport, &Viewport::strokeDabbed, this, [this] {
-        if (dabsDetached && requestDab())
+    connect(viewport_, &Viewport::strokeStarted, this, [this] { dabsDetached_ = false; });
+    connect(viewport_, &Viewport::strokeDabbed, this, [this] {
+        if (dabsDetached_ && requestDab())
             return;
         QElapsedTimer clock;
         clock.start();
         refresh(true);
-        lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
-        dabsDetached = strokeLive();
+        readings_.lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
+        dabsDetached_ = strokeLive();
     });
-    connect(viewport, &Viewport::strokeReleasing, this, [this] { dabQueued = false; });
-    connect(viewport, &Viewport::strokeEnded, this, [this] { guidesChanged(); });
-    connect(viewport, &Viewport::brushSettingsChanged, this, [this] {
-        brushPanel->refresh();
+    connect(viewport_, &Viewport::strokeReleasing, this, [this] { dabQueued_ = false; });
+    connect(viewport_, &Viewport::strokeEnded, this, [this] { guidesChanged(); });
+    connect(viewport_, &Viewport::brushSettingsChanged, this, [this] {
+        brushPanel_->refresh();
         refreshOverlay();
     });
-    connect(viewport, &Viewport::selectionChanged, this, [this] {
+    connect(viewport_, &Viewport::selectionChanged, this, [this] {
         refreshDisplay();
-        guidesPanel->refresh();
+        guidesPanel_->refresh();
     });
-    connect(viewport, &Viewport::deleteRequested, this, [this] { guidesPanel->deleteSelected(); });
+    connect(viewport_, &Viewport::deleteRequested, this,
+            [this] { guidesPanel_->deleteSelected(); });
     // Direct: the first frame is drawn with the samples chosen here.
-    connect(viewport, &Viewport::rendererKnown, this,
-            [this] { noteRasteriser(viewport->softwareRasteriser()); });
-    connect(viewport, &Viewport::message, this,
+    connect(viewport_, &Viewport::rendererKnown, this,
+            [this] { noteRasteriser(viewport_->softwareRasteriser()); });
+    connect(viewport_, &Viewport::message, this,
             [this](const QString& text) { report(text, true); });
-    connect(viewport, &Viewport::toolModeChanged, this, [this](Viewport::ToolMode mode) {
+    connect(viewport_, &Viewport::toolModeChanged, this, [this](Viewport::ToolMode mode) {
         actions_.cameraAction->setChecked(mode == Viewport::ToolMode::Camera);
         actions_.brushAction->setChecked(mode == Viewport::ToolMode::Brush);
         actions_.selectAction->setChecked(mode == Viewport::ToolMode::Select);
@@ -268,39 +269,39 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
     landDabs(false);
     landCommit(false);
 
-    lastRequest.reset();
+    lastRequest_.reset();
     viewNode.clear();
-    graphView->setViewNode({});
+    graphView_->setViewNode({});
     const bool wasVisible = isVisible();
 
-    nodeListParams->setDocument(nullptr);
-    nodeParams->setDocument(nullptr);
-    graphView->setDocument(nullptr);
+    nodeListParams_->setDocument(nullptr);
+    nodeParams_->setDocument(nullptr);
+    graphView_->setDocument(nullptr);
     brushSession.setDocument(nullptr);
-    guidesPanel->setDocument(nullptr);
-    correctivesPanel->setDocument(nullptr);
+    guidesPanel_->setDocument(nullptr);
+    correctivesPanel_->setDocument(nullptr);
     gpuPreview.setDocument(nullptr);
-    mapsPanel->setDocument(nullptr);
-    overlay->timeline()->setPlaying(false);
-    overlay->cardsPanel()->setDocument(nullptr);
+    mapsPanel_->setDocument(nullptr);
+    overlay_->timeline()->setPlaying(false);
+    overlay_->cardsPanel()->setDocument(nullptr);
 
     document = std::move(next);
 
     framedOnce = false;
-    lastDabRefreshMs = 0.0;
+    readings_.lastDabRefreshMs = 0.0;
     reportedNotice = {};
     // The new groom's hidden groups come with its first refresh; the colours stay.
     display.hiddenGroups.clear();
     cardsSurface.reset();
     cardsBakeKey.clear();
     applyScene();
-    viewport->renderer().clear();
+    viewport_->renderer().clear();
     if (offscreen)
         offscreen->renderer->clear();
 
     const std::shared_ptr<const ScalpMesh> scalp =
         document ? document->session().scalp() : std::shared_ptr<const ScalpMesh>();
-    viewport->setScalp(scalp);
+    viewport_->setScalp(scalp);
     if (offscreen)
         offscreen->renderer->setScalp(scalp);
 
@@ -310,19 +311,19 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
         document->setUndoMemoryLimit(storedUndoMemoryLimit());
     }
 
-    nodeListParams->setDocument(document.get());
-    nodeParams->setDocument(document.get());
+    nodeListParams_->setDocument(document.get());
+    nodeParams_->setDocument(document.get());
     brushSession.setDocument(document.get());
-    guidesPanel->setDocument(document.get());
-    correctivesPanel->setDocument(document.get());
-    mapsPanel->setDocument(document.get());
-    if (transferWindow)
-        transferWindow->refresh();
-    if (referenceWindow)
-        referenceWindow->refreshMesh();
-    CardsPanel* cards = overlay->cardsPanel();
+    guidesPanel_->setDocument(document.get());
+    correctivesPanel_->setDocument(document.get());
+    mapsPanel_->setDocument(document.get());
+    if (transferWindow_)
+        transferWindow_->refresh();
+    if (referenceWindow_)
+        referenceWindow_->refreshMesh();
+    CardsPanel* cards = overlay_->cardsPanel();
     cards->setDocument(document.get());
-    cards->setShowCards(overlay->mode() == OverlayHost::Mode::Cards && document &&
+    cards->setShowCards(overlay_->mode() == OverlayHost::Mode::Cards && document &&
                         !document->cardsNodes().empty());
 
     refreshNodeList();
@@ -336,7 +337,7 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
     refreshUndoRedo();
     refreshTitle();
     refreshHairColor();
-    overlay->setNodeCount(document ? int(document->nodes().size()) : 0);
+    overlay_->setNodeCount(document ? int(document->nodes().size()) : 0);
 
     if (wasVisible)
         setGraphVisible(document != nullptr);
@@ -351,7 +352,7 @@ void MainWindow::installDocumentHooks() {
         std::string reason;
         if (!gpuPreview.plan(node, param, dragged, reason))
             return false;
-        viewport->update();
+        viewport_->update();
         return true;
     };
     document->commitHook = [this] { gpuPreview.releaseBuffers(); };
@@ -360,20 +361,20 @@ void MainWindow::installDocumentHooks() {
 void MainWindow::setAsyncCommits(bool on) {
     if (!on)
         landCommit(true);
-    asyncCommits = on;
+    asyncCommits_ = on;
 }
 
 void MainWindow::setAsyncDabs(bool on) {
     if (!on)
         landDabs(true);
-    asyncDabs = on;
+    asyncDabs_ = on;
 }
 
 void MainWindow::setViewportPaused(bool on) {
     if (on)
         landPending();
-    interacting = on;
-    viewport->setInteracting(on);
+    interacting_ = on;
+    viewport_->setInteracting(on);
 }
 
 bool MainWindow::strokeLive() const { return brushSession.tool.active; }

@@ -5,6 +5,7 @@
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/FileAsk.h"
 #include "app/window/LongCommandGuard.h"
+#include "app/window/RefreshReadings.h"
 #include "app/window/StatsThrottle.h"
 #include "app/window/WindowActions.h"
 #include "app/window/helpAddresses.h"
@@ -173,6 +174,23 @@ public:
     // The last node of the type in node order; empty when none.
     std::string lookupNode(const std::string& type) const;
     std::string hairColorNode() const { return lookupNode("HairColor"); }
+    // What the window counted and timed of its refreshes, landings and frames.
+    const RefreshReadings& refreshReadings() const { return readings_; }
+    // Tests: readings to start from, to see which of them a command writes.
+    void setRefreshReadings(const RefreshReadings& readings) { readings_ = readings; }
+    // The request of the last synchronous evaluation, its time the document time it ran at;
+    // empty before one.
+    const std::optional<EvaluationRequest>& lastRequest() const { return lastRequest_; }
+    // Tests: forgets it, to see whether the next command evaluates.
+    void forgetLastRequest() { lastRequest_.reset(); }
+    const EvaluationThread& commitRunner() const { return commitRunner_; }
+    const EvaluationThread& dabRunner() const { return dabRunner_; }
+    // Lands the commit runner's job once it is done.
+    QTimer* commitPoll() const { return commitPoll_; }
+    // While a control is dragged (setViewportPaused).
+    bool interacting() const { return interacting_; }
+    // A dab waits for the dab runner's job to land.
+    bool dabQueued() const { return dabQueued_; }
 
     // --- Busy guard ---
 
@@ -240,11 +258,13 @@ public:
     void checkForUpdates();
     // The menu and the entries the window keeps in step; made by the constructor.
     const WindowActions& menuActions() const { return actions_; }
-
-    QTimer* turntableTimer = nullptr;
-    UpdateChecker* updateChecker = nullptr;
+    // Runs while the turntable is on.
+    QTimer* turntableTimer() const { return turntableTimer_; }
+    // Made by the first checkForUpdates; null before.
+    UpdateChecker* updateChecker() const { return updateChecker_; }
     // The help panel's rich text, shared by the shortcuts, about and update pages.
-    QLabel* helpLabel = nullptr;
+    QLabel* helpLabel() const { return helpLabel_; }
+
     // The local documentation folders openDocs tries in order; tests replace them.
     QStringList docsFolders;
     // What the help menu and the about page offer; an empty address hides its entry (at the
@@ -426,6 +446,19 @@ public:
     // The look panel's material with the groom's own look over it, and its lighting, to the
     // viewport's renderer.
     void applyLook();
+    // The window's views and panels, made by the constructor and owned by their Qt parents.
+    Viewport* viewport() const { return viewport_; }
+    OverlayHost* overlay() const { return overlay_; }
+    NodeGraphView* graphView() const { return graphView_; }
+    QListWidget* nodeList() const { return nodeList_; }
+    // The parameters of the node picked in the node list, and of the graph editor's node.
+    ParamPanel* nodeListParams() const { return nodeListParams_; }
+    ParamPanel* nodeParams() const { return nodeParams_; }
+    LookPanel* lookPanel() const { return lookPanel_; }
+    BrushPanel* brushPanel() const { return brushPanel_; }
+    GuidesPanel* guidesPanel() const { return guidesPanel_; }
+    CorrectivesPanel* correctivesPanel() const { return correctivesPanel_; }
+    MapsPanel* mapsPanel() const { return mapsPanel_; }
     // The Display page's controls.
     DisplayPage& displayPage() const { return *displayPage_; }
     // The Display page's common handler: its controls into `display` and the paint target to
@@ -519,54 +552,17 @@ public:
     bool lookdevOn = true;
     // Set while the window itself pushes values into the look panels.
     bool lookSyncing = false;
-    // refreshDisplay calls, for tests.
-    uint64_t displayRefreshes = 0;
 
-    QTimer* statsTimer = nullptr;
     std::unique_ptr<GroomDocument> document;
     GpuLookPreview gpuPreview;
     std::unique_ptr<OffscreenView> offscreen;
-    EvaluationThread commitRunner;
-    QTimer* commitPoll = nullptr;
-    bool asyncCommits = false;
-    bool landingCommit = false;
-    QElapsedTimer commitClock;
-    double lastCommitMs = 0.0;
-    uint64_t commitsLanded = 0;
-    bool interacting = false;
-    EvaluationThread dabRunner;
-    QTimer* dabPoll = nullptr;
-    bool asyncDabs = false;
-    bool dabsDetached = false;
-    bool dabQueued = false;
-    bool landingDabs = false;
-    QElapsedTimer dabClock;
-    double lastDabMs = 0.0;
-    uint64_t dabsLanded = 0;
-    // The request of the last synchronous evaluation, its time the document time it ran at.
-    std::optional<EvaluationRequest> lastRequest;
     std::string viewNode;
     std::vector<std::shared_ptr<Surface>> surfaces;
     DisplaySettings display;
     BrushSession brushSession;
-    Viewport* viewport = nullptr;
-    OverlayHost* overlay = nullptr;
-    NodeGraphView* graphView = nullptr;
-    QListWidget* nodeList = nullptr;
-    ParamPanel* nodeListParams = nullptr;
-    ParamPanel* nodeParams = nullptr;
-    LookPanel* lookPanel = nullptr;
-    BrushPanel* brushPanel = nullptr;
-    GuidesPanel* guidesPanel = nullptr;
-    CorrectivesPanel* correctivesPanel = nullptr;
-    TransferWindow* transferWindow = nullptr;
-    ReferenceWindow* referenceWindow = nullptr;
     QString lastMessage;
-    MapsPanel* mapsPanel = nullptr;
     ReportedNotice reportedNotice;
     QString statusText;
-    double lastRefreshMs = 0.0;
-    double lastDabRefreshMs = 0.0;
     std::string gpuStrokeReason;
     bool framedOnce = false;
     nlohmann::json lookDragStart;
@@ -574,7 +570,6 @@ public:
     uint64_t cardsVersion = 0;
     std::string cardsBakeKey;
     std::string lastSymmetry = "x";
-    uint64_t framesShown = 0;
 
 protected:
     // A close while busy cancels the command and closes once it ended; unsaved changes in an
@@ -582,7 +577,25 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Viewport* viewport_ = nullptr;
+    OverlayHost* overlay_ = nullptr;
+    NodeGraphView* graphView_ = nullptr;
+    QListWidget* nodeList_ = nullptr;
+    ParamPanel* nodeListParams_ = nullptr;
+    ParamPanel* nodeParams_ = nullptr;
+    LookPanel* lookPanel_ = nullptr;
+    BrushPanel* brushPanel_ = nullptr;
+    GuidesPanel* guidesPanel_ = nullptr;
+    CorrectivesPanel* correctivesPanel_ = nullptr;
+    MapsPanel* mapsPanel_ = nullptr;
     DisplayPage* displayPage_ = nullptr;
+    // Made on first use.
+    TransferWindow* transferWindow_ = nullptr;
+    ReferenceWindow* referenceWindow_ = nullptr;
+    QLabel* helpLabel_ = nullptr;
+    QTimer* turntableTimer_ = nullptr;
+    QTimer* statsTimer_ = nullptr;
+    UpdateChecker* updateChecker_ = nullptr;
     WindowActions actions_;
     LongCommandGuard longCommand_;
     bool closeConfirmed_ = false;
@@ -660,6 +673,21 @@ private:
     // refresh.
     bool finishSimulation(bool bake, double frame, const SimulationOutcome& outcome);
 
+    RefreshReadings readings_;
+    std::optional<EvaluationRequest> lastRequest_;
+    EvaluationThread commitRunner_;
+    QTimer* commitPoll_ = nullptr;
+    bool asyncCommits_ = false;
+    bool landingCommit_ = false;
+    QElapsedTimer commitClock_;
+    bool interacting_ = false;
+    EvaluationThread dabRunner_;
+    QTimer* dabPoll_ = nullptr;
+    bool asyncDabs_ = false;
+    bool dabsDetached_ = false;
+    bool dabQueued_ = false;
+    bool landingDabs_ = false;
+    QElapsedTimer dabClock_;
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;
     // By the environment, the command line, a stored choice or the user's click.

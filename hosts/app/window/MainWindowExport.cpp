@@ -42,7 +42,7 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
         report(tr("No groom open to export to %1").arg(path), true);
         return false;
     }
-    ExportPanel* panel = overlay->exportPanel();
+    ExportPanel* panel = overlay_->exportPanel();
     if (panel->busy()) {
         report(tr("An export is running"), true);
         return false;
@@ -55,8 +55,8 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
     }
     panel->setFormat(index);
     panel->setOutputPath(path);
-    if (overlay->timeline()->isPlaying())
-        overlay->timeline()->setPlaying(false);
+    if (overlay_->timeline()->isPlaying())
+        overlay_->timeline()->setPlaying(false);
 
     panel->setBusy(true);
     beginBusy(tr("export"), panel->findChild<QWidget*>(QStringLiteral("export")));
@@ -97,13 +97,13 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
 }
 
 void MainWindow::endExportBusy() {
-    overlay->exportPanel()->setBusy(false);
+    overlay_->exportPanel()->setBusy(false);
     endBusy();
 }
 
 bool MainWindow::finishExport(int index, const QString& path, const ExportOutcome& outcome) {
     endExportBusy();
-    ExportPanel* panel = overlay->exportPanel();
+    ExportPanel* panel = overlay_->exportPanel();
     if (!outcome.error.isEmpty()) {
         panel->setStatus(tr("Export failed: %1").arg(outcome.error), true);
         report(tr("Cannot export: %1").arg(withPathNamed(outcome.error, path)), true);
@@ -119,7 +119,7 @@ bool MainWindow::finishExport(int index, const QString& path, const ExportOutcom
 }
 
 void MainWindow::runExport() {
-    ExportPanel* panel = overlay->exportPanel();
+    ExportPanel* panel = overlay_->exportPanel();
     if (!document || panel->busy())
         return;
     const QString path = panel->outputPath();
@@ -131,7 +131,7 @@ void MainWindow::runExport() {
 }
 
 void MainWindow::chooseExportFile() {
-    ExportPanel* panel = overlay->exportPanel();
+    ExportPanel* panel = overlay_->exportPanel();
     const QString chosen =
         fileAsk.pathToSave(tr("Export"), panel->outputPath(), tr("All files (*)"));
     if (!chosen.isEmpty())
@@ -150,15 +150,15 @@ bool MainWindow::setExportFormat(const QString& key) {
                true);
         return false;
     }
-    overlay->exportPanel()->setFormat(index);
+    overlay_->exportPanel()->setFormat(index);
     return true;
 }
 
 void MainWindow::wireLongCommandCancels() {
-    connect(overlay->exportPanel(), &ExportPanel::cancelRequested, this, [this] { cancelBusy(); });
-    connect(overlay->cardsPanel(), &CardsPanel::bakeCancelRequested, this,
+    connect(overlay_->exportPanel(), &ExportPanel::cancelRequested, this, [this] { cancelBusy(); });
+    connect(overlay_->cardsPanel(), &CardsPanel::bakeCancelRequested, this,
             [this] { cancelBusy(); });
-    connect(overlay->timeline(), &Timeline::simulationCancelRequested, this,
+    connect(overlay_->timeline(), &Timeline::simulationCancelRequested, this,
             [this] { cancelBusy(); });
 }
 

@@ -81,7 +81,7 @@ bool MainWindow::newGroom(const QString& meshPath, std::function<void()> afterLa
         [this, meshPath, afterLanding = std::move(afterLanding)] {
             showOpened(meshPath);
             note(tr("New groom on %1").arg(QFileInfo(meshPath).fileName()));
-            overlay->showStartHint(true);
+            overlay_->showStartHint(true);
             if (afterLanding)
                 afterLanding();
         }};
@@ -141,11 +141,11 @@ void MainWindow::askReload() {
         reload();
         return;
     }
-    overlay->showPrompt(tr("Reload from File?"),
-                        tr("%1 has unsaved changes. Reloading reads the file again: the changes "
-                           "and the undo history are lost.")
-                            .arg(fileNameOf(document->filePath)),
-                        {{tr("Reload"), true, [this] { reload(); }}, {tr("Cancel"), false, {}}});
+    overlay_->showPrompt(tr("Reload from File?"),
+                         tr("%1 has unsaved changes. Reloading reads the file again: the changes "
+                            "and the undo history are lost.")
+                             .arg(fileNameOf(document->filePath)),
+                         {{tr("Reload"), true, [this] { reload(); }}, {tr("Cancel"), false, {}}});
 }
 
 void MainWindow::save() {
@@ -186,7 +186,7 @@ void MainWindow::confirmDiscard(const QString& action, std::function<void()> con
                        }});
     buttons.push_back({tr("Discard"), false, continuation});
     buttons.push_back({tr("Cancel"), false, {}});
-    overlay->showPrompt(
+    overlay_->showPrompt(
         tr("Unsaved Changes"),
         tr("%1 has changes that are not saved. Save them before %2?").arg(name, action),
         std::move(buttons));
@@ -229,35 +229,36 @@ void MainWindow::showOpened(const QString& path) {
     // An unattended run reads the user's settings but leaves their recent files as they were.
     if (interactive_)
         rememberRecent(path);
-    overlay->setRecentFiles(recentFiles());
+    overlay_->setRecentFiles(recentFiles());
 }
 
 ReferenceWindow* MainWindow::openReferenceWindow() {
-    if (referenceWindow) {
-        referenceWindow->refreshMesh();
+    if (referenceWindow_) {
+        referenceWindow_->refreshMesh();
     } else {
-        referenceWindow = new ReferenceWindow(this, this);
-        connect(referenceWindow, &ReferenceWindow::guidesChanged, this, &MainWindow::guidesChanged);
-        fitToScreen(referenceWindow, referenceWindow->sizeHint());
+        referenceWindow_ = new ReferenceWindow(this, this);
+        connect(referenceWindow_, &ReferenceWindow::guidesChanged, this,
+                &MainWindow::guidesChanged);
+        fitToScreen(referenceWindow_, referenceWindow_->sizeHint());
     }
-    referenceWindow->show();
-    referenceWindow->raise();
-    return referenceWindow;
+    referenceWindow_->show();
+    referenceWindow_->raise();
+    return referenceWindow_;
 }
 
 TransferWindow* MainWindow::openTransferWindow() {
-    if (transferWindow) {
-        transferWindow->refresh();
+    if (transferWindow_) {
+        transferWindow_->refresh();
     } else {
-        transferWindow = new TransferWindow(this, this);
-        fitToScreen(transferWindow, transferWindow->sizeHint());
+        transferWindow_ = new TransferWindow(this, this);
+        fitToScreen(transferWindow_, transferWindow_->sizeHint());
     }
-    transferWindow->show();
-    transferWindow->raise();
+    transferWindow_->show();
+    transferWindow_->raise();
     // Not activateWindow: a tool window counts as active while its parent has the focus, and
     // that does nothing then.
-    transferWindow->windowHandle()->requestActivate();
-    return transferWindow;
+    transferWindow_->windowHandle()->requestActivate();
+    return transferWindow_;
 }
 
 } // namespace velloran::app

@@ -59,7 +59,7 @@ bool MainWindow::selectNode(const QString& node) {
     }
     if (!graphVisible())
         setGraphVisible(true);
-    graphView->selectNode(name);
+    graphView_->selectNode(name);
     return true;
 }
 
@@ -69,8 +69,8 @@ bool MainWindow::showSearch(const QString& text) {
         return false;
     }
     setGraphVisible(true);
-    graphView->showAddNode(QPointF(0.35 * graphView->width(), 0.25 * graphView->height()));
-    graphView->searchNodes(text);
+    graphView_->showAddNode(QPointF(0.35 * graphView_->width(), 0.25 * graphView_->height()));
+    graphView_->searchNodes(text);
     return true;
 }
 

@@ -40,8 +40,8 @@ void MainWindow::pasteGraph() {
     }
     graphChanged();
     if (graphVisible()) {
-        graphView->reload();
-        graphView->frameAll();
+        graphView_->reload();
+        graphView_->frameAll();
     }
     note(tr("Pasted %1 (Ctrl+Z undoes it)").arg(QString::fromStdString(presetReport(pasted))));
 }
@@ -78,10 +78,10 @@ bool MainWindow::loadGraph(const QString& path) {
         report(tr("Cannot use the graph %1: %2").arg(path, QString::fromStdString(failure)), true);
         return false;
     }
-    nodeListParams->setDocument(document.get());
-    nodeParams->setDocument(document.get());
+    nodeListParams_->setDocument(document.get());
+    nodeParams_->setDocument(document.get());
     if (graphVisible())
-        graphView->setDocument(document.get());
+        graphView_->setDocument(document.get());
     refreshNodeList();
     refresh(false);
     refreshUndoRedo();

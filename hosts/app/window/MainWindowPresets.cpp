@@ -71,8 +71,8 @@ bool MainWindow::applyPreset(const QString& preset) {
     }
     graphChanged();
     if (graphVisible()) {
-        graphView->reload();
-        graphView->frameAll();
+        graphView_->reload();
+        graphView_->frameAll();
     }
     note(tr("Applied the preset %1").arg(QString::fromStdString(presetReport(applied))));
     return true;
@@ -88,7 +88,7 @@ bool MainWindow::insertPreset(const QString& preset) {
         report(tr("No preset named %1").arg(preset), true);
         return false;
     }
-    const std::string after = graphVisible() ? graphView->state().currentNode : std::string();
+    const std::string after = graphVisible() ? graphView_->state().currentNode : std::string();
     PresetApplied inserted;
     const std::string failure = insertPresetFile(*document, path.toStdString(), after, &inserted);
     if (!failure.empty()) {
@@ -98,9 +98,9 @@ bool MainWindow::insertPreset(const QString& preset) {
     }
     graphChanged();
     if (graphVisible()) {
-        graphView->reload();
-        graphView->selectNode(inserted.compoundName);
-        graphView->frameAll();
+        graphView_->reload();
+        graphView_->selectNode(inserted.compoundName);
+        graphView_->frameAll();
     }
     const QString afterText = inserted.afterNode.empty()
                                   ? tr("the last node")
@@ -143,7 +143,7 @@ bool MainWindow::startFromPreset(const QString& preset, const QString& meshPath)
             return false;
     }
     const auto apply = [this, preset] {
-        overlay->showStartHint(false);
+        overlay_->showStartHint(false);
         return applyPreset(preset);
     };
     // In the background the preset follows the new groom once it is shown.
@@ -239,8 +239,8 @@ void MainWindow::fillPresetsMenu() {
             setGraphVisible(true);
         if (!graphVisible())
             return;
-        graphView->promptText(tr("Save this graph as a preset"), tr("Preset name"),
-                              [this](const QString& name) { savePreset(name, false); });
+        graphView_->promptText(tr("Save this graph as a preset"), tr("Preset name"),
+                               [this](const QString& name) { savePreset(name, false); });
     });
     actions_.presetsMenu->addSeparator();
     QAction* copy = actions_.presetsMenu->addAction(tr("Copy Graph"));

@@ -31,7 +31,7 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
     if (refuseIfBusy(tr("transferring the groom")) || refuseIfLoading(tr("transferring the groom")))
         return false;
     landPending();
-    lastRequest.reset();
+    lastRequest_.reset();
     yieldStatus(tr("Transferring..."));
     const WaitCursor waiting;
 
@@ -56,20 +56,20 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
 
     // A new session: its versions, serials and notices count from the start again.
     reportedNotice = {};
-    viewport->renderer().clear();
+    viewport_->renderer().clear();
     const std::shared_ptr<const ScalpMesh> scalp = document->session().scalp();
-    viewport->setScalp(scalp);
+    viewport_->setScalp(scalp);
     if (offscreen) {
         offscreen->renderer->clear();
         offscreen->renderer->setScalp(scalp);
     }
     brushSession.setDocument(document.get());
     gpuPreview.setDocument(document.get());
-    nodeListParams->setDocument(document.get());
-    nodeParams->setDocument(document.get());
+    nodeListParams_->setDocument(document.get());
+    nodeParams_->setDocument(document.get());
     if (isVisible())
-        graphView->setDocument(document.get());
-    mapsPanel->setDocument(document.get());
+        graphView_->setDocument(document.get());
+    mapsPanel_->setDocument(document.get());
     framedOnce = false;
     refreshNodeList();
     refreshSelection();

@@ -29,11 +29,11 @@ bool MainWindow::showSidePanel(const QString& name) {
     for (const auto& panel : groomPanels)
         if (word == QLatin1String(panel.name)) {
             showMode(QStringLiteral("groom"));
-            overlay->setPanelVisible(panel.slot, true);
+            overlay_->setPanelVisible(panel.slot, true);
             return true;
         }
     if (word == u"look") {
-        overlay->setPanelVisible(4, true);
+        overlay_->setPanelVisible(4, true);
         return true;
     }
     if (word == u"shortcuts" || word == u"help")
@@ -59,9 +59,9 @@ bool MainWindow::showLookTab(const QString& text) {
         return false;
     }
     showMode(QStringLiteral("look"));
-    overlay->lookCard()->setPage(index);
+    overlay_->lookCard()->setPage(index);
     // Untrimmed: "render, more" stays collapsed.
-    overlay->lookCard()->setExpanded(parts.contains(QStringLiteral("more")));
+    overlay_->lookCard()->setExpanded(parts.contains(QStringLiteral("more")));
     return true;
 }
 
@@ -72,7 +72,7 @@ bool MainWindow::showHover(const QString& state) {
         return true;
     }
     if (word == u"rail" || word == u"panels" || word == u"all") {
-        overlay->setRailsExpanded(word != u"panels", word != u"rail");
+        overlay_->setRailsExpanded(word != u"panels", word != u"rail");
         return true;
     }
     report(tr("No hover state '%1' (rail, panels, all, labels)").arg(state), true);
@@ -90,7 +90,7 @@ bool MainWindow::showMenu(const QString& name) {
     const auto grabMenu = [this](QMenu* menu) {
         if (menu->isVisible())
             menuSnapshots.emplace_back(menu->grab(),
-                                       overlay->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))));
+                                       overlay_->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))));
     };
 
     QAction* addOns = nullptr;
@@ -118,10 +118,10 @@ bool MainWindow::showMenu(const QString& name) {
 
 void MainWindow::popupPresetsMenu() {
     fillPresetsMenu();
-    const QRect button = overlay->presetsButtonRect();
+    const QRect button = overlay_->presetsButtonRect();
     const int height = actions_.presetsMenu->sizeHint().height();
     actions_.presetsMenu->popup(
-        overlay->mapToGlobal(QPoint(button.left(), button.top() - height - 6)));
+        overlay_->mapToGlobal(QPoint(button.left(), button.top() - height - 6)));
 }
 
 bool MainWindow::showPrompt(const QString& kind) {
@@ -146,22 +146,22 @@ bool MainWindow::showPrompt(const QString& kind) {
         else
             askReload();
         interactive_ = wasInteractive;
-        return overlay->promptShown();
+        return overlay_->promptShown();
     }
     if (word == u"info") {
-        overlay->setStatusText(tr("Saved strokes.groom"), false);
+        overlay_->setStatusText(tr("Saved strokes.groom"), false);
         return true;
     }
     if (word == u"error") {
-        overlay->setStatusText(
+        overlay_->setStatusText(
             tr("Cannot export: the folder is read-only. Pick another output folder in the Export "
                "panel (renders/hair/a_long_folder_name/strokes.abc)"),
             true);
         return true;
     }
     if (word == u"start") {
-        overlay->showStartHint(true);
-        return overlay->startHintShown();
+        overlay_->showStartHint(true);
+        return overlay_->startHintShown();
     }
     report(tr("No prompt '%1' (unsaved, reload, info, error, start)").arg(kind), true);
     return false;

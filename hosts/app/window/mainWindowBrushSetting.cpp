@@ -121,8 +121,8 @@ bool MainWindow::setBrushSetting(const QString& text) {
         report(tr("Cannot set the brush's %1 to %2").arg(name, value), true);
         return false;
     }
-    brushPanel->refresh();
-    viewport->updateBrushOverlay();
+    brushPanel_->refresh();
+    viewport_->updateBrushOverlay();
     refreshOverlay();
     return true;
 }

@@ -28,8 +28,8 @@ void MainWindow::frameAll() {
     const SceneBounds bounds = sceneBounds();
     if (!bounds.valid)
         return;
-    viewport->frameBounds(bounds);
-    viewport->syncBrushView();
+    viewport_->frameBounds(bounds);
+    viewport_->syncBrushView();
 }
 
 void MainWindow::setDensity(double density) { displayPage_->densitySlider()->setValue(density); }
@@ -90,7 +90,7 @@ QWidget* MainWindow::buildDisplayPage() {
             display.*field = on;
             refreshDisplay();
             if (repaint)
-                viewport->update();
+                viewport_->update();
         });
     };
     redrawOn(page->guidesCheck(), &DisplaySettings::showGuides, false);
@@ -100,9 +100,9 @@ QWidget* MainWindow::buildDisplayPage() {
     redrawOn(page->coverageDensityCheck(), &DisplaySettings::coverageAtFullDensity, true);
     redrawOn(page->clumpLodCheck(), &DisplaySettings::clumpLod, true);
     connect(page->scalpCheck(), &QCheckBox::toggled, this, [this](bool on) {
-        viewport->renderer().setShowScalp(on);
-        viewport->renderer().lookdev().resetAccumulation();
-        viewport->update();
+        viewport_->renderer().setShowScalp(on);
+        viewport_->renderer().lookdev().resetAccumulation();
+        viewport_->update();
     });
     connect(page->scaleSourceCombo(), &QComboBox::currentIndexChanged, this, [this] {
         if (!document)
@@ -138,11 +138,11 @@ void MainWindow::applyDisplayControls() {
             displayPage_->scalpMapCombo()->currentData().toString().toStdString(),
             displayPage_->scalpMapChannelCombo()->currentText().toStdString());
     // Look-dev shading draws only the lit strand colours.
-    viewport->renderer().setLookdev(lookdevOn && display.colorMode == 0);
+    viewport_->renderer().setLookdev(lookdevOn && display.colorMode == 0);
     if (display.colorMode != previousMode)
         refreshScalpMaps();
-    if (mapsPanel)
-        mapsPanel->refresh();
+    if (mapsPanel_)
+        mapsPanel_->refresh();
     if (display.cardView == previousCards)
         refreshDisplay();
     else

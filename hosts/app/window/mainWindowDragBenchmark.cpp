@@ -82,8 +82,8 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
         refresh(true);
         const double evaluated = dragElapsedMs(part);
         line.evaluateMs.push_back(evaluated);
-        line.graphMs.push_back(lastRefreshMs);
-        line.landingMs.push_back(std::max(evaluated - lastRefreshMs, 0.0));
+        line.graphMs.push_back(readings_.lastRefreshMs);
+        line.landingMs.push_back(std::max(evaluated - readings_.lastRefreshMs, 0.0));
         const uint64_t uploadsBefore = shownUploads(renderer);
         part.start();
         renderOffscreenFrame(false);
@@ -139,7 +139,7 @@ double MainWindow::benchmarkOrbit(QSize size, int frames) {
     QElapsedTimer clock;
     clock.start();
     for (int j = 0; j < count; ++j) {
-        viewport->camera().orbit(6.0f, 0.0f);
+        viewport_->camera().orbit(6.0f, 0.0f);
         offscreen->renderer->lookdev().resetAccumulation();
         const OffscreenResult result = renderOffscreenFrame(false);
         // The first two frames still carry the warm-up's GPU work.

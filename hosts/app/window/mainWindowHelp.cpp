@@ -73,9 +73,9 @@ bool MainWindow::showHelp(const QString& page) {
 void MainWindow::showHelpPage(const QString& html, const QString& title) {
     QString text = html;
     text.replace(QStringLiteral("@link@"), theme::linkColor().name(QColor::HexRgb));
-    helpLabel->setText(text);
-    overlay->rebuildPanel(helpPagesSlot, title, theme::blue());
-    overlay->setPanelVisible(helpPagesSlot, true);
+    helpLabel_->setText(text);
+    overlay_->rebuildPanel(helpPagesSlot, title, theme::blue());
+    overlay_->setPanelVisible(helpPagesSlot, true);
 }
 
 } // namespace velloran::app

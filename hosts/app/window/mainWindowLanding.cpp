@@ -35,50 +35,51 @@ private:
 } // namespace
 
 void MainWindow::landCommit(bool refreshAfter) {
-    if (longCommand_.busy() || !commitRunner.currentJob())
+    if (longCommand_.busy() || !commitRunner_.currentJob())
         return;
-    commitPoll->stop();
-    const std::shared_ptr<DetachedEvaluation> job = commitRunner.takeResult();
+    commitPoll_->stop();
+    const std::shared_ptr<DetachedEvaluation> job = commitRunner_.takeResult();
     if (job->preview) {
         if (document)
             document->session().adoptPreviewEvaluation(*job);
         return;
     }
-    ++commitsLanded;
-    lastCommitMs = commitClock.isValid() ? double(commitClock.nsecsElapsed()) / 1e6 : 0.0;
+    ++readings_.commitsLanded;
+    readings_.lastCommitMs =
+        commitClock_.isValid() ? double(commitClock_.nsecsElapsed()) / 1e6 : 0.0;
     if (document && document->session().adoptEvaluation(*job))
         gpuPreview.replan();
     if (refreshAfter && document) {
         // Evaluates now: the landed graph is current, so nothing new goes to the background.
-        landingCommit = true;
+        landingCommit_ = true;
         refresh(false);
-        landingCommit = false;
+        landingCommit_ = false;
     }
 }
 
 void MainWindow::landDabs(bool refreshAfter) {
-    if (longCommand_.busy() || !dabRunner.currentJob())
+    if (longCommand_.busy() || !dabRunner_.currentJob())
         return;
-    dabPoll->stop();
-    const std::shared_ptr<DetachedEvaluation> job = dabRunner.takeResult();
+    dabPoll_->stop();
+    const std::shared_ptr<DetachedEvaluation> job = dabRunner_.takeResult();
     {
         std::optional<KeptStrokeGuides> kept;
         if (document) {
             kept.emplace(document->session());
             document->session().adoptChainedEvaluation(*job);
-            ++dabsLanded;
-            lastDabMs = job->elapsedMs;
+            ++readings_.dabsLanded;
+            readings_.lastDabMs = job->elapsedMs;
         }
         if (refreshAfter && strokeLive()) {
-            landingDabs = true;
+            landingDabs_ = true;
             QElapsedTimer clock;
             clock.start();
             refresh(true);
-            lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
-            landingDabs = false;
+            readings_.lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
+            landingDabs_ = false;
         }
     }
-    const bool queued = std::exchange(dabQueued, false);
+    const bool queued = std::exchange(dabQueued_, false);
     if (refreshAfter && queued && strokeLive() && !startDabs())
         refresh(true);
 }
@@ -89,11 +90,12 @@ void MainWindow::landPending() {
 }
 
 bool MainWindow::requestDab() {
-    if (longCommand_.busy() || !asyncDabs || offscreen || landingDabs || !document || !strokeLive())
+    if (longCommand_.busy() || !asyncDabs_ || offscreen || landingDabs_ || !document ||
+        !strokeLive())
         return false;
-    if (!dabRunner.currentJob())
+    if (!dabRunner_.currentJob())
         return startDabs();
-    dabQueued = true;
+    dabQueued_ = true;
     return true;
 }
 
@@ -101,7 +103,7 @@ bool MainWindow::startDabs() {
     if (!document)
         return false;
     GroomSession& session = document->session();
-    if (!session.strokeInProgress() || gpuPreview.currentPlan() || commitRunner.currentJob())
+    if (!session.strokeInProgress() || gpuPreview.currentPlan() || commitRunner_.currentJob())
         return false;
     EvaluationRequest request = viewRequest();
     request.time = document->currentTime;
@@ -110,20 +112,20 @@ bool MainWindow::startDabs() {
     if (!job)
         return false;
     try {
-        dabRunner.start(job);
+        dabRunner_.start(job);
     } catch (const std::exception&) {
         job->runChained();
         {
             const KeptStrokeGuides kept(session);
             session.adoptChainedEvaluation(*job);
         }
-        ++dabsLanded;
-        lastDabMs = job->elapsedMs;
+        ++readings_.dabsLanded;
+        readings_.lastDabMs = job->elapsedMs;
         return false;
     }
-    dabQueued = false;
-    dabClock.start();
-    dabPoll->start();
+    dabQueued_ = false;
+    dabClock_.start();
+    dabPoll_->start();
     return true;
 }
 
@@ -138,22 +140,22 @@ void MainWindow::startCommit() {
     request.interactive = view.interactive;
     request.wantBounds = view.wantBounds;
     request.time = document->currentTime;
-    if (!asyncCommits || offscreen) {
+    if (!asyncCommits_ || offscreen) {
         brushSession.previewFrame(request);
         return;
     }
-    if (commitRunner.currentJob())
+    if (commitRunner_.currentJob())
         return;
     std::shared_ptr<DetachedEvaluation> job = document->session().detachPreviewEvaluation(request);
     if (!job)
         return;
     try {
-        commitRunner.start(std::move(job));
+        commitRunner_.start(std::move(job));
     } catch (const std::exception&) {
         brushSession.previewFrame(request);
         return;
     }
-    commitPoll->start();
+    commitPoll_->start();
 }
 
 } // namespace velloran::app

@@ -159,9 +159,9 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
     const auto state = std::make_shared<AnsweringState>();
     state->sinceStart.start();
     state->inPhase.start();
-    state->run.lookdev = window.viewport->renderer().lookdevEnabled();
-    state->run.width = int(window.viewport->width() * window.devicePixelRatioF());
-    state->run.height = int(window.viewport->height() * window.devicePixelRatioF());
+    state->run.lookdev = window.viewport()->renderer().lookdevEnabled();
+    state->run.width = int(window.viewport()->width() * window.devicePixelRatioF());
+    state->run.height = int(window.viewport()->height() * window.devicePixelRatioF());
     const StrandSet* hair =
         window.document ? window.document->session().lastResult().strands.get() : nullptr;
     state->run.strands = hair ? hair->strandCount() : 0;
@@ -174,7 +174,7 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
         state->phase = phase;
         state->inPhase.start();
     };
-    QObject::connect(window.viewport, &Viewport::frameDrawn, context, [&window, state] {
+    QObject::connect(window.viewport(), &Viewport::frameDrawn, context, [&window, state] {
         if (state->phase != AnswerPhase::Orbit)
             return;
         ++state->run.orbitFrames;
@@ -182,7 +182,7 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
     });
     QObject::connect(
         tick, &QTimer::timeout, context, [&window, state, probe, tick, context, enter, done] {
-            const LookdevRenderer& lookdev = window.viewport->renderer().lookdev();
+            const LookdevRenderer& lookdev = window.viewport()->renderer().lookdev();
             const int64_t elapsed = state->inPhase.elapsed();
             if (state->phase != AnswerPhase::Idle) {
                 const int64_t gap = state->stalls.sinceLastEvent.nsecsElapsed();
@@ -261,7 +261,7 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
 } // namespace
 
 bool MainWindow::commitInFlight() const {
-    const std::shared_ptr<DetachedEvaluation>& job = commitRunner.currentJob();
+    const std::shared_ptr<DetachedEvaluation>& job = commitRunner_.currentJob();
     return job && !job->preview;
 }
 
@@ -276,11 +276,11 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
     if (pointer)
         setToolMode(QStringLiteral("brush"));
 
-    QPointF centre(viewport->width() * 0.5, viewport->height() * 0.4);
+    QPointF centre(viewport_->width() * 0.5, viewport_->height() * 0.4);
     if (document)
         if (const std::optional<Vec3f> aim = liveAimPoint(*document)) {
             QPointF pixel;
-            if (projectToScreen(*aim, viewport->size(), pixel))
+            if (projectToScreen(*aim, viewport_->size(), pixel))
                 centre = pixel;
         }
 
@@ -292,7 +292,7 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
             std::vector<QPointF> line;
             for (int i = -6; i <= 6; ++i)
                 line.emplace_back(centre.x() + 30.0 * i, centre.y());
-            applyStroke(line, viewport->size(), false, false, false);
+            applyStroke(line, viewport_->size(), false, false, false);
             const std::shared_ptr<const GuideHierarchy> placed =
                 document->session().activeHierarchy();
             report(tr("Placed %1 guides for the stroke benchmark")
@@ -305,13 +305,13 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
     }
 
     const auto cursorAt = [this, centre](int n) {
-        return liveCursorAt(centre, viewport->size(), n);
+        return liveCursorAt(centre, viewport_->size(), n);
     };
     const auto sendMouse = [this](QEvent::Type type, QPointF position, Qt::MouseButton button,
                                   Qt::MouseButtons buttons) {
-        QMouseEvent event(type, position, viewport->mapToGlobal(position), button, buttons,
+        QMouseEvent event(type, position, viewport_->mapToGlobal(position), button, buttons,
                           Qt::NoModifier, QPointingDevice::primaryPointingDevice());
-        QCoreApplication::sendEvent(viewport, &event);
+        QCoreApplication::sendEvent(viewport_, &event);
     };
     const auto step = [this, state, mode, cursorAt, sendMouse] {
         QElapsedTimer clock;
@@ -364,18 +364,18 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
         run.releaseMs = double(releaseClock.nsecsElapsed()) / 1e6;
         run.mode = mode;
         run.rounds = state->rounds;
-        run.width = viewport->width() * devicePixelRatioF();
-        run.height = viewport->height() * devicePixelRatioF();
-        run.api = viewport->apiName();
+        run.width = viewport_->width() * devicePixelRatioF();
+        run.height = viewport_->height() * devicePixelRatioF();
+        run.api = viewport_->apiName();
         const StrandSet* hair = document ? document->session().lastResult().strands.get() : nullptr;
         run.strands = hair ? hair->strandCount() : 0;
         run.cpuStrokeReason = QString::fromStdString(gpuStrokeReason);
         const QString text = liveBenchmarkReport(state->measured, run);
 
         const auto watch = std::make_shared<LiveReleaseWatch>();
-        const uint64_t commitsAtRelease = commitsLanded;
+        const uint64_t commitsAtRelease = readings_.commitsLanded;
         auto* context = new QObject(this);
-        connect(viewport, &Viewport::frameDrawn, context, [watch] { watch->note(); });
+        connect(viewport_, &Viewport::frameDrawn, context, [watch] { watch->note(); });
         auto* poll = new QTimer(this);
         poll->setInterval(1);
         connect(poll, &QTimer::timeout, poll,
@@ -387,25 +387,26 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
                     poll->stop();
                     poll->deleteLater();
                     context->deleteLater();
-                    done(text + afterReleaseText(commitsLanded != commitsAtRelease, lastCommitMs,
+                    done(text + afterReleaseText(readings_.commitsLanded != commitsAtRelease,
+                                                 readings_.lastCommitMs,
                                                  double(watch->longestGap) / 1e6));
                 });
         poll->start();
     };
 
     auto* context = new QObject(this);
-    connect(viewport, &Viewport::frameDrawn, context, [this, state, context, runStep, finish] {
+    connect(viewport_, &Viewport::frameDrawn, context, [this, state, context, runStep, finish] {
         // A frame drawn before the context's deferred deletion has nothing left to drive.
         if (state->remaining < 1)
             return;
         LiveFrameReadings readings;
-        readings.renderMs = viewport->renderCpuMs();
-        readings.evaluateMs = lastRefreshMs;
-        readings.dabMs = lastDabRefreshMs;
-        readings.gpuMs = viewport->renderGpuMs();
-        readings.gpuPreviewDrew = viewport->renderer().gpuPreviewRan();
-        readings.hairUpdates = dabsLanded;
-        readings.workerDabMs = lastDabMs;
+        readings.renderMs = viewport_->renderCpuMs();
+        readings.evaluateMs = readings_.lastRefreshMs;
+        readings.dabMs = readings_.lastDabRefreshMs;
+        readings.gpuMs = viewport_->renderGpuMs();
+        readings.gpuPreviewDrew = viewport_->renderer().gpuPreviewRan();
+        readings.hairUpdates = readings_.dabsLanded;
+        readings.workerDabMs = readings_.lastDabMs;
         if (recordLiveFrame(*state, readings)) {
             QTimer::singleShot(0, this, runStep);
             return;

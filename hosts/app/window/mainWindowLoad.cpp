@@ -31,10 +31,10 @@ bool MainWindow::startLoad(const GroomMaking& making) {
     loadAction_ = making.action;
     loadClock_.start();
     note(loadAction_ + QStringLiteral("..."));
-    overlay->showPrompt(loadAction_,
-                        tr("Reading the file and evaluating the groom. The groom shown stays "
-                           "until the new one is ready."),
-                        {{tr("Cancel"), false, [this] { cancelLoad(); }}});
+    overlay_->showPrompt(loadAction_,
+                         tr("Reading the file and evaluating the groom. The groom shown stays "
+                            "until the new one is ready."),
+                         {{tr("Cancel"), false, [this] { cancelLoad(); }}});
     loadTicker_->start();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     return true;
@@ -55,7 +55,7 @@ void MainWindow::tickLoad() {
 void MainWindow::endLoadFeedback() {
     loadTicker_->stop();
     QGuiApplication::restoreOverrideCursor();
-    overlay->hidePrompt();
+    overlay_->hidePrompt();
 }
 
 void MainWindow::landLoad(const GroomMaking& making, LoadedGroom loaded) {
@@ -74,9 +74,9 @@ void MainWindow::showLoaded(const LoadedGroom& loaded) {
         report(QString::fromStdString(loaded.evaluationError), true);
         return;
     }
-    lastRefreshMs = loaded.evaluateMs;
-    lastRequest = loaded.request;
-    lastRequest->time = document->currentTime;
+    readings_.lastRefreshMs = loaded.evaluateMs;
+    lastRequest_ = loaded.request;
+    lastRequest_->time = document->currentTime;
     showResult(*loaded.result, loaded.request, false, false);
 }
 

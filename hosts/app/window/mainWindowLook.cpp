@@ -16,7 +16,7 @@
 namespace velloran::app {
 
 void MainWindow::applyLook() {
-    HairMaterial material = lookPanel->material();
+    HairMaterial material = lookPanel_->material();
     if (document) {
         GroomSession& session = document->session();
         material = withGroomLook(material, session.hairLook());
@@ -29,24 +29,24 @@ void MainWindow::applyLook() {
                 count, previewThinning(session.liveGraph()->graph, count).fullStrands);
         }
     }
-    GroomRenderer& renderer = viewport->renderer();
+    GroomRenderer& renderer = viewport_->renderer();
     renderer.setHairMaterial(material);
-    renderer.setLighting(lookPanel->lighting());
-    viewport->update();
+    renderer.setLighting(lookPanel_->lighting());
+    viewport_->update();
     scheduleStats();
 }
 
 void MainWindow::refreshSurfaces() {
     std::vector<LookPanel::SurfaceEntry> panelEntries{
-        {tr("scalp"), viewport->renderer().scalpSurface()->material}};
+        {tr("scalp"), viewport_->renderer().scalpSurface()->material}};
     for (const std::shared_ptr<Surface>& prop : surfaces)
         panelEntries.push_back({QString::fromStdString(prop->name), prop->material});
     std::vector<LookCard::SurfaceEntry> cardEntries;
     for (const LookPanel::SurfaceEntry& entry : panelEntries)
         cardEntries.push_back({entry.label, entry.material});
     lookSyncing = true;
-    lookPanel->setSurfaces(panelEntries);
-    overlay->lookCard()->setSurfaces(cardEntries);
+    lookPanel_->setSurfaces(panelEntries);
+    overlay_->lookCard()->setSurfaces(cardEntries);
     lookSyncing = false;
 }
 

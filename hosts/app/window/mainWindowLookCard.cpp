@@ -24,34 +24,34 @@ std::string setHairColorParam(MainWindow& window, const std::string& node, const
 
 void MainWindow::lookCardMaterialEdited() {
     lookSyncing = true;
-    lookPanel->setMaterial(overlay->lookCard()->material());
+    lookPanel_->setMaterial(overlay_->lookCard()->material());
     lookSyncing = false;
     applyLook();
 }
 
 void MainWindow::lookCardLightingEdited() {
     lookSyncing = true;
-    lookPanel->setLighting(overlay->lookCard()->lighting());
+    lookPanel_->setLighting(overlay_->lookCard()->lighting());
     lookSyncing = false;
     applyLook();
 }
 
 void MainWindow::lookCardSurfaceEdited(int index, const SurfaceMaterial& material) {
     if (index == 0) {
-        viewport->renderer().setScalpMaterial(material);
+        viewport_->renderer().setScalpMaterial(material);
     } else if (index >= 1 && index <= int(surfaces.size())) {
         surfaces[size_t(index - 1)]->material = material;
-        viewport->renderer().invalidateLook();
+        viewport_->renderer().invalidateLook();
     }
     // The card already shows its own edit: only the look panel is told.
     std::vector<LookPanel::SurfaceEntry> entries{
-        {tr("scalp"), viewport->renderer().scalpSurface()->material}};
+        {tr("scalp"), viewport_->renderer().scalpSurface()->material}};
     for (const std::shared_ptr<Surface>& prop : surfaces)
         entries.push_back({QString::fromStdString(prop->name), prop->material});
     lookSyncing = true;
-    lookPanel->setSurfaces(entries);
+    lookPanel_->setSurfaces(entries);
     lookSyncing = false;
-    viewport->update();
+    viewport_->update();
 }
 
 bool MainWindow::groomColorRefused(const std::string& error) {

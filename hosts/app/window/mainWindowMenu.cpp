@@ -48,7 +48,7 @@ void MainWindow::buildMenu() {
         return action;
     };
 
-    actions_.menu = new QMenu(overlay);
+    actions_.menu = new QMenu(overlay_);
     actions_.menu->setObjectName("mainMenu");
 
     QMenu* file = actions_.menu->addMenu(tr("&File"));
@@ -106,14 +106,14 @@ void MainWindow::buildMenu() {
     QMenu* view = actions_.menu->addMenu(tr("&View"));
     keyed(view, tr("&Frame All"), QKeySequence(Qt::Key_F), [this] {
         QWidget* focus = focusWidget();
-        if (graphVisible() && focus && (focus == graphView || graphView->isAncestorOf(focus)))
-            graphView->frameSelected();
+        if (graphVisible() && focus && (focus == graphView_ || graphView_->isAncestorOf(focus)))
+            graphView_->frameSelected();
         else
             frameAll();
     });
     actions_.graphAction = keyed(view, tr("&Graph Editor"), QKeySequence(Qt::Key_Tab), [this] {
         if (graphVisible())
-            graphView->showAddNodeAtCursor();
+            graphView_->showAddNodeAtCursor();
         else
             setGraphVisible(true);
         actions_.graphAction->setChecked(graphVisible());
@@ -135,7 +135,7 @@ void MainWindow::buildMenu() {
         action->setChecked(index == 0);
         modeGroup->addAction(action);
     }
-    connect(overlay, &OverlayHost::modeChanged, this,
+    connect(overlay_, &OverlayHost::modeChanged, this,
             [this](OverlayHost::Mode mode) { markMode(int(mode)); });
 
     QMenu* panels = view->addMenu(tr("&Panels"));
@@ -178,7 +178,7 @@ void MainWindow::buildMenu() {
     toolGroup->setExclusive(true);
     const auto tool = [&](const QString& text, Viewport::ToolMode mode) {
         QAction* action =
-            tools->addAction(text, this, [this, mode] { viewport->setToolMode(mode); });
+            tools->addAction(text, this, [this, mode] { viewport_->setToolMode(mode); });
         action->setCheckable(true);
         toolGroup->addAction(action);
         return action;
@@ -189,7 +189,7 @@ void MainWindow::buildMenu() {
     actions_.cameraAction->setChecked(true);
     tools->addSeparator();
     actions_.deleteGuidesAction = tools->addAction(tr("&Delete Selected Guides"), this,
-                                                   [this] { guidesPanel->deleteSelected(); });
+                                                   [this] { guidesPanel_->deleteSelected(); });
     actions_.deleteGuidesAction->setObjectName("deleteGuides");
     keyed(tools, tr("S&ymmetry On/Off"), QKeySequence("Alt+Shift+X"), [this] {
         toggleSymmetry();
@@ -204,10 +204,10 @@ void MainWindow::buildMenu() {
     tools->addAction(tr("T&urntable"), this, [this](bool on) { setTurntable(on); })
         ->setCheckable(true);
 
-    turntableTimer = new QTimer(this);
-    turntableTimer->setObjectName("turntableTimer");
-    turntableTimer->setInterval(16);
-    connect(turntableTimer, &QTimer::timeout, this, [this] { adjustCamera(1.0f, 0.0f, 0.0f); });
+    turntableTimer_ = new QTimer(this);
+    turntableTimer_->setObjectName("turntableTimer");
+    turntableTimer_->setInterval(16);
+    connect(turntableTimer_, &QTimer::timeout, this, [this] { adjustCamera(1.0f, 0.0f, 0.0f); });
 
     QMenu* help = actions_.menu->addMenu(tr("&Help"));
     help->addAction(tr("&Docs"), this, [this] { openDocs(); });
@@ -236,7 +236,7 @@ void MainWindow::buildMenu() {
     noticesFile =
         QCoreApplication::applicationDirPath() + QStringLiteral("/THIRD_PARTY_NOTICES.txt");
 
-    overlay->setMenu(actions_.menu);
+    overlay_->setMenu(actions_.menu);
     refreshUndoRedo();
 }
 

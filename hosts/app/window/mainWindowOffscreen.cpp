@@ -60,14 +60,14 @@ QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QS
         loadOffscreenScene(renderer, *document, display, cardsShownIn(display, cardsSurface), true);
         renderer.setHairLook(document->session().hairLook());
     }
-    loadViewportLook(renderer, viewport->renderer(), displayPage_->scalpCheck()->isChecked(),
+    loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),
                      lookdevOn && display.colorMode == 0, surfaces, cardsSurface);
     renderer.clumpLod = display.clumpLod;
     renderer.clumpLodError = display.clumpLodError;
     renderer.lookdev().clumpLod = display.clumpLod;
     renderer.lookdev().clumpLodError = display.clumpLodError;
     OffscreenResult result =
-        app::renderOffscreen(renderer, viewport->camera(), size, frames, nullptr, 1);
+        app::renderOffscreen(renderer, viewport_->camera(), size, frames, nullptr, 1);
     if (averageMs)
         *averageMs = result.msPerFrame;
     if (backend)
@@ -79,7 +79,7 @@ QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QS
     // The temporary renderer made the builder rebuild every layer: the viewport takes the
     // same complete frame.
     if (document)
-        viewport->setDisplayFrame(document->updateDisplay(display));
+        viewport_->setDisplayFrame(document->updateDisplay(display));
     if (lookdevDrawCalls)
         *lookdevDrawCalls = renderer.lookdev().drawCalls();
     return result.image;
@@ -96,7 +96,7 @@ bool MainWindow::prepareOffscreen(QSize size) {
     }
     GroomRenderer& renderer = *offscreen->renderer;
     renderer.setGpuPreview(&gpuPreview);
-    loadViewportLook(renderer, viewport->renderer(), displayPage_->scalpCheck()->isChecked(),
+    loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),
                      lookdevOn && display.colorMode == 0, surfaces, cardsSurface);
     if (document) {
         loadOffscreenScene(renderer, *document, display, cardsShownIn(display, cardsSurface),
@@ -109,11 +109,11 @@ bool MainWindow::prepareOffscreen(QSize size) {
 OffscreenResult MainWindow::renderOffscreenFrame(bool readBack) {
     if (!offscreen)
         return {};
-    return offscreen->target->render(*offscreen->renderer, viewport->camera(), readBack);
+    return offscreen->target->render(*offscreen->renderer, viewport_->camera(), readBack);
 }
 
 bool MainWindow::projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel) {
-    setBrushView(brushSession, viewport->camera(), viewSize.width(), viewSize.height());
+    setBrushView(brushSession, viewport_->camera(), viewSize.width(), viewSize.height());
     float x = 0.0f;
     float y = 0.0f;
     if (!brushSession.view.project(point, &x, &y))

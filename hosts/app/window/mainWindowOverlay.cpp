@@ -25,39 +25,39 @@
 namespace velloran::app {
 
 void MainWindow::wireOverlay() {
-    connect(overlay, &OverlayHost::undoRequested, this, [this] { undo(); });
-    connect(overlay, &OverlayHost::redoRequested, this, [this] { redo(); });
-    connect(overlay, &OverlayHost::frameAllRequested, this, [this] { frameAll(); });
-    connect(overlay, &OverlayHost::graphToggleRequested, this,
+    connect(overlay_, &OverlayHost::undoRequested, this, [this] { undo(); });
+    connect(overlay_, &OverlayHost::redoRequested, this, [this] { redo(); });
+    connect(overlay_, &OverlayHost::frameAllRequested, this, [this] { frameAll(); });
+    connect(overlay_, &OverlayHost::graphToggleRequested, this,
             [this] { setGraphVisible(!graphVisible()); });
-    connect(overlay, &OverlayHost::graphCloseRequested, this, [this] { setGraphVisible(false); });
-    connect(overlay, &OverlayHost::presetsRequested, this, [this] { popupPresetsMenu(); });
-    connect(overlay, &OverlayHost::openRequested, this, [this] { chooseOpen(); });
-    connect(overlay, &OverlayHost::newRequested, this, [this] { chooseMesh(); });
-    connect(overlay, &OverlayHost::placeRequested, this, [this] { placeChosen(); });
-    connect(overlay, &OverlayHost::fileDropped, this,
+    connect(overlay_, &OverlayHost::graphCloseRequested, this, [this] { setGraphVisible(false); });
+    connect(overlay_, &OverlayHost::presetsRequested, this, [this] { popupPresetsMenu(); });
+    connect(overlay_, &OverlayHost::openRequested, this, [this] { chooseOpen(); });
+    connect(overlay_, &OverlayHost::newRequested, this, [this] { chooseMesh(); });
+    connect(overlay_, &OverlayHost::placeRequested, this, [this] { placeChosen(); });
+    connect(overlay_, &OverlayHost::fileDropped, this,
             [this](const QString& path) { openDropped(path); });
-    overlay->setRecentFiles(recentFiles());
-    connect(overlay, &OverlayHost::renderRequested, this, [this] { renderChosen(); });
-    connect(overlay, &OverlayHost::modeChanged, this,
+    overlay_->setRecentFiles(recentFiles());
+    connect(overlay_, &OverlayHost::renderRequested, this, [this] { renderChosen(); });
+    connect(overlay_, &OverlayHost::modeChanged, this,
             [this](OverlayHost::Mode mode) { overlayModeChanged(int(mode)); });
 
-    BrushRail* rail = overlay->brushRail();
+    BrushRail* rail = overlay_->brushRail();
     connect(rail, &BrushRail::brushChosen, this,
             [this](const std::string& mode) { brushChosen(mode); });
     connect(rail, &BrushRail::selectChosen, this, [this] { selectToggled(); });
-    BrushBar* bar = overlay->brushBar();
+    BrushBar* bar = overlay_->brushBar();
     connect(bar, &BrushBar::edited, this, [this](bool live) { brushBarEdited(live); });
-    connect(bar, &BrushBar::moreRequested, this, [this] { overlay->togglePanel(6); });
+    connect(bar, &BrushBar::moreRequested, this, [this] { overlay_->togglePanel(6); });
 
-    LookCard* card = overlay->lookCard();
+    LookCard* card = overlay_->lookCard();
     connect(card, &LookCard::materialEdited, this, [this] { lookCardMaterialEdited(); });
     connect(card, &LookCard::lightingEdited, this, [this] { lookCardLightingEdited(); });
     connect(card, &LookCard::surfaceEdited, this,
             [this](int index, const SurfaceMaterial& material) {
                 lookCardSurfaceEdited(index, material);
             });
-    connect(card, &LookCard::moreRequested, this, [this] { overlay->togglePanel(4); });
+    connect(card, &LookCard::moreRequested, this, [this] { overlay_->togglePanel(4); });
     connect(card, &LookCard::groomColorEdited, this,
             [this](const std::string& param, double value, bool live) {
                 groomColorEdited(param, value, live);
@@ -72,14 +72,14 @@ void MainWindow::wireOverlay() {
             groomColorEdited(param, nlohmann::json::array({color[0], color[1], color[2]}), live);
         });
 
-    connect(graphView, &NodeGraphView::selectionChanged, this,
+    connect(graphView_, &NodeGraphView::selectionChanged, this,
             [this](const std::string& node) { graphSelectionChanged(node); });
-    connect(graphView, &NodeGraphView::viewNodeChanged, this,
+    connect(graphView_, &NodeGraphView::viewNodeChanged, this,
             [this](const std::string& node) { viewNodeChosen(node); });
-    connect(graphView, &NodeGraphView::edited, this, [this] { graphChanged(); });
-    connect(graphView, &NodeGraphView::message, this,
+    connect(graphView_, &NodeGraphView::edited, this, [this] { graphChanged(); });
+    connect(graphView_, &NodeGraphView::message, this,
             [this](const QString& text) { report(text, true); });
-    connect(graphView, &NodeGraphView::hideRequested, this, [this] { setGraphVisible(false); });
+    connect(graphView_, &NodeGraphView::hideRequested, this, [this] { setGraphVisible(false); });
 }
 
 void MainWindow::openDropped(const QString& path) {
@@ -89,7 +89,7 @@ void MainWindow::openDropped(const QString& path) {
 
 void MainWindow::placeChosen() {
     showMode(QStringLiteral("groom"));
-    emit overlay->brushRail()->brushChosen("place");
+    emit overlay_->brushRail()->brushChosen("place");
 }
 
 void MainWindow::renderChosen() {
@@ -97,10 +97,10 @@ void MainWindow::renderChosen() {
         report(tr("No groom open: nothing to render"), true);
         return;
     }
-    if (QRhi* rhi = viewport->rhi(); rhi && !LookdevRenderer::isSupported(rhi)) {
+    if (QRhi* rhi = viewport_->rhi(); rhi && !LookdevRenderer::isSupported(rhi)) {
         report(tr("Cannot render: the %1 device lacks what the look-dev renderer needs (3D and "
                   "floating-point textures)")
-                   .arg(viewport->apiName()),
+                   .arg(viewport_->apiName()),
                true);
         return;
     }
@@ -115,8 +115,8 @@ void MainWindow::renderChosen() {
         turnedOn.append(tr("Lookdev"));
     }
     setQuality(QStringLiteral("refine"));
-    viewport->renderer().lookdev().resetAccumulation();
-    viewport->update();
+    viewport_->renderer().lookdev().resetAccumulation();
+    viewport_->update();
     if (!turnedOn.isEmpty())
         note(tr("Render turned on %1 in Display").arg(turnedOn.join(tr(" and "))));
 }
@@ -124,10 +124,10 @@ void MainWindow::renderChosen() {
 void MainWindow::overlayModeChanged(int mode) {
     const auto chosen = OverlayHost::Mode(mode);
     if (chosen != OverlayHost::Mode::Groom)
-        viewport->setToolMode(Viewport::ToolMode::Camera);
+        viewport_->setToolMode(Viewport::ToolMode::Camera);
     const bool showCards =
         chosen == OverlayHost::Mode::Cards && document && !document->cardsNodes().empty();
-    CardsPanel* cards = overlay->cardsPanel();
+    CardsPanel* cards = overlay_->cardsPanel();
     if (cards->showsCards() == showCards) {
         // The guides belong to Groom mode: without a refresh they would stay in the others.
         setGuideFlags(chosen == OverlayHost::Mode::Groom, display.showCards);
@@ -146,20 +146,20 @@ void MainWindow::brushChosen(const std::string& mode) {
         report(QString::fromUtf8(error.what()), true);
         return;
     }
-    viewport->setToolMode(Viewport::ToolMode::Brush);
-    brushPanel->refresh();
-    viewport->updateBrushOverlay();
+    viewport_->setToolMode(Viewport::ToolMode::Brush);
+    brushPanel_->refresh();
+    viewport_->updateBrushOverlay();
     refreshOverlay();
 }
 
 void MainWindow::selectToggled() {
-    viewport->setToolMode(viewport->toolMode() == Viewport::ToolMode::Select
-                              ? Viewport::ToolMode::Camera
-                              : Viewport::ToolMode::Select);
+    viewport_->setToolMode(viewport_->toolMode() == Viewport::ToolMode::Select
+                               ? Viewport::ToolMode::Camera
+                               : Viewport::ToolMode::Select);
 }
 
 void MainWindow::brushBarEdited(bool live) {
-    const BrushBar::Settings& bar = overlay->brushBar()->settings();
+    const BrushBar::Settings& bar = overlay_->brushBar()->settings();
     BrushToolSettings& settings = brushSession.tool.settings;
     settings.setRadius(bar.radius);
     settings.brush.strength = bar.strength;
@@ -167,16 +167,16 @@ void MainWindow::brushBarEdited(bool live) {
     if (bar.symmetry != brushBarSymmetryIndex(settings))
         settings.setSymmetry(brushBarSymmetryName(bar.symmetry));
     settings.pressure = bar.pressure;
-    viewport->syncBrushView();
-    viewport->updateBrushOverlay();
+    viewport_->syncBrushView();
+    viewport_->updateBrushOverlay();
     if (!live)
-        brushPanel->refresh();
+        brushPanel_->refresh();
 }
 
 void MainWindow::graphSelectionChanged(const std::string& node) {
-    nodeParams->setNode(node);
+    nodeParams_->setNode(node);
     if (node.empty()) {
-        overlay->setPanelVisible(7, false);
+        overlay_->setPanelVisible(7, false);
         return;
     }
     std::string category;
@@ -185,10 +185,10 @@ void MainWindow::graphSelectionChanged(const std::string& node) {
             if (const auto found = spec->find("category");
                 found != spec->end() && found->is_string())
                 category = found->get<std::string>();
-    overlay->rebuildPanel(7, tr("Node Settings"), theme::nodeCategoryColor(category));
-    overlay->setPanelVisible(7, true);
-    if (const FloatingPanel* frame = overlay->panel(7); frame && frame->isVisible())
-        graphView->scrollClear(frame->geometry());
+    overlay_->rebuildPanel(7, tr("Node Settings"), theme::nodeCategoryColor(category));
+    overlay_->setPanelVisible(7, true);
+    if (const FloatingPanel* frame = overlay_->panel(7); frame && frame->isVisible())
+        graphView_->scrollClear(frame->geometry());
 }
 
 void MainWindow::viewNodeChosen(const std::string& node) {

@@ -50,23 +50,23 @@ void MainWindow::buildPanels() {
     nodesLayout->setContentsMargins(0, 0, 0, 0);
     auto* nodeSplitter = new QSplitter(Qt::Vertical, nodes);
     nodesLayout->addWidget(nodeSplitter);
-    nodeList = new QListWidget(nodeSplitter);
-    nodeList->setObjectName("nodeList");
-    nodeListParams = new ParamPanel(nodeSplitter);
-    nodeListParams->setObjectName("nodeListParams");
-    nodeSplitter->addWidget(nodeList);
-    nodeSplitter->addWidget(nodeListParams);
+    nodeList_ = new QListWidget(nodeSplitter);
+    nodeList_->setObjectName("nodeList");
+    nodeListParams_ = new ParamPanel(nodeSplitter);
+    nodeListParams_->setObjectName("nodeListParams");
+    nodeSplitter->addWidget(nodeList_);
+    nodeSplitter->addWidget(nodeListParams_);
     nodeSplitter->setStretchFactor(1, 1);
-    overlay->addPanel(1, tr("Node List"), theme::blue(), nodes);
-    connect(nodeList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
-        nodeListParams->setNode(current ? current->data(Qt::UserRole).toString().toStdString()
-                                        : std::string());
+    overlay_->addPanel(1, tr("Node List"), theme::blue(), nodes);
+    connect(nodeList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
+        nodeListParams_->setNode(current ? current->data(Qt::UserRole).toString().toStdString()
+                                         : std::string());
     });
 
-    nodeParams = new ParamPanel;
-    nodeParams->setObjectName("nodeParams");
-    overlay->addPanel(7, tr("Node Settings"), theme::blue(), nodeParams);
-    for (ParamPanel* panel : {nodeListParams, nodeParams}) {
+    nodeParams_ = new ParamPanel;
+    nodeParams_->setObjectName("nodeParams");
+    overlay_->addPanel(7, tr("Node Settings"), theme::blue(), nodeParams_);
+    for (ParamPanel* panel : {nodeListParams_, nodeParams_}) {
         connect(panel, &ParamPanel::edited, this, [this] { graphChanged(); });
         connect(panel, &ParamPanel::dragging, this, [this](bool on) { setViewportPaused(on); });
         connect(panel, &ParamPanel::message, this,
@@ -74,131 +74,131 @@ void MainWindow::buildPanels() {
         connect(panel, &ParamPanel::notice, this, [this](const QString& text) { note(text); });
     }
 
-    overlay->addPanel(5, tr("Display"), theme::purple(), buildDisplayPage());
+    overlay_->addPanel(5, tr("Display"), theme::purple(), buildDisplayPage());
 
-    mapsPanel = new MapsPanel;
-    mapsPanel->setObjectName("mapsPanel");
-    mapsPanel->setBrushSession(&brushSession);
-    overlay->addPanel(2, tr("Maps"), theme::yellow(), mapsPanel);
-    connect(mapsPanel, &MapsPanel::edited, this, [this] {
+    mapsPanel_ = new MapsPanel;
+    mapsPanel_->setObjectName("mapsPanel");
+    mapsPanel_->setBrushSession(&brushSession);
+    overlay_->addPanel(2, tr("Maps"), theme::yellow(), mapsPanel_);
+    connect(mapsPanel_, &MapsPanel::edited, this, [this] {
         guidesChanged();
         refreshScalpMaps();
-        nodeListParams->scheduleRebuild();
-        nodeParams->scheduleRebuild();
+        nodeListParams_->scheduleRebuild();
+        nodeParams_->scheduleRebuild();
     });
-    connect(mapsPanel, &MapsPanel::displayChanged, this, [this] {
+    connect(mapsPanel_, &MapsPanel::displayChanged, this, [this] {
         refreshScalpMaps();
         refreshDisplay();
     });
-    connect(mapsPanel, &MapsPanel::brushChanged, this, [this] {
-        brushPanel->refresh();
+    connect(mapsPanel_, &MapsPanel::brushChanged, this, [this] {
+        brushPanel_->refresh();
         refreshOverlay();
     });
-    connect(mapsPanel, &MapsPanel::message, this,
+    connect(mapsPanel_, &MapsPanel::message, this,
             [this](const QString& text) { report(text, true); });
 
-    lookPanel = new LookPanel;
-    lookPanel->setObjectName("lookPanel");
-    overlay->addPanel(4, tr("Look Settings"), theme::yellow(), lookPanel);
+    lookPanel_ = new LookPanel;
+    lookPanel_->setObjectName("lookPanel");
+    overlay_->addPanel(4, tr("Look Settings"), theme::yellow(), lookPanel_);
 
-    brushPanel = new BrushPanel;
-    brushPanel->setObjectName("brushPanel");
-    overlay->addPanel(6, tr("Brush"), theme::blue(), brushPanel);
+    brushPanel_ = new BrushPanel;
+    brushPanel_->setObjectName("brushPanel");
+    overlay_->addPanel(6, tr("Brush"), theme::blue(), brushPanel_);
 
-    helpLabel = new QLabel;
-    helpLabel->setObjectName("helpLabel");
-    helpLabel->setWordWrap(true);
-    helpLabel->setTextFormat(Qt::RichText);
-    helpLabel->setOpenExternalLinks(true);
-    helpLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    overlay->addPanel(8, tr("Help"), theme::blue(), new FitScrollArea(helpLabel));
+    helpLabel_ = new QLabel;
+    helpLabel_->setObjectName("helpLabel");
+    helpLabel_->setWordWrap(true);
+    helpLabel_->setTextFormat(Qt::RichText);
+    helpLabel_->setOpenExternalLinks(true);
+    helpLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    overlay_->addPanel(8, tr("Help"), theme::blue(), new FitScrollArea(helpLabel_));
 
-    brushPanel->setBrushSession(&brushSession);
-    connect(brushPanel, &BrushPanel::settingsChanged, this, [this] {
-        viewport->syncBrushView();
-        viewport->updateBrushOverlay();
+    brushPanel_->setBrushSession(&brushSession);
+    connect(brushPanel_, &BrushPanel::settingsChanged, this, [this] {
+        viewport_->syncBrushView();
+        viewport_->updateBrushOverlay();
         refreshOverlay();
     });
-    connect(brushPanel, &BrushPanel::message, this,
+    connect(brushPanel_, &BrushPanel::message, this,
             [this](const QString& text) { report(text, true); });
 
-    guidesPanel = new GuidesPanel;
-    guidesPanel->setObjectName("guidesPanel");
-    overlay->addPanel(0, tr("Guide groups"), theme::emerald(), guidesPanel);
-    connect(guidesPanel, &GuidesPanel::edited, this, [this] { guidesChanged(); });
+    guidesPanel_ = new GuidesPanel;
+    guidesPanel_->setObjectName("guidesPanel");
+    overlay_->addPanel(0, tr("Guide groups"), theme::emerald(), guidesPanel_);
+    connect(guidesPanel_, &GuidesPanel::edited, this, [this] { guidesChanged(); });
 
-    correctivesPanel = new CorrectivesPanel;
-    correctivesPanel->setObjectName("correctivesPanel");
-    overlay->addPanel(3, tr("Correctives"), theme::red(), correctivesPanel);
-    correctivesPanel->setBrushSession(&brushSession);
-    connect(correctivesPanel, &CorrectivesPanel::edited, this, [this] { guidesChanged(); });
-    connect(correctivesPanel, &CorrectivesPanel::message, this,
+    correctivesPanel_ = new CorrectivesPanel;
+    correctivesPanel_->setObjectName("correctivesPanel");
+    overlay_->addPanel(3, tr("Correctives"), theme::red(), correctivesPanel_);
+    correctivesPanel_->setBrushSession(&brushSession);
+    connect(correctivesPanel_, &CorrectivesPanel::edited, this, [this] { guidesChanged(); });
+    connect(correctivesPanel_, &CorrectivesPanel::message, this,
             [this](const QString& text) { report(text, true); });
 
-    connect(guidesPanel, &GuidesPanel::displayChanged, this, [this] {
+    connect(guidesPanel_, &GuidesPanel::displayChanged, this, [this] {
         if (document)
             display.hiddenGroups = document->hiddenGroups();
         refreshDisplay();
-        guidesPanel->refresh();
+        guidesPanel_->refresh();
     });
-    connect(guidesPanel, &GuidesPanel::message, this,
+    connect(guidesPanel_, &GuidesPanel::message, this,
             [this](const QString& text) { report(text, true); });
 
-    connect(lookPanel, &LookPanel::materialChanged, this, [this] {
+    connect(lookPanel_, &LookPanel::materialChanged, this, [this] {
         if (lookSyncing)
             return;
-        overlay->lookCard()->setMaterial(lookPanel->material());
+        overlay_->lookCard()->setMaterial(lookPanel_->material());
         applyLook();
     });
-    connect(lookPanel, &LookPanel::lightingChanged, this, [this] {
+    connect(lookPanel_, &LookPanel::lightingChanged, this, [this] {
         if (lookSyncing)
             return;
-        overlay->lookCard()->setLighting(lookPanel->lighting());
+        overlay_->lookCard()->setLighting(lookPanel_->lighting());
         applyLook();
     });
-    connect(lookPanel, &LookPanel::surfaceChanged, this,
+    connect(lookPanel_, &LookPanel::surfaceChanged, this,
             [this](int index, const SurfaceMaterial& material) {
                 if (lookSyncing)
                     return;
                 if (index == 0) {
-                    viewport->renderer().setScalpMaterial(material);
+                    viewport_->renderer().setScalpMaterial(material);
                 } else if (index >= 1 && index <= int(surfaces.size())) {
                     surfaces[size_t(index - 1)]->material = material;
-                    viewport->renderer().invalidateLook();
+                    viewport_->renderer().invalidateLook();
                 }
                 refreshSurfaces();
-                viewport->update();
+                viewport_->update();
             });
 
     refreshSurfaces();
-    overlay->lookCard()->setMaterial(lookPanel->material());
-    overlay->lookCard()->setLighting(lookPanel->lighting());
+    overlay_->lookCard()->setMaterial(lookPanel_->material());
+    overlay_->lookCard()->setLighting(lookPanel_->lighting());
     applyLook();
 
-    for (ParamPanel* panel : {nodeListParams, nodeParams})
+    for (ParamPanel* panel : {nodeListParams_, nodeParams_})
         connect(panel, &ParamPanel::paintParamRequested, this,
                 [this](const std::string& node, const std::string& name) {
                     paintParam(QString::fromStdString(node), QString::fromStdString(name),
                                QStringLiteral("vertices"));
                 });
-    connect(mapsPanel, &MapsPanel::paintRequested, this, [this] {
+    connect(mapsPanel_, &MapsPanel::paintRequested, this, [this] {
         showMode(QStringLiteral("groom"));
-        viewport->setToolMode(Viewport::ToolMode::Brush);
-        brushPanel->refresh();
-        viewport->updateBrushOverlay();
+        viewport_->setToolMode(Viewport::ToolMode::Brush);
+        brushPanel_->refresh();
+        viewport_->updateBrushOverlay();
         refreshOverlay();
     });
-    connect(mapsPanel, &MapsPanel::paintParamRequested, this,
+    connect(mapsPanel_, &MapsPanel::paintParamRequested, this,
             [this](const std::string& node, const std::string& param, const std::string& kind) {
                 paintParam(QString::fromStdString(node), QString::fromStdString(param),
                            QString::fromStdString(kind));
             });
-    connect(correctivesPanel, &CorrectivesPanel::targetChanged, this, [this] {
+    connect(correctivesPanel_, &CorrectivesPanel::targetChanged, this, [this] {
         const bool targeted =
-            !correctivesPanel->sculptNode().empty() || !correctivesPanel->targetLayer().empty();
-        if (targeted && viewport->toolMode() != Viewport::ToolMode::Brush) {
+            !correctivesPanel_->sculptNode().empty() || !correctivesPanel_->targetLayer().empty();
+        if (targeted && viewport_->toolMode() != Viewport::ToolMode::Brush) {
             showMode(QStringLiteral("groom"));
-            viewport->setToolMode(Viewport::ToolMode::Brush);
+            viewport_->setToolMode(Viewport::ToolMode::Brush);
         }
         refreshOverlay();
     });
@@ -208,18 +208,18 @@ void MainWindow::note(const QString& text) {
     lastMessage = text;
     printMessage(text);
     if (interactive_ && isVisible())
-        overlay->setStatusText(text, false);
+        overlay_->setStatusText(text, false);
 }
 
 void MainWindow::report(const QString& text, bool show) {
     lastMessage = text;
     printMessage(text);
     if (show && isVisible())
-        overlay->setStatusText(text, true);
+        overlay_->setStatusText(text, true);
 }
 
 void MainWindow::refreshDisplay() {
-    ++displayRefreshes;
+    ++readings_.displayRefreshes;
     if (!document)
         return;
     const DisplayFrame& frame = document->updateDisplay(display);
@@ -234,9 +234,9 @@ void MainWindow::refreshDisplay() {
         renderer.lookdev().clumpLod = display.clumpLod;
         renderer.lookdev().clumpLodError = display.clumpLodError;
     };
-    loadStrandValues(viewport->renderer());
+    loadStrandValues(viewport_->renderer());
     applyLook();
-    viewport->setDisplayFrame(frame);
+    viewport_->setDisplayFrame(frame);
     if (offscreen) {
         loadStrandValues(*offscreen->renderer);
         offscreen->renderer->setDisplayFrame(frame);
@@ -252,15 +252,15 @@ void MainWindow::refreshOverlay() {
     bar.falloff = settings.brush.falloff.hardness;
     bar.symmetry = settings.brush.topologySymmetry ? 3 : settings.brush.symmetryAxis;
     bar.pressure = settings.pressure;
-    overlay->brushBar()->setSettings(bar);
-    const Viewport::ToolMode tool = viewport->toolMode();
-    overlay->setBrushMode(tool == Viewport::ToolMode::Brush ? bar.mode : std::string(),
-                          tool == Viewport::ToolMode::Select);
+    overlay_->brushBar()->setSettings(bar);
+    const Viewport::ToolMode tool = viewport_->toolMode();
+    overlay_->setBrushMode(tool == Viewport::ToolMode::Brush ? bar.mode : std::string(),
+                           tool == Viewport::ToolMode::Select);
 }
 
 void MainWindow::refreshStats() {
     statsThrottle.refreshed();
-    statsTimer->stop();
+    statsTimer_->stop();
     // A worker reads the session meanwhile; the export's end refreshes.
     if (backgroundCommand_->running())
         return;
@@ -269,21 +269,22 @@ void MainWindow::refreshStats() {
     const GraphDocument* graph = document ? document->session().liveGraph() : nullptr;
     const PreviewThinning thinning =
         graph ? previewThinning(graph->graph, shownCount) : PreviewThinning{};
-    const GroomRenderer& renderer = viewport->renderer();
+    const GroomRenderer& renderer = viewport_->renderer();
     const bool lookdevDrew = renderer.lookdevDrew();
-    overlay->setBrushReadout(
-        shownCount, lastDabRefreshMs > 0.0 ? lastDabRefreshMs : lastRefreshMs,
+    overlay_->setBrushReadout(
+        shownCount,
+        readings_.lastDabRefreshMs > 0.0 ? readings_.lastDabRefreshMs : readings_.lastRefreshMs,
         lookdevDrew ? tr("GPU") : tr("LINES"), lookdevDrew ? theme::purple() : theme::textMuted(),
         thinning.fullStrands, thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
-    const LightingSetup& lighting = lookPanel->lighting();
+    const LightingSetup& lighting = lookPanel_->lighting();
     const bool refining = lookdevOn && display.colorMode == 0 && lighting.quality == 1;
-    overlay->setRefinement(refining, renderer.lookdev().sampleIndex(),
-                           refineSampleTarget(lighting.refineSamples), viewport->frameMs());
+    overlay_->setRefinement(refining, renderer.lookdev().sampleIndex(),
+                            refineSampleTarget(lighting.refineSamples), viewport_->frameMs());
 }
 
 void MainWindow::scheduleStats() {
     if (statsThrottle.schedule() == StatsThrottle::Action::startTimer)
-        statsTimer->start();
+        statsTimer_->start();
     else
         refreshStats();
 }
@@ -292,7 +293,7 @@ void MainWindow::applyScene() {
     std::vector<std::shared_ptr<Surface>> shown = surfaces;
     if (cardsSurface)
         shown.push_back(cardsSurface);
-    viewport->renderer().setProps(shown);
+    viewport_->renderer().setProps(shown);
     if (offscreen)
         offscreen->renderer->setProps(shown);
     if (!document)
@@ -304,25 +305,25 @@ void MainWindow::applyScene() {
     document->session().setNamedMeshes(std::move(meshes));
 }
 
-bool MainWindow::graphVisible() const { return !graphView->isHidden(); }
+bool MainWindow::graphVisible() const { return !graphView_->isHidden(); }
 
 void MainWindow::setGraphVisible(bool visible) {
     if (visible && !document) {
         report(tr("No groom open: nothing to show in the graph"), true);
         return;
     }
-    graphView->setDocument(visible ? document.get() : nullptr);
+    graphView_->setDocument(visible ? document.get() : nullptr);
     if (visible) {
-        graphView->setNodeStats(document->session().cachedNodeNames());
-        graphView->setNodeNotes(document->nodeNotes());
-        graphView->setNodeMessages(document->messages());
+        graphView_->setNodeStats(document->session().cachedNodeNames());
+        graphView_->setNodeNotes(document->nodeNotes());
+        graphView_->setNodeMessages(document->messages());
     }
     actions_.graphAction->setChecked(visible);
     // Shown: what the editor now holds; hidden: the groom's own count.
     std::size_t count = document ? document->nodes().size() : 0;
     if (visible)
-        count = graphView->state().nodes.size();
-    overlay->setGraphShown(visible, int(count));
+        count = graphView_->state().nodes.size();
+    overlay_->setGraphShown(visible, int(count));
 }
 
 } // namespace velloran::app

@@ -90,9 +90,9 @@ bool MainWindow::setPropSetting(const QString& text) {
         report(tr("Cannot set %1 on %2").arg(text, QString::fromStdString(surface.name)), true);
         return false;
     }
-    viewport->renderer().invalidateLook();
+    viewport_->renderer().invalidateLook();
     refreshSurfaces();
-    viewport->update();
+    viewport_->update();
     return true;
 }
 
@@ -100,8 +100,8 @@ bool MainWindow::castingOcclusion() const { return occlusionQueue_->busy(); }
 
 void MainWindow::occlusionLanded() {
     refreshSurfaces();
-    viewport->renderer().lookdev().resetAccumulation();
-    viewport->update();
+    viewport_->renderer().lookdev().resetAccumulation();
+    viewport_->update();
 }
 
 } // namespace velloran::app

@@ -36,8 +36,8 @@ EvaluationRequest MainWindow::viewRequest() const {
     if (document && !viewNode.empty() && document->node(viewNode))
         request.viewNode = viewNode;
     request.interactive = true;
-    const bool cards = display.cardView || overlay->cardsPanel()->showsCards() ||
-                       overlay->mode() == OverlayHost::Mode::Cards;
+    const bool cards = display.cardView || overlay_->cardsPanel()->showsCards() ||
+                       overlay_->mode() == OverlayHost::Mode::Cards;
     request.buildCards = cards;
     request.wantCards = cards;
     // Framing and the props' occlusion reach read the groom's box, which the session keeps only
@@ -77,9 +77,9 @@ void MainWindow::refresh(bool forced) {
         report(QString::fromStdString(error.what()), true);
         return;
     }
-    lastRefreshMs = double(clock.nsecsElapsed()) / 1e6;
-    lastRequest = request;
-    lastRequest->time = document->currentTime;
+    readings_.lastRefreshMs = double(clock.nsecsElapsed()) / 1e6;
+    lastRequest_ = request;
+    lastRequest_->time = document->currentTime;
     showResult(*result, request, forced, strokePreviewed);
 }
 
@@ -108,13 +108,13 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     }
 
     const uint64_t guides = result.hierarchy ? result.hierarchy->guides.size() : 0;
-    if (overlay->startHintShown() && guides > 0)
-        overlay->showStartHint(false);
+    if (overlay_->startHintShown() && guides > 0)
+        overlay_->showStartHint(false);
     const std::shared_ptr<const ScalpMesh> scalp =
         result.scalp ? result.scalp : document->scene->scalpAt(document->currentTime);
-    viewport->setScalp(scalp);
+    viewport_->setScalp(scalp);
 
-    const CardsPanel* cardsPanel = overlay->cardsPanel();
+    const CardsPanel* cardsPanel = overlay_->cardsPanel();
     const bool cardsShown =
         cardsPanel->showsCards() && result.cardMesh && !result.cardMesh->cards.empty();
     const CardBakeResult* bake = document->cardBake();
@@ -123,11 +123,11 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     // depth, would cover it.
     display.showCards = cardsShown && !bakedShown;
     display.cardOption = display.showCards;
-    setGuideFlags(overlay->mode() == OverlayHost::Mode::Groom, cardsShown);
+    setGuideFlags(overlay_->mode() == OverlayHost::Mode::Groom, cardsShown);
 
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
     const HairChange change{result.serial, result.baseSerial, result.changes};
-    viewport->renderer().setHair(hair, result.strandsRevision, change);
+    viewport_->renderer().setHair(hair, result.strandsRevision, change);
     if (offscreen) {
         offscreen->renderer->setScalp(scalp);
         offscreen->renderer->setHair(hair, result.strandsRevision, change);
@@ -152,12 +152,12 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     if (request.buildCards)
         refreshCards();
     if (isVisible()) {
-        graphView->setNodeStats(session.cachedNodeNames());
-        graphView->setNodeNotes(document->nodeNotes());
-        graphView->setNodeMessages(document->messages());
+        graphView_->setNodeStats(session.cachedNodeNames());
+        graphView_->setNodeNotes(document->nodeNotes());
+        graphView_->setNodeMessages(document->messages());
     }
-    nodeListParams->rebuild();
-    nodeParams->rebuild();
+    nodeListParams_->rebuild();
+    nodeParams_->rebuild();
 
     if (strokePreviewed && !gpuPreview.currentPlan() && request.warmNode.empty()) {
         std::string reason;
@@ -178,23 +178,23 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
                                              : PreviewThinning{};
         statusText =
             evaluationStatus(shown, result.strands ? result.strands->pointCount() : 0, guides,
-                             lastRefreshMs, thinning.fullStrands,
+                             readings_.lastRefreshMs, thinning.fullStrands,
                              thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
         if (!forced)
             report(statusText, false);
         scheduleStats();
     }
-    if (!forced && viewport->toolMode() == Viewport::ToolMode::Brush && !strokeLive())
+    if (!forced && viewport_->toolMode() == Viewport::ToolMode::Brush && !strokeLive())
         startCommit();
 }
 
 bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
-    if (!asyncCommits || landingCommit || offscreen || interacting || strokeLive() ||
+    if (!asyncCommits_ || landingCommit_ || offscreen || interacting_ || strokeLive() ||
         request.buildCards || !request.warmNode.empty() || gpuPreview.hasPendingRun() ||
         gpuPreview.currentPlan())
         return false;
-    if (!lastRequest || !sameView(*lastRequest, request) ||
-        lastRequest->time != document->currentTime || lastRequest->buildCards)
+    if (!lastRequest_ || !sameView(*lastRequest_, request) ||
+        lastRequest_->time != document->currentTime || lastRequest_->buildCards)
         return false;
     GroomSession& session = document->session();
     if (!session.liveGraph() || session.strokeInProgress())
@@ -202,7 +202,7 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
     document->scene->setTime(document->currentTime);
     EvaluationRequest atNow = request;
     atNow.time = document->currentTime;
-    std::shared_ptr<DetachedEvaluation> running = commitRunner.currentJob();
+    std::shared_ptr<DetachedEvaluation> running = commitRunner_.currentJob();
     // A job of a graph edited since is of no use: it stops at its next node, and the new one,
     // queued behind it, starts afresh instead of this thread evaluating now.
     if (running && !session.mayFollow(*running)) {
@@ -213,12 +213,12 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
     if (!job)
         return false;
     try {
-        commitRunner.start(std::move(job));
+        commitRunner_.start(std::move(job));
     } catch (const std::exception&) {
         return false;
     }
-    commitPoll->start();
-    commitClock.start();
+    commitPoll_->start();
+    commitClock_.start();
     return true;
 }
 
@@ -229,13 +229,13 @@ void MainWindow::graphChanged() {
     refreshUndoRedo();
     refreshNodeList();
     refreshHairColor();
-    overlay->setNodeCount(document ? int(document->nodes().size()) : 0);
+    overlay_->setNodeCount(document ? int(document->nodes().size()) : 0);
     if (isVisible())
-        graphView->reload();
-    nodeListParams->scheduleRebuild();
-    nodeParams->scheduleRebuild();
-    mapsPanel->refresh();
-    overlay->cardsPanel()->refresh();
+        graphView_->reload();
+    nodeListParams_->scheduleRebuild();
+    nodeParams_->scheduleRebuild();
+    mapsPanel_->refresh();
+    overlay_->cardsPanel()->refresh();
     refreshCards();
 }
 
@@ -243,7 +243,7 @@ void MainWindow::guidesChanged() {
     refresh(false);
     refreshUndoRedo();
     refreshSelection();
-    mapsPanel->refresh();
+    mapsPanel_->refresh();
 }
 
 } // namespace velloran::app

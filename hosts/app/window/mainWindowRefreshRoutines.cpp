@@ -15,7 +15,7 @@
 namespace velloran::app {
 
 void MainWindow::refreshHairColor() {
-    overlay->lookCard()->setGroomColor(readGroomColor(document.get(), hairColorNode()));
+    overlay_->lookCard()->setGroomColor(readGroomColor(document.get(), hairColorNode()));
 }
 
 void MainWindow::refreshSelection() {
@@ -25,10 +25,10 @@ void MainWindow::refreshSelection() {
                 document->session().currentHierarchy())
             for (const GuideGroup& group : guides->groups)
                 groups.push_back(group.name);
-    brushPanel->setGroups(groups);
-    brushPanel->refresh();
-    guidesPanel->refresh();
-    correctivesPanel->refresh();
+    brushPanel_->setGroups(groups);
+    brushPanel_->refresh();
+    guidesPanel_->refresh();
+    correctivesPanel_->refresh();
 }
 
 std::string MainWindow::lookupNode(const std::string& type) const {
@@ -46,7 +46,7 @@ bool MainWindow::setTime(double frame) {
         return false;
     }
     document->setTime(frame);
-    overlay->timeline()->setFrame(frame);
+    overlay_->timeline()->setFrame(frame);
     refresh(false);
     refreshFrameRange();
     return true;
@@ -57,9 +57,9 @@ void MainWindow::showTime(double frame) {
         return;
     document->setTime(frame);
     refresh(true);
-    ++framesShown;
+    ++readings_.framesShown;
     refreshFrameRange();
-    correctivesPanel->refresh();
+    correctivesPanel_->refresh();
 }
 
 bool MainWindow::setFollowScalp(bool on) {
@@ -75,7 +75,7 @@ bool MainWindow::setFollowScalp(bool on) {
 }
 
 void MainWindow::showCards(bool on) {
-    overlay->cardsPanel()->setShowCards(on);
+    overlay_->cardsPanel()->setShowCards(on);
     refresh(false);
 }
 

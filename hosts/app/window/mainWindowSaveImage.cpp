@@ -34,9 +34,9 @@ bool MainWindow::saveImage(const QString& path) {
     }
     WaitCursor wait;
     // A viewport never shown keeps a placeholder geometry: it has no size of its own.
-    const QSize viewSize = viewport->isVisible() ? viewport->size() : QSize();
-    const QSize size = imageSaveSize(viewSize, viewport->devicePixelRatioF());
-    const int frames = overlay->mode() == OverlayHost::Mode::Look ? 32 : 1;
+    const QSize viewSize = viewport_->isVisible() ? viewport_->size() : QSize();
+    const QSize size = imageSaveSize(viewSize, viewport_->devicePixelRatioF());
+    const int frames = overlay_->mode() == OverlayHost::Mode::Look ? 32 : 1;
     const QImage image = renderOffscreen(size, frames, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (image.isNull()) {
         report(tr("Cannot render the view to an image (no offscreen device)"), true);

@@ -32,28 +32,28 @@ void changeLighting(LookPanel& panel, LookCard& card,
 } // namespace
 
 void MainWindow::adjustCamera(float yaw, float pitch, float dolly) {
-    OrbitCamera& camera = viewport->camera();
+    OrbitCamera& camera = viewport_->camera();
     camera.orbit(yaw, pitch);
     if (dolly > 0.0f)
         camera.dolly(dolly);
-    viewport->renderer().lookdev().resetAccumulation();
-    viewport->syncBrushView();
-    viewport->update();
+    viewport_->renderer().lookdev().resetAccumulation();
+    viewport_->syncBrushView();
+    viewport_->update();
 }
 
 void MainWindow::lookAt(Vec3f target, float distance) {
-    OrbitCamera& camera = viewport->camera();
+    OrbitCamera& camera = viewport_->camera();
     camera.target = target;
     if (distance > 0.0f)
         camera.distance = std::max(distance, 0.0001f);
-    viewport->renderer().lookdev().resetAccumulation();
-    viewport->syncBrushView();
-    viewport->update();
+    viewport_->renderer().lookdev().resetAccumulation();
+    viewport_->syncBrushView();
+    viewport_->update();
 }
 
-void MainWindow::applyLighting(const QString& name) { lookPanel->applyLightingPreset(name); }
+void MainWindow::applyLighting(const QString& name) { lookPanel_->applyLightingPreset(name); }
 
-void MainWindow::applyMaterial(const QString& name) { lookPanel->applyHairPreset(name); }
+void MainWindow::applyMaterial(const QString& name) { lookPanel_->applyHairPreset(name); }
 
 void MainWindow::setLookdev(bool on) {
     if (displayPage_->lookdevCheck()->isChecked() != on) {
@@ -61,8 +61,8 @@ void MainWindow::setLookdev(bool on) {
         return;
     }
     lookdevOn = on;
-    viewport->renderer().setLookdev(on && display.colorMode == 0);
-    viewport->update();
+    viewport_->renderer().setLookdev(on && display.colorMode == 0);
+    viewport_->update();
 }
 
 void MainWindow::setGpuPreview(bool on) {
@@ -76,7 +76,7 @@ void MainWindow::showGpuPreview(bool on) {
         return;
     }
     gpuPreview.setEnabled(on);
-    viewport->update();
+    viewport_->update();
 }
 
 void MainWindow::setScalpShown(bool on) { displayPage_->scalpCheck()->setChecked(on); }
@@ -87,14 +87,14 @@ bool MainWindow::setScalpMaterial(const QString& name) {
         report(tr("No surface preset '%1'").arg(name), true);
         return false;
     }
-    viewport->renderer().setScalpMaterial(material);
+    viewport_->renderer().setScalpMaterial(material);
     refreshSurfaces();
-    viewport->update();
+    viewport_->update();
     return true;
 }
 
 void MainWindow::setQuality(const QString& word) {
-    changeLighting(*lookPanel, *overlay->lookCard(),
+    changeLighting(*lookPanel_, *overlay_->lookCard(),
                    [&](LightingSetup& lighting) { lighting.quality = qualityOfWord(word); });
     applyLook();
 }
@@ -103,7 +103,7 @@ void MainWindow::noteRasteriser(bool software) {
     if (!software || softwareRasteriserNoted_)
         return;
     softwareRasteriserNoted_ = true;
-    changeLighting(*lookPanel, *overlay->lookCard(), [](LightingSetup& lighting) {
+    changeLighting(*lookPanel_, *overlay_->lookCard(), [](LightingSetup& lighting) {
         lighting.refineSamples = softwareRefineSamples(lighting.refineSamples);
     });
     applyLook();
@@ -113,14 +113,14 @@ void MainWindow::noteRasteriser(bool software) {
 }
 
 void MainWindow::setInteractiveQuality(const QString& word) {
-    changeLighting(*lookPanel, *overlay->lookCard(), [&](LightingSetup& lighting) {
+    changeLighting(*lookPanel_, *overlay_->lookCard(), [&](LightingSetup& lighting) {
         lighting.interactiveQuality = interactiveQualityOfWord(word);
     });
     applyLook();
 }
 
 void MainWindow::setTonemap(const QString& word) {
-    changeLighting(*lookPanel, *overlay->lookCard(),
+    changeLighting(*lookPanel_, *overlay_->lookCard(),
                    [&](LightingSetup& lighting) { lighting.toneMap = toneMapOfWord(word); });
     applyLook();
 }
@@ -131,17 +131,17 @@ bool MainWindow::setToolMode(const QString& word) {
         report(tr("No tool mode '%1' (camera, brush, select)").arg(word), true);
         return false;
     }
-    viewport->setToolMode(Viewport::ToolMode(*mode));
+    viewport_->setToolMode(Viewport::ToolMode(*mode));
     return true;
 }
 
 void MainWindow::setTurntable(bool on) {
-    if (!turntableTimer)
+    if (!turntableTimer_)
         return;
     if (on)
-        turntableTimer->start();
+        turntableTimer_->start();
     else
-        turntableTimer->stop();
+        turntableTimer_->stop();
 }
 
 void MainWindow::toggleSymmetry() {
@@ -155,9 +155,9 @@ void MainWindow::toggleSymmetry() {
     } else {
         settings.setSymmetry(lastSymmetry);
     }
-    viewport->syncBrushView();
-    viewport->updateBrushOverlay();
-    brushPanel->refresh();
+    viewport_->syncBrushView();
+    viewport_->updateBrushOverlay();
+    brushPanel_->refresh();
     refreshOverlay();
     note((wasOn ? tr("Symmetry: %1 off") : tr("Symmetry: %1 on")).arg(symmetryLabel(toggled)));
 }

@@ -47,7 +47,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
         renderOffscreenFrame(false);
         startCommit();
     }
-    setBrushView(brushSession, viewport->camera(), viewSize.width(), viewSize.height());
+    setBrushView(brushSession, viewport_->camera(), viewSize.width(), viewSize.height());
 
     GroomSession& session = document->session();
     QElapsedTimer clock;
@@ -78,7 +78,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
             return;
         }
         times.dabMsSum += ms;
-        times.evaluateMsSum += lastRefreshMs;
+        times.evaluateMsSum += readings_.lastRefreshMs;
         times.slowestDabMs = std::max(times.slowestDabMs, ms);
         times.dabMs.push_back(ms);
     };
@@ -117,7 +117,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
 
     const int dabs = int(times.dabMs.size());
     if (dabs > 0)
-        lastDabMs = times.dabMsSum / dabs;
+        readings_.lastDabMs = times.dabMsSum / dabs;
     clock.restart();
     guidesChanged();
     if (drawDabs)
@@ -162,7 +162,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
         std::fputs(strokeBenchmarkLine(line).toLocal8Bit().constData(), stdout);
         std::fflush(stdout);
     }
-    viewport->syncBrushView();
+    viewport_->syncBrushView();
     return true;
 }
 

@@ -28,7 +28,7 @@ bool MainWindow::chooseTheme(const QString& name) {
 }
 
 void MainWindow::setRailLabels(bool pinned, bool persist) {
-    overlay->setRailLabelsPinned(pinned);
+    overlay_->setRailLabelsPinned(pinned);
     if (actions_.railLabelsAction)
         actions_.railLabelsAction->setChecked(pinned);
     if (persist)

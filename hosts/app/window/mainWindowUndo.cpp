@@ -66,9 +66,9 @@ void MainWindow::refreshUndoRedo() {
                             actions_.referenceAction, actions_.deleteGuidesAction})
         action->setEnabled(open);
     actions_.reloadAction->setEnabled(open && !document->filePath.empty());
-    overlay->setUndoRedo(canUndo, canRedo,
-                         actions_.undoAction->text() + QStringLiteral(" (Ctrl+Z)"),
-                         actions_.redoAction->text() + QStringLiteral(" (Ctrl+Y)"));
+    overlay_->setUndoRedo(canUndo, canRedo,
+                          actions_.undoAction->text() + QStringLiteral(" (Ctrl+Z)"),
+                          actions_.redoAction->text() + QStringLiteral(" (Ctrl+Y)"));
     refreshTitle();
 }
 
@@ -80,26 +80,26 @@ void MainWindow::refreshTitle() {
                    : QFileInfo(QString::fromStdString(document->filePath)).fileName();
     const bool modified = document && document->modified;
     setWindowTitle(windowTitleText(name, modified));
-    overlay->setDocumentState(name, modified);
+    overlay_->setDocumentState(name, modified);
 }
 
 void MainWindow::refreshNodeList() {
-    const QListWidgetItem* current = nodeList->currentItem();
+    const QListWidgetItem* current = nodeList_->currentItem();
     const QString kept = current ? current->data(Qt::UserRole).toString() : QString();
-    nodeList->blockSignals(true);
-    nodeList->clear();
+    nodeList_->blockSignals(true);
+    nodeList_->clear();
     int keptRow = -1;
     if (document)
         for (const NodeSummary& node : document->nodes()) {
-            auto* item = new QListWidgetItem(nodeListText(node), nodeList);
+            auto* item = new QListWidgetItem(nodeListText(node), nodeList_);
             const QString name = QString::fromStdString(node.name);
             item->setData(Qt::UserRole, name);
             if (!kept.isEmpty() && name == kept)
-                keptRow = nodeList->count() - 1;
+                keptRow = nodeList_->count() - 1;
         }
-    nodeList->blockSignals(false);
+    nodeList_->blockSignals(false);
     if (keptRow >= 0)
-        nodeList->setCurrentRow(keptRow);
+        nodeList_->setCurrentRow(keptRow);
 }
 
 } // namespace velloran::app

@@ -28,7 +28,7 @@ namespace {
 
 TEST(MainWindowFilesShownGl, AClosingDuringAnExportNotesItAndClosesWhenItEnds) {
     MainWindow window;
-    window.viewport->renderer().setLookdev(false);
+    window.viewport()->renderer().setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -50,35 +50,36 @@ TEST(MainWindowFilesShownGl, ATransferRepointsTheShownGraphAndTheOffscreenRender
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.prepareOffscreen(QSize(64, 48)));
     window.setGraphVisible(true);
-    window.graphView->selectNode("length");
-    ASSERT_EQ(window.graphView->state().currentNode, "length");
+    window.graphView()->selectNode("length");
+    ASSERT_EQ(window.graphView()->state().currentNode, "length");
 
     ASSERT_TRUE(
         window.transferGroom(files.squareObj("head2.obj", 2.0f), TransferMethod::closest, true));
     const ScalpMesh* scalp = window.document->session().scalp().get();
     EXPECT_EQ(window.offscreen->renderer->scalpSurface()->mesh.get(), scalp);
-    EXPECT_EQ(window.viewport->renderer().scalpSurface()->mesh.get(), scalp);
-    EXPECT_EQ(window.graphView->state().currentNode, "") << "the editor was given the groom again";
+    EXPECT_EQ(window.viewport()->renderer().scalpSurface()->mesh.get(), scalp);
+    EXPECT_EQ(window.graphView()->state().currentNode, "")
+        << "the editor was given the groom again";
 }
 
 TEST(MainWindowFilesShownGl, TheUnsavedChangesPromptOverTheWindow) {
     MainWindow window;
     // The plain path: the look-dev renderer is the look-dev suites' to picture.
-    window.viewport->renderer().setLookdev(false);
+    window.viewport()->renderer().setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setInteractive(true);
     window.confirmDiscard("quitting", [] {});
-    ASSERT_TRUE(window.overlay->promptShown());
+    ASSERT_TRUE(window.overlay()->promptShown());
     QTest::qWait(50);
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     const QImage shot = window.grab().toImage();
     EXPECT_TRUE(shot.save(folder.filePath("files-unsaved-prompt.png")));
     EXPECT_EQ(shot.size(), window.size() * shot.devicePixelRatio());
-    ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));
+    ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
 }
 
 TEST(MainWindowFilesShownGl, TheSideWindowsAreMadeOnceAndRefreshed) {
@@ -104,9 +105,9 @@ TEST(MainWindowFilesShownGl, TheSideWindowsAreMadeOnceAndRefreshed) {
     EXPECT_TRUE(reference->isVisible());
 
     // The photos' edit refreshes the groom as any guide edit does.
-    window.lastRequest.reset();
+    window.forgetLastRequest();
     emit reference->guidesChanged();
-    EXPECT_TRUE(window.lastRequest.has_value());
+    EXPECT_TRUE(window.lastRequest().has_value());
 }
 
 } // namespace

@@ -45,7 +45,7 @@ void forgetRecentFiles() { QSettings().remove(recentFilesSettingsKey.toString())
 
 QStringList overlayRecentFiles(const MainWindow& window) {
     QStringList paths;
-    for (const RoundButton* button : window.overlay->findChildren<RoundButton*>("recentFile"))
+    for (const RoundButton* button : window.overlay()->findChildren<RoundButton*>("recentFile"))
         if (!button->isHidden())
             paths << button->toolTip();
     return paths;
@@ -115,7 +115,7 @@ TEST(MainWindowFiles, ANewGroomShowsTheStartHintAndAnOpenedOneHasAnEmptyUndoList
     MainWindow window;
     ASSERT_TRUE(window.newGroom(files.squareObj("head.obj")));
     EXPECT_EQ(window.lastMessage, "New groom on head.obj");
-    EXPECT_TRUE(window.overlay->startHintShown());
+    EXPECT_TRUE(window.overlay()->startHintShown());
     EXPECT_TRUE(window.document->filePath.empty());
 
     ASSERT_TRUE(window.openGroom(files.savedGroom("a.groom")));
@@ -223,7 +223,7 @@ TEST(MainWindowFiles, InTheBackgroundTheShownGroomStaysUntilTheNewOneIsReady) {
     ASSERT_TRUE(window.openPath(b));
     EXPECT_TRUE(window.loading());
     EXPECT_EQ(window.document.get(), shown);
-    EXPECT_TRUE(window.overlay->promptShown());
+    EXPECT_TRUE(window.overlay()->promptShown());
     EXPECT_FALSE(window.openPath(files.savedGroom("c.groom")));
     EXPECT_EQ(window.lastMessage,
               "Wait for the groom to be ready (or Cancel it) before opening a groom");
@@ -234,7 +234,7 @@ TEST(MainWindowFiles, InTheBackgroundTheShownGroomStaysUntilTheNewOneIsReady) {
     // A groom made on a mesh has no file yet.
     EXPECT_TRUE(window.document->filePath.empty());
     EXPECT_EQ(window.lastMessage, "New groom on b.obj");
-    EXPECT_FALSE(window.overlay->promptShown());
+    EXPECT_FALSE(window.overlay()->promptShown());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(MainWindow::recentFiles(), QStringList({b}));
     forgetRecentFiles();
@@ -307,7 +307,7 @@ TEST(MainWindowFiles, CancellingABackgroundOpenKeepsTheShownGroom) {
     window.setBackgroundWork(true);
 
     ASSERT_TRUE(window.openPath(files.savedGroom("b.groom")));
-    ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));
+    ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
     EXPECT_FALSE(window.loading());
     EXPECT_EQ(window.lastMessage, "Stopped: opening b.groom. The groom shown stays");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -411,7 +411,7 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
         const GroomDocument* before = window.document.get();
         window.askReload();
         EXPECT_NE(window.document.get(), before) << interactive;
-        EXPECT_FALSE(window.overlay->promptShown());
+        EXPECT_FALSE(window.overlay()->promptShown());
         EXPECT_EQ(window.lastMessage, "Opened a.groom");
     }
 
@@ -421,18 +421,18 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
     ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
     const GroomDocument* before = window.document.get();
     window.askReload();
-    ASSERT_TRUE(window.overlay->promptShown());
-    EXPECT_EQ(window.overlay->findChild<QLabel*>("promptTitle")->text(), "Reload from File?");
-    EXPECT_EQ(window.overlay->findChild<QLabel*>("promptText")->text(),
+    ASSERT_TRUE(window.overlay()->promptShown());
+    EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptTitle")->text(), "Reload from File?");
+    EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptText")->text(),
               "a.groom has unsaved changes. Reloading reads the file again: the changes and the "
               "undo history are lost.");
     EXPECT_EQ(window.document.get(), before) << "nothing happens before an answer";
-    ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));
+    ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
     EXPECT_EQ(window.document.get(), before);
     EXPECT_TRUE(window.document->modified);
 
     window.askReload();
-    ASSERT_TRUE(window.overlay->clickPromptButton("Reload"));
+    ASSERT_TRUE(window.overlay()->clickPromptButton("Reload"));
     EXPECT_NE(window.document.get(), before);
     EXPECT_FALSE(window.document->modified);
     EXPECT_TRUE(window.document->undoSteps().empty());
@@ -448,7 +448,7 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
         ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
         window.confirmDiscard("quitting", action);
         EXPECT_EQ(ran, 1) << "a scripted run asks nothing";
-        EXPECT_FALSE(window.overlay->promptShown());
+        EXPECT_FALSE(window.overlay()->promptShown());
     }
     MainWindow window;
     window.setInteractive(true);
@@ -470,13 +470,13 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
         ran = 0;
         window.confirmDiscard("quitting", action);
         EXPECT_EQ(ran, 0);
-        ASSERT_TRUE(window.overlay->promptShown());
-        EXPECT_EQ(window.overlay->findChild<QLabel*>("promptTitle")->text(), "Unsaved Changes");
-        EXPECT_EQ(window.overlay->findChild<QLabel*>("promptText")->text(), n.text);
-        ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));
+        ASSERT_TRUE(window.overlay()->promptShown());
+        EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptTitle")->text(), "Unsaved Changes");
+        EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptText")->text(), n.text);
+        ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
         EXPECT_EQ(ran, 0);
         window.confirmDiscard("quitting", action);
-        ASSERT_TRUE(window.overlay->clickPromptButton("Discard"));
+        ASSERT_TRUE(window.overlay()->clickPromptButton("Discard"));
         EXPECT_EQ(ran, 1);
         EXPECT_TRUE(window.document->modified);
     }
@@ -490,12 +490,12 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
     };
     ran = 0;
     window.confirmDiscard("quitting", action);
-    ASSERT_TRUE(window.overlay->clickPromptButton("Save"));
+    ASSERT_TRUE(window.overlay()->clickPromptButton("Save"));
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(window.document->modified);
     answer = files.path("kept");
     window.confirmDiscard("quitting", action);
-    ASSERT_TRUE(window.overlay->clickPromptButton("Save"));
+    ASSERT_TRUE(window.overlay()->clickPromptButton("Save"));
     EXPECT_EQ(ran, 1);
     EXPECT_FALSE(window.document->modified);
     EXPECT_TRUE(QFile::exists(files.path("kept.groom")));
@@ -527,11 +527,11 @@ TEST(MainWindowFiles, ChoosingAFileAsksAfterThePromptWithTheTitlesAndFilters) {
     answer = files.savedGroom("a.groom");
     window.chooseOpen();
     EXPECT_TRUE(asked.isEmpty()) << "the prompt comes first";
-    ASSERT_TRUE(window.overlay->promptShown());
-    EXPECT_EQ(window.overlay->findChild<QLabel*>("promptText")->text(),
+    ASSERT_TRUE(window.overlay()->promptShown());
+    EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptText")->text(),
               "The new groom has changes that are not saved. Save them before opening another "
               "groom?");
-    ASSERT_TRUE(window.overlay->clickPromptButton("Discard"));
+    ASSERT_TRUE(window.overlay()->clickPromptButton("Discard"));
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(window.lastMessage, "Opened a.groom");
 }
@@ -548,18 +548,18 @@ TEST(MainWindowFiles, ClosingWithUnsavedChangesAsksOnceInteractively) {
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
     EXPECT_FALSE(window.close());
-    ASSERT_TRUE(window.overlay->promptShown());
-    EXPECT_EQ(window.overlay->findChild<QLabel*>("promptText")->text(),
+    ASSERT_TRUE(window.overlay()->promptShown());
+    EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptText")->text(),
               "The new groom has changes that are not saved. Save them before closing?");
-    ASSERT_TRUE(window.overlay->clickPromptButton("Cancel"));
+    ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
     EXPECT_FALSE(window.closeConfirmed());
     EXPECT_FALSE(window.close());
-    ASSERT_TRUE(window.overlay->clickPromptButton("Discard"));
+    ASSERT_TRUE(window.overlay()->clickPromptButton("Discard"));
     EXPECT_TRUE(window.closeConfirmed());
-    EXPECT_FALSE(window.overlay->promptShown());
+    EXPECT_FALSE(window.overlay()->promptShown());
     // Confirmed once: no second question.
     EXPECT_TRUE(window.close());
-    EXPECT_FALSE(window.overlay->promptShown());
+    EXPECT_FALSE(window.overlay()->promptShown());
 }
 
 } // namespace

@@ -109,8 +109,8 @@ TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList
     }
 
     ASSERT_TRUE(window.setParam("probe.level=0.5"));
-    window.nodeListParams->setNode("probe");
-    window.nodeParams->setNode("probe");
+    window.nodeListParams()->setNode("probe");
+    window.nodeParams()->setNode("probe");
     const QString good =
         files.text("good.json", probedGraph(*window.document, "Loaded", 0.125).c_str());
     testing::internal::CaptureStderr();
@@ -122,8 +122,8 @@ TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList
     EXPECT_TRUE(window.document->undoSteps().empty());
     EXPECT_FALSE(window.menuActions().undoAction->isEnabled());
     EXPECT_TRUE(window.document->modified);
-    EXPECT_EQ(window.nodeListParams->node(), "");
-    EXPECT_EQ(window.nodeParams->node(), "");
+    EXPECT_EQ(window.nodeListParams()->node(), "");
+    EXPECT_EQ(window.nodeParams()->node(), "");
 }
 
 TEST(MainWindowGraphText, SavingToAPathKeepsTheGroomAsItWasWhenWritingFails) {

@@ -34,7 +34,7 @@ std::vector<MarkerPair> spreadMarkerPairs(int count) {
 }
 
 const ScalpMesh* shownScalp(const MainWindow& window) {
-    return window.viewport->renderer().scalpSurface()->mesh.get();
+    return window.viewport()->renderer().scalpSurface()->mesh.get();
 }
 
 TEST(MainWindowTransfer, RefusalsComeInOrderAndLeaveTheViews) {
@@ -80,9 +80,9 @@ TEST(MainWindowTransfer, AMovedGroomRepointsTheViewsAndIsFramedAnew) {
     window.setDocument(windowtest::fixtureGroom());
     const std::shared_ptr<const ScalpMesh> oldScalp = window.document->session().scalp();
     ASSERT_EQ(shownScalp(window), oldScalp.get());
-    const Vec3f oldTarget = window.viewport->camera().target;
+    const Vec3f oldTarget = window.viewport()->camera().target;
     const DocumentStrokeHost* oldHost = window.brushSession.host.get();
-    window.nodeParams->setNode("length");
+    window.nodeParams()->setNode("length");
 
     ASSERT_TRUE(window.transferGroom(head2, TransferMethod::closest, true));
     EXPECT_EQ(window.lastMessage, "Transferred the groom onto closest (head2.obj)");
@@ -94,15 +94,15 @@ TEST(MainWindowTransfer, AMovedGroomRepointsTheViewsAndIsFramedAnew) {
     EXPECT_EQ(shownScalp(window), newScalp.get());
     EXPECT_NE(window.brushSession.host.get(), oldHost);
     EXPECT_EQ(window.brushSession.document, window.document.get());
-    EXPECT_EQ(window.nodeParams->node(), "") << "the panel was given the document again";
+    EXPECT_EQ(window.nodeParams()->node(), "") << "the panel was given the document again";
     // The refresh after the move ran now, not on the runner, and framed the new scalp.
-    EXPECT_EQ(window.commitRunner.jobsStarted(), 0u);
-    ASSERT_TRUE(window.lastRequest.has_value());
+    EXPECT_EQ(window.commitRunner().jobsStarted(), 0u);
+    ASSERT_TRUE(window.lastRequest().has_value());
     EXPECT_TRUE(window.framedOnce);
-    const Vec3f framed = window.viewport->camera().target;
+    const Vec3f framed = window.viewport()->camera().target;
     EXPECT_NE(framed, oldTarget);
     window.frameAll();
-    EXPECT_EQ(window.viewport->camera().target, framed);
+    EXPECT_EQ(window.viewport()->camera().target, framed);
 }
 
 TEST(MainWindowTransfer, LossesAreReportedAsPlainMessagesBeforeTheLastNote) {

@@ -163,24 +163,24 @@ TEST(MainWindowUiState, ModesSwitchOnceAndLeavingTheGroomModeEndsTheBrush) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.showMode("Look"));
-    EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Look);
-    window.viewport->setToolMode(Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Look);
+    window.viewport()->setToolMode(Viewport::ToolMode::Brush);
     ASSERT_TRUE(window.showMode("look"));
-    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush) << "the mode was shown";
+    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush) << "the mode was shown";
 
     ASSERT_TRUE(window.showMode("groom"));
-    window.viewport->setToolMode(Viewport::ToolMode::Brush);
+    window.viewport()->setToolMode(Viewport::ToolMode::Brush);
     ASSERT_TRUE(window.showMode("EXPORT"));
-    EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Export);
-    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Camera);
-    window.viewport->setToolMode(Viewport::ToolMode::Select);
+    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Export);
+    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Camera);
+    window.viewport()->setToolMode(Viewport::ToolMode::Select);
     ASSERT_TRUE(window.showMode("Groom"));
-    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Select);
+    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Select);
 
     const auto [result, written] = withStderr([&] { return window.showMode("x"); });
     EXPECT_FALSE(result);
     EXPECT_EQ(written, "Velloran: No UI mode 'x' (groom, look, cards, export)\n");
-    EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Groom);
+    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Groom);
 }
 
 TEST(MainWindowUiState, SidePanelsOpenInTheGroomModeExceptTheLookSettings) {
@@ -188,8 +188,8 @@ TEST(MainWindowUiState, SidePanelsOpenInTheGroomModeExceptTheLookSettings) {
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.showMode("cards"));
     ASSERT_TRUE(window.showSidePanel("Look"));
-    EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Cards);
-    EXPECT_TRUE(window.overlay->panelVisible(4));
+    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Cards);
+    EXPECT_TRUE(window.overlay()->panelVisible(4));
 
     const struct {
         const char* name;
@@ -199,15 +199,15 @@ TEST(MainWindowUiState, SidePanelsOpenInTheGroomModeExceptTheLookSettings) {
     for (const auto& panel : panels) {
         ASSERT_TRUE(window.showMode("cards"));
         EXPECT_TRUE(window.showSidePanel(panel.name)) << panel.name;
-        EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Groom) << panel.name;
-        EXPECT_TRUE(window.overlay->panelVisible(panel.slot)) << panel.name;
+        EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Groom) << panel.name;
+        EXPECT_TRUE(window.overlay()->panelVisible(panel.slot)) << panel.name;
     }
 
     for (const char* help : {"help", "Shortcuts"}) {
-        window.overlay->setPanelVisible(8, false);
+        window.overlay()->setPanelVisible(8, false);
         EXPECT_TRUE(window.showSidePanel(help)) << help;
-        EXPECT_TRUE(window.overlay->panelVisible(8)) << help;
-        EXPECT_TRUE(window.helpLabel->text().contains("Ctrl")) << help;
+        EXPECT_TRUE(window.overlay()->panelVisible(8)) << help;
+        EXPECT_TRUE(window.helpLabel()->text().contains("Ctrl")) << help;
     }
 
     const auto [result, written] = withStderr([&] { return window.showSidePanel("Graph"); });
@@ -219,7 +219,7 @@ TEST(MainWindowUiState, SidePanelsOpenInTheGroomModeExceptTheLookSettings) {
 TEST(MainWindowUiState, LookTabsOpenTheirPageExpandedOnlyForAnExactMore) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    LookCard* card = window.overlay->lookCard();
+    LookCard* card = window.overlay()->lookCard();
     const auto* tabs = card->findChild<Segmented*>("lookTabs");
     const auto* more = card->findChild<RoundButton*>("moreSettings");
     ASSERT_NE(tabs, nullptr);
@@ -236,7 +236,7 @@ TEST(MainWindowUiState, LookTabsOpenTheirPageExpandedOnlyForAnExactMore) {
     for (const auto& c : cases) {
         ASSERT_TRUE(window.showMode("groom"));
         EXPECT_TRUE(window.showLookTab(c.text)) << c.text;
-        EXPECT_EQ(window.overlay->mode(), OverlayHost::Mode::Look) << c.text;
+        EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Look) << c.text;
         EXPECT_EQ(tabs->current(), c.page) << c.text;
         EXPECT_EQ(card->expanded(), c.expanded) << c.text;
         EXPECT_EQ(more->text(), c.expanded ? "Fewer settings" : "More settings") << c.text;
@@ -257,7 +257,7 @@ TEST(MainWindowUiState, HoverStatesExpandTheRailsAndPinLabelsWithoutStoringThem)
 
     ASSERT_TRUE(window.showHover("Labels"));
     EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
-    EXPECT_TRUE(window.overlay->railLabelsPinned());
+    EXPECT_TRUE(window.overlay()->railLabelsPinned());
     settings.sync();
     EXPECT_FALSE(settings.contains(railLabelsSettingsKey.toString()));
 
@@ -267,11 +267,11 @@ TEST(MainWindowUiState, HoverStatesExpandTheRailsAndPinLabelsWithoutStoringThem)
         bool panels;
     } cases[] = {{"rail", true, false}, {"PANELS", false, true}, {"all", true, true}};
     for (const auto& c : cases) {
-        window.overlay->setRailsExpanded(!c.brush, !c.panels);
+        window.overlay()->setRailsExpanded(!c.brush, !c.panels);
         EXPECT_TRUE(window.showHover(c.state)) << c.state;
         // Without the animation: fully open or closed at once.
-        EXPECT_EQ(window.overlay->brushRail()->progress(), c.brush ? 1.0 : 0.0) << c.state;
-        EXPECT_EQ(window.overlay->panelRail()->progress(), c.panels ? 1.0 : 0.0) << c.state;
+        EXPECT_EQ(window.overlay()->brushRail()->progress(), c.brush ? 1.0 : 0.0) << c.state;
+        EXPECT_EQ(window.overlay()->panelRail()->progress(), c.panels ? 1.0 : 0.0) << c.state;
     }
 
     const auto [result, written] = withStderr([&] { return window.showHover("Rails"); });
@@ -284,22 +284,22 @@ TEST(MainWindowUiState, PromptsAppearOnlyWithChangesToAskAbout) {
     // A run without a groom: neither the start hint nor a prompt has anything to show.
     EXPECT_FALSE(window.showPrompt("start"));
     EXPECT_FALSE(window.showPrompt("unsaved"));
-    EXPECT_FALSE(window.overlay->promptShown());
+    EXPECT_FALSE(window.overlay()->promptShown());
 
     window.setDocument(windowtest::fixtureGroom());
     const std::size_t steps = window.document->undoSteps().size();
     ASSERT_FALSE(window.document->modified);
     EXPECT_TRUE(window.showPrompt("Unsaved"));
-    EXPECT_TRUE(window.overlay->promptShown());
+    EXPECT_TRUE(window.overlay()->promptShown());
     EXPECT_TRUE(window.document->modified);
     EXPECT_EQ(window.document->undoSteps().size(), steps) << "no undo step for the position";
     EXPECT_FALSE(window.interactive()) << "interactive only while it asks";
-    window.overlay->hidePrompt();
+    window.overlay()->hidePrompt();
 
     const auto [reloaded, written] = withStderr([&] { return window.showPrompt("reload"); });
     EXPECT_FALSE(reloaded);
     EXPECT_EQ(written, "Velloran: No groom file to reload from: save the groom first\n");
-    EXPECT_FALSE(window.overlay->promptShown());
+    EXPECT_FALSE(window.overlay()->promptShown());
 
     const auto* status = window.findChild<QLabel*>("statusLabel");
     ASSERT_NE(status, nullptr);
@@ -345,8 +345,8 @@ TEST(MainWindowPaintHook, AParameterGetsAMapOnceAndPaintingStarts) {
     const QString mapName = made.mid(5, made.indexOf(u',') - 5);
     EXPECT_NE(written.find(made.toStdString()), std::string::npos);
 
-    const auto* list = window.mapsPanel->findChild<QListWidget*>("mapList");
-    const auto* value = window.mapsPanel->findChild<ValueSlider*>("paintValue");
+    const auto* list = window.mapsPanel()->findChild<QListWidget*>("mapList");
+    const auto* value = window.mapsPanel()->findChild<ValueSlider*>("paintValue");
     ASSERT_NE(list, nullptr);
     ASSERT_NE(value, nullptr);
     ASSERT_NE(list->currentItem(), nullptr);

@@ -115,7 +115,7 @@ TEST(MainWindowDragBenchmarkRefusals, WithoutAGroomNothingIsDragged) {
 }
 
 TEST_F(MainWindowDragBenchmark, AnOrbitTurnsTheCameraSixDegreesAFrame) {
-    OrbitCamera& camera = window.viewport->camera();
+    OrbitCamera& camera = window.viewport()->camera();
     const float yaw = camera.yaw;
     testing::internal::CaptureStdout();
     EXPECT_GT(window.benchmarkOrbit(QSize(160, 120), 60), 0.0);

@@ -72,8 +72,8 @@ TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
     // A background evaluation that finishes while the command runs.
     ASSERT_EQ(window.document->setParam("probe", "level", 0.75, true), "");
     window.graphChanged();
-    ASSERT_NE(window.commitRunner.currentJob(), nullptr);
-    ASSERT_TRUE(window.commitPoll->isActive());
+    ASSERT_NE(window.commitRunner().currentJob(), nullptr);
+    ASSERT_TRUE(window.commitPoll()->isActive());
 
     int steps = 0;
     windowtest::runTestCommand(window, cancel, [&] {
@@ -85,12 +85,12 @@ TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
             return true;
         case 1:
             // The job finishes, the poll keeps firing, and nothing lands.
-            while (!window.commitRunner.currentJob()->done.load())
+            while (!window.commitRunner().currentJob()->done.load())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             return true;
         case 2:
-            EXPECT_EQ(window.commitsLanded, 0u);
-            EXPECT_NE(window.commitRunner.currentJob(), nullptr);
+            EXPECT_EQ(window.refreshReadings().commitsLanded, 0u);
+            EXPECT_NE(window.commitRunner().currentJob(), nullptr);
             QTest::keyClick(&window, Qt::Key_Escape);
             return true;
         default:
@@ -106,7 +106,7 @@ TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
 
     // The command over, what waited lands.
     window.landPending();
-    EXPECT_EQ(window.commitsLanded, 1u);
+    EXPECT_EQ(window.refreshReadings().commitsLanded, 1u);
     QTest::mouseClick(outside, Qt::LeftButton);
     EXPECT_EQ(outsideClicks.count(), 1);
 }

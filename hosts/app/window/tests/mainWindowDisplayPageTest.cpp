@@ -57,21 +57,21 @@ TEST(MainWindowDisplayPage, OnlyTheCardViewRunsTheFullRefreshTheRestRedraws) {
          [&] { return !window.display.clumpLod; }},
     };
     for (const auto& c : cases) {
-        window.lastRequest.reset();
-        const uint64_t before = window.displayRefreshes;
+        window.forgetLastRequest();
+        const uint64_t before = window.refreshReadings().displayRefreshes;
         c.change();
         EXPECT_TRUE(c.applied()) << c.control;
-        EXPECT_GT(window.displayRefreshes, before) << c.control;
-        EXPECT_FALSE(window.lastRequest) << c.control << " evaluated";
+        EXPECT_GT(window.refreshReadings().displayRefreshes, before) << c.control;
+        EXPECT_FALSE(window.lastRequest()) << c.control << " evaluated";
     }
 
     EXPECT_FALSE(window.displayPage().cardsViewCheck()->isEnabled())
         << "the fixture has no Cards node";
     window.displayPage().cardsViewCheck()->setEnabled(true);
-    window.lastRequest.reset();
+    window.forgetLastRequest();
     window.displayPage().cardsViewCheck()->click();
     EXPECT_TRUE(window.display.cardView);
-    EXPECT_TRUE(window.lastRequest) << "the card view evaluates";
+    EXPECT_TRUE(window.lastRequest()) << "the card view evaluates";
     window.refreshScalpMaps();
     EXPECT_FALSE(window.displayPage().cardsViewCheck()->isEnabled());
     EXPECT_FALSE(window.displayPage().cardsViewCheck()->isChecked());
@@ -101,17 +101,17 @@ TEST(MainWindowDisplayPage, PreviewSlidersReadTheirLimitsAndEvaluateOnRelease) {
         const char* text;
     } texts[] = {{0.0, "no limit"}, {0.49, "no limit"}, {1.0, "1 k points"}};
     for (const auto& t : texts) {
-        window.lastRequest.reset();
+        window.forgetLastRequest();
         budget.setValue(t.value);
         EXPECT_EQ(budget.valueText(), t.text) << t.value;
-        EXPECT_FALSE(window.lastRequest) << "a moved value waits for the release";
+        EXPECT_FALSE(window.lastRequest()) << "a moved value waits for the release";
     }
     budget.beginEdit();
     budget.setEditText("2500");
     ASSERT_TRUE(budget.commitEdit());
     EXPECT_EQ(budget.value(), 2500.0);
-    ASSERT_TRUE(window.lastRequest) << "the typed value evaluates";
-    EXPECT_EQ(window.lastRequest->pointBudget, 2500000.0);
+    ASSERT_TRUE(window.lastRequest()) << "the typed value evaluates";
+    EXPECT_EQ(window.lastRequest()->pointBudget, 2500000.0);
 
     ValueSlider& density = *window.displayPage().densitySlider();
     density.setValue(0.0);
@@ -126,7 +126,7 @@ TEST(MainWindowDisplayPage, LettersInANumberFieldSayTypeANumberAndKeepTheValue) 
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ValueSlider& budget = *window.displayPage().pointBudgetSlider();
-    window.lastRequest.reset();
+    window.forgetLastRequest();
     budget.beginEdit();
     auto* editor = budget.findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
@@ -135,7 +135,7 @@ TEST(MainWindowDisplayPage, LettersInANumberFieldSayTypeANumberAndKeepTheValue) 
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(window.lastMessage, "Type a number");
     EXPECT_EQ(budget.value(), 300.0);
-    EXPECT_FALSE(window.lastRequest) << "nothing to evaluate";
+    EXPECT_FALSE(window.lastRequest()) << "nothing to evaluate";
 }
 
 TEST(MainWindowDisplayPage, TypingInTheSourceAppliesEveryKeystroke) {
@@ -144,10 +144,10 @@ TEST(MainWindowDisplayPage, TypingInTheSourceAppliesEveryKeystroke) {
     QLineEdit* edit = window.displayPage().colorSourceCombo()->lineEdit();
     ASSERT_NE(edit, nullptr);
     edit->clear();
-    const uint64_t before = window.displayRefreshes;
+    const uint64_t before = window.refreshReadings().displayRefreshes;
     QTest::keyClicks(edit, "len");
     EXPECT_EQ(window.display.colorSource, "len");
-    EXPECT_GE(window.displayRefreshes, before + 3);
+    EXPECT_GE(window.refreshReadings().displayRefreshes, before + 3);
 }
 
 } // namespace

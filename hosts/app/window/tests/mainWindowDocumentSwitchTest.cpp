@@ -38,9 +38,9 @@ QString samplePath(const char* name) {
 
 // What a click on the node's row in the Node List does.
 void pickInNodeList(MainWindow& window, const std::string& node) {
-    for (int row = 0; row < window.nodeList->count(); ++row)
-        if (window.nodeList->item(row)->data(Qt::UserRole).toString().toStdString() == node) {
-            window.nodeList->setCurrentRow(row);
+    for (int row = 0; row < window.nodeList()->count(); ++row)
+        if (window.nodeList()->item(row)->data(Qt::UserRole).toString().toStdString() == node) {
+            window.nodeList()->setCurrentRow(row);
             return;
         }
     ADD_FAILURE() << "no row for " << node;
@@ -72,14 +72,14 @@ void turnEventLoop() {
 // groom running, held or shown.
 void expectOnlyTheNewGroom(MainWindow& window, const GroomDocument* next, std::size_t steps) {
     ASSERT_EQ(window.document.get(), next);
-    EXPECT_EQ(window.commitRunner.currentJob(), nullptr);
-    EXPECT_EQ(window.dabRunner.currentJob(), nullptr);
-    EXPECT_FALSE(window.dabQueued);
+    EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
+    EXPECT_EQ(window.dabRunner().currentJob(), nullptr);
+    EXPECT_FALSE(window.dabQueued());
     EXPECT_FALSE(window.brushSession.tool.active);
-    EXPECT_FALSE(window.interacting) << "a drag of the last groom still pauses the viewport";
+    EXPECT_FALSE(window.interacting()) << "a drag of the last groom still pauses the viewport";
     EXPECT_FALSE(next->session().strokeInProgress());
     EXPECT_EQ(next->undoPosition(), steps) << "a step of the last groom's gesture";
-    for (const ParamPanel* panel : {window.nodeListParams, window.nodeParams}) {
+    for (const ParamPanel* panel : {window.nodeListParams(), window.nodeParams()}) {
         if (!panel->rows().empty()) {
             EXPECT_NE(next->node(panel->node()), nullptr) << "rows of " << panel->node();
         }
@@ -116,13 +116,13 @@ TEST(MainWindowDocumentSwitch, ANewGroomAfterDragsInBothParamPanels) {
         ParamPanel* panel;
         int dx;
     } drags[] = {
-        {"Node List", [&] { pickInNodeList(window, "clump"); }, window.nodeListParams, -10},
+        {"Node List", [&] { pickInNodeList(window, "clump"); }, window.nodeListParams(), -10},
         {"Node Settings",
          [&] {
              window.setGraphVisible(true);
-             window.graphView->selectNode("clump");
+             window.graphView()->selectNode("clump");
          },
-         window.nodeParams, 10},
+         window.nodeParams(), 10},
     };
     for (const auto& drag : drags) {
         SCOPED_TRACE(drag.where);
@@ -147,7 +147,7 @@ TEST(MainWindowDocumentSwitch, ANewGroomAfterDragsInBothParamPanels) {
     EXPECT_EQ(window.document->node("clump"), nullptr);
     expectOnlyTheNewGroom(window, window.document.get(), 0);
     pickInNodeList(window, "length");
-    expectADragIsOneStep(window, *window.nodeListParams, "fraction", -10);
+    expectADragIsOneStep(window, *window.nodeListParams(), "fraction", -10);
 }
 
 // What may be under way when File > Open or New replaces the groom: a slider held down in
@@ -158,12 +158,12 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
         ValueSlider* level = sliderOf(panel, "level");
         ASSERT_NE(level, nullptr);
         pressAndMove(level, 2, 10);
-        ASSERT_TRUE(window.interacting);
+        ASSERT_TRUE(window.interacting());
     };
     const auto slowEdit = [](MainWindow& window) {
         ASSERT_EQ(window.document->setParam("probe", "waitMs", 50, true), "");
         window.graphChanged();
-        ASSERT_NE(window.commitRunner.currentJob(), nullptr);
+        ASSERT_NE(window.commitRunner().currentJob(), nullptr);
     };
     const struct {
         const char* what;
@@ -172,22 +172,22 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
         {"a Node List drag",
          [&](MainWindow& window) {
              pickInNodeList(window, "probe");
-             heldSlider(window, *window.nodeListParams);
+             heldSlider(window, *window.nodeListParams());
          }},
         {"a Node Settings drag",
          [&](MainWindow& window) {
              window.setGraphVisible(true);
-             window.graphView->selectNode("probe");
-             heldSlider(window, *window.nodeParams);
+             window.graphView()->selectNode("probe");
+             heldSlider(window, *window.nodeParams());
          }},
         {"a background commit running", slowEdit},
         {"a landing queued by a drawn frame",
          [&](MainWindow& window) {
              slowEdit(window);
-             const std::shared_ptr<DetachedEvaluation> job = window.commitRunner.currentJob();
+             const std::shared_ptr<DetachedEvaluation> job = window.commitRunner().currentJob();
              while (!job->done.load(std::memory_order_acquire))
                  QThread::yieldCurrentThread();
-             emit window.viewport->frameDrawn();
+             emit window.viewport()->frameDrawn();
          }},
         {"a dab job running, more dabs queued",
          [](MainWindow& window) {
@@ -202,7 +202,7 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
                  std::make_shared<GuideHierarchy>(*session.currentHierarchy()), false);
              ASSERT_TRUE(window.requestDab());
              ASSERT_TRUE(window.requestDab());
-             ASSERT_TRUE(window.dabQueued);
+             ASSERT_TRUE(window.dabQueued());
          }},
     };
     for (const auto& c : cases) {
@@ -220,7 +220,7 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
         turnEventLoop();
         expectOnlyTheNewGroom(window, shown, steps);
         pickInNodeList(window, "probe");
-        expectADragIsOneStep(window, *window.nodeListParams, "level", 10);
+        expectADragIsOneStep(window, *window.nodeListParams(), "level", 10);
     }
 }
 

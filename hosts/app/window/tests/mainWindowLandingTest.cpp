@@ -47,24 +47,24 @@ struct LandingFixture {
 TEST(MainWindowLanding, AnEditWithTheSameViewRunsInTheBackgroundAndLandsOnThePoll) {
     LandingFixture f;
     MainWindow& window = f.window;
-    EXPECT_EQ(window.commitRunner.jobsStarted(), 0u);
-    ASSERT_TRUE(window.lastRequest.has_value());
+    EXPECT_EQ(window.commitRunner().jobsStarted(), 0u);
+    ASSERT_TRUE(window.lastRequest().has_value());
     const auto shown = window.document->session().lastResult().strands;
     ASSERT_NE(shown, nullptr);
 
     f.edit(0.25);
-    EXPECT_EQ(window.commitRunner.jobsStarted(), 1u);
-    ASSERT_NE(window.commitRunner.currentJob(), nullptr);
-    EXPECT_TRUE(window.commitPoll->isActive());
+    EXPECT_EQ(window.commitRunner().jobsStarted(), 1u);
+    ASSERT_NE(window.commitRunner().currentJob(), nullptr);
+    EXPECT_TRUE(window.commitPoll()->isActive());
     // The viewport keeps its picture until the job lands.
     EXPECT_EQ(window.document->session().lastResult().strands, shown);
 
     windowtest::waitForCommitLanding(window, 0);
-    EXPECT_EQ(window.commitsLanded, 1u);
-    EXPECT_EQ(window.commitRunner.currentJob(), nullptr);
-    EXPECT_FALSE(window.commitPoll->isActive());
-    EXPECT_GT(window.lastCommitMs, 0.0);
-    EXPECT_EQ(window.commitRunner.jobsStarted(), 1u);
+    EXPECT_EQ(window.refreshReadings().commitsLanded, 1u);
+    EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
+    EXPECT_FALSE(window.commitPoll()->isActive());
+    EXPECT_GT(window.refreshReadings().lastCommitMs, 0.0);
+    EXPECT_EQ(window.commitRunner().jobsStarted(), 1u);
 }
 
 TEST(MainWindowLanding, AnEditWhileAJobRunsStopsItAndRunsInTheBackgroundToo) {
@@ -74,20 +74,20 @@ TEST(MainWindowLanding, AnEditWhileAJobRunsStopsItAndRunsInTheBackgroundToo) {
     // The first job sleeps in the probe while the second edit comes.
     ASSERT_EQ(window.document->setParam("probe", "waitMs", 300, true), "");
     window.graphChanged();
-    ASSERT_EQ(window.commitRunner.jobsStarted(), 1u);
-    const std::shared_ptr<DetachedEvaluation> first = window.commitRunner.currentJob();
+    ASSERT_EQ(window.commitRunner().jobsStarted(), 1u);
+    const std::shared_ptr<DetachedEvaluation> first = window.commitRunner().currentJob();
     ASSERT_NE(first, nullptr);
 
     f.edit(0.5);
-    EXPECT_EQ(window.commitRunner.jobsStarted(), 2u) << "the edit went to the background";
+    EXPECT_EQ(window.commitRunner().jobsStarted(), 2u) << "the edit went to the background";
     EXPECT_TRUE(first->cancelled.load());
     EXPECT_EQ(window.document->session().lastResult().strands, shown);
 
     windowtest::waitForCommitLanding(window, 0);
-    EXPECT_EQ(window.commitsLanded, 1u);
+    EXPECT_EQ(window.refreshReadings().commitsLanded, 1u);
     ASSERT_TRUE(first->done.load());
     ASSERT_NE(first->error, nullptr) << "the replaced job stopped after the probe";
-    EXPECT_EQ(window.commitRunner.currentJob(), nullptr);
+    EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
 }
 
 TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
@@ -107,10 +107,10 @@ TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
         LandingFixture f;
         c.change(f.window);
         f.edit(0.5);
-        EXPECT_EQ(f.window.commitRunner.jobsStarted(), 0u);
-        EXPECT_EQ(f.window.commitRunner.currentJob(), nullptr);
-        ASSERT_TRUE(f.window.lastRequest.has_value());
-        EXPECT_EQ(f.window.lastRequest->time, f.window.document->currentTime);
+        EXPECT_EQ(f.window.commitRunner().jobsStarted(), 0u);
+        EXPECT_EQ(f.window.commitRunner().currentJob(), nullptr);
+        ASSERT_TRUE(f.window.lastRequest().has_value());
+        EXPECT_EQ(f.window.lastRequest()->time, f.window.document->currentTime);
     }
 }
 
@@ -210,19 +210,19 @@ TEST(MainWindowLanding, DabsDuringARunningDabJobQueueOneFollowUp) {
     window.refresh(false);
     beginStroke(window);
     ASSERT_TRUE(window.requestDab());
-    ASSERT_EQ(window.dabRunner.jobsStarted(), 1u);
+    ASSERT_EQ(window.dabRunner().jobsStarted(), 1u);
     EXPECT_TRUE(window.requestDab());
     EXPECT_TRUE(window.requestDab());
-    EXPECT_TRUE(window.dabQueued);
-    EXPECT_EQ(window.dabRunner.jobsStarted(), 1u);
+    EXPECT_TRUE(window.dabQueued());
+    EXPECT_EQ(window.dabRunner().jobsStarted(), 1u);
 
     window.landDabs(true);
-    EXPECT_EQ(window.dabsLanded, 1u);
-    EXPECT_EQ(window.dabRunner.jobsStarted(), 2u);
-    EXPECT_FALSE(window.dabQueued);
+    EXPECT_EQ(window.refreshReadings().dabsLanded, 1u);
+    EXPECT_EQ(window.dabRunner().jobsStarted(), 2u);
+    EXPECT_FALSE(window.dabQueued());
     endStroke(window);
-    EXPECT_EQ(window.dabsLanded, 2u);
-    EXPECT_EQ(window.dabRunner.jobsStarted(), 2u);
+    EXPECT_EQ(window.refreshReadings().dabsLanded, 2u);
+    EXPECT_EQ(window.dabRunner().jobsStarted(), 2u);
 }
 
 TEST(MainWindowLanding, LandingADabPutsTheStrokesEditedGuidesBack) {
@@ -235,7 +235,7 @@ TEST(MainWindowLanding, LandingADabPutsTheStrokesEditedGuidesBack) {
     ASSERT_NE(edited, nullptr);
     ASSERT_TRUE(window.requestDab());
     window.landDabs(false);
-    EXPECT_EQ(window.dabsLanded, 1u);
+    EXPECT_EQ(window.refreshReadings().dabsLanded, 1u);
     EXPECT_EQ(session.editedHierarchy(), edited);
     EXPECT_FALSE(session.editedHierarchyFinal());
     endStroke(window);

@@ -75,8 +75,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.setDocument(std::move(document));
         window.frameAll();
-        QSignalSpy frames(window.viewport, &Viewport::frameDrawn);
-        window.viewport->update();
+        QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
+        window.viewport()->update();
         ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 20000));
     }
 
@@ -103,16 +103,16 @@ protected:
 };
 
 TEST_F(MainWindowLiveBenchmark, OneRoundMeasuresOneFrameAfterElevenSteps) {
-    const float yawBefore = window.viewport->camera().yaw;
+    const float yawBefore = window.viewport()->camera().yaw;
     const QString text = run(1, "orbit");
 
     // Eleven steps of one degree each, and nothing more once the run is over.
     const auto turned = [&] {
-        return std::remainder(double(window.viewport->camera().yaw) - yawBefore, 360.0);
+        return std::remainder(double(window.viewport()->camera().yaw) - yawBefore, 360.0);
     };
     EXPECT_NEAR(turned(), 11.0, 1e-3);
-    QSignalSpy frames(window.viewport, &Viewport::frameDrawn);
-    window.viewport->update();
+    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
+    window.viewport()->update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 20000));
     QTest::qWait(50);
     EXPECT_NEAR(turned(), 11.0, 1e-3) << "a frame after the run still stepped";
@@ -134,16 +134,16 @@ TEST_F(MainWindowLiveBenchmark, OneRoundMeasuresOneFrameAfterElevenSteps) {
     const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
     ASSERT_TRUE(match.hasMatch()) << text.toStdString();
     const double scale = window.devicePixelRatioF();
-    EXPECT_EQ(match.captured(1).toDouble(), window.viewport->width() * scale);
-    EXPECT_EQ(match.captured(2).toDouble(), window.viewport->height() * scale);
+    EXPECT_EQ(match.captured(1).toDouble(), window.viewport()->width() * scale);
+    EXPECT_EQ(match.captured(2).toDouble(), window.viewport()->height() * scale);
     EXPECT_FALSE(text.contains(u"dabs off the UI thread")) << "no hair updates in an orbit";
 }
 
 TEST_F(MainWindowLiveBenchmark, HoverMovesThePointerWithoutButtons) {
-    window.viewport->installEventFilter(&recorder);
+    window.viewport()->installEventFilter(&recorder);
     run(3, "hover");
-    window.viewport->removeEventFilter(&recorder);
-    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush);
+    window.viewport()->removeEventFilter(&recorder);
+    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
     ASSERT_EQ(recorder.events.size(), 13u) << "a move for each of the 13 steps";
     for (const MouseRecorder::Event& event : recorder.events) {
         EXPECT_EQ(event.type, QEvent::MouseMove);
@@ -154,9 +154,9 @@ TEST_F(MainWindowLiveBenchmark, HoverMovesThePointerWithoutButtons) {
 }
 
 TEST_F(MainWindowLiveBenchmark, AStrokePressesMovesHeldAndReleasesBeforeTheWatchedEnd) {
-    window.viewport->installEventFilter(&recorder);
+    window.viewport()->installEventFilter(&recorder);
     const QString text = run(3, "stroke");
-    window.viewport->removeEventFilter(&recorder);
+    window.viewport()->removeEventFilter(&recorder);
     ASSERT_EQ(recorder.events.size(), 14u) << "a press, 12 moves and the release";
     EXPECT_EQ(recorder.events.front().type, QEvent::MouseButtonPress);
     EXPECT_EQ(recorder.events.front().button, Qt::LeftButton);

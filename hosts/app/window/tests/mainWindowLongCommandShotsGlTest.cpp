@@ -43,7 +43,7 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
     windowtest::ScratchFolder folder;
     MainWindow window;
     window.setDocument(windowtest::cardsGroom(folder.file("hero.groom").toStdString()));
-    ExportPanel* exportPanel = window.overlay->exportPanel();
+    ExportPanel* exportPanel = window.overlay()->exportPanel();
     exportPanel->resize(316, exportPanel->sizeHint().height());
     ExportOptions options;
     options.frameEnd = 50.0;
@@ -53,7 +53,7 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
     ASSERT_TRUE(window.exportTo("alembic", folder.file("hero.abc"), options));
     EXPECT_TRUE(saveLongCommandShot(exportPanel, "longcommands-export-done.png"));
 
-    CardsPanel* cardsPanel = window.overlay->cardsPanel();
+    CardsPanel* cardsPanel = window.overlay()->cardsPanel();
     cardsPanel->setDocument(window.document.get());
     cardsPanel->refresh();
     window.refreshCards();
@@ -65,7 +65,7 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
 
     window.setDocument(windowtest::simulationGroom(folder.file("sim.groom").toStdString()));
     window.setBackgroundWork(true);
-    Timeline* timeline = window.overlay->timeline();
+    Timeline* timeline = window.overlay()->timeline();
     timeline->setRange(1, 2000);
     timeline->setCacheVisible(true);
     timeline->resize(900, 56);
@@ -88,17 +88,17 @@ TEST(MainWindowLongCommandShots, TheExportPanelAndTheTimelineOverTheView) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom({}, false));
     // The plain frame: a shown look-dev view refines on software GL for minutes.
-    window.viewport->renderer().setLookdev(false);
+    window.viewport()->renderer().setLookdev(false);
     window.resize(1280, 720);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(window.showMode("export"));
-    window.overlay->setTimelineVisible(true);
+    window.overlay()->setTimelineVisible(true);
     QApplication::processEvents();
-    const QRect panel = window.overlay->exportPanel()->geometry();
-    const QRect timeline = window.overlay->timeline()->geometry();
-    EXPECT_TRUE(window.overlay->rect().contains(panel));
-    EXPECT_TRUE(window.overlay->rect().contains(timeline));
+    const QRect panel = window.overlay()->exportPanel()->geometry();
+    const QRect timeline = window.overlay()->timeline()->geometry();
+    EXPECT_TRUE(window.overlay()->rect().contains(panel));
+    EXPECT_TRUE(window.overlay()->rect().contains(timeline));
     EXPECT_FALSE(panel.intersects(timeline));
     EXPECT_TRUE(saveLongCommandShot(&window, "longcommands-window-export.png"));
 }

@@ -47,7 +47,7 @@ private:
 };
 
 const HairMaterial& shownMaterial(MainWindow& window) {
-    return window.viewport->renderer().lookdev().hairMaterial();
+    return window.viewport()->renderer().lookdev().hairMaterial();
 }
 
 TEST(MainWindowLook, TheHairColorNodesHighlightReachesTheViewportsMaterial) {
@@ -74,14 +74,14 @@ TEST(MainWindowLook, OwnColourValuesAndNoGroomKeepThePanelsMaterial) {
     {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
-        window.lookPanel->setMaterial(own);
+        window.lookPanel()->setMaterial(own);
         window.applyLook();
         EXPECT_EQ(shownMaterial(window), own);
     }
     MainWindow empty;
     HairMaterial melanin = own;
     melanin.pigmentSource = 0;
-    empty.lookPanel->setMaterial(melanin);
+    empty.lookPanel()->setMaterial(melanin);
     empty.applyLook();
     EXPECT_EQ(shownMaterial(empty), melanin);
 }
@@ -89,7 +89,7 @@ TEST(MainWindowLook, OwnColourValuesAndNoGroomKeepThePanelsMaterial) {
 TEST(MainWindowLook, AThinnedPreviewsStrandsAreDrawnWideEnoughToCoverForTheOthers) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom({}, false));
-    const float panelWidth = window.lookPanel->material().widthScale;
+    const float panelWidth = window.lookPanel()->material().widthScale;
     const auto shownCount = [&] {
         return window.document->session().lastResult().strands->strandCount();
     };
@@ -137,9 +137,9 @@ TEST(MainWindowLook, OnACpuRasteriserTheUntouchedSampleCountBecomes16) {
 
 TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     const auto samples = [](MainWindow& window) {
-        EXPECT_EQ(window.lookPanel->lighting().refineSamples,
-                  window.viewport->renderer().lookdev().lighting().refineSamples);
-        return window.lookPanel->lighting().refineSamples;
+        EXPECT_EQ(window.lookPanel()->lighting().refineSamples,
+                  window.viewport()->renderer().lookdev().lighting().refineSamples);
+        return window.lookPanel()->lighting().refineSamples;
     };
     const QString slow = "Software rendering: look-dev is slow on this machine";
     {
@@ -154,9 +154,9 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     EXPECT_EQ(window.lastMessage, slow);
 
     // Once per window: the user's later count stays and nothing is said again.
-    LightingSetup lighting = window.lookPanel->lighting();
+    LightingSetup lighting = window.lookPanel()->lighting();
     lighting.refineSamples = 100;
-    window.lookPanel->setLighting(lighting);
+    window.lookPanel()->setLighting(lighting);
     window.applyLook();
     window.lastMessage.clear();
     window.noteRasteriser(true);
@@ -166,7 +166,7 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     // A count chosen before the rasteriser is known is kept.
     MainWindow chosen;
     lighting.refineSamples = 64;
-    chosen.lookPanel->setLighting(lighting);
+    chosen.lookPanel()->setLighting(lighting);
     chosen.applyLook();
     chosen.noteRasteriser(true);
     EXPECT_EQ(samples(chosen), 64);

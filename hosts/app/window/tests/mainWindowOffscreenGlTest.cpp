@@ -83,7 +83,8 @@ TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesI
     QPointF pixel;
     ASSERT_TRUE(window.projectToScreen(centreOf(*window.document->session().scalp()),
                                        QSize(640, 480), pixel));
-    EXPECT_TRUE(farFrom(image.pixelColor(pixel.toPoint()), window.viewport->renderer().background))
+    EXPECT_TRUE(
+        farFrom(image.pixelColor(pixel.toPoint()), window.viewport()->renderer().background))
         << pixel.x() << ", " << pixel.y();
 
     window.renderOffscreen(QSize(64, 48), 2, nullptr, nullptr, nullptr, nullptr, &gpu);
@@ -101,7 +102,7 @@ TEST(MainWindowOffscreenGl, WithoutAGroomTheImageHoldsTheBackgroundAndTheProps) 
     const QImage empty =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(empty.isNull());
-    EXPECT_EQ(pixelsAwayFrom(empty, window.viewport->renderer().background), 0);
+    EXPECT_EQ(pixelsAwayFrom(empty, window.viewport()->renderer().background), 0);
 
     window.surfaces.push_back(prop);
     window.applyScene();
@@ -109,7 +110,7 @@ TEST(MainWindowOffscreenGl, WithoutAGroomTheImageHoldsTheBackgroundAndTheProps) 
     const QImage shown =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(shown.isNull());
-    EXPECT_TRUE(farFrom(shown.pixelColor(80, 60), window.viewport->renderer().background));
+    EXPECT_TRUE(farFrom(shown.pixelColor(80, 60), window.viewport()->renderer().background));
 }
 
 TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
@@ -117,7 +118,7 @@ TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
     window.setDocument(windowtest::fixtureGroom());
     window.setScalpShown(false);
     window.displayPage().guidesCheck()->setChecked(false);
-    const QColor background = window.viewport->renderer().background;
+    const QColor background = window.viewport()->renderer().background;
     const QImage hair =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(hair.isNull());
@@ -151,7 +152,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     EXPECT_TRUE(image.save(folder.filePath("offscreen-baked-cards.png")));
-    const QColor background = window.viewport->renderer().background;
+    const QColor background = window.viewport()->renderer().background;
     int cardPixels = 0;
     int notRed = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -186,7 +187,7 @@ TEST(MainWindowOffscreenGl, TheKeptViewStaysAtItsSizeAndIsReplacedAtAnother) {
 
 TEST(MainWindowOffscreenGl, TheCameraTargetProjectsToTheCentreAndTheBrushKeepsTheSize) {
     MainWindow window;
-    OrbitCamera& camera = window.viewport->camera();
+    OrbitCamera& camera = window.viewport()->camera();
     camera.target = {0.5f, 0.2f, -0.3f};
     QPointF pixel;
     ASSERT_TRUE(window.projectToScreen(camera.target, QSize(800, 600), pixel));

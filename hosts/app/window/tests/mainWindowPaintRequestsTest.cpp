@@ -17,8 +17,8 @@ namespace {
 using Mode = OverlayHost::Mode;
 
 TEST(MainWindowPaintRequests, ParameterPanelsPaintVertexMapsAndTheMapsPanelItsOwnKind) {
-    for (ParamPanel* (*panel)(MainWindow&) : {+[](MainWindow& w) { return w.nodeParams; },
-                                              +[](MainWindow& w) { return w.nodeListParams; }}) {
+    for (ParamPanel* (*panel)(MainWindow&) : {+[](MainWindow& w) { return w.nodeParams(); },
+                                              +[](MainWindow& w) { return w.nodeListParams(); }}) {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
         emit panel(window)->paintParamRequested("length", "length");
@@ -35,7 +35,7 @@ TEST(MainWindowPaintRequests, ParameterPanelsPaintVertexMapsAndTheMapsPanelItsOw
     }
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    emit window.mapsPanel->paintParamRequested("length", "length", "bogus");
+    emit window.mapsPanel()->paintParamRequested("length", "length", "bogus");
     EXPECT_EQ(window.lastMessage, "Cannot paint length.length: a setting's map lives on the "
                                   "scalp: vertices or texture, not 'bogus'");
 }
@@ -44,33 +44,33 @@ TEST(MainWindowPaintRequests, APaintRequestPutsTheBrushOnInGroomMode) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.showMode("look"));
-    emit window.mapsPanel->paintRequested();
-    EXPECT_EQ(window.overlay->mode(), Mode::Groom);
-    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush);
+    emit window.mapsPanel()->paintRequested();
+    EXPECT_EQ(window.overlay()->mode(), Mode::Groom);
+    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
 }
 
 TEST(MainWindowPaintRequests, ACorrectiveTargetSwitchesToTheBrushOnce) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    CorrectivesPanel* correctives = window.correctivesPanel;
+    CorrectivesPanel* correctives = window.correctivesPanel();
     emit correctives->targetChanged();
-    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Camera) << "no target";
+    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Camera) << "no target";
 
     ASSERT_TRUE(correctives->addLayer(false, 0.0));
     correctives->setTargetLayer(correctives->currentLayer());
     ASSERT_FALSE(correctives->targetLayer().empty());
     ASSERT_TRUE(window.showMode("look"));
     emit correctives->targetChanged();
-    EXPECT_EQ(window.overlay->mode(), Mode::Groom);
-    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.overlay()->mode(), Mode::Groom);
+    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
 
     // Already brushing: the mode stays where it is, the overlay still follows.
-    window.overlay->setMode(Mode::Look);
+    window.overlay()->setMode(Mode::Look);
     window.brushSession.tool.settings.setRadius(77);
     emit correctives->targetChanged();
-    EXPECT_EQ(window.overlay->mode(), Mode::Look);
-    EXPECT_EQ(window.viewport->toolMode(), Viewport::ToolMode::Brush);
-    EXPECT_EQ(window.overlay->brushBar()->settings().radius, 77.0f);
+    EXPECT_EQ(window.overlay()->mode(), Mode::Look);
+    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.overlay()->brushBar()->settings().radius, 77.0f);
 }
 
 } // namespace

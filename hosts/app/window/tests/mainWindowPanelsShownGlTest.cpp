@@ -29,7 +29,7 @@ namespace velloran::app {
 namespace {
 
 QLabel* statusLabel(MainWindow& window) {
-    return window.overlay->findChild<QLabel*>(QStringLiteral("statusLabel"));
+    return window.overlay()->findChild<QLabel*>(QStringLiteral("statusLabel"));
 }
 
 TEST(MainWindowPanelsShownGl, MessagesReachTheStatusLineOnlyWhenTheyMay) {
@@ -49,7 +49,7 @@ TEST(MainWindowPanelsShownGl, MessagesReachTheStatusLineOnlyWhenTheyMay) {
         {Call::loggedReport, true, true, false, false},
     };
     MainWindow window;
-    window.viewport->renderer().setLookdev(false);
+    window.viewport()->renderer().setLookdev(false);
     QLabel* label = statusLabel(window);
     ASSERT_NE(label, nullptr);
     int row = 0;
@@ -57,7 +57,7 @@ TEST(MainWindowPanelsShownGl, MessagesReachTheStatusLineOnlyWhenTheyMay) {
         const QString text = QStringLiteral("Dichte für Zeile %1").arg(++row);
         window.setVisible(c.visible);
         window.setInteractive(c.interactive);
-        window.overlay->setStatusText(QStringLiteral("before"), false);
+        window.overlay()->setStatusText(QStringLiteral("before"), false);
         testing::internal::CaptureStderr();
         if (c.call == Call::note)
             window.note(text);
@@ -85,28 +85,28 @@ struct SmallShownWindow : ::testing::Test {
     // Asks for a frame and waits for it.
     bool drawn(int timeoutMs = 20000) {
         const qsizetype before = frames.count();
-        window.viewport->update();
+        window.viewport()->update();
         return QTest::qWaitFor([&] { return frames.count() > before; }, timeoutMs);
     }
     MainWindow window;
-    QSignalSpy frames{window.viewport, &Viewport::frameDrawn};
+    QSignalSpy frames{window.viewport(), &Viewport::frameDrawn};
 };
 using MainWindowLookdevShownGl = SmallShownWindow;
 
 TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysWanted) {
     ASSERT_TRUE(drawn());
-    EXPECT_TRUE(window.viewport->renderer().lookdevDrew());
+    EXPECT_TRUE(window.viewport()->renderer().lookdevDrew());
     window.displayPage().colorModeCombo()->setCurrentIndex(2);
     ASSERT_TRUE(drawn());
-    EXPECT_FALSE(window.viewport->renderer().lookdevDrew());
+    EXPECT_FALSE(window.viewport()->renderer().lookdevDrew());
     EXPECT_TRUE(window.lookdevOn);
     EXPECT_TRUE(window.displayPage().lookdevCheck()->isChecked());
     window.setLookdev(true);
     ASSERT_TRUE(drawn());
-    EXPECT_FALSE(window.viewport->renderer().lookdevDrew()) << "wanted, not drawn";
+    EXPECT_FALSE(window.viewport()->renderer().lookdevDrew()) << "wanted, not drawn";
     window.displayPage().colorModeCombo()->setCurrentIndex(0);
     ASSERT_TRUE(drawn());
-    EXPECT_TRUE(window.viewport->renderer().lookdevDrew());
+    EXPECT_TRUE(window.viewport()->renderer().lookdevDrew());
 }
 
 // Lookdev off, then Render, as a person does it: the render draws through the look-dev
@@ -114,45 +114,45 @@ TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysW
 // the refining run before it.
 TEST_F(MainWindowLookdevShownGl, RenderDrawsALookdevFrameAndTheReadoutTimesTheLastFrame) {
     ASSERT_TRUE(window.showMode("look"));
-    LightingSetup lighting = window.lookPanel->lighting();
+    LightingSetup lighting = window.lookPanel()->lighting();
     lighting.refineSamples = 2;
-    window.lookPanel->setLighting(lighting);
+    window.lookPanel()->setLighting(lighting);
     window.applyLook();
     window.displayPage().lookdevCheck()->click();
     ASSERT_FALSE(window.lookdevOn);
     ASSERT_TRUE(drawn());
-    ASSERT_FALSE(window.viewport->renderer().lookdevDrew());
+    ASSERT_FALSE(window.viewport()->renderer().lookdevDrew());
 
-    QTest::mouseClick(window.overlay->findChild<RoundButton*>("renderButton"), Qt::LeftButton);
+    QTest::mouseClick(window.overlay()->findChild<RoundButton*>("renderButton"), Qt::LeftButton);
     EXPECT_EQ(window.lastMessage, "Render turned on Lookdev in Display");
     ASSERT_TRUE(drawn(60000));
-    EXPECT_TRUE(window.viewport->renderer().lookdevDrew()) << "the render is drawn";
+    EXPECT_TRUE(window.viewport()->renderer().lookdevDrew()) << "the render is drawn";
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !window.viewport->renderer().needsAnotherFrame(); }, 120000))
+        QTest::qWaitFor([&] { return !window.viewport()->renderer().needsAnotherFrame(); }, 120000))
         << "it refines to its samples, frame after frame";
 
     window.displayPage().lookdevCheck()->click();
     ASSERT_TRUE(drawn());
-    const QString lastFrame = QStringLiteral("%1 ms").arg(window.viewport->frameMs(), 0, 'f', 1);
-    const auto* readout = window.overlay->findChild<ShadowText*>("refineReadout");
+    const QString lastFrame = QStringLiteral("%1 ms").arg(window.viewport()->frameMs(), 0, 'f', 1);
+    const auto* readout = window.overlay()->findChild<ShadowText*>("refineReadout");
     const auto shows = [&] {
         return readout->runs().size() == 2 && readout->runs()[0].text == "Interactive" &&
                readout->runs()[1].text == lastFrame;
     };
     EXPECT_TRUE(QTest::qWaitFor(shows, 5000))
         << "shows " << readout->runs().back().text.toStdString() << ", the refining interval was "
-        << window.viewport->frameIntervalMs();
+        << window.viewport()->frameIntervalMs();
 }
 
 TEST(MainWindowPanelsShownGl, TheDisplayPanelShowsEveryRowInsideTheWindow) {
     MainWindow window;
-    window.viewport->renderer().setLookdev(false);
+    window.viewport()->renderer().setLookdev(false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setDocument(windowtest::fixtureGroom());
-    window.overlay->setPanelVisible(5, true);
+    window.overlay()->setPanelVisible(5, true);
     QApplication::processEvents();
-    FloatingPanel* panel = window.overlay->panel(5);
+    FloatingPanel* panel = window.overlay()->panel(5);
     ASSERT_TRUE(panel->isVisible());
     EXPECT_TRUE(window.rect().contains(QRect(panel->mapTo(&window, QPoint(0, 0)), panel->size())));
     for (QWidget* control : {static_cast<QWidget*>(window.displayPage().densitySlider()),
@@ -169,7 +169,7 @@ TEST(MainWindowPanelsShownGl, TheDisplayPanelShowsEveryRowInsideTheWindow) {
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     EXPECT_TRUE(window.grab().toImage().save(folder.filePath("display-window.png")));
     EXPECT_TRUE(panel->grab().toImage().save(folder.filePath("display-panel.png")));
-    auto* page = window.overlay->findChild<QScrollArea*>(QStringLiteral("displayPage"));
+    auto* page = window.overlay()->findChild<QScrollArea*>(QStringLiteral("displayPage"));
     ASSERT_NE(page, nullptr);
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
     QApplication::processEvents();

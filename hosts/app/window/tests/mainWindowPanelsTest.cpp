@@ -62,18 +62,18 @@ TEST(MainWindowPanels, NineSlotsWithTheirTitlesAndDots) {
         const char* title;
         QColor dot;
         QWidget* content;
-    } expectedSlots[] = {{"Guide groups", theme::emerald(), window.guidesPanel},
+    } expectedSlots[] = {{"Guide groups", theme::emerald(), window.guidesPanel()},
                          {"Node List", theme::blue(), nullptr},
-                         {"Maps", theme::yellow(), window.mapsPanel},
-                         {"Correctives", theme::red(), window.correctivesPanel},
-                         {"Look Settings", theme::yellow(), window.lookPanel},
+                         {"Maps", theme::yellow(), window.mapsPanel()},
+                         {"Correctives", theme::red(), window.correctivesPanel()},
+                         {"Look Settings", theme::yellow(), window.lookPanel()},
                          {"Display", theme::purple(), nullptr},
-                         {"Brush", theme::blue(), window.brushPanel},
-                         {"Node Settings", theme::blue(), window.nodeParams},
+                         {"Brush", theme::blue(), window.brushPanel()},
+                         {"Node Settings", theme::blue(), window.nodeParams()},
                          {"Help", theme::blue(), nullptr}};
     for (int slot = 0; slot < 9; ++slot) {
         const auto& expected = expectedSlots[slot];
-        const FloatingPanel* panel = window.overlay->panel(slot);
+        const FloatingPanel* panel = window.overlay()->panel(slot);
         ASSERT_NE(panel, nullptr) << slot;
         EXPECT_TRUE(hasLabel(panel, [&](const QLabel* label) {
             return label->text() == QLatin1String(expected.title);
@@ -85,10 +85,10 @@ TEST(MainWindowPanels, NineSlotsWithTheirTitlesAndDots) {
             EXPECT_EQ(panel->content(), expected.content) << expected.title;
         }
     }
-    EXPECT_TRUE(window.overlay->panel(1)->isAncestorOf(window.nodeList));
-    EXPECT_TRUE(window.overlay->panel(1)->isAncestorOf(window.nodeListParams));
-    EXPECT_TRUE(window.overlay->panel(5)->isAncestorOf(window.displayPage().colorModeCombo()));
-    EXPECT_TRUE(window.overlay->panel(8)->isAncestorOf(window.helpLabel));
+    EXPECT_TRUE(window.overlay()->panel(1)->isAncestorOf(window.nodeList()));
+    EXPECT_TRUE(window.overlay()->panel(1)->isAncestorOf(window.nodeListParams()));
+    EXPECT_TRUE(window.overlay()->panel(5)->isAncestorOf(window.displayPage().colorModeCombo()));
+    EXPECT_TRUE(window.overlay()->panel(8)->isAncestorOf(window.helpLabel()));
 }
 
 TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
@@ -98,80 +98,80 @@ TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
     const HairMaterial black = hairMaterialPreset("black");
     const LightingSetup sunset = lightingPreset("sunset");
     SurfaceMaterial metal = surfaceMaterialPreset("metal");
-    auto evaluated = [&] { return window.lastRequest.has_value(); };
+    auto evaluated = [&] { return window.lastRequest().has_value(); };
     uint64_t displaysBefore = 0;
-    auto displayed = [&] { return window.displayRefreshes > displaysBefore; };
+    auto displayed = [&] { return window.refreshReadings().displayRefreshes > displaysBefore; };
     const struct {
         const char* signal;
         std::function<void()> emitIt;
         std::function<bool()> reached;
     } cases[] = {
-        {"nodeListParams edited", [&] { emit window.nodeListParams->edited(); }, evaluated},
-        {"nodeParams edited", [&] { emit window.nodeParams->edited(); }, evaluated},
-        {"nodeListParams dragging", [&] { emit window.nodeListParams->dragging(true); },
-         [&] { return window.interacting; }},
-        {"nodeParams dragging", [&] { emit window.nodeParams->dragging(false); },
-         [&] { return !window.interacting; }},
-        {"nodeListParams message", [&] { emit window.nodeListParams->message("list message"); },
+        {"nodeListParams edited", [&] { emit window.nodeListParams()->edited(); }, evaluated},
+        {"nodeParams edited", [&] { emit window.nodeParams()->edited(); }, evaluated},
+        {"nodeListParams dragging", [&] { emit window.nodeListParams()->dragging(true); },
+         [&] { return window.interacting(); }},
+        {"nodeParams dragging", [&] { emit window.nodeParams()->dragging(false); },
+         [&] { return !window.interacting(); }},
+        {"nodeListParams message", [&] { emit window.nodeListParams()->message("list message"); },
          [&] { return window.lastMessage == "list message"; }},
-        {"nodeParams message", [&] { emit window.nodeParams->message("settings message"); },
+        {"nodeParams message", [&] { emit window.nodeParams()->message("settings message"); },
          [&] { return window.lastMessage == "settings message"; }},
-        {"nodeListParams notice", [&] { emit window.nodeListParams->notice("list notice"); },
+        {"nodeListParams notice", [&] { emit window.nodeListParams()->notice("list notice"); },
          [&] { return window.lastMessage == "list notice"; }},
-        {"nodeParams notice", [&] { emit window.nodeParams->notice("settings notice"); },
+        {"nodeParams notice", [&] { emit window.nodeParams()->notice("settings notice"); },
          [&] { return window.lastMessage == "settings notice"; }},
-        {"mapsPanel edited", [&] { emit window.mapsPanel->edited(); }, evaluated},
-        {"mapsPanel displayChanged", [&] { emit window.mapsPanel->displayChanged(); }, displayed},
+        {"mapsPanel edited", [&] { emit window.mapsPanel()->edited(); }, evaluated},
+        {"mapsPanel displayChanged", [&] { emit window.mapsPanel()->displayChanged(); }, displayed},
         {"mapsPanel brushChanged",
          [&] {
              brush.radius = 31.0f;
-             emit window.mapsPanel->brushChanged();
+             emit window.mapsPanel()->brushChanged();
          },
-         [&] { return window.overlay->brushBar()->settings().radius == 31.0f; }},
-        {"mapsPanel message", [&] { emit window.mapsPanel->message("maps message"); },
+         [&] { return window.overlay()->brushBar()->settings().radius == 31.0f; }},
+        {"mapsPanel message", [&] { emit window.mapsPanel()->message("maps message"); },
          [&] { return window.lastMessage == "maps message"; }},
         {"brushPanel settingsChanged",
          [&] {
              brush.radius = 32.0f;
-             emit window.brushPanel->settingsChanged();
+             emit window.brushPanel()->settingsChanged();
          },
-         [&] { return window.overlay->brushBar()->settings().radius == 32.0f; }},
-        {"brushPanel message", [&] { emit window.brushPanel->message("brush message"); },
+         [&] { return window.overlay()->brushBar()->settings().radius == 32.0f; }},
+        {"brushPanel message", [&] { emit window.brushPanel()->message("brush message"); },
          [&] { return window.lastMessage == "brush message"; }},
-        {"guidesPanel edited", [&] { emit window.guidesPanel->edited(); }, evaluated},
-        {"correctivesPanel edited", [&] { emit window.correctivesPanel->edited(); }, evaluated},
+        {"guidesPanel edited", [&] { emit window.guidesPanel()->edited(); }, evaluated},
+        {"correctivesPanel edited", [&] { emit window.correctivesPanel()->edited(); }, evaluated},
         {"correctivesPanel message",
-         [&] { emit window.correctivesPanel->message("correctives message"); },
+         [&] { emit window.correctivesPanel()->message("correctives message"); },
          [&] { return window.lastMessage == "correctives message"; }},
         {"guidesPanel displayChanged",
          [&] {
              window.document->setGroupHidden("main", true);
-             emit window.guidesPanel->displayChanged();
+             emit window.guidesPanel()->displayChanged();
          },
          [&] { return window.display.hiddenGroups == "main" && displayed(); }},
-        {"guidesPanel message", [&] { emit window.guidesPanel->message("guides message"); },
+        {"guidesPanel message", [&] { emit window.guidesPanel()->message("guides message"); },
          [&] { return window.lastMessage == "guides message"; }},
         {"lookPanel materialChanged",
          [&] {
-             window.lookPanel->setMaterial(black);
-             emit window.lookPanel->materialChanged();
+             window.lookPanel()->setMaterial(black);
+             emit window.lookPanel()->materialChanged();
          },
-         [&] { return window.overlay->lookCard()->material() == black; }},
+         [&] { return window.overlay()->lookCard()->material() == black; }},
         {"lookPanel lightingChanged",
          [&] {
-             window.lookPanel->setLighting(sunset);
-             emit window.lookPanel->lightingChanged();
+             window.lookPanel()->setLighting(sunset);
+             emit window.lookPanel()->lightingChanged();
          },
          [&] {
-             return window.overlay->lookCard()->lighting() == sunset &&
-                    window.viewport->renderer().lookdev().lighting() == sunset;
+             return window.overlay()->lookCard()->lighting() == sunset &&
+                    window.viewport()->renderer().lookdev().lighting() == sunset;
          }},
-        {"lookPanel surfaceChanged", [&] { emit window.lookPanel->surfaceChanged(0, metal); },
-         [&] { return window.viewport->renderer().scalpSurface()->material == metal; }},
+        {"lookPanel surfaceChanged", [&] { emit window.lookPanel()->surfaceChanged(0, metal); },
+         [&] { return window.viewport()->renderer().scalpSurface()->material == metal; }},
     };
     for (const auto& c : cases) {
-        window.lastRequest.reset();
-        displaysBefore = window.displayRefreshes;
+        window.forgetLastRequest();
+        displaysBefore = window.refreshReadings().displayRefreshes;
         c.emitIt();
         EXPECT_TRUE(c.reached()) << c.signal;
     }
@@ -179,29 +179,29 @@ TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
 
 TEST(MainWindowPanels, ThePanelsOfTheWindowsOwnLookIgnoreItWhileItSyncs) {
     MainWindow window;
-    const HairMaterial before = window.overlay->lookCard()->material();
+    const HairMaterial before = window.overlay()->lookCard()->material();
     window.lookSyncing = true;
-    window.lookPanel->setMaterial(hairMaterialPreset("black"));
-    emit window.lookPanel->materialChanged();
-    emit window.lookPanel->surfaceChanged(0, surfaceMaterialPreset("metal"));
+    window.lookPanel()->setMaterial(hairMaterialPreset("black"));
+    emit window.lookPanel()->materialChanged();
+    emit window.lookPanel()->surfaceChanged(0, surfaceMaterialPreset("metal"));
     window.lookSyncing = false;
-    EXPECT_EQ(window.overlay->lookCard()->material(), before);
-    EXPECT_EQ(window.viewport->renderer().scalpSurface()->material.name, "scalp");
+    EXPECT_EQ(window.overlay()->lookCard()->material(), before);
+    EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material.name, "scalp");
 }
 
 TEST(MainWindowPanels, ASurfaceIndexOutsideTheListChangesNoMaterialButRefreshesTheList) {
     MainWindow window;
     window.surfaces.push_back(propSurface("rock", false));
-    const SurfaceMaterial scalp = window.viewport->renderer().scalpSurface()->material;
+    const SurfaceMaterial scalp = window.viewport()->renderer().scalpSurface()->material;
     for (int index : {-1, 2}) {
-        window.overlay->lookCard()->setSurfaces({});
-        emit window.lookPanel->surfaceChanged(index, surfaceMaterialPreset("metal"));
-        EXPECT_EQ(window.viewport->renderer().scalpSurface()->material, scalp) << index;
+        window.overlay()->lookCard()->setSurfaces({});
+        emit window.lookPanel()->surfaceChanged(index, surfaceMaterialPreset("metal"));
+        EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material, scalp) << index;
         EXPECT_EQ(window.surfaces[0]->material.name, "clay") << index;
-        ASSERT_EQ(window.overlay->lookCard()->surfaces().size(), 2u) << index;
-        EXPECT_EQ(window.overlay->lookCard()->surfaces()[1].label, "rock");
+        ASSERT_EQ(window.overlay()->lookCard()->surfaces().size(), 2u) << index;
+        EXPECT_EQ(window.overlay()->lookCard()->surfaces()[1].label, "rock");
     }
-    emit window.lookPanel->surfaceChanged(1, surfaceMaterialPreset("metal"));
+    emit window.lookPanel()->surfaceChanged(1, surfaceMaterialPreset("metal"));
     EXPECT_EQ(window.surfaces[0]->material.name, "metal");
 }
 
@@ -227,19 +227,19 @@ TEST(MainWindowPanels, APropsMeshReachesTheGraphItselfAndAnEyeOfThatNameDoesNot)
 TEST(MainWindowPanels, ClearingTheNodeListsSelectionEmptiesItsParameters) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_GT(window.nodeList->count(), 0);
-    window.nodeList->setCurrentRow(0);
-    EXPECT_EQ(window.nodeListParams->node(),
-              window.nodeList->item(0)->data(Qt::UserRole).toString().toStdString());
-    EXPECT_FALSE(window.nodeListParams->node().empty());
-    window.nodeList->setCurrentItem(nullptr);
-    EXPECT_EQ(window.nodeListParams->node(), "");
+    ASSERT_GT(window.nodeList()->count(), 0);
+    window.nodeList()->setCurrentRow(0);
+    EXPECT_EQ(window.nodeListParams()->node(),
+              window.nodeList()->item(0)->data(Qt::UserRole).toString().toStdString());
+    EXPECT_FALSE(window.nodeListParams()->node().empty());
+    window.nodeList()->setCurrentItem(nullptr);
+    EXPECT_EQ(window.nodeListParams()->node(), "");
 }
 
 TEST(MainWindowPanels, AGroupsTickAndNameEditedInTheGuidesPanelComeBackInItsTree) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    auto* tree = window.guidesPanel->findChild<QTreeWidget*>(QStringLiteral("groupTree"));
+    auto* tree = window.guidesPanel()->findChild<QTreeWidget*>(QStringLiteral("groupTree"));
     ASSERT_NE(tree, nullptr);
     auto mainRow = [&](const QString& name) {
         const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly);

@@ -109,7 +109,7 @@ TEST_F(MainWindowProps, ALoadedPropIsCountedAndFramed) {
     EXPECT_EQ(window.surfaces.back()->mesh->triangles().size(),
               size_t(windowtest::sphereObjTriangles(8, 16)));
     // Nothing else in the scene: the camera looks at the head's middle.
-    EXPECT_NEAR(window.viewport->camera().target.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(window.viewport()->camera().target.y, 1.0f, 1e-4f);
     EXPECT_TRUE(window.surfaces.back()->occlusion.empty()) << "no rays";
 }
 

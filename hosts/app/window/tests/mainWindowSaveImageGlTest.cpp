@@ -25,12 +25,12 @@ namespace {
 void showAtViewSize(MainWindow& window, QSize view) {
     window.setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
-    window.viewport->setFixedSize(view);
+    window.viewport()->setFixedSize(view);
     window.resize(view + QSize(600, 300));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(50);
-    ASSERT_EQ(window.viewport->size(), view);
+    ASSERT_EQ(window.viewport()->size(), view);
 }
 
 TEST(MainWindowSaveImageGl, AHiddenViewSavesTheFallbackSizeAndAnUnwritableSuffixLeavesNoFile) {
@@ -67,7 +67,7 @@ TEST(MainWindowSaveImageGl, TheLookModeAccumulatesThirtyTwoFramesTheOthersOne) {
         const QString path = QDir(folder.path()).filePath(QStringLiteral("%1.jpg").arg(c.mode));
         ASSERT_TRUE(window.saveImage(path)) << window.lastMessage.toStdString();
         EXPECT_EQ(window.lastOffscreenFrames, c.frames) << c.mode;
-        const qreal ratio = window.viewport->devicePixelRatioF();
+        const qreal ratio = window.viewport()->devicePixelRatioF();
         EXPECT_EQ(QImage(path).size(), QSize(qRound(160 * ratio), qRound(120 * ratio))) << c.mode;
     }
 }
@@ -77,7 +77,7 @@ TEST(MainWindowSaveImageFromEnvironment, ADevicePixelRatioOfOneAndAHalfSavesDevi
     const QTemporaryDir folder;
     MainWindow window;
     showAtViewSize(window, QSize(800, 600));
-    ASSERT_DOUBLE_EQ(window.viewport->devicePixelRatioF(), 1.5);
+    ASSERT_DOUBLE_EQ(window.viewport()->devicePixelRatioF(), 1.5);
     const QString path = QDir(folder.path()).filePath("out.png");
     ASSERT_TRUE(window.saveImage(path)) << window.lastMessage.toStdString();
     EXPECT_EQ(window.lastMessage, QStringLiteral("Saved the image out.png (1200x900)"));

@@ -23,16 +23,16 @@ namespace {
 TEST(MainWindowShownGl, TheFixtureGroomFillsTheViewportUnderTheOverlay) {
     MainWindow window;
     // The plain path: the look-dev renderer is the look-dev suites' to picture.
-    window.viewport->renderer().setLookdev(false);
-    QSignalSpy frames(window.viewport, &Viewport::frameDrawn);
+    window.viewport()->renderer().setLookdev(false);
+    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setDocument(windowtest::fixtureGroom());
-    window.viewport->update();
+    window.viewport()->update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 2; }, 20000)) << "no frame drawn";
     QApplication::processEvents();
 
-    const QImage frame = window.viewport->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QImage frame = window.viewport()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     const QImage composed = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
@@ -40,7 +40,7 @@ TEST(MainWindowShownGl, TheFixtureGroomFillsTheViewportUnderTheOverlay) {
     EXPECT_TRUE(composed.save(folder.filePath("window_fixture_groom.png")));
     ASSERT_FALSE(frame.isNull());
     // The framed groom covers a good share of the view, not a blank background.
-    EXPECT_GT(windowtest::pixelsOtherThan(frame, window.viewport->renderer().background),
+    EXPECT_GT(windowtest::pixelsOtherThan(frame, window.viewport()->renderer().background),
               frame.width() * frame.height() / 20);
     EXPECT_EQ(composed.size(), window.size() * composed.devicePixelRatio());
 }
@@ -58,10 +58,10 @@ TEST(MainWindowShownGl, NoDocumentDetachesEveryPanelAndHidesAShownGraph) {
     EXPECT_EQ(window.document, nullptr);
     EXPECT_FALSE(window.graphVisible());
     EXPECT_EQ(window.windowTitle(), "Velloran");
-    EXPECT_FALSE(window.guidesPanel->isEnabled());
-    EXPECT_FALSE(window.mapsPanel->isEnabled());
+    EXPECT_FALSE(window.guidesPanel()->isEnabled());
+    EXPECT_FALSE(window.mapsPanel()->isEnabled());
     EXPECT_EQ(window.brushSession.document, nullptr);
-    EXPECT_EQ(window.nodeList->count(), 0);
+    EXPECT_EQ(window.nodeList()->count(), 0);
 }
 
 TEST(MainWindowShownGl, AClosingWindowCancelsTheCommandAndClosesWhenItEnds) {
@@ -93,8 +93,8 @@ TEST(MainWindowShownGl, WithAnOffscreenRendererEveryEditEvaluatesNow) {
     ASSERT_NE(window.offscreen, nullptr);
     ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
     window.graphChanged();
-    EXPECT_EQ(window.commitRunner.jobsStarted(), 0u);
-    EXPECT_EQ(window.commitRunner.currentJob(), nullptr);
+    EXPECT_EQ(window.commitRunner().jobsStarted(), 0u);
+    EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
 }
 
 } // namespace

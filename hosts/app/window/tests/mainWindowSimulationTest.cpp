@@ -29,7 +29,7 @@ constexpr int longRange = 20000;
 
 class MainWindowSimulation : public ::testing::Test {
 protected:
-    Timeline* timeline() { return window.overlay->timeline(); }
+    Timeline* timeline() { return window.overlay()->timeline(); }
     QWidget* timelineButton(const char* name) { return timeline()->findChild<QWidget*>(name); }
     // The last frame the timeline marks as simulated; 0 without marks.
     double lastMarked() {
@@ -190,7 +190,7 @@ TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithThe
 TEST_F(MainWindowSimulation, EscapeOrTheTimelinesCancelStopsAtAFrameAndKeepsTheFramesMade) {
     openSimulation();
     window.setBackgroundWork(true);
-    window.overlay->setTimelineVisible(true);
+    window.overlay()->setTimelineVisible(true);
     timeline()->setRange(1, longRange);
     QWidget* simulate = timelineButton("simulate");
     struct Case {

@@ -77,7 +77,7 @@ TEST(MainWindowBrushSetting, EachTextSetsItsFieldOrIsRefusedLeavingTheBrush) {
 TEST(MainWindowBrushSetting, ASettingRefreshesTheBrushPanel) {
     MainWindow window;
     ASSERT_TRUE(window.setBrushSetting(QStringLiteral("level=4")));
-    const QList<QSpinBox*> spins = window.brushPanel->findChildren<QSpinBox*>();
+    const QList<QSpinBox*> spins = window.brushPanel()->findChildren<QSpinBox*>();
     const bool shown = std::any_of(spins.begin(), spins.end(),
                                    [](const QSpinBox* spin) { return spin->value() == 4; });
     EXPECT_TRUE(shown) << "the panel's level shows the new level";
@@ -107,13 +107,15 @@ protected:
 
 TEST_F(MainWindowStroke, AStrokeIsOneUndoStepAndGivesTheViewBack) {
     const int viewWidth = window.brushSession.viewWidth;
-    window.lastDabMs = -1.0;
+    RefreshReadings unmeasured = window.refreshReadings();
+    unmeasured.lastDabMs = -1.0;
+    window.setRefreshReadings(unmeasured);
     ASSERT_TRUE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, false))
         << window.lastMessage.toStdString();
     EXPECT_EQ(window.document->undoSteps().size(), 1u);
     EXPECT_TRUE(window.lastMessage.startsWith(u"Stroke (comb): 4 dabs, "))
         << window.lastMessage.toStdString();
-    EXPECT_GE(window.lastDabMs, 0.0) << "the mean of the measured dabs";
+    EXPECT_GE(window.refreshReadings().lastDabMs, 0.0) << "the mean of the measured dabs";
     EXPECT_EQ(window.brushSession.viewWidth, viewWidth) << "the viewport's size comes back";
     EXPECT_NE(window.brushSession.viewWidth, 800);
 }
@@ -134,7 +136,7 @@ TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
             // What the tool queued before it failed.
             window.brushSession.host->messages = {"comb: 3 guides frozen", "comb: mirror off"};
             window.brushSession.error = "comb: the dab failed";
-            refreshesAtTheError = window.displayRefreshes;
+            refreshesAtTheError = window.refreshReadings().displayRefreshes;
         }
     };
     testing::internal::CaptureStderr();
@@ -147,7 +149,8 @@ TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
         << reported;
     EXPECT_TRUE(window.brushSession.takeMessages().empty()) << "each message reported once";
     EXPECT_EQ(reported.find("Stroke (comb)"), std::string::npos) << reported;
-    EXPECT_GT(window.displayRefreshes, refreshesAtTheError) << "guidesChanged shows the groom";
+    EXPECT_GT(window.refreshReadings().displayRefreshes, refreshesAtTheError)
+        << "guidesChanged shows the groom";
     EXPECT_EQ(window.document->undoSteps().size(), 0u);
 }
 

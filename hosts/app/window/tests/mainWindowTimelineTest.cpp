@@ -23,7 +23,7 @@ struct SteppedTimeline {
     int frames = 0;
     double seconds = 0.0;
 
-    explicit SteppedTimeline(MainWindow& window) : timeline(window.overlay->timeline()) {
+    explicit SteppedTimeline(MainWindow& window) : timeline(window.overlay()->timeline()) {
         timeline->setRange(1, 400);
         timeline->setFramesPerSecond(24);
         timeline->setFrame(1);
@@ -43,30 +43,33 @@ TEST(MainWindowTimeline, APlaybackReportsItsShownAndDroppedFrames) {
     SteppedTimeline clock(window);
     for (double frame = 2; frame <= 11; ++frame)
         emit clock.timeline->frameChanged(frame);
-    ASSERT_EQ(window.framesShown, 10u);
+    ASSERT_EQ(window.refreshReadings().framesShown, 10u);
     clock.timeline->setPlaying(true);
-    EXPECT_EQ(window.framesShown, 0u) << "scrubbing before playback is not counted";
+    EXPECT_EQ(window.refreshReadings().framesShown, 0u)
+        << "scrubbing before playback is not counted";
     for (int i = 0; i < 45; ++i)
         clock.step(i % 15 == 0 ? 2 : 1);
     ASSERT_EQ(clock.timeline->droppedFrames(), 3u);
     clock.timeline->setPlaying(false);
     EXPECT_EQ(window.lastMessage, "Played 45 frames, 3 dropped");
-    EXPECT_EQ(window.framesShown, 0u);
+    EXPECT_EQ(window.refreshReadings().framesShown, 0u);
 }
 
 TEST(MainWindowTimeline, StoppingWithoutAGroomReportsNothing) {
     MainWindow window;
     SteppedTimeline clock(window);
     clock.timeline->setPlaying(true);
-    window.framesShown = 7;
+    RefreshReadings played = window.refreshReadings();
+    played.framesShown = 7;
+    window.setRefreshReadings(played);
     clock.timeline->setPlaying(false);
     EXPECT_TRUE(window.lastMessage.isEmpty()) << window.lastMessage.toStdString();
-    EXPECT_EQ(window.framesShown, 0u);
+    EXPECT_EQ(window.refreshReadings().framesShown, 0u);
 }
 
 TEST(MainWindowTimeline, FollowScalpOnAndOffLeavesTheGroomModified) {
     MainWindow window;
-    Timeline* timeline = window.overlay->timeline();
+    Timeline* timeline = window.overlay()->timeline();
     emit timeline->followScalpChanged(true);
     EXPECT_TRUE(window.lastMessage.isEmpty()) << "nothing without a groom";
 
@@ -82,12 +85,12 @@ TEST(MainWindowTimeline, FollowScalpOnAndOffLeavesTheGroomModified) {
 TEST(MainWindowTimeline, ALiveCardsDragRefreshesEachStepAndTheReleaseOnce) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    CardsPanel* cards = window.overlay->cardsPanel();
+    CardsPanel* cards = window.overlay()->cardsPanel();
     for (int i = 0; i < 3; ++i) {
-        window.lastRequest.reset();
+        window.forgetLastRequest();
         window.menuActions().undoAction->setText("untouched");
         emit cards->edited(true);
-        EXPECT_TRUE(window.lastRequest.has_value()) << i;
+        EXPECT_TRUE(window.lastRequest().has_value()) << i;
         EXPECT_EQ(window.menuActions().undoAction->text(), "untouched") << i;
     }
     emit cards->edited(false);
@@ -96,7 +99,7 @@ TEST(MainWindowTimeline, ALiveCardsDragRefreshesEachStepAndTheReleaseOnce) {
 
 TEST(MainWindowTimeline, AnAddedCardsNodeShowsTheCardsAndARefusalSaysWhy) {
     MainWindow window;
-    CardsPanel* cards = window.overlay->cardsPanel();
+    CardsPanel* cards = window.overlay()->cardsPanel();
     emit cards->addNodeRequested();
     EXPECT_TRUE(window.lastMessage.isEmpty()) << "nothing without a groom";
 
@@ -117,9 +120,9 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
         ++savesAsked;
         return QString();
     };
-    Timeline* timeline = window.overlay->timeline();
-    CardsPanel* cards = window.overlay->cardsPanel();
-    ExportPanel* exportPanel = window.overlay->exportPanel();
+    Timeline* timeline = window.overlay()->timeline();
+    CardsPanel* cards = window.overlay()->cardsPanel();
+    ExportPanel* exportPanel = window.overlay()->exportPanel();
     auto* exportButton = exportPanel->findChild<RoundButton*>("export");
     ASSERT_NE(exportButton, nullptr);
     // While busy the long commands answer with their own action.
@@ -140,7 +143,8 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
         {"frame",
          [&] {
              emit timeline->frameChanged(5);
-             return window.document->currentFrame() == 5.0 && window.framesShown == 1;
+             return window.document->currentFrame() == 5.0 &&
+                    window.refreshReadings().framesShown == 1;
          }},
         {"range",
          [&] {
@@ -166,9 +170,9 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
          }},
         {"cards view",
          [&] {
-             window.lastRequest.reset();
+             window.forgetLastRequest();
              emit cards->viewChanged();
-             return window.lastRequest.has_value();
+             return window.lastRequest().has_value();
          }},
         {"bake cards",
          [&] {

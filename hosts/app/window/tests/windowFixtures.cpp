@@ -173,7 +173,7 @@ int pixelsOtherThan(const QImage& image, const QColor& colour) {
 }
 
 void waitForCommitLanding(MainWindow& window, uint64_t before) {
-    while (window.commitsLanded == before)
+    while (window.refreshReadings().commitsLanded == before)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 

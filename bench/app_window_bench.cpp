@@ -194,7 +194,7 @@ void BM_RefreshOutsideEvaluation(benchmark::State& state) {
     double evaluate = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        window->document->setParam("scatter", "seed", ++seed, true);
+        window->document()->setParam("scatter", "seed", ++seed, true);
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
@@ -213,7 +213,7 @@ BENCHMARK(BM_RefreshOutsideEvaluation)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_CommitLanding(benchmark::State& state) {
     const std::unique_ptr<MainWindow> window = benchWindow();
     window->setAsyncCommits(true);
-    GroomSession& session = window->document->session();
+    GroomSession& session = window->document()->session();
     std::vector<double> poll;
     std::vector<double> limit;
     double level = 0.0;
@@ -222,7 +222,7 @@ void BM_CommitLanding(benchmark::State& state) {
         level = level == 0.0 ? 0.5 : 0.0;
         QElapsedTimer clock;
         clock.start();
-        window->document->setParam("color", "melanin", level, true);
+        window->document()->setParam("color", "melanin", level, true);
         window->graphChanged();
         const uint64_t landed = window->refreshReadings().commitsLanded;
         if (window->commitRunner().currentJob())
@@ -233,7 +233,7 @@ void BM_CommitLanding(benchmark::State& state) {
         // The limit: the same edit's job, its thread posting the landing when done.
         level = level == 0.0 ? 0.5 : 0.0;
         clock.restart();
-        window->document->setParam("color", "melanin", level, true);
+        window->document()->setParam("color", "melanin", level, true);
         EvaluationRequest request = *window->lastRequest();
         std::shared_ptr<DetachedEvaluation> job = session.detachEvaluation(request);
         std::atomic<bool> adopted{false};
@@ -275,12 +275,12 @@ void BM_ExportThroughWindow(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         if (!window.exportTo("alembic", path, options)) {
-            state.SkipWithError(window.lastMessage.toStdString().c_str());
+            state.SkipWithError(window.lastMessage().toStdString().c_str());
             break;
         }
         throughWindow.push_back(millisecondsOf(clock));
         clock.restart();
-        window.document->exportAlembic(direct, options, {});
+        window.document()->exportAlembic(direct, options, {});
         document.push_back(millisecondsOf(clock));
         state.SetIterationTime(throughWindow.back() / 1000.0);
     }
@@ -756,12 +756,12 @@ void BM_OffscreenFrameKeptView(benchmark::State& state) {
     OffscreenTarget target(size, nullptr, 1);
     GroomRenderer bare;
     bare.setLookdev(false);
-    GroomDocument& document = *window->document;
+    GroomDocument& document = *window->document();
     const EvaluationResult& result = document.session().lastResult();
     bare.setScalp(result.scalp);
     bare.setHair(result.strands, result.strandsRevision, {});
     document.displayBuilder().invalidateAll();
-    bare.setDisplayFrame(document.updateDisplay(window->display));
+    bare.setDisplayFrame(document.updateDisplay(window->display()));
     window->refreshDisplay();
     const OrbitCamera camera = window->viewport()->camera();
     window->renderOffscreenFrame(false);
@@ -803,13 +803,15 @@ void BM_RefreshDisplayColorMode(benchmark::State& state) {
     window->setPointBudget(1000000);
     window->setLookdev(false);
     window->setDocument(benchGroom(1000, 1000));
-    GroomDocument& document = *window->document;
+    GroomDocument& document = *window->document();
     std::vector<double> throughWindow;
     std::vector<double> alone;
     int mode = 3;
     for (auto _ : state) {
         mode = mode == 3 ? 4 : 3;
-        window->display.colorMode = mode;
+        DisplaySettings shown = window->display();
+        shown.colorMode = mode;
+        window->setDisplaySettings(shown);
         QElapsedTimer clock;
         clock.start();
         window->refreshDisplay();
@@ -817,12 +819,12 @@ void BM_RefreshDisplayColorMode(benchmark::State& state) {
         state.SetIterationTime(throughWindow.back() / 1e3);
 
         mode = mode == 3 ? 4 : 3;
-        DisplaySettings display = window->display;
+        DisplaySettings display = window->display();
         display.colorMode = mode;
         clock.restart();
         benchmark::DoNotOptimize(document.updateDisplay(display));
         alone.push_back(millisecondsOf(clock));
-        window->display.colorMode = mode;
+        window->setDisplaySettings(display);
     }
     state.counters["window_ms"] = median(throughWindow);
     state.counters["display_ms"] = median(alone);
@@ -860,7 +862,7 @@ void BM_DragBenchmarkStep(benchmark::State& state) {
         state.SkipWithError("no offscreen device");
         return;
     }
-    GroomDocument& document = *window->document;
+    GroomDocument& document = *window->document();
     std::vector<double> drag;
     std::vector<double> direct;
     double from = 0.1;
@@ -921,7 +923,7 @@ void BM_ScriptedDab(benchmark::State& state) {
     const int dabs = int(points.size()) - 1;
     std::vector<double> stroke;
     std::vector<double> direct;
-    BrushSession& brush = window->brushSession;
+    BrushSession& brush = window->brushSession();
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -1033,9 +1035,9 @@ constexpr int offThreadBenchDabs = 20;
 // and vsFloor <= 1.2).
 void BM_OffThreadDab(benchmark::State& state) {
     const std::unique_ptr<MainWindow> window = millionStrandWindow();
-    GroomDocument& document = *window->document;
+    GroomDocument& document = *window->document();
     GroomSession& session = document.session();
-    BrushSession& brush = window->brushSession;
+    BrushSession& brush = window->brushSession();
     Viewport& viewport = *window->viewport();
     window->setBrushSetting("mode=comb");
     window->setBrushSetting("maskbyscalp=off");
@@ -1131,19 +1133,19 @@ void BM_AddProps(benchmark::State& state) {
             QElapsedTimer clock;
             clock.start();
             if (!window.addProp(paths[size_t(k)], "", rays)) {
-                state.SkipWithError(window.lastMessage.toStdString().c_str());
+                state.SkipWithError(window.lastMessage().toStdString().c_str());
                 return;
             }
             addMs[size_t(k)] = millisecondsOf(clock);
             std::vector<std::shared_ptr<const ScalpMesh>> occluders;
-            for (const std::shared_ptr<Surface>& surface : window.surfaces)
+            for (const std::shared_ptr<Surface>& surface : window.surfaces())
                 occluders.push_back(surface->mesh);
             const SceneBounds bounds = window.sceneBounds();
             const Vec3f extent = bounds.max - bounds.min;
             const float distance =
                 0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
             clock.restart();
-            for (const std::shared_ptr<Surface>& surface : window.surfaces)
+            for (const std::shared_ptr<Surface>& surface : window.surfaces())
                 benchmark::DoNotOptimize(
                     vertexOcclusion(*surface->mesh, occluders, rays, distance));
             passMs[size_t(k)] = millisecondsOf(clock);
@@ -1181,7 +1183,7 @@ void BM_SaveImage(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         if (!window->saveImage(path)) {
-            state.SkipWithError(window->lastMessage.toStdString().c_str());
+            state.SkipWithError(window->lastMessage().toStdString().c_str());
             return;
         }
         save.push_back(millisecondsOf(clock));

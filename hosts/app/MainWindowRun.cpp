@@ -14,9 +14,9 @@ MainWindowRun::~MainWindowRun() = default;
 QWidget* MainWindowRun::widget() { return window.get(); }
 
 std::optional<double> MainWindowRun::currentFrame() const {
-    if (!window->document)
+    if (!window->document())
         return std::nullopt;
-    return window->document->currentFrame();
+    return window->document()->currentFrame();
 }
 
 void MainWindowRun::setGpuPreview(bool on) { window->setGpuPreview(on); }

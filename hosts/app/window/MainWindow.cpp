@@ -90,7 +90,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     groomLoad_ = std::make_unique<GroomLoad>(this);
     backgroundCommand_ = std::make_unique<BackgroundCommand>(this);
     occlusionQueue_ = std::make_unique<OcclusionQueue>(this, [this] { occlusionLanded(); });
-    display.visibleHairColors = true;
+    display_.visibleHairColors = true;
     setWindowTitle(QStringLiteral("Velloran"));
     resize(1440, 900);
     theme::loadFonts();
@@ -101,12 +101,12 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     setCentralWidget(overlay_);
     graphView_ = overlay_->graphView();
 
-    viewport_->setBrushSession(&brushSession);
+    viewport_->setBrushSession(&brushSession_);
     graphView_->setViewport(viewport_);
-    gpuPreview.setEnabled(gpuPreviewEnabled(true));
+    gpuPreview_.setEnabled(gpuPreviewEnabled(true));
     // The environment's word, when it says one, whatever the fallback.
     gpuPreviewChosen_ = gpuPreviewEnabled(true) == gpuPreviewEnabled(false);
-    viewport_->renderer().setGpuPreview(&gpuPreview);
+    viewport_->renderer().setGpuPreview(&gpuPreview_);
 
     // Before the panels: their look synchronisation schedules the statistics.
     statsTimer_ = new QTimer(this);
@@ -128,7 +128,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (!gpuPreview.hasPendingRun())
+                    if (!gpuPreview_.hasPendingRun())
                         landCommit(true);
                 },
                 Qt::QueuedConnection);
@@ -152,7 +152,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     commitPoll_->setInterval(4);
     commitPoll_->setTimerType(Qt::PreciseTimer);
     connect(commitPoll_, &QTimer::timeout, this, [this] {
-        if (holdsFinishedJob(commitRunner_) && !gpuPreview.hasPendingRun())
+        if (holdsFinishedJob(commitRunner_) && !gpuPreview_.hasPendingRun())
             landCommit(true);
     });
 
@@ -219,7 +219,7 @@ void MainWindow::connectViewport() {
             note(tr("Brush: drag to stroke, Ctrl the opposite, Shift smooths, Shift+click a guide "
                     "solos it (off a guide: unfreeze all); B+drag (or middle-drag) sets the "
                     "radius, M+drag the strength; Alt+Shift+X symmetry; Alt orbits; Esc leaves"));
-            if (document)
+            if (document_)
                 refresh(false);
         } else if (mode == Viewport::ToolMode::Select) {
             note(tr("Select: click or box guides (the rest freeze; nothing picked unfreezes all); "
@@ -270,66 +270,66 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
     landCommit(false);
 
     lastRequest_.reset();
-    viewNode.clear();
+    viewNode_.clear();
     graphView_->setViewNode({});
     const bool wasVisible = isVisible();
 
     nodeListParams_->setDocument(nullptr);
     nodeParams_->setDocument(nullptr);
     graphView_->setDocument(nullptr);
-    brushSession.setDocument(nullptr);
+    brushSession_.setDocument(nullptr);
     guidesPanel_->setDocument(nullptr);
     correctivesPanel_->setDocument(nullptr);
-    gpuPreview.setDocument(nullptr);
+    gpuPreview_.setDocument(nullptr);
     mapsPanel_->setDocument(nullptr);
     overlay_->timeline()->setPlaying(false);
     overlay_->cardsPanel()->setDocument(nullptr);
 
-    document = std::move(next);
+    document_ = std::move(next);
 
-    framedOnce = false;
+    framedOnce_ = false;
     readings_.lastDabRefreshMs = 0.0;
-    reportedNotice = {};
+    reportedNotice_ = {};
     // The new groom's hidden groups come with its first refresh; the colours stay.
-    display.hiddenGroups.clear();
-    cardsSurface.reset();
-    cardsBakeKey.clear();
+    display_.hiddenGroups.clear();
+    shownCards_.surface.reset();
+    shownCards_.bakeKey.clear();
     applyScene();
     viewport_->renderer().clear();
-    if (offscreen)
-        offscreen->renderer->clear();
+    if (offscreen_)
+        offscreen_->renderer->clear();
 
     const std::shared_ptr<const ScalpMesh> scalp =
-        document ? document->session().scalp() : std::shared_ptr<const ScalpMesh>();
+        document_ ? document_->session().scalp() : std::shared_ptr<const ScalpMesh>();
     viewport_->setScalp(scalp);
-    if (offscreen)
-        offscreen->renderer->setScalp(scalp);
+    if (offscreen_)
+        offscreen_->renderer->setScalp(scalp);
 
-    gpuPreview.setDocument(document.get());
-    if (document) {
+    gpuPreview_.setDocument(document_.get());
+    if (document_) {
         installDocumentHooks();
-        document->setUndoMemoryLimit(storedUndoMemoryLimit());
+        document_->setUndoMemoryLimit(storedUndoMemoryLimit());
     }
 
-    nodeListParams_->setDocument(document.get());
-    nodeParams_->setDocument(document.get());
-    brushSession.setDocument(document.get());
-    guidesPanel_->setDocument(document.get());
-    correctivesPanel_->setDocument(document.get());
-    mapsPanel_->setDocument(document.get());
+    nodeListParams_->setDocument(document_.get());
+    nodeParams_->setDocument(document_.get());
+    brushSession_.setDocument(document_.get());
+    guidesPanel_->setDocument(document_.get());
+    correctivesPanel_->setDocument(document_.get());
+    mapsPanel_->setDocument(document_.get());
     if (transferWindow_)
         transferWindow_->refresh();
     if (referenceWindow_)
         referenceWindow_->refreshMesh();
     CardsPanel* cards = overlay_->cardsPanel();
-    cards->setDocument(document.get());
-    cards->setShowCards(overlay_->mode() == OverlayHost::Mode::Cards && document &&
-                        !document->cardsNodes().empty());
+    cards->setDocument(document_.get());
+    cards->setShowCards(overlay_->mode() == OverlayHost::Mode::Cards && document_ &&
+                        !document_->cardsNodes().empty());
 
     refreshNodeList();
     refreshSelection();
     refreshTimeline();
-    if (evaluated && document)
+    if (evaluated && document_)
         showLoaded(*evaluated);
     else
         refresh(false);
@@ -337,25 +337,25 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
     refreshUndoRedo();
     refreshTitle();
     refreshHairColor();
-    overlay_->setNodeCount(document ? int(document->nodes().size()) : 0);
+    overlay_->setNodeCount(document_ ? int(document_->nodes().size()) : 0);
 
     if (wasVisible)
-        setGraphVisible(document != nullptr);
+        setGraphVisible(document_ != nullptr);
 }
 
 void MainWindow::installDocumentHooks() {
-    document->previewHook = [this](const std::string& node, const std::string& param,
-                                   const nlohmann::json& value) {
+    document_->previewHook = [this](const std::string& node, const std::string& param,
+                                    const nlohmann::json& value) {
         gpu::DragValue dragged;
         if (!readVec3(value, dragged))
             return false;
         std::string reason;
-        if (!gpuPreview.plan(node, param, dragged, reason))
+        if (!gpuPreview_.plan(node, param, dragged, reason))
             return false;
         viewport_->update();
         return true;
     };
-    document->commitHook = [this] { gpuPreview.releaseBuffers(); };
+    document_->commitHook = [this] { gpuPreview_.releaseBuffers(); };
 }
 
 void MainWindow::setAsyncCommits(bool on) {
@@ -377,6 +377,6 @@ void MainWindow::setViewportPaused(bool on) {
     viewport_->setInteracting(on);
 }
 
-bool MainWindow::strokeLive() const { return brushSession.tool.active; }
+bool MainWindow::strokeLive() const { return brushSession_.tool.active; }
 
 } // namespace velloran::app

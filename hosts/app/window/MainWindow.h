@@ -6,6 +6,7 @@
 #include "app/window/FileAsk.h"
 #include "app/window/LongCommandGuard.h"
 #include "app/window/RefreshReadings.h"
+#include "app/window/ShownCards.h"
 #include "app/window/StatsThrottle.h"
 #include "app/window/WindowActions.h"
 #include "app/window/helpAddresses.h"
@@ -24,7 +25,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,8 +85,9 @@ struct SurfaceMaterial;
 // over it, the node graph editor and the side panels, the open groom with its preview and
 // commit hooks, and two background runners (commits, stroke dabs) whose finished jobs the
 // window lands on its own thread. Every edit ends in graphChanged or guidesChanged, which
-// refresh. The members below are read directly by the window's other shares and the command
-// line; they change only through the window's commands. User-interface thread only.
+// refresh. Its state is private: the window's shares change it, other files read it through the
+// accessors, and tests set up a case only through the setters marked for them. User-interface
+// thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -97,6 +98,8 @@ public:
         const GroomSession* session = nullptr;
         uint64_t serial = 0;
     };
+    using GroomColorRefusal =
+        std::function<std::string(const std::string& param, const nlohmann::json& value)>;
 
     MainWindow();
     // Joins both runners before the document goes; the widgets go last.
@@ -110,6 +113,8 @@ public:
     // from every view, installs the hooks in the new one and refreshes.
     // `evaluated`: the new document's first evaluation, shown instead of evaluating again.
     void setDocument(std::unique_ptr<GroomDocument> next, const LoadedGroom* evaluated = nullptr);
+    // The groom shown; null without one.
+    GroomDocument* document() const { return document_.get(); }
     // Switching off first lands the runner's job with a refresh.
     void setAsyncCommits(bool on);
     void setAsyncDabs(bool on);
@@ -134,6 +139,8 @@ public:
 
     // Frames the groom and the props; nothing with neither.
     void frameAll();
+    // The view was framed on the shown groom's first result; a new groom is framed again.
+    bool framedOnce() const { return framedOnce_; }
     // The sliders are set (snapped, the range widened) without evaluating: the next request
     // reads them.
     void setDensity(double density);
@@ -220,6 +227,15 @@ public:
     void refreshDisplay();
     void refreshOverlay();
     void refreshStats();
+    // The last text noted or reported, and the status line's statistics.
+    const QString& lastMessage() const { return lastMessage_; }
+    const QString& statusText() const { return statusText_; }
+    // Tests: a text to tell whether the next command reports.
+    void setLastMessage(const QString& text) { lastMessage_ = text; }
+    // The scale notice last reported.
+    const ReportedNotice& reportedNotice() const { return reportedNotice_; }
+    // Tests: what a session gone from the same address would have left.
+    void setReportedNotice(const ReportedNotice& notice) { reportedNotice_ = notice; }
     void scheduleStats();
     void applyScene();
     bool graphVisible() const;
@@ -256,6 +272,13 @@ public:
     void noteRasteriser(bool software);
     // Shows "Checking for updates..." at once and the answer's page when it arrives.
     void checkForUpdates();
+    // What the help menu and the about page offer; an empty address hides its entry (at the
+    // menu's next opening).
+    const HelpAddresses& helpAddresses() const { return helpAddresses_; }
+    // Tests: the addresses to offer, and the local documentation folders openDocs tries in
+    // order.
+    void setHelpAddresses(const HelpAddresses& addresses) { helpAddresses_ = addresses; }
+    void setDocsFolders(const QStringList& folders) { docsFolders_ = folders; }
     // The menu and the entries the window keeps in step; made by the constructor.
     const WindowActions& menuActions() const { return actions_; }
     // Runs while the turntable is on.
@@ -264,14 +287,6 @@ public:
     UpdateChecker* updateChecker() const { return updateChecker_; }
     // The help panel's rich text, shared by the shortcuts, about and update pages.
     QLabel* helpLabel() const { return helpLabel_; }
-
-    // The local documentation folders openDocs tries in order; tests replace them.
-    QStringList docsFolders;
-    // What the help menu and the about page offer; an empty address hides its entry (at the
-    // menu's next opening). Tests replace them.
-    HelpAddresses helpAddresses = builtInHelpAddresses();
-    // The notices file the about page links.
-    QString noticesFile;
 
     // --- Export, card bake and simulation ---
 
@@ -354,9 +369,11 @@ public:
     // Replaces `pairs` with the file's; false, reporting why, leaving them otherwise.
     bool readMarkers(const QString& path, std::vector<MarkerPair>& pairs);
 
-    // How the window asks for files (also the Export panel's and the transfer window's); tests
-    // replace it.
-    FileAsk fileAsk = FileAsk::dialogs(this);
+    // How the window asks for files (also the Export panel's and the transfer window's).
+    const FileAsk& fileAsk() const { return fileAsk_; }
+    // Tests: how it asks for a file to open, and for one to save.
+    void setAskToOpen(decltype(FileAsk::pathToOpen) ask) { fileAsk_.pathToOpen = std::move(ask); }
+    void setAskToSave(decltype(FileAsk::pathToSave) ask) { fileAsk_.pathToSave = std::move(ask); }
 
     // --- Presets, graph text and graph hooks ---
 
@@ -415,7 +432,11 @@ public:
     // Refills the presets menu and opens it just above the overlay's Presets button.
     void popupPresetsMenu();
     // Menus grabbed by showMenu with their top-left corners in the overlay's coordinates.
-    std::vector<std::pair<QPixmap, QPoint>> menuSnapshots;
+    const std::vector<std::pair<QPixmap, QPoint>>& menuSnapshots() const { return menuSnapshots_; }
+    // Tests: menus to paint over the window picture.
+    void setMenuSnapshots(std::vector<std::pair<QPixmap, QPoint>> snapshots) {
+        menuSnapshots_ = std::move(snapshots);
+    }
 
     // --- Props, eyes, surface settings and saving the view as an image ---
 
@@ -439,8 +460,8 @@ public:
     // The view rendered offscreen at the viewport's device-pixel size (1280 x 720 when empty),
     // 32 frames in the Look mode, written in the format of the suffix. False, reporting why.
     bool saveImage(const QString& path);
-    // The frame count of the last renderOffscreen, for tests.
-    int lastOffscreenFrames = 0;
+    // The frame count of the last renderOffscreen.
+    int lastOffscreenFrames() const { return lastOffscreenFrames_; }
     // --- View refresh, scripted settings, side panels, Display page and offscreen frames ---
 
     // The look panel's material with the groom's own look over it, and its lighting, to the
@@ -477,6 +498,7 @@ public:
     // Each goes through its Display page switch, whose handler calls it again. A GPU preview
     // set here counts as chosen.
     void setLookdev(bool on);
+    bool lookdevOn() const { return lookdevOn_; }
     void setGpuPreview(bool on);
     void setScalpShown(bool on);
     // False, reporting "No surface preset '<name>'", for an unknown preset.
@@ -490,6 +512,7 @@ public:
     void setTurntable(bool on);
     // Off remembers the symmetry in `lastSymmetry`; on brings it back.
     void toggleSymmetry();
+    const std::string& lastSymmetry() const { return lastSymmetry_; }
     // The last of `frames` (at least one) frames of a renderer made for the call, on a QRhi of
     // its own; null when nothing could be drawn. Each out pointer may be null.
     QImage renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
@@ -522,10 +545,12 @@ public:
     // (printing nothing) when nothing can be drawn.
     double benchmarkOrbit(QSize size, int frames);
     // Tests: called after each stroke move with the count of moves so far.
-    std::function<void(int)> afterStrokeMove;
+    void setAfterStrokeMove(std::function<void(int)> hook) { afterStrokeMove_ = std::move(hook); }
     // Tests: the refusal the drag step of that index meets before its value is set (empty:
     // none), as the document's own would be handled.
-    std::function<std::string(int)> dragStepRefusal;
+    void setDragStepRefusal(std::function<std::string(int)> refusal) {
+        dragStepRefusal_ = std::move(refusal);
+    }
 
     // --- Live benchmark ---
 
@@ -541,35 +566,39 @@ public:
 
     // Hands the Export panel the groom's state and the timeline's range (1 to 1 unanimated).
     void refreshFrameRange();
-    // A HairColor drag is under way; the dragged value at its start, for its one undo step.
-    bool groomColorDragging = false;
-    nlohmann::json groomColorBefore;
+    // A HairColor drag is under way.
+    bool groomColorDragging() const { return groomColorDragging_; }
     // Tests: the refusal a groom colour value meets before it is set (empty: none).
-    std::function<std::string(const std::string& param, const nlohmann::json& value)>
-        groomColorRefusal;
+    void setGroomColorRefusal(GroomColorRefusal refusal) {
+        groomColorRefusal_ = std::move(refusal);
+    }
+    // While the window itself pushes values into the look panels, which then change nothing.
+    bool lookSyncing() const { return lookSyncing_; }
+    // Tests: as while the window pushes them.
+    void setLookSyncing(bool on) { lookSyncing_ = on; }
 
-    StatsThrottle statsThrottle;
-    bool lookdevOn = true;
-    // Set while the window itself pushes values into the look panels.
-    bool lookSyncing = false;
+    // --- Shown state: the viewed node, the surfaces, the display settings, the brush, cards ---
 
-    std::unique_ptr<GroomDocument> document;
-    GpuLookPreview gpuPreview;
-    std::unique_ptr<OffscreenView> offscreen;
-    std::string viewNode;
-    std::vector<std::shared_ptr<Surface>> surfaces;
-    DisplaySettings display;
-    BrushSession brushSession;
-    QString lastMessage;
-    ReportedNotice reportedNotice;
-    QString statusText;
-    std::string gpuStrokeReason;
-    bool framedOnce = false;
-    nlohmann::json lookDragStart;
-    std::shared_ptr<Surface> cardsSurface;
-    uint64_t cardsVersion = 0;
-    std::string cardsBakeKey;
-    std::string lastSymmetry = "x";
+    // The node whose output the view shows; empty for the Output.
+    const std::string& viewNode() const { return viewNode_; }
+    // Tests: the viewed node, without a refresh.
+    void setViewNode(const std::string& node) { viewNode_ = node; }
+    // The props and eyes, in the order they were added.
+    const std::vector<std::shared_ptr<Surface>>& surfaces() const { return surfaces_; }
+    // Tests: surfaces taken as added, without reading or occluding them.
+    void setSurfaces(std::vector<std::shared_ptr<Surface>> next) { surfaces_ = std::move(next); }
+    const DisplaySettings& display() const { return display_; }
+    // Tests and benchmarks: settings set straight, without the Display page or a refresh.
+    void setDisplaySettings(const DisplaySettings& display) { display_ = display; }
+    // The brush tool and its stroke, which the viewport drives; its own interface keeps it.
+    BrushSession& brushSession() { return brushSession_; }
+    const BrushSession& brushSession() const { return brushSession_; }
+    const GpuLookPreview& gpuPreview() const { return gpuPreview_; }
+    // The kept offscreen view; null before prepareOffscreen.
+    OffscreenView* offscreen() const { return offscreen_.get(); }
+    const ShownCards& shownCards() const { return shownCards_; }
+    // Tests: cards as shown from an earlier bake.
+    void setShownCards(const ShownCards& cards) { shownCards_ = cards; }
 
 protected:
     // A close while busy cancels the command and closes once it ended; unsaved changes in an
@@ -577,29 +606,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Viewport* viewport_ = nullptr;
-    OverlayHost* overlay_ = nullptr;
-    NodeGraphView* graphView_ = nullptr;
-    QListWidget* nodeList_ = nullptr;
-    ParamPanel* nodeListParams_ = nullptr;
-    ParamPanel* nodeParams_ = nullptr;
-    LookPanel* lookPanel_ = nullptr;
-    BrushPanel* brushPanel_ = nullptr;
-    GuidesPanel* guidesPanel_ = nullptr;
-    CorrectivesPanel* correctivesPanel_ = nullptr;
-    MapsPanel* mapsPanel_ = nullptr;
-    DisplayPage* displayPage_ = nullptr;
-    // Made on first use.
-    TransferWindow* transferWindow_ = nullptr;
-    ReferenceWindow* referenceWindow_ = nullptr;
-    QLabel* helpLabel_ = nullptr;
-    QTimer* turntableTimer_ = nullptr;
-    QTimer* statsTimer_ = nullptr;
-    UpdateChecker* updateChecker_ = nullptr;
-    WindowActions actions_;
-    LongCommandGuard longCommand_;
-    bool closeConfirmed_ = false;
-
     void buildMenu();
     // Through the Display page's switch, as setGpuPreview, without counting as chosen.
     void showGpuPreview(bool on);
@@ -673,6 +679,33 @@ private:
     // refresh.
     bool finishSimulation(bool bake, double frame, const SimulationOutcome& outcome);
 
+    Viewport* viewport_ = nullptr;
+    OverlayHost* overlay_ = nullptr;
+    NodeGraphView* graphView_ = nullptr;
+    QListWidget* nodeList_ = nullptr;
+    ParamPanel* nodeListParams_ = nullptr;
+    ParamPanel* nodeParams_ = nullptr;
+    LookPanel* lookPanel_ = nullptr;
+    BrushPanel* brushPanel_ = nullptr;
+    GuidesPanel* guidesPanel_ = nullptr;
+    CorrectivesPanel* correctivesPanel_ = nullptr;
+    MapsPanel* mapsPanel_ = nullptr;
+    DisplayPage* displayPage_ = nullptr;
+    // Made on first use.
+    TransferWindow* transferWindow_ = nullptr;
+    ReferenceWindow* referenceWindow_ = nullptr;
+    QLabel* helpLabel_ = nullptr;
+    QTimer* turntableTimer_ = nullptr;
+    QTimer* statsTimer_ = nullptr;
+    UpdateChecker* updateChecker_ = nullptr;
+    WindowActions actions_;
+    LongCommandGuard longCommand_;
+    bool closeConfirmed_ = false;
+
+    // Declared before the runners, which join first.
+    std::unique_ptr<GroomDocument> document_;
+    GpuLookPreview gpuPreview_;
+    std::unique_ptr<OffscreenView> offscreen_;
     RefreshReadings readings_;
     std::optional<EvaluationRequest> lastRequest_;
     EvaluationThread commitRunner_;
@@ -688,6 +721,33 @@ private:
     bool dabQueued_ = false;
     bool landingDabs_ = false;
     QElapsedTimer dabClock_;
+    std::string viewNode_;
+    std::vector<std::shared_ptr<Surface>> surfaces_;
+    DisplaySettings display_;
+    BrushSession brushSession_;
+    ShownCards shownCards_;
+    QString lastMessage_;
+    QString statusText_;
+    ReportedNotice reportedNotice_;
+    StatsThrottle statsThrottle_;
+    bool lookdevOn_ = true;
+    bool lookSyncing_ = false;
+    bool framedOnce_ = false;
+    std::string lastSymmetry_ = "x";
+    std::string gpuStrokeReason_;
+    int lastOffscreenFrames_ = 0;
+    bool groomColorDragging_ = false;
+    // The dragged value at the drag's start, for its one undo step.
+    nlohmann::json groomColorBefore_;
+    QStringList docsFolders_;
+    HelpAddresses helpAddresses_ = builtInHelpAddresses();
+    // The notices file the about page links.
+    QString noticesFile_;
+    FileAsk fileAsk_ = FileAsk::dialogs(this);
+    std::vector<std::pair<QPixmap, QPoint>> menuSnapshots_;
+    std::function<void(int)> afterStrokeMove_;
+    std::function<std::string(int)> dragStepRefusal_;
+    GroomColorRefusal groomColorRefusal_;
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;
     // By the environment, the command line, a stored choice or the user's click.

@@ -20,7 +20,7 @@
 namespace velloran::app {
 
 void MainWindow::bakeCards() {
-    if (!document)
+    if (!document_)
         return;
     // Empty folder and name are the document's defaults, looked up where a failure is reported.
     bakeCardsTo({}, {}, overlay_->cardsPanel()->atlasSize(), overlay_->cardsPanel()->bakeScale());
@@ -31,7 +31,7 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
     if (refuseIfBusy(tr("baking the cards")) || refuseIfLoading(tr("baking the cards")))
         return false;
     landPending();
-    if (!document) {
+    if (!document_) {
         report(tr("No groom open to bake cards from"), true);
         return false;
     }
@@ -39,8 +39,8 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
     std::string folderUsed;
     std::string nameUsed;
     try {
-        folderUsed = folder.isEmpty() ? document->defaultCardsFolder() : folder.toStdString();
-        nameUsed = name.isEmpty() ? document->defaultExportName() : name.toStdString();
+        folderUsed = folder.isEmpty() ? document_->defaultCardsFolder() : folder.toStdString();
+        nameUsed = name.isEmpty() ? document_->defaultExportName() : name.toStdString();
     } catch (const std::exception& error) {
         // Nothing started yet: the end's failure branch says it.
         return finishCardBake({}, QString::fromUtf8(error.what()), 0, {});
@@ -52,7 +52,7 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
         auto error = std::make_shared<QString>();
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
-        GroomDocument* baked = document.get();
+        GroomDocument* baked = document_.get();
         return backgroundCommand_->start(
             [=](const BackgroundCommand::Progress& progress) {
                 try {
@@ -74,7 +74,7 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
     CardBakeResult bake;
     QString error;
     try {
-        bake = document->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
+        bake = document_->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());
     }
@@ -101,8 +101,8 @@ bool MainWindow::finishCardBake(const CardBakeResult& bake, const QString& error
         panel->setBakeStatus(tr("Bake stopped"));
         return false;
     }
-    cardsSurface.reset();
-    cardsBakeKey.clear();
+    shownCards_.surface.reset();
+    shownCards_.bakeKey.clear();
     applyScene();
     panel->setShowCards(true);
     refresh(false);
@@ -124,13 +124,13 @@ void MainWindow::refreshCards() {
     uint64_t triangles = 0;
     uint64_t textures = 0;
     bool stale = false;
-    if (document) {
-        for (const auto& [node, stats] : document->session().stats().cardNodes) {
+    if (document_) {
+        for (const auto& [node, stats] : document_->session().stats().cardNodes) {
             cards += stats.cards;
             triangles += stats.triangles;
             textures += stats.textures;
         }
-        stale = document->cardBakeStale();
+        stale = document_->cardBakeStale();
     }
     overlay_->cardsPanel()->setStats(cards, triangles, textures, stale);
 }

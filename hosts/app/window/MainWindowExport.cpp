@@ -38,7 +38,7 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
     if (refuseIfBusy(tr("starting another export")) || refuseIfLoading(tr("exporting")))
         return false;
     landPending();
-    if (!document) {
+    if (!document_) {
         report(tr("No groom open to export to %1").arg(path), true);
         return false;
     }
@@ -65,7 +65,7 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
     if (backgroundWork_) {
         auto outcome = std::make_shared<ExportOutcome>();
         outcome->clock.start();
-        GroomDocument* exported = document.get();
+        GroomDocument* exported = document_.get();
         return backgroundCommand_->start(
             [exported, run, file, options, outcome](const BackgroundCommand::Progress& progress) {
                 try {
@@ -88,7 +88,7 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
         return eventsThenContinue(longCommand_.cancelRequested());
     };
     try {
-        outcome.result = (document.get()->*run)(file, options, progress);
+        outcome.result = (document_.get()->*run)(file, options, progress);
     } catch (const std::exception& error) {
         outcome.error = QString::fromUtf8(error.what());
     }
@@ -120,7 +120,7 @@ bool MainWindow::finishExport(int index, const QString& path, const ExportOutcom
 
 void MainWindow::runExport() {
     ExportPanel* panel = overlay_->exportPanel();
-    if (!document || panel->busy())
+    if (!document_ || panel->busy())
         return;
     const QString path = panel->outputPath();
     if (path.isEmpty()) {
@@ -133,13 +133,13 @@ void MainWindow::runExport() {
 void MainWindow::chooseExportFile() {
     ExportPanel* panel = overlay_->exportPanel();
     const QString chosen =
-        fileAsk.pathToSave(tr("Export"), panel->outputPath(), tr("All files (*)"));
+        fileAsk_.pathToSave(tr("Export"), panel->outputPath(), tr("All files (*)"));
     if (!chosen.isEmpty())
         panel->setOutputPath(chosen);
 }
 
 void MainWindow::showExport() {
-    if (document)
+    if (document_)
         showMode(QStringLiteral("export"));
 }
 

@@ -28,7 +28,7 @@ QString fileNameOf(const std::string& path) {
 // Writes the groom to the path and says how it went; the title follows either way.
 void saveGroomTo(MainWindow& window, const QString& path) {
     try {
-        window.document->save(path.toStdString());
+        window.document()->save(path.toStdString());
         window.note(MainWindow::tr("Saved %1").arg(QFileInfo(path).fileName()));
     } catch (const std::exception& error) {
         window.report(MainWindow::tr("Cannot save: %1. Try Save As to another folder")
@@ -109,7 +109,7 @@ bool MainWindow::makeGroom(const GroomMaking& making) {
 
 void MainWindow::chooseOpen() {
     confirmDiscard(tr("opening another groom"), [this] {
-        const QString path = fileAsk.pathToOpen(tr("Open Groom"), tr("Groom files (*.groom)"));
+        const QString path = fileAsk_.pathToOpen(tr("Open Groom"), tr("Groom files (*.groom)"));
         if (!path.isEmpty())
             openGroom(path);
     });
@@ -118,51 +118,51 @@ void MainWindow::chooseOpen() {
 void MainWindow::chooseMesh() {
     confirmDiscard(tr("starting a new groom"), [this] {
         const QString path =
-            fileAsk.pathToOpen(tr("New Groom on Mesh"), tr("Meshes (*.obj *.abc)"));
+            fileAsk_.pathToOpen(tr("New Groom on Mesh"), tr("Meshes (*.obj *.abc)"));
         if (!path.isEmpty())
             newGroom(path);
     });
 }
 
 bool MainWindow::reload() {
-    if (!document || document->filePath.empty()) {
+    if (!document_ || document_->filePath.empty()) {
         report(tr("No groom file to reload from: save the groom first"), true);
         return false;
     }
-    return openGroom(QString::fromStdString(document->filePath));
+    return openGroom(QString::fromStdString(document_->filePath));
 }
 
 void MainWindow::askReload() {
-    if (!document || document->filePath.empty()) {
+    if (!document_ || document_->filePath.empty()) {
         report(tr("No groom file to reload from: save the groom first"), true);
         return;
     }
-    if (!interactive_ || !document->modified) {
+    if (!interactive_ || !document_->modified) {
         reload();
         return;
     }
     overlay_->showPrompt(tr("Reload from File?"),
                          tr("%1 has unsaved changes. Reloading reads the file again: the changes "
                             "and the undo history are lost.")
-                             .arg(fileNameOf(document->filePath)),
+                             .arg(fileNameOf(document_->filePath)),
                          {{tr("Reload"), true, [this] { reload(); }}, {tr("Cancel"), false, {}}});
 }
 
 void MainWindow::save() {
-    if (!document)
+    if (!document_)
         return;
-    if (document->filePath.empty()) {
+    if (document_->filePath.empty()) {
         saveAs();
         return;
     }
-    saveGroomTo(*this, QString::fromStdString(document->filePath));
+    saveGroomTo(*this, QString::fromStdString(document_->filePath));
 }
 
 void MainWindow::saveAs() {
-    if (!document)
+    if (!document_)
         return;
-    QString path = fileAsk.pathToSave(tr("Save Groom"), QString::fromStdString(document->filePath),
-                                      tr("Groom files (*.groom)"));
+    QString path = fileAsk_.pathToSave(
+        tr("Save Groom"), QString::fromStdString(document_->filePath), tr("Groom files (*.groom)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(".groom", Qt::CaseInsensitive))
@@ -171,17 +171,17 @@ void MainWindow::saveAs() {
 }
 
 void MainWindow::confirmDiscard(const QString& action, std::function<void()> continuation) {
-    if (!interactive_ || !document || !document->modified) {
+    if (!interactive_ || !document_ || !document_->modified) {
         continuation();
         return;
     }
     const QString name =
-        document->filePath.empty() ? tr("The new groom") : fileNameOf(document->filePath);
+        document_->filePath.empty() ? tr("The new groom") : fileNameOf(document_->filePath);
     std::vector<OverlayHost::PromptButton> buttons;
     buttons.push_back({tr("Save"), true, [this, continuation] {
                            save();
                            // Not saved, or the save-as dialog was cancelled: nothing is lost.
-                           if (document && !document->modified)
+                           if (document_ && !document_->modified)
                                continuation();
                        }});
     buttons.push_back({tr("Discard"), false, continuation});
@@ -200,7 +200,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         note(tr("Stopping the %1 before closing...").arg(longCommand_.job()));
         return;
     }
-    if (interactive_ && !closeConfirmed_ && document && document->modified) {
+    if (interactive_ && !closeConfirmed_ && document_ && document_->modified) {
         event->ignore();
         confirmDiscard(tr("closing"), [this] {
             closeConfirmed_ = true;

@@ -75,11 +75,11 @@ bool MainWindow::runSimulation(double frame, bool bake) {
     if (refuseIfBusy(action) || refuseIfLoading(action))
         return false;
     landPending();
-    if (!document) {
+    if (!document_) {
         report(tr("No groom open to simulate"), true);
         return false;
     }
-    if (document->session().simulationNodeNames().empty()) {
+    if (document_->session().simulationNodeNames().empty()) {
         report(tr("The graph has no Simulate node: add one between the guides and Interpolate"),
                true);
         return false;
@@ -94,7 +94,7 @@ bool MainWindow::runSimulation(double frame, bool bake) {
               timeline->findChild<QWidget*>(QStringLiteral("simulate")));
 
     // While busy the window neither evaluates nor reads the session: the work has it alone.
-    GroomDocument* simulated = document.get();
+    GroomDocument* simulated = document_.get();
     auto outcome = std::make_shared<SimulationOutcome>();
     auto reached = std::make_shared<RunReached>();
     const BackgroundCommand::Work work = [simulated, frame, bake, outcome,
@@ -154,9 +154,9 @@ bool MainWindow::finishSimulation(bool bake, double frame, const SimulationOutco
 }
 
 void MainWindow::invalidateSimulation() {
-    if (!document || refuseIfBusy(tr("clearing the simulation")))
+    if (!document_ || refuseIfBusy(tr("clearing the simulation")))
         return;
-    document->invalidateSimulation();
+    document_->invalidateSimulation();
     note(tr("Simulation cleared: the next frame shown simulates again"));
     refresh(false);
     refreshSimulation();
@@ -165,11 +165,11 @@ void MainWindow::invalidateSimulation() {
 
 void MainWindow::refreshSimulation() {
     Timeline* timeline = overlay_->timeline();
-    const bool simulates = document && !document->session().simulationNodeNames().empty();
+    const bool simulates = document_ && !document_->session().simulationNodeNames().empty();
     timeline->setCacheVisible(simulates);
     if (!simulates)
         return;
-    SimulationRanges ranges = simulationRanges(document->session());
+    SimulationRanges ranges = simulationRanges(document_->session());
     timeline->setCachedRanges(std::move(ranges.cached), std::move(ranges.baked));
 }
 

@@ -23,7 +23,7 @@ namespace velloran::app {
 
 bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& options,
                                bool projectMaps) {
-    if (!document) {
+    if (!document_) {
         report(tr("No groom open to transfer"), true);
         return false;
     }
@@ -44,7 +44,7 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
         return false;
     }
     std::vector<std::string> losses;
-    const std::string refused = document->transferToScalp(mesh, options, projectMaps, &losses);
+    const std::string refused = document_->transferToScalp(mesh, options, projectMaps, &losses);
     if (!refused.empty()) {
         report(
             tr("Cannot transfer the groom: %1 (%2)").arg(QString::fromStdString(refused), meshPath),
@@ -55,22 +55,22 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
         report(QString::fromStdString(loss), false);
 
     // A new session: its versions, serials and notices count from the start again.
-    reportedNotice = {};
+    reportedNotice_ = {};
     viewport_->renderer().clear();
-    const std::shared_ptr<const ScalpMesh> scalp = document->session().scalp();
+    const std::shared_ptr<const ScalpMesh> scalp = document_->session().scalp();
     viewport_->setScalp(scalp);
-    if (offscreen) {
-        offscreen->renderer->clear();
-        offscreen->renderer->setScalp(scalp);
+    if (offscreen_) {
+        offscreen_->renderer->clear();
+        offscreen_->renderer->setScalp(scalp);
     }
-    brushSession.setDocument(document.get());
-    gpuPreview.setDocument(document.get());
-    nodeListParams_->setDocument(document.get());
-    nodeParams_->setDocument(document.get());
+    brushSession_.setDocument(document_.get());
+    gpuPreview_.setDocument(document_.get());
+    nodeListParams_->setDocument(document_.get());
+    nodeParams_->setDocument(document_.get());
     if (isVisible())
-        graphView_->setDocument(document.get());
-    mapsPanel_->setDocument(document.get());
-    framedOnce = false;
+        graphView_->setDocument(document_.get());
+    mapsPanel_->setDocument(document_.get());
+    framedOnce_ = false;
     refreshNodeList();
     refreshSelection();
     refreshTimeline();

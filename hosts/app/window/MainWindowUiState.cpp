@@ -84,13 +84,13 @@ bool MainWindow::showMenu(const QString& name) {
         report(tr("No menu '%1' (presets)").arg(name), true);
         return false;
     }
-    menuSnapshots.clear();
+    menuSnapshots_.clear();
     popupPresetsMenu();
     QCoreApplication::processEvents();
     const auto grabMenu = [this](QMenu* menu) {
         if (menu->isVisible())
-            menuSnapshots.emplace_back(menu->grab(),
-                                       overlay_->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))));
+            menuSnapshots_.emplace_back(menu->grab(),
+                                        overlay_->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))));
     };
 
     QAction* addOns = nullptr;
@@ -111,9 +111,9 @@ bool MainWindow::showMenu(const QString& name) {
             grabMenu(presetMenu);
         }
     }
-    if (menuSnapshots.empty())
+    if (menuSnapshots_.empty())
         grabMenu(actions_.presetsMenu);
-    return !menuSnapshots.empty();
+    return !menuSnapshots_.empty();
 }
 
 void MainWindow::popupPresetsMenu() {
@@ -131,14 +131,14 @@ bool MainWindow::showPrompt(const QString& kind) {
         interactive_ = true;
         // A position written back marks the groom modified without an undo step: there are
         // changes to ask about.
-        if (document && !document->modified) {
-            const std::vector<NodeSummary> nodes = document->nodes();
+        if (document_ && !document_->modified) {
+            const std::vector<NodeSummary> nodes = document_->nodes();
             if (!nodes.empty()) {
                 float x = 0.0f;
                 float y = 0.0f;
-                if (!document->nodePosition(nodes.front().name, &x, &y))
+                if (!document_->nodePosition(nodes.front().name, &x, &y))
                     x = y = 0.0f;
-                document->setNodePosition(nodes.front().name, x, y);
+                document_->setNodePosition(nodes.front().name, x, y);
             }
         }
         if (word == u"unsaved")

@@ -245,7 +245,7 @@ TransferWindow::~TransferWindow() {
 }
 
 void TransferWindow::refresh() {
-    GroomDocument* document = host_ ? host_->document.get() : nullptr;
+    GroomDocument* document = host_ ? host_->document() : nullptr;
     views_[0]->setMesh(document ? document->scene->file().scalp : nullptr);
     editor_.restore(document ? document->markers() : std::vector<MarkerPair>());
     highlight_.reset();
@@ -282,7 +282,7 @@ void TransferWindow::refreshStatus() {
 }
 
 QString TransferWindow::transferProblem() const {
-    if (!host_ || !host_->document)
+    if (!host_ || !host_->document())
         return tr("No groom open to transfer");
     if (!newMesh_)
         return tr("Pick the new scalp (New Scalp...)");
@@ -306,7 +306,7 @@ void TransferWindow::buildUnsavedPrompt(QVBoxLayout* layout) {
         answerUnsavedPrompt();
         host_->save();
         // Not saved, or the save dialog was cancelled: the transfer waits.
-        if (host_->document && !host_->document->modified)
+        if (host_->document() && !host_->document()->modified)
             transferNow();
     });
     connect(discard, &QPushButton::clicked, this, [this] {
@@ -328,7 +328,7 @@ bool TransferWindow::unsavedPromptShown() const { return !unsavedPrompt_->isHidd
 void TransferWindow::transfer() {
     // The transfer replaces the groom without an undo step: unsaved changes get the way back of
     // a save first, as every command that could lose them offers.
-    const GroomDocument* document = host_ ? host_->document.get() : nullptr;
+    const GroomDocument* document = host_ ? host_->document() : nullptr;
     if (transferProblem().isEmpty() && host_->interactive() && document->modified) {
         const QString name = document->filePath.empty()
                                  ? tr("The groom")
@@ -365,7 +365,7 @@ void TransferWindow::transferNow() {
     if (markersEnabled())
         options.markers = editor_.markers().pairs();
     if (!runTransfer(newMeshPath_, options, projectMapsBox_->isChecked())) {
-        messageLabel_->setText(host_ ? host_->lastMessage : QString());
+        messageLabel_->setText(host_ ? host_->lastMessage() : QString());
         return;
     }
     messageLabel_->setText(tr("Transferred the groom onto %1 (%2)")
@@ -376,7 +376,7 @@ void TransferWindow::transferNow() {
 void TransferWindow::browseNewScalp() {
     if (!host_)
         return;
-    const QString path = host_->fileAsk.pathToOpen(tr("New Scalp"), tr("Meshes (*.obj *.abc)"));
+    const QString path = host_->fileAsk().pathToOpen(tr("New Scalp"), tr("Meshes (*.obj *.abc)"));
     if (!path.isEmpty())
         loadNewScalp(path);
 }
@@ -405,7 +405,7 @@ bool TransferWindow::loadNewScalp(const QString& path) {
 void TransferWindow::browseMarkers() {
     if (!host_)
         return;
-    const QString path = host_->fileAsk.pathToOpen(tr("Marker Pairs"), tr("Markers (*.json)"));
+    const QString path = host_->fileAsk().pathToOpen(tr("Marker Pairs"), tr("Markers (*.json)"));
     if (!path.isEmpty())
         importMarkers(path);
 }
@@ -444,7 +444,7 @@ void TransferWindow::clearMarkers() {
 }
 
 void TransferWindow::syncMarkers() {
-    GroomDocument* document = host_ ? host_->document.get() : nullptr;
+    GroomDocument* document = host_ ? host_->document() : nullptr;
     if (!document)
         return;
     std::vector<MarkerPair> pairs = editor_.markers().pairs();

@@ -54,12 +54,12 @@ bool MainWindow::setBrushSetting(const QString& text) {
     }
     const QString name = text.left(equals).trimmed().toLower();
     const QString value = text.mid(equals + 1).trimmed();
-    BrushToolSettings& settings = brushSession.tool.settings;
+    BrushToolSettings& settings = brushSession_.tool.settings;
     BrushParams& brush = settings.brush;
     bool stored = false;
     try {
         if (name == u"mode") {
-            brushSession.setMode(value.toStdString());
+            brushSession_.setMode(value.toStdString());
             stored = true;
         } else if (name == u"radius") {
             stored = storeFloat(value, [&](float v) { settings.radius = v; });
@@ -99,7 +99,7 @@ bool MainWindow::setBrushSetting(const QString& text) {
         } else if (name == u"stretch") {
             stored = storeSwitch(value, brush.stretch);
         } else if (name == u"sculptdensity") {
-            stored = storeFloat(value, [&](float v) { brushSession.sculptDensity = v; });
+            stored = storeFloat(value, [&](float v) { brushSession_.sculptDensity = v; });
         } else if (name == u"length") {
             stored = storeFloat(value, [&](float v) { settings.newGuides.length = v; });
         } else if (name == u"spacing") {

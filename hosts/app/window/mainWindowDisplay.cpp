@@ -23,7 +23,7 @@
 namespace velloran::app {
 
 void MainWindow::frameAll() {
-    if (!document && surfaces.empty())
+    if (!document_ && surfaces_.empty())
         return;
     const SceneBounds bounds = sceneBounds();
     if (!bounds.valid)
@@ -39,8 +39,8 @@ void MainWindow::setPointBudget(double thousands) {
 }
 
 SceneBounds MainWindow::sceneBounds() const {
-    SceneBounds bounds = document ? document->sceneBounds() : SceneBounds();
-    for (const std::shared_ptr<Surface>& surface : surfaces) {
+    SceneBounds bounds = document_ ? document_->sceneBounds() : SceneBounds();
+    for (const std::shared_ptr<Surface>& surface : surfaces_) {
         if (!surface || !surface->mesh)
             continue;
         for (const Vec3f& point : surface->mesh->points()) {
@@ -58,7 +58,7 @@ SceneBounds MainWindow::sceneBounds() const {
 }
 
 QWidget* MainWindow::buildDisplayPage() {
-    displayPage_ = new DisplayPage(display, gpuPreview.enabled());
+    displayPage_ = new DisplayPage(display_, gpuPreview_.enabled());
     DisplayPage* page = displayPage_;
     for (ValueSlider* preview : {page->densitySlider(), page->pointBudgetSlider()})
         connect(preview, &ValueSlider::released, this, [this] { refresh(false); });
@@ -87,7 +87,7 @@ QWidget* MainWindow::buildDisplayPage() {
     connect(page->cardsViewCheck(), &QCheckBox::toggled, this, [this] { applyDisplayControls(); });
     auto redrawOn = [this](QCheckBox* box, bool DisplaySettings::*field, bool repaint) {
         connect(box, &QCheckBox::toggled, this, [this, field, repaint](bool on) {
-            display.*field = on;
+            display_.*field = on;
             refreshDisplay();
             if (repaint)
                 viewport_->update();
@@ -105,16 +105,16 @@ QWidget* MainWindow::buildDisplayPage() {
         viewport_->update();
     });
     connect(page->scaleSourceCombo(), &QComboBox::currentIndexChanged, this, [this] {
-        if (!document)
+        if (!document_)
             return;
-        document->setScaleMode(ScaleMode(displayPage_->scaleSourceCombo()->currentData().toInt()));
+        document_->setScaleMode(ScaleMode(displayPage_->scaleSourceCombo()->currentData().toInt()));
         refreshScalpMaps();
         refresh(false);
     });
     connect(page->scaleReference(), &QPushButton::clicked, this, [this] {
-        if (!document)
+        if (!document_)
             return;
-        document->setScaleReference();
+        document_->setScaleReference();
         refreshScalpMaps();
         refresh(false);
     });
@@ -122,28 +122,28 @@ QWidget* MainWindow::buildDisplayPage() {
 }
 
 void MainWindow::applyDisplayControls() {
-    const int32_t previousMode = display.colorMode;
-    display.colorMode = displayPage_->colorModeCombo()->currentData().toInt();
-    display.colorSource = displayPage_->colorSourceCombo()->currentText().trimmed().toStdString();
-    display.colorMin = float(displayPage_->colorMinSpin()->value());
-    display.colorMax = float(displayPage_->colorMaxSpin()->value());
-    display.guidePoints = displayPage_->guidePointsCombo()->currentIndex();
-    display.guideWidth = float(displayPage_->guideWidthSlider()->value());
-    const bool previousCards = display.cardView;
-    display.cardView =
+    const int32_t previousMode = display_.colorMode;
+    display_.colorMode = displayPage_->colorModeCombo()->currentData().toInt();
+    display_.colorSource = displayPage_->colorSourceCombo()->currentText().trimmed().toStdString();
+    display_.colorMin = float(displayPage_->colorMinSpin()->value());
+    display_.colorMax = float(displayPage_->colorMaxSpin()->value());
+    display_.guidePoints = displayPage_->guidePointsCombo()->currentIndex();
+    display_.guideWidth = float(displayPage_->guideWidthSlider()->value());
+    const bool previousCards = display_.cardView;
+    display_.cardView =
         displayPage_->cardsViewCheck()->isChecked() && displayPage_->cardsViewCheck()->isEnabled();
-    display.showCards = display.cardView;
-    if (document)
-        document->setPaintTarget(
+    display_.showCards = display_.cardView;
+    if (document_)
+        document_->setPaintTarget(
             displayPage_->scalpMapCombo()->currentData().toString().toStdString(),
             displayPage_->scalpMapChannelCombo()->currentText().toStdString());
     // Look-dev shading draws only the lit strand colours.
-    viewport_->renderer().setLookdev(lookdevOn && display.colorMode == 0);
-    if (display.colorMode != previousMode)
+    viewport_->renderer().setLookdev(lookdevOn_ && display_.colorMode == 0);
+    if (display_.colorMode != previousMode)
         refreshScalpMaps();
     if (mapsPanel_)
         mapsPanel_->refresh();
-    if (display.cardView == previousCards)
+    if (display_.cardView == previousCards)
         refreshDisplay();
     else
         refresh(false);
@@ -155,50 +155,50 @@ void MainWindow::refreshScalpMaps() {
     const QSignalBlocker cardsBlocked(displayPage_->cardsViewCheck());
     const QString typed = displayPage_->colorSourceCombo()->currentText();
     displayPage_->colorSourceCombo()->clear();
-    const std::vector<MapRow> maps = document ? document->maps() : std::vector<MapRow>();
-    if (document) {
+    const std::vector<MapRow> maps = document_ ? document_->maps() : std::vector<MapRow>();
+    if (document_) {
         QStringList sources;
-        if (display.colorMode == 1) {
+        if (display_.colorMode == 1) {
             for (const MapRow& map : maps)
                 if (map.kind == "vertices")
                     sources << QString::fromStdString(map.name);
-            for (const std::string& name : document->colorSetNames())
+            for (const std::string& name : document_->colorSetNames())
                 sources << QString::fromStdString(name);
         } else {
-            for (const std::string& name : document->strandChannels())
+            for (const std::string& name : document_->strandChannels())
                 sources << QString::fromStdString(name);
         }
         displayPage_->colorSourceCombo()->addItems(sources);
     }
     displayPage_->colorSourceCombo()->setEditText(
-        typed.isEmpty() ? QString::fromStdString(display.colorSource) : typed);
+        typed.isEmpty() ? QString::fromStdString(display_.colorSource) : typed);
 
     displayPage_->scalpMapCombo()->clear();
     displayPage_->scalpMapCombo()->addItem(tr("(none)"), QString());
     for (const MapRow& map : maps)
         displayPage_->scalpMapCombo()->addItem(QString::fromStdString(map.name),
                                                QString::fromStdString(map.name));
-    const int target = document ? displayPage_->scalpMapCombo()->findData(
-                                      QString::fromStdString(document->paintMap), Qt::UserRole,
-                                      Qt::MatchExactly | Qt::MatchCaseSensitive)
-                                : -1;
+    const int target = document_ ? displayPage_->scalpMapCombo()->findData(
+                                       QString::fromStdString(document_->paintMap), Qt::UserRole,
+                                       Qt::MatchExactly | Qt::MatchCaseSensitive)
+                                 : -1;
     displayPage_->scalpMapCombo()->setCurrentIndex(std::max(target, 0));
     // Unblocked: a changed channel applies the controls.
-    if (document)
+    if (document_)
         displayPage_->scalpMapChannelCombo()->setCurrentText(
-            QString::fromStdString(document->paintChannel));
+            QString::fromStdString(document_->paintChannel));
 
-    const bool cards = document && document->session().hasCardsNode();
+    const bool cards = document_ && document_->session().hasCardsNode();
     displayPage_->cardsViewCheck()->setEnabled(cards);
     if (!cards)
         displayPage_->cardsViewCheck()->setChecked(false);
 
     const QSignalBlocker scaleBlocked(displayPage_->scaleSourceCombo());
-    const int mode = document ? int(document->session().groom().scaleSource) : 0;
+    const int mode = document_ ? int(document_->session().groom().scaleSource) : 0;
     displayPage_->scaleSourceCombo()->setCurrentIndex(
         std::max(displayPage_->scaleSourceCombo()->findData(mode), 0));
     displayPage_->groomScaleLabel()->setText(
-        QString::number(document ? document->session().scaleFactor() : 1.0, 'f', 2) +
+        QString::number(document_ ? document_->session().scaleFactor() : 1.0, 'f', 2) +
         QLatin1Char('x'));
 }
 

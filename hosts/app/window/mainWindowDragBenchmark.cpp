@@ -32,7 +32,7 @@ double shownUploadMs(const GroomRenderer& renderer) {
 
 bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double from, double to,
                                int steps, QSize size) {
-    if (!document) {
+    if (!document_) {
         report(tr("No groom open to drag %1.%2").arg(node, param), true);
         return false;
     }
@@ -40,7 +40,7 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
         return false;
     const std::string nodeName = node.toStdString();
     const std::string paramName = param.toStdString();
-    const nlohmann::json before = document->paramValue(nodeName, paramName);
+    const nlohmann::json before = document_->paramValue(nodeName, paramName);
     if (!before.is_number()) {
         report(tr("%1.%2 is not a number to drag").arg(node, param), true);
         return false;
@@ -48,16 +48,16 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
     // One undo step from the value before the drag to the current one, also for a drag that
     // stopped part way, so its values never stay without a way back.
     const auto recordDrag = [&] {
-        const nlohmann::json after = document->paramValue(nodeName, paramName);
+        const nlohmann::json after = document_->paramValue(nodeName, paramName);
         if (after != before)
             if (const std::string message =
-                    document->recordParamChange(nodeName, paramName, before, after);
+                    document_->recordParamChange(nodeName, paramName, before, after);
                 !message.empty())
                 report(QString::fromStdString(message), true);
     };
 
     renderOffscreenFrame(false);
-    GroomRenderer& renderer = *offscreen->renderer;
+    GroomRenderer& renderer = *offscreen_->renderer;
     DragBenchmark line;
     line.node = node;
     line.param = param;
@@ -68,9 +68,9 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
     for (int i = 0; i < count; ++i) {
         total.start();
         const double value = dragStepValue(from, to, steps, i);
-        std::string refusal = dragStepRefusal ? dragStepRefusal(i) : std::string();
+        std::string refusal = dragStepRefusal_ ? dragStepRefusal_(i) : std::string();
         if (refusal.empty())
-            refusal = document->setParam(nodeName, paramName, nlohmann::json(value), false);
+            refusal = document_->setParam(nodeName, paramName, nlohmann::json(value), false);
         if (!refusal.empty()) {
             report(tr("Cannot drag %1.%2: %3").arg(node, param, QString::fromStdString(refusal)),
                    true);
@@ -101,8 +101,8 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
     line.releaseMs = dragElapsedMs(total);
     refreshUndoRedo();
 
-    const gpu::LookTimings timings = gpuPreview.engineStats(true);
-    const StrandSet* strands = document->session().lastResult().strands.get();
+    const gpu::LookTimings timings = gpuPreview_.engineStats(true);
+    const StrandSet* strands = document_->session().lastResult().strands.get();
     report(tr("Drag %1.%2 %3..%4 (%5 steps, %6, %7, %8 strands): %9 to the drawn frame "
               "(evaluating %10, drawing %11); the release (CPU commit) %12 ms; GPU kernels %13 "
               "ms, the GPU's CPU side %14 ms, base upload %15 ms (%16 strands%17); last step %18")
@@ -117,11 +117,11 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
                     timingSummary(line.drawMs))
                .arg(line.releaseMs, 0, 'f', 2)
                .arg(timings.valid ? timings.total : 0.0, 0, 'f', 2)
-               .arg(gpuPreview.lastRunMs(), 0, 'f', 2)
-               .arg(gpuPreview.uploadMs(), 0, 'f', 2)
-               .arg(qulonglong(gpuPreview.uploadedStrands()))
-               .arg(gpuPreview.uploadPartial() ? tr(", partial") : QString())
-               .arg(gpuDrew ? tr("ran") : QString::fromStdString(gpuPreview.lastReason())),
+               .arg(gpuPreview_.lastRunMs(), 0, 'f', 2)
+               .arg(gpuPreview_.uploadMs(), 0, 'f', 2)
+               .arg(qulonglong(gpuPreview_.uploadedStrands()))
+               .arg(gpuPreview_.uploadPartial() ? tr(", partial") : QString())
+               .arg(gpuDrew ? tr("ran") : QString::fromStdString(gpuPreview_.lastReason())),
            false);
     line.gpu = gpuDrew;
     std::fputs(dragBenchmarkLine(line).toLocal8Bit().constData(), stdout);
@@ -140,7 +140,7 @@ double MainWindow::benchmarkOrbit(QSize size, int frames) {
     clock.start();
     for (int j = 0; j < count; ++j) {
         viewport_->camera().orbit(6.0f, 0.0f);
-        offscreen->renderer->lookdev().resetAccumulation();
+        offscreen_->renderer->lookdev().resetAccumulation();
         const OffscreenResult result = renderOffscreenFrame(false);
         // The first two frames still carry the warm-up's GPU work.
         if (j >= 2 && result.gpuMsPerFrame > 0.0) {
@@ -152,7 +152,7 @@ double MainWindow::benchmarkOrbit(QSize size, int frames) {
     const double fps = seconds > 0.0 ? double(count) / seconds : 0.0;
     const double gpuMs = gpuCount > 0 ? gpuSum / gpuCount : 0.0;
     std::fputs(orbitBenchmarkLine(count, size.width(), size.height(), seconds, fps,
-                                  offscreen->renderer->lookdevDrew(), gpuMs)
+                                  offscreen_->renderer->lookdevDrew(), gpuMs)
                    .toLocal8Bit()
                    .constData(),
                stdout);

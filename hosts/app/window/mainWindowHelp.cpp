@@ -23,12 +23,12 @@ constexpr int helpPagesSlot = 8;
 } // namespace
 
 void MainWindow::openDocs() {
-    const QString& address = helpAddresses.docs;
+    const QString& address = helpAddresses_.docs;
     if (!address.isEmpty() && QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode))) {
         note(QStringLiteral("Opened the docs at ") + withoutScheme(address));
         return;
     }
-    for (const QString& folder : docsFolders) {
+    for (const QString& folder : docsFolders_) {
         if (!QFileInfo(folder + QStringLiteral("/USER_GUIDE.md")).isFile())
             continue;
         const QString path = QDir::cleanPath(folder);
@@ -38,14 +38,14 @@ void MainWindow::openDocs() {
     }
     if (address.isEmpty())
         report(
-            QStringLiteral("No USER_GUIDE.md in %1").arg(docsFolders.join(QStringLiteral(" or "))),
+            QStringLiteral("No USER_GUIDE.md in %1").arg(docsFolders_.join(QStringLiteral(" or "))),
             true);
     else
         report(QStringLiteral("No browser opened the docs: see ") + address, true);
 }
 
 void MainWindow::openSupport() {
-    const QString& address = helpAddresses.donate;
+    const QString& address = helpAddresses_.donate;
     if (address.isEmpty())
         report(QStringLiteral("This build of Velloran names no donation page"), true);
     else if (QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode)))
@@ -62,7 +62,7 @@ bool MainWindow::showHelp(const QString& page) {
     }
     if (page == QStringLiteral("about")) {
         showHelpPage(
-            aboutPageHtml(QCoreApplication::applicationVersion(), helpAddresses, noticesFile),
+            aboutPageHtml(QCoreApplication::applicationVersion(), helpAddresses_, noticesFile_),
             tr("About Velloran"));
         return true;
     }

@@ -40,16 +40,16 @@ void MainWindow::landCommit(bool refreshAfter) {
     commitPoll_->stop();
     const std::shared_ptr<DetachedEvaluation> job = commitRunner_.takeResult();
     if (job->preview) {
-        if (document)
-            document->session().adoptPreviewEvaluation(*job);
+        if (document_)
+            document_->session().adoptPreviewEvaluation(*job);
         return;
     }
     ++readings_.commitsLanded;
     readings_.lastCommitMs =
         commitClock_.isValid() ? double(commitClock_.nsecsElapsed()) / 1e6 : 0.0;
-    if (document && document->session().adoptEvaluation(*job))
-        gpuPreview.replan();
-    if (refreshAfter && document) {
+    if (document_ && document_->session().adoptEvaluation(*job))
+        gpuPreview_.replan();
+    if (refreshAfter && document_) {
         // Evaluates now: the landed graph is current, so nothing new goes to the background.
         landingCommit_ = true;
         refresh(false);
@@ -64,9 +64,9 @@ void MainWindow::landDabs(bool refreshAfter) {
     const std::shared_ptr<DetachedEvaluation> job = dabRunner_.takeResult();
     {
         std::optional<KeptStrokeGuides> kept;
-        if (document) {
-            kept.emplace(document->session());
-            document->session().adoptChainedEvaluation(*job);
+        if (document_) {
+            kept.emplace(document_->session());
+            document_->session().adoptChainedEvaluation(*job);
             ++readings_.dabsLanded;
             readings_.lastDabMs = job->elapsedMs;
         }
@@ -90,7 +90,7 @@ void MainWindow::landPending() {
 }
 
 bool MainWindow::requestDab() {
-    if (longCommand_.busy() || !asyncDabs_ || offscreen || landingDabs_ || !document ||
+    if (longCommand_.busy() || !asyncDabs_ || offscreen_ || landingDabs_ || !document_ ||
         !strokeLive())
         return false;
     if (!dabRunner_.currentJob())
@@ -100,14 +100,14 @@ bool MainWindow::requestDab() {
 }
 
 bool MainWindow::startDabs() {
-    if (!document)
+    if (!document_)
         return false;
-    GroomSession& session = document->session();
-    if (!session.strokeInProgress() || gpuPreview.currentPlan() || commitRunner_.currentJob())
+    GroomSession& session = document_->session();
+    if (!session.strokeInProgress() || gpuPreview_.currentPlan() || commitRunner_.currentJob())
         return false;
     EvaluationRequest request = viewRequest();
-    request.time = document->currentTime;
-    document->scene->setTime(document->currentTime);
+    request.time = document_->currentTime;
+    document_->scene->setTime(document_->currentTime);
     const std::shared_ptr<DetachedEvaluation> job = session.detachChainedEvaluation(request);
     if (!job)
         return false;
@@ -130,7 +130,7 @@ bool MainWindow::startDabs() {
 }
 
 void MainWindow::startCommit() {
-    if (longCommand_.busy() || !document || strokeLive())
+    if (longCommand_.busy() || !document_ || strokeLive())
         return;
     const EvaluationRequest view = viewRequest();
     EvaluationRequest request;
@@ -139,20 +139,20 @@ void MainWindow::startCommit() {
     request.strokeDensity = view.strokeDensity;
     request.interactive = view.interactive;
     request.wantBounds = view.wantBounds;
-    request.time = document->currentTime;
-    if (!asyncCommits_ || offscreen) {
-        brushSession.previewFrame(request);
+    request.time = document_->currentTime;
+    if (!asyncCommits_ || offscreen_) {
+        brushSession_.previewFrame(request);
         return;
     }
     if (commitRunner_.currentJob())
         return;
-    std::shared_ptr<DetachedEvaluation> job = document->session().detachPreviewEvaluation(request);
+    std::shared_ptr<DetachedEvaluation> job = document_->session().detachPreviewEvaluation(request);
     if (!job)
         return;
     try {
         commitRunner_.start(std::move(job));
     } catch (const std::exception&) {
-        brushSession.previewFrame(request);
+        brushSession_.previewFrame(request);
         return;
     }
     commitPoll_->start();

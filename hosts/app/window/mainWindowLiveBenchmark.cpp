@@ -163,7 +163,7 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
     state->run.width = int(window.viewport()->width() * window.devicePixelRatioF());
     state->run.height = int(window.viewport()->height() * window.devicePixelRatioF());
     const StrandSet* hair =
-        window.document ? window.document->session().lastResult().strands.get() : nullptr;
+        window.document() ? window.document()->session().lastResult().strands.get() : nullptr;
     state->run.strands = hair ? hair->strandCount() : 0;
 
     auto* context = new QObject(&window);
@@ -202,16 +202,16 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
             case AnswerPhase::Refining:
                 if (elapsed > refiningMs) {
                     probe->bookInto(&state->run.dragLatencyMs);
-                    if (window.document)
-                        state->savedValue = window.document->paramValue("noise", "amplitude");
+                    if (window.document())
+                        state->savedValue = window.document()->paramValue("noise", "amplitude");
                     enter(AnswerPhase::Drag);
                 }
                 break;
             case AnswerPhase::Drag:
-                if (window.document && elapsed >= int64_t(state->dragSteps) * dragStepMs &&
+                if (window.document() && elapsed >= int64_t(state->dragSteps) * dragStepMs &&
                     elapsed <= dragMs) {
                     ++state->dragSteps;
-                    if (window.document
+                    if (window.document()
                             ->setParam("noise", "amplitude",
                                        nlohmann::json(liveParamValue(state->dragSteps)), false)
                             .empty())
@@ -219,8 +219,9 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
                 }
                 if (elapsed > dragMs + 500 && !window.commitInFlight()) {
                     probe->bookInto(nullptr);
-                    if (window.document && !state->savedValue.is_null() &&
-                        window.document->setParam("noise", "amplitude", state->savedValue, false)
+                    if (window.document() && !state->savedValue.is_null() &&
+                        window.document()
+                            ->setParam("noise", "amplitude", state->savedValue, false)
                             .empty())
                         window.graphChanged();
                     enter(AnswerPhase::Orbit);
@@ -277,15 +278,15 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
         setToolMode(QStringLiteral("brush"));
 
     QPointF centre(viewport_->width() * 0.5, viewport_->height() * 0.4);
-    if (document)
-        if (const std::optional<Vec3f> aim = liveAimPoint(*document)) {
+    if (document_)
+        if (const std::optional<Vec3f> aim = liveAimPoint(*document_)) {
             QPointF pixel;
             if (projectToScreen(*aim, viewport_->size(), pixel))
                 centre = pixel;
         }
 
-    if (pointer && document) {
-        const std::shared_ptr<const GuideHierarchy> guides = document->session().activeHierarchy();
+    if (pointer && document_) {
+        const std::shared_ptr<const GuideHierarchy> guides = document_->session().activeHierarchy();
         if (!guides || guides->guides.empty()) {
             setBrushSetting(QStringLiteral("mode=place"));
             setBrushSetting(QStringLiteral("radius=120"));
@@ -294,7 +295,7 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
                 line.emplace_back(centre.x() + 30.0 * i, centre.y());
             applyStroke(line, viewport_->size(), false, false, false);
             const std::shared_ptr<const GuideHierarchy> placed =
-                document->session().activeHierarchy();
+                document_->session().activeHierarchy();
             report(tr("Placed %1 guides for the stroke benchmark")
                        .arg(qulonglong(placed ? placed->guides.size() : 0)),
                    false);
@@ -325,10 +326,10 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
             else
                 sendMouse(QEvent::MouseMove, cursorAt(n), Qt::NoButton, Qt::LeftButton);
         } else if (mode == QLatin1String("param")) {
-            if (document) {
+            if (document_) {
                 if (n == 1)
-                    state->savedValue = document->paramValue("noise", "amplitude");
-                const std::string error = document->setParam(
+                    state->savedValue = document_->paramValue("noise", "amplitude");
+                const std::string error = document_->setParam(
                     "noise", "amplitude", nlohmann::json(liveParamValue(n)), false);
                 if (!error.empty())
                     report(QString::fromStdString(error), true);
@@ -351,11 +352,11 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
         if (mode == QLatin1String("stroke"))
             sendMouse(QEvent::MouseButtonRelease, cursorAt(state->steps), Qt::LeftButton,
                       Qt::NoButton);
-        if (mode == QLatin1String("param") && document) {
-            const nlohmann::json after = document->paramValue("noise", "amplitude");
+        if (mode == QLatin1String("param") && document_) {
+            const nlohmann::json after = document_->paramValue("noise", "amplitude");
             if (!state->savedValue.is_null() && after != state->savedValue)
-                if (const std::string error =
-                        document->recordParamChange("noise", "amplitude", state->savedValue, after);
+                if (const std::string error = document_->recordParamChange(
+                        "noise", "amplitude", state->savedValue, after);
                     !error.empty())
                     report(QString::fromStdString(error), true);
             graphChanged();
@@ -367,9 +368,10 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
         run.width = viewport_->width() * devicePixelRatioF();
         run.height = viewport_->height() * devicePixelRatioF();
         run.api = viewport_->apiName();
-        const StrandSet* hair = document ? document->session().lastResult().strands.get() : nullptr;
+        const StrandSet* hair =
+            document_ ? document_->session().lastResult().strands.get() : nullptr;
         run.strands = hair ? hair->strandCount() : 0;
-        run.cpuStrokeReason = QString::fromStdString(gpuStrokeReason);
+        run.cpuStrokeReason = QString::fromStdString(gpuStrokeReason_);
         const QString text = liveBenchmarkReport(state->measured, run);
 
         const auto watch = std::make_shared<LiveReleaseWatch>();

@@ -76,7 +76,7 @@ void MainWindow::showLoaded(const LoadedGroom& loaded) {
     }
     readings_.lastRefreshMs = loaded.evaluateMs;
     lastRequest_ = loaded.request;
-    lastRequest_->time = document->currentTime;
+    lastRequest_->time = document_->currentTime;
     showResult(*loaded.result, loaded.request, false, false);
 }
 

@@ -17,13 +17,13 @@ namespace velloran::app {
 
 void MainWindow::applyLook() {
     HairMaterial material = lookPanel_->material();
-    if (document) {
-        GroomSession& session = document->session();
+    if (document_) {
+        GroomSession& session = document_->session();
         material = withGroomLook(material, session.hairLook());
         // A thinned preview would show the scalp through the hair; its strands stand for the
         // ones left out, as the line path's coverage does.
         const StrandSet* shown = session.lastResult().strands.get();
-        if (display.coverageAtFullDensity && shown && session.liveGraph()) {
+        if (display_.coverageAtFullDensity && shown && session.liveGraph()) {
             const uint64_t count = shown->strandCount();
             material.widthScale *= coverageWidthScale(
                 count, previewThinning(session.liveGraph()->graph, count).fullStrands);
@@ -39,15 +39,15 @@ void MainWindow::applyLook() {
 void MainWindow::refreshSurfaces() {
     std::vector<LookPanel::SurfaceEntry> panelEntries{
         {tr("scalp"), viewport_->renderer().scalpSurface()->material}};
-    for (const std::shared_ptr<Surface>& prop : surfaces)
+    for (const std::shared_ptr<Surface>& prop : surfaces_)
         panelEntries.push_back({QString::fromStdString(prop->name), prop->material});
     std::vector<LookCard::SurfaceEntry> cardEntries;
     for (const LookPanel::SurfaceEntry& entry : panelEntries)
         cardEntries.push_back({entry.label, entry.material});
-    lookSyncing = true;
+    lookSyncing_ = true;
     lookPanel_->setSurfaces(panelEntries);
     overlay_->lookCard()->setSurfaces(cardEntries);
-    lookSyncing = false;
+    lookSyncing_ = false;
 }
 
 } // namespace velloran::app

@@ -12,45 +12,46 @@ namespace velloran::app {
 namespace {
 
 // The test hook's refusal first, as the document's own would be handled.
-std::string setHairColorParam(MainWindow& window, const std::string& node, const std::string& param,
+std::string setHairColorParam(GroomDocument& document, const MainWindow::GroomColorRefusal& refusal,
+                              const std::string& node, const std::string& param,
                               const nlohmann::json& value, bool commit) {
-    if (window.groomColorRefusal)
-        if (std::string refused = window.groomColorRefusal(param, value); !refused.empty())
+    if (refusal)
+        if (std::string refused = refusal(param, value); !refused.empty())
             return refused;
-    return window.document->setParam(node, param, value, commit);
+    return document.setParam(node, param, value, commit);
 }
 
 } // namespace
 
 void MainWindow::lookCardMaterialEdited() {
-    lookSyncing = true;
+    lookSyncing_ = true;
     lookPanel_->setMaterial(overlay_->lookCard()->material());
-    lookSyncing = false;
+    lookSyncing_ = false;
     applyLook();
 }
 
 void MainWindow::lookCardLightingEdited() {
-    lookSyncing = true;
+    lookSyncing_ = true;
     lookPanel_->setLighting(overlay_->lookCard()->lighting());
-    lookSyncing = false;
+    lookSyncing_ = false;
     applyLook();
 }
 
 void MainWindow::lookCardSurfaceEdited(int index, const SurfaceMaterial& material) {
     if (index == 0) {
         viewport_->renderer().setScalpMaterial(material);
-    } else if (index >= 1 && index <= int(surfaces.size())) {
-        surfaces[size_t(index - 1)]->material = material;
+    } else if (index >= 1 && index <= int(surfaces_.size())) {
+        surfaces_[size_t(index - 1)]->material = material;
         viewport_->renderer().invalidateLook();
     }
     // The card already shows its own edit: only the look panel is told.
     std::vector<LookPanel::SurfaceEntry> entries{
         {tr("scalp"), viewport_->renderer().scalpSurface()->material}};
-    for (const std::shared_ptr<Surface>& prop : surfaces)
+    for (const std::shared_ptr<Surface>& prop : surfaces_)
         entries.push_back({QString::fromStdString(prop->name), prop->material});
-    lookSyncing = true;
+    lookSyncing_ = true;
     lookPanel_->setSurfaces(entries);
-    lookSyncing = false;
+    lookSyncing_ = false;
     viewport_->update();
 }
 
@@ -65,23 +66,24 @@ bool MainWindow::groomColorRefused(const std::string& error) {
 void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json& value,
                                   bool live) {
     const std::string node = hairColorNode();
-    if (!document || node.empty())
+    if (!document_ || node.empty())
         return;
     bool commit = false;
-    if (live && !groomColorDragging) {
-        groomColorDragging = true;
-        groomColorBefore = document->paramValue(node, param);
+    if (live && !groomColorDragging_) {
+        groomColorDragging_ = true;
+        groomColorBefore_ = document_->paramValue(node, param);
     } else {
-        commit = !live && !groomColorDragging;
+        commit = !live && !groomColorDragging_;
     }
-    if (const std::string error = setHairColorParam(*this, node, param, value, commit);
+    if (const std::string error =
+            setHairColorParam(*document_, groomColorRefusal_, node, param, value, commit);
         !error.empty()) {
         // A refused release still ends the drag, and the live values already applied become
         // one step, so the next drag starts from its own value and nothing stays un-undoable.
-        if (!live && groomColorDragging) {
-            groomColorDragging = false;
-            const std::string recorded = document->recordParamChange(
-                node, param, groomColorBefore, document->paramValue(node, param));
+        if (!live && groomColorDragging_) {
+            groomColorDragging_ = false;
+            const std::string recorded = document_->recordParamChange(
+                node, param, groomColorBefore_, document_->paramValue(node, param));
             if (!recorded.empty())
                 report(QString::fromStdString(recorded), true);
             refreshUndoRedo();
@@ -89,18 +91,19 @@ void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json
         groomColorRefused(error);
         return;
     }
-    if (!live && groomColorDragging) {
-        groomColorDragging = false;
-        const std::string recorded = document->recordParamChange(node, param, groomColorBefore,
-                                                                 document->paramValue(node, param));
+    if (!live && groomColorDragging_) {
+        groomColorDragging_ = false;
+        const std::string recorded = document_->recordParamChange(
+            node, param, groomColorBefore_, document_->paramValue(node, param));
         if (groomColorRefused(recorded))
             return;
     }
     // A picked tip colour would not show at no tip strength.
     if (!live && param == "tipColor" && value.is_array()) {
-        const nlohmann::json strength = document->paramValue(node, "tipStrength");
+        const nlohmann::json strength = document_->paramValue(node, "tipStrength");
         if (strength.is_number() && strength.get<double>() <= 0.0 &&
-            groomColorRefused(setHairColorParam(*this, node, "tipStrength", 1.0, true)))
+            groomColorRefused(
+                setHairColorParam(*document_, groomColorRefusal_, node, "tipStrength", 1.0, true)))
             return;
     }
     if (live)
@@ -111,9 +114,10 @@ void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json
 
 void MainWindow::groomModeChosen(const std::string& mode) {
     const std::string node = hairColorNode();
-    if (!document || node.empty())
+    if (!document_ || node.empty())
         return;
-    const std::string error = setHairColorParam(*this, node, "mode", mode, true);
+    const std::string error =
+        setHairColorParam(*document_, groomColorRefusal_, node, "mode", mode, true);
     if (!error.empty())
         report(QString::fromStdString(error), true);
     graphChanged();
@@ -121,10 +125,10 @@ void MainWindow::groomModeChosen(const std::string& mode) {
 
 void MainWindow::groomSwatchChosen(const std::string& preset) {
     const std::string node = hairColorNode();
-    if (!document || node.empty())
+    if (!document_ || node.empty())
         return;
     const HairMaterial material = hairMaterialPreset(preset);
-    const std::string error = document->edit("hair color " + preset, [&](nlohmann::json& graph) {
+    const std::string error = document_->edit("hair color " + preset, [&](nlohmann::json& graph) {
         for (nlohmann::json& entry : graph["nodes"])
             if (entry.value("name", std::string()) == node) {
                 nlohmann::json& params = entry["params"];

@@ -216,7 +216,7 @@ void MainWindow::buildMenu() {
     QAction* updates =
         help->addAction(tr("Check for &Updates..."), this, [this] { checkForUpdates(); });
     QAction* community = help->addAction(tr("C&ommunity"), this, [this] {
-        QDesktopServices::openUrl(QUrl(helpAddresses.community, QUrl::TolerantMode));
+        QDesktopServices::openUrl(QUrl(helpAddresses_.community, QUrl::TolerantMode));
     });
     community->setObjectName("community");
     QAction* support = help->addAction(tr("&Support Velloran"), this, [this] { openSupport(); });
@@ -225,15 +225,15 @@ void MainWindow::buildMenu() {
     // No entry sends a user to an address this build does not name.
     const auto showOffered = [this, updates, community, support] {
         updates->setVisible(isRealAddress(updateFeedUrl()));
-        community->setVisible(!helpAddresses.community.isEmpty());
-        support->setVisible(!helpAddresses.donate.isEmpty());
+        community->setVisible(!helpAddresses_.community.isEmpty());
+        support->setVisible(!helpAddresses_.donate.isEmpty());
     };
     showOffered();
     connect(help, &QMenu::aboutToShow, this, showOffered);
 
-    docsFolders = {QCoreApplication::applicationDirPath() + QStringLiteral("/docs"),
-                   sourceTreeDocsFolder()};
-    noticesFile =
+    docsFolders_ = {QCoreApplication::applicationDirPath() + QStringLiteral("/docs"),
+                    sourceTreeDocsFolder()};
+    noticesFile_ =
         QCoreApplication::applicationDirPath() + QStringLiteral("/THIRD_PARTY_NOTICES.txt");
 
     overlay_->setMenu(actions_.menu);

@@ -54,18 +54,19 @@ void loadOffscreenScene(GroomRenderer& renderer, GroomDocument& document,
 
 QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
                                    int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
-    lastOffscreenFrames = frames;
+    lastOffscreenFrames_ = frames;
     GroomRenderer renderer;
-    if (document) {
-        loadOffscreenScene(renderer, *document, display, cardsShownIn(display, cardsSurface), true);
-        renderer.setHairLook(document->session().hairLook());
+    if (document_) {
+        loadOffscreenScene(renderer, *document_, display_,
+                           cardsShownIn(display_, shownCards_.surface), true);
+        renderer.setHairLook(document_->session().hairLook());
     }
     loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),
-                     lookdevOn && display.colorMode == 0, surfaces, cardsSurface);
-    renderer.clumpLod = display.clumpLod;
-    renderer.clumpLodError = display.clumpLodError;
-    renderer.lookdev().clumpLod = display.clumpLod;
-    renderer.lookdev().clumpLodError = display.clumpLodError;
+                     lookdevOn_ && display_.colorMode == 0, surfaces_, shownCards_.surface);
+    renderer.clumpLod = display_.clumpLod;
+    renderer.clumpLodError = display_.clumpLodError;
+    renderer.lookdev().clumpLod = display_.clumpLod;
+    renderer.lookdev().clumpLodError = display_.clumpLodError;
     OffscreenResult result =
         app::renderOffscreen(renderer, viewport_->camera(), size, frames, nullptr, 1);
     if (averageMs)
@@ -78,45 +79,45 @@ QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QS
         *gpuMs = result.gpuMsPerFrame;
     // The temporary renderer made the builder rebuild every layer: the viewport takes the
     // same complete frame.
-    if (document)
-        viewport_->setDisplayFrame(document->updateDisplay(display));
+    if (document_)
+        viewport_->setDisplayFrame(document_->updateDisplay(display_));
     if (lookdevDrawCalls)
         *lookdevDrawCalls = renderer.lookdev().drawCalls();
     return result.image;
 }
 
 bool MainWindow::prepareOffscreen(QSize size) {
-    if (offscreen && offscreen->target->size() == size)
-        return offscreen->usable();
-    offscreen.reset();
-    offscreen = std::make_unique<OffscreenView>(size);
-    if (!offscreen->usable()) {
+    if (offscreen_ && offscreen_->target->size() == size)
+        return offscreen_->usable();
+    offscreen_.reset();
+    offscreen_ = std::make_unique<OffscreenView>(size);
+    if (!offscreen_->usable()) {
         report(tr("No offscreen device to draw into"), true);
         return false;
     }
-    GroomRenderer& renderer = *offscreen->renderer;
-    renderer.setGpuPreview(&gpuPreview);
+    GroomRenderer& renderer = *offscreen_->renderer;
+    renderer.setGpuPreview(&gpuPreview_);
     loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),
-                     lookdevOn && display.colorMode == 0, surfaces, cardsSurface);
-    if (document) {
-        loadOffscreenScene(renderer, *document, display, cardsShownIn(display, cardsSurface),
-                           false);
+                     lookdevOn_ && display_.colorMode == 0, surfaces_, shownCards_.surface);
+    if (document_) {
+        loadOffscreenScene(renderer, *document_, display_,
+                           cardsShownIn(display_, shownCards_.surface), false);
         refreshDisplay();
     }
     return true;
 }
 
 OffscreenResult MainWindow::renderOffscreenFrame(bool readBack) {
-    if (!offscreen)
+    if (!offscreen_)
         return {};
-    return offscreen->target->render(*offscreen->renderer, viewport_->camera(), readBack);
+    return offscreen_->target->render(*offscreen_->renderer, viewport_->camera(), readBack);
 }
 
 bool MainWindow::projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel) {
-    setBrushView(brushSession, viewport_->camera(), viewSize.width(), viewSize.height());
+    setBrushView(brushSession_, viewport_->camera(), viewSize.width(), viewSize.height());
     float x = 0.0f;
     float y = 0.0f;
-    if (!brushSession.view.project(point, &x, &y))
+    if (!brushSession_.view.project(point, &x, &y))
         return false;
     pixel = QPointF(x, float(viewSize.height()) - y);
     return true;

@@ -93,7 +93,7 @@ void MainWindow::placeChosen() {
 }
 
 void MainWindow::renderChosen() {
-    if (!document) {
+    if (!document_) {
         report(tr("No groom open: nothing to render"), true);
         return;
     }
@@ -106,11 +106,11 @@ void MainWindow::renderChosen() {
     }
     // Look-dev draws only solid, lit strands: the render turns on what it needs, and says so.
     QStringList turnedOn;
-    if (display.colorMode != 0) {
+    if (display_.colorMode != 0) {
         displayPage_->colorModeCombo()->setCurrentIndex(0);
         turnedOn.append(tr("Strand colors: Solid / lit"));
     }
-    if (!lookdevOn) {
+    if (!lookdevOn_) {
         setLookdev(true);
         turnedOn.append(tr("Lookdev"));
     }
@@ -126,11 +126,11 @@ void MainWindow::overlayModeChanged(int mode) {
     if (chosen != OverlayHost::Mode::Groom)
         viewport_->setToolMode(Viewport::ToolMode::Camera);
     const bool showCards =
-        chosen == OverlayHost::Mode::Cards && document && !document->cardsNodes().empty();
+        chosen == OverlayHost::Mode::Cards && document_ && !document_->cardsNodes().empty();
     CardsPanel* cards = overlay_->cardsPanel();
     if (cards->showsCards() == showCards) {
         // The guides belong to Groom mode: without a refresh they would stay in the others.
-        setGuideFlags(chosen == OverlayHost::Mode::Groom, display.showCards);
+        setGuideFlags(chosen == OverlayHost::Mode::Groom, display_.showCards);
         refreshDisplay();
     } else {
         cards->setShowCards(showCards);
@@ -141,7 +141,7 @@ void MainWindow::overlayModeChanged(int mode) {
 
 void MainWindow::brushChosen(const std::string& mode) {
     try {
-        brushSession.setMode(mode);
+        brushSession_.setMode(mode);
     } catch (const std::invalid_argument& error) {
         report(QString::fromUtf8(error.what()), true);
         return;
@@ -160,7 +160,7 @@ void MainWindow::selectToggled() {
 
 void MainWindow::brushBarEdited(bool live) {
     const BrushBar::Settings& bar = overlay_->brushBar()->settings();
-    BrushToolSettings& settings = brushSession.tool.settings;
+    BrushToolSettings& settings = brushSession_.tool.settings;
     settings.setRadius(bar.radius);
     settings.brush.strength = bar.strength;
     settings.setHardness(bar.falloff);
@@ -180,8 +180,8 @@ void MainWindow::graphSelectionChanged(const std::string& node) {
         return;
     }
     std::string category;
-    if (document)
-        if (const std::shared_ptr<const nlohmann::json> spec = document->nodeSpec(node))
+    if (document_)
+        if (const std::shared_ptr<const nlohmann::json> spec = document_->nodeSpec(node))
             if (const auto found = spec->find("category");
                 found != spec->end() && found->is_string())
                 category = found->get<std::string>();
@@ -192,10 +192,10 @@ void MainWindow::graphSelectionChanged(const std::string& node) {
 }
 
 void MainWindow::viewNodeChosen(const std::string& node) {
-    if (node == viewNode)
+    if (node == viewNode_)
         return;
-    viewNode = node;
-    if (document)
+    viewNode_ = node;
+    if (document_)
         refresh(false);
 }
 

@@ -78,7 +78,7 @@ void MainWindow::buildPanels() {
 
     mapsPanel_ = new MapsPanel;
     mapsPanel_->setObjectName("mapsPanel");
-    mapsPanel_->setBrushSession(&brushSession);
+    mapsPanel_->setBrushSession(&brushSession_);
     overlay_->addPanel(2, tr("Maps"), theme::yellow(), mapsPanel_);
     connect(mapsPanel_, &MapsPanel::edited, this, [this] {
         guidesChanged();
@@ -113,7 +113,7 @@ void MainWindow::buildPanels() {
     helpLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     overlay_->addPanel(8, tr("Help"), theme::blue(), new FitScrollArea(helpLabel_));
 
-    brushPanel_->setBrushSession(&brushSession);
+    brushPanel_->setBrushSession(&brushSession_);
     connect(brushPanel_, &BrushPanel::settingsChanged, this, [this] {
         viewport_->syncBrushView();
         viewport_->updateBrushOverlay();
@@ -130,14 +130,14 @@ void MainWindow::buildPanels() {
     correctivesPanel_ = new CorrectivesPanel;
     correctivesPanel_->setObjectName("correctivesPanel");
     overlay_->addPanel(3, tr("Correctives"), theme::red(), correctivesPanel_);
-    correctivesPanel_->setBrushSession(&brushSession);
+    correctivesPanel_->setBrushSession(&brushSession_);
     connect(correctivesPanel_, &CorrectivesPanel::edited, this, [this] { guidesChanged(); });
     connect(correctivesPanel_, &CorrectivesPanel::message, this,
             [this](const QString& text) { report(text, true); });
 
     connect(guidesPanel_, &GuidesPanel::displayChanged, this, [this] {
-        if (document)
-            display.hiddenGroups = document->hiddenGroups();
+        if (document_)
+            display_.hiddenGroups = document_->hiddenGroups();
         refreshDisplay();
         guidesPanel_->refresh();
     });
@@ -145,25 +145,25 @@ void MainWindow::buildPanels() {
             [this](const QString& text) { report(text, true); });
 
     connect(lookPanel_, &LookPanel::materialChanged, this, [this] {
-        if (lookSyncing)
+        if (lookSyncing_)
             return;
         overlay_->lookCard()->setMaterial(lookPanel_->material());
         applyLook();
     });
     connect(lookPanel_, &LookPanel::lightingChanged, this, [this] {
-        if (lookSyncing)
+        if (lookSyncing_)
             return;
         overlay_->lookCard()->setLighting(lookPanel_->lighting());
         applyLook();
     });
     connect(lookPanel_, &LookPanel::surfaceChanged, this,
             [this](int index, const SurfaceMaterial& material) {
-                if (lookSyncing)
+                if (lookSyncing_)
                     return;
                 if (index == 0) {
                     viewport_->renderer().setScalpMaterial(material);
-                } else if (index >= 1 && index <= int(surfaces.size())) {
-                    surfaces[size_t(index - 1)]->material = material;
+                } else if (index >= 1 && index <= int(surfaces_.size())) {
+                    surfaces_[size_t(index - 1)]->material = material;
                     viewport_->renderer().invalidateLook();
                 }
                 refreshSurfaces();
@@ -205,14 +205,14 @@ void MainWindow::buildPanels() {
 }
 
 void MainWindow::note(const QString& text) {
-    lastMessage = text;
+    lastMessage_ = text;
     printMessage(text);
     if (interactive_ && isVisible())
         overlay_->setStatusText(text, false);
 }
 
 void MainWindow::report(const QString& text, bool show) {
-    lastMessage = text;
+    lastMessage_ = text;
     printMessage(text);
     if (show && isVisible())
         overlay_->setStatusText(text, true);
@@ -220,33 +220,33 @@ void MainWindow::report(const QString& text, bool show) {
 
 void MainWindow::refreshDisplay() {
     ++readings_.displayRefreshes;
-    if (!document)
+    if (!document_)
         return;
-    const DisplayFrame& frame = document->updateDisplay(display);
-    const HairLook look = document->session().hairLook();
+    const DisplayFrame& frame = document_->updateDisplay(display_);
+    const HairLook look = document_->session().hairLook();
     const float density =
-        display.coverageAtFullDensity ? document->session().lastResult().density : 1.0f;
+        display_.coverageAtFullDensity ? document_->session().lastResult().density : 1.0f;
     auto loadStrandValues = [&](GroomRenderer& renderer) {
         renderer.setHairLook(look);
-        renderer.setWidthCoverage(display.widthCoverage, display.ribbonWidth, density);
-        renderer.clumpLod = display.clumpLod;
-        renderer.clumpLodError = display.clumpLodError;
-        renderer.lookdev().clumpLod = display.clumpLod;
-        renderer.lookdev().clumpLodError = display.clumpLodError;
+        renderer.setWidthCoverage(display_.widthCoverage, display_.ribbonWidth, density);
+        renderer.clumpLod = display_.clumpLod;
+        renderer.clumpLodError = display_.clumpLodError;
+        renderer.lookdev().clumpLod = display_.clumpLod;
+        renderer.lookdev().clumpLodError = display_.clumpLodError;
     };
     loadStrandValues(viewport_->renderer());
     applyLook();
     viewport_->setDisplayFrame(frame);
-    if (offscreen) {
-        loadStrandValues(*offscreen->renderer);
-        offscreen->renderer->setDisplayFrame(frame);
+    if (offscreen_) {
+        loadStrandValues(*offscreen_->renderer);
+        offscreen_->renderer->setDisplayFrame(frame);
     }
 }
 
 void MainWindow::refreshOverlay() {
-    const BrushToolSettings& settings = brushSession.tool.settings;
+    const BrushToolSettings& settings = brushSession_.tool.settings;
     BrushBar::Settings bar;
-    bar.mode = brushSession.mode();
+    bar.mode = brushSession_.mode();
     bar.radius = settings.radius;
     bar.strength = settings.brush.strength;
     bar.falloff = settings.brush.falloff.hardness;
@@ -259,14 +259,14 @@ void MainWindow::refreshOverlay() {
 }
 
 void MainWindow::refreshStats() {
-    statsThrottle.refreshed();
+    statsThrottle_.refreshed();
     statsTimer_->stop();
     // A worker reads the session meanwhile; the export's end refreshes.
     if (backgroundCommand_->running())
         return;
-    const StrandSet* shown = document ? document->session().lastResult().strands.get() : nullptr;
+    const StrandSet* shown = document_ ? document_->session().lastResult().strands.get() : nullptr;
     const uint64_t shownCount = shown ? shown->strandCount() : 0;
-    const GraphDocument* graph = document ? document->session().liveGraph() : nullptr;
+    const GraphDocument* graph = document_ ? document_->session().liveGraph() : nullptr;
     const PreviewThinning thinning =
         graph ? previewThinning(graph->graph, shownCount) : PreviewThinning{};
     const GroomRenderer& renderer = viewport_->renderer();
@@ -277,50 +277,50 @@ void MainWindow::refreshStats() {
         lookdevDrew ? tr("GPU") : tr("LINES"), lookdevDrew ? theme::purple() : theme::textMuted(),
         thinning.fullStrands, thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
     const LightingSetup& lighting = lookPanel_->lighting();
-    const bool refining = lookdevOn && display.colorMode == 0 && lighting.quality == 1;
+    const bool refining = lookdevOn_ && display_.colorMode == 0 && lighting.quality == 1;
     overlay_->setRefinement(refining, renderer.lookdev().sampleIndex(),
                             refineSampleTarget(lighting.refineSamples), viewport_->frameMs());
 }
 
 void MainWindow::scheduleStats() {
-    if (statsThrottle.schedule() == StatsThrottle::Action::startTimer)
+    if (statsThrottle_.schedule() == StatsThrottle::Action::startTimer)
         statsTimer_->start();
     else
         refreshStats();
 }
 
 void MainWindow::applyScene() {
-    std::vector<std::shared_ptr<Surface>> shown = surfaces;
-    if (cardsSurface)
-        shown.push_back(cardsSurface);
+    std::vector<std::shared_ptr<Surface>> shown = surfaces_;
+    if (shownCards_.surface)
+        shown.push_back(shownCards_.surface);
     viewport_->renderer().setProps(shown);
-    if (offscreen)
-        offscreen->renderer->setProps(shown);
-    if (!document)
+    if (offscreen_)
+        offscreen_->renderer->setProps(shown);
+    if (!document_)
         return;
-    NamedMeshes meshes = document->scene->file().colliders;
-    for (const std::shared_ptr<Surface>& prop : surfaces)
+    NamedMeshes meshes = document_->scene->file().colliders;
+    for (const std::shared_ptr<Surface>& prop : surfaces_)
         if (prop && !prop->isEye && prop->mesh)
             meshes[prop->name] = prop->mesh;
-    document->session().setNamedMeshes(std::move(meshes));
+    document_->session().setNamedMeshes(std::move(meshes));
 }
 
 bool MainWindow::graphVisible() const { return !graphView_->isHidden(); }
 
 void MainWindow::setGraphVisible(bool visible) {
-    if (visible && !document) {
+    if (visible && !document_) {
         report(tr("No groom open: nothing to show in the graph"), true);
         return;
     }
-    graphView_->setDocument(visible ? document.get() : nullptr);
+    graphView_->setDocument(visible ? document_.get() : nullptr);
     if (visible) {
-        graphView_->setNodeStats(document->session().cachedNodeNames());
-        graphView_->setNodeNotes(document->nodeNotes());
-        graphView_->setNodeMessages(document->messages());
+        graphView_->setNodeStats(document_->session().cachedNodeNames());
+        graphView_->setNodeNotes(document_->nodeNotes());
+        graphView_->setNodeMessages(document_->messages());
     }
     actions_.graphAction->setChecked(visible);
     // Shown: what the editor now holds; hidden: the groom's own count.
-    std::size_t count = document ? document->nodes().size() : 0;
+    std::size_t count = document_ ? document_->nodes().size() : 0;
     if (visible)
         count = graphView_->state().nodes.size();
     overlay_->setGraphShown(visible, int(count));

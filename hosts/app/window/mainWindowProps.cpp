@@ -43,15 +43,15 @@ bool MainWindow::addProp(const QString& path, const QString& preset, int rays) {
         report(tr("Cannot load the prop %1: %2").arg(path, QString::fromUtf8(error.what())), true);
         return false;
     }
-    surfaces.push_back(prop);
+    surfaces_.push_back(prop);
 
     if (rays > 0) {
         std::vector<std::shared_ptr<const ScalpMesh>> occluders;
-        for (const std::shared_ptr<Surface>& surface : surfaces)
+        for (const std::shared_ptr<Surface>& surface : surfaces_)
             occluders.push_back(surface->mesh);
         const float distance = propOcclusionDistance(sceneBounds());
         std::vector<OcclusionQueue::Job> jobs;
-        for (const std::shared_ptr<Surface>& surface : surfaces)
+        for (const std::shared_ptr<Surface>& surface : surfaces_)
             if (!surface->isEye && surface->mesh)
                 jobs.push_back({surface, surface->mesh, occluders, rays, distance});
         occlusionQueue_->cast(std::move(jobs), backgroundWork_);
@@ -69,7 +69,7 @@ void MainWindow::askProp() {
         report(tr("Add a prop from the command line in a scripted run: --prop mesh.obj"), true);
         return;
     }
-    const QString path = fileAsk.pathToOpen(tr("Add Prop Mesh"), tr("Meshes (*.obj)"));
+    const QString path = fileAsk_.pathToOpen(tr("Add Prop Mesh"), tr("Meshes (*.obj)"));
     if (path.isEmpty())
         return;
     WaitCursor wait;
@@ -80,11 +80,11 @@ void MainWindow::askProp() {
 
 bool MainWindow::setPropSetting(const QString& text) {
     const qsizetype equals = text.indexOf(QLatin1Char('='));
-    if (surfaces.empty() || equals <= 0) {
+    if (surfaces_.empty() || equals <= 0) {
         report(tr("Expected name=value on a loaded prop, got %1").arg(text), true);
         return false;
     }
-    Surface& surface = *surfaces.back();
+    Surface& surface = *surfaces_.back();
     if (!setSurfaceSetting(surface.material, text.left(equals).toStdString(),
                            text.mid(equals + 1).toStdString())) {
         report(tr("Cannot set %1 on %2").arg(text, QString::fromStdString(surface.name)), true);

@@ -31,12 +31,12 @@ namespace velloran::app {
 EvaluationRequest MainWindow::viewRequest() const {
     EvaluationRequest request;
     request.density = float(displayPage_->densitySlider()->value());
-    request.strokeDensity = brushSession.sculptDensity;
+    request.strokeDensity = brushSession_.sculptDensity;
     request.pointBudget = displayPage_->pointBudgetSlider()->value() * 1000.0;
-    if (document && !viewNode.empty() && document->node(viewNode))
-        request.viewNode = viewNode;
+    if (document_ && !viewNode_.empty() && document_->node(viewNode_))
+        request.viewNode = viewNode_;
     request.interactive = true;
-    const bool cards = display.cardView || overlay_->cardsPanel()->showsCards() ||
+    const bool cards = display_.cardView || overlay_->cardsPanel()->showsCards() ||
                        overlay_->mode() == OverlayHost::Mode::Cards;
     request.buildCards = cards;
     request.wantCards = cards;
@@ -49,15 +49,15 @@ EvaluationRequest MainWindow::viewRequest() const {
 void MainWindow::refresh(bool forced) {
     // A long command reads the document on its worker, or between events on this thread: nothing
     // may evaluate while it runs.
-    if (!document || longCommand_.busy())
+    if (!document_ || longCommand_.busy())
         return;
     EvaluationRequest request = viewRequest();
-    GroomSession& session = document->session();
+    GroomSession& session = document_->session();
     const bool strokePreviewed = strokeLive() && session.strokeInProgress();
     if (!strokePreviewed)
-        gpuPreview.clearPlan();
-    else if (gpuPreview.currentPlan())
-        request.warmNode = plannedNodeName(gpuPreview);
+        gpuPreview_.clearPlan();
+    else if (gpuPreview_.currentPlan())
+        request.warmNode = plannedNodeName(gpuPreview_);
     if (!forced && !strokePreviewed && startAsyncRefresh(request))
         return;
 
@@ -67,10 +67,10 @@ void MainWindow::refresh(bool forced) {
     clock.start();
     const EvaluationResult* result = nullptr;
     try {
-        result = &document->evaluate(request);
-        if (!request.warmNode.empty() && !gpuPreview.refresh()) {
+        result = &document_->evaluate(request);
+        if (!request.warmNode.empty() && !gpuPreview_.refresh()) {
             request.warmNode.clear();
-            result = &document->evaluate(request);
+            result = &document_->evaluate(request);
         }
     } catch (const std::exception& error) {
         // Preparing the inputs throws (a scalp cache that cannot be read): nothing to show.
@@ -79,18 +79,18 @@ void MainWindow::refresh(bool forced) {
     }
     readings_.lastRefreshMs = double(clock.nsecsElapsed()) / 1e6;
     lastRequest_ = request;
-    lastRequest_->time = document->currentTime;
+    lastRequest_->time = document_->currentTime;
     showResult(*result, request, forced, strokePreviewed);
 }
 
 void MainWindow::setGuideFlags(bool groomMode, bool cardsShown) {
-    display.showGuides = displayPage_->guidesCheck()->isChecked() && !cardsShown && groomMode;
-    display.showTubes = displayPage_->tubesCheck()->isChecked() && !cardsShown && groomMode;
+    display_.showGuides = displayPage_->guidesCheck()->isChecked() && !cardsShown && groomMode;
+    display_.showTubes = displayPage_->tubesCheck()->isChecked() && !cardsShown && groomMode;
 }
 
 void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequest& request,
                             bool forced, bool strokePreviewed) {
-    GroomSession& session = document->session();
+    GroomSession& session = document_->session();
     const SessionMessage* firstError = nullptr;
     for (const SessionMessage& message : result.messages) {
         if (!message.error)
@@ -101,9 +101,9 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     if (firstError)
         report(QString::fromStdString(firstError->text), true);
     if (session.scaleMessageSerial() != 0 &&
-        (reportedNotice.session != &session ||
-         reportedNotice.serial != session.scaleMessageSerial())) {
-        reportedNotice = {&session, session.scaleMessageSerial()};
+        (reportedNotice_.session != &session ||
+         reportedNotice_.serial != session.scaleMessageSerial())) {
+        reportedNotice_ = {&session, session.scaleMessageSerial()};
         report(QString::fromStdString(session.scaleMessage()), true);
     }
 
@@ -111,40 +111,40 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     if (overlay_->startHintShown() && guides > 0)
         overlay_->showStartHint(false);
     const std::shared_ptr<const ScalpMesh> scalp =
-        result.scalp ? result.scalp : document->scene->scalpAt(document->currentTime);
+        result.scalp ? result.scalp : document_->scene->scalpAt(document_->currentTime);
     viewport_->setScalp(scalp);
 
     const CardsPanel* cardsPanel = overlay_->cardsPanel();
     const bool cardsShown =
         cardsPanel->showsCards() && result.cardMesh && !result.cardMesh->cards.empty();
-    const CardBakeResult* bake = document->cardBake();
+    const CardBakeResult* bake = document_->cardBake();
     const bool bakedShown = cardsShown && cardsPanel->showsMaps() && bake && !bake->preview.empty();
     // Baked cards draw as their textured surface: the display's flat card mesh, at the same
     // depth, would cover it.
-    display.showCards = cardsShown && !bakedShown;
-    display.cardOption = display.showCards;
+    display_.showCards = cardsShown && !bakedShown;
+    display_.cardOption = display_.showCards;
     setGuideFlags(overlay_->mode() == OverlayHost::Mode::Groom, cardsShown);
 
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
     const HairChange change{result.serial, result.baseSerial, result.changes};
     viewport_->renderer().setHair(hair, result.strandsRevision, change);
-    if (offscreen) {
-        offscreen->renderer->setScalp(scalp);
-        offscreen->renderer->setHair(hair, result.strandsRevision, change);
+    if (offscreen_) {
+        offscreen_->renderer->setScalp(scalp);
+        offscreen_->renderer->setHair(hair, result.strandsRevision, change);
     }
     if (bakedShown) {
-        if (!cardsSurface || cardsVersion != result.cardsRevision ||
-            cardsBakeKey != bake->preview) {
+        if (!shownCards_.surface || shownCards_.revision != result.cardsRevision ||
+            shownCards_.bakeKey != bake->preview) {
             // The scene's props are mutable surfaces: the window keeps a copy of the built one.
-            cardsSurface = std::make_shared<Surface>(
+            shownCards_.surface = std::make_shared<Surface>(
                 *app::cardsSurface(*result.cardMesh, bake->preview, session.hairLook().roughness));
-            cardsVersion = result.cardsRevision;
-            cardsBakeKey = bake->preview;
+            shownCards_.revision = result.cardsRevision;
+            shownCards_.bakeKey = bake->preview;
             applyScene();
         }
-    } else if (cardsSurface) {
-        cardsSurface.reset();
-        cardsBakeKey.clear();
+    } else if (shownCards_.surface) {
+        shownCards_.surface.reset();
+        shownCards_.bakeKey.clear();
         applyScene();
     }
 
@@ -153,22 +153,22 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         refreshCards();
     if (isVisible()) {
         graphView_->setNodeStats(session.cachedNodeNames());
-        graphView_->setNodeNotes(document->nodeNotes());
-        graphView_->setNodeMessages(document->messages());
+        graphView_->setNodeNotes(document_->nodeNotes());
+        graphView_->setNodeMessages(document_->messages());
     }
     nodeListParams_->rebuild();
     nodeParams_->rebuild();
 
-    if (strokePreviewed && !gpuPreview.currentPlan() && request.warmNode.empty()) {
+    if (strokePreviewed && !gpuPreview_.currentPlan() && request.warmNode.empty()) {
         std::string reason;
-        gpuStrokeReason = gpuPreview.canPreviewDrag(reason) ? std::string() : reason;
-        if (!gpuStrokeReason.empty() && !forced)
+        gpuStrokeReason_ = gpuPreview_.canPreviewDrag(reason) ? std::string() : reason;
+        if (!gpuStrokeReason_.empty() && !forced)
             report(tr("The stroke previews on the CPU: %1")
-                       .arg(QString::fromStdString(gpuStrokeReason)),
+                       .arg(QString::fromStdString(gpuStrokeReason_)),
                    false);
     }
-    if (!framedOnce) {
-        framedOnce = true;
+    if (!framedOnce_) {
+        framedOnce_ = true;
         frameAll();
     }
     if (!firstError) {
@@ -176,12 +176,12 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         const PreviewThinning thinning = session.liveGraph()
                                              ? previewThinning(session.liveGraph()->graph, shown)
                                              : PreviewThinning{};
-        statusText =
+        statusText_ =
             evaluationStatus(shown, result.strands ? result.strands->pointCount() : 0, guides,
                              readings_.lastRefreshMs, thinning.fullStrands,
                              thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
         if (!forced)
-            report(statusText, false);
+            report(statusText_, false);
         scheduleStats();
     }
     if (!forced && viewport_->toolMode() == Viewport::ToolMode::Brush && !strokeLive())
@@ -189,19 +189,19 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
 }
 
 bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
-    if (!asyncCommits_ || landingCommit_ || offscreen || interacting_ || strokeLive() ||
-        request.buildCards || !request.warmNode.empty() || gpuPreview.hasPendingRun() ||
-        gpuPreview.currentPlan())
+    if (!asyncCommits_ || landingCommit_ || offscreen_ || interacting_ || strokeLive() ||
+        request.buildCards || !request.warmNode.empty() || gpuPreview_.hasPendingRun() ||
+        gpuPreview_.currentPlan())
         return false;
     if (!lastRequest_ || !sameView(*lastRequest_, request) ||
-        lastRequest_->time != document->currentTime || lastRequest_->buildCards)
+        lastRequest_->time != document_->currentTime || lastRequest_->buildCards)
         return false;
-    GroomSession& session = document->session();
+    GroomSession& session = document_->session();
     if (!session.liveGraph() || session.strokeInProgress())
         return false;
-    document->scene->setTime(document->currentTime);
+    document_->scene->setTime(document_->currentTime);
     EvaluationRequest atNow = request;
-    atNow.time = document->currentTime;
+    atNow.time = document_->currentTime;
     std::shared_ptr<DetachedEvaluation> running = commitRunner_.currentJob();
     // A job of a graph edited since is of no use: it stops at its next node, and the new one,
     // queued behind it, starts afresh instead of this thread evaluating now.
@@ -229,7 +229,7 @@ void MainWindow::graphChanged() {
     refreshUndoRedo();
     refreshNodeList();
     refreshHairColor();
-    overlay_->setNodeCount(document ? int(document->nodes().size()) : 0);
+    overlay_->setNodeCount(document_ ? int(document_->nodes().size()) : 0);
     if (isVisible())
         graphView_->reload();
     nodeListParams_->scheduleRebuild();

@@ -13,22 +13,22 @@
 namespace velloran::app {
 
 void MainWindow::askSaveImage() {
-    if (!document)
+    if (!document_)
         return;
     if (!interactive()) {
         report(tr("Save an image from the command line in a scripted run: --screenshot out.png"),
                true);
         return;
     }
-    const QString path = fileAsk.pathToSave(
-        tr("Save Image"), imageSaveName(QString::fromStdString(document->filePath)),
+    const QString path = fileAsk_.pathToSave(
+        tr("Save Image"), imageSaveName(QString::fromStdString(document_->filePath)),
         tr("Images (*.png *.jpg)"));
     if (!path.isEmpty())
         saveImage(path);
 }
 
 bool MainWindow::saveImage(const QString& path) {
-    if (!document) {
+    if (!document_) {
         report(tr("No groom open: no image to save"), true);
         return false;
     }

@@ -60,8 +60,8 @@ void MainWindow::setLookdev(bool on) {
         displayPage_->lookdevCheck()->setChecked(on);
         return;
     }
-    lookdevOn = on;
-    viewport_->renderer().setLookdev(on && display.colorMode == 0);
+    lookdevOn_ = on;
+    viewport_->renderer().setLookdev(on && display_.colorMode == 0);
     viewport_->update();
 }
 
@@ -75,7 +75,7 @@ void MainWindow::showGpuPreview(bool on) {
         displayPage_->gpuPreviewCheck()->setChecked(on);
         return;
     }
-    gpuPreview.setEnabled(on);
+    gpuPreview_.setEnabled(on);
     viewport_->update();
 }
 
@@ -145,15 +145,15 @@ void MainWindow::setTurntable(bool on) {
 }
 
 void MainWindow::toggleSymmetry() {
-    BrushToolSettings& settings = brushSession.tool.settings;
+    BrushToolSettings& settings = brushSession_.tool.settings;
     const bool wasOn = settings.brush.topologySymmetry || settings.brush.symmetryAxis >= 0;
-    std::string toggled = lastSymmetry;
+    std::string toggled = lastSymmetry_;
     if (wasOn) {
         toggled = settings.symmetryName();
-        lastSymmetry = toggled;
+        lastSymmetry_ = toggled;
         settings.setSymmetry("none");
     } else {
-        settings.setSymmetry(lastSymmetry);
+        settings.setSymmetry(lastSymmetry_);
     }
     viewport_->syncBrushView();
     viewport_->updateBrushOverlay();

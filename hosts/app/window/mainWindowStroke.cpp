@@ -33,7 +33,7 @@ struct StrokeTimes {
 
 bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize, bool ctrl,
                              bool shift, bool drawDabs) {
-    if (!document) {
+    if (!document_) {
         report(tr("No groom open to stroke"), true);
         return false;
     }
@@ -47,9 +47,9 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
         renderOffscreenFrame(false);
         startCommit();
     }
-    setBrushView(brushSession, viewport_->camera(), viewSize.width(), viewSize.height());
+    setBrushView(brushSession_, viewport_->camera(), viewSize.width(), viewSize.height());
 
-    GroomSession& session = document->session();
+    GroomSession& session = document_->session();
     QElapsedTimer clock;
     clock.start();
     StrokeTimes times;
@@ -58,13 +58,13 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
 
     // The forced refresh and, drawing dabs, the frame it shows: the time to the drawn frame.
     const auto measureStep = [&](bool first) {
-        if (!document->session().strokeInProgress())
+        if (!document_->session().strokeInProgress())
             return;
         clock.restart();
         refresh(true);
         if (drawDabs) {
             renderOffscreenFrame(false);
-            const GroomRenderer& renderer = *offscreen->renderer;
+            const GroomRenderer& renderer = *offscreen_->renderer;
             const bool moreWanted = (renderer.lookdevDrew() && renderer.lookdev().isRefining()) ||
                                     renderer.needsAnotherFrame();
             if (moreWanted && !renderer.gpuPreviewRan())
@@ -84,8 +84,8 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
     };
 
     const unsigned modifiers = (ctrl ? 1u : 0u) | (shift ? 2u : 0u);
-    if (!brushSession.press(points.front(), 1.0f, modifiers)) {
-        report(tr("Cannot start the stroke: %1").arg(QString::fromStdString(brushSession.error)),
+    if (!brushSession_.press(points.front(), 1.0f, modifiers)) {
+        report(tr("Cannot start the stroke: %1").arg(QString::fromStdString(brushSession_.error)),
                true);
         return false;
     }
@@ -93,22 +93,22 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
     // A move's error cancelled the stroke; the release that follows succeeds and clears it.
     std::string moveError;
     for (std::size_t i = 1; i < points.size(); ++i) {
-        brushSession.move(points[i], 1.0f);
-        if (afterStrokeMove)
-            afterStrokeMove(int(i));
-        if (!brushSession.error.empty()) {
-            moveError = brushSession.error;
+        brushSession_.move(points[i], 1.0f);
+        if (afterStrokeMove_)
+            afterStrokeMove_(int(i));
+        if (!brushSession_.error.empty()) {
+            moveError = brushSession_.error;
             break;
         }
         measureStep(false);
     }
 
     clock.restart();
-    brushSession.release();
+    brushSession_.release();
     const double commitMs = elapsedMs(clock);
-    for (const std::string& message : brushSession.takeMessages())
+    for (const std::string& message : brushSession_.takeMessages())
         report(QString::fromStdString(message), true);
-    const std::string& error = brushSession.error.empty() ? moveError : brushSession.error;
+    const std::string& error = brushSession_.error.empty() ? moveError : brushSession_.error;
     if (!error.empty()) {
         report(tr("The stroke was dropped: %1").arg(QString::fromStdString(error)), true);
         guidesChanged();
@@ -125,7 +125,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
     const double viewMs = elapsedMs(clock);
 
     const StrandSet* strands = session.lastResult().strands.get();
-    const QString tool = QString::fromStdString(brushSession.tool.settings.toolName());
+    const QString tool = QString::fromStdString(brushSession_.tool.settings.toolName());
     report(tr("Stroke (%1): %2 dabs, %3 ms a dab (%4 evaluating, the slowest dab %5), the commit "
               "%6 ms and the full view %7 ms; %8 strands; %9 node evaluations, %10 of them "
               "incremental")
@@ -142,7 +142,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
            false);
 
     if (drawDabs) {
-        const GroomRenderer& renderer = *offscreen->renderer;
+        const GroomRenderer& renderer = *offscreen_->renderer;
         StrokeBenchmark line;
         line.tool = tool;
         line.lookdev = renderer.lookdevDrew();

@@ -28,9 +28,9 @@ constexpr const char* referenceGuideGroup = "fromReference";
 } // namespace
 
 QString ReferenceWindow::readinessText() const {
-    if (!mainWindow || !mainWindow->document)
+    if (!mainWindow || !mainWindow->document())
         return tr("No groom open");
-    const GroomScene* scene = mainWindow->document->scene.get();
+    const GroomScene* scene = mainWindow->document()->scene.get();
     if (!scene || !scene->file().scalp)
         return tr("The groom has no scalp");
     if (std::any_of(photoList.photos.begin(), photoList.photos.end(), [](const PhotoRecord& photo) {
@@ -48,7 +48,7 @@ bool ReferenceWindow::generate() {
         messageLabel->setText(reason);
         return false;
     }
-    GroomDocument& document = *mainWindow->document;
+    GroomDocument& document = *mainWindow->document();
     ReferenceGuideResult result;
     try {
         std::vector<ReferenceView> views;

@@ -20,7 +20,7 @@ void ReferenceWindow::askImportPhoto() {
 }
 
 int ReferenceWindow::importPhoto(const QString& path) {
-    if (!mainWindow || !mainWindow->document) {
+    if (!mainWindow || !mainWindow->document()) {
         messageLabel->setText(tr("Open a groom first"));
         return -1;
     }

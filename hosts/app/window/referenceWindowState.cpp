@@ -24,9 +24,9 @@ const PhotoRecord* ReferenceWindow::currentPhoto() const {
 }
 
 void ReferenceWindow::writeState() {
-    if (!mainWindow || !mainWindow->document || storedListUnreadable)
+    if (!mainWindow || !mainWindow->document() || storedListUnreadable)
         return;
-    mainWindow->document->setReferences(writePhotoList(photoList));
+    mainWindow->document()->setReferences(writePhotoList(photoList));
 }
 
 void ReferenceWindow::readState() {
@@ -35,8 +35,8 @@ void ReferenceWindow::readState() {
     highlighted.reset();
     storedListUnreadable = false;
     QStringList problems;
-    if (mainWindow && mainWindow->document) {
-        const std::string text = mainWindow->document->references();
+    if (mainWindow && mainWindow->document()) {
+        const std::string text = mainWindow->document()->references();
         PhotoListRead read = readPhotoList(text);
         // Only a text that is no array at all reads as nothing with a problem.
         storedListUnreadable = !text.empty() && read.list.photos.empty() &&
@@ -57,10 +57,10 @@ void ReferenceWindow::readState() {
 }
 
 void ReferenceWindow::refreshMesh() {
-    const bool open = mainWindow && mainWindow->document;
+    const bool open = mainWindow && mainWindow->document();
     std::shared_ptr<const ScalpMesh> scalp;
-    if (open && mainWindow->document->scene)
-        scalp = mainWindow->document->scene->file().scalp;
+    if (open && mainWindow->document()->scene)
+        scalp = mainWindow->document()->scene->file().scalp;
     meshView->setMesh(scalp);
     meshLabel->setText(open ? tr("Mesh: the groom's scalp") : tr("Mesh: (no groom open)"));
     readState();

@@ -106,11 +106,11 @@ TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {
     const PresetFolders folders;
     MainWindow window;
     showGroom(window, QSize(560, 400));
-    PresetFolders::write(folders.first, "bob", presetText(*window.document, "Bob", "Add-ons"));
-    PresetFolders::write(folders.first, "curls", presetText(*window.document, "Curls", "Hair"));
+    PresetFolders::write(folders.first, "bob", presetText(*window.document(), "Bob", "Add-ons"));
+    PresetFolders::write(folders.first, "curls", presetText(*window.document(), "Curls", "Hair"));
 
     ASSERT_TRUE(window.showMenu("Presets"));
-    ASSERT_EQ(window.menuSnapshots.size(), 3u);
+    ASSERT_EQ(window.menuSnapshots().size(), 3u);
     QMenu* addOns = nullptr;
     for (QAction* action : window.menuActions().presetsMenu->actions())
         if (action->text() == "Add-ons")
@@ -122,8 +122,8 @@ TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {
     for (int level = 0; level < 3; ++level) {
         SCOPED_TRACE(level);
         EXPECT_TRUE(menus[level]->isVisible());
-        EXPECT_EQ(window.menuSnapshots[level].second, inOverlay(window, *menus[level]));
-        EXPECT_EQ(window.menuSnapshots[level].first.deviceIndependentSize().toSize(),
+        EXPECT_EQ(window.menuSnapshots()[level].second, inOverlay(window, *menus[level]));
+        EXPECT_EQ(window.menuSnapshots()[level].first.deviceIndependentSize().toSize(),
                   menus[level]->size());
     }
     EXPECT_NE(bob->activeAction(), nullptr) << "an entry of the third level is highlighted";
@@ -135,8 +135,8 @@ TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {
     // Without an Add-ons category the presets menu alone is grabbed.
     QFile::remove(QDir(folders.first.path()).filePath("bob.json"));
     ASSERT_TRUE(window.showMenu("presets"));
-    ASSERT_EQ(window.menuSnapshots.size(), 1u);
-    EXPECT_EQ(window.menuSnapshots.front().second,
+    ASSERT_EQ(window.menuSnapshots().size(), 1u);
+    EXPECT_EQ(window.menuSnapshots().front().second,
               inOverlay(window, *window.menuActions().presetsMenu));
     closeMenus(window);
 }
@@ -163,7 +163,7 @@ TEST(MainWindowScreenshotsFromEnvironment, EachScreenshotStateIsCapturedAtTheSca
     MainWindow window;
     showGroom(window, QSize(1000, 700), QDir(files.path()).filePath("strokes.groom").toStdString());
     ASSERT_DOUBLE_EQ(window.overlay()->devicePixelRatioF(), 1.5);
-    PresetFolders::write(folders.first, "bob", presetText(*window.document, "Bob", "Add-ons"));
+    PresetFolders::write(folders.first, "bob", presetText(*window.document(), "Bob", "Add-ons"));
 
     const struct {
         const char* name;

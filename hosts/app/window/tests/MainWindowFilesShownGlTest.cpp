@@ -34,7 +34,7 @@ TEST(MainWindowFilesShownGl, AClosingDuringAnExportNotesItAndClosesWhenItEnds) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.beginBusy("export", nullptr);
     EXPECT_FALSE(window.close());
-    EXPECT_EQ(window.lastMessage, "Stopping the export before closing...");
+    EXPECT_EQ(window.lastMessage(), "Stopping the export before closing...");
     EXPECT_TRUE(window.longCommand().cancelRequested());
     EXPECT_TRUE(window.isVisible());
     window.endBusy();
@@ -55,8 +55,8 @@ TEST(MainWindowFilesShownGl, ATransferRepointsTheShownGraphAndTheOffscreenRender
 
     ASSERT_TRUE(
         window.transferGroom(files.squareObj("head2.obj", 2.0f), TransferMethod::closest, true));
-    const ScalpMesh* scalp = window.document->session().scalp().get();
-    EXPECT_EQ(window.offscreen->renderer->scalpSurface()->mesh.get(), scalp);
+    const ScalpMesh* scalp = window.document()->session().scalp().get();
+    EXPECT_EQ(window.offscreen()->renderer->scalpSurface()->mesh.get(), scalp);
     EXPECT_EQ(window.viewport()->renderer().scalpSurface()->mesh.get(), scalp);
     EXPECT_EQ(window.graphView()->state().currentNode, "")
         << "the editor was given the groom again";
@@ -67,7 +67,7 @@ TEST(MainWindowFilesShownGl, TheUnsavedChangesPromptOverTheWindow) {
     // The plain path: the look-dev renderer is the look-dev suites' to picture.
     window.viewport()->renderer().setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setInteractive(true);

@@ -73,8 +73,8 @@ TEST(MainWindowFiles, OpenPathPicksTheReaderBySuffixInAnyCase) {
     for (const auto& c : cases) {
         MainWindow window;
         EXPECT_EQ(window.openPath(c.path), c.opened) << c.path.toStdString();
-        EXPECT_EQ(window.lastMessage, c.message);
-        EXPECT_EQ(window.document != nullptr, c.opened) << c.path.toStdString();
+        EXPECT_EQ(window.lastMessage(), c.message);
+        EXPECT_EQ(window.document() != nullptr, c.opened) << c.path.toStdString();
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.path.toStdString();
     }
 }
@@ -99,13 +99,13 @@ TEST(MainWindowFiles, AFailedOpenKeepsTheDocumentAndItsUndoList) {
     for (const auto& c : cases) {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
-        ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
-        const GroomDocument* before = window.document.get();
+        ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
+        const GroomDocument* before = window.document();
         EXPECT_FALSE(window.openPath(c.path));
-        EXPECT_EQ(window.lastMessage, c.message);
-        EXPECT_EQ(window.document.get(), before);
-        EXPECT_EQ(window.document->undoSteps().size(), 1u);
-        EXPECT_TRUE(window.document->modified);
+        EXPECT_EQ(window.lastMessage(), c.message);
+        EXPECT_EQ(window.document(), before);
+        EXPECT_EQ(window.document()->undoSteps().size(), 1u);
+        EXPECT_TRUE(window.document()->modified);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 }
@@ -114,14 +114,14 @@ TEST(MainWindowFiles, ANewGroomShowsTheStartHintAndAnOpenedOneHasAnEmptyUndoList
     WindowFiles files;
     MainWindow window;
     ASSERT_TRUE(window.newGroom(files.squareObj("head.obj")));
-    EXPECT_EQ(window.lastMessage, "New groom on head.obj");
+    EXPECT_EQ(window.lastMessage(), "New groom on head.obj");
     EXPECT_TRUE(window.overlay()->startHintShown());
-    EXPECT_TRUE(window.document->filePath.empty());
+    EXPECT_TRUE(window.document()->filePath.empty());
 
     ASSERT_TRUE(window.openGroom(files.savedGroom("a.groom")));
-    EXPECT_EQ(window.lastMessage, "Opened a.groom");
-    EXPECT_TRUE(window.document->undoSteps().empty());
-    EXPECT_FALSE(window.document->modified);
+    EXPECT_EQ(window.lastMessage(), "Opened a.groom");
+    EXPECT_TRUE(window.document()->undoSteps().empty());
+    EXPECT_FALSE(window.document()->modified);
     EXPECT_EQ(window.windowTitle(), "Velloran - a.groom");
 }
 
@@ -131,12 +131,12 @@ TEST(MainWindowFiles, NothingOpensWhileALongCommandRuns) {
     MainWindow window;
     window.beginBusy("export", nullptr);
     EXPECT_FALSE(window.openPath(files.savedGroom("a.groom")));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before opening a groom");
     EXPECT_FALSE(window.openPath(files.squareObj("head.obj")));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before starting a new groom");
-    EXPECT_EQ(window.document, nullptr);
+    EXPECT_EQ(window.document(), nullptr);
     window.endBusy();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(MainWindow::recentFiles().isEmpty());
@@ -156,12 +156,11 @@ TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
     EXPECT_EQ(overlayRecentFiles(window), QStringList({a, b}));
 
     // Saving never adds the file.
-    window.fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
-        return files.path("c");
-    };
+    window.setAskToSave(
+        [&](const QString&, const QString&, const QString&) { return files.path("c"); });
     window.saveAs();
     window.save();
-    ASSERT_EQ(window.lastMessage, "Saved c.groom");
+    ASSERT_EQ(window.lastMessage(), "Saved c.groom");
     EXPECT_EQ(MainWindow::recentFiles(), QStringList({a, b}));
 
     QStringList nine;
@@ -215,25 +214,25 @@ TEST(MainWindowFiles, InTheBackgroundTheShownGroomStaysUntilTheNewOneIsReady) {
     forgetRecentFiles();
     MainWindow window;
     ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
-    const GroomDocument* shown = window.document.get();
+    const GroomDocument* shown = window.document();
     window.setBackgroundWork(true);
     window.setInteractive(true);
 
     const QString b = files.squareObj("b.obj");
     ASSERT_TRUE(window.openPath(b));
     EXPECT_TRUE(window.loading());
-    EXPECT_EQ(window.document.get(), shown);
+    EXPECT_EQ(window.document(), shown);
     EXPECT_TRUE(window.overlay()->promptShown());
     EXPECT_FALSE(window.openPath(files.savedGroom("c.groom")));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Wait for the groom to be ready (or Cancel it) before opening a groom");
     EXPECT_FALSE(window.reload());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
-    ASSERT_NE(window.document.get(), shown);
+    ASSERT_NE(window.document(), shown);
     // A groom made on a mesh has no file yet.
-    EXPECT_TRUE(window.document->filePath.empty());
-    EXPECT_EQ(window.lastMessage, "New groom on b.obj");
+    EXPECT_TRUE(window.document()->filePath.empty());
+    EXPECT_EQ(window.lastMessage(), "New groom on b.obj");
     EXPECT_FALSE(window.overlay()->promptShown());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(MainWindow::recentFiles(), QStringList({b}));
@@ -245,7 +244,7 @@ TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAr
     WindowFiles files;
     MainWindow window;
     ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
-    const GroomDocument* shown = window.document.get();
+    const GroomDocument* shown = window.document();
     window.setBackgroundWork(true);
     ASSERT_TRUE(window.openPath(files.squareObj("b.obj")));
     ASSERT_TRUE(window.loading());
@@ -262,10 +261,10 @@ TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAr
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         EXPECT_FALSE(c.start());
-        EXPECT_EQ(window.lastMessage.toStdString(),
+        EXPECT_EQ(window.lastMessage().toStdString(),
                   std::string("Wait for the groom to be ready (or Cancel it) before ") + c.action);
         EXPECT_EQ(window.longCommand().job(), "") << "nothing started";
-        EXPECT_EQ(window.document.get(), shown);
+        EXPECT_EQ(window.document(), shown);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
 }
@@ -303,24 +302,24 @@ TEST(MainWindowFiles, CancellingABackgroundOpenKeepsTheShownGroom) {
     WindowFiles files;
     MainWindow window;
     ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
-    const GroomDocument* shown = window.document.get();
+    const GroomDocument* shown = window.document();
     window.setBackgroundWork(true);
 
     ASSERT_TRUE(window.openPath(files.savedGroom("b.groom")));
     ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
     EXPECT_FALSE(window.loading());
-    EXPECT_EQ(window.lastMessage, "Stopped: opening b.groom. The groom shown stays");
+    EXPECT_EQ(window.lastMessage(), "Stopped: opening b.groom. The groom shown stays");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     QTest::qWait(300);
-    EXPECT_EQ(window.document.get(), shown);
+    EXPECT_EQ(window.document(), shown);
 
     // A file that cannot be read is reported once its worker ends, the groom shown kept.
     const QString bad = files.text("bad.groom", "not a groom");
     ASSERT_TRUE(window.openPath(bad));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
-    EXPECT_EQ(window.document.get(), shown);
-    EXPECT_TRUE(window.lastMessage.startsWith("Cannot open the groom: "))
-        << window.lastMessage.toStdString();
+    EXPECT_EQ(window.document(), shown);
+    EXPECT_TRUE(window.lastMessage().startsWith("Cannot open the groom: "))
+        << window.lastMessage().toStdString();
 }
 
 TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {
@@ -328,20 +327,19 @@ TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {
     MainWindow window;
     QStringList asked;
     QString answer;
-    window.fileAsk.pathToSave = [&](const QString& title, const QString& start,
-                                    const QString& filter) {
+    window.setAskToSave([&](const QString& title, const QString& start, const QString& filter) {
         asked << title + "|" + start + "|" + filter;
         return answer;
-    };
+    });
     window.save();
     EXPECT_TRUE(asked.isEmpty()) << "no groom";
 
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     window.save();
     EXPECT_EQ(asked, QStringList({"Save Groom||Groom files (*.groom)"}));
-    EXPECT_TRUE(window.document->modified) << "a cancelled ask saves nothing";
-    EXPECT_TRUE(window.document->filePath.empty());
+    EXPECT_TRUE(window.document()->modified) << "a cancelled ask saves nothing";
+    EXPECT_TRUE(window.document()->filePath.empty());
 
     const struct {
         QString answer;
@@ -350,21 +348,21 @@ TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {
                  {files.path("x.GROOM"), files.path("x.GROOM")},
                  {files.path("y.groom.bak"), files.path("y.groom.bak.groom")}};
     for (const auto& c : cases) {
-        ASSERT_EQ(window.document->setParam("probe", "level", 0.25, true), "");
+        ASSERT_EQ(window.document()->setParam("probe", "level", 0.25, true), "");
         answer = c.answer;
         window.saveAs();
-        EXPECT_EQ(QString::fromStdString(window.document->filePath), c.saved);
+        EXPECT_EQ(QString::fromStdString(window.document()->filePath), c.saved);
         EXPECT_TRUE(QFile::exists(c.saved)) << c.saved.toStdString();
-        EXPECT_FALSE(window.document->modified);
-        EXPECT_EQ(window.lastMessage, "Saved " + QFileInfo(c.saved).fileName());
+        EXPECT_FALSE(window.document()->modified);
+        EXPECT_EQ(window.lastMessage(), "Saved " + QFileInfo(c.saved).fileName());
     }
 
     // With a path, save writes there without asking.
     asked.clear();
-    ASSERT_EQ(window.document->setParam("probe", "level", 0.75, true), "");
+    ASSERT_EQ(window.document()->setParam("probe", "level", 0.75, true), "");
     window.save();
     EXPECT_TRUE(asked.isEmpty());
-    EXPECT_FALSE(window.document->modified);
+    EXPECT_FALSE(window.document()->modified);
     EXPECT_FALSE(window.windowTitle().endsWith(" *"));
 }
 
@@ -372,18 +370,16 @@ TEST(MainWindowFiles, AnUnwritableTargetKeepsTheGroomModified) {
     WindowFiles files;
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     const QString target = files.path("no-such-folder/a.groom");
-    window.fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
-        return target;
-    };
+    window.setAskToSave([&](const QString&, const QString&, const QString&) { return target; });
     window.saveAs();
     const QString reason =
         readerError([&] { windowtest::fixtureGroom()->save(target.toStdString()); });
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               QString("Cannot save: %1. Try Save As to another folder").arg(reason));
-    EXPECT_TRUE(window.document->modified);
-    EXPECT_TRUE(window.document->filePath.empty());
+    EXPECT_TRUE(window.document()->modified);
+    EXPECT_TRUE(window.document()->filePath.empty());
     EXPECT_TRUE(window.windowTitle().endsWith(" *")) << window.windowTitle().toStdString();
 }
 
@@ -394,11 +390,11 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
     {
         MainWindow window;
         EXPECT_FALSE(window.reload());
-        EXPECT_EQ(window.lastMessage, none);
+        EXPECT_EQ(window.lastMessage(), none);
         window.setDocument(windowtest::fixtureGroom());
-        window.lastMessage.clear();
+        window.setLastMessage({});
         window.askReload();
-        EXPECT_EQ(window.lastMessage, none);
+        EXPECT_EQ(window.lastMessage(), none);
     }
     for (const bool interactive : {false, true}) {
         // Scripted and modified, or interactive and unmodified: at once.
@@ -406,36 +402,36 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
         window.setInteractive(interactive);
         ASSERT_TRUE(window.openGroom(a));
         if (!interactive) {
-            ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+            ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         }
-        const GroomDocument* before = window.document.get();
+        const GroomDocument* before = window.document();
         window.askReload();
-        EXPECT_NE(window.document.get(), before) << interactive;
+        EXPECT_NE(window.document(), before) << interactive;
         EXPECT_FALSE(window.overlay()->promptShown());
-        EXPECT_EQ(window.lastMessage, "Opened a.groom");
+        EXPECT_EQ(window.lastMessage(), "Opened a.groom");
     }
 
     MainWindow window;
     window.setInteractive(true);
     ASSERT_TRUE(window.openGroom(a));
-    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
-    const GroomDocument* before = window.document.get();
+    ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
+    const GroomDocument* before = window.document();
     window.askReload();
     ASSERT_TRUE(window.overlay()->promptShown());
     EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptTitle")->text(), "Reload from File?");
     EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptText")->text(),
               "a.groom has unsaved changes. Reloading reads the file again: the changes and the "
               "undo history are lost.");
-    EXPECT_EQ(window.document.get(), before) << "nothing happens before an answer";
+    EXPECT_EQ(window.document(), before) << "nothing happens before an answer";
     ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
-    EXPECT_EQ(window.document.get(), before);
-    EXPECT_TRUE(window.document->modified);
+    EXPECT_EQ(window.document(), before);
+    EXPECT_TRUE(window.document()->modified);
 
     window.askReload();
     ASSERT_TRUE(window.overlay()->clickPromptButton("Reload"));
-    EXPECT_NE(window.document.get(), before);
-    EXPECT_FALSE(window.document->modified);
-    EXPECT_TRUE(window.document->undoSteps().empty());
+    EXPECT_NE(window.document(), before);
+    EXPECT_FALSE(window.document()->modified);
+    EXPECT_TRUE(window.document()->undoSteps().empty());
 }
 
 TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
@@ -445,7 +441,7 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
     {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
-        ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+        ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         window.confirmDiscard("quitting", action);
         EXPECT_EQ(ran, 1) << "a scripted run asks nothing";
         EXPECT_FALSE(window.overlay()->promptShown());
@@ -466,7 +462,7 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
             ASSERT_TRUE(window.openGroom(files.savedGroom("a.groom")));
         else
             window.setDocument(windowtest::fixtureGroom());
-        ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+        ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         ran = 0;
         window.confirmDiscard("quitting", action);
         EXPECT_EQ(ran, 0);
@@ -478,26 +474,24 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
         window.confirmDiscard("quitting", action);
         ASSERT_TRUE(window.overlay()->clickPromptButton("Discard"));
         EXPECT_EQ(ran, 1);
-        EXPECT_TRUE(window.document->modified);
+        EXPECT_TRUE(window.document()->modified);
     }
 
     // "Save" on a never-saved groom asks for a path: cancelled, the action does not run.
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     QString answer;
-    window.fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
-        return answer;
-    };
+    window.setAskToSave([&](const QString&, const QString&, const QString&) { return answer; });
     ran = 0;
     window.confirmDiscard("quitting", action);
     ASSERT_TRUE(window.overlay()->clickPromptButton("Save"));
     EXPECT_EQ(ran, 0);
-    EXPECT_TRUE(window.document->modified);
+    EXPECT_TRUE(window.document()->modified);
     answer = files.path("kept");
     window.confirmDiscard("quitting", action);
     ASSERT_TRUE(window.overlay()->clickPromptButton("Save"));
     EXPECT_EQ(ran, 1);
-    EXPECT_FALSE(window.document->modified);
+    EXPECT_FALSE(window.document()->modified);
     EXPECT_TRUE(QFile::exists(files.path("kept.groom")));
 }
 
@@ -507,22 +501,22 @@ TEST(MainWindowFiles, ChoosingAFileAsksAfterThePromptWithTheTitlesAndFilters) {
     window.setInteractive(true);
     QStringList asked;
     QString answer;
-    window.fileAsk.pathToOpen = [&](const QString& title, const QString& filter) {
+    window.setAskToOpen([&](const QString& title, const QString& filter) {
         asked << title + "|" + filter;
         return answer;
-    };
+    });
     window.chooseOpen();
     window.chooseMesh();
     EXPECT_EQ(asked, QStringList({"Open Groom|Groom files (*.groom)",
                                   "New Groom on Mesh|Meshes (*.obj *.abc)"}));
-    EXPECT_EQ(window.document, nullptr) << "cancelled";
+    EXPECT_EQ(window.document(), nullptr) << "cancelled";
 
     answer = files.squareObj("head.obj");
     window.chooseMesh();
-    ASSERT_NE(window.document, nullptr);
-    EXPECT_EQ(window.lastMessage, "New groom on head.obj");
+    ASSERT_NE(window.document(), nullptr);
+    EXPECT_EQ(window.lastMessage(), "New groom on head.obj");
 
-    window.document->setMarkers({});
+    window.document()->setMarkers({});
     asked.clear();
     answer = files.savedGroom("a.groom");
     window.chooseOpen();
@@ -533,20 +527,20 @@ TEST(MainWindowFiles, ChoosingAFileAsksAfterThePromptWithTheTitlesAndFilters) {
               "groom?");
     ASSERT_TRUE(window.overlay()->clickPromptButton("Discard"));
     EXPECT_EQ(asked.size(), 1);
-    EXPECT_EQ(window.lastMessage, "Opened a.groom");
+    EXPECT_EQ(window.lastMessage(), "Opened a.groom");
 }
 
 TEST(MainWindowFiles, ClosingWithUnsavedChangesAsksOnceInteractively) {
     {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
-        ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+        ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         EXPECT_TRUE(window.close()) << "a scripted run asks nothing";
     }
     MainWindow window;
     window.setInteractive(true);
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     EXPECT_FALSE(window.close());
     ASSERT_TRUE(window.overlay()->promptShown());
     EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptText")->text(),

@@ -39,7 +39,7 @@ TEST(MainWindowGraphHooks, WithoutAGroomEachHookSaysSo) {
         const auto [result, written] = hookWithStderr(c.hook);
         EXPECT_FALSE(result) << c.message;
         EXPECT_EQ(written, std::string("Velloran: ") + c.message + "\n");
-        EXPECT_EQ(window.lastMessage, c.message);
+        EXPECT_EQ(window.lastMessage(), c.message);
     }
     const auto [shown, written] = hookWithStderr([&] {
         window.setGraphVisible(true);
@@ -55,14 +55,14 @@ TEST(MainWindowGraphHooks, WithoutAGroomEachHookSaysSo) {
 TEST(MainWindowGraphHooks, SetParamWritesTheValueAsOneStepOrSaysWhyNot) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    const std::size_t steps = window.document->undoSteps().size();
+    const std::size_t steps = window.document()->undoSteps().size();
 
     auto [result, written] = hookWithStderr([&] { return window.setParam("probe.level=0.7"); });
     EXPECT_TRUE(result);
     // Only the refresh's evaluation status.
     EXPECT_EQ(written.find("Cannot"), std::string::npos) << written;
-    EXPECT_EQ(window.document->paramValue("probe", "level"), 0.7);
-    EXPECT_EQ(window.document->undoSteps().size(), steps + 1);
+    EXPECT_EQ(window.document()->paramValue("probe", "level"), 0.7);
+    EXPECT_EQ(window.document()->undoSteps().size(), steps + 1);
 
     const struct {
         const char* text;
@@ -77,8 +77,8 @@ TEST(MainWindowGraphHooks, SetParamWritesTheValueAsOneStepOrSaysWhyNot) {
         EXPECT_FALSE(result) << c.text;
         EXPECT_EQ(written, std::string("Velloran: ") + c.message + "\n");
     }
-    EXPECT_EQ(window.document->paramValue("probe", "level"), 0.7);
-    EXPECT_EQ(window.document->undoSteps().size(), steps + 1);
+    EXPECT_EQ(window.document()->paramValue("probe", "level"), 0.7);
+    EXPECT_EQ(window.document()->undoSteps().size(), steps + 1);
 }
 
 TEST(MainWindowGraphHooks, BypassingTwiceSucceedsTwiceAndAnUnknownNodeIsRefused) {
@@ -86,7 +86,7 @@ TEST(MainWindowGraphHooks, BypassingTwiceSucceedsTwiceAndAnUnknownNodeIsRefused)
     window.setDocument(windowtest::fixtureGroom());
     EXPECT_TRUE(window.setBypass("probe"));
     EXPECT_TRUE(window.setBypass("probe"));
-    EXPECT_TRUE(window.document->node("probe")->value("bypass", false));
+    EXPECT_TRUE(window.document()->node("probe")->value("bypass", false));
     const auto [result, written] = hookWithStderr([&] { return window.setBypass("Nope"); });
     EXPECT_FALSE(result);
     EXPECT_EQ(written, "Velloran: Cannot bypass Nope: no node 'Nope'\n");
@@ -97,7 +97,7 @@ TEST(MainWindowGraphHooks, SelectingANodeShowsTheEditorAndMatchesTheNameExactly)
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_FALSE(window.graphVisible());
     EXPECT_FALSE(window.selectNode("Length"));
-    EXPECT_EQ(window.lastMessage, "No node 'Length' in the graph");
+    EXPECT_EQ(window.lastMessage(), "No node 'Length' in the graph");
     EXPECT_FALSE(window.graphVisible());
 
     EXPECT_TRUE(window.selectNode("length"));
@@ -105,7 +105,7 @@ TEST(MainWindowGraphHooks, SelectingANodeShowsTheEditorAndMatchesTheNameExactly)
     EXPECT_TRUE(window.menuActions().graphAction->isChecked());
     EXPECT_EQ(window.graphView()->state().currentNode, "length");
     EXPECT_EQ(window.graphView()->state().selection, std::vector<std::string>{"length"});
-    EXPECT_EQ(window.graphView()->state().nodes.size(), window.document->nodes().size());
+    EXPECT_EQ(window.graphView()->state().nodes.size(), window.document()->nodes().size());
 
     window.setGraphVisible(false);
     EXPECT_FALSE(window.graphVisible());

@@ -38,54 +38,55 @@ std::string probedGraph(const GroomDocument& document, const std::string& title,
 TEST(MainWindowGraphText, CopyPutsTheGraphTextOnTheClipboardAndCountsItsNodes) {
     MainWindow window;
     window.copyGraph();
-    EXPECT_EQ(window.lastMessage, "No groom open to copy the graph of");
+    EXPECT_EQ(window.lastMessage(), "No groom open to copy the graph of");
 
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_EQ(window.document->replaceGraph(
+    ASSERT_EQ(window.document()->replaceGraph(
                   R"({"nodes": [{"name": "output", "type": "Output"}], "output": "output"})"),
               "");
     window.copyGraph();
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), copyGraphText(*window.document));
-    EXPECT_EQ(window.lastMessage, "Copied the graph as text (1 nodes): paste it with Presets > "
-                                  "Paste Graph on any groom, or save it as a .json preset");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              copyGraphText(*window.document()));
+    EXPECT_EQ(window.lastMessage(), "Copied the graph as text (1 nodes): paste it with Presets > "
+                                    "Paste Graph on any groom, or save it as a .json preset");
 }
 
 TEST(MainWindowGraphText, PasteReplacesTheGraphAsOneStepWithoutMakingMaps) {
     MainWindow window;
     window.pasteGraph();
-    EXPECT_EQ(window.lastMessage, "No groom open to paste a graph onto");
+    EXPECT_EQ(window.lastMessage(), "No groom open to paste a graph onto");
 
     window.setDocument(windowtest::fixtureGroom());
-    const json graph = window.document->graphJson;
+    const json graph = window.document()->graphJson;
     setClipboardText("  \n");
     window.pasteGraph();
-    EXPECT_EQ(window.lastMessage, "the clipboard is empty");
+    EXPECT_EQ(window.lastMessage(), "the clipboard is empty");
     setClipboardText("{\"about\": {}}");
     window.pasteGraph();
-    EXPECT_EQ(window.lastMessage, "cannot paste the graph: no Velloran graph in the text (no "
-                                  "\"nodes\")");
-    EXPECT_EQ(window.document->graphJson, graph);
+    EXPECT_EQ(window.lastMessage(), "cannot paste the graph: no Velloran graph in the text (no "
+                                    "\"nodes\")");
+    EXPECT_EQ(window.document()->graphJson, graph);
 
-    json preset = json::parse(probedGraph(*window.document, "Shared look", 0.25));
+    json preset = json::parse(probedGraph(*window.document(), "Shared look", 0.25));
     preset["requires"]["maps"] = json::array({{{"name", "clumps"}, {"kind", "vertices"}}});
     setClipboardText("```json\n" + preset.dump(2) + "\n```\n");
     window.pasteGraph();
-    EXPECT_EQ(window.lastMessage, "Pasted Shared look: 9 nodes (Ctrl+Z undoes it)");
-    EXPECT_EQ(window.document->paramValue("probe", "level"), 0.25);
-    EXPECT_EQ(window.document->mapRecords().count("clumps"), 0u);
+    EXPECT_EQ(window.lastMessage(), "Pasted Shared look: 9 nodes (Ctrl+Z undoes it)");
+    EXPECT_EQ(window.document()->paramValue("probe", "level"), 0.25);
+    EXPECT_EQ(window.document()->mapRecords().count("clumps"), 0u);
 
     window.undo();
-    EXPECT_EQ(window.document->graphJson, graph);
+    EXPECT_EQ(window.document()->graphJson, graph);
 }
 
 TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList) {
     const windowtest::WindowFiles files;
     MainWindow window;
     EXPECT_FALSE(window.loadGraph("graph.json"));
-    EXPECT_EQ(window.lastMessage, "No groom open for the graph graph.json");
+    EXPECT_EQ(window.lastMessage(), "No groom open for the graph graph.json");
 
     window.setDocument(windowtest::fixtureGroom());
-    const json graph = window.document->graphJson;
+    const json graph = window.document()->graphJson;
     const QString missing = files.path("missing.json");
     const QString notAGraph = files.text("notes.json", "[1, 2]");
     const QString huge = files.text("huge.json", QByteArray(int(presetTextLimit) + 1, ' '));
@@ -104,24 +105,24 @@ TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList
               "Velloran: Cannot read the graph missing.json\n");
     for (const auto& c : refused) {
         EXPECT_FALSE(window.loadGraph(c.path));
-        EXPECT_EQ(window.lastMessage, c.message);
-        EXPECT_EQ(window.document->graphJson, graph);
+        EXPECT_EQ(window.lastMessage(), c.message);
+        EXPECT_EQ(window.document()->graphJson, graph);
     }
 
     ASSERT_TRUE(window.setParam("probe.level=0.5"));
     window.nodeListParams()->setNode("probe");
     window.nodeParams()->setNode("probe");
     const QString good =
-        files.text("good.json", probedGraph(*window.document, "Loaded", 0.125).c_str());
+        files.text("good.json", probedGraph(*window.document(), "Loaded", 0.125).c_str());
     testing::internal::CaptureStderr();
     EXPECT_TRUE(window.loadGraph(good));
     // Only the refresh's evaluation status.
     const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_EQ(written.find("graph"), std::string::npos) << written;
-    EXPECT_EQ(window.document->paramValue("probe", "level"), 0.125);
-    EXPECT_TRUE(window.document->undoSteps().empty());
+    EXPECT_EQ(window.document()->paramValue("probe", "level"), 0.125);
+    EXPECT_TRUE(window.document()->undoSteps().empty());
     EXPECT_FALSE(window.menuActions().undoAction->isEnabled());
-    EXPECT_TRUE(window.document->modified);
+    EXPECT_TRUE(window.document()->modified);
     EXPECT_EQ(window.nodeListParams()->node(), "");
     EXPECT_EQ(window.nodeParams()->node(), "");
 }
@@ -130,28 +131,28 @@ TEST(MainWindowGraphText, SavingToAPathKeepsTheGroomAsItWasWhenWritingFails) {
     const windowtest::WindowFiles files;
     MainWindow window;
     EXPECT_FALSE(window.saveTo("out.groom"));
-    EXPECT_EQ(window.lastMessage, "No groom open to save as out.groom");
+    EXPECT_EQ(window.lastMessage(), "No groom open to save as out.groom");
 
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.setParam("probe.level=0.7"));
-    ASSERT_TRUE(window.document->modified);
+    ASSERT_TRUE(window.document()->modified);
     const QString unwritable = files.path("no/such/folder/out.groom");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(window.saveTo(unwritable));
     const std::string written = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(window.lastMessage.startsWith("Cannot save " + unwritable + ": "))
-        << window.lastMessage.toStdString();
-    EXPECT_EQ(written, "Velloran: " + window.lastMessage.toStdString() + "\n");
-    EXPECT_EQ(window.document->filePath, "");
-    EXPECT_TRUE(window.document->modified);
+    EXPECT_TRUE(window.lastMessage().startsWith("Cannot save " + unwritable + ": "))
+        << window.lastMessage().toStdString();
+    EXPECT_EQ(written, "Velloran: " + window.lastMessage().toStdString() + "\n");
+    EXPECT_EQ(window.document()->filePath, "");
+    EXPECT_TRUE(window.document()->modified);
 
     const QString out = files.path("out.groom");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(window.saveTo(out));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Velloran: Saved " + out.toStdString() + "\n");
-    EXPECT_EQ(window.document->filePath, out.toStdString());
-    EXPECT_FALSE(window.document->modified);
+    EXPECT_EQ(window.document()->filePath, out.toStdString());
+    EXPECT_FALSE(window.document()->modified);
     EXPECT_TRUE(window.windowTitle().contains("out")) << window.windowTitle().toStdString();
     EXPECT_FALSE(window.windowTitle().contains("*")) << window.windowTitle().toStdString();
 

@@ -30,7 +30,7 @@ TEST(MainWindowPresetsShownGl, ErrorsAndStatusShowInTheStatusLineAndInsertionsOn
     window.viewport()->renderer().setLookdev(false);
     window.setInteractive(true);
     window.setDocument(windowtest::fixtureGroom());
-    PresetFolders::write(folders.first, "bob", presetText(*window.document, "Bob", "Hair"));
+    PresetFolders::write(folders.first, "bob", presetText(*window.document(), "Bob", "Hair"));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const auto* status = window.findChild<QLabel*>("statusLabel");
@@ -43,8 +43,8 @@ TEST(MainWindowPresetsShownGl, ErrorsAndStatusShowInTheStatusLineAndInsertionsOn
 
     const QString before = status->text();
     ASSERT_TRUE(window.insertPreset("bob"));
-    EXPECT_TRUE(window.lastMessage.startsWith("Inserted Bob: 10 nodes as "))
-        << window.lastMessage.toStdString();
+    EXPECT_TRUE(window.lastMessage().startsWith("Inserted Bob: 10 nodes as "))
+        << window.lastMessage().toStdString();
     EXPECT_FALSE(status->text().startsWith("Inserted")) << status->text().toStdString();
 
     ASSERT_TRUE(window.savePreset("mine", false));
@@ -65,7 +65,7 @@ TEST(MainWindowPresetsShownGl, TheMenuAsAPersonSeesIt) {
     MainWindow window;
     window.viewport()->renderer().setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
-    const GroomDocument& groom = *window.document;
+    const GroomDocument& groom = *window.document();
     PresetFolders::write(folders.first, "bob", presetText(groom, "Short bob", "Hair", "A bob"));
     PresetFolders::write(folders.first, "curls", presetText(groom, "Loose curls", "Hair"));
     PresetFolders::write(folders.first, "fox", presetText(groom, "Fox pelt", "Fur"));

@@ -100,8 +100,8 @@ TEST(MainWindowPresetsMenu, UncategorisedPresetsAloneStandFirstWithoutASeparator
     const PresetFolders folders;
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    PresetFolders::write(folders.first, "b_two", presetText(*window.document, "Two"));
-    PresetFolders::write(folders.second, "a_one", presetText(*window.document, "One"));
+    PresetFolders::write(folders.first, "b_two", presetText(*window.document(), "Two"));
+    PresetFolders::write(folders.second, "a_one", presetText(*window.document(), "One"));
     window.fillPresetsMenu();
     EXPECT_EQ(menuEntries(*window.menuActions().presetsMenu), withCommands({"One >", "Two >"}));
 }
@@ -110,7 +110,7 @@ TEST(MainWindowPresetsMenu, CategoriesFollowTheFixedOrderThenByteOrder) {
     const PresetFolders folders;
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    const GroomDocument& groom = *window.document;
+    const GroomDocument& groom = *window.document();
     const struct {
         const QTemporaryDir& folder;
         const char* name;
@@ -168,8 +168,8 @@ TEST(MainWindowPresetsMenu, TheGroomDecidesBetweenApplyAndApplyOnAMeshAtEachFill
         *menuEntry(*menuEntry(*window.menuActions().presetsMenu, "Hair")->menu(), "Bob")->menu(),
         "Apply on a Mesh...")
         ->trigger();
-    EXPECT_TRUE(window.lastMessage.startsWith("A preset needs a groom"))
-        << window.lastMessage.toStdString();
+    EXPECT_TRUE(window.lastMessage().startsWith("A preset needs a groom"))
+        << window.lastMessage().toStdString();
 
     window.setDocument(windowtest::fixtureGroom());
     window.fillPresetsMenu();
@@ -178,7 +178,7 @@ TEST(MainWindowPresetsMenu, TheGroomDecidesBetweenApplyAndApplyOnAMeshAtEachFill
         *menuEntry(*menuEntry(*window.menuActions().presetsMenu, "Hair")->menu(), "Bob")->menu(),
         "Apply")
         ->trigger();
-    EXPECT_EQ(window.lastMessage, "Applied the preset Bob: 9 nodes");
+    EXPECT_EQ(window.lastMessage(), "Applied the preset Bob: 9 nodes");
 }
 
 TEST(MainWindowPresetsMenu, TheCommandEntriesRunTheirCommands) {
@@ -193,22 +193,22 @@ TEST(MainWindowPresetsMenu, TheCommandEntriesRunTheirCommands) {
     window.graphView()->setPromptText("quick look");
     window.graphView()->acceptPrompt();
     const QString saved = folders.user.filePath("quick look.json");
-    EXPECT_EQ(window.lastMessage, "Saved the preset quick look to " + saved);
+    EXPECT_EQ(window.lastMessage(), "Saved the preset quick look to " + saved);
     EXPECT_TRUE(QFile::exists(saved));
 
     menuEntry(*window.menuActions().presetsMenu, "Copy Graph")->trigger();
-    EXPECT_TRUE(window.lastMessage.startsWith("Copied the graph as text (9 nodes)"))
-        << window.lastMessage.toStdString();
+    EXPECT_TRUE(window.lastMessage().startsWith("Copied the graph as text (9 nodes)"))
+        << window.lastMessage().toStdString();
     menuEntry(*window.menuActions().presetsMenu, "Paste Graph")->trigger();
-    EXPECT_EQ(window.lastMessage, "Pasted groom: 9 nodes (Ctrl+Z undoes it)");
+    EXPECT_EQ(window.lastMessage(), "Pasted groom: 9 nodes (Ctrl+Z undoes it)");
 }
 
 TEST(MainWindowPresetsMenu, RefillingOftenKeepsOnlyTheLastFilling) {
     const PresetFolders folders;
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    PresetFolders::write(folders.first, "bob", presetText(*window.document, "Bob", "Hair"));
-    PresetFolders::write(folders.first, "loose", presetText(*window.document, "Loose"));
+    PresetFolders::write(folders.first, "bob", presetText(*window.document(), "Bob", "Hair"));
+    PresetFolders::write(folders.first, "loose", presetText(*window.document(), "Loose"));
     window.fillPresetsMenu();
     const QPointer<QMenu> first = menuEntry(*window.menuActions().presetsMenu, "Hair")->menu();
     // Each opening refills it.
@@ -229,16 +229,16 @@ TEST(MainWindowPresetCommands, ANameIsLookedUpInTheFoldersInOrderAndAPathIsUsedA
     const windowtest::WindowFiles files;
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    const GroomDocument& groom = *window.document;
+    const GroomDocument& groom = *window.document();
     PresetFolders::write(folders.first, "twin", presetText(groom, "First twin"));
     PresetFolders::write(folders.second, "twin", presetText(groom, "Second twin"));
     const QString outside = files.text("elsewhere.json", presetText(groom, "Elsewhere").c_str());
 
     EXPECT_TRUE(window.applyPreset("twin"));
-    EXPECT_EQ(window.lastMessage, "Applied the preset First twin: 9 nodes");
-    EXPECT_EQ(window.document->undoText(), "Undo preset First twin");
+    EXPECT_EQ(window.lastMessage(), "Applied the preset First twin: 9 nodes");
+    EXPECT_EQ(window.document()->undoText(), "Undo preset First twin");
     EXPECT_TRUE(window.applyPreset(outside));
-    EXPECT_EQ(window.lastMessage, "Applied the preset Elsewhere: 9 nodes");
+    EXPECT_EQ(window.lastMessage(), "Applied the preset Elsewhere: 9 nodes");
 
     const struct {
         const char* preset;
@@ -248,9 +248,9 @@ TEST(MainWindowPresetCommands, ANameIsLookedUpInTheFoldersInOrderAndAPathIsUsedA
                    {"a/b", "No preset named a/b"}};
     for (const auto& c : missing) {
         EXPECT_FALSE(window.applyPreset(c.preset));
-        EXPECT_EQ(window.lastMessage, c.message);
+        EXPECT_EQ(window.lastMessage(), c.message);
         EXPECT_FALSE(window.insertPreset(c.preset));
-        EXPECT_EQ(window.lastMessage, c.message);
+        EXPECT_EQ(window.lastMessage(), c.message);
     }
 }
 
@@ -258,37 +258,37 @@ TEST(MainWindowPresetCommands, WithoutAGroomEachCommandSaysSo) {
     const PresetFolders folders;
     MainWindow window;
     EXPECT_FALSE(window.applyPreset("bob"));
-    EXPECT_EQ(window.lastMessage, "No groom open to apply the preset bob to");
+    EXPECT_EQ(window.lastMessage(), "No groom open to apply the preset bob to");
     EXPECT_FALSE(window.insertPreset("bob"));
-    EXPECT_EQ(window.lastMessage, "No groom open to insert the preset bob into");
+    EXPECT_EQ(window.lastMessage(), "No groom open to insert the preset bob into");
     EXPECT_FALSE(window.savePreset("bob", false));
-    EXPECT_EQ(window.lastMessage, "No groom open to save as a preset");
+    EXPECT_EQ(window.lastMessage(), "No groom open to save as a preset");
 }
 
 TEST(MainWindowPresetCommands, AFailingPresetLeavesGraphAndUndoListAlone) {
     const PresetFolders folders;
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    nlohmann::json broken = nlohmann::json::parse(presetText(*window.document, "Broken"));
+    nlohmann::json broken = nlohmann::json::parse(presetText(*window.document(), "Broken"));
     broken["nodes"].push_back({{"name", "ghost"}, {"type", "NoSuchType"}});
     PresetFolders::write(folders.first, "broken", broken.dump());
-    const nlohmann::json graph = window.document->graphJson;
-    const std::size_t steps = window.document->undoSteps().size();
+    const nlohmann::json graph = window.document()->graphJson;
+    const std::size_t steps = window.document()->undoSteps().size();
 
     EXPECT_FALSE(window.applyPreset("broken"));
-    EXPECT_TRUE(window.lastMessage.startsWith("Cannot apply the preset broken: "))
-        << window.lastMessage.toStdString();
-    EXPECT_GT(window.lastMessage.size(), QString("Cannot apply the preset broken: ").size());
-    EXPECT_EQ(window.document->graphJson, graph);
-    EXPECT_EQ(window.document->undoSteps().size(), steps);
+    EXPECT_TRUE(window.lastMessage().startsWith("Cannot apply the preset broken: "))
+        << window.lastMessage().toStdString();
+    EXPECT_GT(window.lastMessage().size(), QString("Cannot apply the preset broken: ").size());
+    EXPECT_EQ(window.document()->graphJson, graph);
+    EXPECT_EQ(window.document()->undoSteps().size(), steps);
 
     PresetFolders::write(folders.first, "empty", "{\"about\": {}}");
     EXPECT_FALSE(window.insertPreset("empty"));
-    EXPECT_EQ(window.lastMessage.toStdString(),
+    EXPECT_EQ(window.lastMessage().toStdString(),
               "Cannot insert the preset empty: no Velloran graph in " +
                   folders.first.filePath("empty.json").toStdString());
-    EXPECT_EQ(window.document->graphJson, graph);
-    EXPECT_EQ(window.document->undoSteps().size(), steps);
+    EXPECT_EQ(window.document()->graphJson, graph);
+    EXPECT_EQ(window.document()->undoSteps().size(), steps);
 }
 
 // The Compound node the insertion made: the one node not in `before`.
@@ -303,23 +303,23 @@ TEST(MainWindowPresetCommands, InsertingGoesBeforeTheOutputOrAfterTheEditorsCurr
     const PresetFolders folders;
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    PresetFolders::write(folders.first, "curls", presetText(*window.document, "Curls"));
+    PresetFolders::write(folders.first, "curls", presetText(*window.document(), "Curls"));
     ASSERT_FALSE(window.graphVisible());
 
-    std::vector<NodeSummary> before = window.document->nodes();
+    std::vector<NodeSummary> before = window.document()->nodes();
     ASSERT_TRUE(window.insertPreset("curls"));
-    std::string compound = insertedNode(*window.document, before);
+    std::string compound = insertedNode(*window.document(), before);
     ASSERT_FALSE(compound.empty());
-    EXPECT_EQ(window.lastMessage.toStdString(), "Inserted Curls: 10 nodes as " + compound +
-                                                    " after the last node (Ctrl+Z undoes it)");
-    EXPECT_EQ(window.document->undoText(), "Undo insert Curls");
+    EXPECT_EQ(window.lastMessage().toStdString(), "Inserted Curls: 10 nodes as " + compound +
+                                                      " after the last node (Ctrl+Z undoes it)");
+    EXPECT_EQ(window.document()->undoText(), "Undo insert Curls");
 
     ASSERT_TRUE(window.selectNode("length"));
     ASSERT_TRUE(window.graphVisible());
-    before = window.document->nodes();
+    before = window.document()->nodes();
     ASSERT_TRUE(window.insertPreset("curls"));
-    compound = insertedNode(*window.document, before);
-    EXPECT_EQ(window.lastMessage.toStdString(),
+    compound = insertedNode(*window.document(), before);
+    EXPECT_EQ(window.lastMessage().toStdString(),
               "Inserted Curls: 11 nodes as " + compound + " after length (Ctrl+Z undoes it)");
     EXPECT_EQ(window.graphView()->state().currentNode, compound);
     EXPECT_EQ(window.graphView()->state().selection, std::vector<std::string>{compound});
@@ -330,21 +330,21 @@ TEST(MainWindowPresetCommands, SavingRefusesAnExistingNameUnlessReplacing) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     const QString path = PresetFolders::write(folders.user, "mine", "{\"old\": true}");
-    const std::size_t steps = window.document->undoSteps().size();
-    const bool modified = window.document->modified;
+    const std::size_t steps = window.document()->undoSteps().size();
+    const bool modified = window.document()->modified;
 
     EXPECT_FALSE(window.savePreset("mine", false));
-    EXPECT_EQ(window.lastMessage, "Cannot save the preset mine: a preset named mine exists");
+    EXPECT_EQ(window.lastMessage(), "Cannot save the preset mine: a preset named mine exists");
     EXPECT_EQ(savedPresetText(path), "{\"old\": true}");
 
     EXPECT_TRUE(window.savePreset("mine", true));
-    EXPECT_EQ(window.lastMessage, "Saved the preset mine to " + path);
+    EXPECT_EQ(window.lastMessage(), "Saved the preset mine to " + path);
     EXPECT_TRUE(nlohmann::json::parse(savedPresetText(path).toStdString()).contains("nodes"));
-    EXPECT_EQ(window.document->undoSteps().size(), steps);
-    EXPECT_EQ(window.document->modified, modified);
+    EXPECT_EQ(window.document()->undoSteps().size(), steps);
+    EXPECT_EQ(window.document()->modified, modified);
 
     EXPECT_FALSE(window.savePreset("", false));
-    EXPECT_EQ(window.lastMessage, "Cannot save the preset : a preset needs a name");
+    EXPECT_EQ(window.lastMessage(), "Cannot save the preset : a preset needs a name");
 }
 
 TEST(MainWindowPresetCommands, StartingFromAPresetMakesTheGroomOnTheMeshFirst) {
@@ -362,33 +362,34 @@ TEST(MainWindowPresetCommands, StartingFromAPresetMakesTheGroomOnTheMeshFirst) {
     PresetFolders::write(folders.first, "bob",
                          presetText(*windowtest::fixtureGroom(), "Bob", "Hair"));
     int asked = 0;
-    window.fileAsk.pathToOpen = [&](const QString& title, const QString& filter) {
+    window.setAskToOpen([&](const QString& title, const QString& filter) {
         ++asked;
         EXPECT_EQ(title, "A Mesh for the Preset");
         EXPECT_EQ(filter, "Meshes (*.obj *.abc)");
         return QString();
-    };
+    });
 
     window.setInteractive(false);
     EXPECT_FALSE(window.startFromPreset("bob", ""));
-    EXPECT_EQ(window.lastMessage, "A preset needs a groom: make one on a mesh first (New Groom on "
-                                  "Mesh), then apply bob");
+    EXPECT_EQ(window.lastMessage(),
+              "A preset needs a groom: make one on a mesh first (New Groom on "
+              "Mesh), then apply bob");
     EXPECT_EQ(asked, 0);
 
     // A cancelled dialog gives false and says nothing.
     window.setInteractive(true);
-    window.lastMessage = "before";
+    window.setLastMessage("before");
     EXPECT_FALSE(window.startFromPreset("bob", ""));
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(window.lastMessage, "before");
-    EXPECT_FALSE(window.document);
+    EXPECT_EQ(window.lastMessage(), "before");
+    EXPECT_FALSE(window.document());
 
     window.setInteractive(false);
     ASSERT_TRUE(window.startFromPreset("bob", files.squareObj("head.obj")));
-    ASSERT_NE(window.document, nullptr);
-    EXPECT_TRUE(window.lastMessage.startsWith("Applied the preset Bob: 9 nodes"))
-        << window.lastMessage.toStdString();
-    EXPECT_EQ(window.document->undoText(), "Undo preset Bob");
+    ASSERT_NE(window.document(), nullptr);
+    EXPECT_TRUE(window.lastMessage().startsWith("Applied the preset Bob: 9 nodes"))
+        << window.lastMessage().toStdString();
+    EXPECT_EQ(window.document()->undoText(), "Undo preset Bob");
     EXPECT_FALSE(window.overlay()->startHintShown());
 }
 

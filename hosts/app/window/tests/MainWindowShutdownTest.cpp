@@ -19,7 +19,7 @@ std::unique_ptr<MainWindow> windowEvaluatingInTheBackground() {
     auto window = std::make_unique<MainWindow>();
     window->setAsyncCommits(true);
     window->setDocument(windowtest::fixtureGroom());
-    EXPECT_EQ(window->document->setParam("probe", "waitMs", 200, true), "");
+    EXPECT_EQ(window->document()->setParam("probe", "waitMs", 200, true), "");
     window->graphChanged();
     EXPECT_NE(window->commitRunner().currentJob(), nullptr);
     while (windowtest::probesRunning.load() == 0)

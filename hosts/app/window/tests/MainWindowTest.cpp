@@ -36,7 +36,7 @@ TEST(MainWindowConstruction, AFreshWindowStartsFromTheDisplayDefaults) {
               runnerThreadCount(std::thread::hardware_concurrency()));
     EXPECT_EQ(window.dabRunner().threadCount, window.commitRunner().threadCount);
 
-    const DisplaySettings& display = window.display;
+    const DisplaySettings& display = window.display();
     EXPECT_EQ(display.strandColor, (Vec3f{0.62f, 0.45f, 0.28f}));
     EXPECT_EQ(display.colorMode, 0);
     EXPECT_EQ(display.colorSource, "clumpId");
@@ -49,7 +49,7 @@ TEST(MainWindowConstruction, AFreshWindowStartsFromTheDisplayDefaults) {
     EXPECT_FALSE(display.showTubes);
     EXPECT_TRUE(display.showFlow);
     EXPECT_TRUE(display.visibleHairColors);
-    EXPECT_EQ(window.lastSymmetry, "x");
+    EXPECT_EQ(window.lastSymmetry(), "x");
 }
 
 TEST(MainWindowConstruction, APointBudgetBeyondTheSliderWidensItAndReachesTheNextRequest) {
@@ -74,19 +74,19 @@ TEST(MainWindowConstruction, FramingWithNothingOpenLeavesTheCamera) {
 TEST(MainWindowDocument, ThePreviewHookTakesOnlyValuesTheGpuPreviewPlans) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom({}, false));
-    GroomDocument& document = *window.document;
+    GroomDocument& document = *window.document();
     ASSERT_TRUE(document.previewHook);
     ASSERT_TRUE(document.commitHook);
     // Nothing the GPU preview can read: no plan.
     EXPECT_FALSE(document.previewHook("length", "keep", nlohmann::json("most")));
-    EXPECT_EQ(window.gpuPreview.currentPlan(), nullptr);
+    EXPECT_EQ(window.gpuPreview().currentPlan(), nullptr);
 
     // A dragged number the preview plans: kept pending, a run asked for.
     ASSERT_EQ(document.setParam("length", "keep", 0.8, false), "");
     ASSERT_TRUE(document.pendingParam().active)
-        << "the preview did not take the drag: " << window.gpuPreview.lastReason();
-    EXPECT_NE(window.gpuPreview.currentPlan(), nullptr);
-    EXPECT_TRUE(window.gpuPreview.hasPendingRun());
+        << "the preview did not take the drag: " << window.gpuPreview().lastReason();
+    EXPECT_NE(window.gpuPreview().currentPlan(), nullptr);
+    EXPECT_TRUE(window.gpuPreview().hasPendingRun());
 
     // The drag ends: the preview lets its buffers go before the value is written.
     const std::function<void()> windowHook = document.commitHook;
@@ -94,7 +94,8 @@ TEST(MainWindowDocument, ThePreviewHookTakesOnlyValuesTheGpuPreviewPlans) {
     document.commitHook = [&] {
         EXPECT_NE(document.param("length", "keep"), 0.8) << "written before the release";
         windowHook();
-        released = window.gpuPreview.draggedValues().empty() && !window.gpuPreview.currentPlan();
+        released =
+            window.gpuPreview().draggedValues().empty() && !window.gpuPreview().currentPlan();
     };
     ASSERT_EQ(document.flushPendingParam(), "");
     EXPECT_TRUE(released);

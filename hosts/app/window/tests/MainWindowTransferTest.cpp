@@ -43,10 +43,10 @@ TEST(MainWindowTransfer, RefusalsComeInOrderAndLeaveTheViews) {
     MainWindow window;
     window.beginBusy("export", nullptr);
     EXPECT_FALSE(window.transferGroom(head2, TransferMethod::closest, true));
-    EXPECT_EQ(window.lastMessage, "No groom open to transfer") << "before the busy check";
+    EXPECT_EQ(window.lastMessage(), "No groom open to transfer") << "before the busy check";
     window.setDocument(windowtest::fixtureGroom());
     EXPECT_FALSE(window.transferGroom(head2, TransferMethod::closest, true));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before transferring the groom");
     window.endBusy();
 
@@ -54,7 +54,7 @@ TEST(MainWindowTransfer, RefusalsComeInOrderAndLeaveTheViews) {
     const ScalpMesh* before = shownScalp(window);
     ASSERT_NE(before, nullptr);
     EXPECT_FALSE(window.transferGroom(fbx, TransferMethod::closest, true));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               QString("Cannot read the mesh: '%1': not an .obj or .abc mesh (%1)").arg(fbx));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -62,14 +62,14 @@ TEST(MainWindowTransfer, RefusalsComeInOrderAndLeaveTheViews) {
     options.method = TransferMethod::markersAlign;
     options.markers = spreadMarkerPairs(2);
     EXPECT_FALSE(window.transferGroom(head2, options, true));
-    EXPECT_TRUE(window.lastMessage.startsWith(
+    EXPECT_TRUE(window.lastMessage().startsWith(
         "Cannot transfer the groom: transfer by markers needs at least 3 marker pairs ("))
-        << window.lastMessage.toStdString();
-    EXPECT_TRUE(window.lastMessage.endsWith(" (" + head2 + ")"))
-        << window.lastMessage.toStdString();
+        << window.lastMessage().toStdString();
+    EXPECT_TRUE(window.lastMessage().endsWith(" (" + head2 + ")"))
+        << window.lastMessage().toStdString();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(shownScalp(window), before);
-    EXPECT_EQ(window.document->session().scalp().get(), before);
+    EXPECT_EQ(window.document()->session().scalp().get(), before);
 }
 
 TEST(MainWindowTransfer, AMovedGroomRepointsTheViewsAndIsFramedAnew) {
@@ -78,27 +78,27 @@ TEST(MainWindowTransfer, AMovedGroomRepointsTheViewsAndIsFramedAnew) {
     MainWindow window;
     window.setAsyncCommits(true);
     window.setDocument(windowtest::fixtureGroom());
-    const std::shared_ptr<const ScalpMesh> oldScalp = window.document->session().scalp();
+    const std::shared_ptr<const ScalpMesh> oldScalp = window.document()->session().scalp();
     ASSERT_EQ(shownScalp(window), oldScalp.get());
     const Vec3f oldTarget = window.viewport()->camera().target;
-    const DocumentStrokeHost* oldHost = window.brushSession.host.get();
+    const DocumentStrokeHost* oldHost = window.brushSession().host.get();
     window.nodeParams()->setNode("length");
 
     ASSERT_TRUE(window.transferGroom(head2, TransferMethod::closest, true));
-    EXPECT_EQ(window.lastMessage, "Transferred the groom onto closest (head2.obj)");
+    EXPECT_EQ(window.lastMessage(), "Transferred the groom onto closest (head2.obj)");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    const std::shared_ptr<const ScalpMesh> newScalp = window.document->session().scalp();
+    const std::shared_ptr<const ScalpMesh> newScalp = window.document()->session().scalp();
     ASSERT_NE(newScalp, oldScalp);
     EXPECT_EQ(newScalp->points()[2], (Vec3f{2, 0, 2}));
     EXPECT_EQ(shownScalp(window), newScalp.get());
-    EXPECT_NE(window.brushSession.host.get(), oldHost);
-    EXPECT_EQ(window.brushSession.document, window.document.get());
+    EXPECT_NE(window.brushSession().host.get(), oldHost);
+    EXPECT_EQ(window.brushSession().document, window.document());
     EXPECT_EQ(window.nodeParams()->node(), "") << "the panel was given the document again";
     // The refresh after the move ran now, not on the runner, and framed the new scalp.
     EXPECT_EQ(window.commitRunner().jobsStarted(), 0u);
     ASSERT_TRUE(window.lastRequest().has_value());
-    EXPECT_TRUE(window.framedOnce);
+    EXPECT_TRUE(window.framedOnce());
     const Vec3f framed = window.viewport()->camera().target;
     EXPECT_NE(framed, oldTarget);
     window.frameAll();
@@ -114,7 +114,7 @@ TEST(MainWindowTransfer, LossesAreReportedAsPlainMessagesBeforeTheLastNote) {
     testing::internal::CaptureStderr();
     const bool moved = window.transferGroom(shifted, TransferMethod::uv, true);
     const std::string printed = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(moved) << window.lastMessage.toStdString();
+    ASSERT_TRUE(moved) << window.lastMessage().toStdString();
     const std::size_t loss = printed.find(
         "Velloran: 12 roots found no matching UV on the new scalp and went to the closest point\n");
     const std::size_t last =
@@ -122,7 +122,7 @@ TEST(MainWindowTransfer, LossesAreReportedAsPlainMessagesBeforeTheLastNote) {
     ASSERT_NE(loss, std::string::npos) << printed;
     ASSERT_NE(last, std::string::npos) << printed;
     EXPECT_LT(loss, last);
-    EXPECT_EQ(window.lastMessage, "Transferred the groom onto uv (shifted.obj)");
+    EXPECT_EQ(window.lastMessage(), "Transferred the groom onto uv (shifted.obj)");
 }
 
 TEST(MainWindowTransfer, MarkerFilesReplaceTheListOrLeaveItWithTheReason) {
@@ -163,7 +163,7 @@ TEST(MainWindowTransfer, MarkerFilesReplaceTheListOrLeaveItWithTheReason) {
     };
     for (const auto& f : failures) {
         EXPECT_FALSE(window.readMarkers(f.path, pairs)) << f.path.toStdString();
-        EXPECT_EQ(window.lastMessage, f.message);
+        EXPECT_EQ(window.lastMessage(), f.message);
         EXPECT_EQ(pairs.size(), 3u) << f.path.toStdString();
     }
     EXPECT_TRUE(parseError("[{\"old\": ").startsWith("transfer markers: "));

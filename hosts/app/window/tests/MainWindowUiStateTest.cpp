@@ -47,7 +47,7 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     std::string map;
-    ASSERT_EQ(window.document->paintParam("length", "fraction", &map, "vertices"), "");
+    ASSERT_EQ(window.document()->paintParam("length", "fraction", &map, "vertices"), "");
     window.graphChanged();
     window.refreshScalpMaps();
     const std::string mapItem = map;
@@ -61,57 +61,57 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
         {"Guides = On", true, "",
          [&] {
              EXPECT_TRUE(window.displayPage().guidesCheck()->isChecked());
-             EXPECT_TRUE(window.display.showGuides);
+             EXPECT_TRUE(window.display().showGuides);
          }},
         {"guides=yes", false, cannotSet("guides", "yes"),
          [&] {
              EXPECT_FALSE(window.displayPage().guidesCheck()->isChecked());
-             EXPECT_FALSE(window.display.showGuides);
+             EXPECT_FALSE(window.display().showGuides);
          }},
-        {"TUBES=true", true, "", [&] { EXPECT_TRUE(window.display.showTubes); }},
+        {"TUBES=true", true, "", [&] { EXPECT_TRUE(window.display().showTubes); }},
         {"colorMode=Attribute", true, "",
          [&] {
              EXPECT_EQ(window.displayPage().colorModeCombo()->currentIndex(), 2);
-             EXPECT_EQ(window.display.colorMode, 2);
+             EXPECT_EQ(window.display().colorMode, 2);
          }},
         {"colormode=lit", false, cannotSet("colormode", "lit"),
          [&] { EXPECT_EQ(window.displayPage().colorModeCombo()->currentIndex(), 2); }},
         {"clumpLodError=1", true, "",
-         [&] { EXPECT_FLOAT_EQ(window.display.clumpLodError, 0.45f); }},
+         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.45f); }},
         {"clumploderror=0", true, "",
-         [&] { EXPECT_FLOAT_EQ(window.display.clumpLodError, 0.01f); }},
+         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.01f); }},
         {"clumploderror=0.3", true, "",
-         [&] { EXPECT_FLOAT_EQ(window.display.clumpLodError, 0.3f); }},
+         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.3f); }},
         {"clumploderror=x", false, cannotSet("clumploderror", "x"),
-         [&] { EXPECT_FLOAT_EQ(window.display.clumpLodError, 0.01f); }},
+         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.01f); }},
         {"guidepoints=7", true, "",
          [&] {
              EXPECT_EQ(window.displayPage().guidePointsCombo()->currentText(), "Every point");
-             EXPECT_EQ(window.display.guidePoints, 2);
+             EXPECT_EQ(window.display().guidePoints, 2);
          }},
         {"guidepoints=-3", true, "",
          [&] { EXPECT_EQ(window.displayPage().guidePointsCombo()->currentText(), "No dots"); }},
-        {"guidepoints=1", true, "", [&] { EXPECT_EQ(window.display.guidePoints, 1); }},
+        {"guidepoints=1", true, "", [&] { EXPECT_EQ(window.display().guidePoints, 1); }},
         {"guidepoints=1.5", false, cannotSet("guidepoints", "1.5"),
          [&] {
              EXPECT_EQ(window.displayPage().guidePointsCombo()->currentText(), "No dots");
-             EXPECT_EQ(window.display.guidePoints, 0);
+             EXPECT_EQ(window.display().guidePoints, 0);
          }},
         {"", false, "Velloran: Expected name=value for the display, got \n", [] {}},
-        {"colormin=-2.5", true, "", [&] { EXPECT_FLOAT_EQ(window.display.colorMin, -2.5f); }},
+        {"colormin=-2.5", true, "", [&] { EXPECT_FLOAT_EQ(window.display().colorMin, -2.5f); }},
         {"colormax=2000000", true, "",
          [&] {
              EXPECT_EQ(window.displayPage().colorMaxSpin()->value(), 1000000.0);
-             EXPECT_FLOAT_EQ(window.display.colorMax, 1000000.0f);
+             EXPECT_FLOAT_EQ(window.display().colorMax, 1000000.0f);
          }},
         {"colormin=low", false, cannotSet("colormin", "low"),
          [&] { EXPECT_EQ(window.displayPage().colorMinSpin()->value(), 0.0); }},
         {"colorsource=clumpId", true, "",
-         [&] { EXPECT_EQ(window.display.colorSource, "clumpId"); }},
+         [&] { EXPECT_EQ(window.display().colorSource, "clumpId"); }},
         {"colorsource=", true, "",
          [&] {
              EXPECT_EQ(window.displayPage().colorSourceCombo()->currentText(), "");
-             EXPECT_EQ(window.display.colorSource, "");
+             EXPECT_EQ(window.display().colorSource, "");
          }},
         {"scalpmapchannel=r", true, "",
          [&] { EXPECT_EQ(window.displayPage().scalpMapChannelCombo()->currentText(), "r"); }},
@@ -119,8 +119,8 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
          [&] { EXPECT_EQ(window.displayPage().scalpMapChannelCombo()->currentText(), "r"); }},
         {"cardsview=on", true, "",
          [&] {
-             EXPECT_FALSE(window.display.cardView) << "no Cards node: the strands stay shown";
-             EXPECT_FALSE(window.display.showCards);
+             EXPECT_FALSE(window.display().cardView) << "no Cards node: the strands stay shown";
+             EXPECT_FALSE(window.display().showCards);
          }},
         {"a=b=c", false, cannotSet("a", "b=c"), [] {}},
         {"=1", false, "Velloran: Expected name=value for the display, got =1\n", [] {}},
@@ -149,7 +149,7 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
     EXPECT_TRUE(window.setDisplay(QString::fromStdString("scalpmap=" + mapItem)));
     EXPECT_EQ(window.displayPage().scalpMapCombo()->currentData().toString().toStdString(),
               mapItem);
-    EXPECT_EQ(window.document->paintMap, mapItem);
+    EXPECT_EQ(window.document()->paintMap, mapItem);
     const auto [unknown, written] = withStderr([&] { return window.setDisplay("scalpmap=nope"); });
     EXPECT_FALSE(unknown);
     EXPECT_EQ(written, cannotSet("scalpmap", "nope"));
@@ -287,12 +287,12 @@ TEST(MainWindowUiState, PromptsAppearOnlyWithChangesToAskAbout) {
     EXPECT_FALSE(window.overlay()->promptShown());
 
     window.setDocument(windowtest::fixtureGroom());
-    const std::size_t steps = window.document->undoSteps().size();
-    ASSERT_FALSE(window.document->modified);
+    const std::size_t steps = window.document()->undoSteps().size();
+    ASSERT_FALSE(window.document()->modified);
     EXPECT_TRUE(window.showPrompt("Unsaved"));
     EXPECT_TRUE(window.overlay()->promptShown());
-    EXPECT_TRUE(window.document->modified);
-    EXPECT_EQ(window.document->undoSteps().size(), steps) << "no undo step for the position";
+    EXPECT_TRUE(window.document()->modified);
+    EXPECT_EQ(window.document()->undoSteps().size(), steps) << "no undo step for the position";
     EXPECT_FALSE(window.interactive()) << "interactive only while it asks";
     window.overlay()->hidePrompt();
 
@@ -332,12 +332,12 @@ TEST(MainWindowPaintHook, AParameterGetsAMapOnceAndPaintingStarts) {
     EXPECT_FALSE(result);
     EXPECT_EQ(written, "Velloran: Cannot paint Nope.x: no node 'Nope'\n");
 
-    const std::size_t steps = window.document->undoSteps().size();
+    const std::size_t steps = window.document()->undoSteps().size();
     std::tie(result, written) =
         withStderr([&] { return window.paintParam("length", "fraction", "vertices"); });
     ASSERT_TRUE(result) << written;
-    EXPECT_EQ(window.document->undoSteps().size(), steps + 1);
-    const QString made = window.lastMessage;
+    EXPECT_EQ(window.document()->undoSteps().size(), steps + 1);
+    const QString made = window.lastMessage();
     EXPECT_TRUE(made.startsWith("Made ")) << made.toStdString();
     EXPECT_TRUE(made.endsWith(", which length.fraction reads: Ctrl paints it toward 0, strokes "
                               "back toward the value"))
@@ -352,19 +352,19 @@ TEST(MainWindowPaintHook, AParameterGetsAMapOnceAndPaintingStarts) {
     ASSERT_NE(list->currentItem(), nullptr);
     EXPECT_EQ(list->currentItem()->data(Qt::UserRole).toString(), mapName);
     EXPECT_EQ(value->value(), 1.0);
-    EXPECT_EQ(window.brushSession.tool.settings.brush.attribute, mapName.toStdString());
+    EXPECT_EQ(window.brushSession().tool.settings.brush.attribute, mapName.toStdString());
 
     ASSERT_TRUE(window.paintParam("length", "fraction", "vertices"));
-    EXPECT_EQ(window.document->undoSteps().size(), steps + 1) << "the map is made once";
-    EXPECT_EQ(window.lastMessage, "Painting " + mapName +
-                                      ", which length.fraction reads: Ctrl paints it toward 0, "
-                                      "strokes back toward the value");
+    EXPECT_EQ(window.document()->undoSteps().size(), steps + 1) << "the map is made once";
+    EXPECT_EQ(window.lastMessage(), "Painting " + mapName +
+                                        ", which length.fraction reads: Ctrl paints it toward 0, "
+                                        "strokes back toward the value");
 
     ASSERT_TRUE(window.paintParam("scatter", "density", "vertices"));
-    EXPECT_TRUE(window.lastMessage.endsWith(
+    EXPECT_TRUE(window.lastMessage().endsWith(
         ", which scatter.density reads: Ctrl paints it toward 0 (no hair there), strokes back "
         "toward the value"))
-        << window.lastMessage.toStdString();
+        << window.lastMessage().toStdString();
 }
 
 TEST(MainWindowUiState, TheClickedLookdevChoiceIsRestoredByTheNextWindow) {
@@ -381,20 +381,20 @@ TEST(MainWindowUiState, TheClickedLookdevChoiceIsRestoredByTheNextWindow) {
         MainWindow window;
         window.setInteractive(true);
         window.displayPage().lookdevCheck()->click();
-        EXPECT_FALSE(window.lookdevOn);
+        EXPECT_FALSE(window.lookdevOn());
     }
     {
         MainWindow next;
         next.setInteractive(true);
-        EXPECT_TRUE(next.lookdevOn) << "before the settings are read";
+        EXPECT_TRUE(next.lookdevOn()) << "before the settings are read";
         next.loadUiSettings();
         EXPECT_FALSE(next.displayPage().lookdevCheck()->isChecked());
-        EXPECT_FALSE(next.lookdevOn);
+        EXPECT_FALSE(next.lookdevOn());
         next.displayPage().lookdevCheck()->click();
     }
     MainWindow again;
     again.loadUiSettings();
-    EXPECT_TRUE(again.lookdevOn);
+    EXPECT_TRUE(again.lookdevOn());
     EXPECT_TRUE(again.displayPage().lookdevCheck()->isChecked());
     settings.remove(lookdevSettingsKey.toString());
 }

@@ -68,12 +68,12 @@ TEST_F(PhotoViewTest, APressTenWidgetPixelsAwayPicksTheLaterOfEqualLandmarks) {
 
 TEST_F(PhotoViewTest, ACtrlClickOnEmptyPhotoDeletesNothingAndItsDragDoesNothing) {
     openPhoto(twoLandmarksAt(40.0f, 80.0f));
-    const std::string stored = main.document->references();
+    const std::string stored = main.document()->references();
     const QPointF pan = view->pan;
     dragPath(Qt::ControlModifier, {at(150, 150), at(170, 170), at(190, 190)});
     EXPECT_EQ(notes().landmarks.sides[0].size(), 2u);
     EXPECT_EQ(view->pan, pan);
-    EXPECT_EQ(main.document->references(), stored);
+    EXPECT_EQ(main.document()->references(), stored);
     // On a landmark it deletes that one.
     dragPath(Qt::ControlModifier, {at(80, 50)});
     ASSERT_EQ(notes().landmarks.sides[0].size(), 1u);

@@ -215,7 +215,7 @@ TEST_F(ReferenceWindowTest, UndoAndRedoFollowTheCurrentPhotosHistory) {
     EXPECT_TRUE(window->undoButton->isEnabled());
     EXPECT_EQ(window->undoButton->toolTip(), "Undo landmark (Ctrl+Z)");
     EXPECT_FALSE(window->redoButton->isEnabled());
-    const std::string stored = main.document->references();
+    const std::string stored = main.document()->references();
 
     // The shortcuts work wherever the focus is in the window. Another test's window on the
     // shared display may take the activation first: ask again.
@@ -229,10 +229,10 @@ TEST_F(ReferenceWindowTest, UndoAndRedoFollowTheCurrentPhotosHistory) {
     QTest::keyClick(window->keepFocalBox, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(photo().state.annotations().landmarks.sides[0].size(), 4u);
     EXPECT_TRUE(window->redoButton->isEnabled());
-    EXPECT_NE(main.document->references(), stored);
+    EXPECT_NE(main.document()->references(), stored);
     QTest::keyClick(window->photoView, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(photo().state.annotations().landmarks.sides[0].size(), 5u);
-    EXPECT_EQ(main.document->references(), stored);
+    EXPECT_EQ(main.document()->references(), stored);
     window->undo();
     QTest::keyClick(window->pairList, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(photo().state.annotations().landmarks.sides[0].size(), 5u);
@@ -242,7 +242,7 @@ TEST_F(ReferenceWindowTest, UndoAndRedoFollowTheCurrentPhotosHistory) {
     EXPECT_FALSE(window->undoButton->isEnabled());
     window->undo();
     window->redo();
-    EXPECT_EQ(main.document->references(), stored);
+    EXPECT_EQ(main.document()->references(), stored);
 }
 
 TEST_F(ReferenceWindowTest, RemovingSelectsTheNeighbourAndTheLastWritesNothing) {
@@ -260,7 +260,7 @@ TEST_F(ReferenceWindowTest, RemovingSelectsTheNeighbourAndTheLastWritesNothing) 
     ASSERT_TRUE(window->removePhoto(0));
     EXPECT_EQ(window->currentIndex, -1);
     EXPECT_FALSE(window->removeButton->isEnabled());
-    EXPECT_EQ(main.document->references(), "");
+    EXPECT_EQ(main.document()->references(), "");
 }
 
 TEST_F(ReferenceWindowTest, ReopeningReloadsTheStoredPhotosWithoutHistory) {
@@ -295,7 +295,7 @@ TEST_F(ReferenceWindowTest, AnUnreadableStateIsShownButNeverEditedOrLost) {
     EXPECT_TRUE(window->messageLabel->text().startsWith(refusal));
     window->selectPhoto(0);
     window->addLandmark(0, 10.0f, 10.0f);
-    const nlohmann::json written = nlohmann::json::parse(main.document->references());
+    const nlohmann::json written = nlohmann::json::parse(main.document()->references());
     EXPECT_EQ(written[1].dump(), kept);
     EXPECT_EQ(window->photoList.photos[0].state.annotations().landmarks.sides[0].size(), 5u);
 }
@@ -308,7 +308,7 @@ TEST_F(ReferenceWindowTest, AStoredTextThatIsNoListIsNeverWrittenOver) {
     EXPECT_EQ(window->importPhoto(photos.paths[0]), -1);
     EXPECT_EQ(window->messageLabel->text(),
               "The stored reference photos could not be read and are kept unchanged");
-    EXPECT_EQ(main.document->references(), R"({"photos":[]})");
+    EXPECT_EQ(main.document()->references(), R"({"photos":[]})");
 }
 
 } // namespace

@@ -245,23 +245,23 @@ TEST_F(TransferWindowFixture, ADragReachesTheDocumentOnceOnRelease) {
     const QPoint centre(view->width() / 2, view->height() / 2);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, centre);
-    ASSERT_EQ(main.document->markers().size(), 1u);
+    ASSERT_EQ(main.document()->markers().size(), 1u);
     const Vec3f placed = window->markers().sides[1][0].position;
-    expectNearPoint(main.document->markers()[0].newSide.point, placed);
+    expectNearPoint(main.document()->markers()[0].newSide.point, placed);
 
     QPointF marker;
     ASSERT_TRUE(view->project(window->markers().sides[1][0].position, &marker));
-    main.document->modified = false;
+    main.document()->modified = false;
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, marker.toPoint());
     for (int i = 1; i <= 10; ++i) {
         QTest::mouseMove(view, marker.toPoint() + QPoint(2 * i, i));
-        EXPECT_FALSE(main.document->modified) << i;
+        EXPECT_FALSE(main.document()->modified) << i;
     }
-    expectNearPoint(main.document->markers()[0].newSide.point, placed);
+    expectNearPoint(main.document()->markers()[0].newSide.point, placed);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, marker.toPoint() + QPoint(20, 10));
-    EXPECT_TRUE(main.document->modified);
+    EXPECT_TRUE(main.document()->modified);
     const Vec3f dragged = window->markers().sides[1][0].position;
-    expectNearPoint(main.document->markers()[0].newSide.point, dragged);
+    expectNearPoint(main.document()->markers()[0].newSide.point, dragged);
     EXPECT_GT(length(dragged - placed), 0.05f);
     // The drag is one undo step.
     window->undoMarkers();
@@ -288,15 +288,15 @@ TEST_F(TransferWindowFixture, RefreshReloadsOnlyMatchedPairsWithoutHistory) {
 
 TEST_F(TransferWindowFixture, ClearingNoMarkersLeavesTheDocumentUnmodified) {
     window->setMethod(TransferMethod::markersAlign);
-    main.document->modified = false;
+    main.document()->modified = false;
     window->clearMarkers();
-    EXPECT_FALSE(main.document->modified);
+    EXPECT_FALSE(main.document()->modified);
     EXPECT_EQ(window->statusText(),
               QString::fromUtf8("No markers  —  Markers: align needs 3 or more pairs (0 placed)"));
     placePairs(1, 1);
     window->clearMarkers();
     expectMarkers(0, 0);
-    EXPECT_TRUE(main.document->markers().empty());
+    EXPECT_TRUE(main.document()->markers().empty());
     window->undoMarkers();
     expectMarkers(1, 1);
 }
@@ -312,7 +312,7 @@ TEST_F(TransferWindowFixture, ImportingMarkersReplacesBothSidesInOneStep) {
     EXPECT_EQ(message(), "Imported 3 marker pairs");
     expectMarkers(3, 3);
     EXPECT_EQ(window->statusText(), "3 pairs");
-    EXPECT_EQ(main.document->markers().size(), 3u);
+    EXPECT_EQ(main.document()->markers().size(), 3u);
     window->undoMarkers();
     expectMarkers(1, 0);
 
@@ -365,8 +365,8 @@ TEST_F(TransferWindowFixture, UnsavedChangesAreOfferedASaveBeforeTheTransfer) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     main.setInteractive(true);
-    ASSERT_EQ(main.document->setParam("probe", "level", 0.5, true), "");
-    ASSERT_TRUE(main.document->modified);
+    ASSERT_EQ(main.document()->setParam("probe", "level", 0.5, true), "");
+    ASSERT_TRUE(main.document()->modified);
     const auto clickTransfer = [&] {
         QTest::mouseClick(button("transferRun"), Qt::LeftButton);
         return window->unsavedPromptShown();
@@ -386,30 +386,28 @@ TEST_F(TransferWindowFixture, UnsavedChangesAreOfferedASaveBeforeTheTransfer) {
 
     // Saving, but the save dialog is cancelled: nothing runs.
     QString saveAs;
-    main.fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
-        return saveAs;
-    };
+    main.setAskToSave([&](const QString&, const QString&, const QString&) { return saveAs; });
     ASSERT_TRUE(clickTransfer());
     QTest::mouseClick(button("transferUnsavedSave"), Qt::LeftButton);
     EXPECT_EQ(recorded.calls, 0) << "not saved";
-    EXPECT_TRUE(main.document->modified);
+    EXPECT_TRUE(main.document()->modified);
 
     ASSERT_TRUE(clickTransfer());
     QTest::mouseClick(button("transferUnsavedDiscard"), Qt::LeftButton);
     EXPECT_EQ(recorded.calls, 1) << "discarding goes on without saving";
-    EXPECT_TRUE(main.document->modified);
+    EXPECT_TRUE(main.document()->modified);
 
     saveAs = files.path("before transfer.groom");
     ASSERT_TRUE(clickTransfer());
     QTest::mouseClick(button("transferUnsavedSave"), Qt::LeftButton);
     EXPECT_EQ(recorded.calls, 2) << "saved, then transferred";
-    EXPECT_FALSE(main.document->modified);
+    EXPECT_FALSE(main.document()->modified);
     EXPECT_TRUE(QFile::exists(saveAs));
 
     // Saved: it runs at once; so does a scripted run, which asks nothing.
     EXPECT_FALSE(clickTransfer());
     EXPECT_EQ(recorded.calls, 3);
-    ASSERT_EQ(main.document->setParam("probe", "level", 0.25, true), "");
+    ASSERT_EQ(main.document()->setParam("probe", "level", 0.25, true), "");
     main.setInteractive(false);
     EXPECT_FALSE(clickTransfer());
     EXPECT_EQ(recorded.calls, 4);
@@ -430,7 +428,7 @@ TEST(TransferWindow, ATransferMovesTheGroomAndReloadsTheLeftSide) {
               "Transferred the groom onto head.obj (bounds)");
     ASSERT_NE(window.meshOf(0), nullptr);
     EXPECT_NE(window.meshOf(0).get(), before);
-    EXPECT_EQ(window.meshOf(0), main.document->scene->file().scalp);
+    EXPECT_EQ(window.meshOf(0), main.document()->scene->file().scalp);
     EXPECT_EQ(window.meshOf(0)->triangles(), window.meshOf(1)->triangles());
 }
 

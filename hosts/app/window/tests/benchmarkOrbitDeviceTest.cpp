@@ -13,7 +13,7 @@ TEST(BenchmarkOrbitDevice, WithoutADeviceTheOrbitGivesZeroAndPrintsNothing) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(window.benchmarkOrbit(QSize(64, 48), 10), 0.0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string());
-    EXPECT_EQ(window.lastMessage, "No offscreen device to draw into");
+    EXPECT_EQ(window.lastMessage(), "No offscreen device to draw into");
 }
 
 } // namespace

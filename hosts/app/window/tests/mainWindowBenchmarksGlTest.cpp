@@ -21,7 +21,7 @@ bool containsMatch(const std::string& text, const QString& pattern) {
 }
 
 double amplitude(const MainWindow& window) {
-    return window.document->paramValue("noise", "amplitude").get<double>();
+    return window.document()->paramValue("noise", "amplitude").get<double>();
 }
 
 class MainWindowDragBenchmark : public testing::Test {
@@ -41,15 +41,15 @@ protected:
 TEST_F(MainWindowDragBenchmark, ADragEndsAtToWithOneUndoStepBackToTheStart) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(window.benchmarkDrag("noise", "amplitude", 0.0, 1.0, 7, QSize(160, 120)))
-        << window.lastMessage.toStdString();
+        << window.lastMessage().toStdString();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(containsMatch(out, R"(benchmark drag noise\.amplitude (GPU|CPU): )"
                                    R"(median [0-9.]+ ms to the drawn frame)"))
         << out;
-    EXPECT_TRUE(window.lastMessage.startsWith(u"Drag noise.amplitude 0..1 (7 steps, "))
-        << window.lastMessage.toStdString();
+    EXPECT_TRUE(window.lastMessage().startsWith(u"Drag noise.amplitude 0..1 (7 steps, "))
+        << window.lastMessage().toStdString();
     EXPECT_EQ(amplitude(window), 1.0);
-    ASSERT_EQ(window.document->undoSteps().size(), 1u);
+    ASSERT_EQ(window.document()->undoSteps().size(), 1u);
     window.undo();
     EXPECT_EQ(amplitude(window), start);
 }
@@ -63,22 +63,21 @@ TEST_F(MainWindowDragBenchmark, WhatIsNoNumberIsNotDragged) {
         const QString node = QString::fromLatin1(c.node);
         const QString param = QString::fromLatin1(c.param);
         EXPECT_FALSE(window.benchmarkDrag(node, param, 0.0, 1.0, 3, QSize(160, 120)));
-        EXPECT_EQ(window.lastMessage,
+        EXPECT_EQ(window.lastMessage(),
                   QStringLiteral("%1.%2 is not a number to drag").arg(node, param));
     }
-    EXPECT_EQ(window.document->undoSteps().size(), 0u);
+    EXPECT_EQ(window.document()->undoSteps().size(), 0u);
 }
 
 TEST_F(MainWindowDragBenchmark, ARefusalPartWayLeavesOneStepBackToTheStart) {
-    window.dragStepRefusal = [](int step) {
-        return step == 3 ? std::string("the value is locked") : std::string();
-    };
+    window.setDragStepRefusal(
+        [](int step) { return step == 3 ? std::string("the value is locked") : std::string(); });
     testing::internal::CaptureStdout();
     EXPECT_FALSE(window.benchmarkDrag("noise", "amplitude", 0.5, 1.5, 7, QSize(160, 120)));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(window.lastMessage, "Cannot drag noise.amplitude: the value is locked");
+    EXPECT_EQ(window.lastMessage(), "Cannot drag noise.amplitude: the value is locked");
     EXPECT_DOUBLE_EQ(amplitude(window), 0.5 + 2.0 / 6.0) << "the earlier steps' values stay";
-    ASSERT_EQ(window.document->undoSteps().size(), 1u);
+    ASSERT_EQ(window.document()->undoSteps().size(), 1u);
     window.undo();
     EXPECT_EQ(amplitude(window), start);
 }
@@ -100,18 +99,18 @@ TEST(MainWindowStrokeBenchmark, DrawnDabsPrintTheStrokeBenchmarkWithADecimalPoin
     const std::string out = testing::internal::GetCapturedStdout();
     if (german)
         std::setlocale(LC_NUMERIC, "C");
-    ASSERT_TRUE(committed) << window.lastMessage.toStdString();
+    ASSERT_TRUE(committed) << window.lastMessage().toStdString();
     EXPECT_TRUE(containsMatch(
         out, R"(^Velloran: benchmark stroke \(comb, (lookdev|lines)\): press [0-9.]+ )"
              R"(ms to the drawn frame; [0-9]+ dabs, median [0-9.]+ ms \[[0-9.]+-[0-9.]+\])"))
         << out;
-    EXPECT_EQ(window.document->undoSteps().size(), 1u);
+    EXPECT_EQ(window.document()->undoSteps().size(), 1u);
 }
 
 TEST(MainWindowDragBenchmarkRefusals, WithoutAGroomNothingIsDragged) {
     MainWindow window;
     EXPECT_FALSE(window.benchmarkDrag("noise", "amplitude", 0.0, 1.0, 3, QSize(160, 120)));
-    EXPECT_EQ(window.lastMessage, "No groom open to drag noise.amplitude");
+    EXPECT_EQ(window.lastMessage(), "No groom open to drag noise.amplitude");
 }
 
 TEST_F(MainWindowDragBenchmark, AnOrbitTurnsTheCameraSixDegreesAFrame) {

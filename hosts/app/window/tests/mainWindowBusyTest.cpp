@@ -42,7 +42,7 @@ TEST(MainWindowBusy, ACommandStartedDuringAnotherIsRefusedWithBothNames) {
     window.beginBusy("export", nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
     EXPECT_TRUE(window.refuseIfBusy("opening a groom"));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before opening a groom");
     window.endBusy();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -70,7 +70,7 @@ TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
     QSignalSpy shortcuts(shortcut, &QAction::triggered);
 
     // A background evaluation that finishes while the command runs.
-    ASSERT_EQ(window.document->setParam("probe", "level", 0.75, true), "");
+    ASSERT_EQ(window.document()->setParam("probe", "level", 0.75, true), "");
     window.graphChanged();
     ASSERT_NE(window.commitRunner().currentJob(), nullptr);
     ASSERT_TRUE(window.commitPoll()->isActive());

@@ -44,24 +44,26 @@ protected:
 TEST_F(MainWindowCardBake, RefusesWhileBusyAndWithoutAGroom) {
     window.beginBusy("simulation", nullptr);
     EXPECT_FALSE(window.bakeCardsTo({}, {}, 64, 1.0f));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Wait for the simulation to finish (or Cancel it) before baking the cards");
     window.endBusy();
     EXPECT_FALSE(window.bakeCardsTo({}, {}, 64, 1.0f));
-    EXPECT_EQ(window.lastMessage, "No groom open to bake cards from");
-    window.lastMessage.clear();
+    EXPECT_EQ(window.lastMessage(), "No groom open to bake cards from");
+    window.setLastMessage({});
     window.bakeCards();
-    EXPECT_EQ(window.lastMessage, "") << "the panel's Bake does nothing without a groom";
+    EXPECT_EQ(window.lastMessage(), "") << "the panel's Bake does nothing without a groom";
 }
 
 TEST_F(MainWindowCardBake, EmptyFolderAndNameBakeIntoTheDefaultsAndShowTheCards) {
     window.setDocument(windowtest::cardsGroom(groomPath()));
-    window.cardsBakeKey = "an earlier bake";
+    ShownCards earlier = window.shownCards();
+    earlier.bakeKey = "an earlier bake";
+    window.setShownCards(earlier);
     bool baked = false;
     const QString message =
         windowtest::commandMessage([&] { baked = window.bakeCardsTo({}, {}, 64, 1.0f); });
     ASSERT_TRUE(baked) << message.toStdString();
-    const QString defaults = QString::fromStdString(window.document->defaultCardsFolder());
+    const QString defaults = QString::fromStdString(window.document()->defaultCardsFolder());
     EXPECT_EQ(defaults, folder.file("hero_cards"));
     const QRegularExpressionMatch match =
         QRegularExpression("^Baked (\\d+) cards \\((\\d+) textures\\) at 64 px in \\d+ ms to (.*)$")
@@ -69,14 +71,15 @@ TEST_F(MainWindowCardBake, EmptyFolderAndNameBakeIntoTheDefaultsAndShowTheCards)
     ASSERT_TRUE(match.hasMatch()) << message.toStdString();
     EXPECT_GT(match.captured(1).toInt(), 0);
     EXPECT_EQ(match.captured(3), defaults);
-    const CardBakeResult* stored = window.document->cardBake();
+    const CardBakeResult* stored = window.document()->cardBake();
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->prefix, (defaults + "/hero_").toStdString());
     for (const std::string& file : stored->files)
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_TRUE(panel()->showsCards());
-    EXPECT_NE(window.cardsSurface, nullptr);
-    EXPECT_EQ(window.cardsBakeKey, stored->preview) << "the surface is built for the new bake";
+    EXPECT_NE(window.shownCards().surface, nullptr);
+    EXPECT_EQ(window.shownCards().bakeKey, stored->preview)
+        << "the surface is built for the new bake";
     expectIdle();
 }
 
@@ -94,13 +97,13 @@ TEST_F(MainWindowCardBake, InTheBackgroundTheWindowAnswersAndTheBakeLandsTheSame
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
     EXPECT_TRUE(busyWhenAnswered);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel()->isBusy(); }, 20000));
-    EXPECT_TRUE(window.lastMessage.startsWith("Baked ")) << window.lastMessage.toStdString();
-    const CardBakeResult* stored = window.document->cardBake();
+    EXPECT_TRUE(window.lastMessage().startsWith("Baked ")) << window.lastMessage().toStdString();
+    const CardBakeResult* stored = window.document()->cardBake();
     ASSERT_NE(stored, nullptr);
     for (const std::string& file : stored->files)
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_TRUE(panel()->showsCards());
-    EXPECT_EQ(window.cardsBakeKey, stored->preview);
+    EXPECT_EQ(window.shownCards().bakeKey, stored->preview);
     expectIdle();
 }
 
@@ -125,12 +128,14 @@ TEST_F(MainWindowCardBake, TheStatusAndThePanelSayWhereTheBakeWentAndOpenIt) {
 TEST_F(MainWindowCardBake, WithoutACardsNodeTheFailureKeepsTheView) {
     window.setDocument(windowtest::fixtureGroom(groomPath(), false));
     auto surface = std::make_shared<Surface>();
-    window.cardsSurface = surface;
+    ShownCards shown = window.shownCards();
+    shown.surface = surface;
+    window.setShownCards(shown);
     window.bakeCards();
     const QString why = "no cards: add a Cards node to the graph";
-    EXPECT_EQ(window.lastMessage, "Cannot bake the cards: " + why);
+    EXPECT_EQ(window.lastMessage(), "Cannot bake the cards: " + why);
     EXPECT_EQ(bakeStatus(), "Bake failed: " + why);
-    EXPECT_EQ(window.cardsSurface, surface);
+    EXPECT_EQ(window.shownCards().surface, surface);
     EXPECT_FALSE(panel()->showsCards());
     expectIdle();
 }
@@ -139,11 +144,13 @@ TEST_F(MainWindowCardBake, TheCancelButtonOrEscapeStopsTheBakeWithNothingWritten
     window.setDocument(windowtest::cardsGroom(groomPath()));
     ASSERT_TRUE(window.showMode("cards"));
     ASSERT_TRUE(window.bakeCardsTo(folder.file("first"), "hero", 64, 1.0f))
-        << window.lastMessage.toStdString();
-    const std::string earlier = window.document->cardBake()->prefix;
+        << window.lastMessage().toStdString();
+    const std::string earlier = window.document()->cardBake()->prefix;
     auto surface = std::make_shared<Surface>();
-    window.cardsSurface = surface;
-    window.cardsBakeKey = "first";
+    ShownCards shown = window.shownCards();
+    shown.surface = surface;
+    shown.bakeKey = "first";
+    window.setShownCards(shown);
 
     auto* button = panel()->findChild<QWidget*>("bakeMaps");
     struct Case {
@@ -158,19 +165,19 @@ TEST_F(MainWindowCardBake, TheCancelButtonOrEscapeStopsTheBakeWithNothingWritten
         QString refusal;
         inEventRound(1, [&] {
             window.refuseIfBusy("opening a groom");
-            refusal = window.lastMessage;
+            refusal = window.lastMessage();
             c.cancel();
         });
         const QString stopped = folder.file(c.name);
         EXPECT_FALSE(window.bakeCardsTo(stopped, "hero", 64, 1.0f)) << c.name;
         EXPECT_EQ(refusal,
                   "Wait for the card bake to finish (or Cancel it) before opening a groom");
-        EXPECT_EQ(window.lastMessage, "Stopped the card bake: nothing was written") << c.name;
+        EXPECT_EQ(window.lastMessage(), "Stopped the card bake: nothing was written") << c.name;
         EXPECT_EQ(bakeStatus(), "Bake stopped");
         EXPECT_TRUE(!QDir(stopped).exists() || QDir(stopped).isEmpty()) << c.name;
-        EXPECT_EQ(window.document->cardBake()->prefix, earlier);
-        EXPECT_EQ(window.cardsSurface, surface);
-        EXPECT_EQ(window.cardsBakeKey, "first");
+        EXPECT_EQ(window.document()->cardBake()->prefix, earlier);
+        EXPECT_EQ(window.shownCards().surface, surface);
+        EXPECT_EQ(window.shownCards().bakeKey, "first");
         EXPECT_TRUE(panel()->showsCards());
         expectIdle();
     }
@@ -187,7 +194,7 @@ TEST_F(MainWindowCardBake, ThePanelFollowsTheBakeAsItGoes) {
     });
     recorder.start();
     ASSERT_TRUE(window.bakeCardsTo(folder.file("cards"), "hero", 256, 1.0f))
-        << window.lastMessage.toStdString();
+        << window.lastMessage().toStdString();
     recorder.stop();
     ASSERT_GE(seen.size(), 2) << seen.join(" | ").toStdString();
     int previous = -1;

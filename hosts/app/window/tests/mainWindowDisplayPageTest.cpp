@@ -29,32 +29,32 @@ TEST(MainWindowDisplayPage, OnlyTheCardViewRunsTheFullRefreshTheRestRedraws) {
         std::function<bool()> applied;
     } cases[] = {
         {"Strand colors", [&] { window.displayPage().colorModeCombo()->setCurrentIndex(4); },
-         [&] { return window.display.colorMode == 4; }},
+         [&] { return window.display().colorMode == 4; }},
         {"Range", [&] { window.displayPage().colorMaxSpin()->setValue(5.0); },
-         [&] { return window.display.colorMax == 5.0f; }},
+         [&] { return window.display().colorMax == 5.0f; }},
         {"Guide points", [&] { window.displayPage().guidePointsCombo()->setCurrentIndex(1); },
-         [&] { return window.display.guidePoints == 1; }},
+         [&] { return window.display().guidePoints == 1; }},
         {"Guide width",
          [&] {
              window.displayPage().guideWidthSlider()->beginEdit();
              window.displayPage().guideWidthSlider()->setEditText("7.5");
              window.displayPage().guideWidthSlider()->commitEdit();
          },
-         [&] { return window.display.guideWidth == 7.5f; }},
+         [&] { return window.display().guideWidth == 7.5f; }},
         {"Map channel", [&] { window.displayPage().scalpMapChannelCombo()->setCurrentIndex(2); },
-         [&] { return window.document->paintChannel == "g"; }},
+         [&] { return window.document()->paintChannel == "g"; }},
         {"Guides", [&] { window.displayPage().guidesCheck()->click(); },
-         [&] { return !window.display.showGuides; }},
+         [&] { return !window.display().showGuides; }},
         {"Tubes", [&] { window.displayPage().tubesCheck()->click(); },
-         [&] { return window.display.showTubes; }},
+         [&] { return window.display().showTubes; }},
         {"Lit lines", [&] { window.displayPage().litLinesCheck()->click(); },
-         [&] { return !window.display.litLines; }},
+         [&] { return !window.display().litLines; }},
         {"Width coverage", [&] { window.displayPage().widthCoverageCheck()->click(); },
-         [&] { return !window.display.widthCoverage; }},
+         [&] { return !window.display().widthCoverage; }},
         {"Coverage at full density", [&] { window.displayPage().coverageDensityCheck()->click(); },
-         [&] { return !window.display.coverageAtFullDensity; }},
+         [&] { return !window.display().coverageAtFullDensity; }},
         {"Clump LOD", [&] { window.displayPage().clumpLodCheck()->click(); },
-         [&] { return !window.display.clumpLod; }},
+         [&] { return !window.display().clumpLod; }},
     };
     for (const auto& c : cases) {
         window.forgetLastRequest();
@@ -70,7 +70,7 @@ TEST(MainWindowDisplayPage, OnlyTheCardViewRunsTheFullRefreshTheRestRedraws) {
     window.displayPage().cardsViewCheck()->setEnabled(true);
     window.forgetLastRequest();
     window.displayPage().cardsViewCheck()->click();
-    EXPECT_TRUE(window.display.cardView);
+    EXPECT_TRUE(window.display().cardView);
     EXPECT_TRUE(window.lastRequest()) << "the card view evaluates";
     window.refreshScalpMaps();
     EXPECT_FALSE(window.displayPage().cardsViewCheck()->isEnabled());
@@ -80,14 +80,14 @@ TEST(MainWindowDisplayPage, OnlyTheCardViewRunsTheFullRefreshTheRestRedraws) {
 TEST(MainWindowDisplayPage, AMissingPaintMapShowsNoneAndAnEmptyChannelIsRgb) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    window.document->setPaintTarget("gone", "r");
+    window.document()->setPaintTarget("gone", "r");
     window.refreshScalpMaps();
     EXPECT_EQ(window.displayPage().scalpMapCombo()->currentIndex(), 0);
     EXPECT_EQ(window.displayPage().scalpMapCombo()->currentText(), "(none)");
     EXPECT_EQ(window.displayPage().scalpMapChannelCombo()->currentText(), "r");
     window.displayPage().scalpMapChannelCombo()->setCurrentIndex(-1);
-    EXPECT_EQ(window.document->paintMap, "");
-    EXPECT_EQ(window.document->paintChannel, "rgb");
+    EXPECT_EQ(window.document()->paintMap, "");
+    EXPECT_EQ(window.document()->paintChannel, "rgb");
     EXPECT_EQ(window.displayPage().groomScaleLabel()->text(), "1.00x");
 }
 
@@ -133,7 +133,7 @@ TEST(MainWindowDisplayPage, LettersInANumberFieldSayTypeANumberAndKeepTheValue) 
     editor->selectAll();
     QTest::keyClicks(editor, "abc");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(window.lastMessage, "Type a number");
+    EXPECT_EQ(window.lastMessage(), "Type a number");
     EXPECT_EQ(budget.value(), 300.0);
     EXPECT_FALSE(window.lastRequest()) << "nothing to evaluate";
 }
@@ -146,7 +146,7 @@ TEST(MainWindowDisplayPage, TypingInTheSourceAppliesEveryKeystroke) {
     edit->clear();
     const uint64_t before = window.refreshReadings().displayRefreshes;
     QTest::keyClicks(edit, "len");
-    EXPECT_EQ(window.display.colorSource, "len");
+    EXPECT_EQ(window.display().colorSource, "len");
     EXPECT_GE(window.refreshReadings().displayRefreshes, before + 3);
 }
 

@@ -71,11 +71,11 @@ void turnEventLoop() {
 // The window once the next groom is in, with the undo steps it came with: nothing of the last
 // groom running, held or shown.
 void expectOnlyTheNewGroom(MainWindow& window, const GroomDocument* next, std::size_t steps) {
-    ASSERT_EQ(window.document.get(), next);
+    ASSERT_EQ(window.document(), next);
     EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
     EXPECT_EQ(window.dabRunner().currentJob(), nullptr);
     EXPECT_FALSE(window.dabQueued());
-    EXPECT_FALSE(window.brushSession.tool.active);
+    EXPECT_FALSE(window.brushSession().tool.active);
     EXPECT_FALSE(window.interacting()) << "a drag of the last groom still pauses the viewport";
     EXPECT_FALSE(next->session().strokeInProgress());
     EXPECT_EQ(next->undoPosition(), steps) << "a step of the last groom's gesture";
@@ -90,13 +90,13 @@ void expectOnlyTheNewGroom(MainWindow& window, const GroomDocument* next, std::s
 void expectADragIsOneStep(MainWindow& window, ParamPanel& panel, const std::string& param, int dx) {
     ValueSlider* slider = sliderOf(panel, param);
     ASSERT_NE(slider, nullptr) << param;
-    const std::size_t steps = window.document->undoPosition();
-    const json before = window.document->paramValue(panel.node(), param);
+    const std::size_t steps = window.document()->undoPosition();
+    const json before = window.document()->paramValue(panel.node(), param);
     pressAndMove(slider, 3, dx);
     release(slider);
     turnEventLoop();
-    EXPECT_NE(window.document->paramValue(panel.node(), param), before);
-    EXPECT_EQ(window.document->undoPosition(), steps + 1);
+    EXPECT_NE(window.document()->paramValue(panel.node(), param), before);
+    EXPECT_EQ(window.document()->undoPosition(), steps + 1);
 }
 
 // The steps that once crashed File > New Groom on Mesh: the sample open, Strength dragged in the
@@ -105,9 +105,7 @@ TEST(MainWindowDocumentSwitch, ANewGroomAfterDragsInBothParamPanels) {
     MainWindow window;
     window.setAsyncCommits(true);
     window.setDensity(0.1);
-    window.fileAsk.pathToOpen = [](const QString&, const QString&) {
-        return samplePath("head.obj");
-    };
+    window.setAskToOpen([](const QString&, const QString&) { return samplePath("head.obj"); });
     ASSERT_TRUE(window.openGroom(samplePath("sample.groom")));
     const struct {
         const char* where;
@@ -131,21 +129,21 @@ TEST(MainWindowDocumentSwitch, ANewGroomAfterDragsInBothParamPanels) {
         ValueSlider* strength = sliderOf(*drag.panel, "strength");
         ASSERT_NE(strength, nullptr);
         const QPointer<ValueSlider> alive(strength);
-        const std::size_t steps = window.document->undoPosition();
+        const std::size_t steps = window.document()->undoPosition();
         pressAndMove(strength, 4, drag.dx);
         ASSERT_TRUE(alive) << "the row under the pointer was rebuilt";
         release(strength);
         turnEventLoop();
-        EXPECT_EQ(window.document->undoPosition(), steps + 1);
+        EXPECT_EQ(window.document()->undoPosition(), steps + 1);
     }
     window.setGraphVisible(false);
 
     window.chooseMesh();
     turnEventLoop();
-    ASSERT_TRUE(window.document);
+    ASSERT_TRUE(window.document());
     EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom");
-    EXPECT_EQ(window.document->node("clump"), nullptr);
-    expectOnlyTheNewGroom(window, window.document.get(), 0);
+    EXPECT_EQ(window.document()->node("clump"), nullptr);
+    expectOnlyTheNewGroom(window, window.document(), 0);
     pickInNodeList(window, "length");
     expectADragIsOneStep(window, *window.nodeListParams(), "fraction", -10);
 }
@@ -161,7 +159,7 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
         ASSERT_TRUE(window.interacting());
     };
     const auto slowEdit = [](MainWindow& window) {
-        ASSERT_EQ(window.document->setParam("probe", "waitMs", 50, true), "");
+        ASSERT_EQ(window.document()->setParam("probe", "waitMs", 50, true), "");
         window.graphChanged();
         ASSERT_NE(window.commitRunner().currentJob(), nullptr);
     };
@@ -192,12 +190,12 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
         {"a dab job running, more dabs queued",
          [](MainWindow& window) {
              window.setAsyncDabs(true);
-             ASSERT_EQ(window.document->setParam("probe", "waitMs", 50, true), "");
+             ASSERT_EQ(window.document()->setParam("probe", "waitMs", 50, true), "");
              window.refresh(false);
-             GroomSession& session = window.document->session();
+             GroomSession& session = window.document()->session();
              window.landCommit(false);
-             window.brushSession.previewFrame(window.viewRequest());
-             window.brushSession.tool.active = true;
+             window.brushSession().previewFrame(window.viewRequest());
+             window.brushSession().tool.active = true;
              session.setEditedHierarchy(
                  std::make_shared<GuideHierarchy>(*session.currentHierarchy()), false);
              ASSERT_TRUE(window.requestDab());

@@ -52,22 +52,22 @@ TEST_F(MainWindowExport, RefusesInTheOrderOfItsChecks) {
     const QString path = "/t/x.abc";
     window.beginBusy("simulation", nullptr);
     EXPECT_FALSE(window.exportTo("alembic", path, {}));
-    EXPECT_EQ(window.lastMessage, "Wait for the simulation to finish (or Cancel it) before "
-                                  "starting another export");
+    EXPECT_EQ(window.lastMessage(), "Wait for the simulation to finish (or Cancel it) before "
+                                    "starting another export");
     window.endBusy();
     EXPECT_FALSE(window.exportTo("alembic", path, {}));
-    EXPECT_EQ(window.lastMessage, "No groom open to export to /t/x.abc");
+    EXPECT_EQ(window.lastMessage(), "No groom open to export to /t/x.abc");
 
     window.setDocument(windowtest::fixtureGroom({}, false));
     panel()->setBusy(true);
     EXPECT_FALSE(window.exportTo("alembic", path, {}));
-    EXPECT_EQ(window.lastMessage, "An export is running");
+    EXPECT_EQ(window.lastMessage(), "An export is running");
     panel()->setBusy(false);
 
     panel()->setFormat(2);
     panel()->setOutputPath("/kept/groom.abc");
     EXPECT_FALSE(window.exportTo("obj", path, {}));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "No export target 'obj' (alembic, usd, unreal, unity, cards, maps)");
     EXPECT_EQ(panel()->format(), 2);
     EXPECT_EQ(panel()->outputPath(), "/kept/groom.abc");
@@ -86,10 +86,10 @@ TEST_F(MainWindowExport, AnAlembicExportEndsInItsSummaryAndReadsBack) {
     const QString path = folder.file("groom.abc");
     ASSERT_TRUE(window.exportTo("alembic", path, framesOneTo(1.0)));
     const QRegularExpression form("^Wrote 1 frame, 1500 strands in \\d+\\.\\d\\d s: (.*)$");
-    const QRegularExpressionMatch match = form.match(window.lastMessage);
-    ASSERT_TRUE(match.hasMatch()) << window.lastMessage.toStdString();
+    const QRegularExpressionMatch match = form.match(window.lastMessage());
+    ASSERT_TRUE(match.hasMatch()) << window.lastMessage().toStdString();
     EXPECT_EQ(match.captured(1), path);
-    EXPECT_EQ(panelStatus(), window.lastMessage);
+    EXPECT_EQ(panelStatus(), window.lastMessage());
     const std::vector<documenttest::CurvesObject> curves =
         documenttest::curvesObjects(path.toStdString());
     ASSERT_EQ(curves.size(), 1u);
@@ -102,9 +102,9 @@ TEST_F(MainWindowExport, EveryStrandTargetWritesItsFile) {
     for (const char* target : {"unreal", "unity"}) {
         const QString path = folder.file(QString("%1.abc").arg(target));
         ASSERT_TRUE(window.exportTo(target, path, framesOneTo(1.0)))
-            << window.lastMessage.toStdString();
-        EXPECT_TRUE(window.lastMessage.startsWith("Wrote 1 frame, 1500 strands in "))
-            << window.lastMessage.toStdString();
+            << window.lastMessage().toStdString();
+        EXPECT_TRUE(window.lastMessage().startsWith("Wrote 1 frame, 1500 strands in "))
+            << window.lastMessage().toStdString();
         EXPECT_FALSE(documenttest::curvesObjects(path.toStdString()).empty()) << target;
         expectIdle();
     }
@@ -117,10 +117,10 @@ TEST_F(MainWindowExport, TheCardTargetsCountCardsAndMaps) {
     options.maps.resolution = 64;
 
     const QString glb = folder.file("cards.glb");
-    ASSERT_TRUE(window.exportTo("cards", glb, options)) << window.lastMessage.toStdString();
+    ASSERT_TRUE(window.exportTo("cards", glb, options)) << window.lastMessage().toStdString();
     const QRegularExpressionMatch cards =
-        QRegularExpression("^Wrote (\\d+) cards in \\d+\\.\\d\\d s: ").match(window.lastMessage);
-    ASSERT_TRUE(cards.hasMatch()) << window.lastMessage.toStdString();
+        QRegularExpression("^Wrote (\\d+) cards in \\d+\\.\\d\\d s: ").match(window.lastMessage());
+    ASSERT_TRUE(cards.hasMatch()) << window.lastMessage().toStdString();
     EXPECT_GT(cards.captured(1).toInt(), 0);
     EXPECT_FALSE(documenttest::gltfDocumentOf(glb.toStdString()).is_null());
     documenttest::keepForGltfValidator({glb.toStdString()});
@@ -128,10 +128,10 @@ TEST_F(MainWindowExport, TheCardTargetsCountCardsAndMaps) {
 
     QDir(folder.dir.path()).mkdir("maps");
     ASSERT_TRUE(window.exportTo("maps", folder.file("maps/hero"), options))
-        << window.lastMessage.toStdString();
+        << window.lastMessage().toStdString();
     const QRegularExpressionMatch maps =
-        QRegularExpression("^Wrote (\\d+) maps in \\d+\\.\\d\\d s: ").match(window.lastMessage);
-    ASSERT_TRUE(maps.hasMatch()) << window.lastMessage.toStdString();
+        QRegularExpression("^Wrote (\\d+) maps in \\d+\\.\\d\\d s: ").match(window.lastMessage());
+    ASSERT_TRUE(maps.hasMatch()) << window.lastMessage().toStdString();
     const qsizetype written = QDir(folder.file("maps")).entryList(QDir::Files).size();
     EXPECT_GT(written, 0);
     EXPECT_EQ(maps.captured(1).toInt(), written);
@@ -197,13 +197,13 @@ TEST_F(MainWindowExport, EscapeOrTheCancelButtonStopsTheExportMidway) {
         const QRegularExpressionMatch match =
             QRegularExpression(
                 "^Stopped after (\\d+) frames?, 1500 strands \\(\\d+\\.\\d\\d s\\): (.*)$")
-                .match(window.lastMessage);
-        ASSERT_TRUE(match.hasMatch()) << c.name << ": " << window.lastMessage.toStdString();
+                .match(window.lastMessage());
+        ASSERT_TRUE(match.hasMatch()) << c.name << ": " << window.lastMessage().toStdString();
         const int frames = match.captured(1).toInt();
         EXPECT_GE(frames, 1) << c.name;
         EXPECT_LT(frames, 50) << c.name;
         EXPECT_EQ(match.captured(2), path);
-        EXPECT_EQ(panelStatus(), window.lastMessage);
+        EXPECT_EQ(panelStatus(), window.lastMessage());
         const std::vector<documenttest::CurvesObject> curves =
             documenttest::curvesObjects(path.toStdString());
         ASSERT_EQ(curves.size(), 1u) << c.name;
@@ -238,11 +238,11 @@ TEST_F(MainWindowExport, InTheBackgroundTheWindowAnswersWhileItRunsAndItsCancelS
     const QRegularExpressionMatch match =
         QRegularExpression(
             "^Stopped after (\\d+) frames?, 1500 strands \\(\\d+\\.\\d\\d s\\): (.*)$")
-            .match(window.lastMessage);
-    ASSERT_TRUE(match.hasMatch()) << window.lastMessage.toStdString();
+            .match(window.lastMessage());
+    ASSERT_TRUE(match.hasMatch()) << window.lastMessage().toStdString();
     const int frames = match.captured(1).toInt();
     EXPECT_LT(frames, 5000);
-    EXPECT_EQ(panelStatus(), window.lastMessage);
+    EXPECT_EQ(panelStatus(), window.lastMessage());
     const std::vector<documenttest::CurvesObject> curves =
         documenttest::curvesObjects(path.toStdString());
     ASSERT_EQ(curves.size(), 1u);
@@ -259,8 +259,8 @@ TEST_F(MainWindowExport, AFailedExportReportsItOnThePanelAndTheStatusLine) {
     const QString path = folder.file("blocker/x.abc");
     EXPECT_FALSE(window.exportTo("alembic", path, {}));
     const QRegularExpressionMatch match =
-        QRegularExpression("^Cannot export: (.+)$").match(window.lastMessage);
-    ASSERT_TRUE(match.hasMatch()) << window.lastMessage.toStdString();
+        QRegularExpression("^Cannot export: (.+)$").match(window.lastMessage());
+    ASSERT_TRUE(match.hasMatch()) << window.lastMessage().toStdString();
     EXPECT_EQ(match.captured(1).count(path), 1) << "the writer's message names the file once";
     EXPECT_EQ(panelStatus(), "Export failed: " + match.captured(1));
     expectIdle();
@@ -273,45 +273,44 @@ TEST_F(MainWindowExport, AStoppedMapsBakeWritesNothing) {
     QDir(folder.dir.path()).mkdir("maps");
     inEventRound(1, [&] { QTest::keyClick(&window, Qt::Key_Escape); });
     EXPECT_FALSE(window.exportTo("maps", folder.file("maps/hero"), options));
-    EXPECT_TRUE(window.lastMessage.startsWith("Stopped after 0 maps ("))
-        << window.lastMessage.toStdString();
+    EXPECT_TRUE(window.lastMessage().startsWith("Stopped after 0 maps ("))
+        << window.lastMessage().toStdString();
     EXPECT_TRUE(QDir(folder.file("maps")).entryList(QDir::Files).isEmpty());
     expectIdle();
 }
 
 TEST_F(MainWindowExport, TheExportButtonNeedsAPathAndIsACancelWhileBusy) {
     window.runExport();
-    EXPECT_EQ(window.lastMessage, "") << "nothing without a groom";
+    EXPECT_EQ(window.lastMessage(), "") << "nothing without a groom";
     window.setDocument(windowtest::fixtureGroom({}, false));
     panel()->setOutputPath("  ");
     window.runExport();
-    EXPECT_EQ(window.lastMessage, "Name the output file first (or pick one with ...)");
+    EXPECT_EQ(window.lastMessage(), "Name the output file first (or pick one with ...)");
 
     const QString path = folder.file("busy.abc");
     panel()->setOutputPath(path);
     panel()->setBusy(true);
-    window.lastMessage.clear();
+    window.setLastMessage({});
     window.runExport();
-    EXPECT_EQ(window.lastMessage, "");
+    EXPECT_EQ(window.lastMessage(), "");
     EXPECT_FALSE(QFile::exists(path));
     panel()->setBusy(false);
 
     panel()->setFormat(0);
     panel()->setOutputPath(path);
     window.runExport();
-    EXPECT_TRUE(window.lastMessage.startsWith("Wrote 1 frame, 1500 strands"))
-        << window.lastMessage.toStdString();
+    EXPECT_TRUE(window.lastMessage().startsWith("Wrote 1 frame, 1500 strands"))
+        << window.lastMessage().toStdString();
     EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_F(MainWindowExport, TheChooserSetsThePathAndACancelKeepsIt) {
     QStringList asked;
     QString answer = "/chosen/hero.abc";
-    window.fileAsk.pathToSave = [&](const QString& title, const QString& start,
-                                    const QString& filter) {
+    window.setAskToSave([&](const QString& title, const QString& start, const QString& filter) {
         asked << title << start << filter;
         return answer;
-    };
+    });
     panel()->setOutputPath("/start/groom.abc");
     window.chooseExportFile();
     EXPECT_EQ(asked, QStringList({"Export", "/start/groom.abc", "All files (*)"}));
@@ -325,7 +324,7 @@ TEST_F(MainWindowExport, TargetsAreChosenWithoutExportingAndTheModeNeedsAGroom) 
     EXPECT_TRUE(window.setExportFormat("Maps"));
     EXPECT_EQ(panel()->format(), 5);
     EXPECT_FALSE(window.setExportFormat("Obj"));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "No export target 'Obj' (alembic, usd, unreal, unity, cards, maps)");
     EXPECT_EQ(panel()->format(), 5);
 

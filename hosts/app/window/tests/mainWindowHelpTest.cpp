@@ -95,7 +95,7 @@ TEST(MainWindowHelp, APageNameIsMatchedExactly) {
     window.helpLabel()->setText("before");
     for (const QString page : {"Shortcuts", "About", "help", ""}) {
         EXPECT_FALSE(window.showHelp(page));
-        EXPECT_EQ(window.lastMessage, QString("No help page '%1' (shortcuts, about)").arg(page));
+        EXPECT_EQ(window.lastMessage(), QString("No help page '%1' (shortcuts, about)").arg(page));
     }
     EXPECT_EQ(window.helpLabel()->text(), "before");
     EXPECT_FALSE(window.overlay()->panelVisible(helpSlot));
@@ -142,7 +142,7 @@ TEST(MainWindowHelp, TheShortcutTableEscapesKeysAndDescriptions) {
 
 TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursEveryLink) {
     MainWindow window;
-    window.helpAddresses = offered;
+    window.setHelpAddresses(offered);
     const QString link = theme::linkColor().name(QColor::HexRgb);
     {
         const ScopedVersion version("");
@@ -252,11 +252,11 @@ TEST(HelpAddresses, OnlyTheRealOnesAreOfferedEachInItsPlace) {
 
 TEST(MainWindowHelp, TheDocsOpenInTheBrowser) {
     MainWindow window;
-    window.helpAddresses = offered;
+    window.setHelpAddresses(offered);
     const UrlCatcher browser("https");
     window.openDocs();
     EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("https://velloran.org/docs/app")}));
-    EXPECT_EQ(window.lastMessage, "Opened the docs at velloran.org/docs/app");
+    EXPECT_EQ(window.lastMessage(), "Opened the docs at velloran.org/docs/app");
 }
 
 TEST(MainWindowHelp, WithoutABrowserTheFirstLocalFolderHoldingTheGuideOpens) {
@@ -282,17 +282,17 @@ TEST(MainWindowHelp, WithoutABrowserTheFirstLocalFolderHoldingTheGuideOpens) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folders.join(", ").toStdString());
         MainWindow window;
-        window.helpAddresses = offered;
+        window.setHelpAddresses(offered);
         const UrlCatcher files("file");
-        window.docsFolders = c.folders;
+        window.setDocsFolders(c.folders);
         window.openDocs();
         if (c.opened.isEmpty()) {
             EXPECT_TRUE(files.opened.isEmpty());
-            EXPECT_EQ(window.lastMessage,
+            EXPECT_EQ(window.lastMessage(),
                       "No browser opened the docs: see https://velloran.org/docs/app");
         } else {
             EXPECT_EQ(files.opened, QList<QUrl>({QUrl::fromLocalFile(c.opened)}));
-            EXPECT_EQ(window.lastMessage, "Opened the docs folder " + c.opened);
+            EXPECT_EQ(window.lastMessage(), "Opened the docs folder " + c.opened);
         }
     }
 }
@@ -303,42 +303,44 @@ TEST(MainWindowHelp, WithoutAnAddressTheDocsOpenTheGuideFolderAtOnce) {
     ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
     guide.close();
     MainWindow window;
-    window.helpAddresses = {};
+    window.setHelpAddresses({});
     const UrlCatcher browser("https");
     const UrlCatcher files("file");
-    window.docsFolders = {folder};
+    window.setDocsFolders({folder});
     window.openDocs();
     EXPECT_TRUE(browser.opened.isEmpty());
     EXPECT_EQ(files.opened, QList<QUrl>({QUrl::fromLocalFile(folder)}));
-    EXPECT_EQ(window.lastMessage, "Opened the docs folder " + folder);
+    EXPECT_EQ(window.lastMessage(), "Opened the docs folder " + folder);
 
-    window.docsFolders = {folder + "/a", folder + "/b"};
+    window.setDocsFolders({folder + "/a", folder + "/b"});
     window.openDocs();
-    EXPECT_EQ(window.lastMessage, "No USER_GUIDE.md in " + folder + "/a or " + folder + "/b");
+    EXPECT_EQ(window.lastMessage(), "No USER_GUIDE.md in " + folder + "/a or " + folder + "/b");
     EXPECT_TRUE(browser.opened.isEmpty());
 }
 
 TEST(MainWindowHelp, TheSupportPageThanksOrSaysWhereToGo) {
     MainWindow window;
-    window.helpAddresses = offered;
+    window.setHelpAddresses(offered);
     {
         const UrlCatcher browser("https");
         window.openSupport();
         EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("https://velloran.org/donate")}));
-        EXPECT_EQ(window.lastMessage,
+        EXPECT_EQ(window.lastMessage(),
                   "Opened https://velloran.org/donate: thank you for supporting Velloran");
     }
     {
         const NoBrowser noBrowser;
         window.openSupport();
-        EXPECT_EQ(window.lastMessage,
+        EXPECT_EQ(window.lastMessage(),
                   "No browser opened: support Velloran at https://velloran.org/donate");
     }
-    window.helpAddresses.donate.clear();
+    HelpAddresses withoutDonate = window.helpAddresses();
+    withoutDonate.donate.clear();
+    window.setHelpAddresses(withoutDonate);
     const UrlCatcher browser("https");
     window.openSupport();
     EXPECT_TRUE(browser.opened.isEmpty());
-    EXPECT_EQ(window.lastMessage, "This build of Velloran names no donation page");
+    EXPECT_EQ(window.lastMessage(), "This build of Velloran names no donation page");
 }
 
 QString dataFeed(const QByteArray& body) {
@@ -368,7 +370,7 @@ TEST(MainWindowUpdates, ChecksTurnedOffAnswerAtOnce) {
     EXPECT_EQ(window.helpLabel()->text(), "<p>Update checks are off (VELLORAN_NO_UPDATES).</p>");
     EXPECT_EQ(helpTitle(window), "Updates");
     EXPECT_TRUE(window.overlay()->panelVisible(helpSlot));
-    EXPECT_EQ(window.lastMessage, "Update checks are off (VELLORAN_NO_UPDATES)");
+    EXPECT_EQ(window.lastMessage(), "Update checks are off (VELLORAN_NO_UPDATES)");
     EXPECT_NE(window.updateChecker(), nullptr);
     EXPECT_EQ(window.updateChecker()->parent(), &window);
 }
@@ -413,7 +415,7 @@ TEST(MainWindowUpdates, TheFeedsAnswerBecomesThePageInTheLinkColour) {
         page.contains(QString("<a style='color:%1'").arg(theme::linkColor().name(QColor::HexRgb))));
     EXPECT_EQ(page.count("@link@"), 0);
     EXPECT_EQ(helpTitle(window), "Updates");
-    EXPECT_EQ(window.lastMessage, "Velloran 9.0.0 is available (this is 0)");
+    EXPECT_EQ(window.lastMessage(), "Velloran 9.0.0 is available (this is 0)");
 }
 
 TEST(MainWindowUpdates, ARefusedConnectionLeavesOneParagraph) {
@@ -429,7 +431,7 @@ TEST(MainWindowUpdates, ARefusedConnectionLeavesOneParagraph) {
     EXPECT_TRUE(page.startsWith("<p>Couldn't reach the update feed: ")) << page.toStdString();
     EXPECT_TRUE(page.endsWith(".</p>"));
     EXPECT_EQ(page.count("<p>"), 1);
-    EXPECT_EQ(window.lastMessage + ".", page.mid(3, page.size() - 7));
+    EXPECT_EQ(window.lastMessage() + ".", page.mid(3, page.size() - 7));
 }
 
 } // namespace

@@ -38,7 +38,7 @@ struct LandingFixture {
     }
     // A parameter edit as a panel makes it, then the window's answer to it.
     void edit(double level) {
-        ASSERT_EQ(window.document->setParam("probe", "level", level, true), "");
+        ASSERT_EQ(window.document()->setParam("probe", "level", level, true), "");
         window.graphChanged();
     }
     MainWindow window;
@@ -49,7 +49,7 @@ TEST(MainWindowLanding, AnEditWithTheSameViewRunsInTheBackgroundAndLandsOnThePol
     MainWindow& window = f.window;
     EXPECT_EQ(window.commitRunner().jobsStarted(), 0u);
     ASSERT_TRUE(window.lastRequest().has_value());
-    const auto shown = window.document->session().lastResult().strands;
+    const auto shown = window.document()->session().lastResult().strands;
     ASSERT_NE(shown, nullptr);
 
     f.edit(0.25);
@@ -57,7 +57,7 @@ TEST(MainWindowLanding, AnEditWithTheSameViewRunsInTheBackgroundAndLandsOnThePol
     ASSERT_NE(window.commitRunner().currentJob(), nullptr);
     EXPECT_TRUE(window.commitPoll()->isActive());
     // The viewport keeps its picture until the job lands.
-    EXPECT_EQ(window.document->session().lastResult().strands, shown);
+    EXPECT_EQ(window.document()->session().lastResult().strands, shown);
 
     windowtest::waitForCommitLanding(window, 0);
     EXPECT_EQ(window.refreshReadings().commitsLanded, 1u);
@@ -70,9 +70,9 @@ TEST(MainWindowLanding, AnEditWithTheSameViewRunsInTheBackgroundAndLandsOnThePol
 TEST(MainWindowLanding, AnEditWhileAJobRunsStopsItAndRunsInTheBackgroundToo) {
     LandingFixture f;
     MainWindow& window = f.window;
-    const auto shown = window.document->session().lastResult().strands;
+    const auto shown = window.document()->session().lastResult().strands;
     // The first job sleeps in the probe while the second edit comes.
-    ASSERT_EQ(window.document->setParam("probe", "waitMs", 300, true), "");
+    ASSERT_EQ(window.document()->setParam("probe", "waitMs", 300, true), "");
     window.graphChanged();
     ASSERT_EQ(window.commitRunner().jobsStarted(), 1u);
     const std::shared_ptr<DetachedEvaluation> first = window.commitRunner().currentJob();
@@ -81,7 +81,7 @@ TEST(MainWindowLanding, AnEditWhileAJobRunsStopsItAndRunsInTheBackgroundToo) {
     f.edit(0.5);
     EXPECT_EQ(window.commitRunner().jobsStarted(), 2u) << "the edit went to the background";
     EXPECT_TRUE(first->cancelled.load());
-    EXPECT_EQ(window.document->session().lastResult().strands, shown);
+    EXPECT_EQ(window.document()->session().lastResult().strands, shown);
 
     windowtest::waitForCommitLanding(window, 0);
     EXPECT_EQ(window.refreshReadings().commitsLanded, 1u);
@@ -97,9 +97,14 @@ TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
     } cases[] = {
         {"the preview density", [](MainWindow& w) { w.setDensity(0.5); }},
         {"the point budget", [](MainWindow& w) { w.setPointBudget(100); }},
-        {"the viewed node", [](MainWindow& w) { w.viewNode = "resample"; }},
-        {"the time", [](MainWindow& w) { w.document->setTime(5.0); }},
-        {"the cards view", [](MainWindow& w) { w.display.cardView = true; }},
+        {"the viewed node", [](MainWindow& w) { w.setViewNode("resample"); }},
+        {"the time", [](MainWindow& w) { w.document()->setTime(5.0); }},
+        {"the cards view",
+         [](MainWindow& w) {
+             DisplaySettings cardView = w.display();
+             cardView.cardView = true;
+             w.setDisplaySettings(cardView);
+         }},
         {"a dragged control", [](MainWindow& w) { w.setViewportPaused(true); }},
     };
     for (const auto& c : cases) {
@@ -110,7 +115,7 @@ TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
         EXPECT_EQ(f.window.commitRunner().jobsStarted(), 0u);
         EXPECT_EQ(f.window.commitRunner().currentJob(), nullptr);
         ASSERT_TRUE(f.window.lastRequest().has_value());
-        EXPECT_EQ(f.window.lastRequest()->time, f.window.document->currentTime);
+        EXPECT_EQ(f.window.lastRequest()->time, f.window.document()->currentTime);
     }
 }
 
@@ -118,26 +123,27 @@ TEST(MainWindowLanding, TheStatusLineCountsStrandsPointsAndGuides) {
     LandingFixture f;
     const QRegularExpression status(
         "^1500 strands, 48000 points, 12 guides, evaluated in \\d+\\.\\d ms$");
-    EXPECT_TRUE(status.match(f.window.statusText).hasMatch()) << f.window.statusText.toStdString();
-    EXPECT_EQ(f.window.lastMessage, f.window.statusText);
+    EXPECT_TRUE(status.match(f.window.statusText()).hasMatch())
+        << f.window.statusText().toStdString();
+    EXPECT_EQ(f.window.lastMessage(), f.window.statusText());
 }
 
 TEST(MainWindowLanding, AResultWithErrorsReportsOnlyItsFirstAndKeepsTheStatusLine) {
     LandingFixture f;
     f.window.setAsyncCommits(false);
-    const QString before = f.window.statusText;
+    const QString before = f.window.statusText();
     ASSERT_FALSE(before.isEmpty());
-    ASSERT_EQ(f.window.document->setParam("probe", "fail", true, true), "");
+    ASSERT_EQ(f.window.document()->setParam("probe", "fail", true, true), "");
     testing::internal::CaptureStderr();
     f.window.refresh(false);
     const std::string captured = testing::internal::GetCapturedStderr();
     int errors = 0;
-    for (const SessionMessage& message : f.window.document->session().lastResult().messages)
+    for (const SessionMessage& message : f.window.document()->session().lastResult().messages)
         errors += message.error;
     EXPECT_GE(errors, 1);
     EXPECT_EQ(reportsHolding(captured, windowtest::probeFailure), 1) << captured;
-    EXPECT_EQ(f.window.statusText, before);
-    EXPECT_TRUE(f.window.lastMessage.contains(windowtest::probeFailure));
+    EXPECT_EQ(f.window.statusText(), before);
+    EXPECT_TRUE(f.window.lastMessage().contains(windowtest::probeFailure));
 }
 
 // A scalp twice its size, which the session notices as a change of scale.
@@ -150,7 +156,7 @@ void doubleTheScalp(GroomSession& session) {
 
 TEST(MainWindowLanding, EachScaleNoticeIsReportedOnce) {
     LandingFixture f;
-    GroomSession& session = f.window.document->session();
+    GroomSession& session = f.window.document()->session();
     doubleTheScalp(session);
     testing::internal::CaptureStderr();
     f.window.refresh(true);
@@ -158,8 +164,8 @@ TEST(MainWindowLanding, EachScaleNoticeIsReportedOnce) {
     const std::string captured = testing::internal::GetCapturedStderr();
     ASSERT_NE(session.scaleMessageSerial(), 0u);
     EXPECT_EQ(reportsHolding(captured, session.scaleMessage()), 1) << captured;
-    EXPECT_EQ(f.window.reportedNotice.session, &session);
-    EXPECT_EQ(f.window.reportedNotice.serial, session.scaleMessageSerial());
+    EXPECT_EQ(f.window.reportedNotice().session, &session);
+    EXPECT_EQ(f.window.reportedNotice().serial, session.scaleMessageSerial());
 }
 
 // Each session counts its notices from the start, and a groom made after another was closed
@@ -167,7 +173,7 @@ TEST(MainWindowLanding, EachScaleNoticeIsReportedOnce) {
 TEST(MainWindowLanding, AScaleNoticeIsReportedForEveryGroomShown) {
     LandingFixture f;
     const auto rescaledNotices = [&f] {
-        GroomSession& session = f.window.document->session();
+        GroomSession& session = f.window.document()->session();
         doubleTheScalp(session);
         testing::internal::CaptureStderr();
         f.window.refresh(true);
@@ -175,22 +181,22 @@ TEST(MainWindowLanding, AScaleNoticeIsReportedForEveryGroomShown) {
         return reportsHolding(captured, session.scaleMessage());
     };
     EXPECT_EQ(rescaledNotices(), 1);
-    const uint64_t serial = f.window.document->session().scaleMessageSerial();
+    const uint64_t serial = f.window.document()->session().scaleMessageSerial();
     std::unique_ptr<GroomDocument> next = fixtureGroom();
     // What a session gone from the same address would have left.
-    f.window.reportedNotice = {&next->session(), serial};
+    f.window.setReportedNotice({&next->session(), serial});
     f.window.setDocument(std::move(next));
     EXPECT_EQ(rescaledNotices(), 1);
-    EXPECT_EQ(f.window.document->session().scaleMessageSerial(), serial);
+    EXPECT_EQ(f.window.document()->session().scaleMessageSerial(), serial);
 }
 
 // A live stroke as the viewport's brush session and the session see it: the preview graph
 // warmed, the stroke's own copy of the guides held (what a guide brush's dab leaves).
 void beginStroke(MainWindow& window) {
-    GroomSession& session = window.document->session();
+    GroomSession& session = window.document()->session();
     window.landCommit(false);
-    window.brushSession.previewFrame(window.viewRequest());
-    window.brushSession.tool.active = true;
+    window.brushSession().previewFrame(window.viewRequest());
+    window.brushSession().tool.active = true;
     if (!session.editedHierarchy())
         session.setEditedHierarchy(std::make_shared<GuideHierarchy>(*session.currentHierarchy()),
                                    false);
@@ -198,15 +204,15 @@ void beginStroke(MainWindow& window) {
 
 void endStroke(MainWindow& window) {
     window.landDabs(false);
-    window.brushSession.tool.active = false;
-    window.document->session().setEditedHierarchy(nullptr, false);
+    window.brushSession().tool.active = false;
+    window.document()->session().setEditedHierarchy(nullptr, false);
 }
 
 TEST(MainWindowLanding, DabsDuringARunningDabJobQueueOneFollowUp) {
     LandingFixture f;
     MainWindow& window = f.window;
     window.setAsyncDabs(true);
-    ASSERT_EQ(window.document->setParam("probe", "waitMs", 200, true), "");
+    ASSERT_EQ(window.document()->setParam("probe", "waitMs", 200, true), "");
     window.refresh(false);
     beginStroke(window);
     ASSERT_TRUE(window.requestDab());
@@ -229,7 +235,7 @@ TEST(MainWindowLanding, LandingADabPutsTheStrokesEditedGuidesBack) {
     LandingFixture f;
     MainWindow& window = f.window;
     window.setAsyncDabs(true);
-    GroomSession& session = window.document->session();
+    GroomSession& session = window.document()->session();
     beginStroke(window);
     const std::shared_ptr<const GuideHierarchy> edited = session.editedHierarchy();
     ASSERT_NE(edited, nullptr);
@@ -244,7 +250,7 @@ TEST(MainWindowLanding, LandingADabPutsTheStrokesEditedGuidesBack) {
 TEST(MainWindowLanding, TheNodeOfATypeIsTheLastInNodeOrder) {
     LandingFixture f;
     EXPECT_EQ(f.window.lookupNode("HairColor"), "color");
-    ASSERT_EQ(f.window.document->addNode("HairColor", 0, 0, nullptr, "tint"), "");
+    ASSERT_EQ(f.window.document()->addNode("HairColor", 0, 0, nullptr, "tint"), "");
     EXPECT_EQ(f.window.lookupNode("HairColor"), "tint");
     EXPECT_EQ(f.window.hairColorNode(), "tint");
     EXPECT_EQ(f.window.lookupNode("Braid"), "");
@@ -256,7 +262,7 @@ TEST(MainWindowLanding, GoingToAFrameWithoutAGroomIsRefused) {
     EXPECT_FALSE(window.setTime(12));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Velloran: No groom open to go to frame 12\n");
-    EXPECT_EQ(window.lastMessage, "No groom open to go to frame 12");
+    EXPECT_EQ(window.lastMessage(), "No groom open to go to frame 12");
 }
 
 } // namespace

@@ -59,7 +59,7 @@ std::unique_ptr<GroomDocument> guidelessGroom() {
 
 std::size_t guideCount(MainWindow& window) {
     const std::shared_ptr<const GuideHierarchy> guides =
-        window.document->session().activeHierarchy();
+        window.document()->session().activeHierarchy();
     return guides ? guides->guides.size() : 0;
 }
 
@@ -150,7 +150,7 @@ TEST_F(MainWindowLiveBenchmark, HoverMovesThePointerWithoutButtons) {
         EXPECT_EQ(event.buttons, Qt::NoButton);
     }
     EXPECT_NE(recorder.events[0].position, recorder.events[1].position) << "the cursor walks";
-    EXPECT_EQ(window.document->undoSteps().size(), 0u) << "hovering edits nothing";
+    EXPECT_EQ(window.document()->undoSteps().size(), 0u) << "hovering edits nothing";
 }
 
 TEST_F(MainWindowLiveBenchmark, AStrokePressesMovesHeldAndReleasesBeforeTheWatchedEnd) {
@@ -174,20 +174,20 @@ TEST_F(MainWindowLiveBenchmark, AStrokePressesMovesHeldAndReleasesBeforeTheWatch
 }
 
 TEST_F(MainWindowLiveBenchmark, AParamRunLeavesOneUndoStepFromTheValueBefore) {
-    const nlohmann::json before = window.document->paramValue("noise", "amplitude");
+    const nlohmann::json before = window.document()->paramValue("noise", "amplitude");
     const QString text = run(2, "param");
     EXPECT_TRUE(text.startsWith(u"param 2 frames at ")) << text.toStdString();
     // 12 steps: the last value is step 12's.
-    EXPECT_NEAR(window.document->paramValue("noise", "amplitude").get<double>(), 0.224, 1e-12);
-    ASSERT_EQ(window.document->undoSteps().size(), 1u);
+    EXPECT_NEAR(window.document()->paramValue("noise", "amplitude").get<double>(), 0.224, 1e-12);
+    ASSERT_EQ(window.document()->undoSteps().size(), 1u);
     window.undo();
-    EXPECT_EQ(window.document->paramValue("noise", "amplitude"), before);
+    EXPECT_EQ(window.document()->paramValue("noise", "amplitude"), before);
 }
 
 TEST_F(MainWindowLiveBenchmark, ParamCommitsSetEachValueThroughTheParameterHook) {
     run(1, "param-commit");
-    EXPECT_NEAR(window.document->paramValue("noise", "amplitude").get<double>(), 0.222, 1e-12);
-    EXPECT_EQ(window.document->undoSteps().size(), 11u) << "a committed value a step";
+    EXPECT_NEAR(window.document()->paramValue("noise", "amplitude").get<double>(), 0.222, 1e-12);
+    EXPECT_EQ(window.document()->undoSteps().size(), 11u) << "a committed value a step";
 }
 
 class MainWindowLiveBenchmarkWithoutGuides : public MainWindowLiveBenchmark {
@@ -211,8 +211,8 @@ TEST_F(MainWindowLiveBenchmarkWithoutGuides, AStrokeRunPlacesGuidesFirstAndSaysH
                               .toStdString()),
         std::string::npos)
         << placedReport;
-    EXPECT_EQ(window.brushSession.tool.settings.toolName(), "comb") << "the stroke combs";
-    EXPECT_FLOAT_EQ(window.brushSession.tool.settings.radius, 120.0f);
+    EXPECT_EQ(window.brushSession().tool.settings.toolName(), "comb") << "the stroke combs";
+    EXPECT_FLOAT_EQ(window.brushSession().tool.settings.radius, 120.0f);
     ASSERT_TRUE(QTest::qWaitFor([this] { return reports > 0; }, 120000)) << "no report";
     EXPECT_TRUE(report.startsWith(u"stroke 1 frames at ")) << report.toStdString();
 }

@@ -54,7 +54,7 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
     EXPECT_TRUE(saveLongCommandShot(exportPanel, "longcommands-export-done.png"));
 
     CardsPanel* cardsPanel = window.overlay()->cardsPanel();
-    cardsPanel->setDocument(window.document.get());
+    cardsPanel->setDocument(window.document());
     cardsPanel->refresh();
     window.refreshCards();
     cardsPanel->resize(316, cardsPanel->sizeHint().height());

@@ -33,7 +33,7 @@ struct HairColorWindow {
         window.setDocument(windowtest::fixtureGroom());
         card = window.overlay()->lookCard();
     }
-    GroomDocument& document() { return *window.document; }
+    GroomDocument& document() { return *window.document(); }
     json value(const std::string& param) { return document().paramValue("color", param); }
     std::size_t steps() { return document().undoPosition(); }
     void markUntouched() {
@@ -58,7 +58,7 @@ TEST(MainWindowLookCard, AMelaninDragIsOneUndoStepFromItsStart) {
     }
     w.markUntouched();
     emit w.card->groomColorEdited("melanin", 0.6, false);
-    EXPECT_FALSE(w.window.groomColorDragging);
+    EXPECT_FALSE(w.window.groomColorDragging());
     ASSERT_EQ(w.steps(), before + 1);
     const UndoStep& step = w.document().undoSteps()[before];
     EXPECT_EQ(step.param, "melanin");
@@ -125,9 +125,8 @@ TEST(MainWindowLookCard, TheModeIsOneStepAndRefreshesAlsoWhenRefused) {
     EXPECT_TRUE(w.graphChangedRan());
     EXPECT_EQ(w.card->groomColor().node, "color");
 
-    w.window.groomColorRefusal = [](const std::string&, const json&) {
-        return std::string("mode refused");
-    };
+    w.window.setGroomColorRefusal(
+        [](const std::string&, const json&) { return std::string("mode refused"); });
     w.markUntouched();
     testing::internal::CaptureStderr();
     emit w.card->groomModeChosen("melanin");
@@ -160,8 +159,8 @@ TEST(MainWindowLookCard, WithoutANodeOrAGroomTheGroomColourControlsChangeNothing
     emit card->groomColorPicked("color", RGB{1, 0, 0}, false);
     emit card->groomModeChosen("color");
     emit card->groomSwatchChosen("blonde");
-    EXPECT_FALSE(empty.groomColorDragging);
-    EXPECT_TRUE(empty.lastMessage.isEmpty()) << empty.lastMessage.toStdString();
+    EXPECT_FALSE(empty.groomColorDragging());
+    EXPECT_TRUE(empty.lastMessage().isEmpty()) << empty.lastMessage().toStdString();
 
     HairColorWindow w;
     ASSERT_EQ(w.document().removeNode("color"), "");
@@ -175,7 +174,7 @@ TEST(MainWindowLookCard, WithoutANodeOrAGroomTheGroomColourControlsChangeNothing
     emit w.card->groomSwatchChosen("blonde");
     EXPECT_EQ(w.steps(), before);
     EXPECT_EQ(w.document().graphJson, graph);
-    EXPECT_FALSE(w.window.groomColorDragging);
+    EXPECT_FALSE(w.window.groomColorDragging());
 }
 
 TEST(MainWindowLookCard, ARefusedReleaseEndsTheDragWithOneStepToTheAppliedValue) {
@@ -183,12 +182,12 @@ TEST(MainWindowLookCard, ARefusedReleaseEndsTheDragWithOneStepToTheAppliedValue)
     const std::size_t before = w.steps();
     emit w.card->groomColorEdited("melanin", 0.5, true);
     emit w.card->groomColorEdited("melanin", 0.55, true);
-    w.window.groomColorRefusal = [](const std::string&, const json& value) {
+    w.window.setGroomColorRefusal([](const std::string&, const json& value) {
         return value.get<double>() > 0.9 ? std::string("melanin refused") : std::string();
-    };
+    });
     emit w.card->groomColorEdited("melanin", 0.95, false);
-    EXPECT_FALSE(w.window.groomColorDragging);
-    EXPECT_EQ(w.window.lastMessage, "melanin refused");
+    EXPECT_FALSE(w.window.groomColorDragging());
+    EXPECT_EQ(w.window.lastMessage(), "melanin refused");
     ASSERT_EQ(w.steps(), before + 1);
     EXPECT_DOUBLE_EQ(w.document().undoSteps()[before].before.get<double>(), 0.35);
     EXPECT_DOUBLE_EQ(w.document().undoSteps()[before].after.get<double>(), 0.55);
@@ -207,14 +206,13 @@ TEST(MainWindowLookCard, ARefusedReleaseEndsTheDragWithOneStepToTheAppliedValue)
 
 TEST(MainWindowLookCard, ARefusedClickRecordsNothing) {
     HairColorWindow w;
-    w.window.groomColorRefusal = [](const std::string&, const json&) {
-        return std::string("refused");
-    };
+    w.window.setGroomColorRefusal(
+        [](const std::string&, const json&) { return std::string("refused"); });
     const std::size_t before = w.steps();
     emit w.card->groomColorEdited("redness", 0.7, false);
     EXPECT_EQ(w.steps(), before);
     EXPECT_DOUBLE_EQ(w.value("redness").get<double>(), 0.2);
-    EXPECT_EQ(w.window.lastMessage, "refused");
+    EXPECT_EQ(w.window.lastMessage(), "refused");
 }
 
 std::shared_ptr<Surface> namedProp(const std::string& name) {
@@ -234,19 +232,19 @@ TEST(MainWindowLookCard, MaterialAndLightingEditsReachTheLookPanelAndTheRenderer
     EXPECT_EQ(window.lookPanel()->material(), material);
     EXPECT_EQ(card->material(), material);
     EXPECT_EQ(window.viewport()->renderer().lookdev().hairMaterial(), material);
-    EXPECT_FALSE(window.lookSyncing);
+    EXPECT_FALSE(window.lookSyncing());
 
     LightingSetup lighting = card->lighting();
     lighting.exposure += 1.0f;
     card->setLighting(lighting);
     emit card->lightingEdited();
     EXPECT_EQ(window.lookPanel()->lighting(), lighting);
-    EXPECT_FALSE(window.lookSyncing);
+    EXPECT_FALSE(window.lookSyncing());
 }
 
 TEST(MainWindowLookCard, SurfaceEditsChangeOnlyAListedSurfaceAndResendTheList) {
     MainWindow window;
-    window.surfaces = {namedProp("chair"), namedProp("eye 1")};
+    window.setSurfaces({namedProp("chair"), namedProp("eye 1")});
     LookCard* card = window.overlay()->lookCard();
     auto* list = window.lookPanel()->findChild<QComboBox*>("surface");
     ASSERT_NE(list, nullptr);
@@ -257,17 +255,17 @@ TEST(MainWindowLookCard, SurfaceEditsChangeOnlyAListedSurfaceAndResendTheList) {
     for (int index : {3, -1}) {
         list->clear();
         emit card->surfaceEdited(index, shiny);
-        EXPECT_EQ(window.surfaces[0]->material, clay) << index;
-        EXPECT_EQ(window.surfaces[1]->material, clay) << index;
+        EXPECT_EQ(window.surfaces()[0]->material, clay) << index;
+        EXPECT_EQ(window.surfaces()[1]->material, clay) << index;
         EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material, scalp) << index;
         EXPECT_EQ(list->count(), 3) << index;
     }
     emit card->surfaceEdited(2, shiny);
-    EXPECT_EQ(window.surfaces[1]->material, shiny);
+    EXPECT_EQ(window.surfaces()[1]->material, shiny);
     EXPECT_EQ(list->itemText(2), "eye 1");
     emit card->surfaceEdited(0, shiny);
     EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material, shiny);
-    EXPECT_FALSE(window.lookSyncing);
+    EXPECT_FALSE(window.lookSyncing());
 }
 
 } // namespace

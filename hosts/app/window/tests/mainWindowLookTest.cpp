@@ -58,8 +58,8 @@ TEST(MainWindowLook, TheHairColorNodesHighlightReachesTheViewportsMaterial) {
         float tint;
     } cases[] = {{0.6, 1.0f}, {0.15, 0.5f}};
     for (const auto& c : cases) {
-        ASSERT_EQ(window.document->setParam("color", "specular", c.specular, true), "");
-        ASSERT_EQ(window.document->setParam("color", "tilt", 7.0, true), "");
+        ASSERT_EQ(window.document()->setParam("color", "specular", c.specular, true), "");
+        ASSERT_EQ(window.document()->setParam("color", "tilt", 7.0, true), "");
         window.graphChanged();
         EXPECT_NEAR(shownMaterial(window).rTint.x, c.tint, 1e-6f) << c.specular;
         EXPECT_NEAR(shownMaterial(window).roughness, 0.3f, 1e-6f) << "roughness 0.5";
@@ -91,7 +91,7 @@ TEST(MainWindowLook, AThinnedPreviewsStrandsAreDrawnWideEnoughToCoverForTheOther
     window.setDocument(windowtest::fixtureGroom({}, false));
     const float panelWidth = window.lookPanel()->material().widthScale;
     const auto shownCount = [&] {
-        return window.document->session().lastResult().strands->strandCount();
+        return window.document()->session().lastResult().strands->strandCount();
     };
     // 1,500 strands of 32 points: 20k points show about 600 of them.
     window.setPointBudget(20);
@@ -146,22 +146,22 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
         MainWindow window;
         window.noteRasteriser(false);
         EXPECT_EQ(samples(window), 256) << "a GPU keeps the default";
-        EXPECT_EQ(window.lastMessage, "");
+        EXPECT_EQ(window.lastMessage(), "");
     }
     MainWindow window;
     window.noteRasteriser(true);
     EXPECT_EQ(samples(window), 16);
-    EXPECT_EQ(window.lastMessage, slow);
+    EXPECT_EQ(window.lastMessage(), slow);
 
     // Once per window: the user's later count stays and nothing is said again.
     LightingSetup lighting = window.lookPanel()->lighting();
     lighting.refineSamples = 100;
     window.lookPanel()->setLighting(lighting);
     window.applyLook();
-    window.lastMessage.clear();
+    window.setLastMessage({});
     window.noteRasteriser(true);
     EXPECT_EQ(samples(window), 100);
-    EXPECT_EQ(window.lastMessage, "");
+    EXPECT_EQ(window.lastMessage(), "");
 
     // A count chosen before the rasteriser is known is kept.
     MainWindow chosen;
@@ -170,7 +170,7 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     chosen.applyLook();
     chosen.noteRasteriser(true);
     EXPECT_EQ(samples(chosen), 64);
-    EXPECT_EQ(chosen.lastMessage, slow);
+    EXPECT_EQ(chosen.lastMessage(), slow);
 }
 
 TEST(MainWindowLook, ACpuRasteriserTurnsTheGpuPreviewOffUnlessItWasChosen) {
@@ -195,15 +195,15 @@ TEST(MainWindowLook, ACpuRasteriserTurnsTheGpuPreviewOffUnlessItWasChosen) {
     for (const auto& c : cases) {
         MainWindow window;
         c.before(window);
-        ASSERT_TRUE(window.gpuPreview.enabled()) << c.name;
+        ASSERT_TRUE(window.gpuPreview().enabled()) << c.name;
         window.noteRasteriser(c.software);
-        EXPECT_EQ(window.gpuPreview.enabled(), c.expected) << c.name;
+        EXPECT_EQ(window.gpuPreview().enabled(), c.expected) << c.name;
         EXPECT_EQ(window.displayPage().gpuPreviewCheck()->isChecked(), c.expected) << c.name;
     }
     const ScopedGpuPreviewEnvironment forced("1");
     MainWindow window;
     window.noteRasteriser(true);
-    EXPECT_TRUE(window.gpuPreview.enabled()) << "VELLORAN_APP_GPU_PREVIEW=1 stays";
+    EXPECT_TRUE(window.gpuPreview().enabled()) << "VELLORAN_APP_GPU_PREVIEW=1 stays";
 }
 
 TEST(MainWindowLook, TheGpuPreviewClickIsStoredAndTheNextStartKeepsItOnACpuRasteriser) {
@@ -221,7 +221,7 @@ TEST(MainWindowLook, TheGpuPreviewClickIsStoredAndTheNextStartKeepsItOnACpuRaste
         MainWindow window;
         window.loadUiSettings();
         window.noteRasteriser(true);
-        EXPECT_TRUE(window.gpuPreview.enabled()) << "the stored on is a choice";
+        EXPECT_TRUE(window.gpuPreview().enabled()) << "the stored on is a choice";
     }
     {
         // A scripted run's click stores nothing.

@@ -56,16 +56,16 @@ protected:
 };
 
 TEST_F(MainWindowMenuGl, WithoutAGroomTheGroomKeysDoNothing) {
-    window->fileAsk.pathToSave = [](const QString&, const QString&, const QString&) {
+    window->setAskToSave([](const QString&, const QString&, const QString&) {
         ADD_FAILURE() << "asked for a file to save";
         return QString();
-    };
+    });
     for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::SHIFT | Qt::Key_S,
                                        Qt::CTRL | Qt::Key_R, Qt::CTRL | Qt::Key_E})
         press(keys);
     EXPECT_EQ(window->overlay()->mode(), OverlayHost::Mode::Groom);
     EXPECT_EQ(checkedMode(), "mode_groom");
-    EXPECT_EQ(window->document, nullptr);
+    EXPECT_EQ(window->document(), nullptr);
     EXPECT_FALSE(window->overlay()->promptShown());
 }
 
@@ -99,7 +99,7 @@ TEST_F(MainWindowMenuGl, TheModeKeysAndTheModeTabsMoveTheModeMark) {
 
 TEST_F(MainWindowMenuGl, TabShowsTheGraphThenAddsANodeAndTheMarkShowsTheEditor) {
     press(Qt::Key_Tab);
-    EXPECT_EQ(window->lastMessage, "No groom open: nothing to show in the graph");
+    EXPECT_EQ(window->lastMessage(), "No groom open: nothing to show in the graph");
     EXPECT_FALSE(window->graphVisible());
     EXPECT_FALSE(window->menuActions().graphAction->isChecked());
 
@@ -119,28 +119,27 @@ TEST_F(MainWindowMenuGl, TabShowsTheGraphThenAddsANodeAndTheMarkShowsTheEditor) 
 
 TEST_F(MainWindowMenuGl, CtrlZUndoesAndCtrlYAndCtrlShiftZBothRedo) {
     window->setDocument(windowtest::fixtureGroom({}, false));
-    ASSERT_EQ(window->document->setParam("length", "length", 0.5, true), "");
+    ASSERT_EQ(window->document()->setParam("length", "length", 0.5, true), "");
     window->graphChanged();
-    ASSERT_EQ(window->document->undoPosition(), 1u);
+    ASSERT_EQ(window->document()->undoPosition(), 1u);
     press(Qt::CTRL | Qt::Key_Z);
-    EXPECT_EQ(window->document->undoPosition(), 0u);
+    EXPECT_EQ(window->document()->undoPosition(), 0u);
     press(Qt::CTRL | Qt::Key_Y);
-    EXPECT_EQ(window->document->undoPosition(), 1u);
+    EXPECT_EQ(window->document()->undoPosition(), 1u);
     press(Qt::CTRL | Qt::Key_Z);
-    EXPECT_EQ(window->document->undoPosition(), 0u);
+    EXPECT_EQ(window->document()->undoPosition(), 0u);
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
-    EXPECT_EQ(window->document->undoPosition(), 1u);
+    EXPECT_EQ(window->document()->undoPosition(), 1u);
 }
 
 TEST_F(MainWindowMenuGl, UndoingBackToTheSavedGroomDropsTheMarkAndClosingAsksNothing) {
     windowtest::WindowFiles files;
     window->setInteractive(true);
     window->setDocument(windowtest::fixtureGroom({}, false));
-    window->fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
-        return files.path("a.groom");
-    };
+    window->setAskToSave(
+        [&](const QString&, const QString&, const QString&) { return files.path("a.groom"); });
     const auto setLength = [&](double value) {
-        ASSERT_EQ(window->document->setParam("length", "length", value, true), "");
+        ASSERT_EQ(window->document()->setParam("length", "length", value, true), "");
         window->graphChanged();
     };
     setLength(0.5);
@@ -192,9 +191,9 @@ TEST_F(MainWindowMenuGl, FFramesTheGraphWhenItHasTheFocusElseTheGroom) {
 TEST_F(MainWindowMenuGl, QuitAsksAboutUnsavedChangesOnceThenCloses) {
     window->setInteractive(true);
     window->setDocument(windowtest::fixtureGroom({}, false));
-    ASSERT_EQ(window->document->setParam("length", "length", 0.5, true), "");
+    ASSERT_EQ(window->document()->setParam("length", "length", 0.5, true), "");
     window->graphChanged();
-    ASSERT_TRUE(window->document->modified);
+    ASSERT_TRUE(window->document()->modified);
 
     press(Qt::CTRL | Qt::Key_Q);
     ASSERT_TRUE(window->overlay()->promptShown());
@@ -212,7 +211,7 @@ TEST_F(MainWindowMenuGl, QuitAsksAboutUnsavedChangesOnceThenCloses) {
 TEST_F(MainWindowMenuGl, WhileALongCommandRunsNoMenuKeyActs) {
     window->setDocument(windowtest::fixtureGroom({}, false));
     window->setGraphVisible(false);
-    ASSERT_EQ(window->document->setParam("length", "length", 0.5, true), "");
+    ASSERT_EQ(window->document()->setParam("length", "length", 0.5, true), "");
     window->graphChanged();
     int steps = 0;
     windowtest::runTestCommand(*window, nullptr, [&] {
@@ -221,11 +220,11 @@ TEST_F(MainWindowMenuGl, WhileALongCommandRunsNoMenuKeyActs) {
         press(Qt::Key_Tab);
         return ++steps < 2;
     });
-    EXPECT_EQ(window->document->undoPosition(), 1u);
+    EXPECT_EQ(window->document()->undoPosition(), 1u);
     EXPECT_EQ(window->overlay()->mode(), OverlayHost::Mode::Groom);
     EXPECT_FALSE(window->graphVisible());
     press(Qt::CTRL | Qt::Key_Z);
-    EXPECT_EQ(window->document->undoPosition(), 0u);
+    EXPECT_EQ(window->document()->undoPosition(), 0u);
 }
 
 TEST_F(MainWindowMenuGl, AFailedUpdateCheckShowsInTheStatusLine) {

@@ -255,16 +255,16 @@ TEST(MainWindowMenu, UndoAndRedoFollowTheUndoListAndRedoHasASecondKey) {
     EXPECT_EQ(window.menuActions().redoAction->text(), "Redo");
 
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_EQ(window.document->setParam("length", "length", 0.5, true), "");
+    ASSERT_EQ(window.document()->setParam("length", "length", 0.5, true), "");
     window.graphChanged();
     EXPECT_TRUE(window.menuActions().undoAction->isEnabled());
     EXPECT_FALSE(window.menuActions().redoAction->isEnabled());
-    EXPECT_EQ(window.menuActions().undoAction->text().toStdString(), window.document->undoText());
+    EXPECT_EQ(window.menuActions().undoAction->text().toStdString(), window.document()->undoText());
     window.menuActions().undoAction->trigger();
-    EXPECT_EQ(window.document->undoPosition(), 0u);
+    EXPECT_EQ(window.document()->undoPosition(), 0u);
     EXPECT_TRUE(window.menuActions().redoAction->isEnabled());
     redoAgain[0]->trigger();
-    EXPECT_EQ(window.document->undoPosition(), 1u);
+    EXPECT_EQ(window.document()->undoPosition(), 1u);
 }
 
 TEST(MainWindowMenu, TheToolMarksShowTheViewportsModeWhateverChangedIt) {
@@ -297,7 +297,7 @@ TEST(MainWindowMenu, TheToolMarksShowTheViewportsModeWhateverChangedIt) {
     // From elsewhere (the brush rail, a scripted step): the marks follow.
     window.viewport()->setToolMode(Viewport::ToolMode::Select);
     EXPECT_EQ(marks(), (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(window.lastMessage, selectHint);
+    EXPECT_EQ(window.lastMessage(), selectHint);
 
     // The look mode puts the viewport back to the camera.
     ASSERT_TRUE(window.showMode("look"));
@@ -326,7 +326,7 @@ TEST(MainWindowMenu, TheModeMarkFollowsEveryModeChange) {
     EXPECT_EQ(checkedMode(), "mode_look");
 
     EXPECT_FALSE(window.showMode("sculpt"));
-    EXPECT_EQ(window.lastMessage, "No UI mode 'sculpt' (groom, look, cards, export)");
+    EXPECT_EQ(window.lastMessage(), "No UI mode 'sculpt' (groom, look, cards, export)");
     EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Look);
     EXPECT_EQ(checkedMode(), "mode_look");
 
@@ -353,19 +353,19 @@ TEST(MainWindowMenu, ThePanelsEntriesShowTheirSidePanels) {
 TEST(MainWindowMenu, AScriptedRunNamesTheOptionsInsteadOfAskingForFiles) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom({}, false));
-    window.fileAsk.pathToOpen = [](const QString&, const QString&) {
+    window.setAskToOpen([](const QString&, const QString&) {
         ADD_FAILURE() << "asked for a file";
         return QString();
-    };
-    window.fileAsk.pathToSave = [](const QString&, const QString&, const QString&) {
+    });
+    window.setAskToSave([](const QString&, const QString&, const QString&) {
         ADD_FAILURE() << "asked for a file";
         return QString();
-    };
+    });
     window.menuActions().saveImageAction->trigger();
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Save an image from the command line in a scripted run: --screenshot out.png");
     window.menuActions().menu->findChild<QAction*>("addProp")->trigger();
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Add a prop from the command line in a scripted run: --prop mesh.obj");
 }
 
@@ -425,11 +425,11 @@ TEST(MainWindowTheme, AThemeIsStoredForTheNextStartAndTheRunningOneStays) {
     const QPalette palette = window.palette();
 
     EXPECT_TRUE(window.chooseTheme("playful"));
-    EXPECT_EQ(window.lastMessage, "Theme: Playful");
+    EXPECT_EQ(window.lastMessage(), "Theme: Playful");
     EXPECT_EQ(QSettings().value(theme::themeSettingsKey).toString(), "playful");
 
     EXPECT_TRUE(window.chooseTheme("studio"));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Theme: Studio from the next start of Velloran (restart to see it)");
     EXPECT_EQ(QSettings().value(theme::themeSettingsKey).toString(), "studio");
     EXPECT_EQ(checkedTheme(), "theme_studio");
@@ -438,7 +438,7 @@ TEST(MainWindowTheme, AThemeIsStoredForTheNextStartAndTheRunningOneStays) {
     EXPECT_EQ(window.palette(), palette);
 
     EXPECT_FALSE(window.chooseTheme("Studio"));
-    EXPECT_EQ(window.lastMessage, "No theme named Studio");
+    EXPECT_EQ(window.lastMessage(), "No theme named Studio");
     EXPECT_EQ(QSettings().value(theme::themeSettingsKey).toString(), "studio");
     EXPECT_EQ(checkedTheme(), "theme_studio");
 
@@ -459,39 +459,39 @@ TEST(MainWindowMenu, TheUndoHistoryEntriesBoundThisGroomAndLaterOnesAndAreStored
     {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
-        EXPECT_EQ(window.document->undoMemoryLimit(), GroomDocument::defaultUndoMemoryLimit);
+        EXPECT_EQ(window.document()->undoMemoryLimit(), GroomDocument::defaultUndoMemoryLimit);
         for (int i = 0; i < 3; ++i)
-            ASSERT_EQ(window.document->setParam("probe", "level", 0.1 * (i + 1), true), "");
-        const uint64_t held = window.document->undoMemory();
+            ASSERT_EQ(window.document()->setParam("probe", "level", 0.1 * (i + 1), true), "");
+        const uint64_t held = window.document()->undoMemory();
         ASSERT_GT(held, 0u);
 
         QAction* smallest = entry(window, 64);
         ASSERT_NE(smallest, nullptr);
         smallest->trigger();
-        EXPECT_EQ(window.document->undoMemoryLimit(), uint64_t{64} << 20);
+        EXPECT_EQ(window.document()->undoMemoryLimit(), uint64_t{64} << 20);
         EXPECT_TRUE(smallest->isChecked());
         EXPECT_FALSE(entry(window, 256)->isChecked());
         EXPECT_EQ(QSettings().value(undoMemorySettingsKey).toInt(), 64);
-        EXPECT_EQ(window.lastMessage, "Undo history: up to 64 MB");
-        EXPECT_EQ(window.document->undoMemory(), held) << "what fits stays";
+        EXPECT_EQ(window.lastMessage(), "Undo history: up to 64 MB");
+        EXPECT_EQ(window.document()->undoMemory(), held) << "what fits stays";
 
         window.setDocument(windowtest::fixtureGroom());
-        EXPECT_EQ(window.document->undoMemoryLimit(), uint64_t{64} << 20);
+        EXPECT_EQ(window.document()->undoMemoryLimit(), uint64_t{64} << 20);
     }
     {
         MainWindow window;
         EXPECT_TRUE(entry(window, 64)->isChecked()) << "a later sitting";
         entry(window, 1024)->trigger();
-        EXPECT_EQ(window.lastMessage, "Undo history: up to 1 GB");
+        EXPECT_EQ(window.lastMessage(), "Undo history: up to 1 GB");
         window.setDocument(windowtest::fixtureGroom());
-        EXPECT_EQ(window.document->undoMemoryLimit(), uint64_t{1024} << 20);
+        EXPECT_EQ(window.document()->undoMemoryLimit(), uint64_t{1024} << 20);
     }
     // A stored value that is no size: the default.
     QSettings().setValue(undoMemorySettingsKey, "lots");
     {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
-        EXPECT_EQ(window.document->undoMemoryLimit(), GroomDocument::defaultUndoMemoryLimit);
+        EXPECT_EQ(window.document()->undoMemoryLimit(), GroomDocument::defaultUndoMemoryLimit);
     }
     QSettings().remove(undoMemorySettingsKey);
 }
@@ -559,7 +559,7 @@ TEST(MainWindowMenu, TheHelpMenuShowsOnlyTheEntriesWhoseAddressIsSet) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        window.helpAddresses = c.addresses;
+        window.setHelpAddresses(c.addresses);
         emit help->aboutToShow();
         for (const QAction* action : help->actions()) {
             const QString text = action->text();

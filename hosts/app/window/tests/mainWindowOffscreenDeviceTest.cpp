@@ -23,8 +23,8 @@ TEST(MainWindowOffscreenDevice, WithoutADeviceTheViewReportsOnceAndStaysUnusable
         if (line.rfind("Velloran: ", 0) == 0)
             reported.push_back(line);
     EXPECT_EQ(reported, std::vector<std::string>{"Velloran: No offscreen device to draw into"});
-    EXPECT_EQ(window.lastMessage, "No offscreen device to draw into");
-    ASSERT_NE(window.offscreen, nullptr) << "the unusable view stays installed";
+    EXPECT_EQ(window.lastMessage(), "No offscreen device to draw into");
+    ASSERT_NE(window.offscreen(), nullptr) << "the unusable view stays installed";
     EXPECT_TRUE(window.renderOffscreenFrame(true).image.isNull());
 }
 

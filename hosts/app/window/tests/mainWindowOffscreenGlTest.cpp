@@ -81,7 +81,7 @@ TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesI
     EXPECT_TRUE(image.save(folder.filePath("offscreen-fixture.png")));
 
     QPointF pixel;
-    ASSERT_TRUE(window.projectToScreen(centreOf(*window.document->session().scalp()),
+    ASSERT_TRUE(window.projectToScreen(centreOf(*window.document()->session().scalp()),
                                        QSize(640, 480), pixel));
     EXPECT_TRUE(
         farFrom(image.pixelColor(pixel.toPoint()), window.viewport()->renderer().background))
@@ -104,7 +104,9 @@ TEST(MainWindowOffscreenGl, WithoutAGroomTheImageHoldsTheBackgroundAndTheProps) 
     ASSERT_FALSE(empty.isNull());
     EXPECT_EQ(pixelsAwayFrom(empty, window.viewport()->renderer().background), 0);
 
-    window.surfaces.push_back(prop);
+    std::vector<std::shared_ptr<Surface>> withProp = window.surfaces();
+    withProp.push_back(prop);
+    window.setSurfaces(withProp);
     window.applyScene();
     window.frameAll();
     const QImage shown =
@@ -123,7 +125,9 @@ TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(hair.isNull());
     EXPECT_GT(pixelsAwayFrom(hair, background), 0);
-    window.display.cardView = true;
+    DisplaySettings cardView = window.display();
+    cardView.cardView = true;
+    window.setDisplaySettings(cardView);
     const QImage cards =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(cards.isNull());
@@ -137,10 +141,10 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "hero.groom").string()));
     window.setScalpShown(false);
     window.displayPage().guidesCheck()->setChecked(false);
-    ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage.toStdString();
-    const CardBakeResult* bake = window.document->cardBake();
+    ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
+    const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
-    ASSERT_NE(window.cardsSurface, nullptr);
+    ASSERT_NE(window.shownCards().surface, nullptr);
     QImage red(64, 64, QImage::Format_RGBA8888);
     red.fill(QColor(230, 10, 10));
     ASSERT_TRUE(red.save(QString::fromStdString(bake->preview)));
@@ -173,15 +177,15 @@ TEST(MainWindowOffscreenGl, TheKeptViewStaysAtItsSizeAndIsReplacedAtAnother) {
     window.setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.prepareOffscreen(QSize(96, 64)));
-    const OffscreenView* kept = window.offscreen.get();
+    const OffscreenView* kept = window.offscreen();
     ASSERT_TRUE(window.prepareOffscreen(QSize(96, 64)));
-    EXPECT_EQ(window.offscreen.get(), kept);
+    EXPECT_EQ(window.offscreen(), kept);
     const OffscreenResult frame = window.renderOffscreenFrame(true);
     EXPECT_EQ(frame.frames, 1);
     EXPECT_EQ(frame.image.size(), QSize(96, 64));
     EXPECT_TRUE(window.renderOffscreenFrame(false).image.isNull());
     ASSERT_TRUE(window.prepareOffscreen(QSize(80, 80)));
-    EXPECT_EQ(window.offscreen->target->size(), QSize(80, 80));
+    EXPECT_EQ(window.offscreen()->target->size(), QSize(80, 80));
     EXPECT_EQ(window.renderOffscreenFrame(true).image.size(), QSize(80, 80));
 }
 
@@ -192,8 +196,8 @@ TEST(MainWindowOffscreenGl, TheCameraTargetProjectsToTheCentreAndTheBrushKeepsTh
     QPointF pixel;
     ASSERT_TRUE(window.projectToScreen(camera.target, QSize(800, 600), pixel));
     EXPECT_EQ(pixel, QPointF(400.0, 300.0));
-    EXPECT_EQ(window.brushSession.viewWidth, 800);
-    EXPECT_EQ(window.brushSession.viewHeight, 600);
+    EXPECT_EQ(window.brushSession().viewWidth, 800);
+    EXPECT_EQ(window.brushSession().viewHeight, 600);
 
     const Vec3f behind = camera.eye() + (camera.eye() - camera.target);
     const QPointF untouched(-7.0, -9.0);

@@ -74,23 +74,23 @@ TEST(MainWindowOverlay, ADroppedOrRecentGroomAsksFirstOnlyWithUnsavedChanges) {
         MainWindow window;
         window.setInteractive(true);
         window.setDocument(windowtest::fixtureGroom());
-        window.document->modified = true;
-        GroomDocument* before = window.document.get();
+        window.document()->modified = true;
+        GroomDocument* before = window.document();
         open(window);
-        EXPECT_EQ(window.document.get(), before) << "not opened before the answer";
+        EXPECT_EQ(window.document(), before) << "not opened before the answer";
         ASSERT_TRUE(window.overlay()->promptShown());
         EXPECT_EQ(promptText(window), "The new groom has changes that are not saved. Save them "
                                       "before opening hair.groom?");
         ASSERT_TRUE(window.overlay()->clickPromptButton("Discard"));
-        EXPECT_NE(window.document.get(), before);
-        EXPECT_EQ(window.document->filePath, hair.toStdString());
+        EXPECT_NE(window.document(), before);
+        EXPECT_EQ(window.document()->filePath, hair.toStdString());
 
-        window.document->modified = false;
-        before = window.document.get();
+        window.document()->modified = false;
+        before = window.document();
         window.overlay()->hidePrompt();
         open(window);
         EXPECT_FALSE(window.overlay()->promptShown());
-        EXPECT_NE(window.document.get(), before) << "opened at once";
+        EXPECT_NE(window.document(), before) << "opened at once";
     }
 }
 
@@ -120,7 +120,7 @@ TEST(MainWindowOverlay, TheReadoutSaysHowManyOfTheGroomsStrandsThePointBudgetSho
     window.setPointBudget(10);
     window.refresh(true);
     window.refreshStats();
-    const uint64_t shown = window.document->session().lastResult().strands->strandCount();
+    const uint64_t shown = window.document()->session().lastResult().strands->strandCount();
     ASSERT_LT(shown, 1500u);
     EXPECT_TRUE(readout->accessibleName().startsWith(
         QLocale(QLocale::English).toString(qulonglong(shown)) +
@@ -129,9 +129,9 @@ TEST(MainWindowOverlay, TheReadoutSaysHowManyOfTheGroomsStrandsThePointBudgetSho
     EXPECT_TRUE(readout->toolTip().contains("Points the preview may hold"))
         << readout->toolTip().toStdString();
     EXPECT_TRUE(readout->toolTip().contains("1,500")) << readout->toolTip().toStdString();
-    EXPECT_TRUE(window.statusText.startsWith(
+    EXPECT_TRUE(window.statusText().startsWith(
         QStringLiteral("%1 of 1500 strands shown (point budget 10k), ").arg(shown)))
-        << window.statusText.toStdString();
+        << window.statusText().toStdString();
 
     window.setPointBudget(0);
     window.refresh(true);
@@ -139,7 +139,8 @@ TEST(MainWindowOverlay, TheReadoutSaysHowManyOfTheGroomsStrandsThePointBudgetSho
     EXPECT_TRUE(readout->accessibleName().startsWith("1,500 strands \u00B7 "))
         << readout->accessibleName().toStdString();
     EXPECT_EQ(readout->toolTip(), "");
-    EXPECT_TRUE(window.statusText.startsWith("1500 strands, ")) << window.statusText.toStdString();
+    EXPECT_TRUE(window.statusText().startsWith("1500 strands, "))
+        << window.statusText().toStdString();
 }
 
 TEST(MainWindowOverlay, PlaceSwitchesToGroomModeWithThePlaceTool) {
@@ -148,7 +149,7 @@ TEST(MainWindowOverlay, PlaceSwitchesToGroomModeWithThePlaceTool) {
     ASSERT_TRUE(window.showMode("look"));
     emit window.overlay()->placeRequested();
     EXPECT_EQ(window.overlay()->mode(), Mode::Groom);
-    EXPECT_EQ(window.brushSession.mode(), "place");
+    EXPECT_EQ(window.brushSession().mode(), "place");
     EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
 }
 
@@ -163,14 +164,14 @@ TEST(MainWindowOverlay, TheSelectToolTogglesWithTheCamera) {
 
 TEST(MainWindowOverlay, AnUnknownBrushIsAnErrorAndChangesNothing) {
     MainWindow window;
-    const std::string mode = window.brushSession.mode();
+    const std::string mode = window.brushSession().mode();
     emit window.overlay()->brushRail()->brushChosen("x");
-    EXPECT_EQ(window.lastMessage, "unknown brush mode 'x'");
-    EXPECT_EQ(window.brushSession.mode(), mode);
+    EXPECT_EQ(window.lastMessage(), "unknown brush mode 'x'");
+    EXPECT_EQ(window.brushSession().mode(), mode);
     EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Camera);
 
     emit window.overlay()->brushRail()->brushChosen("smooth");
-    EXPECT_EQ(window.brushSession.mode(), "smooth");
+    EXPECT_EQ(window.brushSession().mode(), "smooth");
     EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
 }
 
@@ -191,7 +192,7 @@ TEST(MainWindowOverlay, TheBrushBarSetsSymmetryOnlyWhenItsIndexDiffers) {
     };
     for (const auto& c : cases) {
         MainWindow window;
-        BrushToolSettings& settings = window.brushSession.tool.settings;
+        BrushToolSettings& settings = window.brushSession().tool.settings;
         settings.brush.topologySymmetry = c.topology;
         settings.brush.symmetryAxis = c.axis;
         BrushBar* bar = window.overlay()->brushBar();
@@ -206,7 +207,7 @@ TEST(MainWindowOverlay, TheBrushBarSetsSymmetryOnlyWhenItsIndexDiffers) {
 
 TEST(MainWindowOverlay, ALiveBarDragMovesTheBrushEveryStepAndThePanelAtTheEnd) {
     MainWindow window;
-    BrushToolSettings& settings = window.brushSession.tool.settings;
+    BrushToolSettings& settings = window.brushSession().tool.settings;
     auto* panelRadius = window.brushPanel()->findChild<ValueSlider*>("radius");
     ASSERT_NE(panelRadius, nullptr);
     const double panelBefore = panelRadius->value();
@@ -218,10 +219,10 @@ TEST(MainWindowOverlay, ALiveBarDragMovesTheBrushEveryStepAndThePanelAtTheEnd) {
     for (float radius : {80.0f, 90.0f, 0.0f}) {
         values.radius = radius;
         bar->setSettings(values);
-        window.brushSession.viewWidth = -1;
+        window.brushSession().viewWidth = -1;
         emit bar->edited(true);
         EXPECT_EQ(settings.radius, std::max(radius, 1.0f));
-        EXPECT_EQ(window.brushSession.viewWidth, window.viewport()->width()) << radius;
+        EXPECT_EQ(window.brushSession().viewWidth, window.viewport()->width()) << radius;
         EXPECT_EQ(panelRadius->value(), panelBefore) << radius;
     }
     EXPECT_FLOAT_EQ(settings.brush.strength, 0.4f);
@@ -236,7 +237,7 @@ TEST(MainWindowOverlay, ALiveBarDragMovesTheBrushEveryStepAndThePanelAtTheEnd) {
 TEST(MainWindowOverlay, CardsModeWithoutCardsKeepsTheStrands) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_TRUE(window.document->cardsNodes().empty());
+    ASSERT_TRUE(window.document()->cardsNodes().empty());
     CardsPanel* cards = window.overlay()->cardsPanel();
     window.forgetLastRequest();
     const uint64_t displays = window.refreshReadings().displayRefreshes;
@@ -257,17 +258,17 @@ TEST(MainWindowOverlay, GuidesAreDrawnInGroomModeOnly) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     const auto guideDots = [&] {
-        return window.document->updateDisplay(window.display).guidePoints.positions.size();
+        return window.document()->updateDisplay(window.display()).guidePoints.positions.size();
     };
     ASSERT_GT(guideDots(), 0u) << "the fixture's guides in Groom mode";
     for (const char* mode : {"look", "cards", "export"}) {
         SCOPED_TRACE(mode);
         ASSERT_TRUE(window.showMode(mode));
-        EXPECT_FALSE(window.display.showGuides);
-        EXPECT_FALSE(window.display.showTubes);
+        EXPECT_FALSE(window.display().showGuides);
+        EXPECT_FALSE(window.display().showTubes);
         EXPECT_EQ(guideDots(), 0u);
         ASSERT_TRUE(window.showMode("groom"));
-        EXPECT_TRUE(window.display.showGuides);
+        EXPECT_TRUE(window.display().showGuides);
         EXPECT_GT(guideDots(), 0u);
     }
 }
@@ -276,7 +277,7 @@ TEST(MainWindowOverlay, TheGraphSelectionShowsNodeSettingsInItsCategoryColour) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     NodeGraphView* graph = window.graphView();
-    const std::shared_ptr<const nlohmann::json> spec = window.document->nodeSpec("color");
+    const std::shared_ptr<const nlohmann::json> spec = window.document()->nodeSpec("color");
     ASSERT_NE(spec, nullptr);
     const std::string category = spec->value("category", std::string());
     ASSERT_FALSE(category.empty());
@@ -298,7 +299,7 @@ TEST(MainWindowOverlay, TheSameViewNodeTwiceRefreshesOnce) {
     window.setDocument(windowtest::fixtureGroom());
     window.forgetLastRequest();
     emit window.graphView()->viewNodeChanged("length");
-    EXPECT_EQ(window.viewNode, "length");
+    EXPECT_EQ(window.viewNode(), "length");
     EXPECT_TRUE(window.lastRequest().has_value());
     window.forgetLastRequest();
     emit window.graphView()->viewNodeChanged("length");
@@ -306,7 +307,7 @@ TEST(MainWindowOverlay, TheSameViewNodeTwiceRefreshesOnce) {
 
     MainWindow empty;
     emit empty.graphView()->viewNodeChanged("length");
-    EXPECT_EQ(empty.viewNode, "length") << "kept for the next groom";
+    EXPECT_EQ(empty.viewNode(), "length") << "kept for the next groom";
 }
 
 TEST(MainWindowOverlay, RenderRefinesTheViewport) {
@@ -338,15 +339,15 @@ TEST(MainWindowOverlay, RenderTurnsOnWhatTheLookdevRenderNeedsAndSaysSo) {
         window.setLookdev(row.lookdev);
         window.displayPage().colorModeCombo()->setCurrentIndex(row.colorMode);
         ASSERT_FALSE(window.viewport()->renderer().lookdevEnabled() && row.colorMode != 0);
-        window.lastMessage = "before";
+        window.setLastMessage("before");
         QTest::mouseClick(window.overlay()->findChild<RoundButton*>("renderButton"),
                           Qt::LeftButton);
-        EXPECT_TRUE(window.lookdevOn) << row.message;
+        EXPECT_TRUE(window.lookdevOn()) << row.message;
         EXPECT_TRUE(window.displayPage().lookdevCheck()->isChecked()) << row.message;
         EXPECT_EQ(window.displayPage().colorModeCombo()->currentIndex(), 0) << row.message;
         EXPECT_TRUE(window.viewport()->renderer().lookdevEnabled()) << row.message;
         EXPECT_EQ(window.lookPanel()->lighting().quality, 1) << row.message;
-        EXPECT_EQ(window.lastMessage, *row.message ? row.message : "before");
+        EXPECT_EQ(window.lastMessage(), *row.message ? row.message : "before");
     }
 }
 
@@ -354,8 +355,8 @@ TEST(MainWindowOverlay, RenderWithoutAGroomSaysThereIsNothingToRender) {
     MainWindow window;
     window.setLookdev(false);
     emit window.overlay()->renderRequested();
-    EXPECT_EQ(window.lastMessage, "No groom open: nothing to render");
-    EXPECT_FALSE(window.lookdevOn);
+    EXPECT_EQ(window.lastMessage(), "No groom open: nothing to render");
+    EXPECT_FALSE(window.lookdevOn());
 }
 
 // Each sender's signal, emitted by the window's own widget, and what its command leaves.
@@ -363,10 +364,10 @@ TEST(MainWindowOverlay, EveryOverlaySignalReachesItsCommand) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     int opensAsked = 0;
-    window.fileAsk.pathToOpen = [&](const QString&, const QString&) {
+    window.setAskToOpen([&](const QString&, const QString&) {
         ++opensAsked;
         return QString();
-    };
+    });
     OverlayHost* overlay = window.overlay();
     const struct {
         const char* name;
@@ -375,12 +376,12 @@ TEST(MainWindowOverlay, EveryOverlaySignalReachesItsCommand) {
     } rows[] = {
         {"undo",
          [&] {
-             ASSERT_EQ(window.document->setParam("length", "length", 0.7, true), "");
+             ASSERT_EQ(window.document()->setParam("length", "length", 0.7, true), "");
              emit overlay->undoRequested();
          },
-         [&] { return window.document->paramValue("length", "length") != 0.7; }},
+         [&] { return window.document()->paramValue("length", "length") != 0.7; }},
         {"redo", [&] { emit overlay->redoRequested(); },
-         [&] { return window.document->paramValue("length", "length") == 0.7; }},
+         [&] { return window.document()->paramValue("length", "length") == 0.7; }},
         {"frame all",
          [&] {
              window.viewport()->camera().target = {50, 50, 50};
@@ -404,7 +405,7 @@ TEST(MainWindowOverlay, EveryOverlaySignalReachesItsCommand) {
          },
          [&] { return window.menuActions().undoAction->text() != "untouched"; }},
         {"graph message", [&] { emit window.graphView()->message("graph says"); },
-         [&] { return window.lastMessage == "graph says"; }},
+         [&] { return window.lastMessage() == "graph says"; }},
         {"graph hide",
          [&] {
              window.setGraphVisible(true);

@@ -24,11 +24,11 @@ TEST(MainWindowPaintRequests, ParameterPanelsPaintVertexMapsAndTheMapsPanelItsOw
         emit panel(window)->paintParamRequested("length", "length");
         std::string map;
         bool created = true;
-        ASSERT_EQ(window.document->paintParam("length", "length", &map, "vertices", &created), "")
-            << window.lastMessage.toStdString();
+        ASSERT_EQ(window.document()->paintParam("length", "length", &map, "vertices", &created), "")
+            << window.lastMessage().toStdString();
         EXPECT_FALSE(created) << "painted by the request already";
         std::string kind;
-        for (const MapRow& row : window.document->maps())
+        for (const MapRow& row : window.document()->maps())
             if (row.name == map)
                 kind = row.kind;
         EXPECT_EQ(kind, "vertices") << map;
@@ -36,8 +36,8 @@ TEST(MainWindowPaintRequests, ParameterPanelsPaintVertexMapsAndTheMapsPanelItsOw
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     emit window.mapsPanel()->paintParamRequested("length", "length", "bogus");
-    EXPECT_EQ(window.lastMessage, "Cannot paint length.length: a setting's map lives on the "
-                                  "scalp: vertices or texture, not 'bogus'");
+    EXPECT_EQ(window.lastMessage(), "Cannot paint length.length: a setting's map lives on the "
+                                    "scalp: vertices or texture, not 'bogus'");
 }
 
 TEST(MainWindowPaintRequests, APaintRequestPutsTheBrushOnInGroomMode) {
@@ -66,7 +66,7 @@ TEST(MainWindowPaintRequests, ACorrectiveTargetSwitchesToTheBrushOnce) {
 
     // Already brushing: the mode stays where it is, the overlay still follows.
     window.overlay()->setMode(Mode::Look);
-    window.brushSession.tool.settings.setRadius(77);
+    window.brushSession().tool.settings.setRadius(77);
     emit correctives->targetChanged();
     EXPECT_EQ(window.overlay()->mode(), Mode::Look);
     EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);

@@ -66,7 +66,7 @@ TEST(MainWindowPanelsShownGl, MessagesReachTheStatusLineOnlyWhenTheyMay) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "Velloran: " + text.toLocal8Bit().toStdString() + "\n")
             << row;
-        EXPECT_EQ(window.lastMessage, text) << row;
+        EXPECT_EQ(window.lastMessage(), text) << row;
         EXPECT_EQ(label->text(), c.shown ? text : QStringLiteral("before")) << row;
         if (c.shown) {
             EXPECT_EQ(label->font().weight() > QFont::Medium, c.emphasised) << row;
@@ -99,7 +99,7 @@ TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysW
     window.displayPage().colorModeCombo()->setCurrentIndex(2);
     ASSERT_TRUE(drawn());
     EXPECT_FALSE(window.viewport()->renderer().lookdevDrew());
-    EXPECT_TRUE(window.lookdevOn);
+    EXPECT_TRUE(window.lookdevOn());
     EXPECT_TRUE(window.displayPage().lookdevCheck()->isChecked());
     window.setLookdev(true);
     ASSERT_TRUE(drawn());
@@ -119,12 +119,12 @@ TEST_F(MainWindowLookdevShownGl, RenderDrawsALookdevFrameAndTheReadoutTimesTheLa
     window.lookPanel()->setLighting(lighting);
     window.applyLook();
     window.displayPage().lookdevCheck()->click();
-    ASSERT_FALSE(window.lookdevOn);
+    ASSERT_FALSE(window.lookdevOn());
     ASSERT_TRUE(drawn());
     ASSERT_FALSE(window.viewport()->renderer().lookdevDrew());
 
     QTest::mouseClick(window.overlay()->findChild<RoundButton*>("renderButton"), Qt::LeftButton);
-    EXPECT_EQ(window.lastMessage, "Render turned on Lookdev in Display");
+    EXPECT_EQ(window.lastMessage(), "Render turned on Lookdev in Display");
     ASSERT_TRUE(drawn(60000));
     EXPECT_TRUE(window.viewport()->renderer().lookdevDrew()) << "the render is drawn";
     ASSERT_TRUE(

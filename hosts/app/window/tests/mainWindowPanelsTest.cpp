@@ -94,7 +94,7 @@ TEST(MainWindowPanels, NineSlotsWithTheirTitlesAndDots) {
 TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    BrushToolSettings& brush = window.brushSession.tool.settings;
+    BrushToolSettings& brush = window.brushSession().tool.settings;
     const HairMaterial black = hairMaterialPreset("black");
     const LightingSetup sunset = lightingPreset("sunset");
     SurfaceMaterial metal = surfaceMaterialPreset("metal");
@@ -113,13 +113,13 @@ TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
         {"nodeParams dragging", [&] { emit window.nodeParams()->dragging(false); },
          [&] { return !window.interacting(); }},
         {"nodeListParams message", [&] { emit window.nodeListParams()->message("list message"); },
-         [&] { return window.lastMessage == "list message"; }},
+         [&] { return window.lastMessage() == "list message"; }},
         {"nodeParams message", [&] { emit window.nodeParams()->message("settings message"); },
-         [&] { return window.lastMessage == "settings message"; }},
+         [&] { return window.lastMessage() == "settings message"; }},
         {"nodeListParams notice", [&] { emit window.nodeListParams()->notice("list notice"); },
-         [&] { return window.lastMessage == "list notice"; }},
+         [&] { return window.lastMessage() == "list notice"; }},
         {"nodeParams notice", [&] { emit window.nodeParams()->notice("settings notice"); },
-         [&] { return window.lastMessage == "settings notice"; }},
+         [&] { return window.lastMessage() == "settings notice"; }},
         {"mapsPanel edited", [&] { emit window.mapsPanel()->edited(); }, evaluated},
         {"mapsPanel displayChanged", [&] { emit window.mapsPanel()->displayChanged(); }, displayed},
         {"mapsPanel brushChanged",
@@ -129,7 +129,7 @@ TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
          },
          [&] { return window.overlay()->brushBar()->settings().radius == 31.0f; }},
         {"mapsPanel message", [&] { emit window.mapsPanel()->message("maps message"); },
-         [&] { return window.lastMessage == "maps message"; }},
+         [&] { return window.lastMessage() == "maps message"; }},
         {"brushPanel settingsChanged",
          [&] {
              brush.radius = 32.0f;
@@ -137,20 +137,20 @@ TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
          },
          [&] { return window.overlay()->brushBar()->settings().radius == 32.0f; }},
         {"brushPanel message", [&] { emit window.brushPanel()->message("brush message"); },
-         [&] { return window.lastMessage == "brush message"; }},
+         [&] { return window.lastMessage() == "brush message"; }},
         {"guidesPanel edited", [&] { emit window.guidesPanel()->edited(); }, evaluated},
         {"correctivesPanel edited", [&] { emit window.correctivesPanel()->edited(); }, evaluated},
         {"correctivesPanel message",
          [&] { emit window.correctivesPanel()->message("correctives message"); },
-         [&] { return window.lastMessage == "correctives message"; }},
+         [&] { return window.lastMessage() == "correctives message"; }},
         {"guidesPanel displayChanged",
          [&] {
-             window.document->setGroupHidden("main", true);
+             window.document()->setGroupHidden("main", true);
              emit window.guidesPanel()->displayChanged();
          },
-         [&] { return window.display.hiddenGroups == "main" && displayed(); }},
+         [&] { return window.display().hiddenGroups == "main" && displayed(); }},
         {"guidesPanel message", [&] { emit window.guidesPanel()->message("guides message"); },
-         [&] { return window.lastMessage == "guides message"; }},
+         [&] { return window.lastMessage() == "guides message"; }},
         {"lookPanel materialChanged",
          [&] {
              window.lookPanel()->setMaterial(black);
@@ -180,29 +180,31 @@ TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
 TEST(MainWindowPanels, ThePanelsOfTheWindowsOwnLookIgnoreItWhileItSyncs) {
     MainWindow window;
     const HairMaterial before = window.overlay()->lookCard()->material();
-    window.lookSyncing = true;
+    window.setLookSyncing(true);
     window.lookPanel()->setMaterial(hairMaterialPreset("black"));
     emit window.lookPanel()->materialChanged();
     emit window.lookPanel()->surfaceChanged(0, surfaceMaterialPreset("metal"));
-    window.lookSyncing = false;
+    window.setLookSyncing(false);
     EXPECT_EQ(window.overlay()->lookCard()->material(), before);
     EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material.name, "scalp");
 }
 
 TEST(MainWindowPanels, ASurfaceIndexOutsideTheListChangesNoMaterialButRefreshesTheList) {
     MainWindow window;
-    window.surfaces.push_back(propSurface("rock", false));
+    std::vector<std::shared_ptr<Surface>> withRock = window.surfaces();
+    withRock.push_back(propSurface("rock", false));
+    window.setSurfaces(withRock);
     const SurfaceMaterial scalp = window.viewport()->renderer().scalpSurface()->material;
     for (int index : {-1, 2}) {
         window.overlay()->lookCard()->setSurfaces({});
         emit window.lookPanel()->surfaceChanged(index, surfaceMaterialPreset("metal"));
         EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material, scalp) << index;
-        EXPECT_EQ(window.surfaces[0]->material.name, "clay") << index;
+        EXPECT_EQ(window.surfaces()[0]->material.name, "clay") << index;
         ASSERT_EQ(window.overlay()->lookCard()->surfaces().size(), 2u) << index;
         EXPECT_EQ(window.overlay()->lookCard()->surfaces()[1].label, "rock");
     }
     emit window.lookPanel()->surfaceChanged(1, surfaceMaterialPreset("metal"));
-    EXPECT_EQ(window.surfaces[0]->material.name, "metal");
+    EXPECT_EQ(window.surfaces()[0]->material.name, "metal");
 }
 
 TEST(MainWindowPanels, APropsMeshReachesTheGraphItselfAndAnEyeOfThatNameDoesNot) {
@@ -210,9 +212,9 @@ TEST(MainWindowPanels, APropsMeshReachesTheGraphItselfAndAnEyeOfThatNameDoesNot)
     window.setDocument(windowtest::fixtureGroom());
     const std::shared_ptr<Surface> prop = propSurface("rock", false);
     const std::shared_ptr<Surface> eye = propSurface("eye", true);
-    window.surfaces = {prop, eye};
+    window.setSurfaces({prop, eye});
     window.applyScene();
-    GroomSession& session = window.document->session();
+    GroomSession& session = window.document()->session();
     ASSERT_EQ(session.groom().colliders.count("rock"), 1u);
     EXPECT_EQ(session.groom().colliders.at("rock"), prop->mesh) << "the prop's own mesh";
     EXPECT_EQ(session.groom().colliders.count("eye"), 0u);
@@ -254,7 +256,7 @@ TEST(MainWindowPanels, AGroupsTickAndNameEditedInTheGuidesPanelComeBackInItsTree
     QApplication::processEvents();
     ASSERT_NE(mainRow("main"), nullptr);
     EXPECT_EQ(mainRow("main")->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(window.display.hiddenGroups, "main");
+    EXPECT_EQ(window.display().hiddenGroups, "main");
 
     tree->editItem(mainRow("main"), 0);
     auto* editor = tree->findChild<QLineEdit*>();

@@ -72,21 +72,21 @@ QString readerMessage(const QString& path) {
 }
 
 TEST_F(MainWindowProps, PresetsAreExactAndCheckedBeforeTheFileIsRead) {
-    ASSERT_TRUE(window.addProp(headPath, "", 0)) << window.lastMessage.toStdString();
+    ASSERT_TRUE(window.addProp(headPath, "", 0)) << window.lastMessage().toStdString();
     SurfaceMaterial clay = surfaceMaterialPreset("clay");
     clay.name.clear();
-    EXPECT_EQ(window.surfaces.back()->material, clay);
+    EXPECT_EQ(window.surfaces().back()->material, clay);
 
     const QString presetMessage = QStringLiteral(
         "No surface preset 'Skin' (clay, scalp, plastic, metal, skin, skin light, skin dark)");
     for (const QString& path : {headPath, file("missing.obj")}) {
         EXPECT_FALSE(window.addProp(path, "Skin", 0));
-        EXPECT_EQ(window.lastMessage, presetMessage) << path.toStdString();
+        EXPECT_EQ(window.lastMessage(), presetMessage) << path.toStdString();
     }
     ASSERT_TRUE(window.addProp(headPath, "skin", 0));
-    EXPECT_EQ(window.surfaces.back()->material, surfaceMaterialPreset("skin"));
-    EXPECT_EQ(window.surfaces.back()->material.name, "skin");
-    EXPECT_EQ(window.surfaces.size(), 2u);
+    EXPECT_EQ(window.surfaces().back()->material, surfaceMaterialPreset("skin"));
+    EXPECT_EQ(window.surfaces().back()->material.name, "skin");
+    EXPECT_EQ(window.surfaces().size(), 2u);
 }
 
 TEST_F(MainWindowProps, AnUnreadableFileReportsTheReadersTextAndAddsNothing) {
@@ -94,34 +94,34 @@ TEST_F(MainWindowProps, AnUnreadableFileReportsTheReadersTextAndAddsNothing) {
     windowtest::writeTextFile(broken.toStdString(), "v 0 0 0\nv 1 0 0\nf 1 2 7\n");
     for (const QString& path : {file("missing.obj"), broken}) {
         EXPECT_FALSE(window.addProp(path, "", 8));
-        EXPECT_EQ(window.lastMessage,
+        EXPECT_EQ(window.lastMessage(),
                   QStringLiteral("Cannot load the prop %1: %2").arg(path, readerMessage(path)));
-        EXPECT_TRUE(window.surfaces.empty());
+        EXPECT_TRUE(window.surfaces().empty());
     }
 }
 
 TEST_F(MainWindowProps, ALoadedPropIsCountedAndFramed) {
     ASSERT_TRUE(window.addProp(headPath, "", 0));
-    EXPECT_EQ(window.lastMessage, QStringLiteral("Loaded the prop %1 (%2 triangles)")
-                                      .arg(headPath)
-                                      .arg(windowtest::sphereObjTriangles(8, 16)));
-    EXPECT_EQ(window.surfaces.back()->name, "head");
-    EXPECT_EQ(window.surfaces.back()->mesh->triangles().size(),
+    EXPECT_EQ(window.lastMessage(), QStringLiteral("Loaded the prop %1 (%2 triangles)")
+                                        .arg(headPath)
+                                        .arg(windowtest::sphereObjTriangles(8, 16)));
+    EXPECT_EQ(window.surfaces().back()->name, "head");
+    EXPECT_EQ(window.surfaces().back()->mesh->triangles().size(),
               size_t(windowtest::sphereObjTriangles(8, 16)));
     // Nothing else in the scene: the camera looks at the head's middle.
     EXPECT_NEAR(window.viewport()->camera().target.y, 1.0f, 1e-4f);
-    EXPECT_TRUE(window.surfaces.back()->occlusion.empty()) << "no rays";
+    EXPECT_TRUE(window.surfaces().back()->occlusion.empty()) << "no rays";
 }
 
 TEST_F(MainWindowProps, APropBelowTheGroomIsFramedWithTheEvaluatedHair) {
     // The fixture's hair rises a whole unit above its flat scalp; the head hangs below it.
     window.setDocument(windowtest::fixtureGroom());
-    const std::shared_ptr<const StrandSet> hair = window.document->session().lastResult().strands;
-    ASSERT_TRUE(hair && hair->strandCount() > 0) << window.lastMessage.toStdString();
+    const std::shared_ptr<const StrandSet> hair = window.document()->session().lastResult().strands;
+    ASSERT_TRUE(hair && hair->strandCount() > 0) << window.lastMessage().toStdString();
     const QString below = file("below.obj");
     windowtest::writeTextFile(below.toStdString(),
                               windowtest::sphereObj("below", {0.5f, -0.6f, 0.5f}, 0.62f, 8, 16));
-    ASSERT_TRUE(window.addProp(below, "", 0)) << window.lastMessage.toStdString();
+    ASSERT_TRUE(window.addProp(below, "", 0)) << window.lastMessage().toStdString();
 
     const StrandSet::Extent extent = hair->extent();
     ASSERT_GT(extent.max.y, 0.5f) << "the hair stands above the scalp";
@@ -146,15 +146,15 @@ TEST_F(MainWindowProps, APropBelowTheGroomIsFramedWithTheEvaluatedHair) {
 TEST_F(MainWindowProps, EveryAddRecomputesEveryPropsOcclusionButNotTheEyes) {
     ASSERT_TRUE(window.addProp(headPath, "", 0));
     ASSERT_TRUE(window.addEye(Vec3f{0.3f, 1.0f, 0.95f}, Vec3f{0, 0, 1}, 0.12f, "", 4));
-    const std::shared_ptr<Surface> head = window.surfaces[0];
-    const std::shared_ptr<Surface> eye = window.surfaces[1];
+    const std::shared_ptr<Surface> head = window.surfaces()[0];
+    const std::shared_ptr<Surface> eye = window.surfaces()[1];
     const std::vector<float> eyeOcclusion = eye->occlusion;
     const uint64_t headRevision = head->revision;
     const uint64_t eyeRevision = eye->revision;
     EXPECT_TRUE(head->occlusion.empty()) << "an eye does not shade the props";
 
     ASSERT_TRUE(window.addProp(hatPath, "", 8));
-    const std::shared_ptr<Surface> hat = window.surfaces[2];
+    const std::shared_ptr<Surface> hat = window.surfaces()[2];
     const std::vector<std::shared_ptr<const ScalpMesh>> all{head->mesh, eye->mesh, hat->mesh};
     const float distance = halfDiagonal(window.sceneBounds());
     EXPECT_EQ(head->occlusion, vertexOcclusion(*head->mesh, all, 8, distance));
@@ -174,13 +174,13 @@ TEST_F(MainWindowProps, EveryAddRecomputesEveryPropsOcclusionButNotTheEyes) {
 TEST_F(MainWindowProps, InTheWindowOcclusionIsCastOnAWorkerAndLandsInOrder) {
     window.setBackgroundWork(true);
     ASSERT_TRUE(window.addProp(headPath, "", 8));
-    const std::shared_ptr<Surface> head = window.surfaces[0];
+    const std::shared_ptr<Surface> head = window.surfaces()[0];
     EXPECT_TRUE(head->occlusion.empty()) << "cast on the user-interface thread";
     EXPECT_TRUE(window.castingOcclusion());
     ASSERT_TRUE(window.addEye(Vec3f{0.3f, 1.0f, 0.95f}, Vec3f{0, 0, 1}, 0.12f, "", 4));
     ASSERT_TRUE(window.addProp(hatPath, "", 8));
-    const std::shared_ptr<Surface> eye = window.surfaces[1];
-    const std::shared_ptr<Surface> hat = window.surfaces[2];
+    const std::shared_ptr<Surface> eye = window.surfaces()[1];
+    const std::shared_ptr<Surface> hat = window.surfaces()[2];
     EXPECT_TRUE(eye->occlusion.empty());
     EXPECT_TRUE(hat->occlusion.empty());
 
@@ -197,7 +197,7 @@ TEST_F(MainWindowProps, AWindowClosedWhileCastingWaitsForItsWorkerAndLandsNothin
     auto closing = std::make_unique<MainWindow>();
     closing->setBackgroundWork(true);
     ASSERT_TRUE(closing->addProp(headPath, "", 64));
-    const std::shared_ptr<Surface> head = closing->surfaces[0];
+    const std::shared_ptr<Surface> head = closing->surfaces()[0];
     closing.reset();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -214,38 +214,38 @@ TEST_F(MainWindowProps, APropReplacesTheScenesMeshOfItsNameAndAnEyeDoesNot) {
     const std::shared_ptr<const ScalpMesh> sceneEye = sceneMesh(7);
     window.setDocument(
         windowtest::fixtureGroom({}, true, {{"head", sceneHead}, {"eye 1", sceneEye}}));
-    const NamedMeshes& named = window.document->session().groom().colliders;
+    const NamedMeshes& named = window.document()->session().groom().colliders;
     ASSERT_EQ(named.at("head"), sceneHead);
 
     ASSERT_TRUE(window.addProp(headPath, "", 0));
     ASSERT_TRUE(window.addEye(Vec3f{0, 1, 1}, Vec3f{0, 0, 1}, 0.1f, "", 0));
-    EXPECT_EQ(named.at("head"), window.surfaces[0]->mesh) << "the prop's own mesh, shared";
+    EXPECT_EQ(named.at("head"), window.surfaces()[0]->mesh) << "the prop's own mesh, shared";
     EXPECT_EQ(named.at("eye 1"), sceneEye);
-    EXPECT_EQ(window.surfaces[1]->name, "eye 1");
+    EXPECT_EQ(window.surfaces()[1]->name, "eye 1");
 }
 
 TEST_F(MainWindowProps, ASettingChangesOnlyTheLastSurfaceInAnyLocale) {
     ASSERT_TRUE(window.addProp(headPath, "skin", 0));
     ASSERT_TRUE(window.addProp(hatPath, "metal", 0));
-    const SurfaceMaterial head = window.surfaces[0]->material;
+    const SurfaceMaterial head = window.surfaces()[0]->material;
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
         if (!std::setlocale(LC_ALL, locale)) {
             ADD_FAILURE() << "no locale " << locale;
             continue;
         }
-        window.surfaces[1]->material = surfaceMaterialPreset("metal");
-        EXPECT_TRUE(window.setPropSetting("roughness=0.3")) << window.lastMessage.toStdString();
-        EXPECT_FLOAT_EQ(window.surfaces[1]->material.roughness, 0.3f) << locale;
-        EXPECT_EQ(window.surfaces[1]->material.name, "") << locale;
-        EXPECT_EQ(window.surfaces[0]->material, head) << locale;
+        window.surfaces()[1]->material = surfaceMaterialPreset("metal");
+        EXPECT_TRUE(window.setPropSetting("roughness=0.3")) << window.lastMessage().toStdString();
+        EXPECT_FLOAT_EQ(window.surfaces()[1]->material.roughness, 0.3f) << locale;
+        EXPECT_EQ(window.surfaces()[1]->material.name, "") << locale;
+        EXPECT_EQ(window.surfaces()[0]->material, head) << locale;
     }
     std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST_F(MainWindowProps, SettingsOfEveryKindAndTheirRefusals) {
     ASSERT_TRUE(window.addProp(headPath, "skin", 0));
-    Surface& head = *window.surfaces.back();
+    Surface& head = *window.surfaces().back();
 
     ASSERT_TRUE(window.setPropSetting("baseColor.g=0.5"));
     SurfaceMaterial expected = surfaceMaterialPreset("skin");
@@ -261,43 +261,43 @@ TEST_F(MainWindowProps, SettingsOfEveryKindAndTheirRefusals) {
     for (const char* text : {"Roughness=0.3", "roughness = 0.3", "roughness=0.3x",
                              "roughness=", "roughness=inf", "kind=Eye", "baseColor.a=1"}) {
         EXPECT_FALSE(window.setPropSetting(text));
-        EXPECT_EQ(window.lastMessage, QStringLiteral("Cannot set %1 on head").arg(text));
+        EXPECT_EQ(window.lastMessage(), QStringLiteral("Cannot set %1 on head").arg(text));
         EXPECT_EQ(head.material, kept) << text;
     }
     for (const char* text : {"=3", "noequals", ""}) {
         EXPECT_FALSE(window.setPropSetting(text));
-        EXPECT_EQ(window.lastMessage,
+        EXPECT_EQ(window.lastMessage(),
                   QStringLiteral("Expected name=value on a loaded prop, got %1").arg(text));
     }
     MainWindow empty;
     EXPECT_FALSE(empty.setPropSetting("roughness=0.3"));
-    EXPECT_EQ(empty.lastMessage,
+    EXPECT_EQ(empty.lastMessage(),
               QStringLiteral("Expected name=value on a loaded prop, got roughness=0.3"));
 }
 
 TEST_F(MainWindowProps, TheDialogCommandAddsTheChosenFileAndIsRefusedWhenScripted) {
     window.askProp();
     EXPECT_EQ(
-        window.lastMessage,
+        window.lastMessage(),
         QStringLiteral("Add a prop from the command line in a scripted run: --prop mesh.obj"));
-    EXPECT_TRUE(window.surfaces.empty());
+    EXPECT_TRUE(window.surfaces().empty());
 
     window.setInteractive(true);
     QString asked;
-    window.fileAsk.pathToOpen = [&](const QString& title, const QString& filter) {
+    window.setAskToOpen([&](const QString& title, const QString& filter) {
         asked = title + " | " + filter;
         return headPath;
-    };
+    });
     window.askProp();
     EXPECT_EQ(asked, QStringLiteral("Add Prop Mesh | Meshes (*.obj)"));
-    ASSERT_EQ(window.surfaces.size(), 1u);
-    EXPECT_FALSE(window.surfaces[0]->occlusion.empty()) << "32 rays";
-    EXPECT_EQ(window.lastMessage,
+    ASSERT_EQ(window.surfaces().size(), 1u);
+    EXPECT_FALSE(window.surfaces()[0]->occlusion.empty()) << "32 rays";
+    EXPECT_EQ(window.lastMessage(),
               QStringLiteral("Added the prop head.obj (Look Settings > Surfaces shades it)"));
 
-    window.fileAsk.pathToOpen = [](const QString&, const QString&) { return QString(); };
+    window.setAskToOpen([](const QString&, const QString&) { return QString(); });
     window.askProp();
-    EXPECT_EQ(window.surfaces.size(), 1u) << "cancelled";
+    EXPECT_EQ(window.surfaces().size(), 1u) << "cancelled";
 }
 
 } // namespace

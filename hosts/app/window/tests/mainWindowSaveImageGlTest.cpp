@@ -40,8 +40,8 @@ TEST(MainWindowSaveImageGl, AHiddenViewSavesTheFallbackSizeAndAnUnwritableSuffix
         hidden.setLookdev(false);
         hidden.setDocument(windowtest::fixtureGroom());
         const QString path = QDir(folder.path()).filePath("hidden.png");
-        ASSERT_TRUE(hidden.saveImage(path)) << hidden.lastMessage.toStdString();
-        EXPECT_EQ(hidden.lastMessage, QStringLiteral("Saved the image hidden.png (1280x720)"));
+        ASSERT_TRUE(hidden.saveImage(path)) << hidden.lastMessage().toStdString();
+        EXPECT_EQ(hidden.lastMessage(), QStringLiteral("Saved the image hidden.png (1280x720)"));
         EXPECT_EQ(QImage(path).size(), QSize(1280, 720));
     }
     MainWindow window;
@@ -49,7 +49,7 @@ TEST(MainWindowSaveImageGl, AHiddenViewSavesTheFallbackSizeAndAnUnwritableSuffix
     for (const QString& bad :
          {QDir(folder.path()).filePath("out.xyz"), QDir(folder.path()).filePath("no/out.png")}) {
         EXPECT_FALSE(window.saveImage(bad));
-        EXPECT_EQ(window.lastMessage, QStringLiteral("Cannot write the image %1").arg(bad));
+        EXPECT_EQ(window.lastMessage(), QStringLiteral("Cannot write the image %1").arg(bad));
         EXPECT_FALSE(QFileInfo::exists(bad)) << bad.toStdString();
     }
 }
@@ -63,10 +63,10 @@ TEST(MainWindowSaveImageGl, TheLookModeAccumulatesThirtyTwoFramesTheOthersOne) {
         int frames;
     } cases[] = {{"look", 32}, {"groom", 1}, {"cards", 1}, {"export", 1}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(window.showMode(c.mode)) << window.lastMessage.toStdString();
+        ASSERT_TRUE(window.showMode(c.mode)) << window.lastMessage().toStdString();
         const QString path = QDir(folder.path()).filePath(QStringLiteral("%1.jpg").arg(c.mode));
-        ASSERT_TRUE(window.saveImage(path)) << window.lastMessage.toStdString();
-        EXPECT_EQ(window.lastOffscreenFrames, c.frames) << c.mode;
+        ASSERT_TRUE(window.saveImage(path)) << window.lastMessage().toStdString();
+        EXPECT_EQ(window.lastOffscreenFrames(), c.frames) << c.mode;
         const qreal ratio = window.viewport()->devicePixelRatioF();
         EXPECT_EQ(QImage(path).size(), QSize(qRound(160 * ratio), qRound(120 * ratio))) << c.mode;
     }
@@ -79,8 +79,8 @@ TEST(MainWindowSaveImageFromEnvironment, ADevicePixelRatioOfOneAndAHalfSavesDevi
     showAtViewSize(window, QSize(800, 600));
     ASSERT_DOUBLE_EQ(window.viewport()->devicePixelRatioF(), 1.5);
     const QString path = QDir(folder.path()).filePath("out.png");
-    ASSERT_TRUE(window.saveImage(path)) << window.lastMessage.toStdString();
-    EXPECT_EQ(window.lastMessage, QStringLiteral("Saved the image out.png (1200x900)"));
+    ASSERT_TRUE(window.saveImage(path)) << window.lastMessage().toStdString();
+    EXPECT_EQ(window.lastMessage(), QStringLiteral("Saved the image out.png (1200x900)"));
     EXPECT_EQ(QImage(path).size(), QSize(1200, 900));
 }
 
@@ -104,7 +104,7 @@ TEST(MainWindowSaveImageGl, ADressedHeadShowsItsPropAndItsEyeShaded) {
                               windowtest::sphereObj("head", {0.5f, -0.6f, 0.5f}, 0.62f, 24, 48));
     MainWindow window;
     showAtViewSize(window, QSize(800, 600));
-    ASSERT_TRUE(window.addProp(head, "skin", 32)) << window.lastMessage.toStdString();
+    ASSERT_TRUE(window.addProp(head, "skin", 32)) << window.lastMessage().toStdString();
     const Vec3f eyeCentre{0.72f, -0.55f, 1.06f};
     ASSERT_TRUE(window.addEye(eyeCentre, Vec3f{0, 0, 1}, 0.1f, "eye blue", 32));
     window.adjustCamera(-30.0f, -20.0f, 0.0f);
@@ -114,7 +114,7 @@ TEST(MainWindowSaveImageGl, ADressedHeadShowsItsPropAndItsEyeShaded) {
     const QString shot =
         QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS) + QStringLiteral("/props-dressed-head.png");
     QDir().mkpath(QFileInfo(shot).path());
-    ASSERT_TRUE(window.saveImage(shot)) << window.lastMessage.toStdString();
+    ASSERT_TRUE(window.saveImage(shot)) << window.lastMessage().toStdString();
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
 

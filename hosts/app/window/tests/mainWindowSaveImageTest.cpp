@@ -12,39 +12,38 @@ namespace {
 TEST(MainWindowSaveImage, WithoutAGroomNothingIsRendered) {
     MainWindow window;
     EXPECT_FALSE(window.saveImage("out.png"));
-    EXPECT_EQ(window.lastMessage, QStringLiteral("No groom open: no image to save"));
-    EXPECT_EQ(window.lastOffscreenFrames, 0);
+    EXPECT_EQ(window.lastMessage(), QStringLiteral("No groom open: no image to save"));
+    EXPECT_EQ(window.lastOffscreenFrames(), 0);
 
     window.setInteractive(true);
     bool asked = false;
-    window.fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
+    window.setAskToSave([&](const QString&, const QString&, const QString&) {
         asked = true;
         return QString();
-    };
-    window.lastMessage.clear();
+    });
+    window.setLastMessage({});
     window.askSaveImage();
     EXPECT_FALSE(asked);
-    EXPECT_EQ(window.lastMessage, QString());
+    EXPECT_EQ(window.lastMessage(), QString());
 }
 
 TEST(MainWindowSaveImage, TheDialogSuggestsTheGroomsNameAndIsRefusedWhenScripted) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom("/grooms/hair.v2.groom"));
     window.askSaveImage();
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               QStringLiteral(
                   "Save an image from the command line in a scripted run: --screenshot out.png"));
 
     window.setInteractive(true);
     QString asked;
-    window.fileAsk.pathToSave = [&](const QString& title, const QString& start,
-                                    const QString& filter) {
+    window.setAskToSave([&](const QString& title, const QString& start, const QString& filter) {
         asked = title + " | " + start + " | " + filter;
         return QString();
-    };
+    });
     window.askSaveImage();
     EXPECT_EQ(asked, QStringLiteral("Save Image | hair.v2.png | Images (*.png *.jpg)"));
-    EXPECT_EQ(window.lastOffscreenFrames, 0) << "cancelled: nothing rendered";
+    EXPECT_EQ(window.lastOffscreenFrames(), 0) << "cancelled: nothing rendered";
 
     window.setDocument(windowtest::fixtureGroom());
     window.askSaveImage();

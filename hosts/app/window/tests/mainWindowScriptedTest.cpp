@@ -66,7 +66,7 @@ TEST(MainWindowScripted, ToolWordsInAnyCaseAndTheRefusalQuotesTheWord) {
     EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
     EXPECT_FALSE(window.setToolMode("x"));
     EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
-    EXPECT_EQ(window.lastMessage, "No tool mode 'x' (camera, brush, select)");
+    EXPECT_EQ(window.lastMessage(), "No tool mode 'x' (camera, brush, select)");
     EXPECT_TRUE(window.setToolMode("select"));
     EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Select);
 }
@@ -75,14 +75,14 @@ TEST(MainWindowScripted, LookdevOutsideSolidColoursIsOnlyWanted) {
     MainWindow window;
     window.setLookdev(false);
     EXPECT_FALSE(window.displayPage().lookdevCheck()->isChecked());
-    EXPECT_FALSE(window.lookdevOn);
+    EXPECT_FALSE(window.lookdevOn());
     window.displayPage().colorModeCombo()->setCurrentIndex(2);
     window.setLookdev(true);
     EXPECT_TRUE(window.displayPage().lookdevCheck()->isChecked());
-    EXPECT_TRUE(window.lookdevOn);
+    EXPECT_TRUE(window.lookdevOn());
     window.setGpuPreview(false);
     EXPECT_FALSE(window.displayPage().gpuPreviewCheck()->isChecked());
-    EXPECT_FALSE(window.gpuPreview.enabled());
+    EXPECT_FALSE(window.gpuPreview().enabled());
     window.setScalpShown(false);
     EXPECT_FALSE(window.displayPage().scalpCheck()->isChecked());
 }
@@ -96,25 +96,25 @@ TEST(MainWindowScripted, TwoSymmetryTogglesRestoreTheSymmetryWithTheirNotes) {
                  {"topology", "Symmetry: Topology off", "Symmetry: Topology on"}};
     for (const auto& c : cases) {
         MainWindow window;
-        BrushToolSettings& settings = window.brushSession.tool.settings;
+        BrushToolSettings& settings = window.brushSession().tool.settings;
         settings.setSymmetry(c.symmetry);
         window.toggleSymmetry();
         EXPECT_EQ(settings.symmetryName(), "none") << c.symmetry;
-        EXPECT_EQ(window.lastMessage, c.off);
+        EXPECT_EQ(window.lastMessage(), c.off);
         window.toggleSymmetry();
         EXPECT_EQ(settings.symmetryName(), c.symmetry);
-        EXPECT_EQ(window.lastMessage, c.on);
+        EXPECT_EQ(window.lastMessage(), c.on);
     }
     MainWindow fresh;
     fresh.toggleSymmetry();
-    EXPECT_EQ(fresh.brushSession.tool.settings.symmetryName(), "x") << "lastSymmetry starts as x";
+    EXPECT_EQ(fresh.brushSession().tool.settings.symmetryName(), "x") << "lastSymmetry starts as x";
 }
 
 TEST(MainWindowScripted, ScalpPresetsAreCheckedByNameAndNothingHasNoBounds) {
     MainWindow window;
     EXPECT_FALSE(window.sceneBounds().valid);
     EXPECT_FALSE(window.setScalpMaterial("nope"));
-    EXPECT_EQ(window.lastMessage, "No surface preset 'nope'");
+    EXPECT_EQ(window.lastMessage(), "No surface preset 'nope'");
     EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material.name, "scalp");
     EXPECT_TRUE(window.setScalpMaterial("metal"));
     EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material.name, "metal");

@@ -55,12 +55,12 @@ TEST(MainWindowShownGl, NoDocumentDetachesEveryPanelAndHidesAShownGraph) {
     EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom");
 
     window.setDocument(nullptr);
-    EXPECT_EQ(window.document, nullptr);
+    EXPECT_EQ(window.document(), nullptr);
     EXPECT_FALSE(window.graphVisible());
     EXPECT_EQ(window.windowTitle(), "Velloran");
     EXPECT_FALSE(window.guidesPanel()->isEnabled());
     EXPECT_FALSE(window.mapsPanel()->isEnabled());
-    EXPECT_EQ(window.brushSession.document, nullptr);
+    EXPECT_EQ(window.brushSession().document, nullptr);
     EXPECT_EQ(window.nodeList()->count(), 0);
 }
 
@@ -90,8 +90,8 @@ TEST(MainWindowShownGl, WithAnOffscreenRendererEveryEditEvaluatesNow) {
     window.setAsyncCommits(true);
     window.setDocument(windowtest::fixtureGroom());
     window.prepareOffscreen(QSize(64, 48));
-    ASSERT_NE(window.offscreen, nullptr);
-    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    ASSERT_NE(window.offscreen(), nullptr);
+    ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     window.graphChanged();
     EXPECT_EQ(window.commitRunner().jobsStarted(), 0u);
     EXPECT_EQ(window.commitRunner().currentJob(), nullptr);

@@ -47,7 +47,7 @@ protected:
         window.setDocument(windowtest::simulationGroom(folder.file("hero.groom").toStdString()));
     }
     // The frames the session's Simulate node holds.
-    uint64_t simulatedFrames() { return window.document->session().simulateNodes().at(0).frames; }
+    uint64_t simulatedFrames() { return window.document()->session().simulateNodes().at(0).frames; }
     bool waitUntilIdle() {
         return QTest::qWaitFor([&] { return window.longCommand().job().isEmpty(); }, 20000);
     }
@@ -89,19 +89,20 @@ TEST_F(MainWindowSimulation, TheMessagesOfARun) {
 TEST_F(MainWindowSimulation, RefusesWhileBusyWithoutAGroomAndWithoutASimulateNode) {
     window.beginBusy("export", nullptr);
     EXPECT_FALSE(window.simulateTo(5));
-    EXPECT_EQ(window.lastMessage, "Wait for the export to finish (or Cancel it) before simulating");
+    EXPECT_EQ(window.lastMessage(),
+              "Wait for the export to finish (or Cancel it) before simulating");
     EXPECT_FALSE(window.bakeSimulation(5));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before baking the simulation");
     window.endBusy();
     for (const bool bake : {false, true}) {
         EXPECT_FALSE(window.runSimulation(5, bake));
-        EXPECT_EQ(window.lastMessage, "No groom open to simulate");
+        EXPECT_EQ(window.lastMessage(), "No groom open to simulate");
     }
     window.setDocument(windowtest::fixtureGroom({}, false));
     const bool cacheShown = timeline()->isCacheVisible();
     EXPECT_FALSE(window.simulateTo(5));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "The graph has no Simulate node: add one between the guides and Interpolate");
     EXPECT_EQ(timeline()->isCacheVisible(), cacheShown);
     expectIdle();
@@ -115,10 +116,10 @@ TEST(MainWindowSimulationRefusals, WhileAGroomIsMadeInTheBackground) {
     ASSERT_TRUE(window.openPath(files.squareObj("b.obj")));
     ASSERT_TRUE(window.loading());
     EXPECT_FALSE(window.simulateTo(5));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Wait for the groom to be ready (or Cancel it) before simulating");
     EXPECT_FALSE(window.bakeSimulation(5));
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Wait for the groom to be ready (or Cancel it) before baking the simulation");
     EXPECT_EQ(window.longCommand().job(), "") << "nothing started";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
@@ -159,7 +160,7 @@ TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithThe
     };
     for (const Refused& r : refused) {
         EXPECT_FALSE(r.command()) << r.action;
-        EXPECT_EQ(window.lastMessage,
+        EXPECT_EQ(window.lastMessage(),
                   QString("Wait for the simulation to finish (or Cancel it) before ") + r.action);
     }
     EXPECT_FALSE(std::filesystem::exists(abc.toStdString()));
@@ -225,13 +226,13 @@ TEST_F(MainWindowSimulation, EscapeOrTheTimelinesCancelStopsAtAFrameAndKeepsTheF
 
 TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneKeepsTheEarlierBake) {
     openSimulation();
-    const QString file = QString::fromStdString(window.document->simulationBakePath("simulate"));
+    const QString file = QString::fromStdString(window.document()->simulationBakePath("simulate"));
     EXPECT_EQ(windowtest::commandMessage([&] { EXPECT_TRUE(window.bakeSimulation(6)); }),
               "Baked the simulation to frame 6: " + file);
     ASSERT_TRUE(std::filesystem::exists(file.toStdString()));
     EXPECT_TRUE(window.windowTitle().endsWith(" *")) << window.windowTitle().toStdString();
-    const SimCacheRef earlier = window.document->simCacheEntries().at("simulate");
-    const auto earlierBake = window.document->session().bakedSimulation("simulate");
+    const SimCacheRef earlier = window.document()->simCacheEntries().at("simulate");
+    const auto earlierBake = window.document()->session().bakedSimulation("simulate");
     const auto earlierWrite = std::filesystem::last_write_time(file.toStdString());
 
     window.setBackgroundWork(true);
@@ -243,11 +244,11 @@ TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneKeepsTheEarlierBak
               QString("Cannot bake the simulation: the simulation stopped before frame %1: "
                       "nothing baked")
                   .arg(longRange));
-    ASSERT_EQ(window.document->simCacheEntries().size(), 1u);
-    const SimCacheRef& kept = window.document->simCacheEntries().at("simulate");
+    ASSERT_EQ(window.document()->simCacheEntries().size(), 1u);
+    const SimCacheRef& kept = window.document()->simCacheEntries().at("simulate");
     EXPECT_EQ(kept.file, earlier.file);
     EXPECT_EQ(kept.stamp, earlier.stamp);
-    EXPECT_EQ(window.document->session().bakedSimulation("simulate"), earlierBake);
+    EXPECT_EQ(window.document()->session().bakedSimulation("simulate"), earlierBake);
     EXPECT_EQ(std::filesystem::last_write_time(file.toStdString()), earlierWrite);
     expectIdle();
 
@@ -256,7 +257,7 @@ TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneKeepsTheEarlierBak
         ASSERT_TRUE(waitUntilIdle());
     });
     EXPECT_EQ(message, "Baked the simulation to frame 120: " + file);
-    EXPECT_NE(window.document->session().bakedSimulation("simulate"), earlierBake);
+    EXPECT_NE(window.document()->session().bakedSimulation("simulate"), earlierBake);
     expectIdle();
 }
 
@@ -276,7 +277,7 @@ TEST_F(MainWindowSimulation, ClosingMidRunStopsTheRunAndClosesOnceItEnded) {
     ASSERT_TRUE(window.simulateTo(-1));
     ASSERT_TRUE(marksPassWhileBusy(0.0));
     EXPECT_FALSE(window.close());
-    EXPECT_EQ(window.lastMessage, "Stopping the simulation before closing...");
+    EXPECT_EQ(window.lastMessage(), "Stopping the simulation before closing...");
     EXPECT_EQ(count.closes, 1);
     const QString message = windowtest::commandMessage([&] { ASSERT_TRUE(waitUntilIdle()); });
     EXPECT_TRUE(message.startsWith("Stopped after ")) << message.toStdString();
@@ -287,22 +288,22 @@ TEST_F(MainWindowSimulation, ClosingMidRunStopsTheRunAndClosesOnceItEnded) {
 
 TEST_F(MainWindowSimulation, ClearingNeedsAGroomAndNoRunningCommand) {
     window.invalidateSimulation();
-    EXPECT_EQ(window.lastMessage, "");
+    EXPECT_EQ(window.lastMessage(), "");
     openSimulation();
-    ASSERT_TRUE(window.bakeSimulation(6)) << window.lastMessage.toStdString();
+    ASSERT_TRUE(window.bakeSimulation(6)) << window.lastMessage().toStdString();
     window.beginBusy("export", nullptr);
     window.invalidateSimulation();
-    EXPECT_EQ(window.lastMessage,
+    EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before clearing the simulation");
-    EXPECT_FALSE(window.document->simCacheEntries().empty());
+    EXPECT_FALSE(window.document()->simCacheEntries().empty());
     window.endBusy();
 
-    window.document->modified = false;
+    window.document()->modified = false;
     window.refreshTitle();
     EXPECT_FALSE(window.windowTitle().endsWith(" *"));
     EXPECT_EQ(windowtest::commandMessage([&] { window.invalidateSimulation(); }),
               "Simulation cleared: the next frame shown simulates again");
-    EXPECT_TRUE(window.document->simCacheEntries().empty());
+    EXPECT_TRUE(window.document()->simCacheEntries().empty());
     EXPECT_EQ(lastMarked(), 0.0);
     EXPECT_TRUE(window.windowTitle().endsWith(" *")) << "forgetting the bake changed the groom";
 }

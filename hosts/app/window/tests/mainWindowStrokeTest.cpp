@@ -20,7 +20,7 @@ namespace {
 TEST(MainWindowBrushSetting, EachTextSetsItsFieldOrIsRefusedLeavingTheBrush) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    const BrushToolSettings& settings = window.brushSession.tool.settings;
+    const BrushToolSettings& settings = window.brushSession().tool.settings;
     const struct {
         const char* text;
         bool set;
@@ -51,13 +51,13 @@ TEST(MainWindowBrushSetting, EachTextSetsItsFieldOrIsRefusedLeavingTheBrush) {
         {"group= side ", true, ""},
     };
     for (const auto& c : cases) {
-        window.lastMessage.clear();
+        window.setLastMessage({});
         EXPECT_EQ(window.setBrushSetting(QString::fromLatin1(c.text)), c.set) << c.text;
         if (!c.set)
-            EXPECT_TRUE(window.lastMessage.startsWith(QString::fromLatin1(c.message)))
-                << c.text << ": " << window.lastMessage.toStdString();
+            EXPECT_TRUE(window.lastMessage().startsWith(QString::fromLatin1(c.message)))
+                << c.text << ": " << window.lastMessage().toStdString();
         else
-            EXPECT_TRUE(window.lastMessage.isEmpty()) << c.text;
+            EXPECT_TRUE(window.lastMessage().isEmpty()) << c.text;
     }
     EXPECT_EQ(settings.radius, 40.0f) << "refusals keep the radius";
     EXPECT_TRUE(std::isfinite(settings.brush.strength));
@@ -66,12 +66,12 @@ TEST(MainWindowBrushSetting, EachTextSetsItsFieldOrIsRefusedLeavingTheBrush) {
     EXPECT_EQ(settings.brush.falloff.hardness, 5.0f) << "stored unclamped";
     EXPECT_EQ(settings.brush.level, 3);
     EXPECT_FALSE(settings.frontFacingOnly);
-    EXPECT_EQ(window.brushSession.sculptDensity, 0.5f);
+    EXPECT_EQ(window.brushSession().sculptDensity, 0.5f);
     EXPECT_EQ(settings.newGuides.spacing, 0.25f);
     EXPECT_TRUE(settings.newGuides.soloNewGuides);
     EXPECT_EQ(settings.brush.group, "side");
     EXPECT_EQ(settings.brush.symmetryAxis, 0) << "a refused symmetry keeps the old one";
-    EXPECT_EQ(window.document->undoSteps().size(), 0u) << "settings record no undo step";
+    EXPECT_EQ(window.document()->undoSteps().size(), 0u) << "settings record no undo step";
 }
 
 TEST(MainWindowBrushSetting, ASettingRefreshesTheBrushPanel) {
@@ -106,39 +106,39 @@ protected:
 };
 
 TEST_F(MainWindowStroke, AStrokeIsOneUndoStepAndGivesTheViewBack) {
-    const int viewWidth = window.brushSession.viewWidth;
+    const int viewWidth = window.brushSession().viewWidth;
     RefreshReadings unmeasured = window.refreshReadings();
     unmeasured.lastDabMs = -1.0;
     window.setRefreshReadings(unmeasured);
     ASSERT_TRUE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, false))
-        << window.lastMessage.toStdString();
-    EXPECT_EQ(window.document->undoSteps().size(), 1u);
-    EXPECT_TRUE(window.lastMessage.startsWith(u"Stroke (comb): 4 dabs, "))
-        << window.lastMessage.toStdString();
+        << window.lastMessage().toStdString();
+    EXPECT_EQ(window.document()->undoSteps().size(), 1u);
+    EXPECT_TRUE(window.lastMessage().startsWith(u"Stroke (comb): 4 dabs, "))
+        << window.lastMessage().toStdString();
     EXPECT_GE(window.refreshReadings().lastDabMs, 0.0) << "the mean of the measured dabs";
-    EXPECT_EQ(window.brushSession.viewWidth, viewWidth) << "the viewport's size comes back";
-    EXPECT_NE(window.brushSession.viewWidth, 800);
+    EXPECT_EQ(window.brushSession().viewWidth, viewWidth) << "the viewport's size comes back";
+    EXPECT_NE(window.brushSession().viewWidth, 800);
 }
 
 TEST_F(MainWindowStroke, OnePointIsAPressAndARelease) {
     ASSERT_TRUE(window.applyStroke(combPoints(1), QSize(800, 600), false, false, false));
-    EXPECT_TRUE(window.lastMessage.startsWith(u"Stroke (comb): 0 dabs, 0.0 ms a dab (0.0 "))
-        << window.lastMessage.toStdString();
+    EXPECT_TRUE(window.lastMessage().startsWith(u"Stroke (comb): 0 dabs, 0.0 ms a dab (0.0 "))
+        << window.lastMessage().toStdString();
 }
 
 TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
     int moves = 0;
     uint64_t refreshesAtTheError = 0;
-    window.afterStrokeMove = [&](int move) {
+    window.setAfterStrokeMove([&](int move) {
         moves = move;
         if (move == 2) {
-            window.brushSession.cancelStroke();
+            window.brushSession().cancelStroke();
             // What the tool queued before it failed.
-            window.brushSession.host->messages = {"comb: 3 guides frozen", "comb: mirror off"};
-            window.brushSession.error = "comb: the dab failed";
+            window.brushSession().host->messages = {"comb: 3 guides frozen", "comb: mirror off"};
+            window.brushSession().error = "comb: the dab failed";
             refreshesAtTheError = window.refreshReadings().displayRefreshes;
         }
-    };
+    });
     testing::internal::CaptureStderr();
     EXPECT_FALSE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, false));
     const std::string reported = testing::internal::GetCapturedStderr();
@@ -147,20 +147,20 @@ TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
                             "Velloran: The stroke was dropped: comb: the dab failed\n"),
               std::string::npos)
         << reported;
-    EXPECT_TRUE(window.brushSession.takeMessages().empty()) << "each message reported once";
+    EXPECT_TRUE(window.brushSession().takeMessages().empty()) << "each message reported once";
     EXPECT_EQ(reported.find("Stroke (comb)"), std::string::npos) << reported;
     EXPECT_GT(window.refreshReadings().displayRefreshes, refreshesAtTheError)
         << "guidesChanged shows the groom";
-    EXPECT_EQ(window.document->undoSteps().size(), 0u);
+    EXPECT_EQ(window.document()->undoSteps().size(), 0u);
 }
 
 TEST(MainWindowStrokeRefusals, NoGroomOrNoPointsAreReported) {
     MainWindow window;
     EXPECT_FALSE(window.applyStroke(combPoints(2), QSize(800, 600), false, false, false));
-    EXPECT_EQ(window.lastMessage, "No groom open to stroke");
+    EXPECT_EQ(window.lastMessage(), "No groom open to stroke");
     window.setDocument(windowtest::fixtureGroom());
     EXPECT_FALSE(window.applyStroke({}, QSize(800, 600), false, false, false));
-    EXPECT_EQ(window.lastMessage, "A stroke needs at least one point");
+    EXPECT_EQ(window.lastMessage(), "A stroke needs at least one point");
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST(MainWindowTimelineCards, TheTimelineShowsAnAnimatedGroomsFramesAndHidesForA
     ASSERT_FALSE(timeline->isHidden());
     ASSERT_TRUE(
         window.transferGroom(files.squareObj("still.obj", 2.0f), TransferMethod::closest, true))
-        << window.lastMessage.toStdString();
+        << window.lastMessage().toStdString();
     EXPECT_TRUE(timeline->isHidden());
 }
 
@@ -71,43 +71,44 @@ TEST(MainWindowTimelineCards, ABakeBuildsTheCardsSurfaceOnceAndMapsOffDropsIt) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom(folder.file("hero.groom").toStdString()));
     ASSERT_TRUE(window.showMode("cards"));
-    EXPECT_TRUE(window.display.showCards) << "the Cards mode shows a groom's cards";
-    EXPECT_EQ(window.cardsSurface, nullptr) << "no bake yet: the cards are flat";
-    EXPECT_TRUE(window.display.cardOption);
+    EXPECT_TRUE(window.display().showCards) << "the Cards mode shows a groom's cards";
+    EXPECT_EQ(window.shownCards().surface, nullptr) << "no bake yet: the cards are flat";
+    EXPECT_TRUE(window.display().cardOption);
 
     ASSERT_TRUE(window.bakeCardsTo(folder.file("baked"), "hero", 64, 1.0f))
-        << window.lastMessage.toStdString();
-    const CardBakeResult* bake = window.document->cardBake();
+        << window.lastMessage().toStdString();
+    const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
-    const std::shared_ptr<Surface> built = window.cardsSurface;
+    const std::shared_ptr<Surface> built = window.shownCards().surface;
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->name, "cards");
-    EXPECT_EQ(window.cardsBakeKey, bake->preview);
-    EXPECT_EQ(window.cardsVersion, window.document->session().lastResult().cardsRevision);
-    EXPECT_FALSE(window.display.showCards) << "the baked maps, not the flat cards";
-    EXPECT_FALSE(window.display.cardOption);
+    EXPECT_EQ(window.shownCards().bakeKey, bake->preview);
+    EXPECT_EQ(window.shownCards().revision,
+              window.document()->session().lastResult().cardsRevision);
+    EXPECT_FALSE(window.display().showCards) << "the baked maps, not the flat cards";
+    EXPECT_FALSE(window.display().cardOption);
 
     window.refresh(false);
-    EXPECT_EQ(window.cardsSurface, built) << "the same cards and bake keep the surface";
+    EXPECT_EQ(window.shownCards().surface, built) << "the same cards and bake keep the surface";
 
     auto* maps = window.overlay()->cardsPanel()->findChild<RoundButton*>("cardsMaps");
     ASSERT_NE(maps, nullptr);
     maps->click();
     ASSERT_FALSE(window.overlay()->cardsPanel()->showsMaps());
-    EXPECT_EQ(window.cardsSurface, nullptr);
-    EXPECT_EQ(window.cardsBakeKey, "");
-    EXPECT_TRUE(window.display.showCards);
-    EXPECT_TRUE(window.display.cardOption);
+    EXPECT_EQ(window.shownCards().surface, nullptr);
+    EXPECT_EQ(window.shownCards().bakeKey, "");
+    EXPECT_TRUE(window.display().showCards);
+    EXPECT_TRUE(window.display().cardOption);
 
     window.showCards(false);
-    EXPECT_FALSE(window.display.showCards);
-    EXPECT_FALSE(window.display.cardOption);
+    EXPECT_FALSE(window.display().showCards);
+    EXPECT_FALSE(window.display().cardOption);
 }
 
 TEST(MainWindowTimelineCards, NoDocumentDetachesTheCardsPanelAndStopsPlayback) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom());
-    const QString node = QString::fromStdString(window.document->cardsNodes().front());
+    const QString node = QString::fromStdString(window.document()->cardsNodes().front());
     const auto listsNode = [&] {
         for (const QComboBox* box : window.overlay()->cardsPanel()->findChildren<QComboBox*>())
             if (box->findData(node) >= 0)

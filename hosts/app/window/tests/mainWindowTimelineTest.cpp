@@ -51,7 +51,7 @@ TEST(MainWindowTimeline, APlaybackReportsItsShownAndDroppedFrames) {
         clock.step(i % 15 == 0 ? 2 : 1);
     ASSERT_EQ(clock.timeline->droppedFrames(), 3u);
     clock.timeline->setPlaying(false);
-    EXPECT_EQ(window.lastMessage, "Played 45 frames, 3 dropped");
+    EXPECT_EQ(window.lastMessage(), "Played 45 frames, 3 dropped");
     EXPECT_EQ(window.refreshReadings().framesShown, 0u);
 }
 
@@ -63,7 +63,7 @@ TEST(MainWindowTimeline, StoppingWithoutAGroomReportsNothing) {
     played.framesShown = 7;
     window.setRefreshReadings(played);
     clock.timeline->setPlaying(false);
-    EXPECT_TRUE(window.lastMessage.isEmpty()) << window.lastMessage.toStdString();
+    EXPECT_TRUE(window.lastMessage().isEmpty()) << window.lastMessage().toStdString();
     EXPECT_EQ(window.refreshReadings().framesShown, 0u);
 }
 
@@ -71,14 +71,14 @@ TEST(MainWindowTimeline, FollowScalpOnAndOffLeavesTheGroomModified) {
     MainWindow window;
     Timeline* timeline = window.overlay()->timeline();
     emit timeline->followScalpChanged(true);
-    EXPECT_TRUE(window.lastMessage.isEmpty()) << "nothing without a groom";
+    EXPECT_TRUE(window.lastMessage().isEmpty()) << "nothing without a groom";
 
     window.setDocument(windowtest::fixtureGroom());
-    window.document->modified = false;
+    window.document()->modified = false;
     window.refreshTitle();
     emit timeline->followScalpChanged(true);
     emit timeline->followScalpChanged(false);
-    EXPECT_TRUE(window.document->modified);
+    EXPECT_TRUE(window.document()->modified);
     EXPECT_TRUE(window.windowTitle().contains('*')) << window.windowTitle().toStdString();
 }
 
@@ -101,13 +101,13 @@ TEST(MainWindowTimeline, AnAddedCardsNodeShowsTheCardsAndARefusalSaysWhy) {
     MainWindow window;
     CardsPanel* cards = window.overlay()->cardsPanel();
     emit cards->addNodeRequested();
-    EXPECT_TRUE(window.lastMessage.isEmpty()) << "nothing without a groom";
+    EXPECT_TRUE(window.lastMessage().isEmpty()) << "nothing without a groom";
 
     window.setDocument(windowtest::fixtureGroom());
-    const std::size_t nodes = window.document->nodes().size();
+    const std::size_t nodes = window.document()->nodes().size();
     emit cards->addNodeRequested();
-    EXPECT_EQ(window.document->nodes().size(), nodes + 1);
-    EXPECT_EQ(window.document->cardsNodes().size(), 1u);
+    EXPECT_EQ(window.document()->nodes().size(), nodes + 1);
+    EXPECT_EQ(window.document()->cardsNodes().size(), 1u);
     EXPECT_TRUE(cards->showsCards());
 }
 
@@ -116,10 +116,10 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     int savesAsked = 0;
-    window.fileAsk.pathToSave = [&](const QString&, const QString&, const QString&) {
+    window.setAskToSave([&](const QString&, const QString&, const QString&) {
         ++savesAsked;
         return QString();
-    };
+    });
     Timeline* timeline = window.overlay()->timeline();
     CardsPanel* cards = window.overlay()->cardsPanel();
     ExportPanel* exportPanel = window.overlay()->exportPanel();
@@ -130,7 +130,7 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
         window.beginBusy("probe", nullptr);
         emitIt();
         window.endBusy();
-        return window.lastMessage;
+        return window.lastMessage();
     };
     auto waitText = [](const char* action) {
         return QStringLiteral("Wait for the probe to finish (or Cancel it) before %1")
@@ -143,7 +143,7 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
         {"frame",
          [&] {
              emit timeline->frameChanged(5);
-             return window.document->currentFrame() == 5.0 &&
+             return window.document()->currentFrame() == 5.0 &&
                     window.refreshReadings().framesShown == 1;
          }},
         {"range",
@@ -164,9 +164,9 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
          }},
         {"invalidate",
          [&] {
-             window.lastMessage.clear();
+             window.setLastMessage({});
              emit timeline->invalidateRequested();
-             return !window.lastMessage.isEmpty();
+             return !window.lastMessage().isEmpty();
          }},
         {"cards view",
          [&] {
@@ -183,7 +183,7 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
          [&] {
              exportPanel->setOutputPath(QString());
              emit exportPanel->exportRequested();
-             return window.lastMessage.startsWith("Name the output file first");
+             return window.lastMessage().startsWith("Name the output file first");
          }},
         {"browse",
          [&] {
@@ -202,7 +202,7 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
          }},
     };
     for (const auto& row : rows)
-        EXPECT_TRUE(row.emitAndCheck()) << row.name << ": " << window.lastMessage.toStdString();
+        EXPECT_TRUE(row.emitAndCheck()) << row.name << ": " << window.lastMessage().toStdString();
 }
 
 } // namespace

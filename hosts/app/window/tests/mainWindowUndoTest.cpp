@@ -43,11 +43,11 @@ TEST(MainWindowUndo, TheTitleNamesTheFileAndMarksUnsavedChanges) {
     EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom");
     EXPECT_TRUE(window.menuActions().saveAction->isEnabled());
     EXPECT_FALSE(window.menuActions().reloadAction->isEnabled());
-    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     window.graphChanged();
     EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom *");
 
-    window.document->save((velloran::test::testFolder() / "a.groom").string());
+    window.document()->save((velloran::test::testFolder() / "a.groom").string());
     window.refreshUndoRedo();
     EXPECT_EQ(window.windowTitle(), "Velloran - a.groom");
     EXPECT_TRUE(window.menuActions().reloadAction->isEnabled());
@@ -56,52 +56,52 @@ TEST(MainWindowUndo, TheTitleNamesTheFileAndMarksUnsavedChanges) {
 TEST(MainWindowUndo, UndoAndRedoNameTheirStepInTheActionsAndTheOverlay) {
     MainWindow window;
     window.setDocument(fixtureGroom());
-    ASSERT_EQ(window.document->addNode("Clump", 0, 0, nullptr, "a"), "");
-    ASSERT_EQ(window.document->renameNode("a", "b"), "");
+    ASSERT_EQ(window.document()->addNode("Clump", 0, 0, nullptr, "a"), "");
+    ASSERT_EQ(window.document()->renameNode("a", "b"), "");
     window.graphChanged();
     EXPECT_EQ(window.menuActions().undoAction->text(), "Undo rename a");
     EXPECT_EQ(tipOf(window, "undoButton"), "Undo rename a (Ctrl+Z)");
     EXPECT_FALSE(window.menuActions().redoAction->isEnabled());
 
     window.undo();
-    EXPECT_NE(window.document->node("a"), nullptr);
+    EXPECT_NE(window.document()->node("a"), nullptr);
     EXPECT_EQ(window.menuActions().redoAction->text(), "Redo rename a");
     EXPECT_EQ(tipOf(window, "redoButton"), "Redo rename a (Ctrl+Y)");
     window.redo();
-    EXPECT_NE(window.document->node("b"), nullptr);
-    EXPECT_EQ(window.document->undoPosition(), window.document->undoSteps().size());
+    EXPECT_NE(window.document()->node("b"), nullptr);
+    EXPECT_EQ(window.document()->undoPosition(), window.document()->undoSteps().size());
 }
 
 TEST(MainWindowUndo, UndoDuringACommandIsRefusedAndWithNothingToUndoNothingHappens) {
     MainWindow window;
     window.setDocument(fixtureGroom());
     window.beginBusy("export", nullptr);
-    window.lastMessage.clear();
+    window.setLastMessage({});
     window.undo();
-    EXPECT_TRUE(window.lastMessage.isEmpty());
+    EXPECT_TRUE(window.lastMessage().isEmpty());
 
-    ASSERT_EQ(window.document->setParam("probe", "level", 0.5, true), "");
+    ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     window.undo();
-    EXPECT_EQ(window.lastMessage, "Wait for the export to finish (or Cancel it) before undoing");
-    EXPECT_EQ(window.document->undoPosition(), 1u);
+    EXPECT_EQ(window.lastMessage(), "Wait for the export to finish (or Cancel it) before undoing");
+    EXPECT_EQ(window.document()->undoPosition(), 1u);
     window.endBusy();
     window.undo();
-    EXPECT_EQ(window.document->undoPosition(), 0u);
+    EXPECT_EQ(window.document()->undoPosition(), 0u);
 }
 
 TEST(MainWindowUndo, TheNodeListNamesTypesAndBypassAndKeepsTheCurrentNode) {
     MainWindow window;
     window.setDocument(fixtureGroom());
-    ASSERT_EQ(window.document->addNode("Clump", 0, 0, nullptr, "clump1"), "");
-    ASSERT_EQ(window.document->setBypass("clump1", true), "");
+    ASSERT_EQ(window.document()->addNode("Clump", 0, 0, nullptr, "clump1"), "");
+    ASSERT_EQ(window.document()->setBypass("clump1", true), "");
     window.graphChanged();
     QListWidget& list = *window.nodeList();
-    ASSERT_EQ(list.count(), int(window.document->nodes().size()));
+    ASSERT_EQ(list.count(), int(window.document()->nodes().size()));
     const QList<QListWidgetItem*> rows = list.findItems("clump1", Qt::MatchStartsWith);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0]->text(), "clump1  (Clump)  bypassed");
     EXPECT_EQ(rows[0]->data(Qt::UserRole).toString(), "clump1");
-    const std::vector<NodeSummary> nodes = window.document->nodes();
+    const std::vector<NodeSummary> nodes = window.document()->nodes();
     for (int row = 0; row < list.count(); ++row)
         EXPECT_EQ(list.item(row)->data(Qt::UserRole).toString().toStdString(),
                   nodes[size_t(row)].name);
@@ -113,7 +113,7 @@ TEST(MainWindowUndo, TheNodeListNamesTypesAndBypassAndKeepsTheCurrentNode) {
     ASSERT_NE(list.currentItem(), nullptr);
     EXPECT_EQ(list.currentItem()->data(Qt::UserRole).toString(), "clump1");
 
-    ASSERT_EQ(window.document->removeNode("clump1"), "");
+    ASSERT_EQ(window.document()->removeNode("clump1"), "");
     window.graphChanged();
     EXPECT_EQ(list.currentItem(), nullptr);
 }

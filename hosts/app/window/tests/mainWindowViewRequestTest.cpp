@@ -11,11 +11,11 @@ namespace {
 TEST(MainWindowViewRequest, TheViewedNodeFallsBackToTheOutputOnceItIsGone) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    window.viewNode = "length";
+    window.setViewNode("length");
     EXPECT_EQ(window.viewRequest().viewNode, "length");
-    ASSERT_EQ(window.document->removeNode("length"), "");
+    ASSERT_EQ(window.document()->removeNode("length"), "");
     EXPECT_EQ(window.viewRequest().viewNode, "");
-    window.viewNode = "noSuchNode";
+    window.setViewNode("noSuchNode");
     EXPECT_EQ(window.viewRequest().viewNode, "");
 }
 

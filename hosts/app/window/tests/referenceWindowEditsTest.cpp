@@ -23,28 +23,28 @@ TEST_F(ReferenceWindowTest, TheEraserWithoutARadiusUsesAFiftiethOfThePhoto) {
     open(storedPhotoText({storedPhoto("wide", photos.paths[0], 3000, 2000, {})}));
     window->addFlowArrow(line(100.0f, 0.0f, 500.0f), true);
     window->addFlowArrow(line(400.0f, 0.0f, 500.0f), true);
-    const std::string stored = main.document->references();
+    const std::string stored = main.document()->references();
     const uint64_t generation = window->cameraGeneration;
     // 70 px from both arrows: misses, records nothing, writes nothing, solves nothing.
     EXPECT_EQ(window->eraseFlowArrows({{250.0f, 170.0f}}, 0.0f), 0u);
     EXPECT_EQ(photo().state.undoLabel(), "flow arrow");
-    EXPECT_EQ(main.document->references(), stored);
+    EXPECT_EQ(main.document()->references(), stored);
     EXPECT_EQ(window->cameraGeneration, generation);
     // 59 px away: within 3000 / 50.
     EXPECT_EQ(window->eraseFlowArrows({{250.0f, 159.0f}}, 0.0f), 1u);
     EXPECT_EQ(photo().state.annotations().flowArrows.size(), 1u);
-    EXPECT_NE(main.document->references(), stored);
+    EXPECT_NE(main.document()->references(), stored);
 }
 
 TEST_F(ReferenceWindowTest, ClearingNothingStillSolvesWritesAndRepaints) {
     const CapPhotos photos(*scalp);
     open(storedCapPhotos(photos));
-    main.document->setReferences("");
+    main.document()->setReferences("");
     const uint64_t generation = window->cameraGeneration;
     QTest::mouseClick(window->findChild<QPushButton*>("referenceClearArrows"), Qt::LeftButton);
     EXPECT_EQ(window->cameraGeneration, generation + 1);
     EXPECT_FALSE(photo().state.canUndo());
-    EXPECT_EQ(nlohmann::json::parse(main.document->references()).size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(main.document()->references()).size(), 3u);
 }
 
 TEST_F(ReferenceWindowTest, TheFocalGuessIsAFiftyMillimetreLensUntilLinedUp) {

@@ -20,11 +20,11 @@ namespace velloran::app::windowtest {
 namespace {
 
 const GuideHierarchy& guides(MainWindow& main) {
-    return *main.document->scene->session().hierarchy();
+    return *main.document()->scene->session().hierarchy();
 }
 
 std::size_t guidesIn(MainWindow& main, const char* group) {
-    if (!main.document->scene->session().hierarchy())
+    if (!main.document()->scene->session().hierarchy())
         return 0;
     const uint32_t id = guides(main).groupId(group);
     return id == 0 ? 0 : guides(main).guidesInGroup(id).size();
@@ -62,19 +62,19 @@ TEST_F(ReferenceGuidesTest, GenerateGrowsFromTheLinedUpPhotosInOrderAsOneStep) {
             passed.push_back(view.camera);
     };
     QSignalSpy changed(window, &ReferenceWindow::guidesChanged);
-    const std::size_t steps = main.document->undoPosition();
+    const std::size_t steps = main.document()->undoPosition();
     ASSERT_TRUE(window->generate()) << window->messageLabel->text().toStdString();
     ASSERT_EQ(passed.size(), 2u);
     EXPECT_EQ(passed[0].position, window->photoList.photos[0].camera.position);
     EXPECT_EQ(passed[1].position, window->photoList.photos[2].camera.position);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(main.document->undoPosition(), steps + 1);
-    EXPECT_EQ(main.document->undoText(), "Undo guides from reference");
+    EXPECT_EQ(main.document()->undoPosition(), steps + 1);
+    EXPECT_EQ(main.document()->undoText(), "Undo guides from reference");
     const std::size_t first = guidesIn(main, "fromReference");
     EXPECT_GT(first, 0u);
     // The main window evaluated and redrew the groom with them.
-    EXPECT_TRUE(main.statusText.contains(QString(", %1 guides,").arg(first)))
-        << main.statusText.toStdString();
+    EXPECT_TRUE(main.statusText().contains(QString(", %1 guides,").arg(first)))
+        << main.statusText().toStdString();
     const QRegularExpression done(
         R"(^(\d+) guides in fromReference \(symmetry: (topology|none); \d+ roots had no hair )"
         R"(over them, \d+ were not seen\)\.$)");
@@ -86,7 +86,7 @@ TEST_F(ReferenceGuidesTest, GenerateGrowsFromTheLinedUpPhotosInOrderAsOneStep) {
     window->symmetryCombo->setCurrentIndex(1);
     ASSERT_TRUE(window->generate());
     EXPECT_TRUE(window->messageLabel->text().contains("(symmetry: none;"));
-    EXPECT_EQ(main.document->undoPosition(), steps + 2);
+    EXPECT_EQ(main.document()->undoPosition(), steps + 2);
     const std::size_t second = guidesIn(main, "fromReference");
     EXPECT_NE(second, first);
     std::size_t groups = 0;
@@ -99,7 +99,7 @@ TEST_F(ReferenceGuidesTest, GenerateGrowsFromTheLinedUpPhotosInOrderAsOneStep) {
 
 TEST_F(ReferenceGuidesTest, AChildGroupOfTheNameGoesWithItsChildrenAndGuides) {
     ASSERT_EQ(
-        main.document->editGuides(
+        main.document()->editGuides(
             "setup",
             [](GuideHierarchy& hierarchy) {
                 const uint32_t root = hierarchy.addGroup("user", 0);
@@ -123,12 +123,12 @@ TEST_F(ReferenceGuidesTest, AChildGroupOfTheNameGoesWithItsChildrenAndGuides) {
 }
 
 TEST_F(ReferenceGuidesTest, ADeletedImageCannotGrowAndRecordsNothing) {
-    const std::size_t steps = main.document->undoPosition();
+    const std::size_t steps = main.document()->undoPosition();
     ASSERT_TRUE(QFile::remove(photos.paths[2]));
     EXPECT_FALSE(window->generate());
     EXPECT_TRUE(window->messageLabel->text().startsWith("Cannot grow the guides: cannot read"))
         << window->messageLabel->text().toStdString();
-    EXPECT_EQ(main.document->undoPosition(), steps);
+    EXPECT_EQ(main.document()->undoPosition(), steps);
     EXPECT_EQ(guidesIn(main, "fromReference"), 0u);
 }
 
@@ -170,7 +170,7 @@ TEST_F(ReferenceWindowTest, ImportNamesThePhotoByItsBaseNameAndRefusesWhatTheCor
     EXPECT_EQ(window->importPhoto(dotted), 1);
     EXPECT_EQ(window->currentIndex, 1);
     EXPECT_EQ(window->tabBar->count(), 2);
-    EXPECT_FALSE(main.document->references().empty());
+    EXPECT_FALSE(main.document()->references().empty());
 
     EXPECT_EQ(window->importPhoto("missing.png"), -1);
     EXPECT_EQ(window->messageLabel->text(), "Cannot read the image missing.png");

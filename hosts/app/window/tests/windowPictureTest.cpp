@@ -54,7 +54,7 @@ TEST(WindowPicture, TheBaseIsStretchedAndVisibleControlsAndMenusLieOverIt) {
     hidden->hide();
     QPixmap menu(10, 10);
     menu.fill(Qt::yellow);
-    window.menuSnapshots.emplace_back(menu, QPoint(30, 30));
+    window.setMenuSnapshots({{menu, QPoint(30, 30)}});
     const QImage composed = window.composeWindowImage(red);
     EXPECT_EQ(composed.pixelColor(15, 15), QColor(Qt::green));
     EXPECT_EQ(composed.pixelColor(110, 20), QColor(Qt::red)) << "the hidden control is left out";

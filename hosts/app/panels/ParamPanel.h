@@ -197,6 +197,10 @@ private:
                              const nlohmann::json& flowEntry);
     void commitAttributeName(const std::string& param, const std::string& current,
                              const std::string& name);
+    // The row's note from the node's channel flow: made, changed or removed.
+    void showAttributeNote(Row& row, const nlohmann::json& flowEntry);
+    // An attribute row shown again: the writers reaching the node may be others, or renamed.
+    void refreshAttributeRow(Row& row, const nlohmann::json& flowEntry);
 
     // Exposing a parameter as an input.
     void exposeMenu(QWidget* rowWidget, const std::string& name, const QPoint& position);

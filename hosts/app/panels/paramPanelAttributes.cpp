@@ -13,7 +13,28 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 namespace velloran::app {
+namespace {
+
+bool listsChoices(const QComboBox& box, const std::vector<AttributeChoice>& choices) {
+    if (box.count() != int(choices.size()))
+        return false;
+    for (int i = 0; i < box.count(); ++i)
+        if (box.itemText(i) != choices[size_t(i)].text ||
+            box.itemData(i).toString() != choices[size_t(i)].name)
+            return false;
+    return true;
+}
+
+void listChoices(QComboBox& box, const std::vector<AttributeChoice>& choices) {
+    for (const AttributeChoice& choice : choices)
+        box.addItem(choice.text, choice.name);
+}
+
+} // namespace
 
 QWidget* ParamPanel::attributeEditor(Row& row, const nlohmann::json& param,
                                      const nlohmann::json& value, const nlohmann::json& flowEntry) {
@@ -61,8 +82,7 @@ QWidget* ParamPanel::attributeEditor(Row& row, const nlohmann::json& param,
         auto* box = new QComboBox(container);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        for (const AttributeChoice& choice : attributeChoices(flowEntry))
-            box->addItem(choice.text, choice.name);
+        listChoices(*box, attributeChoices(flowEntry));
         box->setCurrentIndex(-1);
         box->setEditText(QString::fromStdString(current));
         box->lineEdit()->setPlaceholderText(tr("none"));
@@ -93,24 +113,51 @@ QWidget* ParamPanel::attributeEditor(Row& row, const nlohmann::json& param,
     badgeRow->addWidget(nameEditor, 1);
     layout->addLayout(badgeRow);
 
+    row.editorKind = writing ? "attributeWrites" : "attributeReads";
+    showAttributeNote(row, flowEntry);
+    return container;
+}
+
+void ParamPanel::showAttributeNote(Row& row, const nlohmann::json& flowEntry) {
+    const bool writing = row.editorKind == "attributeWrites";
     const AttributeNote note =
-        writing ? attributeWriteNote(flowEntry, name) : attributeReadNote(flowEntry, name);
-    if (!note.text.isEmpty()) {
-        auto* label = new QLabel(note.text, container);
-        label->setObjectName(QStringLiteral("attributeNote"));
-        label->setWordWrap(true);
-        label->setStyleSheet(
-            detail::colorStyle(note.warning ? theme::graphWarning() : theme::graphNote()));
+        writing ? attributeWriteNote(flowEntry, row.name) : attributeReadNote(flowEntry, row.name);
+    if (note.text.isEmpty()) {
+        delete std::exchange(row.note, nullptr);
+        return;
+    }
+    if (!row.note) {
+        QWidget* container = row.editors.front()->parentWidget();
+        row.note = new QLabel(container);
+        row.note->setObjectName(QStringLiteral("attributeNote"));
+        row.note->setWordWrap(true);
         if (writing)
-            label->setToolTip(
+            row.note->setToolTip(
                 tr("A node upstream already writes this attribute: from here on the strands carry "
                    "this node's, so nodes after it read this one. Give each node its own name "
                    "(chained Clumps: lockId, then clumpId) unless replacing it is what you want."));
-        layout->addWidget(label);
-        row.note = label;
+        container->layout()->addWidget(row.note);
+        // A child made after its row was shown stays hidden until shown itself.
+        row.note->show();
     }
-    row.editorKind = writing ? "attributeWrites" : "attributeReads";
-    return container;
+    row.note->setText(note.text);
+    row.note->setStyleSheet(
+        detail::colorStyle(note.warning ? theme::graphWarning() : theme::graphNote()));
+}
+
+void ParamPanel::refreshAttributeRow(Row& row, const nlohmann::json& flowEntry) {
+    if (row.editorKind == "attributeReads")
+        if (auto* box = qobject_cast<QComboBox*>(row.editors.front())) {
+            const std::vector<AttributeChoice> choices = attributeChoices(flowEntry);
+            if (!listsChoices(*box, choices)) {
+                const QString typed = box->currentText();
+                box->clear();
+                listChoices(*box, choices);
+                box->setCurrentIndex(-1);
+                box->setEditText(typed);
+            }
+        }
+    showAttributeNote(row, flowEntry);
 }
 
 void ParamPanel::commitAttributeName(const std::string& param, const std::string& current,

@@ -184,6 +184,7 @@ std::string ParamPanel::rowsKey(const json& description) const {
 void ParamPanel::refreshValues(const json& description) {
     const QScopedValueRollback<bool> building(building_, true);
     const QWidget* focus = QApplication::focusWidget();
+    std::optional<json> flowEntry;
     for (Row& row : rows_) {
         if ((dragActive_ || liveEditActive_) && row.name == gestureParam_)
             continue;
@@ -198,6 +199,14 @@ void ParamPanel::refreshValues(const json& description) {
                 showValue(row, param, document_->paramValue(node_, row.name));
                 break;
             }
+        if (row.editorKind == "attributeWrites" || row.editorKind == "attributeReads") {
+            if (!flowEntry) {
+                const json flow = document_->channelFlow();
+                const json* entry = detail::jsonField(flow, node_.c_str());
+                flowEntry = entry && entry->is_object() ? *entry : json::object();
+            }
+            refreshAttributeRow(row, *flowEntry);
+        }
     }
     applyVisibility();
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace velloran::app::paneltest {
@@ -89,6 +90,35 @@ TEST_F(ParamPanelAttributes, AReadNoNodeUpstreamWritesIsNoted) {
     EXPECT_EQ(stored("P1", "writes"), "lockId");
     panel.setNode("P2");
     EXPECT_EQ(row("reads").note, nullptr);
+}
+
+// Shown again in place, the rows follow the writer upstream: renamed, bypassed, back again.
+TEST_F(ParamPanelAttributes, TheRowsFollowTheUpstreamWriterWhenShownAgain) {
+    panel.setNode("P2");
+    ASSERT_EQ(readBox(row("reads"))->itemText(0), QStringLiteral("clumpId (from P1)"));
+    ASSERT_TRUE(row("writes").note);
+    const QPointer<QWidget> widget = row("writes").widget;
+
+    ASSERT_EQ(document->renameNode("P1", "Writer"), "");
+    panel.setNode("P2");
+    ASSERT_EQ(readBox(row("reads"))->count(), 1);
+    EXPECT_EQ(readBox(row("reads"))->itemText(0), QStringLiteral("clumpId (from Writer)"));
+    ASSERT_TRUE(row("writes").note);
+    EXPECT_EQ(row("writes").note->text(), QStringLiteral("⚠ overwrites clumpId from Writer"));
+
+    ASSERT_EQ(document->setBypass("Writer", true), "");
+    panel.setNode("P2");
+    EXPECT_EQ(readBox(row("reads"))->count(), 0) << "a bypassed node writes nothing";
+    EXPECT_EQ(readBox(row("reads"))->currentText(), QStringLiteral("lockId"));
+    EXPECT_EQ(row("writes").note, nullptr);
+    EXPECT_EQ(row("writes").widget->findChild<QLabel*>(QStringLiteral("attributeNote")), nullptr);
+
+    ASSERT_EQ(document->setBypass("Writer", false), "");
+    panel.setNode("P2");
+    ASSERT_TRUE(row("writes").note);
+    EXPECT_EQ(row("writes").note->text(), QStringLiteral("⚠ overwrites clumpId from Writer"));
+    EXPECT_TRUE(row("writes").note->isVisible());
+    EXPECT_TRUE(widget) << "shown again in place, not rebuilt";
 }
 
 // The header's note comes from the document's kept channel flow: each change of the graph

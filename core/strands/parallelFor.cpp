@@ -84,6 +84,18 @@ void markJoin(const void* ctx) {
 #endif
 }
 
+// Above zero while this thread runs in one of the pool's arenas (the shared one, or a job's of
+// runWithThreads), or in a chunk of a loop there: a loop started there stays. Widths cannot tell:
+// the default arena of a process limited to a few cores is no wider than the shared one.
+thread_local int poolArenaDepth = 0;
+
+struct InPoolArena {
+    InPoolArena() { ++poolArenaDepth; }
+    ~InPoolArena() { --poolArenaDepth; }
+    InPoolArena(const InPoolArena&) = delete;
+    InPoolArena& operator=(const InPoolArena&) = delete;
+};
+
 void initThreadsFromEnvironment(ThreadSettings& settings) {
     std::call_once(settings.environmentOnce, [&settings] {
         if (const std::size_t n = threadCountFromEnvironment(); n != 0)
@@ -103,25 +115,29 @@ void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkF
     ThreadSettings& settings = threadSettings();
     initThreadsFromEnvironment(settings);
     std::shared_ptr<tbb::task_arena> arena;
-    std::size_t arenaThreads = 0;
     {
         std::lock_guard lock(settings.mutex);
         arena = settings.arena;
-        arenaThreads =
-            settings.configuredCount == 0 ? 0 : settings.configuredCount + outsideSlots - 1;
     }
-    // A loop started inside an arena no wider than the shared one stays there: entering the
-    // shared arena would lift a runWithThreads job's limit, and entering it again from one of its
-    // own chunks would end the chunk's isolation (a build-once whose waiting thread then starts
-    // another chunk that waits for the build, forever).
-    if (arena && tbb::this_task_arena::max_concurrency() <= static_cast<int>(arenaThreads))
+    // A loop started inside one of the pool's arenas stays there: entering the shared arena would
+    // lift a runWithThreads job's limit, and entering it again from one of its own chunks would
+    // end the chunk's isolation (a build-once whose waiting thread then starts another chunk that
+    // waits for the build, forever).
+    const bool inPool = poolArenaDepth > 0;
+    if (inPool)
         arena.reset();
+    const bool chunksInPool = inPool || arena != nullptr;
     const auto loop = [&] {
         tbb::parallel_for(
             tbb::blocked_range<std::size_t>(begin, end, grain),
             [&](const tbb::blocked_range<std::size_t>& r) {
                 markChunkStart(ctx);
-                fn(ctx, r.begin(), r.end());
+                if (chunksInPool) {
+                    const InPoolArena inside;
+                    fn(ctx, r.begin(), r.end());
+                } else {
+                    fn(ctx, r.begin(), r.end());
+                }
                 markChunkEnd(ctx);
             },
             tbb::auto_partitioner());
@@ -129,7 +145,10 @@ void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkF
     markFork(ctx);
     // Entering an arena ends the caller's isolation too, so the loop brings its own.
     if (arena)
-        arena->execute([&] { tbb::this_task_arena::isolate(loop); });
+        arena->execute([&] {
+            const InPoolArena inside;
+            tbb::this_task_arena::isolate(loop);
+        });
     else
         loop();
     markJoin(ctx);
@@ -199,7 +218,10 @@ void runWithThreads(std::size_t threads, void (*fn)(void*), void* ctx) {
         std::unique_ptr<tbb::task_arena> arena;
         ~Borrowed() { shelveArena(threads, std::move(arena)); }
     } borrowed{threads, takeArena(threads)};
-    borrowed.arena->execute([&] { fn(ctx); });
+    borrowed.arena->execute([&] {
+        const detail::InPoolArena inside;
+        fn(ctx);
+    });
 }
 
 void setThreadCount(std::size_t n) {

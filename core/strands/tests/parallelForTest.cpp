@@ -236,6 +236,32 @@ TEST(ParallelFor, ConfiguredCountsRunInASharedArena) {
     EXPECT_EQ(threadCount(), hardwareThreadCount());
 }
 
+// A caller in an arena not of the pool (as the default arena of a process held to two cores,
+// no wider than the shared one) still runs the configured count, not the arena's width.
+TEST(ParallelFor, ALoopFromANarrowArenaOutsideThePoolRunsTheConfiguredCount) {
+    ThreadCountGuard guard;
+    if (hardwareThreadCount() < 3)
+        GTEST_SKIP() << "needs at least 3 hardware threads";
+    for (const std::size_t n : {1, 2}) {
+        SCOPED_TRACE(n);
+        setThreadCount(n);
+        tbb::task_arena narrow(static_cast<int>(n + 1));
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        narrow.execute([&] {
+            parallelFor(
+                0, 64,
+                [&](std::size_t) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                    const std::lock_guard lock(mutex);
+                    threads.insert(std::this_thread::get_id());
+                },
+                1);
+        });
+        EXPECT_LE(threads.size(), n);
+    }
+}
+
 TEST(ParallelFor, RunWithThreadsLimitsOnlyBelowTheCurrentCount) {
     ThreadCountGuard guard;
     setThreadCount(0);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velloran {
 
@@ -97,6 +98,20 @@ struct NearestPins {
     }
 };
 
+// The least float whose root is at least `root` (0 for a root of 0 or below): the root rounds
+// correctly and never falls as its argument grows, so s >= it exactly when sqrt(s) >= root.
+float leastSquareWithRootAtLeast(float root) {
+    if (!(root > 0.0f))
+        return 0.0f;
+    const float infinity = std::numeric_limits<float>::infinity();
+    float s = static_cast<float>(static_cast<double>(root) * static_cast<double>(root));
+    while (s > 0.0f && std::sqrt(std::nextafter(s, 0.0f)) >= root)
+        s = std::nextafter(s, 0.0f);
+    while (std::sqrt(s) < root)
+        s = std::nextafter(s, infinity);
+    return s;
+}
+
 Vec3f barycentric(const ScalpMesh& scalp, const StrandRoot& location) {
     const ScalpMesh::Triangle& t = scalp.triangles()[static_cast<std::size_t>(location.face)];
     const std::vector<Vec3f>& p = scalp.points();
@@ -128,6 +143,8 @@ FlowField::FlowField(const FlowSet& flow, const ScalpMesh& scalp)
         const float angle = sink.angle * 0.017453292f;
         sinkAngles_.push_back(angle);
         sinkRadii_.push_back(sink.radius);
+        sinkReachSquares_.push_back(leastSquareWithRootAtLeast(sink.radius));
+        sinkCentreSquares_.push_back(leastSquareWithRootAtLeast(sink.radius * 1e-6f));
         sinkCos_.push_back(static_cast<float>(std::cos(static_cast<double>(angle))));
         sinkSin_.push_back(static_cast<float>(std::sin(static_cast<double>(angle))));
     }
@@ -146,6 +163,10 @@ FlowField::FlowField(const FlowSet& flow, const ScalpMesh& scalp)
 }
 
 Vec3f FlowField::pinDirection(const Vec3f& position, const Vec3f& normal) const {
+    return pinDirectionAcross(position, normalized(normal));
+}
+
+Vec3f FlowField::pinDirectionAcross(const Vec3f& position, const Vec3f& m) const {
     if (pinPositions_.empty())
         return {};
     const float query[3] = {position.x, position.y, position.z};
@@ -153,7 +174,6 @@ Vec3f FlowField::pinDirection(const Vec3f& position, const Vec3f& normal) const 
     float cuts[3] = {0.0f, 0.0f, 0.0f};
     pins.search(0, static_cast<uint32_t>(pinIndex_.size()), 0.0f, cuts);
     const float* distances = pins.distances;
-    const Vec3f m = normalized(normal);
     const float nearest = std::max(1e-12f, distances[0]);
     Vec3f sum;
     for (std::size_t j = 0; j < pins.found; ++j) {
@@ -179,22 +199,36 @@ Vec3f FlowField::sinkInfluence(std::size_t sink, const Vec3f& position, const Ve
     const float radius = sinkRadii_[sink];
     if (d >= radius || d < radius * 1e-6f)
         return {};
+    return sinkTurn(sink, r, d, m, weight);
+}
+
+Vec3f FlowField::sinkTurn(std::size_t sink, const Vec3f& r, float d, const Vec3f& m,
+                          float& weight) const {
     const Vec3f away = r / d;
-    const float q = d / radius;
+    const float q = d / sinkRadii_[sink];
     const float t = q < 0.35f ? 1.0f : 1.0f - (q - 0.35f) / 0.65f;
     weight = t * t * (3.0f - 2.0f * t);
     return away * sinkCos_[sink] + cross(m, away) * sinkSin_[sink];
 }
 
 Vec3f FlowField::sample(const Vec3f& position, const Vec3f& normal) const {
-    const Vec3f base = pinDirection(position, normal);
+    const Vec3f m = normalized(normal);
+    const Vec3f base = pinDirectionAcross(position, m);
     if (sinkPositions_.empty())
         return base;
     Vec3f sum;
     float total = 0.0f;
     for (std::size_t i = 0; i < sinkPositions_.size(); ++i) {
+        Vec3f r = position - sinkPositions_[i];
+        r = r - m * dot(m, r);
+        // sinkInfluence's tests on the squared length, with the normal made unit once: most
+        // sinks are out of reach, and a root and a unit normal for each took a third of the
+        // sampling time.
+        const float s = lengthSquared(r);
+        if (s >= sinkReachSquares_[i] || s < sinkCentreSquares_[i])
+            continue;
         float w = 0.0f;
-        const Vec3f d = sinkInfluence(i, position, normal, w);
+        const Vec3f d = sinkTurn(i, r, std::sqrt(s), m, w);
         if (w <= 0.0f)
             continue;
         sum += d * w;

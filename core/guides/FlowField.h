@@ -56,6 +56,12 @@ public:
     const std::vector<Vec3f>& vertexDirections() const { return vertexDirections_; }
 
 private:
+    // pinDirection across a unit normal.
+    Vec3f pinDirectionAcross(const Vec3f& position, const Vec3f& unitNormal) const;
+    // sinkInfluence for the offset r across the unit normal m, of length d within the sink's
+    // reach.
+    Vec3f sinkTurn(std::size_t sink, const Vec3f& r, float d, const Vec3f& m, float& weight) const;
+
     std::vector<Vec3f> pinPositions_;
     std::vector<Vec3f> pinDirections_;
     std::vector<int32_t> pinLines_;
@@ -67,6 +73,9 @@ private:
     // cos and sin of the angles, worked out in double once.
     std::vector<float> sinkCos_;
     std::vector<float> sinkSin_;
+    // The least squared offsets whose lengths reach the radius and 1e-6 of it.
+    std::vector<float> sinkReachSquares_;
+    std::vector<float> sinkCentreSquares_;
     PointIndex pinIndex_;
     std::vector<Vec3f> vertexDirections_;
     uint64_t key_ = 0;

@@ -92,6 +92,57 @@ TEST(FlowField, SinkWeights) {
     }
 }
 
+// sample's blend written out over the public per-pin and per-sink queries: the sinks' weighted
+// directions, topped up by the pins' to a weight of 1.
+Vec3f blendOfQueries(const FlowField& field, const Vec3f& p, const Vec3f& n) {
+    const Vec3f base = field.pinDirection(p, n);
+    Vec3f sum;
+    float total = 0.0f;
+    for (std::size_t i = 0; i < field.sinkPositions().size(); ++i) {
+        float w = 0.0f;
+        const Vec3f d = field.sinkInfluence(i, p, n, w);
+        const bool counts = !(w <= 0.0f);
+        sum += counts ? d * w : Vec3f{};
+        total += counts ? w : 0.0f;
+    }
+    const Vec3f v = total > 1.0f ? sum * (1.0f / total) : sum + base * (1.0f - total);
+    return total > 0.0f && length(v) > 1e-12f ? v / length(v) : base;
+}
+
+// Points a few ulps either side of each sink's radius, of 35% of it and of its centre cut-off,
+// across tilted normals: sample rules sinks out by squared lengths, and gives the same bits as
+// the blend of the queries that take roots.
+TEST(FlowField, SampleMatchesTheQueriesAtTheSinksEdges) {
+    const ScalpMesh scalp = flatScalp(1.0f);
+    for (const float radius : {0.05f, 1.0f / 3.0f, 0.7f, 1e-3f}) {
+        FlowSet flow;
+        flow.pins.push_back(pinAt(scalp, 0.5f, 0.5f, {0, 1, 0}));
+        flow.sinks.push_back(sinkAt(scalp, 0, 0, 70.0f, radius));
+        flow.sinks.push_back(sinkAt(scalp, 0.25f, 0, -30.0f, 0.5f * radius));
+        const FlowField field(flow, scalp);
+        ASSERT_EQ(field.sinkPositions().size(), 2u);
+        int inside = 0;
+        for (const float edge : {radius, 0.35f * radius, radius * 1e-6f})
+            for (const Vec3f& along : {Vec3f{1, 0, 0}, Vec3f{0.6f, 0.8f, 0}, Vec3f{0, -1, 0.25f}})
+                for (const Vec3f& n : {up, Vec3f{0.1f, 0, 1}}) {
+                    float x = edge;
+                    for (int k = 0; k < 64; ++k)
+                        x = std::nextafter(x, 0.0f);
+                    for (int k = 0; k < 128; ++k, x = std::nextafter(x, 2.0f)) {
+                        const Vec3f p = along * x;
+                        const Vec3f got = field.sample(p, n);
+                        EXPECT_EQ(got, blendOfQueries(field, p, n)) << radius << " " << x;
+                        float w = 0.0f;
+                        field.sinkInfluence(0, p, n, w);
+                        inside += w > 0.0f;
+                    }
+                }
+        // Both sides of the edges were reached.
+        EXPECT_GT(inside, 0);
+        EXPECT_LT(inside, 3 * 3 * 2 * 128);
+    }
+}
+
 TEST(FlowField, SinksAboveFullWeightSilenceThePins) {
     const ScalpMesh scalp = flatScalp(1.0f);
     FlowSet flow;

@@ -1,6 +1,8 @@
 #include "guides/FlowField.h"
 
+#include "guides/detail/nearestPinsInTree.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/detail/Vec3x4.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 
@@ -10,12 +12,16 @@
 
 namespace velloran {
 
+using detail::broadcast;
+using detail::Float4;
+using detail::load4;
+using detail::maskBits;
+using detail::sqrt4;
+using detail::store4;
+
 namespace {
 
-constexpr std::size_t pinsConsidered = 6;
 constexpr std::size_t vertexGrain = 1024;
-// Node ranges this small are scanned rather than walked.
-constexpr uint32_t leafSize = 8;
 
 // Unnormalised area-weighted normals summed at every vertex.
 std::vector<Vec3f> vertexNormalSums(const ScalpMesh& scalp) {
@@ -28,75 +34,6 @@ std::vector<Vec3f> vertexNormalSums(const ScalpMesh& scalp) {
     }
     return sums;
 }
-
-// The nearest pins of a query, nearest first: the point index's tree walked with the distance
-// to each subtree's box (summed over the axes cut so far) as its bound, which prunes far more
-// than the distance to the last splitting plane alone.
-struct NearestPins {
-    const PointIndex& index;
-    const float* query;
-    std::size_t found = 0;
-    std::size_t indices[pinsConsidered] = {};
-    float distances[pinsConsidered] = {};
-
-    // NaN distances rank after every number.
-    static bool before(float d, float other) {
-        return d < other || (std::isnan(other) && !std::isnan(d));
-    }
-    bool full() const { return found == pinsConsidered; }
-    float squaredDistance(const Vec3f& p) const {
-        const float dx = p.x - query[0];
-        const float dy = p.y - query[1];
-        const float dz = p.z - query[2];
-        return (dx * dx + dy * dy) + dz * dz;
-    }
-    bool mayImprove(float bound) const { return !full() || bound < distances[found - 1]; }
-
-    void offer(float d, std::size_t input) {
-        if (full() && !before(d, distances[found - 1]))
-            return;
-        std::size_t s = full() ? found - 1 : found++;
-        while (s > 0 && before(d, distances[s - 1])) {
-            distances[s] = distances[s - 1];
-            indices[s] = indices[s - 1];
-            --s;
-        }
-        distances[s] = d;
-        indices[s] = input;
-    }
-
-    // The node range [lo, hi), its box at squared distance `bound`, cut by `cuts` per axis.
-    void search(uint32_t lo, uint32_t hi, float bound, float* cuts) {
-        if (hi - lo <= leafSize) {
-            for (uint32_t i = lo; i < hi; ++i)
-                offer(squaredDistance(index.point(i)), index.order()[i]);
-            return;
-        }
-        while (lo < hi) {
-            const uint32_t m = lo + (hi - lo) / 2;
-            const Vec3f p = index.point(m);
-            const float pc[3] = {p.x, p.y, p.z};
-            offer(squaredDistance(p), index.order()[m]);
-            const int axis = index.axes()[m];
-            const float delta = query[axis] - pc[axis];
-            const bool upperNear = delta >= 0.0f;
-            const uint32_t nearLo = upperNear ? m + 1 : lo;
-            const uint32_t nearHi = upperNear ? hi : m;
-            const uint32_t farLo = upperNear ? lo : m + 1;
-            const uint32_t farHi = upperNear ? m : hi;
-            search(nearLo, nearHi, bound, cuts);
-            const float cut = delta * delta;
-            const float farBound = bound + cut - cuts[axis];
-            if (farLo >= farHi || !mayImprove(farBound))
-                return;
-            const float previous = cuts[axis];
-            cuts[axis] = cut;
-            search(farLo, farHi, farBound, cuts);
-            cuts[axis] = previous;
-            return;
-        }
-    }
-};
 
 // The least float whose root is at least `root` (0 for a root of 0 or below): the root rounds
 // correctly and never falls as its argument grows, so s >= it exactly when sqrt(s) >= root.
@@ -134,6 +71,7 @@ FlowField::FlowField(const FlowSet& flow, const ScalpMesh& scalp)
         pinSeqs_.push_back(pin.seq);
     }
     pinIndex_ = PointIndex(pinPositions_);
+    pinGrid_ = detail::PinCandidateGrid(pinIndex_, pinPositions_, scalp.points());
     for (const FlowSink& sink : flow.sinks) {
         // Written so that a NaN radius is left out.
         if (!scalp.isValidRoot(sink.location) || !(sink.radius > 0.0f))
@@ -143,8 +81,15 @@ FlowField::FlowField(const FlowSet& flow, const ScalpMesh& scalp)
         const float angle = sink.angle * 0.017453292f;
         sinkAngles_.push_back(angle);
         sinkRadii_.push_back(sink.radius);
-        sinkReachSquares_.push_back(leastSquareWithRootAtLeast(sink.radius));
-        sinkCentreSquares_.push_back(leastSquareWithRootAtLeast(sink.radius * 1e-6f));
+        const std::size_t lane = sinkPositions_.size() - 1;
+        if (lane % 4 == 0)
+            sinkBlocks_.emplace_back();
+        SinkBlock& block = sinkBlocks_.back();
+        block.x[lane % 4] = sinkPositions_.back().x;
+        block.y[lane % 4] = sinkPositions_.back().y;
+        block.z[lane % 4] = sinkPositions_.back().z;
+        block.reach[lane % 4] = leastSquareWithRootAtLeast(sink.radius);
+        block.centre[lane % 4] = leastSquareWithRootAtLeast(sink.radius * 1e-6f);
         sinkCos_.push_back(static_cast<float>(std::cos(static_cast<double>(angle))));
         sinkSin_.push_back(static_cast<float>(std::sin(static_cast<double>(angle))));
     }
@@ -169,22 +114,48 @@ Vec3f FlowField::pinDirection(const Vec3f& position, const Vec3f& normal) const 
 Vec3f FlowField::pinDirectionAcross(const Vec3f& position, const Vec3f& m) const {
     if (pinPositions_.empty())
         return {};
-    const float query[3] = {position.x, position.y, position.z};
-    NearestPins pins{pinIndex_, query};
-    float cuts[3] = {0.0f, 0.0f, 0.0f};
-    pins.search(0, static_cast<uint32_t>(pinIndex_.size()), 0.0f, cuts);
-    const float* distances = pins.distances;
+    std::size_t indices[detail::flowPinsConsidered];
+    float distances[detail::flowPinsConsidered];
+    const std::size_t found =
+        pinGrid_.nearest(position, indices, distances)
+            ? detail::flowPinsConsidered
+            : detail::nearestPinsInTree(pinIndex_, position, indices, distances);
     const float nearest = std::max(1e-12f, distances[0]);
-    Vec3f sum;
-    for (std::size_t j = 0; j < pins.found; ++j) {
-        const Vec3f& d = pinDirections_[pins.indices[j]];
-        const Vec3f across = d - m * dot(m, d);
-        const float len = length(across);
-        if (len < 1e-6f)
-            continue;
-        const float w = nearest / (0.25f * nearest + distances[j]);
-        sum += (across / len) * (w * w);
+    // The pins' weighted directions across the normal four lanes a step, each lane the scalar
+    // expression's bits; the sum stays in pin order.
+    float lanes[4][8] = {};
+    for (std::size_t j = 0; j < found; ++j) {
+        const Vec3f& d = pinDirections_[indices[j]];
+        lanes[0][j] = d.x;
+        lanes[1][j] = d.y;
+        lanes[2][j] = d.z;
+        lanes[3][j] = distances[j];
     }
+    const Float4 mx = broadcast(m.x);
+    const Float4 my = broadcast(m.y);
+    const Float4 mz = broadcast(m.z);
+    const Float4 n = broadcast(nearest);
+    float lengths[8], wx[8], wy[8], wz[8];
+    for (std::size_t j = 0; j < found; j += 4) {
+        const Float4 dx = load4(&lanes[0][j]);
+        const Float4 dy = load4(&lanes[1][j]);
+        const Float4 dz = load4(&lanes[2][j]);
+        const Float4 along = (mx * dx + my * dy) + mz * dz;
+        const Float4 ax = dx - mx * along;
+        const Float4 ay = dy - my * along;
+        const Float4 az = dz - mz * along;
+        const Float4 len = sqrt4((ax * ax + ay * ay) + az * az);
+        const Float4 w = n / (broadcast(0.25f) * n + load4(&lanes[3][j]));
+        const Float4 ww = w * w;
+        store4(&lengths[j], len);
+        store4(&wx[j], (ax / len) * ww);
+        store4(&wy[j], (ay / len) * ww);
+        store4(&wz[j], (az / len) * ww);
+    }
+    Vec3f sum;
+    for (std::size_t j = 0; j < found; ++j)
+        if (!(lengths[j] < 1e-6f))
+            sum += Vec3f{wx[j], wy[j], wz[j]};
     const float len = length(sum);
     return len > 1e-12f ? sum / len : Vec3f{};
 }
@@ -218,21 +189,46 @@ Vec3f FlowField::sample(const Vec3f& position, const Vec3f& normal) const {
         return base;
     Vec3f sum;
     float total = 0.0f;
-    for (std::size_t i = 0; i < sinkPositions_.size(); ++i) {
-        Vec3f r = position - sinkPositions_[i];
-        r = r - m * dot(m, r);
-        // sinkInfluence's tests on the squared length, with the normal made unit once: most
-        // sinks are out of reach, and a root and a unit normal for each took a third of the
-        // sampling time.
-        const float s = lengthSquared(r);
-        if (s >= sinkReachSquares_[i] || s < sinkCentreSquares_[i])
+    // Four sinks a step, with sinkInfluence's tests on squared lengths and the normal made
+    // unit once: one at a time, with a root and a unit normal for each, they took a third of
+    // the sampling time, though most sinks are out of reach.
+    const Float4 px = broadcast(position.x);
+    const Float4 py = broadcast(position.y);
+    const Float4 pz = broadcast(position.z);
+    const Float4 mx = broadcast(m.x);
+    const Float4 my = broadcast(m.y);
+    const Float4 mz = broadcast(m.z);
+    const std::size_t count = sinkPositions_.size();
+    for (std::size_t b = 0; b < sinkBlocks_.size(); ++b) {
+        const SinkBlock& block = sinkBlocks_[b];
+        Float4 rx = px - load4(block.x);
+        Float4 ry = py - load4(block.y);
+        Float4 rz = pz - load4(block.z);
+        const Float4 along = (mx * rx + my * ry) + mz * rz;
+        rx = rx - mx * along;
+        ry = ry - my * along;
+        rz = rz - mz * along;
+        const Float4 s = (rx * rx + ry * ry) + rz * rz;
+        const int sinks = count - 4 * b >= 4 ? 15 : (1 << (count - 4 * b)) - 1;
+        const int near = ~maskBits((s >= load4(block.reach)) | (s < load4(block.centre))) & sinks;
+        if (near == 0)
             continue;
-        float w = 0.0f;
-        const Vec3f d = sinkTurn(i, r, std::sqrt(s), m, w);
-        if (w <= 0.0f)
-            continue;
-        sum += d * w;
-        total += w;
+        float r[3][4], squares[4];
+        store4(r[0], rx);
+        store4(r[1], ry);
+        store4(r[2], rz);
+        store4(squares, s);
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (!(near & (1 << k)))
+                continue;
+            float w = 0.0f;
+            const Vec3f d =
+                sinkTurn(4 * b + k, {r[0][k], r[1][k], r[2][k]}, std::sqrt(squares[k]), m, w);
+            if (w <= 0.0f)
+                continue;
+            sum += d * w;
+            total += w;
+        }
     }
     if (total <= 0.0f)
         return base;

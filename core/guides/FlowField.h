@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guides/FlowSet.h"
+#include "guides/detail/PinCandidateGrid.h"
 #include "mesh/PointIndex.h"
 #include "strands/StrandRoot.h"
 #include "strands/Vec3f.h"
@@ -73,10 +74,15 @@ private:
     // cos and sin of the angles, worked out in double once.
     std::vector<float> sinkCos_;
     std::vector<float> sinkSin_;
-    // The least squared offsets whose lengths reach the radius and 1e-6 of it.
-    std::vector<float> sinkReachSquares_;
-    std::vector<float> sinkCentreSquares_;
+    // Four sinks side by side: their positions and the least squared offsets whose lengths
+    // reach the radius and 1e-6 of it.
+    struct SinkBlock {
+        float x[4] = {}, y[4] = {}, z[4] = {}, reach[4] = {}, centre[4] = {};
+    };
+    std::vector<SinkBlock> sinkBlocks_;
     PointIndex pinIndex_;
+    // Answers most nearest-pin queries on the scalp; the rest walk pinIndex_.
+    detail::PinCandidateGrid pinGrid_;
     std::vector<Vec3f> vertexDirections_;
     uint64_t key_ = 0;
 };

@@ -1,0 +1,282 @@
+#include "guides/detail/PinCandidateGrid.h"
+
+#include "guides/detail/nearestPinsInTree.h"
+#include "mesh/PointIndex.h"
+#include "strands/detail/Vec3x4.h"
+#include "strands/parallelFor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velloran::detail {
+
+namespace {
+
+// The sixth nearest pin's distance is checked against the seventh's.
+constexpr std::size_t ranked = flowPinsConsidered + 1;
+// The tree walk's box bounds round by a few ulps a level (under 1e-5 at 32 levels): with the
+// seventh squared distance this far beyond the sixth, no subtree holding one of the six was cut.
+constexpr float sixthMargin = 1.0f + 1.0f / 1024.0f;
+// Below this the walk's rounding is no longer relative to the distances.
+constexpr float smallestSixth = 1e-30f;
+// Cells per pin spacing (the median distance from a pin to its sixth neighbour): finer cells
+// list fewer candidates but take longer to build.
+constexpr double cellsPerSpacing = 5.0;
+constexpr double mostCells = 1 << 18;
+// Cell lookups stay exact to well within the slack while coordinates are this many cells.
+constexpr double widestReach = 4294967296.0;
+// Beyond this the padding below could come near a query.
+constexpr double largestCoordinate = 1e30;
+// How far each cell and each list's reach are widened, far beyond the rounding of the cell
+// lookup and of the squared distances.
+constexpr double slack = 1.0 / 1024.0;
+constexpr std::size_t cellGrain = 64;
+// Pads the lists: its squared distance to any query in the grid overflows to infinity.
+constexpr Vec3f far{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::max()};
+
+bool isFinite(const Vec3f& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+double squaredDistance(const double* c, const Vec3f& p) {
+    const double dx = p.x - c[0];
+    const double dy = p.y - c[1];
+    const double dz = p.z - c[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// Appends the input indices of the points of tree range [lo, hi) within `reach` of c.
+void pointsWithin(const PointIndex& index, uint32_t lo, uint32_t hi, const double* c, double reach,
+                  std::vector<uint32_t>& out) {
+    while (lo < hi) {
+        const uint32_t m = lo + (hi - lo) / 2;
+        const Vec3f p = index.point(m);
+        if (squaredDistance(c, p) <= reach * reach)
+            out.push_back(index.order()[m]);
+        const int axis = index.axes()[m];
+        const double delta = c[axis] - (axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+        // The lower range lies at or below the node's coordinate, the upper at or above it.
+        const bool lower = delta <= reach;
+        const bool upper = -delta <= reach;
+        if (lower && upper) {
+            pointsWithin(index, lo, m, c, reach, out);
+            lo = m + 1;
+        } else if (lower) {
+            hi = m;
+        } else if (upper) {
+            lo = m + 1;
+        } else {
+            return;
+        }
+    }
+}
+
+// The median over the pins of the distance to their sixth neighbour.
+double pinSpacing(const PointIndex& index, const std::vector<Vec3f>& pins) {
+    std::vector<float> squares(pins.size());
+    parallelFor(
+        0, pins.size(),
+        [&](std::size_t i) {
+            std::size_t indices[ranked];
+            float distances[ranked];
+            index.nearest(pins[i], ranked, indices, distances);
+            squares[i] = distances[ranked - 1];
+        },
+        256);
+    const auto middle = squares.begin() + static_cast<std::ptrdiff_t>(squares.size() / 2);
+    std::nth_element(squares.begin(), middle, squares.end());
+    return std::sqrt(static_cast<double>(*middle));
+}
+
+// Calls body(b, e) over chunks of [0, n), so that each chunk keeps one scratch list.
+template <class Body>
+void forEachChunk(std::size_t n, const Body& body) {
+    if (n == 0)
+        return;
+    parallelRange(
+        0, n, cellGrain,
+        [](const void* ctx, std::size_t b, std::size_t e) {
+            (*static_cast<const Body*>(ctx))(b, e);
+        },
+        &body);
+}
+
+} // namespace
+
+PinCandidateGrid::PinCandidateGrid(const PointIndex& index, const std::vector<Vec3f>& pins,
+                                   const std::vector<Vec3f>& where) {
+    if (pins.size() < ranked || !std::all_of(pins.begin(), pins.end(), isFinite))
+        return;
+    double lo[3] = {std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity()};
+    double hi[3] = {-lo[0], -lo[1], -lo[2]};
+    for (const Vec3f& p : where) {
+        if (!isFinite(p))
+            continue;
+        const double c[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], c[a]);
+            hi[a] = std::max(hi[a], c[a]);
+        }
+    }
+    double cell = pinSpacing(index, pins) / cellsPerSpacing;
+    if (!(lo[0] <= hi[0]) || !(cell > 0.0))
+        return;
+    double counts[3];
+    for (;;) {
+        for (int a = 0; a < 3; ++a)
+            counts[a] = std::floor((hi[a] - lo[a]) / cell) + 1.0;
+        if (counts[0] * counts[1] * counts[2] <= mostCells)
+            break;
+        cell *= 2.0;
+    }
+    for (int a = 0; a < 3; ++a) {
+        const double extent = std::max(std::fabs(lo[a]), std::fabs(hi[a]));
+        if (extent / cell > widestReach || extent > largestCoordinate)
+            return;
+        origin_[a] = lo[a];
+        dims_[a] = static_cast<int64_t>(counts[a]);
+    }
+    inverseCell_ = 1.0 / cell;
+    cells_.assign(static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]), CellList{});
+    for (const Vec3f& p : where) {
+        const int64_t c = cellOf(p);
+        if (c >= 0)
+            cells_[static_cast<std::size_t>(c)].blocks = 1;
+    }
+    std::vector<int64_t> listed;
+    for (std::size_t c = 0; c < cells_.size(); ++c)
+        if (cells_[c].blocks > 0)
+            listed.push_back(static_cast<int64_t>(c));
+    // A query in the cell widened by the slack is within `half` of its centre, and its seven
+    // nearest pins within the centre's seventh neighbour's distance plus `half`.
+    const double half = std::sqrt(3.0) * cell * (0.5 + slack);
+    const auto candidatesOf = [&](int64_t c, std::vector<uint32_t>& list) {
+        const int64_t k[3] = {c % dims_[0], (c / dims_[0]) % dims_[1], c / (dims_[0] * dims_[1])};
+        double centre[3];
+        for (int a = 0; a < 3; ++a)
+            centre[a] = origin_[a] + (static_cast<double>(k[a]) + 0.5) * cell;
+        std::size_t near[ranked];
+        float unused[ranked];
+        index.nearest({static_cast<float>(centre[0]), static_cast<float>(centre[1]),
+                       static_cast<float>(centre[2])},
+                      ranked, near, unused);
+        double seventh = 0.0;
+        for (const std::size_t i : near)
+            seventh = std::max(seventh, squaredDistance(centre, pins[i]));
+        const double reach = (std::sqrt(seventh) + 2.0 * half) * (1.0 + slack);
+        list.clear();
+        pointsWithin(index, 0, static_cast<uint32_t>(index.size()), centre, reach, list);
+        // Nearest first, so that the scan rarely reorders what it has kept.
+        std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
+            const double da = squaredDistance(centre, pins[a]);
+            const double db = squaredDistance(centre, pins[b]);
+            return da < db || (da == db && a < b);
+        });
+    };
+    std::vector<uint32_t> sizes(listed.size());
+    forEachChunk(listed.size(), [&](std::size_t b, std::size_t e) {
+        std::vector<uint32_t> list;
+        for (std::size_t i = b; i < e; ++i) {
+            candidatesOf(listed[i], list);
+            sizes[i] = static_cast<uint32_t>(list.size() + 3) / 4;
+        }
+    });
+    uint32_t blockCount = 0;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        cells_[static_cast<std::size_t>(listed[i])] = {blockCount, sizes[i]};
+        blockCount += sizes[i];
+    }
+    blocks_.resize(blockCount);
+    forEachChunk(listed.size(), [&](std::size_t b, std::size_t e) {
+        std::vector<uint32_t> list;
+        for (std::size_t i = b; i < e; ++i) {
+            candidatesOf(listed[i], list);
+            Block* out = &blocks_[cells_[static_cast<std::size_t>(listed[i])].firstBlock];
+            for (std::size_t j = 0; j < 4 * std::size_t{sizes[i]}; ++j) {
+                const bool pad = j >= list.size();
+                const Vec3f p = pad ? far : pins[list[j]];
+                Block& block = out[j / 4];
+                block.x[j % 4] = p.x;
+                block.y[j % 4] = p.y;
+                block.z[j % 4] = p.z;
+                block.pin[j % 4] = pad ? 0 : list[j];
+            }
+        }
+    });
+}
+
+int64_t PinCandidateGrid::cellOf(const Vec3f& p) const {
+    const double f[3] = {(p.x - origin_[0]) * inverseCell_, (p.y - origin_[1]) * inverseCell_,
+                         (p.z - origin_[2]) * inverseCell_};
+    int64_t k[3];
+    for (int a = 0; a < 3; ++a) {
+        // Written so that NaN is outside.
+        if (!(f[a] >= 0.0 && f[a] < static_cast<double>(dims_[a])))
+            return -1;
+        k[a] = static_cast<int64_t>(f[a]);
+    }
+    return (k[2] * dims_[1] + k[1]) * dims_[0] + k[0];
+}
+
+bool PinCandidateGrid::nearest(const Vec3f& query, std::size_t* indices, float* distances) const {
+    if (cells_.empty())
+        return false;
+    const int64_t cell = cellOf(query);
+    if (cell < 0)
+        return false;
+    const CellList& list = cells_[static_cast<std::size_t>(cell)];
+    float best[ranked];
+    uint32_t who[ranked];
+    std::size_t found = 0;
+    const auto offer = [&](float d, uint32_t pin) {
+        if (found == ranked && !(d < best[ranked - 1]))
+            return;
+        std::size_t s = found == ranked ? ranked - 1 : found++;
+        for (; s > 0 && d < best[s - 1]; --s) {
+            best[s] = best[s - 1];
+            who[s] = who[s - 1];
+        }
+        best[s] = d;
+        who[s] = pin;
+    };
+    const Float4 qx = broadcast(query.x);
+    const Float4 qy = broadcast(query.y);
+    const Float4 qz = broadcast(query.z);
+    for (uint32_t b = list.firstBlock; b < list.firstBlock + list.blocks; ++b) {
+        const Block& block = blocks_[b];
+        // The tree walk's squared distance, to the bit, in each lane.
+        const Float4 dx = load4(block.x) - qx;
+        const Float4 dy = load4(block.y) - qy;
+        const Float4 dz = load4(block.z) - qz;
+        const Float4 d = (dx * dx + dy * dy) + dz * dz;
+        int lanes = found < ranked ? 15 : maskBits(d < broadcast(best[ranked - 1]));
+        if (lanes == 0)
+            continue;
+        float lane[4];
+        store4(lane, d);
+        for (int k = 0; k < 4; ++k)
+            if (lanes & (1 << k))
+                offer(lane[k], block.pin[k]);
+    }
+    if (found < ranked)
+        return false;
+    for (std::size_t j = 0; j + 1 < flowPinsConsidered; ++j)
+        if (!(best[j] < best[j + 1]))
+            return false;
+    const float sixth = best[flowPinsConsidered - 1];
+    const float seventh = best[ranked - 1];
+    if (!(sixth >= smallestSixth) || !(seventh > sixth * sixthMargin) ||
+        !(seventh <= std::numeric_limits<float>::max()))
+        return false;
+    for (std::size_t j = 0; j < flowPinsConsidered; ++j) {
+        indices[j] = who[j];
+        distances[j] = best[j];
+    }
+    return true;
+}
+
+} // namespace velloran::detail

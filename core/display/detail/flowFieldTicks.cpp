@@ -15,17 +15,28 @@ void addFlowFieldTicks(const FlowField& flow, const ScalpMesh& scalp, float lift
                        DisplayGeometry& field) {
     const std::vector<Vec3f>& points = scalp.points();
     const uint64_t stride = flowTickStride(points.size());
+    // The closest points first, then the flow, then the arrows: each loop keeps its own tables
+    // in cache instead of evicting the others' every tick.
+    std::vector<Vec3f> positions, normals;
+    positions.reserve(points.size() / stride + 1);
+    normals.reserve(points.size() / stride + 1);
     for (uint64_t i = 0; i < points.size(); i += stride) {
         const SurfacePoint s =
             scalp.closestPoint(points[i], std::numeric_limits<float>::infinity());
         if (s.location.face < 0)
             continue;
-        const Vec3f n = normalized(s.normal);
-        const Vec3f v = flow.sample(s.position, n);
-        if (length(v) <= 0.5f)
-            continue;
-        addArrowLines(field, s.position, v, n, tickLength, true, lift);
+        positions.push_back(s.position);
+        normals.push_back(normalized(s.normal));
     }
+    std::vector<Vec3f> flows(positions.size());
+    for (std::size_t k = 0; k < positions.size(); ++k)
+        flows[k] = flow.sample(positions[k], normals[k]);
+    // A tick is a shaft of 2 points and a head of 3: 5 vertices and 3 lines.
+    field.positions.reserve(field.positions.size() + 15 * positions.size());
+    field.indices.reserve(field.indices.size() + 6 * positions.size());
+    for (std::size_t k = 0; k < positions.size(); ++k)
+        if (length(flows[k]) > 0.5f)
+            addArrowLines(field, positions[k], flows[k], normals[k], tickLength, true, lift);
 }
 
 } // namespace velloran::detail

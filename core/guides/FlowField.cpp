@@ -14,6 +14,7 @@ namespace velloran {
 
 using detail::broadcast;
 using detail::Float4;
+using detail::lanes;
 using detail::load4;
 using detail::maskBits;
 using detail::sqrt4;
@@ -123,29 +124,28 @@ Vec3f FlowField::pinDirectionAcross(const Vec3f& position, const Vec3f& m) const
     const float nearest = std::max(1e-12f, distances[0]);
     // The pins' weighted directions across the normal four lanes a step, each lane the scalar
     // expression's bits; the sum stays in pin order.
-    float lanes[4][8] = {};
-    for (std::size_t j = 0; j < found; ++j) {
-        const Vec3f& d = pinDirections_[indices[j]];
-        lanes[0][j] = d.x;
-        lanes[1][j] = d.y;
-        lanes[2][j] = d.z;
-        lanes[3][j] = distances[j];
-    }
+    const auto direction = [&](std::size_t j) {
+        return j < found ? pinDirections_[indices[j]] : Vec3f{};
+    };
+    const auto distance = [&](std::size_t j) { return j < found ? distances[j] : 0.0f; };
     const Float4 mx = broadcast(m.x);
     const Float4 my = broadcast(m.y);
     const Float4 mz = broadcast(m.z);
     const Float4 n = broadcast(nearest);
     float lengths[8], wx[8], wy[8], wz[8];
     for (std::size_t j = 0; j < found; j += 4) {
-        const Float4 dx = load4(&lanes[0][j]);
-        const Float4 dy = load4(&lanes[1][j]);
-        const Float4 dz = load4(&lanes[2][j]);
+        const Vec3f d[4] = {direction(j), direction(j + 1), direction(j + 2), direction(j + 3)};
+        const Float4 dx = lanes(d[0].x, d[1].x, d[2].x, d[3].x);
+        const Float4 dy = lanes(d[0].y, d[1].y, d[2].y, d[3].y);
+        const Float4 dz = lanes(d[0].z, d[1].z, d[2].z, d[3].z);
+        const Float4 squares =
+            lanes(distance(j), distance(j + 1), distance(j + 2), distance(j + 3));
         const Float4 along = (mx * dx + my * dy) + mz * dz;
         const Float4 ax = dx - mx * along;
         const Float4 ay = dy - my * along;
         const Float4 az = dz - mz * along;
         const Float4 len = sqrt4((ax * ax + ay * ay) + az * az);
-        const Float4 w = n / (broadcast(0.25f) * n + load4(&lanes[3][j]));
+        const Float4 w = n / (broadcast(0.25f) * n + squares);
         const Float4 ww = w * w;
         store4(&lengths[j], len);
         store4(&wx[j], (ax / len) * ww);

@@ -22,7 +22,7 @@ constexpr float sixthMargin = 1.0f + 1.0f / 1024.0f;
 constexpr float smallestSixth = 1e-30f;
 // Cells per pin spacing (the median distance from a pin to its sixth neighbour): finer cells
 // list fewer candidates but take longer to build.
-constexpr double cellsPerSpacing = 5.0;
+constexpr double cellsPerSpacing = 3.0;
 constexpr double mostCells = 1 << 18;
 // Cell lookups stay exact to well within the slack while coordinates are this many cells.
 constexpr double widestReach = 4294967296.0;
@@ -90,6 +90,38 @@ double pinSpacing(const PointIndex& index, const std::vector<Vec3f>& pins) {
     return std::sqrt(static_cast<double>(*middle));
 }
 
+// Drops from `list`, nearest the centre first, every pin that seven earlier ones are nearer than
+// throughout the box of the given half width about the centre, by a margin far beyond the
+// rounding of float squared distances: it is never among the seven nearest of a query in the
+// box. Nearer throughout is nearer at the eight corners, as |q - a|² - (1 - margin) |q - b|² is
+// convex in q.
+void dropOutranked(std::vector<uint32_t>& list, const std::vector<Vec3f>& pins,
+                   const double* centre, double halfWidth, std::vector<double>& corners) {
+    constexpr double shrink = 1.0 - 1.0 / (1 << 20);
+    const std::size_t n = list.size();
+    corners.resize(8 * n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int c = 0; c < 8; ++c) {
+            const double corner[3] = {centre[0] + ((c & 1) ? halfWidth : -halfWidth),
+                                      centre[1] + ((c & 2) ? halfWidth : -halfWidth),
+                                      centre[2] + ((c & 4) ? halfWidth : -halfWidth)};
+            corners[8 * i + static_cast<std::size_t>(c)] = squaredDistance(corner, pins[list[i]]);
+        }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t nearer = 0;
+        for (std::size_t j = 0; j < i && nearer < ranked; ++j) {
+            bool throughout = true;
+            for (std::size_t c = 0; c < 8; ++c)
+                throughout &= corners[8 * j + c] < shrink * corners[8 * i + c];
+            nearer += throughout;
+        }
+        if (nearer < ranked)
+            list[kept++] = list[i];
+    }
+    list.resize(kept);
+}
+
 // Calls body(b, e) over chunks of [0, n), so that each chunk keeps one scratch list.
 template <class Body>
 void forEachChunk(std::size_t n, const Body& body) {
@@ -154,7 +186,8 @@ PinCandidateGrid::PinCandidateGrid(const PointIndex& index, const std::vector<Ve
     // A query in the cell widened by the slack is within `half` of its centre, and its seven
     // nearest pins within the centre's seventh neighbour's distance plus `half`.
     const double half = std::sqrt(3.0) * cell * (0.5 + slack);
-    const auto candidatesOf = [&](int64_t c, std::vector<uint32_t>& list) {
+    const auto candidatesOf = [&](int64_t c, std::vector<uint32_t>& list,
+                                  std::vector<double>& corners) {
         const int64_t k[3] = {c % dims_[0], (c / dims_[0]) % dims_[1], c / (dims_[0] * dims_[1])};
         double centre[3];
         for (int a = 0; a < 3; ++a)
@@ -176,12 +209,14 @@ PinCandidateGrid::PinCandidateGrid(const PointIndex& index, const std::vector<Ve
             const double db = squaredDistance(centre, pins[b]);
             return da < db || (da == db && a < b);
         });
+        dropOutranked(list, pins, centre, cell * (0.5 + slack), corners);
     };
     std::vector<uint32_t> sizes(listed.size());
     forEachChunk(listed.size(), [&](std::size_t b, std::size_t e) {
         std::vector<uint32_t> list;
+        std::vector<double> corners;
         for (std::size_t i = b; i < e; ++i) {
-            candidatesOf(listed[i], list);
+            candidatesOf(listed[i], list, corners);
             sizes[i] = static_cast<uint32_t>(list.size() + 3) / 4;
         }
     });
@@ -193,8 +228,9 @@ PinCandidateGrid::PinCandidateGrid(const PointIndex& index, const std::vector<Ve
     blocks_.resize(blockCount);
     forEachChunk(listed.size(), [&](std::size_t b, std::size_t e) {
         std::vector<uint32_t> list;
+        std::vector<double> corners;
         for (std::size_t i = b; i < e; ++i) {
-            candidatesOf(listed[i], list);
+            candidatesOf(listed[i], list, corners);
             Block* out = &blocks_[cells_[static_cast<std::size_t>(listed[i])].firstBlock];
             for (std::size_t j = 0; j < 4 * std::size_t{sizes[i]}; ++j) {
                 const bool pad = j >= list.size();
@@ -229,6 +265,46 @@ bool PinCandidateGrid::nearest(const Vec3f& query, std::size_t* indices, float* 
     if (cell < 0)
         return false;
     const CellList& list = cells_[static_cast<std::size_t>(cell)];
+    if (list.blocks == 0)
+        return false;
+    const Block* blocks = &blocks_[list.firstBlock];
+    const Float4 qx = broadcast(query.x);
+    const Float4 qy = broadcast(query.y);
+    const Float4 qz = broadcast(query.z);
+    // The tree walk's squared distance, to the bit, in each lane.
+    const auto distancesTo = [&](const Block& block) {
+        const Float4 dx = load4(block.x) - qx;
+        const Float4 dy = load4(block.y) - qy;
+        const Float4 dz = load4(block.z) - qz;
+        return (dx * dx + dy * dy) + dz * dz;
+    };
+    const auto certain = [](float sixth, float seventh) {
+        return sixth >= smallestSixth && seventh > sixth * sixthMargin &&
+               seventh <= std::numeric_limits<float>::max();
+    };
+    const auto answer = [&](const float* nearest, const auto& pin) {
+        for (std::size_t j = 0; j < flowPinsConsidered; ++j) {
+            indices[j] = pin(j);
+            distances[j] = nearest[j];
+        }
+        return true;
+    };
+    // Most lists are short, and their first six pins are the query's nearest in order, clear
+    // of the rest: then nothing needs sorting.
+    constexpr uint32_t shortList = 4;
+    float all[4 * shortList];
+    if (list.blocks <= shortList) {
+        for (uint32_t b = 0; b < list.blocks; ++b)
+            store4(&all[4 * b], distancesTo(blocks[b]));
+        bool inOrder = true;
+        for (std::size_t j = 0; j + 1 < flowPinsConsidered; ++j)
+            inOrder &= all[j] < all[j + 1];
+        float rest = all[flowPinsConsidered];
+        for (std::size_t k = ranked; k < 4 * std::size_t{list.blocks}; ++k)
+            rest = std::min(rest, all[k]);
+        if (inOrder && certain(all[flowPinsConsidered - 1], rest))
+            return answer(all, [&](std::size_t j) { return blocks[j / 4].pin[j % 4]; });
+    }
     float best[ranked];
     uint32_t who[ranked];
     std::size_t found = 0;
@@ -243,40 +319,23 @@ bool PinCandidateGrid::nearest(const Vec3f& query, std::size_t* indices, float* 
         best[s] = d;
         who[s] = pin;
     };
-    const Float4 qx = broadcast(query.x);
-    const Float4 qy = broadcast(query.y);
-    const Float4 qz = broadcast(query.z);
-    for (uint32_t b = list.firstBlock; b < list.firstBlock + list.blocks; ++b) {
-        const Block& block = blocks_[b];
-        // The tree walk's squared distance, to the bit, in each lane.
-        const Float4 dx = load4(block.x) - qx;
-        const Float4 dy = load4(block.y) - qy;
-        const Float4 dz = load4(block.z) - qz;
-        const Float4 d = (dx * dx + dy * dy) + dz * dz;
-        int lanes = found < ranked ? 15 : maskBits(d < broadcast(best[ranked - 1]));
-        if (lanes == 0)
-            continue;
+    for (uint32_t b = 0; b < list.blocks; ++b) {
         float lane[4];
-        store4(lane, d);
+        if (list.blocks <= shortList)
+            std::copy(&all[4 * b], &all[4 * b + 4], lane);
+        else
+            store4(lane, distancesTo(blocks[b]));
         for (int k = 0; k < 4; ++k)
-            if (lanes & (1 << k))
-                offer(lane[k], block.pin[k]);
+            offer(lane[k], blocks[b].pin[k]);
     }
     if (found < ranked)
         return false;
     for (std::size_t j = 0; j + 1 < flowPinsConsidered; ++j)
         if (!(best[j] < best[j + 1]))
             return false;
-    const float sixth = best[flowPinsConsidered - 1];
-    const float seventh = best[ranked - 1];
-    if (!(sixth >= smallestSixth) || !(seventh > sixth * sixthMargin) ||
-        !(seventh <= std::numeric_limits<float>::max()))
+    if (!certain(best[flowPinsConsidered - 1], best[ranked - 1]))
         return false;
-    for (std::size_t j = 0; j < flowPinsConsidered; ++j) {
-        indices[j] = who[j];
-        distances[j] = best[j];
-    }
-    return true;
+    return answer(best, [&](std::size_t j) { return who[j]; });
 }
 
 } // namespace velloran::detail

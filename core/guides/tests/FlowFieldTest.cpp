@@ -1,5 +1,6 @@
 #include "guides/FlowField.h"
 
+#include "guides/detail/nearestPinsInTree.h"
 #include "guides/tests/hierarchyFixtures.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/noDistanceLimit.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -119,8 +121,13 @@ TEST(FlowField, SampleMatchesTheQueriesAtTheSinksEdges) {
         flow.pins.push_back(pinAt(scalp, 0.5f, 0.5f, {0, 1, 0}));
         flow.sinks.push_back(sinkAt(scalp, 0, 0, 70.0f, radius));
         flow.sinks.push_back(sinkAt(scalp, 0.25f, 0, -30.0f, 0.5f * radius));
+        // Enough sinks for a second step of four, one of them on the first.
+        flow.sinks.push_back(sinkAt(scalp, -0.5f, 0.5f, 180.0f, radius));
+        flow.sinks.push_back(sinkAt(scalp, 0.5f, -0.5f, 0.0f, radius));
+        flow.sinks.push_back(sinkAt(scalp, 0, 0, -70.0f, 0.8f * radius));
+        flow.sinks.push_back(sinkAt(scalp, 0.75f, 0.75f, 90.0f, radius));
         const FlowField field(flow, scalp);
-        ASSERT_EQ(field.sinkPositions().size(), 2u);
+        ASSERT_EQ(field.sinkPositions().size(), 6u);
         int inside = 0;
         for (const float edge : {radius, 0.35f * radius, radius * 1e-6f})
             for (const Vec3f& along : {Vec3f{1, 0, 0}, Vec3f{0.6f, 0.8f, 0}, Vec3f{0, -1, 0.25f}})
@@ -184,6 +191,44 @@ TEST(FlowField, PinWeighting) {
     expectWithinDistance(FlowField(upright, scalp).pinDirection({0.3f, 0, 0}, up), {0, -1, 0},
                          1e-6f);
     EXPECT_EQ(FlowField(upright, scalp).pinDirections().size(), 2u);
+}
+
+// pinDirection's four-lane weighing gives the bits of the nearest pins weighed one at a time.
+TEST(FlowField, PinDirectionWeighsTheNearestPinsOneAtATime) {
+    const ScalpMesh scalp = flatScalp(1.0f, 16);
+    for (const int count : {1, 3, 5, 40}) {
+        FlowSet flow;
+        for (int i = 0; i < count; ++i) {
+            const float a = 0.157f * static_cast<float>(i);
+            flow.pins.push_back(pinAt(scalp, 0.8f * std::cos(a), 0.8f * std::sin(a),
+                                      {-std::sin(a), std::cos(a), 0.3f}));
+        }
+        // A pin along the normals below, which has no say.
+        flow.pins.push_back(pinAt(scalp, 0.1f, 0.1f, {0, 0, 1}));
+        const FlowField field(flow, scalp);
+        for (const Vec3f& n : {up, Vec3f{0.2f, -0.1f, 1.0f}})
+            for (float x = -1.0f; x <= 1.0f; x += 0.125f)
+                for (float y = -1.0f; y <= 1.0f; y += 0.125f) {
+                    const Vec3f p{x, y, 0.01f * x};
+                    std::size_t pins[detail::flowPinsConsidered];
+                    float squares[detail::flowPinsConsidered];
+                    const std::size_t found =
+                        detail::nearestPinsInTree(field.pinIndex(), p, pins, squares);
+                    const Vec3f m = normalized(n);
+                    const float nearest = std::max(1e-12f, squares[0]);
+                    Vec3f sum;
+                    for (std::size_t j = 0; j < found; ++j) {
+                        const Vec3f& d = field.pinDirections()[pins[j]];
+                        const Vec3f across = d - m * dot(m, d);
+                        const float w = nearest / (0.25f * nearest + squares[j]);
+                        if (!(length(across) < 1e-6f))
+                            sum += (across / length(across)) * (w * w);
+                    }
+                    const Vec3f expected = length(sum) > 1e-12f ? sum / length(sum) : Vec3f{};
+                    EXPECT_EQ(field.pinDirection(p, n), expected)
+                        << count << " at " << x << ", " << y;
+                }
+    }
 }
 
 TEST(FlowField, FallsBackToSampling) {

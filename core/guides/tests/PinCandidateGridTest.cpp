@@ -72,7 +72,8 @@ std::vector<PinCase> pinCases(const ScalpMesh& scalp) {
 }
 
 // Vertices, then the centres and edge midpoints of the triangles, points lifted off the surface
-// a little and far, the pins themselves, and points outside the grid or off the numbers.
+// a little and far, a lattice through the box of the surface, the pins themselves, and points
+// outside the grid or off the numbers.
 std::vector<Vec3f> queries(const ScalpMesh& scalp, const std::vector<Vec3f>& pins) {
     const std::vector<Vec3f>& v = scalp.points();
     std::vector<Vec3f> q(v.begin(), v.end());
@@ -86,6 +87,11 @@ std::vector<Vec3f> queries(const ScalpMesh& scalp, const std::vector<Vec3f>& pin
     for (std::size_t i = 0; i < v.size(); i += 7)
         for (const float lift : {-0.3f, -0.01f, 1e-6f, 0.02f, 0.5f})
             q.push_back(v[i] + Vec3f{0, 0, lift});
+    // Through the grid's box, in cells the surface misses as well as those it holds.
+    for (float x = -1.0f; x <= 1.0f; x += 0.05f)
+        for (float y = -1.0f; y <= 1.0f; y += 0.05f)
+            for (const float z : {-0.045f, -0.02f, 0.0f, 0.02f, 0.045f})
+                q.push_back({x, y, z});
     q.insert(q.end(), pins.begin(), pins.end());
     const float inf = std::numeric_limits<float>::infinity();
     for (const Vec3f& p :

@@ -16,7 +16,7 @@ void addFlowFieldTicks(const FlowField& flow, const ScalpMesh& scalp, float lift
     const std::vector<Vec3f>& points = scalp.points();
     const uint64_t stride = flowTickStride(points.size());
     // The closest points first, then the flow, then the arrows: each loop keeps its own tables
-    // in cache instead of evicting the others' every tick.
+    // in cache instead of evicting the others' every tick (a few per cent of the ticks' time).
     std::vector<Vec3f> positions, normals;
     positions.reserve(points.size() / stride + 1);
     normals.reserve(points.size() / stride + 1);

@@ -21,7 +21,8 @@ constexpr float sixthMargin = 1.0f + 1.0f / 1024.0f;
 // Below this the walk's rounding is no longer relative to the distances.
 constexpr float smallestSixth = 1e-30f;
 // Cells per pin spacing (the median distance from a pin to its sixth neighbour): finer cells
-// list fewer candidates but take longer to build.
+// list fewer candidates but take more memory and time to build; 3 did best of 1.5 to 8 on the
+// display benchmark's flow ticks.
 constexpr double cellsPerSpacing = 3.0;
 constexpr double mostCells = 1 << 18;
 // Cell lookups stay exact to well within the slack while coordinates are this many cells.

@@ -27,7 +27,7 @@ public:
     // Writes nearestPinsInTree's six indices and squared distances for the query and returns
     // true where that answer is certain: the query's cell has a list and the seven nearest
     // distances are distinct, the seventh clear of the sixth by more than the walk's bounds
-    // round. Returns false otherwise, with the outputs left unspecified.
+    // round. Returns false otherwise, and the outputs may then hold anything.
     bool nearest(const Vec3f& query, std::size_t* indices, float* distances) const;
 
     bool empty() const { return cells_.empty(); }

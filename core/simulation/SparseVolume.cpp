@@ -6,53 +6,57 @@ namespace velloran {
 
 namespace {
 
-constexpr std::size_t blockSize = 512;
+constexpr std::size_t firstSlotCount = 64;
 
-// Division by 8 rounding toward minus infinity.
-int64_t blockCoordinate(int64_t v) { return v >> 3; }
+std::size_t slotOf(const SparseVolume::BlockKey& key, std::size_t mask) {
+    const uint64_t mixed = static_cast<uint64_t>(key.x) * 0x9E3779B97F4A7C15ull +
+                           static_cast<uint64_t>(key.y) * 0xC2B2AE3D27D4EB4Full +
+                           static_cast<uint64_t>(key.z);
+    return static_cast<std::size_t>(hashMix(mixed)) & mask;
+}
 
 } // namespace
 
-SparseVolume::BlockKey SparseVolume::blockKeyOf(int64_t x, int64_t y, int64_t z) {
-    return {blockCoordinate(x), blockCoordinate(y), blockCoordinate(z)};
-}
-
-std::size_t SparseVolume::nodeIndex(int64_t x, int64_t y, int64_t z) {
-    return static_cast<std::size_t>((x & 7) + 8 * (y & 7) + 64 * (z & 7));
-}
-
-std::size_t SparseVolume::BlockKeyHash::operator()(const BlockKey& key) const {
-    return static_cast<std::size_t>(hashCombine(
-        hashCombine(hashMix(static_cast<uint64_t>(key.x)), static_cast<uint64_t>(key.y)),
-        static_cast<uint64_t>(key.z)));
-}
-
-SparseVolume::SparseVolume() { blocks_.max_load_factor(1.0f); }
+SparseVolume::SparseVolume() : slots_(firstSlotCount), mask_(firstSlotCount - 1) {}
 
 void SparseVolume::clear() {
-    blocks_.clear();
+    slots_.assign(slots_.size(), Slot{});
     cells_.clear();
-    lastBlock_ = -1;
+    recent_.fill(RecentBlock{});
 }
 
-float SparseVolume::add(int64_t x, int64_t y, int64_t z, float value) {
-    const BlockKey key = blockKeyOf(x, y, z);
-    if (lastBlock_ < 0 || !(key == lastKey_)) {
-        const auto next = static_cast<uint32_t>(cells_.size() / blockSize);
-        const uint32_t block = blocks_.try_emplace(key, next).first->second;
-        if (block == next)
-            cells_.resize(cells_.size() + blockSize, 0.0f);
-        lastBlock_ = block;
-        lastKey_ = key;
+void SparseVolume::growSlots() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.block == blockEmpty)
+            continue;
+        std::size_t h = slotOf(slot.key, mask_);
+        while (slots_[h].block != blockEmpty)
+            h = (h + 1) & mask_;
+        slots_[h] = slot;
     }
-    float& cell = cells_[static_cast<std::size_t>(lastBlock_) * blockSize + nodeIndex(x, y, z)];
-    cell += value;
-    return cell;
+}
+
+int64_t SparseVolume::blockCreated(const BlockKey& key) {
+    std::size_t h = slotOf(key, mask_);
+    for (; slots_[h].block != blockEmpty; h = (h + 1) & mask_)
+        if (slots_[h].key == key)
+            return slots_[h].block;
+    const auto block = static_cast<uint32_t>(cells_.size() / blockSize);
+    cells_.resize(cells_.size() + blockSize, 0.0f);
+    slots_[h] = {key, block};
+    if (2 * (std::size_t{block} + 1) > slots_.size())
+        growSlots();
+    return block;
 }
 
 int64_t SparseVolume::blockNumber(const BlockKey& key) const {
-    const auto found = blocks_.find(key);
-    return found == blocks_.end() ? -1 : static_cast<int64_t>(found->second);
+    for (std::size_t h = slotOf(key, mask_); slots_[h].block != blockEmpty; h = (h + 1) & mask_)
+        if (slots_[h].key == key)
+            return slots_[h].block;
+    return -1;
 }
 
 float SparseVolume::at(int64_t x, int64_t y, int64_t z) const {
@@ -64,14 +68,12 @@ float SparseVolume::at(int64_t x, int64_t y, int64_t z) const {
 
 float SparseVolume::Reader::at(int64_t x, int64_t y, int64_t z) {
     const BlockKey key = blockKeyOf(x, y, z);
-    if (!looked_ || !(key == key_)) {
-        block_ = volume_.blockNumber(key);
-        key_ = key;
-        looked_ = true;
-    }
-    if (block_ < 0)
+    RecentBlock& recent = recent_[recentSlot(key)];
+    if (recent.block == unknownBlock || !(recent.key == key))
+        recent = {key, volume_.blockNumber(key)};
+    if (recent.block < 0)
         return 0.0f;
-    return volume_.cells_[static_cast<std::size_t>(block_) * blockSize + nodeIndex(x, y, z)];
+    return volume_.cells_[static_cast<std::size_t>(recent.block) * blockSize + nodeIndex(x, y, z)];
 }
 
 } // namespace velloran

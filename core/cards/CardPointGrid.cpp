@@ -49,18 +49,45 @@ public:
         slack_ = 2.0f * std::fabs(t) + 2.0f;
     }
 
+    // The query's cell, as cellOf places it.
+    int64_t cell() const { return k0_; }
+
     double squared(int64_t k) const {
-        const int64_t d = k - k0_;
-        if (d == 0 || clamped_ || k == kLowest || k == kHighest)
+        if (k == k0_ || clamped_ || k == kLowest || k == kHighest)
             return 0.0;
-        const float n = static_cast<float>(d > 0 ? d : -d);
-        const float s = (slack_ + n) * 0x1p-23f;
-        const float cells = d > 0 ? n - f_ - s : f_ + n - 1.0f - s;
-        const double g = static_cast<double>(std::max(cells, 0.0f)) * cell_;
-        return std::isnan(f_) ? std::numeric_limits<double>::quiet_NaN() : g * g;
+        return std::isnan(f_) ? std::numeric_limits<double>::quiet_NaN()
+                              : boundSquared(k - k0_, f_, slack_, cell_);
+    }
+
+    // squared(k) over the cells [from, from + count), the checks a query makes once made once.
+    void list(int64_t from, uint64_t count, double* out) const {
+        if (clamped_ || std::isnan(f_) || from == kLowest ||
+            from + static_cast<int64_t>(count) - 1 == kHighest) {
+            for (uint64_t i = 0; i < count; ++i)
+                out[i] = squared(from + static_cast<int64_t>(i));
+            return;
+        }
+        // Copies, which the stores to out cannot change: the loop reloaded them every cell.
+        const int64_t d0 = from - k0_;
+        const float f = f_;
+        const float slack = slack_;
+        const double cell = cell_;
+        for (uint64_t i = 0; i < count; ++i)
+            out[i] = boundSquared(d0 + static_cast<int64_t>(i), f, slack, cell);
     }
 
 private:
+    // The bound d cells from the query's own, for a finite query away from the clamped cells.
+    static double boundSquared(int64_t d, float f, float slack, double cell) {
+        if (d == 0)
+            return 0.0;
+        const float n = static_cast<float>(d > 0 ? d : -d);
+        const float s = (slack + n) * 0x1p-23f;
+        const float cells = d > 0 ? n - f - s : f + n - 1.0f - s;
+        const double g = static_cast<double>(std::max(cells, 0.0f)) * cell;
+        return g * g;
+    }
+
     double cell_;
     int64_t k0_ = 0;
     bool clamped_ = false;
@@ -76,8 +103,7 @@ public:
     ReachTable(const AxisReach& reach, int64_t from, int64_t to) : reach_(reach), from_(from) {
         const int64_t width = to - from + 1;
         count_ = width > 0 && width <= mostListed ? static_cast<uint64_t>(width) : 0;
-        for (uint64_t i = 0; i < count_; ++i)
-            listed_[i] = reach.squared(from + static_cast<int64_t>(i));
+        reach.list(from, count_, listed_);
     }
 
     double squared(int64_t k) const {
@@ -91,6 +117,31 @@ private:
     int64_t from_;
     uint64_t count_ = 0;
     double listed_[mostListed];
+};
+
+// Squared distances from a query to the points of the coordinate columns, four a step; each
+// lane has the bits of lengthSquared(point - p).
+class ColumnDistances {
+public:
+    ColumnDistances(const std::vector<float>& columns, std::size_t stride, const Vec3f& p)
+        : xs_(columns.data()), ys_(xs_ + stride), zs_(ys_ + stride), px_(detail::broadcast(p.x)),
+          py_(detail::broadcast(p.y)), pz_(detail::broadcast(p.z)) {}
+
+    detail::Float4 at(std::size_t i) const {
+        using namespace detail;
+        const Float4 dx = load4(xs_ + i) - px_;
+        const Float4 dy = load4(ys_ + i) - py_;
+        const Float4 dz = load4(zs_ + i) - pz_;
+        return (dx * dx + dy * dy) + dz * dz;
+    }
+
+private:
+    const float* xs_;
+    const float* ys_;
+    const float* zs_;
+    detail::Float4 px_;
+    detail::Float4 py_;
+    detail::Float4 pz_;
 };
 
 // A cell whose lower bound is above this cannot hold a point of float squared distance at most
@@ -222,7 +273,10 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
     if (!(radius >= 0.0f) || rows_.empty())
         return;
     const int64_t reach = detail::floorToInt64(std::ceil(radius / cell_));
-    const std::array<int32_t, 3> centre = cellOf(p, cell_);
+    const AxisReach reachX(p.x, cell_);
+    const AxisReach reachY(p.y, cell_);
+    const AxisReach reachZ(p.z, cell_);
+    const int64_t centre[3] = {reachX.cell(), reachY.cell(), reachZ.cell()};
     int64_t from[3];
     int64_t to[3];
     for (int a = 0; a < 3; ++a) {
@@ -231,9 +285,6 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
         if (from[a] > to[a])
             return; // no occupied cell in reach
     }
-    const AxisReach reachX(p.x, cell_);
-    const AxisReach reachY(p.y, cell_);
-    const AxisReach reachZ(p.z, cell_);
     const ReachTable gx(reachX, from[0], to[0]);
     const ReachTable gy(reachY, from[1], to[1]);
     const ReachTable gz(reachZ, from[2], to[2]);
@@ -255,8 +306,9 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
     const auto width = static_cast<int64_t>(high_[0]) - low_[0] + 2;
     const auto height = static_cast<int64_t>(high_[1]) - low_[1] + 1;
     // With the place table the points of a row's cells in reach are one range; cells at its
-    // ends that lie beyond the bound are left out.
-    const auto visitRowAt = [&](int64_t y, int64_t z, double gapYZ) {
+    // ends that lie beyond the bound are left out. Inlined at both calls: a nearest query took
+    // a twentieth longer through a call.
+    const auto visitRowAt = [&](int64_t y, int64_t z, double gapYZ) __attribute__((always_inline)) {
         if (gapYZ > bound)
             return;
         if (firstAtOrAfter_.empty()) {
@@ -302,24 +354,14 @@ void CardPointGrid::visitCells(const Vec3f& p, float radius, bool centreFirst,
     }
 }
 
-// Four points a step; each lane's distance has the bits of lengthSquared(point - p).
-template <class Limit, class Offer>
-void CardPointGrid::scanPoints(const Vec3f& p, std::size_t first, std::size_t last,
-                               const Limit& limit, const Offer& offer) const {
+template <class Offer>
+void CardPointGrid::scanPoints(const Vec3f& p, std::size_t first, std::size_t last, float limit,
+                               const Offer& offer) const {
     using namespace detail;
-    const std::size_t stride = size_ + 3;
-    const float* xs = coordinates_.data();
-    const float* ys = xs + stride;
-    const float* zs = ys + stride;
-    const Float4 px = broadcast(p.x);
-    const Float4 py = broadcast(p.y);
-    const Float4 pz = broadcast(p.z);
+    const ColumnDistances distances(coordinates_, size_ + 3, p);
     for (std::size_t i = first; i < last; i += 4) {
-        const Float4 dx = load4(xs + i) - px;
-        const Float4 dy = load4(ys + i) - py;
-        const Float4 dz = load4(zs + i) - pz;
-        const Float4 d = (dx * dx + dy * dy) + dz * dz;
-        auto bits = static_cast<unsigned>(maskBits(d <= broadcast(limit())));
+        const Float4 d = distances.at(i);
+        auto bits = static_cast<unsigned>(maskBits(d <= broadcast(limit)));
         if (last - i < 4)
             bits &= (1u << (last - i)) - 1u;
         if (bits == 0)
@@ -333,18 +375,41 @@ void CardPointGrid::scanPoints(const Vec3f& p, std::size_t first, std::size_t la
     }
 }
 
+void CardPointGrid::nearestIn(const Vec3f& p, std::size_t first, std::size_t last, float& best,
+                              std::size_t& found) const {
+    using namespace detail;
+    const ColumnDistances columns(coordinates_, size_ + 3, p);
+    const Float4 laneNumber = lanes(0.0f, 1.0f, 2.0f, 3.0f);
+    const Float4 outside = broadcast(std::numeric_limits<float>::quiet_NaN());
+    // Lanes past the end are NaN, which neither wins nor matches.
+    const auto distances = [&](std::size_t i) {
+        const auto left = static_cast<float>(std::min<std::size_t>(last - i, 4));
+        return select(laneNumber < broadcast(left), columns.at(i), outside);
+    };
+    // The least distance first, without a branch on the distances (min4 keeps its second
+    // operand unless the first is smaller, so NaN never wins), then where it lies.
+    Float4 least = broadcast(std::numeric_limits<float>::infinity());
+    for (std::size_t i = first; i < last; i += 4)
+        least = min4(distances(i), least);
+    const Float4 pairs = min4(evenLanes(least, least), oddLanes(least, least));
+    const float smallest = std::min(lane(pairs, 0), lane(pairs, 1));
+    if (!(smallest < best || (smallest == best && found != size_)))
+        return;
+    for (std::size_t i = first; i < last; i += 4)
+        if (const auto bits = static_cast<unsigned>(maskBits(distances(i) <= broadcast(smallest)));
+            bits != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
+            found = smallest < best ? at : std::min(found, at);
+            best = smallest;
+            return;
+        }
+}
+
 CardPointGrid::Match CardPointGrid::nearest(const Vec3f& p, float radius) const {
     float best = radius * radius;
     std::size_t found = size_;
     visitCells(p, radius, true, [&](std::size_t first, std::size_t last) {
-        scanPoints(
-            p, first, last, [&] { return best; },
-            [&](std::size_t i, float d) {
-                if (d < best || (d == best && i < found && found != size_)) {
-                    best = d;
-                    found = i;
-                }
-            });
+        nearestIn(p, first, last, best, found);
         return best;
     });
     if (found == size_)
@@ -356,9 +421,8 @@ std::vector<uint64_t> CardPointGrid::within(const Vec3f& p, float radius) const 
     std::vector<uint64_t> result;
     const float limit = radius * radius;
     visitCells(p, radius, false, [&](std::size_t first, std::size_t last) {
-        scanPoints(
-            p, first, last, [&] { return limit; },
-            [&](std::size_t i, float) { result.push_back(indices_[i]); });
+        scanPoints(p, first, last, limit,
+                   [&](std::size_t i, float) { result.push_back(indices_[i]); });
         return limit;
     });
     return result;

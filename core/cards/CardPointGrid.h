@@ -53,11 +53,17 @@ private:
     // only finds the nearest point sooner); otherwise every row once, in visiting order.
     template <class Visit>
     void visitCells(const Vec3f& p, float radius, bool centreFirst, const Visit& visit) const;
-    // The points of [first, last) whose squared distance from p is at most limit(), with that
-    // distance, in order: offer(i, d), which may lower the limit.
-    template <class Limit, class Offer>
-    void scanPoints(const Vec3f& p, std::size_t first, std::size_t last, const Limit& limit,
+    // The points of [first, last) whose squared distance from p is at most limit, with that
+    // distance, in visiting order: offer(i, d).
+    template <class Offer>
+    void scanPoints(const Vec3f& p, std::size_t first, std::size_t last, float limit,
                     const Offer& offer) const;
+
+    // Folds the points [first, last) into the nearest found so far, at squared distance best and
+    // position found (size() for none, when only a distance below best counts): the least
+    // distance wins, then the first in visiting order.
+    void nearestIn(const Vec3f& p, std::size_t first, std::size_t last, float& best,
+                   std::size_t& found) const;
 
     float cell_ = 1e-6f;
     // By cell in z, y, x order, each cell's points in index order: the visiting order. Their x,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -89,6 +90,72 @@ TEST(CardPointGrid, QueriesFindWhatAScanOfEveryPointFinds) {
                 std::vector<uint64_t> within = grid.within(p, c.radius);
                 std::sort(within.begin(), within.end());
                 ASSERT_EQ(within, scanWithin(points, p, c.radius)) << q;
+            }
+        }
+}
+
+// The rule itself: of the points below the radius, the least distance, then the first in
+// visiting order (cell z, y, x, then index; cells as the grid places them).
+CardPointGrid::Match firstInVisitingOrder(const std::vector<Vec3f>& points, float cell,
+                                          const Vec3f& p, float r) {
+    const auto cellOf = [&](const Vec3f& v) {
+        const auto axis = [&](float c) {
+            return std::clamp<double>(std::floor(c / cell), -2147483648.0, 2147483647.0);
+        };
+        return std::array<double, 3>{axis(v.z), axis(v.y), axis(v.x)};
+    };
+    CardPointGrid::Match best{-1, r};
+    float bestSquared = r * r;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const float d = lengthSquared(points[i] - p);
+        const bool tie = d == bestSquared && best.index >= 0 &&
+                         cellOf(points[i]) < cellOf(points[static_cast<std::size_t>(best.index)]);
+        if (d < bestSquared || tie) {
+            bestSquared = d;
+            best = {static_cast<int64_t>(i), std::sqrt(d)};
+        }
+    }
+    return best;
+}
+
+TEST(CardPointGrid, NearestTakesTheFirstInVisitingOrderAmongEqualDistances) {
+    // A lattice of half steps, each point twice, so that queries on the lattice and halfway
+    // between find many points at one distance across cells; far-off points, and none at all.
+    std::vector<Vec3f> lattice;
+    for (int z = -2; z <= 2; ++z)
+        for (int y = -2; y <= 2; ++y)
+            for (int x = -2; x <= 2; ++x)
+                lattice.push_back(0.5f * Vec3f{static_cast<float>(x), static_cast<float>(y),
+                                               static_cast<float>(z)});
+    const std::size_t once = lattice.size();
+    for (std::size_t i = 0; i < once; ++i)
+        lattice.push_back(lattice[once - 1 - i]);
+    const std::vector<Vec3f> spread = withFarPoints(lattice);
+    std::vector<Vec3f> queries{{-5000.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 9.0f}, {2.0f, 2.0f, 2.0f}};
+    for (int z = -5; z <= 5; ++z)
+        for (int y = -5; y <= 5; ++y)
+            for (int x = -5; x <= 5; ++x)
+                queries.push_back(0.25f * Vec3f{static_cast<float>(x), static_cast<float>(y),
+                                                static_cast<float>(z)});
+    struct Case {
+        float cell;
+        float radius;
+    };
+    const Case cases[] = {{0.5f, 0.5f},  {0.5f, 0.51f}, {0.25f, 0.8f},
+                          {1.0f, 0.36f}, {0.3f, 2.0f},  {0.5f, 0.0f}};
+    const std::vector<Vec3f> empty;
+    for (const Case& c : cases)
+        for (const std::vector<Vec3f>* set :
+             std::vector<const std::vector<Vec3f>*>{&lattice, &spread, &empty}) {
+            SCOPED_TRACE(testing::Message() << "cell " << c.cell << " radius " << c.radius
+                                            << " points " << set->size());
+            const CardPointGrid grid(*set, c.cell);
+            for (const Vec3f& q : queries) {
+                const CardPointGrid::Match found = grid.nearest(q, c.radius);
+                const CardPointGrid::Match expected =
+                    firstInVisitingOrder(*set, grid.cellSize(), q, c.radius);
+                ASSERT_EQ(found.index, expected.index) << q;
+                EXPECT_EQ(found.distance, expected.distance) << q;
             }
         }
 }

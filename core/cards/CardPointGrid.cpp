@@ -106,7 +106,8 @@ public:
         reach.list(from, count_, listed_);
     }
 
-    double squared(int64_t k) const {
+    // Inlined: a query's rows ask it at both ends of each, and the call took a tenth of a query.
+    __attribute__((always_inline)) double squared(int64_t k) const {
         const auto i = static_cast<uint64_t>(k - from_);
         return i < count_ ? listed_[i] : reach_.squared(k);
     }

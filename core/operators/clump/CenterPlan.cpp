@@ -10,6 +10,7 @@
 #include "operators/detail/goldenGamma.h"
 #include "operators/quantizeRelative.h"
 #include "strands/StrandSet.h"
+#include "strands/detail/freshArrays.h"
 #include "strands/hash.h"
 #include "strands/mathConstants.h"
 #include "strands/parallelFor.h"
@@ -57,7 +58,7 @@ RootPass rootPass(const StrandSet& strands, const ScalpMesh* scalp) {
     const float* preview = previewValues(strands);
     const auto triangles = scalp ? static_cast<int64_t>(scalp->triangles().size()) : 0;
     RootPass pass;
-    pass.roots.resize(count);
+    detail::resizeFresh(pass.roots, count);
     std::vector<RootBlock> blocks((count + kRootBlock - 1) / kRootBlock);
     parallelFor(0, blocks.size(), [&](std::size_t b) {
         RootBlock& block = blocks[b];
@@ -85,9 +86,18 @@ RootPass rootPass(const StrandSet& strands, const ScalpMesh* scalp) {
     });
     pass.lo = RootBlock{}.lo;
     pass.hi = RootBlock{}.hi;
+    // The blocks' lists are joined on the pool: on one thread the join took a tenth of a fresh
+    // Clump of a million strands at 7 threads.
+    std::vector<uint64_t> firstEligible(blocks.size() + 1, 0);
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        firstEligible[b + 1] = firstEligible[b] + blocks[b].eligible.size();
+    detail::resizeFresh(pass.eligible, firstEligible.back());
+    parallelFor(0, blocks.size(), [&](std::size_t b) {
+        std::copy(blocks[b].eligible.begin(), blocks[b].eligible.end(),
+                  pass.eligible.begin() + static_cast<std::ptrdiff_t>(firstEligible[b]));
+    });
     for (const RootBlock& block : blocks) {
         pass.everyRootOnScalp = pass.everyRootOnScalp && block.onScalp == block.counted;
-        pass.eligible.insert(pass.eligible.end(), block.eligible.begin(), block.eligible.end());
         pass.lo = {std::min(pass.lo.x, block.lo.x), std::min(pass.lo.y, block.lo.y),
                    std::min(pass.lo.z, block.lo.z)};
         pass.hi = {std::max(pass.hi.x, block.hi.x), std::max(pass.hi.y, block.hi.y),
@@ -240,9 +250,16 @@ std::shared_ptr<const CenterPlan> planCenters(const StrandSet& strands, const Sc
     plan->spacing = spacing;
 
     const std::vector<uint64_t>& eligible = pass.eligible;
-    std::vector<Vec3f> eligibleRoots(eligible.size());
-    for (std::size_t k = 0; k < eligible.size(); ++k)
-        eligibleRoots[k] = pass.roots[eligible[k]];
+    // Mostly every strand is eligible, and its roots are the eligible ones as they are.
+    std::vector<Vec3f> eligibleRoots;
+    if (eligible.size() == pass.roots.size()) {
+        eligibleRoots = std::move(pass.roots);
+    } else {
+        detail::resizeFresh(eligibleRoots, eligible.size());
+        parallelFor(
+            0, eligible.size(), [&](std::size_t k) { eligibleRoots[k] = pass.roots[eligible[k]]; },
+            4096);
+    }
     // Empty when every strand passes.
     std::vector<uint8_t> passes;
     if (weight.weighted) {

@@ -27,6 +27,7 @@
 #include "operators/stableStrandIds.h"
 #include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
+#include "strands/detail/freshArrays.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 
@@ -250,7 +251,7 @@ Vec3f ClumpRun::rootPosition(uint64_t i) const {
 }
 
 void ClumpRun::computeRootPositions(std::vector<Vec3f>& roots) const {
-    roots.resize(input_->strandCount());
+    detail::resizeFresh(roots, input_->strandCount());
     parallelFor(
         0, roots.size(), [&](std::size_t i) { roots[i] = rootPosition(i); }, 4096);
 }
@@ -402,8 +403,9 @@ void ClumpRun::full(PortValue& output) {
     const CenterShapes centerShapes = shapes();
     auto out = std::make_shared<StrandSet>(*input_);
     out->invalidateCaches();
-    // Every strand is reset to its input points before it is pulled.
-    out->detachPoints();
+    // Every point is written by the pull. A detached array is value-initialised on this thread,
+    // page faults and all; fresh storage is faulted in on the pool.
+    out->points.allocate(input_->pointCount());
     if (!clumpChannel_.empty())
         out->addStrandChannel(clumpChannel_, -1.0f);
     pull(*out, *assignment, centerShapes, nullptr);

@@ -132,6 +132,50 @@ TEST(CenterPlan, TakesASquarePatchOfRootsForASquareNotAStrip) {
     EXPECT_EQ(plan->spacing, quantizeRelative(std::sqrt(extent * extent / 50.0f), 1.0));
 }
 
+// Over 10,000 strands, so that the roots are read in several blocks and joined, each at 1, 2 and
+// 8 threads: the eligible strands in strand order, and the index over exactly their roots.
+TEST(CenterPlan, JoinsTheEligibleStrandsInStrandOrderAtAnyThreadCount) {
+    const auto scalp = optest::flatSquaresScalp(32, 0.5f);
+    const std::shared_ptr<const StrandSet> everyOne = optest::scalpStrands(*scalp, 5, 3);
+    // Every seventh strand of one point and every eleventh out of the preview.
+    auto some = std::make_shared<StrandSet>();
+    for (uint64_t i = 0; i < everyOne->strandCount(); ++i) {
+        const Vec3f* p = everyOne->strandPoints(i);
+        some->addStrand(everyOne->ids.get()[i], std::vector<Vec3f>(p, p + (i % 7 == 0 ? 1 : 3)), {},
+                        everyOne->roots.get()[i]);
+    }
+    std::vector<float>& preview = some->addStrandChannel("_preview", 1.0f);
+    for (uint64_t i = 0; i < some->strandCount(); i += 11)
+        preview[i] = 0.25f;
+    const std::shared_ptr<const StrandSet> sets[] = {everyOne, some};
+    for (const auto& strands : sets) {
+        std::vector<uint64_t> eligible;
+        for (uint64_t i = 0; i < strands->strandCount(); ++i)
+            if (strands->strandPointCount(i) >= 2 && (strands == everyOne || i % 11 != 0))
+                eligible.push_back(i);
+        ASSERT_GT(strands->strandCount(), 2u * 4096u);
+        std::shared_ptr<const CenterPlan> first;
+        for (const std::size_t threads : {1, 2, 8}) {
+            const optest::ThreadCountScope scope(threads);
+            const auto plan = planOf(*strands, scalp.get(), 300);
+            EXPECT_EQ(plan->allowed, eligible) << threads << " threads";
+            ASSERT_EQ(plan->allowedIndex->size(), eligible.size());
+            for (std::size_t at = 0; at < eligible.size(); at += 97) {
+                const uint64_t strand = eligible[plan->allowedIndex->order()[at]];
+                EXPECT_EQ(plan->allowedIndex->point(at), strands->strandPoints(strand)[0])
+                    << "tree position " << at << " at " << threads << " threads";
+            }
+            if (!first) {
+                first = plan;
+                EXPECT_GT(plan->centers.size(), 100u);
+                continue;
+            }
+            EXPECT_EQ(plan->centers, first->centers) << threads << " threads";
+            EXPECT_EQ(plan->positions, first->positions) << threads << " threads";
+        }
+    }
+}
+
 TEST(CenterPlan, IsEmptyWithoutStrandsClumpsOrEligibleStrands) {
     PlanFixture f;
     auto onePoint = std::make_shared<StrandSet>();

@@ -51,7 +51,7 @@ float sideScale(const PropagateSettings& settings, int32_t side) {
 // Numbers the split groups of one side entry's vane barbs [first, end) and returns how many
 // there are: each barb after the first opens a new group with the chance that spreads
 // `splits` groups over the barbs.
-int32_t numberSplitGroups(std::vector<BarbPlan>& barbs, std::size_t first, std::size_t end,
+int32_t numberSplitGroups(std::span<BarbPlan> barbs, std::size_t first, std::size_t end,
                           const PropagateSettings& settings) {
     const std::size_t n = end - first;
     if (n == 0)
@@ -77,8 +77,14 @@ int32_t ShaftPlan::groupCount() const {
     return total;
 }
 
+std::size_t barbRoom(const PropagateSettings& settings) {
+    const auto perSide = std::max(settings.vaneCount, 0) + std::max(settings.downCount, 0);
+    return static_cast<std::size_t>(perSide) * settings.sideCount;
+}
+
 ShaftPlan planShaft(const PropagateSettings& settings, uint64_t shaftId, const Vec3f* points,
-                    std::size_t count, float lengthValue, float angleValue) {
+                    std::size_t count, float lengthValue, float angleValue,
+                    std::span<BarbPlan> room) {
     ShaftPlan plan;
     const int32_t c = settings.vaneCount;
     const int32_t d = settings.downCount;
@@ -97,7 +103,7 @@ ShaftPlan planShaft(const PropagateSettings& settings, uint64_t shaftId, const V
     const auto phaseOf = [&](int32_t j) {
         return settings.around ? static_cast<float>(j) * goldenTurn + phase0 : 0.0f;
     };
-    plan.barbs.reserve(static_cast<std::size_t>(c + d) * settings.sideCount);
+    std::size_t planted = 0;
 
     for (std::size_t entry = 0; entry < settings.sideCount; ++entry) {
         const int32_t side = settings.sides[entry];
@@ -115,9 +121,9 @@ ShaftPlan planShaft(const PropagateSettings& settings, uint64_t shaftId, const V
         };
         const auto plant = [&](const BarbPlan& barb) {
             if (barb.length > shortest && std::isfinite(barb.length))
-                plan.barbs.push_back(barb);
+                room[planted++] = barb;
         };
-        const std::size_t downFirst = plan.barbs.size();
+        const std::size_t downFirst = planted;
         const uint64_t downBase = hashCombine(hashCombine(shaftId, downSalt), sideKey);
         for (int32_t j = 0; j < d; ++j) {
             BarbPlan barb = barbOf(downBase, j, settings.start, settings.downEnd, d);
@@ -134,7 +140,7 @@ ShaftPlan planShaft(const PropagateSettings& settings, uint64_t shaftId, const V
             barb.points = static_cast<uint32_t>(settings.downSegments + 1);
             plant(barb);
         }
-        const std::size_t vaneFirst = plan.barbs.size();
+        const std::size_t vaneFirst = planted;
         const uint64_t vaneBase = hashCombine(hashCombine(shaftId, vaneSalt), sideKey);
         for (int32_t j = 0; j < c; ++j) {
             BarbPlan barb = barbOf(vaneBase, j, settings.vaneStart, settings.end, c);
@@ -148,16 +154,17 @@ ShaftPlan planShaft(const PropagateSettings& settings, uint64_t shaftId, const V
             barb.points = static_cast<uint32_t>(settings.segments + 1);
             plant(barb);
         }
-        int32_t groups = numberSplitGroups(plan.barbs, vaneFirst, plan.barbs.size(), settings);
+        int32_t groups = numberSplitGroups(room, vaneFirst, planted, settings);
         if (vaneFirst > downFirst) {
             for (std::size_t b = downFirst; b < vaneFirst; ++b)
-                plan.barbs[b].group = groups;
+                room[b].group = groups;
             ++groups;
         }
         plan.groups[entry] = groups;
-        plan.entryEnd[entry] = plan.barbs.size();
+        plan.entryEnd[entry] = planted;
     }
-    plan.keptCount = plan.barbs.size();
+    plan.barbs = room.first(planted);
+    plan.keptCount = planted;
     for (const BarbPlan& barb : plan.barbs)
         plan.keptPoints += barb.points;
     return plan;

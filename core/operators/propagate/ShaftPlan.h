@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace velloran {
 
@@ -38,9 +38,10 @@ struct BarbPlan {
     float sideExtent = 0.0f;
 };
 
-// Every barb of one shaft, grouped by side entry (down barbs first, then vane barbs).
+// Every barb of one shaft, grouped by side entry (down barbs first, then vane barbs), in room
+// the caller holds.
 struct ShaftPlan {
-    std::vector<BarbPlan> barbs;
+    std::span<BarbPlan> barbs;
     // Per side entry: one past its last barb, and its number of split groups (the down barbs
     // counting as one more).
     std::array<std::size_t, maxSideEntries> entryEnd{};
@@ -59,11 +60,16 @@ struct ShaftPlan {
     int32_t groupCount() const;
 };
 
+// The most barbs planShaft plans for one shaft with these settings.
+std::size_t barbRoom(const PropagateSettings& settings);
+
 // The barbs of one shaft (id, points) with its resolved length and angle (radians), not yet
-// measured: none for fewer than 2 points, no barbs to grow or a shaft length that is not above
-// 0 and finite. Barbs at or below a millionth of the shaft's length are not planned.
+// measured, written into `room` (barbRoom(settings) barbs that outlive the plan): none for fewer
+// than 2 points, no barbs to grow or a shaft length that is not above 0 and finite. Barbs at or
+// below a millionth of the shaft's length are not planned.
 ShaftPlan planShaft(const PropagateSettings& settings, uint64_t shaftId, const Vec3f* points,
-                    std::size_t count, float lengthValue, float angleValue);
+                    std::size_t count, float lengthValue, float angleValue,
+                    std::span<BarbPlan> room);
 
 // Keeps each barb exactly when `ratio` is above the draw of its key alone, and recounts.
 void thinShaftPlan(ShaftPlan& plan, float ratio);

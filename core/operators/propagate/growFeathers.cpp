@@ -322,10 +322,17 @@ StrandSet growFeathers(const StrandSet& shafts, const PropagateSettings& setting
                        const ScalpMesh* scalp, double pointBudget, const std::string& name) {
     const uint64_t shaftCount = shafts.strandCount();
     const std::vector<uint64_t>& shaftIds = shafts.ids.get();
+    // The barbs of every shaft in one array, each shaft its own stretch of it: one allocation
+    // per shaft in the loop and their frees after it on one thread were 10,000 a run.
+    const std::size_t room = barbRoom(settings);
+    detail::FreshVector<BarbPlan> barbs = detail::unconstructedVector<BarbPlan>(shaftCount * room);
     std::vector<ShaftPlan> plans(shaftCount);
     parallelFor(0, shaftCount, [&](std::size_t k) {
-        plans[k] = planShaft(settings, shaftIds[k], shafts.strandPoints(k),
-                             shafts.strandPointCount(k), lengths[k], angles[k]);
+        plans[k] =
+            planShaft(settings, shaftIds[k], shafts.strandPoints(k), shafts.strandPointCount(k),
+                      lengths[k], angles[k], std::span<BarbPlan>(barbs.data() + k * room, room));
+        // Before any thinning: a barb's extents do not depend on which barbs are kept.
+        measureVane(plans[k], settings);
     });
 
     uint64_t total = pointTotal(shafts, plans, settings.keepShaft);
@@ -336,7 +343,6 @@ StrandSet growFeathers(const StrandSet& shafts, const PropagateSettings& setting
     }
     if (total > pointCeiling)
         throw GraphError(pointCeilingMessage(total));
-    parallelFor(0, shaftCount, [&](std::size_t k) { measureVane(plans[k], settings); });
 
     const std::vector<float> featherIds = stableStrandIds(shaftIds);
     std::vector<uint64_t> groupKeys;

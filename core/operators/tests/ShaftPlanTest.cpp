@@ -29,12 +29,26 @@ PropagateSettings defaults() {
     return s;
 }
 
-ShaftPlan plan(const PropagateSettings& settings, uint64_t id = 11) {
-    return planShaft(settings, id, shaft.data(), shaft.size(), 0.3f, 0.8726646f);
+// A plan with the room its barbs are written in.
+struct Planned : ShaftPlan {
+    std::vector<BarbPlan> room;
+};
+
+Planned planOf(const PropagateSettings& settings, uint64_t id, const std::vector<Vec3f>& points,
+               float length, float angle) {
+    Planned planned;
+    planned.room.resize(barbRoom(settings));
+    static_cast<ShaftPlan&>(planned) =
+        planShaft(settings, id, points.data(), points.size(), length, angle, planned.room);
+    return planned;
+}
+
+Planned plan(const PropagateSettings& settings, uint64_t id = 11) {
+    return planOf(settings, id, shaft, 0.3f, 0.8726646f);
 }
 
 TEST(ShaftPlan, DefaultsSpreadFortyVaneBarbsPerSideFromStartToEnd) {
-    const ShaftPlan p = plan(defaults());
+    const Planned p = plan(defaults());
     ASSERT_EQ(p.barbs.size(), 80u);
     EXPECT_EQ(p.entryEnd[0], 40u);
     EXPECT_EQ(p.entryEnd[1], 80u);
@@ -72,7 +86,7 @@ TEST(ShaftPlan, DownBarbsComeFirstInTheirOwnGroupAndZone) {
     s.vaneStart = 0.4f;
     s.sides = {1, 0};
     s.sideCount = 1;
-    const ShaftPlan p = plan(s);
+    const Planned p = plan(s);
     ASSERT_EQ(p.barbs.size(), 46u);
     for (std::size_t b = 0; b < 46; ++b) {
         const BarbPlan& barb = p.barbs[b];
@@ -96,11 +110,11 @@ TEST(ShaftPlan, AroundTheShaftBarbsSpiralByTheGoldenAngle) {
     s.around = true;
     s.vaneCount = 20;
     s.asymmetry = 0.7f;
-    const ShaftPlan p = plan(s);
+    const Planned p = plan(s);
     ASSERT_EQ(p.barbs.size(), 20u);
     PropagateSettings even = s;
     even.asymmetry = 0.0f;
-    const ShaftPlan symmetric = plan(even);
+    const Planned symmetric = plan(even);
     for (std::size_t j = 0; j < 20; ++j) {
         EXPECT_EQ(p.barbs[j].side, 0);
         EXPECT_NEAR(p.barbs[j].phase - p.barbs[0].phase, static_cast<float>(j) * goldenTurn, 1e-4f)
@@ -115,7 +129,7 @@ TEST(ShaftPlan, AsymmetryShortensTheLeftVaneAndLengthensTheRight) {
     PropagateSettings s = defaults();
     s.lengthRandom = 0.0f;
     s.asymmetry = 0.25f;
-    const ShaftPlan p = plan(s);
+    const Planned p = plan(s);
     for (std::size_t j = 0; j < 40; ++j) {
         const float outline = s.lengthProfile.evaluate(p.barbs[j].t) * 0.3f;
         EXPECT_FLOAT_EQ(p.barbs[j].length, outline * 0.75f) << j;
@@ -130,7 +144,7 @@ TEST(ShaftPlan, BarbsTooShortToSeeAreNotPlannedAndLeaveGapsInTheIndices) {
     s.lengthProfile.linear = true;
     s.sides = {1, 0};
     s.sideCount = 1;
-    const ShaftPlan p = plan(s);
+    const Planned p = plan(s);
     ASSERT_FALSE(p.barbs.empty());
     ASSERT_LT(p.barbs.size(), 40u);
     EXPECT_EQ(p.keptCount, p.barbs.size());
@@ -154,7 +168,7 @@ TEST(ShaftPlan, SplitsGatherNeighboursIntoAboutThatManyGroups) {
         {0.0f, 1, 1}, {1.0f, 1, 1}, {40.0f, 40, 40}, {100.0f, 40, 40}, {6.0f, 2, 14}};
     for (const Case& c : cases) {
         s.splits = c.splits;
-        const ShaftPlan p = plan(s);
+        const Planned p = plan(s);
         EXPECT_GE(p.groups[0], c.fewest) << c.splits;
         EXPECT_LE(p.groups[0], c.most) << c.splits;
         // Groups are runs of neighbours numbered from 0.
@@ -173,14 +187,14 @@ TEST(ShaftPlan, ShaftsThatCannotGrowPlanNothing) {
     const std::vector<Vec3f> broken{{0, 0, 0}, {std::nanf(""), 0, 0}};
     const std::vector<Vec3f> endless{{0, 0, 0}, {INFINITY, 0, 0}};
     for (const auto* points : {&one, &still, &broken, &endless}) {
-        const ShaftPlan p = planShaft(defaults(), 1, points->data(), points->size(), 0.3f, 1.0f);
+        const Planned p = planOf(defaults(), 1, *points, 0.3f, 1.0f);
         EXPECT_TRUE(p.barbs.empty());
         EXPECT_EQ(p.shaftLength, 0.0f);
         EXPECT_EQ(p.groupCount(), 0);
     }
     PropagateSettings none = defaults();
     none.vaneCount = 0;
-    const ShaftPlan p = plan(none);
+    const Planned p = plan(none);
     EXPECT_TRUE(p.barbs.empty());
     EXPECT_EQ(p.shaftLength, 2.0f);
 }
@@ -192,7 +206,7 @@ TEST(ShaftPlan, ThinningKeepsASubsetThatShrinksWithTheRatioWhateverTheSeed) {
     s.vaneStart = 0.3f;
     const auto keptKeys = [&](uint64_t seed, float ratio) {
         s.seed = seed;
-        ShaftPlan p = plan(s);
+        Planned p = plan(s);
         thinShaftPlan(p, ratio);
         std::set<uint64_t> kept;
         uint64_t points = 0;
@@ -217,7 +231,7 @@ TEST(ShaftPlan, ThinningKeepsASubsetThatShrinksWithTheRatioWhateverTheSeed) {
 
 TEST(ShaftPlan, TheVaneReachesAtLeastTheShaftAndIsAsWideAsItsWidestBarb) {
     PropagateSettings s = defaults();
-    ShaftPlan p = plan(s);
+    Planned p = plan(s);
     measureVane(p, s);
     float widest = 0.0f;
     float reach = 2.0f;
@@ -230,8 +244,8 @@ TEST(ShaftPlan, TheVaneReachesAtLeastTheShaftAndIsAsWideAsItsWidestBarb) {
     EXPECT_EQ(p.halfWidth, widest);
     EXPECT_EQ(p.reach, reach);
     EXPECT_GT(p.reach, 2.0f) << "tip barbs lean past the shaft's tip";
-    ShaftPlan none = plan(s);
-    none.barbs.clear();
+    Planned none = plan(s);
+    none.barbs = {};
     measureVane(none, s);
     EXPECT_EQ(none.reach, 2.0f);
     EXPECT_EQ(none.halfWidth, 0.0f);

@@ -11,6 +11,7 @@
 
 namespace velloran {
 
+class ScalpMesh;
 class StrandSet;
 struct ClumpPlan;
 
@@ -26,6 +27,9 @@ struct ClumpMemory {
     std::vector<Vec3f> normals;
     std::shared_ptr<const std::vector<uint32_t>> assignment;
     std::shared_ptr<const std::vector<Vec3f>> rootPositions;
+    // The scalp the root positions were read on, weak; onScalp tells an expired scalp from none.
+    std::weak_ptr<const ScalpMesh> scalp;
+    bool onScalp = false;
     // Of the part lines, the centres' sides of them and the regions.
     uint64_t key = 0;
     std::vector<uint64_t> guideIndices;

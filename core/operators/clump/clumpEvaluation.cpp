@@ -87,7 +87,7 @@ public:
     ClumpRun(const ParamSet& params, ClumpState& state, EvalContext& context,
              const std::vector<PortValue>& inputs)
         : params_(params), state_(state), context_(context), inputs_(inputs),
-          surface_(context.scalp()) {}
+          surface_(context.scalp()), scalp_(sharedInput<ScalpMesh>(context.input("scalp"))) {}
 
     void full(PortValue& output);
     bool incremental(const IncrementalInput& record, PortValue& output, StrandChanges& changes);
@@ -101,6 +101,7 @@ private:
     void readParts();
     void readLaterParams();
     void computeRootPositions(std::vector<Vec3f>& roots) const;
+    std::shared_ptr<const std::vector<Vec3f>> rootPositionsFor(const ClumpMemory& memory) const;
     Vec3f rootPosition(uint64_t i) const;
     PortValue passThrough() const;
     CenterShapes shapes() const;
@@ -117,6 +118,7 @@ private:
     EvalContext& context_;
     const std::vector<PortValue>& inputs_;
     SubdividedSurface surface_;
+    std::shared_ptr<const ScalpMesh> scalp_;
 
     std::shared_ptr<const StrandSet> input_;
     CentersFrom from_ = CentersFrom::pick;
@@ -256,6 +258,18 @@ void ClumpRun::computeRootPositions(std::vector<Vec3f>& roots) const {
         0, roots.size(), [&](std::size_t i) { roots[i] = rootPosition(i); }, 4096);
 }
 
+// The remembered positions when the memory read them from these very strands on this very
+// scalp, both immutable values; else computed anew (a tenth of a cached million-strand run).
+std::shared_ptr<const std::vector<Vec3f>>
+ClumpRun::rootPositionsFor(const ClumpMemory& memory) const {
+    const bool sameScalp = scalp_ ? memory.scalp.lock() == scalp_ : !memory.onScalp;
+    if (memory.rootPositions && sameScalp && memory.input.lock() == input_)
+        return memory.rootPositions;
+    auto roots = std::make_shared<std::vector<Vec3f>>();
+    computeRootPositions(*roots);
+    return roots;
+}
+
 PortValue ClumpRun::passThrough() const {
     if (clumpChannel_.empty())
         return strandsValue(input_);
@@ -328,6 +342,8 @@ ClumpMemory ClumpRun::memoryOf(const std::shared_ptr<const StrandSet>& output,
     memory.normals = shapes.normals;
     memory.assignment = std::move(assignment);
     memory.rootPositions = std::move(roots);
+    memory.scalp = scalp_;
+    memory.onScalp = scalp_ != nullptr;
     memory.key = assignmentKey(parts_.get(), centerParts_, regions_.values(), regionHash_,
                                centerRegions_.regions);
     memory.guideIndices = centers_.guideIndices;
@@ -363,8 +379,8 @@ void ClumpRun::full(PortValue& output) {
         output = passThrough();
         return;
     }
-    auto roots = std::make_shared<std::vector<Vec3f>>();
-    computeRootPositions(*roots);
+    const ClumpMemory memory = state_.memory();
+    const std::shared_ptr<const std::vector<Vec3f>> roots = rootPositionsFor(memory);
     if (regions_.values())
         centerRegions_ = centerRegions(centers_, regions_.values(), *input_, *roots,
                                        params_.getString("regionChannel", "region"));
@@ -374,10 +390,9 @@ void ClumpRun::full(PortValue& output) {
     std::shared_ptr<const std::vector<uint32_t>> assignment;
     std::shared_ptr<const std::vector<Vec3f>> rootPositions = roots;
     if (!featherGrouping_) {
-        const ClumpMemory memory = state_.memory();
         if (memory.assignment && memory.rootPositions && memory.key == key &&
             sameBytes(memory.anchors, centers_.anchors) &&
-            sameBytes(*memory.rootPositions, *roots)) {
+            (memory.rootPositions == roots || sameBytes(*memory.rootPositions, *roots))) {
             assignment = memory.assignment;
             rootPositions = memory.rootPositions;
         }

@@ -328,6 +328,27 @@ TEST(ClumpMemory, AFullRunOnTheSameStrandsReusesTheirKeyBlocksAndOnlyThere) {
               r.fresh(moved, {{"strength", 0.9}})->contentHash());
 }
 
+// The same strands on a scalp whose rest pose, where the roots are read, is stretched, without a
+// scalp and back on the first: the root positions are read anew whenever the scalp is another,
+// as a new node reads them.
+TEST(ClumpMemory, ReadsTheRootsAnewOnAnotherScalp) {
+    Remembered r;
+    std::vector<Vec3f> stretched = r.scalp->points();
+    for (Vec3f& p : stretched)
+        p.x *= 1.3f;
+    auto rest = std::make_shared<ScalpMesh>(r.scalp->points(), r.scalp->triangles());
+    rest->setRestPoints(std::move(stretched));
+    const std::shared_ptr<const ScalpMesh> wider = rest;
+    const std::shared_ptr<const ScalpMesh> scalps[] = {wider, nullptr, r.scalp};
+    const char* names[] = {"stretched rest pose", "no scalp", "the first scalp"};
+    for (std::size_t k = 0; k < 3; ++k) {
+        optest::ScalpContext other(scalps[k]);
+        const auto again = optest::run(*r.op, other.context, r.strands);
+        const auto fresh = optest::run(*clumpWith({}), other.context, r.strands);
+        EXPECT_EQ(again->contentHash(), fresh->contentHash()) << names[k];
+    }
+}
+
 TEST(ClumpMemory, HandsItsMemoryAndPlansToTheNodeThatReplacesIt) {
     Remembered r;
     auto next = optest::makeOperator("Clump");

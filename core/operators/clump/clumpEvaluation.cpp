@@ -259,7 +259,7 @@ void ClumpRun::computeRootPositions(std::vector<Vec3f>& roots) const {
 }
 
 // The remembered positions when the memory read them from these very strands on this very
-// scalp, both immutable values; else computed anew (a tenth of a cached million-strand run).
+// scalp, both immutable values; else read anew (about 8 % of a cached run of a million strands).
 std::shared_ptr<const std::vector<Vec3f>>
 ClumpRun::rootPositionsFor(const ClumpMemory& memory) const {
     const bool sameScalp = scalp_ ? memory.scalp.lock() == scalp_ : !memory.onScalp;

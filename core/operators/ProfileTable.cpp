@@ -5,7 +5,9 @@
 namespace velloran {
 
 ProfileTable::ProfileTable(const Ramp& ramp, const StrandSet& strands)
-    : ramp_(ramp), count_(strands.uniformPointCount()) {
+    : ProfileTable(ramp, strands.uniformPointCount()) {}
+
+ProfileTable::ProfileTable(const Ramp& ramp, uint64_t count) : ramp_(ramp), count_(count) {
     values_.resize(count_);
     for (uint64_t i = 0; i < count_; ++i)
         values_[i] = evaluate(i, count_);

@@ -17,6 +17,9 @@ public:
     // Bakes the ramp at i / (n - 1) (0 when n is below 2) for the set's common point count n;
     // nothing when the counts differ.
     ProfileTable(const Ramp& ramp, const StrandSet& strands);
+    // The same for a common count the caller knows (StrandSet::uniformPointCount, 0 for none):
+    // finding it reads every offset on one thread.
+    ProfileTable(const Ramp& ramp, uint64_t count);
 
     // The ramp at point i of a strand of n points: the baked value when n is the baked count,
     // else evaluated on the spot; both give the same bits.

@@ -303,8 +303,9 @@ CenterShapes ClumpRun::shapes() const {
 // and, when one is written, a private clump channel.
 void ClumpRun::pull(StrandSet& out, const std::vector<uint32_t>& assignment,
                     const CenterShapes& shapes, const std::vector<uint32_t>* work) const {
-    const ProfileTable profile(profile_, out);
-    const ProfileTable volumizeProfile(volumizeProfile_, out);
+    const uint64_t count = out.uniformPointCount();
+    const ProfileTable profile(profile_, count);
+    const ProfileTable volumizeProfile(volumizeProfile_, count);
     float* channel =
         clumpChannel_.empty() ? nullptr : out.mutableStrandChannel(clumpChannel_)->data();
     const bool volumizes = volumize_->mapped || volumize_->constant != 0.0f;

@@ -172,11 +172,16 @@ private:
 
     void uploadBuffer(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item, BufferSlot slot,
                       const void* data, uint64_t bytes, BufferUse use);
+    // The slot's buffer of that size and use, kept or made anew; null when refused or not made.
+    QRhiBuffer* bufferFor(QRhi* rhi, DrawItem& item, BufferSlot slot, uint64_t bytes,
+                          BufferUse use);
     bool refusedAsTooLarge(DrawItem& item, BufferSlot slot, uint64_t bytes) const;
     bool uploadStrandRuns(QRhiResourceUpdateBatch* batch, DrawItem& item, const StrandLines& lines,
                           const StrandChanges& changes);
     void uploadAllStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
                           const StrandLines& lines, BufferUse use);
+    void uploadFrames(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
+                      const StrandLines& lines, BufferUse use);
     void uploadPlainGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
                              const DisplayGeometry& geometry, BufferUse use);
     void logUpload(const DrawItem* item, BufferSlot slot, uint64_t offset, uint64_t bytes) const;
@@ -222,7 +227,7 @@ private:
     bool gpuPreviewPending_ = false;
     bool gpuPreviewRan_ = false;
     std::string gpuPreviewError_;
-    // Reused by every strand upload, so steady uploads do not allocate.
+    // Reused by every strand upload through the batch, so steady uploads do not allocate.
     std::vector<float> scratchPositions_;
     std::vector<float> scratchNormals_;
     std::vector<float> scratchTangents_;

@@ -1,8 +1,8 @@
 #include "app/viewport/GroomRenderer.h"
 
 #include "app/viewport/GpuPreviewHook.h"
+#include "app/viewport/MappedBufferWrite.h"
 #include "app/viewport/ViewportUniforms.h"
-#include "app/viewport/updateBufferDirect.h"
 #include "display/DisplayGeometry.h"
 #include "display/StrandColors.h"
 #include "display/StrandLines.h"
@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace velloran::app {
 namespace {
@@ -111,34 +112,35 @@ void GroomRenderer::uploadGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, Dr
 
 void GroomRenderer::uploadBuffer(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
                                  BufferSlot slot, const void* data, uint64_t bytes, BufferUse use) {
-    std::unique_ptr<QRhiBuffer>& buffer = item.buffer(slot);
     if (bytes == 0) {
-        buffer.reset();
+        item.buffer(slot).reset();
         return;
     }
+    if (QRhiBuffer* buffer = bufferFor(rhi, item, slot, bytes, use)) {
+        batch->uploadStaticBuffer(buffer, 0, int(bytes), data);
+        logUpload(&item, slot, 0, bytes);
+    }
+}
+
+QRhiBuffer* GroomRenderer::bufferFor(QRhi* rhi, DrawItem& item, BufferSlot slot, uint64_t bytes,
+                                     BufferUse use) {
+    std::unique_ptr<QRhiBuffer>& buffer = item.buffer(slot);
     if (refusedAsTooLarge(item, slot, bytes))
-        return;
+        return nullptr;
     const QRhiBuffer::Type type = use.strandLines ? QRhiBuffer::Static : QRhiBuffer::Immutable;
     QRhiBuffer::UsageFlags usage =
         slot == BufferSlot::Indices ? QRhiBuffer::IndexBuffer : QRhiBuffer::VertexBuffer;
     if (use.storage && slot != BufferSlot::Indices)
         usage |= QRhiBuffer::StorageBuffer;
     const int size = int(bytes);
-    if (buffer && buffer->size() == size && buffer->type() == type && buffer->usage() == usage) {
-        if (type == QRhiBuffer::Static && updateBufferDirect(rhi, buffer.get(), data, bytes)) {
-            logUpload(&item, slot, 0, bytes);
-            return;
-        }
-    } else {
-        buffer.reset(rhi->newBuffer(type, usage, size));
-        if (!buffer->create()) {
-            buffer.reset();
-            warnBufferNotMade(bytes);
-            return;
-        }
+    if (buffer && buffer->size() == size && buffer->type() == type && buffer->usage() == usage)
+        return buffer.get();
+    buffer.reset(rhi->newBuffer(type, usage, size));
+    if (!buffer->create()) {
+        buffer.reset();
+        warnBufferNotMade(bytes);
     }
-    batch->uploadStaticBuffer(buffer.get(), 0, size, data);
-    logUpload(&item, slot, 0, bytes);
+    return buffer.get();
 }
 
 bool GroomRenderer::refusedAsTooLarge(DrawItem& item, BufferSlot slot, uint64_t bytes) const {
@@ -225,59 +227,43 @@ bool GroomRenderer::uploadStrandRuns(QRhiResourceUpdateBatch* batch, DrawItem& i
 void GroomRenderer::uploadAllStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
                                      const StrandLines& lines, BufferUse use) {
     const uint64_t n = lines.strands ? lines.strands->pointCount() : 0;
-    // Fills the scratch array only for a buffer that can be made.
-    const auto stream = [&](BufferSlot slot, std::vector<float>& scratch, uint64_t floats,
-                            const auto& fill) {
-        const uint64_t bytes = 4 * floats;
+    // Each writer runs once, into the mapped buffer or else the scratch array, and only for a
+    // buffer that can be made.
+    const auto stream = [&](BufferSlot slot, auto& scratch, uint64_t count, const auto& fill) {
+        const uint64_t bytes = sizeof(scratch[0]) * count;
         if (bytes == 0) {
             item.buffer(slot).reset();
             return;
         }
-        if (refusedAsTooLarge(item, slot, bytes))
+        QRhiBuffer* buffer = bufferFor(rhi, item, slot, bytes, use);
+        if (!buffer)
             return;
-        scratch.resize(floats);
+        using Value = std::remove_reference_t<decltype(scratch[0])>;
+        MappedBufferWrite mapped(rhi, buffer);
+        if (mapped.data()) {
+            fill(static_cast<Value*>(mapped.data()));
+            if (mapped.unmap()) {
+                logUpload(&item, slot, 0, bytes);
+                return;
+            }
+        }
+        scratch.resize(count);
         fill(scratch.data());
-        uploadBuffer(rhi, batch, item, slot, scratch.data(), bytes, use);
+        batch->uploadStaticBuffer(buffer, 0, int(bytes), scratch.data());
+        logUpload(&item, slot, 0, bytes);
     };
 
-    const uint64_t positionBytes = 12 * n;
-    const bool direct = n > 0 && item.positions && item.positions->type() == QRhiBuffer::Static &&
-                        uint64_t(item.positions->size()) == positionBytes &&
-                        updateBufferDirect(rhi, item.positions.get(),
-                                           lines.strands->points.get().data(), positionBytes);
-    if (direct)
-        logUpload(&item, BufferSlot::Positions, 0, positionBytes);
-    else
-        stream(BufferSlot::Positions, scratchPositions_, 3 * n,
-               [&](float* dst) { lines.writePositions(dst); });
+    stream(BufferSlot::Positions, scratchPositions_, 3 * n,
+           [&](float* dst) { lines.writePositions(dst); });
 
     const bool keepIndices = item.linesUploaded && item.topologyKey == lines.topologyKey &&
                              item.indices && item.indexCount == lines.indexCount;
-    if (!keepIndices) {
-        const uint64_t bytes = 4 * lines.indexCount;
-        if (bytes == 0) {
-            item.indices.reset();
-        } else if (!refusedAsTooLarge(item, BufferSlot::Indices, bytes)) {
-            scratchIndices_.resize(lines.indexCount);
-            lines.writeIndices(scratchIndices_.data());
-            uploadBuffer(rhi, batch, item, BufferSlot::Indices, scratchIndices_.data(), bytes, use);
-        }
-    }
+    if (!keepIndices)
+        stream(BufferSlot::Indices, scratchIndices_, lines.indexCount,
+               [&](uint32_t* dst) { lines.writeIndices(dst); });
 
     if (lines.lit && n > 0) {
-        const bool tooLarge = refusedAsTooLarge(item, BufferSlot::Normals, 12 * n);
-        if (refusedAsTooLarge(item, BufferSlot::Tangents, 12 * n) || tooLarge) {
-            item.normals.reset();
-            item.tangents.reset();
-        } else {
-            scratchNormals_.resize(3 * n);
-            scratchTangents_.resize(3 * n);
-            lines.writeFrames(scratchNormals_.data(), scratchTangents_.data());
-            uploadBuffer(rhi, batch, item, BufferSlot::Normals, scratchNormals_.data(), 12 * n,
-                         use);
-            uploadBuffer(rhi, batch, item, BufferSlot::Tangents, scratchTangents_.data(), 12 * n,
-                         use);
-        }
+        uploadFrames(rhi, batch, item, lines, use);
     } else {
         item.normals.reset();
         item.tangents.reset();
@@ -302,6 +288,37 @@ void GroomRenderer::uploadAllStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, 
     item.widthKey = lines.widthKey;
     lastUploadPartial_ = false;
     lastUploadStrands_ = lines.strands ? lines.strands->strandCount() : 0;
+}
+
+void GroomRenderer::uploadFrames(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
+                                 const StrandLines& lines, BufferUse use) {
+    const uint64_t bytes = 12 * lines.strands->pointCount();
+    QRhiBuffer* normals = bufferFor(rhi, item, BufferSlot::Normals, bytes, use);
+    QRhiBuffer* tangents = bufferFor(rhi, item, BufferSlot::Tangents, bytes, use);
+    if (!normals || !tangents) {
+        item.normals.reset();
+        item.tangents.reset();
+        return;
+    }
+    // One writer fills both: both mapped, or both through the batch.
+    MappedBufferWrite mappedNormals(rhi, normals);
+    MappedBufferWrite mappedTangents(rhi, tangents);
+    bool written = false;
+    if (mappedNormals.data() && mappedTangents.data()) {
+        lines.writeFrames(static_cast<float*>(mappedNormals.data()),
+                          static_cast<float*>(mappedTangents.data()));
+        const bool normalsKept = mappedNormals.unmap();
+        written = mappedTangents.unmap() && normalsKept;
+    }
+    if (!written) {
+        scratchNormals_.resize(bytes / 4);
+        scratchTangents_.resize(bytes / 4);
+        lines.writeFrames(scratchNormals_.data(), scratchTangents_.data());
+        batch->uploadStaticBuffer(normals, 0, int(bytes), scratchNormals_.data());
+        batch->uploadStaticBuffer(tangents, 0, int(bytes), scratchTangents_.data());
+    }
+    logUpload(&item, BufferSlot::Normals, 0, bytes);
+    logUpload(&item, BufferSlot::Tangents, 0, bytes);
 }
 
 void GroomRenderer::uploadPlainGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,

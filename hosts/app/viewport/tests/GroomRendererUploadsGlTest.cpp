@@ -6,11 +6,14 @@
 #include "graph/StrandChanges.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
 #include "viewportFixtures.h"
 
 #include <QtGui/private/qrhi_p.h>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace velloran::app {
 namespace {
@@ -289,6 +292,106 @@ TEST_P(GroomRendererUploadsGl, StrandBuffersAreStaticAndWritableByAnAttachedPrev
         EXPECT_EQ(buffer->usage().testFlag(QRhiBuffer::StorageBuffer), compute);
     EXPECT_FALSE(written.indices->usage().testFlag(QRhiBuffer::StorageBuffer));
     renderer.setGpuPreview(nullptr);
+}
+
+// The bytes of every stream as the writers give them into arrays of their own, on one thread:
+// what the batch upload sent before buffers were written where the driver keeps them.
+struct StreamBytes {
+    std::vector<uint32_t> positions, normals, tangents, uv, colors, indices;
+};
+
+template <typename T>
+std::vector<uint32_t> bitsOf(const std::vector<T>& values) {
+    std::vector<uint32_t> bits(values.size());
+    std::memcpy(bits.data(), values.data(), values.size() * sizeof(T));
+    return bits;
+}
+
+StreamBytes writtenStreams(const StrandLines& lines, bool withColors) {
+    const uint64_t n = lines.strands->pointCount();
+    std::vector<float> positions(3 * n), normals(3 * n), tangents(3 * n), uv(2 * n), colors(4 * n);
+    std::vector<uint32_t> indices(lines.indexCount);
+    lines.writePositions(positions.data());
+    lines.writeFrames(normals.data(), tangents.data());
+    lines.writeUv(uv.data(), 2);
+    lines.writeIndices(indices.data());
+    StreamBytes bytes{bitsOf(positions), {}, {}, bitsOf(uv), {}, indices};
+    if (lines.lit) {
+        bytes.normals = bitsOf(normals);
+        bytes.tangents = bitsOf(tangents);
+    }
+    if (withColors) {
+        lines.colors->writeColors(colors.data());
+        bytes.colors = bitsOf(colors);
+    }
+    return bytes;
+}
+
+std::vector<uint32_t> readBits(QRhi* rhi, QRhiBuffer* buffer) {
+    if (!buffer)
+        return {};
+    const QByteArray bytes = readBuffer(rhi, buffer);
+    std::vector<uint32_t> bits(size_t(bytes.size()) / sizeof(uint32_t));
+    std::memcpy(bits.data(), bytes.constData(), bits.size() * sizeof(uint32_t));
+    return bits;
+}
+
+void expectStreams(QRhi* rhi, const DrawItem& item, const StreamBytes& expected) {
+    EXPECT_EQ(readBits(rhi, item.positions.get()), expected.positions);
+    EXPECT_EQ(readBits(rhi, item.normals.get()), expected.normals);
+    EXPECT_EQ(readBits(rhi, item.tangents.get()), expected.tangents);
+    EXPECT_EQ(readBits(rhi, item.texCoords.get()), expected.uv);
+    EXPECT_EQ(readBits(rhi, item.colors.get()), expected.colors);
+    EXPECT_EQ(readBits(rhi, item.indices.get()), expected.indices);
+}
+
+struct ThreadCountGuard {
+    ~ThreadCountGuard() { setThreadCount(0); }
+};
+
+TEST_P(GroomRendererUploadsGl, EveryStreamHoldsItsWritersBytesAtAnyThreadCount) {
+    // 3,000 strands of 24 points: the writers split into several parallel chunks.
+    const StrandGrid grid{{0, 0, 0}, 60, 50, 0.01f, 24, 1.0f, 0.01f, 4, 0};
+    const std::vector<uint32_t> brushed = {7, 1500, 2999};
+    const auto scalp = gridScalp(2, 1.0f);
+    const auto first = standingStrands(grid);
+    const auto moved = movedStrands(*first, brushed, {0, 0.5f, 0.25f});
+    const auto tinted = [](std::shared_ptr<const StrandSet> set) {
+        auto colors = std::make_shared<StrandColors>();
+        for (uint64_t s = 0; s < set->strandCount(); ++s)
+            colors->colors.push_back({float(s % 7) / 7.0f, float(s % 5) / 5.0f, 0.5f});
+        colors->strands = std::move(set);
+        colors->key = 3;
+        return colors;
+    };
+    const ThreadCountGuard restore;
+    for (const bool lit : {true, false}) {
+        SCOPED_TRACE(lit ? "lit lines" : "coloured strands");
+        const auto geometryOf = [&](std::shared_ptr<const StrandSet> set) {
+            return linesGeometry(set, scalp, lit, lit ? nullptr : tinted(set));
+        };
+        const auto firstGeometry = geometryOf(first);
+        const auto movedGeometry = geometryOf(moved);
+        setThreadCount(1);
+        const StreamBytes firstBytes = writtenStreams(*firstGeometry->lines, !lit);
+        const StreamBytes movedBytes = writtenStreams(*movedGeometry->lines, !lit);
+        for (const std::size_t threads : {1, 2, 8}) {
+            SCOPED_TRACE(threads);
+            setThreadCount(threads);
+            DrawItem item;
+            upload(item, firstGeometry);
+            expectStreams(rhi(), item, firstBytes);
+            // Into the buffers made already, every stream again.
+            item.linesUploaded = false;
+            upload(item, movedGeometry);
+            ASSERT_FALSE(renderer.lastUploadPartial());
+            expectStreams(rhi(), item, movedBytes);
+            // The brushed strands back: the same buffers as a whole upload of the first set.
+            upload(item, firstGeometry, changedStrands(brushed));
+            ASSERT_TRUE(renderer.lastUploadPartial());
+            expectStreams(rhi(), item, firstBytes);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, GroomRendererUploadsGl, ::testing::ValuesIn(testBackends),

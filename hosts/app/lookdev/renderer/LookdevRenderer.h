@@ -9,7 +9,6 @@
 #include "app/lookdev/renderer/lookdevPipelines.h"
 #include "display/LodView.h"
 
-#include <QByteArray>
 #include <QElapsedTimer>
 #include <QMatrix4x4>
 #include <QSize>
@@ -325,7 +324,6 @@ private:
     bool hairUploaded_ = false;
     uint64_t uploadedStrands_ = 0;
     uint64_t uploadCount_ = 0;
-    std::array<QByteArray, 3> uploadScratch_; // points, strands, point colours
     bool hasPointColors_ = false;
     HairMaterial hairMaterial_;
     LightingSetup lighting_;

@@ -54,6 +54,25 @@ QRhiShaderResourceBindings* surfaceVariantBindings(const SurfaceRecord& record, 
 constexpr int hairTexelBytes = 16;
 constexpr int hairRowBytes = int(hairTextureWidth) * hairTexelBytes;
 
+// Drops an image's share of the texels' owner when QRhi drops its last copy of the image.
+void releaseTexelOwner(void* share) { delete static_cast<std::shared_ptr<const void>*>(share); }
+
+// The rows of texels as the upload of a 4096-wide texture from (0, 0), sharing the floats: an
+// image over them that keeps their owner alive, which QRhi retains until the frame is done
+// (a copy of 512 MiB at a million strands otherwise). Copied only where Qt cannot wrap them.
+QRhiTextureSubresourceUploadDescription sharedRows(const float* texels, int rows,
+                                                   const std::shared_ptr<const void>& owner) {
+    auto* share = new std::shared_ptr<const void>(owner);
+    const QImage image(reinterpret_cast<const uchar*>(texels), int(hairTextureWidth), rows,
+                       hairRowBytes, QImage::Format_RGBA32FPx4, releaseTexelOwner, share);
+    if (!image.isNull())
+        return QRhiTextureSubresourceUploadDescription(image);
+    delete share;
+    QRhiTextureSubresourceUploadDescription copied(texels, rows * hairRowBytes);
+    copied.setSourceSize(QSize(int(hairTextureWidth), rows));
+    return copied;
+}
+
 } // namespace
 
 void failNextCreate(RhiObjectKind kind, int skip) {
@@ -139,9 +158,8 @@ void uploadImageTexture(QRhi& rhi, QRhiResourceUpdateBatch& batch,
 
 bool uploadHairTexture(QRhi& rhi, QRhiResourceUpdateBatch& batch,
                        std::unique_ptr<QRhiTexture>& texture, std::span<const float> data,
-                       QByteArray& staging, QRhiTexture::Flags flags) {
-    const uint64_t bytes = data.size_bytes();
-    const uint64_t texels = bytes / hairTexelBytes;
+                       const std::shared_ptr<const void>& owner, QRhiTexture::Flags flags) {
+    const uint64_t texels = data.size_bytes() / hairTexelBytes;
     uint64_t rows = (texels + hairTextureWidth - 1) / hairTextureWidth;
     if (uint64_t(rhi.resourceLimit(QRhi::TextureSizeMax)) < rows)
         return false;
@@ -152,13 +170,23 @@ bool uploadHairTexture(QRhi& rhi, QRhiResourceUpdateBatch& batch,
         if (!texture)
             return false;
     }
-    // No Direct3D 11 here: every write goes through the staging copy.
-    staging.resize(qsizetype(rows) * hairRowBytes);
-    if (bytes > 0)
-        std::memcpy(staging.data(), data.data(), bytes);
-    batch.uploadTexture(
-        texture.get(),
-        QRhiTextureUploadDescription({0, 0, QRhiTextureSubresourceUploadDescription(staging)}));
+    const int wholeRows = int(texels / hairTextureWidth);
+    const int tail = int(texels % hairTextureWidth);
+    QVarLengthArray<QRhiTextureUploadEntry, 2> entries;
+    if (wholeRows > 0)
+        entries.append({0, 0, sharedRows(data.data(), wholeRows, owner)});
+    if (tail > 0) {
+        QRhiTextureSubresourceUploadDescription last(
+            data.data() + uint64_t(wholeRows) * hairTextureRowFloats, tail * hairTexelBytes);
+        last.setDestinationTopLeft(QPoint(0, wholeRows));
+        last.setSourceSize(QSize(tail, 1));
+        entries.append({0, 0, last});
+    }
+    if (!entries.isEmpty()) {
+        QRhiTextureUploadDescription description;
+        description.setEntries(entries.cbegin(), entries.cend());
+        batch.uploadTexture(texture.get(), description);
+    }
     return true;
 }
 

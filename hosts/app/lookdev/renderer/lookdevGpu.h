@@ -67,13 +67,14 @@ void uploadImageTexture(QRhi& rhi, QRhiResourceUpdateBatch& batch,
                         std::unique_ptr<QRhiTexture>& texture, const QImage& image, bool mipmapped);
 
 // Writes hair texels (4 floats each) into a 4096-wide RGBA32F texture of whole rows, at least
-// one, re-made with `flags` only when its row count changes. The data goes through `staging`,
-// kept by the caller between frames, whose last row keeps what it held past the data. False,
-// the texture untouched, when the rows exceed the device's largest texture; false and null
-// when the texture cannot be made.
+// one, re-made with `flags` only when its row count changes. The whole rows are shared with the
+// batch, not copied: `owner` keeps the floats alive until QRhi is done with them (after the frame
+// on OpenGL). A last partial row is copied, and the texels past the data keep what the texture
+// held. False, the texture untouched, when the rows exceed the device's largest texture; false
+// and null when the texture cannot be made.
 bool uploadHairTexture(QRhi& rhi, QRhiResourceUpdateBatch& batch,
                        std::unique_ptr<QRhiTexture>& texture, std::span<const float> data,
-                       QByteArray& staging, QRhiTexture::Flags flags);
+                       const std::shared_ptr<const void>& owner, QRhiTexture::Flags flags);
 
 // A new R32F 3D texture of the dimensions for load and store; it stays even when its create
 // fails, which is the answer.

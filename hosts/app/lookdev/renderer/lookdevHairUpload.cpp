@@ -277,13 +277,13 @@ void LookdevRenderer::uploadHair(QRhi& rhi, QRhiResourceUpdateBatch& batch) {
         const QRhiTexture::Flags flags = rhi.isFeatureSupported(QRhi::Compute)
                                              ? QRhiTexture::UsedWithLoadStore
                                              : QRhiTexture::Flags();
-        bool made = uploadHairTexture(rhi, batch, set.pointsTexture, b.pointTexels,
-                                      uploadScratch_[0], flags) &&
-                    uploadHairTexture(rhi, batch, set.strandsTexture, b.strandTexels,
-                                      uploadScratch_[1], flags) &&
-                    (b.hasColor ? uploadHairTexture(rhi, batch, set.pointColorsTexture,
-                                                    b.colorTexels, uploadScratch_[2], flags)
-                                : uploadColorPlaceholder(rhi, batch, set.pointColorsTexture));
+        const std::shared_ptr<const void> owner = hairBuffers_;
+        bool made =
+            uploadHairTexture(rhi, batch, set.pointsTexture, b.pointTexels, owner, flags) &&
+            uploadHairTexture(rhi, batch, set.strandsTexture, b.strandTexels, owner, flags) &&
+            (b.hasColor ? uploadHairTexture(rhi, batch, set.pointColorsTexture, b.colorTexels,
+                                            owner, flags)
+                        : uploadColorPlaceholder(rhi, batch, set.pointColorsTexture));
         const HairIndices& indices = set.hairStrips ? b.stripIndices : b.triangleIndices;
         if (made && !keep) {
             std::unique_ptr<QRhiBuffer>& buffer =

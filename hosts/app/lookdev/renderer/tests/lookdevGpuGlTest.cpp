@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace velloran::app {
@@ -34,48 +35,77 @@ protected:
     }
 };
 
-std::vector<float> numberedTexels(uint64_t texels) {
-    std::vector<float> data(4 * texels);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = float(i % 100003) * 0.5f;
+std::shared_ptr<const std::vector<float>> numberedTexels(uint64_t texels) {
+    auto data = std::make_shared<std::vector<float>>(4 * texels);
+    for (size_t i = 0; i < data->size(); ++i)
+        (*data)[i] = float(i % 100003) * 0.5f;
     return data;
+}
+
+bool uploadTexels(QRhi& rhi, QRhiResourceUpdateBatch& batch, std::unique_ptr<QRhiTexture>& texture,
+                  const std::shared_ptr<const std::vector<float>>& data) {
+    return uploadHairTexture(rhi, batch, texture, *data, data, QRhiTexture::Flags());
 }
 
 TEST_P(LookdevGpuGl, HairTexturesHoldWholeRowsOfTheData) {
     std::unique_ptr<QRhiTexture> texture;
-    QByteArray staging;
     const struct {
         const char* what;
         uint64_t texels;
         int rows;
         bool sameTexture; // as the call before
     } cases[] = {
-        {"8192 texels", 8192, 2, false}, {"8192 texels again", 8192, 2, true},
-        {"8193 texels", 8193, 3, false}, {"fewer texels of the same rows", 8200, 3, true},
+        {"8192 texels", 8192, 2, false},
+        {"8192 texels again", 8192, 2, true},
+        {"8193 texels", 8193, 3, false},
+        {"more texels of the same rows", 8200, 3, true},
+        {"fewer texels of the same rows", 8195, 3, true},
         {"no texels", 0, 1, false},
     };
     quint64 lastId = 0;
+    QByteArray lastRead;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<float> data = numberedTexels(c.texels);
+        const auto data = numberedTexels(c.texels);
         bool uploaded = false;
         inFrame([&](QRhiResourceUpdateBatch& batch) {
-            uploaded =
-                uploadHairTexture(*rhi(), batch, texture, data, staging, QRhiTexture::Flags());
+            uploaded = uploadTexels(*rhi(), batch, texture, data);
         });
         ASSERT_TRUE(uploaded);
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->pixelSize(), QSize(4096, c.rows));
         EXPECT_EQ(texture->format(), QRhiTexture::RGBA32F);
-        EXPECT_EQ(staging.size(), qsizetype(c.rows) * 65536);
         EXPECT_EQ(texture->globalResourceId() == lastId, c.sameTexture);
         lastId = texture->globalResourceId();
         const QByteArray read = inFrame([](QRhiResourceUpdateBatch&) {}, texture.get());
         ASSERT_GE(read.size(), qsizetype(c.rows) * 65536);
-        const QByteArray written(reinterpret_cast<const char*>(data.data()),
-                                 qsizetype(data.size() * sizeof(float)));
+        const QByteArray written(reinterpret_cast<const char*>(data->data()),
+                                 qsizetype(data->size() * sizeof(float)));
         EXPECT_EQ(read.left(written.size()), written);
+        // Past the data the texture keeps what it held.
+        if (c.sameTexture)
+            EXPECT_EQ(read.mid(written.size()), lastRead.mid(written.size()));
+        lastRead = read;
     }
+}
+
+TEST_P(LookdevGpuGl, HairTexelsOutliveTheirCallerUntilTheFrameRan) {
+    // 64 rows, 4 MiB: memory of its own, returned to the system when freed.
+    constexpr uint64_t texels = 64 * 4096 + 5;
+    std::unique_ptr<QRhiTexture> texture;
+    std::weak_ptr<const std::vector<float>> watched;
+    inFrame([&](QRhiResourceUpdateBatch& batch) {
+        const auto data = numberedTexels(texels);
+        watched = data;
+        ASSERT_TRUE(uploadTexels(*rhi(), batch, texture, data));
+    });
+    ASSERT_NE(texture, nullptr);
+    const QByteArray read = inFrame([](QRhiResourceUpdateBatch&) {}, texture.get());
+    EXPECT_TRUE(watched.expired());
+    const auto expected = numberedTexels(texels);
+    const QByteArray written(reinterpret_cast<const char*>(expected->data()),
+                             qsizetype(expected->size() * sizeof(float)));
+    EXPECT_EQ(read.left(written.size()), written);
 }
 
 TEST_P(LookdevGpuGl, BuffersAreKeptWhileLargeEnoughAndNeverShrink) {
@@ -105,17 +135,16 @@ TEST_P(LookdevGpuGl, MakersLeaveNothingWhenCreateFails) {
     EXPECT_NE(makeTexture(*rhi(), QRhiTexture::RGBA16F, QSize(4, 4), 1, {}), nullptr);
 
     failNextCreate(RhiObjectKind::texture);
-    QByteArray staging;
-    const std::vector<float> data = numberedTexels(10);
+    const auto data = numberedTexels(10);
     // What a batch writes must outlive its frame: every object has a pointer of its own here.
     std::unique_ptr<QRhiBuffer> indices;
     std::unique_ptr<QRhiTexture> image;
     std::unique_ptr<QRhiTexture> failedTable;
     std::unique_ptr<QRhiTexture> table;
     inFrame([&](QRhiResourceUpdateBatch& batch) {
-        EXPECT_FALSE(uploadHairTexture(*rhi(), batch, texture, data, staging, {}));
+        EXPECT_FALSE(uploadTexels(*rhi(), batch, texture, data));
         EXPECT_EQ(texture, nullptr);
-        EXPECT_TRUE(uploadHairTexture(*rhi(), batch, texture, data, staging, {}));
+        EXPECT_TRUE(uploadTexels(*rhi(), batch, texture, data));
 
         failNextCreate(RhiObjectKind::buffer);
         EXPECT_FALSE(makeIndexBuffer(*rhi(), batch, indices, {0, 1, 2}));

@@ -8,6 +8,7 @@
 #include "graph/StrandChanges.h"
 #include "lookdevUploadFixtures.h"
 #include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
 #include "strands/tests/strandFixtures.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,23 @@ TEST_P(LookdevHairUploadGl, TheWidestHairFollowsTheUploadsAndAPreviewMakesItUnkn
     prepareFrame(renderer, rhi());
     EXPECT_FALSE(renderer.lastUploadPartial());
     EXPECT_EQ(set.widestHair, 0.5f);
+}
+
+TEST_P(LookdevHairUploadGl, TheWidestHairIsTheSameAtAnyThreadCount) {
+    // 160,000 points: the widths are read in several blocks, the widest in the last one.
+    const Hair base = widened(strandsOf(10000, 16), {}, 0.25f);
+    const Hair wide = widened(widened(base, {5000}, 1.5f), {9999}, 2.0f);
+    struct RestoreThreads {
+        ~RestoreThreads() { setThreadCount(0); }
+    } restore;
+    for (const std::size_t threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        setThreadCount(threads);
+        LookdevRenderer renderer;
+        renderer.setHair(wide, nullptr, 1, {10, 0, nullptr});
+        prepareFrame(renderer, rhi());
+        EXPECT_EQ(renderer.resources().widestHair, 2.0f);
+    }
 }
 
 TEST_P(LookdevHairUploadGl, OtherwiseTheWholeHairIsUploaded) {

@@ -40,6 +40,8 @@ struct HairBuffers {
     uint64_t pointCount = 0;
     uint64_t strandCount = 0;
     SceneBounds bounds; // of every point; not valid without points
+    // The largest point width, 0.01 when some point has none stored; 0 without points.
+    float widestWidth = 0.0f;
 };
 
 // The optional channels of one strand set that the hair texel writers read. It points into the

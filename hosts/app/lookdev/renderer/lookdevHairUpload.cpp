@@ -10,7 +10,6 @@
 #include "display/groupIndexRuns.h"
 #include "graph/StrandChanges.h"
 #include "strands/StrandSet.h"
-#include "strands/parallelFor.h"
 
 #include <QElapsedTimer>
 #include <QtCore/qlogging.h>
@@ -35,29 +34,13 @@ SceneBounds hairExtent(const StrandSet& strands) {
     return bounds;
 }
 
-// Widths per block of widestPoint: a whole upload reads every point's (16 M at a million
-// strands, 9 ms on one thread).
-constexpr uint64_t widthBlock = 65536;
-
 // The widest of points [begin, end) as their texels hold it: 0.01 where the set has no width.
-// The largest is the same however the blocks are split.
 float widestPoint(const StrandSet& strands, uint64_t begin, uint64_t end) {
     const std::vector<float>& widths = strands.widths.get();
     const uint64_t stored = std::min<uint64_t>(end, widths.size());
     float widest = end > std::max<uint64_t>(begin, stored) ? 0.01f : 0.0f;
-    if (stored <= begin)
-        return widest;
-    std::vector<float> blockWidest((stored - begin + widthBlock - 1) / widthBlock, 0.0f);
-    parallelFor(0, blockWidest.size(), [&](std::size_t b) {
-        const uint64_t first = begin + b * widthBlock;
-        const uint64_t last = std::min(stored, first + widthBlock);
-        float blockMax = 0.0f;
-        for (uint64_t i = first; i < last; ++i)
-            blockMax = std::max(blockMax, widths[i]);
-        blockWidest[b] = blockMax;
-    });
-    for (const float w : blockWidest)
-        widest = std::max(widest, w);
+    for (uint64_t i = begin; i < stored; ++i)
+        widest = std::max(widest, widths[i]);
     return widest;
 }
 
@@ -318,7 +301,7 @@ void LookdevRenderer::uploadHair(QRhi& rhi, QRhiResourceUpdateBatch& batch) {
         }
     }
 
-    set.widestHair = hair_ ? widestPoint(*hair_, 0, b.pointCount) : 0.0f;
+    set.widestHair = b.widestWidth;
     hairBounds_ = b.bounds;
     sceneBounds_ = unitedBounds(hairBounds_, surfaceBounds_);
     uploadedVersion_ = int64_t(hairVersion_);

@@ -3,6 +3,7 @@
 #include "hairChannelFixtures.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
+#include "strands/parallelFor.h"
 #include "strands/tests/strandFixtures.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,39 @@ TEST(HairBuffersLayout, BoundsAreTheSetsExtent) {
     ASSERT_TRUE(b.bounds.valid);
     EXPECT_EQ(b.bounds.min, (Vec3f{0, 0, 0}));
     EXPECT_EQ(b.bounds.max, (Vec3f{4, 8, 12}));
+}
+
+TEST(HairBuffersLayout, TheWidestWidthIsTheLargestPointsAtAnyThreadCount) {
+    // 1,000 strands of 4 points: the builds' blocks of 256 strands, the widest in the last.
+    std::vector<float> many(4000, 0.25f);
+    many[1500] = 1.5f;
+    many[3999] = 2.0f;
+    const struct {
+        const char* what;
+        std::vector<uint64_t> strands;
+        std::vector<float> widths;
+        float widest;
+    } cases[] = {
+        {"no points", {}, {}, 0.0f},
+        {"no widths", {3, 2}, {}, 0.01f},
+        {"fewer widths than points", {3, 2}, {0.5f, 0.2f, 0.1f}, 0.5f},
+        {"fewer widths, all narrower than none", {3, 2}, {0.001f}, 0.01f},
+        {"one width a point", std::vector<uint64_t>(1000, 4), many, 2.0f},
+    };
+    struct RestoreThreads {
+        ~RestoreThreads() { setThreadCount(0); }
+    } restore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrandSet set = testkit::indexedStrands(c.strands);
+        set.widths.mutate(set.arrayMutex) = c.widths;
+        set.invalidateCaches();
+        for (const std::size_t threads : {1, 2, 8}) {
+            SCOPED_TRACE(threads);
+            setThreadCount(threads);
+            EXPECT_EQ(buildHairBuffers(set, nullptr).widestWidth, c.widest);
+        }
+    }
 }
 
 TEST(HairChannelsView, FollowsTheChannelRules) {

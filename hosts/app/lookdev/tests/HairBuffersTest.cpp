@@ -1,9 +1,9 @@
 #include "app/lookdev/HairBuffers.h"
 
+#include "app/render/tests/atThreadCounts.h"
 #include "hairChannelFixtures.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
-#include "strands/parallelFor.h"
 #include "strands/tests/strandFixtures.h"
 
 #include <gtest/gtest.h>
@@ -124,19 +124,12 @@ TEST(HairBuffersLayout, TheWidestWidthIsTheLargestPointsAtAnyThreadCount) {
         {"fewer widths, all narrower than none", {3, 2}, {0.001f}, 0.01f},
         {"one width a point", std::vector<uint64_t>(1000, 4), many, 2.0f},
     };
-    struct RestoreThreads {
-        ~RestoreThreads() { setThreadCount(0); }
-    } restore;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         StrandSet set = testkit::indexedStrands(c.strands);
         set.widths.mutate(set.arrayMutex) = c.widths;
         set.invalidateCaches();
-        for (const std::size_t threads : {1, 2, 8}) {
-            SCOPED_TRACE(threads);
-            setThreadCount(threads);
-            EXPECT_EQ(buildHairBuffers(set, nullptr).widestWidth, c.widest);
-        }
+        atThreadCounts([&] { EXPECT_EQ(buildHairBuffers(set, nullptr).widestWidth, c.widest); });
     }
 }
 

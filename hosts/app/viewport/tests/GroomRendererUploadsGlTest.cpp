@@ -1,4 +1,5 @@
 // Uploads checked by reading the GPU buffers back and by the renderer's upload log.
+#include "app/render/tests/atThreadCounts.h"
 #include "app/render/tests/renderFixtures.h"
 #include "app/viewport/GroomRenderer.h"
 #include "display/StrandColors.h"
@@ -6,7 +7,6 @@
 #include "graph/StrandChanges.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
-#include "strands/parallelFor.h"
 #include "viewportFixtures.h"
 
 #include <QtGui/private/qrhi_p.h>
@@ -345,10 +345,6 @@ void expectStreams(QRhi* rhi, const DrawItem& item, const StreamBytes& expected)
     EXPECT_EQ(readBits(rhi, item.indices.get()), expected.indices);
 }
 
-struct ThreadCountGuard {
-    ~ThreadCountGuard() { setThreadCount(0); }
-};
-
 TEST_P(GroomRendererUploadsGl, EveryStreamHoldsItsWritersBytesAtAnyThreadCount) {
     // 3,000 strands of 24 points: the writers split into several parallel chunks.
     const StrandGrid grid{{0, 0, 0}, 60, 50, 0.01f, 24, 1.0f, 0.01f, 4, 0};
@@ -364,7 +360,6 @@ TEST_P(GroomRendererUploadsGl, EveryStreamHoldsItsWritersBytesAtAnyThreadCount) 
         colors->key = 3;
         return colors;
     };
-    const ThreadCountGuard restore;
     for (const bool lit : {true, false}) {
         SCOPED_TRACE(lit ? "lit lines" : "coloured strands");
         const auto geometryOf = [&](std::shared_ptr<const StrandSet> set) {
@@ -375,9 +370,7 @@ TEST_P(GroomRendererUploadsGl, EveryStreamHoldsItsWritersBytesAtAnyThreadCount) 
         setThreadCount(1);
         const StreamBytes firstBytes = writtenStreams(*firstGeometry->lines, !lit);
         const StreamBytes movedBytes = writtenStreams(*movedGeometry->lines, !lit);
-        for (const std::size_t threads : {1, 2, 8}) {
-            SCOPED_TRACE(threads);
-            setThreadCount(threads);
+        atThreadCounts([&] {
             DrawItem item;
             upload(item, firstGeometry);
             expectStreams(rhi(), item, firstBytes);
@@ -390,7 +383,7 @@ TEST_P(GroomRendererUploadsGl, EveryStreamHoldsItsWritersBytesAtAnyThreadCount) 
             upload(item, firstGeometry, changedStrands(brushed));
             ASSERT_TRUE(renderer.lastUploadPartial());
             expectStreams(rhi(), item, firstBytes);
-        }
+        });
     }
 }
 

@@ -4,11 +4,11 @@
 #include "app/lookdev/HairBuffers.h"
 #include "app/lookdev/HairBuildRunner.h"
 #include "app/lookdev/renderer/LookdevResources.h"
+#include "app/render/tests/atThreadCounts.h"
 #include "app/render/tests/renderFixtures.h"
 #include "graph/StrandChanges.h"
 #include "lookdevUploadFixtures.h"
 #include "strands/StrandSet.h"
-#include "strands/parallelFor.h"
 #include "strands/tests/strandFixtures.h"
 
 #include <gtest/gtest.h>
@@ -196,17 +196,12 @@ TEST_P(LookdevHairUploadGl, TheWidestHairIsTheSameAtAnyThreadCount) {
     // 160,000 points: the widths are read in several blocks, the widest in the last one.
     const Hair base = widened(strandsOf(10000, 16), {}, 0.25f);
     const Hair wide = widened(widened(base, {5000}, 1.5f), {9999}, 2.0f);
-    struct RestoreThreads {
-        ~RestoreThreads() { setThreadCount(0); }
-    } restore;
-    for (const std::size_t threads : {1, 2, 8}) {
-        SCOPED_TRACE(threads);
-        setThreadCount(threads);
+    atThreadCounts([&] {
         LookdevRenderer renderer;
         renderer.setHair(wide, nullptr, 1, {10, 0, nullptr});
         prepareFrame(renderer, rhi());
         EXPECT_EQ(renderer.resources().widestHair, 2.0f);
-    }
+    });
 }
 
 TEST_P(LookdevHairUploadGl, OtherwiseTheWholeHairIsUploaded) {

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace velloran::app {
 namespace {
@@ -59,7 +58,7 @@ void releaseTexelOwner(void* share) { delete static_cast<std::shared_ptr<const v
 
 // The rows of texels as the upload of a 4096-wide texture from (0, 0), sharing the floats: an
 // image over them that keeps their owner alive, which QRhi retains until the frame is done
-// (a copy of 512 MiB at a million strands otherwise). Copied only where Qt cannot wrap them.
+// (a copy of 512 MB at a million strands otherwise). Copied only where Qt cannot wrap them.
 QRhiTextureSubresourceUploadDescription sharedRows(const float* texels, int rows,
                                                    const std::shared_ptr<const void>& owner) {
     auto* share = new std::shared_ptr<const void>(owner);

@@ -1,5 +1,7 @@
 #include "app/document/GroomDocument.h"
 
+#include "app/document/forwardSlashes.h"
+
 #include "fields/ScalpMaps.h"
 #include "fields/cornerColorsFromVertexMap.h"
 #include "fields/transferScalpMaps.h"
@@ -47,22 +49,60 @@ std::shared_ptr<ScalpMesh> movedScalp(const ScalpMesh& newScalp, const ScalpMaps
 
 } // namespace
 
-std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newScalp,
-                                           const TransferOptions& options, bool projectMaps,
-                                           std::vector<std::string>* messages) {
-    if (!hasTriangleFaces(newScalp))
-        return "the new scalp has no triangles";
-    const std::shared_ptr<ScalpMesh> oldScalp = scene->file().scalp;
-    if (!hasTriangleFaces(oldScalp))
-        return "the groom has no scalp to move from";
+GroomDocument::MovedGroom::MovedGroom() = default;
+GroomDocument::MovedGroom::MovedGroom(MovedGroom&&) noexcept = default;
+GroomDocument::MovedGroom& GroomDocument::MovedGroom::operator=(MovedGroom&&) noexcept = default;
+GroomDocument::MovedGroom::~MovedGroom() = default;
 
-    GroomSession& groom = session();
-    const ScaleMode scaleMode = groom.groom().scaleSource;
+GroomDocument::TransferSource GroomDocument::transferSource() {
+    flushPendingParam();
+    TransferSource source;
+    source.image = currentFile();
+    source.oldScalp = scene->file().scalp;
+    const GroomSession& groom = session();
+    source.maps = groom.scalpMaps();
+    source.markers = markers();
+    source.scaleMode = groom.groom().scaleSource;
+    source.scaleFactor = groom.scaleFactor();
+    // The scene's search places, copied: the document's own resolver reads the live scene.
+    GroomFile places;
+    places.searchPaths = scene->file().searchPaths;
+    places.baseDir = scene->file().baseDir;
+    source.resolveImage = [places = std::move(places),
+                           folder = groomFolder()](const std::string& reference) {
+        return forwardSlashes(places.resolvePath(forwardSlashes(reference), folder));
+    };
+    source.writeImage = transferImageWriter();
+    return source;
+}
+
+GroomDocument::MovedGroom GroomDocument::moveGroom(TransferSource source,
+                                                   std::shared_ptr<const ScalpMesh> newScalp,
+                                                   const TransferOptions& options, bool projectMaps,
+                                                   const MoveProgress& progress) {
+    constexpr std::size_t steps = 3;
+    MovedGroom result;
+    std::vector<std::string>* messages = &result.losses;
+    const auto refuse = [&result](std::string why) {
+        result.refused = std::move(why);
+        return std::move(result);
+    };
+    const auto stopsAfter = [&progress, &result](std::size_t step) {
+        result.stopped = progress && !progress(step, steps);
+        return result.stopped;
+    };
+    if (!hasTriangleFaces(newScalp))
+        return refuse("the new scalp has no triangles");
+    const std::shared_ptr<const ScalpMesh> oldScalp = source.oldScalp;
+    if (!hasTriangleFaces(oldScalp))
+        return refuse("the groom has no scalp to move from");
+
+    const ScaleMode scaleMode = source.scaleMode;
     TransferOptions chosen = options;
     if (chosen.fitToScalpSize && scaleMode != ScaleMode::off)
         chosen.keepGuideLengths = true;
     if (usesMarkers(chosen.method) && chosen.markers.empty())
-        chosen.markers = markers();
+        chosen.markers = source.markers;
 
     std::optional<ScalpTransfer> transfer;
     try {
@@ -70,20 +110,21 @@ std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newS
             chosen.markers = markerPointPairs(chosen.markers, *oldScalp, *newScalp);
         transfer.emplace(*oldScalp, *newScalp, chosen, messages);
     } catch (const std::exception& error) {
-        return error.what();
+        return refuse(error.what());
     }
+    if (stopsAfter(1))
+        return result;
 
-    flushPendingParam();
-    GroomFile image = currentFile();
+    GroomFile image = std::move(source.image);
     if (!chosen.markers.empty())
         image.transferMarkers = chosen.markers;
-    ScalpMaps maps = groom.scalpMaps();
+    ScalpMaps maps = std::move(source.maps);
 
     std::shared_ptr<ScalpMesh> mesh;
     try {
         if (!image.hierarchy.empty()) {
             GuideHierarchy guides = readGuideHierarchy(image.hierarchy);
-            guides.setWidthScale(static_cast<float>(groom.scaleFactor()));
+            guides.setWidthScale(static_cast<float>(source.scaleFactor));
             guides.transfer(*transfer);
             image.hierarchy = writeGuideHierarchy(guides);
         }
@@ -105,10 +146,11 @@ std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newS
             note(messages, std::to_string(unmatched) +
                                " roots found no matching UV on the new scalp and went to the "
                                "closest point");
+        if (stopsAfter(2))
+            return result;
         if (projectMaps) {
             transferScalpMaps(maps, {}, *transfer,
-                              MapTransferOptions{transferImageResolver(), transferImageWriter()},
-                              messages);
+                              MapTransferOptions{source.resolveImage, source.writeImage}, messages);
         } else {
             for (auto it = maps.begin(); it != maps.end();) {
                 if (it->second.kind != "vertices") {
@@ -121,8 +163,10 @@ std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newS
         }
         mesh = movedScalp(*newScalp, maps);
     } catch (const std::exception& error) {
-        return error.what();
+        return refuse(error.what());
     }
+    if (stopsAfter(3))
+        return result;
 
     std::map<std::string, MapCatalogEntry> catalog;
     for (const auto& [name, entry] : image.maps)
@@ -140,18 +184,25 @@ std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newS
     image.guideCache = {};
     image.followScalp = false;
     image.simCaches.clear();
-    double scale = groom.scaleFactor();
+    double scale = source.scaleFactor;
     if (options.fitToScalpSize && scaleMode != ScaleMode::off && oldArea > 0.0 && newArea > 0.0)
         scale *= std::sqrt(newArea / oldArea);
     image.scaleReference = newArea / (scale * scale);
 
-    std::unique_ptr<GroomScene> moved;
     try {
-        moved = std::make_unique<GroomScene>(std::move(image));
+        result.scene = std::make_unique<GroomScene>(std::move(image));
     } catch (const std::exception& error) {
-        return error.what();
+        return refuse(error.what());
     }
-    scene = std::move(moved);
+    return result;
+}
+
+std::string GroomDocument::landTransfer(MovedGroom moved) {
+    if (moved.stopped)
+        return "the move was stopped";
+    if (!moved.scene)
+        return moved.refused;
+    scene = std::move(moved.scene);
 
     markersOverride_.reset();
     referencesOverride_.reset();
@@ -166,6 +217,15 @@ std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newS
     clearUndoHistory();
     modified = true;
     return {};
+}
+
+std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newScalp,
+                                           const TransferOptions& options, bool projectMaps,
+                                           std::vector<std::string>* messages) {
+    MovedGroom moved = moveGroom(transferSource(), std::move(newScalp), options, projectMaps);
+    if (messages)
+        messages->insert(messages->end(), moved.losses.begin(), moved.losses.end());
+    return landTransfer(std::move(moved));
 }
 
 std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newScalp,

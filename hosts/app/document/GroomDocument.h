@@ -658,6 +658,49 @@ public:
     std::string transferToScalp(std::shared_ptr<const ScalpMesh> newScalp, TransferMethod method,
                                 bool projectMaps, std::vector<std::string>* messages = nullptr);
 
+    // What a move reads of the groom, taken on the document's thread so that the move itself
+    // can run on any thread while the document stays as it is.
+    struct TransferSource {
+        GroomFile image;
+        std::shared_ptr<const ScalpMesh> oldScalp;
+        ScalpMaps maps;
+        std::vector<MarkerPair> markers;
+        ScaleMode scaleMode = ScaleMode::off;
+        double scaleFactor = 1.0;
+        std::function<std::string(const std::string&)> resolveImage;
+        std::function<std::string(const std::string&, const TexturePaint&)> writeImage;
+    };
+    // A groom moved onto another scalp, not yet in any document.
+    struct MovedGroom {
+        MovedGroom();
+        MovedGroom(MovedGroom&&) noexcept;
+        MovedGroom& operator=(MovedGroom&&) noexcept;
+        ~MovedGroom();
+
+        // Null when refused or stopped.
+        std::unique_ptr<GroomScene> scene;
+        // Why it did not move; empty when it moved or was stopped.
+        std::string refused;
+        // Losses that did not stop the move, also those before a refusal.
+        std::vector<std::string> losses;
+        bool stopped = false;
+    };
+    // Called between the steps of a move with (steps done, steps); answers whether to go on.
+    using MoveProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+    // Records a pending parameter edit, then copies what a move reads. Lets currentFile's
+    // exceptions through.
+    TransferSource transferSource();
+    // transferToScalp's move from the source alone, touching no document; a progress that
+    // answers false stops it between steps, `stopped` set and nothing moved. Refusals as
+    // transferToScalp's, in `refused`.
+    static MovedGroom moveGroom(TransferSource source, std::shared_ptr<const ScalpMesh> newScalp,
+                                const TransferOptions& options, bool projectMaps,
+                                const MoveProgress& progress = {});
+    // Replaces the scene by the moved groom's, as transferToScalp does; the move's refusal
+    // (or "the move was stopped"), the groom left as it was, otherwise.
+    std::string landTransfer(MovedGroom moved);
+
     // --- Presets ---
 
     // Creates each map the preset text requires that the groom lacks, as its own step, filled

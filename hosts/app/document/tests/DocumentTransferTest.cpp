@@ -3,6 +3,7 @@
 #include "documentFixtures.h"
 #include "foxGroom.h"
 
+#include "file/writeGroomFile.h"
 #include "guides/FlowSet.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideHierarchyJson.h"
@@ -265,6 +266,61 @@ TEST(DocumentTransfer, MarkersAlignTakesTheDocumentsPairsWhenGivenNone) {
         EXPECT_GE(pair.newSide.location.face, 0);
     }
     EXPECT_NEAR(kept[1].newSide.point.x, 2.0f, 1e-5f);
+}
+
+// The move from a source touches no document, so it can run away from the document's thread:
+// the document stays as it was until the moved groom lands, and then it is the groom a
+// transfer in one go makes.
+TEST(DocumentTransfer, AMoveFromTheSourceChangesNothingUntilItLandsAsTheTransferWould) {
+    const auto withGuides = [](GroomFile& file) { file.hierarchy = primaryGuidesText(); };
+    TemporaryFolder inOneGo;
+    std::unique_ptr<GroomDocument> whole = openTestGroom(inOneGo, withGuides);
+    ASSERT_EQ(whole->setParam("probe", "level", 0.75, true), "");
+    std::vector<std::string> wholeLosses;
+    ASSERT_EQ(
+        whole->transferToScalp(scaledSquare(2.0f), TransferMethod::closest, true, &wholeLosses),
+        "");
+
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder, withGuides);
+    ASSERT_EQ(document->setParam("probe", "level", 0.75, true), "");
+    const DocumentState before = stateOf(*document);
+    const GroomScene* scene = document->scene.get();
+    GroomDocument::MovedGroom moved = GroomDocument::moveGroom(
+        document->transferSource(), scaledSquare(2.0f), TransferOptions{}, true);
+    ASSERT_NE(moved.scene, nullptr) << moved.refused;
+    expectState(*document, before);
+    EXPECT_EQ(document->scene.get(), scene);
+    EXPECT_EQ(moved.losses, wholeLosses);
+
+    ASSERT_EQ(document->landTransfer(std::move(moved)), "");
+    EXPECT_TRUE(document->undoSteps().empty());
+    EXPECT_TRUE(document->modified);
+    EXPECT_EQ(groomFileJson(document->currentFile()), groomFileJson(whole->currentFile()));
+}
+
+TEST(DocumentTransfer, AMoveStoppedAtAnyStepLandsNothing) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document =
+        openTestGroom(folder, [](GroomFile& file) { file.hierarchy = primaryGuidesText(); });
+    const DocumentState before = stateOf(*document);
+    const GroomScene* scene = document->scene.get();
+    for (std::size_t stopAt = 1; stopAt <= 3; ++stopAt) {
+        std::size_t lastAsked = 0;
+        GroomDocument::MovedGroom moved = GroomDocument::moveGroom(
+            document->transferSource(), scaledSquare(2.0f), TransferOptions{}, true,
+            [&](std::size_t done, std::size_t total) {
+                EXPECT_EQ(total, 3u);
+                lastAsked = done;
+                return done < stopAt;
+            });
+        EXPECT_EQ(lastAsked, stopAt);
+        EXPECT_TRUE(moved.stopped) << stopAt;
+        EXPECT_EQ(moved.scene, nullptr) << stopAt;
+        EXPECT_EQ(document->landTransfer(std::move(moved)), "the move was stopped");
+        expectState(*document, before);
+        EXPECT_EQ(document->scene.get(), scene);
+    }
 }
 
 TEST(DocumentTransfer, AMoveEmptiesUndoSelectionAndPaintsAndSetsModified) {

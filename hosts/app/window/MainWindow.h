@@ -62,6 +62,7 @@ class BackgroundCommand;
 struct CardBakeResult;
 struct ExportOutcome;
 struct SimulationOutcome;
+struct TransferOutcome;
 class GroomLoad;
 class OcclusionQueue;
 struct LoadedGroom;
@@ -362,7 +363,10 @@ public:
     // --- Groom transfer and marker files ---
 
     // Moves the groom onto the mesh and points every view at it; false, reporting why, when no
-    // groom is open, while busy, or when the mesh cannot be read or the transfer fails.
+    // groom is open, while busy, or when the mesh cannot be read or the transfer fails. With
+    // background work the mesh is read and the groom moved on a worker under the busy guard
+    // (true once started; the Transfer window's Transfer button is its Cancel), the groom
+    // shown staying as it is until the moved one lands.
     bool transferGroom(const QString& meshPath, const TransferOptions& options, bool projectMaps);
     // The options of the method alone.
     bool transferGroom(const QString& meshPath, TransferMethod method, bool projectMaps);
@@ -675,6 +679,12 @@ private:
     bool finishExport(int index, const QString& path, const ExportOutcome& outcome);
     // Cast occlusion written into its surfaces: they upload again and look-dev starts over.
     void occlusionLanded();
+    // A moved groom into the document and every view, or the reason it did not move reported.
+    bool landGroomTransfer(const QString& meshPath, TransferMethod method,
+                           TransferOutcome& outcome);
+    // The end of a background transfer: dropped when cancelled or the groom was replaced.
+    void finishTransfer(const GroomDocument* target, const QString& meshPath, TransferMethod method,
+                        TransferOutcome& outcome);
     // The end of a simulation run or bake either way: the timeline, the status line and a
     // refresh.
     bool finishSimulation(bool bake, double frame, const SimulationOutcome& outcome);

@@ -7,7 +7,9 @@
 #include "app/panels/MapsPanel.h"
 #include "app/panels/ParamPanel.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/BackgroundCommand.h"
 #include "app/window/OffscreenView.h"
+#include "app/window/TransferWindow.h"
 #include "app/window/WaitCursor.h"
 #include "mesh/MarkerPair.h"
 #include "mesh/ScalpTransfer.h"
@@ -21,6 +23,32 @@
 
 namespace velloran::app {
 
+// What a transfer's work hands back: the moved groom, or why the mesh could not be read.
+struct TransferOutcome {
+    // Empty when the mesh was read.
+    QString unreadable;
+    GroomDocument::MovedGroom moved;
+};
+
+namespace {
+
+// The mesh read and the groom moved onto it from the source alone, so any thread may run it.
+void transferOntoMesh(const QString& meshPath, GroomDocument::TransferSource source,
+                      const TransferOptions& options, bool projectMaps,
+                      const GroomDocument::MoveProgress& progress, TransferOutcome& outcome) {
+    std::shared_ptr<const ScalpMesh> mesh;
+    try {
+        mesh = readMeshFile(meshPath.toStdString());
+    } catch (const std::exception& error) {
+        outcome.unreadable = QString::fromUtf8(error.what());
+        return;
+    }
+    outcome.moved = GroomDocument::moveGroom(std::move(source), std::move(mesh), options,
+                                             projectMaps, progress);
+}
+
+} // namespace
+
 bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& options,
                                bool projectMaps) {
     if (!document_) {
@@ -32,19 +60,59 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
         return false;
     landPending();
     lastRequest_.reset();
-    yieldStatus(tr("Transferring..."));
-    const WaitCursor waiting;
+    if (!backgroundWork_) {
+        yieldStatus(tr("Transferring..."));
+        const WaitCursor waiting;
+        TransferOutcome outcome;
+        transferOntoMesh(meshPath, document_->transferSource(), options, projectMaps, {}, outcome);
+        return landGroomTransfer(meshPath, options.method, outcome);
+    }
 
-    std::shared_ptr<const ScalpMesh> mesh;
-    try {
-        mesh = readMeshFile(meshPath.toStdString());
-    } catch (const std::exception& error) {
-        report(tr("Cannot read the mesh: %1 (%2)").arg(QString::fromUtf8(error.what()), meshPath),
-               true);
+    // Taken here, where the document lives: the worker reads nothing else of it.
+    auto source = std::make_shared<GroomDocument::TransferSource>(document_->transferSource());
+    beginBusy(tr("transfer"),
+              transferWindow_ ? transferWindow_->findChild<QWidget*>(QStringLiteral("transferRun"))
+                              : nullptr);
+    if (transferWindow_)
+        transferWindow_->transferStarted();
+    note(tr("Transferring the groom onto %1... The groom shown stays until the moved one is "
+            "ready")
+             .arg(QFileInfo(meshPath).fileName()));
+    auto outcome = std::make_shared<TransferOutcome>();
+    const GroomDocument* target = document_.get();
+    return backgroundCommand_->start(
+        [meshPath, source, options, projectMaps,
+         outcome](const BackgroundCommand::Progress& progress) {
+            transferOntoMesh(meshPath, std::move(*source), options, projectMaps, progress,
+                             *outcome);
+        },
+        [this](std::size_t done, std::size_t total) {
+            note(tr("Transferring... %1 of %2 steps done").arg(done).arg(total));
+        },
+        [this, target, meshPath, method = options.method, outcome] {
+            finishTransfer(target, meshPath, method, *outcome);
+        });
+}
+
+void MainWindow::finishTransfer(const GroomDocument* target, const QString& meshPath,
+                                TransferMethod method, TransferOutcome& outcome) {
+    const bool cancelled = longCommand_.cancelRequested() || document_.get() != target;
+    endBusy();
+    const bool moved = !cancelled && landGroomTransfer(meshPath, method, outcome);
+    if (cancelled)
+        note(tr("Stopped the transfer: the groom shown stays as it was"));
+    if (transferWindow_)
+        transferWindow_->transferEnded(moved);
+}
+
+bool MainWindow::landGroomTransfer(const QString& meshPath, TransferMethod method,
+                                   TransferOutcome& outcome) {
+    if (!outcome.unreadable.isEmpty()) {
+        report(tr("Cannot read the mesh: %1 (%2)").arg(outcome.unreadable, meshPath), true);
         return false;
     }
-    std::vector<std::string> losses;
-    const std::string refused = document_->transferToScalp(mesh, options, projectMaps, &losses);
+    const std::vector<std::string> losses = outcome.moved.losses;
+    const std::string refused = document_->landTransfer(std::move(outcome.moved));
     if (!refused.empty()) {
         report(
             tr("Cannot transfer the groom: %1 (%2)").arg(QString::fromStdString(refused), meshPath),
@@ -80,8 +148,7 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
     refreshTitle();
 
     note(tr("Transferred the groom onto %1 (%2)")
-             .arg(QString::fromUtf8(transferMethodName(options.method)),
-                  QFileInfo(meshPath).fileName()));
+             .arg(QString::fromUtf8(transferMethodName(method)), QFileInfo(meshPath).fileName()));
     return true;
 }
 

@@ -212,7 +212,12 @@ TransferWindow::TransferWindow(QWidget* parent, MainWindow* host)
     connect(redoButton_, &QPushButton::clicked, this, [this] { redoMarkers(); });
     connect(clearButton_, &QPushButton::clicked, this, [this] { clearMarkers(); });
     connect(importButton_, &QPushButton::clicked, this, [this] { browseMarkers(); });
-    connect(transferButton_, &QPushButton::clicked, this, [this] { transfer(); });
+    connect(transferButton_, &QPushButton::clicked, this, [this] {
+        if (transferring_)
+            host_->cancelBusy();
+        else
+            transfer();
+    });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(methodBox_, &QComboBox::currentIndexChanged, this, [this] { methodChanged(); });
     auto shortcut = [this](const QKeySequence& keys, void (TransferWindow::*command)()) {
@@ -274,9 +279,12 @@ void TransferWindow::refreshStatus() {
     if (!problem.isEmpty())
         status += QString::fromUtf8("  \u2014  ") + problem;
     statusLabel_->setText(status);
-    transferButton_->setEnabled(problem.isEmpty());
-    transferButton_->setToolTip(problem.isEmpty() ? tr("Move the groom onto the new mesh")
-                                                  : problem);
+    transferButton_->setEnabled(transferring_ || problem.isEmpty());
+    if (transferring_)
+        transferButton_->setToolTip(tr("Stop the transfer; the groom stays as it was (Esc)"));
+    else
+        transferButton_->setToolTip(problem.isEmpty() ? tr("Move the groom onto the new mesh")
+                                                      : problem);
     undoButton_->setEnabled(markersEnabled() && editor_.canUndo());
     redoButton_->setEnabled(markersEnabled() && editor_.canRedo());
 }
@@ -364,13 +372,38 @@ void TransferWindow::transferNow() {
     options.fitToScalpSize = fitSizeBox_->isChecked();
     if (markersEnabled())
         options.markers = editor_.markers().pairs();
+    transferredText_ = tr("Transferred the groom onto %1 (%2)")
+                           .arg(file.fileName(), methodBox_->currentData().toString());
     if (!runTransfer(newMeshPath_, options, projectMapsBox_->isChecked())) {
         messageLabel_->setText(host_ ? host_->lastMessage() : QString());
         return;
     }
-    messageLabel_->setText(tr("Transferred the groom onto %1 (%2)")
-                               .arg(file.fileName(), methodBox_->currentData().toString()));
+    // A background transfer says its end through transferEnded.
+    if (transferring_)
+        return;
+    messageLabel_->setText(transferredText_);
     refresh();
+}
+
+void TransferWindow::transferStarted() {
+    transferring_ = true;
+    transferButton_->setText(tr("Cancel"));
+    messageLabel_->setText(tr("Transferring... The groom stays as it is until the moved one is "
+                              "ready; Cancel (or Esc) stops it"));
+    refreshStatus();
+}
+
+void TransferWindow::transferEnded(bool moved) {
+    if (transferring_) {
+        transferring_ = false;
+        transferButton_->setText(tr("Transfer"));
+        messageLabel_->setText(moved ? transferredText_
+                                     : (host_ ? host_->lastMessage() : QString()));
+    }
+    if (moved)
+        refresh();
+    else
+        refreshStatus();
 }
 
 void TransferWindow::browseNewScalp() {

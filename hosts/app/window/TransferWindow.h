@@ -51,6 +51,10 @@ public:
     // window, whether to save them (Save, Discard, Cancel), since a transfer cannot be undone.
     void transfer();
     bool unsavedPromptShown() const;
+    // A transfer running in the background: its Transfer button is its Cancel until it ends.
+    void transferStarted();
+    // Says how the background transfer ended; once moved, shows the moved groom's scalp.
+    void transferEnded(bool moved);
     void browseNewScalp();
     // False, showing why, when the mesh cannot be read; the previous one stays.
     bool loadNewScalp(const QString& path);
@@ -110,6 +114,9 @@ private:
     // The file as it was loaded: a transfer reads it again and must find the same contents.
     qint64 newMeshSize_ = -1;
     QDateTime newMeshModified_;
+    // Set while a background transfer runs; the words its end shows when it moved the groom.
+    bool transferring_ = false;
+    QString transferredText_;
     std::optional<MarkerRef> highlight_;
     std::unique_ptr<QRhi> rhi_;
     bool rhiTried_ = false;

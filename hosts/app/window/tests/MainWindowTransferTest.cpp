@@ -5,15 +5,20 @@
 #include "app/panels/ParamPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "file/writeGroomFile.h"
+#include "longCommandFixtures.h"
 #include "mesh/MarkerPair.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/ScalpTransfer.h"
 #include "mesh/TransferMethod.h"
+#include "session/GroomScene.h"
 #include "session/GroomSession.h"
 #include "windowFileFixtures.h"
 #include "windowFixtures.h"
 
 #include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +128,103 @@ TEST(MainWindowTransfer, LossesAreReportedAsPlainMessagesBeforeTheLastNote) {
     ASSERT_NE(last, std::string::npos) << printed;
     EXPECT_LT(loss, last);
     EXPECT_EQ(window.lastMessage(), "Transferred the groom onto uv (shifted.obj)");
+}
+
+// The groom file text of the window's document, to compare whole grooms by.
+std::string groomText(const MainWindow& window) {
+    return groomFileJson(window.document()->currentFile());
+}
+
+// Waits for the background transfer's end on the window's event loop.
+bool transferLanded(const MainWindow& window) {
+    return QTest::qWaitFor([&] { return !window.longCommand().busy(); }, 20000);
+}
+
+// In the background the mesh is read and the groom moved on a worker: the window keeps
+// answering with the groom it had, untouched, and the moved groom lands the same as when the
+// transfer runs on the window's thread.
+TEST(MainWindowTransfer, InTheBackgroundTheOldGroomStaysUntilTheSameMovedGroomLands) {
+    WindowFiles files;
+    const QString head2 = files.squareObj("head2.obj", 2.0f);
+    MainWindow onThisThread;
+    onThisThread.setDocument(windowtest::fixtureGroom());
+    ASSERT_TRUE(onThisThread.transferGroom(head2, TransferMethod::bounds, true));
+
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    window.setBackgroundWork(true);
+    const std::string before = groomText(window);
+    const GroomDocument* document = window.document();
+    const GroomScene* scene = document->scene.get();
+    const ScalpMesh* shown = shownScalp(window);
+    // Posted before the transfer starts, so it is handled before the moved groom lands.
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&] {
+        answered = true;
+        EXPECT_TRUE(window.longCommand().busy());
+        EXPECT_EQ(window.document()->scene.get(), scene);
+        EXPECT_EQ(shownScalp(window), shown);
+        EXPECT_FALSE(window.document()->modified);
+        EXPECT_EQ(groomText(window), before);
+    });
+    ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
+    EXPECT_EQ(window.document()->scene.get(), scene) << "nothing lands before the event loop";
+    EXPECT_FALSE(window.document()->modified);
+    EXPECT_EQ(window.lastMessage(), "Transferring the groom onto head2.obj... The groom shown "
+                                    "stays until the moved one is ready");
+
+    ASSERT_TRUE(transferLanded(window));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(window.lastMessage(), "Transferred the groom onto bounds (head2.obj)");
+    EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
+    EXPECT_EQ(window.document(), document) << "the same document, changed in place";
+    EXPECT_NE(window.document()->scene.get(), scene);
+    EXPECT_EQ(shownScalp(window), window.document()->session().scalp().get());
+    EXPECT_TRUE(window.document()->modified);
+    EXPECT_TRUE(window.document()->undoSteps().empty());
+    EXPECT_EQ(window.document()->filePath, onThisThread.document()->filePath);
+    EXPECT_EQ(groomText(window), groomText(onThisThread));
+}
+
+// A mesh that cannot be read and a transfer the mapping refuses report as on the window's
+// thread once the work ends, the groom left as it was.
+TEST(MainWindowTransfer, InTheBackgroundAFailedTransferReportsAndLeavesTheGroom) {
+    WindowFiles files;
+    const QString fbx = files.text("head.fbx", "mesh");
+    const QString head2 = files.squareObj("head2.obj", 2.0f);
+    TransferOptions tooFewMarkers;
+    tooFewMarkers.method = TransferMethod::markersAlign;
+    tooFewMarkers.markers = spreadMarkerPairs(2);
+    const struct {
+        const char* name;
+        QString mesh;
+        TransferOptions options;
+        QString message;
+    } cases[] = {
+        {"unreadable",
+         fbx,
+         {},
+         QString("Cannot read the mesh: '%1': not an .obj or .abc mesh (%1)").arg(fbx)},
+        {"refused", head2, tooFewMarkers,
+         "Cannot transfer the groom: transfer by markers needs at least 3 marker pairs ("},
+    };
+    for (const auto& c : cases) {
+        MainWindow window;
+        window.setDocument(windowtest::fixtureGroom());
+        window.setBackgroundWork(true);
+        const std::string before = groomText(window);
+        const GroomScene* scene = window.document()->scene.get();
+        const ScalpMesh* shown = shownScalp(window);
+        ASSERT_TRUE(window.transferGroom(c.mesh, c.options, true)) << c.name;
+        ASSERT_TRUE(transferLanded(window)) << c.name;
+        EXPECT_TRUE(window.lastMessage().startsWith(c.message))
+            << c.name << ": " << window.lastMessage().toStdString();
+        EXPECT_TRUE(windowtest::idleAfterLongCommand(window)) << c.name;
+        EXPECT_EQ(window.document()->scene.get(), scene) << c.name;
+        EXPECT_EQ(shownScalp(window), shown) << c.name;
+        EXPECT_FALSE(window.document()->modified) << c.name;
+        EXPECT_EQ(groomText(window), before) << c.name;
+    }
 }
 
 TEST(MainWindowTransfer, MarkerFilesReplaceTheListOrLeaveItWithTheReason) {

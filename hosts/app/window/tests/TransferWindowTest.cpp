@@ -4,6 +4,7 @@
 #include "app/document/GroomDocument.h"
 #include "app/window/MainWindow.h"
 #include "app/window/MarkerView.h"
+#include "file/writeGroomFile.h"
 #include "keepDriversLoaded.h"
 #include "markerTestScalps.h"
 #include "mesh/MarkerPair.h"
@@ -430,6 +431,66 @@ TEST(TransferWindow, ATransferMovesTheGroomAndReloadsTheLeftSide) {
     EXPECT_NE(window.meshOf(0).get(), before);
     EXPECT_EQ(window.meshOf(0), main.document()->scene->file().scalp);
     EXPECT_EQ(window.meshOf(0)->triangles(), window.meshOf(1)->triangles());
+}
+
+// In the background the Transfer button is the transfer's Cancel, the one control left live
+// (as the Export button is an export's), and other commands are refused meanwhile; a
+// cancelled transfer leaves the groom as it was.
+TEST(TransferWindow, InTheBackgroundItsButtonCancelsAndOtherCommandsWait) {
+    WindowFiles files;
+    const QString head = files.path("head.obj");
+    ASSERT_TRUE(windowtest::writeObjScalp(*windowtest::sphereCapScalp(2.0f), head));
+    MainWindow main;
+    main.setDocument(windowtest::fixtureGroom());
+    main.setBackgroundWork(true);
+    TransferWindow* window = main.openTransferWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(window->loadNewScalp(head));
+    window->setMethod(TransferMethod::bounds);
+    auto* run = window->findChild<QPushButton*>("transferRun");
+    const QLabel* message = window->findChild<QLabel*>("transferMessage");
+    const std::string before = groomFileJson(main.document()->currentFile());
+    const GroomScene* scene = main.document()->scene.get();
+    const struct {
+        const char* name;
+        std::function<void()> cancel;
+    } cases[] = {
+        {"Cancel button", [&] { QTest::mouseClick(run, Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(window, Qt::Key_Escape); }},
+    };
+    for (const auto& c : cases) {
+        QTest::mouseClick(run, Qt::LeftButton);
+        ASSERT_TRUE(main.longCommand().busy()) << c.name;
+        EXPECT_EQ(main.longCommand().cancelWidget(), run) << c.name;
+        EXPECT_EQ(run->text(), "Cancel") << c.name;
+        EXPECT_TRUE(run->isEnabled()) << c.name;
+        EXPECT_TRUE(message->text().startsWith("Transferring...")) << c.name;
+        EXPECT_FALSE(main.transferGroom(head, TransferMethod::closest, true)) << c.name;
+        EXPECT_EQ(main.lastMessage(),
+                  "Wait for the transfer to finish (or Cancel it) before transferring the groom");
+        EXPECT_FALSE(main.exportTo("alembic", files.path("x.abc"), {})) << c.name;
+        EXPECT_EQ(main.lastMessage(),
+                  "Wait for the transfer to finish (or Cancel it) before starting another export");
+        c.cancel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !main.longCommand().busy(); }, 20000)) << c.name;
+        EXPECT_EQ(main.lastMessage(), "Stopped the transfer: the groom shown stays as it was");
+        EXPECT_EQ(message->text(), main.lastMessage()) << c.name;
+        EXPECT_EQ(run->text(), "Transfer") << c.name;
+        EXPECT_EQ(main.document()->scene.get(), scene) << c.name;
+        EXPECT_FALSE(main.document()->modified) << c.name;
+        EXPECT_EQ(groomFileJson(main.document()->currentFile()), before) << c.name;
+    }
+
+    // Run to its end, the moved groom lands and the left side shows it.
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.longCommand().busy(); }, 20000));
+    EXPECT_EQ(message->text(), "Transferred the groom onto head.obj (bounds)");
+    EXPECT_EQ(run->text(), "Transfer");
+    EXPECT_NE(main.document()->scene.get(), scene);
+    EXPECT_EQ(window->meshOf(0), main.document()->scene->file().scalp);
+    QDir().mkpath(VELLORAN_WINDOW_SCREENSHOTS);
+    window->grab().save(QString(VELLORAN_WINDOW_SCREENSHOTS) + "/transfer-window-moved.png");
+    windowtest::keepDriversLoaded();
 }
 
 // Made, shown with both views rendered, and destroyed again: the views' GPU objects go before

@@ -650,7 +650,7 @@ public:
     // groom; the graph stays, undo and selection are emptied, `modified` set. Losses that do
     // not stop the move go to `messages` when given. "the new scalp has no triangles", "the
     // groom has no scalp to move from", the mapping's, the sections' and the scene's messages;
-    // the groom is then left as it was.
+    // the groom is then left as it was. transferSource, moveGroom and landTransfer in a row.
     std::string transferToScalp(std::shared_ptr<const ScalpMesh> newScalp,
                                 const TransferOptions& options, bool projectMaps,
                                 std::vector<std::string>* messages = nullptr);

@@ -227,6 +227,27 @@ TEST(MainWindowTransfer, InTheBackgroundAFailedTransferReportsAndLeavesTheGroom)
     }
 }
 
+// Closing the window while the transfer runs stops it, as for an export, and closes once it
+// ended, the groom left as it was.
+TEST(MainWindowTransfer, ClosingDuringABackgroundTransferStopsItAndClosesAfter) {
+    WindowFiles files;
+    const QString head2 = files.squareObj("head2.obj", 2.0f);
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    window.setBackgroundWork(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::string before = groomText(window);
+    const GroomScene* scene = window.document()->scene.get();
+    ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(window.lastMessage(), "Stopping the transfer before closing...");
+    ASSERT_TRUE(transferLanded(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 20000));
+    EXPECT_EQ(window.document()->scene.get(), scene);
+    EXPECT_EQ(groomText(window), before);
+}
+
 TEST(MainWindowTransfer, MarkerFilesReplaceTheListOrLeaveItWithTheReason) {
     WindowFiles files;
     const QString three =

@@ -688,12 +688,24 @@ std::unique_ptr<GroomDocument> sampleAtSize(benchmark::State& state) {
     return document;
 }
 
-// Adds each node's milliseconds of the session's last evaluation.
-void addNodeMs(const GroomDocument& document, std::map<std::string, double>& nodeMs) {
+// Each node's milliseconds of its last run in the session's last used graph.
+std::map<uint32_t, double> lastRunMs(const GroomDocument& document) {
+    const GraphDocument* graph = document.session().lastUsedGraph();
+    return graph != nullptr ? graph->graph.runMs : std::map<uint32_t, double>{};
+}
+
+// Adds each node's milliseconds of the session's last evaluation. A node keeps the figure of its
+// last run, so with `before` (lastRunMs before that evaluation) a figure left unchanged, a node
+// that did not run, is not counted.
+void addNodeMs(const GroomDocument& document, std::map<std::string, double>& nodeMs,
+               const std::map<uint32_t, double>& before = {}) {
     if (const GraphDocument* graph = document.session().lastUsedGraph())
         for (const auto& [name, id] : graph->nodeIds)
-            if (const auto ms = graph->graph.runMs.find(id); ms != graph->graph.runMs.end())
-                nodeMs[name] += ms->second;
+            if (const auto ms = graph->graph.runMs.find(id); ms != graph->graph.runMs.end()) {
+                const auto old = before.find(id);
+                if (old == before.end() || old->second != ms->second)
+                    nodeMs[name] += ms->second;
+            }
 }
 
 // The nodes over 1 ms a step as <name>_ms.
@@ -792,11 +804,12 @@ void BM_SampleDab(benchmark::State& state) {
         state.ResumeTiming();
         for (std::size_t i = 1; i < stroke.size(); ++i) {
             brush.move(stroke[i], 1.0f);
+            const std::map<uint32_t, double> before = lastRunMs(*document);
             const auto start = Clock::now();
             document->evaluate(request);
             evaluateMs += milliseconds(Clock::now() - start);
             ++dabs;
-            addNodeMs(*document, nodeMs);
+            addNodeMs(*document, nodeMs, before);
         }
         state.PauseTiming();
         brush.cancelStroke();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace velloran {
 
@@ -72,7 +73,8 @@ bool clearedByBounds(float signedBound, float unsignedBound, float radius, float
 bool MeshDistanceField::locate(const Vec3f& p, CellRef& ref) const {
     if (gridEmpty())
         return false;
-    int32_t cell[3];
+    // Unsigned: a cell inside the grid counts from 0, so blocks and places in them are shifts.
+    uint32_t cell[3];
     float fraction[3];
     for (int k = 0; k < 3; ++k) {
         const float g = inverseCellSize * detail::axisCoordinate(p, k) - 0.5f;
@@ -80,12 +82,12 @@ bool MeshDistanceField::locate(const Vec3f& p, CellRef& ref) const {
             return false;
         const float f = std::floor(g);
         fraction[k] = std::clamp(g - f, 0.0f, 1.0f);
-        cell[k] = static_cast<int32_t>(f - cellMin[k]);
+        cell[k] = static_cast<uint32_t>(static_cast<int32_t>(f - cellMin[k]));
     }
-    ref.bx = cell[0] / 4;
-    ref.by = cell[1] / 4;
-    ref.bz = cell[2] / 4;
-    ref.s0 = cell[0] % 4 + 5 * (cell[1] % 4) + 25 * (cell[2] % 4);
+    ref.bx = static_cast<int32_t>(cell[0] >> 2);
+    ref.by = static_cast<int32_t>(cell[1] >> 2);
+    ref.bz = static_cast<int32_t>(cell[2] >> 2);
+    ref.s0 = static_cast<int32_t>((cell[0] & 3u) + 5u * (cell[1] & 3u) + 25u * (cell[2] & 3u));
     ref.fx = fraction[0];
     ref.fy = fraction[1];
     ref.fz = fraction[2];
@@ -125,15 +127,20 @@ bool MeshDistanceField::sampleCell(const Block& block, int32_t s0, float fx, flo
         }
     }
 
-    float d[8];
-    float u[8];
-    for (int i = 0; i < 8; ++i) {
-        d[i] = detail::sampleSignedDistance(words[i], quantum);
-        u[i] = detail::sampleUnsignedDistance(words[i]);
+    // The first decisions read only the extremes, taken on the stored bits: both decodings are
+    // monotonic, so an extreme decodes to the extreme of the decoded values. Most cells pass
+    // these tests and are clear by their interpolated distance, before the lateral test.
+    int16_t lowestQuanta = std::numeric_limits<int16_t>::max();
+    uint16_t lowestHalf = std::numeric_limits<uint16_t>::max();
+    uint16_t highestHalf = 0;
+    for (const uint64_t word : words) {
+        lowestQuanta = std::min(lowestQuanta, detail::sampleQuanta(word));
+        lowestHalf = std::min(lowestHalf, detail::sampleHalf(word));
+        highestHalf = std::max(highestHalf, detail::sampleHalf(word));
     }
-    const float m = *std::min_element(d, d + 8);
-    const float umin = *std::min_element(u, u + 8);
-    const float umax = *std::max_element(u, u + 8);
+    const float m = detail::quantaToDistance(lowestQuanta, quantum);
+    const float umin = detail::halfToFloat(lowestHalf);
+    const float umax = detail::halfToFloat(highestHalf);
     const auto clearWhenFarAbove = [&] {
         if (m < 2.0f * diag + radius)
             return false;
@@ -153,6 +160,9 @@ bool MeshDistanceField::sampleCell(const Block& block, int32_t s0, float fx, flo
         return clearWhenFarAbove();
     if (m < -narrowBand || m < 2.0f * diag - depth)
         return false;
+    float d[8];
+    for (int i = 0; i < 8; ++i)
+        d[i] = detail::sampleSignedDistance(words[i], quantum);
     if (std::any_of(d, d + 8, [](float x) { return std::isinf(x); }))
         return clearWhenFarAbove();
     for (int i = 1; i < 8; ++i)
@@ -162,14 +172,19 @@ bool MeshDistanceField::sampleCell(const Block& block, int32_t s0, float fx, flo
     distance = trilinear(d, fx, fy, fz);
     if (probe != nullptr)
         probe->signedDistance = distance;
-    bool beside = false;
-    if (probe != nullptr && probe->lateralLimit > 0.0f) {
-        const float lateral = trilinear(u, fx, fy, fz);
-        beside = lateral > probe->lateralLimit && lateral > 2.0f * std::fabs(distance);
-    }
-    if (radius <= distance || beside) {
+    if (radius <= distance) {
         clear = true;
         return true;
+    }
+    if (probe != nullptr && probe->lateralLimit > 0.0f) {
+        float u[8];
+        for (int i = 0; i < 8; ++i)
+            u[i] = detail::sampleUnsignedDistance(words[i]);
+        const float lateral = trilinear(u, fx, fy, fz);
+        if (lateral > probe->lateralLimit && lateral > 2.0f * std::fabs(distance)) {
+            clear = true;
+            return true;
+        }
     }
 
     Vec3f n[8];

@@ -35,7 +35,7 @@ inline uint16_t halfRoundedUp(float x) {
     return static_cast<uint16_t>(std::min<uint32_t>(((bits - 1u) >> 13) - 0x1BFFFu, 0x7C00u));
 }
 
-// A half as float; every value above 0x7BFF reads as +inf.
+// A half as float, non-decreasing in h; every value above 0x7BFF reads as +inf.
 inline float halfToFloat(uint16_t h) {
     if (h > 0x7BFF)
         return std::numeric_limits<float>::infinity();
@@ -104,8 +104,14 @@ inline uint64_t packSampleWord(int16_t signedQuanta, uint16_t unsignedHalf,
            (static_cast<uint64_t>(static_cast<uint16_t>(normal[1])) << 48);
 }
 
-inline float sampleSignedDistance(uint64_t word, float quantum) {
-    const auto q = static_cast<int16_t>(static_cast<uint16_t>(word & 0xFFFFu));
+inline int16_t sampleQuanta(uint64_t word) {
+    return static_cast<int16_t>(static_cast<uint16_t>(word & 0xFFFFu));
+}
+
+inline uint16_t sampleHalf(uint64_t word) { return static_cast<uint16_t>((word >> 16) & 0xFFFFu); }
+
+// Non-decreasing in q for a positive quantum.
+inline float quantaToDistance(int16_t q, float quantum) {
     if (q >= kSignedInfinity)
         return std::numeric_limits<float>::infinity();
     if (q <= -kSignedInfinity)
@@ -113,9 +119,11 @@ inline float sampleSignedDistance(uint64_t word, float quantum) {
     return static_cast<float>(q) * quantum;
 }
 
-inline float sampleUnsignedDistance(uint64_t word) {
-    return halfToFloat(static_cast<uint16_t>((word >> 16) & 0xFFFFu));
+inline float sampleSignedDistance(uint64_t word, float quantum) {
+    return quantaToDistance(sampleQuanta(word), quantum);
 }
+
+inline float sampleUnsignedDistance(uint64_t word) { return halfToFloat(sampleHalf(word)); }
 
 inline Vec3f sampleNormal(uint64_t word) {
     return decodeOctahedral(static_cast<int16_t>(static_cast<uint16_t>((word >> 32) & 0xFFFFu)),

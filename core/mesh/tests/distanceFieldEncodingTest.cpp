@@ -131,5 +131,17 @@ TEST(DistanceFieldEncoding, SampleWordsKeepTheirFieldsAndStayBelowTheReservedWor
     EXPECT_LT(largest, kSampleBeingComputed);
 }
 
+// A cell's first decisions take its extremes on the stored bits, which holds only while both
+// decodings never decrease: every stored value, at the quanta of a fine and a coarse field.
+TEST(DistanceFieldEncoding, DecodingsNeverDecreaseSoExtremesMayBeTakenOnTheBits) {
+    for (uint32_t h = 1; h <= 0xFFFFu; ++h)
+        ASSERT_LE(halfToFloat(uint16_t(h - 1)), halfToFloat(uint16_t(h))) << std::hex << h;
+    for (const float quantum : {1e-4f, 0.25f * 8.0f / 32767.0f, 3.0f})
+        for (int32_t q = -32767; q <= 32767; ++q)
+            ASSERT_LE(quantaToDistance(int16_t(q - 1), quantum),
+                      quantaToDistance(int16_t(q), quantum))
+                << q << " at quantum " << quantum;
+}
+
 } // namespace
 } // namespace velloran::detail

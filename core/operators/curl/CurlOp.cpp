@@ -57,6 +57,63 @@ void curlInPlace(const CurlJob& job, uint64_t i, StrandSet& out, CurlScratch& sc
     writeCurlPoints(job, i, plan, scratch.lines[0], scratch.refs, out.mutableStrandPoints(i));
 }
 
+CurlScratch& threadScratch() {
+    thread_local CurlScratch scratch;
+    return scratch;
+}
+
+// How curling the changed strands of an incremental run once each went.
+enum class ChangedCurl {
+    written,      // every one into `curled`, at the input's point counts
+    countChanged, // one would not keep its previous point count
+    uneven,       // one keeps its previous count, which is not the input's
+};
+
+// Curls the changed strands once each, as curlInPlace would, into `curled` at `starts` (the
+// input's point counts of the changed strands summed), so that the count check and the writing
+// share the plan and the point list. Every count is checked until one changes; an uneven
+// strand only stops the writing.
+ChangedCurl curlChanged(const CurlJob& job, const std::vector<uint32_t>& changed,
+                        const StrandSet& previous, std::vector<uint64_t>& starts,
+                        std::vector<Vec3f>& curled) {
+    starts.assign(changed.size() + 1, 0);
+    for (std::size_t k = 0; k < changed.size(); ++k)
+        starts[k + 1] = starts[k] + job.strands.strandPointCount(changed[k]);
+    if (curled.size() < starts.back())
+        curled.resize(starts.back());
+    std::atomic<bool> countChanged{false};
+    std::atomic<bool> uneven{false};
+    parallelFor(
+        0, changed.size(),
+        [&](std::size_t k) {
+            if (countChanged.load(std::memory_order_relaxed))
+                return;
+            const uint64_t i = changed[k];
+            const uint64_t n = job.strands.strandPointCount(i);
+            Vec3f* to = curled.data() + starts[k];
+            if (n < 2) {
+                if (n != previous.strandPointCount(i))
+                    countChanged.store(true, std::memory_order_relaxed);
+                std::copy(job.strands.strandPoints(i), job.strands.strandPoints(i) + n, to);
+                return;
+            }
+            CurlScratch& scratch = threadScratch();
+            const CurlPlan& plan = curlPlanFor(job, i, scratch);
+            const bool added = curlPointRefs(job, i, plan, scratch.lines[0], scratch.refs);
+            const uint64_t count = added ? scratch.refs.size() : n;
+            if (count != previous.strandPointCount(i))
+                countChanged.store(true, std::memory_order_relaxed);
+            else if (scratch.refs.size() != n)
+                uneven.store(true, std::memory_order_relaxed);
+            else if (!uneven.load(std::memory_order_relaxed))
+                writeCurlPoints(job, i, plan, scratch.lines[0], scratch.refs, to);
+        },
+        64);
+    if (countChanged.load())
+        return ChangedCurl::countChanged;
+    return uneven.load() ? ChangedCurl::uneven : ChangedCurl::written;
+}
+
 // Where an incremental run starts from: the input's list record, its strands once each,
 // ascending, and a previous output of the input's strand count holding at least its points
 // (more where strands gained points).
@@ -79,11 +136,6 @@ std::optional<CurlRewrite> curlRewrite(const IncrementalInput& record, const Str
     if (!listed.empty() && listed.back() >= input.strandCount())
         return std::nullopt;
     return rewrite;
-}
-
-CurlScratch& threadScratch() {
-    thread_local CurlScratch scratch;
-    return scratch;
 }
 
 } // namespace
@@ -164,26 +216,44 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     if (rewrite) {
         const std::vector<uint32_t>& changed = clumps ? redone : rewrite->strands->strands;
         const StrandSet& previous = *rewrite->previous;
-        std::vector<uint64_t> counts(changed.size());
-        std::atomic<bool> countChanged{false};
-        parallelFor(
-            0, changed.size(),
-            [&](std::size_t k) {
-                counts[k] = neededCount(job, changed[k], threadScratch());
-                if (counts[k] != previous.strandPointCount(changed[k]))
-                    countChanged.store(true, std::memory_order_relaxed);
-            },
-            64);
-        if (countChanged.load())
-            return false;
         std::shared_ptr<StrandSet> out;
         if (previous.points.get().size() == input->points.get().size()) {
+            std::vector<Vec3f> curled = takeCurledScratch();
+            std::vector<uint64_t> starts;
+            const ChangedCurl done = curlChanged(job, changed, previous, starts, curled);
+            if (done == ChangedCurl::countChanged) {
+                keepCurledScratch(std::move(curled));
+                return false;
+            }
             out = std::make_shared<StrandSet>(*input);
             takeOrCopyPoints(*out, rewrite->previous, *record);
+            if (done == ChangedCurl::written)
+                parallelFor(
+                    0, changed.size(),
+                    [&](std::size_t k) {
+                        std::copy(curled.data() + starts[k], curled.data() + starts[k + 1],
+                                  out->mutableStrandPoints(changed[k]));
+                    },
+                    256);
+            else
+                parallelFor(
+                    0, changed.size(),
+                    [&](std::size_t k) { curlInPlace(job, changed[k], *out, threadScratch()); },
+                    128);
+            keepCurledScratch(std::move(curled));
+        } else {
+            std::vector<uint64_t> counts(changed.size());
+            std::atomic<bool> countChanged{false};
             parallelFor(
                 0, changed.size(),
-                [&](std::size_t k) { curlInPlace(job, changed[k], *out, threadScratch()); }, 128);
-        } else {
+                [&](std::size_t k) {
+                    counts[k] = neededCount(job, changed[k], threadScratch());
+                    if (counts[k] != previous.strandPointCount(changed[k]))
+                        countChanged.store(true, std::memory_order_relaxed);
+                },
+                64);
+            if (countChanged.load())
+                return false;
             out = writableCopy(rewrite->previous, *record);
             writeSubsetBack(*out, rebuildCurledStrands(job, counts, &changed), changed);
         }
@@ -254,6 +324,17 @@ CurlOp::ClumpMemory CurlOp::clumpMemory() const {
 void CurlOp::rememberClumps(ClumpMemory memory) {
     const std::lock_guard<std::mutex> lock(clumpMemoryMutex_);
     clumpMemory_ = std::move(memory);
+}
+
+std::vector<Vec3f> CurlOp::takeCurledScratch() {
+    const std::lock_guard<std::mutex> lock(curledScratchMutex_);
+    return std::move(curledScratch_);
+}
+
+void CurlOp::keepCurledScratch(std::vector<Vec3f> scratch) {
+    const std::lock_guard<std::mutex> lock(curledScratchMutex_);
+    if (scratch.size() > curledScratch_.size())
+        curledScratch_ = std::move(scratch);
 }
 
 void CurlOp::adoptState(const Operator& previous) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "operators/IncrementalOperator.h"
+#include "strands/Vec3f.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace velloran {
 
@@ -49,11 +51,18 @@ private:
     ClumpMemory clumpMemory() const;
     void rememberClumps(ClumpMemory memory);
 
+    // The changed strands' curled points of an incremental run, kept for the next so that a
+    // dab does not fault in a fresh array as large as its strands; taken out for a run.
+    std::vector<Vec3f> takeCurledScratch();
+    void keepCurledScratch(std::vector<Vec3f> scratch);
+
     mutable std::mutex clumpMemoryMutex_;
     ClumpMemory clumpMemory_;
     // Atomic: the note may be read from another thread after an evaluation.
     std::atomic<bool> coilWidthsUnset_{false};
     std::atomic<uint64_t> addedPointStrands_{0};
+    std::mutex curledScratchMutex_;
+    std::vector<Vec3f> curledScratch_;
 };
 
 void registerCurlOperator(OperatorRegistry& registry);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace velloran {
 namespace {
@@ -336,6 +338,58 @@ std::shared_ptr<StrandSet> mixedStrands() {
         set->addStrand(900 + i, p, std::vector<float>(counts[i], 0.01f), StrandRoot{});
     }
     return set;
+}
+
+// Every strand of many point counts listed, one and two points among them, at several thread
+// counts: an incremental run that keeps the counts writes what a full run over the moved
+// strands does, whether it takes the previous points or copies them.
+TEST(CurlOp, RecurlsListedStrandsOfEveryPointCountAsAFullRun) {
+    const auto before = mixedStrands();
+    std::vector<uint32_t> all(before->strandCount());
+    std::iota(all.begin(), all.end(), 0u);
+    const auto moved = optest::movedStrands(*before, all, {0.01f, -0.02f, 0.03f});
+    const auto op = curltest::curlNode({{"tolerance", 0.0}, {"frequency", 0.5}});
+    const auto previous = optest::evaluateOn(*op, before);
+    const auto expected = optest::evaluateOn(*op, moved);
+    for (const std::size_t threads : {1u, 2u, 8u})
+        for (const bool owns : {false, true}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, owns " << owns);
+            const optest::ThreadCountScope scope(threads);
+            const auto held = owns ? std::make_shared<const StrandSet>(*previous) : previous;
+            const auto run =
+                optest::evaluateIncrementallyOn(*op, moved, held, optest::listed(all), owns);
+            ASSERT_TRUE(run.handled);
+            EXPECT_EQ(run.output->contentHash(), expected->contentHash());
+        }
+}
+
+// A previous output of the input's size whose strand 3 already holds the points its curl now
+// adds, and strands after it fewer than their input's: a listed strand like 3 only stops the
+// writing, and one like 17, whose count changes, still declines the run.
+TEST(CurlOp, DeclinesWhenAListedCountChangesAfterAStrandOfAnotherCount) {
+    const optest::ThreadCountScope scope(1);
+    const auto before = optest::wavyStrands(40, 9);
+    const auto op = curltest::curlNode({{"frequency", 3.0}});
+    const uint64_t grown = optest::evaluateOn(*op, before)->strandPointCount(3);
+    ASSERT_GT(grown, 9u) << "strand 3 must gain points";
+    auto previous = std::make_shared<StrandSet>();
+    uint64_t owed = grown - 9;
+    for (uint64_t i = 0; i < before->strandCount(); ++i) {
+        uint64_t n = 9;
+        if (i == 3)
+            n = grown;
+        else if (i >= 17 && owed > 0) {
+            const uint64_t given = std::min<uint64_t>(owed, 7);
+            n -= given;
+            owed -= given;
+        }
+        std::vector<Vec3f> points(n, before->strandPoints(i)[0]);
+        previous->addStrand(before->ids.get()[i], points, std::vector<float>(n, 0.01f),
+                            before->roots.get()[i]);
+    }
+    ASSERT_EQ(previous->points.get().size(), before->points.get().size());
+    EXPECT_FALSE(
+        optest::evaluateIncrementallyOn(*op, before, previous, optest::listed({3, 17})).handled);
 }
 
 TEST(CurlOp, CurlsEachStrandOfABatchAsItWouldAlone) {

@@ -11,6 +11,7 @@
 #include "app/window/OffscreenView.h"
 #include "app/window/TransferWindow.h"
 #include "app/window/WaitCursor.h"
+#include "display/DisplayBuilder.h"
 #include "mesh/MarkerPair.h"
 #include "mesh/ScalpTransfer.h"
 #include "mesh/TransferMethod.h"
@@ -122,8 +123,10 @@ bool MainWindow::landGroomTransfer(const QString& meshPath, TransferMethod metho
     for (const std::string& loss : losses)
         report(QString::fromStdString(loss), false);
 
-    // A new session: its versions, serials and notices count from the start again.
+    // A new session: its versions, serials and notices count from the start again. The views
+    // forget what they drew, so the next frame builds every layer, even hair moved unchanged.
     reportedNotice_ = {};
+    document_->displayBuilder().invalidateAll();
     viewport_->renderer().clear();
     const std::shared_ptr<const ScalpMesh> scalp = document_->session().scalp();
     viewport_->setScalp(scalp);

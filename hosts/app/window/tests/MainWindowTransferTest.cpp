@@ -3,8 +3,10 @@
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
 #include "app/panels/ParamPanel.h"
+#include "app/viewport/DrawItem.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "display/DisplayFrame.h"
 #include "file/writeGroomFile.h"
 #include "longCommandFixtures.h"
 #include "mesh/MarkerPair.h"
@@ -108,6 +110,30 @@ TEST(MainWindowTransfer, AMovedGroomRepointsTheViewsAndIsFramedAnew) {
     EXPECT_NE(framed, oldTarget);
     window.frameAll();
     EXPECT_EQ(window.viewport()->camera().target, framed);
+}
+
+// Onto a scalp like its own the moved hair is the same, which the views must draw again all the
+// same: they forgot what they showed of the old groom.
+TEST(MainWindowTransfer, TheSameHairMovedOntoTheSameScalpIsDrawnAgain) {
+    WindowFiles files;
+    const QString same = files.squareObj("same.obj");
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    const auto drawable = [&window] {
+        int layers = 0;
+        for (uint32_t id = 0; id < displayLayerCount; ++id) {
+            const DrawItem& item = window.viewport()->renderer().layerItem(id);
+            if (item.visible && !item.pendingGeometry && !item.positions)
+                return -1;
+            layers += item.visible ? 1 : 0;
+        }
+        return layers;
+    };
+    const int before = drawable();
+    ASSERT_GT(before, 0);
+
+    ASSERT_TRUE(window.transferGroom(same, TransferMethod::closest, true));
+    EXPECT_EQ(drawable(), before) << "every layer shown has geometry to draw";
 }
 
 TEST(MainWindowTransfer, LossesAreReportedAsPlainMessagesBeforeTheLastNote) {

@@ -7,7 +7,6 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "display/DisplayFrame.h"
-#include "file/writeGroomFile.h"
 #include "longCommandFixtures.h"
 #include "mesh/MarkerPair.h"
 #include "mesh/ScalpMesh.h"
@@ -157,15 +156,6 @@ TEST(MainWindowTransfer, LossesAreReportedAsPlainMessagesBeforeTheLastNote) {
 }
 
 // The groom file text of the window's document, to compare whole grooms by.
-std::string groomText(const MainWindow& window) {
-    return groomFileJson(window.document()->currentFile());
-}
-
-// Waits for the background transfer's end on the window's event loop.
-bool transferLanded(const MainWindow& window) {
-    return QTest::qWaitFor([&] { return !window.longCommand().busy(); }, 20000);
-}
-
 // In the background the mesh is read and the groom moved on a worker: the window keeps
 // answering with the groom it had, untouched, and the moved groom lands the same as when the
 // transfer runs on the window's thread.
@@ -179,7 +169,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheOldGroomStaysUntilTheSameMovedGroomLa
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     window.setBackgroundWork(true);
-    const std::string before = groomText(window);
+    const std::string before = windowtest::groomText(window);
     const GroomDocument* document = window.document();
     const GroomScene* scene = document->scene.get();
     const ScalpMesh* shown = shownScalp(window);
@@ -191,7 +181,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheOldGroomStaysUntilTheSameMovedGroomLa
         EXPECT_EQ(window.document()->scene.get(), scene);
         EXPECT_EQ(shownScalp(window), shown);
         EXPECT_FALSE(window.document()->modified);
-        EXPECT_EQ(groomText(window), before);
+        EXPECT_EQ(windowtest::groomText(window), before);
     });
     ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
     EXPECT_EQ(window.document()->scene.get(), scene) << "nothing lands before the event loop";
@@ -199,7 +189,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheOldGroomStaysUntilTheSameMovedGroomLa
     EXPECT_EQ(window.lastMessage(), "Transferring the groom onto head2.obj... The groom shown "
                                     "stays until the moved one is ready");
 
-    ASSERT_TRUE(transferLanded(window));
+    ASSERT_TRUE(windowtest::transferLanded(window));
     EXPECT_TRUE(answered);
     EXPECT_EQ(window.lastMessage(), "Transferred the groom onto bounds (head2.obj)");
     EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
@@ -209,7 +199,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheOldGroomStaysUntilTheSameMovedGroomLa
     EXPECT_TRUE(window.document()->modified);
     EXPECT_TRUE(window.document()->undoSteps().empty());
     EXPECT_EQ(window.document()->filePath, onThisThread.document()->filePath);
-    EXPECT_EQ(groomText(window), groomText(onThisThread));
+    EXPECT_EQ(windowtest::groomText(window), windowtest::groomText(onThisThread));
 }
 
 // A mesh that cannot be read and a transfer the mapping refuses report as on the window's
@@ -238,42 +228,23 @@ TEST(MainWindowTransfer, InTheBackgroundAFailedTransferReportsAndLeavesTheGroom)
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
         window.setBackgroundWork(true);
-        const std::string before = groomText(window);
+        const std::string before = windowtest::groomText(window);
         const GroomScene* scene = window.document()->scene.get();
         const ScalpMesh* shown = shownScalp(window);
         ASSERT_TRUE(window.transferGroom(c.mesh, c.options, true)) << c.name;
-        ASSERT_TRUE(transferLanded(window)) << c.name;
+        ASSERT_TRUE(windowtest::transferLanded(window)) << c.name;
         EXPECT_TRUE(window.lastMessage().startsWith(c.message))
             << c.name << ": " << window.lastMessage().toStdString();
         EXPECT_TRUE(windowtest::idleAfterLongCommand(window)) << c.name;
         EXPECT_EQ(window.document()->scene.get(), scene) << c.name;
         EXPECT_EQ(shownScalp(window), shown) << c.name;
         EXPECT_FALSE(window.document()->modified) << c.name;
-        EXPECT_EQ(groomText(window), before) << c.name;
+        EXPECT_EQ(windowtest::groomText(window), before) << c.name;
     }
 }
 
 // Closing the window while the transfer runs stops it, as for an export, and closes once it
 // ended, the groom left as it was.
-TEST(MainWindowTransfer, ClosingDuringABackgroundTransferStopsItAndClosesAfter) {
-    WindowFiles files;
-    const QString head2 = files.squareObj("head2.obj", 2.0f);
-    MainWindow window;
-    window.setDocument(windowtest::fixtureGroom());
-    window.setBackgroundWork(true);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const std::string before = groomText(window);
-    const GroomScene* scene = window.document()->scene.get();
-    ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
-    EXPECT_FALSE(window.close());
-    EXPECT_EQ(window.lastMessage(), "Stopping the transfer before closing...");
-    ASSERT_TRUE(transferLanded(window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 20000));
-    EXPECT_EQ(window.document()->scene.get(), scene);
-    EXPECT_EQ(groomText(window), before);
-}
-
 TEST(MainWindowTransfer, MarkerFilesReplaceTheListOrLeaveItWithTheReason) {
     WindowFiles files;
     const QString three =

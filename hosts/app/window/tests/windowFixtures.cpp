@@ -2,6 +2,7 @@
 
 #include "app/window/MainWindow.h"
 #include "file/GroomFile.h"
+#include "file/writeGroomFile.h"
 #include "graph/EvalContext.h"
 #include "graph/Operator.h"
 #include "graph/OperatorRegistry.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -175,6 +177,14 @@ int pixelsOtherThan(const QImage& image, const QColor& colour) {
 void waitForCommitLanding(MainWindow& window, uint64_t before) {
     while (window.refreshReadings().commitsLanded == before)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+std::string groomText(const MainWindow& window) {
+    return groomFileJson(window.document()->currentFile());
+}
+
+bool transferLanded(const MainWindow& window) {
+    return QTest::qWaitFor([&] { return !window.longCommand().busy(); }, 20000);
 }
 
 } // namespace velloran::app::windowtest

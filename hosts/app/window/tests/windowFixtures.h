@@ -45,6 +45,12 @@ void runTestCommand(MainWindow& window, QWidget* cancel, const std::function<boo
 // Pixels of the image that differ from the colour by more than a little in some channel.
 int pixelsOtherThan(const QImage& image, const QColor& colour);
 
+// The open groom's file text, to tell whether a command changed the groom.
+std::string groomText(const MainWindow& window);
+
+// Processes events until the window's background transfer ended, for up to 20 s.
+bool transferLanded(const MainWindow& window);
+
 // Processes events until the window landed one more commit than `before`; no time limit.
 void waitForCommitLanding(MainWindow& window, uint64_t before);
 

@@ -209,6 +209,22 @@ TEST(ParallelFor, SmallRangesRunInlineInAscendingOrder) {
     EXPECT_TRUE(onCaller);
 }
 
+// The threads a loop of 64 chunks of half a millisecond each ran on, long enough for every
+// thread that may join it to join.
+std::size_t threadsOfASlowLoop() {
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    parallelFor(
+        0, 64,
+        [&](std::size_t) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            const std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        },
+        1);
+    return threads.size();
+}
+
 TEST(ParallelFor, ConfiguredCountsRunInASharedArena) {
     ThreadCountGuard guard;
     if (hardwareThreadCount() < 3)
@@ -218,17 +234,7 @@ TEST(ParallelFor, ConfiguredCountsRunInASharedArena) {
         EXPECT_EQ(threadCount(), n);
         // One caller's loop runs on at most n threads: the caller and the workers the count
         // leaves (the arena's other slots are for threads from outside).
-        std::mutex mutex;
-        std::set<std::thread::id> threads;
-        parallelFor(
-            0, 64,
-            [&](std::size_t) {
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-                const std::lock_guard lock(mutex);
-                threads.insert(std::this_thread::get_id());
-            },
-            1);
-        EXPECT_LE(threads.size(), n);
+        EXPECT_LE(threadsOfASlowLoop(), n);
     }
     setThreadCount(hardwareThreadCount());
     EXPECT_EQ(threadCount(), hardwareThreadCount());
@@ -246,19 +252,9 @@ TEST(ParallelFor, ALoopFromANarrowArenaOutsideThePoolRunsTheConfiguredCount) {
         SCOPED_TRACE(n);
         setThreadCount(n);
         tbb::task_arena narrow(static_cast<int>(n + 1));
-        std::mutex mutex;
-        std::set<std::thread::id> threads;
-        narrow.execute([&] {
-            parallelFor(
-                0, 64,
-                [&](std::size_t) {
-                    std::this_thread::sleep_for(std::chrono::microseconds(500));
-                    const std::lock_guard lock(mutex);
-                    threads.insert(std::this_thread::get_id());
-                },
-                1);
-        });
-        EXPECT_LE(threads.size(), n);
+        std::size_t threads = 0;
+        narrow.execute([&] { threads = threadsOfASlowLoop(); });
+        EXPECT_LE(threads, n);
     }
 }
 

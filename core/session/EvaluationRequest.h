@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace velloran {
@@ -26,6 +27,9 @@ struct EvaluationRequest {
     std::string warmNode;
     // Strands follow the moving scalp lazily, through a carry, when the session follows it.
     bool follow = false;
+    // Set from another thread to stop the evaluation at its next node with the error
+    // "evaluation cancelled"; null: never.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 } // namespace velloran

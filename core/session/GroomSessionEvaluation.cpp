@@ -79,6 +79,7 @@ EvalContext GroomSession::requestContext(const EvaluationRequest& request, float
     context.viewport = request.interactive;
     context.requestFlag = buildCards;
     context.pointBudget = request.pointBudget;
+    context.cancelled = request.cancelled;
     return context;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace velloran {
 namespace {
@@ -70,6 +71,28 @@ TEST(GroomSessionEvaluation, AFailingGraphGivesNoStrandsAndItsMessage) {
         EXPECT_EQ(session.lastError(), nullptr);
         EXPECT_TRUE(good.warnings.empty());
     }
+}
+
+// A request whose stop flag is set ends at its first node; the same request unstopped then
+// evaluates as on a fresh session.
+TEST(GroomSessionEvaluation, ARequestStoppedFromOutsideEndsWithItsMessageAndLeavesNoTrace) {
+    GroomSession fresh(groomOf(chainText()));
+    const EvaluationResult& expected = fresh.evaluateFrame({});
+    ASSERT_NE(expected.strands, nullptr);
+
+    GroomSession session(groomOf(chainText()));
+    const std::atomic<bool> stop{true};
+    EvaluationRequest stopped;
+    stopped.cancelled = &stop;
+    const EvaluationResult& cancelled = session.evaluateFrame(stopped);
+    EXPECT_EQ(cancelled.strands, nullptr);
+    EXPECT_TRUE(hasError(cancelled, "evaluation cancelled"));
+    EXPECT_EQ(session.nodeEvaluations(), 0u);
+
+    const EvaluationResult& good = session.evaluateFrame({});
+    ASSERT_NE(good.strands, nullptr);
+    EXPECT_EQ(good.strands->points.get(), expected.strands->points.get());
+    EXPECT_EQ(session.lastError(), nullptr);
 }
 
 TEST(GroomSessionEvaluation, AWarmNodeKeepsThePreviousStrandsAndReportsAnyFailure) {

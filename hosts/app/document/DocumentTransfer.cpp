@@ -1,6 +1,7 @@
 #include "app/document/GroomDocument.h"
 
 #include "app/document/forwardSlashes.h"
+#include "app/document/sceneScalpMaps.h"
 
 #include "fields/ScalpMaps.h"
 #include "fields/cornerColorsFromVertexMap.h"
@@ -194,6 +195,10 @@ GroomDocument::MovedGroom GroomDocument::moveGroom(TransferSource source,
     } catch (const std::exception& error) {
         return refuse(error.what());
     }
+    // Here rather than at the landing: reading the maps' images may take long.
+    if (ScalpMaps loaded = sceneScalpMaps(result.scene->file(), source.resolveImage);
+        !loaded.empty())
+        result.scene->session().setScalpMaps(std::move(loaded));
     return result;
 }
 
@@ -208,7 +213,8 @@ std::string GroomDocument::landTransfer(MovedGroom moved) {
     referencesOverride_.reset();
     simCacheEntries_.clear();
     loadGraph(scene->file().graph);
-    loadMaps();
+    // The move read the maps into the scene's session.
+    mapRecords_ = scene->file().maps;
     texturePaints.clear();
     displayMapKey_ = 0;
     displayMapValues_.reset();

@@ -691,9 +691,9 @@ public:
     // Records a pending parameter edit, then copies what a move reads. Lets currentFile's
     // exceptions through.
     TransferSource transferSource();
-    // transferToScalp's move from the source alone, touching no document; a progress that
-    // answers false stops it between steps, `stopped` set and nothing moved. Refusals as
-    // transferToScalp's, in `refused`.
+    // transferToScalp's move from the source alone, touching no document, the maps read into
+    // the moved scene's session; a progress that answers false stops it between steps, `stopped`
+    // set and nothing moved. Refusals as transferToScalp's, in `refused`.
     static MovedGroom moveGroom(TransferSource source, std::shared_ptr<const ScalpMesh> newScalp,
                                 const TransferOptions& options, bool projectMaps,
                                 const MoveProgress& progress = {});

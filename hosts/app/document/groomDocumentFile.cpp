@@ -2,14 +2,12 @@
 
 #include "app/document/carryVertexMaps.h"
 #include "app/document/forwardSlashes.h"
-#include "app/document/imageChannels.h"
+#include "app/document/sceneScalpMaps.h"
 #include "brush/SessionStrokeHost.h"
 #include "fields/ScalpMaps.h"
-#include "file/mapVertexValues.h"
 #include "graph/readGraphJson.h"
 #include "graph/writeGraphJson.h"
 #include "guides/GuideHierarchy.h"
-#include "images/loadTexture.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
 #include "strands/frameRate.h"
@@ -71,23 +69,9 @@ void GroomDocument::loadGraph(const std::string& text) {
 }
 
 void GroomDocument::loadMaps() {
-    const GroomFile& file = scene->file();
-    mapRecords_ = file.maps;
-    ScalpMaps maps = mapVertexValues(file);
-    for (auto& [name, map] : maps) {
-        if (map.kind != "texture")
-            continue;
-        auto record = file.maps.find(name);
-        if (record != file.maps.end() && record->second.channels == 4)
-            continue;
-        try {
-            std::shared_ptr<const Texture> texture = loadTexture(resolvePath(map.texture));
-            if (texture && texture->image())
-                map.channels = imageChannels(*texture->image());
-        } catch (const std::exception&) {
-            // An image that cannot be read keeps the channel count the record gives.
-        }
-    }
+    mapRecords_ = scene->file().maps;
+    ScalpMaps maps = sceneScalpMaps(
+        scene->file(), [this](const std::string& reference) { return resolvePath(reference); });
     if (!maps.empty())
         session().setScalpMaps(std::move(maps));
 }

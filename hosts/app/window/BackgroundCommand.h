@@ -32,6 +32,8 @@ public:
     bool start(Work work, Shown shown, std::function<void()> done);
     // From now on the work's progress answers false.
     void stop() { stopped_ = true; }
+    // Set by stop, for work that polls rather than reports; valid while the command lives.
+    const std::atomic<bool>* stopFlag() const { return &stopped_; }
     bool running() const { return worker_.joinable(); }
 
 private:

@@ -1,8 +1,8 @@
 #include "app/window/GroomLoad.h"
 
 #include "app/document/GroomDocument.h"
+#include "session/GroomScene.h"
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 
@@ -21,21 +21,14 @@ namespace {
 
 LoadedGroom makeAndEvaluate(const GroomLoad::Make& make, const EvaluationRequest& request) {
     LoadedGroom loaded;
-    loaded.request = request;
     try {
         loaded.document = make();
     } catch (const std::exception& error) {
         loaded.error = error.what();
         return loaded;
     }
-    QElapsedTimer clock;
-    clock.start();
-    try {
-        loaded.result = &loaded.document->evaluate(request);
-    } catch (const std::exception& error) {
-        loaded.evaluationError = error.what();
-    }
-    loaded.evaluateMs = double(clock.nsecsElapsed()) / 1e6;
+    static_cast<FirstEvaluation&>(loaded) =
+        evaluateFirst(*loaded.document->scene, request, loaded.document->currentTime);
     return loaded;
 }
 
@@ -54,7 +47,9 @@ bool GroomLoad::start(Make make, const EvaluationRequest& request, Landed landed
     auto job = std::make_shared<Job>();
     job->landed = std::move(landed);
     job->worker = std::thread([this, job, make = std::move(make), request] {
-        LoadedGroom loaded = makeAndEvaluate(make, request);
+        EvaluationRequest stoppable = request;
+        stoppable.cancelled = &job->cancelled;
+        LoadedGroom loaded = makeAndEvaluate(make, stoppable);
         // A cancelled groom is freed here, not on the window's thread.
         if (job->cancelled.load())
             loaded.document.reset();

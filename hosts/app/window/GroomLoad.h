@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window/FirstEvaluation.h"
 #include "session/EvaluationRequest.h"
 
 #include <atomic>
@@ -11,32 +12,22 @@
 
 class QObject;
 
-namespace velloran {
-struct EvaluationResult;
-} // namespace velloran
-
 namespace velloran::app {
 
 class GroomDocument;
 
 // A groom made and evaluated once away from the window's thread.
-struct LoadedGroom {
+struct LoadedGroom : FirstEvaluation {
     // Null when making it failed.
     std::unique_ptr<GroomDocument> document;
     // Why making it failed; empty when it succeeded.
     std::string error;
-    // The first evaluation, inside the document's session; null when it threw.
-    const EvaluationResult* result = nullptr;
-    // Why the first evaluation threw; the document is still usable.
-    std::string evaluationError;
-    EvaluationRequest request;
-    double evaluateMs = 0.0;
 };
 
 // Opens or makes grooms on worker threads (reading the file, building the document and its first
 // evaluation at the view's request) and hands each back through a queued call on the context's
-// thread, so that a large groom never holds that thread. A cancelled load runs to its end and is
-// dropped there. The destructor waits for the workers.
+// thread, so that a large groom never holds that thread. A cancelled load stops its evaluation at
+// the next node and is dropped once its worker ends. The destructor waits for the workers.
 class GroomLoad {
 public:
     using Make = std::function<std::unique_ptr<GroomDocument>()>;

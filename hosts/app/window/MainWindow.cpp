@@ -330,7 +330,7 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
     refreshSelection();
     refreshTimeline();
     if (evaluated && document_)
-        showLoaded(*evaluated);
+        showFirstEvaluation(*evaluated);
     else
         refresh(false);
     refreshScalpMaps();

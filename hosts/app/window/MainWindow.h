@@ -66,6 +66,7 @@ struct TransferOutcome;
 class GroomLoad;
 class OcclusionQueue;
 struct LoadedGroom;
+struct FirstEvaluation;
 class GuidesPanel;
 class LookPanel;
 class MapsPanel;
@@ -665,7 +666,7 @@ private:
     bool makeGroom(const GroomMaking& making);
     bool startLoad(const GroomMaking& making);
     void landLoad(const GroomMaking& making, LoadedGroom loaded);
-    void showLoaded(const LoadedGroom& loaded);
+    void showFirstEvaluation(const FirstEvaluation& first);
     void tickLoad();
     void endLoadFeedback();
     // True, reporting it, while a groom is being made in the background.

@@ -8,6 +8,7 @@
 #include "app/panels/ParamPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/BackgroundCommand.h"
+#include "app/window/FirstEvaluation.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/TransferWindow.h"
 #include "app/window/WaitCursor.h"
@@ -21,21 +22,27 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 
 namespace velloran::app {
 
-// What a transfer's work hands back: the moved groom, or why the mesh could not be read.
+// What a transfer's work hands back: the moved groom and its first evaluation, or why the mesh
+// could not be read.
 struct TransferOutcome {
     // Empty when the mesh was read.
     QString unreadable;
     GroomDocument::MovedGroom moved;
+    // Made when the groom moved.
+    std::optional<FirstEvaluation> first;
 };
 
 namespace {
 
-// The mesh read and the groom moved onto it from the source alone, so any thread may run it.
+// The mesh read, the groom moved onto it from the source alone and evaluated once with the view's
+// request at `time`, so any thread may run it. The evaluation is a step beyond the move's.
 void transferOntoMesh(const QString& meshPath, GroomDocument::TransferSource source,
                       const TransferOptions& options, bool projectMaps,
+                      const EvaluationRequest& view, double time,
                       const GroomDocument::MoveProgress& progress, TransferOutcome& outcome) {
     std::shared_ptr<const ScalpMesh> mesh;
     try {
@@ -44,8 +51,20 @@ void transferOntoMesh(const QString& meshPath, GroomDocument::TransferSource sou
         outcome.unreadable = QString::fromUtf8(error.what());
         return;
     }
+    std::size_t steps = 1;
+    GroomDocument::MoveProgress moveSteps;
+    if (progress)
+        moveSteps = [&progress, &steps](std::size_t done, std::size_t total) {
+            steps = total + 1;
+            return progress(done, steps);
+        };
     outcome.moved = GroomDocument::moveGroom(std::move(source), std::move(mesh), options,
-                                             projectMaps, progress);
+                                             projectMaps, moveSteps);
+    if (!outcome.moved.scene)
+        return;
+    outcome.first = evaluateFirst(*outcome.moved.scene, view, time);
+    if (progress)
+        progress(steps, steps);
 }
 
 } // namespace
@@ -65,7 +84,8 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
         yieldStatus(tr("Transferring..."));
         const WaitCursor waiting;
         TransferOutcome outcome;
-        transferOntoMesh(meshPath, document_->transferSource(), options, projectMaps, {}, outcome);
+        transferOntoMesh(meshPath, document_->transferSource(), options, projectMaps, viewRequest(),
+                         document_->currentTime, {}, outcome);
         return landGroomTransfer(meshPath, options.method, outcome);
     }
 
@@ -81,11 +101,14 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
              .arg(QFileInfo(meshPath).fileName()));
     auto outcome = std::make_shared<TransferOutcome>();
     const GroomDocument* target = document_.get();
+    EvaluationRequest view = viewRequest();
+    // A Cancel also ends the moved groom's evaluation at its next node.
+    view.cancelled = backgroundCommand_->stopFlag();
     return backgroundCommand_->start(
-        [meshPath, source, options, projectMaps,
+        [meshPath, source, options, projectMaps, view, time = document_->currentTime,
          outcome](const BackgroundCommand::Progress& progress) {
-            transferOntoMesh(meshPath, std::move(*source), options, projectMaps, progress,
-                             *outcome);
+            transferOntoMesh(meshPath, std::move(*source), options, projectMaps, view, time,
+                             progress, *outcome);
         },
         [this](std::size_t done, std::size_t total) {
             note(tr("Transferring... %1 of %2 steps done").arg(done).arg(total));
@@ -145,7 +168,7 @@ bool MainWindow::landGroomTransfer(const QString& meshPath, TransferMethod metho
     refreshNodeList();
     refreshSelection();
     refreshTimeline();
-    refresh(false);
+    showFirstEvaluation(*outcome.first);
     refreshScalpMaps();
     refreshUndoRedo();
     refreshTitle();

@@ -2,7 +2,9 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
+#include "app/window/FirstEvaluation.h"
 #include "app/window/GroomLoad.h"
+#include "app/window/sameView.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -69,15 +71,18 @@ void MainWindow::landLoad(const GroomMaking& making, LoadedGroom loaded) {
     making.landed();
 }
 
-void MainWindow::showLoaded(const LoadedGroom& loaded) {
-    if (!loaded.result) {
-        report(QString::fromStdString(loaded.evaluationError), true);
+void MainWindow::showFirstEvaluation(const FirstEvaluation& first) {
+    if (!first.result) {
+        report(QString::fromStdString(first.evaluationError), true);
         return;
     }
-    readings_.lastRefreshMs = loaded.evaluateMs;
-    lastRequest_ = loaded.request;
+    readings_.lastRefreshMs = first.evaluateMs;
+    lastRequest_ = first.request;
     lastRequest_->time = document_->currentTime;
-    showResult(*loaded.result, loaded.request, false, false);
+    showResult(*first.result, first.request, false, false);
+    // The view changed while the groom was made.
+    if (!sameView(first.request, viewRequest()))
+        refresh(false);
 }
 
 } // namespace velloran::app

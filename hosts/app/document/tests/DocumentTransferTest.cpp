@@ -292,6 +292,9 @@ TEST(DocumentTransfer, AMoveFromTheSourceChangesNothingUntilItLandsAsTheTransfer
     expectState(*document, before);
     EXPECT_EQ(document->scene.get(), scene);
     EXPECT_EQ(moved.losses, wholeLosses);
+    // Read with the move, so that the landing reads no image.
+    ASSERT_FALSE(whole->session().scalpMaps().empty());
+    EXPECT_EQ(moved.scene->session().scalpMaps(), whole->session().scalpMaps());
 
     ASSERT_EQ(document->landTransfer(std::move(moved)), "");
     EXPECT_TRUE(document->undoSteps().empty());

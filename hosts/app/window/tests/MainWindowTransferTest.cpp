@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace velloran::app {
 namespace {
@@ -41,6 +42,18 @@ std::vector<MarkerPair> spreadMarkerPairs(int count) {
 
 const ScalpMesh* shownScalp(const MainWindow& window) {
     return window.viewport()->renderer().scalpSurface()->mesh.get();
+}
+
+// The layers the viewport shows, or -1 when one of them has nothing to draw.
+int drawableLayers(const MainWindow& window) {
+    int layers = 0;
+    for (uint32_t id = 0; id < displayLayerCount; ++id) {
+        const DrawItem& item = window.viewport()->renderer().layerItem(id);
+        if (item.visible && !item.pendingGeometry && !item.positions)
+            return -1;
+        layers += item.visible ? 1 : 0;
+    }
+    return layers;
 }
 
 TEST(MainWindowTransfer, RefusalsComeInOrderAndLeaveTheViews) {
@@ -118,21 +131,11 @@ TEST(MainWindowTransfer, TheSameHairMovedOntoTheSameScalpIsDrawnAgain) {
     const QString same = files.squareObj("same.obj");
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    const auto drawable = [&window] {
-        int layers = 0;
-        for (uint32_t id = 0; id < displayLayerCount; ++id) {
-            const DrawItem& item = window.viewport()->renderer().layerItem(id);
-            if (item.visible && !item.pendingGeometry && !item.positions)
-                return -1;
-            layers += item.visible ? 1 : 0;
-        }
-        return layers;
-    };
-    const int before = drawable();
+    const int before = drawableLayers(window);
     ASSERT_GT(before, 0);
 
     ASSERT_TRUE(window.transferGroom(same, TransferMethod::closest, true));
-    EXPECT_EQ(drawable(), before) << "every layer shown has geometry to draw";
+    EXPECT_EQ(drawableLayers(window), before) << "every layer shown has geometry to draw";
 }
 
 TEST(MainWindowTransfer, LossesAreReportedAsPlainMessagesBeforeTheLastNote) {
@@ -200,6 +203,43 @@ TEST(MainWindowTransfer, InTheBackgroundTheOldGroomStaysUntilTheSameMovedGroomLa
     EXPECT_TRUE(window.document()->undoSteps().empty());
     EXPECT_EQ(window.document()->filePath, onThisThread.document()->filePath);
     EXPECT_EQ(windowtest::groomText(window), windowtest::groomText(onThisThread));
+}
+
+// In the background the moved groom's first evaluation runs on the worker too, so that its
+// landing only shows it; a Cancel while it evaluates leaves the groom shown as it was.
+TEST(MainWindowTransfer, InTheBackgroundTheMovedGroomIsEvaluatedOffTheWindowsThread) {
+    WindowFiles files;
+    const QString head2 = files.squareObj("head2.obj", 2.0f);
+    const std::thread::id here = std::this_thread::get_id();
+    {
+        MainWindow window;
+        window.setDocument(windowtest::fixtureGroom());
+        window.setBackgroundWork(true);
+        ASSERT_EQ(windowtest::lastProbeThread.load(), here) << "opened on this thread";
+        ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
+        ASSERT_TRUE(windowtest::transferLanded(window));
+        EXPECT_EQ(window.lastMessage(), "Transferred the groom onto bounds (head2.obj)");
+        EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
+        EXPECT_NE(windowtest::lastProbeThread.load(), here);
+        EXPECT_EQ(shownScalp(window), window.document()->session().scalp().get());
+        EXPECT_GT(drawableLayers(window), 0);
+    }
+    {
+        MainWindow window;
+        window.setDocument(windowtest::fixtureGroom());
+        window.setBackgroundWork(true);
+        ASSERT_EQ(window.document()->setParam("probe", "waitMs", 300, true), "");
+        window.refresh(true);
+        const std::string before = windowtest::groomText(window);
+        const GroomScene* scene = window.document()->scene.get();
+        ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
+        ASSERT_TRUE(QTest::qWaitFor([] { return windowtest::probesRunning.load() > 0; }, 20000));
+        EXPECT_TRUE(window.cancelBusy());
+        ASSERT_TRUE(windowtest::transferLanded(window));
+        EXPECT_EQ(window.lastMessage(), "Stopped the transfer: the groom shown stays as it was");
+        EXPECT_EQ(window.document()->scene.get(), scene);
+        EXPECT_EQ(windowtest::groomText(window), before);
+    }
 }
 
 // A mesh that cannot be read and a transfer the mapping refuses report as on the window's

@@ -31,6 +31,7 @@ namespace velloran::app::windowtest {
 
 std::atomic<int> probesRunning{0};
 std::atomic<bool> probeDestroyedWhileRunning{false};
+std::atomic<std::thread::id> lastProbeThread;
 
 namespace {
 
@@ -45,6 +46,7 @@ public:
     Port output() const override { return Port{"out", PortType::Curves}; }
     PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
         ++probesRunning;
+        lastProbeThread = std::this_thread::get_id();
         std::this_thread::sleep_for(std::chrono::milliseconds(params().getInt("waitMs", 0)));
         --probesRunning;
         if (params().getBool("fail", false))

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 class QColor;
 class QImage;
@@ -36,6 +37,8 @@ inline constexpr const char* probeFailure = "the window probe failed";
 // Probe evaluations running now, and whether a probe was destroyed while one ran.
 extern std::atomic<int> probesRunning;
 extern std::atomic<bool> probeDestroyedWhileRunning;
+// The thread the last probe evaluation ran on.
+extern std::atomic<std::thread::id> lastProbeThread;
 
 // A long command as the export runs one, but leaving background work where it is: refused
 // while busy, then its steps between beginBusy and endBusy, each step's progress callback

@@ -40,6 +40,10 @@ set(focus_pattern "")
 if(FOCUS_SUITES AND XVFB_RUN)
   set(focus_pattern "^(${FOCUS_SUITES})$")
 endif()
+# A suite of which nothing passed reads as skipped only when every case after the summary's
+# "0 tests" is listed skipped: a failure listed there (which gtest prints after the skipped
+# ones) must fail the entry, as ctest's skip expression wins over the exit status.
+set(all_skipped "[==[\\[  PASSED  \\] 0 tests\\.[^[]*(\\[  SKIPPED \\][^[]*)+$]==]")
 set(script "")
 set(suite "")
 foreach(line IN LISTS lines)
@@ -66,8 +70,7 @@ foreach(line IN LISTS lines)
       if(gpu)
         list(APPEND properties LABELS gpu COST 100)
       endif()
-      list(APPEND properties RESOURCE_LOCK own_display
-           SKIP_REGULAR_EXPRESSION "[==[\\[  PASSED  \\] 0 tests\\.]==]")
+      list(APPEND properties RESOURCE_LOCK own_display SKIP_REGULAR_EXPRESSION "${all_skipped}")
       append_entry("${suite}" "${suite}.*" "${properties}" "${XVFB_RUN}")
     endif()
   elseif(gpu OR PER_CASE)
@@ -81,8 +84,7 @@ foreach(line IN LISTS lines)
   elseif(NOT written)
     # Written at its first case, so that a suite whose cases were all left out has no entry.
     set(written ON)
-    # Only a suite of which nothing passed, every case skipped, reads as skipped.
-    list(APPEND properties SKIP_REGULAR_EXPRESSION "[==[\\[  PASSED  \\] 0 tests\\.]==]")
+    list(APPEND properties SKIP_REGULAR_EXPRESSION "${all_skipped}")
     append_entry("${suite}" "${suite}.*" "${properties}")
   endif()
 endforeach()

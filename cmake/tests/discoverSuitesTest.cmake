@@ -1,7 +1,8 @@
 # discoverSuites.cmake over the listing of a stand-in binary: plain suites get one entry each,
 # cases of Gl suites an entry each on the display or none, every case one of its own when asked,
 # suites that wait for the focus whole on a display of their own where xvfb-run is given,
-# parameters' comments are dropped and a suite without cases gets no entry.
+# parameters' comments are dropped and a suite without cases gets no entry; the entries pass,
+# skip and fail as their suites do.
 # -D SCRIPT=<discoverSuites.cmake> -D WORK=<folder of this test's own>
 
 file(REMOVE_RECURSE "${WORK}")
@@ -67,6 +68,40 @@ check(focus "${focus};RESOURCE_LOCK own_display;${typed};${gl_case}"
 check(focus_without_xvfb "${plain}" "xvfb-run;RESOURCE_LOCK" -D FOCUS_SUITES=PlainSuite)
 check(per_case "PlainSuite.First;PlainSuite.Second;Sizes/Typed/0.Grows;SKIPPED"
       "[==[PlainSuite]==];LABELS;GetParam" -D PER_CASE=ON)
+
+# The entries as ctest runs them: a suite passes, reads as skipped when every case skipped, and
+# fails when a case failed, also when nothing passed and when others were skipped.
+set(runner "${WORK}/outcome_tests")
+file(WRITE "${runner}" [=[#!/bin/sh
+if [ "$1" = "--gtest_list_tests" ]; then
+  printf 'Passes.\n  Only\nSkips.\n  Only\nFails.\n  Only\nSkipsAndFails.\n  One\n  Two\n'
+  exit 0
+fi
+case "$1" in
+  *=Passes.*) printf '[  PASSED  ] 1 test.\n'; exit 0 ;;
+  *=Skips.*) printf '[  PASSED  ] 0 tests.\n[  SKIPPED ] 1 test, listed below:\n[  SKIPPED ] Skips.Only\n'; exit 0 ;;
+  *=Fails.*) printf '[  PASSED  ] 0 tests.\n[  FAILED  ] 1 test, listed below:\n[  FAILED  ] Fails.Only\n\n 1 FAILED TEST\n'; exit 1 ;;
+  *) printf '[  PASSED  ] 0 tests.\n[  SKIPPED ] 1 test, listed below:\n[  SKIPPED ] SkipsAndFails.One\n[  FAILED  ] 1 test, listed below:\n[  FAILED  ] SkipsAndFails.Two\n\n 1 FAILED TEST\n'; exit 1 ;;
+esac
+]=])
+file(CHMOD "${runner}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+execute_process(COMMAND "${CMAKE_COMMAND}" -D "BINARY=${runner}" -D "WORKING_DIR=${WORK}"
+                        -D "OUT=${WORK}/outcomes.cmake" -D "EXCLUDE=*FromEnvironment*"
+                        -P "${SCRIPT}" RESULT_VARIABLE result ERROR_VARIABLE error)
+if(NOT result EQUAL 0)
+  string(APPEND failures "outcomes: the script failed: ${error}\n")
+else()
+  file(WRITE "${WORK}/CTestTestfile.cmake" "include([==[${WORK}/outcomes.cmake]==])\n")
+  get_filename_component(tools "${CMAKE_COMMAND}" DIRECTORY)
+  execute_process(COMMAND "${tools}/ctest" --test-dir "${WORK}" WORKING_DIRECTORY "${WORK}"
+                  OUTPUT_VARIABLE ran ERROR_VARIABLE ran)
+  foreach(expected "Passes [.]+ +Passed" "Skips [.]+[*]+Skipped" "Fails [.]+[*]+Failed"
+                   "SkipsAndFails [.]+[*]+Failed")
+    if(NOT ran MATCHES "${expected}")
+      string(APPEND failures "outcomes: no line like '${expected}' in:\n${ran}\n")
+    endif()
+  endforeach()
+endif()
 
 file(REMOVE_RECURSE "${WORK}")
 if(failures)

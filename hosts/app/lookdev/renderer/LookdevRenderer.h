@@ -285,6 +285,8 @@ private:
     bool showsHeldMean();
     bool continueSlice(QRhi* rhi, QRhiCommandBuffer* commands);
     void drawHairSlice(LookdevFrame& frame);
+    // The background and surfaces in the scene pass's next band of rows.
+    void drawSceneBand(QRhiCommandBuffer& commands, QSize size);
     // Milliseconds since the last frame began (frameGapMs for the first), now its start.
     double takeFrameInterval();
     void adaptSliceSize(double sinceLastMs);
@@ -372,6 +374,11 @@ private:
     QSize sliceFrameSize_;
     bool lastFrameSliced_ = false; // its interval may size the next slice
     uint64_t sliceCount_ = 0;
+    // A sliced sample's picture is shaded a band of rows a frame before its hair slices: the
+    // rows of a band, the first row not drawn yet, and the overlays drawn after the last band.
+    int sceneBandRows_ = 0;
+    int sceneBandNext_ = 0;
+    std::function<void(QRhiCommandBuffer*)> bandOverlays_;
 };
 
 } // namespace velloran::app

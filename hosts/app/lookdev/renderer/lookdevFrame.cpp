@@ -6,6 +6,7 @@
 #include "app/lookdev/renderer/LookdevResources.h"
 #include "app/lookdev/renderer/lookdevGpu.h"
 #include "app/lookdev/renderer/lookdevTargets.h"
+#include "app/lookdev/sceneBands.h"
 #include "app/render/OrbitCamera.h"
 
 #include <QColor>
@@ -246,7 +247,9 @@ bool LookdevRenderer::continueSlice(QRhi* rhi, QRhiCommandBuffer* commands) {
         return false;
     }
     adaptSliceSize(takeFrameInterval());
-    lastFrameSliced_ = true;
+    // A band's frame says nothing of the size of the hair's slices.
+    const bool band = sceneBandNext_ < sliceFrameSize_.height();
+    lastFrameSliced_ = !band;
     skipTiming_ = true;
 
     LookdevFrame frame;
@@ -259,10 +262,29 @@ bool LookdevRenderer::continueSlice(QRhi* rhi, QRhiCommandBuffer* commands) {
     frame.frameSize = sliceFrameSize_;
     commands->beginPass(set.sceneKeepTarget.get(), Qt::black, frameDepthClear);
     setViewportSize(frame.frameSize, passViewport);
-    drawHairSlice(frame);
+    if (!band) {
+        drawHairSlice(frame);
+    } else {
+        drawSceneBand(*commands, frame.frameSize);
+        if (sceneBandNext_ >= frame.frameSize.height() && bandOverlays_) {
+            bandOverlays_(commands);
+            bandOverlays_ = nullptr;
+        }
+    }
     commands->endPass();
     recordAccumulation(frame);
     return true;
+}
+
+void LookdevRenderer::drawSceneBand(QRhiCommandBuffer& commands, QSize size) {
+    Resources& set = *resources_;
+    const int rows = std::min(sceneBandRows_, size.height() - sceneBandNext_);
+    const QRhiScissor band(0, sceneBandNext_, size.width(), rows);
+    drawFullScreen(commands, set.backgroundPipeline.get(), set.backgroundBindings.get(),
+                   passViewport, &band);
+    drawCalls_ +=
+        drawSurfaces(commands, set, set.surfacePipeline.get(), -1, false, passViewport, &band);
+    sceneBandNext_ += rows;
 }
 
 void LookdevRenderer::drawHairSlice(LookdevFrame& frame) {
@@ -467,15 +489,20 @@ void LookdevRenderer::recordScenePass(LookdevFrame& frame,
     QRhiCommandBuffer& commands = *frame.commands;
     beginFramePass(frame, set.sceneTarget.get(), Qt::black);
     setViewportSize(frame.frameSize, passViewport);
-    drawFullScreen(commands, set.backgroundPipeline.get(), set.backgroundBindings.get(),
-                   passViewport);
-    drawCalls_ += drawSurfaces(commands, set, set.surfacePipeline.get(), -1, false, passViewport);
-    if (drawOverlays)
+    // On llvmpipe at 1440 x 900 the background and the skin alone took 60-76 ms on 6 busy
+    // threads: a sliced sample shades them a band a frame.
+    const int height = frame.frameSize.height();
+    sceneBandRows_ = frame.sliced ? sceneBandRows(frame.frameSize.width(), height) : height;
+    sceneBandNext_ = 0;
+    bandOverlays_ = nullptr;
+    drawSceneBand(commands, frame.frameSize);
+    if (sceneBandNext_ < height)
+        bandOverlays_ = drawOverlays;
+    else if (drawOverlays)
         drawOverlays(&commands);
     if (!frame.visibility && frame.hairReady) {
         if (frame.sliced) {
-            // The hair comes in the slices that follow: this frame has passes enough of its own
-            // (on llvmpipe at 1440 x 900 the frame, shown, took 90 ms with a 35 ms slice in it).
+            // The hair comes in the slices that follow: this frame has passes enough of its own.
             sliceOpen_ = true;
         } else if (frame.stochastic) {
             drawCalls_ += drawHairStrips(commands, set, set.hairPipeline.get(),

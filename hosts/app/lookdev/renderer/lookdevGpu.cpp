@@ -227,9 +227,11 @@ void setViewportSize(QSize size, QRhiViewport& passViewport) {
 }
 
 void bindPipeline(QRhiCommandBuffer& commands, QRhiGraphicsPipeline* pipeline,
-                  const QRhiViewport& passViewport) {
+                  const QRhiViewport& passViewport, const QRhiScissor* scissor) {
     commands.setGraphicsPipeline(pipeline);
     commands.setViewport(passViewport);
+    if (scissor)
+        commands.setScissor(*scissor);
 }
 
 int drawHairStrips(QRhiCommandBuffer& commands, const LookdevResources& set,
@@ -253,7 +255,7 @@ int drawHairIndices(QRhiCommandBuffer& commands, const LookdevResources& set,
 
 int drawSurfaces(QRhiCommandBuffer& commands, const LookdevResources& set,
                  QRhiGraphicsPipeline* pipeline, int variant, bool castersOnly,
-                 const QRhiViewport& passViewport) {
+                 const QRhiViewport& passViewport, const QRhiScissor* scissor) {
     int draws = 0;
     for (const auto& record : set.surfaceRecords) {
         if (record->indexCount <= 0 || !record->vertexBuffer || !record->mainBindings)
@@ -264,7 +266,7 @@ int drawSurfaces(QRhiCommandBuffer& commands, const LookdevResources& set,
             surfaceVariantBindings(*record, variant, pipeline == set.surfaceDepthPipeline.get());
         if (!bindings)
             continue;
-        bindPipeline(commands, pipeline, passViewport);
+        bindPipeline(commands, pipeline, passViewport, scissor);
         commands.setShaderResources(bindings);
         const QRhiCommandBuffer::VertexInput vertices(record->vertexBuffer.get(), 0);
         commands.setVertexInput(0, 1, &vertices, record->indexBuffer.get(), 0,
@@ -276,8 +278,9 @@ int drawSurfaces(QRhiCommandBuffer& commands, const LookdevResources& set,
 }
 
 void drawFullScreen(QRhiCommandBuffer& commands, QRhiGraphicsPipeline* pipeline,
-                    QRhiShaderResourceBindings* bindings, const QRhiViewport& passViewport) {
-    bindPipeline(commands, pipeline, passViewport);
+                    QRhiShaderResourceBindings* bindings, const QRhiViewport& passViewport,
+                    const QRhiScissor* scissor) {
+    bindPipeline(commands, pipeline, passViewport, scissor);
     commands.setShaderResources(bindings);
     commands.draw(3);
 }

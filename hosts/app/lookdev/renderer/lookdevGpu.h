@@ -104,9 +104,10 @@ void appendRowUpload(RowUploads& uploads, int x, int y, int width, int height);
 // pipeline bound: Vulkan reads the bound pipeline when a viewport is set, so none is set before.
 void setViewportSize(QSize size, QRhiViewport& passViewport);
 
-// Sets the pipeline, then the pass viewport.
+// Sets the pipeline, then the pass viewport, then the scissor when given (for a pipeline made
+// with UsesScissor, which then needs one).
 void bindPipeline(QRhiCommandBuffer& commands, QRhiGraphicsPipeline* pipeline,
-                  const QRhiViewport& passViewport);
+                  const QRhiViewport& passViewport, const QRhiScissor* scissor = nullptr);
 
 // Every hair ribbon of the set in one indexed draw through the pipeline: the strip indices
 // (with primitive restart) or the triangle list, as the set draws hair. Answers the draws
@@ -125,11 +126,12 @@ int drawHairIndices(QRhiCommandBuffer& commands, const LookdevResources& set,
 // 9 the shadow map's set. Answers the draws recorded.
 int drawSurfaces(QRhiCommandBuffer& commands, const LookdevResources& set,
                  QRhiGraphicsPipeline* pipeline, int variant, bool castersOnly,
-                 const QRhiViewport& passViewport);
+                 const QRhiViewport& passViewport, const QRhiScissor* scissor = nullptr);
 
 // One full-screen triangle (3 vertices, no vertex input) through the pipeline.
 void drawFullScreen(QRhiCommandBuffer& commands, QRhiGraphicsPipeline* pipeline,
-                    QRhiShaderResourceBindings* bindings, const QRhiViewport& passViewport);
+                    QRhiShaderResourceBindings* bindings, const QRhiViewport& passViewport,
+                    const QRhiScissor* scissor = nullptr);
 
 // One compute pass that takes the pending batch (which becomes null) and dispatches the
 // pipeline once per binding set, each group count at least 1.

@@ -59,6 +59,8 @@ struct PipelineRecipe {
     Pipeline::TargetBlend blend; // opaque
     bool surfaceVertices = false;
     int targets = 1;
+    // Every draw sets a scissor.
+    bool scissored = false;
 };
 
 QRhiVertexInputLayout surfaceVertexLayout() {
@@ -89,6 +91,8 @@ std::unique_ptr<Pipeline> makePipeline(QRhi& rhi, const PipelineRecipe& recipe) 
     pipeline->setDepthTest(recipe.depthTest);
     pipeline->setDepthWrite(recipe.depthWrite);
     pipeline->setDepthOp(Pipeline::LessOrEqual);
+    if (recipe.scissored)
+        pipeline->setFlags(Pipeline::UsesScissor);
     const std::vector<Pipeline::TargetBlend> blends(size_t(recipe.targets), recipe.blend);
     pipeline->setTargetBlends(blends.begin(), blends.end());
     if (recipe.surfaceVertices)
@@ -421,6 +425,7 @@ bool LookdevRenderer::createPipelines(QRhi* rhi, QRhiRenderTarget* target) {
         surface.depthTest = true;
         surface.depthWrite = true;
         surface.surfaceVertices = true;
+        surface.scissored = true;
         set.surfacePipeline = makePipeline(*rhi, surface);
         PipelineRecipe depth =
             recipe("surface_lookdev.vert", "surface_depth.frag", set.surfaceDepthBindings.get(),
@@ -438,6 +443,7 @@ bool LookdevRenderer::createPipelines(QRhi* rhi, QRhiRenderTarget* target) {
         PipelineRecipe background = recipe("fullscreen.vert", "background.frag",
                                            set.backgroundBindings.get(), set.scenePass.get());
         background.samples = scene;
+        background.scissored = true;
         set.backgroundPipeline = makePipeline(*rhi, background);
         set.accumulatePipeline =
             makePipeline(*rhi, recipe("fullscreen.vert", "accumulate.frag",

@@ -2,6 +2,8 @@
 // samples drawn whole.
 #include "lookdevFrameFixtures.h"
 
+#include "app/lookdev/sceneBands.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,18 +35,23 @@ protected:
         renderer->frameClock = steppingClock(clockStepMs);
         return renderer;
     }
+    // The last frame of the head's samples drawn whole, one a frame, far apart in time.
+    LookdevFrameRun wholeSamples(OffscreenTarget& window) {
+        std::unique_ptr<LookdevRenderer> whole = headRenderer(0.0, 1000.0);
+        LookdevFrameRun run;
+        for (int frame = 0; frame < refineSamples + 2 && whole->isRefining(); ++frame)
+            run = renderLookdevFrame(*whole, window, headCamera());
+        EXPECT_FALSE(whole->isRefining());
+        EXPECT_EQ(whole->sliceCount(), 0u);
+        return run;
+    }
 };
 
 TEST_P(LookdevRefineSlicesGl, AHeldAndResumedRefinementConvergesToTheWholeSamplesImage) {
     OffscreenTarget window(imageSize, rhi(), 1);
     CapturedMessages messages;
     // Frames far apart: no slice is timed, so each keeps its first size.
-    std::unique_ptr<LookdevRenderer> whole = headRenderer(0.0, 1000.0);
-    LookdevFrameRun wholeRun;
-    for (int frame = 0; frame < refineSamples + 2 && whole->isRefining(); ++frame)
-        wholeRun = renderLookdevFrame(*whole, window, headCamera());
-    ASSERT_FALSE(whole->isRefining());
-    EXPECT_EQ(whole->sliceCount(), 0u);
+    const LookdevFrameRun wholeRun = wholeSamples(window);
 
     std::unique_ptr<LookdevRenderer> sliced = headRenderer(35.0, 1000.0);
     LookdevFrameRun run;
@@ -79,6 +86,39 @@ TEST_P(LookdevRefineSlicesGl, AHeldAndResumedRefinementConvergesToTheWholeSample
     EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
     saveScreenshot(run.image, QStringLiteral("refine_sliced_%1").arg(backend()));
     // Within the goldens' bound for GL.
+    EXPECT_LT(imageRmse(run.image, wholeRun.image), 1.0);
+}
+
+// A picture taller than a band shades its background and surfaces a band a frame before the
+// hair's slices, and converges to the image of samples drawn whole.
+TEST_P(LookdevRefineSlicesGl, APictureOfTwoBandsIsShadedABandAFrameAndConvergesAlike) {
+    const QSize bandedSize(1024, 320);
+    ASSERT_EQ(sceneBandRows(bandedSize.width(), bandedSize.height()), 256) << "two bands";
+    OffscreenTarget window(bandedSize, rhi(), 1);
+    CapturedMessages messages;
+    const LookdevFrameRun wholeRun = wholeSamples(window);
+
+    std::unique_ptr<LookdevRenderer> sliced = headRenderer(35.0, 1000.0);
+    LookdevFrameRun run;
+    int frames = 0;
+    while (sliced->isRefining() && frames < 400) {
+        run = renderLookdevFrame(*sliced, window, headCamera());
+        ASSERT_TRUE(run.rendered) << "frame " << frames;
+        ++frames;
+        if (sliced->sampleIndex() == 1 && sliced->sliceOpen() && sliced->sliceCount() == 0) {
+            // The second band's frame draws no hair and keeps the mean on show.
+            const LookdevFrameRun band = renderLookdevFrame(*sliced, window, headCamera());
+            ++frames;
+            EXPECT_EQ(sliced->sliceCount(), 0u);
+            EXPECT_EQ(band.image, run.image);
+        }
+    }
+    EXPECT_FALSE(sliced->isRefining());
+    // Samples 1 to 3: a frame with the first band, one with the second, then 32 hair slices.
+    EXPECT_EQ(sliced->sliceCount(), uint64_t(3 * 32));
+    EXPECT_EQ(frames, 1 + 3 * 34);
+    EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
+    saveScreenshot(run.image, QStringLiteral("refine_banded_%1").arg(backend()));
     EXPECT_LT(imageRmse(run.image, wholeRun.image), 1.0);
 }
 

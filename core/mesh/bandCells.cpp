@@ -110,7 +110,15 @@ std::shared_ptr<const std::vector<uint32_t>> MeshDistanceField::bandCells(float 
     if (total >= kMaxWords)
         return nullptr;
 
-    auto table = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(total), 0u);
+    // Zeroing a fresh table from one thread mostly waits for its pages to be faulted in (50 of
+    // 55 ms for a plane's 70 MB): every thread touches a share of the pages first.
+    auto table = std::make_shared<std::vector<uint32_t>>();
+    table->reserve(static_cast<size_t>(total));
+    constexpr size_t kWordsPerPage = 1024;
+    parallelFor(
+        0, (static_cast<size_t>(total) + kWordsPerPage - 1) / kWordsPerPage,
+        [&](size_t page) { table->data()[page * kWordsPerPage] = 0; }, 256);
+    table->resize(static_cast<size_t>(total));
     uint32_t* w = table->data();
     const uint32_t header[20] = {intWord(tileCount[0]),
                                  intWord(tileCount[1]),

@@ -188,21 +188,21 @@ TEST(ConcurrentBandCells, SamplesEqualSamplesSearchedOneByOne) {
     for (const BandCase& c : cases) {
         float radius = c.radius;
         float reach = c.reach;
-        const MeshDistanceField* atBounds = nullptr;
-        const MeshDistanceField probe(c.mesh, c.cellSize, c.band, c.narrowBandCells);
         if (c.atABlocksBounds) {
+            const MeshDistanceField probe(c.mesh, c.cellSize, c.band, c.narrowBandCells);
             const auto first = probe.bandCells(radius, reach);
             ASSERT_NE(first, nullptr) << c.name;
-            forEachListedBlock(
-                probe, *first, [&](const MeshDistanceField::Block& block, size_t record) {
-                    if (atBounds == nullptr && static_cast<int32_t>((*first)[record + 3]) >= 0 &&
-                        block.signedBound > -inf) {
-                        radius = block.signedBound;
-                        reach = block.unsignedBound;
-                        atBounds = &probe;
-                    }
-                });
-            ASSERT_NE(atBounds, nullptr) << c.name;
+            bool chosen = false;
+            forEachListedBlock(probe, *first,
+                               [&](const MeshDistanceField::Block& block, size_t record) {
+                                   if (!chosen && static_cast<int32_t>((*first)[record + 3]) >= 0 &&
+                                       block.signedBound > -inf) {
+                                       radius = block.signedBound;
+                                       reach = block.unsignedBound;
+                                       chosen = true;
+                                   }
+                               });
+            ASSERT_TRUE(chosen) << c.name;
         }
         std::vector<uint32_t> serialTable;
         for (const size_t threads : {1, 2, 8}) {

@@ -335,6 +335,30 @@ void BM_BandCells(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(4 * words);
 }
 
+// The table the interpolate clearance asks of its field over a 2 x 2 plane of two triangles:
+// cells of L / 256 rounded to a power of two, a band of L / 32 plus 4 cells (L the diagonal
+// rounded to an eighth of an octave), where tens of thousands of near blocks hold next to no
+// triangles.
+void BM_BandCellsOfAPlane(benchmark::State& state) {
+    ThreadScope threads(state);
+    const auto plane = std::make_shared<const ScalpMesh>(
+        std::vector<Vec3f>{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
+        std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
+    const float L = std::exp2(1.5f);
+    const float cellSize = 1.0f / 128.0f;
+    const float reach = L / 8.0f * 1.001f + 1e-6f;
+    const auto bandCells = static_cast<int32_t>(std::ceil(L / 32.0f / cellSize)) + 4;
+    size_t words = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto field = std::make_shared<const MeshDistanceField>(
+            plane, cellSize, fieldBandForReach(reach), bandCells);
+        state.ResumeTiming();
+        words = field->bandCells(L / 32.0f, reach)->size();
+    }
+    state.counters["bytes"] = static_cast<double>(4 * words);
+}
+
 // Every thread resolves the same 10k points of a cold field at once.
 void BM_ContendedColdField(benchmark::State& state) {
     const Scene& s = Scene::get();
@@ -363,6 +387,7 @@ BENCHMARK(BM_OpenVdbQuery)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestPoseFrameBuild)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestPosePushOut)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandCells)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandCellsOfAPlane)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContendedColdField)->Apply(threadArgs)->Unit(benchmark::kMillisecond);
 
 } // namespace

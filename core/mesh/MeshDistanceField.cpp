@@ -263,7 +263,13 @@ uint64_t detail::fieldSampleWord(const MeshDistanceField& field,
     const size_t triangleCount = mesh.triangles().size();
     KnownCandidate known[2];
     int knownCount = 0;
+    // A search that starts at a leaf meets every triangle at once, four to a step: there the
+    // hints' closest points would only be computed twice (a quarter of a plane's band table).
+    const bool leafOnly = search != nullptr && search->tree != nullptr &&
+                          search->tree->tree->nodes[search->start].count > 0;
     for (const int32_t t : {block.triangle, hint}) {
+        if (leafOnly)
+            break;
         if (t < 0 || static_cast<size_t>(t) >= triangleCount)
             continue;
         int i = 0;

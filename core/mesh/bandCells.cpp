@@ -1,18 +1,12 @@
-#include "mesh/Box3f.h"
 #include "mesh/MeshDistanceField.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/TriangleAdjacency.h"
-#include "mesh/detail/RegionSearch.h"
-#include "mesh/detail/distanceFieldEncoding.h"
-#include "mesh/detail/fieldSampleWord.h"
-#include "mesh/detail/lazyClaim.h"
+#include "mesh/detail/fillBandSamples.h"
 #include "strands/parallelFor.h"
 
-#include <algorithm>
+#include <array>
 #include <bit>
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace velloran {
 
@@ -29,42 +23,6 @@ uint32_t intWord(int64_t x) { return static_cast<uint32_t>(static_cast<int32_t>(
 // Whether a tile or block is ruled out for this radius and reach by its lower bounds alone.
 bool ruledOut(float signedBound, float unsignedBound, float radius, float reach) {
     return reach < unsignedBound || radius <= signedBound;
-}
-
-// Every sample of a near block: sample 0 with no hint and no limit, then the others seeded by
-// its triangle and limited by its distance grown by the offset, their searches shared by the
-// block.
-void fillNearBlock(const MeshDistanceField& field, const Block& b) {
-    constexpr float infinity = std::numeric_limits<float>::infinity();
-    const float h = field.cellSize;
-    const float d0 = detail::sampleUnsignedDistance(field.sample(b, 0, infinity, -1));
-    const int32_t hint = b.sampleTriangles[0];
-    const float slack =
-        (std::fabs(b.corner.x) + std::fabs(b.corner.y) + std::fabs(b.corner.z) + 1.0f) * 1e-5f;
-    const auto limitAt = [&](const Vec3f& offset) {
-        return std::isinf(d0) ? infinity : (length(offset) * h + d0) * 1.001f + slack;
-    };
-    // No sample's limit exceeds the farthest corner's, nor the search radius of every sample.
-    const float side = 4.0f * h;
-    const detail::RegionSearch search =
-        detail::regionSearch(*field.mesh, Box3f{b.corner, b.corner + Vec3f{side, side, side}},
-                             std::min(limitAt({4.0f, 4.0f, 4.0f}), h * 1.7320508f + field.band));
-    uint64_t computed = 0;
-    for (int k = 1; k < 125; ++k) {
-        const Vec3f offset{static_cast<float>(k % 5), static_cast<float>((k / 5) % 5),
-                           static_cast<float>(k / 25)};
-        detail::claimLazy(
-            b.samples[k], detail::kSampleNotComputed, detail::kSampleBeingComputed,
-            [](uint64_t word) { return word < detail::kSampleBeingComputed; },
-            [&] {
-                const uint64_t word =
-                    detail::fieldSampleWord(field, b, k, limitAt(offset), hint, &search);
-                ++computed;
-                return word;
-            });
-    }
-    field.closestPointQueries.fetch_add(computed, std::memory_order_relaxed);
-    field.samplesComputed.fetch_add(computed, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -94,41 +52,43 @@ std::shared_ptr<const std::vector<uint32_t>> MeshDistanceField::bandCells(float 
         },
         64);
 
-    std::vector<int32_t> tileBase(tileTotalCount, -1);
+    detail::BandBlocks listed;
+    listed.tileBase.assign(tileTotalCount, -1);
     std::vector<size_t> listedTiles;
     for (size_t t = 0; t < tileTotalCount; ++t) {
         const Tile& tile = tiles[t];
         if (tile.far && ruledOut(tile.signedBound, tile.unsignedBound, radius, reach))
             continue;
-        tileBase[t] = static_cast<int32_t>(64 * listedTiles.size());
+        listed.tileBase[t] = static_cast<int32_t>(64 * listedTiles.size());
         listedTiles.push_back(t);
     }
 
     const size_t blockCount = 64 * listedTiles.size();
+    const auto blockCoordinates = [&](size_t j) {
+        const auto c = tileCoordinates(listedTiles[j / 64]);
+        const auto slot = static_cast<int32_t>(j % 64);
+        return std::array<int32_t, 3>{4 * c[0] + slot % 4, 4 * c[1] + (slot / 4) % 4,
+                                      4 * c[2] + slot / 16};
+    };
     std::vector<const Block*> blocks(blockCount);
     parallelFor(
         0, blockCount,
         [&](size_t j) {
-            const size_t t = listedTiles[j / 64];
-            const auto c = tileCoordinates(t);
-            const auto slot = static_cast<int32_t>(j % 64);
-            blocks[j] = &blockAt(tiles[t], 4 * c[0] + slot % 4, 4 * c[1] + (slot / 4) % 4,
-                                 4 * c[2] + slot / 16);
+            const auto b = blockCoordinates(j);
+            blocks[j] = &blockAt(tiles[listedTiles[j / 64]], b[0], b[1], b[2]);
         },
         256);
 
-    std::vector<int32_t> nearIndex(blockCount, -1);
-    std::vector<const Block*> nearList;
+    listed.nearIndex.assign(blockCount, -1);
     for (size_t j = 0; j < blockCount; ++j) {
         const Block& b = *blocks[j];
         if (!b.near || ruledOut(b.signedBound, b.unsignedBound, radius, reach))
             continue;
-        nearIndex[j] = static_cast<int32_t>(nearList.size());
-        nearList.push_back(&b);
+        listed.nearIndex[j] = static_cast<int32_t>(listed.near.size());
+        listed.near.push_back(&b);
+        listed.nearCoordinates.push_back(blockCoordinates(j));
     }
-
-    parallelFor(
-        0, nearList.size(), [&](size_t r) { fillNearBlock(*this, *nearList[r]); }, 4);
+    detail::fillBandSamples(*this, listed);
 
     const TriangleAdjacency& adj = adjacency();
     const auto& points = mesh->points();
@@ -136,7 +96,7 @@ std::shared_ptr<const std::vector<uint32_t>> MeshDistanceField::bandCells(float 
     const uint64_t p = points.size();
     const uint64_t q = normals.size();
     const uint64_t f = mesh->triangles().size();
-    const uint64_t n = nearList.size();
+    const uint64_t n = listed.near.size();
     const uint64_t tileRecords = 20;
     const uint64_t blockRecords = tileRecords + 4 * tileTotalCount;
     const uint64_t samplesAt = blockRecords + 4 * blockCount;
@@ -150,7 +110,15 @@ std::shared_ptr<const std::vector<uint32_t>> MeshDistanceField::bandCells(float 
     if (total >= kMaxWords)
         return nullptr;
 
-    auto table = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(total), 0u);
+    // Zeroing a fresh table from one thread mostly waits for its pages to be faulted in (50 of
+    // 55 ms for a plane's 70 MB): every thread touches a share of the pages first.
+    auto table = std::make_shared<std::vector<uint32_t>>();
+    table->reserve(static_cast<size_t>(total));
+    constexpr size_t kWordsPerPage = 1024;
+    parallelFor(
+        0, (static_cast<size_t>(total) + kWordsPerPage - 1) / kWordsPerPage,
+        [&](size_t page) { table->data()[page * kWordsPerPage] = 0; }, 256);
+    table->resize(static_cast<size_t>(total));
     uint32_t* w = table->data();
     const uint32_t header[20] = {intWord(tileCount[0]),
                                  intWord(tileCount[1]),
@@ -179,7 +147,7 @@ std::shared_ptr<const std::vector<uint32_t>> MeshDistanceField::bandCells(float 
         record[0] = tile.far ? 1u : 0u;
         record[1] = floatWord(tile.signedBound);
         record[2] = floatWord(tile.unsignedBound);
-        record[3] = intWord(tileBase[t]);
+        record[3] = intWord(listed.tileBase[t]);
     }
     parallelFor(
         0, blockCount,
@@ -189,10 +157,10 @@ std::shared_ptr<const std::vector<uint32_t>> MeshDistanceField::bandCells(float 
             record[0] = intWord(b.triangle);
             record[1] = floatWord(b.signedBound);
             record[2] = floatWord(b.unsignedBound);
-            record[3] = intWord(nearIndex[j]);
-            if (nearIndex[j] < 0)
+            record[3] = intWord(listed.nearIndex[j]);
+            if (listed.nearIndex[j] < 0)
                 return;
-            const auto r = static_cast<uint64_t>(nearIndex[j]);
+            const auto r = static_cast<uint64_t>(listed.nearIndex[j]);
             uint32_t* words = w + samplesAt + 250 * r;
             uint32_t* triangles = w + sampleTrianglesAt + 125 * r;
             for (int k = 0; k < 125; ++k) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velloran {
@@ -131,36 +132,110 @@ uint64_t sampleOnItsOwn(const MeshDistanceField& field, const MeshDistanceField:
         detail::halfRoundedUp(length(offset)), detail::encodeOctahedral(hit.normal));
 }
 
+// Whether a tile or block is left out of a table by its bounds: beyond the reach, or its signed
+// bound not below the radius.
+bool outOfBand(float signedBound, float unsignedBound, float radius, float reach) {
+    return reach < unsignedBound || radius <= signedBound;
+}
+
+struct BandCase {
+    const char* name;
+    std::shared_ptr<const ScalpMesh> mesh;
+    float cellSize;
+    float radius;
+    float reach;
+    // The radius and reach become the bounds of a block the first table lists.
+    bool atABlocksBounds = false;
+    float band = 0.25f;
+    int32_t narrowBandCells = 6;
+};
+
+std::shared_ptr<const ScalpMesh> planeOfTwoTriangles(float half = 1.0f) {
+    return std::make_shared<const ScalpMesh>(
+        std::vector<Vec3f>{{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}},
+        std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
+}
+
+// The plane with a triangle on one repeated corner, one along the diagonal and one collapsed
+// to a point.
+std::shared_ptr<const ScalpMesh> planeWithDegenerateTriangles() {
+    return std::make_shared<const ScalpMesh>(
+        std::vector<Vec3f>{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, 0, 0}},
+        std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}, {1, 1, 2}, {0, 4, 2}, {4, 4, 4}});
+}
+
 // Every listed near block of a table holds the samples searched one by one, from sample 0
-// without hint or limit and the others with its triangle and distance, at 1, 2 and 8 threads:
-// over a deep tree, over a box whose edges and corners tie several faces, and over two
-// triangles sharing a diagonal.
+// without hint or limit and the others with its triangle and distance, and the table lists what
+// the bounds let in, at 1, 2 and 8 threads. The blocks share the samples of their common faces
+// where the cell is a power of two (a cell of 0.03 searches each block apart): over a deep tree,
+// over a box whose edges and corners tie several faces, over two triangles sharing a diagonal,
+// over degenerate triangles, for an empty band, a band covering the whole grid, and a radius and
+// reach exactly at a block's bounds.
 TEST(ConcurrentBandCells, SamplesEqualSamplesSearchedOneByOne) {
     constexpr float inf = std::numeric_limits<float>::infinity();
-    const std::shared_ptr<const ScalpMesh> meshes[] = {
-        std::make_shared<const ScalpMesh>(testkit::makeBumpySphere(24, 32)),
-        collisiontest::makeBox(0.5f, 3),
-        std::make_shared<const ScalpMesh>(
-            std::vector<Vec3f>{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
-            std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}})};
-    for (size_t m = 0; m < std::size(meshes); ++m) {
+    const BandCase cases[] = {
+        {"deep tree", std::make_shared<const ScalpMesh>(testkit::makeBumpySphere(24, 32)),
+         1.0f / 32.0f, 0.05f, 0.2f},
+        {"box", collisiontest::makeBox(0.5f, 3), 1.0f / 32.0f, 0.05f, 0.2f},
+        {"shared diagonal", planeOfTwoTriangles(), 1.0f / 32.0f, 0.05f, 0.2f},
+        {"degenerate triangles", planeWithDegenerateTriangles(), 1.0f / 32.0f, 0.05f, 0.2f},
+        {"cell not a power of two", collisiontest::makeBox(0.5f, 3), 0.03f, 0.05f, 0.2f},
+        {"empty band", collisiontest::makeBox(0.5f, 3), 1.0f / 32.0f, -inf, 0.2f},
+        // A band of 2 around a plane of 0.02 reaches every block of its grid.
+        {"whole grid", planeOfTwoTriangles(0.01f), 1.0f / 32.0f, inf, 2.0f, false, 2.0f, 64},
+        {"at a block's bounds", collisiontest::makeBox(0.5f, 3), 1.0f / 32.0f, 0.05f, 0.2f, true},
+    };
+    for (const BandCase& c : cases) {
+        float radius = c.radius;
+        float reach = c.reach;
+        if (c.atABlocksBounds) {
+            const MeshDistanceField probe(c.mesh, c.cellSize, c.band, c.narrowBandCells);
+            const auto first = probe.bandCells(radius, reach);
+            ASSERT_NE(first, nullptr) << c.name;
+            bool chosen = false;
+            forEachListedBlock(probe, *first,
+                               [&](const MeshDistanceField::Block& block, size_t record) {
+                                   if (!chosen && static_cast<int32_t>((*first)[record + 3]) >= 0 &&
+                                       block.signedBound > -inf) {
+                                       radius = block.signedBound;
+                                       reach = block.unsignedBound;
+                                       chosen = true;
+                                   }
+                               });
+            ASSERT_TRUE(chosen) << c.name;
+        }
         std::vector<uint32_t> serialTable;
         for (const size_t threads : {1, 2, 8}) {
+            const std::string label =
+                std::string(c.name) + ", " + std::to_string(threads) + " threads";
             setThreadCount(threads);
-            const MeshDistanceField field(meshes[m], 1.0f / 32.0f, 0.25f, 6);
-            const auto table = field.bandCells(0.05f, 0.2f);
+            const MeshDistanceField field(c.mesh, c.cellSize, c.band, c.narrowBandCells);
+            const auto table = field.bandCells(radius, reach);
             setThreadCount(0);
-            ASSERT_NE(table, nullptr);
+            ASSERT_NE(table, nullptr) << label;
             const std::vector<uint32_t>& w = *table;
             if (threads == 1)
                 serialTable = w;
             else
-                EXPECT_TRUE(w == serialTable) << "mesh " << m << ", " << threads << " threads";
+                EXPECT_TRUE(w == serialTable) << label;
+            const size_t tileRecords = w[10];
             const size_t samplesAt = w[12];
             const size_t trianglesAt = w[13];
+            size_t listedTiles = 0;
+            for (size_t t = 0; t < static_cast<size_t>(field.tileTotal()); ++t) {
+                const MeshDistanceField::Tile& tile = field.tiles[t];
+                const bool listed = static_cast<int32_t>(w[tileRecords + 4 * t + 3]) >= 0;
+                listedTiles += listed ? 1 : 0;
+                EXPECT_EQ(listed, !tile.far || !outOfBand(tile.signedBound, tile.unsignedBound,
+                                                          radius, reach))
+                    << label << ", tile " << t;
+            }
             uint64_t listedNear = 0;
             forEachListedBlock(field, w, [&](const MeshDistanceField::Block& block, size_t record) {
                 const auto r = static_cast<int32_t>(w[record + 3]);
+                EXPECT_EQ(r >= 0, block.near && !outOfBand(block.signedBound, block.unsignedBound,
+                                                           radius, reach))
+                    << label << ", block record " << record;
                 if (r < 0)
                     return;
                 ++listedNear;
@@ -174,8 +249,8 @@ TEST(ConcurrentBandCells, SamplesEqualSamplesSearchedOneByOne) {
                 };
                 int32_t hint = -1;
                 const uint64_t first = sampleOnItsOwn(field, block, 0, inf, -1, hint);
-                ASSERT_EQ(wordAt(0), first) << "mesh " << m << ", block " << r;
-                ASSERT_EQ(triangleAt(0), hint) << "mesh " << m << ", block " << r;
+                ASSERT_EQ(wordAt(0), first) << label << ", block " << r;
+                ASSERT_EQ(triangleAt(0), hint) << label << ", block " << r;
                 const float d0 = detail::sampleUnsignedDistance(first);
                 const float slack = (std::fabs(block.corner.x) + std::fabs(block.corner.y) +
                                      std::fabs(block.corner.z) + 1.0f) *
@@ -187,13 +262,20 @@ TEST(ConcurrentBandCells, SamplesEqualSamplesSearchedOneByOne) {
                         std::isinf(d0) ? inf : (length(o) * field.cellSize + d0) * 1.001f + slack;
                     int32_t triangle = -1;
                     ASSERT_EQ(wordAt(k), sampleOnItsOwn(field, block, k, limit, hint, triangle))
-                        << "mesh " << m << ", block " << r << ", sample " << k;
+                        << label << ", block " << r << ", sample " << k;
                     ASSERT_EQ(triangleAt(k), triangle)
-                        << "mesh " << m << ", block " << r << ", sample " << k;
+                        << label << ", block " << r << ", sample " << k;
                 }
             });
-            EXPECT_GT(listedNear, 0u);
-            EXPECT_EQ(field.stats().samplesComputed, 125 * listedNear);
+            EXPECT_EQ(field.stats().samplesComputed, 125 * listedNear) << label;
+            if (c.radius == -inf) {
+                EXPECT_EQ(listedNear, 0u) << label;
+            } else if (c.radius == inf) {
+                EXPECT_EQ(listedTiles, static_cast<size_t>(field.tileTotal())) << label;
+                EXPECT_EQ(listedNear, 64 * listedTiles) << label;
+            } else {
+                EXPECT_GT(listedNear, 0u) << label;
+            }
         }
     }
 }

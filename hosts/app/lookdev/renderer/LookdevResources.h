@@ -182,6 +182,7 @@ struct LookdevResources {
     Pipeline pointShadePipeline;
     Pipeline gouraudPipeline;
     Pipeline gouraudOverPipeline;
+    // It and backgroundPipeline take a scissor: every draw through them sets one.
     Pipeline surfacePipeline;
     Pipeline surfaceDepthPipeline;
     Pipeline surfaceDomPipeline;

@@ -61,6 +61,7 @@ protected:
                 commands->beginPass(set.sceneTarget.get(), Qt::black, {1.0f, 0}, batch);
                 commands->setGraphicsPipeline(set.surfacePipeline.get());
                 commands->setViewport({0, 0, float(set.size.width()), float(set.size.height())});
+                commands->setScissor({0, 0, set.size.width(), set.size.height()});
                 commands->setShaderResources(record.mainBindings.get());
                 const QRhiCommandBuffer::VertexInput vertices(record.vertexBuffer.get(), 0);
                 commands->setVertexInput(0, 1, &vertices, record.indexBuffer.get(), 0,

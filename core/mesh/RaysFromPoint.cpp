@@ -43,7 +43,9 @@ bool RaysFromPoint::hitsWithin(const Vec3f& direction, float maxDistance) const 
         return true;
     };
     const bool walked =
-        detail::walkAlongRay(*tree_, mesh_->triangles(), mesh_->points(), ray, reach, open);
+        tree_->packed.wide.empty()
+            ? detail::walkAlongRay(*tree_, mesh_->triangles(), mesh_->points(), ray, reach, open)
+            : detail::walkWideWithinFixedReach(*tree_, ray, maxDistance, open);
     if (!artefact)
         return !walked;
     float t = 0.0f;

@@ -255,19 +255,19 @@ std::vector<float> vertexOcclusion(const ScalpMesh& mesh,
             const detail::OcclusionRays hemisphere(normals[a]);
             const Vec3f origin = points[a] + normals[a] * lift;
             float least = std::numeric_limits<float>::infinity();
-            float longest = 0.0f;
+            float longestSquared = 0.0f;
             for (int i = 0; i < rays; ++i) {
                 const Vec3f d = hemisphere.direction(a, i, rays);
                 directions[static_cast<std::size_t>(i)] = d;
                 // NaN stays, so that mayHitWithin sees it.
                 const float along = dot(d, normals[a]);
-                const float size = length(d);
+                const float size = lengthSquared(d);
                 least = along < least || std::isnan(along) ? along : least;
-                longest = size > longest || std::isnan(size) ? size : longest;
+                longestSquared = size > longestSquared || std::isnan(size) ? size : longestSquared;
             }
             // Rounding of the products above, far inside the slack the test allows.
+            const float longest = std::sqrt(longestSquared) * (1.0f + 1e-5f);
             least -= 1e-5f * longest;
-            longest *= 1.0f + 1e-5f;
             reached.clear();
             for (const std::shared_ptr<const ScalpMesh>& occluder : occluders)
                 if (occluder && RaysFromPoint(*occluder, origin)

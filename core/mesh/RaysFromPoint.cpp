@@ -1,6 +1,7 @@
 #include "mesh/RaysFromPoint.h"
 
 #include "mesh/ScalpBvh.h"
+#include "mesh/detail/EightLaneEntries.h"
 #include "mesh/detail/rayWalk.h"
 
 #include <cmath>
@@ -18,6 +19,52 @@ RaysFromPoint::RaysFromPoint(const ScalpMesh& mesh, const Vec3f& origin)
     margin_ = queryMargin(tree_->scale, origin);
 }
 
+namespace {
+
+// The visit of an any-hit walk: stops at the first hit before maxDistance, noting whether it
+// lies outside its own triangle's box.
+struct StopAtHit {
+    float maxDistance;
+    bool* artefact;
+
+    [[gnu::always_inline]] bool operator()(uint32_t n, const uint32_t*,
+                                           const detail::RayHits4& h) const {
+        for (uint32_t i = 0; i < n; ++i) {
+            const float t = h.t[i];
+            if (!(t >= 0.0f && t < maxDistance))
+                continue;
+            if (!(h.inBox >> i & 1))
+                *artefact = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+bool walkWide(const ScalpMesh::FittedBvh& tree, const detail::SlabRay& ray,
+              const StopAtHit& visit) {
+    return detail::walkWideWithinFixedReach(
+        tree, ray, visit, [&](const detail::WideNode& node) __attribute__((always_inline)) {
+            return detail::wideEntries(node, ray, visit.maxDistance, nullptr);
+        });
+}
+
+#if defined(__x86_64__)
+// The same walk with the slab tests in 256-bit registers.
+[[gnu::target("avx2")]] bool walkWideInAvx(const ScalpMesh::FittedBvh& tree,
+                                           const detail::SlabRay& ray, const StopAtHit& visit) {
+    return detail::walkWideWithinFixedReach(tree, ray, visit,
+                                            detail::EightLaneEntries(ray, visit.maxDistance));
+}
+
+const bool hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+} // namespace
+
 bool RaysFromPoint::hitsWithin(const Vec3f& direction, float maxDistance) const {
     const float directionLength = length(direction);
     if (tree_ == nullptr || directionLength == 0.0f || !(maxDistance > 0.0f))
@@ -28,24 +75,20 @@ bool RaysFromPoint::hitsWithin(const Vec3f& direction, float maxDistance) const 
     // rounding artefact that intersectRay may or may not take as its nearest, so such a ray gets
     // intersectRay's own answer.
     const detail::SlabRay ray(origin_, direction, directionLength, margin_);
-    const auto reach = [maxDistance] { return maxDistance; };
     bool artefact = false;
-    const auto open = [&](uint32_t n, const uint32_t*, const detail::RayHits4& h)
-        __attribute__((always_inline)) {
-        for (uint32_t i = 0; i < n; ++i) {
-            const float t = h.t[i];
-            if (!(t >= 0.0f && t < maxDistance))
-                continue;
-            if (!(h.inBox >> i & 1))
-                artefact = true;
-            return false;
-        }
-        return true;
-    };
-    const bool walked =
-        tree_->packed.wide.empty()
-            ? detail::walkAlongRay(*tree_, mesh_->triangles(), mesh_->points(), ray, reach, open)
-            : detail::walkWideWithinFixedReach(*tree_, ray, maxDistance, open);
+    const StopAtHit visit{maxDistance, &artefact};
+    bool walked = false;
+    if (tree_->packed.wide.empty()) {
+        const auto reach = [maxDistance] { return maxDistance; };
+        walked =
+            detail::walkAlongRay(*tree_, mesh_->triangles(), mesh_->points(), ray, reach, visit);
+    } else {
+#if defined(__x86_64__)
+        walked = hasAvx2 ? walkWideInAvx(*tree_, ray, visit) : walkWide(*tree_, ray, visit);
+#else
+        walked = walkWide(*tree_, ray, visit);
+#endif
+    }
     if (!artefact)
         return !walked;
     float t = 0.0f;

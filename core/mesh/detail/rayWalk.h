@@ -332,11 +332,12 @@ template <class Reach, class Visit>
 
 // The walk of walkAlongRay over a fresh tree's wide nodes for a reach that stays fixed, which
 // visits the same nodes and leaves in any order: the entered children are taken in slot order,
-// with no entries to compare or to check again when taken. visit is that of walkAlongRay.
-template <class Visit>
+// with no entries to compare or to check again when taken. visit is that of walkAlongRay, and
+// entered(node) gives the bits of wideEntries for the reach.
+template <class Visit, class Entered>
 [[gnu::always_inline]] inline bool walkWideWithinFixedReach(const ScalpMesh::FittedBvh& tree,
-                                                            const SlabRay& ray, float reach,
-                                                            const Visit& visit) {
+                                                            const SlabRay& ray, const Visit& visit,
+                                                            const Entered& entered) {
     const WideNode* wide = tree.packed.wide.data();
     const TriangleLanes* lanes = tree.packed.lanes.data();
     struct Taken {
@@ -348,7 +349,7 @@ template <class Visit>
     for (;;) {
         if (taken.count == 0) {
             const WideNode& node = wide[taken.first];
-            int bits = wideEntries(node, ray, reach, nullptr) & occupiedSlots(node);
+            int bits = entered(node) & occupiedSlots(node);
             if (bits != 0) {
                 const int next = __builtin_ctz(static_cast<unsigned>(bits));
                 for (bits &= bits - 1; bits != 0; bits &= bits - 1) {

@@ -1,6 +1,9 @@
 #include "mesh/RaysFromPoint.h"
 
+#include "mesh/ScalpBvh.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/detail/EightLaneEntries.h"
+#include "mesh/detail/rayWalk.h"
 #include "mesh/triangleQueries.h"
 
 #include "mesh/tests/flatGrid.h"
@@ -111,6 +114,24 @@ TEST(RaysFromPoint, NoCoveredRayHitsWhereMayHitWithinIsFalse) {
     });
     EXPECT_GT(culled, 0);
     EXPECT_GT(kept, 0);
+}
+
+// The eight-lane slab test gives wideEntries' bits on every wide node of a tree, for rays of
+// every kind (zero, NaN and infinite parts, along the axes) and limits short, long and none.
+TEST(RaysFromPoint, EightLanesEnterTheSlotsOfFourLanes) {
+    const ScalpMesh mesh = testkit::makeBumpySphere(30, 40);
+    const ScalpMesh::FittedBvh& tree = mesh.bvh();
+    ASSERT_FALSE(tree.packed.wide.empty());
+    for (const testkit::TestRay& r : testkit::raysOfEveryKind(mesh, 300, 9)) {
+        const detail::SlabRay ray(r.origin, r.direction, length(r.direction),
+                                  queryMargin(tree.scale, r.origin));
+        for (const float reach : {0.05f, 1.0f, inf}) {
+            const detail::EightLaneEntries eight(ray, reach);
+            for (const detail::WideNode& node : tree.packed.wide)
+                ASSERT_EQ(eight(node), detail::wideEntries(node, ray, reach, nullptr))
+                    << r.origin.x << " " << r.direction.x << " " << reach;
+        }
+    }
 }
 
 } // namespace

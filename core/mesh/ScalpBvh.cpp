@@ -68,98 +68,6 @@ void selectMedian(Item* first, Item* mid, Item* last, int axis) {
         std::nth_element(first, mid, last, ItemLess<2>{});
 }
 
-// The place of an item in centreLess's order on one axis as one number: the centre's bits made
-// to order as the floats do, -0 as +0 and every NaN last, above the triangle.
-uint64_t orderKey(const Item& item, int axis) {
-    const float value = axisValue(item.centre, axis) + 0.0f;
-    const auto bits = std::bit_cast<uint32_t>(value);
-    const uint32_t ordered =
-        std::isnan(value) ? ~0u : (bits >> 31 != 0 ? ~bits : bits | 0x80000000u);
-    return uint64_t{ordered} << 32 | item.triangle;
-}
-
-// Ranges above this many items select their median in parallel blocks of this size: the one-
-// thread selections of the top levels were the build's critical path at 7 threads.
-constexpr uint32_t selectBlock = 16384;
-// Buckets of the top bits of an order key in the parallel selection.
-constexpr int bucketBits = 12;
-
-// The same split as selectMedian, [first, mid) holding the items first in centreLess's order
-// on the axis, found in parallel: a histogram of the keys' top bits finds the bucket holding
-// the median, the keys in it are selected on one thread, and the items are partitioned about
-// that key block by block into `spare` and back. The order within each side differs from
-// selectMedian's, which nothing after depends on: splits take sets, leaves sort theirs.
-void selectMedianInBlocks(Item* first, Item* mid, Item* last, int axis, std::vector<Item>& spare) {
-    const auto n = static_cast<std::size_t>(last - first);
-    const std::size_t blocks = (n + selectBlock - 1) / selectBlock;
-    const auto blockRange = [&](std::size_t b) {
-        return std::pair{first + b * selectBlock, std::min(last, first + (b + 1) * selectBlock)};
-    };
-    constexpr std::size_t buckets = std::size_t{1} << bucketBits;
-    std::vector<uint32_t> counts(blocks * buckets, 0);
-    parallelFor(
-        0, blocks,
-        [&](std::size_t b) {
-            const auto [begin, end] = blockRange(b);
-            uint32_t* count = &counts[b * buckets];
-            for (const Item* item = begin; item != end; ++item)
-                ++count[orderKey(*item, axis) >> (64 - bucketBits)];
-        },
-        1);
-    const auto rank = static_cast<std::size_t>(mid - first);
-    std::size_t below = 0;
-    std::size_t bucket = 0;
-    for (;; ++bucket) {
-        std::size_t inBucket = 0;
-        for (std::size_t b = 0; b < blocks; ++b)
-            inBucket += counts[b * buckets + bucket];
-        if (below + inBucket > rank)
-            break;
-        below += inBucket;
-    }
-    std::vector<uint64_t> keys;
-    for (const Item* item = first; item != last; ++item) {
-        const uint64_t key = orderKey(*item, axis);
-        if (key >> (64 - bucketBits) == bucket)
-            keys.push_back(key);
-    }
-    std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(rank - below),
-                     keys.end());
-    const uint64_t median = keys[rank - below];
-    // Items before the median key go to the front in block order, the others after them.
-    std::vector<std::size_t> fronts(blocks + 1, 0);
-    parallelFor(
-        0, blocks,
-        [&](std::size_t b) {
-            const auto [begin, end] = blockRange(b);
-            std::size_t front = 0;
-            for (const Item* item = begin; item != end; ++item)
-                front += orderKey(*item, axis) < median ? 1 : 0;
-            fronts[b + 1] = front;
-        },
-        1);
-    for (std::size_t b = 0; b < blocks; ++b)
-        fronts[b + 1] += fronts[b];
-    spare.resize(n);
-    parallelFor(
-        0, blocks,
-        [&](std::size_t b) {
-            const auto [begin, end] = blockRange(b);
-            std::size_t front = fronts[b];
-            std::size_t back = rank + (b * selectBlock - fronts[b]);
-            for (const Item* item = begin; item != end; ++item)
-                spare[orderKey(*item, axis) < median ? front++ : back++] = *item;
-        },
-        1);
-    parallelFor(
-        0, blocks,
-        [&](std::size_t b) {
-            const auto [begin, end] = blockRange(b);
-            std::copy(spare.begin() + (begin - first), spare.begin() + (end - first), begin);
-        },
-        1);
-}
-
 std::vector<Item> triangleItems(const ScalpMesh& mesh) {
     const auto& triangles = mesh.triangles();
     const auto& points = mesh.points();
@@ -286,12 +194,7 @@ void buildParallel(const TreeBuild& build, uint32_t start, uint32_t end, Subtree
         return;
     }
     const uint32_t mid = start + (end - start) / 2;
-    if (end - start > 2 * selectBlock) {
-        std::vector<Item> spare;
-        selectMedianInBlocks(items + start, items + mid, items + end, axis, spare);
-    } else {
-        selectMedian(items + start, items + mid, items + end, axis);
-    }
+    selectMedian(items + start, items + mid, items + end, axis);
     out.halves[0] = std::make_unique<Subtree>();
     out.halves[1] = std::make_unique<Subtree>();
     parallelFor(

@@ -88,9 +88,9 @@ inline void childEntries(const Box3f* children, const SlabRay& ray, float reach,
 
 // Where the ray enters the boxes of a wide node, grown by the margin, within [0, reach]: per
 // box the steps of entriesOfRows, four slots a pass. Returns the entered boxes as bits, slot k
-// bit k.
-inline int wideEntries(const WideNode& node, const SlabRay& ray, float reach,
-                       float (&entry)[wideSlots]) {
+// bit k, and stores the entries unless `entry` is null.
+[[gnu::always_inline]] inline int wideEntries(const WideNode& node, const SlabRay& ray, float reach,
+                                              float* entry) {
     int bits = 0;
     for (int first = 0; first < wideSlots; first += 4) {
         Float4 tNear = broadcast(0.0f);
@@ -103,7 +103,8 @@ inline int wideEntries(const WideNode& node, const SlabRay& ray, float reach,
             tNear = max4(min4(lower, upper), tNear);
             tFar = min4(max4(upper, lower), tFar);
         }
-        store4(&entry[first], tNear);
+        if (entry != nullptr)
+            store4(&entry[first], tNear);
         bits |= maskBits(~(tNear > tFar)) << first;
     }
     return bits;
@@ -268,6 +269,21 @@ template <class Reach, class Visit>
     return true;
 }
 
+// Calls visit(n, triangles, hits) for each group of up to four triangles of a wide walk's leaf,
+// its `count` triangles from lanes[first]; false when visit stops.
+template <class Visit>
+[[gnu::always_inline]] inline bool visitWideLeaf(const TriangleLanes* lanes, uint32_t first,
+                                                 uint32_t count, const SlabRay& ray,
+                                                 const Visit& visit) {
+    for (uint32_t k = 0; k < count; k += 4) {
+        const TriangleLanes& group = lanes[first + k / 4];
+        const uint32_t n = count - k < 4 ? count - k : 4;
+        if (!visit(n, group.triangle, rayHits4(group, ray)))
+            return false;
+    }
+    return true;
+}
+
 // The walk of walkAlongRay over a fresh tree's wide nodes: of a node's entered children the
 // nearest is taken next without going through the stack, the others pushed.
 template <class Reach, class Visit>
@@ -302,13 +318,8 @@ template <class Reach, class Visit>
                 taken = {node.first[nearest], node.count[nearest], e[nearest]};
                 continue;
             }
-        } else {
-            for (uint32_t k = 0; k < taken.count; k += 4) {
-                const TriangleLanes& group = lanes[taken.first + k / 4];
-                const uint32_t n = taken.count - k < 4 ? taken.count - k : 4;
-                if (!visit(n, group.triangle, rayHits4(group, ray)))
-                    return false;
-            }
+        } else if (!visitWideLeaf(lanes, taken.first, taken.count, ray, visit)) {
+            return false;
         }
         // A box entered within the reach when pushed stays so while its entry is not beyond it.
         do {
@@ -316,6 +327,47 @@ template <class Reach, class Visit>
                 return true;
             taken = stack[--top];
         } while (taken.entry > reach());
+    }
+}
+
+// The walk of walkAlongRay over a fresh tree's wide nodes for a reach that stays fixed, which
+// visits the same nodes and leaves in any order: the entered children are taken in slot order,
+// with no entries to compare or to check again when taken. visit is that of walkAlongRay, and
+// entered(node) gives the bits of wideEntries for the reach.
+template <class Visit, class Entered>
+[[gnu::always_inline]] inline bool walkWideWithinFixedReach(const ScalpMesh::FittedBvh& tree,
+                                                            const SlabRay& ray, const Visit& visit,
+                                                            const Entered& entered) {
+    const WideNode* wide = tree.packed.wide.data();
+    const TriangleLanes* lanes = tree.packed.lanes.data();
+    struct Taken {
+        uint32_t first, count;
+    };
+    Taken stack[rayStackSize];
+    int top = 0;
+    Taken taken{0, 0};
+    for (;;) {
+        if (taken.count == 0) {
+            const WideNode& node = wide[taken.first];
+            int bits = entered(node) & occupiedSlots(node);
+            if (bits != 0) {
+                const int next = __builtin_ctz(static_cast<unsigned>(bits));
+                for (bits &= bits - 1; bits != 0; bits &= bits - 1) {
+                    const int k = __builtin_ctz(static_cast<unsigned>(bits));
+                    __builtin_prefetch(node.count[k] == 0
+                                           ? static_cast<const void*>(&wide[node.first[k]])
+                                           : &lanes[node.first[k]]);
+                    stack[top++] = {node.first[k], node.count[k]};
+                }
+                taken = {node.first[next], node.count[next]};
+                continue;
+            }
+        } else if (!visitWideLeaf(lanes, taken.first, taken.count, ray, visit)) {
+            return false;
+        }
+        if (top == 0)
+            return true;
+        taken = stack[--top];
     }
 }
 

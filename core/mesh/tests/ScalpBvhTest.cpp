@@ -244,6 +244,105 @@ TEST(ScalpBvh, ParallelBuildEqualsTheOneThreadBuildNodeForNode) {
     }
 }
 
+// The one-thread build as selectMedian alone made it: every split's range ordered about its
+// median by nth_element on the centres' order (value, NaN after every number, then triangle),
+// nodes numbered as they are made with the second child's range split first.
+ScalpMesh::BvhTree medianSplitReference(const ScalpMesh& mesh) {
+    struct Item {
+        Vec3f centre;
+        uint32_t triangle;
+    };
+    std::vector<Item> items;
+    for (std::size_t t = 0; t < mesh.triangles().size(); ++t) {
+        Box3f box;
+        for (const int32_t p : mesh.triangles()[t])
+            box.extend(mesh.points()[static_cast<std::size_t>(p)]);
+        items.push_back({(box.min + box.max) * 0.5f, static_cast<uint32_t>(t)});
+    }
+    const auto value = [](const Item& item, int axis) {
+        return axis == 0 ? item.centre.x : axis == 1 ? item.centre.y : item.centre.z;
+    };
+    ScalpMesh::BvhTree tree;
+    tree.triangleOrder.resize(items.size());
+    tree.nodes.push_back({});
+    struct Range {
+        uint32_t node, start, end;
+    };
+    std::vector<Range> ranges{{0, 0, static_cast<uint32_t>(items.size())}};
+    while (!ranges.empty()) {
+        const Range r = ranges.back();
+        ranges.pop_back();
+        Box3f centres;
+        for (uint32_t i = r.start; i < r.end; ++i)
+            centres.extend(items[i].centre);
+        const Vec3f e = centres.max - centres.min;
+        const float largest = std::max({e.x, e.y, e.z});
+        if (r.end - r.start <= 4 || !(largest > 0.0f)) {
+            for (uint32_t i = r.start; i < r.end; ++i)
+                tree.triangleOrder[i] = items[i].triangle;
+            std::sort(tree.triangleOrder.begin() + r.start, tree.triangleOrder.begin() + r.end);
+            tree.nodes[r.node] = {r.start, r.end - r.start};
+            continue;
+        }
+        const int axis = e.x >= e.y && e.x >= e.z ? 0 : e.y < e.z ? 2 : 1;
+        const uint32_t mid = r.start + (r.end - r.start) / 2;
+        std::nth_element(items.begin() + r.start, items.begin() + mid, items.begin() + r.end,
+                         [&](const Item& a, const Item& b) {
+                             const float x = value(a, axis), y = value(b, axis);
+                             if (x < y || y < x)
+                                 return x < y;
+                             if (std::isnan(x) != std::isnan(y))
+                                 return std::isnan(y);
+                             return a.triangle < b.triangle;
+                         });
+        const auto left = static_cast<uint32_t>(tree.nodes.size());
+        tree.nodes.push_back({});
+        tree.nodes.push_back({});
+        tree.nodes[r.node] = {left, 0};
+        ranges.push_back({left, r.start, mid});
+        ranges.push_back({left + 1, mid, r.end});
+    }
+    return tree;
+}
+
+TEST(ScalpBvh, LargeBuildsEqualTheMedianSplitReferenceAtAnyThreadCount) {
+    // Above 32768 triangles the top splits are selected in parallel. Centres on few distinct
+    // values tie in every selection, with -0 beside +0, infinities and NaN among them.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {-0.0f, 0.0f, 1.0f, -2.5f, inf, -inf, nan, 1e-30f, 3.0f};
+    testkit::TestRandom random(5);
+    std::vector<Vec3f> points;
+    std::vector<ScalpMesh::Triangle> triangles;
+    for (int i = 0; i < 70000; ++i) {
+        const auto pick = [&] { return values[static_cast<int>(random.next() * 8.999f)]; };
+        const Vec3f corner{pick(), pick() + random.between(0, 1), pick()};
+        const int base = static_cast<int>(points.size());
+        points.insert(points.end(), {corner, corner, corner + Vec3f{0, 0.5f, 0}});
+        triangles.push_back({base, base + 1, base + 2});
+    }
+    const ScalpMesh ties(std::move(points), std::move(triangles));
+    const ScalpMesh sphere = makeBumpySphere(150, 150);
+    for (const ScalpMesh* mesh : {&ties, &sphere}) {
+        const ScalpMesh& m = *mesh;
+        ASSERT_GT(m.triangles().size(), 40000u);
+        const ScalpMesh::BvhTree reference = medianSplitReference(m);
+        for (const std::size_t threads : {1u, 2u, 8u}) {
+            SCOPED_TRACE(threads);
+            setThreadCount(threads);
+            ScalpMesh::FittedBvh fitted;
+            buildBvh(m, fitted);
+            setThreadCount(0);
+            ASSERT_EQ(fitted.tree->triangleOrder, reference.triangleOrder);
+            ASSERT_EQ(fitted.tree->nodes.size(), reference.nodes.size());
+            for (std::size_t i = 0; i < reference.nodes.size(); ++i) {
+                ASSERT_EQ(fitted.tree->nodes[i].first, reference.nodes[i].first) << i;
+                ASSERT_EQ(fitted.tree->nodes[i].count, reference.nodes[i].count) << i;
+            }
+        }
+    }
+}
+
 TEST(ScalpBvh, NonFiniteCentresBuild) {
     // Triangles spanning -inf to +inf on x have a NaN centre there; NaN and infinite points mix.
     const float inf = std::numeric_limits<float>::infinity();

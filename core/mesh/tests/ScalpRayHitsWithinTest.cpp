@@ -20,6 +20,7 @@ namespace {
 using testkit::inf;
 using testkit::makeBumpySphere;
 using testkit::makeGrid;
+using testkit::nearestByBruteForce;
 using testkit::raysOfEveryKind;
 using testkit::TestRandom;
 using testkit::TestRay;
@@ -52,19 +53,6 @@ std::vector<TestRay> raysForHitsWithin(const ScalpMesh& mesh, std::size_t count,
         }
     }
     return rays;
-}
-
-// The nearest t >= 0 at which the ray meets a triangle, every triangle tested; +inf for none.
-float nearestByBruteForce(const ScalpMesh& mesh, const TestRay& ray) {
-    float nearest = inf;
-    for (const auto& tri : mesh.triangles()) {
-        const RayTriangleHit h =
-            intersectRayTriangle(ray.origin, ray.direction, mesh.points()[tri[0]],
-                                 mesh.points()[tri[1]], mesh.points()[tri[2]]);
-        if (h.t >= 0.0f && h.t < nearest)
-            nearest = h.t;
-    }
-    return nearest;
 }
 
 // Limits around the nearest hit: beyond it, exactly on it (not below it, so no hit), the next

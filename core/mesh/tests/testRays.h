@@ -3,6 +3,7 @@
 #include "mesh/ScalpMesh.h"
 #include "mesh/tests/bumpySphere.h"
 #include "mesh/tests/flatGrid.h"
+#include "mesh/triangleQueries.h"
 #include "strands/parallelFor.h"
 
 #include <cstddef>
@@ -17,6 +18,19 @@ namespace velloran::testkit {
 struct TestRay {
     Vec3f origin, direction;
 };
+
+// The nearest t >= 0 at which the ray meets a triangle, every triangle tested; +inf for none.
+inline float nearestByBruteForce(const ScalpMesh& mesh, const TestRay& ray) {
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const auto& tri : mesh.triangles()) {
+        const RayTriangleHit h =
+            intersectRayTriangle(ray.origin, ray.direction, mesh.points()[tri[0]],
+                                 mesh.points()[tri[1]], mesh.points()[tri[2]]);
+        if (h.t >= 0.0f && h.t < nearest)
+            nearest = h.t;
+    }
+    return nearest;
+}
 
 // Rays of every kind a walk must answer alike: from all around at vertices, edge midpoints and
 // face points, along each axis through vertices (rays on the faces of the tree's boxes), leaving

@@ -2,6 +2,7 @@
 
 #include "app/lookdev/detail/OcclusionRays.h"
 #include "app/lookdev/detail/Vec3d.h"
+#include "mesh/RaysFromPoint.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 
@@ -242,24 +244,45 @@ std::vector<float> vertexOcclusion(const ScalpMesh& mesh,
     const std::vector<Vec3f> normals = vertexNormals(mesh);
     // Just above the surface, so that a mesh among its own occluders does not hit itself.
     const float lift = 0.001f * maxDistance;
-    parallelFor(
-        0, points.size(),
-        [&](std::size_t a) {
+    // Blocks of points with their scratch: a point's rays are cast only at the occluders they
+    // can reach, which on a head leaves out a prop or an eye behind the point's horizon.
+    constexpr std::size_t block = 64;
+    parallelFor(0, (points.size() + block - 1) / block, [&](std::size_t b) {
+        std::vector<Vec3f> directions(static_cast<std::size_t>(rays));
+        std::vector<RaysFromPoint> reached;
+        reached.reserve(occluders.size());
+        for (std::size_t a = b * block; a < std::min(points.size(), (b + 1) * block); ++a) {
             const detail::OcclusionRays hemisphere(normals[a]);
             const Vec3f origin = points[a] + normals[a] * lift;
-            int blocked = 0;
+            float least = std::numeric_limits<float>::infinity();
+            float longestSquared = 0.0f;
             for (int i = 0; i < rays; ++i) {
-                const Vec3f direction = hemisphere.direction(a, i, rays);
-                for (const std::shared_ptr<const ScalpMesh>& occluder : occluders) {
-                    if (occluder && occluder->rayHitsWithin(origin, direction, maxDistance)) {
+                const Vec3f d = hemisphere.direction(a, i, rays);
+                directions[static_cast<std::size_t>(i)] = d;
+                // NaN stays, so that mayHitWithin sees it.
+                const float along = dot(d, normals[a]);
+                const float size = lengthSquared(d);
+                least = along < least || std::isnan(along) ? along : least;
+                longestSquared = size > longestSquared || std::isnan(size) ? size : longestSquared;
+            }
+            // Rounding of the products above, far inside the slack the test allows.
+            const float longest = std::sqrt(longestSquared) * (1.0f + 1e-5f);
+            least -= 1e-5f * longest;
+            reached.clear();
+            for (const std::shared_ptr<const ScalpMesh>& occluder : occluders)
+                if (occluder && RaysFromPoint(*occluder, origin)
+                                    .mayHitWithin(normals[a], least, longest, maxDistance))
+                    reached.emplace_back(*occluder, origin);
+            int blocked = 0;
+            for (const Vec3f& direction : directions)
+                for (const RaysFromPoint& occluder : reached)
+                    if (occluder.hitsWithin(direction, maxDistance)) {
                         ++blocked;
                         break;
                     }
-                }
-            }
             open[a] = 1.0f - static_cast<float>(blocked) / static_cast<float>(rays);
-        },
-        64);
+        }
+    });
     return open;
 }
 

@@ -78,5 +78,35 @@ TEST(ConcurrentVertexOcclusion, EqualsTheBakeByNearestHitsAtAnyThreadCount) {
     }
 }
 
+TEST(ConcurrentVertexOcclusion, EqualsTheBakeByNearestHitsAtTheHorizonAndTheLimit) {
+    // Strips beside a grid just below, on and just above its points' horizon, and a wall at the
+    // limit's distance: occluders a point's rays barely reach or barely miss.
+    const auto grid = surfacetest::flatGrid(6, 1.0f);
+    const auto strip = [](float z0, float z1, float x) {
+        std::vector<Vec3f> corners{{x, -1, z0}, {x + 2, -1, z1}, {x + 2, 2, z1}, {x, 2, z0}};
+        return std::make_shared<const ScalpMesh>(
+            std::move(corners), std::vector<ScalpMesh::Triangle>{{0, 1, 2}, {0, 2, 3}});
+    };
+    const float maxDistance = 0.8f;
+    const std::vector<std::shared_ptr<const ScalpMesh>> occluders{
+        grid,
+        strip(-0.01f, -0.01f, 1.1f),
+        strip(0.0f, 0.0f, -2.1f),
+        strip(0.0f, 0.05f, 1.05f),
+        surfacetest::flatGrid(4, 1.0f, maxDistance),
+        strip(-0.3f, 0.3f, -maxDistance - 2.0f)};
+    const std::vector<float> expected = occlusionByNearestHits(*grid, occluders, 48, maxDistance);
+    int partial = 0;
+    for (const float v : expected)
+        partial += v > 0.0f && v < 1.0f;
+    EXPECT_GT(partial, 0);
+    for (const std::size_t threads : {1u, 2u, 8u}) {
+        setThreadCount(threads);
+        EXPECT_EQ(vertexOcclusion(*grid, occluders, 48, maxDistance), expected)
+            << threads << " threads";
+    }
+    setThreadCount(0);
+}
+
 } // namespace
 } // namespace velloran::app

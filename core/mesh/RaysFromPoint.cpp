@@ -3,6 +3,7 @@
 #include "mesh/ScalpBvh.h"
 #include "mesh/detail/EightLaneEntries.h"
 #include "mesh/detail/rayWalk.h"
+#include "mesh/detail/underflowingDirection.h"
 
 #include <cmath>
 
@@ -66,6 +67,8 @@ const bool hasAvx2 = [] {
 } // namespace
 
 bool RaysFromPoint::hitsWithin(const Vec3f& direction, float maxDistance) const {
+    if (const auto scaled = detail::underflowingDirection(direction))
+        return hitsWithin(scaled->direction, std::ldexp(maxDistance, -scaled->exponent));
     const float directionLength = length(direction);
     if (tree_ == nullptr || directionLength == 0.0f || !(maxDistance > 0.0f))
         return false;

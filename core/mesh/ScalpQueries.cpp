@@ -2,6 +2,7 @@
 #include "mesh/ScalpMesh.h"
 #include "mesh/detail/packedWalk.h"
 #include "mesh/detail/rayWalk.h"
+#include "mesh/detail/underflowingDirection.h"
 #include "mesh/triangleQueries.h"
 #include "strands/detail/Vec3x4.h"
 
@@ -358,6 +359,14 @@ ScalpMesh::RayAnswer ScalpMesh::settleRay(const FittedBvh& tree, const Vec3f& or
 
 bool ScalpMesh::intersectRay(const Vec3f& origin, const Vec3f& direction, SurfacePoint* hit,
                              float* t) const {
+    if (const auto scaled = detail::underflowingDirection(direction)) {
+        float scaledT = 0.0f;
+        if (!intersectRay(origin, scaled->direction, hit, &scaledT))
+            return false;
+        if (t)
+            *t = std::ldexp(scaledT, scaled->exponent);
+        return true;
+    }
     if (triangles_.empty() || length(direction) == 0.0f)
         return false;
     const FittedBvh& primary = bvh();

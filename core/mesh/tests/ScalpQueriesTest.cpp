@@ -781,6 +781,35 @@ TEST(ScalpQueries, Rays) {
     EXPECT_EQ(edge.location.face, 0);
 }
 
+// A direction too short for its length to be a float is still a ray: it hits as its copy scaled
+// by a power of two does, each t scaled back exactly (to infinity where floats end).
+TEST(ScalpQueries, DirectionsWhoseLengthUnderflowsHitAsTheSameRayScaled) {
+    const ScalpMesh sphere = makeBumpySphere(24, 32);
+    const Vec3f origin{0.1f, 0.2f, 3.0f};
+    // Its largest component in [0.5, 1): the scaled copy of each short one is this very ray.
+    const Vec3f unit{0.125f, -0.25f, -0.75f};
+    SurfacePoint expected;
+    float expectedT = 0.0f;
+    ASSERT_TRUE(sphere.intersectRay(origin, unit, &expected, &expectedT));
+    for (const int power : {120, 135}) {
+        const Vec3f tiny{std::ldexp(unit.x, -power), std::ldexp(unit.y, -power),
+                         std::ldexp(unit.z, -power)};
+        ASSERT_EQ(length(tiny), 0.0f) << power;
+        SurfacePoint hit;
+        float t = 0.0f;
+        ASSERT_TRUE(sphere.intersectRay(origin, tiny, &hit, &t)) << power;
+        EXPECT_EQ(hit.location.face, expected.location.face) << power;
+        EXPECT_EQ(hit.position, expected.position) << power;
+        EXPECT_EQ(t, std::ldexp(expectedT, power)) << power;
+        EXPECT_FALSE(sphere.intersectRay(origin, -tiny)) << power;
+        EXPECT_TRUE(sphere.rayHitsWithin(origin, tiny, inf)) << power;
+        if (std::isfinite(t)) {
+            EXPECT_FALSE(sphere.rayHitsWithin(origin, tiny, t)) << power;
+            EXPECT_TRUE(sphere.rayHitsWithin(origin, tiny, std::nextafter(t, inf))) << power;
+        }
+    }
+}
+
 TEST(ScalpQueries, ValuesAtLocations) {
     ScalpMesh square = makeSquare();
     const StrandRoot inside{1, 0.25f, 0.5f};

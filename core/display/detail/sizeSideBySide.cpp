@@ -1,20 +1,34 @@
 #include "display/detail/sizeSideBySide.h"
 
-#include "strands/Vec3f.h"
+#include "strands/detail/freshArrays.h"
 #include "strands/parallelFor.h"
 
 namespace velloran::detail {
+
+namespace {
+
+// A fresh array goes on huge pages: faulting it in 4 KB pages took 60 % of an 800 MB strand
+// mesh fill at one thread, and 2 MB pages cost little more than their zeroing.
+template <class T>
+void sizeArray(std::vector<T>& array, std::size_t count, const T& value) {
+    if (array.capacity() < count) {
+        array.clear();
+        array.reserve(count);
+        adviseFreshHugePages(array.data(), count * sizeof(T));
+    }
+    array.assign(count, value);
+}
+
+} // namespace
 
 void sizeSideBySide(std::initializer_list<ArraySizing> arrays) {
     const ArraySizing* sizing = arrays.begin();
     parallelFor(0, arrays.size(), [&](std::size_t i) {
         const ArraySizing& a = sizing[i];
         if (a.floats)
-            a.floats->assign(a.count, a.value);
+            sizeArray(*a.floats, a.count, a.value);
         else if (a.indices)
-            a.indices->assign(a.count, 0);
-        else if (a.points)
-            a.points->assign(a.count, Vec3f{});
+            sizeArray(*a.indices, a.count, uint32_t{0});
     });
 }
 

@@ -7,14 +7,15 @@ namespace velloran::detail {
 
 namespace {
 
-// A fresh array goes on huge pages: faulting it in 4 KB pages took 60 % of an 800 MB strand
-// mesh fill at one thread, and 2 MB pages cost little more than their zeroing.
+// A fresh array is faulted in on huge pages from all threads: faulting it in 4 KB pages took
+// 60 % of an 800 MB strand mesh fill at one thread, 2 MB pages cost little more than their
+// zeroing, and one task an array left a thread with the largest ones.
 template <class T>
 void sizeArray(std::vector<T>& array, std::size_t count, const T& value) {
     if (array.capacity() < count) {
         array.clear();
         array.reserve(count);
-        adviseFreshHugePages(array.data(), count * sizeof(T));
+        prefaultFreshStorage(array.data(), count * sizeof(T));
     }
     array.assign(count, value);
 }

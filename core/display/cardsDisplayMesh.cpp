@@ -21,12 +21,12 @@ DisplayGeometry cardsDisplayMesh(const CardMesh& mesh, bool withUvs) {
     g.textured = true;
     const std::size_t vertices = mesh.positions.size();
     const std::size_t quads = mesh.quads.size() / 4;
-    detail::sizeSideBySide({{&g.positions, nullptr, nullptr, 3 * vertices},
-                            {&g.normals, nullptr, nullptr, 3 * vertices},
-                            {&g.tangents, nullptr, nullptr, 3 * vertices},
-                            {&g.texCoords, nullptr, nullptr, 2 * vertices},
-                            {&g.colors, nullptr, nullptr, 4 * vertices, 0.5f},
-                            {nullptr, &g.indices, nullptr, 6 * quads}});
+    detail::sizeSideBySide({{&g.positions, nullptr, 3 * vertices},
+                            {&g.normals, nullptr, 3 * vertices},
+                            {&g.tangents, nullptr, 3 * vertices},
+                            {&g.texCoords, nullptr, 2 * vertices},
+                            {&g.colors, nullptr, 4 * vertices, 0.5f},
+                            {nullptr, &g.indices, 6 * quads}});
     parallelFor(
         0, mesh.cards.size(),
         [&](std::size_t c) { fillCardDisplayVertices(mesh, vertices, g, withUvs, c); },

@@ -100,12 +100,11 @@ void instanceMarkersAndMeshes(DisplayGeometry& markers, DisplayGeometry& meshes,
             ++markerCount;
         }
     }
-    detail::sizeSideBySide(
-        {{&meshes.positions, nullptr, nullptr, 3 * meshVertices},
-         {&meshes.normals, nullptr, nullptr, 3 * meshVertices},
-         {nullptr, &meshes.indices, nullptr, meshIndices},
-         {&markers.positions, nullptr, nullptr, 3 * markerVertices * markerCount},
-         {nullptr, &markers.indices, nullptr, markerSegments.size() * markerCount}});
+    detail::sizeSideBySide({{&meshes.positions, nullptr, 3 * meshVertices},
+                            {&meshes.normals, nullptr, 3 * meshVertices},
+                            {nullptr, &meshes.indices, meshIndices},
+                            {&markers.positions, nullptr, 3 * markerVertices * markerCount},
+                            {nullptr, &markers.indices, markerSegments.size() * markerCount}});
     parallelFor(
         0, n,
         [&](std::size_t i) {

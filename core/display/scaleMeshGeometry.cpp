@@ -18,12 +18,12 @@ DisplayGeometry scaleMeshGeometry(const ScaleMesh& mesh) {
     DisplayGeometry g;
     g.triangles = true;
     const std::size_t m = mesh.positions.size();
-    detail::sizeSideBySide({{&g.positions, nullptr, nullptr, 3 * m},
-                            {&g.normals, nullptr, nullptr, 3 * m},
-                            {&g.tangents, nullptr, nullptr, 3 * m},
-                            {&g.colors, nullptr, nullptr, 4 * m},
-                            {&g.texCoords, nullptr, nullptr, 2 * m},
-                            {nullptr, &g.indices, nullptr, mesh.indices.size()}});
+    detail::sizeSideBySide({{&g.positions, nullptr, 3 * m},
+                            {&g.normals, nullptr, 3 * m},
+                            {&g.tangents, nullptr, 3 * m},
+                            {&g.colors, nullptr, 4 * m},
+                            {&g.texCoords, nullptr, 2 * m},
+                            {nullptr, &g.indices, mesh.indices.size()}});
     parallelFor(
         0, m,
         [&](std::size_t v) {

@@ -95,9 +95,8 @@ struct StrandMeshVertex {
     float u = 0.0f;
 };
 
-void putMeshVertex(DisplayGeometry& g, uint64_t v, const Vec3f& position,
-                   const StrandMeshVertex& vertex) {
-    detail::putVec(g.positions.data() + 3 * v, position);
+// Everything of vertex v but its position, which buildStrandMeshGeometry wrote in place.
+void putMeshVertex(DisplayGeometry& g, uint64_t v, const StrandMeshVertex& vertex) {
     detail::putVec(g.normals.data() + 3 * v, vertex.normal);
     detail::putVec(g.tangents.data() + 3 * v, vertex.tangent);
     float* color = g.colors.data() + 4 * v;
@@ -114,7 +113,7 @@ Vec3f ringNormal(const Vec3f& direction, const Vec3f& tangent) {
 }
 
 void fillStrand(DisplayGeometry& g, const StrandMeshPlan& plan, const StrandMeshColors& colors,
-                const Vec3f* scratch, uint64_t strand) {
+                const Vec3f* positions, uint64_t strand) {
     const StrandSet& strands = *plan.source->strands;
     const uint64_t n = strands.strandPointCount(strand);
     if (n < 2)
@@ -130,22 +129,22 @@ void fillStrand(DisplayGeometry& g, const StrandMeshPlan& plan, const StrandMesh
         vertex.u = static_cast<float>(d) / static_cast<float>(n - 1);
         const uint64_t ring = base + d * s;
         if (!plan.tube) {
-            const Vec3f across = cross(vertex.tangent, scratch[ring] - scratch[ring + 1]);
+            const Vec3f across = cross(vertex.tangent, positions[ring] - positions[ring + 1]);
             vertex.normal = ringNormal(across, vertex.tangent);
-            putMeshVertex(g, ring, scratch[ring], vertex);
-            putMeshVertex(g, ring + 1, scratch[ring + 1], vertex);
+            putMeshVertex(g, ring, vertex);
+            putMeshVertex(g, ring + 1, vertex);
             continue;
         }
         for (uint32_t k = 0; k < s; ++k) {
-            vertex.normal = ringNormal(scratch[ring + k] - p[d], vertex.tangent);
-            putMeshVertex(g, ring + k, scratch[ring + k], vertex);
+            vertex.normal = ringNormal(positions[ring + k] - p[d], vertex.tangent);
+            putMeshVertex(g, ring + k, vertex);
         }
     }
     const uint64_t last = base + (n - 1) * s;
     if (plan.tube) {
         const uint64_t tip = last + s;
         const Vec3f t = tangentAt(p, n, n - 1);
-        putMeshVertex(g, tip, scratch[tip], {t, t, colors.at(strand, firstPoint + n - 1), 1.0f});
+        putMeshVertex(g, tip, {t, t, colors.at(strand, firstPoint + n - 1), 1.0f});
     }
     uint32_t* index = g.indices.data() + plan.firstIndex[strand];
     const uint32_t around = plan.tube ? s : 1;
@@ -187,19 +186,20 @@ DisplayGeometry strandMeshGeometry(const std::vector<StrandMeshSource>& sources,
     }
     if (vertices == 0)
         return g;
-    std::vector<Vec3f> scratch;
-    detail::sizeSideBySide({{&g.positions, nullptr, nullptr, 3 * vertices},
-                            {&g.normals, nullptr, nullptr, 3 * vertices},
-                            {&g.tangents, nullptr, nullptr, 3 * vertices},
-                            {&g.colors, nullptr, nullptr, 4 * vertices},
-                            {&g.texCoords, nullptr, nullptr, 2 * vertices},
-                            {nullptr, &g.indices, nullptr, indices},
-                            {nullptr, nullptr, &scratch, vertices}});
+    detail::sizeSideBySide({{&g.positions, nullptr, 3 * vertices},
+                            {&g.normals, nullptr, 3 * vertices},
+                            {&g.tangents, nullptr, 3 * vertices},
+                            {&g.colors, nullptr, 4 * vertices},
+                            {&g.texCoords, nullptr, 2 * vertices},
+                            {nullptr, &g.indices, indices}});
+    // The rings are built straight into the positions, which the normals then read: a separate
+    // ring array cost a fault-in, a copy and 12 bytes a vertex more to write.
+    static_assert(sizeof(Vec3f) == 3 * sizeof(float));
+    Vec3f* positions = reinterpret_cast<Vec3f*>(g.positions.data());
     for (const StrandMeshPlan& plan : plans) {
         const StrandSet& strands = *plan.source->strands;
-        const Vec3f* positions = scratch.data();
         buildStrandMeshGeometry(strands, scalp, plan.settings,
-                                scratch.data() + plan.firstVertex.front());
+                                positions + plan.firstVertex.front());
         const StrandMeshColors colors = colorsOf(strands, settings.strandColor);
         parallelFor(
             0, strands.strandCount(),

@@ -5,26 +5,21 @@
 #include <initializer_list>
 #include <vector>
 
-namespace velloran {
+namespace velloran::detail {
 
-struct Vec3f;
-
-namespace detail {
-
-// One array of a mesh to size: `count` entries of `value` (floats), zero (indices) or the origin
-// (points); exactly one pointer is set.
+// One array of a mesh to size: `count` entries of `value` (floats) or zero (indices); exactly one
+// pointer is set.
 struct ArraySizing {
     std::vector<float>* floats = nullptr;
     std::vector<uint32_t>* indices = nullptr;
-    std::vector<Vec3f>* points = nullptr;
     std::size_t count = 0;
     float value = 0.0f;
 };
 
-// Sizes every array on a task of its own. A fresh array's pages are faulted in as its values
-// are first written, and one array after another that took most of a mesh fill (about 1 GB/s a
-// thread where it was measured); side by side the arrays spread over the threads.
+// Sizes every array on a task of its own, a fresh one on huge pages where the system offers
+// them. A fresh array's pages are faulted in as its values are first written, and one array
+// after another that took most of a mesh fill (about 1 GB/s a thread where it was measured);
+// side by side the arrays spread over the threads.
 void sizeSideBySide(std::initializer_list<ArraySizing> arrays);
 
-} // namespace detail
-} // namespace velloran
+} // namespace velloran::detail

@@ -73,20 +73,23 @@ MeshLayers buildAll() {
     return m;
 }
 
-TEST(ConcurrentDisplayMeshes, ByteIdenticalAtOneAndEightThreads) {
+TEST(ConcurrentDisplayMeshes, ByteIdenticalAtOneTwoAndEightThreads) {
     setThreadCount(1);
     const MeshLayers one = buildAll();
-    setThreadCount(8);
-    const MeshLayers eight = buildAll();
-    setThreadCount(threadCountFromEnvironment());
     ASSERT_FALSE(one.markers.isEmpty());
     ASSERT_FALSE(one.meshes.isEmpty());
-    expectSameGeometry(one.markers, eight.markers, "markers");
-    expectSameGeometry(one.meshes, eight.meshes, "meshes");
-    expectSameGeometry(one.cards, eight.cards, "cards");
-    expectSameGeometry(one.strandMeshes, eight.strandMeshes, "strand meshes");
-    expectSameGeometry(one.scales, eight.scales, "scales");
-    EXPECT_TRUE(test::sameBytes(one.visibility, eight.visibility));
+    for (const std::size_t threads : {2, 8}) {
+        SCOPED_TRACE(threads);
+        setThreadCount(threads);
+        const MeshLayers more = buildAll();
+        expectSameGeometry(one.markers, more.markers, "markers");
+        expectSameGeometry(one.meshes, more.meshes, "meshes");
+        expectSameGeometry(one.cards, more.cards, "cards");
+        expectSameGeometry(one.strandMeshes, more.strandMeshes, "strand meshes");
+        expectSameGeometry(one.scales, more.scales, "scales");
+        EXPECT_TRUE(test::sameBytes(one.visibility, more.visibility));
+    }
+    setThreadCount(threadCountFromEnvironment());
     // Some points sit under the scalp, some beside it.
     EXPECT_NE(std::count(one.visibility.begin(), one.visibility.end(), 1.0f), 0);
     EXPECT_NE(std::count(one.visibility.begin(), one.visibility.end(), 1.0f),

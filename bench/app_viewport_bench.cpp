@@ -820,7 +820,7 @@ void BM_SampleDab(benchmark::State& state) {
     reportNodeMs(state, nodeMs, n);
     state.counters["dabs"] = double(dabs) / double(std::max<int64_t>(state.iterations(), 1));
 }
-BENCHMARK(BM_SampleDab)->ArgsProduct({{0, 1}, {7}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleDab)->ArgsProduct({{0, 1}, {1, 3, 7}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GpuPreviewDrag(benchmark::State& state) {
     DragScene scene(100000);

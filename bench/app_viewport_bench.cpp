@@ -35,7 +35,8 @@
 //   (<node>_ms, those over 1 ms) and the display build (display_ms).
 // - BM_SampleDab: the same groom under the interactive benchmark's comb stroke over the crown
 //   (a 200-pixel brush at 1280 x 720, the view framing the groom), each dab's evaluation at the
-//   brush's sculpt density (dab_ms; goals at 100k: <= 30, at 1M: <= 100) with each node's share.
+//   brush's sculpt density (dab_ms; goals at 100k: <= 30, at 1M: <= 100, at 7 threads) with each
+//   node's share; also at 1 and 3 threads for machines with fewer cores (Args: size, threads).
 // - BM_GpuPreviewDrag: the same drags at 100,000 strands through the GPU preview: plan, repaint,
 //   the preview's run and the frame, in frames/s, with the engine's GPU times, its input
 //   preparation (prepare_ms) and the preview's CPU side (run_ms). llvmpipe rasterises on the
@@ -820,7 +821,10 @@ void BM_SampleDab(benchmark::State& state) {
     reportNodeMs(state, nodeMs, n);
     state.counters["dabs"] = double(dabs) / double(std::max<int64_t>(state.iterations(), 1));
 }
-BENCHMARK(BM_SampleDab)->ArgsProduct({{0, 1}, {7}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleDab)
+    ->ArgsProduct({{0, 1}, {1, 3, 7}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_GpuPreviewDrag(benchmark::State& state) {
     DragScene scene(100000);

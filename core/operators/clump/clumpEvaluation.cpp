@@ -534,7 +534,9 @@ bool ClumpRun::incremental(const IncrementalInput& record, PortValue& output,
     }
 
     std::shared_ptr<const std::vector<Vec3f>> roots = memory.rootPositions;
-    if (roots && roots->size() == count) {
+    const std::vector<Vec3f>* rememberedRoots =
+        roots && roots->size() == count ? roots.get() : nullptr;
+    if (rememberedRoots != nullptr) {
         std::shared_ptr<std::vector<Vec3f>> updated;
         for (const uint32_t i : listed) {
             const Vec3f root = rootPosition(i);
@@ -556,13 +558,24 @@ bool ClumpRun::incremental(const IncrementalInput& record, PortValue& output,
         roots = std::move(all);
     }
 
+    // The search reads the root, whether the strand has points, and what the checks above
+    // found unchanged (centres, parts, regions): a strand with both as remembered joins its
+    // remembered centre without searching again.
+    const StrandSet& previous = *rewrite->previous;
+    const auto asRemembered = [&](uint32_t i) {
+        return rememberedRoots != nullptr &&
+               std::memcmp(&(*roots)[i], &(*rememberedRoots)[i], sizeof(Vec3f)) == 0 &&
+               (input_->strandPointCount(i) == 0) == (previous.strandPointCount(i) == 0);
+    };
     auto assignment = std::make_shared<std::vector<uint32_t>>(remembered);
     {
         const ClumpSearch search(searchSetup());
         parallelFor(
             0, work.size(),
             [&](std::size_t k) {
-                (*assignment)[work[k]] = search.assign(work[k], (*roots)[work[k]]);
+                const uint32_t i = work[k];
+                if (!asRemembered(i))
+                    (*assignment)[i] = search.assign(i, (*roots)[i]);
             },
             128);
     }

@@ -12,6 +12,7 @@ namespace velloran {
 
 class SurfaceFronts;
 struct RegionSource;
+struct RootPartSide;
 struct RegionSplit;
 
 // Roots per chunk: root r is slot r % bindingChunkSize of chunk r / bindingChunkSize.
@@ -71,6 +72,9 @@ struct Binding {
     std::shared_ptr<const std::vector<StrandRoot>> rootLocations;
     std::vector<StrandRoot> guideLocations;
     std::shared_ptr<const SurfaceFronts> fronts;
+    // Per root, with part lines: its side of the nearest line, kept for later rebinds; null
+    // without part lines.
+    std::shared_ptr<const std::vector<RootPartSide>> rootParts;
 };
 
 } // namespace velloran

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-bool acrossPart(const PartHit& root, const PartHit& guide) {
+bool acrossPart(const RootPartSide& root, const PartHit& guide) {
     return root.line >= 0 && guide.line == root.line && root.side != 0 && guide.side != 0 &&
            root.side != guide.side;
 }
@@ -39,13 +39,13 @@ bool unreached(const BindCandidates& c, std::size_t i) {
 
 } // namespace
 
-RootBinding RootBinder::bind(const Vec3f& root, const StrandRoot& location, std::size_t group,
-                             BindCandidates& c) const {
+RootBinding RootBinder::bind(const Vec3f& root, const StrandRoot& location,
+                             const RootPartSide& part, std::size_t group, BindCandidates& c) const {
     RootBinding result;
     const GuideRegion& G = guides_.regions[group];
     search(G, root, c, result);
     if (!guides_.partHits.empty())
-        dropAcrossParts(root, c);
+        dropAcrossParts(part, c);
     if (c.count == 0)
         return result;
     // The twists need no reset: both weighings write every kept candidate's.
@@ -92,11 +92,10 @@ void RootBinder::search(const GuideRegion& G, const Vec3f& root, BindCandidates&
     c.count = n;
 }
 
-void RootBinder::dropAcrossParts(const Vec3f& root, BindCandidates& c) const {
-    const PartHit hit = settings_.parts->nearest(root, {});
+void RootBinder::dropAcrossParts(const RootPartSide& part, BindCandidates& c) const {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < c.count; ++i)
-        if (!acrossPart(hit, guides_.partHits[c.guide[i]])) {
+        if (!acrossPart(part, guides_.partHits[c.guide[i]])) {
             c.guide[kept] = c.guide[i];
             c.distance2[kept] = c.distance2[i];
             ++kept;

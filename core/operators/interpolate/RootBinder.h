@@ -4,6 +4,7 @@
 #include "mesh/SurfaceFronts.h"
 #include "operators/interpolate/Binding.h"
 #include "operators/interpolate/InterpolateBindSettings.h"
+#include "operators/interpolate/RootPartSide.h"
 #include "strands/StrandRoot.h"
 #include "strands/Vec3f.h"
 
@@ -60,13 +61,14 @@ public:
     RootBinder(const InterpolateBindSettings& settings, const Guides& guides)
         : settings_(settings), guides_(guides) {}
 
-    RootBinding bind(const Vec3f& root, const StrandRoot& location, std::size_t group,
-                     BindCandidates& c) const;
+    // `part` is the root's side of the nearest part line, read only with part hits.
+    RootBinding bind(const Vec3f& root, const StrandRoot& location, const RootPartSide& part,
+                     std::size_t group, BindCandidates& c) const;
 
 private:
     void search(const GuideRegion& group, const Vec3f& root, BindCandidates& c,
                 RootBinding& result) const;
-    void dropAcrossParts(const Vec3f& root, BindCandidates& c) const;
+    void dropAcrossParts(const RootPartSide& part, BindCandidates& c) const;
     void bindSingle(FrontQuery& query, bool plain, BindCandidates& c, RootBinding& result) const;
     void weigh(const GuideRegion& group, const std::vector<float>& reach, FrontQuery& query,
                bool plain, BindCandidates& c, RootBinding& result) const;

@@ -8,6 +8,7 @@
 #include "operators/interpolate/RootBinder.h"
 #include "operators/interpolate/entryValues.h"
 #include "operators/interpolate/markRegionRoots.h"
+#include "operators/interpolate/rootPartSides.h"
 #include "strands/parallelFor.h"
 
 #include <algorithm>
@@ -73,8 +74,9 @@ void appendEntry(BindingChunk& to, uint32_t guide, uint16_t weight, float twist)
 
 // Binds a root afresh and appends its entries to the chunk being built.
 void bindRoot(const RootBinder& binder, const Vec3f& root, const StrandRoot& location,
-              std::size_t group, BindCandidates& candidates, BindingChunk& to, std::size_t slot) {
-    const RootBinding result = binder.bind(root, location, group, candidates);
+              const RootPartSide& part, std::size_t group, BindCandidates& candidates,
+              BindingChunk& to, std::size_t slot) {
+    const RootBinding result = binder.bind(root, location, part, group, candidates);
     to.searchRadius2[slot] = result.searchRadius2;
     to.exactRadius[slot] = result.exact ? 1 : 0;
     if (!result.bound)
@@ -117,6 +119,7 @@ struct ChunkBinder {
     const BindingReuse& reuse;
     const std::vector<GuideRegion>& regions;
     const std::vector<int32_t>* rootRegion;
+    const std::vector<RootPartSide>* rootParts;
     bool wide;
 
     std::size_t groupOf(std::size_t r) const {
@@ -142,7 +145,8 @@ struct ChunkBinder {
                 else
                     bindRoot(binder, positions[r],
                              inputs.rootLocations ? (*inputs.rootLocations)[r] : StrandRoot{},
-                             groupOf(r), candidates, *out, s);
+                             rootParts ? (*rootParts)[r] : RootPartSide{}, groupOf(r), candidates,
+                             *out, s);
                 summarise(*out, positions[r], s);
             }
             out->offsets[s + 1] = uint32_t(out->weights.size());
@@ -210,6 +214,7 @@ std::shared_ptr<const Binding> buildBinding(const BindingInputs& inputs) {
         if (regions[r].holdsRoots)
             measureReach(regions[r], withFronts, binding->regionReach, regionRadius);
     const std::vector<PartHit> partHits = guidePartHits(inputs.guideRoots, inputs.settings.parts);
+    binding->rootParts = rootPartSides(inputs);
     if (withFronts) {
         const std::vector<float> radii =
             frontRadii(regions, split, allRadius, regionRadius, presence.outsideActive);
@@ -225,7 +230,8 @@ std::shared_ptr<const Binding> buildBinding(const BindingInputs& inputs) {
         sameRegions(inputs.previous.get(), split));
     const RootBinder binder(inputs.settings, {regions, binding->guideReach, binding->regionReach,
                                               partHits, binding->fronts.get()});
-    const ChunkBinder chunks{inputs, binder, reuse, regions, rootRegion, wide};
+    const ChunkBinder chunks{inputs, binder, reuse, regions, rootRegion, binding->rootParts.get(),
+                             wide};
     for (std::size_t g = 0; g < regions.size(); ++g)
         if (regions[g].holdsRoots)
             regions[g].grid = CandidateGrid(

@@ -9,6 +9,7 @@
 #include "operatorFixtures.h"
 #include "operators/interpolate/Binding.h"
 #include "operators/interpolate/RegionSplit.h"
+#include "operators/interpolate/RootPartSide.h"
 #include "operators/interpolate/entryValues.h"
 #include "operators/interpolate/sameBits.h"
 
@@ -518,6 +519,98 @@ TEST(buildBinding, APartialRebindOverTheSurfaceInRegionsEqualsAFreshBind) {
     resplit.regionSplit = split;
     resplit.previous = before;
     EXPECT_EQ(sharedChunks(*buildBinding(resplit), *before), 0u) << "other regions: no reuse";
+}
+
+} // namespace
+} // namespace velloran
+
+namespace velloran {
+namespace {
+
+// Every root's side as the lines give it for a root with points, the default for the others.
+void expectRootSides(const Binding& binding, const PartLines& lines, const BindingInputs& inputs) {
+    ASSERT_NE(binding.rootParts, nullptr);
+    for (std::size_t r = 0; r < inputs.rootPositions->size(); ++r) {
+        const RootPartSide side = (*binding.rootParts)[r];
+        const PartHit hit = (*inputs.rootStates)[r] != 0
+                                ? lines.nearest((*inputs.rootPositions)[r], {})
+                                : PartHit{};
+        EXPECT_EQ(side.line, hit.line) << "root " << r;
+        EXPECT_EQ(side.side, hit.side) << "root " << r;
+    }
+}
+
+TEST(buildBinding, APartialRebindAcrossPartsEqualsAFreshBindAndAsksNoRootsSideAgain) {
+    FoldedInputs folded(12000, 200, 3, false, 13);
+    const auto lineAt = [&](float y) {
+        PartSet parts;
+        parts.parts.push_back({"centre",
+                               {locationOf(*folded.scalp, {0.2f, y, 0.0f}),
+                                locationOf(*folded.scalp, {9.8f, y, 0.0f})}});
+        return PartLines(parts, *folded.scalp);
+    };
+    const PartLines lines = lineAt(2.0f);
+    const PartLines otherLines = lineAt(3.0f);
+    ASSERT_NE(lines.contentKey, otherLines.contentKey);
+    ParamSet params;
+    params.set("neighbors", 3ll);
+    BindingInputs inputs = folded.inputs;
+    inputs.settings = interpolateBindSettings(params, 200, &lines, true);
+    // Roots without points are never asked and keep the default side.
+    std::vector<uint8_t> states(12000, 2);
+    for (std::size_t r = 0; r < states.size(); r += 97)
+        states[r] = 0;
+    inputs.rootStates = std::make_shared<const std::vector<uint8_t>>(states);
+    const auto before = buildBinding(inputs);
+
+    expectRootSides(*before, lines, inputs);
+    std::size_t sided = 0;
+    for (const RootPartSide& side : *before->rootParts)
+        sided += side.side != 0 ? 1 : 0;
+    EXPECT_GT(sided, 6000u) << "most roots lie on a side of the line";
+    BindingInputs ignoringParts = inputs;
+    ignoringParts.settings = interpolateBindSettings(params, 200, nullptr, true);
+    const auto plain = buildBinding(ignoringParts);
+    EXPECT_EQ(plain->rootParts, nullptr);
+    std::size_t differing = 0;
+    for (std::size_t r = 0; r < states.size(); ++r) {
+        const std::vector<Entry> a = entriesOf(*plain, r), b = entriesOf(*before, r);
+        differing += std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                                [](const Entry& x, const Entry& y) {
+                                    return x.guide == y.guide && x.weight == y.weight;
+                                })
+                         ? 0
+                         : 1;
+    }
+    EXPECT_GT(differing, 0u) << "the part drops guides across it";
+
+    BindingInputs moved = inputs;
+    moved.guideLocations[7] =
+        locationOf(*folded.scalp, moved.guideRoots[7] + Vec3f{0.2f, 0.05f, 0.0f});
+    moved.guideRoots[7] = folded.scalp->positionAt(moved.guideLocations[7]);
+    const auto rebound = rebindLikeFresh(moved, before);
+    EXPECT_GT(sharedChunks(*rebound, *before), 0u);
+    EXPECT_LT(sharedChunks(*rebound, *before), rebound->chunks.size());
+    EXPECT_EQ(rebound->rootParts, before->rootParts) << "taken over";
+
+    BindingInputs moved2 = moved;
+    moved2.guideRoots[7] = inputs.guideRoots[7];
+    moved2.guideLocations[7] = inputs.guideLocations[7];
+    const auto back = rebindLikeFresh(moved2, rebound);
+    expectSameChunks(*back, *before);
+    EXPECT_EQ(back->rootParts, before->rootParts) << "a guide moved back";
+
+    // Other lines give another key, as interpolateBindingKey hashes their content.
+    BindingInputs otherParts = moved;
+    otherParts.settings = interpolateBindSettings(params, 200, &otherLines, true);
+    otherParts.key = inputs.key + 1;
+    const auto reparted = rebindLikeFresh(otherParts, before);
+    expectRootSides(*reparted, otherLines, otherParts);
+    EXPECT_NE(reparted->rootParts, before->rootParts) << "other lines are asked again";
+    std::size_t moves = 0;
+    for (std::size_t r = 0; r < states.size(); ++r)
+        moves += (*reparted->rootParts)[r].side != (*before->rootParts)[r].side ? 1 : 0;
+    EXPECT_GT(moves, 0u) << "the other line puts some roots on the other side";
 }
 
 } // namespace

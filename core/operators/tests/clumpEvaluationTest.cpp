@@ -212,17 +212,68 @@ TEST(ClumpIncremental, RefusesWhatItCannotVouchFor) {
         << "a previous output the node does not remember";
 }
 
-TEST(ClumpIncremental, RefusesOnceThePartLinesChange) {
-    const auto scalp = optest::flatSquaresScalp(16, 1.0f);
+// A part line across the middle of the 16 x 16 flat scalp.
+std::shared_ptr<const PartLines> middleLine(const ScalpMesh& scalp) {
     PartSet parts;
     parts.parts.push_back(
         {"middle",
          {StrandRoot{2 * (2 * 16 + 8), 0.0f, 0.0f}, StrandRoot{2 * (14 * 16 + 8), 0.0f, 0.0f}}});
-    optest::ScalpContext withParts(scalp, std::make_shared<const PartLines>(parts, *scalp));
+    return std::make_shared<const PartLines>(parts, scalp);
+}
+
+TEST(ClumpIncremental, RefusesOnceThePartLinesChange) {
+    const auto scalp = optest::flatSquaresScalp(16, 1.0f);
+    optest::ScalpContext withParts(scalp, middleLine(*scalp));
     Remembered r;
     EXPECT_FALSE(optest::evaluateIncrementallyOn(*r.op, r.strands, r.output, optest::listed({}),
                                                  false, &withParts.context)
                      .handled);
+}
+
+// Strands brushed and then brushed back, beside a part line or without one: each step equals a
+// full run, and the step back gives the first output again.
+TEST(ClumpIncremental, BrushedAndBrushedBackStrandsJoinTheCentresOfAFullRun) {
+    const auto scalp = optest::flatSquaresScalp(16, 1.0f);
+    optest::ScalpContext plain(scalp);
+    optest::ScalpContext withParts(scalp, middleLine(*scalp));
+    const auto strands = optest::scalpStrands(*scalp, 4, 8);
+    std::vector<uint32_t> listed;
+    for (uint32_t i = 2; i < strands->strandCount(); i += 23)
+        listed.push_back(i);
+    const auto input = brushed(*strands, listed);
+    for (EvalContext* context : {&plain.context, &withParts.context}) {
+        SCOPED_TRACE(context == &plain.context ? "without parts" : "beside a part line");
+        auto op = clumpWith({});
+        const auto first = optest::run(*op, *context, strands);
+        const optest::IncrementalRun step = optest::evaluateIncrementallyOn(
+            *op, input, first, optest::listed(listed), false, context);
+        ASSERT_TRUE(step.handled);
+        EXPECT_EQ(step.output->contentHash(),
+                  optest::run(*clumpWith({}), *context, input)->contentHash());
+        const optest::IncrementalRun back = optest::evaluateIncrementallyOn(
+            *op, strands, step.output, optest::listed(listed), false, context);
+        ASSERT_TRUE(back.handled);
+        EXPECT_EQ(back.output->contentHash(), first->contentHash());
+    }
+}
+
+// One incremental evaluation of a Clump with a centres input over the listed strands; null when
+// it refuses.
+std::shared_ptr<const StrandSet> againWithCenters(Operator& op, EvalContext& context,
+                                                  std::shared_ptr<const StrandSet> input,
+                                                  const PortValue& centers,
+                                                  std::shared_ptr<const StrandSet> previous,
+                                                  const std::vector<uint32_t>& listed) {
+    IncrementalInput record;
+    record.previous = std::move(previous);
+    record.inputChanges = {optest::listed(listed), noStrandChanges()};
+    PortValue made;
+    StrandChanges changes;
+    if (!op.evaluateIncremental(context, {PortValue{std::move(input)}, centers}, record, made,
+                                changes))
+        return nullptr;
+    EXPECT_EQ(changes.strands, listed);
+    return sharedInput<StrandSet>(made);
 }
 
 TEST(ClumpIncremental, UnderInputPointsRedoesBrushedStrandsButNotMovedRoots) {
@@ -243,23 +294,43 @@ TEST(ClumpIncremental, UnderInputPointsRedoesBrushedStrandsButNotMovedRoots) {
             plan.axisStrands.end())
             listed.push_back(i);
     const auto input = brushed(*strands, listed);
-    IncrementalInput record;
-    record.previous = output;
-    record.inputChanges = {optest::listed(listed), noStrandChanges()};
-    PortValue made;
-    StrandChanges changes;
-    ASSERT_TRUE(op->evaluateIncremental(scalpContext.context, {PortValue{input}, centers}, record,
-                                        made, changes));
-    EXPECT_EQ(changes.strands, listed);
+    const auto made = againWithCenters(*op, scalpContext.context, input, centers, output, listed);
+    ASSERT_NE(made, nullptr);
     auto fresh = clumpWith({{"centersFrom", std::string("inputPoints")}, {"copyAmount", 0.3}});
-    EXPECT_EQ(sharedInput<StrandSet>(made)->contentHash(),
+    EXPECT_EQ(made->contentHash(),
               optest::run(*fresh, scalpContext.context, input, centers)->contentHash());
 
     const auto rooted = optest::movedStrands(*strands, {listed[0]}, {0.01f, 0.0f, 0.0f});
-    record.previous = made;
-    EXPECT_FALSE(op->evaluateIncremental(scalpContext.context, {PortValue{rooted}, centers}, record,
-                                         made, changes))
+    EXPECT_EQ(againWithCenters(*op, scalpContext.context, rooted, centers, made, {listed[0]}),
+              nullptr)
         << "a moved root";
+}
+
+// Under input curves a listed strand may move its root: it joins the centre a full run gives,
+// while the brushed strands whose roots stayed keep theirs.
+TEST(ClumpIncremental, UnderInputCurvesAMovedRootJoinsTheCentreOfAFullRun) {
+    const auto scalp = optest::flatSquaresScalp(16, 1.0f);
+    const auto strands = optest::scalpStrands(*scalp, 4, 8);
+    auto guides = std::make_shared<GuideSet>();
+    for (int g = 0; g < 30; ++g) {
+        const Vec3f root{0.5f + 0.5f * float(g), 0.3f * float(g), 0.0f};
+        guides->addGuide(800 + g, {root, root + Vec3f{0.0f, 0.0f, 1.0f}});
+    }
+    const PortValue centers{std::shared_ptr<const GuideSet>(guides)};
+    optest::ScalpContext scalpContext(scalp);
+    const Settings settings{{"centersFrom", std::string("inputCurves")}};
+    auto op = clumpWith(settings);
+    const auto output = optest::run(*op, scalpContext.context, strands, centers);
+    const std::vector<uint32_t> listed{3, 200, 517};
+    auto input = std::make_shared<StrandSet>(*brushed(*strands, listed));
+    // Far across the centres, so that it joins another.
+    for (uint64_t k = 0; k < input->strandPointCount(200); ++k)
+        input->mutableStrandPoints(200)[k] += Vec3f{4.0f, 3.0f, 0.0f};
+    const auto made = againWithCenters(*op, scalpContext.context, input, centers, output, listed);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(
+        made->contentHash(),
+        optest::run(*clumpWith(settings), scalpContext.context, input, centers)->contentHash());
 }
 
 TEST(ClumpMemory, FollowsTheKeptValueAfterTheAffectBlend) {

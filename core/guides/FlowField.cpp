@@ -112,15 +112,30 @@ Vec3f FlowField::pinDirection(const Vec3f& position, const Vec3f& normal) const 
     return pinDirectionAcross(position, normalized(normal));
 }
 
+struct FlowField::NearestPins {
+    std::size_t found;
+    std::size_t indices[detail::flowPinsConsidered];
+    float distances[detail::flowPinsConsidered];
+};
+
+FlowField::NearestPins FlowField::nearestPins(const Vec3f& position) const {
+    NearestPins near;
+    near.found = pinGrid_.nearest(position, near.indices, near.distances)
+                     ? detail::flowPinsConsidered
+                     : detail::nearestPinsInTree(pinIndex_, position, near.indices, near.distances);
+    return near;
+}
+
 Vec3f FlowField::pinDirectionAcross(const Vec3f& position, const Vec3f& m) const {
     if (pinPositions_.empty())
         return {};
-    std::size_t indices[detail::flowPinsConsidered];
-    float distances[detail::flowPinsConsidered];
-    const std::size_t found =
-        pinGrid_.nearest(position, indices, distances)
-            ? detail::flowPinsConsidered
-            : detail::nearestPinsInTree(pinIndex_, position, indices, distances);
+    return weighPins(nearestPins(position), m);
+}
+
+Vec3f FlowField::weighPins(const NearestPins& near, const Vec3f& m) const {
+    const std::size_t found = near.found;
+    const std::size_t* indices = near.indices;
+    const float* distances = near.distances;
     const float nearest = std::max(1e-12f, distances[0]);
     // The pins' weighted directions across the normal four lanes a step, each lane the scalar
     // expression's bits; the sum stays in pin order.
@@ -187,6 +202,36 @@ Vec3f FlowField::sample(const Vec3f& position, const Vec3f& normal) const {
     const Vec3f base = pinDirectionAcross(position, m);
     if (sinkPositions_.empty())
         return base;
+    return blendSinks(position, m, base);
+}
+
+void FlowField::sample(const Vec3f* positions, const Vec3f* normals, std::size_t count,
+                       Vec3f* out) const {
+    // 64 points a stage keep the stages' scratch on the stack and in the first-level cache.
+    constexpr std::size_t stage = 64;
+    Vec3f m[stage];
+    NearestPins near[stage];
+    for (std::size_t first = 0; first < count; first += stage) {
+        const std::size_t n = std::min(stage, count - first);
+        const Vec3f* p = positions + first;
+        Vec3f* v = out + first;
+        for (std::size_t k = 0; k < n; ++k)
+            m[k] = normalized(normals[first + k]);
+        if (pinPositions_.empty()) {
+            std::fill(v, v + n, Vec3f{});
+        } else {
+            for (std::size_t k = 0; k < n; ++k)
+                near[k] = nearestPins(p[k]);
+            for (std::size_t k = 0; k < n; ++k)
+                v[k] = weighPins(near[k], m[k]);
+        }
+        if (!sinkPositions_.empty())
+            for (std::size_t k = 0; k < n; ++k)
+                v[k] = blendSinks(p[k], m[k], v[k]);
+    }
+}
+
+Vec3f FlowField::blendSinks(const Vec3f& position, const Vec3f& m, const Vec3f& base) const {
     Vec3f sum;
     float total = 0.0f;
     // Four sinks a step, with sinkInfluence's tests on squared lengths and the normal made

@@ -29,8 +29,7 @@ void addFlowFieldTicks(const FlowField& flow, const ScalpMesh& scalp, float lift
         normals.push_back(normalized(s.normal));
     }
     std::vector<Vec3f> flows(positions.size());
-    for (std::size_t k = 0; k < positions.size(); ++k)
-        flows[k] = flow.sample(positions[k], normals[k]);
+    flow.sample(positions.data(), normals.data(), positions.size(), flows.data());
     // A tick is a shaft of 2 points and a head of 3: 5 vertices and 3 lines.
     field.positions.reserve(field.positions.size() + 15 * positions.size());
     field.indices.reserve(field.indices.size() + 6 * positions.size());

@@ -65,6 +65,8 @@ private:
     NearestPins nearestPins(const Vec3f& position) const;
     // The nearest pins' directions across the unit normal, weighted by squared distance.
     Vec3f weighPins(const NearestPins& nearest, const Vec3f& unitNormal) const;
+    // weighPins for four points, one a lane.
+    void weighPinsOfFour(const NearestPins* nearest, const Vec3f* unitNormals, Vec3f* out) const;
     // pinDirection across a unit normal.
     Vec3f pinDirectionAcross(const Vec3f& position, const Vec3f& unitNormal) const;
     // sample's blend of the sinks with the pins' direction `base` across the unit normal.

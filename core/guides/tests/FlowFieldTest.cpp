@@ -245,7 +245,7 @@ TEST(FlowField, PinDirectionWeighsTheNearestPinsOneAtATime) {
 
 // Sampling many points at once gives each point's single sample to the bit, over more points
 // than one stage: on and between pins, far from them, at sinks, off the numbers and with a
-// zero normal, for fields of pins only, sinks only, both, and neither.
+// zero normal, for fields of pins only, sinks only, both, three pins and nothing.
 TEST(FlowField, SamplesOverPointsMatchSamplingEachPoint) {
     const ScalpMesh scalp = flatScalp(1.0f, 16);
     const FlowSet pins = ringOfPins(scalp, 24, 0.26f, 0.7f);
@@ -255,7 +255,9 @@ TEST(FlowField, SamplesOverPointsMatchSamplingEachPoint) {
     FlowSet both = pins;
     both.sinks = sinks.sinks;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const FlowSet& set : {pins, sinks, both, FlowSet{}}) {
+    // Fewer pins than a direction weighs.
+    const FlowSet three = ringOfPins(scalp, 3, 2.1f, 0.5f);
+    for (const FlowSet& set : {pins, sinks, both, three, FlowSet{}}) {
         const FlowField field(set, scalp);
         std::vector<Vec3f> points, normals;
         const auto add = [&](const Vec3f& p) {

@@ -265,6 +265,10 @@ void FlowField::sample(const Vec3f* positions, const Vec3f* normals, std::size_t
         if (pinPositions_.empty()) {
             std::fill(v, v + n, Vec3f{});
         } else {
+            // The lists are far apart in memory and out of cache after the closest-point
+            // queries of a display: asked for together, their misses overlap.
+            for (std::size_t k = 0; k < n; ++k)
+                pinGrid_.prefetch(p[k]);
             for (std::size_t k = 0; k < n; ++k)
                 near[k] = nearestPins(p[k]);
             std::size_t k = 0;

@@ -304,6 +304,17 @@ int64_t PinCandidateGrid::cellOf(const Vec3f& p) const {
     return (k[2] * dims_[1] + k[1]) * dims_[0] + k[0];
 }
 
+void PinCandidateGrid::prefetch(const Vec3f& query) const {
+    if (cells_.empty())
+        return;
+    const int64_t cell = cellOf(query);
+    if (cell < 0)
+        return;
+    const CellList& list = cells_[static_cast<std::size_t>(cell)];
+    for (uint32_t b = 0; b < list.blocks; ++b)
+        __builtin_prefetch(&blocks_[list.firstBlock + b]);
+}
+
 bool PinCandidateGrid::nearest(const Vec3f& query, std::size_t* indices, float* distances) const {
     if (cells_.empty())
         return false;

@@ -14,11 +14,16 @@ namespace velloran {
 
 using detail::broadcast;
 using detail::Float4;
+using detail::gather;
 using detail::lanes;
+using detail::laneVector;
 using detail::load4;
+using detail::Mask4;
 using detail::maskBits;
+using detail::select;
 using detail::sqrt4;
 using detail::store4;
+using detail::Vec3x4;
 
 namespace {
 
@@ -112,15 +117,30 @@ Vec3f FlowField::pinDirection(const Vec3f& position, const Vec3f& normal) const 
     return pinDirectionAcross(position, normalized(normal));
 }
 
+struct FlowField::NearestPins {
+    std::size_t found;
+    std::size_t indices[detail::flowPinsConsidered];
+    float distances[detail::flowPinsConsidered];
+};
+
+FlowField::NearestPins FlowField::nearestPins(const Vec3f& position) const {
+    NearestPins near;
+    near.found = pinGrid_.nearest(position, near.indices, near.distances)
+                     ? detail::flowPinsConsidered
+                     : detail::nearestPinsInTree(pinIndex_, position, near.indices, near.distances);
+    return near;
+}
+
 Vec3f FlowField::pinDirectionAcross(const Vec3f& position, const Vec3f& m) const {
     if (pinPositions_.empty())
         return {};
-    std::size_t indices[detail::flowPinsConsidered];
-    float distances[detail::flowPinsConsidered];
-    const std::size_t found =
-        pinGrid_.nearest(position, indices, distances)
-            ? detail::flowPinsConsidered
-            : detail::nearestPinsInTree(pinIndex_, position, indices, distances);
+    return weighPins(nearestPins(position), m);
+}
+
+Vec3f FlowField::weighPins(const NearestPins& near, const Vec3f& m) const {
+    const std::size_t found = near.found;
+    const std::size_t* indices = near.indices;
+    const float* distances = near.distances;
     const float nearest = std::max(1e-12f, distances[0]);
     // The pins' weighted directions across the normal four lanes a step, each lane the scalar
     // expression's bits; the sum stays in pin order.
@@ -160,6 +180,46 @@ Vec3f FlowField::pinDirectionAcross(const Vec3f& position, const Vec3f& m) const
     return len > 1e-12f ? sum / len : Vec3f{};
 }
 
+void FlowField::weighPinsOfFour(const NearestPins* near, const Vec3f* m, Vec3f* out) const {
+    // weighPins' steps with a point in each lane instead of a pin: no lane is spent on the
+    // seventh and eighth pins, and four points' roots and divisions go at once. A pin left out
+    // adds +0, which leaves the sum's bits as they were: starting at +0 it is never -0.
+    const auto direction = [&](int lane, std::size_t j) {
+        const NearestPins& p = near[lane];
+        return j < p.found ? pinDirections_[p.indices[j]] : Vec3f{};
+    };
+    const auto distance = [&](int lane, std::size_t j) {
+        return j < near[lane].found ? near[lane].distances[j] : 0.0f;
+    };
+    const Vec3x4 n = gather(m[0], m[1], m[2], m[3]);
+    const auto nearest = [&](int lane) { return std::max(1e-12f, near[lane].distances[0]); };
+    const Float4 closest = lanes(nearest(0), nearest(1), nearest(2), nearest(3));
+    const Float4 zero = broadcast(0.0f);
+    Vec3x4 sum{zero, zero, zero};
+    for (std::size_t j = 0; j < detail::flowPinsConsidered; ++j) {
+        const Vec3x4 d = gather(direction(0, j), direction(1, j), direction(2, j), direction(3, j));
+        const Float4 squares =
+            lanes(distance(0, j), distance(1, j), distance(2, j), distance(3, j));
+        const Float4 along = (n.x * d.x + n.y * d.y) + n.z * d.z;
+        const Float4 ax = d.x - n.x * along;
+        const Float4 ay = d.y - n.y * along;
+        const Float4 az = d.z - n.z * along;
+        const Float4 len = sqrt4((ax * ax + ay * ay) + az * az);
+        const Float4 w = closest / (broadcast(0.25f) * closest + squares);
+        const Float4 ww = w * w;
+        const Mask4 counts = ~(len < broadcast(1e-6f));
+        sum.x = sum.x + select(counts, (ax / len) * ww, zero);
+        sum.y = sum.y + select(counts, (ay / len) * ww, zero);
+        sum.z = sum.z + select(counts, (az / len) * ww, zero);
+    }
+    const Float4 len = sqrt4((sum.x * sum.x + sum.y * sum.y) + sum.z * sum.z);
+    const Mask4 longEnough = len > broadcast(1e-12f);
+    const Vec3x4 unit{select(longEnough, sum.x / len, zero), select(longEnough, sum.y / len, zero),
+                      select(longEnough, sum.z / len, zero)};
+    for (int lane = 0; lane < 4; ++lane)
+        out[lane] = laneVector(unit, lane);
+}
+
 Vec3f FlowField::sinkInfluence(std::size_t sink, const Vec3f& position, const Vec3f& normal,
                                float& weight) const {
     weight = 0.0f;
@@ -187,6 +247,43 @@ Vec3f FlowField::sample(const Vec3f& position, const Vec3f& normal) const {
     const Vec3f base = pinDirectionAcross(position, m);
     if (sinkPositions_.empty())
         return base;
+    return blendSinks(position, m, base);
+}
+
+void FlowField::sample(const Vec3f* positions, const Vec3f* normals, std::size_t count,
+                       Vec3f* out) const {
+    // 64 points a stage keep the stages' scratch on the stack and in the first-level cache.
+    constexpr std::size_t stage = 64;
+    Vec3f m[stage];
+    NearestPins near[stage];
+    for (std::size_t first = 0; first < count; first += stage) {
+        const std::size_t n = std::min(stage, count - first);
+        const Vec3f* p = positions + first;
+        Vec3f* v = out + first;
+        for (std::size_t k = 0; k < n; ++k)
+            m[k] = normalized(normals[first + k]);
+        if (pinPositions_.empty()) {
+            std::fill(v, v + n, Vec3f{});
+        } else {
+            // The lists are far apart in memory and out of cache after the closest-point
+            // queries of a display: asked for together, their misses overlap.
+            for (std::size_t k = 0; k < n; ++k)
+                pinGrid_.prefetch(p[k]);
+            for (std::size_t k = 0; k < n; ++k)
+                near[k] = nearestPins(p[k]);
+            std::size_t k = 0;
+            for (; k + 4 <= n; k += 4)
+                weighPinsOfFour(near + k, m + k, v + k);
+            for (; k < n; ++k)
+                v[k] = weighPins(near[k], m[k]);
+        }
+        if (!sinkPositions_.empty())
+            for (std::size_t k = 0; k < n; ++k)
+                v[k] = blendSinks(p[k], m[k], v[k]);
+    }
+}
+
+Vec3f FlowField::blendSinks(const Vec3f& position, const Vec3f& m, const Vec3f& base) const {
     Vec3f sum;
     float total = 0.0f;
     // Four sinks a step, with sinkInfluence's tests on squared lengths and the normal made

@@ -33,6 +33,9 @@ public:
     // The direction at any point: the pins' blended with the sinks' by their weights; within
     // the full reach of the sinks the pins have no say.
     Vec3f sample(const Vec3f& position, const Vec3f& normal) const;
+    // sample at each of `count` points into out, the same bits: staged over the points, so
+    // that one point's chain of roots and divisions overlaps the next's.
+    void sample(const Vec3f* positions, const Vec3f* normals, std::size_t count, Vec3f* out) const;
     // The six nearest pins' directions across the normal, weighted by squared distance.
     Vec3f pinDirection(const Vec3f& position, const Vec3f& normal) const;
     // One sink's direction at the point and its weight (1 up to 35% of its radius, falling
@@ -57,8 +60,17 @@ public:
     const std::vector<Vec3f>& vertexDirections() const { return vertexDirections_; }
 
 private:
+    struct NearestPins;
+    // The nearest pins from the grid, or the tree where it does not answer; requires a pin.
+    NearestPins nearestPins(const Vec3f& position) const;
+    // The nearest pins' directions across the unit normal, weighted by squared distance.
+    Vec3f weighPins(const NearestPins& nearest, const Vec3f& unitNormal) const;
+    // weighPins for four points, one a lane.
+    void weighPinsOfFour(const NearestPins* nearest, const Vec3f* unitNormals, Vec3f* out) const;
     // pinDirection across a unit normal.
     Vec3f pinDirectionAcross(const Vec3f& position, const Vec3f& unitNormal) const;
+    // sample's blend of the sinks with the pins' direction `base` across the unit normal.
+    Vec3f blendSinks(const Vec3f& position, const Vec3f& unitNormal, const Vec3f& base) const;
     // sinkInfluence for the offset r across the unit normal m, of length d within the sink's
     // reach.
     Vec3f sinkTurn(std::size_t sink, const Vec3f& r, float d, const Vec3f& m, float& weight) const;

@@ -1,10 +1,13 @@
 #include "display/flowArrowLines.h"
 
 #include "display/DisplayGeometry.h"
+#include "display/addArrowLines.h"
 #include "display/detail/flowFieldTicks.h"
+#include "displayFixtures.h"
 #include "guideFixtures.h"
 #include "guides/FlowField.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +201,67 @@ TEST(FlowArrowLines, FieldTicksSampleEveryKthScalpPoint) {
     // The first tick at point 0: lifted, 0.012 D along the flow.
     test::expectNear(test::positionOf(d.field, 0), {0, lift, 0});
     test::expectNear(test::positionOf(d.field, 1), {0, lift, 0.012f * gridDiagonal});
+}
+
+// The ticks as they were drawn one at a time: each closest point, its unit normal, the flow
+// sampled there and an arrow added when the flow is long enough.
+DisplayGeometry ticksOneAtATime(const FlowField& flow, const ScalpMesh& scalp,
+                                DisplayGeometry field) {
+    const std::vector<Vec3f>& points = scalp.points();
+    for (uint64_t i = 0; i < points.size(); i += detail::flowTickStride(points.size())) {
+        const SurfacePoint s =
+            scalp.closestPoint(points[i], std::numeric_limits<float>::infinity());
+        if (s.location.face < 0)
+            continue;
+        const Vec3f normal = normalized(s.normal);
+        const Vec3f v = flow.sample(s.position, normal);
+        if (length(v) > 0.5f)
+            addArrowLines(field, s.position, v, normal, 0.01f, true, 0.002f);
+    }
+    return field;
+}
+
+// The ticks drawn into arrays sized once are the bits of the ticks drawn one at a time, appended
+// after what the geometry held, with pins and sinks, sinks alone (most points without a flow)
+// and no flow, at 1, 2 and 8 threads.
+TEST(FlowArrowLines, FieldTicksAreTheTicksDrawnOneAtATime) {
+    const auto scalp = test::gridScalp(4000);
+    FlowSet both;
+    both.pins.push_back(test::pinAt(*scalp, {0.3f, 0, 0.3f}, {1, 0, 0}, -1, 0));
+    both.pins.push_back(test::pinAt(*scalp, {0.7f, 0, 0.2f}, {0, 0, 1}, -1, 0));
+    for (int k = 0; k < 8; ++k)
+        both.pins.push_back(test::pinAt(*scalp, {0.1f * static_cast<float>(k), 0, 0.6f},
+                                        {1, 0, 0.1f * static_cast<float>(k)}, 0, k));
+    both.sinks.push_back(test::sinkAt(*scalp, {0.5f, 0, 0.5f}, 70.0f, 0.2f));
+    FlowSet sinks;
+    sinks.sinks = both.sinks;
+    DisplayGeometry held;
+    const Vec3f line[2] = {{1, 2, 3}, {4, 5, 6}};
+    held.addPolyline(line, 2);
+    for (const FlowSet& set : {both, sinks, FlowSet{}}) {
+        setThreadCount(1);
+        const DisplayGeometry expected = ticksOneAtATime(FlowField(set, *scalp), *scalp, held);
+        const uint64_t everyTick = 2 + 5 * (4000 / detail::flowTickStride(4000));
+        if (!set.pins.empty()) {
+            EXPECT_EQ(expected.vertexCount(), everyTick);
+        } else if (!set.sinks.empty()) {
+            EXPECT_GT(expected.vertexCount(), 2u);
+            EXPECT_LT(expected.vertexCount(), everyTick);
+        } else {
+            EXPECT_EQ(expected.vertexCount(), 2u);
+        }
+        for (const std::size_t threads : {1, 2, 8}) {
+            SCOPED_TRACE(testing::Message() << set.pins.size() << " pins at " << threads);
+            setThreadCount(threads);
+            const FlowField flow(set, *scalp);
+            DisplayGeometry field = held;
+            detail::addFlowFieldTicks(flow, *scalp, 0.002f, 0.01f, field);
+            EXPECT_TRUE(test::sameBytes(field.positions, expected.positions));
+            EXPECT_EQ(field.indices, expected.indices);
+            EXPECT_TRUE(field.colors.empty());
+        }
+    }
+    setThreadCount(threadCountFromEnvironment());
 }
 
 TEST(FlowArrowLines, NothingToDraw) {

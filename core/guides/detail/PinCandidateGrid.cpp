@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace velloran::detail {
@@ -36,6 +37,50 @@ constexpr std::size_t cellGrain = 64;
 // Pads the lists: its squared distance to any query in the grid overflows to infinity.
 constexpr Vec3f far{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                     std::numeric_limits<float>::max()};
+
+// A candidate as one integer that orders by squared distance, then pin: squared distances are
+// never negative or NaN here, so their bits order as they do.
+uint64_t rankKey(float square, uint32_t pin) {
+    uint32_t bits;
+    std::memcpy(&bits, &square, sizeof bits);
+    return uint64_t{bits} << 32 | pin;
+}
+
+float squareOf(uint64_t key) {
+    const auto bits = static_cast<uint32_t>(key >> 32);
+    float square;
+    std::memcpy(&square, &bits, sizeof square);
+    return square;
+}
+
+// Puts the smaller key first: conditional moves, no branch.
+inline void exchange(uint64_t& a, uint64_t& b) {
+    const uint64_t lo = b < a ? b : a;
+    b = b < a ? a : b;
+    a = lo;
+}
+
+// Sorts seven keys by a network of 16 exchanges, written out so that they compile to
+// conditional moves: an insertion sort's branches were mispredicted on most queries.
+void sortSeven(uint64_t* k) {
+    static_assert(ranked == 7);
+    exchange(k[0], k[6]);
+    exchange(k[2], k[3]);
+    exchange(k[4], k[5]);
+    exchange(k[0], k[2]);
+    exchange(k[1], k[4]);
+    exchange(k[3], k[6]);
+    exchange(k[0], k[1]);
+    exchange(k[2], k[5]);
+    exchange(k[3], k[4]);
+    exchange(k[1], k[2]);
+    exchange(k[4], k[6]);
+    exchange(k[2], k[3]);
+    exchange(k[4], k[5]);
+    exchange(k[1], k[2]);
+    exchange(k[3], k[4]);
+    exchange(k[5], k[6]);
+}
 
 bool isFinite(const Vec3f& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -259,6 +304,17 @@ int64_t PinCandidateGrid::cellOf(const Vec3f& p) const {
     return (k[2] * dims_[1] + k[1]) * dims_[0] + k[0];
 }
 
+void PinCandidateGrid::prefetch(const Vec3f& query) const {
+    if (cells_.empty())
+        return;
+    const int64_t cell = cellOf(query);
+    if (cell < 0)
+        return;
+    const CellList& list = cells_[static_cast<std::size_t>(cell)];
+    for (uint32_t b = 0; b < list.blocks; ++b)
+        __builtin_prefetch(&blocks_[list.firstBlock + b]);
+}
+
 bool PinCandidateGrid::nearest(const Vec3f& query, std::size_t* indices, float* distances) const {
     if (cells_.empty())
         return false;
@@ -283,60 +339,50 @@ bool PinCandidateGrid::nearest(const Vec3f& query, std::size_t* indices, float* 
         return sixth >= smallestSixth && seventh > sixth * sixthMargin &&
                seventh <= std::numeric_limits<float>::max();
     };
-    const auto answer = [&](const float* nearest, const auto& pin) {
-        for (std::size_t j = 0; j < flowPinsConsidered; ++j) {
-            indices[j] = pin(j);
-            distances[j] = nearest[j];
-        }
-        return true;
-    };
-    // Most lists are short, and their first six pins are the query's nearest in order, clear
-    // of the rest: then nothing needs sorting.
-    constexpr uint32_t shortList = 4;
-    float all[4 * shortList];
-    if (list.blocks <= shortList) {
-        for (uint32_t b = 0; b < list.blocks; ++b)
-            store4(&all[4 * b], distancesTo(blocks[b]));
-        bool inOrder = true;
-        for (std::size_t j = 0; j + 1 < flowPinsConsidered; ++j)
-            inOrder &= all[j] < all[j + 1];
-        float rest = all[flowPinsConsidered];
-        for (std::size_t k = ranked; k < 4 * std::size_t{list.blocks}; ++k)
-            rest = std::min(rest, all[k]);
-        if (inOrder && certain(all[flowPinsConsidered - 1], rest))
-            return answer(all, [&](std::size_t j) { return blocks[j / 4].pin[j % 4]; });
-    }
-    float best[ranked];
-    uint32_t who[ranked];
-    std::size_t found = 0;
-    const auto offer = [&](float d, uint32_t pin) {
-        if (found == ranked && !(d < best[ranked - 1]))
+    // The first seven candidates, nearest the cell's centre, sorted; then the rest, most of
+    // them beyond the seventh and passed over four at a time.
+    if (list.blocks < 2)
+        return false;
+    uint64_t best[ranked];
+    const auto offer = [&](float square, uint32_t pin) {
+        const uint64_t key = rankKey(square, pin);
+        if (!(key < best[ranked - 1]))
             return;
-        std::size_t s = found == ranked ? ranked - 1 : found++;
-        for (; s > 0 && d < best[s - 1]; --s) {
+        std::size_t s = ranked - 1;
+        for (; s > 0 && key < best[s - 1]; --s)
             best[s] = best[s - 1];
-            who[s] = who[s - 1];
-        }
-        best[s] = d;
-        who[s] = pin;
+        best[s] = key;
     };
-    for (uint32_t b = 0; b < list.blocks; ++b) {
-        float lane[4];
-        if (list.blocks <= shortList)
-            std::copy(&all[4 * b], &all[4 * b + 4], lane);
-        else
-            store4(lane, distancesTo(blocks[b]));
+    float lane[8];
+    store4(lane, distancesTo(blocks[0]));
+    store4(lane + 4, distancesTo(blocks[1]));
+    for (std::size_t j = 0; j < ranked; ++j)
+        best[j] = rankKey(lane[j], blocks[j / 4].pin[j % 4]);
+    sortSeven(best);
+    offer(lane[ranked], blocks[1].pin[3]);
+    for (uint32_t b = 2; b < list.blocks; ++b) {
+        const Float4 squares = distancesTo(blocks[b]);
+        const int nearer = maskBits(squares < broadcast(squareOf(best[ranked - 1])));
+        if (nearer == 0)
+            continue;
+        store4(lane, squares);
         for (int k = 0; k < 4; ++k)
-            offer(lane[k], blocks[b].pin[k]);
+            if (nearer & (1 << k))
+                offer(lane[k], blocks[b].pin[k]);
     }
-    if (found < ranked)
-        return false;
+    float squares[ranked];
+    for (std::size_t j = 0; j < ranked; ++j)
+        squares[j] = squareOf(best[j]);
     for (std::size_t j = 0; j + 1 < flowPinsConsidered; ++j)
-        if (!(best[j] < best[j + 1]))
+        if (!(squares[j] < squares[j + 1]))
             return false;
-    if (!certain(best[flowPinsConsidered - 1], best[ranked - 1]))
+    if (!certain(squares[flowPinsConsidered - 1], squares[ranked - 1]))
         return false;
-    return answer(best, [&](std::size_t j) { return who[j]; });
+    for (std::size_t j = 0; j < flowPinsConsidered; ++j) {
+        indices[j] = static_cast<uint32_t>(best[j]);
+        distances[j] = squares[j];
+    }
+    return true;
 }
 
 } // namespace velloran::detail

@@ -30,6 +30,9 @@ public:
     // round. Returns false otherwise, and the outputs may then hold anything.
     bool nearest(const Vec3f& query, std::size_t* indices, float* distances) const;
 
+    // Asks the cache for the query's list ahead of nearest(); no effect on any answer.
+    void prefetch(const Vec3f& query) const;
+
     bool empty() const { return cells_.empty(); }
 
 private:

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -35,6 +36,17 @@ FlowPin pinAt(const ScalpMesh& scalp, float x, float y, Vec3f dir) {
     if (dir.x == 0.0f && dir.y == 0.0f)
         return {at(scalp, x, y), dir, -1, 0};
     return makeFlowPin(scalp, at(scalp, x, y), dir);
+}
+
+// `count` pins round the origin, `step` radians apart, each along its circle.
+FlowSet ringOfPins(const ScalpMesh& scalp, int count, float step, float radius) {
+    FlowSet flow;
+    for (int i = 0; i < count; ++i) {
+        const float a = step * static_cast<float>(i);
+        flow.pins.push_back(pinAt(scalp, radius * std::cos(a), radius * std::sin(a),
+                                  {-std::sin(a), std::cos(a), 0}));
+    }
+    return flow;
 }
 
 FlowSink sinkAt(const ScalpMesh& scalp, float x, float y, float angle, float radius) {
@@ -231,6 +243,55 @@ TEST(FlowField, PinDirectionWeighsTheNearestPinsOneAtATime) {
     }
 }
 
+// Sampling many points at once gives each point's single sample to the bit, over more points
+// than one stage: on and between pins, far from them, at sinks, off the numbers and with a
+// zero normal, for fields of pins only, sinks only, both, three pins and nothing.
+TEST(FlowField, SamplesOverPointsMatchSamplingEachPoint) {
+    const ScalpMesh scalp = flatScalp(1.0f, 16);
+    const FlowSet pins = ringOfPins(scalp, 24, 0.26f, 0.7f);
+    FlowSet sinks;
+    sinks.sinks.push_back(sinkAt(scalp, 0, 0, 70.0f, 0.4f));
+    sinks.sinks.push_back(sinkAt(scalp, 0.5f, 0.5f, 180.0f, 0.3f));
+    FlowSet both = pins;
+    both.sinks = sinks.sinks;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Fewer pins than a direction weighs.
+    const FlowSet three = ringOfPins(scalp, 3, 2.1f, 0.5f);
+    for (const FlowSet& set : {pins, sinks, both, three, FlowSet{}}) {
+        const FlowField field(set, scalp);
+        std::vector<Vec3f> points, normals;
+        const auto add = [&](const Vec3f& p) {
+            const std::size_t k = points.size();
+            points.push_back(p);
+            normals.push_back(k % 17 == 0  ? Vec3f{}
+                              : k % 3 == 0 ? Vec3f{0.2f, -0.1f, 1.0f}
+                                           : up * 3.0f);
+        };
+        const std::vector<Vec3f>& at = field.pinPositions();
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            add(at[i]);
+            add((at[i] + at[(i + 1) % at.size()]) * 0.5f);
+        }
+        for (float x = -1.0f; x <= 1.0f; x += 0.2f)
+            for (float y = -1.0f; y <= 1.0f; y += 0.25f)
+                add({x, y, 0.01f * y});
+        for (const Vec3f& p : field.sinkPositions())
+            add(p);
+        for (const Vec3f& p : {Vec3f{40, -30, 5}, Vec3f{nan, 0, 0}, Vec3f{0, 0, nan},
+                               Vec3f{std::numeric_limits<float>::infinity(), 0, 0}})
+            add(p);
+        ASSERT_GT(points.size(), 64u);
+        std::vector<Vec3f> out(points.size());
+        field.sample(points.data(), normals.data(), points.size(), out.data());
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const Vec3f one = field.sample(points[k], normals[k]);
+            EXPECT_EQ(std::memcmp(&out[k], &one, sizeof one), 0)
+                << "point " << k << ": (" << out[k].x << ", " << out[k].y << ", " << out[k].z
+                << ") != (" << one.x << ", " << one.y << ", " << one.z << ")";
+        }
+    }
+}
+
 TEST(FlowField, FallsBackToSampling) {
     const ScalpMesh scalp = flatScalp(1.0f);
     FlowSet flow;
@@ -265,12 +326,7 @@ TEST(FlowField, KeyFollowsTheFlowAndTheSurface) {
 // Eight threads query one field; every answer equals the one computed alone.
 TEST(ConcurrentFlowField, EightThreadsQueryOneField) {
     const ScalpMesh scalp = flatScalp(1.0f, 16);
-    FlowSet flow;
-    for (int i = 0; i < 40; ++i) {
-        const float a = 0.157f * static_cast<float>(i);
-        flow.pins.push_back(
-            pinAt(scalp, 0.8f * std::cos(a), 0.8f * std::sin(a), {-std::sin(a), std::cos(a), 0}));
-    }
+    FlowSet flow = ringOfPins(scalp, 40, 0.157f, 0.8f);
     flow.sinks.push_back(sinkAt(scalp, 0, 0, 70.0f, 0.4f));
     const FlowField field(flow, scalp);
     std::vector<StrandRoot> locations;

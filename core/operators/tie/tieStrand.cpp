@@ -168,7 +168,7 @@ struct Double3 {
     double x = 0.0, y = 0.0, z = 0.0;
 };
 
-Double3 toDouble(const Vec3f& p) { return {p.x, p.y, p.z}; }
+Double3 toDouble3(const Vec3f& p) { return {p.x, p.y, p.z}; }
 Double3 operator-(const Double3& a, const Double3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Double3 operator+(const Double3& a, const Double3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Double3 operator*(const Double3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
@@ -187,15 +187,15 @@ void refit(const TieBundle& bundle, TieScratch& scratch, Vec3f* out, float* tail
            uint64_t n, float ringLength) {
     std::vector<Vec3f>& path = scratch.path;
     std::vector<float>& cumulative = scratch.pathCumulative;
-    Double3 previous = toDouble(out[s]);
+    Double3 previous = toDouble3(out[s]);
     PathCursor cursor;
     for (uint64_t k = s + 1; k < n; ++k) {
         const double l = scratch.lengths[k];
         bool found = false;
         Double3 point;
         for (std::size_t j = cursor.segment; j + 1 < path.size(); ++j) {
-            const Double3 from = toDouble(path[j]);
-            const Double3 to = toDouble(path[j + 1]);
+            const Double3 from = toDouble3(path[j]);
+            const Double3 to = toDouble3(path[j + 1]);
             const Double3 d = to - from;
             const double a = dot(d, d);
             if (length(to - previous) < l || !(a > 0.0))
@@ -212,10 +212,10 @@ void refit(const TieBundle& bundle, TieScratch& scratch, Vec3f* out, float* tail
             break;
         }
         if (!found) {
-            const Double3 last = toDouble(path.back());
-            Double3 direction = last - toDouble(path[path.size() - 2]);
+            const Double3 last = toDouble3(path.back());
+            Double3 direction = last - toDouble3(path[path.size() - 2]);
             const double dl = length(direction);
-            direction = dl > 0.0 ? direction * (1.0 / dl) : toDouble(bundle.tailDirection);
+            direction = dl > 0.0 ? direction * (1.0 / dl) : toDouble3(bundle.tailDirection);
             const Double3 rel = last - previous;
             const double b = 2.0 * dot(rel, direction);
             const double c = dot(rel, rel) - l * l;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace velloran {
 namespace {
 
@@ -106,6 +108,40 @@ TEST(fillCardDisplayVertices, HalvedTintsWithOnePlusTheSideInAlpha) {
     EXPECT_EQ(g.colors[7], 1.25f);
     EXPECT_EQ(colorOf(g, 3), (Vec3f{0.5f, 0.5f, 0.5f})) << "past the tints";
     EXPECT_EQ(g.colors[15], 1.0f) << "past the side values";
+}
+
+// A card whose every vertex has a tint and a side skips the per-vertex checks: it writes the
+// bytes the checked path writes for the same card whose last tint and side are left to their
+// defaults.
+TEST(fillCardDisplayVertices, ACardWithEveryTintWritesWhatTheCheckedPathWrites) {
+    const std::array<int32_t, 2> shapes[] = {{3, 1}, {4, 3}, {1, 2}, {5, 0}, {2, -1}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape[0] * 10 + shape[1]);
+        CardMesh full = test::cardMeshOf({{3, 2}, shape});
+        const std::size_t vertices = full.positions.size();
+        full.tints.resize(vertices);
+        full.vertexIridescence.resize(vertices);
+        for (std::size_t v = 0; v < vertices; ++v) {
+            full.tints[v] = {0.1f * float(v % 7), 0.3f, 1.0f - 0.05f * float(v % 5)};
+            full.vertexIridescence[v] = 0.125f * float(v % 3) - 0.125f;
+        }
+        full.tints.back() = {1.0f, 1.0f, 1.0f};
+        full.vertexIridescence.back() = 0.0f;
+        CardMesh checked = full;
+        checked.tints.pop_back();
+        checked.vertexIridescence.pop_back();
+        DisplayGeometry fast = sizedFor(vertices);
+        DisplayGeometry slow = sizedFor(vertices);
+        for (std::size_t card = 0; card < 2; ++card) {
+            fillCardDisplayVertices(full, vertices, fast, true, card);
+            fillCardDisplayVertices(checked, vertices, slow, true, card);
+        }
+        EXPECT_EQ(fast.positions, slow.positions);
+        EXPECT_EQ(fast.normals, slow.normals);
+        EXPECT_EQ(fast.tangents, slow.tangents);
+        EXPECT_EQ(fast.texCoords, slow.texCoords);
+        EXPECT_EQ(fast.colors, slow.colors);
+    }
 }
 
 } // namespace

@@ -67,10 +67,13 @@ const bool hasAvx2 = [] {
 } // namespace
 
 bool RaysFromPoint::hitsWithin(const Vec3f& direction, float maxDistance) const {
-    if (const auto scaled = detail::underflowingDirection(direction))
-        return hitsWithin(scaled->direction, std::ldexp(maxDistance, -scaled->exponent));
     const float directionLength = length(direction);
-    if (tree_ == nullptr || directionLength == 0.0f || !(maxDistance > 0.0f))
+    if (directionLength == 0.0f) {
+        if (const auto scaled = detail::underflowingDirection(direction))
+            return hitsWithin(scaled->direction, std::ldexp(maxDistance, -scaled->exponent));
+        return false;
+    }
+    if (tree_ == nullptr || !(maxDistance > 0.0f))
         return false;
     // Any tree answers alike: a hit inside its own triangle's box grown by the margin lies in
     // boxes the ray enters before it, and the first such hit before maxDistance ends the walk;

@@ -359,15 +359,16 @@ ScalpMesh::RayAnswer ScalpMesh::settleRay(const FittedBvh& tree, const Vec3f& or
 
 bool ScalpMesh::intersectRay(const Vec3f& origin, const Vec3f& direction, SurfacePoint* hit,
                              float* t) const {
-    if (const auto scaled = detail::underflowingDirection(direction)) {
+    if (length(direction) == 0.0f) {
+        const auto scaled = detail::underflowingDirection(direction);
         float scaledT = 0.0f;
-        if (!intersectRay(origin, scaled->direction, hit, &scaledT))
+        if (!scaled || !intersectRay(origin, scaled->direction, hit, &scaledT))
             return false;
         if (t)
             *t = std::ldexp(scaledT, scaled->exponent);
         return true;
     }
-    if (triangles_.empty() || length(direction) == 0.0f)
+    if (triangles_.empty())
         return false;
     const FittedBvh& primary = bvh();
     const FittedBvh& own = !primary.refitted ? primary

@@ -10,7 +10,8 @@ namespace velloran::detail {
 // A ray direction whose length underflows to 0 though a component is not 0, scaled by a power of
 // two so that its largest component lies in [0.5, 1): the same ray, each parameter t along it
 // 2^exponent times the scaled ray's, and exactly so, since a power of two scales every product
-// of a ray's tests without rounding. Nothing for any other direction.
+// of a ray's tests without rounding. Nothing for any other direction; callers ask only once a
+// direction's length came out 0, so that ordinary rays pay nothing for it.
 struct ScaledDirection {
     Vec3f direction;
     int exponent = 0;

@@ -6,12 +6,10 @@ layout(location = 1) in vec3 normal;
 layout(location = 2) in vec3 tangent;
 layout(location = 3) in vec2 uv; // (2 * strand key + u, width or -1)
 
-layout(location = 0) out vec3 vPosition;
-layout(location = 1) out vec3 vNormal;
-layout(location = 2) out vec3 vTangent;
-layout(location = 3) out float vU;
-layout(location = 4) out float vCoverage;
-layout(location = 5) out float vOwn;
+layout(location = 0) out vec3 vColor;
+layout(location = 1) out float vU;
+layout(location = 2) out float vCoverage;
+layout(location = 3) out float vOwn;
 
 layout(std140, binding = 0) uniform buf {
     mat4 mvp;
@@ -40,12 +38,31 @@ vec2 lineCoverage(float width, float w) {
     return vec2(coverage, lines.z > 0.0 ? 0.0 : c);
 }
 
+// Kajiya-style hair light: diffuse by the sine to the light, half-lit from behind, a highlight
+// by the sine to the half vector, roots darker than tips. Lit at the points, not per fragment: a
+// segment spans a few pixels, so the picture stays, and on a CPU rasteriser the light per
+// fragment cost a quarter of the frame.
+vec3 hairLight(float u) {
+    vec3 tg = normalize(tangent);
+    vec3 n = normalize(normal);
+    vec3 l = normalize(vertexUniforms.light.xyz);
+    vec3 v = normalize(vertexUniforms.camera.xyz - position);
+    vec3 h = normalize(l + v);
+    float tl = dot(tg, l);
+    float diffuse = sqrt(max(0.0, 1.0 - tl * tl));
+    float facing = 0.5 + 0.5 * dot(n, l);
+    float th = dot(tg, h);
+    float spec = pow(sqrt(max(0.0, 1.0 - th * th)), vertexUniforms.highlight.w);
+    float ramp = 0.65 + 0.35 * clamp(u, 0.0, 1.0);
+    float ambient = vertexUniforms.light.w;
+    return vertexUniforms.color.rgb * (ambient + (1.0 - ambient) * diffuse * facing) * ramp +
+           vertexUniforms.highlight.rgb * spec;
+}
+
 void main() {
     gl_Position = vertexUniforms.mvp * vec4(position, 1.0);
     vec2 coverage = lineCoverage(uv.y, gl_Position.w);
-    vPosition = position;
-    vNormal = normal;
-    vTangent = tangent;
+    vColor = hairLight(uv.x - 2.0 * floor(0.5 * uv.x));
     vU = uv.x;
     vCoverage = coverage.x;
     vOwn = coverage.y;

@@ -1,12 +1,10 @@
 #version 440
 // Lit hair lines on multisampled targets: their coverage as that share of the samples.
 
-layout(location = 0) in vec3 vPosition;
-layout(location = 1) in vec3 vNormal;
-layout(location = 2) in vec3 vTangent;
-layout(location = 3) in float vU;
-layout(location = 4) in float vCoverage;
-layout(location = 5) in float vOwn;
+layout(location = 0) in vec3 vColor;
+layout(location = 1) in float vU;
+layout(location = 2) in float vCoverage;
+layout(location = 3) in float vOwn;
 
 layout(location = 0) out vec4 fragColor;
 
@@ -81,25 +79,6 @@ uint lineSampleMask(float coverage, float t, uint k, uint samples) {
     return ((run << r) | (run >> (n - r))) & full;
 }
 
-// Kajiya-style hair light: diffuse by the sine to the light, half-lit from behind, a highlight
-// by the sine to the half vector, roots darker than tips.
-vec3 hairLight(float u) {
-    vec3 tg = normalize(vTangent);
-    vec3 n = normalize(vNormal);
-    vec3 l = normalize(fragmentUniforms.light.xyz);
-    vec3 v = normalize(fragmentUniforms.camera.xyz - vPosition);
-    vec3 h = normalize(l + v);
-    float tl = dot(tg, l);
-    float diffuse = sqrt(max(0.0, 1.0 - tl * tl));
-    float facing = 0.5 + 0.5 * dot(n, l);
-    float th = dot(tg, h);
-    float spec = pow(sqrt(max(0.0, 1.0 - th * th)), fragmentUniforms.highlight.w);
-    float ramp = 0.65 + 0.35 * clamp(u, 0.0, 1.0);
-    float ambient = fragmentUniforms.light.w;
-    return fragmentUniforms.color.rgb * (ambient + (1.0 - ambient) * diffuse * facing) * ramp +
-           fragmentUniforms.highlight.rgb * spec;
-}
-
 void main() {
     uint k = uint(max(floor(0.5 * vU), 0.0));
     float u = vU - 2.0 * floor(0.5 * vU);
@@ -111,5 +90,5 @@ void main() {
     if (mask == 0u)
         discard;
     gl_SampleMask[0] = int(mask);
-    fragColor = vec4(hairLight(u), fragmentUniforms.color.a);
+    fragColor = vec4(vColor, fragmentUniforms.color.a);
 }

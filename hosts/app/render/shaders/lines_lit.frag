@@ -1,10 +1,8 @@
 #version 440
 // Lit hair lines with coverage by blending and stochastic discard.
 
-layout(location = 0) in vec3 vColor;
-layout(location = 1) in float vU;
-layout(location = 2) in float vCoverage;
-layout(location = 3) in float vOwn;
+layout(location = 0) in vec4 vColorU; // the light, and 2 * strand key + u
+layout(location = 1) in vec2 vLine;   // the coverage, and of it the strand's own
 
 layout(location = 0) out vec4 fragColor;
 
@@ -71,12 +69,13 @@ float lineKeepShare(float coverage, float own) {
 }
 
 void main() {
+    float vU = vColorU.a;
     uint k = uint(max(floor(0.5 * vU), 0.0));
     float u = vU - 2.0 * floor(0.5 * vU);
     float perPixel = length(vec2(dFdx(vU), dFdy(vU)));
-    float coverage = vCoverage;
+    float coverage = vLine.x;
     float t = lineThreshold(k, u, perPixel, 1u);
-    float keep = lineKeepShare(coverage, vOwn);
+    float keep = lineKeepShare(coverage, vLine.y);
     if (keep < t)
         discard;
     // Kept fragments are more opaque so that the expected opacity stays the coverage.
@@ -88,5 +87,5 @@ void main() {
         discard;
     if (selector > 0.5 && selector <= 1.5 && !opaque)
         discard;
-    fragColor = vec4(vColor, fragmentUniforms.color.a * alpha);
+    fragColor = vec4(vColorU.rgb, fragmentUniforms.color.a * alpha);
 }

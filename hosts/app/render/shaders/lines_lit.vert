@@ -6,10 +6,8 @@ layout(location = 1) in vec3 normal;
 layout(location = 2) in vec3 tangent;
 layout(location = 3) in vec2 uv; // (2 * strand key + u, width or -1)
 
-layout(location = 0) out vec3 vColor;
-layout(location = 1) out float vU;
-layout(location = 2) out float vCoverage;
-layout(location = 3) out float vOwn;
+layout(location = 0) out vec4 vColorU; // the light, and 2 * strand key + u
+layout(location = 1) out vec2 vLine;   // the coverage, and of it the strand's own
 
 layout(std140, binding = 0) uniform buf {
     mat4 mvp;
@@ -62,8 +60,6 @@ vec3 hairLight(float u) {
 void main() {
     gl_Position = vertexUniforms.mvp * vec4(position, 1.0);
     vec2 coverage = lineCoverage(uv.y, gl_Position.w);
-    vColor = hairLight(uv.x - 2.0 * floor(0.5 * uv.x));
-    vU = uv.x;
-    vCoverage = coverage.x;
-    vOwn = coverage.y;
+    vColorU = vec4(hairLight(uv.x - 2.0 * floor(0.5 * uv.x)), uv.x);
+    vLine = coverage;
 }

@@ -1,10 +1,8 @@
 #version 440
 // Lit hair lines on multisampled targets: their coverage as that share of the samples.
 
-layout(location = 0) in vec3 vColor;
-layout(location = 1) in float vU;
-layout(location = 2) in float vCoverage;
-layout(location = 3) in float vOwn;
+layout(location = 0) in vec4 vColorU; // the light, and 2 * strand key + u
+layout(location = 1) in vec2 vLine;   // the coverage, and of it the strand's own
 
 layout(location = 0) out vec4 fragColor;
 
@@ -80,15 +78,16 @@ uint lineSampleMask(float coverage, float t, uint k, uint samples) {
 }
 
 void main() {
+    float vU = vColorU.a;
     uint k = uint(max(floor(0.5 * vU), 0.0));
     float u = vU - 2.0 * floor(0.5 * vU);
     float perPixel = length(vec2(dFdx(vU), dFdy(vU)));
-    float coverage = vCoverage;
+    float coverage = vLine.x;
     uint samples = uint(max(fragmentUniforms.lines.y, 1.0));
     float t = lineThreshold(k, u, perPixel, samples);
     uint mask = lineSampleMask(coverage, t, k, samples);
     if (mask == 0u)
         discard;
     gl_SampleMask[0] = int(mask);
-    fragColor = vec4(vColor, fragmentUniforms.color.a);
+    fragColor = vec4(vColorU.rgb, fragmentUniforms.color.a);
 }

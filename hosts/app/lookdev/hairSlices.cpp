@@ -18,10 +18,12 @@ std::vector<uint32_t> hairDrawCuts(std::span<const uint32_t> indices, bool strip
             if (indices[i] == hairStripRestart && ++restarts % per == 0 && i + 1 < count)
                 cuts.push_back(i + 1);
     } else {
-        // Two triangles a segment: six indices stand in for a strand's share.
-        const uint64_t step = 6 * per;
-        for (uint64_t at = step; at < count; at += step)
-            cuts.push_back(uint32_t(at));
+        // Two triangles a segment, their first vertex two on from the last segment's within a
+        // strand: anything else starts the next strand.
+        uint64_t strands = 0;
+        for (uint32_t i = 6; i + 5 < count; i += 6)
+            if (indices[i] != indices[i - 6] + 2 && ++strands % per == 0)
+                cuts.push_back(i);
     }
     if (count > 0)
         cuts.push_back(count);

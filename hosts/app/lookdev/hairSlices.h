@@ -8,8 +8,9 @@ namespace velloran::app {
 
 // Where one hair draw may be cut so that its parts, drawn in order, rasterise exactly what the
 // whole draw does: index 0, the index after every `strandsPerCut`-th restart of triangle strips
-// (every 6 x strandsPerCut indices of triangle lists, whole triangles), and the end. Just {0}
-// for no indices; `strandsPerCut` below 1 counts as 1.
+// (of triangle lists, two triangles a segment, the start of every `strandsPerCut`-th strand after
+// the first that draws a segment), and the end. Just {0} for no indices; `strandsPerCut` below 1
+// counts as 1.
 std::vector<uint32_t> hairDrawCuts(std::span<const uint32_t> indices, bool strips,
                                    uint32_t strandsPerCut);
 

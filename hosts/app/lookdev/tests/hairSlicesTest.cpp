@@ -29,12 +29,33 @@ TEST(HairDrawCuts, CutsStripsRightAfterEveryNthRestart) {
     }
 }
 
-TEST(HairDrawCuts, CutsTrianglesAtWholeTrianglesAndEndsAtTheCount) {
-    const std::vector<uint32_t> triangles(30, 1u);
-    EXPECT_EQ(hairDrawCuts(triangles, false, 2), (std::vector<uint32_t>{0, 12, 24, 30}));
-    EXPECT_EQ(hairDrawCuts(triangles, false, 5), (std::vector<uint32_t>{0, 30}));
-    for (const uint32_t cut : hairDrawCuts(triangles, false, 1))
-        EXPECT_EQ(cut % 3, 0u);
+// The triangle list of strands with these point counts, as the hair buffers write it: two
+// triangles a segment over the strand's two vertices a point.
+std::vector<uint32_t> triangleList(const std::vector<uint32_t>& pointCounts) {
+    std::vector<uint32_t> indices;
+    uint32_t first = 0;
+    for (const uint32_t n : pointCounts) {
+        for (uint32_t j = 0; j + 1 < n; ++j) {
+            const uint32_t v = 2 * (first + j);
+            indices.insert(indices.end(), {v, v + 1, v + 2, v + 1, v + 3, v + 2});
+        }
+        first += n;
+    }
+    return indices;
+}
+
+TEST(HairDrawCuts, CutsTrianglesAtStrandStartsAndEndsAtTheCount) {
+    // Strands of 3, 2, 1 (no triangles) and 4 points start at 0, 12 and 18.
+    const std::vector<uint32_t> triangles = triangleList({3, 2, 1, 4});
+    ASSERT_EQ(triangles.size(), 36u);
+    EXPECT_EQ(hairDrawCuts(triangles, false, 1), (std::vector<uint32_t>{0, 12, 18, 36}));
+    EXPECT_EQ(hairDrawCuts(triangles, false, 2), (std::vector<uint32_t>{0, 18, 36}));
+    EXPECT_EQ(hairDrawCuts(triangles, false, 3), (std::vector<uint32_t>{0, 36}));
+    EXPECT_EQ(hairDrawCuts(triangles, false, 0), hairDrawCuts(triangles, false, 1));
+    // Long strands are cut as often as strips are: once every strandsPerCut strands.
+    const std::vector<uint32_t> counts(64, 20);
+    EXPECT_EQ(hairDrawCuts(triangleList(counts), false, 32),
+              (std::vector<uint32_t>{0, 32 * 19 * 6, 64 * 19 * 6}));
     EXPECT_EQ(hairDrawCuts({}, true, 4), (std::vector<uint32_t>{0}));
     EXPECT_EQ(hairDrawCuts({}, false, 4), (std::vector<uint32_t>{0}));
 }

@@ -182,7 +182,8 @@ public:
     // The values resampled to the guide's point count; an empty list erases the attribute.
     // Unknown ids change nothing.
     void setPointAttribute(uint64_t id, const std::string& name, std::vector<float> values);
-    // New points, with new offsets for a following child. Throws "setPoints: unknown guide".
+    // New points, with new offsets for a following child. Where the first point stays as it
+    // was, the next derivation keeps the root. Throws "setPoints: unknown guide".
     void setPoints(uint64_t id, std::vector<Vec3f> points);
     // setPoints(ids[k], points[k]) for each k in order, the lists left empty; on the pool when
     // no guide is listed twice or listed with its parent. Throws "setPoints: unknown guide" or
@@ -282,8 +283,10 @@ public:
 private:
     using FramesCache = std::unordered_map<std::size_t, std::vector<StrandFrame>>;
 
-    // What setPoints does after the points: no root binding, new offsets when following.
-    void takeNewPoints(HierarchyGuide& g) const;
+    // What setPoints does after the points: new offsets when following; the root binding
+    // dropped, or with keepRoot (a derived guide's first point as it was) narrowed to the first
+    // point's entry.
+    void takeNewPoints(HierarchyGuide& g, bool keepRoot) const;
 
     // groupLevel of every group, built once per call.
     std::unordered_map<uint32_t, int> levelsByGroup() const;

@@ -27,6 +27,14 @@ void eraseFlagged(std::vector<T>& values, const std::vector<bool>& flagged) {
     values.erase(values.begin() + static_cast<std::ptrdiff_t>(kept), values.end());
 }
 
+// Whether new points leave the first point of a guide derived on a scalp where it was. Only a
+// derived root binding holds the first point's place on the scalp.
+bool keepsDerivedRoot(const HierarchyGuide& g, const std::vector<Vec3f>& points) {
+    return !g.followsParent() && !g.points.empty() && !points.empty() &&
+           points.front() == g.points.front() &&
+           (g.rootLocal.size() == g.points.size() || g.keepsRoot());
+}
+
 } // namespace
 
 void GuideHierarchy::removeGuides(const std::vector<uint64_t>& ids) {
@@ -182,8 +190,9 @@ void GuideHierarchy::setPoints(uint64_t id, std::vector<Vec3f> points) {
     HierarchyGuide* g = editGuide(id);
     if (!g)
         throw std::invalid_argument("setPoints: unknown guide");
+    const bool keepRoot = keepsDerivedRoot(*g, points);
     g->points = std::move(points);
-    takeNewPoints(*g);
+    takeNewPoints(*g, keepRoot);
 }
 
 void GuideHierarchy::setPoints(const std::vector<uint64_t>& ids,
@@ -217,12 +226,13 @@ void GuideHierarchy::setPoints(const std::vector<uint64_t>& ids,
     // pool, each task then frees what a pool thread made instead of the caller freeing it all.
     const auto take = [&](std::size_t k) {
         HierarchyGuide& g = guides[positions[k]];
+        const bool keepRoot = keepsDerivedRoot(g, points[k]);
         if (g.points.size() == points[k].size())
             std::copy(points[k].begin(), points[k].end(), g.points.begin());
         else
             g.points.swap(points[k]);
         std::vector<Vec3f>().swap(points[k]);
-        takeNewPoints(g);
+        takeNewPoints(g, keepRoot);
     };
     if (independent)
         parallelFor(0, ids.size(), take, setPointsGrain);
@@ -231,8 +241,11 @@ void GuideHierarchy::setPoints(const std::vector<uint64_t>& ids,
             take(k);
 }
 
-void GuideHierarchy::takeNewPoints(HierarchyGuide& g) const {
-    g.rootLocal.clear();
+void GuideHierarchy::takeNewPoints(HierarchyGuide& g, bool keepRoot) const {
+    if (keepRoot)
+        g.rootLocal.resize(1);
+    else
+        g.rootLocal.clear();
     if (g.followsParent())
         if (const HierarchyGuide* parent = guide(g.parent))
             g.offsets = computeOffsets(g, *parent);

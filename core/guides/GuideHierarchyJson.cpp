@@ -28,6 +28,12 @@ constexpr std::size_t readGrain = 4;
 // Ids from 2^32 up (generated child ids) do not move nextGuideId.
 constexpr uint64_t generatedIdStart = uint64_t{1} << 32;
 
+// A root kept for new points waits for the next derivation: stored, the guide reads as before
+// the root was kept, without a root shape.
+bool storesRootLocal(const HierarchyGuide& g) {
+    return !g.followsParent() && !g.rootLocal.empty() && !g.keepsRoot();
+}
+
 // The JSON library's own wording for a value of the wrong type.
 [[noreturn]] void throwWrongType(const char* expected, const json& value) {
     throw json::type_error::create(
@@ -180,7 +186,7 @@ void appendVec3(std::string& out, const Vec3f& v) { appendFloats(out, &v.x, 3); 
 
 void appendGuide(std::string& out, const HierarchyGuide& g) {
     const bool follows = g.followsParent();
-    const bool rootLocal = !follows && !g.rootLocal.empty();
+    const bool rootLocal = storesRootLocal(g);
     bool first = true;
     out += '{';
     if (!g.attributes.empty()) {
@@ -394,7 +400,7 @@ json writeGuide(const HierarchyGuide& g) {
     }
     object["frameUp"] = writeVec3(g.frameUp);
     const bool follows = g.followsParent();
-    if (!follows && !g.rootLocal.empty()) {
+    if (storesRootLocal(g)) {
         object["frameUpLocal"] = writeVec3(g.frameUpLocal);
         object["rootLocal"] = writePointArray(g.rootLocal);
     }

@@ -206,15 +206,23 @@ void GuideHierarchy::deriveGuide(HierarchyGuide& g, const ScalpMesh* scalp,
         }
         return;
     }
-    if (g.parent == 0 && g.root.face < 0 && rootIsAtEnd(g.points, *scalp)) {
-        reverseGuide(g);
-        g.frameUp = anyPerpendicular(rootDirection(g.points));
+    // New points on a root already on the scalp keep it: snapped afresh, the root would move by
+    // rounding at every reshaping.
+    const bool keepRoot = g.keepsRoot() && scalp->isValidRoot(g.root);
+    if (!keepRoot) {
+        if (g.parent == 0 && g.root.face < 0 && rootIsAtEnd(g.points, *scalp)) {
+            reverseGuide(g);
+            g.frameUp = anyPerpendicular(rootDirection(g.points));
+        }
+        g.root = snapPolylineToScalp(g.points, *scalp);
     }
-    g.root = snapPolylineToScalp(g.points, *scalp);
     if ((g.tube.isShaped() || g.reorientFrame) && scalp->isValidRoot(g.root))
         g.frameUp = orientFrameUp(g.points, scalp->normalAt(g.root), g.frameUp);
     g.reorientFrame = false;
-    g.computeRootLocal(*scalp, widthScale_);
+    if (keepRoot)
+        g.refitRootLocal(*scalp, widthScale_);
+    else
+        g.computeRootLocal(*scalp, widthScale_);
     // Placed back from the stored shape, so the next refresh on this scalp, which places the
     // guide from it, gives the same bits.
     if (g.hasUsableRootLocal(*scalp))

@@ -68,6 +68,8 @@ bool HierarchyGuide::hasUsableRootLocal(const ScalpMesh& scalp) const {
     return scalp.isValidRoot(root) && rootLocal.size() == points.size();
 }
 
+bool HierarchyGuide::keepsRoot() const { return rootLocal.size() == 1 && points.size() > 1; }
+
 void HierarchyGuide::placeFromRootLocal(const ScalpMesh& scalp, float scale) {
     const RigidFrame frame = rootFrame(scalp, root);
     if (!frame.valid)
@@ -87,6 +89,13 @@ void HierarchyGuide::computeRootLocal(const ScalpMesh& scalp, float scale) {
     for (std::size_t i = 0; i < points.size(); ++i)
         rootLocal[i] = inFrame(frame, points[i] - frame.origin) / scale;
     frameUpLocal = inFrame(frame, frameUp);
+}
+
+void HierarchyGuide::refitRootLocal(const ScalpMesh& scalp, float scale) {
+    const Vec3f first = rootLocal.front();
+    computeRootLocal(scalp, scale);
+    if (!rootLocal.empty())
+        rootLocal.front() = first;
 }
 
 void HierarchyGuide::computeFrameUpLocal(const ScalpMesh& scalp) {

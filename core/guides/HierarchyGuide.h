@@ -29,7 +29,8 @@ struct HierarchyGuide {
     std::map<std::string, std::vector<float>> pointAttributes; // normally one value per point
     std::vector<Vec3f> points;                                 // root first
     // The points in the root's surface frame (tangent, normal, binormal), divided by the
-    // hierarchy's width scale, so the guide rides along a deforming scalp.
+    // hierarchy's width scale, so the guide rides along a deforming scalp. After new points
+    // that kept the first point, only the first point's entry until the next derivation.
     std::vector<Vec3f> rootLocal;
     Vec3f frameUpLocal{1.0f, 0.0f, 0.0f};
     bool reorientFrame = false; // lay frameUp across the guide at the next derivation
@@ -46,12 +47,18 @@ struct HierarchyGuide {
 
     // Whether the root triangle exists on the scalp and rootLocal holds one entry per point.
     bool hasUsableRootLocal(const ScalpMesh& scalp) const;
+    // Whether new points kept the first point since the last derivation on a scalp: rootLocal
+    // holds the first point's entry alone.
+    bool keepsRoot() const;
     // Points and frameUp rebuilt from rootLocal and frameUpLocal in the root's surface frame,
     // lengths times scale. Requires hasUsableRootLocal.
     void placeFromRootLocal(const ScalpMesh& scalp, float scale);
     // Stores the points (divided by scale) and frameUp in the root's surface frame; empties
     // rootLocal when the root has no usable frame on this scalp.
     void computeRootLocal(const ScalpMesh& scalp, float scale);
+    // computeRootLocal for points that kept the first point, whose entry stays as it was, so
+    // that placing them puts the first point back bit for bit. Requires keepsRoot.
+    void refitRootLocal(const ScalpMesh& scalp, float scale);
     // Stores frameUp alone in the root's surface frame; nothing when the root has no usable
     // frame on this scalp.
     void computeFrameUpLocal(const ScalpMesh& scalp);

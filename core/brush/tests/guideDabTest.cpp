@@ -11,13 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace velloran {
 namespace {
 
 using brushtest::dabAt;
 using brushtest::flatPlane;
+using brushtest::unitSphere;
 
 // side x side upright guides of 5 points on the plane in group "primary", one locked child
 // per guide of the first row in "children".
@@ -152,6 +156,81 @@ TEST(guideDab, ErasedGuidesGoWithTheirChildrenAndTheCacheRebuilds) {
     EXPECT_EQ(guideDab(guides, plane.get(), erase, away, &cache, {}), 0);
     EXPECT_TRUE(cache.valid);
     EXPECT_EQ(cache.targets.size(), 15u);
+}
+
+// Guides of 6 points standing out of the unit sphere's upper half on 4 rings of 8, each
+// leaning a little along its ring, derived on the sphere.
+GuideHierarchy guidesOnTheSphere(const ScalpMesh& sphere) {
+    GuideHierarchy guides;
+    const uint32_t primary = guides.addGroup("primary", 0);
+    for (int ring = 0; ring < 4; ++ring)
+        for (int k = 0; k < 8; ++k) {
+            const float theta = 0.25f + 0.3f * static_cast<float>(ring);
+            const float phi = 0.785f * static_cast<float>(k) + 0.1f * static_cast<float>(ring);
+            const Vec3f out{std::sin(theta) * std::sin(phi), std::cos(theta),
+                            std::sin(theta) * std::cos(phi)};
+            const Vec3f along{std::cos(phi), 0.0f, -std::sin(phi)};
+            std::vector<Vec3f> points;
+            for (int i = 0; i < 6; ++i) {
+                const float t = 0.08f * static_cast<float>(i);
+                points.push_back(out * (1.0f + t) + along * (0.3f * t * t));
+            }
+            guides.addGuide(primary, points, TubeSpec{});
+        }
+    guides.refresh(&sphere);
+    return guides;
+}
+
+// Dabs of the brushes that move a guide's points but not its first point, over the crown,
+// leave every root and first point as they were, bit for bit: derived afresh from the moved
+// points, the root would shift by rounding at every dab.
+TEST(guideDab, ShapingBrushesKeepEveryRootExactly) {
+    const auto sphere = unitSphere();
+    struct Case {
+        BrushMode mode;
+        bool stretch;
+        bool collide;
+    };
+    const Case cases[] = {
+        {BrushMode::comb, false, false},      {BrushMode::comb, true, false},
+        {BrushMode::comb, false, true},       {BrushMode::smooth, false, false},
+        {BrushMode::lift, false, false},      {BrushMode::twist, false, false},
+        {BrushMode::curl, false, false},      {BrushMode::straighten, false, false},
+        {BrushMode::attract, false, false},   {BrushMode::noise, false, false},
+        {BrushMode::direction, false, false}, {BrushMode::length, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(brushModeName(c.mode)) + (c.stretch ? ", stretch" : "") +
+                     (c.collide ? ", collide" : ""));
+        GuideHierarchy guides = guidesOnTheSphere(*sphere);
+        const GuideHierarchy before = guides;
+        BrushParams brush = combBrush();
+        brush.mode = c.mode;
+        brush.worldRadius = 0.7f;
+        brush.strength = 0.8f;
+        brush.stretch = c.stretch;
+        brush.collide = c.collide;
+        brush.collideOffset = 0.01f;
+        GuideDabCache cache;
+        int64_t shaped = 0;
+        for (int d = 0; d < 5; ++d) {
+            const Vec3f centre{-0.3f + 0.15f * static_cast<float>(d), 1.2f, 0.1f};
+            shaped += guideDab(guides, sphere.get(), brush, dabAt(centre, {0.15f, 0.0f, 0.0f}),
+                               &cache, {});
+        }
+        ASSERT_GT(shaped, 0);
+        std::size_t moved = 0;
+        for (std::size_t g = 0; g < guides.guides.size(); ++g) {
+            const HierarchyGuide& now = guides.guides[g];
+            const HierarchyGuide& old = before.guides[g];
+            ASSERT_EQ(now.points.size(), old.points.size());
+            EXPECT_EQ(now.root, old.root) << "guide " << now.id;
+            EXPECT_EQ(std::memcmp(&now.points[0], &old.points[0], sizeof(Vec3f)), 0)
+                << "guide " << now.id << ": " << now.points[0].x - old.points[0].x << ", "
+                << now.points[0].y - old.points[0].y << ", " << now.points[0].z - old.points[0].z;
+            moved += now.points.back() == old.points.back() ? 0 : 1;
+        }
+        EXPECT_GT(moved, 0u) << "no tip moved";
+    }
 }
 
 // The same strokes, dab after dab, with and without the cache, serial and parallel shaping,

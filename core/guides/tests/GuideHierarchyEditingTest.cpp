@@ -2,6 +2,7 @@
 
 #include "guides/tests/editFixtures.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/noDistanceLimit.h"
 #include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ namespace {
 using testkit::curvedStrand;
 using testkit::EditFixture;
 using testkit::pointsOf;
+using testkit::sameBits;
 
 TEST(GuideHierarchyEditing, RemovingGuidesAndGroupsTakesDescendants) {
     EditFixture f;
@@ -192,6 +194,68 @@ TEST(ConcurrentGuideHierarchyEditing, ListedPointsEqualOneGuideAfterAnother) {
                 ASSERT_TRUE(emptied.empty());
         }
     }
+}
+
+// Primaries reshaped dab after dab on their own first points keep their roots and first
+// points bit for bit (snapped afresh, a root moves by rounding every time), and a refresh after
+// that changes nothing; a moved first point is snapped again.
+TEST(GuideHierarchyEditing, NewPointsOnTheSameFirstPointKeepTheRoot) {
+    const ScalpMesh scalp = testkit::curvedScalp();
+    const GuideHierarchy original = manyFamilies(scalp, 6);
+    std::vector<uint64_t> primaries;
+    for (uint64_t id = 1; id <= 36; ++id)
+        primaries.push_back(id);
+    struct Case {
+        const char* name;
+        bool listed;
+        std::size_t count;
+        int setsPerRefresh;
+    };
+    const Case cases[] = {{"one guide at a time", false, 6, 1},
+                          {"listed", true, 6, 1},
+                          {"another point count", true, 9, 1},
+                          {"twice before a refresh", false, 6, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuideHierarchy h = original;
+        for (int dab = 1; dab <= 4; ++dab) {
+            for (int set = 0; set < c.setsPerRefresh; ++set) {
+                std::vector<std::vector<Vec3f>> lists;
+                for (const uint64_t id : primaries) {
+                    const Vec3f first = h.guide(id)->points.front();
+                    lists.push_back(curvedStrand(first.x, first.y, first.z, c.count,
+                                                 0.5f + 0.02f * static_cast<float>(dab) +
+                                                     0.005f * static_cast<float>(set)));
+                }
+                if (c.listed)
+                    h.setPoints(primaries, lists);
+                else
+                    for (std::size_t k = 0; k < primaries.size(); ++k)
+                        h.setPoints(primaries[k], lists[k]);
+            }
+            h.refreshGuideTrees(&scalp, primaries);
+        }
+        for (const uint64_t id : primaries) {
+            const HierarchyGuide& now = *h.guide(id);
+            const HierarchyGuide& old = *original.guide(id);
+            EXPECT_EQ(now.root, old.root) << id;
+            EXPECT_TRUE(sameBits({now.points.front()}, {old.points.front()})) << id;
+            EXPECT_EQ(now.rootLocal.size(), c.count) << id;
+            EXPECT_FALSE(sameBits(now.points, old.points)) << id;
+        }
+        GuideHierarchy again = h;
+        again.refresh(&scalp);
+        for (std::size_t g = 0; g < h.guides.size(); ++g) {
+            EXPECT_EQ(again.guides[g].root, h.guides[g].root) << h.guides[g].id;
+            EXPECT_TRUE(sameBits(again.guides[g].points, h.guides[g].points)) << h.guides[g].id;
+        }
+    }
+    GuideHierarchy h = original;
+    const Vec3f moved = h.guide(1)->points.front() + Vec3f{0.05f, 0.0f, 0.0f};
+    h.setPoints(1, curvedStrand(moved.x, moved.y, moved.z, 6));
+    h.refreshGuideTrees(&scalp, {1});
+    EXPECT_EQ(h.guide(1)->root, scalp.closestPoint(moved, kNoDistanceLimit).location);
+    EXPECT_NE(h.guide(1)->root, original.guide(1)->root);
 }
 
 // A new shaped cross-section re-fits the frame only on a primary without children.

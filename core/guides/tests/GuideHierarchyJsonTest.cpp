@@ -289,29 +289,33 @@ TEST(GuideHierarchyJson, GuideObjectsInKeyOrderWithTheirKindsKeys) {
     const struct {
         const char* name;
         bool locked;
-        bool hasRootLocal;
+        std::size_t rootLocalEntries;
         std::vector<const char*> present;
         std::vector<const char*> absent;
     } cases[] = {
         {"following",
          false,
-         true,
+         2,
          {"offsets", "parent"},
          {"points", "rootLocal", "frameUpLocal", "locked"}},
         {"locked",
          true,
-         true,
+         2,
          {"points", "rootLocal", "frameUpLocal", "locked", "parent"},
          {"offsets"}},
-        {"locked without a root shape", true, false, {"points"}, {"rootLocal", "frameUpLocal"}},
+        {"locked without a root shape", true, 0, {"points"}, {"rootLocal", "frameUpLocal"}},
+        {"locked, its root kept for new points",
+         true,
+         1,
+         {"points"},
+         {"rootLocal", "frameUpLocal"}},
     };
     for (const auto& c : cases) {
         HierarchyGuide child = g;
         child.parent = 3;
         child.locked = c.locked;
         child.offsets = {{0.5f, 0, 0}};
-        if (c.hasRootLocal)
-            child.rootLocal = child.points;
+        child.rootLocal.assign(child.points.begin(), child.points.begin() + c.rootLocalEntries);
         const json object = writeGuide(child);
         for (const char* key : c.present)
             EXPECT_TRUE(object.contains(key)) << c.name << ": " << key;
@@ -331,7 +335,7 @@ TEST(GuideHierarchyJson, GuideTextsAreTheLibrarysDumpsOfTheirObjects) {
     odd.pointAttributes["empty"] = {};
     odd.root = {-1, 1.0f / 3.0f, 0.1f};
     odd.tube.width.clear();
-    odd.rootLocal = {{1, 2, 3}};
+    odd.rootLocal = {{1, 2, 3}, {4, 5, 6}};
     odd.locked = true;
     for (uint64_t id = 100; id < 160; ++id) // enough to be written in parallel runs
         addTestGuide(h, id, 1, testkit::curvedStrand(0, 0.01f * static_cast<float>(id), 0, 3));

@@ -26,8 +26,11 @@ GuideRows prepareGuideRows(std::span<const Guide* const> guides, std::size_t row
             samples.resize(rowLength);
             const Guide& guide = *guides[g];
             rows.lengths[g] = resampleGuideRow(guide, rowLength, smooth, samples.data());
+            // The root from the guide itself: a smoothed row's first sample moves by rounding
+            // with the rest of the guide, and the binding would follow it at every dab.
+            const Vec3f& root = guide.points[0];
+            rows.roots[g] = scalp != nullptr ? scalp->restPositionAt(guide.root, root) : root;
             const Vec3f first = samples[0];
-            rows.roots[g] = scalp != nullptr ? scalp->restPositionAt(guide.root, first) : first;
             if (scalp != nullptr && scalp->isValidRoot(guide.root))
                 rows.normals[g] = scalp->normalAt(guide.root);
             const Vec3f& n = rows.normals[g];

@@ -21,7 +21,7 @@ struct GuideRows {
     // Per guide 3 x stride floats: the x, then the y, then the z of its samples as offsets from
     // its first sample, each block padded with zeros.
     std::vector<float> offsets;
-    // Rest-pose root on the scalp (the first sample without one).
+    // Rest-pose root on the scalp (the guide's first point without one).
     std::vector<Vec3f> roots;
     // Scalp normal at the root, zero without a scalp or for a root off it.
     std::vector<Vec3f> normals;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 
 namespace velloran {
 namespace {
@@ -24,11 +25,14 @@ using optest::ThreadCountScope;
 using optest::thrownMessage;
 using optest::wavyStrands;
 
-// Two bent guides: one at x = 0 leaning toward +x, one at x = 9 leaning toward +y.
-std::shared_ptr<GuideSet> twoBentGuides(float lean = 0.5f) {
+// Two bent guides: one at x = 0 leaning toward +x, one at x = 9 leaning toward +y, both moved
+// by `at`.
+std::shared_ptr<GuideSet> twoBentGuides(float lean = 0.5f, const Vec3f& at = {}) {
     auto guides = std::make_shared<GuideSet>();
-    guides->addGuide(1, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {lean, 0.0f, 2.0f}});
-    guides->addGuide(2, {{9.0f, 0.0f, 0.0f}, {9.0f, 0.0f, 1.0f}, {9.0f, lean, 2.0f}});
+    guides->addGuide(1, {at + Vec3f{0.0f, 0.0f, 0.0f}, at + Vec3f{0.0f, 0.0f, 1.0f},
+                         at + Vec3f{lean, 0.0f, 2.0f}});
+    guides->addGuide(2, {at + Vec3f{9.0f, 0.0f, 0.0f}, at + Vec3f{9.0f, 0.0f, 1.0f},
+                         at + Vec3f{9.0f, lean, 2.0f}});
     return guides;
 }
 
@@ -85,24 +89,31 @@ TEST(InterpolateEvaluationTest, OutputDoesNotDependOnTheThreadCount) {
     EXPECT_EQ(hashes[0], hashes[1]);
 }
 
+// Off the origin, the smoothed guides' first samples round differently for each lean: the
+// binding must not follow them.
 TEST(InterpolateEvaluationTest, ReshapedGuidesReuseTheKeptBindingAndMatchAFreshNode) {
-    const auto strands = wavyStrands(600, 10);
-    auto op = makeOperator("Interpolate");
-    auto& interpolateOp = dynamic_cast<InterpolateOp&>(*op);
-    EvalContext context;
-    ASSERT_TRUE(interpolate(*op, strands, twoBentGuides(0.5f), context));
-    const auto kept = interpolateOp.recentBindingsCopy();
-    ASSERT_EQ(kept.size(), 1u);
-    const auto reshaped = interpolate(*op, strands, twoBentGuides(-0.25f), context);
-    ASSERT_TRUE(reshaped);
-    const auto after = interpolateOp.recentBindingsCopy();
-    ASSERT_EQ(after.size(), 1u) << "same roots: the kept binding is found, not rebuilt";
-    EXPECT_EQ(after[0].binding, kept[0].binding);
-    EXPECT_EQ(interpolateOp.memoCopy().binding, kept[0].binding);
+    for (const Vec3f& at : {Vec3f{}, Vec3f{1.3f, 2.7f, 0.9f}}) {
+        SCOPED_TRACE(at.x);
+        std::vector<uint32_t> all(600);
+        std::iota(all.begin(), all.end(), 0u);
+        const auto strands = optest::movedStrands(*wavyStrands(600, 10), all, at);
+        auto op = makeOperator("Interpolate");
+        auto& interpolateOp = dynamic_cast<InterpolateOp&>(*op);
+        EvalContext context;
+        ASSERT_TRUE(interpolate(*op, strands, twoBentGuides(0.5f, at), context));
+        const auto kept = interpolateOp.recentBindingsCopy();
+        ASSERT_EQ(kept.size(), 1u);
+        const auto reshaped = interpolate(*op, strands, twoBentGuides(-0.25f, at), context);
+        ASSERT_TRUE(reshaped);
+        const auto after = interpolateOp.recentBindingsCopy();
+        ASSERT_EQ(after.size(), 1u) << "same roots: the kept binding is found, not rebuilt";
+        EXPECT_EQ(after[0].binding, kept[0].binding);
+        EXPECT_EQ(interpolateOp.memoCopy().binding, kept[0].binding);
 
-    auto fresh = makeOperator("Interpolate");
-    EXPECT_EQ(interpolate(*fresh, strands, twoBentGuides(-0.25f), context)->contentHash(),
-              reshaped->contentHash());
+        auto fresh = makeOperator("Interpolate");
+        EXPECT_EQ(interpolate(*fresh, strands, twoBentGuides(-0.25f, at), context)->contentHash(),
+                  reshaped->contentHash());
+    }
 }
 
 TEST(InterpolateEvaluationTest, MissingOrUnusableGuidesPassTheStrandsThrough) {

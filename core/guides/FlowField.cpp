@@ -120,18 +120,18 @@ struct FlowField::NearestPins {
     float distances[detail::flowPinsConsidered];
 };
 
-FlowField::NearestPins FlowField::nearestPins(int64_t cell, const Vec3f& position) const {
-    NearestPins near;
+void FlowField::nearestPins(int64_t cell, const Vec3f& position, NearestPins& near) const {
     near.found = pinGrid_.nearest(cell, position, near.indices, near.distances)
                      ? detail::flowPinsConsidered
                      : detail::nearestPinsInTree(pinIndex_, position, near.indices, near.distances);
-    return near;
 }
 
 Vec3f FlowField::pinDirectionAcross(int64_t cell, const Vec3f& position, const Vec3f& m) const {
     if (pinPositions_.empty())
         return {};
-    return weighPins(nearestPins(cell, position), m);
+    NearestPins near;
+    nearestPins(cell, position, near);
+    return weighPins(near, m);
 }
 
 Vec3f FlowField::weighPins(const NearestPins& near, const Vec3f& m) const {
@@ -271,7 +271,7 @@ void FlowField::sample(const Vec3f* positions, const Vec3f* normals, std::size_t
             std::fill(v, v + n, Vec3f{});
         } else {
             for (std::size_t k = 0; k < n; ++k)
-                near[k] = nearestPins(cells[k], p[k]);
+                nearestPins(cells[k], p[k], near[k]);
             std::size_t k = 0;
             for (; k + 4 <= n; k += 4)
                 weighPinsOfFour(near + k, m + k, v + k);

@@ -63,8 +63,9 @@ public:
 private:
     struct NearestPins;
     // The nearest pins from the grid, or the tree where it does not answer; requires a pin.
-    // `cell` is lattice_.cellOf(position).
-    NearestPins nearestPins(int64_t cell, const Vec3f& position) const;
+    // `cell` is lattice_.cellOf(position). Written in place: returned, the copy's loads waited
+    // on the lists' narrower stores, 4% of the staged sampling.
+    void nearestPins(int64_t cell, const Vec3f& position, NearestPins& near) const;
     // The nearest pins' directions across the unit normal, weighted by squared distance.
     Vec3f weighPins(const NearestPins& nearest, const Vec3f& unitNormal) const;
     // weighPins for four points, one a lane.

@@ -187,17 +187,4 @@ void SinkReachGrid::prefetch(int64_t cell) const {
         __builtin_prefetch(&cells_[static_cast<std::size_t>(cell)]);
 }
 
-bool SinkReachGrid::sinksNear(int64_t cell, const Vec3f& normal,
-                              std::span<const uint32_t>& sinks) const {
-    if (cells_.empty() || cell < 0)
-        return false;
-    const Cell& entry = cells_[static_cast<std::size_t>(cell)];
-    // A zero normal passes: the offset across it is the whole offset, within every bound.
-    const float along = dot(normal, entry.axis);
-    if (!(along * along >= entry.leastCosSquare * dot(normal, normal)))
-        return false;
-    sinks = {sinks_.data() + entry.first, entry.count};
-    return true;
-}
-
 } // namespace velloran::detail

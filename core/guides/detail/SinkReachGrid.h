@@ -32,8 +32,18 @@ public:
     // Points `sinks` at the sinks that may act across `normal` (unit, or zero) on a point of
     // `cell` (its lattice's cellOf, or -1) and returns true. Returns false, leaving `sinks` as
     // it was, where it cannot tell: off the listed cells, or for a normal far from the cell's or
-    // off the numbers.
-    bool sinksNear(int64_t cell, const Vec3f& normal, std::span<const uint32_t>& sinks) const;
+    // off the numbers. Inline: out of line, the call took 2% of the staged sampling.
+    bool sinksNear(int64_t cell, const Vec3f& normal, std::span<const uint32_t>& sinks) const {
+        if (cells_.empty() || cell < 0)
+            return false;
+        const Cell& entry = cells_[static_cast<std::size_t>(cell)];
+        // A zero normal passes: the offset across it is the whole offset, within every bound.
+        const float along = dot(normal, entry.axis);
+        if (!(along * along >= entry.leastCosSquare * dot(normal, normal)))
+            return false;
+        sinks = {sinks_.data() + entry.first, entry.count};
+        return true;
+    }
 
     // Asks the cache for the cell's entry ahead of sinksNear(); no effect on any answer.
     void prefetch(int64_t cell) const;

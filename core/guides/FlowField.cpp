@@ -245,7 +245,7 @@ Vec3f FlowField::sample(const Vec3f& position, const Vec3f& normal) const {
     const Vec3f base = pinDirectionAcross(cell, position, m);
     if (sinkPositions_.empty())
         return base;
-    return blendSinks(cell, position, m, base);
+    return blendSinks(sinksNear(cell, m), position, m, base);
 }
 
 void FlowField::sample(const Vec3f* positions, const Vec3f* normals, std::size_t count,
@@ -278,19 +278,27 @@ void FlowField::sample(const Vec3f* positions, const Vec3f* normals, std::size_t
             for (; k < n; ++k)
                 v[k] = weighPins(near[k], m[k]);
         }
+        // Most points have no sink near: for them the direction is the pins', without a call.
         if (!sinkPositions_.empty())
-            for (std::size_t k = 0; k < n; ++k)
-                v[k] = blendSinks(cells[k], p[k], m[k], v[k]);
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::span<const uint32_t> sinks = sinksNear(cells[k], m[k]);
+                if (!sinks.empty())
+                    v[k] = blendSinks(sinks, p[k], m[k], v[k]);
+            }
     }
 }
 
-Vec3f FlowField::blendSinks(int64_t cell, const Vec3f& position, const Vec3f& m,
-                            const Vec3f& base) const {
-    // sinkInfluence's tests on squared lengths, with the normal made unit once, over the sinks
-    // the grid leaves in: testing all 20 of the display benchmark's sinks, four a step, took a
-    // fifth of the sampling time, though most are out of reach.
+std::span<const uint32_t> FlowField::sinksNear(int64_t cell, const Vec3f& m) const {
+    // Testing all 20 of the display benchmark's sinks, four a step, took a fifth of the
+    // sampling time, though most are out of reach.
     std::span<const uint32_t> sinks = everySink_;
     sinkGrid_.sinksNear(cell, m, sinks);
+    return sinks;
+}
+
+Vec3f FlowField::blendSinks(std::span<const uint32_t> sinks, const Vec3f& position, const Vec3f& m,
+                            const Vec3f& base) const {
+    // sinkInfluence's tests on squared lengths, with the normal made unit once.
     Vec3f sum;
     float total = 0.0f;
     for (const uint32_t k : sinks) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace velloran {
@@ -72,10 +73,13 @@ private:
     void weighPinsOfFour(const NearestPins* nearest, const Vec3f* unitNormals, Vec3f* out) const;
     // pinDirection across a unit normal, `cell` as for nearestPins.
     Vec3f pinDirectionAcross(int64_t cell, const Vec3f& position, const Vec3f& unitNormal) const;
-    // sample's blend of the sinks with the pins' direction `base` across the unit normal,
-    // `cell` as for nearestPins.
-    Vec3f blendSinks(int64_t cell, const Vec3f& position, const Vec3f& unitNormal,
-                     const Vec3f& base) const;
+    // The sinks that may act on a point of the cell (as for nearestPins) across the unit
+    // normal: the grid's list, or every sink where it cannot tell.
+    std::span<const uint32_t> sinksNear(int64_t cell, const Vec3f& unitNormal) const;
+    // sample's blend of those of `sinks` that act with the pins' direction `base` across the
+    // unit normal.
+    Vec3f blendSinks(std::span<const uint32_t> sinks, const Vec3f& position,
+                     const Vec3f& unitNormal, const Vec3f& base) const;
     // sinkInfluence for the offset r across the unit normal m, of length d within the sink's
     // reach.
     Vec3f sinkTurn(std::size_t sink, const Vec3f& r, float d, const Vec3f& m, float& weight) const;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace velloran {
 
@@ -17,9 +18,7 @@ using detail::Float4;
 using detail::gather;
 using detail::lanes;
 using detail::laneVector;
-using detail::load4;
 using detail::Mask4;
-using detail::maskBits;
 using detail::select;
 using detail::sqrt4;
 using detail::store4;
@@ -87,22 +86,20 @@ FlowField::FlowField(const FlowSet& flow, const ScalpMesh& scalp)
         const float angle = sink.angle * 0.017453292f;
         sinkAngles_.push_back(angle);
         sinkRadii_.push_back(sink.radius);
-        const std::size_t lane = sinkPositions_.size() - 1;
-        if (lane % 4 == 0)
-            sinkBlocks_.emplace_back();
-        SinkBlock& block = sinkBlocks_.back();
-        block.x[lane % 4] = sinkPositions_.back().x;
-        block.y[lane % 4] = sinkPositions_.back().y;
-        block.z[lane % 4] = sinkPositions_.back().z;
-        block.reach[lane % 4] = leastSquareWithRootAtLeast(sink.radius);
-        block.centre[lane % 4] = leastSquareWithRootAtLeast(sink.radius * 1e-6f);
+        sinkReaches_.push_back(leastSquareWithRootAtLeast(sink.radius));
+        sinkCentres_.push_back(leastSquareWithRootAtLeast(sink.radius * 1e-6f));
         sinkCos_.push_back(static_cast<float>(std::cos(static_cast<double>(angle))));
         sinkSin_.push_back(static_cast<float>(std::sin(static_cast<double>(angle))));
+        everySink_.push_back(static_cast<uint32_t>(everySink_.size()));
     }
     if (empty())
         return;
     const std::vector<Vec3f> normals = vertexNormalSums(scalp);
     const std::vector<Vec3f>& points = scalp.points();
+    lattice_ = pinGrid_.empty() ? detail::SinkReachGrid::latticeFor(sinkRadii_, points)
+                                : pinGrid_.lattice();
+    if (!sinkPositions_.empty())
+        sinkGrid_ = detail::SinkReachGrid(lattice_, sinkPositions_, sinkRadii_, points, normals);
     vertexDirections_.resize(points.size());
     parallelFor(
         0, points.size(),
@@ -114,7 +111,7 @@ FlowField::FlowField(const FlowSet& flow, const ScalpMesh& scalp)
 }
 
 Vec3f FlowField::pinDirection(const Vec3f& position, const Vec3f& normal) const {
-    return pinDirectionAcross(position, normalized(normal));
+    return pinDirectionAcross(lattice_.cellOf(position), position, normalized(normal));
 }
 
 struct FlowField::NearestPins {
@@ -123,18 +120,18 @@ struct FlowField::NearestPins {
     float distances[detail::flowPinsConsidered];
 };
 
-FlowField::NearestPins FlowField::nearestPins(const Vec3f& position) const {
-    NearestPins near;
-    near.found = pinGrid_.nearest(position, near.indices, near.distances)
+void FlowField::nearestPins(int64_t cell, const Vec3f& position, NearestPins& near) const {
+    near.found = pinGrid_.nearest(cell, position, near.indices, near.distances)
                      ? detail::flowPinsConsidered
                      : detail::nearestPinsInTree(pinIndex_, position, near.indices, near.distances);
-    return near;
 }
 
-Vec3f FlowField::pinDirectionAcross(const Vec3f& position, const Vec3f& m) const {
+Vec3f FlowField::pinDirectionAcross(int64_t cell, const Vec3f& position, const Vec3f& m) const {
     if (pinPositions_.empty())
         return {};
-    return weighPins(nearestPins(position), m);
+    NearestPins near;
+    nearestPins(cell, position, near);
+    return weighPins(near, m);
 }
 
 Vec3f FlowField::weighPins(const NearestPins& near, const Vec3f& m) const {
@@ -244,10 +241,11 @@ Vec3f FlowField::sinkTurn(std::size_t sink, const Vec3f& r, float d, const Vec3f
 
 Vec3f FlowField::sample(const Vec3f& position, const Vec3f& normal) const {
     const Vec3f m = normalized(normal);
-    const Vec3f base = pinDirectionAcross(position, m);
+    const int64_t cell = lattice_.cellOf(position);
+    const Vec3f base = pinDirectionAcross(cell, position, m);
     if (sinkPositions_.empty())
         return base;
-    return blendSinks(position, m, base);
+    return blendSinks(sinksNear(cell, m), position, m, base);
 }
 
 void FlowField::sample(const Vec3f* positions, const Vec3f* normals, std::size_t count,
@@ -255,77 +253,66 @@ void FlowField::sample(const Vec3f* positions, const Vec3f* normals, std::size_t
     // 64 points a stage keep the stages' scratch on the stack and in the first-level cache.
     constexpr std::size_t stage = 64;
     Vec3f m[stage];
+    int64_t cells[stage];
     NearestPins near[stage];
     for (std::size_t first = 0; first < count; first += stage) {
         const std::size_t n = std::min(stage, count - first);
         const Vec3f* p = positions + first;
         Vec3f* v = out + first;
-        for (std::size_t k = 0; k < n; ++k)
+        // The lists are far apart in memory and out of cache after the closest-point queries
+        // of a display: asked for together, their misses overlap.
+        for (std::size_t k = 0; k < n; ++k) {
             m[k] = normalized(normals[first + k]);
+            cells[k] = lattice_.cellOf(p[k]);
+            pinGrid_.prefetch(cells[k]);
+            sinkGrid_.prefetch(cells[k]);
+        }
         if (pinPositions_.empty()) {
             std::fill(v, v + n, Vec3f{});
         } else {
-            // The lists are far apart in memory and out of cache after the closest-point
-            // queries of a display: asked for together, their misses overlap.
             for (std::size_t k = 0; k < n; ++k)
-                pinGrid_.prefetch(p[k]);
-            for (std::size_t k = 0; k < n; ++k)
-                near[k] = nearestPins(p[k]);
+                nearestPins(cells[k], p[k], near[k]);
             std::size_t k = 0;
             for (; k + 4 <= n; k += 4)
                 weighPinsOfFour(near + k, m + k, v + k);
             for (; k < n; ++k)
                 v[k] = weighPins(near[k], m[k]);
         }
+        // Most points have no sink near: for them the direction is the pins', without a call.
         if (!sinkPositions_.empty())
-            for (std::size_t k = 0; k < n; ++k)
-                v[k] = blendSinks(p[k], m[k], v[k]);
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::span<const uint32_t> sinks = sinksNear(cells[k], m[k]);
+                if (!sinks.empty())
+                    v[k] = blendSinks(sinks, p[k], m[k], v[k]);
+            }
     }
 }
 
-Vec3f FlowField::blendSinks(const Vec3f& position, const Vec3f& m, const Vec3f& base) const {
+std::span<const uint32_t> FlowField::sinksNear(int64_t cell, const Vec3f& m) const {
+    // Testing all 20 of the display benchmark's sinks, four a step, took a fifth of the
+    // sampling time, though most are out of reach.
+    std::span<const uint32_t> sinks = everySink_;
+    sinkGrid_.sinksNear(cell, m, sinks);
+    return sinks;
+}
+
+Vec3f FlowField::blendSinks(std::span<const uint32_t> sinks, const Vec3f& position, const Vec3f& m,
+                            const Vec3f& base) const {
+    // sinkInfluence's tests on squared lengths, with the normal made unit once.
     Vec3f sum;
     float total = 0.0f;
-    // Four sinks a step, with sinkInfluence's tests on squared lengths and the normal made
-    // unit once: one at a time, with a root and a unit normal for each, they took a third of
-    // the sampling time, though most sinks are out of reach.
-    const Float4 px = broadcast(position.x);
-    const Float4 py = broadcast(position.y);
-    const Float4 pz = broadcast(position.z);
-    const Float4 mx = broadcast(m.x);
-    const Float4 my = broadcast(m.y);
-    const Float4 mz = broadcast(m.z);
-    const std::size_t count = sinkPositions_.size();
-    for (std::size_t b = 0; b < sinkBlocks_.size(); ++b) {
-        const SinkBlock& block = sinkBlocks_[b];
-        Float4 rx = px - load4(block.x);
-        Float4 ry = py - load4(block.y);
-        Float4 rz = pz - load4(block.z);
-        const Float4 along = (mx * rx + my * ry) + mz * rz;
-        rx = rx - mx * along;
-        ry = ry - my * along;
-        rz = rz - mz * along;
-        const Float4 s = (rx * rx + ry * ry) + rz * rz;
-        const int sinks = count - 4 * b >= 4 ? 15 : (1 << (count - 4 * b)) - 1;
-        const int near = ~maskBits((s >= load4(block.reach)) | (s < load4(block.centre))) & sinks;
-        if (near == 0)
+    for (const uint32_t k : sinks) {
+        Vec3f r = position - sinkPositions_[k];
+        r = r - m * dot(m, r);
+        const float s = lengthSquared(r);
+        if (s >= sinkReaches_[k] || s < sinkCentres_[k])
             continue;
-        float r[3][4], squares[4];
-        store4(r[0], rx);
-        store4(r[1], ry);
-        store4(r[2], rz);
-        store4(squares, s);
-        for (std::size_t k = 0; k < 4; ++k) {
-            if (!(near & (1 << k)))
-                continue;
-            float w = 0.0f;
-            const Vec3f d =
-                sinkTurn(4 * b + k, {r[0][k], r[1][k], r[2][k]}, std::sqrt(squares[k]), m, w);
-            if (w <= 0.0f)
-                continue;
-            sum += d * w;
-            total += w;
-        }
+        float w = 0.0f;
+        const Vec3f d = sinkTurn(k, r, std::sqrt(s), m, w);
+        if (w <= 0.0f)
+            continue;
+        sum += d * w;
+        total += w;
     }
     if (total <= 0.0f)
         return base;

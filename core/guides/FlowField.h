@@ -2,12 +2,14 @@
 
 #include "guides/FlowSet.h"
 #include "guides/detail/PinCandidateGrid.h"
+#include "guides/detail/SinkReachGrid.h"
 #include "mesh/PointIndex.h"
 #include "strands/StrandRoot.h"
 #include "strands/Vec3f.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace velloran {
@@ -62,15 +64,22 @@ public:
 private:
     struct NearestPins;
     // The nearest pins from the grid, or the tree where it does not answer; requires a pin.
-    NearestPins nearestPins(const Vec3f& position) const;
+    // `cell` is lattice_.cellOf(position). Written in place: returned, the copy's loads waited
+    // on the lists' narrower stores, 4% of the staged sampling.
+    void nearestPins(int64_t cell, const Vec3f& position, NearestPins& near) const;
     // The nearest pins' directions across the unit normal, weighted by squared distance.
     Vec3f weighPins(const NearestPins& nearest, const Vec3f& unitNormal) const;
     // weighPins for four points, one a lane.
     void weighPinsOfFour(const NearestPins* nearest, const Vec3f* unitNormals, Vec3f* out) const;
-    // pinDirection across a unit normal.
-    Vec3f pinDirectionAcross(const Vec3f& position, const Vec3f& unitNormal) const;
-    // sample's blend of the sinks with the pins' direction `base` across the unit normal.
-    Vec3f blendSinks(const Vec3f& position, const Vec3f& unitNormal, const Vec3f& base) const;
+    // pinDirection across a unit normal, `cell` as for nearestPins.
+    Vec3f pinDirectionAcross(int64_t cell, const Vec3f& position, const Vec3f& unitNormal) const;
+    // The sinks that may act on a point of the cell (as for nearestPins) across the unit
+    // normal: the grid's list, or every sink where it cannot tell.
+    std::span<const uint32_t> sinksNear(int64_t cell, const Vec3f& unitNormal) const;
+    // sample's blend of those of `sinks` that act with the pins' direction `base` across the
+    // unit normal.
+    Vec3f blendSinks(std::span<const uint32_t> sinks, const Vec3f& position,
+                     const Vec3f& unitNormal, const Vec3f& base) const;
     // sinkInfluence for the offset r across the unit normal m, of length d within the sink's
     // reach.
     Vec3f sinkTurn(std::size_t sink, const Vec3f& r, float d, const Vec3f& m, float& weight) const;
@@ -86,15 +95,18 @@ private:
     // cos and sin of the angles, worked out in double once.
     std::vector<float> sinkCos_;
     std::vector<float> sinkSin_;
-    // Four sinks side by side: their positions and the least squared offsets whose lengths
-    // reach the radius and 1e-6 of it.
-    struct SinkBlock {
-        float x[4] = {}, y[4] = {}, z[4] = {}, reach[4] = {}, centre[4] = {};
-    };
-    std::vector<SinkBlock> sinkBlocks_;
+    // The least squared offsets whose lengths reach the radius and 1e-6 of it.
+    std::vector<float> sinkReaches_;
+    std::vector<float> sinkCentres_;
+    // 0, 1, ..., for points the grid cannot tell about.
+    std::vector<uint32_t> everySink_;
     PointIndex pinIndex_;
     // Answers most nearest-pin queries on the scalp; the rest walk pinIndex_.
     detail::PinCandidateGrid pinGrid_;
+    // Leaves out of most points on the scalp the sinks that cannot act on them.
+    detail::SinkReachGrid sinkGrid_;
+    // The cells of both grids, so that a point's cell is looked up once.
+    detail::CellLattice lattice_;
     std::vector<Vec3f> vertexDirections_;
     uint64_t key_ = 0;
 };

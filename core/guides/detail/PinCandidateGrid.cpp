@@ -26,10 +26,6 @@ constexpr float smallestSixth = 1e-30f;
 // display benchmark's flow ticks.
 constexpr double cellsPerSpacing = 3.0;
 constexpr double mostCells = 1 << 18;
-// Cell lookups stay exact to well within the slack while coordinates are this many cells.
-constexpr double widestReach = 4294967296.0;
-// Beyond this the padding below could come near a query.
-constexpr double largestCoordinate = 1e30;
 // How far each cell and each list's reach are widened, far beyond the rounding of the cell
 // lookup and of the squared distances.
 constexpr double slack = 1.0 / 1024.0;
@@ -187,41 +183,13 @@ PinCandidateGrid::PinCandidateGrid(const PointIndex& index, const std::vector<Ve
                                    const std::vector<Vec3f>& where) {
     if (pins.size() < ranked || !std::all_of(pins.begin(), pins.end(), isFinite))
         return;
-    double lo[3] = {std::numeric_limits<double>::infinity(),
-                    std::numeric_limits<double>::infinity(),
-                    std::numeric_limits<double>::infinity()};
-    double hi[3] = {-lo[0], -lo[1], -lo[2]};
-    for (const Vec3f& p : where) {
-        if (!isFinite(p))
-            continue;
-        const double c[3] = {p.x, p.y, p.z};
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], c[a]);
-            hi[a] = std::max(hi[a], c[a]);
-        }
-    }
-    double cell = pinSpacing(index, pins) / cellsPerSpacing;
-    if (!(lo[0] <= hi[0]) || !(cell > 0.0))
+    lattice_ = CellLattice(where, pinSpacing(index, pins) / cellsPerSpacing, mostCells);
+    if (lattice_.empty())
         return;
-    double counts[3];
-    for (;;) {
-        for (int a = 0; a < 3; ++a)
-            counts[a] = std::floor((hi[a] - lo[a]) / cell) + 1.0;
-        if (counts[0] * counts[1] * counts[2] <= mostCells)
-            break;
-        cell *= 2.0;
-    }
-    for (int a = 0; a < 3; ++a) {
-        const double extent = std::max(std::fabs(lo[a]), std::fabs(hi[a]));
-        if (extent / cell > widestReach || extent > largestCoordinate)
-            return;
-        origin_[a] = lo[a];
-        dims_[a] = static_cast<int64_t>(counts[a]);
-    }
-    inverseCell_ = 1.0 / cell;
-    cells_.assign(static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]), CellList{});
+    const double cell = lattice_.cellSize();
+    cells_.assign(lattice_.size(), CellList{});
     for (const Vec3f& p : where) {
-        const int64_t c = cellOf(p);
+        const int64_t c = lattice_.cellOf(p);
         if (c >= 0)
             cells_[static_cast<std::size_t>(c)].blocks = 1;
     }
@@ -234,10 +202,8 @@ PinCandidateGrid::PinCandidateGrid(const PointIndex& index, const std::vector<Ve
     const double half = std::sqrt(3.0) * cell * (0.5 + slack);
     const auto candidatesOf = [&](int64_t c, std::vector<uint32_t>& list,
                                   std::vector<double>& corners) {
-        const int64_t k[3] = {c % dims_[0], (c / dims_[0]) % dims_[1], c / (dims_[0] * dims_[1])};
         double centre[3];
-        for (int a = 0; a < 3; ++a)
-            centre[a] = origin_[a] + (static_cast<double>(k[a]) + 0.5) * cell;
+        lattice_.centreOf(static_cast<std::size_t>(c), centre);
         std::size_t near[ranked];
         float unused[ranked];
         index.nearest({static_cast<float>(centre[0]), static_cast<float>(centre[1]),
@@ -291,35 +257,17 @@ PinCandidateGrid::PinCandidateGrid(const PointIndex& index, const std::vector<Ve
     });
 }
 
-int64_t PinCandidateGrid::cellOf(const Vec3f& p) const {
-    const double f[3] = {(p.x - origin_[0]) * inverseCell_, (p.y - origin_[1]) * inverseCell_,
-                         (p.z - origin_[2]) * inverseCell_};
-    int64_t k[3];
-    for (int a = 0; a < 3; ++a) {
-        // Written so that NaN is outside.
-        if (!(f[a] >= 0.0 && f[a] < static_cast<double>(dims_[a])))
-            return -1;
-        k[a] = static_cast<int64_t>(f[a]);
-    }
-    return (k[2] * dims_[1] + k[1]) * dims_[0] + k[0];
-}
-
-void PinCandidateGrid::prefetch(const Vec3f& query) const {
-    if (cells_.empty())
-        return;
-    const int64_t cell = cellOf(query);
-    if (cell < 0)
+void PinCandidateGrid::prefetch(int64_t cell) const {
+    if (cells_.empty() || cell < 0)
         return;
     const CellList& list = cells_[static_cast<std::size_t>(cell)];
     for (uint32_t b = 0; b < list.blocks; ++b)
         __builtin_prefetch(&blocks_[list.firstBlock + b]);
 }
 
-bool PinCandidateGrid::nearest(const Vec3f& query, std::size_t* indices, float* distances) const {
-    if (cells_.empty())
-        return false;
-    const int64_t cell = cellOf(query);
-    if (cell < 0)
+bool PinCandidateGrid::nearest(int64_t cell, const Vec3f& query, std::size_t* indices,
+                               float* distances) const {
+    if (cells_.empty() || cell < 0)
         return false;
     const CellList& list = cells_[static_cast<std::size_t>(cell)];
     if (list.blocks == 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guides/detail/CellLattice.h"
 #include "strands/Vec3f.h"
 
 #include <cstddef>
@@ -27,18 +28,18 @@ public:
     // Writes nearestPinsInTree's six indices and squared distances for the query and returns
     // true where that answer is certain: the query's cell has a list and the seven nearest
     // distances are distinct, the seventh clear of the sixth by more than the walk's bounds
-    // round. Returns false otherwise, and the outputs may then hold anything.
-    bool nearest(const Vec3f& query, std::size_t* indices, float* distances) const;
+    // round. Returns false otherwise, and the outputs may then hold anything. `cell` is
+    // lattice().cellOf(query), worked out once by callers that have more lists to look up.
+    bool nearest(int64_t cell, const Vec3f& query, std::size_t* indices, float* distances) const;
 
-    // Asks the cache for the query's list ahead of nearest(); no effect on any answer.
-    void prefetch(const Vec3f& query) const;
+    // Asks the cache for the cell's list ahead of nearest(); no effect on any answer.
+    void prefetch(int64_t cell) const;
 
     bool empty() const { return cells_.empty(); }
+    // The cells the lists are kept for; none where the grid answers nothing.
+    const CellLattice& lattice() const { return lattice_; }
 
 private:
-    // The cell holding p, x fastest, or -1 outside the grid.
-    int64_t cellOf(const Vec3f& p) const;
-
     // Four candidates side by side, so that one block's distances are one four-lane step and
     // one cache line.
     struct alignas(64) Block {
@@ -50,10 +51,8 @@ private:
         uint32_t blocks = 0;
     };
 
-    double origin_[3] = {0.0, 0.0, 0.0};
-    double inverseCell_ = 0.0;
-    int64_t dims_[3] = {0, 0, 0};
-    // Per cell, x fastest; an empty list where no point of `where` lies. Each list is nearest
+    CellLattice lattice_;
+    // Per cell; an empty list where no point of `where` lies. Each list is nearest
     // to its cell's centre first and padded with pins at infinite distance.
     std::vector<CellList> cells_;
     std::vector<Block> blocks_;

@@ -2,6 +2,7 @@
 
 #include "guides/detail/nearestPinsInTree.h"
 #include "guides/tests/hierarchyFixtures.h"
+#include "guides/tests/sinkEdgePoints.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/noDistanceLimit.h"
 #include "strands/parallelFor.h"
@@ -159,6 +160,54 @@ TEST(FlowField, SampleMatchesTheQueriesAtTheSinksEdges) {
         // Both sides of the edges were reached.
         EXPECT_GT(inside, 0);
         EXPECT_LT(inside, 3 * 3 * 2 * 128);
+    }
+}
+
+// On a waved scalp with sinks of several sizes, with and without enough pins for the pin grid,
+// at points a few ulps either side of each sink's radius, further out, at vertices and across
+// the surface's normals, tilted ones and none: sample, one point or many, gives the bits of the
+// blend of the per-sink queries, which test every sink, at 1, 2 and 8 threads.
+TEST(FlowField, SampleMatchesTheQueriesNearManySinks) {
+    const ScalpMesh scalp = testkit::gridScalp(
+        24, 1.0f, [](float x, float y) { return 0.05f * std::sin(6.0f * x) * std::cos(5.0f * y); });
+    FlowSet sinks;
+    const float radii[] = {0.05f, 0.2f, 0.4f, 0.02f, 0.13f};
+    for (int k = 0; k < 10; ++k)
+        sinks.sinks.push_back(sinkAt(scalp, -0.8f + 0.35f * static_cast<float>(k % 5),
+                                     k < 5 ? -0.4f : 0.35f, 36.0f * static_cast<float>(k),
+                                     radii[k % 5]));
+    FlowSet both = ringOfPins(scalp, 24, 0.26f, 0.7f);
+    both.sinks = sinks.sinks;
+    for (const FlowSet& set : {sinks, both}) {
+        std::vector<Vec3f> first;
+        for (const std::size_t threads : {1u, 2u, 8u}) {
+            setThreadCount(threads);
+            const FlowField field(set, scalp);
+            std::vector<Vec3f> at(scalp.points());
+            const std::vector<Vec3f> edges = testkit::sinkEdgePoints(field, 6, 8, {1.02f, 1.3f});
+            at.insert(at.end(), edges.begin(), edges.end());
+            // Each point across the surface's normal, tilted by 12 and by 40 degrees, and none.
+            std::vector<Vec3f> points, normals;
+            for (const Vec3f& p : at) {
+                const Vec3f n = scalp.closestPoint(p, kNoDistanceLimit).normal;
+                const Vec3f t = normalized(anyPerpendicular(n));
+                for (const Vec3f& normal : {n, n + t * 0.2126f, n + t * 0.8391f, Vec3f{}}) {
+                    points.push_back(p);
+                    normals.push_back(normal);
+                }
+            }
+            std::vector<Vec3f> staged(points.size());
+            field.sample(points.data(), normals.data(), points.size(), staged.data());
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                const Vec3f expected = blendOfQueries(field, points[k], normals[k]);
+                ASSERT_EQ(field.sample(points[k], normals[k]), expected) << "point " << k;
+                ASSERT_EQ(std::memcmp(&staged[k], &expected, sizeof expected), 0) << "point " << k;
+            }
+            if (first.empty())
+                first = staged;
+            EXPECT_EQ(staged, first) << threads << " threads";
+        }
+        setThreadCount(0);
     }
 }
 

@@ -116,7 +116,7 @@ TEST(PinCandidateGrid, AnswersOnlyWithTheTreeWalksPins) {
         for (std::size_t k = 0; k < q.size(); ++k) {
             std::size_t gridPins[flowPinsConsidered], treePins[flowPinsConsidered];
             float gridDistances[flowPinsConsidered], treeDistances[flowPinsConsidered];
-            if (!grid.nearest(q[k], gridPins, gridDistances))
+            if (!grid.nearest(grid.lattice().cellOf(q[k]), q[k], gridPins, gridDistances))
                 continue;
             ++answered;
             vertexAnswers += k < scalp.points().size();
@@ -150,7 +150,7 @@ TEST(PinCandidateGrid, SameAnswersAtOneAndEightThreads) {
         for (const Vec3f& q : queries(scalp, pins)) {
             std::size_t found[flowPinsConsidered];
             float distances[flowPinsConsidered];
-            const bool answered = grid.nearest(q, found, distances);
+            const bool answered = grid.nearest(grid.lattice().cellOf(q), q, found, distances);
             out.push_back(answered ? distances[flowPinsConsidered - 1] : -1.0f);
             out.push_back(answered ? static_cast<float>(found[0]) : -1.0f);
         }

@@ -497,7 +497,8 @@ void fitAndPack(const ScalpMesh::BvhTree& tree, const ScalpMesh& mesh, std::vect
             bounds, 0, 0);
         copySiblings(tree, bounds, packed.siblings);
     };
-    parallelFor(0, 2, [&](std::size_t k) { k == 0 ? layOut() : fit(); }, 1);
+    parallelFor(
+        0, 2, [&](std::size_t k) { k == 0 ? layOut() : fit(); }, 1);
     if (wide)
         fillWideTree(tree, bounds, layout, packed);
 }

@@ -197,7 +197,7 @@ unsigned castPacketHere(const ScalpMesh::FittedBvh& tree, const RayPacket& packe
 }
 #endif
 
-// A SlabRay's room, built in place only for the rays that are cast.
+// Room for a SlabRay, which is built in place.
 union SlabRayRoom {
     SlabRayRoom() {}
     detail::SlabRay ray;
@@ -254,28 +254,31 @@ uint64_t RaysFromPoint::hitsWithinEach(std::span<const Vec3f> directions, float 
     // The rays to cast grouped by the octant of their direction, so that a packet's rays tend to
     // enter the same boxes.
     int order[64];
+    float lengths[64];
+    int octants[64];
     int cast = 0;
     int inOctant[9] = {};
-    const auto octant = [](const Vec3f& d) {
-        return (d.x < 0.0f ? 1 : 0) | (d.y < 0.0f ? 2 : 0) | (d.z < 0.0f ? 4 : 0);
-    };
     for (int i = 0; i < count; ++i) {
+        octants[i] = -1;
         if (skipped >> i & 1)
             continue;
+        const Vec3f& d = directions[i];
+        lengths[i] = length(d);
         // Rays too short for a float take hitsWithin's own scaling.
-        if (length(directions[i]) == 0.0f) {
-            if (hitsWithin(directions[i], maxDistance))
+        if (lengths[i] == 0.0f) {
+            if (hitsWithin(d, maxDistance))
                 hits |= uint64_t{1} << i;
             continue;
         }
-        ++inOctant[octant(directions[i]) + 1];
+        octants[i] = (d.x < 0.0f ? 1 : 0) | (d.y < 0.0f ? 2 : 0) | (d.z < 0.0f ? 4 : 0);
+        ++inOctant[octants[i] + 1];
         ++cast;
     }
     for (int k = 1; k < 9; ++k)
         inOctant[k] += inOctant[k - 1];
     for (int i = 0; i < count; ++i)
-        if (!(skipped >> i & 1) && length(directions[i]) != 0.0f)
-            order[inOctant[octant(directions[i])]++] = i;
+        if (octants[i] >= 0)
+            order[inOctant[octants[i]]++] = i;
     for (int first = 0; first < cast; first += packetRays) {
         SlabRayRoom rooms[packetRays];
         RayPacket packet;
@@ -283,9 +286,9 @@ uint64_t RaysFromPoint::hitsWithinEach(std::span<const Vec3f> directions, float 
         const unsigned lanes = (1u << n) - 1;
         for (int i = 0; i < packetRays; ++i) {
             // Lanes without a ray repeat the first, so that their arithmetic stays ordinary.
-            const Vec3f& direction = directions[order[first + (i < n ? i : 0)]];
-            const detail::SlabRay* ray =
-                new (&rooms[i].ray) detail::SlabRay(origin_, direction, length(direction), margin_);
+            const int index = order[first + (i < n ? i : 0)];
+            const detail::SlabRay* ray = new (&rooms[i].ray)
+                detail::SlabRay(origin_, directions[index], lengths[index], margin_);
             packet.rays[i] = ray;
             for (int a = 0; a < 3; ++a) {
                 float lane[4];

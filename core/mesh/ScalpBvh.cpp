@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -295,12 +296,13 @@ const ScalpMesh::FittedBvh& noTree() {
     return empty;
 }
 
-// A leaf's triangles [first, first + count) of the tree order as rows of four lanes, from
-// lanes[0] on, their corners read in order from the packed corners rather than gathered through
-// the triangles.
-void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const std::vector<Vec3f>& corners,
-                       uint32_t first, uint32_t count, detail::TriangleLanes* lanes) {
-    for (uint32_t start = first; start < first + count; start += 4, ++lanes) {
+// A leaf's triangles [first, first + count) of the tree order as rows of four lanes, built in
+// the raw storage from room[0] on, their corners read in order from the packed corners rather
+// than gathered through the triangles.
+void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const Vec3f* corners, uint32_t first,
+                       uint32_t count, detail::TriangleLanes* room) {
+    for (uint32_t start = first; start < first + count; start += 4, ++room) {
+        detail::TriangleLanes* lanes = new (room) detail::TriangleLanes;
         const uint32_t last = std::min(first + count, start + 4) - 1;
         for (uint32_t i = 0; i < 4; ++i) {
             const uint32_t entry = std::min(start + i, last);
@@ -418,7 +420,7 @@ void fillWideTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& boun
         0, layout.leaves.size(),
         [&](std::size_t k) {
             const Node& leaf = tree.nodes[layout.leaves[k].first];
-            fillTriangleLanes(tree, packed.corners, leaf.first, leaf.count,
+            fillTriangleLanes(tree, packed.corners.data(), leaf.first, leaf.count,
                               &packed.lanes[layout.leaves[k].second]);
         },
         1024);
@@ -426,16 +428,16 @@ void fillWideTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& boun
 
 // Every triangle's corners in tree order, read through the triangles once.
 void copyCorners(const ScalpMesh::BvhTree& tree, const ScalpMesh& mesh,
-                 std::vector<Vec3f>& corners) {
+                 detail::FreshVector<Vec3f>& corners) {
     const auto& triangles = mesh.triangles();
     const auto& points = mesh.points();
-    detail::resizeFresh(corners, 3 * tree.triangleOrder.size());
+    corners = detail::unconstructedVector<Vec3f>(3 * tree.triangleOrder.size());
     parallelFor(
         0, tree.triangleOrder.size(),
         [&](std::size_t k) {
             const ScalpMesh::Triangle& tri = triangles[tree.triangleOrder[k]];
             for (std::size_t c = 0; c < 3; ++c)
-                corners[3 * k + c] = points[static_cast<std::size_t>(tri[c])];
+                new (&corners[3 * k + c]) Vec3f(points[static_cast<std::size_t>(tri[c])]);
         },
         4096);
 }
@@ -479,11 +481,11 @@ void fitAndPack(const ScalpMesh::BvhTree& tree, const ScalpMesh& mesh, std::vect
             return;
         layout = wideLayout(tree);
         detail::resizeFresh(packed.wide, layout.slots.size());
-        detail::resizeFresh(packed.lanes, layout.laneCount);
+        packed.lanes = detail::unconstructedVector<detail::TriangleLanes>(layout.laneCount);
     };
     const auto fit = [&] {
         copyCorners(tree, mesh, packed.corners);
-        const std::vector<Vec3f>& corners = packed.corners;
+        const detail::FreshVector<Vec3f>& corners = packed.corners;
         bounds.assign(tree.nodes.size(), Box3f{});
         fitSubtree(
             tree,

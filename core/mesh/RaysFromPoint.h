@@ -3,6 +3,9 @@
 #include "mesh/ScalpMesh.h"
 #include "strands/Vec3f.h"
 
+#include <cstdint>
+#include <span>
+
 namespace velloran {
 
 // Many rays from one origin against one mesh, as the occlusion bake casts them, with what
@@ -14,6 +17,12 @@ public:
 
     // mesh.rayHitsWithin(origin, direction, maxDistance), bit for bit.
     bool hitsWithin(const Vec3f& direction, float maxDistance) const;
+
+    // Bit i set when hitsWithin(directions[i], maxDistance), except that a direction whose bit is
+    // set in `skipped` is not cast and gets 0. Casts the rays through the tree eight at a time.
+    // Throws std::invalid_argument for more than 64 directions.
+    uint64_t hitsWithinEach(std::span<const Vec3f> directions, float maxDistance,
+                            uint64_t skipped = 0) const;
 
     // False only when hitsWithin is false for every direction d with length(d) <= longest and
     // dot(d, axis) >= least (axis of unit length), because no such ray can enter the tree's root

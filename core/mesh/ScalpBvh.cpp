@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -263,26 +264,21 @@ std::shared_ptr<ScalpMesh::BvhTree> buildTree(const ScalpMesh& mesh) {
 // Subtrees this many levels below the root, and above, fit their two halves side by side.
 constexpr int parallelFitDepth = 6;
 
-// Fits the boxes of node `index` and every node below it: a leaf grows by its triangles'
-// corners, an inner node is its first child's box grown by its second's, as when the nodes are
-// walked from the last to the first.
-void fitSubtree(const ScalpMesh::BvhTree& tree, const std::vector<ScalpMesh::Triangle>& triangles,
-                const std::vector<Vec3f>& points, std::vector<Box3f>& bounds, uint32_t index,
-                int depth) {
+// Fits the boxes of node `index` and every node below it: a leaf is leafBox(leaf), an inner node
+// is its first child's box grown by its second's, as when the nodes are walked from the last to
+// the first.
+template <class LeafBox>
+void fitSubtree(const ScalpMesh::BvhTree& tree, const LeafBox& leafBox, std::vector<Box3f>& bounds,
+                uint32_t index, int depth) {
     const Node& node = tree.nodes[index];
     if (node.count != 0) {
-        Box3f box;
-        for (uint32_t k = node.first; k < node.first + node.count; ++k)
-            for (const int32_t corner : triangles[tree.triangleOrder[k]])
-                box.extend(points[corner]);
-        bounds[index] = box;
+        bounds[index] = leafBox(node);
         return;
     }
     if (node.first + 1 >= tree.nodes.size())
         return;
     const auto fitChild = [&](std::size_t k) {
-        fitSubtree(tree, triangles, points, bounds, node.first + static_cast<uint32_t>(k),
-                   depth + 1);
+        fitSubtree(tree, leafBox, bounds, node.first + static_cast<uint32_t>(k), depth + 1);
     };
     if (depth < parallelFitDepth) {
         parallelFor(0, 2, fitChild, 1);
@@ -300,12 +296,13 @@ const ScalpMesh::FittedBvh& noTree() {
     return empty;
 }
 
-// A leaf's triangles [first, first + count) of the tree order as rows of four lanes, from
-// lanes[0] on, their corners read in order from the packed corners rather than gathered through
-// the triangles.
-void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const std::vector<Vec3f>& corners,
-                       uint32_t first, uint32_t count, detail::TriangleLanes* lanes) {
-    for (uint32_t start = first; start < first + count; start += 4, ++lanes) {
+// A leaf's triangles [first, first + count) of the tree order as rows of four lanes, built in
+// the raw storage from room[0] on, their corners read in order from the packed corners rather
+// than gathered through the triangles.
+void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const Vec3f* corners, uint32_t first,
+                       uint32_t count, detail::TriangleLanes* room) {
+    for (uint32_t start = first; start < first + count; start += 4, ++room) {
+        detail::TriangleLanes* lanes = new (room) detail::TriangleLanes;
         const uint32_t last = std::min(first + count, start + 4) - 1;
         for (uint32_t i = 0; i < 4; ++i) {
             const uint32_t entry = std::min(start + i, last);
@@ -321,26 +318,33 @@ void fillTriangleLanes(const ScalpMesh::BvhTree& tree, const std::vector<Vec3f>&
     }
 }
 
-// The wide nodes of the tree: the nodes down to three levels below each inner node, an inner
-// one replaced by its two children while the slots last, numbered depth first from the root, and
-// the leaves' triangle lanes in the order their slots are met, so that a node's leaves lie side
-// by side and a subtree's nodes and lanes each in one stretch of memory. A third of the levels
-// shortens a ray's serial chain of box tests and cache misses: 8 slots instead of 4 took rays
-// on 1M triangles from 2.0x to 1.6x Embree's time and vertex occlusion from 2.0x to 1.9x;
-// 16 slots were slower again, as were leaves merged up to 8 triangles.
-void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
-               detail::PackedBvh& packed) {
-    if (tree.nodes[0].count != 0)
-        return;
-    // The binary nodes in each wide node's slots, and what each slot refers to (the wide node
-    // of an inner slot, the first lanes of a leaf), in one serial pass over indices only; the
-    // boxes and triangles are then copied in parallel.
-    constexpr uint32_t none = ~0u;
+// The wide nodes of a tree without their boxes: the binary nodes in each one's slots, what each
+// slot refers to (the wide node of an inner slot, the first lanes of a leaf), and the leaves with
+// their first lanes. Only indices: it reads the tree's nodes and nothing fitted to positions.
+struct WideLayout {
     using Slots = std::array<uint32_t, detail::wideSlots>;
+    static constexpr uint32_t none = ~0u;
+
     std::vector<Slots> slots;
     std::vector<Slots> targets;
     std::vector<std::pair<uint32_t, uint32_t>> leaves; // binary node, its first lanes
     uint32_t laneCount = 0;
+};
+
+// The wide nodes down to three levels below each inner node, an inner one replaced by its two
+// children while the slots last, numbered depth first from the root, and the leaves' triangle
+// lanes in the order their slots are met, so that a node's leaves lie side by side and a
+// subtree's nodes and lanes each in one stretch of memory. A third of the levels shortens a
+// ray's serial chain of box tests and cache misses: 8 slots instead of 4 took rays on 1M
+// triangles from 2.0x to 1.6x Embree's time and vertex occlusion from 2.0x to 1.9x; 16 slots
+// were slower again, as were leaves merged up to 8 triangles. The root must be inner.
+WideLayout wideLayout(const ScalpMesh::BvhTree& tree) {
+    constexpr uint32_t none = WideLayout::none;
+    WideLayout layout;
+    // Every wide node holds at least one inner binary node's two children.
+    layout.slots.reserve(tree.nodes.size() / 2);
+    layout.targets.reserve(tree.nodes.size() / 2);
+    layout.leaves.reserve(tree.nodes.size() / 2 + 1);
     struct Pending {
         uint32_t node;         // binary inner node
         uint32_t parent, slot; // the wide node and slot that refer to it; none for the root
@@ -350,10 +354,10 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
     while (!stack.empty()) {
         const Pending pending = stack.back();
         stack.pop_back();
-        const auto w = static_cast<uint32_t>(slots.size());
+        const auto w = static_cast<uint32_t>(layout.slots.size());
         if (pending.parent != none)
-            targets[pending.parent][pending.slot] = w;
-        Slots slot;
+            layout.targets[pending.parent][pending.slot] = w;
+        WideLayout::Slots slot;
         slot.fill(none);
         // The node's children, then level by level an inner slot replaced by its two children
         // while there is room, so that the slots are the nodes of the next levels down.
@@ -371,29 +375,35 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
                 slot[k + 1] = children + 1;
                 ++n;
             }
-        slots.push_back(slot);
-        targets.push_back(Slots{});
-        targets.back().fill(none);
+        layout.slots.push_back(slot);
+        WideLayout::Slots& target = layout.targets.emplace_back();
+        target.fill(none);
         for (int k = 0; k < n; ++k) {
             if (isLeaf(slot[k])) {
-                targets[w][k] = laneCount;
-                leaves.push_back({slot[k], laneCount});
-                laneCount += (tree.nodes[slot[k]].count + 3) / 4;
+                target[k] = layout.laneCount;
+                layout.leaves.push_back({slot[k], layout.laneCount});
+                layout.laneCount += (tree.nodes[slot[k]].count + 3) / 4;
             }
         }
         for (int k = n - 1; k >= 0; --k)
             if (!isLeaf(slot[k]))
                 stack.push_back({slot[k], w, static_cast<uint32_t>(k)});
     }
-    std::vector<detail::WideNode>& wide = packed.wide;
-    detail::resizeFresh(wide, slots.size());
+    return layout;
+}
+
+// The wide nodes' boxes and references and the leaves' triangle lanes, in parallel, into storage
+// sized for the layout.
+void fillWideTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
+                  const WideLayout& layout, detail::PackedBvh& packed) {
+    constexpr uint32_t none = WideLayout::none;
     constexpr float far = std::numeric_limits<float>::infinity();
     parallelFor(
-        0, wide.size(),
+        0, packed.wide.size(),
         [&](std::size_t w) {
-            detail::WideNode& out = wide[w];
+            detail::WideNode& out = packed.wide[w];
             for (int k = 0; k < detail::wideSlots; ++k) {
-                const uint32_t b = slots[w][k];
+                const uint32_t b = layout.slots[w][k];
                 const Box3f box = b == none ? Box3f{{far, far, far}, {far, far, far}} : bounds[b];
                 const float lo[3] = {box.min.x, box.min.y, box.min.z};
                 const float hi[3] = {box.max.x, box.max.y, box.max.z};
@@ -401,33 +411,46 @@ void widenTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
                     out.lo[a][k] = lo[a];
                     out.hi[a][k] = hi[a];
                 }
-                out.first[k] = targets[w][k];
+                out.first[k] = layout.targets[w][k];
                 out.count[k] = b != none ? tree.nodes[b].count : 0;
             }
         },
         1024);
-    detail::resizeFresh(packed.lanes, laneCount);
     parallelFor(
-        0, leaves.size(),
+        0, layout.leaves.size(),
         [&](std::size_t k) {
-            const Node& leaf = tree.nodes[leaves[k].first];
-            fillTriangleLanes(tree, packed.corners, leaf.first, leaf.count,
-                              &packed.lanes[leaves[k].second]);
+            const Node& leaf = tree.nodes[layout.leaves[k].first];
+            fillTriangleLanes(tree, packed.corners.data(), leaf.first, leaf.count,
+                              &packed.lanes[layout.leaves[k].second]);
         },
         1024);
 }
 
-// Siblings and leaf corners copied out of the tree, boxes and mesh in parallel blocks. Every
-// split appends its two children together from node 1 on, so siblings pair up as 2k + 1, 2k + 2.
-// The storage is fresh (on huge pages where offered) because the searches read it at random.
-detail::PackedBvh packTree(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
-                           const ScalpMesh& mesh) {
-    detail::PackedBvh packed;
-    detail::resizeFresh(packed.siblings, (tree.nodes.size() - 1) / 2);
+// Every triangle's corners in tree order, read through the triangles once.
+void copyCorners(const ScalpMesh::BvhTree& tree, const ScalpMesh& mesh,
+                 detail::FreshVector<Vec3f>& corners) {
+    const auto& triangles = mesh.triangles();
+    const auto& points = mesh.points();
+    corners = detail::unconstructedVector<Vec3f>(3 * tree.triangleOrder.size());
     parallelFor(
-        0, packed.siblings.size(),
+        0, tree.triangleOrder.size(),
         [&](std::size_t k) {
-            detail::SiblingBoxes& s = packed.siblings[k];
+            const ScalpMesh::Triangle& tri = triangles[tree.triangleOrder[k]];
+            for (std::size_t c = 0; c < 3; ++c)
+                new (&corners[3 * k + c]) Vec3f(points[static_cast<std::size_t>(tri[c])]);
+        },
+        4096);
+}
+
+// Siblings copied out of the tree and its boxes in parallel blocks. Every split appends its two
+// children together from node 1 on, so siblings pair up as 2k + 1, 2k + 2.
+void copySiblings(const ScalpMesh::BvhTree& tree, const std::vector<Box3f>& bounds,
+                  std::vector<detail::SiblingBoxes>& siblings) {
+    detail::resizeFresh(siblings, (tree.nodes.size() - 1) / 2);
+    parallelFor(
+        0, siblings.size(),
+        [&](std::size_t k) {
+            detail::SiblingBoxes& s = siblings[k];
             for (std::size_t j = 0; j < 2; ++j) {
                 const Box3f& box = bounds[2 * k + 1 + j];
                 const Node& node = tree.nodes[2 * k + 1 + j];
@@ -442,19 +465,47 @@ detail::PackedBvh packTree(const ScalpMesh::BvhTree& tree, const std::vector<Box
             }
         },
         4096);
-    const auto& triangles = mesh.triangles();
-    const auto& points = mesh.points();
-    detail::resizeFresh(packed.corners, 3 * tree.triangleOrder.size());
+}
+
+// The boxes of a new tree, its packed copies and the mesh's scale. The storage is fresh (on huge
+// pages where offered) because the searches read it at random. The wide layout reads only the
+// nodes, so one thread lays it out, sizes its storage and finds the scale while the others copy
+// the corners, fit the boxes from them and copy the siblings: after them the layout took 0.6 ms
+// of the build of 100k triangles on one thread, whatever the thread count, and the scale 0.1 ms.
+void fitAndPack(const ScalpMesh::BvhTree& tree, const ScalpMesh& mesh,
+                ScalpMesh::FittedBvh& fitted) {
+    std::vector<Box3f>& bounds = fitted.bounds;
+    detail::PackedBvh& packed = fitted.packed;
+    const bool wide = tree.nodes[0].count == 0;
+    WideLayout layout;
+    const auto layOut = [&] {
+        fitted.scale = mesh.maxAbsCoordinate();
+        if (!wide)
+            return;
+        layout = wideLayout(tree);
+        detail::resizeFresh(packed.wide, layout.slots.size());
+        packed.lanes = detail::unconstructedVector<detail::TriangleLanes>(layout.laneCount);
+    };
+    const auto fit = [&] {
+        copyCorners(tree, mesh, packed.corners);
+        const detail::FreshVector<Vec3f>& corners = packed.corners;
+        bounds.assign(tree.nodes.size(), Box3f{});
+        fitSubtree(
+            tree,
+            [&](const Node& leaf) {
+                Box3f box;
+                for (std::size_t c = 3 * std::size_t{leaf.first};
+                     c < 3 * std::size_t{leaf.first + leaf.count}; ++c)
+                    box.extend(corners[c]);
+                return box;
+            },
+            bounds, 0, 0);
+        copySiblings(tree, bounds, packed.siblings);
+    };
     parallelFor(
-        0, tree.triangleOrder.size(),
-        [&](std::size_t k) {
-            const ScalpMesh::Triangle& tri = triangles[tree.triangleOrder[k]];
-            for (std::size_t c = 0; c < 3; ++c)
-                packed.corners[3 * k + c] = points[static_cast<std::size_t>(tri[c])];
-        },
-        4096);
-    widenTree(tree, bounds, packed);
-    return packed;
+        0, 2, [&](std::size_t k) { k == 0 ? layOut() : fit(); }, 1);
+    if (wide)
+        fillWideTree(tree, bounds, layout, packed);
 }
 
 void appendFloat(std::vector<uint32_t>& words, float value) {
@@ -467,18 +518,31 @@ void ScalpMesh::BvhTree::computeBounds(const std::vector<ScalpMesh::Triangle>& t
                                        const std::vector<Vec3f>& points,
                                        std::vector<Box3f>& bounds) const {
     bounds.assign(nodes.size(), Box3f{});
-    if (!nodes.empty())
-        fitSubtree(*this, triangles, points, bounds, 0, 0);
+    if (nodes.empty())
+        return;
+    fitSubtree(
+        *this,
+        [&](const Node& leaf) {
+            Box3f box;
+            for (uint32_t k = leaf.first; k < leaf.first + leaf.count; ++k)
+                for (const int32_t corner : triangles[triangleOrder[k]])
+                    box.extend(points[corner]);
+            return box;
+        },
+        bounds, 0, 0);
 }
 
 void buildBvh(const ScalpMesh& mesh, ScalpMesh::FittedBvh& fitted) {
     auto tree = buildTree(mesh);
-    tree->computeBounds(mesh.triangles(), mesh.points(), fitted.bounds);
-    fitted.packed =
-        tree->nodes.empty() ? detail::PackedBvh{} : packTree(*tree, fitted.bounds, mesh);
+    fitted.packed = {};
+    if (tree->nodes.empty()) {
+        fitted.bounds.clear();
+        fitted.scale = mesh.maxAbsCoordinate();
+    } else {
+        fitAndPack(*tree, mesh, fitted);
+    }
     fitted.tree = std::move(tree);
     fitted.refitted = false;
-    fitted.scale = mesh.maxAbsCoordinate();
 }
 
 const ScalpMesh::FittedBvh& ScalpMesh::bvh() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "strands/Vec3f.h"
+#include "strands/detail/freshArrays.h"
 
 #include <cstdint>
 #include <vector>
@@ -43,13 +44,15 @@ struct alignas(16) TriangleLanes {
     uint32_t triangle[4];
 };
 
-// A fresh scalp tree repacked for closest-point searches and for rays.
+// A fresh scalp tree repacked for closest-point searches and for rays. The corners and lanes are
+// built raw and filled in parallel: value-initialised, their 9 MB for 100k triangles took one
+// thread about 1 ms.
 struct PackedBvh {
     std::vector<SiblingBoxes> siblings; // entry k: nodes 2k + 1 and 2k + 2
-    std::vector<Vec3f> corners;         // three per entry of triangleOrder, in that order
+    FreshVector<Vec3f> corners;         // three per entry of triangleOrder, in that order
     std::vector<WideNode> wide;         // the root's first, then in depth-first order; empty
                                         // when the root is a leaf
-    std::vector<TriangleLanes> lanes;   // a leaf's in a row, leaves in the order of `wide`
+    FreshVector<TriangleLanes> lanes;   // a leaf's in a row, leaves in the order of `wide`
 };
 
 } // namespace velloran::detail

@@ -8,12 +8,14 @@
 
 #include "mesh/tests/flatGrid.h"
 #include "mesh/tests/infinity.h"
+#include "mesh/tests/invalidArgumentMessage.h"
 #include "mesh/tests/testRays.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,20 @@ TEST(RaysFromPoint, MayHitWithinAtTheHorizonTheLimitAndOnBadInput) {
     EXPECT_TRUE(fromAbove.hitsWithin(down, std::nextafter(5.0f, inf)));
 }
 
+// Origins on and above points of the mesh and around it, up to 4 away.
+std::vector<Vec3f> originsOnAndAround(const ScalpMesh& mesh, TestRandom& random) {
+    const auto& points = mesh.points();
+    std::vector<Vec3f> origins;
+    for (std::size_t i = 0; i < points.size(); i += points.size() / 6 + 1) {
+        origins.push_back(points[i] * 1.002f);
+        origins.push_back(points[i] + Vec3f{0, 0, 1e-3f});
+    }
+    for (int i = 0; i < 6; ++i)
+        origins.push_back(
+            Vec3f{random.between(-1, 1), random.between(-1, 1), random.between(-1, 1)} * 4.0f);
+    return origins;
+}
+
 // Origins on, above, beside and far from each mesh, axes along and across the tree's boxes,
 // limits short and long: where mayHitWithin is false, no ray it covers hits, by every triangle
 // tested and by hitsWithin. Both answers occur, so the check is not empty.
@@ -79,15 +95,7 @@ TEST(RaysFromPoint, NoCoveredRayHitsWhereMayHitWithinIsFalse) {
     testkit::forRayMeshesAtThreadCounts([&](const std::string& what, const ScalpMesh& mesh, bool) {
         SCOPED_TRACE(what);
         TestRandom random(11);
-        const auto& points = mesh.points();
-        std::vector<Vec3f> origins;
-        for (std::size_t i = 0; i < points.size(); i += points.size() / 6 + 1) {
-            origins.push_back(points[i] * 1.002f);
-            origins.push_back(points[i] + Vec3f{0, 0, 1e-3f});
-        }
-        for (int i = 0; i < 6; ++i)
-            origins.push_back(
-                Vec3f{random.between(-1, 1), random.between(-1, 1), random.between(-1, 1)} * 4.0f);
+        const std::vector<Vec3f> origins = originsOnAndAround(mesh, random);
         const Vec3f axes[] = {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}, normalized(Vec3f{1, 2, -2})};
         for (const Vec3f& origin : origins)
             for (const Vec3f& axis : axes)
@@ -114,6 +122,59 @@ TEST(RaysFromPoint, NoCoveredRayHitsWhereMayHitWithinIsFalse) {
     });
     EXPECT_GT(culled, 0);
     EXPECT_GT(kept, 0);
+}
+
+// Rays cast together answer as each cast alone: from on, above, beside and far from each mesh and
+// from a NaN origin, directions of every kind (zero, tiny, NaN and infinite parts,
+// along the axes) mixed with rays all around in one call, some skipped, limits short and long.
+// Both answers occur, so the check is not empty.
+TEST(RaysFromPoint, RaysCastTogetherAnswerAsEachAlone) {
+    int hits = 0, misses = 0;
+    testkit::forRayMeshesAtThreadCounts([&](const std::string& what, const ScalpMesh& mesh, bool) {
+        SCOPED_TRACE(what);
+        TestRandom random(17);
+        std::vector<Vec3f> origins = originsOnAndAround(mesh, random);
+        origins.push_back({noNumber, 0, 0});
+        std::vector<Vec3f> kinds;
+        for (const testkit::TestRay& r : testkit::raysOfEveryKind(mesh, 24, 5))
+            kinds.push_back(r.direction);
+        for (const Vec3f& origin : origins) {
+            std::vector<Vec3f> directions = kinds;
+            while (directions.size() < 64)
+                directions.push_back(
+                    Vec3f{random.between(-1, 1), random.between(-1, 1), random.between(-1, 1)} *
+                    random.between(0.1f, 2.0f));
+            const RaysFromPoint rays(mesh, origin);
+            for (const float maxDistance : {0.3f, 5.0f})
+                for (const uint64_t skipped : {uint64_t{0}, uint64_t{0x5555'0000'ffff'0f0f}})
+                    for (const std::size_t count : {std::size_t{64}, std::size_t{13}}) {
+                        const uint64_t together = rays.hitsWithinEach(
+                            std::span(directions.data(), count), maxDistance, skipped);
+                        for (std::size_t i = 0; i < count; ++i) {
+                            const bool alone =
+                                !(skipped >> i & 1) && rays.hitsWithin(directions[i], maxDistance);
+                            ASSERT_EQ(together >> i & 1, alone ? 1u : 0u)
+                                << "direction " << i << " (" << directions[i].x << ", "
+                                << directions[i].y << ", " << directions[i].z << ") from ("
+                                << origin.x << ", " << origin.y << ", " << origin.z << ") within "
+                                << maxDistance;
+                            (alone ? hits : misses) += 1;
+                        }
+                        if (count < 64) {
+                            EXPECT_EQ(together >> count, 0u);
+                        }
+                    }
+        }
+    });
+    EXPECT_GT(hits, 0);
+    EXPECT_GT(misses, 0);
+    const ScalpMesh grid = makeGrid(4);
+    const std::vector<Vec3f> tooMany(65, Vec3f{0, 0, -1});
+    EXPECT_EQ(testkit::invalidArgumentMessage([&] {
+                  (void)RaysFromPoint(grid, {2, 2, 1}).hitsWithinEach(tooMany, 10.0f);
+              }),
+              "at most 64 directions are cast at once");
+    EXPECT_EQ(RaysFromPoint(grid, {2, 2, 1}).hitsWithinEach({}, 10.0f), 0u);
 }
 
 // The eight-lane slab test gives wideEntries' bits on every wide node of a tree, for rays of

@@ -305,7 +305,9 @@ ScalpMesh::BvhTree medianSplitReference(const ScalpMesh& mesh) {
     return tree;
 }
 
-TEST(ScalpBvh, LargeBuildsEqualTheMedianSplitReferenceAtAnyThreadCount) {
+// The nodes and order as the reference makes them, and the boxes, bit for bit, as a refit of the
+// same tree to the same mesh fits them: the build fits its leaves from the packed corners.
+TEST(ScalpBvh, LargeBuildsEqualTheMedianSplitReferenceAndItsRefitAtAnyThreadCount) {
     // Above 32768 triangles the top splits are selected in parallel. Centres on few distinct
     // values tie in every selection, with -0 beside +0, infinities and NaN among them.
     const float inf = std::numeric_limits<float>::infinity();
@@ -339,6 +341,11 @@ TEST(ScalpBvh, LargeBuildsEqualTheMedianSplitReferenceAtAnyThreadCount) {
                 ASSERT_EQ(fitted.tree->nodes[i].first, reference.nodes[i].first) << i;
                 ASSERT_EQ(fitted.tree->nodes[i].count, reference.nodes[i].count) << i;
             }
+            std::vector<Box3f> refitted;
+            fitted.tree->computeBounds(m.triangles(), m.points(), refitted);
+            ASSERT_EQ(fitted.bounds.size(), refitted.size());
+            for (std::size_t i = 0; i < refitted.size(); ++i)
+                ASSERT_EQ(std::memcmp(&fitted.bounds[i], &refitted[i], sizeof(Box3f)), 0) << i;
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <stdexcept>
 
 namespace velloran::app {
@@ -274,12 +275,15 @@ std::vector<float> vertexOcclusion(const ScalpMesh& mesh,
                                     .mayHitWithin(normals[a], least, longest, maxDistance))
                     reached.emplace_back(*occluder, origin);
             int blocked = 0;
-            for (const Vec3f& direction : directions)
+            for (std::size_t first = 0; first < directions.size(); first += 64) {
+                const std::span<const Vec3f> group(
+                    directions.data() + first,
+                    std::min<std::size_t>(64, directions.size() - first));
+                uint64_t hit = 0;
                 for (const RaysFromPoint& occluder : reached)
-                    if (occluder.hitsWithin(direction, maxDistance)) {
-                        ++blocked;
-                        break;
-                    }
+                    hit |= occluder.hitsWithinEach(group, maxDistance, hit);
+                blocked += std::popcount(hit);
+            }
             open[a] = 1.0f - static_cast<float>(blocked) / static_cast<float>(rays);
         }
     });

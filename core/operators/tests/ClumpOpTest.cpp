@@ -256,7 +256,7 @@ TEST(ClumpOp, WithItsDefaultsPicksAboutThreeHundredCentresAndWritesTheClumpChann
 TEST(ClumpOp, AConstantStrengthPullsAsTheSameStrengthPerPoint) {
     const std::shared_ptr<const ScalpMesh> scalp = optest::flatSquaresScalp(20, 1.0f);
     optest::ScalpContext scalpContext{scalp};
-    for (const int points : {2, 5, 64, 65, 66, 150}) {
+    for (const int points : {2, 5, 7, 16, 64, 65, 66, 150}) {
         const std::shared_ptr<const StrandSet> strands = optest::scalpStrands(*scalp, 4, points);
         auto constant = clumpWith({{"strength", 0.75}});
         auto perPoint = clumpWith(

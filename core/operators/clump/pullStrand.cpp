@@ -12,6 +12,7 @@
 #include "strands/mathConstants.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -167,10 +168,10 @@ void forEachStrandSegmentLength(const Vec3f* in, uint64_t n, F&& f) {
 
 // The plain pull onto the axis, without lock, ribbon, volume or repulsion: the same points as
 // the full loop, written straight from the input, so the strand needs no copy first (most
-// clumps take this path, and it halves the memory traffic).
-void pullOntoAxis(const Vec3f* in, Vec3f* p, uint64_t n, float strength,
-                  const ProfileTable& profile, const ClumpAxis& axis,
-                  const std::array<float, kAxisPoints>& lengths, bool extend,
+// clumps take this path, and it halves the memory traffic). weight(k) is point k's pull.
+template <class Weight>
+void pullOntoAxis(const Vec3f* in, Vec3f* p, uint64_t n, const Weight& weight,
+                  const ClumpAxis& axis, const std::array<float, kAxisPoints>& lengths, bool extend,
                   const Vec3f& tipDirection) {
     p[0] = in[0];
     float ell = 0.0f;
@@ -179,7 +180,7 @@ void pullOntoAxis(const Vec3f* in, Vec3f* p, uint64_t n, float strength,
     forEachStrandSegmentLength(in, n, [&](std::size_t segment, float length) {
         const uint64_t k = segment + 1;
         ell += length;
-        const float w = std::clamp(strength * profile.at(k, n), 0.0f, 1.0f);
+        const float w = weight(k);
         const Vec3f a = axisPointAt(axis, lengths, ell, extend, tipDirection, s, f);
         p[k] = in[k] + (a - in[k]) * w;
     });
@@ -238,8 +239,19 @@ void pullStrand(const ClumpPull& pull, uint64_t i) {
     }
     if (!perPoint && settings.lockRadius <= 0.0f && settings.flatness <= 0.0f && volume == 0.0f &&
         !(strandStrength < 0.0f && settings.repelRadius > 0.0f)) {
-        pullOntoAxis(in, p, n, strandStrength, pull.profile, axis, lengths, settings.extend,
-                     tipDirection);
+        // Most strands pull as hard as the first: their weights are baked.
+        if (n == pull.weights.size() &&
+            std::bit_cast<uint32_t>(strandStrength) == std::bit_cast<uint32_t>(pull.weightStrength))
+            pullOntoAxis(
+                in, p, n, [&](uint64_t k) { return pull.weights[k]; }, axis, lengths,
+                settings.extend, tipDirection);
+        else
+            pullOntoAxis(
+                in, p, n,
+                [&](uint64_t k) {
+                    return std::clamp(strandStrength * pull.profile.at(k, n), 0.0f, 1.0f);
+                },
+                axis, lengths, settings.extend, tipDirection);
         return;
     }
     std::copy(in, in + n, p);

@@ -92,12 +92,13 @@ void restoreSegmentLengths(Vec3f* p, const Vec3f* input, uint64_t n) {
     }
 }
 
-// The axis point at arc length ell, advancing the segment s (never back) and giving the
-// fraction f along it; past the tip it gathers there, or goes on along `tipDirection`.
+// The axis point at arc length ell, advancing the segment s (never back, never past the last, as
+// `ends` says) and giving the fraction f along it; past the tip it gathers there, or goes on
+// along `tipDirection`.
 inline Vec3f axisPointAt(const ClumpAxis& axis, const std::array<float, kAxisPoints>& lengths,
-                         float ell, bool extend, const Vec3f& tipDirection, std::size_t& s,
-                         float& f) {
-    while (s + 2 < kAxisPoints && ell > lengths[s + 1])
+                         const std::array<float, kAxisPoints - 1>& ends, float ell, bool extend,
+                         const Vec3f& tipDirection, std::size_t& s, float& f) {
+    while (ell > ends[s])
         ++s;
     const float segment = lengths[s + 1] - lengths[s];
     f = segment > 0.0f ? std::clamp((ell - lengths[s]) / segment, 0.0f, 1.0f) : 0.0f;
@@ -171,7 +172,8 @@ void forEachStrandSegmentLength(const Vec3f* in, uint64_t n, F&& f) {
 // clumps take this path, and it halves the memory traffic). weight(k) is point k's pull.
 template <class Weight>
 void pullOntoAxis(const Vec3f* in, Vec3f* p, uint64_t n, const Weight& weight,
-                  const ClumpAxis& axis, const std::array<float, kAxisPoints>& lengths, bool extend,
+                  const ClumpAxis& axis, const std::array<float, kAxisPoints>& lengths,
+                  const std::array<float, kAxisPoints - 1>& ends, bool extend,
                   const Vec3f& tipDirection) {
     p[0] = in[0];
     float ell = 0.0f;
@@ -181,7 +183,7 @@ void pullOntoAxis(const Vec3f* in, Vec3f* p, uint64_t n, const Weight& weight,
         const uint64_t k = segment + 1;
         ell += length;
         const float w = weight(k);
-        const Vec3f a = axisPointAt(axis, lengths, ell, extend, tipDirection, s, f);
+        const Vec3f a = axisPointAt(axis, lengths, ends, ell, extend, tipDirection, s, f);
         p[k] = in[k] + (a - in[k]) * w;
     });
 }
@@ -228,6 +230,7 @@ void pullStrand(const ClumpPull& pull, uint64_t i) {
     }
     const ClumpAxis& axis = pull.centers.axes[c];
     const std::array<float, kAxisPoints>& lengths = pull.shapes.lengths[c];
+    const std::array<float, kAxisPoints - 1>& ends = pull.shapes.segmentEnds[c];
     const float axisLength = lengths[kLast];
     const Vec3f tipDirection =
         settings.extend ? normalized(axis[kLast] - axis[kLast - 1]) : Vec3f{};
@@ -243,7 +246,7 @@ void pullStrand(const ClumpPull& pull, uint64_t i) {
         if (n == pull.weights.size() &&
             std::bit_cast<uint32_t>(strandStrength) == std::bit_cast<uint32_t>(pull.weightStrength))
             pullOntoAxis(
-                in, p, n, [&](uint64_t k) { return pull.weights[k]; }, axis, lengths,
+                in, p, n, [&](uint64_t k) { return pull.weights[k]; }, axis, lengths, ends,
                 settings.extend, tipDirection);
         else
             pullOntoAxis(
@@ -251,7 +254,7 @@ void pullStrand(const ClumpPull& pull, uint64_t i) {
                 [&](uint64_t k) {
                     return std::clamp(strandStrength * pull.profile.at(k, n), 0.0f, 1.0f);
                 },
-                axis, lengths, settings.extend, tipDirection);
+                axis, lengths, ends, settings.extend, tipDirection);
         return;
     }
     std::copy(in, in + n, p);
@@ -282,7 +285,7 @@ void pullStrand(const ClumpPull& pull, uint64_t i) {
         }
         const float w = std::clamp(d, 0.0f, 1.0f);
         float f = 0.0f;
-        const Vec3f a = axisPointAt(axis, lengths, ell, settings.extend, tipDirection, s, f);
+        const Vec3f a = axisPointAt(axis, lengths, ends, ell, settings.extend, tipDirection, s, f);
         StrandFrame frame;
         if (framed)
             frame = frameAt(pull.shapes.frames[c], s, f);

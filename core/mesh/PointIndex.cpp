@@ -55,68 +55,12 @@ bool entryLess(const Entry& a, const Entry& b) {
     return (x < y) | (tied & tieBreak);
 }
 
-// Ranges of at least this many entries, and larger than a thread's share of the points, are
-// partitioned and measured on the pool, in blocks of partitionBlock: a build over a million
-// points ran only 1.67 times as fast at 2 threads as at 1, the first level's selection on one
-// thread. Where the halves below already keep every thread busy, a pool pass's extra copy only
-// costs (a tenth more at 1 thread).
-constexpr uint32_t poolPassSize = 1u << 17;
-constexpr uint32_t partitionBlock = 1u << 14;
-
-uint32_t blockCount(uint32_t lo, uint32_t hi) {
-    return (hi - lo + partitionBlock - 1) / partitionBlock;
-}
-
-// Moves the entries of [lo, hi - 1) that are `less` than the pivot at hi - 1 to the front, the
-// others after them, and returns the first other: each block counts its lower entries, then
-// writes both kinds at their places in `spare`, which is copied back. The order within each side
-// differs from the serial pass's, which the tree never shows: what a range becomes depends only
-// on the entries in it.
-template <class Less>
-uint32_t partitionOnPool(Entry* entries, Entry* spare, uint32_t lo, uint32_t hi, const Less& less) {
-    const Entry pivot = entries[hi - 1];
-    const uint32_t end = hi - 1;
-    const uint32_t blocks = blockCount(lo, end);
-    const auto blockRange = [&](std::size_t b) {
-        const uint32_t from = lo + static_cast<uint32_t>(b) * partitionBlock;
-        return std::pair{from, std::min(end, from + partitionBlock)};
-    };
-    std::vector<uint32_t> lowerBefore(blocks + 1, 0);
-    parallelFor(0, blocks, [&](std::size_t b) {
-        const auto [from, to] = blockRange(b);
-        uint32_t lower = 0;
-        for (uint32_t i = from; i < to; ++i)
-            lower += less(entries[i], pivot);
-        lowerBefore[b + 1] = lower;
-    });
-    for (uint32_t b = 0; b < blocks; ++b)
-        lowerBefore[b + 1] += lowerBefore[b];
-    const uint32_t lower = lowerBefore[blocks];
-    parallelFor(0, blocks, [&](std::size_t b) {
-        const auto [from, to] = blockRange(b);
-        uint32_t l = lo + lowerBefore[b];
-        uint32_t u = lo + lower + (from - lo - lowerBefore[b]);
-        for (uint32_t i = from; i < to; ++i) {
-            const bool isLower = less(entries[i], pivot);
-            spare[isLower ? l : u] = entries[i];
-            l += isLower;
-            u += !isLower;
-        }
-    });
-    parallelFor(0, blocks, [&](std::size_t b) {
-        const auto [from, to] = blockRange(b);
-        std::copy(spare + from, spare + to, entries + from);
-    });
-    return lo + lower;
-}
-
 // Moves the entry of rank m (by entryLess) within [lo, hi) to m, lower ones before it and higher
 // ones after. The order is strict and total, so the result depends only on the entries, as with
 // std::nth_element, which ends the search: a branch-free partition around the median of a sample
 // takes half the build's time away.
 template <int axis, bool withNaN>
-void selectRank(Entry* entries, Entry* spare, uint32_t poolFrom, uint32_t lo, uint32_t m,
-                uint32_t hi) {
+void selectRank(Entry* entries, uint32_t lo, uint32_t m, uint32_t hi) {
     const auto less = [](const Entry& a, const Entry& b) { return entryLess<axis, withNaN>(a, b); };
     // A pivot near the median leaves a small range to search again; a run of bad splits falls
     // back to the library.
@@ -141,16 +85,12 @@ void selectRank(Entry* entries, Entry* spare, uint32_t poolFrom, uint32_t lo, ui
         std::nth_element(sampled, sampled + t, sampled + samples,
                          [&](uint32_t a, uint32_t b) { return less(entries[a], entries[b]); });
         std::swap(entries[sampled[t]], entries[hi - 1]);
+        const Entry pivot = entries[hi - 1];
         uint32_t j = lo;
-        if (size >= poolFrom) {
-            j = partitionOnPool(entries, spare, lo, hi, less);
-        } else {
-            const Entry pivot = entries[hi - 1];
-            for (uint32_t i = lo; i + 1 < hi; ++i) {
-                const bool lower = less(entries[i], pivot);
-                swapEntries(entries[i], entries[j]);
-                j += lower;
-            }
+        for (uint32_t i = lo; i + 1 < hi; ++i) {
+            const bool lower = less(entries[i], pivot);
+            swapEntries(entries[i], entries[j]);
+            j += lower;
         }
         std::swap(entries[j], entries[hi - 1]);
         if (j == m)
@@ -163,60 +103,33 @@ void selectRank(Entry* entries, Entry* spare, uint32_t poolFrom, uint32_t lo, ui
     std::nth_element(entries + lo, entries + m, entries + hi, less);
 }
 
-// The lowest and highest coordinates of [lo, hi) per axis, ignoring NaN.
-struct Bounds {
-    float low[4];
-    float high[4];
-};
-
-Bounds boundsOf(const Entry* entries, uint32_t lo, uint32_t hi) {
+// The split axis of [lo, hi): the one of the largest extent, ignoring NaN, the earlier on a tie.
+int widestAxis(const Entry* entries, uint32_t lo, uint32_t hi) {
     constexpr float inf = std::numeric_limits<float>::infinity();
-    Bounds b{{inf, inf, inf, inf}, {-inf, -inf, -inf, -inf}};
+    float l[4] = {inf, inf, inf, inf};
+    float h[4] = {-inf, -inf, -inf, -inf};
 #if defined(__SSE2__)
     // Lane by lane as the loop below; the fourth lane holds the index and is ignored.
-    __m128 low = _mm_loadu_ps(b.low);
-    __m128 high = _mm_loadu_ps(b.high);
+    __m128 low = _mm_loadu_ps(l);
+    __m128 high = _mm_loadu_ps(h);
     for (uint32_t i = lo; i < hi; ++i) {
         const __m128 e = _mm_loadu_ps(reinterpret_cast<const float*>(entries + i));
         low = _mm_min_ps(e, low);
         high = _mm_max_ps(e, high);
     }
-    _mm_storeu_ps(b.low, low);
-    _mm_storeu_ps(b.high, high);
+    _mm_storeu_ps(l, low);
+    _mm_storeu_ps(h, high);
 #else
     for (uint32_t i = lo; i < hi; ++i)
         for (int axis = 0; axis < 3; ++axis) {
             const float v = entries[i].c[axis];
-            b.low[axis] = v < b.low[axis] ? v : b.low[axis];
-            b.high[axis] = v > b.high[axis] ? v : b.high[axis];
+            l[axis] = v < l[axis] ? v : l[axis];
+            h[axis] = v > h[axis] ? v : h[axis];
         }
 #endif
-    return b;
-}
-
-// The split axis of [lo, hi): the one of the largest extent, ignoring NaN, the earlier on a tie.
-// A large range is measured in blocks on the pool; the lowest and highest of the blocks' are
-// the range's, whatever the order.
-int widestAxis(const Entry* entries, uint32_t poolFrom, uint32_t lo, uint32_t hi) {
-    Bounds b;
-    if (hi - lo >= poolFrom) {
-        std::vector<Bounds> blocks(blockCount(lo, hi));
-        parallelFor(0, blocks.size(), [&](std::size_t k) {
-            const uint32_t from = lo + static_cast<uint32_t>(k) * partitionBlock;
-            blocks[k] = boundsOf(entries, from, std::min(hi, from + partitionBlock));
-        });
-        b = blocks[0];
-        for (const Bounds& block : blocks)
-            for (int axis = 0; axis < 3; ++axis) {
-                b.low[axis] = std::min(b.low[axis], block.low[axis]);
-                b.high[axis] = std::max(b.high[axis], block.high[axis]);
-            }
-    } else {
-        b = boundsOf(entries, lo, hi);
-    }
-    const float ex = b.high[0] - b.low[0];
-    const float ey = b.high[1] - b.low[1];
-    const float ez = b.high[2] - b.low[2];
+    const float ex = h[0] - l[0];
+    const float ey = h[1] - l[1];
+    const float ez = h[2] - l[2];
     return ex >= ey && ex >= ez ? 0 : ey >= ez ? 1 : 2;
 }
 
@@ -231,24 +144,20 @@ bool ranksBefore(float d, float other) {
 template <bool withNaN>
 struct Builder {
     Entry* entries;
-    // Room for a pool partition, as many entries as the index holds, and the least range that
-    // takes one (beyond any range without room).
-    Entry* spare;
-    uint32_t poolFrom;
     uint8_t* axes;
 
     void build(uint32_t lo, uint32_t hi) const {
         // A single point's axis stays 0.
         if (hi - lo < 2)
             return;
-        const int axis = widestAxis(entries, poolFrom, lo, hi);
+        const int axis = widestAxis(entries, lo, hi);
         const uint32_t m = lo + (hi - lo) / 2;
         if (axis == 0)
-            selectRank<0, withNaN>(entries, spare, poolFrom, lo, m, hi);
+            selectRank<0, withNaN>(entries, lo, m, hi);
         else if (axis == 1)
-            selectRank<1, withNaN>(entries, spare, poolFrom, lo, m, hi);
+            selectRank<1, withNaN>(entries, lo, m, hi);
         else
-            selectRank<2, withNaN>(entries, spare, poolFrom, lo, m, hi);
+            selectRank<2, withNaN>(entries, lo, m, hi);
         axes[m] = static_cast<uint8_t>(axis);
         if (hi - lo >= parallelBuildSize) {
             struct Halves {
@@ -296,18 +205,13 @@ PointIndex::PointIndex(const std::vector<Vec3f>& points) {
         }
         blockHasNaN[b] = nan ? 1 : 0;
     });
-    const uint32_t share = static_cast<uint32_t>(n / threadCount());
-    const uint32_t poolFrom = std::max(poolPassSize, share + 1);
-    detail::FreshVector<Entry> spare;
-    if (n >= poolFrom)
-        spare = detail::unconstructedVector<Entry>(n);
     axes_.assign(n, 0);
     const bool withNaN =
         std::any_of(blockHasNaN.begin(), blockHasNaN.end(), [](uint8_t nan) { return nan != 0; });
     if (withNaN)
-        Builder<true>{entries.data(), spare.data(), poolFrom, axes_.data()}.build(0, n);
+        Builder<true>{entries.data(), axes_.data()}.build(0, n);
     else
-        Builder<false>{entries.data(), spare.data(), poolFrom, axes_.data()}.build(0, n);
+        Builder<false>{entries.data(), axes_.data()}.build(0, n);
     detail::resizeFresh(order_, n);
     const std::size_t stride = columnStride();
     detail::resizeFresh(columns_, 4 * stride);

@@ -326,8 +326,8 @@ void referenceTree(const std::vector<Vec3f>& points, std::vector<uint32_t>& orde
     referenceTree(points, order, axes, m + 1, hi);
 }
 
-// Large sets partition their first levels on the pool at several threads, in blocks: the tree
-// must still be the one the definition gives, at any thread count.
+// Large sets are filled in blocks and split into halves on the pool: the tree must still be the
+// one the definition gives, at any thread count.
 TEST(PointIndex, LargeSetsBuildTheTreeOfTheDefinitionAtAnyThreadCount) {
     struct Case {
         const char* name;

@@ -282,6 +282,84 @@ TEST(PointIndex, ArraysDependOnlyOnTheInput) {
     }
 }
 
+// The tree by its definition, for the points' input indices in `order`: each range of two or
+// more splits on its widest axis (NaN ignored, the earlier on a tie) at its median by the
+// coordinate there, NaN after every number, then the input index.
+void referenceTree(const std::vector<Vec3f>& points, std::vector<uint32_t>& order,
+                   std::vector<uint8_t>& axes, std::size_t lo, std::size_t hi) {
+    if (hi - lo < 2)
+        return;
+    const auto coordinate = [&](uint32_t i, int axis) {
+        return axis == 0 ? points[i].x : axis == 1 ? points[i].y : points[i].z;
+    };
+    float extent[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        float low = std::numeric_limits<float>::infinity();
+        float high = -low;
+        for (std::size_t k = lo; k < hi; ++k) {
+            const float v = coordinate(order[k], axis);
+            if (!std::isnan(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        }
+        extent[axis] = high - low;
+    }
+    const int axis = extent[0] >= extent[1] && extent[0] >= extent[2] ? 0
+                     : extent[1] >= extent[2]                         ? 1
+                                                                      : 2;
+    const auto before = [&](uint32_t a, uint32_t b) {
+        const float x = coordinate(a, axis);
+        const float y = coordinate(b, axis);
+        if (std::isnan(x) != std::isnan(y))
+            return std::isnan(y);
+        if (!std::isnan(x) && x != y)
+            return x < y;
+        return a < b;
+    };
+    const std::size_t m = lo + (hi - lo) / 2;
+    std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(lo),
+                     order.begin() + static_cast<std::ptrdiff_t>(m),
+                     order.begin() + static_cast<std::ptrdiff_t>(hi), before);
+    axes[m] = static_cast<uint8_t>(axis);
+    referenceTree(points, order, axes, lo, m);
+    referenceTree(points, order, axes, m + 1, hi);
+}
+
+// Large sets are filled in blocks and split into halves on the pool: the tree must still be the
+// one the definition gives, at any thread count.
+TEST(PointIndex, LargeSetsBuildTheTreeOfTheDefinitionAtAnyThreadCount) {
+    struct Case {
+        const char* name;
+        std::size_t every; // a point in `every` copies an earlier one, or is NaN
+        bool nan;
+    };
+    const Case cases[] = {{"distinct", 0, false}, {"duplicates", 7, false}, {"NaN", 11, true}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : cases) {
+        TestRandom random(9);
+        std::vector<Vec3f> points;
+        for (int i = 0; i < 300000; ++i)
+            points.push_back({random.between(-4, 4), random.between(-1, 1), random.between(0, 2)});
+        for (std::size_t i = 1; c.every != 0 && i < points.size(); i += c.every)
+            points[i] = c.nan ? Vec3f{nan, points[i].y, i % 2 ? nan : 1.0f} : points[i / 3];
+        std::vector<uint32_t> order(points.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::vector<uint8_t> axes(points.size(), 0);
+        referenceTree(points, order, axes, 0, points.size());
+        for (const std::size_t threads : {1, 2, 8}) {
+            setThreadCount(threads);
+            const PointIndex index(points);
+            setThreadCount(0);
+            ASSERT_EQ(index.size(), points.size());
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                ASSERT_EQ(index.order()[k], order[k]) << c.name << ", " << threads << " threads";
+                ASSERT_EQ(index.axes()[k], axes[k]) << c.name << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
 TEST(PointIndex, NaNPointsBuildAndNeverBeatANumber) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<Vec3f> points = gridPoints(3000, 5);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velloran {
 
@@ -43,13 +44,18 @@ CenterShapes centerShapes(const ClumpCenters& centers, const ShapeRequest& reque
     CenterShapes shapes;
     shapes.normals.resize(count);
     shapes.lengths.resize(count);
+    shapes.segmentEnds.resize(count);
     parallelFor(
         0, count,
         [&](std::size_t c) {
             const StrandRoot& root = centers.guides[c]->root;
             shapes.normals[c] =
                 onScalp(request.scalp, root) ? request.scalp->normalAt(root) : Vec3f{};
+            const std::array<float, kAxisPoints>& lengths = shapes.lengths[c];
             cumulativeArcLengths(centers.axes[c].data(), kAxisPoints, shapes.lengths[c].data());
+            std::array<float, kAxisPoints - 1>& ends = shapes.segmentEnds[c];
+            std::copy(lengths.begin() + 1, lengths.end() - 1, ends.begin());
+            ends.back() = std::numeric_limits<float>::infinity();
         },
         256);
     if (!request.frames)

@@ -24,6 +24,9 @@ struct CenterShapes {
     std::vector<Vec3f> normals;
     // Arc length from the axis's root to each of its points.
     std::vector<std::array<float, kAxisPoints>> lengths;
+    // The arc length at the end of each segment but the last, then +inf: the walk along the axis
+    // stops at the last segment without checking its index at every step.
+    std::vector<std::array<float, kAxisPoints - 1>> segmentEnds;
     // Rotation-minimising frames along the axis (with a lock or flatness), else empty.
     std::vector<std::array<StrandFrame, kAxisPoints>> frames;
     // The direction a ribbon's thickness is squashed along (with flatness), else empty.

@@ -31,6 +31,7 @@
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -57,6 +58,29 @@ template <class T>
 bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() &&
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// StrandSet::uniformPointCount with the offsets read in blocks on the pool: on one thread the
+// million offsets of a cached run held 0.8 % of it at 2 threads while the other thread waited,
+// a share that grows with the thread count. A wrong count would cost time, not bits: the profile
+// tables check each strand's count.
+uint64_t sharedPointCount(const StrandSet& strands) {
+    const uint64_t n = strands.strandCount();
+    if (n == 0)
+        return 0;
+    const uint64_t* offsets = strands.offsets.get().data();
+    const uint64_t count = offsets[1] - offsets[0];
+    constexpr uint64_t block = 65536;
+    std::vector<uint8_t> differs((n + block - 1) / block, 0);
+    parallelFor(0, differs.size(), [&](std::size_t b) {
+        const uint64_t end = std::min(n, (b + 1) * block);
+        for (uint64_t i = b * block; i < end; ++i)
+            if (offsets[i + 1] - offsets[i] != count) {
+                differs[b] = 1;
+                return;
+            }
+    });
+    return std::find(differs.begin(), differs.end(), 1) == differs.end() ? count : 0;
 }
 
 // The key of what decides the assignment besides the roots and anchors: the part lines with
@@ -303,26 +327,30 @@ CenterShapes ClumpRun::shapes() const {
 // and, when one is written, a private clump channel.
 void ClumpRun::pull(StrandSet& out, const std::vector<uint32_t>& assignment,
                     const CenterShapes& shapes, const std::vector<uint32_t>* work) const {
-    const uint64_t count = out.uniformPointCount();
+    const uint64_t count = sharedPointCount(out);
     const ProfileTable profile(profile_, count);
     const ProfileTable volumizeProfile(volumizeProfile_, count);
     float* channel =
         clumpChannel_.empty() ? nullptr : out.mutableStrandChannel(clumpChannel_)->data();
     const bool volumizes = volumize_->mapped || volumize_->constant != 0.0f;
+    // The first strand's pull per point, which most strands share: baked, it takes the profile's
+    // lookup and the clamp (12 % of a plain pull's instructions) off every point.
+    const bool strandWise = !strength_->perPoint() && input_->strandCount() > 0;
+    const float weightStrength = strandWise ? strength_->atStrand(*input_, 0) : 0.0f;
+    std::vector<float> weights(strandWise ? count : 0);
+    for (uint64_t k = 0; k < weights.size(); ++k)
+        weights[k] = std::clamp(weightStrength * profile.at(k, count), 0.0f, 1.0f);
     out.invalidateCaches();
-    const ClumpPull pull{*input_,
-                         out.points.mutate(out.arrayMutex).data(),
-                         channel,
-                         assignment.data(),
-                         centers_,
-                         shapes,
-                         numbers_,
-                         *strength_,
-                         profile,
-                         volumizes ? &*volumize_ : nullptr,
-                         volumizeProfile,
-                         context_.scalp(),
-                         pull_};
+    const ClumpPull pull{
+        *input_,         out.points.mutate(out.arrayMutex).data(),
+        channel,         assignment.data(),
+        centers_,        shapes,
+        numbers_,        *strength_,
+        profile,         volumizes ? &*volumize_ : nullptr,
+        volumizeProfile, context_.scalp(),
+        pull_,           weights,
+        weightStrength,
+    };
     if (work)
         parallelFor(
             0, work->size(), [&](std::size_t k) { pullStrand(pull, (*work)[k]); }, 128);

@@ -46,6 +46,10 @@ struct ClumpPull {
     // For the strands' root normals when repelling; may be null.
     const ScalpMesh* scalp = nullptr;
     PullSettings settings;
+    // Point k's pull, clamped, for strands of the shared point count pulled at weightStrength
+    // (bit for bit); empty when the strands share no count.
+    const std::vector<float>& weights;
+    float weightStrength = 0.0f;
 };
 
 // Resets strand i to its input points and pulls every point but the root toward its clump's

@@ -256,16 +256,22 @@ TEST(ClumpOp, WithItsDefaultsPicksAboutThreeHundredCentresAndWritesTheClumpChann
 TEST(ClumpOp, AConstantStrengthPullsAsTheSameStrengthPerPoint) {
     const std::shared_ptr<const ScalpMesh> scalp = optest::flatSquaresScalp(20, 1.0f);
     optest::ScalpContext scalpContext{scalp};
-    for (const int points : {2, 5, 64, 65, 66, 150}) {
-        const std::shared_ptr<const StrandSet> strands = optest::scalpStrands(*scalp, 4, points);
-        auto constant = clumpWith({{"strength", 0.75}});
-        auto perPoint = clumpWith(
-            {{"strength", MapRef{MapSource::expression, "0.75 + 0 * t", 0, 0.0f, 1.0f, {}}}});
-        const auto plain = run(*constant, scalpContext.context, strands);
-        const auto full = run(*perPoint, scalpContext.context, strands);
-        EXPECT_NE(plain->points.get(), strands->points.get()) << points << " points: none moved";
-        EXPECT_EQ(plain->points.get(), full->points.get()) << points << " points";
-    }
+    // With a random strength per clump, most strands pull unlike the first.
+    for (const double strengthRandom : {0.0, 0.5})
+        for (const int points : {2, 5, 7, 16, 64, 65, 66, 150}) {
+            const std::shared_ptr<const StrandSet> strands =
+                optest::scalpStrands(*scalp, 4, points);
+            auto constant = clumpWith({{"strength", 0.75}, {"strengthRandom", strengthRandom}});
+            auto perPoint = clumpWith(
+                {{"strength", MapRef{MapSource::expression, "0.75 + 0 * t", 0, 0.0f, 1.0f, {}}},
+                 {"strengthRandom", strengthRandom}});
+            const auto plain = run(*constant, scalpContext.context, strands);
+            const auto full = run(*perPoint, scalpContext.context, strands);
+            EXPECT_NE(plain->points.get(), strands->points.get())
+                << points << " points: none moved";
+            EXPECT_EQ(plain->points.get(), full->points.get())
+                << points << " points, strengthRandom " << strengthRandom;
+        }
 }
 
 TEST(ClumpOp, ReportsAnUnknownCentreSourceAndWarnsWhereItPassesThrough) {

@@ -178,13 +178,15 @@ std::vector<Vec3f> cpuClump(const StrandSet& input, const ScalpMesh& scalp,
     const ProfileTable profile(pull.profile, out);
     const ProfileTable volumizeProfile(pull.volumizeProfile, out);
     const std::vector<float> numbers;
+    // No baked weights: every point's pull is worked out on its own, as the kernels do.
+    const std::vector<float> noWeights;
     const ClumpPull clump{input,           points.data(),
                           nullptr,         assignment.data(),
                           centers,         shapes,
                           numbers,         strength,
                           profile,         pull.volumize != 0.0f ? &volumize : nullptr,
                           volumizeProfile, &scalp,
-                          pull.settings};
+                          pull.settings,   noWeights};
     for (uint64_t s = 0; s < input.strandCount(); ++s)
         pullStrand(clump, s);
     return points;

@@ -174,7 +174,8 @@ SinkReachGrid::SinkReachGrid(const CellLattice& lattice, const std::vector<Vec3f
         [&](std::size_t c) {
             if (!listed[c])
                 return;
-            uint32_t* out = &sinks_[cells_[c].first];
+            // Past the end for an empty list at the end: no element is named.
+            uint32_t* out = sinks_.data() + cells_[c].first;
             for (std::size_t s = 0; s < centres.size(); ++s)
                 if (mayReach(bounds[c], centres[s], radii[s]))
                     *out++ = static_cast<uint32_t>(s);

@@ -2,6 +2,7 @@
 
 #include "strands/InstanceSet.h"
 #include "strands/hash.h"
+#include "strands/parallelFor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,12 +139,21 @@ uint64_t StrandSet::uniformPointCount() const {
     const uint64_t n = strandCount();
     if (n == 0)
         return 0;
-    const std::vector<uint64_t>& o = offsets.get();
+    const uint64_t* o = offsets.get().data();
     const uint64_t d = o[1] - o[0];
-    for (uint64_t i = 1; i < n; ++i)
-        if (o[i + 1] - o[i] != d)
-            return 0;
-    return d;
+    // Blocks on the pool: read on one thread, the million offsets of a cached Clump held 0.8 % of
+    // it at 2 threads while the other waited, a share that grows with the threads.
+    constexpr uint64_t block = 65536;
+    std::vector<uint8_t> differs((n + block - 1) / block, 0);
+    parallelFor(0, differs.size(), [&](std::size_t b) {
+        const uint64_t end = std::min(n, (b + 1) * block);
+        for (uint64_t i = b * block; i < end; ++i)
+            if (o[i + 1] - o[i] != d) {
+                differs[b] = 1;
+                return;
+            }
+    });
+    return std::find(differs.begin(), differs.end(), 1) == differs.end() ? d : 0;
 }
 
 uint64_t StrandSet::maxPointCount() const {

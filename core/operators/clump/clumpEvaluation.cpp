@@ -60,29 +60,6 @@ bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
-// StrandSet::uniformPointCount with the offsets read in blocks on the pool: on one thread the
-// million offsets of a cached run held 0.8 % of it at 2 threads while the other thread waited,
-// a share that grows with the thread count. A wrong count would cost time, not bits: the profile
-// tables check each strand's count.
-uint64_t sharedPointCount(const StrandSet& strands) {
-    const uint64_t n = strands.strandCount();
-    if (n == 0)
-        return 0;
-    const uint64_t* offsets = strands.offsets.get().data();
-    const uint64_t count = offsets[1] - offsets[0];
-    constexpr uint64_t block = 65536;
-    std::vector<uint8_t> differs((n + block - 1) / block, 0);
-    parallelFor(0, differs.size(), [&](std::size_t b) {
-        const uint64_t end = std::min(n, (b + 1) * block);
-        for (uint64_t i = b * block; i < end; ++i)
-            if (offsets[i + 1] - offsets[i] != count) {
-                differs[b] = 1;
-                return;
-            }
-    });
-    return std::find(differs.begin(), differs.end(), 1) == differs.end() ? count : 0;
-}
-
 // The key of what decides the assignment besides the roots and anchors: the part lines with
 // the centres' sides of them, and the regions.
 uint64_t assignmentKey(const PartLines* parts, const std::vector<PartHit>& centerParts,
@@ -327,7 +304,7 @@ CenterShapes ClumpRun::shapes() const {
 // and, when one is written, a private clump channel.
 void ClumpRun::pull(StrandSet& out, const std::vector<uint32_t>& assignment,
                     const CenterShapes& shapes, const std::vector<uint32_t>* work) const {
-    const uint64_t count = sharedPointCount(out);
+    const uint64_t count = out.uniformPointCount();
     const ProfileTable profile(profile_, count);
     const ProfileTable volumizeProfile(volumizeProfile_, count);
     float* channel =

@@ -141,6 +141,20 @@ TEST(StrandSet, PointCountSummaries) {
         EXPECT_EQ(set.uniformPointCount(), c.uniform);
         EXPECT_EQ(set.maxPointCount(), c.largest);
     }
+    // Sets read in blocks: one strand apart in the first, a middle or the last block is found.
+    constexpr uint64_t many = 200001;
+    const auto uniformOf = [](const std::vector<uint64_t>& counts) {
+        StrandSet set;
+        set.resetTopology(counts);
+        return set.uniformPointCount();
+    };
+    for (const uint64_t odd :
+         {uint64_t{0}, uint64_t{1}, uint64_t{65536}, uint64_t{131071}, many - 1}) {
+        std::vector<uint64_t> counts(many, 2);
+        counts[odd] = 3;
+        EXPECT_EQ(uniformOf(counts), 0u) << odd;
+    }
+    EXPECT_EQ(uniformOf(std::vector<uint64_t>(many, 2)), 2u);
 }
 
 TEST(StrandSet, ChannelsAreAddedCopiedAndLookedUp) {

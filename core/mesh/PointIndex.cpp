@@ -1,6 +1,7 @@
 #include "mesh/PointIndex.h"
 
 #include "strands/detail/Vec3x4.h"
+#include "strands/detail/freshArrays.h"
 #include "strands/parallelFor.h"
 
 #if defined(__SSE2__)
@@ -188,24 +189,32 @@ PointIndex::PointIndex(const std::vector<Vec3f>& points) {
     const auto n = static_cast<uint32_t>(points.size());
     if (n == 0)
         return;
-    std::vector<Entry> entries(n);
-    parallelFor(
-        0, n,
-        [&](std::size_t i) {
-            entries[i] = {{points[i].x, points[i].y, points[i].z}, static_cast<uint32_t>(i)};
-        },
-        4096);
-    axes_.assign(n, 0);
-    const bool withNaN = std::any_of(entries.begin(), entries.end(), [](const Entry& e) {
-        return std::isnan(e.c[0]) || std::isnan(e.c[1]) || std::isnan(e.c[2]);
+    // Raw storage filled on the pool, each block noting whether it met a NaN: value-initialising
+    // and scanning a million entries on one thread held the pool up.
+    constexpr uint32_t fillBlock = 4096;
+    detail::FreshVector<Entry> entries = detail::unconstructedVector<Entry>(n);
+    std::vector<uint8_t> blockHasNaN((n + fillBlock - 1) / fillBlock, 0);
+    parallelFor(0, blockHasNaN.size(), [&](std::size_t b) {
+        const auto from = static_cast<uint32_t>(b) * fillBlock;
+        const uint32_t to = std::min(n, from + fillBlock);
+        bool nan = false;
+        for (uint32_t i = from; i < to; ++i) {
+            const Vec3f& p = points[i];
+            entries[i] = {{p.x, p.y, p.z}, i};
+            nan = nan || std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
+        }
+        blockHasNaN[b] = nan ? 1 : 0;
     });
+    axes_.assign(n, 0);
+    const bool withNaN =
+        std::any_of(blockHasNaN.begin(), blockHasNaN.end(), [](uint8_t nan) { return nan != 0; });
     if (withNaN)
         Builder<true>{entries.data(), axes_.data()}.build(0, n);
     else
         Builder<false>{entries.data(), axes_.data()}.build(0, n);
-    order_.resize(n);
+    detail::resizeFresh(order_, n);
     const std::size_t stride = columnStride();
-    columns_.assign(4 * stride, 0.0f);
+    detail::resizeFresh(columns_, 4 * stride);
     parallelFor(
         0, n,
         [&](std::size_t i) {

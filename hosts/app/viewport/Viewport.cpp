@@ -182,11 +182,18 @@ void Viewport::readRenderer() {
     // 1.9 s at one; the jittered samples smooth the edges as they accumulate.
     if (softwareRasteriser())
         lookdev.sceneSampleCount = 1;
+    // There an orbit's or a drag's look-dev frame held the window 300-420 ms, the lines 50.
+    lookdev.linesWhileMoving = softwareRasteriser();
     Q_EMIT rendererKnown();
 }
 
 void Viewport::settle() {
     LookdevRenderer& lookdev = renderer_.lookdev();
+    if (wheelMotion_) {
+        wheelMotion_ = false;
+        if (dragMode_ == DragMode::None)
+            lookdev.interacting = false;
+    }
     if (lookdev.reducedFrame()) {
         lookdev.resetInteraction();
         update();

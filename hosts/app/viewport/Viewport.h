@@ -142,6 +142,7 @@ private:
     double renderGpuMs_ = 0.0;
     bool followed_ = false; // the last frame followed the one before back to back
     QTimer* settleTimer_ = nullptr;
+    bool wheelMotion_ = false; // the wheel set the interacting flag; settle clears it
     // Zero-delay and single-shot, armed once per drawn frame that asks for another; idle when
     // the frame is converged, so an unchanged frame is never drawn again.
     QTimer* nextFrameTimer_ = nullptr;

@@ -150,9 +150,19 @@ struct AnsweringState {
     LiveReleaseWatch stalls;
     int64_t refiningGap = 0; // ns
     int dragSteps = 0;
+    QPointF orbitCursor;
     nlohmann::json savedValue;
     double idleCpuStart = 0.0;
 };
+
+// A right-button drag's event, as a user's orbit sends it.
+void sendOrbitEvent(Viewport& viewport, QEvent::Type type, QPointF at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::RightButton;
+    QMouseEvent event(type, at, viewport.mapToGlobal(at), button, held, Qt::NoModifier,
+                      QPointingDevice::primaryPointingDevice());
+    QCoreApplication::sendEvent(&viewport, &event);
+}
 
 // Returns at once; runs the phases on timers and calls `done` once with the line.
 void benchmarkAnswering(MainWindow& window, const std::function<void(const QString&)>& done) {
@@ -178,7 +188,12 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
         if (state->phase != AnswerPhase::Orbit)
             return;
         ++state->run.orbitFrames;
-        QTimer::singleShot(0, &window, [&window] { window.adjustCamera(1.0f, 0.0f, 0.0f); });
+        QTimer::singleShot(0, &window, [&window, state] {
+            if (state->phase != AnswerPhase::Orbit)
+                return;
+            state->orbitCursor.rx() -= 3.0;
+            sendOrbitEvent(*window.viewport(), QEvent::MouseMove, state->orbitCursor);
+        });
     });
     QObject::connect(
         tick, &QTimer::timeout, context, [&window, state, probe, tick, context, enter, done] {
@@ -225,18 +240,26 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
                             .empty())
                         window.graphChanged();
                     enter(AnswerPhase::Orbit);
-                    window.adjustCamera(1.0f, 0.0f, 0.0f);
+                    Viewport& viewport = *window.viewport();
+                    state->orbitCursor = QPointF(viewport.width() * 0.75, viewport.height() * 0.5);
+                    sendOrbitEvent(viewport, QEvent::MouseButtonPress, state->orbitCursor);
+                    state->orbitCursor.rx() -= 3.0;
+                    sendOrbitEvent(viewport, QEvent::MouseMove, state->orbitCursor);
                 }
                 break;
             case AnswerPhase::Orbit:
                 if (elapsed > orbitMs) {
                     state->run.orbitSeconds = double(elapsed) / 1000.0;
                     enter(AnswerPhase::Converging);
+                    sendOrbitEvent(*window.viewport(), QEvent::MouseButtonRelease,
+                                   state->orbitCursor);
                 }
                 break;
-            case AnswerPhase::Converging:
-                if (!lookdev.isRefining() || !state->run.lookdev || elapsed > convergingWaitMs) {
-                    state->run.converged = !lookdev.isRefining();
+            case AnswerPhase::Converging: {
+                // A reduced or stood-in frame is still to be drawn whole.
+                const bool settled = !lookdev.isRefining() && !lookdev.reducedFrame();
+                if (settled || !state->run.lookdev || elapsed > convergingWaitMs) {
+                    state->run.converged = settled;
                     state->run.convergedAfterSeconds = double(elapsed) / 1000.0;
                     state->run.longestStallMs = double(state->stalls.longestGap) / 1e6;
                     state->run.refiningStallMs = double(state->refiningGap) / 1e6;
@@ -252,6 +275,7 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
                     });
                 }
                 break;
+            }
             case AnswerPhase::Idle:
                 break;
             }

@@ -148,8 +148,10 @@ public:
     // again one a frame, showing the last image meanwhile, and the samples start over.
     bool lightMapsBehind() const { return lightMapsBehind_; }
     static constexpr double lightMapQuietMs = 250.0;
-    // The last frame was drawn below full resolution.
+    // The last frame was drawn below full resolution, or left to the host's lines view.
     bool reducedFrame() const { return reducedFrame_; }
+    // The last frame drew nothing so that the host's lines view stood in (linesWhileMoving).
+    bool linesStoodIn() const { return linesStoodIn_; }
     // A refine sample's hair is drawn in part: later frames draw the rest (refineSliceMs).
     bool sliceOpen() const { return sliceOpen_; }
     // The hair slices of refine samples drawn so far.
@@ -215,6 +217,11 @@ public:
     // While set (and slicing), a frame that would draw refine samples draws nothing and shows
     // the last mean; once cleared, refinement goes on from the slice where it stopped.
     bool refinementHeld = false;
+    // While interacting, a frame with a change draws nothing and the host shows its lines view:
+    // on a CPU rasteriser a look-dev frame takes hundreds of milliseconds, bound by the hair's
+    // triangles, which a lower resolution hardly shortens. With full interactive quality the
+    // look-dev frames stay.
+    bool linesWhileMoving = false;
     // 4 draws the scene with 4 samples where the device has them, else 1; read when the screen
     // targets are made.
     int sceneSampleCount = 4;
@@ -289,6 +296,8 @@ private:
     void drawSceneBand(QRhiCommandBuffer& commands, QSize size);
     // Milliseconds since the last frame began (frameGapMs for the first), now its start.
     double takeFrameInterval();
+    // A changed frame while interacting under linesWhileMoving: timed, nothing recorded.
+    bool leaveToLines();
     void adaptSliceSize(double sinceLastMs);
     // The compute visibility path's part of a frame: whether it draws the hair, its blocks and
     // clump level of detail (before the frame's blocks are uploaded), its passes (after the
@@ -364,6 +373,8 @@ private:
     float adaptiveScale_ = 0.0f;
     float frameScale_ = 1.0f;
     bool reducedFrame_ = false;
+    bool linesStoodIn_ = false;
+    bool wholeFrameDue_ = false; // the lines stood in since the last frame drawn from the start
     bool hairFrameDrawn_ = false; // a frame with hair was drawn
     bool skipTiming_ = false;
     int drawCalls_ = 0;

@@ -96,8 +96,12 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
     Resources& set = *resources_;
     if (!rhi || !commands || !set.tonemapPipeline || !set.surfacePipeline || set.size.isEmpty())
         return false;
-    if (showsHeldMean() || continueSlice(rhi, commands) ||
-        refreshLightMap(rhi, commands, camera, viewProjection))
+    linesStoodIn_ = false;
+    if (leaveToLines())
+        return false;
+    // After the lines, the image on show is from before the motion: the next one is whole.
+    if (!wholeFrameDue_ && (showsHeldMean() || continueSlice(rhi, commands) ||
+                            refreshLightMap(rhi, commands, camera, viewProjection)))
         return true;
 
     LookdevFrame frame;
@@ -123,6 +127,7 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
 void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     const Resources& set = *resources_;
     const double sinceLast = takeFrameInterval();
+    wholeFrameDue_ = false;
     // Maps behind the hair are drawn again by refreshLightMap, once nothing changes: a camera
     // that moves on after a drag keeps them meanwhile.
     if (shadowsDirty_)
@@ -209,6 +214,25 @@ double LookdevRenderer::takeFrameInterval() {
     const double sinceLast = lastFrameNs_ < 0 ? frameGapMs : double(now - lastFrameNs_) / 1e6;
     lastFrameNs_ = now;
     return sinceLast;
+}
+
+bool LookdevRenderer::leaveToLines() {
+    const bool stochastic = (lighting_.quality == 1 && sampleIndex_ > 0) ||
+                            qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
+    if (!linesWhileMoving || !interacting || !changed_ || lighting_.interactiveQuality != 0 ||
+        stochastic)
+        return false;
+    takeFrameInterval();
+    changedBefore_ = true;
+    changed_ = false;
+    // The look-dev frame after the motion starts afresh; its interval timed the lines.
+    sliceOpen_ = false;
+    lastFrameSliced_ = false;
+    skipTiming_ = true;
+    reducedFrame_ = true;
+    linesStoodIn_ = true;
+    wholeFrameDue_ = true;
+    return true;
 }
 
 void LookdevRenderer::adaptSliceSize(double sinceLastMs) {

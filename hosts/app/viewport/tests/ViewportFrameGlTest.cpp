@@ -291,6 +291,60 @@ TEST_F(ViewportFrameGl, EndingAnInteractionRedrawsAReducedLookdevFrameAtOnce) {
     EXPECT_EQ(log.frames, settled);
 }
 
+TEST_F(ViewportFrameGl, WhereLinesStandInADragOrAWheelRunShowsLinesThenOneWholeLookdevFrame) {
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
+    showGroom();
+    refineFewSamples();
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    ASSERT_TRUE(converges());
+    // Read from the rasteriser at the first frame; set here whatever draws the tests.
+    lookdev.linesWhileMoving = true;
+    const auto settles = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                return viewport.renderer().lookdevDrew() && !lookdev.reducedFrame() &&
+                       !viewport.renderer().needsAnotherFrame();
+            },
+            5000);
+    };
+
+    viewporttest::sendMouse(viewport, QEvent::MouseButtonPress, Qt::RightButton, {100, 100});
+    for (const double x : {96.0, 92.0}) {
+        viewporttest::sendMouse(viewport, QEvent::MouseMove, Qt::RightButton, {x, 100});
+        ASSERT_TRUE(waitForFrame(viewport, log));
+        EXPECT_FALSE(viewport.renderer().lookdevDrew()) << x;
+        EXPECT_TRUE(lookdev.linesStoodIn()) << x;
+    }
+    const int beforeRelease = log.frames;
+    viewporttest::sendMouse(viewport, QEvent::MouseButtonRelease, Qt::RightButton, {92, 100});
+    EXPECT_FALSE(lookdev.interacting);
+    ASSERT_TRUE(settles());
+    EXPECT_GT(log.frames, beforeRelease);
+    EXPECT_EQ(lookdev.sampleIndex(), refineSamples) << "refined afresh from the new view";
+
+    // Notches in a run are one motion, which settles on its own.
+    viewporttest::sendWheel(viewport, 120);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    EXPECT_TRUE(lookdev.linesStoodIn());
+    viewporttest::sendWheel(viewport, -120);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    EXPECT_TRUE(lookdev.linesStoodIn());
+    EXPECT_TRUE(lookdev.interacting);
+    ASSERT_TRUE(settles());
+    EXPECT_FALSE(lookdev.interacting);
+
+    // Not asked: the drag's frames are look-dev's.
+    lookdev.linesWhileMoving = false;
+    viewporttest::sendMouse(viewport, QEvent::MouseButtonPress, Qt::RightButton, {100, 100});
+    viewporttest::sendMouse(viewport, QEvent::MouseMove, Qt::RightButton, {96, 100});
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    EXPECT_TRUE(viewport.renderer().lookdevDrew());
+    EXPECT_FALSE(lookdev.linesStoodIn());
+    viewporttest::sendMouse(viewport, QEvent::MouseButtonRelease, Qt::RightButton, {96, 100});
+    EXPECT_FALSE(lookdev.interacting);
+}
+
 TEST_F(ViewportFrameGl, AFrameShowsStrandsGuidesAndTheBrushCircle) {
     showGroom();
     viewport.setToolMode(Viewport::ToolMode::Brush);

@@ -133,6 +133,62 @@ TEST_P(LookdevFrameGl, TheResolutionFollowsQualityInteractionAndCost) {
     EXPECT_GT(access.adaptiveScale(), 0.0f);
 }
 
+TEST_P(LookdevFrameGl, LinesStandInOnlyForChangesWhileInteractingAtAdaptiveQuality) {
+    setHeadScene(*renderer, 200);
+    ASSERT_TRUE(frame().rendered);
+    const struct {
+        const char* what;
+        bool linesWhileMoving;
+        bool interacting;
+        bool changed;
+        int interactiveQuality;
+        bool standsIn;
+    } cases[] = {
+        {"a change while interacting", true, true, true, 0, true},
+        {"nothing changed", true, true, false, 0, false},
+        {"not interacting", true, false, true, 0, false},
+        {"full interactive quality", true, true, true, 1, false},
+        {"not asked", false, true, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        LightingSetup lighting = lightingPreset("studio");
+        lighting.interactiveQuality = c.interactiveQuality;
+        renderer->setLighting(lighting);
+        renderer->interacting = false;
+        ASSERT_TRUE(frame().rendered) << c.what;
+        now += 300 * msNs;
+        renderer->resetInteraction();
+        renderer->linesWhileMoving = c.linesWhileMoving;
+        renderer->interacting = c.interacting;
+        if (c.changed)
+            renderer->resetAccumulation();
+        const LookdevFrameRun run = frame();
+        EXPECT_EQ(run.rendered, !c.standsIn) << c.what;
+        EXPECT_EQ(renderer->linesStoodIn(), c.standsIn) << c.what;
+        if (c.standsIn) {
+            EXPECT_EQ(renderer->drawCalls(), 0) << c.what;
+            EXPECT_TRUE(renderer->reducedFrame()) << c.what << ": a whole frame is still due";
+            EXPECT_FALSE(renderer->changed()) << c.what;
+        }
+    }
+
+    // The interaction's end: the next frame is look-dev's, whole, and accumulates.
+    renderer->setLighting(lightingPreset("studio"));
+    renderer->linesWhileMoving = true;
+    renderer->interacting = true;
+    renderer->resetAccumulation();
+    now += 300 * msNs;
+    ASSERT_FALSE(frame().rendered);
+    renderer->interacting = false;
+    renderer->resetInteraction();
+    now += 40 * msNs;
+    ASSERT_TRUE(frame().rendered);
+    EXPECT_FALSE(renderer->linesStoodIn());
+    EXPECT_FALSE(renderer->reducedFrame());
+    EXPECT_GT(renderer->drawCalls(), 0);
+    EXPECT_EQ(renderer->sampleIndex(), 1);
+}
+
 TEST_P(LookdevFrameGl, AReducedFrameKeepsTheSampleAndFillsTheWindow) {
     LightingSetup lighting = lightingPreset("studio");
     lighting.backgroundColor = {0.6f, 0.3f, 0.1f};

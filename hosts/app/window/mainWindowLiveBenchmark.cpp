@@ -150,6 +150,7 @@ struct AnsweringState {
     LiveReleaseWatch stalls;
     int64_t refiningGap = 0; // ns
     int dragSteps = 0;
+    bool dragging = true;
     QPointF orbitCursor;
     nlohmann::json savedValue;
     double idleCpuStart = 0.0;
@@ -220,6 +221,8 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
                     if (window.document())
                         state->savedValue = window.document()->paramValue("noise", "amplitude");
                     enter(AnswerPhase::Drag);
+                    // As a node's slider drags: the viewport paused until the release.
+                    window.setViewportPaused(true);
                 }
                 break;
             case AnswerPhase::Drag:
@@ -231,6 +234,10 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
                                        nlohmann::json(liveParamValue(state->dragSteps)), false)
                             .empty())
                         window.graphChanged();
+                }
+                if (elapsed > dragMs && state->dragging) {
+                    state->dragging = false;
+                    window.setViewportPaused(false);
                 }
                 if (elapsed > dragMs + 500 && !window.commitInFlight()) {
                     probe->bookInto(nullptr);
@@ -351,8 +358,11 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
                 sendMouse(QEvent::MouseMove, cursorAt(n), Qt::NoButton, Qt::LeftButton);
         } else if (mode == QLatin1String("param")) {
             if (document_) {
-                if (n == 1)
+                // As a node's slider drags: the viewport paused from the press to the release.
+                if (n == 1) {
                     state->savedValue = document_->paramValue("noise", "amplitude");
+                    setViewportPaused(true);
+                }
                 const std::string error = document_->setParam(
                     "noise", "amplitude", nlohmann::json(liveParamValue(n)), false);
                 if (!error.empty())
@@ -377,6 +387,7 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
             sendMouse(QEvent::MouseButtonRelease, cursorAt(state->steps), Qt::LeftButton,
                       Qt::NoButton);
         if (mode == QLatin1String("param") && document_) {
+            setViewportPaused(false);
             const nlohmann::json after = document_->paramValue("noise", "amplitude");
             if (!state->savedValue.is_null() && after != state->savedValue)
                 if (const std::string error = document_->recordParamChange(

@@ -147,7 +147,9 @@ void Viewport::render(QRhiCommandBuffer* commands) {
 
     const LookdevRenderer& lookdev = renderer_.lookdev();
     const bool lookdevDrew = renderer_.lookdevDrew();
-    continuous_ = (lookdevDrew && lookdev.isRefining()) || renderer_.gpuPreviewPending();
+    // Lines on show may hide a first sample's slices, which go on as a refinement's do.
+    continuous_ = ((lookdevDrew || lookdev.linesStoodIn()) && lookdev.isRefining()) ||
+                  renderer_.gpuPreviewPending();
     // Held refinement draws nothing new: the hold's end asks for the next frame.
     const bool held =
         lookdev.refinementHeld && !renderer_.gpuPreviewPending() && !lookdev.buildPending();

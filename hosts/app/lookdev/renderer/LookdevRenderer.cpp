@@ -124,6 +124,9 @@ void LookdevRenderer::gpuPointsWritten(const SceneBounds& bounds) {
 }
 
 bool LookdevRenderer::isRefining() const {
+    // Behind the lines nothing goes on until the motion ends, then the first sample does.
+    if (linesOnShow_)
+        return !interacting && (buildPending_ || lightMapsBehind_ || lighting_.quality == 1);
     if (buildPending_ || lightMapsBehind_)
         return true;
     if (reducedFrame_ || lighting_.quality != 1)

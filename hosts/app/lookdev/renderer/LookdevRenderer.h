@@ -139,7 +139,8 @@ public:
     // A GPU preview wrote points inside these bounds (not valid: unknown).
     void gpuPointsWritten(const SceneBounds& bounds);
     // Whether more frames are wanted: while a hair build runs, while the light maps show an
-    // earlier hair, and while refine samples are missing on full-resolution frames.
+    // earlier hair, and while refine samples are missing on full-resolution frames; with the
+    // host's lines on show, none while interacting and then until the first sample is whole.
     bool isRefining() const;
     // The hair's deep-opacity maps of the lights and the sky were drawn for an earlier hair than
     // the one shown. With slicing on (refineSliceMs), hair changes keep the maps they find while
@@ -150,7 +151,8 @@ public:
     static constexpr double lightMapQuietMs = 250.0;
     // The last frame was drawn below full resolution, or left to the host's lines view.
     bool reducedFrame() const { return reducedFrame_; }
-    // The last frame drew nothing so that the host's lines view stood in (linesWhileMoving).
+    // The last frame showed nothing of look-dev, so that the host's lines view stood in
+    // (linesWhileMoving); it may have drawn a slice of the first sample behind them.
     bool linesStoodIn() const { return linesStoodIn_; }
     // A refine sample's hair is drawn in part: later frames draw the rest (refineSliceMs).
     bool sliceOpen() const { return sliceOpen_; }
@@ -219,8 +221,9 @@ public:
     bool refinementHeld = false;
     // While interacting, a frame with a change draws nothing and the host shows its lines view:
     // on a CPU rasteriser a look-dev frame takes hundreds of milliseconds, bound by the hair's
-    // triangles, which a lower resolution hardly shortens. With full interactive quality the
-    // look-dev frames stay.
+    // triangles, which a lower resolution hardly shortens. Once the motion ends, the lines stay
+    // while the first sample is drawn in slices (refining), and its image replaces them. With
+    // full interactive quality the look-dev frames stay.
     bool linesWhileMoving = false;
     // 4 draws the scene with 4 samples where the device has them, else 1; read when the screen
     // targets are made.
@@ -374,7 +377,8 @@ private:
     float frameScale_ = 1.0f;
     bool reducedFrame_ = false;
     bool linesStoodIn_ = false;
-    bool wholeFrameDue_ = false; // the lines stood in since the last frame drawn from the start
+    // The host's lines stood in and no look-dev image of the scene since has been completed.
+    bool linesOnShow_ = false;
     bool hairFrameDrawn_ = false; // a frame with hair was drawn
     bool skipTiming_ = false;
     int drawCalls_ = 0;

@@ -99,10 +99,22 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
     linesStoodIn_ = false;
     if (leaveToLines())
         return false;
-    // After the lines, the image on show is from before the motion: the next one is whole.
-    if (!wholeFrameDue_ && (showsHeldMean() || continueSlice(rhi, commands) ||
-                            refreshLightMap(rhi, commands, camera, viewProjection)))
+    // After the lines the image held is from before the motion: the lines stay on show, and
+    // the first sample after them is drawn in slices behind them.
+    if (linesOnShow_) {
+        if (refinementHeld || interacting) {
+            linesStoodIn_ = true;
+            return false;
+        }
+        if (continueSlice(rhi, commands) ||
+            refreshLightMap(rhi, commands, camera, viewProjection)) {
+            linesStoodIn_ = linesOnShow_;
+            return !linesOnShow_;
+        }
+    } else if (showsHeldMean() || continueSlice(rhi, commands) ||
+               refreshLightMap(rhi, commands, camera, viewProjection)) {
         return true;
+    }
 
     LookdevFrame frame;
     frame.rhi = rhi;
@@ -121,13 +133,13 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
     recordAccumulation(frame);
     if (frame.pending)
         commands->resourceUpdate(frame.pending);
-    return true;
+    linesStoodIn_ = linesOnShow_;
+    return !linesOnShow_;
 }
 
 void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     const Resources& set = *resources_;
     const double sinceLast = takeFrameInterval();
-    wholeFrameDue_ = false;
     // Maps behind the hair are drawn again by refreshLightMap, once nothing changes: a camera
     // that moves on after a drag keeps them meanwhile.
     if (shadowsDirty_)
@@ -135,7 +147,10 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     frame.keepLightMaps = lightMapsBehind_;
     frame.refine = lighting_.quality == 1;
     frame.sample = frame.refine ? sampleIndex_ : 0;
-    frame.stochastic = frame.sample > 0 || qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
+    // Behind the lines the first sample is sliced too, which only the stochastic hair allows.
+    const bool behindLines = linesOnShow_ && frame.refine;
+    frame.stochastic = frame.sample > 0 || behindLines ||
+                       qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
 
     // skipTiming and reducedFrame still describe the frame that took this long.
     if (sinceLast < frameGapMs)
@@ -176,7 +191,8 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     // Only the stochastic hair draws in one pass that slices keep exact: each part of the draw
     // rasterises as it would in the whole.
     const std::vector<uint32_t>& cuts = set.hairCuts;
-    frame.sliced = refineSliceMs > 0.0 && frame.refine && frame.sample > 0 && !reducedFrame_ &&
+    frame.sliced = refineSliceMs > 0.0 && frame.refine && (frame.sample > 0 || behindLines) &&
+                   !reducedFrame_ &&
                    !frame.visibility && frame.hairReady && set.sceneKeepTarget &&
                    sampleIndex_ < accumulatedSampleCap && cuts.size() > 2 &&
                    cuts.back() == uint32_t(set.hairIndexCount);
@@ -231,7 +247,7 @@ bool LookdevRenderer::leaveToLines() {
     skipTiming_ = true;
     reducedFrame_ = true;
     linesStoodIn_ = true;
-    wholeFrameDue_ = true;
+    linesOnShow_ = true;
     return true;
 }
 
@@ -330,6 +346,9 @@ void LookdevRenderer::writeFrameBlocks(LookdevFrame& frame, const OrbitCamera& c
     const float flipY = set.flipY ? 1.0f : 0.0f;
     lookdev::Frame& block = frame.block;
     writeFrameShading(block, camera, frame.sample, frame.refine);
+    // A first sample sliced behind the host's lines draws its hair stochastically as well.
+    if (frame.stochastic && std::fmod(block.specTRT[3], 2.0f) < 1.0f)
+        block.specTRT[3] += 1.0f;
 
     std::array<lookdev::ViewBlock, 11>& views = frame.views;
     lookdev::ViewBlock& cameraView = views[0];
@@ -552,6 +571,8 @@ void LookdevRenderer::recordScenePass(LookdevFrame& frame,
 
 void LookdevRenderer::recordAccumulation(LookdevFrame& frame) {
     Resources& set = *resources_;
+    // Every branch but an open slice's puts an image of the current scene on show.
+    linesOnShow_ = linesOnShow_ && sliceOpen_;
     if (!frame.refine || reducedFrame_) {
         set.resultIndex = 0;
         return;

@@ -89,6 +89,66 @@ TEST_P(LookdevRefineSlicesGl, AHeldAndResumedRefinementConvergesToTheWholeSample
     EXPECT_LT(imageRmse(run.image, wholeRun.image), 1.0);
 }
 
+// After the host's lines stood in for a motion, they stay on show while the first sample is
+// drawn in slices behind them; its image then replaces them, and the samples converge alike.
+TEST_P(LookdevRefineSlicesGl, AfterTheLinesStoodInTheFirstSampleIsSlicedBehindThem) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    CapturedMessages messages;
+    // A motion that ends: the lines stand in for one frame, then the samples follow.
+    const auto moveOnce = [&](LookdevRenderer& renderer) {
+        renderer.linesWhileMoving = true;
+        EXPECT_TRUE(renderLookdevFrame(renderer, window, headCamera()).rendered);
+        renderer.interacting = true;
+        renderer.resetAccumulation();
+        EXPECT_FALSE(renderLookdevFrame(renderer, window, headCamera()).rendered);
+    };
+    // The reference: the same, every sample drawn whole.
+    std::unique_ptr<LookdevRenderer> whole = headRenderer(0.0, 1000.0);
+    moveOnce(*whole);
+    whole->interacting = false;
+    whole->resetInteraction();
+    LookdevFrameRun wholeRun;
+    for (int frame = 0; frame < refineSamples + 2 && whole->isRefining(); ++frame)
+        wholeRun = renderLookdevFrame(*whole, window, headCamera());
+    EXPECT_FALSE(whole->isRefining());
+    EXPECT_EQ(whole->sliceCount(), 0u);
+
+    std::unique_ptr<LookdevRenderer> sliced = headRenderer(35.0, 1000.0);
+    moveOnce(*sliced);
+    EXPECT_TRUE(sliced->linesStoodIn());
+    EXPECT_FALSE(sliced->isRefining()) << "nothing goes on behind the lines while moving";
+    EXPECT_FALSE(renderLookdevFrame(*sliced, window, headCamera()).rendered);
+    EXPECT_EQ(sliced->sliceCount(), 0u);
+
+    sliced->interacting = false;
+    sliced->resetInteraction();
+    ASSERT_TRUE(sliced->isRefining());
+    LookdevFrameRun run;
+    int behindLines = 0;
+    int frames = 0;
+    while (sliced->isRefining() && frames < 400) {
+        run = renderLookdevFrame(*sliced, window, headCamera());
+        ++frames;
+        if (!run.rendered) {
+            ++behindLines;
+            EXPECT_TRUE(sliced->linesStoodIn()) << "frame " << frames;
+            EXPECT_EQ(sliced->sampleIndex(), 0) << "frame " << frames;
+        } else {
+            EXPECT_FALSE(sliced->linesStoodIn()) << "frame " << frames;
+            EXPECT_GE(sliced->sampleIndex(), 1) << "look-dev shows once a sample is whole";
+        }
+    }
+    EXPECT_FALSE(sliced->isRefining());
+    // The first sample: a frame without hair and 31 slices behind the lines, the last slice's
+    // frame showing it; then samples 1 to 3 as ever.
+    EXPECT_EQ(behindLines, 32);
+    EXPECT_EQ(sliced->sliceCount(), uint64_t(4 * 32));
+    EXPECT_EQ(sliced->sampleIndex(), refineSamples);
+    EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
+    saveScreenshot(run.image, QStringLiteral("refine_after_lines_%1").arg(backend()));
+    EXPECT_LT(imageRmse(run.image, wholeRun.image), 1.0);
+}
+
 // A picture taller than a band shades its background and surfaces a band a frame before the
 // hair's slices, and converges to the image of samples drawn whole.
 TEST_P(LookdevRefineSlicesGl, APictureOfTwoBandsIsShadedABandAFrameAndConvergesAlike) {

@@ -83,32 +83,49 @@ ChangedCurl curlChanged(const CurlJob& job, const std::vector<uint32_t>& changed
         curled.resize(starts.back());
     std::atomic<bool> countChanged{false};
     std::atomic<bool> uneven{false};
+    // In batches, so that curlPlansFor carries the frames of several strands in step.
     parallelFor(
-        0, changed.size(),
-        [&](std::size_t k) {
+        0, (changed.size() + curlBatchSize - 1) / curlBatchSize,
+        [&](std::size_t block) {
             if (countChanged.load(std::memory_order_relaxed))
                 return;
-            const uint64_t i = changed[k];
-            const uint64_t n = job.strands.strandPointCount(i);
-            Vec3f* to = curled.data() + starts[k];
-            if (n < 2) {
+            const std::size_t first = block * curlBatchSize;
+            const std::size_t end = std::min(first + curlBatchSize, changed.size());
+            uint64_t strands[curlBatchSize] = {};
+            std::size_t places[curlBatchSize] = {};
+            std::size_t batch = 0;
+            for (std::size_t k = first; k < end; ++k) {
+                const uint64_t i = changed[k];
+                const uint64_t n = job.strands.strandPointCount(i);
+                if (n >= 2) {
+                    strands[batch] = i;
+                    places[batch++] = k;
+                    continue;
+                }
                 if (n != previous.strandPointCount(i))
                     countChanged.store(true, std::memory_order_relaxed);
-                std::copy(job.strands.strandPoints(i), job.strands.strandPoints(i) + n, to);
-                return;
+                std::copy(job.strands.strandPoints(i), job.strands.strandPoints(i) + n,
+                          curled.data() + starts[k]);
             }
             CurlScratch& scratch = threadScratch();
-            const CurlPlan& plan = curlPlanFor(job, i, scratch);
-            const bool added = curlPointRefs(job, i, plan, scratch.lines[0], scratch.refs);
-            const uint64_t count = added ? scratch.refs.size() : n;
-            if (count != previous.strandPointCount(i))
-                countChanged.store(true, std::memory_order_relaxed);
-            else if (scratch.refs.size() != n)
-                uneven.store(true, std::memory_order_relaxed);
-            else if (!uneven.load(std::memory_order_relaxed))
-                writeCurlPoints(job, i, plan, scratch.lines[0], scratch.refs, to);
+            const CurlPlan* plans[curlBatchSize];
+            curlPlansFor(job, strands, batch, scratch, plans);
+            for (std::size_t b = 0; b < batch; ++b) {
+                const uint64_t i = strands[b];
+                const uint64_t n = job.strands.strandPointCount(i);
+                const bool added =
+                    curlPointRefs(job, i, *plans[b], scratch.lines[b], scratch.refs);
+                const uint64_t count = added ? scratch.refs.size() : n;
+                if (count != previous.strandPointCount(i))
+                    countChanged.store(true, std::memory_order_relaxed);
+                else if (scratch.refs.size() != n)
+                    uneven.store(true, std::memory_order_relaxed);
+                else if (!uneven.load(std::memory_order_relaxed))
+                    writeCurlPoints(job, i, *plans[b], scratch.lines[b], scratch.refs,
+                                    curled.data() + starts[places[b]]);
+            }
         },
-        64);
+        64 / curlBatchSize);
     if (countChanged.load())
         return ChangedCurl::countChanged;
     return uneven.load() ? ChangedCurl::uneven : ChangedCurl::written;

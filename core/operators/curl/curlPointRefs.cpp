@@ -125,21 +125,35 @@ uint32_t evenAdded(const CurlJob& job, uint64_t i, const CurlPlan& plan, uint64_
     const float f = plan.variation.frequency;
     const bool plain = !s.frequencyProfileVaries && !(s.spacingRandom > 0.0f) && !(s.weight > 0.0f);
     const float last = static_cast<float>(n - 1);
+    // What a segment reads at its end point is what the next one reads at its start: carried.
+    struct End {
+        bool flat = false;
+        Lengths lengths;
+        float turns = 0.0f;
+        float rate = 0.0f;
+    };
+    const auto endAt = [&](uint64_t k) {
+        End end;
+        end.flat = job.radiusAt(i, k) * job.profileTable.at(k, n) == 0.0f;
+        end.lengths = lengthsAt(plan, k, n);
+        if (!plain) {
+            end.turns = curlTurnsAt(plan, end.lengths.weighted);
+            end.rate = curlLocalRate(plan, static_cast<float>(k) / last, end.lengths.weighted);
+        }
+        return end;
+    };
     float largest = 0.0f;
+    End a = endAt(0);
     for (uint64_t k = 0; k + 1 < n; ++k) {
-        if (job.radiusAt(i, k) * job.profileTable.at(k, n) == 0.0f &&
-            job.radiusAt(i, k + 1) * job.profileTable.at(k + 1, n) == 0.0f)
-            continue;
-        const Lengths a = lengthsAt(plan, k, n);
-        const Lengths b = lengthsAt(plan, k + 1, n);
-        const float arc = std::fabs(b.arc - a.arc);
-        float step = arc * std::fabs(f);
-        if (!plain)
-            step =
-                std::max({std::fabs(curlTurnsAt(plan, a.weighted) - curlTurnsAt(plan, b.weighted)),
-                          curlLocalRate(plan, static_cast<float>(k) / last, a.weighted) * arc,
-                          curlLocalRate(plan, static_cast<float>(k + 1) / last, b.weighted) * arc});
-        largest = std::max(largest, step);
+        const End b = endAt(k + 1);
+        if (!(a.flat && b.flat)) {
+            const float arc = std::fabs(b.lengths.arc - a.lengths.arc);
+            float step = arc * std::fabs(f);
+            if (!plain)
+                step = std::max({std::fabs(a.turns - b.turns), a.rate * arc, b.rate * arc});
+            largest = std::max(largest, step);
+        }
+        a = b;
     }
     const double perSegment =
         std::floor(static_cast<double>(s.maxSegments) / static_cast<double>(n - 1));

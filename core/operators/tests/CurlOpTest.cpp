@@ -340,26 +340,47 @@ std::shared_ptr<StrandSet> mixedStrands() {
     return set;
 }
 
-// Every strand of many point counts listed, one and two points among them, at several thread
-// counts: an incremental run that keeps the counts writes what a full run over the moved
-// strands does, whether it takes the previous points or copies them.
+// Every strand of many point counts listed, one and two points among them, or every other one
+// (so that a batch of listed strands spans strands left as they were), at several thread
+// counts and with plans that differ strand by strand: an incremental run that keeps the counts
+// writes what a full run over the moved strands does, whether it takes the previous points or
+// copies them.
 TEST(CurlOp, RecurlsListedStrandsOfEveryPointCountAsAFullRun) {
     const auto before = mixedStrands();
     std::vector<uint32_t> all(before->strandCount());
     std::iota(all.begin(), all.end(), 0u);
-    const auto moved = optest::movedStrands(*before, all, {0.01f, -0.02f, 0.03f});
-    const auto op = curltest::curlNode({{"tolerance", 0.0}, {"frequency", 0.5}});
-    const auto previous = optest::evaluateOn(*op, before);
-    const auto expected = optest::evaluateOn(*op, moved);
-    for (const std::size_t threads : {1u, 2u, 8u})
-        for (const bool owns : {false, true}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads, owns " << owns);
-            const optest::ThreadCountScope scope(threads);
-            const auto held = owns ? std::make_shared<const StrandSet>(*previous) : previous;
-            const auto run =
-                optest::evaluateIncrementallyOn(*op, moved, held, optest::listed(all), owns);
-            ASSERT_TRUE(run.handled);
-            EXPECT_EQ(run.output->contentHash(), expected->contentHash());
+    std::vector<uint32_t> everyOther;
+    for (uint32_t i = 1; i < before->strandCount(); i += 2)
+        everyOther.push_back(i);
+    Ramp rising;
+    rising.keys = {{0.0f, 0.5f}, {0.4f, 1.5f}, {1.0f, 2.0f}};
+    const std::vector<std::pair<std::string, ParamValue>> settings[] = {
+        {{"tolerance", 0.0}, {"frequency", 0.5}},
+        {{"tolerance", 0.0},
+         {"shape", std::string("wave")},
+         {"weight", 4.0},
+         {"frequencyProfile", rising},
+         {"spacingRandom", 0.3}},
+    };
+    for (const auto& params : settings)
+        for (const std::vector<uint32_t>* listed : {&all, &everyOther}) {
+            const auto moved = optest::movedStrands(*before, *listed, {0.01f, -0.02f, 0.03f});
+            const auto op = curltest::curlNode(params);
+            const auto previous = optest::evaluateOn(*op, before);
+            const auto expected = optest::evaluateOn(*op, moved);
+            for (const std::size_t threads : {1u, 2u, 8u})
+                for (const bool owns : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << params.size() << " settings, " << listed->size()
+                                 << " listed, " << threads << " threads, owns " << owns);
+                    const optest::ThreadCountScope scope(threads);
+                    const auto held =
+                        owns ? std::make_shared<const StrandSet>(*previous) : previous;
+                    const auto run = optest::evaluateIncrementallyOn(
+                        *op, moved, held, optest::listed(*listed), owns);
+                    ASSERT_TRUE(run.handled);
+                    EXPECT_EQ(run.output->contentHash(), expected->contentHash());
+                }
         }
 }
 

@@ -46,6 +46,36 @@ TEST(curlPointRefs, AddsPointsWhereTheTurnsOutrunThePoints) {
     }
 }
 
+// One long segment (a whole turn) before two short ones (a tenth each): the long one sets the
+// points added to every segment unless the radius is zero at both its ends.
+TEST(curlPointRefs, TakesTheSteepestSegmentWithRadiusAtAnEnd) {
+    Ramp flatFirstSegment;
+    flatFirstSegment.keys = {{0.0f, 0.0f}, {0.34f, 0.0f}, {1.0f, 1.0f}};
+    Ramp flatRoot;
+    flatRoot.keys = {{0.0f, 0.0f}, {0.25f, 1.0f}, {1.0f, 1.0f}};
+    Ramp rootOnly;
+    rootOnly.keys = {{0.0f, 1.0f}, {0.3f, 0.0f}, {1.0f, 0.0f}};
+    struct Case {
+        const char* what;
+        Ramp profile;
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        {"radius at the long segment's far end: 3 segments each", flatRoot, 10},
+        {"radius at the long segment's root alone: 3 segments each", rootOnly, 10},
+        {"no radius at either end of the long segment: the short ones' 1 each", flatFirstSegment,
+         4},
+    };
+    auto strands = std::make_shared<StrandSet>();
+    strands->addStrand(7, {{0, 0, 0}, {0, 0, 1}, {0, 0, 1.1f}, {0, 0, 1.2f}},
+                       std::vector<float>(4, 0.01f), StrandRoot{});
+    for (const Case& c : cases) {
+        const auto op = curltest::curlNode(
+            {{"frequency", 1.0}, {"randomness", 0.0}, {"tolerance", 0.5}, {"profile", c.profile}});
+        EXPECT_EQ(optest::evaluateOn(*op, strands)->strandPointCount(0), c.expected) << c.what;
+    }
+}
+
 TEST(curlPointRefs, InterpolatesWidthsAndChannelsAtTheAddedPoints) {
     auto strands = std::make_shared<StrandSet>();
     strands->addStrand(5, {{0, 0, 0}, {0, 0, 1}}, {0.1f, 0.4f}, StrandRoot{});

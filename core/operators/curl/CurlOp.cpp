@@ -113,8 +113,7 @@ ChangedCurl curlChanged(const CurlJob& job, const std::vector<uint32_t>& changed
             for (std::size_t b = 0; b < batch; ++b) {
                 const uint64_t i = strands[b];
                 const uint64_t n = job.strands.strandPointCount(i);
-                const bool added =
-                    curlPointRefs(job, i, *plans[b], scratch.lines[b], scratch.refs);
+                const bool added = curlPointRefs(job, i, *plans[b], scratch.lines[b], scratch.refs);
                 const uint64_t count = added ? scratch.refs.size() : n;
                 if (count != previous.strandPointCount(i))
                     countChanged.store(true, std::memory_order_relaxed);

@@ -371,13 +371,13 @@ TEST(CurlOp, RecurlsListedStrandsOfEveryPointCountAsAFullRun) {
             for (const std::size_t threads : {1u, 2u, 8u})
                 for (const bool owns : {false, true}) {
                     SCOPED_TRACE(testing::Message()
-                                 << params.size() << " settings, " << listed->size()
-                                 << " listed, " << threads << " threads, owns " << owns);
+                                 << params.size() << " settings, " << listed->size() << " listed, "
+                                 << threads << " threads, owns " << owns);
                     const optest::ThreadCountScope scope(threads);
                     const auto held =
                         owns ? std::make_shared<const StrandSet>(*previous) : previous;
-                    const auto run = optest::evaluateIncrementallyOn(
-                        *op, moved, held, optest::listed(*listed), owns);
+                    const auto run = optest::evaluateIncrementallyOn(*op, moved, held,
+                                                                     optest::listed(*listed), owns);
                     ASSERT_TRUE(run.handled);
                     EXPECT_EQ(run.output->contentHash(), expected->contentHash());
                 }

@@ -158,7 +158,8 @@ struct AnsweringState {
 
 // A right-button drag's event, as a user's orbit sends it.
 void sendOrbitEvent(Viewport& viewport, QEvent::Type type, QPointF at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton;
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::RightButton;
     QMouseEvent event(type, at, viewport.mapToGlobal(at), button, held, Qt::NoModifier,
                       QPointingDevice::primaryPointingDevice());

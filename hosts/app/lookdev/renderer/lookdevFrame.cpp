@@ -149,8 +149,8 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     frame.sample = frame.refine ? sampleIndex_ : 0;
     // Behind the lines the first sample is sliced too, which only the stochastic hair allows.
     const bool behindLines = linesOnShow_ && frame.refine;
-    frame.stochastic = frame.sample > 0 || behindLines ||
-                       qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
+    frame.stochastic =
+        frame.sample > 0 || behindLines || qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
 
     // skipTiming and reducedFrame still describe the frame that took this long.
     if (sinceLast < frameGapMs)
@@ -192,8 +192,7 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     // rasterises as it would in the whole.
     const std::vector<uint32_t>& cuts = set.hairCuts;
     frame.sliced = refineSliceMs > 0.0 && frame.refine && (frame.sample > 0 || behindLines) &&
-                   !reducedFrame_ &&
-                   !frame.visibility && frame.hairReady && set.sceneKeepTarget &&
+                   !reducedFrame_ && !frame.visibility && frame.hairReady && set.sceneKeepTarget &&
                    sampleIndex_ < accumulatedSampleCap && cuts.size() > 2 &&
                    cuts.back() == uint32_t(set.hairIndexCount);
     sliceOpen_ = false;

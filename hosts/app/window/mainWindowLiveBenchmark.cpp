@@ -156,14 +156,20 @@ struct AnsweringState {
     double idleCpuStart = 0.0;
 };
 
+// A mouse event sent to the viewport as the window system would deliver it.
+void sendViewportMouse(Viewport& viewport, QEvent::Type type, QPointF position,
+                       Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, position, viewport.mapToGlobal(position), button, buttons,
+                      Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+    QCoreApplication::sendEvent(&viewport, &event);
+}
+
 // A right-button drag's event, as a user's orbit sends it.
 void sendOrbitEvent(Viewport& viewport, QEvent::Type type, QPointF at) {
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton;
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::RightButton;
-    QMouseEvent event(type, at, viewport.mapToGlobal(at), button, held, Qt::NoModifier,
-                      QPointingDevice::primaryPointingDevice());
-    QCoreApplication::sendEvent(&viewport, &event);
+    sendViewportMouse(viewport, type, at,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::RightButton, held);
 }
 
 // Returns at once; runs the phases on timers and calls `done` once with the line.
@@ -342,9 +348,7 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
     };
     const auto sendMouse = [this](QEvent::Type type, QPointF position, Qt::MouseButton button,
                                   Qt::MouseButtons buttons) {
-        QMouseEvent event(type, position, viewport_->mapToGlobal(position), button, buttons,
-                          Qt::NoModifier, QPointingDevice::primaryPointingDevice());
-        QCoreApplication::sendEvent(viewport_, &event);
+        sendViewportMouse(*viewport_, type, position, button, buttons);
     };
     const auto step = [this, state, mode, cursorAt, sendMouse] {
         QElapsedTimer clock;

@@ -299,6 +299,9 @@ private:
     void drawSceneBand(QRhiCommandBuffer& commands, QSize size);
     // Milliseconds since the last frame began (frameGapMs for the first), now its start.
     double takeFrameInterval();
+    // Whether the next sample's hair is stochastic: refine samples from 1 on, or all with
+    // VELLORAN_APP_STOCHASTIC.
+    bool stochasticSample() const;
     // A changed frame while interacting under linesWhileMoving: timed, nothing recorded.
     bool leaveToLines();
     void adaptSliceSize(double sinceLastMs);

@@ -149,8 +149,7 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     frame.sample = frame.refine ? sampleIndex_ : 0;
     // Behind the lines the first sample is sliced too, which only the stochastic hair allows.
     const bool behindLines = linesOnShow_ && frame.refine;
-    frame.stochastic =
-        frame.sample > 0 || behindLines || qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
+    frame.stochastic = stochasticSample() || behindLines;
 
     // skipTiming and reducedFrame still describe the frame that took this long.
     if (sinceLast < frameGapMs)
@@ -231,11 +230,14 @@ double LookdevRenderer::takeFrameInterval() {
     return sinceLast;
 }
 
+bool LookdevRenderer::stochasticSample() const {
+    return (lighting_.quality == 1 && sampleIndex_ > 0) ||
+           qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
+}
+
 bool LookdevRenderer::leaveToLines() {
-    const bool stochastic = (lighting_.quality == 1 && sampleIndex_ > 0) ||
-                            qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
     if (!linesWhileMoving || !interacting || !changed_ || lighting_.interactiveQuality != 0 ||
-        stochastic)
+        stochasticSample())
         return false;
     takeFrameInterval();
     changedBefore_ = true;

@@ -3,6 +3,7 @@
 #include "app/lookdev/SceneBounds.h"
 #include "app/strokes/BrushSession.h"
 #include "app/viewport/GpuLookPreview.h"
+#include "app/window/AnsweringPhases.h"
 #include "app/window/FileAsk.h"
 #include "app/window/LongCommandGuard.h"
 #include "app/window/RefreshReadings.h"
@@ -564,6 +565,10 @@ public:
     // `rounds` measured ones, watches the release and calls `done` once with the text.
     void benchmarkLive(int rounds, const QString& mode,
                        const std::function<void(const QString&)>& done);
+    // The live benchmark's mode "answer": input waits while look-dev refines, while a parameter
+    // drags and while the view orbits, then the idle time; `done` once with the line.
+    void benchmarkAnswering(const AnsweringPhases& phases,
+                            const std::function<void(const QString&)>& done);
     // A commit has started on the evaluation thread and not landed.
     bool commitInFlight() const;
 

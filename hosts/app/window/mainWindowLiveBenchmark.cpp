@@ -132,17 +132,17 @@ double processCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The answering benchmark's phases, in order, and their lengths.
+std::size_t shownStrandCount(MainWindow& window) {
+    const StrandSet* hair =
+        window.document() ? window.document()->session().lastResult().strands.get() : nullptr;
+    return hair ? hair->strandCount() : 0;
+}
+
+// The answering benchmark's phases, in order.
 enum class AnswerPhase { FirstSample, Refining, Drag, Orbit, Converging, Idle };
-constexpr int64_t firstSampleWaitMs = 60000;
-constexpr int64_t refiningMs = 8000;
-constexpr int64_t dragMs = 4000;
-constexpr int dragStepMs = 150;
-constexpr int64_t orbitMs = 3000;
-constexpr int64_t convergingWaitMs = 180000;
-constexpr int64_t idleMs = 10000;
 
 struct AnsweringState {
+    AnsweringPhases phases;
     AnswerPhase phase = AnswerPhase::FirstSample;
     QElapsedTimer sinceStart;
     QElapsedTimer inPhase;
@@ -173,16 +173,15 @@ void sendOrbitEvent(Viewport& viewport, QEvent::Type type, QPointF at) {
 }
 
 // Returns at once; runs the phases on timers and calls `done` once with the line.
-void benchmarkAnswering(MainWindow& window, const std::function<void(const QString&)>& done) {
+void benchmarkAnswering(MainWindow& window, const AnsweringPhases& phases,
+                        const std::function<void(const QString&)>& done) {
     const auto state = std::make_shared<AnsweringState>();
+    state->phases = phases;
     state->sinceStart.start();
     state->inPhase.start();
     state->run.lookdev = window.viewport()->renderer().lookdevEnabled();
     state->run.width = int(window.viewport()->width() * window.devicePixelRatioF());
     state->run.height = int(window.viewport()->height() * window.devicePixelRatioF());
-    const StrandSet* hair =
-        window.document() ? window.document()->session().lastResult().strands.get() : nullptr;
-    state->run.strands = hair ? hair->strandCount() : 0;
 
     auto* context = new QObject(&window);
     auto* probe = new InputProbe(context);
@@ -215,15 +214,17 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
             }
             switch (state->phase) {
             case AnswerPhase::FirstSample:
-                if (lookdev.sampleIndex() >= 1 || !state->run.lookdev ||
-                    elapsed > firstSampleWaitMs) {
+                // The groom the run's edits asked for: a sample of the one before is not its own.
+                if ((!window.commitInFlight() &&
+                     (lookdev.sampleIndex() >= 1 || !state->run.lookdev)) ||
+                    elapsed > state->phases.firstSampleWaitMs) {
                     state->run.firstFrameSeconds = double(state->sinceStart.elapsed()) / 1000.0;
                     probe->bookInto(&state->run.refiningLatencyMs);
                     enter(AnswerPhase::Refining);
                 }
                 break;
             case AnswerPhase::Refining:
-                if (elapsed > refiningMs) {
+                if (elapsed > state->phases.refiningMs) {
                     probe->bookInto(&state->run.dragLatencyMs);
                     if (window.document())
                         state->savedValue = window.document()->paramValue("noise", "amplitude");
@@ -233,8 +234,9 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
                 }
                 break;
             case AnswerPhase::Drag:
-                if (window.document() && elapsed >= int64_t(state->dragSteps) * dragStepMs &&
-                    elapsed <= dragMs) {
+                if (window.document() &&
+                    elapsed >= int64_t(state->dragSteps) * state->phases.dragStepMs &&
+                    elapsed <= state->phases.dragMs) {
                     ++state->dragSteps;
                     if (window.document()
                             ->setParam("noise", "amplitude",
@@ -242,11 +244,11 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
                             .empty())
                         window.graphChanged();
                 }
-                if (elapsed > dragMs && state->dragging) {
+                if (elapsed > state->phases.dragMs && state->dragging) {
                     state->dragging = false;
                     window.setViewportPaused(false);
                 }
-                if (elapsed > dragMs + 500 && !window.commitInFlight()) {
+                if (elapsed > state->phases.dragMs + 500 && !window.commitInFlight()) {
                     probe->bookInto(nullptr);
                     if (window.document() && !state->savedValue.is_null() &&
                         window.document()
@@ -262,7 +264,7 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
                 }
                 break;
             case AnswerPhase::Orbit:
-                if (elapsed > orbitMs) {
+                if (elapsed > state->phases.orbitMs) {
                     state->run.orbitSeconds = double(elapsed) / 1000.0;
                     enter(AnswerPhase::Converging);
                     sendOrbitEvent(*window.viewport(), QEvent::MouseButtonRelease,
@@ -272,16 +274,17 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
             case AnswerPhase::Converging: {
                 // A reduced or stood-in frame is still to be drawn whole.
                 const bool settled = !lookdev.isRefining() && !lookdev.reducedFrame();
-                if (settled || !state->run.lookdev || elapsed > convergingWaitMs) {
+                if (settled || !state->run.lookdev || elapsed > state->phases.convergingWaitMs) {
                     state->run.converged = settled;
                     state->run.convergedAfterSeconds = double(elapsed) / 1000.0;
                     state->run.longestStallMs = double(state->stalls.longestGap) / 1e6;
                     state->run.refiningStallMs = double(state->refiningGap) / 1e6;
+                    state->run.strands = shownStrandCount(window);
                     state->idleCpuStart = processCpuSeconds();
                     enter(AnswerPhase::Idle);
                     // Nothing of the benchmark's own runs while idle but the one timer at its end.
                     tick->stop();
-                    QTimer::singleShot(int(idleMs), context, [state, context, done] {
+                    QTimer::singleShot(int(state->phases.idleMs), context, [state, context, done] {
                         state->run.idleSeconds = double(state->inPhase.elapsed()) / 1000.0;
                         state->run.idleCpuSeconds = processCpuSeconds() - state->idleCpuStart;
                         context->deleteLater();
@@ -299,6 +302,11 @@ void benchmarkAnswering(MainWindow& window, const std::function<void(const QStri
 
 } // namespace
 
+void MainWindow::benchmarkAnswering(const AnsweringPhases& phases,
+                                    const std::function<void(const QString&)>& done) {
+    app::benchmarkAnswering(*this, phases, done);
+}
+
 bool MainWindow::commitInFlight() const {
     const std::shared_ptr<DetachedEvaluation>& job = commitRunner_.currentJob();
     return job && !job->preview;
@@ -307,7 +315,7 @@ bool MainWindow::commitInFlight() const {
 void MainWindow::benchmarkLive(int rounds, const QString& mode,
                                const std::function<void(const QString&)>& done) {
     if (mode == QLatin1String("answer")) {
-        benchmarkAnswering(*this, done);
+        benchmarkAnswering(AnsweringPhases{}, done);
         return;
     }
     const auto state = std::make_shared<LiveBenchmarkProgress>(liveBenchmarkProgress(rounds));
@@ -408,9 +416,7 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
         run.width = viewport_->width() * devicePixelRatioF();
         run.height = viewport_->height() * devicePixelRatioF();
         run.api = viewport_->apiName();
-        const StrandSet* hair =
-            document_ ? document_->session().lastResult().strands.get() : nullptr;
-        run.strands = hair ? hair->strandCount() : 0;
+        run.strands = shownStrandCount(*this);
         run.cpuStrokeReason = QString::fromStdString(gpuStrokeReason_);
         const QString text = liveBenchmarkReport(state->measured, run);
 

@@ -6,6 +6,7 @@
 #include "app/window/MainWindow.h"
 #include "guides/GuideHierarchy.h"
 #include "session/GroomSession.h"
+#include "strands/StrandSet.h"
 #include "windowFixtures.h"
 
 #include <QElapsedTimer>
@@ -188,6 +189,33 @@ TEST_F(MainWindowLiveBenchmark, ParamCommitsSetEachValueThroughTheParameterHook)
     run(1, "param-commit");
     EXPECT_NEAR(window.document()->paramValue("noise", "amplitude").get<double>(), 0.222, 1e-12);
     EXPECT_EQ(window.document()->undoSteps().size(), 11u) << "a committed value a step";
+}
+
+TEST_F(MainWindowLiveBenchmark, TheAnsweringLineCountsTheGroomItsEditsAskedFor) {
+    const auto shown = [this] { return window.document()->session().lastResult().strands; };
+    ASSERT_EQ(shown()->strandCount(), 1500u);
+    // As a run's --set does: the benchmark starts while the edit's evaluation is in flight.
+    window.setAsyncCommits(true);
+    ASSERT_TRUE(window.setParam(QStringLiteral("scatter.gridRows=40")));
+    EXPECT_TRUE(window.commitInFlight()) << "the edit would land before the benchmark starts";
+    AnsweringPhases quick;
+    quick.refiningMs = 300;
+    quick.dragMs = 300;
+    quick.dragStepMs = 100;
+    quick.orbitMs = 300;
+    quick.idleMs = 100;
+    window.benchmarkAnswering(quick, [this](const QString& text) {
+        ++reports;
+        report = text;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return reports > 0; }, 60000)) << "no report";
+    ASSERT_EQ(shown()->strandCount(), 2000u);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^benchmark answering \\(lines, [0-9]+x[0-9]+, "
+                                          "([0-9]+) strands\\): "))
+            .match(report);
+    ASSERT_TRUE(match.hasMatch()) << report.toStdString();
+    EXPECT_EQ(match.captured(1).toULongLong(), 2000u) << report.toStdString();
 }
 
 class MainWindowLiveBenchmarkWithoutGuides : public MainWindowLiveBenchmark {

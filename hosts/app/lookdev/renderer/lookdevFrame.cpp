@@ -97,7 +97,7 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
     if (!rhi || !commands || !set.tonemapPipeline || !set.surfacePipeline || set.size.isEmpty())
         return false;
     linesStoodIn_ = false;
-    if (leaveToLines())
+    if (leaveToLines() || leaveFirstHairToLines(rhi, commands, camera, viewProjection))
         return false;
     // After the lines the image held is from before the motion: the lines stay on show, and
     // the first sample after them is drawn in slices behind them.
@@ -164,7 +164,7 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     const bool firstHairFrame = frame.hairReady && !hairFrameDrawn_;
     hairFrameDrawn_ = hairFrameDrawn_ || frame.hairReady;
     float scale = 1.0f;
-    if (firstHairFrame && reducedFirstFrame) {
+    if (firstHairFrame && reducedFirstFrame && !behindLines) {
         scale = firstFrameScale;
     } else if (adaptive) {
         if (!(adaptiveScale_ > 0.0f))

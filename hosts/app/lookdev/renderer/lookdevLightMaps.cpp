@@ -23,6 +23,43 @@ bool LookdevRenderer::lightMapsDue(int64_t nowNs) const {
            double(nowNs - hairMovedNs_) >= lightMapQuietMs * 1e6;
 }
 
+bool LookdevRenderer::leaveFirstHairToLines(QRhi* rhi, QRhiCommandBuffer* commands,
+                                            const OrbitCamera& camera,
+                                            const QMatrix4x4& viewProjection) {
+    Resources& set = *resources_;
+    const bool hairReady = set.pointsTexture && set.hairIndexCount > 0 && set.hairPipeline;
+    if (!linesWhileMoving || hairFrameDrawn_ || !hairReady || !shadowsDirty_ ||
+        lighting_.quality != 1 || !(refineSliceMs > 0.0) || refinementHeld)
+        return false;
+    takeFrameInterval();
+    changedBefore_ = true;
+    changed_ = false;
+    skipTiming_ = true;
+    reducedFrame_ = true;
+    linesStoodIn_ = true;
+    linesOnShow_ = true;
+
+    LookdevFrame frame;
+    frame.rhi = rhi;
+    frame.commands = commands;
+    frame.pending = rhi->nextResourceUpdateBatch();
+    frame.frameSize = set.size;
+    frame.hairReady = true;
+    setFrameLights(frame);
+    writeFrameBlocks(frame, camera, viewProjection);
+    // Cleared, so that a frame that reads them before they are drawn finds no shadow.
+    for (size_t map = 0; map < lightMapBounds_.size(); ++map)
+        recordDeepOpacityMap(frame, map, false);
+    recordShadowMaps(frame);
+    if (frame.pending)
+        commands->resourceUpdate(frame.pending);
+    // Due at once: nothing on show reads them until they are all drawn.
+    lightMapsBehind_ = true;
+    nextLightMap_ = 0;
+    hairMovedNs_ = frameClockNs() - int64_t(lightMapQuietMs * 1e6);
+    return true;
+}
+
 bool LookdevRenderer::refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands,
                                       const OrbitCamera& camera, const QMatrix4x4& viewProjection) {
     // The clock is read only with maps behind.

@@ -45,6 +45,28 @@ protected:
         EXPECT_EQ(whole->sliceCount(), 0u);
         return run;
     }
+    // A motion that ends: the first frame drawn whole, then the lines stand in for one frame.
+    void moveOnce(LookdevRenderer& renderer, OffscreenTarget& window) {
+        EXPECT_TRUE(renderLookdevFrame(renderer, window, headCamera()).rendered);
+        renderer.linesWhileMoving = true;
+        renderer.interacting = true;
+        renderer.resetAccumulation();
+        EXPECT_FALSE(renderLookdevFrame(renderer, window, headCamera()).rendered);
+    }
+    // The last frame of the head's samples after a motion, every one drawn whole: the first of
+    // them stochastic, as after the lines.
+    LookdevFrameRun wholeSamplesAfterAMotion(OffscreenTarget& window) {
+        std::unique_ptr<LookdevRenderer> whole = headRenderer(0.0, 1000.0);
+        moveOnce(*whole, window);
+        whole->interacting = false;
+        whole->resetInteraction();
+        LookdevFrameRun run;
+        for (int frame = 0; frame < refineSamples + 2 && whole->isRefining(); ++frame)
+            run = renderLookdevFrame(*whole, window, headCamera());
+        EXPECT_FALSE(whole->isRefining());
+        EXPECT_EQ(whole->sliceCount(), 0u);
+        return run;
+    }
 };
 
 TEST_P(LookdevRefineSlicesGl, AHeldAndResumedRefinementConvergesToTheWholeSamplesImage) {
@@ -94,27 +116,10 @@ TEST_P(LookdevRefineSlicesGl, AHeldAndResumedRefinementConvergesToTheWholeSample
 TEST_P(LookdevRefineSlicesGl, AfterTheLinesStoodInTheFirstSampleIsSlicedBehindThem) {
     OffscreenTarget window(imageSize, rhi(), 1);
     CapturedMessages messages;
-    // A motion that ends: the lines stand in for one frame, then the samples follow.
-    const auto moveOnce = [&](LookdevRenderer& renderer) {
-        renderer.linesWhileMoving = true;
-        EXPECT_TRUE(renderLookdevFrame(renderer, window, headCamera()).rendered);
-        renderer.interacting = true;
-        renderer.resetAccumulation();
-        EXPECT_FALSE(renderLookdevFrame(renderer, window, headCamera()).rendered);
-    };
-    // The reference: the same, every sample drawn whole.
-    std::unique_ptr<LookdevRenderer> whole = headRenderer(0.0, 1000.0);
-    moveOnce(*whole);
-    whole->interacting = false;
-    whole->resetInteraction();
-    LookdevFrameRun wholeRun;
-    for (int frame = 0; frame < refineSamples + 2 && whole->isRefining(); ++frame)
-        wholeRun = renderLookdevFrame(*whole, window, headCamera());
-    EXPECT_FALSE(whole->isRefining());
-    EXPECT_EQ(whole->sliceCount(), 0u);
+    const LookdevFrameRun wholeRun = wholeSamplesAfterAMotion(window);
 
     std::unique_ptr<LookdevRenderer> sliced = headRenderer(35.0, 1000.0);
-    moveOnce(*sliced);
+    moveOnce(*sliced, window);
     EXPECT_TRUE(sliced->linesStoodIn());
     EXPECT_FALSE(sliced->isRefining()) << "nothing goes on behind the lines while moving";
     EXPECT_FALSE(renderLookdevFrame(*sliced, window, headCamera()).rendered);
@@ -146,6 +151,54 @@ TEST_P(LookdevRefineSlicesGl, AfterTheLinesStoodInTheFirstSampleIsSlicedBehindTh
     EXPECT_EQ(sliced->sampleIndex(), refineSamples);
     EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
     saveScreenshot(run.image, QStringLiteral("refine_after_lines_%1").arg(backend()));
+    EXPECT_LT(imageRmse(run.image, wholeRun.image), 1.0);
+}
+
+// Where the lines stand in for motions, they stand in for the first frame with hair too: its
+// light maps are drawn behind them one a frame, then its first sample in slices, and the
+// samples converge to those drawn whole after the lines.
+TEST_P(LookdevRefineSlicesGl, TheFirstFrameWithHairLeavesTheLinesOnShowUntilItsFirstSampleIsWhole) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    CapturedMessages messages;
+    const LookdevFrameRun wholeRun = wholeSamplesAfterAMotion(window);
+
+    std::unique_ptr<LookdevRenderer> sliced = headRenderer(35.0, 1000.0);
+    sliced->linesWhileMoving = true;
+    EXPECT_FALSE(renderLookdevFrame(*sliced, window, headCamera()).rendered);
+    EXPECT_TRUE(sliced->linesStoodIn());
+    EXPECT_TRUE(sliced->lightMapsBehind());
+    EXPECT_TRUE(sliced->isRefining()) << "the host keeps drawing frames";
+    int mapFrames = 0;
+    while (sliced->lightMapsBehind() && mapFrames < 10) {
+        EXPECT_FALSE(renderLookdevFrame(*sliced, window, headCamera()).rendered);
+        EXPECT_TRUE(sliced->linesStoodIn());
+        EXPECT_EQ(sliced->drawCalls(), 2) << "one map's two passes, map frame " << mapFrames;
+        ++mapFrames;
+    }
+    // The studio's three lights cast shadows, and its sky's ambient occlusion has a map.
+    EXPECT_EQ(mapFrames, 4);
+    EXPECT_EQ(sliced->sliceCount(), 0u);
+
+    LookdevFrameRun run;
+    int behindLines = 0;
+    int frames = 0;
+    while (sliced->isRefining() && frames < 400) {
+        run = renderLookdevFrame(*sliced, window, headCamera());
+        ++frames;
+        if (!run.rendered) {
+            ++behindLines;
+            EXPECT_TRUE(sliced->linesStoodIn()) << "frame " << frames;
+            EXPECT_EQ(sliced->sampleIndex(), 0) << "frame " << frames;
+        } else {
+            EXPECT_GE(sliced->sampleIndex(), 1) << "look-dev shows once a sample is whole";
+        }
+    }
+    EXPECT_FALSE(sliced->isRefining());
+    EXPECT_EQ(behindLines, 32);
+    EXPECT_EQ(sliced->sliceCount(), uint64_t(4 * 32));
+    EXPECT_EQ(sliced->sampleIndex(), refineSamples);
+    EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
+    saveScreenshot(run.image, QStringLiteral("refine_first_behind_lines_%1").arg(backend()));
     EXPECT_LT(imageRmse(run.image, wholeRun.image), 1.0);
 }
 

@@ -154,8 +154,10 @@ public:
     // The last frame showed nothing of look-dev, so that the host's lines view stood in
     // (linesWhileMoving); it may have drawn a slice of the first sample behind them.
     bool linesStoodIn() const { return linesStoodIn_; }
+    // A frame with hair was begun.
+    bool hairFrameDrawn() const { return hairFrameDrawn_; }
     // A refine sample's hair is drawn in part: later frames draw the rest (refineSliceMs).
-    bool sliceOpen() const { return sliceOpen_; }
+    bool sliceOpen() const { return sliceOpen_ || lightMapSliceOpen(); }
     // The hair slices of refine samples drawn so far.
     uint64_t sliceCount() const { return sliceCount_; }
     // Cut intervals (of hairDrawCuts) the next slice draws.
@@ -272,8 +274,21 @@ private:
     bool leaveFirstHairToLines(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
                                const QMatrix4x4& viewProjection);
     // One light map drawn again for lightMapsBehind, as the frame; false when none is due.
+    // Behind the host's lines (on OpenGL, with slicing) a map is drawn a slice of strands a
+    // frame instead, each pass going on where the last slice stopped: a whole map took 160-220
+    // ms of a CPU rasteriser.
     bool refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
                          const QMatrix4x4& viewProjection);
+    // The maps behind are drawn in slices, the views of the first slice's frame standing.
+    bool lightMapsSliced() const;
+    bool lightMapSliceOpen() const;
+    // The next slice of the light maps for continueRefinement; false when none is open or due.
+    bool continueLightMaps(QRhi* rhi, QRhiCommandBuffer* commands);
+    // The next light map behind, whole or its next slice; the maps' end when it was the last.
+    void drawNextLightMap(LookdevFrame& frame);
+    // The next slice of map nextLightMap_; true when the map is whole.
+    bool drawLightMapSlice(LookdevFrame& frame);
+    void restartLightMaps();
     // The depth and layers passes of deep-opacity map `map`, the hair drawn or only cleared.
     void recordDeepOpacityMap(LookdevFrame& frame, size_t map, bool draw);
     // Whether light map `map` (the three lights', then the sky's) has a light to draw it for.
@@ -311,7 +326,8 @@ private:
     bool stochasticSample() const;
     // A changed frame while interacting under linesWhileMoving: timed, nothing recorded.
     bool leaveToLines();
-    void adaptSliceSize(double sinceLastMs);
+    // A slice size that follows the last slice's time, when it was timed whole.
+    void adaptSliceSize(int& size, bool lastSliced, double sinceLastMs) const;
     // The compute visibility path's part of a frame: whether it draws the hair, its blocks and
     // clump level of detail (before the frame's blocks are uploaded), its passes (after the
     // subsurface passes) and the composite of its hair image over the scene pass.
@@ -364,6 +380,13 @@ private:
     std::array<SceneBounds, 4> lightMapBounds_;
     size_t nextLightMap_ = 0; // the next map drawn again while lightMapsBehind
     int64_t hairMovedNs_ = 0; // on the frame clock
+    // Light maps in slices: begun by a frame, the pass of map nextLightMap_ (0 the depth, 1 the
+    // layers) and its next cut in hairCuts.
+    bool lightMapSlicing_ = false;
+    int mapSlicePass_ = 0;
+    size_t mapSliceCut_ = 0;
+    int mapSliceSize_ = 2;
+    bool lastFrameMapSliced_ = false;
     // The camera's deep-opacity map holds the hair seen through this matrix; kept with the light
     // maps.
     std::optional<lookdev::Mat4> cameraMapView_;

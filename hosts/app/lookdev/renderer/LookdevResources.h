@@ -26,6 +26,9 @@ struct DeepOpacityTarget {
     std::unique_ptr<QRhiRenderPassDescriptor> depthPass;
     std::unique_ptr<QRhiRenderPassDescriptor> layersPass;
     std::unique_ptr<QRhiTextureRenderTarget> depthTarget;
+    // The same, keeping what they hold (OpenGL only): a map's later slices draw over its first.
+    std::unique_ptr<QRhiTextureRenderTarget> depthKeptTarget;
+    std::unique_ptr<QRhiTextureRenderTarget> layersKeptTarget;
     std::unique_ptr<QRhiTextureRenderTarget> layersTarget;
     int size = 0; // edge of the textures
 };

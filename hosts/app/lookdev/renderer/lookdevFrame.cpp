@@ -100,14 +100,16 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
     if (leaveToLines() || leaveFirstHairToLines(rhi, commands, camera, viewProjection))
         return false;
     // After the lines the image held is from before the motion: the lines stay on show, and
-    // the first sample after them is drawn in slices behind them.
+    // the first sample after them is drawn in slices behind them. The light maps behind come
+    // first: a sample over maps still being drawn would be shown.
     if (linesOnShow_) {
-        if (refinementHeld || interacting) {
+        if (refinementHeld || interacting || (lightMapsBehind_ && !shadowsDirty_)) {
+            if (!refinementHeld && !interacting)
+                refreshLightMap(rhi, commands, camera, viewProjection);
             linesStoodIn_ = true;
             return false;
         }
-        if (continueSlice(rhi, commands) ||
-            refreshLightMap(rhi, commands, camera, viewProjection)) {
+        if (continueSlice(rhi, commands)) {
             linesStoodIn_ = linesOnShow_;
             return !linesOnShow_;
         }
@@ -154,7 +156,7 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     // skipTiming and reducedFrame still describe the frame that took this long.
     if (sinceLast < frameGapMs)
         updateFrameTiming(sinceLast);
-    adaptSliceSize(sinceLast);
+    adaptSliceSize(sliceSize_, lastFrameSliced_, sinceLast);
 
     const bool adaptive = lighting_.interactiveQuality == 0 && !frame.stochastic &&
                           (interacting || (changed_ && changedBefore_ && sinceLast < frameGapMs));
@@ -252,18 +254,18 @@ bool LookdevRenderer::leaveToLines() {
     return true;
 }
 
-void LookdevRenderer::adaptSliceSize(double sinceLastMs) {
+void LookdevRenderer::adaptSliceSize(int& size, bool lastSliced, double sinceLastMs) const {
     // Only a slice followed back to back by the next frame was timed whole.
-    if (lastFrameSliced_ && sinceLastMs < frameGapMs)
-        sliceSize_ = nextSliceSize(sliceSize_, sinceLastMs, refineSliceMs,
-                                   int(resources_->hairCuts.size()) - 1);
+    if (lastSliced && sinceLastMs < frameGapMs)
+        size =
+            nextSliceSize(size, sinceLastMs, refineSliceMs, int(resources_->hairCuts.size()) - 1);
 }
 
 bool LookdevRenderer::continueRefinement(QRhi* rhi, QRhiCommandBuffer* commands) {
     if (!rhi || !commands || refinementHeld)
         return false;
     drawCalls_ = 0;
-    return continueSlice(rhi, commands);
+    return continueSlice(rhi, commands) || continueLightMaps(rhi, commands);
 }
 
 bool LookdevRenderer::showsHeldMean() {
@@ -287,7 +289,7 @@ bool LookdevRenderer::continueSlice(QRhi* rhi, QRhiCommandBuffer* commands) {
         sliceOpen_ = false;
         return false;
     }
-    adaptSliceSize(takeFrameInterval());
+    adaptSliceSize(sliceSize_, lastFrameSliced_, takeFrameInterval());
     // A band's frame says nothing of the size of the hair's slices.
     const bool band = sceneBandNext_ < sliceFrameSize_.height();
     lastFrameSliced_ = !band;

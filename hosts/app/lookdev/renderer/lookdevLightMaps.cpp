@@ -1,6 +1,9 @@
 #include "app/lookdev/renderer/LookdevRenderer.h"
 #include "app/lookdev/renderer/LookdevResources.h"
 #include "app/lookdev/renderer/lookdevFrame.h"
+#include "app/lookdev/renderer/lookdevGpu.h"
+
+#include <algorithm>
 
 namespace velloran::app {
 
@@ -10,7 +13,7 @@ void LookdevRenderer::hairMoved() {
     if (refineSliceMs > 0.0 && !shadowsDirty_ && lightMapsHaveHair_) {
         lightMapsBehind_ = true;
         hairMovedNs_ = frameClockNs();
-        nextLightMap_ = 0;
+        restartLightMaps();
     } else {
         shadowsDirty_ = true;
     }
@@ -55,15 +58,34 @@ bool LookdevRenderer::leaveFirstHairToLines(QRhi* rhi, QRhiCommandBuffer* comman
         commands->resourceUpdate(frame.pending);
     // Due at once: nothing on show reads them until they are all drawn.
     lightMapsBehind_ = true;
-    nextLightMap_ = 0;
+    restartLightMaps();
     hairMovedNs_ = frameClockNs() - int64_t(lightMapQuietMs * 1e6);
     return true;
 }
 
+void LookdevRenderer::restartLightMaps() {
+    nextLightMap_ = 0;
+    lightMapSlicing_ = false;
+    mapSlicePass_ = 0;
+    mapSliceCut_ = 0;
+}
+
+bool LookdevRenderer::lightMapsSliced() const {
+    const Resources& set = *resources_;
+    const std::vector<uint32_t>& cuts = set.hairCuts;
+    return linesOnShow_ && refineSliceMs > 0.0 && set.domTargets[0].depthKeptTarget &&
+           cuts.size() > 2 && cuts.back() == uint32_t(set.hairIndexCount);
+}
+
+bool LookdevRenderer::lightMapSliceOpen() const {
+    return lightMapSlicing_ && lightMapsBehind_ && !shadowsDirty_ && lightMapsSliced();
+}
+
 bool LookdevRenderer::refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands,
                                       const OrbitCamera& camera, const QMatrix4x4& viewProjection) {
-    // The clock is read only with maps behind.
-    if (!lightMapsBehind_ || shadowsDirty_ || changed_ || !lightMapsDue(frameClockNs()))
+    // The clock is read only with maps behind. Behind the lines nothing waits to be shown.
+    if (!lightMapsBehind_ || shadowsDirty_ || (changed_ && !linesOnShow_) ||
+        !lightMapsDue(frameClockNs()))
         return false;
     Resources& set = *resources_;
     LookdevFrame frame;
@@ -73,22 +95,86 @@ bool LookdevRenderer::refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands,
     frame.frameSize = set.size;
     frame.hairReady = set.pointsTexture && set.hairIndexCount > 0 && set.hairPipeline;
     setFrameLights(frame);
-    // The maps without a light were cleared when the lights were set, and stay clear.
-    while (nextLightMap_ < lightMapBounds_.size() &&
-           !(frame.hairReady && lightMapLit(frame, nextLightMap_)))
-        ++nextLightMap_;
-    if (nextLightMap_ < lightMapBounds_.size()) {
-        writeFrameBlocks(frame, camera, viewProjection);
-        recordDeepOpacityMap(frame, nextLightMap_, true);
-        ++nextLightMap_;
-    }
+    writeFrameBlocks(frame, camera, viewProjection);
+    lightMapSlicing_ = lightMapsSliced();
+    lastFrameMapSliced_ = false;
+    drawNextLightMap(frame);
     if (frame.pending)
         commands->resourceUpdate(frame.pending);
+    return true;
+}
+
+bool LookdevRenderer::continueLightMaps(QRhi* rhi, QRhiCommandBuffer* commands) {
+    if (!lightMapSliceOpen() || interacting || !lightMapsDue(frameClockNs()))
+        return false;
+    adaptSliceSize(mapSliceSize_, lastFrameMapSliced_, takeFrameInterval());
+    lastFrameMapSliced_ = true;
+    skipTiming_ = true;
+    LookdevFrame frame;
+    frame.rhi = rhi;
+    frame.commands = commands;
+    frame.frameSize = resources_->size;
+    frame.hairReady = true;
+    setFrameLights(frame);
+    drawNextLightMap(frame);
+    if (frame.pending)
+        commands->resourceUpdate(frame.pending);
+    return true;
+}
+
+void LookdevRenderer::drawNextLightMap(LookdevFrame& frame) {
+    // The maps without a light were cleared when the lights were set, and stay clear.
+    if (mapSlicePass_ == 0 && mapSliceCut_ == 0)
+        while (nextLightMap_ < lightMapBounds_.size() &&
+               !(frame.hairReady && lightMapLit(frame, nextLightMap_)))
+            ++nextLightMap_;
+    if (nextLightMap_ < lightMapBounds_.size()) {
+        bool whole = true;
+        if (lightMapSlicing_)
+            whole = drawLightMapSlice(frame);
+        else
+            recordDeepOpacityMap(frame, nextLightMap_, true);
+        if (whole)
+            ++nextLightMap_;
+    }
     if (nextLightMap_ >= lightMapBounds_.size()) {
         lightMapsBehind_ = false;
-        nextLightMap_ = 0;
+        restartLightMaps();
         sampleIndex_ = 0;
     }
+}
+
+bool LookdevRenderer::drawLightMapSlice(LookdevFrame& frame) {
+    Resources& set = *resources_;
+    const size_t map = nextLightMap_;
+    DeepOpacityTarget& target = set.domTargets[map];
+    const bool depth = mapSlicePass_ == 0;
+    const bool first = mapSliceCut_ == 0;
+    QRhiTextureRenderTarget* pass =
+        depth ? (first ? target.depthTarget : target.depthKeptTarget).get()
+              : (first ? target.layersTarget : target.layersKeptTarget).get();
+    frame.commands->beginPass(pass, depth ? Qt::black : QColor(0, 0, 0, 0),
+                              QRhiDepthStencilClearValue(1.0f, 0), frame.pending);
+    frame.pending = nullptr;
+    setViewportSize(QSize(target.size, target.size), passViewport);
+    const std::vector<uint32_t>& cuts = set.hairCuts;
+    const size_t from = mapSliceCut_;
+    const size_t to = std::min(cuts.size() - 1, from + size_t(std::max(mapSliceSize_, 1)));
+    drawCalls_ += drawHairIndices(
+        *frame.commands, set, depth ? set.hairDepthPipeline.get() : set.hairDomPipeline.get(),
+        depth ? set.hairDepthBindings[map].get() : set.hairDomBindings[map].get(), passViewport,
+        cuts[from], cuts[to] - cuts[from]);
+    frame.commands->endPass();
+    mapSliceCut_ = to;
+    if (to + 1 < cuts.size())
+        return false;
+    mapSliceCut_ = 0;
+    if (depth) {
+        mapSlicePass_ = 1;
+        return false;
+    }
+    mapSlicePass_ = 0;
+    lightMapBounds_[map] = hairBounds_;
     return true;
 }
 

@@ -31,8 +31,9 @@ std::unique_ptr<QRhiBuffer> makeUniformBuffer(QRhi& rhi, uint32_t size) {
 // pipelines made against a kept pass stay valid for every target made after it.
 std::unique_ptr<QRhiTextureRenderTarget>
 makeRenderTarget(QRhi& rhi, const QRhiTextureRenderTargetDescription& description,
-                 std::unique_ptr<QRhiRenderPassDescriptor>& pass) {
-    std::unique_ptr<QRhiTextureRenderTarget> target(rhi.newTextureRenderTarget(description));
+                 std::unique_ptr<QRhiRenderPassDescriptor>& pass,
+                 QRhiTextureRenderTarget::Flags flags = {}) {
+    std::unique_ptr<QRhiTextureRenderTarget> target(rhi.newTextureRenderTarget(description, flags));
     if (!pass)
         pass.reset(target->newCompatibleRenderPassDescriptor());
     target->setRenderPassDescriptor(pass.get());
@@ -151,6 +152,17 @@ bool LookdevRenderer::createTargets(QRhi* rhi, QRhiRenderTarget* target) {
             *rhi, colorWithDepth(map.depth.get(), map.depthStencil.get()), map.depthPass);
         if (!map.depthTarget)
             return reportTargetsFailure(__LINE__);
+        // As the scene's kept target: light maps drawn in slices go on where they stopped.
+        if (rhi->backend() == QRhi::OpenGLES2) {
+            using T = QRhiTextureRenderTarget;
+            map.depthKeptTarget = makeRenderTarget(
+                *rhi, colorWithDepth(map.depth.get(), map.depthStencil.get()), map.depthPass,
+                T::PreserveColorContents | T::PreserveDepthStencilContents);
+            map.layersKeptTarget = makeRenderTarget(*rhi, colorOnly(map.layers.get()),
+                                                    map.layersPass, T::PreserveColorContents);
+            if (!map.depthKeptTarget || !map.layersKeptTarget)
+                return reportTargetsFailure(__LINE__);
+        }
         map.layersTarget = makeRenderTarget(*rhi, colorOnly(map.layers.get()), map.layersPass);
         if (!map.layersTarget)
             return reportTargetsFailure(__LINE__);

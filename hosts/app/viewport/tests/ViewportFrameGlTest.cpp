@@ -173,7 +173,8 @@ TEST_F(ViewportFrameGl, RefinementPausesWhileAButtonIsDownAndGoesOnFromItsSlice)
     refineFewSamples();
     SignalLog log(viewport);
     ASSERT_TRUE(waitForFrame(viewport, log));
-    ASSERT_TRUE(viewport.renderer().lookdevDrew());
+    // On a CPU rasteriser the lines stand in until the first sample is whole.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport.renderer().lookdevDrew(); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lookdev.sliceOpen(); }, 10000));
 
     // A press on another widget of the program holds the refinement where it is.

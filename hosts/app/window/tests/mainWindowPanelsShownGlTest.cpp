@@ -88,14 +88,22 @@ struct SmallShownWindow : ::testing::Test {
         window.viewport()->update();
         return QTest::qWaitFor([&] { return frames.count() > before; }, timeoutMs);
     }
+    // Waits for a look-dev frame with hair: on a CPU rasteriser the lines stand in for the first
+    // one until its first sample is whole.
+    bool lookdevDrawn(int timeoutMs = 20000) {
+        window.viewport()->update();
+        const GroomRenderer& renderer = window.viewport()->renderer();
+        return QTest::qWaitFor(
+            [&] { return renderer.lookdevDrew() && renderer.lookdev().hairFrameDrawn(); },
+            timeoutMs);
+    }
     MainWindow window;
     QSignalSpy frames{window.viewport(), &Viewport::frameDrawn};
 };
 using MainWindowLookdevShownGl = SmallShownWindow;
 
 TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysWanted) {
-    ASSERT_TRUE(drawn());
-    EXPECT_TRUE(window.viewport()->renderer().lookdevDrew());
+    ASSERT_TRUE(lookdevDrawn());
     window.displayPage().colorModeCombo()->setCurrentIndex(2);
     ASSERT_TRUE(drawn());
     EXPECT_FALSE(window.viewport()->renderer().lookdevDrew());
@@ -125,8 +133,7 @@ TEST_F(MainWindowLookdevShownGl, RenderDrawsALookdevFrameAndTheReadoutTimesTheLa
 
     QTest::mouseClick(window.overlay()->findChild<RoundButton*>("renderButton"), Qt::LeftButton);
     EXPECT_EQ(window.lastMessage(), "Render turned on Lookdev in Display");
-    ASSERT_TRUE(drawn(60000));
-    EXPECT_TRUE(window.viewport()->renderer().lookdevDrew()) << "the render is drawn";
+    EXPECT_TRUE(lookdevDrawn(60000)) << "the render is drawn";
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !window.viewport()->renderer().needsAnotherFrame(); }, 120000))
         << "it refines to its samples, frame after frame";

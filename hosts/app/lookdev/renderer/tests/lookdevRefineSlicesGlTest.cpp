@@ -155,51 +155,61 @@ TEST_P(LookdevRefineSlicesGl, AfterTheLinesStoodInTheFirstSampleIsSlicedBehindTh
 }
 
 // Where the lines stand in for motions, they stand in for the first frame with hair too: its
-// light maps are drawn behind them one a frame, then its first sample in slices, and the
-// samples converge to those drawn whole after the lines.
+// light maps are drawn behind them a slice of strands a frame, then its first sample in slices.
+// The maps come out as those drawn whole: the samples converge to the very image of the same
+// samples after a motion, whose maps the first frame drew whole.
 TEST_P(LookdevRefineSlicesGl, TheFirstFrameWithHairLeavesTheLinesOnShowUntilItsFirstSampleIsWhole) {
     OffscreenTarget window(imageSize, rhi(), 1);
     CapturedMessages messages;
-    const LookdevFrameRun wholeRun = wholeSamplesAfterAMotion(window);
+    const auto converge = [&](LookdevRenderer& renderer, int& behindLines) {
+        LookdevFrameRun run;
+        for (int frame = 0; frame < 400 && renderer.isRefining(); ++frame) {
+            run = renderLookdevFrame(renderer, window, headCamera());
+            if (!run.rendered) {
+                ++behindLines;
+                EXPECT_TRUE(renderer.linesStoodIn()) << "frame " << frame;
+                EXPECT_EQ(renderer.sampleIndex(), 0) << "frame " << frame;
+            } else {
+                EXPECT_GE(renderer.sampleIndex(), 1) << "look-dev shows once a sample is whole";
+            }
+        }
+        EXPECT_FALSE(renderer.isRefining());
+        return run;
+    };
+    std::unique_ptr<LookdevRenderer> moved = headRenderer(35.0, 1000.0);
+    moveOnce(*moved, window);
+    moved->interacting = false;
+    moved->resetInteraction();
+    int movedBehindLines = 0;
+    const LookdevFrameRun movedRun = converge(*moved, movedBehindLines);
 
-    std::unique_ptr<LookdevRenderer> sliced = headRenderer(35.0, 1000.0);
-    sliced->linesWhileMoving = true;
-    EXPECT_FALSE(renderLookdevFrame(*sliced, window, headCamera()).rendered);
-    EXPECT_TRUE(sliced->linesStoodIn());
-    EXPECT_TRUE(sliced->lightMapsBehind());
-    EXPECT_TRUE(sliced->isRefining()) << "the host keeps drawing frames";
+    std::unique_ptr<LookdevRenderer> first = headRenderer(35.0, 1000.0);
+    first->linesWhileMoving = true;
+    EXPECT_FALSE(renderLookdevFrame(*first, window, headCamera()).rendered);
+    EXPECT_TRUE(first->linesStoodIn());
+    EXPECT_TRUE(first->lightMapsBehind());
+    EXPECT_TRUE(first->isRefining()) << "the host keeps drawing frames";
     int mapFrames = 0;
-    while (sliced->lightMapsBehind() && mapFrames < 10) {
-        EXPECT_FALSE(renderLookdevFrame(*sliced, window, headCamera()).rendered);
-        EXPECT_TRUE(sliced->linesStoodIn());
-        EXPECT_EQ(sliced->drawCalls(), 2) << "one map's two passes, map frame " << mapFrames;
+    while (first->lightMapsBehind() && mapFrames < 1000) {
+        EXPECT_FALSE(renderLookdevFrame(*first, window, headCamera()).rendered);
+        EXPECT_TRUE(first->linesStoodIn());
+        EXPECT_EQ(first->drawCalls(), 1) << "a slice of a map's pass, map frame " << mapFrames;
         ++mapFrames;
     }
-    // The studio's three lights cast shadows, and its sky's ambient occlusion has a map.
-    EXPECT_EQ(mapFrames, 4);
-    EXPECT_EQ(sliced->sliceCount(), 0u);
+    // The studio's three lights cast shadows and its sky's ambient occlusion has a map: four
+    // maps of two passes, each in 32 slices of 64 of the 2000 strands.
+    EXPECT_EQ(mapFrames, 4 * 2 * 32);
+    EXPECT_EQ(first->sliceCount(), 0u);
 
-    LookdevFrameRun run;
     int behindLines = 0;
-    int frames = 0;
-    while (sliced->isRefining() && frames < 400) {
-        run = renderLookdevFrame(*sliced, window, headCamera());
-        ++frames;
-        if (!run.rendered) {
-            ++behindLines;
-            EXPECT_TRUE(sliced->linesStoodIn()) << "frame " << frames;
-            EXPECT_EQ(sliced->sampleIndex(), 0) << "frame " << frames;
-        } else {
-            EXPECT_GE(sliced->sampleIndex(), 1) << "look-dev shows once a sample is whole";
-        }
-    }
-    EXPECT_FALSE(sliced->isRefining());
+    const LookdevFrameRun run = converge(*first, behindLines);
     EXPECT_EQ(behindLines, 32);
-    EXPECT_EQ(sliced->sliceCount(), uint64_t(4 * 32));
-    EXPECT_EQ(sliced->sampleIndex(), refineSamples);
+    EXPECT_EQ(movedBehindLines, 32);
+    EXPECT_EQ(first->sliceCount(), uint64_t(4 * 32));
+    EXPECT_EQ(first->sampleIndex(), refineSamples);
     EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
     saveScreenshot(run.image, QStringLiteral("refine_first_behind_lines_%1").arg(backend()));
-    EXPECT_LT(imageRmse(run.image, wholeRun.image), 1.0);
+    EXPECT_EQ(run.image, movedRun.image);
 }
 
 // A picture taller than a band shades its background and surfaces a band a frame before the

@@ -108,14 +108,17 @@ QString answeringBenchmarkLine(const AnsweringBenchmark& run) {
     const QString converged =
         run.converged ? QString::asprintf("converged after %.1f s", run.convergedAfterSeconds)
                       : QString::asprintf("not converged after %.1f s", run.convergedAfterSeconds);
-    return QStringLiteral("benchmark answering (%1, %2x%3, %4 strands): the first "
+    QString strands = QStringLiteral("%1 strands").arg(qulonglong(run.strands));
+    if (run.evaluatedStrands > run.strands)
+        strands += QStringLiteral(" shown of %1").arg(qulonglong(run.evaluatedStrands));
+    return QStringLiteral("benchmark answering (%1, %2x%3, %4): the first "
                           "sample after %5 s; input while refining %6; while a drag evaluates %7; "
                           "the longest UI stall %8 ms (%9 while refining); orbit %10 fps; %11, "
                           "then %12 CPU s in %13 s idle")
         .arg(QLatin1String(run.lookdev ? "lookdev" : "lines"), QString::number(run.width),
-             QString::number(run.height), QString::number(qulonglong(run.strands)),
-             QString::asprintf("%.1f", run.firstFrameSeconds), latencies(run.refiningLatencyMs),
-             latencies(run.dragLatencyMs), QString::asprintf("%.1f", run.longestStallMs),
+             QString::number(run.height), strands, QString::asprintf("%.1f", run.firstFrameSeconds),
+             latencies(run.refiningLatencyMs), latencies(run.dragLatencyMs),
+             QString::asprintf("%.1f", run.longestStallMs),
              QString::asprintf("%.1f", run.refiningStallMs))
         .arg(QString::asprintf("%.1f", fps), converged,
              QString::asprintf("%.2f", run.idleCpuSeconds),

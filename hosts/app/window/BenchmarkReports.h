@@ -115,7 +115,9 @@ struct AnsweringBenchmark {
     bool lookdev = false;
     int width = 0; // device pixels
     int height = 0;
-    std::size_t strands = 0;
+    std::size_t strands = 0; // shown
+    // Those the groom evaluates when the point budget thinned them; 0 when every one is shown.
+    std::size_t evaluatedStrands = 0;
     std::vector<double> refiningLatencyMs;
     std::vector<double> dragLatencyMs;
     double firstFrameSeconds = 0.0; // until the first look-dev sample was shown
@@ -129,10 +131,10 @@ struct AnsweringBenchmark {
     double idleSeconds = 0.0;
 };
 
-// "benchmark answering (...): the first sample after ... s; input while refining median ...
-// ms, p95 ..., max ... (n events); while a drag evaluates ...; the longest UI stall ... ms (...
-// while refining); orbit ... fps; converged after ... s, then ... CPU s in ... s idle", the live
-// benchmark's summary, in the C locale; orbit 0 fps without time.
+// "benchmark answering (lookdev|lines, WxH, N strands [shown of M]): the first sample after ... s;
+// input while refining median ... ms, p95 ..., max ... (n events); while a drag evaluates ...; the
+// longest UI stall ... ms (... while refining); orbit ... fps; converged after ... s, then ... CPU
+// s in ... s idle", the live benchmark's summary, in the C locale; orbit 0 fps without time.
 QString answeringBenchmarkLine(const AnsweringBenchmark& run);
 
 // "; after the release: ..., the longest UI stall ... ms".

@@ -1,9 +1,11 @@
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/document/previewThinning.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/BenchmarkReports.h"
 #include "app/window/LiveBenchmarkProgress.h"
+#include "graph/GraphDocument.h"
 #include "guides/GuideHierarchy.h"
 #include "mesh/ScalpMesh.h"
 #include "session/GroomScene.h"
@@ -136,6 +138,14 @@ std::size_t shownStrandCount(MainWindow& window) {
     const StrandSet* hair =
         window.document() ? window.document()->session().lastResult().strands.get() : nullptr;
     return hair ? hair->strandCount() : 0;
+}
+
+// Of the groom the budget thinned for its preview; 0 when it showed every strand.
+std::size_t evaluatedStrandCount(MainWindow& window) {
+    const GroomSession* session = window.document() ? &window.document()->session() : nullptr;
+    if (!session || !session->liveGraph())
+        return 0;
+    return previewThinning(session->liveGraph()->graph, shownStrandCount(window)).fullStrands;
 }
 
 // The answering benchmark's phases, in order.
@@ -280,6 +290,7 @@ void benchmarkAnswering(MainWindow& window, const AnsweringPhases& phases,
                     state->run.longestStallMs = double(state->stalls.longestGap) / 1e6;
                     state->run.refiningStallMs = double(state->refiningGap) / 1e6;
                     state->run.strands = shownStrandCount(window);
+                    state->run.evaluatedStrands = evaluatedStrandCount(window);
                     state->idleCpuStart = processCpuSeconds();
                     enter(AnswerPhase::Idle);
                     // Nothing of the benchmark's own runs while idle but the one timer at its end.

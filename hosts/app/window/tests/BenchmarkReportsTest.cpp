@@ -137,7 +137,11 @@ TEST(BenchmarkReports, TheAnsweringLineNamesEachPhaseInTheCLocale) {
     run.converged = false;
     run.orbitSeconds = 0.0;
     run.dragLatencyMs.clear();
+    run.evaluatedStrands = 270067;
     const QString unconverged = answeringBenchmarkLine(run);
+    EXPECT_TRUE(unconverged.startsWith(
+        QStringLiteral("benchmark answering (lookdev, 1440x900, 17684 strands shown of 270067): ")))
+        << unconverged.toStdString();
     EXPECT_TRUE(unconverged.contains(QStringLiteral("orbit 0.0 fps; not converged after 81.3 s")))
         << unconverged.toStdString();
     EXPECT_TRUE(unconverged.contains(QStringLiteral("median 0.0 ms, p95 0.0, max 0.0 (0 events)")))

@@ -753,6 +753,9 @@ private:
     std::string gpuStrokeReason_;
     int lastOffscreenFrames_ = 0;
     bool groomColorDragging_ = false;
+    // The Look card edited the groom's colour: the hair it lands with keeps look-dev on show, not
+    // the lines standing in for an edit.
+    bool lookEditLanding_ = false;
     // The dragged value at the drag's start, for its one undo step.
     nlohmann::json groomColorBefore_;
     QStringList docsFolders_;

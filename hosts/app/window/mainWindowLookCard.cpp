@@ -106,6 +106,7 @@ void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json
                 setHairColorParam(*document_, groomColorRefusal_, node, "tipStrength", 1.0, true)))
             return;
     }
+    lookEditLanding_ = true;
     if (live)
         refresh(true);
     else
@@ -120,6 +121,7 @@ void MainWindow::groomModeChosen(const std::string& mode) {
         setHairColorParam(*document_, groomColorRefusal_, node, "mode", mode, true);
     if (!error.empty())
         report(QString::fromStdString(error), true);
+    lookEditLanding_ = true;
     graphChanged();
 }
 
@@ -137,8 +139,10 @@ void MainWindow::groomSwatchChosen(const std::string& preset) {
                 params["redness"] = double(material.melaninRedness);
             }
     });
-    if (!groomColorRefused(error))
+    if (!groomColorRefused(error)) {
+        lookEditLanding_ = true;
         graphChanged();
+    }
 }
 
 } // namespace velloran::app

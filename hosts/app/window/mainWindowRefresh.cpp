@@ -126,7 +126,8 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     setGuideFlags(overlay_->mode() == OverlayHost::Mode::Groom, cardsShown);
 
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
-    const HairChange change{result.serial, result.baseSerial, result.changes};
+    const HairChange change{result.serial, result.baseSerial, result.changes, !lookEditLanding_};
+    lookEditLanding_ = false;
     viewport_->renderer().setHair(hair, result.strandsRevision, change);
     if (offscreen_) {
         offscreen_->renderer->setScalp(scalp);

@@ -38,6 +38,7 @@ void LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
     scalp_ = std::move(scalp);
     hairVersion_ = version;
     hairChange_ = std::move(change);
+    linesForHairChange_ = linesForHairChange_ || (linesWhileMoving && hairChange_.linesMayStandIn);
     hairBuffers_.reset();
     hairMoved();
     startBackgroundBuild();

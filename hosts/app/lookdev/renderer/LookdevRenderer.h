@@ -225,8 +225,9 @@ public:
     // on a CPU rasteriser a look-dev frame takes hundreds of milliseconds, bound by the hair's
     // triangles, which a lower resolution hardly shortens. Once the motion ends, the lines stay
     // while the first sample is drawn in slices (refining), and its image replaces them. With
-    // full interactive quality the look-dev frames stay. The first frame with hair is left to
-    // the lines the same way, its light maps drawn behind them one a frame.
+    // full interactive quality the look-dev frames stay. The first frame with hair, and hair
+    // the host says the lines may stand in for (HairChange), are left to the lines the same way,
+    // the light maps drawn behind them too.
     bool linesWhileMoving = false;
     // 4 draws the scene with 4 samples where the device has them, else 1; read when the screen
     // targets are made.
@@ -267,11 +268,12 @@ private:
     int64_t frameClockNs();
     // The maps are behind the hair, whose changes have paused, and refinement is not held.
     bool lightMapsDue(int64_t nowNs) const;
-    // Under linesWhileMoving the first frame with hair, which holds the window for about a
-    // second there, is left to the lines: this frame draws the surfaces' shadow maps and clears
-    // the light maps, the lit ones are drawn one a frame as lightMapsBehind, and then the first
-    // sample in slices. False (nothing recorded) for any other frame.
-    bool leaveFirstHairToLines(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
+    // Under linesWhileMoving a frame that would draw every light map, the first with hair or one
+    // behind the lines (another groom's hair), holds the window for about a second there: it is
+    // left to the lines. This frame draws the surfaces' shadow maps and clears the light maps,
+    // the lit ones follow as lightMapsBehind, and then the first sample in slices. False
+    // (nothing recorded) for any other frame.
+    bool leaveDirtyMapsToLines(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
                                const QMatrix4x4& viewProjection);
     // One light map drawn again for lightMapsBehind, as the frame; false when none is due.
     // Behind the host's lines (on OpenGL, with slicing) a map is drawn a slice of strands a
@@ -412,6 +414,8 @@ private:
     bool linesStoodIn_ = false;
     // The host's lines stood in and no look-dev image of the scene since has been completed.
     bool linesOnShow_ = false;
+    // Hair came that the lines may stand in for (HairChange::linesMayStandIn).
+    bool linesForHairChange_ = false;
     bool hairFrameDrawn_ = false; // a frame with hair was drawn
     bool skipTiming_ = false;
     int drawCalls_ = 0;

@@ -97,13 +97,15 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
     if (!rhi || !commands || !set.tonemapPipeline || !set.surfacePipeline || set.size.isEmpty())
         return false;
     linesStoodIn_ = false;
-    if (leaveToLines() || leaveFirstHairToLines(rhi, commands, camera, viewProjection))
+    if (leaveToLines() || leaveDirtyMapsToLines(rhi, commands, camera, viewProjection))
         return false;
     // After the lines the image held is from before the motion: the lines stay on show, and
     // the first sample after them is drawn in slices behind them. The light maps behind come
     // first: a sample over maps still being drawn would be shown.
     if (linesOnShow_) {
-        if (refinementHeld || interacting || (lightMapsBehind_ && !shadowsDirty_)) {
+        // A hair build still running would give the sample the hair before it.
+        if (refinementHeld || interacting || buildPending_ ||
+            (lightMapsBehind_ && !shadowsDirty_)) {
             if (!refinementHeld && !interacting)
                 refreshLightMap(rhi, commands, camera, viewProjection);
             linesStoodIn_ = true;
@@ -238,9 +240,10 @@ bool LookdevRenderer::stochasticSample() const {
 }
 
 bool LookdevRenderer::leaveToLines() {
-    if (!linesWhileMoving || !interacting || !changed_ || lighting_.interactiveQuality != 0 ||
-        stochasticSample())
+    if (!linesWhileMoving || !(interacting || linesForHairChange_) || !changed_ ||
+        lighting_.interactiveQuality != 0 || stochasticSample())
         return false;
+    linesForHairChange_ = false;
     takeFrameInterval();
     changedBefore_ = true;
     changed_ = false;

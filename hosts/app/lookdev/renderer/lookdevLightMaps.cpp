@@ -26,13 +26,13 @@ bool LookdevRenderer::lightMapsDue(int64_t nowNs) const {
            double(nowNs - hairMovedNs_) >= lightMapQuietMs * 1e6;
 }
 
-bool LookdevRenderer::leaveFirstHairToLines(QRhi* rhi, QRhiCommandBuffer* commands,
+bool LookdevRenderer::leaveDirtyMapsToLines(QRhi* rhi, QRhiCommandBuffer* commands,
                                             const OrbitCamera& camera,
                                             const QMatrix4x4& viewProjection) {
     Resources& set = *resources_;
     const bool hairReady = set.pointsTexture && set.hairIndexCount > 0 && set.hairPipeline;
-    if (!linesWhileMoving || hairFrameDrawn_ || !hairReady || !shadowsDirty_ ||
-        lighting_.quality != 1 || !(refineSliceMs > 0.0) || refinementHeld)
+    if (!linesWhileMoving || (hairFrameDrawn_ && !linesOnShow_) || !hairReady || !shadowsDirty_ ||
+        lighting_.quality != 1 || !(refineSliceMs > 0.0) || refinementHeld || interacting)
         return false;
     takeFrameInterval();
     changedBefore_ = true;

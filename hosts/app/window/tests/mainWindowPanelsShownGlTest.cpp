@@ -2,6 +2,7 @@
 // shown window.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
+#include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/LookPanel.h"
 #include "app/ui/FloatingPanel.h"
@@ -90,7 +91,7 @@ struct SmallShownWindow : ::testing::Test {
     }
     // Waits for a look-dev frame with hair: on a CPU rasteriser the lines stand in for the first
     // one until its first sample is whole.
-    bool lookdevDrawn(int timeoutMs = 20000) {
+    bool lookdevDrawn(int timeoutMs = 60000) {
         window.viewport()->update();
         const GroomRenderer& renderer = window.viewport()->renderer();
         return QTest::qWaitFor(
@@ -115,6 +116,24 @@ TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysW
     window.displayPage().colorModeCombo()->setCurrentIndex(0);
     ASSERT_TRUE(drawn());
     EXPECT_TRUE(window.viewport()->renderer().lookdevDrew());
+}
+
+// On a CPU rasteriser an edit of the groom shows the lines until its first look-dev sample is
+// whole, as a motion does; an edit of its colour in the Look card keeps look-dev on show.
+TEST_F(MainWindowLookdevShownGl, AGroomEditLeavesItsFirstSampleToTheLinesAndALookEditDoesNot) {
+    ASSERT_TRUE(lookdevDrawn());
+    const LookdevRenderer& lookdev = window.viewport()->renderer().lookdev();
+    ASSERT_TRUE(lookdev.linesWhileMoving) << "the tests draw with a CPU rasteriser";
+    emit window.overlay()->lookCard()->groomColorEdited("melanin", 0.3, false);
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(window.viewport()->renderer().lookdevDrew()) << "the Look card's edit";
+    EXPECT_FALSE(lookdev.linesStoodIn());
+
+    ASSERT_TRUE(window.setParam(QStringLiteral("length.trimMax=0.3")));
+    ASSERT_TRUE(drawn());
+    EXPECT_FALSE(window.viewport()->renderer().lookdevDrew()) << "the groom's edit";
+    EXPECT_TRUE(lookdev.linesStoodIn());
+    EXPECT_TRUE(lookdevDrawn()) << "look-dev comes back once its first sample is whole";
 }
 
 // Lookdev off, then Render, as a person does it: the render draws through the look-dev

@@ -375,6 +375,62 @@ TEST_P(LookdevRefineSlicesGl, HairChangesInARowKeepTheLightMapsUntilTheyPauseThe
     EXPECT_LT(imageRmse(draggedRun.image, directRun.image), 1.0);
 }
 
+// Hair the host lets the lines stand in for (an edit of the groom outside a motion) is left to
+// them: the kept light maps are drawn again behind them once the hair pauses, then the first
+// sample, and the samples come out as those of a renderer the hair came to first. Without the
+// host's word the change draws look-dev at once, as before.
+TEST_P(LookdevRefineSlicesGl, HairTheLinesMayStandInForIsDrawnBehindThemAndConvergesAlike) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    CapturedMessages messages;
+    const ManualClock clock;
+    const auto frameAfter = [&](LookdevRenderer& renderer, double ms) {
+        clock.advanceMs(ms);
+        return renderLookdevFrame(renderer, window, headCamera());
+    };
+    const auto converge = [&](LookdevRenderer& renderer) {
+        LookdevFrameRun run;
+        for (int frame = 0; frame < 1000 && renderer.isRefining(); ++frame)
+            run = frameAfter(renderer, 10.0);
+        EXPECT_FALSE(renderer.isRefining());
+        return run;
+    };
+    const auto renderer = [&] {
+        std::unique_ptr<LookdevRenderer> made = headRenderer(35.0, 1000.0);
+        made->frameClock = clock.reader();
+        made->linesWhileMoving = true;
+        return made;
+    };
+    std::unique_ptr<LookdevRenderer> direct = renderer();
+    direct->setHair(droppedHeadHair(2000, 0.1f), nullptr, 2, HairChange());
+    const LookdevFrameRun directRun = converge(*direct);
+
+    for (const bool standIn : {false, true}) {
+        SCOPED_TRACE(standIn);
+        std::unique_ptr<LookdevRenderer> edited = renderer();
+        converge(*edited);
+        HairChange change;
+        change.linesMayStandIn = standIn;
+        edited->setHair(droppedHeadHair(2000, 0.1f), nullptr, 2, change);
+        LookdevFrameRun run = frameAfter(*edited, 10.0);
+        EXPECT_EQ(run.rendered, !standIn);
+        if (!standIn)
+            continue;
+        int behindLines = 0;
+        while (!run.rendered && behindLines < 1000) {
+            EXPECT_TRUE(edited->linesStoodIn()) << "frame " << behindLines;
+            EXPECT_EQ(edited->sampleIndex(), 0) << "frame " << behindLines;
+            EXPECT_TRUE(edited->isRefining()) << "frame " << behindLines;
+            ++behindLines;
+            run = frameAfter(*edited, 10.0);
+        }
+        // The quiet time, four maps of two passes in 32 slices each, and the sample's slices.
+        EXPECT_GT(behindLines, 4 * 2 * 32 + 1);
+        EXPECT_GE(edited->sampleIndex(), 1);
+        EXPECT_EQ(converge(*edited).image, directRun.image);
+    }
+    EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
+}
+
 TEST_P(LookdevRefineSlicesGl, TheSameLookGivenAgainKeepsTheSamplesAndAnotherStartsThemAgain) {
     OffscreenTarget window(imageSize, rhi(), 1);
     std::unique_ptr<LookdevRenderer> renderer = headRenderer(35.0, 1000.0);

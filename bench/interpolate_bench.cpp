@@ -3,7 +3,8 @@
 // straight and with surface distances, and a rebind after one guide moved. Its evaluation of 1M
 // strands of 16 points from 10k guides: fresh, with the binding found in its list (with and
 // without clearance), incremental after one guide was reshaped and after one guide root moved,
-// each in bytes moved per second beside a plain parallel memcpy of as many bytes.
+// each in bytes moved per second beside a plain parallel memcpy of as many bytes. The clearance
+// alone: keepClearance over 100k strands combed onto the skin.
 #include "ThreadScope.h"
 #include "allocationCounter.h"
 #include "graph/EvalContext.h"
@@ -18,7 +19,9 @@
 #include "operators/interpolate/Binding.h"
 #include "operators/interpolate/CandidateGrid.h"
 #include "operators/interpolate/InterpolateOp.h"
+#include "operators/interpolate/ScalpClearance.h"
 #include "operators/interpolate/buildBinding.h"
+#include "operators/interpolate/keepClearance.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
@@ -425,6 +428,67 @@ void BM_InterpolateMovedGuideRoot(benchmark::State& state) {
     reportBytes(state, groom.bytes, allocationsBefore);
 }
 
+// Strands combed down onto the head for the clearance alone: every tenth root, 16 points 0.15
+// apart, leaving the skin at up to 0.5 rad and bending 0.05 rad a point toward it, so that most
+// strands graze or sink into the skin and are lifted, and the rest stay above it.
+struct CombedStrands {
+    static constexpr std::size_t every = 10;
+    static constexpr std::size_t points = 16;
+    ScalpClearance clearance;
+    std::vector<Vec3f> shaped;
+    std::vector<StrandRoot> locations;
+
+    CombedStrands() : clearance(buildClearance(Head::get().mesh.scalp)) {
+        const Head& head = Head::get();
+        const ScalpMesh& scalp = *head.mesh.scalp;
+        for (std::size_t i = 0; i < rootCount; i += every) {
+            const Vec3f normal = scalp.normalAt(head.rootLocations[i]);
+            const Vec3f side = cross(normal, Vec3f{0.0f, 1.0f, 0.0f});
+            const Vec3f down = normalized(
+                cross(lengthSquared(side) > 1e-6f ? side : Vec3f{1.0f, 0.0f, 0.0f}, normal));
+            float angle = -0.1f + 0.6f * unitFloat(hashCombine(i, uint64_t(5)));
+            Vec3f p = head.roots[i];
+            for (std::size_t k = 0; k < points; ++k) {
+                shaped.push_back(p);
+                p += (down * std::cos(angle) + normal * std::sin(angle)) * 0.15f;
+                angle -= 0.05f;
+            }
+            locations.push_back(head.rootLocations[i]);
+        }
+    }
+
+    static const CombedStrands& get() {
+        static const CombedStrands strands;
+        return strands;
+    }
+};
+
+// keepClearance over the combed strands, each copied from its shaped points first.
+void BM_KeepClearance(benchmark::State& state) {
+    const CombedStrands& combed = CombedStrands::get();
+    const ThreadScope threads(state.range(0));
+    const std::size_t count = combed.locations.size();
+    std::vector<Vec3f> out(combed.shaped.size());
+    const auto marchAll = [&] {
+        parallelFor(
+            0, count,
+            [&](std::size_t i) {
+                const std::size_t first = i * CombedStrands::points;
+                std::copy_n(combed.shaped.data() + first, CombedStrands::points,
+                            out.data() + first);
+                keepClearance(combed.clearance, out.data() + first, CombedStrands::points,
+                              combed.locations[i], 1.0f);
+            },
+            256);
+    };
+    marchAll(); // warm-up: the field's tiles, blocks and samples
+    for (auto _ : state) {
+        marchAll();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+}
+
 // The peer: a plain parallel memcpy moving as many bytes (half read, half written).
 void BM_ParallelMemcpy(benchmark::State& state) {
     const ThreadScope threads(state.range(0));
@@ -452,6 +516,7 @@ BENCHMARK(BM_InterpolateReevaluate)->Apply(clearanceArgs);
 BENCHMARK(BM_InterpolateIncrementalReshape)->Apply(evaluationArgs);
 BENCHMARK(BM_InterpolateMovedGuideRoot)->Apply(evaluationArgs);
 BENCHMARK(BM_ParallelMemcpy)->Apply(evaluationArgs);
+BENCHMARK(BM_KeepClearance)->Apply(evaluationArgs);
 
 } // namespace
 } // namespace velloran

@@ -428,13 +428,14 @@ void BM_InterpolateMovedGuideRoot(benchmark::State& state) {
     reportBytes(state, groom.bytes, allocationsBefore);
 }
 
-// Strands on the head for the clearance alone: every tenth root, 16 points 0.15 apart. Combed
+// Strands on the head for the clearance alone: the first 100k roots (a band of neighbours, as a
+// dab's strands are), 16 points 0.15 apart. Combed
 // (Arg 0): leaving the skin at up to 0.5 rad and bending 0.05 rad a point toward it, so that
 // most strands graze or sink into the skin and are lifted. Standing (Arg 1): leaving it at 0.3
 // to 1.2 rad, bending 0.02 rad a point, so that few points are lifted and most are cleared by
 // the field's samples or bounds.
 struct ClearanceStrands {
-    static constexpr std::size_t every = 10;
+    static constexpr std::size_t count = rootCount / 10;
     static constexpr std::size_t points = 16;
     ScalpClearance clearance;
     std::vector<Vec3f> shaped;
@@ -444,7 +445,7 @@ struct ClearanceStrands {
         : clearance(buildClearance(Head::get().mesh.scalp)) {
         const Head& head = Head::get();
         const ScalpMesh& scalp = *head.mesh.scalp;
-        for (std::size_t i = 0; i < rootCount; i += every) {
+        for (std::size_t i = 0; i < count; ++i) {
             const Vec3f normal = scalp.normalAt(head.rootLocations[i]);
             const Vec3f side = cross(normal, Vec3f{0.0f, 1.0f, 0.0f});
             const Vec3f down = normalized(

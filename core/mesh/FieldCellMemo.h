@@ -17,7 +17,8 @@ struct FieldCellCorners {
     float highestUnsigned = 0.0f;
     bool signedDecoded = false;
     bool anySignedInfinite = false;
-    bool signedSpreadTooWide = false; // a corner farther from corner 0 than 1.5 cells a cell
+    // Some corner's distance differs from corner 0's by more than 1.5 times their spacing.
+    bool signedSpreadTooWide = false;
     bool unsignedDecoded = false;
     bool normalsDecoded = false;
     float normalsCheckedAt = 0.0f; // the squared cosine of the last agreement check, 0 for none

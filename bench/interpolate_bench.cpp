@@ -3,7 +3,8 @@
 // straight and with surface distances, and a rebind after one guide moved. Its evaluation of 1M
 // strands of 16 points from 10k guides: fresh, with the binding found in its list (with and
 // without clearance), incremental after one guide was reshaped and after one guide root moved,
-// each in bytes moved per second beside a plain parallel memcpy of as many bytes.
+// each in bytes moved per second beside a plain parallel memcpy of as many bytes. The clearance
+// alone: keepClearance over 100k strands combed onto the skin or standing on it.
 #include "ThreadScope.h"
 #include "allocationCounter.h"
 #include "graph/EvalContext.h"
@@ -18,7 +19,9 @@
 #include "operators/interpolate/Binding.h"
 #include "operators/interpolate/CandidateGrid.h"
 #include "operators/interpolate/InterpolateOp.h"
+#include "operators/interpolate/ScalpClearance.h"
 #include "operators/interpolate/buildBinding.h"
+#include "operators/interpolate/keepClearance.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 #include "strands/parallelFor.h"
@@ -425,6 +428,79 @@ void BM_InterpolateMovedGuideRoot(benchmark::State& state) {
     reportBytes(state, groom.bytes, allocationsBefore);
 }
 
+// Strands on the head for the clearance alone: the first 100k roots (a band of neighbours, as a
+// dab's strands are), 16 points 0.15 apart. Combed
+// (Arg 0): leaving the skin at up to 0.5 rad and bending 0.05 rad a point toward it, so that
+// most strands graze or sink into the skin and are lifted. Standing (Arg 1): leaving it at 0.3
+// to 1.2 rad, bending 0.02 rad a point, so that few points are lifted and most are cleared by
+// the field's samples or bounds.
+struct ClearanceStrands {
+    static constexpr std::size_t count = rootCount / 10;
+    static constexpr std::size_t points = 16;
+    ScalpClearance clearance;
+    std::vector<Vec3f> shaped;
+    std::vector<StrandRoot> locations;
+
+    ClearanceStrands(float firstAngle, float angleRange, float bend)
+        : clearance(buildClearance(Head::get().mesh.scalp)) {
+        const Head& head = Head::get();
+        const ScalpMesh& scalp = *head.mesh.scalp;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vec3f normal = scalp.normalAt(head.rootLocations[i]);
+            const Vec3f side = cross(normal, Vec3f{0.0f, 1.0f, 0.0f});
+            const Vec3f down = normalized(
+                cross(lengthSquared(side) > 1e-6f ? side : Vec3f{1.0f, 0.0f, 0.0f}, normal));
+            float angle = firstAngle + angleRange * unitFloat(hashCombine(i, uint64_t(5)));
+            Vec3f p = head.roots[i];
+            for (std::size_t k = 0; k < points; ++k) {
+                shaped.push_back(p);
+                p += (down * std::cos(angle) + normal * std::sin(angle)) * 0.15f;
+                angle -= bend;
+            }
+            locations.push_back(head.rootLocations[i]);
+        }
+    }
+
+    static const ClearanceStrands& get(bool standing) {
+        static const ClearanceStrands combed(-0.1f, 0.6f, 0.05f);
+        static const ClearanceStrands upright(0.3f, 0.9f, 0.02f);
+        return standing ? upright : combed;
+    }
+};
+
+// keepClearance over the strands, each copied from its shaped points first.
+void BM_KeepClearance(benchmark::State& state) {
+    const ThreadScope threads(state.range(0));
+    const ClearanceStrands& strands = ClearanceStrands::get(state.range(1) != 0);
+    const std::size_t count = strands.locations.size();
+    std::vector<Vec3f> out(strands.shaped.size());
+    const auto marchAll = [&] {
+        parallelFor(
+            0, count,
+            [&](std::size_t i) {
+                const std::size_t first = i * ClearanceStrands::points;
+                std::copy_n(strands.shaped.data() + first, ClearanceStrands::points,
+                            out.data() + first);
+                keepClearance(strands.clearance, out.data() + first, ClearanceStrands::points,
+                              strands.locations[i], 1.0f);
+            },
+            256);
+    };
+    marchAll(); // warm-up: the field's tiles, blocks and samples
+    for (auto _ : state) {
+        marchAll();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+}
+
+void keepClearanceArgs(benchmark::internal::Benchmark* b) {
+    b->ArgsProduct({{1, 0}, {0, 1}})
+        ->ArgNames({"threads", "standing"})
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 // The peer: a plain parallel memcpy moving as many bytes (half read, half written).
 void BM_ParallelMemcpy(benchmark::State& state) {
     const ThreadScope threads(state.range(0));
@@ -452,6 +528,7 @@ BENCHMARK(BM_InterpolateReevaluate)->Apply(clearanceArgs);
 BENCHMARK(BM_InterpolateIncrementalReshape)->Apply(evaluationArgs);
 BENCHMARK(BM_InterpolateMovedGuideRoot)->Apply(evaluationArgs);
 BENCHMARK(BM_ParallelMemcpy)->Apply(evaluationArgs);
+BENCHMARK(BM_KeepClearance)->Apply(keepClearanceArgs);
 
 } // namespace
 } // namespace velloran

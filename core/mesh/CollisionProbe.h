@@ -4,6 +4,8 @@
 
 namespace velloran {
 
+struct FieldCellMemo;
+
 // Optional in/out record of the collision queries. Callers preset signedDistance = -inf and
 // clearance = 0; the queries leave both untouched on the paths that return undecided early.
 struct CollisionProbe {
@@ -14,6 +16,9 @@ struct CollisionProbe {
     bool exact = false;
     // Accept corner normals within about 25.8 degrees of each other instead of about 2.6.
     bool looseNormals = false;
+    // Optional, the caller's: the last block and cell the field's queries met, shared by the
+    // probes of one march so that a query in the same cell decodes nothing again.
+    FieldCellMemo* cells = nullptr;
     // Out: the signed distance found or a lower bound of it; -inf when there is no bound.
     float signedDistance = -std::numeric_limits<float>::infinity();
     // Out: the unsigned distance found or a lower bound of it; 0 when there is no bound.

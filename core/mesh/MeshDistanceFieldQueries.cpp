@@ -1,4 +1,5 @@
 #include "mesh/CollisionProbe.h"
+#include "mesh/FieldCellMemo.h"
 #include "mesh/MeshDistanceField.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/TriangleAdjacency.h"
@@ -68,21 +69,21 @@ bool clearedByBounds(float signedBound, float unsignedBound, float radius, float
     return reach < unsignedBound || radius <= signedBound;
 }
 
-} // namespace
-
-bool MeshDistanceField::locate(const Vec3f& p, CellRef& ref) const {
-    if (gridEmpty())
+// The cell of p without its tile and block; false when the grid is empty or p lies outside the
+// sample box.
+bool locateCell(const MeshDistanceField& field, const Vec3f& p, MeshDistanceField::CellRef& ref) {
+    if (field.gridEmpty())
         return false;
     // Unsigned: a cell inside the grid counts from 0, so blocks and places in them are shifts.
     uint32_t cell[3];
     float fraction[3];
     for (int k = 0; k < 3; ++k) {
-        const float g = inverseCellSize * detail::axisCoordinate(p, k) - 0.5f;
-        if (!(cellMin[k] <= g && g < cellMax[k]))
+        const float g = field.inverseCellSize * detail::axisCoordinate(p, k) - 0.5f;
+        if (!(field.cellMin[k] <= g && g < field.cellMax[k]))
             return false;
         const float f = std::floor(g);
         fraction[k] = std::clamp(g - f, 0.0f, 1.0f);
-        cell[k] = static_cast<uint32_t>(static_cast<int32_t>(f - cellMin[k]));
+        cell[k] = static_cast<uint32_t>(static_cast<int32_t>(f - field.cellMin[k]));
     }
     ref.bx = static_cast<int32_t>(cell[0] >> 2);
     ref.by = static_cast<int32_t>(cell[1] >> 2);
@@ -91,30 +92,55 @@ bool MeshDistanceField::locate(const Vec3f& p, CellRef& ref) const {
     ref.fx = fraction[0];
     ref.fy = fraction[1];
     ref.fz = fraction[2];
-    const CachedBlock& cached = cacheEntry(ref.bx, ref.by, ref.bz);
-    if (cached.fieldId == id && cached.bx == ref.bx && cached.by == ref.by && cached.bz == ref.bz) {
-        ref.tile = cached.tile;
-        ref.block = cached.block;
-    } else {
-        ref.tile = &tileAt(ref.bx, ref.by, ref.bz);
-        ref.block = nullptr;
-    }
     return true;
 }
 
-bool MeshDistanceField::sampleCell(const Block& block, int32_t s0, float fx, float fy, float fz,
-                                   float depth, float reach, float radius, float& distance,
-                                   Vec3f& normal, bool& clear, CollisionProbe* probe) const {
-    const float h = cellSize;
-    const float diag = h * kCellDiagonal;
-    uint64_t words[8];
+// The located cell's tile, and its block when the thread's cache knows it.
+void lookUpBlock(const MeshDistanceField& field, MeshDistanceField::CellRef& ref) {
+    const CachedBlock& cached = cacheEntry(ref.bx, ref.by, ref.bz);
+    if (cached.fieldId == field.id && cached.bx == ref.bx && cached.by == ref.by &&
+        cached.bz == ref.bz) {
+        ref.tile = cached.tile;
+        ref.block = cached.block;
+    } else {
+        ref.tile = &field.tileAt(ref.bx, ref.by, ref.bz);
+        ref.block = nullptr;
+    }
+}
+
+// locate through the march's memo: the block lookup only when p left the remembered block.
+bool locateRemembered(const MeshDistanceField& field, const Vec3f& p,
+                      MeshDistanceField::CellRef& ref, FieldCellMemo& memo) {
+    if (!locateCell(field, p, ref))
+        return false;
+    if (memo.fieldId == field.id && memo.bx == ref.bx && memo.by == ref.by && memo.bz == ref.bz) {
+        ref.tile = memo.tile;
+        ref.block = memo.block;
+        return true;
+    }
+    lookUpBlock(field, ref);
+    memo.fieldId = field.id;
+    memo.bx = ref.bx;
+    memo.by = ref.by;
+    memo.bz = ref.bz;
+    memo.tile = ref.tile;
+    memo.block = ref.block;
+    memo.s0 = -1;
+    return true;
+}
+
+// The cell's eight corner words, computing missing ones, and their extremes.
+void loadCorners(const MeshDistanceField& field, const Block& block, int32_t s0,
+                 FieldCellCorners& corners) {
+    uint64_t* words = corners.words;
     bool complete = true;
     for (int i = 0; i < 8; ++i) {
         words[i] = block.samples[s0 + kCornerOffsets[i]].load(std::memory_order_acquire);
         complete = complete && words[i] < detail::kSampleBeingComputed;
     }
     if (!complete) {
-        words[0] = sample(block, s0, detail::kInfinity, -1);
+        const float h = field.cellSize;
+        words[0] = field.sample(block, s0, detail::kInfinity, -1);
         const float d0 = detail::sampleUnsignedDistance(words[0]);
         const int32_t hint = block.sampleTriangles[s0];
         const float slack = (std::fabs(block.corner.x) + std::fabs(block.corner.y) +
@@ -123,24 +149,38 @@ bool MeshDistanceField::sampleCell(const Block& block, int32_t s0, float fx, flo
         for (int i = 1; i < 8; ++i) {
             const float limit = std::isinf(d0) ? detail::kInfinity
                                                : (kCornerDistances[i] * h + d0) * 1.001f + slack;
-            words[i] = sample(block, s0 + kCornerOffsets[i], limit, hint);
+            words[i] = field.sample(block, s0 + kCornerOffsets[i], limit, hint);
         }
     }
 
-    // The first decisions read only the extremes, taken on the stored bits: both decodings are
-    // monotonic, so an extreme decodes to the extreme of the decoded values. Most cells pass
-    // these tests and are clear by their interpolated distance, before the lateral test.
+    // Taken on the stored bits: both decodings are monotonic, so an extreme decodes to the
+    // extreme of the decoded values.
     int16_t lowestQuanta = std::numeric_limits<int16_t>::max();
     uint16_t lowestHalf = std::numeric_limits<uint16_t>::max();
     uint16_t highestHalf = 0;
-    for (const uint64_t word : words) {
-        lowestQuanta = std::min(lowestQuanta, detail::sampleQuanta(word));
-        lowestHalf = std::min(lowestHalf, detail::sampleHalf(word));
-        highestHalf = std::max(highestHalf, detail::sampleHalf(word));
+    for (int i = 0; i < 8; ++i) {
+        lowestQuanta = std::min(lowestQuanta, detail::sampleQuanta(words[i]));
+        lowestHalf = std::min(lowestHalf, detail::sampleHalf(words[i]));
+        highestHalf = std::max(highestHalf, detail::sampleHalf(words[i]));
     }
-    const float m = detail::quantaToDistance(lowestQuanta, quantum);
-    const float umin = detail::halfToFloat(lowestHalf);
-    const float umax = detail::halfToFloat(highestHalf);
+    corners.lowestSigned = detail::quantaToDistance(lowestQuanta, field.quantum);
+    corners.lowestUnsigned = detail::halfToFloat(lowestHalf);
+    corners.highestUnsigned = detail::halfToFloat(highestHalf);
+    corners.signedDecoded = false;
+    corners.unsignedDecoded = false;
+    corners.normalsDecoded = false;
+    corners.normalsCheckedAt = 0.0f;
+}
+
+// sampleCell's decisions on loaded corners, decoding what they first need into `corners`.
+bool decideCell(const MeshDistanceField& field, FieldCellCorners& corners, float fx, float fy,
+                float fz, float depth, float reach, float radius, float& distance, Vec3f& normal,
+                bool& clear, CollisionProbe* probe) {
+    const float h = field.cellSize;
+    const float diag = h * kCellDiagonal;
+    const float m = corners.lowestSigned;
+    const float umin = corners.lowestUnsigned;
+    const float umax = corners.highestUnsigned;
     const auto clearWhenFarAbove = [&] {
         if (m < 2.0f * diag + radius)
             return false;
@@ -150,6 +190,8 @@ bool MeshDistanceField::sampleCell(const Block& block, int32_t s0, float fx, flo
         return true;
     };
 
+    // Most cells pass the first tests, which read only the extremes, and are clear by their
+    // interpolated distance, before the lateral test.
     if (umin > reach + diag) {
         clear = true;
         return true;
@@ -158,18 +200,25 @@ bool MeshDistanceField::sampleCell(const Block& block, int32_t s0, float fx, flo
         return false;
     if (umax > reach - diag)
         return clearWhenFarAbove();
-    if (m < -narrowBand || m < 2.0f * diag - depth)
+    if (m < -field.narrowBand || m < 2.0f * diag - depth)
         return false;
-    float d[8];
-    for (int i = 0; i < 8; ++i)
-        d[i] = detail::sampleSignedDistance(words[i], quantum);
-    if (std::any_of(d, d + 8, [](float x) { return std::isinf(x); }))
+    float* d = corners.d;
+    if (!corners.signedDecoded) {
+        for (int i = 0; i < 8; ++i)
+            d[i] = detail::sampleSignedDistance(corners.words[i], field.quantum);
+        corners.anySignedInfinite = std::any_of(d, d + 8, [](float x) { return std::isinf(x); });
+        corners.signedSpreadTooWide = false;
+        for (int i = 1; i < 8; ++i)
+            if (std::fabs(d[0] - d[i]) > kCornerDistances[i] * 1.5f * h)
+                corners.signedSpreadTooWide = true;
+        corners.signedDecoded = true;
+    }
+    if (corners.anySignedInfinite)
         return clearWhenFarAbove();
-    for (int i = 1; i < 8; ++i)
-        if (std::fabs(d[0] - d[i]) > kCornerDistances[i] * 1.5f * h)
-            return false;
+    if (corners.signedSpreadTooWide)
+        return false;
 
-    distance = trilinear(d, fx, fy, fz);
+    distance = trilinear(corners.d, fx, fy, fz);
     if (probe != nullptr)
         probe->signedDistance = distance;
     if (radius <= distance) {
@@ -177,29 +226,73 @@ bool MeshDistanceField::sampleCell(const Block& block, int32_t s0, float fx, flo
         return true;
     }
     if (probe != nullptr && probe->lateralLimit > 0.0f) {
-        float u[8];
-        for (int i = 0; i < 8; ++i)
-            u[i] = detail::sampleUnsignedDistance(words[i]);
-        const float lateral = trilinear(u, fx, fy, fz);
+        if (!corners.unsignedDecoded) {
+            for (int i = 0; i < 8; ++i)
+                corners.u[i] = detail::sampleUnsignedDistance(corners.words[i]);
+            corners.unsignedDecoded = true;
+        }
+        const float lateral = trilinear(corners.u, fx, fy, fz);
         if (lateral > probe->lateralLimit && lateral > 2.0f * std::fabs(distance)) {
             clear = true;
             return true;
         }
     }
 
-    Vec3f n[8];
-    for (int i = 0; i < 8; ++i)
-        n[i] = detail::sampleNormal(words[i]);
-    const float c2 = probe != nullptr && probe->looseNormals ? 0.81f : 0.998001f;
-    const float n0Squared = lengthSquared(n[0]);
-    for (int i = 1; i < 8; ++i) {
-        const float cosine = dot(n[0], n[i]);
-        if (!(cosine > 0.0f) || cosine * cosine < c2 * lengthSquared(n[i]) * n0Squared)
-            return false;
+    const Vec3f* n = corners.n;
+    if (!corners.normalsDecoded) {
+        for (int i = 0; i < 8; ++i)
+            corners.n[i] = detail::sampleNormal(corners.words[i]);
+        corners.normalsDecoded = true;
     }
-    normal = normalized(trilinear(n, fx, fy, fz));
+    const float c2 = probe != nullptr && probe->looseNormals ? 0.81f : 0.998001f;
+    if (corners.normalsCheckedAt != c2) {
+        const float n0Squared = lengthSquared(n[0]);
+        corners.normalsAgree = true;
+        for (int i = 1; i < 8 && corners.normalsAgree; ++i) {
+            const float cosine = dot(n[0], n[i]);
+            corners.normalsAgree =
+                cosine > 0.0f && !(cosine * cosine < c2 * lengthSquared(n[i]) * n0Squared);
+        }
+        corners.normalsCheckedAt = c2;
+    }
+    if (!corners.normalsAgree)
+        return false;
+    normal = normalized(trilinear(corners.n, fx, fy, fz));
     clear = false;
     return true;
+}
+
+// sampleCell through the march's memo, whose block is `block`: the corners are loaded and
+// decoded once per cell.
+bool sampleRemembered(const MeshDistanceField& field, const Block& block,
+                      const MeshDistanceField::CellRef& ref, FieldCellMemo& memo, float depth,
+                      float reach, float radius, float& distance, Vec3f& normal, bool& clear,
+                      CollisionProbe* probe) {
+    if (memo.s0 != ref.s0) {
+        memo.s0 = -1;
+        loadCorners(field, block, ref.s0, memo.corners);
+        memo.s0 = ref.s0;
+    }
+    return decideCell(field, memo.corners, ref.fx, ref.fy, ref.fz, depth, reach, radius, distance,
+                      normal, clear, probe);
+}
+
+} // namespace
+
+bool MeshDistanceField::locate(const Vec3f& p, CellRef& ref) const {
+    if (!locateCell(*this, p, ref))
+        return false;
+    lookUpBlock(*this, ref);
+    return true;
+}
+
+bool MeshDistanceField::sampleCell(const Block& block, int32_t s0, float fx, float fy, float fz,
+                                   float depth, float reach, float radius, float& distance,
+                                   Vec3f& normal, bool& clear, CollisionProbe* probe) const {
+    FieldCellCorners corners;
+    loadCorners(*this, block, s0, corners);
+    return decideCell(*this, corners, fx, fy, fz, depth, reach, radius, distance, normal, clear,
+                      probe);
 }
 
 int32_t MeshDistanceField::resolve(const Vec3f& p, float radius, float depth, float reach,
@@ -207,8 +300,9 @@ int32_t MeshDistanceField::resolve(const Vec3f& p, float radius, float depth, fl
     const bool fallbackAllowed = probe != nullptr && probe->exact && !gridEmpty();
     if (reach > band)
         return 2;
+    FieldCellMemo* memo = probe != nullptr ? probe->cells : nullptr;
     CellRef ref;
-    if (!locate(p, ref)) {
+    if (!(memo != nullptr ? locateRemembered(*this, p, ref, *memo) : locate(p, ref))) {
         if (!fallbackAllowed)
             return 2;
         probe->clearance = reach;
@@ -222,6 +316,8 @@ int32_t MeshDistanceField::resolve(const Vec3f& p, float radius, float depth, fl
     if (block == nullptr) {
         block = &blockAt(tile, ref.bx, ref.by, ref.bz);
         cacheEntry(ref.bx, ref.by, ref.bz) = {id, ref.bx, ref.by, ref.bz, &tile, block};
+        if (memo != nullptr)
+            memo->block = block;
     }
 
     int32_t hints[8];
@@ -235,8 +331,12 @@ int32_t MeshDistanceField::resolve(const Vec3f& p, float radius, float depth, fl
         float distance = 0.0f;
         Vec3f normal;
         bool clear = false;
-        if (sampleCell(*block, ref.s0, ref.fx, ref.fy, ref.fz, depth, reach, radius, distance,
-                       normal, clear, probe)) {
+        const bool decided = memo != nullptr
+                                 ? sampleRemembered(*this, *block, ref, *memo, depth, reach, radius,
+                                                    distance, normal, clear, probe)
+                                 : sampleCell(*block, ref.s0, ref.fx, ref.fy, ref.fz, depth, reach,
+                                              radius, distance, normal, clear, probe);
+        if (decided) {
             if (clear)
                 return 0;
             push = normal * (radius - distance);

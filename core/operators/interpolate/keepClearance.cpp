@@ -1,6 +1,7 @@
 #include "operators/interpolate/keepClearance.h"
 
 #include "mesh/CollisionProbe.h"
+#include "mesh/FieldCellMemo.h"
 #include "operators/interpolate/ScalpClearance.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ public:
         first_.lateralLimit = retry_.lateralLimit = clearance.sideLimit;
         first_.exact = retry_.exact = true;
         first_.looseNormals = retry_.looseNormals = true;
+        first_.cells = retry_.cells = &cells_;
     }
 
     // True when the previous answer proves P still clear: a Lipschitz bound on how far the skin
@@ -74,6 +76,8 @@ private:
     const ScalpClearance& c_;
     float margin_;
     CollisionHint hint_;
+    // Shared by both probes: a retry mostly lands in the cell its push started from.
+    FieldCellMemo cells_;
     CollisionProbe first_;
     CollisionProbe retry_;
     bool queried_ = false;

@@ -96,5 +96,37 @@ TEST(keepClearance, BelowEighteenPointsTestsEveryPoint) {
     }
 }
 
+TEST(keepClearance, ShortStrandsAndPointsOnOrInTheSkin) {
+    // Two-point strands from the ground at x = -4: the tip on, in or above the skin is lifted to
+    // the margin or left alone; a strand of one point has nothing to lift.
+    const Marched m;
+    const float fieldTolerance = m.clearance.collider.field->cellSize / 16.0f;
+    const float margin = m.clearance.clearanceMargin;
+    const Vec3f root{-4.0f, 0.0f, bumpHeight(-4.0f, 0.0f)};
+    struct Case {
+        const char* name;
+        float tipHeight; // above the flat ground
+        bool lifted;
+    };
+    for (const Case c : {Case{"on the skin", 0.0f, true}, Case{"in the skin", -0.01f, true},
+                         Case{"below the margin", 0.3f * margin, true},
+                         Case{"above the margin", 2.0f * margin, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Vec3f> before = {root,
+                                           {-3.9f, 0.0f, bumpHeight(-3.9f, 0.0f) + c.tipHeight}};
+        const std::vector<Vec3f> after = m.march(before);
+        EXPECT_EQ(after[0], before[0]);
+        if (c.lifted) {
+            EXPECT_NEAR(heightAbove(*m.scalp, after[1]), margin, fieldTolerance);
+            const float segment = length(before[1] - before[0]);
+            EXPECT_NEAR(length(after[1] - after[0]), segment, 1e-3f * segment);
+        } else {
+            EXPECT_EQ(after[1], before[1]);
+        }
+    }
+    const std::vector<Vec3f> single = {{-4.0f, 0.0f, -0.5f}};
+    EXPECT_EQ(m.march(single), single);
+}
+
 } // namespace
 } // namespace velloran

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace velloran::app {
 namespace {
@@ -240,10 +241,12 @@ bool LookdevRenderer::stochasticSample() const {
 }
 
 bool LookdevRenderer::leaveToLines() {
-    if (!linesWhileMoving || !(interacting || linesForHairChange_) || !changed_ ||
+    // Hair the lines may stand in for, the frame after it came: only refine samples replace the
+    // lines without a motion's end.
+    const bool forHair = std::exchange(linesForHairChange_, false) && lighting_.quality == 1;
+    if (!linesWhileMoving || !(interacting || forHair) || !changed_ ||
         lighting_.interactiveQuality != 0 || stochasticSample())
         return false;
-    linesForHairChange_ = false;
     takeFrameInterval();
     changedBefore_ = true;
     changed_ = false;

@@ -378,7 +378,8 @@ TEST_P(LookdevRefineSlicesGl, HairChangesInARowKeepTheLightMapsUntilTheyPauseThe
 // Hair the host lets the lines stand in for (an edit of the groom outside a motion) is left to
 // them: the kept light maps are drawn again behind them once the hair pauses, then the first
 // sample, and the samples come out as those of a renderer the hair came to first. Without the
-// host's word the change draws look-dev at once, as before.
+// host's word, or without refine samples to replace the lines, the change draws look-dev at
+// once, as before.
 TEST_P(LookdevRefineSlicesGl, HairTheLinesMayStandInForIsDrawnBehindThemAndConvergesAlike) {
     OffscreenTarget window(imageSize, rhi(), 1);
     CapturedMessages messages;
@@ -404,16 +405,25 @@ TEST_P(LookdevRefineSlicesGl, HairTheLinesMayStandInForIsDrawnBehindThemAndConve
     direct->setHair(droppedHeadHair(2000, 0.1f), nullptr, 2, HairChange());
     const LookdevFrameRun directRun = converge(*direct);
 
-    for (const bool standIn : {false, true}) {
-        SCOPED_TRACE(standIn);
+    struct Case {
+        bool standIn;
+        int32_t quality;
+        bool lines;
+    };
+    for (const Case& c : {Case{false, 1, false}, Case{true, 0, false}, Case{true, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.standIn << " at quality " << c.quality);
         std::unique_ptr<LookdevRenderer> edited = renderer();
+        LightingSetup lighting = lightingPreset("studio");
+        lighting.refineSamples = refineSamples;
+        lighting.quality = c.quality;
+        edited->setLighting(lighting);
         converge(*edited);
         HairChange change;
-        change.linesMayStandIn = standIn;
+        change.linesMayStandIn = c.standIn;
         edited->setHair(droppedHeadHair(2000, 0.1f), nullptr, 2, change);
         LookdevFrameRun run = frameAfter(*edited, 10.0);
-        EXPECT_EQ(run.rendered, !standIn);
-        if (!standIn)
+        EXPECT_EQ(run.rendered, !c.lines);
+        if (!c.lines)
             continue;
         int behindLines = 0;
         while (!run.rendered && behindLines < 1000) {

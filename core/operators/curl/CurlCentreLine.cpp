@@ -34,15 +34,33 @@ namespace {
 using detail::Float4;
 using detail::Vec3x4;
 
-Vec3x4 gatherFour(const Vec3f* v) { return detail::gather(v[0], v[1], v[2], v[3]); }
+static_assert(sizeof(Vec3f) == 3 * sizeof(float), "rows of four floats span a vector and the next x");
 
+// v[0] to v[3] as lanes: three rows read whole (each a float past its vector, still inside
+// the four), then turned into columns.
+Vec3x4 gatherFour(const Vec3f* v) {
+    Float4 r0 = detail::load4(&v[0].x);
+    Float4 r1 = detail::load4(&v[1].x);
+    Float4 r2 = detail::load4(&v[2].x);
+    Float4 r3 = detail::lanes(v[3].x, v[3].y, v[3].z, 0.0f);
+    detail::transpose4(r0, r1, r2, r3);
+    return {r0, r1, r2};
+}
+
+// The lanes into out[0] to out[3]: each row's spare float lands on the next vector's x, which
+// the next row then writes; the last is written by its three floats.
 void scatterFour(const Vec3x4& v, Vec3f* out) {
-    float x[4], y[4], z[4];
-    detail::store4(x, v.x);
-    detail::store4(y, v.y);
-    detail::store4(z, v.z);
-    for (int k = 0; k < 4; ++k)
-        out[k] = {x[k], y[k], z[k]};
+    Float4 r0 = v.x;
+    Float4 r1 = v.y;
+    Float4 r2 = v.z;
+    Float4 r3 = detail::broadcast(0.0f);
+    detail::transpose4(r0, r1, r2, r3);
+    detail::store4(&out[0].x, r0);
+    detail::store4(&out[1].x, r1);
+    detail::store4(&out[2].x, r2);
+    float last[4];
+    detail::store4(last, r3);
+    out[3] = {last[0], last[1], last[2]};
 }
 
 // Lane k is a / s, or zero where s is not above 0.
@@ -57,7 +75,8 @@ Vec3x4 dividedWherePositive(const Vec3x4& a, Float4 s) {
 
 // Four chords and four tangents at a time: the lanes' square roots and divisions are the
 // scalar ones' bits at a quarter of the divider's turns (they were 7 % of a 1M Clump drag).
-void besselTangents(const Vec3f* p, std::size_t n, Vec3f* dir, float* len, Vec3f* tangent) {
+[[gnu::flatten]] void besselTangents(const Vec3f* p, std::size_t n, Vec3f* dir, float* len,
+                                     Vec3f* tangent) {
     if (n < 2)
         return;
     std::size_t j = 0;

@@ -73,7 +73,7 @@ bool LengthOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     auto out = std::make_shared<StrandSet>(*input);
     out->invalidateCaches();
     // A strand is written whole from the input, so a full run starts from an uncopied array:
-    // copying 1M strands of 21 points first was a tenth of Length's time.
+    // copying 1M strands of 21 points first was a quarter of Length's time.
     Vec3f* points =
         rewrite ? takeOrCopyPoints(*out, rewrite->previous, *record).data() : out->detachPoints().data();
     const LengthPass pass{*input, points, keep, fraction, trim};

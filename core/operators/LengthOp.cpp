@@ -6,7 +6,6 @@
 #include "graph/ScalarField.h"
 #include "graph/detail/specFields.h"
 #include "operators/StrandRewrite.h"
-#include "operators/copyStrandPoints.h"
 #include "operators/requireStrands.h"
 #include "operators/trimStrand.h"
 #include "operators/writableCopy.h"
@@ -22,7 +21,8 @@ namespace {
 // What one evaluation trims strands with, shared read-only by the strand tasks.
 struct LengthPass {
     const StrandSet& input;
-    StrandSet& output;
+    // The output's points, laid out as the input's.
+    Vec3f* points;
     const ScalarField& keep;
     const ScalarField& fraction;
     RandomTrim trim;
@@ -31,7 +31,8 @@ struct LengthPass {
         // The fraction is read only where a random trim can use it.
         const float f = trim.hi > 0.0f ? fraction.atStrand(input, i) : 0.0f;
         const float share = keptShare(keep.atStrand(input, i), f, input.ids.get()[i], trim);
-        trimStrand(output.mutableStrandPoints(i), output.strandPointCount(i), share);
+        trimStrandInto(input.strandPoints(i), input.strandPointCount(i), share,
+                       points + input.offsets.get()[i]);
     }
 };
 
@@ -71,13 +72,12 @@ bool LengthOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
 
     auto out = std::make_shared<StrandSet>(*input);
     out->invalidateCaches();
-    // Copied, not detached: strands of fewer than 2 points keep their points untouched.
-    if (rewrite)
-        takeOrCopyPoints(*out, rewrite->previous, *record);
-    else
-        out->points.mutate(out->arrayMutex);
-    const LengthPass pass{*input, *out, keep, fraction, trim};
-    reshapeStrands(rewrite, *out, *input, outputChanges, [&](std::size_t i) { pass.apply(i); });
+    // A strand is written whole from the input, so a full run starts from an uncopied array:
+    // copying 1M strands of 21 points first was a quarter of Length's time.
+    Vec3f* points =
+        rewrite ? takeOrCopyPoints(*out, rewrite->previous, *record).data() : out->detachPoints().data();
+    const LengthPass pass{*input, points, keep, fraction, trim};
+    rewriteStrands(rewrite, *input, outputChanges, [&](std::size_t i) { pass.apply(i); });
     output = strandsValue(std::move(out));
     return true;
 }

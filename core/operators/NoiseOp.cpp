@@ -141,15 +141,7 @@ bool NoiseOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
             field = std::move(kept);
     const ProfileTable profileTable(profile, *out);
     const NoisePass pass{*input, *out, amplitude, fraction, profileTable, noise, field.get()};
-    if (rewrite) {
-        const std::vector<uint32_t>& changed = rewrite->strands->strands;
-        parallelFor(
-            0, changed.size(), [&](std::size_t k) { pass.displace(changed[k]); }, 128);
-        *outputChanges = *rewrite->changes;
-    } else {
-        parallelFor(
-            0, input->strandCount(), [&](std::size_t i) { pass.displace(i); }, 256);
-    }
+    rewriteStrands(rewrite, *input, outputChanges, [&](std::size_t i) { pass.displace(i); });
     output = strandsValue(std::move(out));
     return true;
 }

@@ -36,25 +36,34 @@ struct StrandRewrite {
 // the input (matchingStrands).
 std::optional<StrandRewrite> strandRewrite(const IncrementalInput& record, const StrandSet& input);
 
-// Runs reshape(i) on every strand of `out` for a full run, or, for a rewrite, on each changed
-// strand once its input points are back in `out`, and hands on the input's change record
-// (outputChanges may be null for a full run).
-template <class Reshape>
-void reshapeStrands(const std::optional<StrandRewrite>& rewrite, StrandSet& out,
-                    const StrandSet& input, StrandChanges* outputChanges, const Reshape& reshape) {
+// Runs write(i) on every strand for a full run, or on each changed strand of a rewrite, and
+// hands on the input's change record (outputChanges may be null for a full run).
+template <class Write>
+void rewriteStrands(const std::optional<StrandRewrite>& rewrite, const StrandSet& input,
+                    StrandChanges* outputChanges, const Write& write) {
     if (!rewrite) {
-        parallelFor(0, input.strandCount(), reshape, 256);
+        parallelFor(0, input.strandCount(), write, 256);
         return;
     }
     const std::vector<uint32_t>& changed = rewrite->strands->strands;
     parallelFor(
-        0, changed.size(),
-        [&](std::size_t k) {
-            copyStrandPoints(out, input, changed[k]);
-            reshape(std::size_t{changed[k]});
-        },
-        128);
+        0, changed.size(), [&](std::size_t k) { write(std::size_t{changed[k]}); }, 128);
     *outputChanges = *rewrite->changes;
+}
+
+// rewriteStrands of reshape(i), for a writer that changes a strand of `out` in place: for a
+// rewrite, once the strand's input points are back in `out`.
+template <class Reshape>
+void reshapeStrands(const std::optional<StrandRewrite>& rewrite, StrandSet& out,
+                    const StrandSet& input, StrandChanges* outputChanges, const Reshape& reshape) {
+    if (!rewrite) {
+        rewriteStrands(rewrite, input, outputChanges, reshape);
+        return;
+    }
+    rewriteStrands(rewrite, input, outputChanges, [&](std::size_t i) {
+        copyStrandPoints(out, input, i);
+        reshape(i);
+    });
 }
 
 } // namespace velloran

@@ -40,15 +40,14 @@ struct WidthPass {
             return;
         const float factor = widthFactor(input.ids.get()[i], seed, randomness);
         float* out = widths + input.offsets.get()[i];
-        writeProfileWidths(input.strandPoints(i), n, profile, out);
         if (perPoint) {
+            writeProfileWidths(input.strandPoints(i), n, profile, 1.0f, out);
             for (uint64_t k = 0; k < n; ++k)
                 out[k] *= width.atPoint(input, i, k) * factor;
             return;
         }
-        const float w = width.atStrand(input, i) * factor;
-        for (uint64_t k = 0; k < n; ++k)
-            out[k] *= w;
+        writeProfileWidths(input.strandPoints(i), n, profile, width.atStrand(input, i) * factor,
+                           out);
     }
 };
 
@@ -86,15 +85,7 @@ bool WidthOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
                             : out->widths.allocate(input->pointCount());
     const RampTable profileTable(profile);
     const WidthPass pass{*input, widths, width, width.perPoint(), profileTable, randomness, seed};
-    if (rewrite) {
-        const std::vector<uint32_t>& changed = rewrite->strands->strands;
-        parallelFor(
-            0, changed.size(), [&](std::size_t k) { pass.apply(changed[k]); }, 128);
-        *outputChanges = *rewrite->changes;
-    } else {
-        parallelFor(
-            0, input->strandCount(), [&](std::size_t i) { pass.apply(i); }, 256);
-    }
+    rewriteStrands(rewrite, *input, outputChanges, [&](std::size_t i) { pass.apply(i); });
     output = strandsValue(std::move(out));
     return true;
 }

@@ -5,8 +5,6 @@
 #include "strands/RampTable.h"
 #include "strands/hash.h"
 
-#include <vector>
-
 namespace velloran {
 
 namespace {
@@ -24,12 +22,13 @@ float widthFactor(uint64_t id, uint64_t seed, float randomness) {
     return (2.0f * v - 1.0f) * randomness + 1.0f;
 }
 
-void writeProfileWidths(const Vec3f* points, uint64_t n, const RampTable& profile, float* out) {
-    thread_local std::vector<float> params;
-    params.resize(n);
-    normalizedArcLengths(points, n, params.data());
+// Flattened so that the ramp's evaluation inlines into the loop: called, it was 7 % of a 1M
+// Clump drag step.
+[[gnu::flatten]] void writeProfileWidths(const Vec3f* points, uint64_t n, const RampTable& profile,
+                                         float scale, float* out) {
+    normalizedArcLengths(points, n, out);
     for (uint64_t k = 0; k < n; ++k)
-        out[k] = profile.evaluate(params[k]);
+        out[k] = profile.evaluate(out[k]) * scale;
 }
 
 } // namespace velloran

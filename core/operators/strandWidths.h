@@ -13,7 +13,8 @@ class RampTable;
 float widthFactor(uint64_t id, uint64_t seed, float randomness);
 
 // out[k] = the profile at point k's share of the strand's arc length (k / (n - 1) for a strand
-// without length, 0 for a single point). Scratch is per thread.
-void writeProfileWidths(const Vec3f* points, uint64_t n, const RampTable& profile, float* out);
+// without length, 0 for a single point), times scale.
+void writeProfileWidths(const Vec3f* points, uint64_t n, const RampTable& profile, float scale,
+                        float* out);
 
 } // namespace velloran

@@ -4,7 +4,6 @@
 #include "strands/hash.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace velloran {
 
@@ -29,12 +28,11 @@ float keptShare(float keep, float fraction, uint64_t id, const RandomTrim& trim)
     return k > 0.0f ? std::min(k, 1.0f) : 0.0f;
 }
 
-void trimStrand(Vec3f* points, uint64_t n, float share) {
+void trimStrandInto(const Vec3f* from, uint64_t n, float share, Vec3f* to) {
     if (n < 2)
-        return;
-    thread_local std::vector<Vec3f> scratch;
-    scratch.assign(points, points + n);
-    resamplePolylineInto(scratch.data(), n, points, n, share);
+        std::copy(from, from + n, to);
+    else
+        resamplePolylineInto(from, n, to, n, share);
 }
 
 } // namespace velloran

@@ -19,8 +19,9 @@ struct RandomTrim {
 // at a fraction of 1 or more. Depends on the id and seed alone, not on order or threads.
 float keptShare(float keep, float fraction, uint64_t id, const RandomTrim& trim);
 
-// Lays the strand's n points evenly by arc length along its first `share` of length, the root
-// staying; fewer than 2 points stay as they are. Scratch is per thread.
-void trimStrand(Vec3f* points, uint64_t n, float share);
+// Writes to `to` the strand's n points `from` laid evenly by arc length along its first `share`
+// of length, the root staying; fewer than 2 points are copied as they are. `to` holds n points
+// and does not overlap `from`.
+void trimStrandInto(const Vec3f* from, uint64_t n, float share, Vec3f* to);
 
 } // namespace velloran

@@ -17,6 +17,10 @@ float CurlJob::radiusAt(uint64_t i, uint64_t j) const {
     return radiusPerPoint ? radius.atPoint(strands, i, j) : radius.atStrand(strands, i);
 }
 
+bool CurlJob::radiusVaries() const {
+    return settings.shape == CurlShape::coil ? coilWidths != nullptr : radiusPerPoint;
+}
+
 Vec3f CurlJob::rootNormal(uint64_t i) const {
     const StrandRoot& root = strands.roots.get()[i];
     if (scalp && root.face >= 0 && static_cast<std::size_t>(root.face) < scalp->triangles().size())

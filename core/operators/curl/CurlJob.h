@@ -52,8 +52,26 @@ struct CurlJob {
 
     // The radius of point j of strand i before the profile and the ease.
     float radiusAt(uint64_t i, uint64_t j) const;
+    // Whether radiusAt reads the point (a radius per point, a coil's widths), not only the strand.
+    bool radiusVaries() const;
     // The scalp normal at strand i's root, zero without one.
     Vec3f rootNormal(uint64_t i) const;
+};
+
+// Strand i's radiusAt, read once for the strand where it does not vary along it: a call per
+// point was 3 % of Curl.
+class StrandRadius {
+public:
+    StrandRadius(const CurlJob& job, uint64_t i)
+        : job_(job), i_(i), varies_(job.radiusVaries()), value_(varies_ ? 0.0f : job.radiusAt(i, 0)) {}
+
+    float at(uint64_t j) const { return varies_ ? job_.radiusAt(i_, j) : value_; }
+
+private:
+    const CurlJob& job_;
+    uint64_t i_;
+    bool varies_;
+    float value_;
 };
 
 // The plan strand i curls by: its clump's for a clump member, else the scratch plan rebuilt for

@@ -125,6 +125,7 @@ uint32_t evenAdded(const CurlJob& job, uint64_t i, const CurlPlan& plan, uint64_
     const float f = plan.variation.frequency;
     const bool plain = !s.frequencyProfileVaries && !(s.spacingRandom > 0.0f) && !(s.weight > 0.0f);
     const float last = static_cast<float>(n - 1);
+    const StrandRadius radius(job, i);
     // What a segment reads at its end point is what the next one reads at its start: carried.
     struct End {
         bool flat = false;
@@ -134,7 +135,7 @@ uint32_t evenAdded(const CurlJob& job, uint64_t i, const CurlPlan& plan, uint64_
     };
     const auto endAt = [&](uint64_t k) {
         End end;
-        end.flat = job.radiusAt(i, k) * job.profileTable.at(k, n) == 0.0f;
+        end.flat = radius.at(k) * job.profileTable.at(k, n) == 0.0f;
         end.lengths = lengthsAt(plan, k, n);
         if (!plain) {
             end.turns = curlTurnsAt(plan, end.lengths.weighted);
@@ -170,11 +171,12 @@ uint64_t zigzagAdded(const CurlJob& job, uint64_t i, const CurlPlan& plan, uint6
                      RefScratch& scratch) {
     const CurlSettings& s = job.settings;
     uint64_t total = 0;
+    const StrandRadius radius(job, i);
     for (uint64_t k = 0; k + 1 < n; ++k) {
         scratch.added[k] = 0;
         scratch.deviation[k] = 0.0f;
-        if (job.radiusAt(i, k) * job.profileTable.at(k, n) == 0.0f &&
-            job.radiusAt(i, k + 1) * job.profileTable.at(k + 1, n) == 0.0f)
+        if (radius.at(k) * job.profileTable.at(k, n) == 0.0f &&
+            radius.at(k + 1) * job.profileTable.at(k + 1, n) == 0.0f)
             continue;
         const float ta = curlAngleAt(plan, lengthsAt(plan, k, n).weighted);
         const float tb = curlAngleAt(plan, lengthsAt(plan, k + 1, n).weighted);

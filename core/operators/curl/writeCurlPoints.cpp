@@ -76,6 +76,7 @@ void writeCurlPoints(const CurlJob& job, uint64_t i, const CurlPlan& plan,
     const CurlVariation& v = plan.variation;
     const float last = n > 1 ? static_cast<float>(n - 1) : 1.0f;
     const HermiteCurve curve = line.curve();
+    const StrandRadius radiusOf(job, i);
     for (std::size_t k = 1; k < refs.size(); ++k) {
         const CurlPointRef& ref = refs[k];
         const uint32_t j = ref.point;
@@ -85,10 +86,10 @@ void writeCurlPoints(const CurlJob& job, uint64_t i, const CurlPlan& plan,
                   : (t != 0.0f ? (static_cast<float>(j) + t) / last : static_cast<float>(j) / last);
         const CurlPlace place = placeAt(plan, n, ref, u);
         const float g = place.weightedLength;
-        float r = job.radiusAt(i, j);
+        float r = radiusOf.at(j);
         float profile = 0.0f;
         if (t != 0.0f) {
-            r += (job.radiusAt(i, j + 1) - r) * t;
+            r += (radiusOf.at(j + 1) - r) * t;
             profile = job.profile.evaluate(u);
         } else {
             profile = job.profileTable.at(j, n);

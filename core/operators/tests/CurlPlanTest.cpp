@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace velloran {
@@ -45,6 +46,75 @@ TEST(CurlCentreLine, BlendsTheNeighbouringChordsIntoTangents) {
     EXPECT_EQ(centreLinePoint(line, 0.5f), bent[1]);
     const HermiteCurve curve = line.curve();
     EXPECT_EQ(hermitePoint(curve, 1, 1.0f), bent[2]);
+}
+
+float component(const Vec3f& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+
+// Chord j's length and direction, and interior tangent j, component by component, as each
+// lane must give them.
+float serialChordLength(const Vec3f* p, std::size_t j) {
+    const Vec3f d = p[j + 1] - p[j];
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+float serialDirection(const Vec3f* p, std::size_t j, int k) {
+    const float l = serialChordLength(p, j);
+    return l > 0.0f ? (component(p[j + 1], k) - component(p[j], k)) / l : 0.0f;
+}
+
+float serialTangent(const Vec3f* p, std::size_t j, int k) {
+    const float before = serialChordLength(p, j - 1);
+    const float after = serialChordLength(p, j);
+    const float sum = before + after;
+    return sum > 0.0f
+               ? (serialDirection(p, j - 1, k) * after + serialDirection(p, j, k) * before) / sum
+               : 0.0f;
+}
+
+TEST(CurlCentreLine, TangentsInLanesAreTheSerialOnesBitForBit) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        // Applied to a wavy line of each length from 0 to 13 points.
+        std::vector<std::pair<std::size_t, Vec3f>> replaced;
+    };
+    const Case cases[] = {
+        {"wavy", {}},
+        {"repeated points", {{1, {0.1f, 0.0f, 0.0f}}, {2, {0.1f, 0.0f, 0.0f}}, {6, {0, 0, 0}}}},
+        {"a NaN point", {{5, {nan, 0.0f, 1.0f}}}},
+        {"an infinite point", {{3, {0.0f, inf, 0.0f}}}},
+    };
+    for (const Case& c : cases)
+        for (std::size_t n = 0; n <= 13; ++n) {
+            std::vector<Vec3f> points(n);
+            for (std::size_t j = 0; j < n; ++j)
+                points[j] = {0.1f * static_cast<float>(j),
+                             0.3f * std::sin(1.7f * static_cast<float>(j)),
+                             0.02f * static_cast<float>(j * j)};
+            for (const auto& [j, point] : c.replaced)
+                if (j < n)
+                    points[j] = point;
+            const std::size_t chords = n > 0 ? n - 1 : 0;
+            std::vector<Vec3f> dir(chords), tangent(n);
+            std::vector<float> len(chords);
+            besselTangents(points.data(), n, dir.data(), len.data(), tangent.data());
+            // Bits compared, so that NaN lanes count too.
+            const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+            for (std::size_t j = 0; j < chords; ++j) {
+                EXPECT_TRUE(same(len[j], serialChordLength(points.data(), j)))
+                    << c.what << ", " << n << " points, chord " << j << ": " << len[j];
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_TRUE(same(component(dir[j], k), serialDirection(points.data(), j, k)))
+                        << c.what << ", " << n << " points, chord " << j << ": "
+                        << component(dir[j], k);
+            }
+            for (std::size_t j = 1; j + 1 < n; ++j)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_TRUE(same(component(tangent[j], k), serialTangent(points.data(), j, k)))
+                        << c.what << ", " << n << " points, tangent " << j << ": "
+                        << component(tangent[j], k);
+        }
 }
 
 TEST(CurlPlan, StartsItsFramesFromTheRootNormalOffTheFirstChord) {

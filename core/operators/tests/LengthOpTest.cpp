@@ -142,6 +142,53 @@ TEST(LengthOp, TrimsFollowTheIdAndSeedAloneAtAnyThreadCount) {
     EXPECT_TRUE(optest::samePoints(*alone, all->subset({17}), 0));
 }
 
+// Strands of 0 to 6 points, a third with repeated points (zero-length segments), enough of
+// them to be split between threads.
+std::shared_ptr<StrandSet> unevenStrands() {
+    std::vector<uint64_t> counts;
+    for (uint64_t i = 0; i < 1500; ++i)
+        counts.push_back(i % 7);
+    auto strands = optest::wavyStrands(counts);
+    std::vector<Vec3f>& points = strands->mutablePoints();
+    for (uint64_t i = 0; i < strands->strandCount(); i += 3)
+        for (uint64_t k = 1; k < strands->strandPointCount(i); k += 2)
+            points[strands->offsets.get()[i] + k] = points[strands->offsets.get()[i] + k - 1];
+    return strands;
+}
+
+TEST(LengthOp, WritesEachStrandAsResamplingACopyOfItsInputWould) {
+    const auto input = unevenStrands();
+    const RandomTrim trim{0.1f, 0.6f, 4};
+    auto op = length(0.9, trim.lo, trim.hi);
+    op->params().set("seed", 4LL);
+    StrandSet expected(*input);
+    std::vector<Vec3f>& points = expected.mutablePoints();
+    for (uint64_t i = 0; i < input->strandCount(); ++i) {
+        const uint64_t n = input->strandPointCount(i);
+        if (n < 2)
+            continue;
+        const std::vector<Vec3f> copy(input->strandPoints(i), input->strandPoints(i) + n);
+        resamplePolylineInto(copy.data(), n, points.data() + input->offsets.get()[i], n,
+                             keptShare(0.9f, 1.0f, input->ids.get()[i], trim));
+    }
+    std::vector<uint32_t> all(input->strandCount());
+    for (uint32_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    // Every point of it differs from the expected, the single points too.
+    const auto previous = evaluateOn(*length(0.5), optest::movedStrands(*input, all, {1, 1, 1}));
+    for (const std::size_t threads : {1, 2, 8}) {
+        const optest::ThreadCountScope scope(threads);
+        const auto full = evaluateOn(*op, input);
+        EXPECT_EQ(full->contentHash(), expected.contentHash()) << threads << " threads";
+        const auto run = evaluateIncrementallyOn(*op, input, previous, listed(all));
+        ASSERT_TRUE(run.handled);
+        EXPECT_EQ(run.output->contentHash(), expected.contentHash()) << threads << " threads";
+    }
+    const auto empty = evaluateOn(*op, std::make_shared<StrandSet>());
+    EXPECT_EQ(empty->strandCount(), 0u);
+    EXPECT_EQ(empty->pointCount(), 0u);
+}
+
 TEST(keptShare, ClampsAndDrawsFromTheIdAndSeed) {
     const RandomTrim none{};
     EXPECT_EQ(keptShare(1.5f, 1.0f, 3, none), 1.0f);

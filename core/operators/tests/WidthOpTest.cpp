@@ -3,10 +3,13 @@
 #include "graph/Graph.h"
 #include "operatorFixtures.h"
 #include "operators/strandWidths.h"
+#include "strands/Polyline.h"
 #include "strands/Ramp.h"
+#include "strands/RampTable.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 namespace velloran {
@@ -106,6 +109,46 @@ TEST(WidthOp, RandomnessScalesEachStrandByOneFactorOfItsIdAndSeed) {
     EXPECT_EQ(widthFactor(5000 + 37 * 42, 0, 0.5f) * 0.007f, varied->widths.get()[42 * 4]);
     EXPECT_NE(widthFactor(5000 + 37 * 42, 1, 0.5f), widthFactor(5000 + 37 * 42, 0, 0.5f));
     EXPECT_EQ(widthFactor(17, 3, 0.0f), 1.0f);
+}
+
+TEST(WidthOp, WritesTheProfileTimesTheStrandsWidthBitForBit) {
+    // 0 to 6 points, every fourth strand of one repeated point (no length): the profile runs
+    // by index there.
+    std::vector<uint64_t> counts;
+    for (uint64_t i = 0; i < 1500; ++i)
+        counts.push_back(i % 7);
+    const auto input = wavyStrands(counts);
+    std::vector<Vec3f>& points = input->mutablePoints();
+    for (uint64_t i = 0; i < input->strandCount(); i += 4)
+        for (uint64_t k = 1; k < input->strandPointCount(i); ++k)
+            points[input->offsets.get()[i] + k] = points[input->offsets.get()[i]];
+    Ramp profile;
+    profile.keys = {{0.0f, 1.0f}, {0.3f, 0.8f}, {0.3f, 0.6f}, {1.0f, 0.1f}};
+    auto op = makeOperator("Width");
+    op->params().set("width", 0.02);
+    op->params().set("randomness", 0.4);
+    op->params().set("profile", profile);
+    // The profile's value, then the strand's width times its factor, as two roundings.
+    const RampTable table(profile);
+    std::vector<float> expected(input->pointCount());
+    for (uint64_t i = 0; i < input->strandCount(); ++i) {
+        const uint64_t n = input->strandPointCount(i);
+        std::vector<float> shares(n);
+        normalizedArcLengths(input->strandPoints(i), n, shares.data());
+        const float w = 0.02f * widthFactor(input->ids.get()[i], 0, 0.4f);
+        for (uint64_t k = 0; k < n; ++k)
+            expected[input->offsets.get()[i] + k] = table.evaluate(shares[k]) * w;
+    }
+    for (const std::size_t threads : {1, 2, 8}) {
+        const optest::ThreadCountScope scope(threads);
+        const auto out = evaluateOn(*op, input);
+        ASSERT_EQ(out->widths.get().size(), expected.size());
+        EXPECT_EQ(std::memcmp(out->widths.get().data(), expected.data(),
+                              expected.size() * sizeof(float)),
+                  0)
+            << threads << " threads";
+    }
+    EXPECT_EQ(evaluateOn(*op, std::make_shared<StrandSet>())->widths.get().size(), 0u);
 }
 
 TEST(WidthOp, AFieldPerPointGivesEachPointItsValue) {

@@ -74,8 +74,8 @@ bool LengthOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     out->invalidateCaches();
     // A strand is written whole from the input, so a full run starts from an uncopied array:
     // copying 1M strands of 21 points first was a quarter of Length's time.
-    Vec3f* points =
-        rewrite ? takeOrCopyPoints(*out, rewrite->previous, *record).data() : out->detachPoints().data();
+    Vec3f* points = rewrite ? takeOrCopyPoints(*out, rewrite->previous, *record).data()
+                            : out->detachPoints().data();
     const LengthPass pass{*input, points, keep, fraction, trim};
     rewriteStrands(rewrite, *input, outputChanges, [&](std::size_t i) { pass.apply(i); });
     output = strandsValue(std::move(out));

@@ -34,7 +34,8 @@ namespace {
 using detail::Float4;
 using detail::Vec3x4;
 
-static_assert(sizeof(Vec3f) == 3 * sizeof(float), "rows of four floats span a vector and the next x");
+static_assert(sizeof(Vec3f) == 3 * sizeof(float),
+              "rows of four floats span a vector and the next x");
 
 // v[0] to v[3] as lanes: three rows read whole (each a float past its vector, still inside
 // the four), then turned into columns.

@@ -63,7 +63,8 @@ struct CurlJob {
 class StrandRadius {
 public:
     StrandRadius(const CurlJob& job, uint64_t i)
-        : job_(job), i_(i), varies_(job.radiusVaries()), value_(varies_ ? 0.0f : job.radiusAt(i, 0)) {}
+        : job_(job), i_(i), varies_(job.radiusVaries()),
+          value_(varies_ ? 0.0f : job.radiusAt(i, 0)) {}
 
     float at(uint64_t j) const { return varies_ ? job_.radiusAt(i_, j) : value_; }
 

@@ -41,8 +41,12 @@ TEST(StrandRadius, ReadsWhatRadiusAtReadsAtEveryPoint) {
         const Ramp profile(1.0f);
         const RampTable ramp(profile);
         const ProfileTable table(profile, *strands);
-        const CurlJob job{*strands, settings,      radius,
-                          radius.perPoint(), ramp, table,
+        const CurlJob job{*strands,
+                          settings,
+                          radius,
+                          radius.perPoint(),
+                          ramp,
+                          table,
                           c.coilWidths ? strands->widths.get().data() : nullptr};
         for (uint64_t i = 0; i < strands->strandCount(); ++i) {
             const StrandRadius read(job, i);

@@ -143,9 +143,9 @@ TEST(WidthOp, WritesTheProfileTimesTheStrandsWidthBitForBit) {
         const optest::ThreadCountScope scope(threads);
         const auto out = evaluateOn(*op, input);
         ASSERT_EQ(out->widths.get().size(), expected.size());
-        EXPECT_EQ(std::memcmp(out->widths.get().data(), expected.data(),
-                              expected.size() * sizeof(float)),
-                  0)
+        EXPECT_EQ(
+            std::memcmp(out->widths.get().data(), expected.data(), expected.size() * sizeof(float)),
+            0)
             << threads << " threads";
     }
     EXPECT_EQ(evaluateOn(*op, std::make_shared<StrandSet>())->widths.get().size(), 0u);

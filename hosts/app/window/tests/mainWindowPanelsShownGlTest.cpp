@@ -89,6 +89,16 @@ struct SmallShownWindow : ::testing::Test {
         window.viewport()->update();
         return QTest::qWaitFor([&] { return frames.count() > before; }, timeoutMs);
     }
+    // Lights without hair shadows: the lines stand in while deep-opacity maps are drawn, which
+    // takes the fixture's long hair a second a map on a CPU rasteriser, longer on a loaded one.
+    void lookWithoutHairShadows() {
+        LightingSetup lighting = window.lookPanel()->lighting();
+        for (Light& light : lighting.lights)
+            light.shadows = false;
+        lighting.ambientOcclusion = false;
+        window.lookPanel()->setLighting(lighting);
+        window.applyLook();
+    }
     // Waits for a look-dev frame with hair: on a CPU rasteriser the lines stand in for the first
     // one until its first sample is whole.
     bool lookdevDrawn(int timeoutMs = 60000) {
@@ -104,6 +114,7 @@ struct SmallShownWindow : ::testing::Test {
 using MainWindowLookdevShownGl = SmallShownWindow;
 
 TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysWanted) {
+    lookWithoutHairShadows();
     ASSERT_TRUE(lookdevDrawn());
     window.displayPage().colorModeCombo()->setCurrentIndex(2);
     ASSERT_TRUE(drawn());
@@ -121,6 +132,7 @@ TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysW
 // On a CPU rasteriser an edit of the groom shows the lines until its first look-dev sample is
 // whole, as a motion does; an edit of its colour in the Look card keeps look-dev on show.
 TEST_F(MainWindowLookdevShownGl, AGroomEditLeavesItsFirstSampleToTheLinesAndALookEditDoesNot) {
+    lookWithoutHairShadows();
     ASSERT_TRUE(lookdevDrawn());
     const LookdevRenderer& lookdev = window.viewport()->renderer().lookdev();
     ASSERT_TRUE(lookdev.linesWhileMoving) << "the tests draw with a CPU rasteriser";

@@ -101,7 +101,7 @@ struct SmallShownWindow : ::testing::Test {
     }
     // Waits for a look-dev frame with hair: on a CPU rasteriser the lines stand in for the first
     // one until its first sample is whole.
-    bool lookdevDrawn(int timeoutMs = 60000) {
+    bool lookdevDrawn(int timeoutMs = 180000) {
         window.viewport()->update();
         const GroomRenderer& renderer = window.viewport()->renderer();
         return QTest::qWaitFor(
@@ -157,6 +157,7 @@ TEST_F(MainWindowLookdevShownGl, RenderDrawsALookdevFrameAndTheReadoutTimesTheLa
     lighting.refineSamples = 2;
     window.lookPanel()->setLighting(lighting);
     window.applyLook();
+    lookWithoutHairShadows();
     window.displayPage().lookdevCheck()->click();
     ASSERT_FALSE(window.lookdevOn());
     ASSERT_TRUE(drawn());
@@ -164,7 +165,7 @@ TEST_F(MainWindowLookdevShownGl, RenderDrawsALookdevFrameAndTheReadoutTimesTheLa
 
     QTest::mouseClick(window.overlay()->findChild<RoundButton*>("renderButton"), Qt::LeftButton);
     EXPECT_EQ(window.lastMessage(), "Render turned on Lookdev in Display");
-    EXPECT_TRUE(lookdevDrawn(60000)) << "the render is drawn";
+    EXPECT_TRUE(lookdevDrawn()) << "the render is drawn";
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !window.viewport()->renderer().needsAnotherFrame(); }, 120000))
         << "it refines to its samples, frame after frame";

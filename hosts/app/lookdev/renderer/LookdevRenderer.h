@@ -328,6 +328,9 @@ private:
     bool stochasticSample() const;
     // A changed frame while interacting under linesWhileMoving: timed, nothing recorded.
     bool leaveToLines();
+    // This frame shows nothing of look-dev and leaves the host's lines on show: timed, its
+    // change taken, any open slice dropped.
+    void standInLines();
     // A slice size that follows the last slice's time, when it was timed whole.
     void adaptSliceSize(int& size, bool lastSliced, double sinceLastMs) const;
     // The compute visibility path's part of a frame: whether it draws the hair, its blocks and

@@ -247,17 +247,21 @@ bool LookdevRenderer::leaveToLines() {
     if (!linesWhileMoving || !(interacting || forHair) || !changed_ ||
         lighting_.interactiveQuality != 0 || stochasticSample())
         return false;
+    standInLines();
+    return true;
+}
+
+void LookdevRenderer::standInLines() {
     takeFrameInterval();
     changedBefore_ = true;
     changed_ = false;
-    // The look-dev frame after the motion starts afresh; its interval timed the lines.
+    // The look-dev frame after the lines starts afresh; its interval timed the lines.
     sliceOpen_ = false;
     lastFrameSliced_ = false;
     skipTiming_ = true;
     reducedFrame_ = true;
     linesStoodIn_ = true;
     linesOnShow_ = true;
-    return true;
 }
 
 void LookdevRenderer::adaptSliceSize(int& size, bool lastSliced, double sinceLastMs) const {

@@ -34,13 +34,7 @@ bool LookdevRenderer::leaveDirtyMapsToLines(QRhi* rhi, QRhiCommandBuffer* comman
     if (!linesWhileMoving || (hairFrameDrawn_ && !linesOnShow_) || !hairReady || !shadowsDirty_ ||
         lighting_.quality != 1 || !(refineSliceMs > 0.0) || refinementHeld || interacting)
         return false;
-    takeFrameInterval();
-    changedBefore_ = true;
-    changed_ = false;
-    skipTiming_ = true;
-    reducedFrame_ = true;
-    linesStoodIn_ = true;
-    linesOnShow_ = true;
+    standInLines();
 
     LookdevFrame frame;
     frame.rhi = rhi;

@@ -53,6 +53,25 @@ protected:
         renderer.resetAccumulation();
         EXPECT_FALSE(renderLookdevFrame(renderer, window, headCamera()).rendered);
     }
+    // Frames until `renderer` converges, counting those the lines stand in for: they show none
+    // of look-dev until the first sample is whole, and look-dev shows from then on.
+    LookdevFrameRun convergeBehindLines(LookdevRenderer& renderer, OffscreenTarget& window,
+                                        int& behindLines) {
+        LookdevFrameRun run;
+        for (int frame = 0; frame < 400 && renderer.isRefining(); ++frame) {
+            run = renderLookdevFrame(renderer, window, headCamera());
+            if (!run.rendered) {
+                ++behindLines;
+                EXPECT_TRUE(renderer.linesStoodIn()) << "frame " << frame;
+                EXPECT_EQ(renderer.sampleIndex(), 0) << "frame " << frame;
+            } else {
+                EXPECT_FALSE(renderer.linesStoodIn()) << "frame " << frame;
+                EXPECT_GE(renderer.sampleIndex(), 1) << "look-dev shows once a sample is whole";
+            }
+        }
+        EXPECT_FALSE(renderer.isRefining());
+        return run;
+    }
     // The last frame of the head's samples after a motion, every one drawn whole: the first of
     // them stochastic, as after the lines.
     LookdevFrameRun wholeSamplesAfterAMotion(OffscreenTarget& window) {
@@ -128,22 +147,8 @@ TEST_P(LookdevRefineSlicesGl, AfterTheLinesStoodInTheFirstSampleIsSlicedBehindTh
     sliced->interacting = false;
     sliced->resetInteraction();
     ASSERT_TRUE(sliced->isRefining());
-    LookdevFrameRun run;
     int behindLines = 0;
-    int frames = 0;
-    while (sliced->isRefining() && frames < 400) {
-        run = renderLookdevFrame(*sliced, window, headCamera());
-        ++frames;
-        if (!run.rendered) {
-            ++behindLines;
-            EXPECT_TRUE(sliced->linesStoodIn()) << "frame " << frames;
-            EXPECT_EQ(sliced->sampleIndex(), 0) << "frame " << frames;
-        } else {
-            EXPECT_FALSE(sliced->linesStoodIn()) << "frame " << frames;
-            EXPECT_GE(sliced->sampleIndex(), 1) << "look-dev shows once a sample is whole";
-        }
-    }
-    EXPECT_FALSE(sliced->isRefining());
+    const LookdevFrameRun run = convergeBehindLines(*sliced, window, behindLines);
     // The first sample: a frame without hair and 31 slices behind the lines, the last slice's
     // frame showing it; then samples 1 to 3 as ever.
     EXPECT_EQ(behindLines, 32);
@@ -161,27 +166,12 @@ TEST_P(LookdevRefineSlicesGl, AfterTheLinesStoodInTheFirstSampleIsSlicedBehindTh
 TEST_P(LookdevRefineSlicesGl, TheFirstFrameWithHairLeavesTheLinesOnShowUntilItsFirstSampleIsWhole) {
     OffscreenTarget window(imageSize, rhi(), 1);
     CapturedMessages messages;
-    const auto converge = [&](LookdevRenderer& renderer, int& behindLines) {
-        LookdevFrameRun run;
-        for (int frame = 0; frame < 400 && renderer.isRefining(); ++frame) {
-            run = renderLookdevFrame(renderer, window, headCamera());
-            if (!run.rendered) {
-                ++behindLines;
-                EXPECT_TRUE(renderer.linesStoodIn()) << "frame " << frame;
-                EXPECT_EQ(renderer.sampleIndex(), 0) << "frame " << frame;
-            } else {
-                EXPECT_GE(renderer.sampleIndex(), 1) << "look-dev shows once a sample is whole";
-            }
-        }
-        EXPECT_FALSE(renderer.isRefining());
-        return run;
-    };
     std::unique_ptr<LookdevRenderer> moved = headRenderer(35.0, 1000.0);
     moveOnce(*moved, window);
     moved->interacting = false;
     moved->resetInteraction();
     int movedBehindLines = 0;
-    const LookdevFrameRun movedRun = converge(*moved, movedBehindLines);
+    const LookdevFrameRun movedRun = convergeBehindLines(*moved, window, movedBehindLines);
 
     std::unique_ptr<LookdevRenderer> first = headRenderer(35.0, 1000.0);
     first->linesWhileMoving = true;
@@ -202,7 +192,7 @@ TEST_P(LookdevRefineSlicesGl, TheFirstFrameWithHairLeavesTheLinesOnShowUntilItsF
     EXPECT_EQ(first->sliceCount(), 0u);
 
     int behindLines = 0;
-    const LookdevFrameRun run = converge(*first, behindLines);
+    const LookdevFrameRun run = convergeBehindLines(*first, window, behindLines);
     EXPECT_EQ(behindLines, 32);
     EXPECT_EQ(movedBehindLines, 32);
     EXPECT_EQ(first->sliceCount(), uint64_t(4 * 32));

@@ -104,6 +104,11 @@ public:
     bool clumpLod = true;
     float clumpLodError = 0.175f;
     QColor background{23, 24, 27};
+    // Where a lines frame costs by its points (a CPU rasteriser), the strands drawn through the
+    // level of detail are thinned to this share while the view moves, and their coverage
+    // widened to match; 1 draws them all.
+    float movingStrandShare = 1.0f;
+    bool viewMoving = false;
 
     // What the last frame and the last strand upload did.
     bool lookdevDrew() const { return lookdevDrew_; }
@@ -168,6 +173,9 @@ private:
     void runGpuPreview(QRhi* rhi, QRhiCommandBuffer* commands, bool lookdevActive);
     void prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, const OrbitCamera& camera,
                         const FrameInputs& frame);
+    // The thinned segments of the selection for a moving view, built when its key is new;
+    // false when they cannot be drawn.
+    bool prepareMotionSegments(QRhi* rhi, QRhiResourceUpdateBatch* batch, const StrandSet& strands);
     void drawLodStrands(QRhiCommandBuffer* commands, bool translucent) const;
 
     void uploadBuffer(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item, BufferSlot slot,

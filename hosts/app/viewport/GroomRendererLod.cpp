@@ -8,6 +8,7 @@
 #include "display/StrandColors.h"
 #include "display/StrandLines.h"
 #include "display/lodLevels.h"
+#include "display/motionStrandSegments.h"
 #include "display/strandLodView.h"
 #include "strands/StrandSet.h"
 
@@ -31,7 +32,24 @@ std::pair<uint64_t, uint64_t> rangeOfSlot(const StrandDraw& draw, int slot) {
     const int range = slot == thinRange             ? lodOpaqueThinRange
                       : slot == translucentThinSlot ? lodThinRange
                                                     : slot;
-    return {draw.rangeOffsets[range], draw.rangeOffsets[range + 1]};
+    const LodRangeOffsets& offsets = draw.thinned ? draw.motionRangeOffsets : draw.rangeOffsets;
+    return {offsets[range], offsets[range + 1]};
+}
+
+// An index buffer holding the list, kept when its size fits; false when it cannot be made.
+bool uploadIndexList(QRhi* rhi, QRhiResourceUpdateBatch* batch, std::unique_ptr<QRhiBuffer>& buffer,
+                     const std::vector<uint32_t>& indices) {
+    const uint64_t bytes = 4 * std::max<uint64_t>(2, indices.size());
+    if (!buffer || uint64_t(buffer->size()) != bytes) {
+        buffer.reset(rhi->newBuffer(QRhiBuffer::Static, QRhiBuffer::IndexBuffer, int(bytes)));
+        if (!buffer->create()) {
+            buffer.reset();
+            return false;
+        }
+    }
+    if (!indices.empty())
+        batch->uploadStaticBuffer(buffer.get(), 0, int(4 * indices.size()), indices.data());
+    return true;
 }
 
 } // namespace
@@ -40,6 +58,7 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
                                    const OrbitCamera& camera, const FrameInputs& frame) {
     StrandDraw& draw = *strandDraw_;
     draw.replacedItem = nullptr;
+    draw.thinned = false;
     if (!clumpLod || !widthCoverage) {
         draw.view = LodView();
         return;
@@ -76,28 +95,20 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
     if (selection.key != draw.indexKey || !draw.indexBuffer) {
         LodRangeOffsets offsets{};
         const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
-        const uint64_t bytes = 4 * std::max<uint64_t>(2, indices.size());
         // Past QRhi's int sizes the strands are drawn as usual.
-        if (bytes > bufferByteLimit_) {
+        if (4 * std::max<uint64_t>(2, indices.size()) > bufferByteLimit_ ||
+            !uploadIndexList(rhi, batch, draw.indexBuffer, indices)) {
             draw.indexBuffer.reset();
             return;
         }
-        if (!draw.indexBuffer || uint64_t(draw.indexBuffer->size()) != bytes) {
-            draw.indexBuffer.reset(
-                rhi->newBuffer(QRhiBuffer::Static, QRhiBuffer::IndexBuffer, int(bytes)));
-            if (!draw.indexBuffer->create()) {
-                draw.indexBuffer.reset();
-                return;
-            }
-        }
-        if (!indices.empty()) {
-            const uint64_t listBytes = 4 * uint64_t(indices.size());
-            batch->uploadStaticBuffer(draw.indexBuffer.get(), 0, int(listBytes), indices.data());
-            logUpload(nullptr, BufferSlot::Indices, 0, listBytes);
-        }
+        if (!indices.empty())
+            logUpload(nullptr, BufferSlot::Indices, 0, 4 * uint64_t(indices.size()));
         draw.rangeOffsets = offsets;
         draw.indexKey = selection.key;
     }
+    draw.thinned =
+        viewMoving && movingStrandShare < 1.0f && prepareMotionSegments(rhi, batch, *lines.strands);
+    const float density = densityFraction * (draw.thinned ? draw.motionShare : 1.0f);
 
     for (int slot = 0; slot < StrandDraw::rangeSlots; ++slot) {
         const auto [first, end] = rangeOfSlot(draw, slot);
@@ -117,7 +128,7 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
         const bool level = slot > 0 && slot < thinRange;
         const float selector = slot < thinRange ? 0.0f : (slot == thinRange ? 1.0f : 2.0f);
         fillUniforms(batch, draw.rangeUniforms[slot].get(), frame.viewProjection, *item, frame,
-                     false, level ? lodLevelScale(slot) : 0.0f, selector, densityFraction);
+                     false, level ? lodLevelScale(slot) : 0.0f, selector, density);
     }
 
     DrawItem& clumps = draw.clumpLineItem;
@@ -148,16 +159,37 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
     draw.replacedItem = item;
 }
 
+bool GroomRenderer::prepareMotionSegments(QRhi* rhi, QRhiResourceUpdateBatch* batch,
+                                          const StrandSet& strands) {
+    StrandDraw& draw = *strandDraw_;
+    if (draw.motionKey == draw.indexKey && draw.motionIndexBuffer)
+        return true;
+    LodRangeOffsets offsets{};
+    const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
+    MotionSegments motion = motionStrandSegments(strands, indices, offsets, movingStrandShare);
+    if (!uploadIndexList(rhi, batch, draw.motionIndexBuffer, motion.indices)) {
+        draw.motionKey = 0;
+        return false;
+    }
+    if (!motion.indices.empty())
+        logUpload(nullptr, BufferSlot::Indices, 0, 4 * uint64_t(motion.indices.size()));
+    draw.motionRangeOffsets = motion.ranges;
+    draw.motionShare = motion.strandShare;
+    draw.motionKey = draw.indexKey;
+    return true;
+}
+
 void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent) const {
     const StrandDraw& draw = *strandDraw_;
-    if (!draw.replacedItem || !draw.indexBuffer)
+    QRhiBuffer* indexBuffer = draw.thinned ? draw.motionIndexBuffer.get() : draw.indexBuffer.get();
+    if (!draw.replacedItem || !indexBuffer)
         return;
     QRhiGraphicsPipeline* pipeline = pipelines_.pipeline(draw.replacedItem->kind, translucent);
     if (!pipeline)
         return;
     commands->setGraphicsPipeline(pipeline);
     commands->setViewport(viewport_);
-    if (!setVertexInputs(commands, *draw.replacedItem, draw.indexBuffer.get()))
+    if (!setVertexInputs(commands, *draw.replacedItem, indexBuffer))
         return;
     const auto drawSlot = [&](int slot) {
         const auto [first, end] = rangeOfSlot(draw, slot);

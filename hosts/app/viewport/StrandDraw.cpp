@@ -9,6 +9,9 @@ StrandDraw::~StrandDraw() = default;
 
 void StrandDraw::release() {
     indexBuffer.reset();
+    motionIndexBuffer.reset();
+    motionKey = 0;
+    thinned = false;
     for (int slot = 0; slot < rangeSlots; ++slot) {
         rangeBindings[slot].reset();
         rangeUniforms[slot].reset();

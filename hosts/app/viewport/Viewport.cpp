@@ -20,6 +20,9 @@ namespace {
 // shows a sample and begins the next is what input waits for at the tail.
 constexpr double refineSliceMs = 35.0;
 
+// The share of the strands a moving view draws on a CPU rasteriser.
+constexpr float movingStrandShare = 0.5f;
+
 } // namespace
 
 Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
@@ -186,13 +189,24 @@ void Viewport::readRenderer() {
         lookdev.sceneSampleCount = 1;
     // There an orbit's or a drag's look-dev frame held the window 300-420 ms, the lines 50.
     lookdev.linesWhileMoving = softwareRasteriser();
+    // There a lines frame of the sample cost 56 ms at 111k points and 36 ms at half of them.
+    if (softwareRasteriser())
+        renderer_.movingStrandShare = movingStrandShare;
     Q_EMIT rendererKnown();
+}
+
+void Viewport::setViewMoving(bool moving) {
+    if (renderer_.viewMoving == moving)
+        return;
+    renderer_.viewMoving = moving;
+    update();
 }
 
 void Viewport::settle() {
     LookdevRenderer& lookdev = renderer_.lookdev();
     if (wheelMotion_) {
         wheelMotion_ = false;
+        setViewMoving(false);
         if (dragMode_ == DragMode::None)
             lookdev.interacting = false;
     }

@@ -108,6 +108,8 @@ protected:
 private:
     enum class DragMode { None, Orbit, Pan, Dolly, Stroke, Radius, Strength, Box };
 
+    // The camera moves or stopped: the strands drawn thin out or come back whole.
+    void setViewMoving(bool moving);
     void settle();
     // The open refine sample's next slice, drawn outside a paint: only a finished sample is
     // shown, so a slice costs no copy into the window.

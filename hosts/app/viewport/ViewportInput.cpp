@@ -106,6 +106,7 @@ bool Viewport::beginCameraDrag(const QMouseEvent* event, bool alt) {
         return false;
     dragMode_ = mode;
     renderer_.lookdev().interacting = true;
+    setViewMoving(true);
     return true;
 }
 
@@ -185,6 +186,7 @@ void Viewport::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (mode != DragMode::None)
         setInteracting(false);
+    setViewMoving(false);
     if (!brush_)
         return;
     switch (mode) {
@@ -248,6 +250,7 @@ void Viewport::wheelEvent(QWheelEvent* event) {
     if (lookdev.linesWhileMoving && dragMode_ == DragMode::None) {
         wheelMotion_ = true;
         lookdev.interacting = true;
+        setViewMoving(true);
         settleTimer_->start();
     }
     cameraMoved();

@@ -3,6 +3,7 @@
 #include "app/render/tests/renderFixtures.h"
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/StrandDraw.h"
+#include "display/motionStrandSegments.h"
 #include "display/tests/lodFixtures.h"
 #include "strands/StrandSet.h"
 #include "viewportFixtures.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -287,6 +289,78 @@ TEST_P(GroomRendererLodGl, TheIndexBufferIsWrittenOnlyForANewSelection) {
     ASSERT_NE(renderer.strandDraw().replacedItem, nullptr);
     EXPECT_NE(renderer.strandDraw().indexKey, key);
     EXPECT_EQ(indexUploads(), 1);
+}
+
+// How much the strands cover: the distance of every pixel from the background, summed.
+double coverageOf(const QImage& image) {
+    const QColor background(23, 24, 27);
+    double sum = 0.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            sum += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                   std::abs(c.blue() - background.blue());
+        }
+    return sum;
+}
+
+TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWidened) {
+    GroomRenderer renderer;
+    renderer.densityFraction = 0.8f;
+    renderer.movingStrandShare = 0.5f;
+    std::vector<BufferUpload> log;
+    renderer.setUploadLog(&log);
+    const auto indexUploads = [&] {
+        return std::count_if(log.begin(), log.end(), [](const BufferUpload& upload) {
+            return upload.item == nullptr && upload.slot == BufferSlot::Indices;
+        });
+    };
+    show(renderer, strands_);
+    const QImage still = frame(renderer);
+    const StrandDraw& draw = renderer.strandDraw();
+    ASSERT_EQ(draw.replacedItem, &renderer.layerItem(1));
+    EXPECT_FALSE(draw.thinned);
+    EXPECT_EQ(draw.motionIndexBuffer, nullptr) << "built only for a motion";
+
+    renderer.viewMoving = true;
+    const QImage moving = frame(renderer);
+    saveScreenshot(moving, QStringLiteral("lod_moving_") + backend());
+    ASSERT_TRUE(draw.thinned);
+    LodRangeOffsets offsets{};
+    const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
+    const MotionSegments expected = motionStrandSegments(*strands_, indices, offsets, 0.5f);
+    EXPECT_EQ(draw.motionRangeOffsets, expected.ranges);
+    const QByteArray bytes = readBuffer(rhi(), draw.motionIndexBuffer.get());
+    ASSERT_EQ(size_t(bytes.size()), 4 * expected.indices.size());
+    EXPECT_EQ(std::memcmp(bytes.constData(), expected.indices.data(), size_t(bytes.size())), 0);
+    EXPECT_LT(expected.indices.size(), indices.size() * 3 / 4);
+    EXPECT_GT(expected.indices.size(), indices.size() / 4);
+    // Each drawn strand stands for the ones left out.
+    for (int slot = 0; slot < StrandDraw::rangeSlots; ++slot) {
+        if (!draw.rangeUniforms[slot])
+            continue;
+        const std::vector<float> block = readFloats(rhi(), draw.rangeUniforms[slot].get());
+        ASSERT_EQ(block.size(), 40u);
+        EXPECT_FLOAT_EQ(block[36], 0.8f * expected.strandShare) << "slot " << slot;
+    }
+    // Fewer strands; the faint ones cover about as much, those a pixel wide cannot.
+    EXPECT_NE(moving, still);
+    const double covered = coverageOf(moving) / coverageOf(still);
+    EXPECT_GT(covered, 0.5);
+    EXPECT_LT(covered, 0.95);
+
+    // At rest every strand again; the next motion of the same selection reuses its list.
+    renderer.viewMoving = false;
+    EXPECT_EQ(frame(renderer), still);
+    EXPECT_FALSE(draw.thinned);
+    log.clear();
+    renderer.viewMoving = true;
+    EXPECT_EQ(frame(renderer), moving);
+    EXPECT_EQ(indexUploads(), 0);
+    // A whole share thins nothing.
+    renderer.movingStrandShare = 1.0f;
+    EXPECT_EQ(frame(renderer), still);
+    EXPECT_FALSE(draw.thinned);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, GroomRendererLodGl, ::testing::ValuesIn(testBackends),

@@ -110,6 +110,36 @@ TEST_F(ViewportInputGl, CameraDragsFollowTheButtonTheModeAndAlt) {
     }
 }
 
+TEST_F(ViewportInputGl, TheViewMovesFromACameraPressToItsReleaseAndThroughAWheelRun) {
+    GroomRenderer& renderer = viewport.renderer();
+    LookdevRenderer& lookdev = renderer.lookdev();
+    // Read from the rasteriser at the first frame; set here whatever draws the tests.
+    lookdev.linesWhileMoving = true;
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        viewport.setToolMode(Mode::Camera);
+        sendMouse(viewport, QEvent::MouseButtonPress, button, {100, 100});
+        EXPECT_TRUE(renderer.viewMoving) << button;
+        sendMouse(viewport, QEvent::MouseMove, button, {90, 100});
+        EXPECT_TRUE(renderer.viewMoving) << button;
+        sendMouse(viewport, QEvent::MouseButtonRelease, button, {90, 100});
+        EXPECT_FALSE(renderer.viewMoving) << button;
+    }
+    // A stroke is not a motion of the view: its strands stay whole.
+    viewport.setToolMode(Mode::Brush);
+    dragAlong(viewport, Qt::LeftButton, {{100, 100}, {110, 100}});
+    EXPECT_FALSE(renderer.viewMoving);
+
+    sendWheel(viewport, 120);
+    EXPECT_TRUE(renderer.viewMoving);
+    sendWheel(viewport, 120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !renderer.viewMoving; }, 3000));
+    EXPECT_FALSE(lookdev.interacting);
+    // Where the lines do not stand in, a notch is not a motion either.
+    lookdev.linesWhileMoving = false;
+    sendWheel(viewport, 120);
+    EXPECT_FALSE(renderer.viewMoving);
+}
+
 TEST_F(ViewportInputGl, BrushValueDragsPickRadiusOrStrengthByButtonKeysAndShift) {
     viewport.setToolMode(Mode::Brush);
     enum class Value { Radius, Strength };

@@ -27,9 +27,9 @@ bool isStrandKind(DrawKind kind) {
 
 // The index range a uniform slot draws: the opaque pass takes only the thin segments that may
 // keep a fragment opaque (it would discard every fragment of the others), the translucent pass
-// all of them.
+// all of them. A moving view draws every thin one once, in the opaque pass.
 std::pair<uint64_t, uint64_t> rangeOfSlot(const StrandDraw& draw, int slot) {
-    const int range = slot == thinRange             ? lodOpaqueThinRange
+    const int range = slot == thinRange ? (draw.thinned ? lodThinRange : lodOpaqueThinRange)
                       : slot == translucentThinSlot ? lodThinRange
                                                     : slot;
     const LodRangeOffsets& offsets = draw.thinned ? draw.motionRangeOffsets : draw.rangeOffsets;
@@ -126,7 +126,8 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
             draw.rangeBindings[slot]->create();
         }
         const bool level = slot > 0 && slot < thinRange;
-        const float selector = slot < thinRange ? 0.0f : (slot == thinRange ? 1.0f : 2.0f);
+        const float opaqueThin = draw.thinned ? 0.0f : 1.0f;
+        const float selector = slot < thinRange ? 0.0f : (slot == thinRange ? opaqueThin : 2.0f);
         fillUniforms(batch, draw.rangeUniforms[slot].get(), frame.viewProjection, *item, frame,
                      false, level ? lodLevelScale(slot) : 0.0f, selector, density);
     }
@@ -182,7 +183,8 @@ bool GroomRenderer::prepareMotionSegments(QRhi* rhi, QRhiResourceUpdateBatch* ba
 void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent) const {
     const StrandDraw& draw = *strandDraw_;
     QRhiBuffer* indexBuffer = draw.thinned ? draw.motionIndexBuffer.get() : draw.indexBuffer.get();
-    if (!draw.replacedItem || !indexBuffer)
+    // A moving view's thin segments went whole into the opaque pass.
+    if (!draw.replacedItem || !indexBuffer || (translucent && draw.thinned))
         return;
     QRhiGraphicsPipeline* pipeline = pipelines_.pipeline(draw.replacedItem->kind, translucent);
     if (!pipeline)

@@ -335,13 +335,17 @@ TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWi
     EXPECT_EQ(std::memcmp(bytes.constData(), expected.indices.data(), size_t(bytes.size())), 0);
     EXPECT_LT(expected.indices.size(), indices.size() * 3 / 4);
     EXPECT_GT(expected.indices.size(), indices.size() / 4);
-    // Each drawn strand stands for the ones left out.
+    // Each drawn strand stands for the ones left out, and the opaque pass draws every
+    // fragment of the thin segments: there is no translucent pass to take the rest.
+    ASSERT_GT(expected.ranges[lodOpaqueThinRange], expected.ranges[lodThinRange]);
     for (int slot = 0; slot < StrandDraw::rangeSlots; ++slot) {
         if (!draw.rangeUniforms[slot])
             continue;
         const std::vector<float> block = readFloats(rhi(), draw.rangeUniforms[slot].get());
         ASSERT_EQ(block.size(), 40u);
         EXPECT_FLOAT_EQ(block[36], 0.8f * expected.strandShare) << "slot " << slot;
+        if (slot == lodThinRange)
+            EXPECT_EQ(block[39], 0.0f) << "the thin segments' selector";
     }
     // Fewer strands; the faint ones cover about as much, those a pixel wide cannot.
     EXPECT_NE(moving, still);

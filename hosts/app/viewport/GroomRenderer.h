@@ -105,10 +105,10 @@ public:
     float clumpLodError = 0.175f;
     QColor background{23, 24, 27};
     // Where a lines frame costs by its points (a CPU rasteriser), the strands drawn through the
-    // level of detail are thinned to this share while the view moves, and their coverage
-    // widened to match; 1 draws them all.
+    // level of detail are thinned to this share in motion (the camera moves or a value drags),
+    // and their coverage widened to match; 1 draws them all.
     float movingStrandShare = 1.0f;
-    bool viewMoving = false;
+    bool inMotion = false;
 
     // What the last frame and the last strand upload did.
     bool lookdevDrew() const { return lookdevDrew_; }
@@ -175,7 +175,8 @@ private:
                         const FrameInputs& frame);
     // The thinned segments of the selection for a moving view, built when its key is new;
     // false when they cannot be drawn.
-    bool prepareMotionSegments(QRhi* rhi, QRhiResourceUpdateBatch* batch, const StrandSet& strands);
+    bool prepareMotionSegments(QRhi* rhi, QRhiResourceUpdateBatch* batch, const StrandSet& strands,
+                               uint64_t selectionKey);
     void drawLodStrands(QRhiCommandBuffer* commands, bool translucent) const;
 
     void uploadBuffer(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item, BufferSlot slot,

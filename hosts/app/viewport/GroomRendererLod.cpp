@@ -92,7 +92,10 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
     if (!selection.valid)
         return;
 
-    if (selection.key != draw.indexKey || !draw.indexBuffer) {
+    // In motion only the thinned list is drawn: the whole one waits for the view to rest.
+    draw.thinned = inMotion && movingStrandShare < 1.0f &&
+                   prepareMotionSegments(rhi, batch, *lines.strands, selection.key);
+    if (!draw.thinned && (selection.key != draw.indexKey || !draw.indexBuffer)) {
         LodRangeOffsets offsets{};
         const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
         // Past QRhi's int sizes the strands are drawn as usual.
@@ -106,8 +109,6 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
         draw.rangeOffsets = offsets;
         draw.indexKey = selection.key;
     }
-    draw.thinned =
-        viewMoving && movingStrandShare < 1.0f && prepareMotionSegments(rhi, batch, *lines.strands);
     const float density = densityFraction * (draw.thinned ? draw.motionShare : 1.0f);
 
     for (int slot = 0; slot < StrandDraw::rangeSlots; ++slot) {
@@ -161,12 +162,14 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
 }
 
 bool GroomRenderer::prepareMotionSegments(QRhi* rhi, QRhiResourceUpdateBatch* batch,
-                                          const StrandSet& strands) {
+                                          const StrandSet& strands, uint64_t selectionKey) {
     StrandDraw& draw = *strandDraw_;
-    if (draw.motionKey == draw.indexKey && draw.motionIndexBuffer)
+    if (draw.motionKey == selectionKey && draw.motionIndexBuffer)
         return true;
     LodRangeOffsets offsets{};
     const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
+    if (4 * std::max<uint64_t>(2, indices.size()) > bufferByteLimit_)
+        return false;
     MotionSegments motion = motionStrandSegments(strands, indices, offsets, movingStrandShare);
     if (!uploadIndexList(rhi, batch, draw.motionIndexBuffer, motion.indices)) {
         draw.motionKey = 0;
@@ -176,7 +179,7 @@ bool GroomRenderer::prepareMotionSegments(QRhi* rhi, QRhiResourceUpdateBatch* ba
         logUpload(nullptr, BufferSlot::Indices, 0, 4 * uint64_t(motion.indices.size()));
     draw.motionRangeOffsets = motion.ranges;
     draw.motionShare = motion.strandShare;
-    draw.motionKey = draw.indexKey;
+    draw.motionKey = selectionKey;
     return true;
 }
 

@@ -109,6 +109,7 @@ void Viewport::setToolMode(ToolMode mode) {
 void Viewport::setInteracting(bool interacting) {
     LookdevRenderer& lookdev = renderer_.lookdev();
     lookdev.interacting = interacting;
+    setInMotion(interacting);
     if (!interacting && lookdev.reducedFrame()) {
         lookdev.resetInteraction();
         update();
@@ -195,18 +196,20 @@ void Viewport::readRenderer() {
     Q_EMIT rendererKnown();
 }
 
-void Viewport::setViewMoving(bool moving) {
-    if (renderer_.viewMoving == moving)
+void Viewport::setInMotion(bool moving) {
+    if (renderer_.inMotion == moving)
         return;
-    renderer_.viewMoving = moving;
-    update();
+    renderer_.inMotion = moving;
+    // The motion's own frames follow its start; at its end the thinned strands come back whole.
+    if (!moving && renderer_.movingStrandShare < 1.0f)
+        update();
 }
 
 void Viewport::settle() {
     LookdevRenderer& lookdev = renderer_.lookdev();
     if (wheelMotion_) {
         wheelMotion_ = false;
-        setViewMoving(false);
+        setInMotion(false);
         if (dragMode_ == DragMode::None)
             lookdev.interacting = false;
     }

@@ -53,7 +53,8 @@ public:
     // Brush and Select fall back to Camera without a brush session; the same mode does nothing.
     void setToolMode(ToolMode mode);
     ToolMode toolMode() const { return toolMode_; }
-    // Cleared when a drag ends; clearing redraws a reduced look-dev frame at once.
+    // Set while a value drags, cleared when a drag ends; a motion while set. Clearing redraws a
+    // reduced look-dev frame at once.
     void setInteracting(bool interacting);
     // The session's overlay in Brush and Select mode, else none; repaints.
     void updateBrushOverlay();
@@ -108,8 +109,9 @@ protected:
 private:
     enum class DragMode { None, Orbit, Pan, Dolly, Stroke, Radius, Strength, Box };
 
-    // The camera moves or stopped: the strands drawn thin out or come back whole.
-    void setViewMoving(bool moving);
+    // A motion (of the camera, or of a value dragged) began or ended: the strands drawn thin
+    // out or come back whole.
+    void setInMotion(bool moving);
     void settle();
     // The open refine sample's next slice, drawn outside a paint: only a finished sample is
     // shown, so a slice costs no copy into the window.

@@ -106,7 +106,7 @@ bool Viewport::beginCameraDrag(const QMouseEvent* event, bool alt) {
         return false;
     dragMode_ = mode;
     renderer_.lookdev().interacting = true;
-    setViewMoving(true);
+    setInMotion(true);
     return true;
 }
 
@@ -186,7 +186,6 @@ void Viewport::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (mode != DragMode::None)
         setInteracting(false);
-    setViewMoving(false);
     if (!brush_)
         return;
     switch (mode) {
@@ -250,7 +249,7 @@ void Viewport::wheelEvent(QWheelEvent* event) {
     if (lookdev.linesWhileMoving && dragMode_ == DragMode::None) {
         wheelMotion_ = true;
         lookdev.interacting = true;
-        setViewMoving(true);
+        setInMotion(true);
         settleTimer_->start();
     }
     cameraMoved();

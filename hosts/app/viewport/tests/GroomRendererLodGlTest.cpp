@@ -322,7 +322,7 @@ TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWi
     EXPECT_FALSE(draw.thinned);
     EXPECT_EQ(draw.motionIndexBuffer, nullptr) << "built only for a motion";
 
-    renderer.viewMoving = true;
+    renderer.inMotion = true;
     const QImage moving = frame(renderer);
     saveScreenshot(moving, QStringLiteral("lod_moving_") + backend());
     ASSERT_TRUE(draw.thinned);
@@ -354,13 +354,25 @@ TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWi
     EXPECT_LT(covered, 0.95);
 
     // At rest every strand again; the next motion of the same selection reuses its list.
-    renderer.viewMoving = false;
+    renderer.inMotion = false;
     EXPECT_EQ(frame(renderer), still);
     EXPECT_FALSE(draw.thinned);
     log.clear();
-    renderer.viewMoving = true;
+    renderer.inMotion = true;
     EXPECT_EQ(frame(renderer), moving);
     EXPECT_EQ(indexUploads(), 0);
+    // A selection new in motion gets only its thinned list; the whole one waits for the rest.
+    const uint64_t restingKey = draw.indexKey;
+    OrbitCamera farther = farCamera();
+    farther.distance = 4.0f;
+    frame(renderer, farther);
+    ASSERT_TRUE(draw.thinned);
+    EXPECT_NE(draw.motionKey, restingKey);
+    EXPECT_EQ(draw.indexKey, restingKey);
+    renderer.inMotion = false;
+    frame(renderer, farther);
+    EXPECT_EQ(draw.indexKey, draw.motionKey);
+    renderer.inMotion = true;
     // A whole share thins nothing.
     renderer.movingStrandShare = 1.0f;
     EXPECT_EQ(frame(renderer), still);

@@ -110,7 +110,8 @@ TEST_F(ViewportInputGl, CameraDragsFollowTheButtonTheModeAndAlt) {
     }
 }
 
-TEST_F(ViewportInputGl, TheViewMovesFromACameraPressToItsReleaseAndThroughAWheelRun) {
+TEST_F(ViewportInputGl,
+       AMotionLastsFromACameraPressToItsReleaseThroughAWheelRunAndWhileAValueDrags) {
     GroomRenderer& renderer = viewport.renderer();
     LookdevRenderer& lookdev = renderer.lookdev();
     // Read from the rasteriser at the first frame; set here whatever draws the tests.
@@ -118,26 +119,31 @@ TEST_F(ViewportInputGl, TheViewMovesFromACameraPressToItsReleaseAndThroughAWheel
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         viewport.setToolMode(Mode::Camera);
         sendMouse(viewport, QEvent::MouseButtonPress, button, {100, 100});
-        EXPECT_TRUE(renderer.viewMoving) << button;
+        EXPECT_TRUE(renderer.inMotion) << button;
         sendMouse(viewport, QEvent::MouseMove, button, {90, 100});
-        EXPECT_TRUE(renderer.viewMoving) << button;
+        EXPECT_TRUE(renderer.inMotion) << button;
         sendMouse(viewport, QEvent::MouseButtonRelease, button, {90, 100});
-        EXPECT_FALSE(renderer.viewMoving) << button;
+        EXPECT_FALSE(renderer.inMotion) << button;
     }
     // A stroke is not a motion of the view: its strands stay whole.
     viewport.setToolMode(Mode::Brush);
     dragAlong(viewport, Qt::LeftButton, {{100, 100}, {110, 100}});
-    EXPECT_FALSE(renderer.viewMoving);
+    EXPECT_FALSE(renderer.inMotion);
 
     sendWheel(viewport, 120);
-    EXPECT_TRUE(renderer.viewMoving);
+    EXPECT_TRUE(renderer.inMotion);
     sendWheel(viewport, 120);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !renderer.viewMoving; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !renderer.inMotion; }, 3000));
     EXPECT_FALSE(lookdev.interacting);
     // Where the lines do not stand in, a notch is not a motion either.
     lookdev.linesWhileMoving = false;
     sendWheel(viewport, 120);
-    EXPECT_FALSE(renderer.viewMoving);
+    EXPECT_FALSE(renderer.inMotion);
+    // A value dragged in a panel is one, until its release.
+    viewport.setInteracting(true);
+    EXPECT_TRUE(renderer.inMotion);
+    viewport.setInteracting(false);
+    EXPECT_FALSE(renderer.inMotion);
 }
 
 TEST_F(ViewportInputGl, BrushValueDragsPickRadiusOrStrengthByButtonKeysAndShift) {

@@ -36,8 +36,8 @@ struct StrandDraw {
     LodRangeOffsets rangeOffsets{};
     std::array<std::unique_ptr<QRhiBuffer>, rangeSlots> rangeUniforms;
     std::array<std::unique_ptr<QRhiShaderResourceBindings>, rangeSlots> rangeBindings;
-    // While the view moves on a CPU rasteriser: the segments of a share of the strands, over
-    // the selection key motionKey (0 none), and the share their coverage stands for.
+    // In motion on a CPU rasteriser: the segments of a share of the strands, over the
+    // selection key motionKey (0 none), and the share their coverage stands for.
     uint64_t motionKey = 0;
     std::unique_ptr<QRhiBuffer> motionIndexBuffer;
     LodRangeOffsets motionRangeOffsets{};

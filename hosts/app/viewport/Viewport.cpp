@@ -209,9 +209,11 @@ void Viewport::settle() {
     LookdevRenderer& lookdev = renderer_.lookdev();
     if (wheelMotion_) {
         wheelMotion_ = false;
-        setInMotion(false);
-        if (dragMode_ == DragMode::None)
+        // A drag begun during the run ends the motion at its release.
+        if (dragMode_ == DragMode::None) {
             lookdev.interacting = false;
+            setInMotion(false);
+        }
     }
     if (lookdev.reducedFrame()) {
         lookdev.resetInteraction();

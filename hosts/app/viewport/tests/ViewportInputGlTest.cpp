@@ -135,6 +135,14 @@ TEST_F(ViewportInputGl,
     sendWheel(viewport, 120);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !renderer.inMotion; }, 3000));
     EXPECT_FALSE(lookdev.interacting);
+    // A drag begun before the run settles keeps the motion to its own release.
+    viewport.setToolMode(Mode::Camera);
+    sendWheel(viewport, 120);
+    sendMouse(viewport, QEvent::MouseButtonPress, Qt::RightButton, {100, 100});
+    QTest::qWait(400);
+    EXPECT_TRUE(renderer.inMotion) << "the run settled under the drag";
+    sendMouse(viewport, QEvent::MouseButtonRelease, Qt::RightButton, {100, 100});
+    EXPECT_FALSE(renderer.inMotion);
     // Where the lines do not stand in, a notch is not a motion either.
     lookdev.linesWhileMoving = false;
     sendWheel(viewport, 120);

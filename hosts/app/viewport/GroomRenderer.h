@@ -7,6 +7,7 @@
 #include "app/viewport/BufferUpload.h"
 #include "app/viewport/DrawItem.h"
 #include "display/DisplayFrame.h"
+#include "display/LodSelection.h"
 #include "strands/HairLook.h"
 #include "strands/Vec3f.h"
 
@@ -18,6 +19,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -173,10 +175,21 @@ private:
     void runGpuPreview(QRhi* rhi, QRhiCommandBuffer* commands, bool lookdevActive);
     void prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, const OrbitCamera& camera,
                         const FrameInputs& frame);
-    // The thinned segments of the selection for a moving view, built when its key is new;
-    // false when they cannot be drawn.
-    bool prepareMotionSegments(QRhi* rhi, QRhiResourceUpdateBatch* batch, const StrandSet& strands,
-                               uint64_t selectionKey);
+    // The first visible strand layer item whose vertex buffers hold its lines; null when none.
+    DrawItem* strandLinesItem() const;
+    // The uniforms of every range slot the frame draws, made where missing.
+    void fillRangeUniforms(QRhi* rhi, QRhiResourceUpdateBatch* batch, const DrawItem& item,
+                           const FrameInputs& frame);
+    // In motion without the level of detail: the plain lines' segments thinned, drawn as level 0.
+    void prepareThinnedPlainLines(QRhi* rhi, QRhiResourceUpdateBatch* batch,
+                                  const FrameInputs& frame);
+    // The thinned segments of a whole list (a selection's, by its key, or the plain lines'),
+    // built when the list is new; false when they cannot be drawn.
+    bool
+    prepareMotionSegments(QRhi* rhi, QRhiResourceUpdateBatch* batch, const StrandSet& strands,
+                          uint64_t selectionKey,
+                          const std::shared_ptr<const StrandLines>& plainLines,
+                          const std::function<std::vector<uint32_t>(LodRangeOffsets&)>& wholeList);
     void drawLodStrands(QRhiCommandBuffer* commands, bool translucent) const;
 
     void uploadBuffer(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item, BufferSlot slot,

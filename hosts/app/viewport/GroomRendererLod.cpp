@@ -13,6 +13,7 @@
 #include "strands/StrandSet.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace velloran::app {
 namespace {
@@ -61,19 +62,12 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
     draw.thinned = false;
     if (!clumpLod || !widthCoverage) {
         draw.view = LodView();
+        // Where the coverage widens, a motion thins the plain lines too.
+        if (widthCoverage)
+            prepareThinnedPlainLines(rhi, batch, frame);
         return;
     }
-    DrawItem* item = nullptr;
-    for (const uint32_t id : {1u, 2u}) {
-        DrawItem& candidate = *items_[id];
-        const StrandSet* strands = candidate.lines ? candidate.lines->strands.get() : nullptr;
-        if (candidate.visible && isStrandKind(candidate.kind) && strands && candidate.positions &&
-            candidate.indices &&
-            uint64_t(candidate.positions->size()) == 12 * strands->pointCount()) {
-            item = &candidate;
-            break;
-        }
-    }
+    DrawItem* item = strandLinesItem();
     if (!item)
         return;
     const StrandLines& lines = *item->lines;
@@ -94,7 +88,9 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
 
     // In motion only the thinned list is drawn: the whole one waits for the view to rest.
     draw.thinned = inMotion && movingStrandShare < 1.0f &&
-                   prepareMotionSegments(rhi, batch, *lines.strands, selection.key);
+                   prepareMotionSegments(
+                       rhi, batch, *lines.strands, selection.key, nullptr,
+                       [&](LodRangeOffsets& offsets) { return draw.lod.lineIndices(offsets); });
     if (!draw.thinned && (selection.key != draw.indexKey || !draw.indexBuffer)) {
         LodRangeOffsets offsets{};
         const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
@@ -109,29 +105,7 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
         draw.rangeOffsets = offsets;
         draw.indexKey = selection.key;
     }
-    const float density = densityFraction * (draw.thinned ? draw.motionShare : 1.0f);
-
-    for (int slot = 0; slot < StrandDraw::rangeSlots; ++slot) {
-        const auto [first, end] = rangeOfSlot(draw, slot);
-        if (end <= first)
-            continue;
-        if (!draw.rangeUniforms[slot]) {
-            draw.rangeUniforms[slot].reset(rhi->newBuffer(
-                QRhiBuffer::Dynamic, QRhiBuffer::UniformBuffer, int(sizeof(ViewportUniforms))));
-            draw.rangeUniforms[slot]->create();
-            draw.rangeBindings[slot].reset(rhi->newShaderResourceBindings());
-            draw.rangeBindings[slot]->setBindings({QRhiShaderResourceBinding::uniformBuffer(
-                0,
-                QRhiShaderResourceBinding::VertexStage | QRhiShaderResourceBinding::FragmentStage,
-                draw.rangeUniforms[slot].get())});
-            draw.rangeBindings[slot]->create();
-        }
-        const bool level = slot > 0 && slot < thinRange;
-        const float opaqueThin = draw.thinned ? 0.0f : 1.0f;
-        const float selector = slot < thinRange ? 0.0f : (slot == thinRange ? opaqueThin : 2.0f);
-        fillUniforms(batch, draw.rangeUniforms[slot].get(), frame.viewProjection, *item, frame,
-                     false, level ? lodLevelScale(slot) : 0.0f, selector, density);
-    }
+    fillRangeUniforms(rhi, batch, *item, frame);
 
     DrawItem& clumps = draw.clumpLineItem;
     const std::shared_ptr<const StrandSet> clumpLines = draw.lod.clumpLines();
@@ -161,18 +135,83 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
     draw.replacedItem = item;
 }
 
-bool GroomRenderer::prepareMotionSegments(QRhi* rhi, QRhiResourceUpdateBatch* batch,
-                                          const StrandSet& strands, uint64_t selectionKey) {
+DrawItem* GroomRenderer::strandLinesItem() const {
+    for (const uint32_t id : {1u, 2u}) {
+        DrawItem& candidate = *items_[id];
+        const StrandSet* strands = candidate.lines ? candidate.lines->strands.get() : nullptr;
+        if (candidate.visible && isStrandKind(candidate.kind) && strands && candidate.positions &&
+            candidate.indices &&
+            uint64_t(candidate.positions->size()) == 12 * strands->pointCount())
+            return &candidate;
+    }
+    return nullptr;
+}
+
+void GroomRenderer::fillRangeUniforms(QRhi* rhi, QRhiResourceUpdateBatch* batch,
+                                      const DrawItem& item, const FrameInputs& frame) {
     StrandDraw& draw = *strandDraw_;
-    if (draw.motionKey == selectionKey && draw.motionIndexBuffer)
+    const float density = densityFraction * (draw.thinned ? draw.motionShare : 1.0f);
+    for (int slot = 0; slot < StrandDraw::rangeSlots; ++slot) {
+        const auto [first, end] = rangeOfSlot(draw, slot);
+        if (end <= first)
+            continue;
+        if (!draw.rangeUniforms[slot]) {
+            draw.rangeUniforms[slot].reset(rhi->newBuffer(
+                QRhiBuffer::Dynamic, QRhiBuffer::UniformBuffer, int(sizeof(ViewportUniforms))));
+            draw.rangeUniforms[slot]->create();
+            draw.rangeBindings[slot].reset(rhi->newShaderResourceBindings());
+            draw.rangeBindings[slot]->setBindings({QRhiShaderResourceBinding::uniformBuffer(
+                0,
+                QRhiShaderResourceBinding::VertexStage | QRhiShaderResourceBinding::FragmentStage,
+                draw.rangeUniforms[slot].get())});
+            draw.rangeBindings[slot]->create();
+        }
+        const bool level = slot > 0 && slot < thinRange;
+        const float opaqueThin = draw.thinned ? 0.0f : 1.0f;
+        const float selector = slot < thinRange ? 0.0f : (slot == thinRange ? opaqueThin : 2.0f);
+        fillUniforms(batch, draw.rangeUniforms[slot].get(), frame.viewProjection, item, frame,
+                     false, level ? lodLevelScale(slot) : 0.0f, selector, density);
+    }
+}
+
+void GroomRenderer::prepareThinnedPlainLines(QRhi* rhi, QRhiResourceUpdateBatch* batch,
+                                             const FrameInputs& frame) {
+    StrandDraw& draw = *strandDraw_;
+    DrawItem* item = inMotion && movingStrandShare < 1.0f ? strandLinesItem() : nullptr;
+    if (!item)
+        return;
+    const std::shared_ptr<const StrandLines>& lines = item->lines;
+    // Every segment as level 0, in the plain lines' own order.
+    const auto wholeList = [&](LodRangeOffsets& offsets) {
+        std::vector<uint32_t> indices(lines->indexCount);
+        lines->writeIndices(indices.data());
+        offsets.fill(indices.size());
+        offsets[0] = 0;
+        return indices;
+    };
+    if (!prepareMotionSegments(rhi, batch, *lines->strands, 0, lines, wholeList))
+        return;
+    draw.thinned = true;
+    fillRangeUniforms(rhi, batch, *item, frame);
+    draw.clumpLineItem.visible = false;
+    draw.replacedItem = item;
+}
+
+bool GroomRenderer::prepareMotionSegments(
+    QRhi* rhi, QRhiResourceUpdateBatch* batch, const StrandSet& strands, uint64_t selectionKey,
+    const std::shared_ptr<const StrandLines>& plainLines,
+    const std::function<std::vector<uint32_t>(LodRangeOffsets&)>& wholeList) {
+    StrandDraw& draw = *strandDraw_;
+    if (draw.motionKey == selectionKey && draw.motionLines == plainLines && draw.motionIndexBuffer)
         return true;
     LodRangeOffsets offsets{};
-    const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
+    const std::vector<uint32_t> indices = wholeList(offsets);
     if (4 * std::max<uint64_t>(2, indices.size()) > bufferByteLimit_)
         return false;
     MotionSegments motion = motionStrandSegments(strands, indices, offsets, movingStrandShare);
     if (!uploadIndexList(rhi, batch, draw.motionIndexBuffer, motion.indices)) {
         draw.motionKey = 0;
+        draw.motionLines.reset();
         return false;
     }
     if (!motion.indices.empty())
@@ -180,6 +219,7 @@ bool GroomRenderer::prepareMotionSegments(QRhi* rhi, QRhiResourceUpdateBatch* ba
     draw.motionRangeOffsets = motion.ranges;
     draw.motionShare = motion.strandShare;
     draw.motionKey = selectionKey;
+    draw.motionLines = plainLines;
     return true;
 }
 

@@ -11,6 +11,7 @@ void StrandDraw::release() {
     indexBuffer.reset();
     motionIndexBuffer.reset();
     motionKey = 0;
+    motionLines.reset();
     thinned = false;
     for (int slot = 0; slot < rangeSlots; ++slot) {
         rangeBindings[slot].reset();

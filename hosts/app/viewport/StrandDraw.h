@@ -36,9 +36,11 @@ struct StrandDraw {
     LodRangeOffsets rangeOffsets{};
     std::array<std::unique_ptr<QRhiBuffer>, rangeSlots> rangeUniforms;
     std::array<std::unique_ptr<QRhiShaderResourceBindings>, rangeSlots> rangeBindings;
-    // In motion on a CPU rasteriser: the segments of a share of the strands, over the
-    // selection key motionKey (0 none), and the share their coverage stands for.
+    // In motion on a CPU rasteriser: the segments of a share of the strands, of the selection
+    // key motionKey or of the plain lines motionLines (both none: nothing built), and the share
+    // their coverage stands for.
     uint64_t motionKey = 0;
+    std::shared_ptr<const StrandLines> motionLines;
     std::unique_ptr<QRhiBuffer> motionIndexBuffer;
     LodRangeOffsets motionRangeOffsets{};
     float motionShare = 1.0f;

@@ -3,6 +3,7 @@
 #include "app/render/tests/renderFixtures.h"
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/StrandDraw.h"
+#include "display/StrandLines.h"
 #include "display/motionStrandSegments.h"
 #include "display/tests/lodFixtures.h"
 #include "strands/StrandSet.h"
@@ -377,6 +378,67 @@ TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWi
     renderer.movingStrandShare = 1.0f;
     EXPECT_EQ(frame(renderer), still);
     EXPECT_FALSE(draw.thinned);
+}
+
+TEST_P(GroomRendererLodGl, WithoutTheLevelOfDetailAMotionThinsThePlainLines) {
+    GroomRenderer renderer;
+    renderer.clumpLod = false;
+    renderer.densityFraction = 0.8f;
+    renderer.movingStrandShare = 0.5f;
+    std::vector<BufferUpload> log;
+    renderer.setUploadLog(&log);
+    const auto indexUploads = [&] {
+        return std::count_if(log.begin(), log.end(), [](const BufferUpload& upload) {
+            return upload.item == nullptr && upload.slot == BufferSlot::Indices;
+        });
+    };
+    show(renderer, strands_);
+    const QImage still = frame(renderer);
+    const StrandDraw& draw = renderer.strandDraw();
+    EXPECT_EQ(draw.replacedItem, nullptr);
+
+    renderer.inMotion = true;
+    const QImage moving = frame(renderer);
+    ASSERT_TRUE(draw.thinned);
+    ASSERT_EQ(draw.replacedItem, &renderer.layerItem(1));
+    EXPECT_FALSE(draw.clumpLineItem.visible);
+    const StrandLines& lines = *renderer.layerItem(1).lines;
+    std::vector<uint32_t> all(lines.indexCount);
+    lines.writeIndices(all.data());
+    LodRangeOffsets whole{};
+    whole.fill(all.size());
+    whole[0] = 0;
+    const MotionSegments expected = motionStrandSegments(*strands_, all, whole, 0.5f);
+    EXPECT_EQ(draw.motionRangeOffsets, expected.ranges);
+    const QByteArray bytes = readBuffer(rhi(), draw.motionIndexBuffer.get());
+    ASSERT_EQ(size_t(bytes.size()), 4 * expected.indices.size());
+    EXPECT_EQ(std::memcmp(bytes.constData(), expected.indices.data(), size_t(bytes.size())), 0);
+    EXPECT_LT(expected.indices.size(), all.size() * 3 / 4);
+    // Drawn as level 0 of every fragment, each strand standing for the ones left out.
+    ASSERT_NE(draw.rangeUniforms[0], nullptr);
+    const std::vector<float> block = readFloats(rhi(), draw.rangeUniforms[0].get());
+    ASSERT_EQ(block.size(), 40u);
+    EXPECT_FLOAT_EQ(block[36], 0.8f * expected.strandShare);
+    EXPECT_EQ(block[38], 0.0f);
+    EXPECT_EQ(block[39], 0.0f);
+    EXPECT_NE(moving, still);
+    const double covered = coverageOf(moving) / coverageOf(still);
+    EXPECT_GT(covered, 0.5);
+    EXPECT_LT(covered, 0.95);
+
+    // The same lines keep their list; at rest they are drawn as usual.
+    log.clear();
+    EXPECT_EQ(frame(renderer), moving);
+    EXPECT_EQ(indexUploads(), 0);
+    renderer.inMotion = false;
+    EXPECT_EQ(frame(renderer), still);
+    EXPECT_EQ(draw.replacedItem, nullptr);
+    // Without widened coverage nothing would stand for the strands left out.
+    renderer.widthCoverage = false;
+    renderer.inMotion = true;
+    frame(renderer);
+    EXPECT_FALSE(draw.thinned);
+    EXPECT_EQ(draw.replacedItem, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, GroomRendererLodGl, ::testing::ValuesIn(testBackends),

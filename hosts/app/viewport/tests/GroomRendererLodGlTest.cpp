@@ -46,6 +46,13 @@ OrbitCamera farCamera() {
 
 const QSize lodFrameSize(320, 240);
 
+// The line index lists the log holds: the level of detail's and a motion's.
+std::ptrdiff_t indexListUploads(const std::vector<BufferUpload>& log) {
+    return std::count_if(log.begin(), log.end(), [](const BufferUpload& upload) {
+        return upload.item == nullptr && upload.slot == BufferSlot::Indices;
+    });
+}
+
 class GroomRendererLodGl : public BackEndTest {
 protected:
     // The groom drawn as lit strands in layer 1 of a renderer with the level of detail on, in
@@ -58,6 +65,14 @@ protected:
     QImage frame(GroomRenderer& renderer, const OrbitCamera& camera = farCamera(),
                  int samples = 1) {
         return renderFrame(renderer, rhi(), camera, lodFrameSize, samples);
+    }
+    // The groom on a renderer that thins half of the strands in motion, which stand for 0.8 of
+    // the render's, its uploads logged.
+    void showThinning(GroomRenderer& renderer, std::vector<BufferUpload>& log) {
+        renderer.densityFraction = 0.8f;
+        renderer.movingStrandShare = 0.5f;
+        renderer.setUploadLog(&log);
+        show(renderer, strands_);
     }
     // The same frame drawn with every strand.
     QImage everyStrand(const OrbitCamera& camera) {
@@ -267,13 +282,8 @@ TEST_P(GroomRendererLodGl, TheIndexBufferIsWrittenOnlyForANewSelection) {
     std::vector<BufferUpload> log;
     renderer.setUploadLog(&log);
     show(renderer, strands_);
-    const auto indexUploads = [&] {
-        return std::count_if(log.begin(), log.end(), [](const BufferUpload& upload) {
-            return upload.item == nullptr && upload.slot == BufferSlot::Indices;
-        });
-    };
     frame(renderer);
-    EXPECT_EQ(indexUploads(), 1);
+    EXPECT_EQ(indexListUploads(log), 1);
     const uint64_t key = renderer.strandDraw().indexKey;
 
     log.clear();
@@ -281,7 +291,7 @@ TEST_P(GroomRendererLodGl, TheIndexBufferIsWrittenOnlyForANewSelection) {
     turned.yaw = 60.0f; // the choice depends only on the distance
     frame(renderer, turned);
     EXPECT_EQ(renderer.strandDraw().indexKey, key);
-    EXPECT_EQ(indexUploads(), 0);
+    EXPECT_EQ(indexListUploads(log), 0);
 
     log.clear();
     OrbitCamera farther = farCamera();
@@ -289,7 +299,7 @@ TEST_P(GroomRendererLodGl, TheIndexBufferIsWrittenOnlyForANewSelection) {
     frame(renderer, farther);
     ASSERT_NE(renderer.strandDraw().replacedItem, nullptr);
     EXPECT_NE(renderer.strandDraw().indexKey, key);
-    EXPECT_EQ(indexUploads(), 1);
+    EXPECT_EQ(indexListUploads(log), 1);
 }
 
 // How much the strands cover: the distance of every pixel from the background, summed.
@@ -307,16 +317,8 @@ double coverageOf(const QImage& image) {
 
 TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWidened) {
     GroomRenderer renderer;
-    renderer.densityFraction = 0.8f;
-    renderer.movingStrandShare = 0.5f;
     std::vector<BufferUpload> log;
-    renderer.setUploadLog(&log);
-    const auto indexUploads = [&] {
-        return std::count_if(log.begin(), log.end(), [](const BufferUpload& upload) {
-            return upload.item == nullptr && upload.slot == BufferSlot::Indices;
-        });
-    };
-    show(renderer, strands_);
+    showThinning(renderer, log);
     const QImage still = frame(renderer);
     const StrandDraw& draw = renderer.strandDraw();
     ASSERT_EQ(draw.replacedItem, &renderer.layerItem(1));
@@ -361,7 +363,7 @@ TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWi
     log.clear();
     renderer.inMotion = true;
     EXPECT_EQ(frame(renderer), moving);
-    EXPECT_EQ(indexUploads(), 0);
+    EXPECT_EQ(indexListUploads(log), 0);
     // A selection new in motion gets only its thinned list; the whole one waits for the rest.
     const uint64_t restingKey = draw.indexKey;
     OrbitCamera farther = farCamera();
@@ -383,16 +385,8 @@ TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWi
 TEST_P(GroomRendererLodGl, WithoutTheLevelOfDetailAMotionThinsThePlainLines) {
     GroomRenderer renderer;
     renderer.clumpLod = false;
-    renderer.densityFraction = 0.8f;
-    renderer.movingStrandShare = 0.5f;
     std::vector<BufferUpload> log;
-    renderer.setUploadLog(&log);
-    const auto indexUploads = [&] {
-        return std::count_if(log.begin(), log.end(), [](const BufferUpload& upload) {
-            return upload.item == nullptr && upload.slot == BufferSlot::Indices;
-        });
-    };
-    show(renderer, strands_);
+    showThinning(renderer, log);
     const QImage still = frame(renderer);
     const StrandDraw& draw = renderer.strandDraw();
     EXPECT_EQ(draw.replacedItem, nullptr);
@@ -429,7 +423,7 @@ TEST_P(GroomRendererLodGl, WithoutTheLevelOfDetailAMotionThinsThePlainLines) {
     // The same lines keep their list; at rest they are drawn as usual.
     log.clear();
     EXPECT_EQ(frame(renderer), moving);
-    EXPECT_EQ(indexUploads(), 0);
+    EXPECT_EQ(indexListUploads(log), 0);
     renderer.inMotion = false;
     EXPECT_EQ(frame(renderer), still);
     EXPECT_EQ(draw.replacedItem, nullptr);

@@ -202,7 +202,8 @@ bool GroomRenderer::prepareMotionSegments(
     const std::shared_ptr<const StrandLines>& plainLines,
     const std::function<std::vector<uint32_t>(LodRangeOffsets&)>& wholeList) {
     StrandDraw& draw = *strandDraw_;
-    if (draw.motionKey == selectionKey && draw.motionLines == plainLines && draw.motionIndexBuffer)
+    if (draw.motionKey == selectionKey && draw.motionLines.lock() == plainLines &&
+        draw.motionIndexBuffer)
         return true;
     LodRangeOffsets offsets{};
     const std::vector<uint32_t> indices = wholeList(offsets);

@@ -40,7 +40,8 @@ struct StrandDraw {
     // key motionKey or of the plain lines motionLines (both none: nothing built), and the share
     // their coverage stands for.
     uint64_t motionKey = 0;
-    std::shared_ptr<const StrandLines> motionLines;
+    // Weak: a list kept past its lines would keep their strands alive.
+    std::weak_ptr<const StrandLines> motionLines;
     std::unique_ptr<QRhiBuffer> motionIndexBuffer;
     LodRangeOffsets motionRangeOffsets{};
     float motionShare = 1.0f;

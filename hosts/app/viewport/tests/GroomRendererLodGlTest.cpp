@@ -427,6 +427,20 @@ TEST_P(GroomRendererLodGl, WithoutTheLevelOfDetailAMotionThinsThePlainLines) {
     renderer.inMotion = false;
     EXPECT_EQ(frame(renderer), still);
     EXPECT_EQ(draw.replacedItem, nullptr);
+    // The list does not keep lines the layer has let go, nor their strands.
+    std::weak_ptr<const StrandSet> shownBefore;
+    {
+        auto strands = std::make_shared<const StrandSet>(*strands_);
+        shownBefore = strands;
+        show(renderer, std::move(strands));
+    }
+    renderer.inMotion = true;
+    frame(renderer);
+    ASSERT_TRUE(draw.thinned);
+    renderer.inMotion = false;
+    show(renderer, strands_);
+    frame(renderer);
+    EXPECT_TRUE(shownBefore.expired());
     // Without widened coverage nothing would stand for the strands left out.
     renderer.widthCoverage = false;
     renderer.inMotion = true;

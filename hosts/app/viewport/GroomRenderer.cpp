@@ -92,6 +92,9 @@ void GroomRenderer::releaseResources() {
     pipelines_ = PipelineSet();
     lookdevPipelines_ = PipelineSet();
     strandDraw_->release();
+    strandsDrawn_ = false;
+    wholeStrandsDue_ = false;
+    lookdevPrepareDue_ = false;
     uploadShownAgain();
     rhi_ = nullptr;
     lookdev_.releaseResources();
@@ -125,6 +128,9 @@ void GroomRenderer::meetDevice(QRhi* rhi) {
     }
     overlayItem_->releaseGpu();
     strandDraw_->release();
+    strandsDrawn_ = false;
+    wholeStrandsDue_ = false;
+    lookdevPrepareDue_ = false;
     uploadShownAgain();
     pipelines_ = PipelineSet();
     lookdevPipelines_ = PipelineSet();

@@ -88,7 +88,8 @@ public:
     // the caller's frame begin and end, outside a pass.
     void render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
                 const OrbitCamera& camera);
-    // The look-dev renderer is still refining, or the GPU preview still has work.
+    // The look-dev renderer is still refining, the GPU preview still has work, or the strands'
+    // first frame was thinned or left look-dev's preparation, and the whole one follows.
     bool needsAnotherFrame() const;
 
     // Brings the item's buffers up to date: its CPU arrays, its pending geometry (strands in
@@ -109,8 +110,16 @@ public:
     // Where a lines frame costs by its points (a CPU rasteriser), the strands drawn through the
     // level of detail are thinned to this share in motion (the camera moves or a value drags),
     // and their coverage widened to match; 1 draws them all.
+    // The first frame to draw strands on a device is thinned so too: it pays the rasteriser's
+    // first-use costs, which doubled it.
     float movingStrandShare = 1.0f;
     bool inMotion = false;
+    // The last frame drew the strands' first frame thinned: the next draws them whole.
+    bool wholeStrandsDue() const { return wholeStrandsDue_; }
+    // That frame left look-dev's uploads and pipelines to prepareLookdev, before the next.
+    bool lookdevPrepareDue() const { return lookdevPrepareDue_; }
+    // Between frames (in an offscreen frame of the same QRhi), outside a pass.
+    void prepareLookdev(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target);
 
     // What the last frame and the last strand upload did.
     bool lookdevDrew() const { return lookdevDrew_; }
@@ -180,6 +189,10 @@ private:
     // The uniforms of every range slot the frame draws, made where missing.
     void fillRangeUniforms(QRhi* rhi, QRhiResourceUpdateBatch* batch, const DrawItem& item,
                            const FrameInputs& frame);
+    // In motion, and in the strands' first frame on a device, where thinning is on.
+    bool thinsStrands() const;
+    // A visible strand layer has geometry, uploaded or pending.
+    bool strandsToShow() const;
     // In motion without the level of detail: the plain lines' segments thinned, drawn as level 0.
     void prepareThinnedPlainLines(QRhi* rhi, QRhiResourceUpdateBatch* batch,
                                   const FrameInputs& frame);
@@ -239,6 +252,9 @@ private:
     LookdevRenderer lookdev_;
     bool lookdevEnabled_ = true;
     bool lookdevDrew_ = false;
+    bool strandsDrawn_ = false; // on this device
+    bool wholeStrandsDue_ = false;
+    bool lookdevPrepareDue_ = false;
     bool partialUploads_ = true;
     bool lastUploadPartial_ = false;
     uint64_t lastUploadStrands_ = 0;

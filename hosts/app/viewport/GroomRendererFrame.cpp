@@ -43,7 +43,13 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     frame.eye = camera.eye();
     frame.focalPixels = focalPixels(1.0f / std::tan(camera.fov * 0.5f * 3.1415927f / 180.0f),
                                     float(std::max(frame.size.height(), 1)));
-    frame.lookdevActive = lookdevEnabled_ && LookdevRenderer::isSupported(rhi) &&
+    // Where the lines stand in, the strands' first frame leaves look-dev's own preparation to a
+    // step of its own: together they held the window twice as long.
+    wholeStrandsDue_ = false;
+    lookdevPrepareDue_ = lookdevEnabled_ && lookdev_.linesWhileMoving && !strandsDrawn_ &&
+                         movingStrandShare < 1.0f && strandsToShow();
+    frame.lookdevActive = lookdevEnabled_ && !lookdevPrepareDue_ &&
+                          LookdevRenderer::isSupported(rhi) &&
                           lookdev_.prepare(rhi, commands, target);
     frame.lookdevMatrix = frame.viewProjection;
     if (frame.lookdevActive) {
@@ -102,6 +108,8 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
                 gpuPreviewPending_ || (gpuPreview_ && gpuPreview_->hasPendingRun());
         }
         prepareStrands(rhi, batch, camera, frame);
+        wholeStrandsDue_ = strandDraw_->thinned && !strandsDrawn_ && !inMotion;
+        strandsDrawn_ = strandsDrawn_ || strandsToShow();
         const QColor clear =
             QColor::fromRgbF(background.redF(), background.greenF(), background.blueF(), 1.0);
         commands->beginPass(target, clear, {1.0f, 0}, batch);
@@ -131,8 +139,18 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     commands->endPass();
 }
 
+void GroomRenderer::prepareLookdev(QRhi* rhi, QRhiCommandBuffer* commands,
+                                   QRhiRenderTarget* target) {
+    lookdevPrepareDue_ = false;
+    if (rhi == rhi_ && lookdevEnabled_ && LookdevRenderer::isSupported(rhi) &&
+        lookdev_.prepare(rhi, commands, target))
+        createPipelines(rhi, lookdev_.targetRenderPass(), lookdev_.targetSampleCount(),
+                        lookdevPipelines_);
+}
+
 bool GroomRenderer::needsAnotherFrame() const {
-    return (lookdevDrew_ && lookdev_.isRefining()) || gpuPreviewPending_;
+    return (lookdevDrew_ && lookdev_.isRefining()) || gpuPreviewPending_ || wholeStrandsDue_ ||
+           lookdevPrepareDue_;
 }
 
 void GroomRenderer::createPipelines(QRhi* rhi, QRhiRenderPassDescriptor* pass, int sampleCount,

@@ -87,10 +87,11 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
         return;
 
     // In motion only the thinned list is drawn: the whole one waits for the view to rest.
-    draw.thinned = inMotion && movingStrandShare < 1.0f &&
-                   prepareMotionSegments(
-                       rhi, batch, *lines.strands, selection.key, nullptr,
-                       [&](LodRangeOffsets& offsets) { return draw.lod.lineIndices(offsets); });
+    draw.thinned =
+        thinsStrands() && prepareMotionSegments(rhi, batch, *lines.strands, selection.key, nullptr,
+                                                [&](LodRangeOffsets& offsets) {
+                                                    return draw.lod.lineIndices(offsets);
+                                                });
     if (!draw.thinned && (selection.key != draw.indexKey || !draw.indexBuffer)) {
         LodRangeOffsets offsets{};
         const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
@@ -135,6 +136,17 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
     draw.replacedItem = item;
 }
 
+bool GroomRenderer::thinsStrands() const {
+    return (inMotion || !strandsDrawn_) && movingStrandShare < 1.0f;
+}
+
+bool GroomRenderer::strandsToShow() const {
+    return std::any_of(items_.begin(), items_.end(), [](const auto& item) {
+        return item->visible && isStrandKind(item->kind) &&
+               (item->pendingGeometry || item->positions);
+    });
+}
+
 DrawItem* GroomRenderer::strandLinesItem() const {
     for (const uint32_t id : {1u, 2u}) {
         DrawItem& candidate = *items_[id];
@@ -177,7 +189,7 @@ void GroomRenderer::fillRangeUniforms(QRhi* rhi, QRhiResourceUpdateBatch* batch,
 void GroomRenderer::prepareThinnedPlainLines(QRhi* rhi, QRhiResourceUpdateBatch* batch,
                                              const FrameInputs& frame) {
     StrandDraw& draw = *strandDraw_;
-    DrawItem* item = inMotion && movingStrandShare < 1.0f ? strandLinesItem() : nullptr;
+    DrawItem* item = thinsStrands() ? strandLinesItem() : nullptr;
     if (!item)
         return;
     const std::shared_ptr<const StrandLines>& lines = item->lines;

@@ -159,12 +159,23 @@ void Viewport::render(QRhiCommandBuffer* commands) {
         lookdev.refinementHeld && !renderer_.gpuPreviewPending() && !lookdev.buildPending();
     if (continuous_ && !held)
         (lookdev.sliceOpen() ? refineTimer_ : nextFrameTimer_)->start();
+    else if (renderer_.lookdevPrepareDue())
+        refineTimer_->start();
+    else if (renderer_.wholeStrandsDue())
+        nextFrameTimer_->start();
     if (lookdevDrew && lookdev.reducedFrame())
         settleTimer_->start();
     Q_EMIT frameDrawn();
 }
 
 void Viewport::refineOffscreen() {
+    if (renderer_.lookdevPrepareDue()) {
+        drawOffscreen([&](QRhiCommandBuffer* commands) {
+            renderer_.prepareLookdev(rhi(), commands, renderTarget());
+        });
+        nextFrameTimer_->start();
+        return;
+    }
     LookdevRenderer& lookdev = renderer_.lookdev();
     bool drew = false;
     drawOffscreen(

@@ -67,12 +67,13 @@ protected:
         return renderFrame(renderer, rhi(), camera, lodFrameSize, samples);
     }
     // The groom on a renderer that thins half of the strands in motion, which stand for 0.8 of
-    // the render's, its uploads logged.
+    // the render's, its uploads logged; past the strands' first frame, which is thinned too.
     void showThinning(GroomRenderer& renderer, std::vector<BufferUpload>& log) {
         renderer.densityFraction = 0.8f;
         renderer.movingStrandShare = 0.5f;
         renderer.setUploadLog(&log);
         show(renderer, strands_);
+        frame(renderer);
     }
     // The same frame drawn with every strand.
     QImage everyStrand(const OrbitCamera& camera) {
@@ -323,7 +324,6 @@ TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWi
     const StrandDraw& draw = renderer.strandDraw();
     ASSERT_EQ(draw.replacedItem, &renderer.layerItem(1));
     EXPECT_FALSE(draw.thinned);
-    EXPECT_EQ(draw.motionIndexBuffer, nullptr) << "built only for a motion";
 
     renderer.inMotion = true;
     const QImage moving = frame(renderer);
@@ -380,6 +380,51 @@ TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWi
     renderer.movingStrandShare = 1.0f;
     EXPECT_EQ(frame(renderer), still);
     EXPECT_FALSE(draw.thinned);
+}
+
+TEST_P(GroomRendererLodGl, TheFirstFrameOfStrandsOnADeviceIsThinnedAndTheNextWhole) {
+    GroomRenderer renderer;
+    renderer.densityFraction = 0.8f;
+    renderer.movingStrandShare = 0.5f;
+    renderer.setLookdev(false);
+    frame(renderer);
+    EXPECT_FALSE(renderer.needsAnotherFrame()) << "no strands yet";
+    show(renderer, strands_);
+    const StrandDraw& draw = renderer.strandDraw();
+    const QImage first = frame(renderer);
+    ASSERT_TRUE(draw.thinned);
+    EXPECT_TRUE(renderer.wholeStrandsDue());
+    EXPECT_TRUE(renderer.needsAnotherFrame());
+    const QImage still = frame(renderer);
+    EXPECT_FALSE(draw.thinned);
+    EXPECT_FALSE(renderer.needsAnotherFrame());
+    EXPECT_NE(first, still);
+    renderer.inMotion = true;
+    EXPECT_EQ(frame(renderer), first) << "the first frame is a motion's";
+    renderer.inMotion = false;
+    // Later strands are not a first frame; a new device's are.
+    show(renderer, std::make_shared<const StrandSet>(*strands_));
+    EXPECT_EQ(frame(renderer), still);
+    EXPECT_FALSE(renderer.wholeStrandsDue());
+    renderer.releaseResources();
+    EXPECT_EQ(frame(renderer), first);
+    EXPECT_TRUE(renderer.wholeStrandsDue());
+
+    // A frame in motion asks for no whole frame after it: the motion's end does.
+    GroomRenderer moving;
+    moving.densityFraction = 0.8f;
+    moving.movingStrandShare = 0.5f;
+    moving.inMotion = true;
+    show(moving, strands_);
+    frame(moving);
+    EXPECT_TRUE(moving.strandDraw().thinned);
+    EXPECT_FALSE(moving.wholeStrandsDue());
+    // Where nothing is thinned, the first frame is whole.
+    GroomRenderer whole;
+    show(whole, strands_);
+    EXPECT_EQ(frame(whole), frame(whole));
+    EXPECT_FALSE(whole.strandDraw().thinned);
+    EXPECT_FALSE(whole.needsAnotherFrame());
 }
 
 TEST_P(GroomRendererLodGl, WithoutTheLevelOfDetailAMotionThinsThePlainLines) {

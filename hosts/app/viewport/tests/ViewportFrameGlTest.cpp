@@ -143,8 +143,8 @@ TEST_F(ViewportFrameGl, NoTimerIsArmedOnceTheLookdevFrameConverged) {
     showGroom();
     refineFewSamples();
     SignalLog log(viewport);
-    ASSERT_TRUE(waitForFrame(viewport, log));
-    ASSERT_TRUE(viewport.renderer().lookdevDrew());
+    // On a CPU rasteriser the strands' first frame is the lines'.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport.renderer().lookdevDrew(); }, 5000));
     LookdevRendererTestAccess access(viewport.renderer().lookdev());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return access.sampleIndex() == refineSamples && !anyActive(); }, 20000));
@@ -344,6 +344,47 @@ TEST_F(ViewportFrameGl, WhereLinesStandInADragOrAWheelRunShowsLinesThenOneWholeL
     EXPECT_FALSE(lookdev.linesStoodIn());
     viewporttest::sendMouse(viewport, QEvent::MouseButtonRelease, Qt::RightButton, {96, 100});
     EXPECT_FALSE(lookdev.interacting);
+}
+
+TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsThinnedFirstFrameIsFollowedByAWholeOne) {
+    viewport.renderer().setLookdev(false);
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    if (!viewport.softwareRasteriser())
+        GTEST_SKIP() << "only a CPU rasteriser thins the strands' first frame";
+    std::vector<bool> thinned;
+    QObject receiver;
+    QObject::connect(&viewport, &Viewport::frameDrawn, &receiver,
+                     [&] { thinned.push_back(viewport.renderer().strandDraw().thinned); });
+    showGroom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thinned.size() >= 2; }, 5000));
+    EXPECT_EQ(framesWithin(log, 200), 0) << "nothing after the whole frame";
+    EXPECT_EQ(thinned, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsFirstFrameLeavesLookdevToAStepOfItsOwn) {
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    if (!viewport.softwareRasteriser())
+        GTEST_SKIP() << "only where the lines stand in for look-dev";
+    refineFewSamples();
+    struct Seen {
+        bool lookdevDrew;
+        bool prepareDue;
+    };
+    std::vector<Seen> frames;
+    QObject receiver;
+    QObject::connect(&viewport, &Viewport::frameDrawn, &receiver, [&] {
+        frames.push_back(
+            {viewport.renderer().lookdevDrew(), viewport.renderer().lookdevPrepareDue()});
+    });
+    showGroom();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return frames.size() >= 2 && viewport.renderer().lookdevDrew(); }, 5000));
+    EXPECT_FALSE(frames[0].lookdevDrew) << "the lines' frame";
+    EXPECT_TRUE(frames[0].prepareDue);
+    EXPECT_FALSE(frames[1].prepareDue) << "prepared between the frames";
+    EXPECT_TRUE(converges());
 }
 
 TEST_F(ViewportFrameGl, AFrameShowsStrandsGuidesAndTheBrushCircle) {

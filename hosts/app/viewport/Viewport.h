@@ -114,7 +114,8 @@ private:
     void setInMotion(bool moving);
     void settle();
     // The open refine sample's next slice, drawn outside a paint: only a finished sample is
-    // shown, so a slice costs no copy into the window.
+    // shown, so a slice costs no copy into the window. First, look-dev's preparation that the
+    // strands' first frame left.
     void refineOffscreen();
     void readRenderer();
     void cameraMoved();

@@ -120,6 +120,14 @@ public:
     bool lookdevPrepareDue() const { return lookdevPrepareDue_; }
     // Between frames (in an offscreen frame of the same QRhi), outside a pass.
     void prepareLookdev(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target);
+    // While look-dev's refinement goes on behind the lines, its next stage (leaving the hair to
+    // the lines, a light map begun, the first sample begun) between frames, as prepareLookdev:
+    // the lines on show stay the same picture, and a frame would only draw them again.
+    // Waited: nothing recorded (no lines on show, or the refinement waits), a frame must follow;
+    // Advanced: a stage recorded, the lines still on show; ImageReady: look-dev's image is made.
+    enum class BehindLines { Waited, Advanced, ImageReady };
+    BehindLines advanceLookdevBehindLines(QRhi* rhi, QRhiCommandBuffer* commands,
+                                          QRhiRenderTarget* target, const OrbitCamera& camera);
 
     // What the last frame and the last strand upload did.
     bool lookdevDrew() const { return lookdevDrew_; }
@@ -166,6 +174,13 @@ private:
     };
 
     void meetDevice(QRhi* rhi);
+    FrameInputs frameInputs(QRhi* rhi, QRhiRenderTarget* target, const OrbitCamera& camera) const;
+    // Look-dev's uploads and pipelines; false where it cannot draw.
+    bool prepareLookdevPass(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target);
+    // One look-dev frame, the layers it does not draw itself drawn into its pass; true when it
+    // made an image to show.
+    bool renderLookdevFrame(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
+                            const OrbitCamera& camera, const FrameInputs& frame);
     // Queues what each layer and the brush overlay show for upload, where nothing newer waits:
     // after the buffers went with a device, the next frame fills them again.
     void uploadShownAgain();

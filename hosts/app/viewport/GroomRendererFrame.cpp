@@ -35,28 +35,15 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     strandDraw_->replacedItem = nullptr;
     rhi_ = rhi;
 
-    FrameInputs frame;
-    frame.size = target->pixelSize();
-    const float aspect =
-        frame.size.height() < 1 ? 1.0f : float(frame.size.width()) / float(frame.size.height());
-    frame.viewProjection = camera.projection(aspect, rhi->clipSpaceCorrMatrix()) * camera.view();
-    frame.eye = camera.eye();
-    frame.focalPixels = focalPixels(1.0f / std::tan(camera.fov * 0.5f * 3.1415927f / 180.0f),
-                                    float(std::max(frame.size.height(), 1)));
+    FrameInputs frame = frameInputs(rhi, target, camera);
     // Where the lines stand in, the strands' first frame leaves look-dev's own preparation to a
     // step of its own: together they held the window twice as long.
     wholeStrandsDue_ = false;
     lookdevPrepareDue_ = lookdevEnabled_ && lookdev_.linesWhileMoving && !strandsDrawn_ &&
                          movingStrandShare < 1.0f && strandsToShow();
-    frame.lookdevActive = lookdevEnabled_ && !lookdevPrepareDue_ &&
-                          LookdevRenderer::isSupported(rhi) &&
-                          lookdev_.prepare(rhi, commands, target);
-    frame.lookdevMatrix = frame.viewProjection;
-    if (frame.lookdevActive) {
-        createPipelines(rhi, lookdev_.targetRenderPass(), lookdev_.targetSampleCount(),
-                        lookdevPipelines_);
+    frame.lookdevActive = !lookdevPrepareDue_ && prepareLookdevPass(rhi, commands, target);
+    if (frame.lookdevActive)
         frame.lookdevMatrix = lookdev_.jitter(frame.size) * frame.viewProjection;
-    }
 
     // The look-dev renderer draws the strands, the scalp and the props from its own data.
     QRhiResourceUpdateBatch* batch = rhi->nextResourceUpdateBatch();
@@ -75,15 +62,7 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     if (lookdev) {
         commands->resourceUpdate(batch);
         batch = nullptr;
-        lookdevDrew_ = lookdev_.render(
-            rhi, commands, target, camera, frame.lookdevMatrix, [this](QRhiCommandBuffer* pass) {
-                viewport_ = lookdev_.passViewport;
-                for (uint32_t i = 0; i < displayLayerCount; ++i) {
-                    const DrawItem& item = *items_[i];
-                    if (!showsTheStrands(i) && item.visible && !isOverlayKind(item.kind))
-                        drawItem(pass, item, lookdevPipelines_, true);
-                }
-            });
+        lookdevDrew_ = renderLookdevFrame(rhi, commands, target, camera, frame);
     }
 
     const QRhiViewport fullView(0, 0, float(frame.size.width()), float(frame.size.height()));
@@ -139,13 +118,68 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     commands->endPass();
 }
 
+GroomRenderer::FrameInputs GroomRenderer::frameInputs(QRhi* rhi, QRhiRenderTarget* target,
+                                                      const OrbitCamera& camera) const {
+    FrameInputs frame;
+    frame.size = target->pixelSize();
+    const float aspect =
+        frame.size.height() < 1 ? 1.0f : float(frame.size.width()) / float(frame.size.height());
+    frame.viewProjection = camera.projection(aspect, rhi->clipSpaceCorrMatrix()) * camera.view();
+    frame.lookdevMatrix = frame.viewProjection;
+    frame.eye = camera.eye();
+    frame.focalPixels = focalPixels(1.0f / std::tan(camera.fov * 0.5f * 3.1415927f / 180.0f),
+                                    float(std::max(frame.size.height(), 1)));
+    return frame;
+}
+
+bool GroomRenderer::prepareLookdevPass(QRhi* rhi, QRhiCommandBuffer* commands,
+                                       QRhiRenderTarget* target) {
+    if (!lookdevEnabled_ || !LookdevRenderer::isSupported(rhi) ||
+        !lookdev_.prepare(rhi, commands, target))
+        return false;
+    createPipelines(rhi, lookdev_.targetRenderPass(), lookdev_.targetSampleCount(),
+                    lookdevPipelines_);
+    return true;
+}
+
+bool GroomRenderer::renderLookdevFrame(QRhi* rhi, QRhiCommandBuffer* commands,
+                                       QRhiRenderTarget* target, const OrbitCamera& camera,
+                                       const FrameInputs& frame) {
+    return lookdev_.render(
+        rhi, commands, target, camera, frame.lookdevMatrix, [this](QRhiCommandBuffer* pass) {
+            viewport_ = lookdev_.passViewport;
+            for (uint32_t i = 0; i < displayLayerCount; ++i) {
+                const DrawItem& item = *items_[i];
+                if (!showsTheStrands(i) && item.visible && !isOverlayKind(item.kind))
+                    drawItem(pass, item, lookdevPipelines_, true);
+            }
+        });
+}
+
 void GroomRenderer::prepareLookdev(QRhi* rhi, QRhiCommandBuffer* commands,
                                    QRhiRenderTarget* target) {
     lookdevPrepareDue_ = false;
-    if (rhi == rhi_ && lookdevEnabled_ && LookdevRenderer::isSupported(rhi) &&
-        lookdev_.prepare(rhi, commands, target))
-        createPipelines(rhi, lookdev_.targetRenderPass(), lookdev_.targetSampleCount(),
-                        lookdevPipelines_);
+    if (rhi == rhi_)
+        prepareLookdevPass(rhi, commands, target);
+}
+
+GroomRenderer::BehindLines GroomRenderer::advanceLookdevBehindLines(QRhi* rhi,
+                                                                    QRhiCommandBuffer* commands,
+                                                                    QRhiRenderTarget* target,
+                                                                    const OrbitCamera& camera) {
+    if (rhi != rhi_ || !lookdev_.linesOnShow() || !prepareLookdevPass(rhi, commands, target))
+        return BehindLines::Waited;
+    FrameInputs frame = frameInputs(rhi, target, camera);
+    frame.lookdevActive = true;
+    frame.lookdevMatrix = lookdev_.jitter(frame.size) * frame.viewProjection;
+    // The layers its pass draws, with the coming sample's jitter.
+    QRhiResourceUpdateBatch* batch = rhi->nextResourceUpdateBatch();
+    for (uint32_t i = 0; i < displayLayerCount; ++i)
+        prepareItem(batch, *items_[i], frame, showsTheStrands(i));
+    commands->resourceUpdate(batch);
+    if (renderLookdevFrame(rhi, commands, target, camera, frame))
+        return BehindLines::ImageReady;
+    return lookdev_.waitedBehindLines() ? BehindLines::Waited : BehindLines::Advanced;
 }
 
 bool GroomRenderer::needsAnotherFrame() const {

@@ -157,8 +157,11 @@ void Viewport::render(QRhiCommandBuffer* commands) {
     // Held refinement draws nothing new: the hold's end asks for the next frame.
     const bool held =
         lookdev.refinementHeld && !renderer_.gpuPreviewPending() && !lookdev.buildPending();
+    // Behind lines that stay on show the refinement's next stages are offscreen steps too.
+    const bool behindLines = !lookdevDrew && lookdev.linesOnShow() &&
+                             !renderer_.wholeStrandsDue() && !renderer_.gpuPreviewPending();
     if (continuous_ && !held)
-        (lookdev.sliceOpen() ? refineTimer_ : nextFrameTimer_)->start();
+        (lookdev.sliceOpen() || behindLines ? refineTimer_ : nextFrameTimer_)->start();
     else if (renderer_.lookdevPrepareDue())
         refineTimer_->start();
     else if (renderer_.wholeStrandsDue())
@@ -183,6 +186,19 @@ void Viewport::refineOffscreen() {
     if (drew && lookdev.sliceOpen()) {
         refineTimer_->start();
         return;
+    }
+    // On a CPU rasteriser a frame of the lines costs 60-130 ms, and these stages change nothing
+    // of it: three such frames followed the first frame with hair.
+    if (lookdev.linesOnShow() && !lookdev.refinementHeld) {
+        auto behind = GroomRenderer::BehindLines::Waited;
+        drawOffscreen([&](QRhiCommandBuffer* commands) {
+            behind = renderer_.advanceLookdevBehindLines(rhi(), commands, renderTarget(), camera_);
+        });
+        if (behind == GroomRenderer::BehindLines::Advanced) {
+            refineTimer_->start();
+            return;
+        }
+        drew = drew || behind == GroomRenderer::BehindLines::ImageReady;
     }
     // A finished sample is shown; a change needs a whole frame; a hold's end asks for its own.
     if (drew || !lookdev.refinementHeld)

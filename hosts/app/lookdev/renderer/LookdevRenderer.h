@@ -154,6 +154,11 @@ public:
     // The last frame showed nothing of look-dev, so that the host's lines view stood in
     // (linesWhileMoving); it may have drawn a slice of the first sample behind them.
     bool linesStoodIn() const { return linesStoodIn_; }
+    // No look-dev image has replaced the host's lines since they stood in.
+    bool linesOnShow() const { return linesOnShow_; }
+    // The last render, with the lines on show, only waited (refinement held, an interaction, a
+    // hair build, the light maps' quiet time): it recorded nothing, and the next would wait too.
+    bool waitedBehindLines() const { return waitedBehindLines_; }
     // A frame with hair was begun.
     bool hairFrameDrawn() const { return hairFrameDrawn_; }
     // A refine sample's hair is drawn in part: later frames draw the rest (refineSliceMs).
@@ -415,6 +420,7 @@ private:
     float frameScale_ = 1.0f;
     bool reducedFrame_ = false;
     bool linesStoodIn_ = false;
+    bool waitedBehindLines_ = false;
     // The host's lines stood in and no look-dev image of the scene since has been completed.
     bool linesOnShow_ = false;
     // Hair came that the lines may stand in for (HairChange::linesMayStandIn).

@@ -98,6 +98,7 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
     if (!rhi || !commands || !set.tonemapPipeline || !set.surfacePipeline || set.size.isEmpty())
         return false;
     linesStoodIn_ = false;
+    waitedBehindLines_ = false;
     if (leaveToLines() || leaveDirtyMapsToLines(rhi, commands, camera, viewProjection))
         return false;
     // After the lines the image held is from before the motion: the lines stay on show, and
@@ -107,8 +108,8 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
         // A hair build still running would give the sample the hair before it.
         if (refinementHeld || interacting || buildPending_ ||
             (lightMapsBehind_ && !shadowsDirty_)) {
-            if (!refinementHeld && !interacting)
-                refreshLightMap(rhi, commands, camera, viewProjection);
+            waitedBehindLines_ = refinementHeld || interacting ||
+                                 !refreshLightMap(rhi, commands, camera, viewProjection);
             linesStoodIn_ = true;
             return false;
         }

@@ -387,6 +387,40 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsFirstFrameLeavesLookdevToAStep
     EXPECT_TRUE(converges());
 }
 
+TEST_F(ViewportFrameGl, OnACpuRasteriserLookdevRefinesBehindTheLinesWithoutDrawingThemAgain) {
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    if (!viewport.softwareRasteriser())
+        GTEST_SKIP() << "only where the lines stand in for look-dev";
+    refineFewSamples();
+    std::vector<bool> lookdevFrames;
+    QObject receiver;
+    QObject::connect(&viewport, &Viewport::frameDrawn, &receiver,
+                     [&] { lookdevFrames.push_back(viewport.renderer().lookdevDrew()); });
+    showGroom();
+    // Look-dev's hair as the window hands over an edited groom's.
+    const EvaluationResult& result = document->session().lastResult();
+    viewport.renderer().setHair(result.strands, result.strandsRevision,
+                                HairChange{result.serial, result.baseSerial, result.changes, true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookdevFrames.size() >= 2; }, 5000));
+    ASSERT_EQ(lookdevFrames, (std::vector<bool>{false, false})) << "thinned, then whole";
+    const QImage lines = viewport.grabLastFrame();
+    // Leaving the hair to the lines, the light maps and the first sample's slices follow.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookdev.sliceCount() > 0; }, 20000));
+    EXPECT_EQ(lookdevFrames.size(), 2u) << "no stage of them draws the lines again";
+    EXPECT_TRUE(lookdev.linesOnShow());
+    EXPECT_EQ(viewport.grabLastFrame(), lines) << "the lines on show stay as they were drawn";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport.renderer().lookdevDrew(); }, 20000));
+    EXPECT_EQ(lookdevFrames, (std::vector<bool>{false, false, true}))
+        << "the first sample's image is the next frame";
+    EXPECT_FALSE(lookdev.linesOnShow());
+    EXPECT_NE(viewport.grabLastFrame(), lines);
+    ASSERT_TRUE(converges());
+    EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
+}
+
 TEST_F(ViewportFrameGl, AFrameShowsStrandsGuidesAndTheBrushCircle) {
     showGroom();
     viewport.setToolMode(Viewport::ToolMode::Brush);

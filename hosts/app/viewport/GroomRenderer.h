@@ -131,6 +131,9 @@ public:
 
     // What the last frame and the last strand upload did.
     bool lookdevDrew() const { return lookdevDrew_; }
+    // The last frame had something of the groom's layers to show (lookdevDrew tells how), not
+    // the scene before a groom came.
+    bool groomInLastFrame() const { return groomInLastFrame_; }
     bool gpuPreviewPending() const { return gpuPreviewPending_; }
     bool gpuPreviewRan() const { return gpuPreviewRan_; }
     const std::string& gpuPreviewError() const { return gpuPreviewError_; }
@@ -267,6 +270,7 @@ private:
     LookdevRenderer lookdev_;
     bool lookdevEnabled_ = true;
     bool lookdevDrew_ = false;
+    bool groomInLastFrame_ = false;
     bool strandsDrawn_ = false; // on this device
     bool wholeStrandsDue_ = false;
     bool lookdevPrepareDue_ = false;

@@ -34,6 +34,9 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     createPipelines(rhi, target->renderPassDescriptor(), target->sampleCount(), pipelines_);
     strandDraw_->replacedItem = nullptr;
     rhi_ = rhi;
+    groomInLastFrame_ = std::any_of(items_.begin(), items_.end(), [](const auto& item) {
+        return item->visible && (item->pendingGeometry || item->positions);
+    });
 
     FrameInputs frame = frameInputs(rhi, target, camera);
     // Where the lines stand in, the strands' first frame leaves look-dev's own preparation to a

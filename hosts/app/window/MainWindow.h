@@ -746,6 +746,15 @@ private:
     QString statusText_;
     ReportedNotice reportedNotice_;
     StatsThrottle statsThrottle_;
+    // What the strand readout shows that a glance would catch: strands or none, and what drew
+    // them. A change shows at once; the throttle keeps only the figures' churn away.
+    struct ReadoutFacts {
+        bool strands = false;
+        int drawnBy = 0; // 0 nothing of the groom drawn yet, 1 the lines, 2 look-dev
+        bool operator==(const ReadoutFacts&) const = default;
+    };
+    ReadoutFacts readoutFacts() const;
+    ReadoutFacts readoutShown_;
     bool lookdevOn_ = true;
     bool lookSyncing_ = false;
     bool framedOnce_ = false;

@@ -264,25 +264,44 @@ void MainWindow::refreshStats() {
     // A worker reads the session meanwhile; the export's end refreshes.
     if (backgroundCommand_->running())
         return;
+    readoutShown_ = readoutFacts();
     const StrandSet* shown = document_ ? document_->session().lastResult().strands.get() : nullptr;
     const uint64_t shownCount = shown ? shown->strandCount() : 0;
     const GraphDocument* graph = document_ ? document_->session().liveGraph() : nullptr;
     const PreviewThinning thinning =
         graph ? previewThinning(graph->graph, shownCount) : PreviewThinning{};
-    const GroomRenderer& renderer = viewport_->renderer();
-    const bool lookdevDrew = renderer.lookdevDrew();
+    // Until a frame drew the groom, the last frame says nothing of how it is drawn.
+    const int drawnBy = readoutShown_.drawnBy;
     overlay_->setBrushReadout(
         shownCount,
         readings_.lastDabRefreshMs > 0.0 ? readings_.lastDabRefreshMs : readings_.lastRefreshMs,
-        lookdevDrew ? tr("GPU") : tr("LINES"), lookdevDrew ? theme::purple() : theme::textMuted(),
-        thinning.fullStrands, thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
+        drawnBy == 0   ? QString()
+        : drawnBy == 2 ? tr("GPU")
+                       : tr("LINES"),
+        drawnBy == 2 ? theme::purple() : theme::textMuted(), thinning.fullStrands,
+        thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
+    const GroomRenderer& renderer = viewport_->renderer();
     const LightingSetup& lighting = lookPanel_->lighting();
     const bool refining = lookdevOn_ && display_.colorMode == 0 && lighting.quality == 1;
     overlay_->setRefinement(refining, renderer.lookdev().sampleIndex(),
                             refineSampleTarget(lighting.refineSamples), viewport_->frameMs());
 }
 
+MainWindow::ReadoutFacts MainWindow::readoutFacts() const {
+    ReadoutFacts facts;
+    const StrandSet* shown = document_ ? document_->session().lastResult().strands.get() : nullptr;
+    facts.strands = shown && shown->strandCount() > 0;
+    const GroomRenderer& renderer = viewport_->renderer();
+    facts.drawnBy = !renderer.groomInLastFrame() ? 0 : renderer.lookdevDrew() ? 2 : 1;
+    return facts;
+}
+
 void MainWindow::scheduleStats() {
+    // A groom landing, or a frame that draws it otherwise than the last, shows at once.
+    if (readoutFacts() != readoutShown_ && !backgroundCommand_->running()) {
+        refreshStats();
+        return;
+    }
     if (statsThrottle_.schedule() == StatsThrottle::Action::startTimer)
         statsTimer_->start();
     else

@@ -2,6 +2,7 @@
 // a person sees it, written for a person to look at.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
 #include "app/panels/GuidesPanel.h"
 #include "app/panels/MapsPanel.h"
 #include "app/viewport/Viewport.h"
@@ -43,6 +44,34 @@ TEST(MainWindowShownGl, TheFixtureGroomFillsTheViewportUnderTheOverlay) {
     EXPECT_GT(windowtest::pixelsOtherThan(frame, window.viewport()->renderer().background),
               frame.width() * frame.height() / 20);
     EXPECT_EQ(composed.size(), window.size() * composed.devicePixelRatio());
+}
+
+TEST(MainWindowShownGl, TheReadoutShowsALandedGroomAtOnceAndTagsItOnceAFrameDrewIt) {
+    MainWindow window;
+    window.viewport()->renderer().setLookdev(false);
+    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 20000)) << "no frame drawn";
+    QApplication::processEvents();
+    const auto* readout = window.overlay()->findChild<QWidget*>("brushReadout");
+    ASSERT_NE(readout, nullptr);
+    const auto text = [&] { return readout->accessibleName(); };
+
+    // The groom lands soon after the empty scene's readout, before a frame draws it.
+    const qsizetype before = frames.count();
+    window.setDocument(windowtest::fixtureGroom({}, false));
+    window.refresh(true);
+    ASSERT_EQ(frames.count(), before);
+    EXPECT_TRUE(text().startsWith("1,500 strands \u00B7 ")) << text().toStdString();
+    EXPECT_FALSE(text().contains("LINES") || text().contains("GPU"))
+        << "no frame has drawn it yet: " << text().toStdString();
+
+    // The frame that draws it tags it at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() > before; }, 20000));
+    QApplication::processEvents();
+    EXPECT_TRUE(text().startsWith("1,500 strands \u00B7 ")) << text().toStdString();
+    EXPECT_TRUE(text().endsWith("LINES")) << text().toStdString();
 }
 
 TEST(MainWindowShownGl, NoDocumentDetachesEveryPanelAndHidesAShownGraph) {

@@ -14,6 +14,18 @@
 #include <limits>
 
 namespace velloran::app {
+namespace {
+
+// Only the exposure or the tone curve differ: both apply as the picture is shown.
+bool differsInToneOnly(LightingSetup a, const LightingSetup& b) {
+    a.exposure = b.exposure;
+    a.toneMap = b.toneMap;
+    a.name = b.name;
+    return a == b;
+}
+
+} // namespace
+
 LookdevRenderer::LookdevRenderer() : LookdevRenderer(std::make_unique<HairBuildRunner>()) {}
 
 LookdevRenderer::LookdevRenderer(std::unique_ptr<HairBuildRunner> builds)
@@ -58,6 +70,12 @@ void LookdevRenderer::setLighting(const LightingSetup& lighting) {
     // The window gives the look again with every result: the same look keeps what was drawn.
     if (lighting == lighting_)
         return;
+    // The samples stay: on a CPU rasteriser an exposure drag drew 0.9 s frames again.
+    if (differsInToneOnly(lighting, lighting_) && lighting.environment == environmentKind_) {
+        lighting_ = lighting;
+        retoneDue_ = true;
+        return;
+    }
     if (lighting.environment != lighting_.environment || lighting.environment != environmentKind_)
         environmentDirty_ = true;
     lighting_ = lighting;

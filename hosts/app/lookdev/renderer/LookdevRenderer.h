@@ -322,6 +322,10 @@ private:
     // The refine slices: whether this frame only shows the mean (held), or goes on with the open
     // sample's hair, which it then draws, accumulating it when complete; its next slice.
     bool showsHeldMean();
+    // After a new exposure or tone curve, the picture on show is toned again (true) where
+    // nothing else changed; the block is uploaded in any case.
+    bool retone(QRhi* rhi, QRhiCommandBuffer* commands);
+    lookdev::Blit toneBlock() const;
     bool continueSlice(QRhi* rhi, QRhiCommandBuffer* commands);
     void drawHairSlice(LookdevFrame& frame);
     // The background and surfaces in the scene pass's next band of rows.
@@ -421,6 +425,7 @@ private:
     bool reducedFrame_ = false;
     bool linesStoodIn_ = false;
     bool waitedBehindLines_ = false;
+    bool retoneDue_ = false; // the exposure or the tone curve changed since the last frame
     // The host's lines stood in and no look-dev image of the scene since has been completed.
     bool linesOnShow_ = false;
     // Hair came that the lines may stand in for (HairChange::linesMayStandIn).

@@ -99,6 +99,8 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
         return false;
     linesStoodIn_ = false;
     waitedBehindLines_ = false;
+    if (retone(rhi, commands))
+        return true;
     if (leaveToLines() || leaveDirtyMapsToLines(rhi, commands, camera, viewProjection))
         return false;
     // After the lines the image held is from before the motion: the lines stay on show, and
@@ -424,10 +426,24 @@ void LookdevRenderer::writeFrameBlocks(LookdevFrame& frame, const OrbitCamera& c
         uploadBlock(frame, set.viewBuffers[i].get(), views[i]);
     const lookdev::Blit accumBlit{{1.0f / float(frame.sample + 1), 0.0f, 0.0f, flipY}};
     uploadBlock(frame, set.accumBlitBuffer.get(), accumBlit);
+    uploadBlock(frame, set.blitBuffer.get(), toneBlock());
+}
+
+lookdev::Blit LookdevRenderer::toneBlock() const {
     const float toneMap = lighting_.toneMap == 0 ? 0.0f : lighting_.toneMap == 1 ? 1.0f : 2.0f;
-    const lookdev::Blit blit{
-        {std::exp2(lighting_.exposure), toneMap, reducedFrame_ ? frameScale_ : 0.0f, flipY}};
-    uploadBlock(frame, set.blitBuffer.get(), blit);
+    return {{std::exp2(lighting_.exposure), toneMap, reducedFrame_ ? frameScale_ : 0.0f,
+             resources_->flipY ? 1.0f : 0.0f}};
+}
+
+bool LookdevRenderer::retone(QRhi* rhi, QRhiCommandBuffer* commands) {
+    Resources& set = *resources_;
+    if (!std::exchange(retoneDue_, false) || !set.blitBuffer)
+        return false;
+    QRhiResourceUpdateBatch* batch = rhi->nextResourceUpdateBatch();
+    const lookdev::Blit block = toneBlock();
+    batch->updateDynamicBuffer(set.blitBuffer.get(), 0, quint32(sizeof(block)), &block);
+    commands->resourceUpdate(batch);
+    return !changed_ && !hairUploaded_ && !shadowsDirty_ && !linesOnShow_ && set.resultIndex >= 0;
 }
 
 void LookdevRenderer::recordDeepOpacityMap(LookdevFrame& frame, size_t map, bool draw) {

@@ -445,7 +445,7 @@ TEST_P(LookdevRefineSlicesGl, TheSameLookGivenAgainKeepsTheSamplesAndAnotherStar
     EXPECT_FALSE(renderer->changed());
 
     LightingSetup brighter = lighting;
-    brighter.exposure += 1.0f;
+    brighter.lights.front().intensity *= 2.0f;
     renderer->setLighting(brighter);
     EXPECT_EQ(renderer->sampleIndex(), 0);
     renderLookdevFrame(*renderer, window, headCamera());
@@ -459,6 +459,48 @@ TEST_P(LookdevRefineSlicesGl, TheSameLookGivenAgainKeepsTheSamplesAndAnotherStar
 // Vulkan draws refine samples whole (Qt 6.4 cannot keep its depth between passes).
 INSTANTIATE_TEST_SUITE_P(BackEnds, LookdevRefineSlicesGl, ::testing::Values(std::string("OpenGL")),
                          backEndName);
+
+// Exposure and the tone curve apply as the picture is shown: changed, the converged picture is
+// toned again, no sample drawn, and it is the picture that look would have converged to.
+TEST_P(LookdevRefineSlicesGl, ANewExposureOrToneCurveTonesThePictureAgainAndKeepsItsSamples) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    const auto converge = [&](LookdevRenderer& renderer) {
+        LookdevFrameRun run;
+        for (int frame = 0; frame < 400 && renderer.isRefining(); ++frame)
+            run = renderLookdevFrame(renderer, window, headCamera());
+        EXPECT_FALSE(renderer.isRefining());
+        return run;
+    };
+    std::unique_ptr<LookdevRenderer> toned = headRenderer(35.0, 1000.0);
+    const LightingSetup studio = toned->lighting();
+    converge(*toned);
+    struct Case {
+        const char* name;
+        std::function<void(LightingSetup&)> change;
+    };
+    for (const Case& c : {Case{"exposure", [](LightingSetup& l) { l.exposure += 1.5f; }},
+                          Case{"tone curve and exposure", [](LightingSetup& l) {
+                                   l.exposure -= 0.5f;
+                                   l.toneMap = 2;
+                               }}}) {
+        SCOPED_TRACE(c.name);
+        LightingSetup changed = studio;
+        c.change(changed);
+        std::unique_ptr<LookdevRenderer> direct = headRenderer(35.0, 1000.0);
+        direct->setLighting(changed);
+        const LookdevFrameRun expected = converge(*direct);
+
+        toned->setLighting(changed);
+        EXPECT_EQ(toned->sampleIndex(), refineSamples);
+        EXPECT_FALSE(toned->changed());
+        const LookdevFrameRun run = renderLookdevFrame(*toned, window, headCamera());
+        EXPECT_TRUE(run.rendered);
+        EXPECT_EQ(toned->drawCalls(), 0) << "nothing drawn again";
+        EXPECT_EQ(toned->sampleIndex(), refineSamples);
+        EXPECT_FALSE(toned->isRefining());
+        EXPECT_LT(imageRmse(run.image, expected.image), 0.01);
+    }
+}
 
 } // namespace
 } // namespace velloran::app

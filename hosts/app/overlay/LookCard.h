@@ -154,7 +154,7 @@ private:
     void refreshSurface();
     void updateGroomColor();
     void fillLightRows();
-    void editLight(int index, bool refreshAfter);
+    void editLight(int index, bool refreshAfter, bool angleEdited);
     void applyMaterialPreset(const std::string& name);
     void applyLightingPreset(const std::string& name);
     void showPage(int page);

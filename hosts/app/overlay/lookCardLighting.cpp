@@ -153,7 +153,7 @@ void LookCard::buildLightRow(QBoxLayout* layout, int index) {
     rowLayout->addLayout(top);
 
     const auto lightSlider = [&](const char* part, const QString& caption, const QColor& fill,
-                                 double min, double max, int decimals) {
+                                 double min, double max, int decimals, bool angle) {
         auto* slider = new ValueSlider(row.widget);
         slider->setObjectName(prefix + QString::fromUtf8(part));
         slider->setStacked(true);
@@ -163,12 +163,12 @@ void LookCard::buildLightRow(QBoxLayout* layout, int index) {
         slider->setFormatter([decimals](double v) { return QString::number(v, 'f', decimals); });
         rowLayout->addWidget(slider);
         connect(slider, &ValueSlider::valueChanged, this,
-                [this, index] { editLight(index, false); });
+                [this, index, angle] { editLight(index, false, angle); });
         return slider;
     };
-    row.azimuth = lightSlider("azimuth", tr("Azimuth"), theme::blue(), -180, 180, 0);
-    row.elevation = lightSlider("elevation", tr("Elevation"), theme::blue(), -90, 90, 0);
-    row.intensity = lightSlider("intensity", tr("Intensity"), theme::yellow(), 0, 10, 2);
+    row.azimuth = lightSlider("azimuth", tr("Azimuth"), theme::blue(), -180, 180, 0, true);
+    row.elevation = lightSlider("elevation", tr("Elevation"), theme::blue(), -90, 90, 0, true);
+    row.intensity = lightSlider("intensity", tr("Intensity"), theme::yellow(), 0, 10, 2, false);
 
     row.shadows = new QCheckBox(tr("Shadows (deep opacity map)"), row.widget);
     row.shadows->setObjectName(prefix + QStringLiteral("shadows"));
@@ -176,22 +176,26 @@ void LookCard::buildLightRow(QBoxLayout* layout, int index) {
         tr("Casts a deep opacity map: hair-on-hair shadows, the scalp in them"));
     rowLayout->addWidget(row.shadows);
 
-    connect(row.enabled, &QCheckBox::toggled, this, [this, index] { editLight(index, true); });
-    connect(row.shadows, &QCheckBox::toggled, this, [this, index] { editLight(index, true); });
+    connect(row.enabled, &QCheckBox::toggled, this,
+            [this, index] { editLight(index, true, false); });
+    connect(row.shadows, &QCheckBox::toggled, this,
+            [this, index] { editLight(index, true, false); });
     connect(row.color, &ColorEditor::edited, this,
-            [this, index](bool live) { editLight(index, !live); });
+            [this, index](bool live) { editLight(index, !live, false); });
     layout->addWidget(row.widget);
     lightRows_.push_back(row);
 }
 
-void LookCard::editLight(int index, bool refreshAfter) {
+void LookCard::editLight(int index, bool refreshAfter, bool angleEdited) {
     if (updating_ || index >= static_cast<int>(lighting_.lights.size()))
         return;
     const LightRow& row = lightRows_[static_cast<std::size_t>(index)];
     Light& light = lighting_.lights[static_cast<std::size_t>(index)];
     light.enabled = row.enabled->isChecked();
-    light.direction =
-        directionFromAngles(float(row.azimuth->value()), float(row.elevation->value()));
+    // The angles shown are whole degrees: read back for another edit, they would move the light.
+    if (angleEdited)
+        light.direction =
+            directionFromAngles(float(row.azimuth->value()), float(row.elevation->value()));
     light.intensity = float(row.intensity->value());
     light.color = vec3fOf(row.color->color());
     light.shadows = row.shadows->isChecked();

@@ -24,6 +24,22 @@ bool differsInToneOnly(LightingSetup a, const LightingSetup& b) {
     return a == b;
 }
 
+// Only the lights' colours and intensities, the background or the finish differ: the light
+// maps and the shadow maps see none of them.
+bool keepsLightMaps(LightingSetup a, const LightingSetup& b) {
+    if (a.lights.size() != b.lights.size())
+        return false;
+    for (size_t k = 0; k < a.lights.size(); ++k) {
+        a.lights[k].color = b.lights[k].color;
+        a.lights[k].intensity = b.lights[k].intensity;
+        a.lights[k].name = b.lights[k].name;
+    }
+    a.background = b.background;
+    a.backgroundColor = b.backgroundColor;
+    a.backgroundIntensity = b.backgroundIntensity;
+    return differsInToneOnly(a, b);
+}
+
 } // namespace
 
 LookdevRenderer::LookdevRenderer() : LookdevRenderer(std::make_unique<HairBuildRunner>()) {}
@@ -78,8 +94,13 @@ void LookdevRenderer::setLighting(const LightingSetup& lighting) {
     }
     if (lighting.environment != lighting_.environment || lighting.environment != environmentKind_)
         environmentDirty_ = true;
+    // The maps were a 590 ms frame's larger part: a brighter key light needs new samples only.
+    const bool mapsKept = !environmentDirty_ && keepsLightMaps(lighting, lighting_);
     lighting_ = lighting;
-    invalidateSurfaces();
+    if (mapsKept)
+        resetAccumulation();
+    else
+        invalidateSurfaces();
 }
 
 void LookdevRenderer::setHairMaterial(const HairMaterial& material) {

@@ -103,6 +103,29 @@ TEST_F(LookCardLighting, AnAzimuthDragEditsTheLightAtEveryMoveWithoutARefresh) {
     EXPECT_EQ(card.lighting().lights[0], twoLights().lights[0]);
 }
 
+// The rows show whole degrees: only an angle's own edit may move a light, or an intensity drag
+// would turn it by their rounding and the renderer would draw its shadows again.
+TEST_F(LookCardLighting, OnlyAnAnglesEditMovesTheLight) {
+    LightingSetup setup = twoLights();
+    setup.lights[0].direction = normalized(Vec3f{0.3f, 0.8f, 0.52f});
+    card.setLighting(setup);
+    relayout();
+    const Vec3f direction = setup.lights[0].direction;
+    typeValue(lightControl<ValueSlider>(1, "intensity"), 3);
+    lightControl<QCheckBox>(1, "shadows")->click();
+    lightControl<ColorEditor>(1, "color")->setSrgb(QColor(255, 128, 0), false);
+    lightControl<QCheckBox>(1, "enabled")->click();
+    EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 4}}));
+    const Light& light = card.lighting().lights[0];
+    EXPECT_EQ(light.intensity, 3.0f);
+    EXPECT_FALSE(light.enabled);
+    EXPECT_EQ(light.direction, direction) << "not moved by the rounding of its angles";
+
+    typeValue(lightControl<ValueSlider>(1, "azimuth"), 20);
+    const LightAngles angles = lightAngles(card.lighting().lights[0].direction);
+    EXPECT_NEAR(angles.azimuth, 20.0, 1e-3);
+}
+
 TEST_F(LookCardLighting, UntickingALightRefreshesThePage) {
     card.setLighting(lightingPreset("studio"));
     ASSERT_EQ(checkedPresets(), std::vector<std::string>{"studio"});

@@ -502,5 +502,39 @@ TEST_P(LookdevRefineSlicesGl, ANewExposureOrToneCurveTonesThePictureAgainAndKeep
     }
 }
 
+// The lights' colours and intensities shade the hair but cast the same shadows: changed, the
+// samples start again over the maps drawn, and converge to the picture drawn afresh.
+TEST_P(LookdevRefineSlicesGl, ALightsColourOrIntensityKeepsTheMapsAndConvergesAlike) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    const auto converge = [&](LookdevRenderer& renderer) {
+        LookdevFrameRun run;
+        for (int frame = 0; frame < 400 && renderer.isRefining(); ++frame)
+            run = renderLookdevFrame(renderer, window, headCamera());
+        EXPECT_FALSE(renderer.isRefining());
+        return run;
+    };
+    std::unique_ptr<LookdevRenderer> kept = headRenderer(35.0, 1000.0);
+    LookdevRendererTestAccess access(*kept);
+    LightingSetup warmer = kept->lighting();
+    converge(*kept);
+    warmer.lights.front().intensity *= 1.5f;
+    warmer.lights.front().color = {1.0f, 0.7f, 0.4f};
+    warmer.backgroundIntensity = 2.0f;
+    kept->setLighting(warmer);
+    EXPECT_FALSE(access.shadowsDirty());
+    EXPECT_EQ(kept->sampleIndex(), 0);
+    const LookdevFrameRun run = converge(*kept);
+
+    std::unique_ptr<LookdevRenderer> direct = headRenderer(35.0, 1000.0);
+    direct->setLighting(warmer);
+    EXPECT_LT(imageRmse(run.image, converge(*direct).image), 0.01);
+
+    // A light turned elsewhere casts other shadows.
+    LightingSetup turned = warmer;
+    turned.lights.front().direction = normalized(Vec3f{1.0f, 1.0f, 0.0f});
+    kept->setLighting(turned);
+    EXPECT_TRUE(access.shadowsDirty());
+}
+
 } // namespace
 } // namespace velloran::app

@@ -53,6 +53,14 @@ protected:
         renderer.resetAccumulation();
         EXPECT_FALSE(renderLookdevFrame(renderer, window, headCamera()).rendered);
     }
+    // The last of the frames until `renderer` converges.
+    LookdevFrameRun convergedRun(LookdevRenderer& renderer, OffscreenTarget& window) {
+        LookdevFrameRun run;
+        for (int frame = 0; frame < 400 && renderer.isRefining(); ++frame)
+            run = renderLookdevFrame(renderer, window, headCamera());
+        EXPECT_FALSE(renderer.isRefining());
+        return run;
+    }
     // Frames until `renderer` converges, counting those the lines stand in for: they show none
     // of look-dev until the first sample is whole, and look-dev shows from then on.
     LookdevFrameRun convergeBehindLines(LookdevRenderer& renderer, OffscreenTarget& window,
@@ -464,16 +472,9 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, LookdevRefineSlicesGl, ::testing::Values(std:
 // toned again, no sample drawn, and it is the picture that look would have converged to.
 TEST_P(LookdevRefineSlicesGl, ANewExposureOrToneCurveTonesThePictureAgainAndKeepsItsSamples) {
     OffscreenTarget window(imageSize, rhi(), 1);
-    const auto converge = [&](LookdevRenderer& renderer) {
-        LookdevFrameRun run;
-        for (int frame = 0; frame < 400 && renderer.isRefining(); ++frame)
-            run = renderLookdevFrame(renderer, window, headCamera());
-        EXPECT_FALSE(renderer.isRefining());
-        return run;
-    };
     std::unique_ptr<LookdevRenderer> toned = headRenderer(35.0, 1000.0);
     const LightingSetup studio = toned->lighting();
-    converge(*toned);
+    convergedRun(*toned, window);
     struct Case {
         const char* name;
         std::function<void(LightingSetup&)> change;
@@ -488,7 +489,7 @@ TEST_P(LookdevRefineSlicesGl, ANewExposureOrToneCurveTonesThePictureAgainAndKeep
         c.change(changed);
         std::unique_ptr<LookdevRenderer> direct = headRenderer(35.0, 1000.0);
         direct->setLighting(changed);
-        const LookdevFrameRun expected = converge(*direct);
+        const LookdevFrameRun expected = convergedRun(*direct, window);
 
         toned->setLighting(changed);
         EXPECT_EQ(toned->sampleIndex(), refineSamples);
@@ -506,28 +507,21 @@ TEST_P(LookdevRefineSlicesGl, ANewExposureOrToneCurveTonesThePictureAgainAndKeep
 // samples start again over the maps drawn, and converge to the picture drawn afresh.
 TEST_P(LookdevRefineSlicesGl, ALightsColourOrIntensityKeepsTheMapsAndConvergesAlike) {
     OffscreenTarget window(imageSize, rhi(), 1);
-    const auto converge = [&](LookdevRenderer& renderer) {
-        LookdevFrameRun run;
-        for (int frame = 0; frame < 400 && renderer.isRefining(); ++frame)
-            run = renderLookdevFrame(renderer, window, headCamera());
-        EXPECT_FALSE(renderer.isRefining());
-        return run;
-    };
     std::unique_ptr<LookdevRenderer> kept = headRenderer(35.0, 1000.0);
     LookdevRendererTestAccess access(*kept);
     LightingSetup warmer = kept->lighting();
-    converge(*kept);
+    convergedRun(*kept, window);
     warmer.lights.front().intensity *= 1.5f;
     warmer.lights.front().color = {1.0f, 0.7f, 0.4f};
     warmer.backgroundIntensity = 2.0f;
     kept->setLighting(warmer);
     EXPECT_FALSE(access.shadowsDirty());
     EXPECT_EQ(kept->sampleIndex(), 0);
-    const LookdevFrameRun run = converge(*kept);
+    const LookdevFrameRun run = convergedRun(*kept, window);
 
     std::unique_ptr<LookdevRenderer> direct = headRenderer(35.0, 1000.0);
     direct->setLighting(warmer);
-    EXPECT_LT(imageRmse(run.image, converge(*direct).image), 0.01);
+    EXPECT_LT(imageRmse(run.image, convergedRun(*direct, window).image), 0.01);
 
     // A light turned elsewhere casts other shadows.
     LightingSetup turned = warmer;

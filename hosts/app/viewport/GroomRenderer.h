@@ -209,8 +209,8 @@ private:
                            const FrameInputs& frame);
     // In motion, and in the strands' first frame on a device, where thinning is on.
     bool thinsStrands() const;
-    // A visible strand layer has geometry, uploaded or pending.
-    bool strandsToShow() const;
+    // A visible layer (a strand layer, with strandsOnly) has geometry, uploaded or pending.
+    bool layersToShow(bool strandsOnly) const;
     // In motion without the level of detail: the plain lines' segments thinned, drawn as level 0.
     void prepareThinnedPlainLines(QRhi* rhi, QRhiResourceUpdateBatch* batch,
                                   const FrameInputs& frame);

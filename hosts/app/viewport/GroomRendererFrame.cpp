@@ -34,16 +34,14 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     createPipelines(rhi, target->renderPassDescriptor(), target->sampleCount(), pipelines_);
     strandDraw_->replacedItem = nullptr;
     rhi_ = rhi;
-    groomInLastFrame_ = std::any_of(items_.begin(), items_.end(), [](const auto& item) {
-        return item->visible && (item->pendingGeometry || item->positions);
-    });
+    groomInLastFrame_ = layersToShow(false);
 
     FrameInputs frame = frameInputs(rhi, target, camera);
     // Where the lines stand in, the strands' first frame leaves look-dev's own preparation to a
     // step of its own: together they held the window twice as long.
     wholeStrandsDue_ = false;
     lookdevPrepareDue_ = lookdevEnabled_ && lookdev_.linesWhileMoving && !strandsDrawn_ &&
-                         movingStrandShare < 1.0f && strandsToShow();
+                         movingStrandShare < 1.0f && layersToShow(true);
     frame.lookdevActive = !lookdevPrepareDue_ && prepareLookdevPass(rhi, commands, target);
     if (frame.lookdevActive)
         frame.lookdevMatrix = lookdev_.jitter(frame.size) * frame.viewProjection;
@@ -91,7 +89,7 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
         }
         prepareStrands(rhi, batch, camera, frame);
         wholeStrandsDue_ = strandDraw_->thinned && !strandsDrawn_ && !inMotion;
-        strandsDrawn_ = strandsDrawn_ || strandsToShow();
+        strandsDrawn_ = strandsDrawn_ || layersToShow(true);
         const QColor clear =
             QColor::fromRgbF(background.redF(), background.greenF(), background.blueF(), 1.0);
         commands->beginPass(target, clear, {1.0f, 0}, batch);

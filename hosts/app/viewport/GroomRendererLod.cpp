@@ -140,9 +140,9 @@ bool GroomRenderer::thinsStrands() const {
     return (inMotion || !strandsDrawn_) && movingStrandShare < 1.0f;
 }
 
-bool GroomRenderer::strandsToShow() const {
-    return std::any_of(items_.begin(), items_.end(), [](const auto& item) {
-        return item->visible && isStrandKind(item->kind) &&
+bool GroomRenderer::layersToShow(bool strandsOnly) const {
+    return std::any_of(items_.begin(), items_.end(), [strandsOnly](const auto& item) {
+        return item->visible && (!strandsOnly || isStrandKind(item->kind)) &&
                (item->pendingGeometry || item->positions);
     });
 }

@@ -748,9 +748,10 @@ private:
     StatsThrottle statsThrottle_;
     // What the strand readout shows that a glance would catch: strands or none, and what drew
     // them. A change shows at once; the throttle keeps only the figures' churn away.
+    enum class DrawnBy { Nothing, Lines, Lookdev }; // Nothing: no frame has drawn the groom yet
     struct ReadoutFacts {
         bool strands = false;
-        int drawnBy = 0; // 0 nothing of the groom drawn yet, 1 the lines, 2 look-dev
+        DrawnBy drawnBy = DrawnBy::Nothing;
         bool operator==(const ReadoutFacts&) const = default;
     };
     ReadoutFacts readoutFacts() const;

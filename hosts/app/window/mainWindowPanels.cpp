@@ -271,15 +271,15 @@ void MainWindow::refreshStats() {
     const PreviewThinning thinning =
         graph ? previewThinning(graph->graph, shownCount) : PreviewThinning{};
     // Until a frame drew the groom, the last frame says nothing of how it is drawn.
-    const int drawnBy = readoutShown_.drawnBy;
+    const DrawnBy drawnBy = readoutShown_.drawnBy;
+    const QString tag = drawnBy == DrawnBy::Lookdev ? tr("GPU")
+                        : drawnBy == DrawnBy::Lines ? tr("LINES")
+                                                    : QString();
     overlay_->setBrushReadout(
         shownCount,
         readings_.lastDabRefreshMs > 0.0 ? readings_.lastDabRefreshMs : readings_.lastRefreshMs,
-        drawnBy == 0   ? QString()
-        : drawnBy == 2 ? tr("GPU")
-                       : tr("LINES"),
-        drawnBy == 2 ? theme::purple() : theme::textMuted(), thinning.fullStrands,
-        thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
+        tag, drawnBy == DrawnBy::Lookdev ? theme::purple() : theme::textMuted(),
+        thinning.fullStrands, thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
     const GroomRenderer& renderer = viewport_->renderer();
     const LightingSetup& lighting = lookPanel_->lighting();
     const bool refining = lookdevOn_ && display_.colorMode == 0 && lighting.quality == 1;
@@ -292,7 +292,9 @@ MainWindow::ReadoutFacts MainWindow::readoutFacts() const {
     const StrandSet* shown = document_ ? document_->session().lastResult().strands.get() : nullptr;
     facts.strands = shown && shown->strandCount() > 0;
     const GroomRenderer& renderer = viewport_->renderer();
-    facts.drawnBy = !renderer.groomInLastFrame() ? 0 : renderer.lookdevDrew() ? 2 : 1;
+    facts.drawnBy = !renderer.groomInLastFrame() ? DrawnBy::Nothing
+                    : renderer.lookdevDrew()     ? DrawnBy::Lookdev
+                                                 : DrawnBy::Lines;
     return facts;
 }
 

@@ -58,12 +58,13 @@ QString strokeBenchmarkLine(const StrokeBenchmark& stroke) {
     const double smallest = sorted.empty() ? 0.0 : sorted.front();
     const double largest = sorted.empty() ? 0.0 : sorted.back();
     return QString::asprintf(
-        "Velloran: benchmark stroke (%s, %s): press %.2f ms to the drawn frame; %d dabs, median "
-        "%.2f ms [%.2f-%.2f] to the drawn frame (%d drawn by the GPU); release + full view %.2f "
-        "ms; the last upload: %zu strands%s in %.2f ms\n",
+        "Velloran: benchmark stroke (%s, %s): press %.2f ms to the drawn frame (evaluate %.2f); "
+        "%d dabs, median %.2f ms [%.2f-%.2f] to the drawn frame (%d drawn by the GPU); release + "
+        "full view %.2f ms (evaluate %.2f); the last upload: %zu strands%s in %.2f ms\n",
         stroke.tool.toLocal8Bit().constData(), stroke.lookdev ? "lookdev" : "lines", stroke.pressMs,
-        int(sorted.size()), median, smallest, largest, stroke.gpuDrawn, stroke.releaseAndViewMs,
-        stroke.uploadStrands, stroke.uploadPartial ? " (partial)" : "", stroke.uploadMs);
+        stroke.pressEvaluateMs, int(sorted.size()), median, smallest, largest, stroke.gpuDrawn,
+        stroke.releaseAndViewMs, stroke.releaseEvaluateMs, stroke.uploadStrands,
+        stroke.uploadPartial ? " (partial)" : "", stroke.uploadMs);
 }
 
 QString dragBenchmarkLine(const DragBenchmark& drag) {

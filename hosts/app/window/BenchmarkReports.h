@@ -27,9 +27,13 @@ struct StrokeBenchmark {
     QString tool;
     bool lookdev = false;
     double pressMs = 0.0;
+    // Of the press and of the release + full view: the evaluation and landing, the CPU side
+    // the draw is left out of.
+    double pressEvaluateMs = 0.0;
     std::vector<double> dabMs;
     int gpuDrawn = 0;
     double releaseAndViewMs = 0.0;
+    double releaseEvaluateMs = 0.0;
     std::size_t uploadStrands = 0;
     bool uploadPartial = false;
     double uploadMs = 0.0;

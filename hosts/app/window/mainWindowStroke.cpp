@@ -22,6 +22,7 @@ double elapsedMs(const QElapsedTimer& clock) { return double(clock.nsecsElapsed(
 // The measurements of one stroke.
 struct StrokeTimes {
     double pressMs = 0.0;
+    double pressEvaluateMs = 0.0;
     double dabMsSum = 0.0;
     double evaluateMsSum = 0.0;
     double slowestDabMs = 0.0;
@@ -62,6 +63,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
             return;
         clock.restart();
         refresh(true);
+        const double refreshMs = elapsedMs(clock);
         if (drawDabs) {
             renderOffscreenFrame(false);
             const GroomRenderer& renderer = *offscreen_->renderer;
@@ -75,6 +77,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
         const double ms = elapsedMs(clock);
         if (first) {
             times.pressMs = ms;
+            times.pressEvaluateMs = refreshMs;
             return;
         }
         times.dabMsSum += ms;
@@ -120,6 +123,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
         readings_.lastDabMs = times.dabMsSum / dabs;
     clock.restart();
     guidesChanged();
+    const double viewEvaluateMs = elapsedMs(clock);
     if (drawDabs)
         renderOffscreenFrame(false);
     const double viewMs = elapsedMs(clock);
@@ -147,9 +151,11 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
         line.tool = tool;
         line.lookdev = renderer.lookdevDrew();
         line.pressMs = times.pressMs;
+        line.pressEvaluateMs = times.pressEvaluateMs;
         line.dabMs = times.dabMs;
         line.gpuDrawn = times.gpuDrawn;
         line.releaseAndViewMs = commitMs + viewMs;
+        line.releaseEvaluateMs = commitMs + viewEvaluateMs;
         if (line.lookdev) {
             line.uploadStrands = renderer.lookdev().uploadedStrands();
             line.uploadPartial = renderer.lookdev().lastUploadPartial();

@@ -47,22 +47,26 @@ TEST(BenchmarkReports, TheStrokeLineSortsTheDabsOnceAndMarksPartialUploads) {
     stroke.tool = QStringLiteral("comb");
     stroke.lookdev = true;
     stroke.pressMs = 7.5;
+    stroke.pressEvaluateMs = 2.25;
     stroke.dabMs = {5.0, 1.0, 3.0, 2.0};
     stroke.gpuDrawn = 2;
     stroke.releaseAndViewMs = 12.25;
+    stroke.releaseEvaluateMs = 4.5;
     stroke.uploadStrands = 1500;
     stroke.uploadMs = 0.5;
     EXPECT_EQ(strokeBenchmarkLine(stroke),
-              "Velloran: benchmark stroke (comb, lookdev): press 7.50 ms to the drawn frame; 4 "
-              "dabs, median 3.00 ms [1.00-5.00] to the drawn frame (2 drawn by the GPU); release "
-              "+ full view 12.25 ms; the last upload: 1500 strands in 0.50 ms\n");
+              "Velloran: benchmark stroke (comb, lookdev): press 7.50 ms to the drawn frame "
+              "(evaluate 2.25); 4 dabs, median 3.00 ms [1.00-5.00] to the drawn frame (2 drawn by "
+              "the GPU); release + full view 12.25 ms (evaluate 4.50); the last upload: 1500 "
+              "strands in 0.50 ms\n");
     stroke.uploadPartial = true;
     stroke.lookdev = false;
     stroke.dabMs.clear();
     EXPECT_EQ(strokeBenchmarkLine(stroke),
-              "Velloran: benchmark stroke (comb, lines): press 7.50 ms to the drawn frame; 0 dabs, "
-              "median 0.00 ms [0.00-0.00] to the drawn frame (2 drawn by the GPU); release + full "
-              "view 12.25 ms; the last upload: 1500 strands (partial) in 0.50 ms\n");
+              "Velloran: benchmark stroke (comb, lines): press 7.50 ms to the drawn frame "
+              "(evaluate 2.25); 0 dabs, median 0.00 ms [0.00-0.00] to the drawn frame (2 drawn by "
+              "the GPU); release + full view 12.25 ms (evaluate 4.50); the last upload: 1500 "
+              "strands (partial) in 0.50 ms\n");
 }
 
 TEST(BenchmarkReports, TheDragAndOrbitLinesKeepADecimalPointInAnyLocale) {

@@ -102,7 +102,8 @@ TEST(MainWindowStrokeBenchmark, DrawnDabsPrintTheStrokeBenchmarkWithADecimalPoin
     ASSERT_TRUE(committed) << window.lastMessage().toStdString();
     EXPECT_TRUE(containsMatch(
         out, R"(^Velloran: benchmark stroke \(comb, (lookdev|lines)\): press [0-9.]+ )"
-             R"(ms to the drawn frame; [0-9]+ dabs, median [0-9.]+ ms \[[0-9.]+-[0-9.]+\])"))
+             R"(ms to the drawn frame \(evaluate [0-9.]+\); [0-9]+ dabs, median [0-9.]+ ms )"
+             R"(\[[0-9.]+-[0-9.]+\].*; release \+ full view [0-9.]+ ms \(evaluate [0-9.]+\);)"))
         << out;
     EXPECT_EQ(window.document()->undoSteps().size(), 1u);
 }

@@ -120,11 +120,12 @@ public:
     bool lookdevPrepareDue() const { return lookdevPrepareDue_; }
     // Between frames (in an offscreen frame of the same QRhi), outside a pass.
     void prepareLookdev(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target);
-    // While look-dev's refinement goes on behind the lines, its next stage (leaving the hair to
-    // the lines, a light map begun, the first sample begun) between frames, as prepareLookdev:
-    // the lines on show stay the same picture, and a frame would only draw them again.
-    // Waited: nothing recorded (no lines on show, or the refinement waits), a frame must follow;
-    // Advanced: a stage recorded, the lines still on show; ImageReady: look-dev's image is made.
+    // While look-dev's refinement goes on behind the lines (or a held picture), its next stage
+    // (leaving the hair to the lines, a light map begun, the first sample begun) between frames,
+    // as prepareLookdev: the lines on show stay the same picture, and a frame would only draw
+    // them again. Waited: nothing recorded (nothing stands in, or the refinement waits), a frame
+    // must follow; Advanced: a stage recorded, the stand-in still on show; ImageReady:
+    // look-dev's new image is made.
     enum class BehindLines { Waited, Advanced, ImageReady };
     BehindLines advanceLookdevBehindLines(QRhi* rhi, QRhiCommandBuffer* commands,
                                           QRhiRenderTarget* target, const OrbitCamera& camera);

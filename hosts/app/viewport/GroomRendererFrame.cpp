@@ -168,7 +168,8 @@ GroomRenderer::BehindLines GroomRenderer::advanceLookdevBehindLines(QRhi* rhi,
                                                                     QRhiCommandBuffer* commands,
                                                                     QRhiRenderTarget* target,
                                                                     const OrbitCamera& camera) {
-    if (rhi != rhi_ || !lookdev_.linesOnShow() || !prepareLookdevPass(rhi, commands, target))
+    if (rhi != rhi_ || !(lookdev_.linesOnShow() || lookdev_.pictureHeld()) ||
+        !prepareLookdevPass(rhi, commands, target))
         return BehindLines::Waited;
     FrameInputs frame = frameInputs(rhi, target, camera);
     frame.lookdevActive = true;
@@ -178,7 +179,8 @@ GroomRenderer::BehindLines GroomRenderer::advanceLookdevBehindLines(QRhi* rhi,
     for (uint32_t i = 0; i < displayLayerCount; ++i)
         prepareItem(batch, *items_[i], frame, showsTheStrands(i));
     commands->resourceUpdate(batch);
-    if (renderLookdevFrame(rhi, commands, target, camera, frame))
+    // A held picture is shown by every frame until the new one replaces it.
+    if (renderLookdevFrame(rhi, commands, target, camera, frame) && !lookdev_.pictureHeld())
         return BehindLines::ImageReady;
     return lookdev_.waitedBehindLines() ? BehindLines::Waited : BehindLines::Advanced;
 }

@@ -157,9 +157,11 @@ void Viewport::render(QRhiCommandBuffer* commands) {
     // Held refinement draws nothing new: the hold's end asks for the next frame.
     const bool held =
         lookdev.refinementHeld && !renderer_.gpuPreviewPending() && !lookdev.buildPending();
-    // Behind lines that stay on show the refinement's next stages are offscreen steps too.
-    const bool behindLines = !lookdevDrew && lookdev.linesOnShow() &&
-                             !renderer_.wholeStrandsDue() && !renderer_.gpuPreviewPending();
+    // Behind lines that stay on show, or a held picture, the refinement's next stages are
+    // offscreen steps too.
+    const bool behindLines =
+        ((!lookdevDrew && lookdev.linesOnShow()) || (lookdevDrew && lookdev.pictureHeld())) &&
+        !renderer_.wholeStrandsDue() && !renderer_.gpuPreviewPending();
     if (continuous_ && !held)
         (lookdev.sliceOpen() || behindLines ? refineTimer_ : nextFrameTimer_)->start();
     else if (renderer_.lookdevPrepareDue())
@@ -189,7 +191,7 @@ void Viewport::refineOffscreen() {
     }
     // On a CPU rasteriser a frame of the lines costs 60-130 ms, and these stages change nothing
     // of it: three such frames followed the first frame with hair.
-    if (lookdev.linesOnShow() && !lookdev.refinementHeld) {
+    if ((lookdev.linesOnShow() || lookdev.pictureHeld()) && !lookdev.refinementHeld) {
         auto behind = GroomRenderer::BehindLines::Waited;
         drawOffscreen([&](QRhiCommandBuffer* commands) {
             behind = renderer_.advanceLookdevBehindLines(rhi(), commands, renderTarget(), camera_);

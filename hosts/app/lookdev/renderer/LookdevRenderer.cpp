@@ -97,6 +97,7 @@ void LookdevRenderer::setLighting(const LightingSetup& lighting) {
     // The maps were a 590 ms frame's larger part: a brighter key light needs new samples only.
     const bool mapsKept = !environmentDirty_ && keepsLightMaps(lighting, lighting_);
     lighting_ = lighting;
+    lookEdited_ = true;
     if (mapsKept)
         resetAccumulation();
     else
@@ -107,6 +108,7 @@ void LookdevRenderer::setHairMaterial(const HairMaterial& material) {
     if (material == hairMaterial_)
         return;
     hairMaterial_ = material;
+    lookEdited_ = true;
     invalidateSurfaces();
 }
 
@@ -165,7 +167,7 @@ void LookdevRenderer::gpuPointsWritten(const SceneBounds& bounds) {
 
 bool LookdevRenderer::isRefining() const {
     // Behind the lines nothing goes on until the motion ends, then the first sample does.
-    if (linesOnShow_)
+    if (behindStandIn())
         return !interacting && (buildPending_ || lightMapsBehind_ || lighting_.quality == 1);
     if (buildPending_ || lightMapsBehind_)
         return true;

@@ -159,6 +159,11 @@ public:
     // The last render, with the lines on show, only waited (refinement held, an interaction, a
     // hair build, the light maps' quiet time): it recorded nothing, and the next would wait too.
     bool waitedBehindLines() const { return waitedBehindLines_; }
+    // Under linesWhileMoving, with slicing, a Look edit (the lighting past its tone, the hair
+    // material) keeps the picture on show: its light maps and first sample are drawn behind it
+    // in slices, and that sample's image replaces it. On a CPU rasteriser they were one frame of
+    // 0.4-0.9 s.
+    bool pictureHeld() const { return pictureHeld_; }
     // A frame with hair was begun.
     bool hairFrameDrawn() const { return hairFrameDrawn_; }
     // A refine sample's hair is drawn in part: later frames draw the rest (refineSliceMs).
@@ -280,6 +285,18 @@ private:
     // (nothing recorded) for any other frame.
     bool leaveDirtyMapsToLines(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
                                const QMatrix4x4& viewProjection);
+    // The frame after a Look edit that pictureHeld allows: the picture stays on show, and dirty
+    // maps are cleared to be drawn behind it. False (nothing recorded) for any other frame.
+    bool holdPictureForLook(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
+                            const QMatrix4x4& viewProjection);
+    // Clears the light maps, which nothing on show reads, draws the surfaces' shadow maps and
+    // makes the light maps due behind at once.
+    void clearLightMapsBehind(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
+                              const QMatrix4x4& viewProjection);
+    // The lines or the held picture stand in until a first sample is whole.
+    bool behindStandIn() const { return linesOnShow_ || pictureHeld_; }
+    // Refine samples can be drawn in slices of the hair (kept scene target, the cuts whole).
+    bool hairSliceable() const;
     // One light map drawn again for lightMapsBehind, as the frame; false when none is due.
     // Behind the host's lines (on OpenGL, with slicing) a map is drawn a slice of strands a
     // frame instead, each pass going on where the last slice stopped: a whole map took 160-220
@@ -430,6 +447,8 @@ private:
     bool linesOnShow_ = false;
     // Hair came that the lines may stand in for (HairChange::linesMayStandIn).
     bool linesForHairChange_ = false;
+    bool lookEdited_ = false; // since the last frame
+    bool pictureHeld_ = false;
     bool hairFrameDrawn_ = false; // a frame with hair was drawn
     bool skipTiming_ = false;
     int drawCalls_ = 0;

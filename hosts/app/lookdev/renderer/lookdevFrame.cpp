@@ -103,17 +103,20 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
         return true;
     if (leaveToLines() || leaveDirtyMapsToLines(rhi, commands, camera, viewProjection))
         return false;
+    if (holdPictureForLook(rhi, commands, camera, viewProjection))
+        return true;
     // After the lines the image held is from before the motion: the lines stay on show, and
     // the first sample after them is drawn in slices behind them. The light maps behind come
-    // first: a sample over maps still being drawn would be shown.
-    if (linesOnShow_) {
+    // first: a sample over maps still being drawn would be shown. A held picture stands in
+    // the same way.
+    if (behindStandIn()) {
         // A hair build still running would give the sample the hair before it.
         if (refinementHeld || interacting || buildPending_ ||
             (lightMapsBehind_ && !shadowsDirty_)) {
             waitedBehindLines_ = refinementHeld || interacting ||
                                  !refreshLightMap(rhi, commands, camera, viewProjection);
-            linesStoodIn_ = true;
-            return false;
+            linesStoodIn_ = linesOnShow_;
+            return !linesOnShow_;
         }
         if (continueSlice(rhi, commands)) {
             linesStoodIn_ = linesOnShow_;
@@ -155,8 +158,9 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     frame.keepLightMaps = lightMapsBehind_;
     frame.refine = lighting_.quality == 1;
     frame.sample = frame.refine ? sampleIndex_ : 0;
-    // Behind the lines the first sample is sliced too, which only the stochastic hair allows.
-    const bool behindLines = linesOnShow_ && frame.refine;
+    // Behind the lines or a held picture the first sample is sliced too, which only the
+    // stochastic hair allows.
+    const bool behindLines = behindStandIn() && frame.refine;
     frame.stochastic = stochasticSample() || behindLines;
 
     // skipTiming and reducedFrame still describe the frame that took this long.
@@ -265,6 +269,35 @@ void LookdevRenderer::standInLines() {
     reducedFrame_ = true;
     linesStoodIn_ = true;
     linesOnShow_ = true;
+    pictureHeld_ = false;
+}
+
+bool LookdevRenderer::hairSliceable() const {
+    const Resources& set = *resources_;
+    const std::vector<uint32_t>& cuts = set.hairCuts;
+    return set.sceneKeepTarget && cuts.size() > 2 && cuts.back() == uint32_t(set.hairIndexCount);
+}
+
+bool LookdevRenderer::holdPictureForLook(QRhi* rhi, QRhiCommandBuffer* commands,
+                                         const OrbitCamera& camera,
+                                         const QMatrix4x4& viewProjection) {
+    Resources& set = *resources_;
+    // Only a mean of whole frames stands in: a reduced frame or the lines are no picture of it.
+    if (!std::exchange(lookEdited_, false) || !changed_ || !linesWhileMoving ||
+        !(refineSliceMs > 0.0) || lighting_.quality != 1 || linesOnShow_ || interacting ||
+        hairUploaded_ || set.resultIndex < 1 || !hairSliceable())
+        return false;
+    takeFrameInterval();
+    changedBefore_ = true;
+    changed_ = false;
+    sliceOpen_ = false;
+    lastFrameSliced_ = false;
+    skipTiming_ = true;
+    pictureHeld_ = true;
+    if (shadowsDirty_)
+        clearLightMapsBehind(rhi, commands, camera, viewProjection);
+    set.resultIndex = set.accumIndex + 1;
+    return true;
 }
 
 void LookdevRenderer::adaptSliceSize(int& size, bool lastSliced, double sinceLastMs) const {
@@ -443,7 +476,8 @@ bool LookdevRenderer::retone(QRhi* rhi, QRhiCommandBuffer* commands) {
     const lookdev::Blit block = toneBlock();
     batch->updateDynamicBuffer(set.blitBuffer.get(), 0, quint32(sizeof(block)), &block);
     commands->resourceUpdate(batch);
-    return !changed_ && !hairUploaded_ && !shadowsDirty_ && !linesOnShow_ && set.resultIndex >= 0;
+    return !changed_ && !hairUploaded_ && !shadowsDirty_ && !behindStandIn() &&
+           set.resultIndex >= 0;
 }
 
 void LookdevRenderer::recordDeepOpacityMap(LookdevFrame& frame, size_t map, bool draw) {
@@ -603,6 +637,7 @@ void LookdevRenderer::recordAccumulation(LookdevFrame& frame) {
     Resources& set = *resources_;
     // Every branch but an open slice's puts an image of the current scene on show.
     linesOnShow_ = linesOnShow_ && sliceOpen_;
+    pictureHeld_ = pictureHeld_ && sliceOpen_;
     if (!frame.refine || reducedFrame_) {
         set.resultIndex = 0;
         return;

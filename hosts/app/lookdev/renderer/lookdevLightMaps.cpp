@@ -35,7 +35,14 @@ bool LookdevRenderer::leaveDirtyMapsToLines(QRhi* rhi, QRhiCommandBuffer* comman
         lighting_.quality != 1 || !(refineSliceMs > 0.0) || refinementHeld || interacting)
         return false;
     standInLines();
+    clearLightMapsBehind(rhi, commands, camera, viewProjection);
+    return true;
+}
 
+void LookdevRenderer::clearLightMapsBehind(QRhi* rhi, QRhiCommandBuffer* commands,
+                                           const OrbitCamera& camera,
+                                           const QMatrix4x4& viewProjection) {
+    Resources& set = *resources_;
     LookdevFrame frame;
     frame.rhi = rhi;
     frame.commands = commands;
@@ -54,7 +61,6 @@ bool LookdevRenderer::leaveDirtyMapsToLines(QRhi* rhi, QRhiCommandBuffer* comman
     lightMapsBehind_ = true;
     restartLightMaps();
     hairMovedNs_ = frameClockNs() - int64_t(lightMapQuietMs * 1e6);
-    return true;
 }
 
 void LookdevRenderer::restartLightMaps() {
@@ -67,7 +73,7 @@ void LookdevRenderer::restartLightMaps() {
 bool LookdevRenderer::lightMapsSliced() const {
     const Resources& set = *resources_;
     const std::vector<uint32_t>& cuts = set.hairCuts;
-    return linesOnShow_ && refineSliceMs > 0.0 && set.domTargets[0].depthKeptTarget &&
+    return behindStandIn() && refineSliceMs > 0.0 && set.domTargets[0].depthKeptTarget &&
            cuts.size() > 2 && cuts.back() == uint32_t(set.hairIndexCount);
 }
 
@@ -77,8 +83,8 @@ bool LookdevRenderer::lightMapSliceOpen() const {
 
 bool LookdevRenderer::refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands,
                                       const OrbitCamera& camera, const QMatrix4x4& viewProjection) {
-    // The clock is read only with maps behind. Behind the lines nothing waits to be shown.
-    if (!lightMapsBehind_ || shadowsDirty_ || (changed_ && !linesOnShow_) ||
+    // The clock is read only with maps behind. Behind a stand-in nothing waits to be shown.
+    if (!lightMapsBehind_ || shadowsDirty_ || (changed_ && !behindStandIn()) ||
         !lightMapsDue(frameClockNs()))
         return false;
     Resources& set = *resources_;

@@ -421,6 +421,52 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserLookdevRefinesBehindTheLinesWithoutDrawi
     EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
 }
 
+// A Look edit keeps the converged picture on show: one frame shows it held, its light maps and
+// first sample are drawn between frames, and the next frame is the new look's image.
+TEST_F(ViewportFrameGl, OnACpuRasteriserALookEditIsDrawnBehindThePictureBetweenFrames) {
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    if (!viewport.softwareRasteriser())
+        GTEST_SKIP() << "only where the lines stand in for look-dev";
+    refineFewSamples();
+    showGroom();
+    const EvaluationResult& result = document->session().lastResult();
+    viewport.renderer().setHair(
+        result.strands, result.strandsRevision,
+        HairChange{result.serial, result.baseSerial, result.changes, false});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return viewport.renderer().lookdevDrew() && !viewport.renderer().needsAnotherFrame();
+        },
+        30000));
+    ASSERT_GT(lookdev.sliceCount(), 0u) << "the hair is drawn in slices";
+    // The frame that shows the last sample follows the step that drew it.
+    framesWithin(log, 300);
+    const QImage picture = viewport.grabLastFrame();
+    std::vector<bool> held;
+    QObject receiver;
+    QObject::connect(&viewport, &Viewport::frameDrawn, &receiver,
+                     [&] { held.push_back(lookdev.pictureHeld()); });
+    LightingSetup turned = lookdev.lighting();
+    turned.lights.front().direction = normalized(Vec3f{1.0f, 1.0f, 0.0f});
+    viewport.renderer().setLighting(turned);
+    viewport.update();
+    const uint64_t slices = lookdev.sliceCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !held.empty(); }, 5000));
+    EXPECT_TRUE(held.front()) << "the frame after the edit holds the picture";
+    EXPECT_EQ(viewport.grabLastFrame(), picture) << "the picture on show stays as it was";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.size() >= 2; }, 30000));
+    EXPECT_EQ(held, (std::vector<bool>{true, false}))
+        << "the first sample's image is the next frame";
+    EXPECT_GT(lookdev.sliceCount(), slices) << "its slices were drawn between the frames";
+    EXPECT_EQ(lookdev.sampleIndex(), 1);
+    EXPECT_NE(viewport.grabLastFrame(), picture);
+    ASSERT_TRUE(converges());
+    EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
+}
+
 TEST_F(ViewportFrameGl, AFrameShowsStrandsGuidesAndTheBrushCircle) {
     showGroom();
     viewport.setToolMode(Viewport::ToolMode::Brush);

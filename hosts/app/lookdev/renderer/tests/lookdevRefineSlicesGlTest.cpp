@@ -80,6 +80,14 @@ protected:
         EXPECT_FALSE(renderer.isRefining());
         return run;
     }
+    // The last frame of `renderer` converged after a motion, its first sample behind the lines.
+    LookdevFrameRun convergedAfterAMotion(LookdevRenderer& renderer, OffscreenTarget& window) {
+        moveOnce(renderer, window);
+        renderer.interacting = false;
+        renderer.resetInteraction();
+        int behindLines = 0;
+        return convergeBehindLines(renderer, window, behindLines);
+    }
     // The last frame of the head's samples after a motion, every one drawn whole: the first of
     // them stochastic, as after the lines.
     LookdevFrameRun wholeSamplesAfterAMotion(OffscreenTarget& window) {
@@ -462,6 +470,101 @@ TEST_P(LookdevRefineSlicesGl, TheSameLookGivenAgainKeepsTheSamplesAndAnotherStar
     wider.widthScale *= 2.0f;
     renderer->setHairMaterial(wider);
     EXPECT_EQ(renderer->sampleIndex(), 0);
+}
+
+// Where the lines stand in for motions, a Look edit keeps the converged picture on show while
+// the new look's light maps and first sample are drawn behind it in slices; that sample's image
+// replaces it, and the samples converge to those of the look drawn afresh after a motion (whose
+// first sample is stochastic too).
+TEST_P(LookdevRefineSlicesGl, ALookEditKeepsThePictureOnShowUntilItsFirstSampleIsWhole) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    CapturedMessages messages;
+    struct Case {
+        const char* name;
+        std::function<void(LookdevRenderer&)> edit;
+        bool mapsDrawnAgain;
+    };
+    const auto turnKey = [](LookdevRenderer& r) {
+        LightingSetup turned = r.lighting();
+        turned.lights.front().direction = normalized(Vec3f{1.0f, 1.0f, 0.0f});
+        r.setLighting(turned);
+    };
+    const auto brightenKey = [](LookdevRenderer& r) {
+        LightingSetup brighter = r.lighting();
+        brighter.lights.front().intensity *= 2.0f;
+        r.setLighting(brighter);
+    };
+    for (const Case& c :
+         {Case{"a light turned", turnKey, true}, Case{"a brighter light", brightenKey, false}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<LookdevRenderer> fresh = headRenderer(35.0, 1000.0);
+        c.edit(*fresh);
+        const LookdevFrameRun expected = convergedAfterAMotion(*fresh, window);
+
+        std::unique_ptr<LookdevRenderer> held = headRenderer(35.0, 1000.0);
+        const QImage before = convergedRun(*held, window).image;
+        held->linesWhileMoving = true;
+        c.edit(*held);
+        int heldFrames = 0;
+        LookdevFrameRun run = renderLookdevFrame(*held, window, headCamera());
+        while (held->pictureHeld() && heldFrames < 1000) {
+            ASSERT_TRUE(run.rendered) << "held frame " << heldFrames;
+            ASSERT_EQ(run.image, before) << "held frame " << heldFrames;
+            EXPECT_FALSE(held->linesStoodIn());
+            EXPECT_EQ(held->sampleIndex(), 0);
+            ++heldFrames;
+            run = renderLookdevFrame(*held, window, headCamera());
+        }
+        // The hold's own frame; the four maps' two passes in 32 slices each where the edit
+        // casts other shadows; then, as behind the lines, the first sample's frame without hair
+        // and 31 of its 32 slices.
+        EXPECT_EQ(heldFrames, 1 + (c.mapsDrawnAgain ? 4 * 2 * 32 : 0) + 32);
+        EXPECT_TRUE(run.rendered);
+        EXPECT_EQ(held->sampleIndex(), 1) << "the first sample's image replaced the picture";
+        EXPECT_NE(run.image, before);
+        const LookdevFrameRun converged = convergedRun(*held, window);
+        EXPECT_LT(imageRmse(converged.image, expected.image), 0.01);
+    }
+    EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
+}
+
+// Edits in a row, as a drag gives them, of the lighting or of the hair's material, keep the same
+// picture on show and start the new look's first sample again behind it; without the lines
+// standing in (a GPU), the next frame draws it.
+TEST_P(LookdevRefineSlicesGl, LookEditsInARowKeepThePictureAndWithoutTheLinesTheFrameDrawsThem) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    std::unique_ptr<LookdevRenderer> held = headRenderer(35.0, 1000.0);
+    const QImage before = convergedRun(*held, window).image;
+    held->linesWhileMoving = true;
+    LightingSetup lighting = held->lighting();
+    HairMaterial material = held->hairMaterial();
+    for (int step = 0; step < 4; ++step) {
+        if (step % 2 == 0) {
+            lighting.lights.front().intensity *= 1.25f;
+            held->setLighting(lighting);
+        } else {
+            material.widthScale *= 1.25f;
+            held->setHairMaterial(material);
+        }
+        for (int frame = 0; frame < 5; ++frame) {
+            const LookdevFrameRun run = renderLookdevFrame(*held, window, headCamera());
+            EXPECT_TRUE(held->pictureHeld()) << "step " << step << ", frame " << frame;
+            EXPECT_EQ(run.image, before) << "step " << step << ", frame " << frame;
+        }
+    }
+    const LookdevFrameRun run = convergedRun(*held, window);
+    EXPECT_FALSE(held->pictureHeld());
+    std::unique_ptr<LookdevRenderer> fresh = headRenderer(35.0, 1000.0);
+    fresh->setLighting(lighting);
+    fresh->setHairMaterial(material);
+    EXPECT_LT(imageRmse(run.image, convergedAfterAMotion(*fresh, window).image), 0.01);
+
+    held->linesWhileMoving = false;
+    lighting.lights.front().intensity *= 0.5f;
+    held->setLighting(lighting);
+    renderLookdevFrame(*held, window, headCamera());
+    EXPECT_FALSE(held->pictureHeld());
+    EXPECT_EQ(held->sampleIndex(), 1) << "the whole first sample in one frame";
 }
 
 // Vulkan draws refine samples whole (Qt 6.4 cannot keep its depth between passes).

@@ -289,10 +289,12 @@ private:
     // maps are cleared to be drawn behind it. False (nothing recorded) for any other frame.
     bool holdPictureForLook(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
                             const QMatrix4x4& viewProjection);
-    // Clears the light maps, which nothing on show reads, draws the surfaces' shadow maps and
-    // makes the light maps due behind at once.
+    // Any other change lets the held picture go.
+    void releaseHeldPicture();
+    // Clears the light maps (onlyUnlit: those without a light), which nothing on show reads,
+    // draws the surfaces' shadow maps and makes the light maps due behind at once.
     void clearLightMapsBehind(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
-                              const QMatrix4x4& viewProjection);
+                              const QMatrix4x4& viewProjection, bool onlyUnlit);
     // The lines or the held picture stand in until a first sample is whole.
     bool behindStandIn() const { return linesOnShow_ || pictureHeld_; }
     // Refine samples can be drawn in slices of the hair (kept scene target, the cuts whole).
@@ -449,6 +451,8 @@ private:
     bool linesForHairChange_ = false;
     bool lookEdited_ = false; // since the last frame
     bool pictureHeld_ = false;
+    // The light maps behind are drawn again for a Look edit's lights: until whole, none is read.
+    bool lookMapsBehind_ = false;
     bool hairFrameDrawn_ = false; // a frame with hair was drawn
     bool skipTiming_ = false;
     int drawCalls_ = 0;

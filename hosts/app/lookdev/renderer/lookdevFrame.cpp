@@ -105,6 +105,7 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
         return false;
     if (holdPictureForLook(rhi, commands, camera, viewProjection))
         return true;
+    releaseHeldPicture();
     // After the lines the image held is from before the motion: the lines stay on show, and
     // the first sample after them is drawn in slices behind them. The light maps behind come
     // first: a sample over maps still being drawn would be shown. A held picture stands in
@@ -294,10 +295,26 @@ bool LookdevRenderer::holdPictureForLook(QRhi* rhi, QRhiCommandBuffer* commands,
     lastFrameSliced_ = false;
     skipTiming_ = true;
     pictureHeld_ = true;
-    if (shadowsDirty_)
-        clearLightMapsBehind(rhi, commands, camera, viewProjection);
+    // The picture on show reads no map, and the first sample waits for them all: the lit ones
+    // are only drawn again. Clearing them took most of a drag's frames on a CPU rasteriser.
+    if (shadowsDirty_) {
+        clearLightMapsBehind(rhi, commands, camera, viewProjection, true);
+        lookMapsBehind_ = true;
+    }
     set.resultIndex = set.accumIndex + 1;
     return true;
+}
+
+void LookdevRenderer::releaseHeldPicture() {
+    // Another change (the camera, the hair) is no longer that picture.
+    if (!pictureHeld_ || !changed_)
+        return;
+    pictureHeld_ = false;
+    // Maps half drawn for another light are no shadows to read: this frame draws them whole.
+    if (std::exchange(lookMapsBehind_, false)) {
+        shadowsDirty_ = true;
+        lightMapsBehind_ = false;
+    }
 }
 
 void LookdevRenderer::adaptSliceSize(int& size, bool lastSliced, double sinceLastMs) const {

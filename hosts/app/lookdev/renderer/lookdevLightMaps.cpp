@@ -35,13 +35,13 @@ bool LookdevRenderer::leaveDirtyMapsToLines(QRhi* rhi, QRhiCommandBuffer* comman
         lighting_.quality != 1 || !(refineSliceMs > 0.0) || refinementHeld || interacting)
         return false;
     standInLines();
-    clearLightMapsBehind(rhi, commands, camera, viewProjection);
+    clearLightMapsBehind(rhi, commands, camera, viewProjection, false);
     return true;
 }
 
 void LookdevRenderer::clearLightMapsBehind(QRhi* rhi, QRhiCommandBuffer* commands,
                                            const OrbitCamera& camera,
-                                           const QMatrix4x4& viewProjection) {
+                                           const QMatrix4x4& viewProjection, bool onlyUnlit) {
     Resources& set = *resources_;
     LookdevFrame frame;
     frame.rhi = rhi;
@@ -51,9 +51,11 @@ void LookdevRenderer::clearLightMapsBehind(QRhi* rhi, QRhiCommandBuffer* command
     frame.hairReady = true;
     setFrameLights(frame);
     writeFrameBlocks(frame, camera, viewProjection);
-    // Cleared, so that a frame that reads them before they are drawn finds no shadow.
+    // Cleared, so that a frame that reads them before they are drawn finds no shadow. The maps
+    // without a light are not drawn again, and stay clear.
     for (size_t map = 0; map < lightMapBounds_.size(); ++map)
-        recordDeepOpacityMap(frame, map, false);
+        if (!onlyUnlit || !lightMapLit(frame, map))
+            recordDeepOpacityMap(frame, map, false);
     recordShadowMaps(frame);
     if (frame.pending)
         commands->resourceUpdate(frame.pending);
@@ -139,6 +141,7 @@ void LookdevRenderer::drawNextLightMap(LookdevFrame& frame) {
     }
     if (nextLightMap_ >= lightMapBounds_.size()) {
         lightMapsBehind_ = false;
+        lookMapsBehind_ = false;
         restartLightMaps();
         sampleIndex_ = 0;
     }

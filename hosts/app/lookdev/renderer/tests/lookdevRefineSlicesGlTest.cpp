@@ -529,8 +529,8 @@ TEST_P(LookdevRefineSlicesGl, ALookEditKeepsThePictureOnShowUntilItsFirstSampleI
 }
 
 // Edits in a row, as a drag gives them, of the lighting or of the hair's material, keep the same
-// picture on show and start the new look's first sample again behind it; without the lines
-// standing in (a GPU), the next frame draws it.
+// picture on show and start the new look's first sample again behind it; another change lets it
+// go; without the lines standing in (a GPU), the next frame draws the edit.
 TEST_P(LookdevRefineSlicesGl, LookEditsInARowKeepThePictureAndWithoutTheLinesTheFrameDrawsThem) {
     OffscreenTarget window(imageSize, rhi(), 1);
     std::unique_ptr<LookdevRenderer> held = headRenderer(35.0, 1000.0);
@@ -559,7 +559,26 @@ TEST_P(LookdevRefineSlicesGl, LookEditsInARowKeepThePictureAndWithoutTheLinesThe
     fresh->setHairMaterial(material);
     EXPECT_LT(imageRmse(run.image, convergedAfterAMotion(*fresh, window).image), 0.01);
 
+    // Another change, the camera's as its drag gives it, lets the picture go: a light turned and
+    // then the view moved draw the new look whole, its maps with it.
+    LightingSetup turned = lighting;
+    turned.lights.front().direction = normalized(Vec3f{1.0f, 1.0f, 0.0f});
+    held->setLighting(turned);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(renderLookdevFrame(*held, window, headCamera()).image, run.image);
+    ASSERT_TRUE(held->pictureHeld());
+    held->resetAccumulation();
+    renderLookdevFrame(*held, window, headCamera());
+    EXPECT_FALSE(held->pictureHeld());
+    EXPECT_EQ(held->sampleIndex(), 1) << "the whole first sample over maps drawn whole";
+    const LookdevFrameRun turnedRun = convergedRun(*held, window);
+    std::unique_ptr<LookdevRenderer> direct = headRenderer(35.0, 1000.0);
+    direct->setLighting(turned);
+    direct->setHairMaterial(material);
+    EXPECT_LT(imageRmse(turnedRun.image, convergedRun(*direct, window).image), 0.01);
+
     held->linesWhileMoving = false;
+    lighting = turned;
     lighting.lights.front().intensity *= 0.5f;
     held->setLighting(lighting);
     renderLookdevFrame(*held, window, headCamera());

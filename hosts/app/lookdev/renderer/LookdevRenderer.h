@@ -285,10 +285,9 @@ private:
     // (nothing recorded) for any other frame.
     bool leaveDirtyMapsToLines(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
                                const QMatrix4x4& viewProjection);
-    // The frame after a Look edit that pictureHeld allows: the picture stays on show, and dirty
-    // maps are cleared to be drawn behind it. False (nothing recorded) for any other frame.
-    bool holdPictureForLook(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
-                            const QMatrix4x4& viewProjection);
+    // The frame after a Look edit that pictureHeld allows: the picture stays on show, nothing
+    // recorded. False for any other frame.
+    bool holdPictureForLook();
     // Any other change lets the held picture go.
     void releaseHeldPicture();
     // Clears the light maps (onlyUnlit: those without a light), which nothing on show reads,

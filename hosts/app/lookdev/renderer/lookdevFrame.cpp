@@ -103,7 +103,7 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
         return true;
     if (leaveToLines() || leaveDirtyMapsToLines(rhi, commands, camera, viewProjection))
         return false;
-    if (holdPictureForLook(rhi, commands, camera, viewProjection))
+    if (holdPictureForLook())
         return true;
     releaseHeldPicture();
     // After the lines the image held is from before the motion: the lines stay on show, and
@@ -111,6 +111,14 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
     // first: a sample over maps still being drawn would be shown. A held picture stands in
     // the same way.
     if (behindStandIn()) {
+        // The held picture's frames only show it: the maps' first step comes behind it. The
+        // picture reads no map and the first sample waits for them all, so the lit ones are only
+        // drawn again; clearing them took most of a drag's frames on a CPU rasteriser.
+        if (pictureHeld_ && shadowsDirty_ && !refinementHeld && !interacting) {
+            clearLightMapsBehind(rhi, commands, camera, viewProjection, true);
+            lookMapsBehind_ = true;
+            return true;
+        }
         // A hair build still running would give the sample the hair before it.
         if (refinementHeld || interacting || buildPending_ ||
             (lightMapsBehind_ && !shadowsDirty_)) {
@@ -279,9 +287,7 @@ bool LookdevRenderer::hairSliceable() const {
     return set.sceneKeepTarget && cuts.size() > 2 && cuts.back() == uint32_t(set.hairIndexCount);
 }
 
-bool LookdevRenderer::holdPictureForLook(QRhi* rhi, QRhiCommandBuffer* commands,
-                                         const OrbitCamera& camera,
-                                         const QMatrix4x4& viewProjection) {
+bool LookdevRenderer::holdPictureForLook() {
     Resources& set = *resources_;
     // Only a mean of whole frames stands in: a reduced frame or the lines are no picture of it.
     if (!std::exchange(lookEdited_, false) || !changed_ || !linesWhileMoving ||
@@ -295,12 +301,6 @@ bool LookdevRenderer::holdPictureForLook(QRhi* rhi, QRhiCommandBuffer* commands,
     lastFrameSliced_ = false;
     skipTiming_ = true;
     pictureHeld_ = true;
-    // The picture on show reads no map, and the first sample waits for them all: the lit ones
-    // are only drawn again. Clearing them took most of a drag's frames on a CPU rasteriser.
-    if (shadowsDirty_) {
-        clearLightMapsBehind(rhi, commands, camera, viewProjection, true);
-        lookMapsBehind_ = true;
-    }
     set.resultIndex = set.accumIndex + 1;
     return true;
 }

@@ -515,10 +515,10 @@ TEST_P(LookdevRefineSlicesGl, ALookEditKeepsThePictureOnShowUntilItsFirstSampleI
             ++heldFrames;
             run = renderLookdevFrame(*held, window, headCamera());
         }
-        // The hold's own frame; the four maps' two passes in 32 slices each where the edit
-        // casts other shadows; then, as behind the lines, the first sample's frame without hair
-        // and 31 of its 32 slices.
-        EXPECT_EQ(heldFrames, 1 + (c.mapsDrawnAgain ? 4 * 2 * 32 : 0) + 32);
+        // The hold's own frame; where the edit casts other shadows the surfaces' shadow maps,
+        // then the four light maps' two passes in 32 slices each; then, as behind the lines, the
+        // first sample's frame without hair and 31 of its 32 slices.
+        EXPECT_EQ(heldFrames, 1 + (c.mapsDrawnAgain ? 1 + 4 * 2 * 32 : 0) + 32);
         EXPECT_TRUE(run.rendered);
         EXPECT_EQ(held->sampleIndex(), 1) << "the first sample's image replaced the picture";
         EXPECT_NE(run.image, before);

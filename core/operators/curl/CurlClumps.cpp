@@ -207,24 +207,31 @@ std::optional<CurlClumps> refreshCurlClumps(const CurlJob& job, const std::strin
     const GroupedChannels channels = groupedChannels(strands, channel, groups);
     if (!channels.values)
         return std::nullopt;
+    // Marks instead of sorting: a 1M-strand dab lists over 100k strands, and sorting them and
+    // their clumps' members was a quarter of Curl's time on the calling thread.
+    std::vector<uint8_t> runListed(groups.ids.size(), 0);
     std::vector<uint32_t> reshaped;
     for (const uint32_t i : listed) {
         if (!groupedAsBefore(strands, channels, groups, i))
             return std::nullopt;
         const uint32_t run = groups.runOf[i];
-        if (run != CurlClumpGroups::none && groups.shapes[i])
+        if (run != CurlClumpGroups::none && groups.shapes[i] && !runListed[run]) {
+            runListed[run] = 1;
             reshaped.push_back(run);
+        }
     }
     std::sort(reshaped.begin(), reshaped.end());
-    reshaped.erase(std::unique(reshaped.begin(), reshaped.end()), reshaped.end());
 
-    redo.assign(listed.begin(), listed.end());
-    for (const uint32_t r : reshaped) {
-        const std::span<const uint32_t> own = runStrands(groups, r);
-        redo.insert(redo.end(), own.begin(), own.end());
-    }
-    std::sort(redo.begin(), redo.end());
-    redo.erase(std::unique(redo.begin(), redo.end()), redo.end());
+    std::vector<uint8_t> redone(strands.strandCount(), 0);
+    for (const uint32_t i : listed)
+        redone[i] = 1;
+    for (const uint32_t r : reshaped)
+        for (const uint32_t i : runStrands(groups, r))
+            redone[i] = 1;
+    redo.clear();
+    for (uint32_t i = 0; i < redone.size(); ++i)
+        if (redone[i])
+            redo.push_back(i);
 
     CurlClumps clumps{kept.groups, kept.plans};
     buildClumpPlans(job, groups, &reshaped, clumps.plans);

@@ -32,6 +32,7 @@
 #include "strands/parallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -444,17 +445,25 @@ bool ClumpRun::sameKeyBlocks(const ClumpMemory& memory, const StrandRewrite& rew
         return false;
     const float* preview = previewValues(*input_);
     const float* previousPreview = previewValues(previous);
-    for (const uint32_t i : rewrite.strands->strands) {
-        const uint64_t n = input_->strandPointCount(i);
-        if (input_->ids.get()[i] != previous.ids.get()[i] || n != previous.strandPointCount(i) ||
-            std::memcmp(&input_->roots.get()[i], &previous.roots.get()[i], sizeof(StrandRoot)) !=
-                0 ||
-            (n > 0 &&
-             std::memcmp(input_->strandPoints(i), previous.strandPoints(i), sizeof(Vec3f)) != 0) ||
-            inPreview(preview, i) != inPreview(previousPreview, i))
-            return false;
-    }
-    return true;
+    const std::vector<uint32_t>& listed = rewrite.strands->strands;
+    std::atomic<bool> same{true};
+    // On the pool: a 1M-strand dab lists over 100k strands.
+    parallelFor(
+        0, listed.size(),
+        [&](std::size_t k) {
+            const uint32_t i = listed[k];
+            const uint64_t n = input_->strandPointCount(i);
+            if (input_->ids.get()[i] != previous.ids.get()[i] ||
+                n != previous.strandPointCount(i) ||
+                std::memcmp(&input_->roots.get()[i], &previous.roots.get()[i],
+                            sizeof(StrandRoot)) != 0 ||
+                (n > 0 && std::memcmp(input_->strandPoints(i), previous.strandPoints(i),
+                                      sizeof(Vec3f)) != 0) ||
+                inPreview(preview, i) != inPreview(previousPreview, i))
+                same.store(false, std::memory_order_relaxed);
+        },
+        1024);
+    return same.load();
 }
 
 bool ClumpRun::incremental(const IncrementalInput& record, PortValue& output,
@@ -541,7 +550,19 @@ bool ClumpRun::incremental(const IncrementalInput& record, PortValue& output,
     std::shared_ptr<const std::vector<Vec3f>> roots = memory.rootPositions;
     const std::vector<Vec3f>* rememberedRoots =
         roots && roots->size() == count ? roots.get() : nullptr;
-    if (rememberedRoots != nullptr) {
+    // Strokes keep the roots: the pool finds which listed strands moved theirs, if any.
+    std::atomic<bool> rootsMoved{false};
+    if (rememberedRoots != nullptr)
+        parallelFor(
+            0, listed.size(),
+            [&](std::size_t k) {
+                const uint32_t i = listed[k];
+                const Vec3f root = rootPosition(i);
+                if (std::memcmp(&root, &(*roots)[i], sizeof(Vec3f)) != 0)
+                    rootsMoved.store(true, std::memory_order_relaxed);
+            },
+            256);
+    if (rememberedRoots != nullptr && rootsMoved.load()) {
         std::shared_ptr<std::vector<Vec3f>> updated;
         for (const uint32_t i : listed) {
             const Vec3f root = rootPosition(i);
@@ -555,7 +576,7 @@ bool ClumpRun::incremental(const IncrementalInput& record, PortValue& output,
         }
         if (updated)
             roots = std::move(updated);
-    } else {
+    } else if (rememberedRoots == nullptr) {
         if (inputPoints())
             return false;
         auto all = std::make_shared<std::vector<Vec3f>>();

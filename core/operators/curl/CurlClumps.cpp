@@ -209,11 +209,19 @@ std::optional<CurlClumps> refreshCurlClumps(const CurlJob& job, const std::strin
         return std::nullopt;
     // Marks instead of sorting: a 1M-strand dab lists over 100k strands, and sorting them and
     // their clumps' members was a quarter of Curl's time on the calling thread.
+    std::atomic<bool> grouped{true};
+    parallelFor(
+        0, listed.size(),
+        [&](std::size_t k) {
+            if (!groupedAsBefore(strands, channels, groups, listed[k]))
+                grouped.store(false, std::memory_order_relaxed);
+        },
+        1024);
+    if (!grouped.load())
+        return std::nullopt;
     std::vector<uint8_t> runListed(groups.ids.size(), 0);
     std::vector<uint32_t> reshaped;
     for (const uint32_t i : listed) {
-        if (!groupedAsBefore(strands, channels, groups, i))
-            return std::nullopt;
         const uint32_t run = groups.runOf[i];
         if (run != CurlClumpGroups::none && groups.shapes[i] && !runListed[run]) {
             runListed[run] = 1;

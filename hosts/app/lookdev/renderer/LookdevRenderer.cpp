@@ -77,6 +77,7 @@ void LookdevRenderer::forgetHair() {
     // Another groom's hair is not shown over this one's maps.
     shadowsDirty_ = true;
     lightMapsBehind_ = false;
+    lookMapsBehind_ = false;
     uploadedVersion_ = -1;
     uploadedSerial_ = 0;
     builds_->drop();

@@ -296,7 +296,9 @@ private:
                               const QMatrix4x4& viewProjection, bool onlyUnlit);
     // The lines or the held picture stand in until a first sample is whole.
     bool behindStandIn() const { return linesOnShow_ || pictureHeld_; }
-    // Refine samples can be drawn in slices of the hair (kept scene target, the cuts whole).
+    // The hair's draw cuts cover it in more than one slice.
+    bool hairCutsWhole() const;
+    // Refine samples can be drawn in slices of the hair (a kept scene target, the cuts whole).
     bool hairSliceable() const;
     // One light map drawn again for lightMapsBehind, as the frame; false when none is due.
     // Behind the host's lines (on OpenGL, with slicing) a map is drawn a slice of strands a

@@ -210,11 +210,9 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
 
     // Only the stochastic hair draws in one pass that slices keep exact: each part of the draw
     // rasterises as it would in the whole.
-    const std::vector<uint32_t>& cuts = set.hairCuts;
     frame.sliced = refineSliceMs > 0.0 && frame.refine && (frame.sample > 0 || behindLines) &&
-                   !reducedFrame_ && !frame.visibility && frame.hairReady && set.sceneKeepTarget &&
-                   sampleIndex_ < accumulatedSampleCap && cuts.size() > 2 &&
-                   cuts.back() == uint32_t(set.hairIndexCount);
+                   !reducedFrame_ && !frame.visibility && frame.hairReady &&
+                   sampleIndex_ < accumulatedSampleCap && hairSliceable();
     sliceOpen_ = false;
     if (frame.sliced) {
         sliceSample_ = sampleIndex_;
@@ -281,10 +279,14 @@ void LookdevRenderer::standInLines() {
     pictureHeld_ = false;
 }
 
-bool LookdevRenderer::hairSliceable() const {
+bool LookdevRenderer::hairCutsWhole() const {
     const Resources& set = *resources_;
     const std::vector<uint32_t>& cuts = set.hairCuts;
-    return set.sceneKeepTarget && cuts.size() > 2 && cuts.back() == uint32_t(set.hairIndexCount);
+    return cuts.size() > 2 && cuts.back() == uint32_t(set.hairIndexCount);
+}
+
+bool LookdevRenderer::hairSliceable() const {
+    return resources_->sceneKeepTarget && hairCutsWhole();
 }
 
 bool LookdevRenderer::holdPictureForLook() {

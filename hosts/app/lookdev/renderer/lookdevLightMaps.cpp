@@ -73,10 +73,8 @@ void LookdevRenderer::restartLightMaps() {
 }
 
 bool LookdevRenderer::lightMapsSliced() const {
-    const Resources& set = *resources_;
-    const std::vector<uint32_t>& cuts = set.hairCuts;
-    return behindStandIn() && refineSliceMs > 0.0 && set.domTargets[0].depthKeptTarget &&
-           cuts.size() > 2 && cuts.back() == uint32_t(set.hairIndexCount);
+    return behindStandIn() && refineSliceMs > 0.0 && resources_->domTargets[0].depthKeptTarget &&
+           hairCutsWhole();
 }
 
 bool LookdevRenderer::lightMapSliceOpen() const {

@@ -97,21 +97,25 @@ void LookdevRenderer::setLighting(const LightingSetup& lighting) {
         environmentDirty_ = true;
     // The maps were a 590 ms frame's larger part: a brighter key light needs new samples only.
     const bool mapsKept = !environmentDirty_ && keepsLightMaps(lighting, lighting_);
+    const bool onlyLook = lookEditsOnly();
     lighting_ = lighting;
-    lookEdited_ = true;
     if (mapsKept)
         resetAccumulation();
     else
         invalidateSurfaces();
+    lookEdited_ = onlyLook;
 }
 
 void LookdevRenderer::setHairMaterial(const HairMaterial& material) {
     if (material == hairMaterial_)
         return;
+    const bool onlyLook = lookEditsOnly();
     hairMaterial_ = material;
-    lookEdited_ = true;
     invalidateSurfaces();
+    lookEdited_ = onlyLook;
 }
+
+bool LookdevRenderer::lookEditsOnly() const { return !changed_ || lookEdited_; }
 
 void LookdevRenderer::setSurfaces(std::vector<std::shared_ptr<const Surface>> surfaces) {
     surfaces_ = std::move(surfaces);
@@ -128,6 +132,8 @@ void LookdevRenderer::invalidateSurfaces() {
 void LookdevRenderer::resetAccumulation() {
     sampleIndex_ = 0;
     changed_ = true;
+    // The camera, the hair, the surfaces: the picture on show no longer stands for them.
+    lookEdited_ = false;
 }
 
 void LookdevRenderer::resetInteraction() {

@@ -290,6 +290,8 @@ private:
     bool holdPictureForLook();
     // Any other change lets the held picture go.
     void releaseHeldPicture();
+    // No change waits for the next frame but Look edits.
+    bool lookEditsOnly() const;
     // Clears the light maps (onlyUnlit: those without a light), which nothing on show reads,
     // draws the surfaces' shadow maps and makes the light maps due behind at once.
     void clearLightMapsBehind(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
@@ -450,7 +452,8 @@ private:
     bool linesOnShow_ = false;
     // Hair came that the lines may stand in for (HairChange::linesMayStandIn).
     bool linesForHairChange_ = false;
-    bool lookEdited_ = false; // since the last frame
+    // Every change since the last frame was a Look edit.
+    bool lookEdited_ = false;
     bool pictureHeld_ = false;
     // The light maps behind are drawn again for a Look edit's lights: until whole, none is read.
     bool lookMapsBehind_ = false;

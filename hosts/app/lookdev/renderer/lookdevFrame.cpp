@@ -277,6 +277,7 @@ void LookdevRenderer::standInLines() {
     linesStoodIn_ = true;
     linesOnShow_ = true;
     pictureHeld_ = false;
+    lookEdited_ = false;
 }
 
 bool LookdevRenderer::hairCutsWhole() const {

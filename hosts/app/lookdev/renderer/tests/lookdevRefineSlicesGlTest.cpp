@@ -577,6 +577,16 @@ TEST_P(LookdevRefineSlicesGl, LookEditsInARowKeepThePictureAndWithoutTheLinesThe
     direct->setHairMaterial(material);
     EXPECT_LT(imageRmse(turnedRun.image, convergedRun(*direct, window).image), 0.01);
 
+    // A Look edit with another change before the same frame is drawn whole: the picture on show
+    // is not of the view the other change (the camera's here) makes.
+    held->resetAccumulation();
+    turned.lights.front().intensity *= 1.5f;
+    held->setLighting(turned);
+    renderLookdevFrame(*held, window, headCamera());
+    EXPECT_FALSE(held->pictureHeld());
+    EXPECT_EQ(held->sampleIndex(), 1);
+    convergedRun(*held, window);
+
     held->linesWhileMoving = false;
     lighting = turned;
     lighting.lights.front().intensity *= 0.5f;

@@ -288,6 +288,9 @@ private:
     // The frame after a Look edit that pictureHeld allows: the picture stays on show, nothing
     // recorded. False for any other frame.
     bool holdPictureForLook();
+    // The frame's change is taken by a stand-in (the lines, the held picture): no frame times
+    // it, and any open slice is dropped.
+    void takeChangeForStandIn();
     // Any other change lets the held picture go.
     void releaseHeldPicture();
     // No change waits for the next frame but Look edits.

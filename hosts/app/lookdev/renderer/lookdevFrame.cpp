@@ -265,14 +265,18 @@ bool LookdevRenderer::leaveToLines() {
     return true;
 }
 
-void LookdevRenderer::standInLines() {
+void LookdevRenderer::takeChangeForStandIn() {
     takeFrameInterval();
     changedBefore_ = true;
     changed_ = false;
-    // The look-dev frame after the lines starts afresh; its interval timed the lines.
+    // The look-dev frame after the stand-in starts afresh; its interval timed the stand-in.
     sliceOpen_ = false;
     lastFrameSliced_ = false;
     skipTiming_ = true;
+}
+
+void LookdevRenderer::standInLines() {
+    takeChangeForStandIn();
     reducedFrame_ = true;
     linesStoodIn_ = true;
     linesOnShow_ = true;
@@ -297,12 +301,7 @@ bool LookdevRenderer::holdPictureForLook() {
         !(refineSliceMs > 0.0) || lighting_.quality != 1 || linesOnShow_ || interacting ||
         hairUploaded_ || set.resultIndex < 1 || !hairSliceable())
         return false;
-    takeFrameInterval();
-    changedBefore_ = true;
-    changed_ = false;
-    sliceOpen_ = false;
-    lastFrameSliced_ = false;
-    skipTiming_ = true;
+    takeChangeForStandIn();
     pictureHeld_ = true;
     set.resultIndex = set.accumIndex + 1;
     return true;

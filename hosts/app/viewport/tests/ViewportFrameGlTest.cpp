@@ -84,6 +84,14 @@ struct ViewportFrameGl : viewporttest::ShownViewport {
         viewport.setScalp(result.scalp);
         viewport.setDisplayFrame(builder.frame());
     }
+    // The document's hair handed to look-dev as the window does, the lines standing in for it
+    // or not.
+    void handOverHair(bool linesMayStandIn) {
+        const EvaluationResult& result = document->session().lastResult();
+        viewport.renderer().setHair(
+            result.strands, result.strandsRevision,
+            HairChange{result.serial, result.baseSerial, result.changes, linesMayStandIn});
+    }
     // The look-dev frame refines over a few samples only, so that it soon converges.
     void refineFewSamples() {
         LightingSetup lighting = viewport.renderer().lookdev().lighting();
@@ -400,9 +408,7 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserLookdevRefinesBehindTheLinesWithoutDrawi
                      [&] { lookdevFrames.push_back(viewport.renderer().lookdevDrew()); });
     showGroom();
     // Look-dev's hair as the window hands over an edited groom's.
-    const EvaluationResult& result = document->session().lastResult();
-    viewport.renderer().setHair(result.strands, result.strandsRevision,
-                                HairChange{result.serial, result.baseSerial, result.changes, true});
+    handOverHair(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lookdevFrames.size() >= 2; }, 5000));
     ASSERT_EQ(lookdevFrames, (std::vector<bool>{false, false})) << "thinned, then whole";
     const QImage lines = viewport.grabLastFrame();
@@ -431,10 +437,7 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserALookEditIsDrawnBehindThePictureBetweenF
         GTEST_SKIP() << "only where the lines stand in for look-dev";
     refineFewSamples();
     showGroom();
-    const EvaluationResult& result = document->session().lastResult();
-    viewport.renderer().setHair(
-        result.strands, result.strandsRevision,
-        HairChange{result.serial, result.baseSerial, result.changes, false});
+    handOverHair(false);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return viewport.renderer().lookdevDrew() && !viewport.renderer().needsAnotherFrame();

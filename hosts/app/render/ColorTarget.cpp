@@ -40,6 +40,16 @@ std::unique_ptr<ColorTarget> makeColorTarget(QRhi& rhi, QSize size, int sampleCo
     target->renderTarget->setRenderPassDescriptor(target->renderPass.get());
     if (!target->renderTarget->create())
         return nullptr;
+    // Qt 6.4's Vulkan back end would load the kept depth-stencil from an undefined layout.
+    if (sampleCount <= 1 && rhi.backend() == QRhi::OpenGLES2) {
+        target->keepTarget.reset(rhi.newTextureRenderTarget(
+            description, QRhiTextureRenderTarget::PreserveColorContents |
+                             QRhiTextureRenderTarget::PreserveDepthStencilContents));
+        target->keepPass.reset(target->keepTarget->newCompatibleRenderPassDescriptor());
+        target->keepTarget->setRenderPassDescriptor(target->keepPass.get());
+        if (!target->keepTarget->create())
+            target->keepTarget.reset();
+    }
     return target;
 }
 

@@ -54,4 +54,9 @@ bool hasCoverage(DrawKind kind) {
            kind == DrawKind::ColoredStrands;
 }
 
+bool isOverlayKind(DrawKind kind) {
+    return kind == DrawKind::OverlayLines || kind == DrawKind::OverlayColoredLines ||
+           kind == DrawKind::Dots;
+}
+
 } // namespace velloran::app

@@ -31,4 +31,7 @@ QRhiVertexInputLayout vertexInputsOf(DrawKind kind);
 // Strands, ColoredStrands).
 bool hasCoverage(DrawKind kind);
 
+// Whether the kind is drawn over everything else of a frame (the overlay lines and dots).
+bool isOverlayKind(DrawKind kind);
+
 } // namespace velloran::app

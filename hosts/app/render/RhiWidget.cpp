@@ -14,6 +14,7 @@
 #include <QtGui/private/qrhinull_p.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace velloran::app {
 
@@ -39,6 +40,10 @@ int RhiWidget::drawnSampleCount() const {
 
 QRhiRenderTarget* RhiWidget::renderTarget() const {
     return target_ ? target_->renderTarget.get() : nullptr;
+}
+
+QRhiRenderTarget* RhiWidget::keepTarget() const {
+    return target_ ? target_->keepTarget.get() : nullptr;
 }
 
 QRhiTexture* RhiWidget::colorTexture() const {
@@ -77,8 +82,21 @@ void RhiWidget::createRhi() {
 }
 
 void RhiWidget::paintGL() {
-    if (drawFrame(nullptr))
+    const QSize pixelSize = size() * devicePixelRatio();
+    if (std::exchange(showPending_, false) && targetDrawn_ &&
+        target_->colorTexture->pixelSize() == pixelSize) {
         showColorTexture();
+        frameShown();
+        return;
+    }
+    if (drawFrame(nullptr) && frameWhole())
+        showColorTexture();
+}
+
+void RhiWidget::showDrawnFrame() {
+    targetDrawn_ = target_ != nullptr;
+    showPending_ = targetDrawn_;
+    update();
 }
 
 RhiWidget::TargetState RhiWidget::ensureTarget() {
@@ -101,10 +119,13 @@ bool RhiWidget::drawFrame(QRhiReadbackResult* readback) {
     if (!rhi_ || rhi_->beginOffscreenFrame(&commands) != QRhi::FrameOpSuccess)
         return false;
     const TargetState target = ensureTarget();
+    showPending_ = false;
     if (target != TargetState::Failed) {
         if (target == TargetState::Made)
             initialize(commands);
+        frameMaySlice_ = !readback && target == TargetState::Kept && target_->keepTarget;
         render(commands);
+        frameMaySlice_ = false;
         if (readback) {
             QRhiResourceUpdateBatch* batch = rhi_->nextResourceUpdateBatch();
             batch->readBackTexture(QRhiReadbackDescription(target_->colorTexture.get()), readback);
@@ -113,7 +134,7 @@ bool RhiWidget::drawFrame(QRhiReadbackResult* readback) {
     }
     const bool drawn =
         rhi_->endOffscreenFrame() == QRhi::FrameOpSuccess && target != TargetState::Failed;
-    targetDrawn_ = drawn;
+    targetDrawn_ = drawn && frameWhole();
     drawMs_ = double(clock.nsecsElapsed()) / 1e6;
     return drawn;
 }

@@ -59,6 +59,9 @@ public:
     // end's submission of the recorded commands included (OpenGL runs them only then).
     double drawMs() const { return drawMs_; }
     QRhiRenderTarget* renderTarget() const;
+    // The render target again, keeping what it holds, for the later steps of a frame drawn over
+    // several (one sample on OpenGL); null elsewhere.
+    QRhiRenderTarget* keepTarget() const;
     // The single-sample texture the frame ends in, of the widget's size x device pixel ratio.
     QRhiTexture* colorTexture() const;
 
@@ -76,6 +79,17 @@ protected:
     virtual void initialize(QRhiCommandBuffer* commands);
     // Records the frame into renderTarget().
     virtual void render(QRhiCommandBuffer* commands) = 0;
+    // False after a render that left the rest of its frame to later offscreen steps into
+    // keepTarget(): the widget goes on showing its last frame, and showDrawnFrame shows the
+    // whole one.
+    virtual bool frameWhole() const { return true; }
+    // The frame being rendered may leave its rest to later steps: a paint into the kept target,
+    // not a read-back.
+    bool frameMaySlice() const { return frameMaySlice_; }
+    // The offscreen steps made the target a whole frame: the next paint shows it without
+    // drawing, then calls frameShown.
+    void showDrawnFrame();
+    virtual void frameShown() {}
     // One offscreen frame of the widget's QRhi that records `record` and waits for the device to
     // finish it, outside a paint and without drawing into the widget; false (nothing recorded)
     // before the QRhi is made or when the frame cannot begin.
@@ -106,6 +120,8 @@ private:
     bool softwareRasteriser_ = false;
     int targetSamples_ = 0;
     bool targetDrawn_ = false; // the colour texture holds a frame drawn at its size
+    bool showPending_ = false; // it holds one the widget has not shown yet
+    bool frameMaySlice_ = false;
     double drawMs_ = 0.0;
     unsigned int readFramebuffer_ = 0; // reads the colour texture for the copy
     // Destroyed in reverse: the target before the QRhi, the QRhi before its surface.

@@ -6,6 +6,7 @@
 #include "app/render/PipelineSet.h"
 #include "app/viewport/BufferUpload.h"
 #include "app/viewport/DrawItem.h"
+#include "app/viewport/LinesSlices.h"
 #include "display/DisplayFrame.h"
 #include "display/LodSelection.h"
 #include "strands/HairLook.h"
@@ -85,9 +86,19 @@ public:
     void releaseResources();
 
     // Draws one frame into the target: uploads, the GPU preview, then the passes. Called between
-    // the caller's frame begin and end, outside a pass.
+    // the caller's frame begin and end, outside a pass. With maySliceLines a lines frame may
+    // draw only its first step (linesStepMs).
     void render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
-                const OrbitCamera& camera);
+                const OrbitCamera& camera, bool maySliceLines = false);
+    // The rest of a lines frame render began, its next step in a pass of `keep` (the frame's
+    // target, keeping what it holds), between frames and outside a pass; false (nothing
+    // recorded) when no step is due.
+    bool continueLinesSlice(QRhiCommandBuffer* commands, QRhiRenderTarget* keep);
+    // Later steps of the last lines frame are due.
+    bool linesSliceOpen() const { return linesSlices_.open; }
+    const LinesSlices& linesSlices() const { return linesSlices_; }
+    // The last step took this long, the device's wait included: the next steps are sized by it.
+    void noteLinesStepMs(double ms);
     // The look-dev renderer is still refining, the GPU preview still has work, or the strands'
     // first frame was thinned or left look-dev's preparation, and the whole one follows.
     bool needsAnotherFrame() const;
@@ -114,6 +125,12 @@ public:
     // first-use costs, which doubled it.
     float movingStrandShare = 1.0f;
     bool inMotion = false;
+    // Where above 0 (a CPU rasteriser, which draws a lines frame's segments one by one on the
+    // calling thread), the frame that draws the strands whole after a motion, new strands in
+    // full or a thinned first frame, when longer than one and a half of these milliseconds, is
+    // drawn in steps of about this long; so is the strands' first frame. A frame begun over a step
+    // still due is drawn whole, so that changes in a row still show.
+    double linesStepMs = 0.0;
     // The last frame drew the strands' first frame thinned: the next draws them whole.
     bool wholeStrandsDue() const { return wholeStrandsDue_; }
     // That frame left look-dev's uploads and pipelines to prepareLookdev, before the next.
@@ -208,7 +225,8 @@ private:
     // The uniforms of every range slot the frame draws, made where missing.
     void fillRangeUniforms(QRhi* rhi, QRhiResourceUpdateBatch* batch, const DrawItem& item,
                            const FrameInputs& frame);
-    // In motion, and in the strands' first frame on a device, where thinning is on.
+    // In motion, and in the strands' first frame on a device unless it may be drawn in steps,
+    // where thinning is on.
     bool thinsStrands() const;
     // A visible layer (a strand layer, with strandsOnly) has geometry, uploaded or pending.
     bool layersToShow(bool strandsOnly) const;
@@ -222,7 +240,20 @@ private:
                           uint64_t selectionKey,
                           const std::shared_ptr<const StrandLines>& plainLines,
                           const std::function<std::vector<uint32_t>(LodRangeOffsets&)>& wholeList);
-    void drawLodStrands(QRhiCommandBuffer* commands, bool translucent) const;
+    // The level-of-detail strands of one pass, of them the segments [from, to) of the frame's
+    // numbering (the opaque pass's first, then the translucent pass's).
+    void drawLodStrands(QRhiCommandBuffer* commands, bool translucent, uint64_t from,
+                        uint64_t to) const;
+    // The segments of the level of detail's opaque pass, or of both passes.
+    uint64_t lodSegments(bool withTranslucent) const;
+    // The lines frame's draws from segment `from` to `to`, each other item in the step where it
+    // falls: the surfaces and the layers before the strands at 0, those after them where the
+    // opaque pass ends, the overlays, the guide dots and the brush overlay at the end.
+    void drawLines(QRhiCommandBuffer* commands, uint64_t from, uint64_t to);
+    // The overlay layers, the guide dots and the brush overlay, over the rest of a frame.
+    void drawOverlays(QRhiCommandBuffer* commands) const;
+    // Whether this lines frame is drawn in steps, and its first step's end.
+    uint64_t planLinesSlices(bool maySlice, bool strandsReplaced, bool firstStrands, QSize size);
 
     void uploadBuffer(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item, BufferSlot slot,
                       const void* data, uint64_t bytes, BufferUse use);
@@ -274,6 +305,9 @@ private:
     bool groomInLastFrame_ = false;
     bool strandsDrawn_ = false; // on this device
     bool wholeStrandsDue_ = false;
+    bool lastLinesThinned_ = false; // the last lines frame drew the motion's segments
+    bool maySliceLines_ = false;    // the frame being drawn may be drawn in steps
+    LinesSlices linesSlices_;
     bool lookdevPrepareDue_ = false;
     bool partialUploads_ = true;
     bool lastUploadPartial_ = false;

@@ -13,11 +13,6 @@
 namespace velloran::app {
 namespace {
 
-bool isOverlayKind(DrawKind kind) {
-    return kind == DrawKind::OverlayLines || kind == DrawKind::OverlayColoredLines ||
-           kind == DrawKind::Dots;
-}
-
 constexpr uint32_t strandsLayer = 1;
 
 // The strand layers hold the strands the look-dev image already shows (in whichever layer the
@@ -28,7 +23,7 @@ bool showsTheStrands(uint32_t layer) { return displayLayerTable[layer].group == 
 } // namespace
 
 void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
-                           const OrbitCamera& camera) {
+                           const OrbitCamera& camera, bool maySliceLines) {
     if (rhi != rhi_)
         meetDevice(rhi);
     createPipelines(rhi, target->renderPassDescriptor(), target->sampleCount(), pipelines_);
@@ -37,6 +32,8 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     groomInLastFrame_ = layersToShow(false);
 
     FrameInputs frame = frameInputs(rhi, target, camera);
+    const uint64_t strandUploadsBefore = strandUploads_;
+    maySliceLines_ = maySliceLines;
     // Where the lines stand in, the strands' first frame leaves look-dev's own preparation to a
     // step of its own: together they held the window twice as long.
     wholeStrandsDue_ = false;
@@ -68,54 +65,38 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
 
     const QRhiViewport fullView(0, 0, float(frame.size.width()), float(frame.size.height()));
     if (lookdevDrew_) {
+        linesSlices_.open = false;
         commands->beginPass(target, Qt::black, {1.0f, 0});
         viewport_ = fullView;
         lookdev_.drawResult(commands, viewport_);
-        for (const auto& item : items_)
-            if (item->visible && isOverlayKind(item->kind))
-                drawItem(commands, *item, pipelines_, false);
-    } else {
-        if (lookdev) {
-            // It prepared but drew nothing: the plain frame needs what it skipped.
-            batch = rhi->nextResourceUpdateBatch();
-            FrameInputs plain = frame;
-            plain.lookdevActive = false;
-            prepareItem(batch, *items_[strandsLayer], plain, false);
-            prepareItem(batch, *scalpItem_, plain, !showScalp_);
-            for (auto& prop : propItems_)
-                prepareItem(batch, *prop, plain, false);
-            gpuPreviewPending_ =
-                gpuPreviewPending_ || (gpuPreview_ && gpuPreview_->hasPendingRun());
-        }
-        prepareStrands(rhi, batch, camera, frame);
-        wholeStrandsDue_ = strandDraw_->thinned && !strandsDrawn_ && !inMotion;
-        strandsDrawn_ = strandsDrawn_ || layersToShow(true);
-        const QColor clear =
-            QColor::fromRgbF(background.redF(), background.greenF(), background.blueF(), 1.0);
-        commands->beginPass(target, clear, {1.0f, 0}, batch);
-        viewport_ = fullView;
-        if (showScalp_ && scalpItem_->visible)
-            drawItem(commands, *scalpItem_, pipelines_, false);
-        for (const auto& prop : propItems_)
-            if (prop->visible)
-                drawItem(commands, *prop, pipelines_, false);
-        for (const auto& item : items_) {
-            if (!item->visible || isOverlayKind(item->kind))
-                continue;
-            if (item.get() == strandDraw_->replacedItem)
-                drawLodStrands(commands, false);
-            else
-                drawItem(commands, *item, pipelines_, false);
-        }
-        drawLodStrands(commands, true);
-        for (const auto& item : items_)
-            if (item->visible && isOverlayKind(item->kind))
-                drawItem(commands, *item, pipelines_, false);
+        drawOverlays(commands);
+        commands->endPass();
+        return;
     }
-    if (guideDotsItem_->visible)
-        drawItem(commands, *guideDotsItem_, pipelines_, false);
-    if (overlayItem_->visible)
-        drawItem(commands, *overlayItem_, pipelines_, false);
+    if (lookdev) {
+        // It prepared but drew nothing: the plain frame needs what it skipped.
+        batch = rhi->nextResourceUpdateBatch();
+        FrameInputs plain = frame;
+        plain.lookdevActive = false;
+        prepareItem(batch, *items_[strandsLayer], plain, false);
+        prepareItem(batch, *scalpItem_, plain, !showScalp_);
+        for (auto& prop : propItems_)
+            prepareItem(batch, *prop, plain, false);
+        gpuPreviewPending_ = gpuPreviewPending_ || (gpuPreview_ && gpuPreview_->hasPendingRun());
+    }
+    prepareStrands(rhi, batch, camera, frame);
+    wholeStrandsDue_ = strandDraw_->thinned && !strandsDrawn_ && !inMotion;
+    const bool firstStrands = !strandsDrawn_;
+    strandsDrawn_ = strandsDrawn_ || layersToShow(true);
+    // A stroke's dabs land as partial uploads, one after another: those frames stay whole.
+    const bool strandsReplaced = strandUploads_ != strandUploadsBefore && !lastUploadPartial_;
+    const uint64_t firstStepEnd =
+        planLinesSlices(maySliceLines, strandsReplaced, firstStrands, frame.size);
+    const QColor clear =
+        QColor::fromRgbF(background.redF(), background.greenF(), background.blueF(), 1.0);
+    commands->beginPass(target, clear, {1.0f, 0}, batch);
+    viewport_ = fullView;
+    drawLines(commands, 0, firstStepEnd);
     commands->endPass();
 }
 

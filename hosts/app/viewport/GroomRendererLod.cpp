@@ -137,7 +137,9 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
 }
 
 bool GroomRenderer::thinsStrands() const {
-    return (inMotion || !strandsDrawn_) && movingStrandShare < 1.0f;
+    // A first frame drawn in steps needs no thinning.
+    const bool firstThinned = !strandsDrawn_ && !(maySliceLines_ && linesStepMs > 0.0);
+    return (inMotion || firstThinned) && movingStrandShare < 1.0f;
 }
 
 bool GroomRenderer::layersToShow(bool strandsOnly) const {
@@ -236,11 +238,36 @@ bool GroomRenderer::prepareMotionSegments(
     return true;
 }
 
-void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent) const {
+uint64_t GroomRenderer::lodSegments(bool withTranslucent) const {
+    const StrandDraw& draw = *strandDraw_;
+    if (!draw.replacedItem)
+        return 0;
+    uint64_t segments = 0;
+    const auto add = [&](int slot) {
+        const auto [first, end] = rangeOfSlot(draw, slot);
+        segments += end > first ? (end - first) / 2 : 0;
+    };
+    for (int slot = 0; slot <= thinRange; ++slot)
+        add(slot);
+    if (withTranslucent && !draw.thinned)
+        add(translucentThinSlot);
+    return segments;
+}
+
+void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent, uint64_t from,
+                                   uint64_t to) const {
     const StrandDraw& draw = *strandDraw_;
     QRhiBuffer* indexBuffer = draw.thinned ? draw.motionIndexBuffer.get() : draw.indexBuffer.get();
     // A moving view's thin segments went whole into the opaque pass.
     if (!draw.replacedItem || !indexBuffer || (translucent && draw.thinned))
+        return;
+    const uint64_t opaqueEnd = lodSegments(false);
+    const uint64_t passFrom = translucent ? opaqueEnd : 0;
+    const uint64_t passTo = translucent ? lodSegments(true) : opaqueEnd;
+    // The clump lines close the opaque pass, drawn with the step that reaches its end.
+    const bool clumpLines = !translucent && draw.clumpLineItem.visible && from <= opaqueEnd &&
+                            (opaqueEnd < to || to == lodSegments(true));
+    if ((std::max(from, passFrom) >= std::min(to, passTo)) && !clumpLines)
         return;
     QRhiGraphicsPipeline* pipeline = pipelines_.pipeline(draw.replacedItem->kind, translucent);
     if (!pipeline)
@@ -249,12 +276,17 @@ void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent
     commands->setViewport(viewport_);
     if (!setVertexInputs(commands, *draw.replacedItem, indexBuffer))
         return;
+    uint64_t cursor = passFrom;
     const auto drawSlot = [&](int slot) {
         const auto [first, end] = rangeOfSlot(draw, slot);
-        if (end <= first || !draw.rangeBindings[slot])
+        const uint64_t start = cursor;
+        cursor += end > first ? (end - first) / 2 : 0;
+        const uint64_t a = std::max(from, start);
+        const uint64_t b = std::min(to, cursor);
+        if (b <= a || !draw.rangeBindings[slot])
             return;
         commands->setShaderResources(draw.rangeBindings[slot].get());
-        commands->drawIndexed(quint32(end - first), 1, quint32(first));
+        commands->drawIndexed(quint32(2 * (b - a)), 1, quint32(first + 2 * (a - start)));
     };
     if (translucent) {
         drawSlot(translucentThinSlot);
@@ -262,7 +294,7 @@ void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent
     }
     for (int slot = 0; slot <= thinRange; ++slot)
         drawSlot(slot);
-    if (draw.clumpLineItem.visible)
+    if (clumpLines)
         drawItem(commands, draw.clumpLineItem, pipelines_, false);
 }
 

@@ -9,6 +9,7 @@
 #include "display/DisplayGeometry.h"
 #include "mesh/ScalpMesh.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace velloran::app {
@@ -19,6 +20,9 @@ namespace {
 // (median), 76 ms (p95) and converged in 25 s; at 25 ms 16 ms, 73 ms and 40 s: the frame that
 // shows a sample and begins the next is what input waits for at the tail.
 constexpr double refineSliceMs = 35.0;
+
+// A step of a lines frame drawn in steps (a CPU rasteriser), as long as a refine slice.
+constexpr double linesStepMs = refineSliceMs;
 
 // The share of the strands a moving view draws on a CPU rasteriser.
 constexpr float movingStrandShare = 0.5f;
@@ -143,12 +147,27 @@ void Viewport::render(QRhiCommandBuffer* commands) {
     if (!rendererRead_)
         readRenderer();
 
+    // This frame leaves the open steps of the last: their next one would only ask for a frame.
+    if (renderer_.linesSliceOpen())
+        refineTimer_->stop();
     QElapsedTimer cpu;
     cpu.start();
-    renderer_.render(rhi(), commands, renderTarget(), camera_);
+    renderer_.render(rhi(), commands, renderTarget(), camera_, frameMaySlice());
     renderCpuMs_ = double(cpu.nsecsElapsed()) / 1e6;
     renderGpuMs_ = gpuFrameMs(rhi());
+    // The frame's later steps follow as offscreen steps; the last one shows it.
+    if (renderer_.linesSliceOpen()) {
+        refineTimer_->start();
+        return;
+    }
+    followFrame();
+}
 
+bool Viewport::frameWhole() const { return !renderer_.linesSliceOpen(); }
+
+void Viewport::frameShown() { followFrame(); }
+
+void Viewport::followFrame() {
     const LookdevRenderer& lookdev = renderer_.lookdev();
     const bool lookdevDrew = renderer_.lookdevDrew();
     // Lines on show may hide a first sample's slices, which go on as a refinement's do.
@@ -174,6 +193,10 @@ void Viewport::render(QRhiCommandBuffer* commands) {
 }
 
 void Viewport::refineOffscreen() {
+    if (renderer_.linesSliceOpen()) {
+        drawLinesStep();
+        return;
+    }
     if (renderer_.lookdevPrepareDue()) {
         drawOffscreen([&](QRhiCommandBuffer* commands) {
             renderer_.prepareLookdev(rhi(), commands, renderTarget());
@@ -207,6 +230,23 @@ void Viewport::refineOffscreen() {
         update();
 }
 
+void Viewport::drawLinesStep() {
+    QElapsedTimer clock;
+    clock.start();
+    bool drew = false;
+    drawOffscreen([&](QRhiCommandBuffer* commands) {
+        drew = renderer_.continueLinesSlice(commands, keepTarget());
+    });
+    if (drew)
+        renderer_.noteLinesStepMs(double(clock.nsecsElapsed()) / 1e6);
+    if (renderer_.linesSliceOpen())
+        refineTimer_->start();
+    else if (drew)
+        showDrawnFrame();
+    else
+        update();
+}
+
 void Viewport::releaseResources() { renderer_.releaseResources(); }
 
 void Viewport::readRenderer() {
@@ -220,8 +260,10 @@ void Viewport::readRenderer() {
     // There an orbit's or a drag's look-dev frame held the window 300-420 ms, the lines 50.
     lookdev.linesWhileMoving = softwareRasteriser();
     // There a lines frame of the sample cost 56 ms at 111k points and 36 ms at half of them.
-    if (softwareRasteriser())
+    if (softwareRasteriser()) {
         renderer_.movingStrandShare = movingStrandShare;
+        renderer_.linesStepMs = linesStepMs;
+    }
     Q_EMIT rendererKnown();
 }
 

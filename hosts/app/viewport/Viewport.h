@@ -104,6 +104,8 @@ protected:
     void tabletEvent(QTabletEvent* event) override;
     void initialize(QRhiCommandBuffer* commands) override;
     void render(QRhiCommandBuffer* commands) override;
+    bool frameWhole() const override;
+    void frameShown() override;
     void releaseResources() override;
 
 private:
@@ -113,10 +115,14 @@ private:
     // out or come back whole.
     void setInMotion(bool moving);
     void settle();
+    // What follows a frame on show: the next frame, step or settle asked for, and frameDrawn.
+    void followFrame();
     // The open refine sample's next slice, drawn outside a paint: only a finished sample is
-    // shown, so a slice costs no copy into the window. First, look-dev's preparation that the
-    // strands' first frame left.
+    // shown, so a slice costs no copy into the window. First, the next step of a lines frame
+    // drawn in steps, and look-dev's preparation that the strands' first frame left.
     void refineOffscreen();
+    // The next step of the lines frame, timed; the last one's frame is shown.
+    void drawLinesStep();
     void readRenderer();
     void cameraMoved();
     bool beginCameraDrag(const QMouseEvent* event, bool alt);

@@ -360,6 +360,8 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsThinnedFirstFrameIsFollowedByA
     ASSERT_TRUE(waitForFrame(viewport, log));
     if (!viewport.softwareRasteriser())
         GTEST_SKIP() << "only a CPU rasteriser thins the strands' first frame";
+    // Where a lines frame may be drawn in steps, the first one is not thinned.
+    viewport.renderer().linesStepMs = 0.0;
     std::vector<bool> thinned;
     QObject receiver;
     QObject::connect(&viewport, &Viewport::frameDrawn, &receiver,
@@ -368,6 +370,58 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsThinnedFirstFrameIsFollowedByA
     ASSERT_TRUE(QTest::qWaitFor([&] { return thinned.size() >= 2; }, 5000));
     EXPECT_EQ(framesWithin(log, 200), 0) << "nothing after the whole frame";
     EXPECT_EQ(thinned, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ViewportFrameGl, OnACpuRasteriserALinesFrameInStepsIsShownOnlyWholeAndAsOneFrameWouldBe) {
+    GroomRenderer& renderer = viewport.renderer();
+    renderer.setLookdev(false);
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    if (!viewport.softwareRasteriser())
+        GTEST_SKIP() << "only a CPU rasteriser draws a lines frame in steps";
+    showGroom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(log, 200) == 0; }, 5000));
+    const QImage whole = viewport.grabLastFrame();
+    const uint64_t segments = renderer.linesSlices().total;
+    ASSERT_GT(segments, 64u) << "the fixture groom is drawn through the level of detail";
+    // Steps of a quarter of the segments; the fixture's are too few to time, so that stays.
+    renderer.linesStepMs = double(segments) * renderer.linesSlices().msPerSegment / 4.0;
+
+    struct Shown {
+        uint64_t steps;
+        bool thinned;
+    };
+    std::vector<Shown> shown;
+    QObject receiver;
+    QObject::connect(&viewport, &Viewport::frameDrawn, &receiver, [&] {
+        shown.push_back({renderer.linesSlices().stepsDrawn, renderer.strandDraw().thinned});
+    });
+    // A motion's frame, thinned, then at its end the whole one in steps.
+    viewport.setInteracting(true);
+    viewport.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 5000));
+    EXPECT_TRUE(shown[0].thinned);
+    const uint64_t stepsBefore = renderer.linesSlices().stepsDrawn;
+    viewport.setInteracting(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, 5000));
+    EXPECT_FALSE(shown[1].thinned);
+    EXPECT_EQ(shown[1].steps - stepsBefore, 4u) << "the half step in the paint, then four";
+    EXPECT_EQ(framesWithin(log, 200), 0) << "one frame shown, at the end";
+    EXPECT_EQ(viewport.grabLastFrame(), whole) << "the steps draw what one frame draws";
+
+    // A frame begun while steps are due is drawn whole: changes in a row still show.
+    viewport.setInteracting(true);
+    viewport.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 3; }, 5000));
+    viewport.setInteracting(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.linesSliceOpen(); }, 5000));
+    const uint64_t stepsAtChange = renderer.linesSlices().stepsDrawn;
+    viewport.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 4; }, 5000));
+    EXPECT_FALSE(renderer.linesSliceOpen());
+    EXPECT_LT(shown[3].steps - stepsAtChange, 4u) << "the open steps were left";
+    EXPECT_EQ(framesWithin(log, 200), 0);
+    EXPECT_EQ(viewport.grabLastFrame(), whole);
 }
 
 TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsFirstFrameLeavesLookdevToAStepOfItsOwn) {

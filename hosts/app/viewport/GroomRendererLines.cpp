@@ -1,0 +1,110 @@
+#include "app/viewport/GroomRenderer.h"
+
+#include "app/viewport/StrandDraw.h"
+
+#include <algorithm>
+
+namespace velloran::app {
+namespace {
+
+// Fewer segments than this in the strands' first frame are drawn whole.
+constexpr uint64_t linesFirstStepSegments = 16384;
+
+} // namespace
+
+uint64_t GroomRenderer::planLinesSlices(bool maySlice, bool strandsReplaced, bool firstStrands,
+                                        QSize size) {
+    LinesSlices& slices = linesSlices_;
+    // A frame begun over an open one is drawn whole: changes in a row would show nothing.
+    const bool abandoned = std::exchange(slices.open, false);
+    const bool thinned = strandDraw_->thinned;
+    const bool wholeAfterThinned = std::exchange(lastLinesThinned_, thinned);
+    slices.total = lodSegments(true);
+    slices.size = size;
+    slices.perStep = 0;
+    const bool steps =
+        maySlice && linesStepMs > 0.0 && !abandoned && !thinned && !inMotion && !gpuPreviewPending_;
+    if (steps && (wholeAfterThinned || strandsReplaced))
+        slices.perStep = linesStepSegments(slices.total, slices.msPerSegment, linesStepMs);
+    // The strands' first frame on a device pays the rasteriser's first use of their pipelines:
+    // 130 ms on llvmpipe for a frame of 146k segments that then takes 50.
+    if (steps && slices.perStep == 0 && firstStrands && slices.total >= 2 * linesFirstStepSegments)
+        slices.perStep = (slices.total + 1) / 2;
+    if (slices.perStep == 0)
+        return slices.total;
+    slices.open = true;
+    // The first step holds the frame's uploads and level of detail, and is not timed: with new
+    // strands it draws none of them.
+    slices.next = strandsReplaced ? 0 : slices.perStep / 2;
+    slices.lastStep = 0;
+    return slices.next;
+}
+
+bool GroomRenderer::continueLinesSlice(QRhiCommandBuffer* commands, QRhiRenderTarget* keep) {
+    LinesSlices& slices = linesSlices_;
+    if (!slices.open || !keep || !strandDraw_->replacedItem) {
+        slices.open = false;
+        return false;
+    }
+    const uint64_t from = slices.next;
+    const uint64_t to = std::min(slices.total, from + slices.perStep);
+    commands->beginPass(keep, background, {1.0f, 0});
+    viewport_ = QRhiViewport(0, 0, float(slices.size.width()), float(slices.size.height()));
+    drawLines(commands, from, to);
+    commands->endPass();
+    slices.next = to;
+    slices.lastStep = to - from;
+    ++slices.stepsDrawn;
+    slices.open = to < slices.total;
+    return true;
+}
+
+void GroomRenderer::noteLinesStepMs(double ms) {
+    LinesSlices& slices = linesSlices_;
+    slices.msPerSegment = nextMsPerSegment(slices.msPerSegment, slices.lastStep, ms);
+    if (slices.open)
+        slices.perStep = std::max(linesStepSegments(slices.total, slices.msPerSegment, linesStepMs),
+                                  uint64_t(1));
+}
+
+void GroomRenderer::drawLines(QRhiCommandBuffer* commands, uint64_t from, uint64_t to) {
+    const uint64_t total = lodSegments(true);
+    const uint64_t opaqueEnd = lodSegments(false);
+    // An item at `at` is drawn by the step holding it; those at the end by the last step.
+    const auto falls = [&](uint64_t at) {
+        return at == total ? to == total : from <= at && at < to;
+    };
+    if (falls(0)) {
+        if (showScalp_ && scalpItem_->visible)
+            drawItem(commands, *scalpItem_, pipelines_, false);
+        for (const auto& prop : propItems_)
+            if (prop->visible)
+                drawItem(commands, *prop, pipelines_, false);
+    }
+    bool afterStrands = false;
+    for (const auto& item : items_) {
+        if (!item->visible || isOverlayKind(item->kind))
+            continue;
+        if (item.get() == strandDraw_->replacedItem) {
+            drawLodStrands(commands, false, from, to);
+            afterStrands = true;
+        } else if (falls(afterStrands ? opaqueEnd : 0)) {
+            drawItem(commands, *item, pipelines_, false);
+        }
+    }
+    drawLodStrands(commands, true, from, to);
+    if (falls(total))
+        drawOverlays(commands);
+}
+
+void GroomRenderer::drawOverlays(QRhiCommandBuffer* commands) const {
+    for (const auto& item : items_)
+        if (item->visible && isOverlayKind(item->kind))
+            drawItem(commands, *item, pipelines_, false);
+    if (guideDotsItem_->visible)
+        drawItem(commands, *guideDotsItem_, pipelines_, false);
+    if (overlayItem_->visible)
+        drawItem(commands, *overlayItem_, pipelines_, false);
+}
+
+} // namespace velloran::app

@@ -1,0 +1,26 @@
+#include "app/viewport/LinesSlices.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velloran::app {
+namespace {
+
+// Below this a step's time is mostly the pass's and the wait's own.
+constexpr uint64_t timedStepSegments = 8192;
+
+} // namespace
+
+uint64_t linesStepSegments(uint64_t total, double msPerSegment, double stepMs) {
+    if (!(stepMs > 0.0) || !(msPerSegment > 0.0) || double(total) * msPerSegment <= 1.5 * stepMs)
+        return 0;
+    return std::max<uint64_t>(1, uint64_t(stepMs / msPerSegment));
+}
+
+double nextMsPerSegment(double msPerSegment, uint64_t segments, double ms) {
+    if (segments < timedStepSegments || !std::isfinite(ms) || !(ms > 0.0))
+        return msPerSegment;
+    return 0.5 * (msPerSegment + ms / double(segments));
+}
+
+} // namespace velloran::app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSize>
+
+#include <cstdint>
+
+namespace velloran::app {
+
+// A lines frame drawn over several steps: its level-of-detail strand segments numbered in draw
+// order (the opaque pass's, then the translucent pass's), each step drawing the next run of
+// them and the frame's other items where they fall among them.
+struct LinesSlices {
+    bool open = false;       // later steps of the frame are due
+    uint64_t next = 0;       // the first segment the next step draws
+    uint64_t total = 0;      // the frame's segments
+    uint64_t perStep = 0;    // segments a step draws
+    uint64_t lastStep = 0;   // segments the last step drew
+    uint64_t stepsDrawn = 0; // later steps drawn, over the renderer's life
+    QSize size;              // of the frame
+    // What a segment costs; on llvmpipe (7 threads) a lines frame of the sample took 50 ms for
+    // 160k segments.
+    double msPerSegment = 3e-4;
+};
+
+// The segments a step of about stepMs draws of a frame of `total`; 0 where the frame is drawn
+// whole: slicing off, or the frame within one and a half steps.
+uint64_t linesStepSegments(uint64_t total, double msPerSegment, double stepMs);
+
+// The cost of a segment after a step of `segments` took `ms`: steps too small to time leave
+// it, others move it halfway there.
+double nextMsPerSegment(double msPerSegment, uint64_t segments, double ms);
+
+} // namespace velloran::app

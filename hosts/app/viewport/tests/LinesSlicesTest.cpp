@@ -1,0 +1,39 @@
+// How a lines frame's steps are sized.
+#include "app/viewport/LinesSlices.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace velloran::app {
+namespace {
+
+TEST(LinesSlices, AStepDrawsWhatItsTimeAllowsAndAFrameWithinOneAndAHalfStepsIsWhole) {
+    const struct {
+        uint64_t total;
+        double msPerSegment;
+        double stepMs;
+        uint64_t perStep;
+    } cases[] = {
+        {1'000'000, 1e-3, 0.0, 0}, // slicing off
+        {1'000'000, 0.0, 35.0, 0}, // no cost known
+        {105, 0.5, 35.0, 0},       // 52.5 ms: within one and a half steps
+        {106, 0.5, 35.0, 70},      // just past
+        {1'000'000, 3e-4, 35.0, 116'666},
+        {100, 1.0, 0.5, 1}, // at least a segment a step
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(linesStepSegments(c.total, c.msPerSegment, c.stepMs), c.perStep)
+            << c.total << " segments at " << c.msPerSegment << " ms, steps of " << c.stepMs;
+}
+
+TEST(LinesSlices, ATimedStepMovesTheCostHalfwayAndOthersLeaveIt) {
+    EXPECT_DOUBLE_EQ(nextMsPerSegment(3e-4, 100'000, 50.0), 0.5 * (3e-4 + 5e-4));
+    EXPECT_DOUBLE_EQ(nextMsPerSegment(3e-4, 100, 50.0), 3e-4) << "too few segments to time";
+    EXPECT_DOUBLE_EQ(nextMsPerSegment(3e-4, 100'000, 0.0), 3e-4);
+    EXPECT_DOUBLE_EQ(nextMsPerSegment(3e-4, 100'000, std::numeric_limits<double>::infinity()),
+                     3e-4);
+}
+
+} // namespace
+} // namespace velloran::app

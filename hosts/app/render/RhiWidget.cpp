@@ -18,7 +18,11 @@
 
 namespace velloran::app {
 
-RhiWidget::RhiWidget(QWidget* parent) : QOpenGLWidget(parent) {}
+RhiWidget::RhiWidget(QWidget* parent) : QOpenGLWidget(parent) {
+    // A paint that leaves its frame to later steps draws nothing into the widget, which must go
+    // on showing the last frame: by default Qt clears the framebuffer before each paint.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+}
 
 RhiWidget::~RhiWidget() {
     if (QOpenGLContext* current = context())

@@ -30,6 +30,7 @@ namespace {
 
 using viewporttest::SignalLog;
 using viewporttest::waitForFrame;
+using viewporttest::widgetFramebuffer;
 
 TEST(ViewportBackEndGl, VelloranAppRhiIsLowerCasedAndComparedExactly) {
     const struct {
@@ -384,8 +385,8 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserALinesFrameInStepsIsShownOnlyWholeAndAsO
     const QImage whole = viewport.grabLastFrame();
     const uint64_t segments = renderer.linesSlices().total;
     ASSERT_GT(segments, 64u) << "the fixture groom is drawn through the level of detail";
-    // Steps of a quarter of the segments; the fixture's are too few to time, so that stays.
-    renderer.linesStepMs = double(segments) * renderer.linesSlices().msPerSegment / 4.0;
+    // Steps of an eighth of the segments; the fixture's are too few to time, so that stays.
+    renderer.linesStepMs = double(segments) * renderer.linesSlices().msPerSegment / 8.0;
 
     struct Shown {
         uint64_t steps;
@@ -401,13 +402,19 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserALinesFrameInStepsIsShownOnlyWholeAndAsO
     viewport.update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 5000));
     EXPECT_TRUE(shown[0].thinned);
+    const QImage motionFrame = widgetFramebuffer(viewport);
     const uint64_t stepsBefore = renderer.linesSlices().stepsDrawn;
     viewport.setInteracting(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.linesSliceOpen(); }, 5000));
+    EXPECT_EQ(widgetFramebuffer(viewport), motionFrame) << "the last frame stays on show";
+    const uint64_t perStep = renderer.linesSlices().perStep;
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, 5000));
     EXPECT_FALSE(shown[1].thinned);
-    EXPECT_EQ(shown[1].steps - stepsBefore, 4u) << "the half step in the paint, then four";
+    EXPECT_EQ(shown[1].steps - stepsBefore, (segments - perStep / 2 + perStep - 1) / perStep)
+        << "the half step in the paint, then steps of " << perStep;
     EXPECT_EQ(framesWithin(log, 200), 0) << "one frame shown, at the end";
     EXPECT_EQ(viewport.grabLastFrame(), whole) << "the steps draw what one frame draws";
+    EXPECT_EQ(widgetFramebuffer(viewport), whole);
 
     // A frame begun while steps are due is drawn whole: changes in a row still show.
     viewport.setInteracting(true);
@@ -419,7 +426,7 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserALinesFrameInStepsIsShownOnlyWholeAndAsO
     viewport.update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 4; }, 5000));
     EXPECT_FALSE(renderer.linesSliceOpen());
-    EXPECT_LT(shown[3].steps - stepsAtChange, 4u) << "the open steps were left";
+    EXPECT_LE(shown[3].steps - stepsAtChange, 1u) << "the open steps were left";
     EXPECT_EQ(framesWithin(log, 200), 0);
     EXPECT_EQ(viewport.grabLastFrame(), whole);
 }

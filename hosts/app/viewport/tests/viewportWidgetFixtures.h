@@ -4,6 +4,7 @@
 #include "app/viewport/Viewport.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QObject>
 #include <QPointF>
 #include <QStringList>
@@ -44,6 +45,9 @@ struct ShownViewport : brushsessiontest::BrushSessionFixture {
     Viewport viewport;
     void SetUp() override;
 };
+
+// What the widget composes into its window: its own framebuffer read back, row 0 at the top.
+QImage widgetFramebuffer(QOpenGLWidget& widget);
 
 // Waits for the viewport's next frame; false after a few seconds without one.
 bool waitForFrame(Viewport& viewport, const SignalLog& log);

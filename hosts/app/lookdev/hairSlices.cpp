@@ -45,4 +45,19 @@ int nextSliceSize(int size, double measuredMs, double targetMs, int intervals) {
     return int(std::clamp(scaled, 1.0, double(most)));
 }
 
+std::size_t sliceEndWithin(std::span<const float> intervalMs, std::size_t from, std::size_t to,
+                           double targetMs) {
+    if (to > intervalMs.size() || !(targetMs > 0.0))
+        return to;
+    double known = 0.0;
+    for (std::size_t k = from; k < to; ++k) {
+        if (!(intervalMs[k] > 0.0f))
+            return to;
+        known += intervalMs[k];
+        if (known > targetMs && k > from)
+            return k;
+    }
+    return to;
+}
+
 } // namespace velloran::app

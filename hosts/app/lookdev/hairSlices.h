@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,5 +20,11 @@ std::vector<uint32_t> hairDrawCuts(std::span<const uint32_t> indices, bool strip
 // by one at least, between 1 and `intervals` (at least 1). `size` itself, clamped, when nothing
 // was measured (0 or less).
 int nextSliceSize(int size, double measuredMs, double targetMs, int intervals);
+
+// Where a slice of the cut intervals [from, to) ends so that the known cost of its intervals
+// (`intervalMs`, ms each, 0 where not measured) stays within `targetMs`: before the interval
+// that would pass it, after `from`'s at least. Unknown or unmeasured costs leave `to`.
+std::size_t sliceEndWithin(std::span<const float> intervalMs, std::size_t from, std::size_t to,
+                           double targetMs);
 
 } // namespace velloran::app

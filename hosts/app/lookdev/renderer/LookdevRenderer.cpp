@@ -131,6 +131,7 @@ void LookdevRenderer::invalidateSurfaces() {
 
 void LookdevRenderer::resetAccumulation() {
     sampleIndex_ = 0;
+    ++accumulationResets_;
     changed_ = true;
     // The camera, the hair, the surfaces: the picture on show no longer stands for them.
     lookEdited_ = false;

@@ -367,6 +367,8 @@ private:
     void standInLines();
     // A slice size that follows the last slice's time, when it was timed whole.
     void adaptSliceSize(int& size, bool lastSliced, double sinceLastMs) const;
+    // The last hair slice, when it was timed whole, spreads its time over its cut intervals.
+    void noteSliceCost(bool lastSliced, double sinceLastMs);
     // The compute visibility path's part of a frame: whether it draws the hair, its blocks and
     // clump level of detail (before the frame's blocks are uploaded), its passes (after the
     // subsurface passes) and the composite of its hair image over the scene pass.
@@ -467,6 +469,14 @@ private:
     int sliceSample_ = 0;     // the sample the open slice belongs to
     size_t sliceNextCut_ = 0; // in hairCuts
     int sliceSize_ = 2;
+    // What each cut interval cost when a sample last drew it (ms, 0 not yet), for the view
+    // since the last reset of the samples: they all draw the same hair from the same view, and a
+    // few strands near the camera can cost thirty times the rest. The last slice's intervals.
+    std::vector<float> cutMs_;
+    uint64_t cutMsResets_ = 0;
+    uint64_t accumulationResets_ = 0;
+    size_t lastSliceFrom_ = 0;
+    size_t lastSliceTo_ = 0;
     QSize sliceFrameSize_;
     bool lastFrameSliced_ = false; // its interval may size the next slice
     uint64_t sliceCount_ = 0;

@@ -175,6 +175,7 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     // skipTiming and reducedFrame still describe the frame that took this long.
     if (sinceLast < frameGapMs)
         updateFrameTiming(sinceLast);
+    noteSliceCost(lastFrameSliced_, sinceLast);
     adaptSliceSize(sliceSize_, lastFrameSliced_, sinceLast);
 
     const bool adaptive = lighting_.interactiveQuality == 0 && !frame.stochastic &&
@@ -217,6 +218,12 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     if (frame.sliced) {
         sliceSample_ = sampleIndex_;
         sliceNextCut_ = 0;
+        // Another view, hair or size: what its intervals cost is measured anew.
+        if (cutMsResets_ != accumulationResets_ || sliceFrameSize_ != frame.frameSize ||
+            cutMs_.size() + 1 != set.hairCuts.size()) {
+            cutMs_.assign(set.hairCuts.size() - 1, 0.0f);
+            cutMsResets_ = accumulationResets_;
+        }
         sliceFrameSize_ = frame.frameSize;
     }
     lastFrameSliced_ = false;
@@ -319,6 +326,15 @@ void LookdevRenderer::releaseHeldPicture() {
     }
 }
 
+void LookdevRenderer::noteSliceCost(bool lastSliced, double sinceLastMs) {
+    if (!lastSliced || !(sinceLastMs < frameGapMs) || lastSliceTo_ <= lastSliceFrom_ ||
+        lastSliceTo_ > cutMs_.size())
+        return;
+    const float each = float(sinceLastMs / double(lastSliceTo_ - lastSliceFrom_));
+    std::fill(cutMs_.begin() + std::ptrdiff_t(lastSliceFrom_),
+              cutMs_.begin() + std::ptrdiff_t(lastSliceTo_), each);
+}
+
 void LookdevRenderer::adaptSliceSize(int& size, bool lastSliced, double sinceLastMs) const {
     // Only a slice followed back to back by the next frame was timed whole.
     if (lastSliced && sinceLastMs < frameGapMs)
@@ -354,7 +370,9 @@ bool LookdevRenderer::continueSlice(QRhi* rhi, QRhiCommandBuffer* commands) {
         sliceOpen_ = false;
         return false;
     }
-    adaptSliceSize(sliceSize_, lastFrameSliced_, takeFrameInterval());
+    const double sinceLast = takeFrameInterval();
+    noteSliceCost(lastFrameSliced_, sinceLast);
+    adaptSliceSize(sliceSize_, lastFrameSliced_, sinceLast);
     // A band's frame says nothing of the size of the hair's slices.
     const bool band = sceneBandNext_ < sliceFrameSize_.height();
     lastFrameSliced_ = !band;
@@ -399,11 +417,19 @@ void LookdevRenderer::drawHairSlice(LookdevFrame& frame) {
     Resources& set = *resources_;
     const std::vector<uint32_t>& cuts = set.hairCuts;
     const size_t from = sliceNextCut_;
-    const size_t to = std::min(cuts.size() - 1, from + size_t(std::max(sliceSize_, 1)));
+    // Intervals known to cost more than a slice's time end it early, and the sizes that follow
+    // grow from what was drawn: a size grown over cheap intervals overshot the next unmeasured
+    // ones by seconds.
+    const size_t asked = std::min(cuts.size() - 1, from + size_t(std::max(sliceSize_, 1)));
+    const size_t to = sliceEndWithin(cutMs_, from, asked, refineSliceMs);
+    if (to < asked)
+        sliceSize_ = int(to - from);
     drawCalls_ +=
         drawHairIndices(*frame.commands, set, set.hairPipeline.get(), set.hairBindings.get(),
                         passViewport, cuts[from], cuts[to] - cuts[from]);
     ++sliceCount_;
+    lastSliceFrom_ = from;
+    lastSliceTo_ = to;
     sliceNextCut_ = to;
     sliceOpen_ = to + 1 < cuts.size();
 }

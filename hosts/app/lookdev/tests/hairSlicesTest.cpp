@@ -87,5 +87,28 @@ TEST(NextSliceSize, ScalesTowardsTheTargetHalvingAtOnceAndGrowingByAQuarter) {
     }
 }
 
+TEST(SliceEndWithin, KnownCostlyIntervalsEndTheSliceBeforeItPassesItsTimeAndUnknownOnesLeaveIt) {
+    // A cheap run, then a few strands near the camera.
+    const std::vector<float> ms{0.2f, 0.2f, 0.2f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 0.0f, 0.0f};
+    struct Case {
+        std::size_t from;
+        std::size_t to;
+        double targetMs;
+        std::size_t expected;
+    };
+    for (const Case& c : {
+             Case{0, 3, 35.0, 3},   // all cheap
+             Case{0, 8, 35.0, 6},   // 0.6 + 9 * 3 = 27.6, the fourth costly one passes 35
+             Case{3, 8, 35.0, 6},   // three costly ones
+             Case{3, 8, 5.0, 4},    // one at least, even past the time
+             Case{6, 10, 35.0, 10}, // unmeasured intervals ahead: as asked
+             Case{0, 11, 35.0, 11}, // past the table: as asked
+             Case{0, 8, 0.0, 8},    // no time to keep
+         }) {
+        SCOPED_TRACE(testing::Message() << c.from << "-" << c.to << " within " << c.targetMs);
+        EXPECT_EQ(sliceEndWithin(ms, c.from, c.to, c.targetMs), c.expected);
+    }
+}
+
 } // namespace
 } // namespace velloran::app

@@ -56,6 +56,9 @@ public:
     const std::vector<std::array<float, 4>>& sssKernel() const { return r.sssKernel_; }
     const std::array<float, 3>& sssKernelRadius() const { return r.sssKernelRadius_; }
     LookdevRenderer::Resources& resources() { return *r.resources_; }
+    // The cut intervals the last hair slice drew.
+    size_t lastSliceFrom() const { return r.lastSliceFrom_; }
+    size_t lastSliceTo() const { return r.lastSliceTo_; }
 
 private:
     LookdevRenderer& r;

@@ -2,6 +2,8 @@
 // samples drawn whole.
 #include "lookdevFrameFixtures.h"
 
+#include "app/lookdev/renderer/tests/LookdevRendererTestAccess.h"
+
 #include "app/lookdev/sceneBands.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velloran::app {
 namespace {
@@ -144,6 +147,54 @@ TEST_P(LookdevRefineSlicesGl, AHeldAndResumedRefinementConvergesToTheWholeSample
     saveScreenshot(run.image, QStringLiteral("refine_sliced_%1").arg(backend()));
     // Within the goldens' bound for GL.
     EXPECT_LT(imageRmse(run.image, wholeRun.image), 1.0);
+}
+
+// A refinement's samples draw the same hair from the same view: where a few cut intervals cost
+// far more than the rest (strands near the camera), the samples after the first that met them
+// end their slices before them instead of growing into them over the cheap ones.
+TEST_P(LookdevRefineSlicesGl, IntervalsASampleFoundCostlyEndTheLaterSamplesSlicesBeforeThem) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    CapturedMessages messages;
+    std::unique_ptr<LookdevRenderer> sliced = headRenderer(35.0, 1000.0);
+    LookdevRendererTestAccess access(*sliced);
+    constexpr size_t costlyFrom = 30, costlyTo = 38;
+    const auto sliceMs = [&] {
+        double ms = 0.0;
+        for (size_t k = access.lastSliceFrom(); k < access.lastSliceTo(); ++k)
+            ms += k >= costlyFrom && k < costlyTo ? 20.0 : 0.25;
+        return ms;
+    };
+    // The clock moves by what the last slice cost, read by the next frame.
+    int64_t now = 0;
+    uint64_t slicesCharged = 0;
+    struct Slice {
+        int sample;
+        double ms;
+    };
+    std::vector<Slice> slices;
+    sliced->frameClock = [&] {
+        if (sliced->sliceCount() != slicesCharged) {
+            slicesCharged = sliced->sliceCount();
+            slices.push_back({sliced->sampleIndex(), sliceMs()});
+            now += int64_t(slices.back().ms * 1e6);
+        } else {
+            now += int64_t(1e6);
+        }
+        return now;
+    };
+    for (int frame = 0; frame < 1000 && sliced->isRefining(); ++frame)
+        ASSERT_TRUE(renderLookdevFrame(*sliced, window, headCamera()).rendered);
+    ASSERT_FALSE(sliced->isRefining());
+    ASSERT_GT(access.resources().hairCuts.size(), costlyTo + 1) << "the fixture's cuts";
+
+    double firstMeeting = 0.0, later = 0.0;
+    for (const Slice& slice : slices)
+        (slice.sample <= 1 ? firstMeeting : later) =
+            std::max(slice.sample <= 1 ? firstMeeting : later, slice.ms);
+    EXPECT_GT(firstMeeting, 60.0) << "the first sample meets the costly intervals unwarned";
+    // Each measured as a share of its slice's time: at most two costly ones come together.
+    EXPECT_LE(later, 40.5);
+    EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
 }
 
 // After the host's lines stood in for a motion, they stay on show while the first sample is

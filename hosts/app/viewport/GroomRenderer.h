@@ -241,9 +241,10 @@ private:
                           const std::shared_ptr<const StrandLines>& plainLines,
                           const std::function<std::vector<uint32_t>(LodRangeOffsets&)>& wholeList);
     // The level-of-detail strands of one pass, of them the segments [from, to) of the frame's
-    // numbering (the opaque pass's first, then the translucent pass's).
-    void drawLodStrands(QRhiCommandBuffer* commands, bool translucent, uint64_t from,
-                        uint64_t to) const;
+    // numbering (the opaque pass's first, then the translucent pass's); the opaque pass ends
+    // with the clump lines where asked.
+    void drawLodStrands(QRhiCommandBuffer* commands, bool translucent, uint64_t from, uint64_t to,
+                        bool withClumpLines) const;
     // The segments of the level of detail's opaque pass, or of both passes.
     uint64_t lodSegments(bool withTranslucent) const;
     // The lines frame's draws from segment `from` to `to`, each other item in the step where it

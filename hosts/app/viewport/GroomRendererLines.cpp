@@ -25,7 +25,7 @@ uint64_t GroomRenderer::planLinesSlices(bool maySlice, bool strandsReplaced, boo
     const bool steps =
         maySlice && linesStepMs > 0.0 && !abandoned && !thinned && !inMotion && !gpuPreviewPending_;
     if (steps && (wholeAfterThinned || strandsReplaced))
-        slices.perStep = linesStepSegments(slices.total, slices.msPerSegment, linesStepMs);
+        slices.perStep = linesFrameStepSegments(slices.total, slices.msPerSegment, linesStepMs);
     // The strands' first frame on a device pays the rasteriser's first use of their pipelines:
     // 130 ms on llvmpipe for a frame of 146k segments that then takes 50.
     if (steps && slices.perStep == 0 && firstStrands && slices.total >= 2 * linesFirstStepSegments)
@@ -59,18 +59,13 @@ bool GroomRenderer::continueLinesSlice(QRhiCommandBuffer* commands, QRhiRenderTa
     return true;
 }
 
-void GroomRenderer::noteLinesStepMs(double ms) {
-    LinesSlices& slices = linesSlices_;
-    slices.msPerSegment = nextMsPerSegment(slices.msPerSegment, slices.lastStep, ms);
-    if (slices.open)
-        slices.perStep = std::max(linesStepSegments(slices.total, slices.msPerSegment, linesStepMs),
-                                  uint64_t(1));
-}
+void GroomRenderer::noteLinesStepMs(double ms) { linesSlices_.noteStep(ms, linesStepMs); }
 
 void GroomRenderer::drawLines(QRhiCommandBuffer* commands, uint64_t from, uint64_t to) {
     const uint64_t total = lodSegments(true);
     const uint64_t opaqueEnd = lodSegments(false);
-    // An item at `at` is drawn by the step holding it; those at the end by the last step.
+    // An item at `at` is drawn by the step holding it; those at the end by the last step. The
+    // clump lines close the opaque pass.
     const auto falls = [&](uint64_t at) {
         return at == total ? to == total : from <= at && at < to;
     };
@@ -86,13 +81,13 @@ void GroomRenderer::drawLines(QRhiCommandBuffer* commands, uint64_t from, uint64
         if (!item->visible || isOverlayKind(item->kind))
             continue;
         if (item.get() == strandDraw_->replacedItem) {
-            drawLodStrands(commands, false, from, to);
+            drawLodStrands(commands, false, from, to, falls(opaqueEnd));
             afterStrands = true;
         } else if (falls(afterStrands ? opaqueEnd : 0)) {
             drawItem(commands, *item, pipelines_, false);
         }
     }
-    drawLodStrands(commands, true, from, to);
+    drawLodStrands(commands, true, from, to, false);
     if (falls(total))
         drawOverlays(commands);
 }

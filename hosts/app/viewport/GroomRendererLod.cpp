@@ -255,7 +255,7 @@ uint64_t GroomRenderer::lodSegments(bool withTranslucent) const {
 }
 
 void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent, uint64_t from,
-                                   uint64_t to) const {
+                                   uint64_t to, bool withClumpLines) const {
     const StrandDraw& draw = *strandDraw_;
     QRhiBuffer* indexBuffer = draw.thinned ? draw.motionIndexBuffer.get() : draw.indexBuffer.get();
     // A moving view's thin segments went whole into the opaque pass.
@@ -264,9 +264,7 @@ void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent
     const uint64_t opaqueEnd = lodSegments(false);
     const uint64_t passFrom = translucent ? opaqueEnd : 0;
     const uint64_t passTo = translucent ? lodSegments(true) : opaqueEnd;
-    // The clump lines close the opaque pass, drawn with the step that reaches its end.
-    const bool clumpLines = !translucent && draw.clumpLineItem.visible && from <= opaqueEnd &&
-                            (opaqueEnd < to || to == lodSegments(true));
+    const bool clumpLines = !translucent && withClumpLines && draw.clumpLineItem.visible;
     if ((std::max(from, passFrom) >= std::min(to, passTo)) && !clumpLines)
         return;
     QRhiGraphicsPipeline* pipeline = pipelines_.pipeline(draw.replacedItem->kind, translucent);

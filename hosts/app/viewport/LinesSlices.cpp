@@ -11,16 +11,29 @@ constexpr uint64_t timedStepSegments = 8192;
 
 } // namespace
 
-uint64_t linesStepSegments(uint64_t total, double msPerSegment, double stepMs) {
-    if (!(stepMs > 0.0) || !(msPerSegment > 0.0) || double(total) * msPerSegment <= 1.5 * stepMs)
+uint64_t linesStepSegments(double msPerSegment, double stepMs) {
+    if (!(stepMs > 0.0) || !(msPerSegment > 0.0))
         return 0;
     return std::max<uint64_t>(1, uint64_t(stepMs / msPerSegment));
+}
+
+uint64_t linesFrameStepSegments(uint64_t total, double msPerSegment, double stepMs) {
+    if (!(double(total) * msPerSegment > 1.5 * stepMs))
+        return 0;
+    return linesStepSegments(msPerSegment, stepMs);
 }
 
 double nextMsPerSegment(double msPerSegment, uint64_t segments, double ms) {
     if (segments < timedStepSegments || !std::isfinite(ms) || !(ms > 0.0))
         return msPerSegment;
     return 0.5 * (msPerSegment + ms / double(segments));
+}
+
+void LinesSlices::noteStep(double ms, double stepMs) {
+    msPerSegment = nextMsPerSegment(msPerSegment, lastStep, ms);
+    // The rest of an open frame goes on in steps, however little of it is left.
+    if (open)
+        perStep = std::max<uint64_t>(linesStepSegments(msPerSegment, stepMs), 1);
 }
 
 } // namespace velloran::app

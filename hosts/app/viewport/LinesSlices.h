@@ -20,11 +20,18 @@ struct LinesSlices {
     // What a segment costs; on llvmpipe (7 threads) a lines frame of the sample took 50 ms for
     // 160k segments.
     double msPerSegment = 3e-4;
+
+    // The last step took `ms`, the device's wait included: the cost moves by it, and the steps
+    // still due are sized by it to about stepMs.
+    void noteStep(double ms, double stepMs);
 };
 
-// The segments a step of about stepMs draws of a frame of `total`; 0 where the frame is drawn
-// whole: slicing off, or the frame within one and a half steps.
-uint64_t linesStepSegments(uint64_t total, double msPerSegment, double stepMs);
+// The segments a step of about stepMs draws (at least one); 0 with slicing off or no cost known.
+uint64_t linesStepSegments(double msPerSegment, double stepMs);
+
+// The segments a frame of `total` draws in each step; 0 where it is drawn whole: slicing off,
+// or the frame within one and a half steps.
+uint64_t linesFrameStepSegments(uint64_t total, double msPerSegment, double stepMs);
 
 // The cost of a segment after a step of `segments` took `ms`: steps too small to time leave
 // it, others move it halfway there.

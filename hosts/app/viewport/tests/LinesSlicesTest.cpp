@@ -23,8 +23,26 @@ TEST(LinesSlices, AStepDrawsWhatItsTimeAllowsAndAFrameWithinOneAndAHalfStepsIsWh
         {100, 1.0, 0.5, 1}, // at least a segment a step
     };
     for (const auto& c : cases)
-        EXPECT_EQ(linesStepSegments(c.total, c.msPerSegment, c.stepMs), c.perStep)
+        EXPECT_EQ(linesFrameStepSegments(c.total, c.msPerSegment, c.stepMs), c.perStep)
             << c.total << " segments at " << c.msPerSegment << " ms, steps of " << c.stepMs;
+}
+
+TEST(LinesSlices, AFrameInStepsGoesOnInStepsOfItsTimeHoweverLittleIsLeft) {
+    LinesSlices slices;
+    slices.open = true;
+    slices.total = 160'000;
+    slices.next = 100'000;
+    slices.lastStep = 100'000;
+    // 20 ms for 100k segments: the cost goes to 2.5e-4 ms, and the whole frame would now be
+    // within one and a half steps; its rest still goes on in steps of 35 ms.
+    slices.noteStep(20.0, 35.0);
+    EXPECT_DOUBLE_EQ(slices.msPerSegment, 2.5e-4);
+    EXPECT_EQ(slices.perStep, 140'000u);
+
+    slices.open = false;
+    slices.perStep = 7;
+    slices.noteStep(20.0, 35.0);
+    EXPECT_EQ(slices.perStep, 7u) << "no frame open";
 }
 
 TEST(LinesSlices, ATimedStepMovesTheCostHalfwayAndOthersLeaveIt) {

@@ -198,6 +198,8 @@ private:
     FrameInputs frameInputs(QRhi* rhi, QRhiRenderTarget* target, const OrbitCamera& camera) const;
     // Look-dev's uploads and pipelines; false where it cannot draw.
     bool prepareLookdevPass(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target);
+    // Look-dev's own pass draws this layer's item, so that its picture holds it.
+    bool lookdevPassDraws(uint32_t layer) const;
     // One look-dev frame, the layers it does not draw itself drawn into its pass; true when it
     // made an image to show.
     bool renderLookdevFrame(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,

@@ -8,9 +8,15 @@
 namespace velloran::app {
 
 void GroomRenderer::setDisplayFrame(const DisplayFrame& frame) {
+    // Only what look-dev's pass draws restarts its picture. The overlays (guides, selections,
+    // parts) are drawn over it: a mode switch, which only shows or hides the guides, restarted
+    // it and held the window 0.4 s on a CPU rasteriser.
+    bool lookdevSceneChanged = false;
     for (uint32_t i = 0; i < displayLayerCount; ++i) {
         const DisplayLayer& layer = frame.layers[i];
         DrawItem& item = *items_[i];
+        const bool drawnBefore = lookdevPassDraws(i);
+        const bool tintChanged = item.color != layer.color;
         item.color = layer.color;
         item.visible = layer.hasContent && layer.geometry && !layer.geometry->isEmpty();
         if (layer.geometryChanged) {
@@ -33,10 +39,16 @@ void GroomRenderer::setDisplayFrame(const DisplayFrame& frame) {
             item.pendingColors = layer.colors;
             shown_[i].colors = layer.colors;
         }
+        const bool drawnNow = lookdevPassDraws(i);
+        const bool contentChanged =
+            layer.geometryChanged || (layer.colorsChanged && layer.colors) || tintChanged;
+        lookdevSceneChanged =
+            lookdevSceneChanged || (drawnBefore != drawnNow) || (drawnNow && contentChanged);
     }
     if (frame.groupRebuilt[2])
         setGuideDots(frame.guidePoints, frame.guidePointSize);
-    lookdev_.resetAccumulation();
+    if (lookdevSceneChanged)
+        lookdev_.resetAccumulation();
 }
 
 DrawKind GroomRenderer::drawKindFor(const DisplayGeometry& geometry, bool overlay) {

@@ -124,18 +124,21 @@ bool GroomRenderer::prepareLookdevPass(QRhi* rhi, QRhiCommandBuffer* commands,
     return true;
 }
 
+bool GroomRenderer::lookdevPassDraws(uint32_t layer) const {
+    const DrawItem& item = *items_[layer];
+    return !showsTheStrands(layer) && item.visible && !isOverlayKind(item.kind);
+}
+
 bool GroomRenderer::renderLookdevFrame(QRhi* rhi, QRhiCommandBuffer* commands,
                                        QRhiRenderTarget* target, const OrbitCamera& camera,
                                        const FrameInputs& frame) {
-    return lookdev_.render(
-        rhi, commands, target, camera, frame.lookdevMatrix, [this](QRhiCommandBuffer* pass) {
-            viewport_ = lookdev_.passViewport;
-            for (uint32_t i = 0; i < displayLayerCount; ++i) {
-                const DrawItem& item = *items_[i];
-                if (!showsTheStrands(i) && item.visible && !isOverlayKind(item.kind))
-                    drawItem(pass, item, lookdevPipelines_, true);
-            }
-        });
+    return lookdev_.render(rhi, commands, target, camera, frame.lookdevMatrix,
+                           [this](QRhiCommandBuffer* pass) {
+                               viewport_ = lookdev_.passViewport;
+                               for (uint32_t i = 0; i < displayLayerCount; ++i)
+                                   if (lookdevPassDraws(i))
+                                       drawItem(pass, *items_[i], lookdevPipelines_, true);
+                           });
 }
 
 void GroomRenderer::prepareLookdev(QRhi* rhi, QRhiCommandBuffer* commands,

@@ -531,6 +531,63 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserALookEditIsDrawnBehindThePictureBetweenF
     EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
 }
 
+// A mode switch shows or hides the guides. Their lines are drawn over look-dev's picture, so
+// its samples stay and the next frame shows the change; guides drawn as tubes are in the
+// picture, and restart it.
+TEST_F(ViewportFrameGl, ShowingOrHidingTheGuideLinesKeepsLookdevsSamples) {
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    refineFewSamples();
+    settings.showGuides = true;
+    showGroom();
+    handOverHair(false);
+    const auto settled = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                return viewport.renderer().lookdevDrew() &&
+                       !viewport.renderer().needsAnotherFrame();
+            },
+            30000);
+    };
+    ASSERT_TRUE(settled());
+    framesWithin(log, 300);
+    ASSERT_EQ(lookdev.sampleIndex(), refineSamples);
+    const QImage withGuides = viewport.grabLastFrame();
+    const EvaluationResult& result = document->session().lastResult();
+
+    const struct {
+        const char* what;
+        bool guides;
+        bool tubes;
+        bool restarts;
+        bool asAtFirst; // the picture as it was before the guides were hidden
+    } cases[] = {
+        {"the guide lines hidden", false, false, false, false},
+        {"the guide lines shown again", true, false, false, true},
+        {"the guides drawn as tubes", true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage before = viewport.grabLastFrame();
+        settings.showGuides = c.guides;
+        settings.showTubes = c.tubes;
+        builder.build(makeDisplayInputs(result, false), settings);
+        const int frames = log.frames;
+        viewport.setDisplayFrame(builder.frame());
+        EXPECT_EQ(lookdev.sampleIndex() < refineSamples, c.restarts);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.frames > frames; }, 5000));
+        ASSERT_TRUE(settled());
+        framesWithin(log, 300);
+        EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
+        EXPECT_NE(viewport.grabLastFrame(), before) << "the change is on show";
+        EXPECT_EQ(viewport.grabLastFrame() == withGuides, c.asAtFirst);
+        if (!c.restarts) {
+            EXPECT_EQ(log.frames, frames + 1) << "one frame shows it, over the same samples";
+        }
+    }
+}
+
 TEST_F(ViewportFrameGl, AFrameShowsStrandsGuidesAndTheBrushCircle) {
     showGroom();
     viewport.setToolMode(Viewport::ToolMode::Brush);

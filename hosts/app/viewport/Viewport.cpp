@@ -73,6 +73,11 @@ QString Viewport::apiName() const { return app::apiName(api()); }
 
 void Viewport::frameBounds(const SceneBounds& bounds) {
     camera_.frame(bounds);
+    // Over look-dev's picture a jump of the view is a motion of its own: the lines show the new
+    // view at once, and its first sample follows behind them. Drawn whole in the paint, that
+    // sample held the window 0.4 s on a CPU rasteriser.
+    if (renderer_.lookdevDrew())
+        beginSettlingMotion();
     cameraMoved();
 }
 
@@ -276,10 +281,20 @@ void Viewport::setInMotion(bool moving) {
         update();
 }
 
+void Viewport::beginSettlingMotion() {
+    LookdevRenderer& lookdev = renderer_.lookdev();
+    if (!lookdev.linesWhileMoving || dragMode_ != DragMode::None)
+        return;
+    settlingMotion_ = true;
+    lookdev.interacting = true;
+    setInMotion(true);
+    settleTimer_->start();
+}
+
 void Viewport::settle() {
     LookdevRenderer& lookdev = renderer_.lookdev();
-    if (wheelMotion_) {
-        wheelMotion_ = false;
+    if (settlingMotion_) {
+        settlingMotion_ = false;
         // A drag begun during the run ends the motion at its release.
         if (dragMode_ == DragMode::None) {
             lookdev.interacting = false;

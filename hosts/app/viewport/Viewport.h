@@ -114,6 +114,9 @@ private:
     // A motion (of the camera, or of a value dragged) began or ended: the strands drawn thin
     // out or come back whole.
     void setInMotion(bool moving);
+    // Where lines stand in while the view moves: a motion without a drag (a run of wheel
+    // notches, a jump of the view), which settle ends once none follows within its interval.
+    void beginSettlingMotion();
     void settle();
     // What follows a frame on show: the next frame, step or settle asked for, and frameDrawn.
     void followFrame();
@@ -153,7 +156,7 @@ private:
     double renderGpuMs_ = 0.0;
     bool followed_ = false; // the last frame followed the one before back to back
     QTimer* settleTimer_ = nullptr;
-    bool wheelMotion_ = false; // the wheel set the interacting flag; settle clears it
+    bool settlingMotion_ = false; // the wheel or a jump set the interacting flag; settle clears it
     // Zero-delay and single-shot, armed once per drawn frame that asks for another; idle when
     // the frame is converged, so an unchanged frame is never drawn again.
     QTimer* nextFrameTimer_ = nullptr;

@@ -244,14 +244,8 @@ void Viewport::wheelEvent(QWheelEvent* event) {
         return;
     for (int i = 0; i < std::abs(steps); ++i)
         camera_.dolly(steps > 0 ? 0.9f : 1.1f);
-    // Where lines stand in while interacting, a run of notches is one motion, ended by settle.
-    LookdevRenderer& lookdev = renderer_.lookdev();
-    if (lookdev.linesWhileMoving && dragMode_ == DragMode::None) {
-        wheelMotion_ = true;
-        lookdev.interacting = true;
-        setInMotion(true);
-        settleTimer_->start();
-    }
+    // A run of notches is one motion.
+    beginSettlingMotion();
     cameraMoved();
     event->accept();
 }

@@ -301,7 +301,7 @@ TEST_F(ViewportFrameGl, EndingAnInteractionRedrawsAReducedLookdevFrameAtOnce) {
     EXPECT_EQ(log.frames, settled);
 }
 
-TEST_F(ViewportFrameGl, WhereLinesStandInADragOrAWheelRunShowsLinesThenOneWholeLookdevFrame) {
+TEST_F(ViewportFrameGl, WhereLinesStandInADragAWheelRunOrAJumpShowsLinesThenOneWholeLookdevFrame) {
     LookdevRenderer& lookdev = viewport.renderer().lookdev();
     showGroom();
     refineFewSamples();
@@ -343,6 +343,14 @@ TEST_F(ViewportFrameGl, WhereLinesStandInADragOrAWheelRunShowsLinesThenOneWholeL
     EXPECT_TRUE(lookdev.interacting);
     ASSERT_TRUE(settles());
     EXPECT_FALSE(lookdev.interacting);
+
+    // A jump of the view (Frame all) is a motion of its own.
+    viewport.frameBounds(SceneBounds{Vec3f{-1.0f, 0.0f, -1.0f}, Vec3f{1.0f, 2.0f, 1.0f}, true});
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    EXPECT_TRUE(lookdev.linesStoodIn());
+    ASSERT_TRUE(settles());
+    EXPECT_FALSE(lookdev.interacting);
+    EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
 
     // Not asked: the drag's frames are look-dev's.
     lookdev.linesWhileMoving = false;

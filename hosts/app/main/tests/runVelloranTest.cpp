@@ -68,7 +68,7 @@ TEST(runVelloranClasses, ConfigureTheWindowForTheirRun) {
          {1000, 300},
          true},
         {{"--screenshot",
-          "s.png",
+          folder.filePath("s.png"),
           "--size",
           "1000x300",
           "--gpu-preview",

@@ -17,6 +17,9 @@ void DetachedEvaluation::runChained() {
             graph = std::make_unique<GraphDocument>(predecessor->graph->copy());
             graph->graph.nodeEvaluations += predecessor->graph->graph.nodeEvaluations;
             graph->graph.incrementalEvaluations += predecessor->graph->graph.incrementalEvaluations;
+            // A predecessor's cards graph holds its work: newer than the session's at detach.
+            if (cardsGraph && predecessor->cardsGraph)
+                cardsGraph = std::make_unique<GraphDocument>(predecessor->cardsGraph->copy());
             predecessor = nullptr;
         }
         // A chained record already adopted gave its graph back.
@@ -26,6 +29,8 @@ void DetachedEvaluation::runChained() {
         const uint32_t node = named != graph->nodeIds.end() ? named->second : graph->output;
         // What stays is the evaluated graph's cache; the strands themselves are not needed.
         graph->graph.evaluateStrands(node, context);
+        if (cardsGraph)
+            cardsGraph->graph.evaluateStrands(cardsGraph->output, cardsContext);
     } catch (...) {
         error = std::current_exception();
     }

@@ -33,6 +33,11 @@ struct DetachedEvaluation {
     EvalContext context;
     // The node evaluated; empty for the graph's output.
     std::string nodeName;
+    // Live kind with cards wanted: a copy of the session's cards graph, evaluated after `graph`
+    // at the cards' density and adopted with it.
+    std::unique_ptr<GraphDocument> cardsGraph;
+    // Points at `inputs` and `pathResolver`, as `context` does.
+    EvalContext cardsContext;
     EvaluationRequest request;
     // Why the run failed; null when it succeeded.
     std::exception_ptr error;
@@ -60,8 +65,8 @@ struct DetachedEvaluation {
     DetachedEvaluation(const DetachedEvaluation&) = delete;
     DetachedEvaluation& operator=(const DetachedEvaluation&) = delete;
 
-    // Evaluates the graph into its cache. Never throws: a failure goes to `error`. Sets `done`
-    // as its very last action.
+    // Evaluates the graph, then the cards graph, into their caches. Never throws: a failure goes to
+    // `error`. Sets `done` as its very last action.
     void runChained();
 };
 

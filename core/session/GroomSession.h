@@ -341,7 +341,8 @@ public:
     // lent flag), when something the evaluation was based on has moved on.
 
     // At full density on a copy of the live graph, or, following the predecessor (the last
-    // record still held by the evaluation thread), on a copy of its evaluated graph.
+    // record still held by the evaluation thread), on a copy of its evaluated graph. With cards
+    // wanted, a copy of the cards graph is evaluated too, and adopted with it.
     std::shared_ptr<DetachedEvaluation>
     detachEvaluation(const EvaluationRequest& request,
                      std::shared_ptr<DetachedEvaluation> predecessor = nullptr);
@@ -548,6 +549,8 @@ private:
     void updateInstances(std::shared_ptr<const StrandSet>& strands, const EvalContext& context);
     void trackChanges(GraphDocument& graph, ChangeTracking& tracking, uint32_t node,
                       const std::shared_ptr<const StrandSet>& out);
+    // The context the cards graph evaluates in, from the view's.
+    static EvalContext cardsContext(const EvalContext& context, float density);
     void updateCards(const EvalContext& context, float density,
                      std::vector<SessionMessage>& messages);
     // The merged, laid-out card mesh of the held card strands and its groups (none without

@@ -22,9 +22,9 @@ bool strokeChangesDensity(const EvaluationRequest& request) {
 bool GroomSession::detachRefused(const EvaluationRequest& request, bool needsSession) const {
     if (!liveGraph_ || strokeActive_)
         return true;
-    // Cards, strand meshes, warming and simulations work on the session's own state.
-    return needsSession && (request.wantCards || request.wantStrandMeshes ||
-                            !request.warmNode.empty() || !simulations_.empty());
+    // Strand meshes, warming and simulations work on the session's own state.
+    return needsSession &&
+           (request.wantStrandMeshes || !request.warmNode.empty() || !simulations_.empty());
 }
 
 std::shared_ptr<DetachedEvaluation> GroomSession::newDetached(const EvaluationRequest& request,
@@ -54,6 +54,11 @@ GroomSession::detachEvaluation(const EvaluationRequest& request,
     std::vector<std::string> warnings;
     prepareInputs(request.time, warnings, pendingMessages_);
     auto evaluation = newDetached(request, request.density, request.buildCards, *liveGraph_);
+    if (request.wantCards) {
+        evaluation->cardsGraph = cardsGraph_ ? std::make_unique<GraphDocument>(cardsGraph_->copy())
+                                             : freshGraph(nullptr);
+        evaluation->cardsContext = cardsContext(evaluation->context, request.cardsDensity);
+    }
     if (predecessor) {
         evaluation->generation = predecessor->generation;
         evaluation->predecessor = std::move(predecessor);
@@ -70,8 +75,9 @@ bool GroomSession::mayFollow(const DetachedEvaluation& predecessor) const {
 
 std::shared_ptr<DetachedEvaluation>
 GroomSession::detachChainedEvaluation(const EvaluationRequest& request) {
-    if (detachRefused(request, true) || !previewGraph_ || previewGraphLent_ || !editedHierarchy_ ||
-        previewParts_ || previewFlow_ || paintedValues_ || paintedTexture_ ||
+    // A dab's cards are built by the session's own graph, after the stroke.
+    if (detachRefused(request, true) || request.wantCards || !previewGraph_ || previewGraphLent_ ||
+        !editedHierarchy_ || previewParts_ || previewFlow_ || paintedValues_ || paintedTexture_ ||
         !strokeChangesDensity(request))
         return nullptr;
 
@@ -139,6 +145,8 @@ bool GroomSession::adoptEvaluation(DetachedEvaluation& evaluation) {
     adopted.nodeEvaluations += liveGraph_->graph.nodeEvaluations;
     adopted.incrementalEvaluations += liveGraph_->graph.incrementalEvaluations;
     std::swap(liveGraph_, evaluation.graph);
+    if (evaluation.cardsGraph)
+        std::swap(cardsGraph_, evaluation.cardsGraph);
     ++liveGeneration_;
     return true;
 }

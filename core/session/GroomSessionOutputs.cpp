@@ -38,17 +38,22 @@ bool holdsCompoundOrReference(const Graph& graph) {
 
 } // namespace
 
+EvalContext GroomSession::cardsContext(const EvalContext& context, float density) {
+    // Cards are built from every strand, whatever the view shows.
+    EvalContext cards = context;
+    cards.density = density;
+    cards.pointBudget = 0.0;
+    cards.requestFlag = true;
+    return cards;
+}
+
 void GroomSession::updateCards(const EvalContext& context, float density,
                                std::vector<SessionMessage>& messages) {
     const auto start = std::chrono::steady_clock::now();
     if (!cardsGraph_)
         cardsGraph_ = freshGraph(nullptr);
-    EvalContext cardsContext = context;
-    cardsContext.density = density;
-    cardsContext.pointBudget = 0.0;
-    cardsContext.requestFlag = true;
-    const auto strands =
-        followResult(cardsGraph_->graph.evaluateStrands(cardsGraph_->output, cardsContext), 1);
+    const auto strands = followResult(
+        cardsGraph_->graph.evaluateStrands(cardsGraph_->output, cardsContext(context, density)), 1);
     EvaluationResult& result = lastResult_;
     if (result.cardStrands && result.cardStrands == strands) {
         // A new bake's atlas lays out the same cards again.

@@ -112,7 +112,6 @@ TEST(GroomSessionDetached, LiveDetachesAreRefusedWhileTheSessionIsNeeded) {
              s.setEditedHierarchy(std::make_shared<const GuideHierarchy>(), false);
          }},
         {"running stroke", [](GroomSession& s, EvaluationRequest&) { s.setStrokeActive(true); }},
-        {"cards", [](GroomSession&, EvaluationRequest& r) { r.wantCards = true; }},
         {"strand meshes", [](GroomSession&, EvaluationRequest& r) { r.wantStrandMeshes = true; }},
         {"warm node", [](GroomSession&, EvaluationRequest& r) { r.warmNode = "a"; }},
         {"no graph", [](GroomSession& s, EvaluationRequest&) { s.dropGraphs("{}", "gone"); }},
@@ -131,6 +130,41 @@ TEST(GroomSessionDetached, LiveDetachesAreRefusedWhileTheSessionIsNeeded) {
     base.setGraphText(chainText("{}", 1.0));
     EXPECT_FALSE(base.mayFollow(*old));
     EXPECT_EQ(base.detachEvaluation({}, old), nullptr) << "a predecessor of an older graph";
+}
+
+// Entering the cards' view evaluates their graph away from the window, as any view does.
+TEST(GroomSessionDetached, ALiveEvaluationWithCardsEvaluatesTheCardsGraphAndHandsItsWorkOn) {
+    GroomSession session(groomOf(chainText()));
+    EvaluationRequest request;
+    request.wantCards = true;
+    request.cardsDensity = 0.5f;
+    const auto predecessor = session.detachEvaluation(request);
+    const auto follower = session.detachEvaluation(request, predecessor);
+    ASSERT_NE(predecessor, nullptr);
+    ASSERT_NE(predecessor->cardsGraph, nullptr);
+    EXPECT_FLOAT_EQ(predecessor->cardsContext.density, 0.5f);
+    EXPECT_EQ(predecessor->cardsContext.pointBudget, 0.0) << "cards see every strand";
+    EXPECT_TRUE(predecessor->cardsContext.requestFlag);
+    EXPECT_EQ(predecessor->cardsContext.inputs, &predecessor->inputs);
+    EXPECT_EQ(predecessor->cardsContext.cancelled, &predecessor->cancelled);
+
+    predecessor->runChained();
+    ASSERT_EQ(predecessor->error, nullptr);
+    EXPECT_EQ(predecessor->cardsGraph->graph.nodeEvaluations, 2u);
+    follower->runChained();
+    ASSERT_EQ(follower->error, nullptr);
+    ASSERT_NE(follower->cardsGraph, nullptr);
+    EXPECT_EQ(follower->cardsGraph->graph.nodeEvaluations, 0u) << "the predecessor's cache served";
+
+    const GraphDocument* evaluatedCards = follower->cardsGraph.get();
+    EXPECT_TRUE(session.adoptEvaluation(*follower));
+    EXPECT_EQ(session.cardsGraph(), evaluatedCards);
+    const EvaluationResult& result = session.evaluateFrame(request);
+    EXPECT_NE(result.cardStrands, nullptr);
+    EXPECT_EQ(session.cardsGraph()->graph.nodeEvaluations, 0u) << "the adopted cache served";
+
+    request.wantCards = false;
+    EXPECT_EQ(session.detachEvaluation(request)->cardsGraph, nullptr);
 }
 
 TEST(GroomSessionDetached, AViewedNodeIsEvaluatedOnlyWhenItOutputsStrands) {
@@ -202,22 +236,27 @@ TEST(GroomSessionDetached, AChainedEvaluationLendsThePreviewGraphUntilAdopted) {
 TEST(GroomSessionDetached, AChainedEvaluationIsRefusedWhenTheStrokeIsNotADab) {
     const struct {
         const char* what;
-        void (*setUp)(GroomSession&);
+        void (*setUp)(GroomSession&, EvaluationRequest&);
     } cases[] = {
-        {"no edited hierarchy", [](GroomSession& s) { s.setEditedHierarchy(nullptr, false); }},
-        {"running stroke", [](GroomSession& s) { s.setStrokeActive(true); }},
+        {"no edited hierarchy",
+         [](GroomSession& s, EvaluationRequest&) { s.setEditedHierarchy(nullptr, false); }},
+        {"running stroke", [](GroomSession& s, EvaluationRequest&) { s.setStrokeActive(true); }},
         {"preview parts",
-         [](GroomSession& s) { s.setStrokePartsAndFlow(std::make_shared<const PartSet>(), {}); }},
+         [](GroomSession& s, EvaluationRequest&) {
+             s.setStrokePartsAndFlow(std::make_shared<const PartSet>(), {});
+         }},
         {"painted map",
-         [](GroomSession& s) {
+         [](GroomSession& s, EvaluationRequest&) {
              s.setPaintedMap("m", std::make_shared<const std::vector<float>>(), 1);
          }},
+        {"cards wanted", [](GroomSession&, EvaluationRequest& r) { r.wantCards = true; }},
     };
     for (const auto& c : cases) {
         GroomSession session(groomOf(chainText()));
         startDabs(session);
-        c.setUp(session);
-        EXPECT_EQ(session.detachChainedEvaluation(strokeRequest()), nullptr) << c.what;
+        EvaluationRequest request = strokeRequest();
+        c.setUp(session, request);
+        EXPECT_EQ(session.detachChainedEvaluation(request), nullptr) << c.what;
     }
 }
 

@@ -191,11 +191,10 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
 
 bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
     if (!asyncCommits_ || landingCommit_ || offscreen_ || interacting_ || strokeLive() ||
-        request.buildCards || !request.warmNode.empty() || gpuPreview_.hasPendingRun() ||
-        gpuPreview_.currentPlan())
+        !request.warmNode.empty() || gpuPreview_.hasPendingRun() || gpuPreview_.currentPlan())
         return false;
     if (!lastRequest_ || !sameView(*lastRequest_, request) ||
-        lastRequest_->time != document_->currentTime || lastRequest_->buildCards)
+        lastRequest_->time != document_->currentTime)
         return false;
     GroomSession& session = document_->session();
     if (!session.liveGraph() || session.strokeInProgress())

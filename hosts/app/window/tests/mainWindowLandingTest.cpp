@@ -4,11 +4,15 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "guides/GuideHierarchy.h"
+#include "longCommandFixtures.h"
 #include "mesh/ScalpMesh.h"
+#include "session/DetachedEvaluation.h"
 #include "session/GroomSession.h"
+#include "strands/CardMesh.h"
 #include "windowFixtures.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -90,6 +94,38 @@ TEST(MainWindowLanding, AnEditWhileAJobRunsStopsItAndRunsInTheBackgroundToo) {
     EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
 }
 
+// The cards' graph evaluates every strand again: done on the window's thread, entering Cards
+// mode held it a quarter of a second on the sample.
+TEST(MainWindowLanding, EnteringCardsModeBuildsTheCardsInTheBackgroundAndLandsThem) {
+    MainWindow window;
+    window.setAsyncCommits(true);
+    window.setDocument(windowtest::cardsGroom());
+    ASSERT_FALSE(window.document()->cardsNodes().empty());
+    const GroomSession& session = window.document()->session();
+    const auto shown = session.lastResult().strands;
+    ASSERT_NE(shown, nullptr);
+
+    ASSERT_TRUE(window.showMode("cards"));
+    EXPECT_EQ(window.commitRunner().jobsStarted(), 1u);
+    const std::shared_ptr<DetachedEvaluation> job = window.commitRunner().currentJob();
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(session.lastResult().cardMesh, nullptr) << "the strands stay until the cards land";
+    EXPECT_EQ(session.lastResult().strands, shown);
+    while (!job->done.load())
+        QThread::msleep(1);
+    ASSERT_NE(job->cardsGraph, nullptr);
+    const uint64_t cardsRuns = job->cardsGraph->graph.nodeEvaluations;
+    EXPECT_GT(cardsRuns, 0u);
+
+    windowtest::waitForCommitLanding(window, 0);
+    ASSERT_NE(session.lastResult().cardMesh, nullptr);
+    EXPECT_FALSE(session.lastResult().cardMesh->cards.empty());
+    EXPECT_TRUE(window.display().showCards);
+    ASSERT_NE(session.cardsGraph(), nullptr);
+    EXPECT_EQ(session.cardsGraph()->graph.nodeEvaluations, cardsRuns)
+        << "the landing's frame was served by the job's work";
+}
+
 TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
     const struct {
         const char* what;
@@ -99,12 +135,6 @@ TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
         {"the point budget", [](MainWindow& w) { w.setPointBudget(100); }},
         {"the viewed node", [](MainWindow& w) { w.setViewNode("resample"); }},
         {"the time", [](MainWindow& w) { w.document()->setTime(5.0); }},
-        {"the cards view",
-         [](MainWindow& w) {
-             DisplaySettings cardView = w.display();
-             cardView.cardView = true;
-             w.setDisplaySettings(cardView);
-         }},
         {"a dragged control", [](MainWindow& w) { w.setViewportPaused(true); }},
     };
     for (const auto& c : cases) {

@@ -467,6 +467,7 @@ private:
     int drawCalls_ = 0;
     bool sliceOpen_ = false;
     int sliceSample_ = 0;     // the sample the open slice belongs to
+    bool sliceHair_ = false;  // whether the open sample has hair to slice after its bands
     size_t sliceNextCut_ = 0; // in hairCuts
     int sliceSize_ = 2;
     // What each cut interval cost when a sample last drew it (ms, 0 not yet), for the view

@@ -210,17 +210,20 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
     visibilityActive_ = frame.visibility ? 1 : 0;
 
     // Only the stochastic hair draws in one pass that slices keep exact: each part of the draw
-    // rasterises as it would in the whole.
+    // rasterises as it would in the whole. A scene without hair (cards, a bare scalp) is sliced
+    // in its bands alone: whole, each of its samples held the window 0.1 s on a CPU rasteriser.
     frame.sliced = refineSliceMs > 0.0 && frame.refine && (frame.sample > 0 || behindLines) &&
-                   !reducedFrame_ && !frame.visibility && frame.hairReady &&
-                   sampleIndex_ < accumulatedSampleCap && hairSliceable();
+                   !reducedFrame_ && !frame.visibility && sampleIndex_ < accumulatedSampleCap &&
+                   (frame.hairReady ? hairSliceable() : set.sceneKeepTarget != nullptr);
     sliceOpen_ = false;
     if (frame.sliced) {
         sliceSample_ = sampleIndex_;
         sliceNextCut_ = 0;
+        sliceHair_ = frame.hairReady;
         // Another view, hair or size: what its intervals cost is measured anew.
-        if (cutMsResets_ != accumulationResets_ || sliceFrameSize_ != frame.frameSize ||
-            cutMs_.size() + 1 != set.hairCuts.size()) {
+        if (sliceHair_ &&
+            (cutMsResets_ != accumulationResets_ || sliceFrameSize_ != frame.frameSize ||
+             cutMs_.size() + 1 != set.hairCuts.size())) {
             cutMs_.assign(set.hairCuts.size() - 1, 0.0f);
             cutMsResets_ = accumulationResets_;
         }
@@ -361,10 +364,12 @@ bool LookdevRenderer::showsHeldMean() {
 
 bool LookdevRenderer::continueSlice(QRhi* rhi, QRhiCommandBuffer* commands) {
     Resources& set = *resources_;
+    const bool hairLeft = sliceNextCut_ + 1 < set.hairCuts.size() &&
+                          set.hairCuts.back() == uint32_t(set.hairIndexCount);
+    const bool bandsLeft = sceneBandNext_ < sliceFrameSize_.height();
     const bool current = sliceOpen_ && !changed_ && !hairUploaded_ && refineSliceMs > 0.0 &&
                          lighting_.quality == 1 && sampleIndex_ == sliceSample_ &&
-                         set.sceneKeepTarget && sliceNextCut_ + 1 < set.hairCuts.size() &&
-                         set.hairCuts.back() == uint32_t(set.hairIndexCount) &&
+                         set.sceneKeepTarget && (sliceHair_ ? hairLeft : bandsLeft) &&
                          !lightMapsDue(lastFrameNs_);
     if (!current) {
         sliceOpen_ = false;
@@ -396,6 +401,8 @@ bool LookdevRenderer::continueSlice(QRhi* rhi, QRhiCommandBuffer* commands) {
             bandOverlays_(commands);
             bandOverlays_ = nullptr;
         }
+        if (!sliceHair_)
+            sliceOpen_ = sceneBandNext_ < frame.frameSize.height();
     }
     commands->endPass();
     recordAccumulation(frame);
@@ -652,6 +659,8 @@ void LookdevRenderer::recordScenePass(LookdevFrame& frame,
         bandOverlays_ = drawOverlays;
     else if (drawOverlays)
         drawOverlays(&commands);
+    if (frame.sliced && !frame.hairReady)
+        sliceOpen_ = sceneBandNext_ < height;
     if (!frame.visibility && frame.hairReady) {
         if (frame.sliced) {
             // The hair comes in the slices that follow: this frame has passes enough of its own.

@@ -28,9 +28,14 @@ std::function<int64_t()> steppingClock(double stepMs) {
 
 class LookdevRefineSlicesGl : public LookdevFrameTest {
 protected:
-    std::unique_ptr<LookdevRenderer> headRenderer(double sliceMs, double clockStepMs) {
+    // The head with `strands` strands of hair; without any, its surfaces alone.
+    std::unique_ptr<LookdevRenderer> headRenderer(double sliceMs, double clockStepMs,
+                                                  uint64_t strands = 2000) {
         std::unique_ptr<LookdevRenderer> renderer = makeRasterRenderer();
-        setHeadScene(*renderer, 2000);
+        if (strands > 0)
+            setHeadScene(*renderer, strands);
+        else
+            renderer->setSurfaces({headSurface(), eyeSurface()});
         LightingSetup lighting = lightingPreset("studio");
         lighting.refineSamples = refineSamples;
         renderer->setLighting(lighting);
@@ -39,8 +44,8 @@ protected:
         return renderer;
     }
     // The last frame of the head's samples drawn whole, one a frame, far apart in time.
-    LookdevFrameRun wholeSamples(OffscreenTarget& window) {
-        std::unique_ptr<LookdevRenderer> whole = headRenderer(0.0, 1000.0);
+    LookdevFrameRun wholeSamples(OffscreenTarget& window, uint64_t strands = 2000) {
+        std::unique_ptr<LookdevRenderer> whole = headRenderer(0.0, 1000.0, strands);
         LookdevFrameRun run;
         for (int frame = 0; frame < refineSamples + 2 && whole->isRefining(); ++frame)
             run = renderLookdevFrame(*whole, window, headCamera());
@@ -299,6 +304,42 @@ TEST_P(LookdevRefineSlicesGl, APictureOfTwoBandsIsShadedABandAFrameAndConvergesA
     EXPECT_EQ(frames, 1 + 3 * 34);
     EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
     saveScreenshot(run.image, QStringLiteral("refine_banded_%1").arg(backend()));
+    EXPECT_LT(imageRmse(run.image, wholeRun.image), 1.0);
+}
+
+// Without hair (cards drawn as surfaces, a bare scalp) a refine sample is its bands alone, a
+// band a frame, and converges to the image of samples drawn whole.
+TEST_P(LookdevRefineSlicesGl, ASceneWithoutHairIsShadedABandAFrameAndConvergesAlike) {
+    const QSize bandedSize(1024, 320);
+    ASSERT_EQ(sceneBandRows(bandedSize.width(), bandedSize.height()), 256) << "two bands";
+    OffscreenTarget window(bandedSize, rhi(), 1);
+    CapturedMessages messages;
+    const LookdevFrameRun wholeRun = wholeSamples(window, 0);
+
+    std::unique_ptr<LookdevRenderer> sliced = headRenderer(35.0, 1000.0, 0);
+    LookdevFrameRun run;
+    int frames = 0;
+    int openFrames = 0;
+    while (sliced->isRefining() && frames < 400) {
+        const int sample = sliced->sampleIndex();
+        const LookdevFrameRun last = run;
+        run = renderLookdevFrame(*sliced, window, headCamera());
+        ASSERT_TRUE(run.rendered) << "frame " << frames;
+        ++frames;
+        if (sliced->sliceOpen()) {
+            // The first band's frame keeps the last mean on show.
+            ++openFrames;
+            EXPECT_EQ(sliced->sampleIndex(), sample);
+            EXPECT_EQ(run.image, last.image) << "frame " << frames;
+        }
+    }
+    EXPECT_FALSE(sliced->isRefining());
+    EXPECT_EQ(sliced->sampleIndex(), refineSamples);
+    EXPECT_EQ(sliced->sliceCount(), 0u) << "no hair to slice";
+    // Sample 0 whole, then samples 1 to 3 in a frame for each band.
+    EXPECT_EQ(openFrames, 3);
+    EXPECT_EQ(frames, 1 + 3 * 2);
+    EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
     EXPECT_LT(imageRmse(run.image, wholeRun.image), 1.0);
 }
 

@@ -57,6 +57,8 @@ public:
     // "12,345 cards · ..." in the hint line, the digits grouped the English way.
     void setStats(std::uint64_t cards, std::uint64_t triangles, std::uint64_t textures,
                   bool changedSinceBake);
+    // The hint line while the cards are built, until setStats gives their figures.
+    void showBuilding();
     void setBakeStatus(const QString& text);
     // The next bake's resolution: 0 for the node's own atlasSize.
     int atlasSize() const;

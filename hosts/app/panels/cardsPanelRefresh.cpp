@@ -137,6 +137,11 @@ void CardsPanel::setStats(std::uint64_t cards, std::uint64_t triangles, std::uin
     fitContents();
 }
 
+void CardsPanel::showBuilding() {
+    hintLabel->setText(tr("Building the cards..."));
+    fitContents();
+}
+
 void CardsPanel::setBakeStatus(const QString& text) {
     bakeStatusLabel->setText(text);
     fitContents();

@@ -128,13 +128,16 @@ void MainWindow::overlayModeChanged(int mode) {
     const bool showCards =
         chosen == OverlayHost::Mode::Cards && document_ && !document_->cardsNodes().empty();
     CardsPanel* cards = overlay_->cardsPanel();
-    if (cards->showsCards() == showCards) {
-        // The guides belong to Groom mode: without a refresh they would stay in the others.
-        setGuideFlags(chosen == OverlayHost::Mode::Groom, display_.showCards);
-        refreshDisplay();
-    } else {
+    // The guides belong to Groom mode: without a refresh they would stay in the others, also
+    // while the cards are built in the background.
+    setGuideFlags(chosen == OverlayHost::Mode::Groom, display_.showCards);
+    refreshDisplay();
+    if (cards->showsCards() != showCards) {
         cards->setShowCards(showCards);
         refresh(false);
+        // Until the cards land the panel says they are coming, not the figures of none.
+        if (showCards && commitRunner_.currentJob())
+            cards->showBuilding();
     }
     refreshStats();
 }

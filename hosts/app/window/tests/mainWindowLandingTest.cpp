@@ -1,6 +1,8 @@
 // When the window evaluates now and when in the background, and what a landing brings back.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/CardsPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "guides/GuideHierarchy.h"
@@ -11,6 +13,7 @@
 #include "strands/CardMesh.h"
 #include "windowFixtures.h"
 
+#include <QLabel>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -105,12 +108,16 @@ TEST(MainWindowLanding, EnteringCardsModeBuildsTheCardsInTheBackgroundAndLandsTh
     const auto shown = session.lastResult().strands;
     ASSERT_NE(shown, nullptr);
 
+    const auto* hint = window.overlay()->cardsPanel()->findChild<QLabel*>("cardsHint");
+    ASSERT_NE(hint, nullptr);
     ASSERT_TRUE(window.showMode("cards"));
     EXPECT_EQ(window.commitRunner().jobsStarted(), 1u);
     const std::shared_ptr<DetachedEvaluation> job = window.commitRunner().currentJob();
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(session.lastResult().cardMesh, nullptr) << "the strands stay until the cards land";
     EXPECT_EQ(session.lastResult().strands, shown);
+    EXPECT_FALSE(window.display().showGuides) << "Groom mode's guides go at once";
+    EXPECT_EQ(hint->text().toStdString(), "Building the cards...");
     while (!job->done.load())
         QThread::msleep(1);
     ASSERT_NE(job->cardsGraph, nullptr);
@@ -121,6 +128,8 @@ TEST(MainWindowLanding, EnteringCardsModeBuildsTheCardsInTheBackgroundAndLandsTh
     ASSERT_NE(session.lastResult().cardMesh, nullptr);
     EXPECT_FALSE(session.lastResult().cardMesh->cards.empty());
     EXPECT_TRUE(window.display().showCards);
+    EXPECT_TRUE(hint->text().contains(QString::fromUtf8(" cards · ")))
+        << hint->text().toStdString();
     ASSERT_NE(session.cardsGraph(), nullptr);
     EXPECT_EQ(session.cardsGraph()->graph.nodeEvaluations, cardsRuns)
         << "the landing's frame was served by the job's work";

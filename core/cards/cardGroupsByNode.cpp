@@ -19,7 +19,26 @@ constexpr uint64_t stampSeed = 0x80F65B9E43FC6E24ull;
 
 } // namespace
 
-std::vector<CardGroup> cardGroupsByNode(const CardMesh& mesh, const StrandSet* strands) {
+std::vector<KnownContentHash>
+cardSourceContentHashes(const std::shared_ptr<const StrandSet>& strands) {
+    std::vector<KnownContentHash> known;
+    if (!strands)
+        return known;
+    for (const std::shared_ptr<const CardMesh>& mesh : strands->cards) {
+        if (!mesh)
+            continue;
+        for (const CardMesh::Card& card : mesh->cards) {
+            const std::shared_ptr<const StrandSet>& source = card.strands ? card.strands : strands;
+            if (std::none_of(known.begin(), known.end(),
+                             [&](const KnownContentHash& k) { return k.set == source; }))
+                known.push_back({source, source->contentHash()});
+        }
+    }
+    return known;
+}
+
+std::vector<CardGroup> cardGroupsByNode(const CardMesh& mesh, const StrandSet* strands,
+                                        const std::vector<KnownContentHash>& known) {
     const std::size_t groupCount = std::max<std::size_t>(mesh.nodeNames.size(), 1);
     std::vector<CardGroup> groups(groupCount);
     std::vector<std::vector<const CardMesh::Card*>> members(groupCount);
@@ -33,6 +52,9 @@ std::vector<CardGroup> cardGroupsByNode(const CardMesh& mesh, const StrandSet* s
 
     // contentHash visits every point and channel: once per set for the whole call.
     std::unordered_map<const StrandSet*, uint64_t> contentHashes;
+    for (const KnownContentHash& k : known)
+        if (k.set)
+            contentHashes.try_emplace(k.set.get(), k.hash);
     const auto contentHashOf = [&](const StrandSet* set) {
         const auto [found, added] = contentHashes.try_emplace(set, 0);
         if (added)

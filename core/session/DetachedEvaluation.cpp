@@ -30,7 +30,8 @@ void DetachedEvaluation::runChained() {
         // What stays is the evaluated graph's cache; the strands themselves are not needed.
         graph->graph.evaluateStrands(node, context);
         if (cardsGraph)
-            cardsGraph->graph.evaluateStrands(cardsGraph->output, cardsContext);
+            cardSourceHashes = cardSourceContentHashes(
+                cardsGraph->graph.evaluateStrands(cardsGraph->output, cardsContext));
     } catch (...) {
         error = std::current_exception();
     }

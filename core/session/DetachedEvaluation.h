@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/cardGroupsByNode.h"
 #include "graph/EvalContext.h"
 #include "graph/GraphDocument.h"
 #include "graph/GraphInputs.h"
@@ -11,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velloran {
 
@@ -38,6 +40,8 @@ struct DetachedEvaluation {
     std::unique_ptr<GraphDocument> cardsGraph;
     // Points at `inputs` and `pathResolver`, as `context` does.
     EvalContext cardsContext;
+    // The content hashes of the sets the evaluated cards use, for their groups' stamps.
+    std::vector<KnownContentHash> cardSourceHashes;
     EvaluationRequest request;
     // Why the run failed; null when it succeeded.
     std::exception_ptr error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/CardAtlas.h"
+#include "cards/cardGroupsByNode.h"
 #include "fields/ScalpMaps.h"
 #include "file/GroomFile.h"
 #include "graph/GraphDocument.h"
@@ -591,6 +592,8 @@ private:
     uint64_t retiredEvaluations_ = 0;
     uint64_t retiredIncrementalEvaluations_ = 0;
     std::unique_ptr<GraphDocument> cardsGraph_;
+    // From the adopted evaluation, for the next card mesh's groups.
+    std::vector<KnownContentHash> preparedCardHashes_;
     std::unique_ptr<GraphDocument> fullDensityGraph_;
     std::map<float, std::unique_ptr<GraphDocument>> strandMeshGraphs_;
     std::map<std::string, StrandMeshCacheEntry> strandMeshCache_;

@@ -40,7 +40,7 @@ void GroomSession::buildCardMesh(std::vector<SessionMessage>& messages) {
     refreshStoredCardAtlas(messages);
     if (!storedAtlas_.cards.empty())
         applyCardAtlas(*mesh, storedAtlas_, strands.get());
-    result.cardGroups = cardGroupsByNode(*mesh, strands.get());
+    result.cardGroups = cardGroupsByNode(*mesh, strands.get(), preparedCardHashes_);
     result.cardMesh = std::move(mesh);
 }
 

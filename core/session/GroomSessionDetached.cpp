@@ -145,8 +145,10 @@ bool GroomSession::adoptEvaluation(DetachedEvaluation& evaluation) {
     adopted.nodeEvaluations += liveGraph_->graph.nodeEvaluations;
     adopted.incrementalEvaluations += liveGraph_->graph.incrementalEvaluations;
     std::swap(liveGraph_, evaluation.graph);
-    if (evaluation.cardsGraph)
+    if (evaluation.cardsGraph) {
         std::swap(cardsGraph_, evaluation.cardsGraph);
+        preparedCardHashes_ = std::move(evaluation.cardSourceHashes);
+    }
     ++liveGeneration_;
     return true;
 }

@@ -263,6 +263,7 @@ void GroomSession::evaluateGraph(GraphDocument& graph, ChangeTracking& tracking,
 
     if (!request.wantCards) {
         cardsGraph_ = nullptr;
+        preparedCardHashes_.clear();
         result.cardStrands = nullptr;
         result.cardMesh = nullptr;
         result.cardGroups.clear();

@@ -32,6 +32,44 @@ std::vector<uint64_t> stamps(const CardMesh& mesh, const StrandSet* strands) {
     return result;
 }
 
+TEST(CardGroupsByNode, TakesAKnownContentHashInsteadOfHashingTheSet) {
+    const auto strands = std::make_shared<const StrandSet>(fixtures::oneStrand());
+    const CardMesh mesh = twoNodes();
+    const auto stampsKnowing = [&](uint64_t hash) {
+        std::vector<uint64_t> result;
+        for (const CardGroup& group : cardGroupsByNode(mesh, strands.get(), {{strands, hash}}))
+            result.push_back(group.strandHash);
+        return result;
+    };
+    const std::vector<uint64_t> hashed = stamps(mesh, strands.get());
+    EXPECT_EQ(stampsKnowing(strands->contentHash()), hashed);
+    const std::vector<uint64_t> other = stampsKnowing(strands->contentHash() + 1);
+    EXPECT_NE(other[0], hashed[0]) << "the known hash is taken, not computed";
+    EXPECT_NE(other[1], hashed[1]);
+}
+
+TEST(CardGroupsByNode, HashesAheadEachSetTheCardsUseOnce) {
+    const auto own = std::make_shared<const StrandSet>(fixtures::oneStrand());
+    auto mesh = std::make_shared<CardMesh>(twoNodes());
+    mesh->cards[1].strands = own;
+    mesh->cards[3].strands = own;
+    auto withCards = std::make_shared<StrandSet>(fixtures::oneStrand());
+    withCards->mutableStrandPoints(0)[0].x += 1.0f;
+    withCards->cards.push_back(mesh);
+    const std::shared_ptr<const StrandSet> strands = withCards;
+
+    const std::vector<KnownContentHash> known = cardSourceContentHashes(strands);
+    ASSERT_EQ(known.size(), 2u) << "the set itself and the one set of its own";
+    EXPECT_EQ(known[0].set, strands);
+    EXPECT_EQ(known[0].hash, strands->contentHash());
+    EXPECT_EQ(known[1].set, own);
+    EXPECT_EQ(known[1].hash, own->contentHash());
+    EXPECT_NE(known[0].hash, known[1].hash);
+
+    EXPECT_TRUE(cardSourceContentHashes(nullptr).empty());
+    EXPECT_TRUE(cardSourceContentHashes(own).empty()) << "no cards";
+}
+
 TEST(CardGroupsByNode, CountsEachNodesCards) {
     CardMesh mesh = twoNodes();
     mesh.cards[1].textureOwner = 0;

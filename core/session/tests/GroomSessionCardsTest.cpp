@@ -2,6 +2,8 @@
 
 #include "SessionTestOperators.h"
 #include "cards/CardAtlas.h"
+#include "cards/cardGroupsByNode.h"
+#include "session/DetachedEvaluation.h"
 #include "strands/CardMesh.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,35 @@ CardAtlas bakedAtlas() {
         atlas.cards.push_back(entry);
     }
     return atlas;
+}
+
+// A background evaluation hashed the cards' strands already: the landing's frame stamps the
+// card groups with its hashes instead of hashing every strand again on the window's thread.
+TEST(GroomSessionCards, TheCardGroupsTakeTheContentHashesOfTheAdoptedEvaluation) {
+    GroomSession session(groomOf(cardsGraph()));
+    EvaluationRequest request;
+    request.wantCards = true;
+    const auto job = session.detachEvaluation(request);
+    ASSERT_NE(job, nullptr);
+    job->runChained();
+    ASSERT_EQ(job->error, nullptr);
+    ASSERT_FALSE(job->cardSourceHashes.empty());
+    std::vector<KnownContentHash> truth;
+    for (KnownContentHash& known : job->cardSourceHashes) {
+        ASSERT_NE(known.set, nullptr);
+        EXPECT_EQ(known.hash, known.set->contentHash());
+        truth.push_back(known);
+        known.hash += 1; // a stand-in shows which hash the groups took
+    }
+    ASSERT_TRUE(session.adoptEvaluation(*job));
+
+    const EvaluationResult& result = session.evaluateFrame(request);
+    ASSERT_NE(result.cardMesh, nullptr);
+    ASSERT_EQ(result.cardGroups.size(), 1u);
+    const StrandSet* strands = result.cardStrands.get();
+    EXPECT_NE(result.cardGroups[0].strandHash,
+              cardGroupsByNode(*result.cardMesh, strands, truth)[0].strandHash)
+        << "the adopted hashes stamped the groups";
 }
 
 TEST(GroomSessionCards, LaysTheCardsOutAsTheStoredAtlasSays) {

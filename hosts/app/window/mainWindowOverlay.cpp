@@ -128,17 +128,21 @@ void MainWindow::overlayModeChanged(int mode) {
     const bool showCards =
         chosen == OverlayHost::Mode::Cards && document_ && !document_->cardsNodes().empty();
     CardsPanel* cards = overlay_->cardsPanel();
-    // The guides belong to Groom mode: without a refresh they would stay in the others, also
-    // while the cards are built in the background.
-    setGuideFlags(chosen == OverlayHost::Mode::Groom, display_.showCards);
-    refreshDisplay();
-    if (cards->showsCards() != showCards) {
+    const bool cardsChange = cards->showsCards() != showCards;
+    if (cardsChange) {
         cards->setShowCards(showCards);
         refresh(false);
-        // Until the cards land the panel says they are coming, not the figures of none.
-        if (showCards && commitRunner_.currentJob())
-            cards->showBuilding();
     }
+    // A refresh done now set the guides with its result. Without one, or while it runs in the
+    // background, they are set here: the guides belong to Groom mode.
+    const bool inBackground = commitRunner_.currentJob() != nullptr;
+    if (!cardsChange || inBackground) {
+        setGuideFlags(chosen == OverlayHost::Mode::Groom, display_.showCards);
+        refreshDisplay();
+    }
+    // Until the cards land the panel says they are coming, not the figures of none.
+    if (cardsChange && showCards && inBackground)
+        cards->showBuilding();
     refreshStats();
 }
 

@@ -18,6 +18,7 @@
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "app/window/windowSettingsKeys.h"
+#include "longCommandFixtures.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
 #include "windowFileFixtures.h"
@@ -252,6 +253,19 @@ TEST(MainWindowOverlay, CardsModeWithoutCardsKeepsTheStrands) {
     EXPECT_FALSE(cards->showsCards());
     EXPECT_TRUE(window.lastRequest().has_value());
     EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Camera);
+}
+
+// Evaluated now, entering Cards mode shows the cards and hides the guides in one display
+// refresh: the refresh's own.
+TEST(MainWindowOverlay, CardsModeEvaluatedNowRefreshesTheDisplayOnce) {
+    MainWindow window;
+    window.setDocument(windowtest::cardsGroom());
+    const uint64_t displays = window.refreshReadings().displayRefreshes;
+    ASSERT_TRUE(window.showMode("cards"));
+    EXPECT_TRUE(window.overlay()->cardsPanel()->showsCards());
+    EXPECT_TRUE(window.display().showCards);
+    EXPECT_FALSE(window.display().showGuides);
+    EXPECT_EQ(window.refreshReadings().displayRefreshes, displays + 1);
 }
 
 TEST(MainWindowOverlay, GuidesAreDrawnInGroomModeOnly) {

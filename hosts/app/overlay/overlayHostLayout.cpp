@@ -199,11 +199,15 @@ void OverlayHost::relayout() {
     const int W = width();
     const int panelTop = layout.lookCardRect.top();
     const int panelRoom = std::max(120, H - panelTop - (timelineShown_ ? 92 : 24));
+    constexpr int panelWidth = 316;
     for (QWidget* panel :
          {static_cast<QWidget*>(cardsPanel_), static_cast<QWidget*>(exportPanel_)}) {
         // The bound holds when a panel fits itself to content that grew: it scrolls instead.
         panel->setMaximumHeight(panelRoom);
-        panel->setGeometry(W - 340, panelTop, 316, std::min(panel->sizeHint().height(), panelRoom));
+        // At the panel's width its wrapped lines may need more height than its hint.
+        const int fitted = panel->hasHeightForWidth() ? panel->heightForWidth(panelWidth) : -1;
+        const int height = fitted > 0 ? fitted : panel->sizeHint().height();
+        panel->setGeometry(W - 340, panelTop, panelWidth, std::min(height, panelRoom));
     }
 
     graphButton_->setGeometry(layout.graphButtonRect);

@@ -1,5 +1,7 @@
 #include "app/ui/FitScrollArea.h"
 
+#include <QScrollBar>
+
 namespace velloran::app {
 
 FitScrollArea::FitScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
@@ -28,6 +30,22 @@ QSize FitScrollArea::sizeHint() const {
 QSize FitScrollArea::minimumSizeHint() const {
     const QWidget* content = widget();
     return QSize((content ? content->minimumSizeHint().width() : 0) + 2 * frameWidth(), 48);
+}
+
+bool FitScrollArea::hasHeightForWidth() const {
+    const QWidget* content = widget();
+    return content && content->hasHeightForWidth();
+}
+
+int FitScrollArea::heightForWidth(int width) const {
+    const QWidget* content = widget();
+    if (!content)
+        return QScrollArea::heightForWidth(width);
+    // At the width left beside a scroll bar: the height then holds the content with the bar
+    // shown or hidden, so the bar never has to come for the lines it takes itself.
+    const int frame = 2 * frameWidth();
+    const int bar = verticalScrollBar()->sizeHint().width();
+    return content->heightForWidth(width - frame - bar) + frame;
 }
 
 } // namespace velloran::app

@@ -14,6 +14,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The content's height at a width: word-wrapped labels take more lines when narrower.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 };
 
 } // namespace velloran::app

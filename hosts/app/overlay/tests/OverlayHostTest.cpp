@@ -234,8 +234,10 @@ TEST_F(OverlayHostTest, TheModePanelsAndTheTimelineSitAtTheRightAndTheBottom) {
         const QRect r = panel->geometry();
         EXPECT_EQ(r.topLeft(), QPoint(W - 340, 92));
         EXPECT_EQ(r.width(), 316);
+        // The height its wrapped lines take at that width, within the room.
+        ASSERT_TRUE(panel->hasHeightForWidth());
         EXPECT_EQ(r.height(),
-                  std::min(panel->sizeHint().height(), std::max(120, H - 92 - bottomReserve)));
+                  std::min(panel->heightForWidth(316), std::max(120, H - 92 - bottomReserve)));
     };
     expectPanel(host.exportPanel(), 24);
     expectPanel(host.cardsPanel(), 24);

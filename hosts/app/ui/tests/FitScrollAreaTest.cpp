@@ -2,6 +2,10 @@
 
 #include "app/ui/FitScrollArea.h"
 
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -26,6 +30,28 @@ TEST(FitScrollAreaTest, TheHintsFollowTheContentButTheHeightMayShrinkTo48) {
     EXPECT_EQ(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_TRUE(area.widgetResizable());
     EXPECT_FALSE(content->autoFillBackground());
+}
+
+// A panel of a fixed width gives the area the height for that width: a wrapped line more than
+// the hint's one was hidden behind a scroll bar (the Cards panel's last line).
+TEST(FitScrollAreaTest, AtTheHeightForItsWidthWrappedLinesShowWithoutAScrollBar) {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* label = new QLabel(QStringLiteral("a word-wrapped status line ").repeated(12));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    FitScrollArea area(content);
+    ASSERT_TRUE(area.hasHeightForWidth());
+    const int width = 240;
+    const int height = area.heightForWidth(width);
+    EXPECT_GT(height, area.sizeHint().height()) << "more lines at this width than in the hint";
+
+    area.resize(width, height);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    EXPECT_FALSE(area.verticalScrollBar()->isVisible());
+    EXPECT_LE(label->geometry().bottom(), area.viewport()->height());
+    EXPECT_FALSE(FitScrollArea(nullptr).hasHeightForWidth());
 }
 
 TEST(FitScrollAreaTest, WithoutContentTheMinimumIs48High) {

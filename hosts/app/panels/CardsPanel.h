@@ -21,6 +21,7 @@ struct CardsPreset;
 
 namespace velloran::app {
 
+class FitScrollArea;
 class GroomDocument;
 class ProgressBar;
 class RoundButton;
@@ -114,7 +115,7 @@ private:
     QLabel* atlasPreview = nullptr;
     std::string lastPreviewPath;
     ProgressBar* bakeProgress = nullptr;
-    QWidget* scrollArea = nullptr;
+    FitScrollArea* scrollArea = nullptr;
     bool busy_ = false;
 };
 

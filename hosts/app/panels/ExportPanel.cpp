@@ -422,11 +422,7 @@ void ExportPanel::refreshSections() {
     fitToContents();
 }
 
-void ExportPanel::fitToContents() {
-    // The area's size hint is its content's, which its item in this panel's layout caches.
-    scrollArea->updateGeometry();
-    adjustSize();
-}
+void ExportPanel::fitToContents() { scrollArea->fitPanel(*this); }
 
 ExportOptions ExportPanel::options() const {
     ExportOptions options;

@@ -5,6 +5,7 @@
 #include "app/panels/matchingCardsPreset.h"
 #include "app/panels/nearestAtlasItem.h"
 #include "app/panels/wrappablePath.h"
+#include "app/ui/FitScrollArea.h"
 #include "app/ui/RoundButton.h"
 #include "app/ui/Segmented.h"
 #include "app/ui/ValueSlider.h"
@@ -72,12 +73,7 @@ void CardsPanel::refresh() {
     fitContents();
 }
 
-void CardsPanel::fitContents() {
-    // The scroll area does not pass its content's new size on: the panel's layout would keep
-    // the height it first measured.
-    scrollArea->updateGeometry();
-    adjustSize();
-}
+void CardsPanel::fitContents() { scrollArea->fitPanel(*this); }
 
 void CardsPanel::refreshBake() {
     const CardBakeResult* bake = document ? document->cardBake() : nullptr;

@@ -32,6 +32,16 @@ QSize FitScrollArea::minimumSizeHint() const {
     return QSize((content ? content->minimumSizeHint().width() : 0) + 2 * frameWidth(), 48);
 }
 
+void FitScrollArea::fitPanel(QWidget& panel) {
+    // The panel's layout caches this area's hint: the content's new size would not reach it.
+    updateGeometry();
+    // For a widget that is no window adjustSize takes the hint's height alone, a wrapped line
+    // short.
+    panel.adjustSize();
+    if (panel.hasHeightForWidth())
+        panel.resize(panel.width(), panel.heightForWidth(panel.width()));
+}
+
 bool FitScrollArea::hasHeightForWidth() const {
     const QWidget* content = widget();
     return content && content->hasHeightForWidth();

@@ -17,6 +17,10 @@ public:
     // The content's height at a width: word-wrapped labels take more lines when narrower.
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+
+    // Sizes `panel`, which holds this area, to the content after it changed: its width from
+    // its hint, its height what its wrapped lines take at that width.
+    void fitPanel(QWidget& panel);
 };
 
 } // namespace velloran::app

@@ -54,6 +54,33 @@ TEST(FitScrollAreaTest, AtTheHeightForItsWidthWrappedLinesShowWithoutAScrollBar)
     EXPECT_FALSE(FitScrollArea(nullptr).hasHeightForWidth());
 }
 
+// A panel inside a window, as the overlay's are: adjustSize alone gave it its hint's height, a
+// wrapped line short.
+TEST(FitScrollAreaTest, AFittedPanelTakesTheHeightOfItsWrappedLines) {
+    QWidget window;
+    auto* panel = new QWidget(&window);
+    auto* outer = new QVBoxLayout(panel);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* label = new QLabel(QStringLiteral("a word-wrapped status line ").repeated(12));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* area = new FitScrollArea(content);
+    outer->addWidget(area);
+    // The overlay sets its panels' width.
+    panel->setFixedWidth(240);
+
+    area->fitPanel(*panel);
+    ASSERT_TRUE(panel->hasHeightForWidth());
+    EXPECT_EQ(panel->height(), panel->heightForWidth(panel->width()));
+    EXPECT_GT(panel->height(), panel->sizeHint().height());
+    window.resize(800, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_LE(label->geometry().bottom(), area->viewport()->height());
+}
+
 TEST(FitScrollAreaTest, WithoutContentTheMinimumIs48High) {
     FitScrollArea area(nullptr);
     EXPECT_EQ(area.minimumSizeHint(), QSize(0, 48));

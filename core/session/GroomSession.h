@@ -357,6 +357,8 @@ public:
     bool adoptEvaluation(DetachedEvaluation& evaluation);
     // Always hand a chained record back, also a failed one: it returns the lent graph.
     bool adoptChainedEvaluation(DetachedEvaluation& evaluation);
+    // Also in a stroke: the stroke's dabs evaluate their edited guides on the warmed graph. A
+    // preview graph evaluated meanwhile, lent, dropped or replaced refuses it.
     bool adoptPreviewEvaluation(DetachedEvaluation& evaluation);
     bool previewGraphLent() const { return previewGraphLent_; }
     // Node runs of the live and preview graphs, adopted live work included, adopted preview

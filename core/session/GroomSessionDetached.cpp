@@ -76,10 +76,13 @@ bool GroomSession::mayFollow(const DetachedEvaluation& predecessor) const {
 std::shared_ptr<DetachedEvaluation>
 GroomSession::detachChainedEvaluation(const EvaluationRequest& request) {
     // A dab's cards are built by the session's own graph, after the stroke.
-    if (detachRefused(request, true) || request.wantCards || !previewGraph_ || previewGraphLent_ ||
+    if (detachRefused(request, true) || request.wantCards || previewGraphLent_ ||
         !editedHierarchy_ || previewParts_ || previewFlow_ || paintedValues_ || paintedTexture_ ||
         !strokeChangesDensity(request))
         return nullptr;
+    // Not warmed yet: the dab evaluates it all, as a frame on this thread would.
+    if (!previewGraph_)
+        previewGraph_ = freshGraph(nullptr);
 
     // The inputs are prepared on a private copy of the edited hierarchy; the session's own
     // hierarchy state comes back as it was, also when the preparation throws.
@@ -168,7 +171,7 @@ bool GroomSession::adoptChainedEvaluation(DetachedEvaluation& evaluation) {
 
 bool GroomSession::adoptPreviewEvaluation(DetachedEvaluation& evaluation) {
     if (!evaluation.preview || !evaluation.done.load(std::memory_order_acquire) ||
-        evaluation.error || !evaluation.graph || !previewGraph_ || strokeInProgress() ||
+        evaluation.error || !evaluation.graph || !previewGraph_ ||
         previewGraph_.get() != evaluation.previewGraph ||
         previewGraph_->graph.nodeEvaluations != evaluation.previewEvaluations ||
         previewGeneration_ != evaluation.previewGeneration)

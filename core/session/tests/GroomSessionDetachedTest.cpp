@@ -318,6 +318,54 @@ TEST(GroomSessionDetached, APreviewEvaluationIsAdoptedWhileThePreviewGraphRested
     EXPECT_FALSE(session.adoptPreviewEvaluation(*stale));
 }
 
+TEST(GroomSessionDetached, AChainedEvaluationWithoutAPreviewGraphEvaluatesAFreshOne) {
+    GroomSession session(groomOf(chainText()));
+    session.evaluateFrame({});
+    session.setEditedHierarchy(std::make_shared<const GuideHierarchy>(), false);
+    ASSERT_EQ(session.previewGraph(), nullptr);
+    const auto dab = session.detachChainedEvaluation(strokeRequest());
+    ASSERT_NE(dab, nullptr);
+    EXPECT_TRUE(session.previewGraphLent());
+    dab->runChained();
+    EXPECT_EQ(dab->error, nullptr);
+    EXPECT_TRUE(session.adoptChainedEvaluation(*dab));
+    ASSERT_NE(session.previewGraph(), nullptr);
+    EXPECT_GT(session.previewGraph()->graph.nodeEvaluations, 0u);
+}
+
+// A stroke pressed while the warm-up ran waits for it rather than evaluating the preview again.
+TEST(GroomSessionDetached, APreviewWarmedBeforeAStrokeIsAdoptedInItUnlessTheGraphWasLent) {
+    GroomSession session(groomOf(chainText()));
+    session.evaluateFrame({});
+    const auto warmed = session.detachPreviewEvaluation(strokeRequest());
+    ASSERT_NE(warmed, nullptr);
+    warmed->runChained();
+    const uint64_t warmRuns = warmed->graph->graph.nodeEvaluations;
+    ASSERT_GT(warmRuns, 0u);
+    session.setEditedHierarchy(std::make_shared<const GuideHierarchy>(), false);
+    ASSERT_TRUE(session.strokeInProgress());
+    EXPECT_TRUE(session.adoptPreviewEvaluation(*warmed));
+    EXPECT_EQ(session.previewGraph()->graph.nodeEvaluations, warmRuns);
+    const auto dab = session.detachChainedEvaluation(strokeRequest());
+    ASSERT_NE(dab, nullptr) << "the dab evaluates on the warmed graph";
+    dab->runChained();
+    EXPECT_TRUE(session.adoptChainedEvaluation(*dab));
+    session.setEditedHierarchy(nullptr, false);
+
+    const auto late = session.detachPreviewEvaluation(strokeRequest());
+    ASSERT_NE(late, nullptr);
+    late->runChained();
+    session.setEditedHierarchy(std::make_shared<const GuideHierarchy>(), false);
+    EvaluationRequest sparser = strokeRequest();
+    sparser.strokeDensity = 0.25f;
+    const auto lending = session.detachChainedEvaluation(sparser);
+    ASSERT_NE(lending, nullptr);
+    EXPECT_FALSE(session.adoptPreviewEvaluation(*late)) << "the preview graph is lent";
+    lending->runChained();
+    EXPECT_TRUE(session.adoptChainedEvaluation(*lending));
+    EXPECT_FALSE(session.adoptPreviewEvaluation(*late)) << "a dab evaluated the graph since";
+}
+
 TEST(GroomSessionDetached, APreviewEvaluatedSynchronouslyMeanwhileIsNotReplaced) {
     GroomSession session(groomOf(chainText()));
     session.evaluateFrame({});

@@ -183,17 +183,21 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::connectViewport() {
-    connect(viewport_, &Viewport::strokeStarted, this, [this] { dabsDetached_ = false; });
+    connect(viewport_, &Viewport::strokeStarted, this, [this] {
+        dabsDetached_ = false;
+        firstDabWaits_ = false;
+    });
     connect(viewport_, &Viewport::strokeDabbed, this, [this] {
         if (dabsDetached_ && requestDab())
             return;
-        QElapsedTimer clock;
-        clock.start();
-        refresh(true);
-        readings_.lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
-        dabsDetached_ = strokeLive();
+        if (!dabsDetached_ && deferFirstDab())
+            return;
+        evaluateDabNow();
     });
-    connect(viewport_, &Viewport::strokeReleasing, this, [this] { dabQueued_ = false; });
+    connect(viewport_, &Viewport::strokeReleasing, this, [this] {
+        dabQueued_ = false;
+        firstDabWaits_ = false;
+    });
     connect(viewport_, &Viewport::strokeEnded, this, [this] { guidesChanged(); });
     connect(viewport_, &Viewport::brushSettingsChanged, this, [this] {
         brushPanel_->refresh();

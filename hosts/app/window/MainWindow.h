@@ -166,6 +166,11 @@ public:
     // True when the dab went to the dab runner or was queued behind its job.
     bool requestDab();
     bool startDabs();
+    // True when a stroke's first dab waits for the commit runner's job to land instead of
+    // evaluating now, which would first wait for that job.
+    bool deferFirstDab();
+    // A dab on this thread: the stroke's preview, and the GPU preview's plan, as they stand.
+    void evaluateDabNow();
     // Prepares the pending graph for the next stroke.
     void startCommit();
     void graphChanged();
@@ -201,6 +206,8 @@ public:
     bool interacting() const { return interacting_; }
     // A dab waits for the dab runner's job to land.
     bool dabQueued() const { return dabQueued_; }
+    // A stroke's first dab waits for the commit runner's job to land.
+    bool firstDabWaits() const { return firstDabWaits_; }
 
     // --- Busy guard ---
 
@@ -735,6 +742,7 @@ private:
     bool asyncDabs_ = false;
     bool dabsDetached_ = false;
     bool dabQueued_ = false;
+    bool firstDabWaits_ = false;
     bool landingDabs_ = false;
     QElapsedTimer dabClock_;
     std::string viewNode_;

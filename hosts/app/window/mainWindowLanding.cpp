@@ -39,9 +39,13 @@ void MainWindow::landCommit(bool refreshAfter) {
         return;
     commitPoll_->stop();
     const std::shared_ptr<DetachedEvaluation> job = commitRunner_.takeResult();
+    // Landed from a refresh, the refresh itself evaluates the waiting dab.
+    const bool dabWaits = std::exchange(firstDabWaits_, false) && refreshAfter && strokeLive();
     if (job->preview) {
-        if (document_)
-            document_->session().adoptPreviewEvaluation(*job);
+        const bool warmed = document_ && document_->session().adoptPreviewEvaluation(*job);
+        // On the warmed graph the dab is quick; else it goes to the dab runner.
+        if (dabWaits && (warmed || !startDabs()))
+            evaluateDabNow();
         return;
     }
     ++readings_.commitsLanded;
@@ -49,6 +53,9 @@ void MainWindow::landCommit(bool refreshAfter) {
         commitClock_.isValid() ? double(commitClock_.nsecsElapsed()) / 1e6 : 0.0;
     if (document_ && document_->session().adoptEvaluation(*job))
         gpuPreview_.replan();
+    // The preview graph is not warmed for the landed graph: the dab evaluates it all.
+    if (dabWaits && startDabs())
+        return;
     if (refreshAfter && document_) {
         // Evaluates now: the landed graph is current, so nothing new goes to the background.
         landingCommit_ = true;
@@ -93,10 +100,30 @@ bool MainWindow::requestDab() {
     if (longCommand_.busy() || !asyncDabs_ || offscreen_ || landingDabs_ || !document_ ||
         !strokeLive())
         return false;
+    // The waiting first dab evaluates the stroke as it stands when it lands.
+    if (firstDabWaits_)
+        return true;
     if (!dabRunner_.currentJob())
         return startDabs();
     dabQueued_ = true;
     return true;
+}
+
+bool MainWindow::deferFirstDab() {
+    if (longCommand_.busy() || !asyncDabs_ || offscreen_ || !document_ || !strokeLive() ||
+        !commitRunner_.currentJob())
+        return false;
+    firstDabWaits_ = true;
+    dabsDetached_ = true;
+    return true;
+}
+
+void MainWindow::evaluateDabNow() {
+    QElapsedTimer clock;
+    clock.start();
+    refresh(true);
+    readings_.lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
+    dabsDetached_ = strokeLive();
 }
 
 bool MainWindow::startDabs() {

@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -268,6 +269,56 @@ TEST(MainWindowLanding, DabsDuringARunningDabJobQueueOneFollowUp) {
     endStroke(window);
     EXPECT_EQ(window.refreshReadings().dabsLanded, 2u);
     EXPECT_EQ(window.dabRunner().jobsStarted(), 2u);
+}
+
+// A stroke pressed while the commit runner's job runs: evaluating the press now would first
+// wait for that job. The press waits for its landing instead, and the window answers meanwhile.
+TEST(MainWindowLanding, AStrokesFirstDabWaitsForARunningJobToLand) {
+    for (const bool warmUp : {false, true}) {
+        SCOPED_TRACE(warmUp ? "the preview's warm-up runs" : "an edit's job runs");
+        LandingFixture f;
+        MainWindow& window = f.window;
+        window.setAsyncDabs(true);
+        GroomSession& session = window.document()->session();
+        ASSERT_EQ(window.document()->setParam("probe", "waitMs", 150, true), "");
+        window.graphChanged();
+        if (warmUp) {
+            windowtest::waitForCommitLanding(window, 0);
+            window.startCommit();
+        }
+        const std::shared_ptr<DetachedEvaluation> running = window.commitRunner().currentJob();
+        ASSERT_NE(running, nullptr);
+        ASSERT_EQ(running->preview, warmUp);
+        const uint64_t landed = window.refreshReadings().commitsLanded;
+
+        window.brushSession().tool.active = true;
+        session.setEditedHierarchy(std::make_shared<GuideHierarchy>(*session.currentHierarchy()),
+                                   false);
+        Q_EMIT window.viewport()->strokeStarted();
+        Q_EMIT window.viewport()->strokeDabbed();
+        Q_EMIT window.viewport()->strokeDabbed();
+        EXPECT_EQ(window.commitRunner().currentJob(), running) << "the press took the job";
+        EXPECT_EQ(window.refreshReadings().commitsLanded, landed);
+        EXPECT_TRUE(window.firstDabWaits());
+        EXPECT_EQ(window.dabRunner().jobsStarted(), 0u);
+        EXPECT_EQ(window.refreshReadings().lastDabRefreshMs, 0.0) << "nothing evaluated now";
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.firstDabWaits(); }, 20000));
+        EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
+        if (warmUp) {
+            // The warmed preview graph was adopted in the stroke: the dab evaluated on it now.
+            EXPECT_EQ(window.dabRunner().jobsStarted(), 0u);
+            EXPECT_GT(window.refreshReadings().lastDabRefreshMs, 0.0);
+            EXPECT_EQ(session.lastUsedGraph(), session.previewGraph());
+        } else {
+            EXPECT_EQ(window.refreshReadings().commitsLanded, landed + 1);
+            EXPECT_EQ(window.dabRunner().jobsStarted(), 1u) << "the dab went to the dab runner";
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return window.refreshReadings().dabsLanded == 1; }, 20000));
+            EXPECT_EQ(session.lastUsedGraph(), session.previewGraph());
+        }
+        endStroke(window);
+    }
 }
 
 TEST(MainWindowLanding, LandingADabPutsTheStrokesEditedGuidesBack) {

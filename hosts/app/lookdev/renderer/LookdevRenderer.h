@@ -347,6 +347,9 @@ private:
     // The refine slices: whether this frame only shows the mean (held), or goes on with the open
     // sample's hair, which it then draws, accumulating it when complete; its next slice.
     bool showsHeldMean();
+    // A converged picture asked for a frame (the guides, the brush over it) only shows its mean:
+    // another sample would cost a whole sample's draw and change nothing the user asked for.
+    bool showsConvergedMean();
     // After a new exposure or tone curve, the picture on show is toned again (true) where
     // nothing else changed; the block is uploaded in any case.
     bool retone(QRhi* rhi, QRhiCommandBuffer* commands);

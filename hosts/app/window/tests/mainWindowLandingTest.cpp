@@ -321,6 +321,29 @@ TEST(MainWindowLanding, AStrokesFirstDabWaitsForARunningJobToLand) {
     }
 }
 
+// A control pressed while the stroke preview warms up: the warm-up stops at its next node
+// instead of holding the window until it ends. In a stroke it is what the dab needs, and runs on.
+TEST(MainWindowLanding, AWarmUpLandedOutsideAStrokeIsStoppedRatherThanWaitedFor) {
+    for (const bool stroke : {false, true}) {
+        SCOPED_TRACE(stroke ? "in a stroke" : "a control pressed");
+        LandingFixture f;
+        MainWindow& window = f.window;
+        ASSERT_EQ(window.document()->setParam("probe", "waitMs", 200, true), "");
+        window.startCommit();
+        const std::shared_ptr<DetachedEvaluation> warmUp = window.commitRunner().currentJob();
+        ASSERT_NE(warmUp, nullptr);
+        ASSERT_TRUE(warmUp->preview);
+        window.brushSession().tool.active = stroke;
+        // The warm-up is still in the probe when the landing comes.
+        ASSERT_TRUE(QTest::qWaitFor([] { return windowtest::probesRunning.load() > 0; }, 20000));
+        window.landCommit(true);
+        EXPECT_EQ(warmUp->cancelled.load(), !stroke);
+        EXPECT_TRUE(warmUp->done.load());
+        EXPECT_EQ(warmUp->error != nullptr, !stroke) << "a stopped warm-up is not adopted";
+        window.brushSession().tool.active = false;
+    }
+}
+
 TEST(MainWindowLanding, LandingADabPutsTheStrokesEditedGuidesBack) {
     LandingFixture f;
     MainWindow& window = f.window;

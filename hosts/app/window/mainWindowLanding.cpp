@@ -38,11 +38,15 @@ void MainWindow::landCommit(bool refreshAfter) {
     if (longCommand_.busy() || !commitRunner_.currentJob())
         return;
     commitPoll_->stop();
-    // The stroke preview's warm-up serves only a stroke: anything else that lands it now stops
-    // it at its next node rather than waiting for the rest.
+    // A job an edit replaced is never adopted, and the stroke preview's warm-up serves only a
+    // stroke: landed now, either stops at its next node rather than being waited for.
     if (const std::shared_ptr<DetachedEvaluation>& running = commitRunner_.currentJob();
-        running->preview && !strokeLive() && !running->done.load(std::memory_order_acquire))
-        running->cancelled.store(true, std::memory_order_relaxed);
+        !running->done.load(std::memory_order_acquire)) {
+        const bool replaced =
+            !running->preview && document_ && !document_->session().mayFollow(*running);
+        if (replaced || (running->preview && !strokeLive()))
+            running->cancelled.store(true, std::memory_order_relaxed);
+    }
     const std::shared_ptr<DetachedEvaluation> job = commitRunner_.takeResult();
     // Landed from a refresh, the refresh itself evaluates the waiting dab.
     const bool dabWaits = std::exchange(firstDabWaits_, false) && refreshAfter && strokeLive();

@@ -5,6 +5,7 @@
 #include "app/panels/CardsPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "graph/GraphDocument.h"
 #include "guides/GuideHierarchy.h"
 #include "longCommandFixtures.h"
 #include "mesh/ScalpMesh.h"
@@ -318,6 +319,30 @@ TEST(MainWindowLanding, AStrokesFirstDabWaitsForARunningJobToLand) {
             EXPECT_EQ(session.lastUsedGraph(), session.previewGraph());
         }
         endStroke(window);
+    }
+}
+
+// A refresh that evaluates now lands the running job first. One that an edit replaced is never
+// adopted, so it is stopped rather than waited for; one still current is waited for and adopted.
+TEST(MainWindowLanding, ARefreshNowStopsAJobThatAnEditReplacedAndAdoptsACurrentOne) {
+    for (const bool edited : {true, false}) {
+        SCOPED_TRACE(edited ? "an edit replaced the job" : "the job is current");
+        LandingFixture f;
+        MainWindow& window = f.window;
+        ASSERT_EQ(window.document()->setParam("probe", "waitMs", 200, true), "");
+        window.graphChanged();
+        const std::shared_ptr<DetachedEvaluation> job = window.commitRunner().currentJob();
+        ASSERT_NE(job, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return windowtest::probesRunning.load() > 0; }, 20000));
+        if (edited)
+            ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
+        const GraphDocument* live = window.document()->session().liveGraph();
+        window.refresh(true);
+        EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
+        EXPECT_EQ(job->cancelled.load(), edited);
+        EXPECT_EQ(job->error != nullptr, edited);
+        EXPECT_EQ(window.document()->session().liveGraph() != live, !edited)
+            << "only the current job's graph is adopted";
     }
 }
 

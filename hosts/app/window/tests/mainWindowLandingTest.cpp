@@ -322,49 +322,47 @@ TEST(MainWindowLanding, AStrokesFirstDabWaitsForARunningJobToLand) {
     }
 }
 
-// A refresh that evaluates now lands the running job first. One that an edit replaced is never
-// adopted, so it is stopped rather than waited for; one still current is waited for and adopted.
-TEST(MainWindowLanding, ARefreshNowStopsAJobThatAnEditReplacedAndAdoptsACurrentOne) {
-    for (const bool edited : {true, false}) {
-        SCOPED_TRACE(edited ? "an edit replaced the job" : "the job is current");
+// A refresh that evaluates now, or a control's press, lands the running job first. A job an
+// edit replaced is never adopted, and the stroke preview's warm-up serves only a stroke: those
+// stop at their next node instead of holding the window until they end. The rest are waited for.
+TEST(MainWindowLanding, LandingNowStopsAJobThatServesNothingAndWaitsForOneThatServes) {
+    const struct {
+        const char* what;
+        bool warmUp;
+        bool editedAfter;
+        bool inStroke;
+        bool stops;
+    } cases[] = {
+        {"an edit's job, replaced by another edit", false, true, false, true},
+        {"an edit's job, still current", false, false, false, false},
+        {"the warm-up, a control pressed", true, false, false, true},
+        {"the warm-up, in a stroke", true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         LandingFixture f;
         MainWindow& window = f.window;
         ASSERT_EQ(window.document()->setParam("probe", "waitMs", 200, true), "");
-        window.graphChanged();
+        if (c.warmUp)
+            window.startCommit();
+        else
+            window.graphChanged();
         const std::shared_ptr<DetachedEvaluation> job = window.commitRunner().currentJob();
         ASSERT_NE(job, nullptr);
+        ASSERT_EQ(job->preview, c.warmUp);
+        // The job is still in the probe when the landing comes.
         ASSERT_TRUE(QTest::qWaitFor([] { return windowtest::probesRunning.load() > 0; }, 20000));
-        if (edited)
+        if (c.editedAfter)
             ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
+        window.brushSession().tool.active = c.inStroke;
         const GraphDocument* live = window.document()->session().liveGraph();
-        window.refresh(true);
+        window.landCommit(false);
         EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
-        EXPECT_EQ(job->cancelled.load(), edited);
-        EXPECT_EQ(job->error != nullptr, edited);
-        EXPECT_EQ(window.document()->session().liveGraph() != live, !edited)
-            << "only the current job's graph is adopted";
-    }
-}
-
-// A control pressed while the stroke preview warms up: the warm-up stops at its next node
-// instead of holding the window until it ends. In a stroke it is what the dab needs, and runs on.
-TEST(MainWindowLanding, AWarmUpLandedOutsideAStrokeIsStoppedRatherThanWaitedFor) {
-    for (const bool stroke : {false, true}) {
-        SCOPED_TRACE(stroke ? "in a stroke" : "a control pressed");
-        LandingFixture f;
-        MainWindow& window = f.window;
-        ASSERT_EQ(window.document()->setParam("probe", "waitMs", 200, true), "");
-        window.startCommit();
-        const std::shared_ptr<DetachedEvaluation> warmUp = window.commitRunner().currentJob();
-        ASSERT_NE(warmUp, nullptr);
-        ASSERT_TRUE(warmUp->preview);
-        window.brushSession().tool.active = stroke;
-        // The warm-up is still in the probe when the landing comes.
-        ASSERT_TRUE(QTest::qWaitFor([] { return windowtest::probesRunning.load() > 0; }, 20000));
-        window.landCommit(true);
-        EXPECT_EQ(warmUp->cancelled.load(), !stroke);
-        EXPECT_TRUE(warmUp->done.load());
-        EXPECT_EQ(warmUp->error != nullptr, !stroke) << "a stopped warm-up is not adopted";
+        EXPECT_TRUE(job->done.load());
+        EXPECT_EQ(job->cancelled.load(), c.stops);
+        EXPECT_EQ(job->error != nullptr, c.stops) << "a stopped job is not adopted";
+        if (!c.warmUp)
+            EXPECT_EQ(window.document()->session().liveGraph() != live, !c.stops);
         window.brushSession().tool.active = false;
     }
 }

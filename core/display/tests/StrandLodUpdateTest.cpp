@@ -347,8 +347,9 @@ TEST(StrandLodUpdate, EveryFragmentOfATranslucentSegmentBlendsFromEveryEyeOfItsV
                    settings);
         const std::vector<uint8_t>& mask = lod.thinMask();
         const auto translucent = std::count(mask.begin(), mask.end(), translucentSegment);
-        if (density > 0.1f)
+        if (density > 0.1f) {
             EXPECT_GT(translucent, 1000) << density;
+        }
         EXPECT_GT(std::count(mask.begin(), mask.end(), thinSegment), 0) << density;
         for (float yaw = -3.0f; yaw <= 3.0f; yaw += 1.5f)
             for (float pitch = -1.0f; pitch <= 1.0f; pitch += 1.0f) {

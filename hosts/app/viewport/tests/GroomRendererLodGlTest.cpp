@@ -347,8 +347,9 @@ TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWi
         const std::vector<float> block = readFloats(rhi(), draw.rangeUniforms[slot].get());
         ASSERT_EQ(block.size(), 40u);
         EXPECT_FLOAT_EQ(block[36], 0.8f * expected.strandShare) << "slot " << slot;
-        if (slot == lodThinRange)
+        if (slot == lodThinRange) {
             EXPECT_EQ(block[39], 0.0f) << "the thin segments' selector";
+        }
     }
     // Fewer strands; the faint ones cover about as much, those a pixel wide cannot.
     EXPECT_NE(moving, still);

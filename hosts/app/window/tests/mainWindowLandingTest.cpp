@@ -352,8 +352,9 @@ TEST(MainWindowLanding, LandingNowStopsAJobThatServesNothingAndWaitsForOneThatSe
         ASSERT_EQ(job->preview, c.warmUp);
         // The job is still in the probe when the landing comes.
         ASSERT_TRUE(QTest::qWaitFor([] { return windowtest::probesRunning.load() > 0; }, 20000));
-        if (c.editedAfter)
+        if (c.editedAfter) {
             ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
+        }
         window.brushSession().tool.active = c.inStroke;
         const GraphDocument* live = window.document()->session().liveGraph();
         window.landCommit(false);
@@ -361,8 +362,9 @@ TEST(MainWindowLanding, LandingNowStopsAJobThatServesNothingAndWaitsForOneThatSe
         EXPECT_TRUE(job->done.load());
         EXPECT_EQ(job->cancelled.load(), c.stops);
         EXPECT_EQ(job->error != nullptr, c.stops) << "a stopped job is not adopted";
-        if (!c.warmUp)
+        if (!c.warmUp) {
             EXPECT_EQ(window.document()->session().liveGraph() != live, !c.stops);
+        }
         window.brushSession().tool.active = false;
     }
 }

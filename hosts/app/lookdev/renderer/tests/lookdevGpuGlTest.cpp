@@ -83,8 +83,9 @@ TEST_P(LookdevGpuGl, HairTexturesHoldWholeRowsOfTheData) {
                                  qsizetype(data->size() * sizeof(float)));
         EXPECT_EQ(read.left(written.size()), written);
         // Past the data the texture keeps what it held.
-        if (c.sameTexture)
+        if (c.sameTexture) {
             EXPECT_EQ(read.mid(written.size()), lastRead.mid(written.size()));
+        }
         lastRead = read;
     }
 }

@@ -59,13 +59,12 @@ void GroomSession::updateCards(const EvalContext& context, float density,
         // A new bake's atlas lays out the same cards again.
         if (result.cardMesh && refreshStoredCardAtlas(messages))
             buildCardMesh(messages);
-        preparedCardHashes_.clear();
-        return;
+    } else {
+        result.cardStrands = strands;
+        buildCardMesh(messages);
+        cardsMs_ = millisecondsSince(start);
     }
-    result.cardStrands = strands;
-    buildCardMesh(messages);
     preparedCardHashes_.clear();
-    cardsMs_ = millisecondsSince(start);
 }
 
 void GroomSession::updateStrandMeshes(const EvaluationRequest& request) {

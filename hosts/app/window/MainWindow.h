@@ -163,6 +163,9 @@ public:
     void landCommit(bool refreshAfter);
     void landDabs(bool refreshAfter);
     void landPending();
+    // A live stroke's dabs may be evaluated elsewhere than on this thread: none is being
+    // landed, no long command runs and nothing draws offscreen.
+    bool dabsLeaveThisThread() const;
     // True when the dab went to the dab runner or was queued behind its job.
     bool requestDab();
     bool startDabs();

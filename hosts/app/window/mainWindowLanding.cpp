@@ -105,9 +105,13 @@ void MainWindow::landPending() {
     landCommit(true);
 }
 
+bool MainWindow::dabsLeaveThisThread() const {
+    return !longCommand_.busy() && asyncDabs_ && !offscreen_ && !landingDabs_ && document_ &&
+           strokeLive();
+}
+
 bool MainWindow::requestDab() {
-    if (longCommand_.busy() || !asyncDabs_ || offscreen_ || landingDabs_ || !document_ ||
-        !strokeLive())
+    if (!dabsLeaveThisThread())
         return false;
     // The waiting first dab evaluates the stroke as it stands when it lands.
     if (firstDabWaits_)
@@ -119,8 +123,7 @@ bool MainWindow::requestDab() {
 }
 
 bool MainWindow::deferFirstDab() {
-    if (longCommand_.busy() || !asyncDabs_ || offscreen_ || !document_ || !strokeLive() ||
-        !commitRunner_.currentJob())
+    if (!dabsLeaveThisThread() || !commitRunner_.currentJob())
         return false;
     firstDabWaits_ = true;
     dabsDetached_ = true;

@@ -344,12 +344,11 @@ private:
     void recordScenePass(LookdevFrame& frame,
                          const std::function<void(QRhiCommandBuffer*)>& drawOverlays);
     void recordAccumulation(LookdevFrame& frame);
-    // The refine slices: whether this frame only shows the mean (held), or goes on with the open
-    // sample's hair, which it then draws, accumulating it when complete; its next slice.
-    bool showsHeldMean();
-    // A converged picture asked for a frame (the guides, the brush over it) only shows its mean:
-    // another sample would cost a whole sample's draw and change nothing the user asked for.
-    bool showsConvergedMean();
+    // The refine slices: whether this frame only shows the mean again, or goes on with the open
+    // sample's hair, which it then draws, accumulating it when complete; its next slice. The mean
+    // is shown again while refinement is held, and once converged: a frame asked for the guides
+    // or the brush over it would otherwise draw a whole sample that changes nothing.
+    bool showsMeanAgain();
     // After a new exposure or tone curve, the picture on show is toned again (true) where
     // nothing else changed; the block is uploaded in any case.
     bool retone(QRhi* rhi, QRhiCommandBuffer* commands);

@@ -131,7 +131,7 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
             linesStoodIn_ = linesOnShow_;
             return !linesOnShow_;
         }
-    } else if (showsHeldMean() || showsConvergedMean() || continueSlice(rhi, commands) ||
+    } else if (showsMeanAgain() || continueSlice(rhi, commands) ||
                refreshLightMap(rhi, commands, camera, viewProjection)) {
         return true;
     }
@@ -352,20 +352,14 @@ bool LookdevRenderer::continueRefinement(QRhi* rhi, QRhiCommandBuffer* commands)
     return continueSlice(rhi, commands) || continueLightMaps(rhi, commands);
 }
 
-bool LookdevRenderer::showsHeldMean() {
+bool LookdevRenderer::showsMeanAgain() {
     Resources& set = *resources_;
-    if (!refinementHeld || !(refineSliceMs > 0.0) || changed_ || hairUploaded_ ||
-        lighting_.quality != 1 || sampleIndex_ < 1 || set.resultIndex < 1)
+    if (changed_ || hairUploaded_ || lighting_.quality != 1 || sampleIndex_ < 1 ||
+        set.resultIndex < 1)
         return false;
-    set.resultIndex = set.accumIndex + 1;
-    lastFrameSliced_ = false;
-    return true;
-}
-
-bool LookdevRenderer::showsConvergedMean() {
-    Resources& set = *resources_;
-    if (isRefining() || changed_ || hairUploaded_ || lightMapsBehind_ || sliceOpen_ ||
-        lighting_.quality != 1 || reducedFrame_ || sampleIndex_ < 1 || set.resultIndex < 1)
+    const bool held = refinementHeld && refineSliceMs > 0.0;
+    const bool converged = !isRefining() && !lightMapsBehind_ && !sliceOpen_ && !reducedFrame_;
+    if (!held && !converged)
         return false;
     set.resultIndex = set.accumIndex + 1;
     lastFrameSliced_ = false;

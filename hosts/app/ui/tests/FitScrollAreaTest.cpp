@@ -32,15 +32,23 @@ TEST(FitScrollAreaTest, TheHintsFollowTheContentButTheHeightMayShrinkTo48) {
     EXPECT_FALSE(content->autoFillBackground());
 }
 
+// Content of one long word-wrapped label, which takes more lines the narrower it is.
+struct WrappedLine {
+    WrappedLine() {
+        auto* layout = new QVBoxLayout(content);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
+    QWidget* content = new QWidget;
+    QLabel* label = new QLabel(QStringLiteral("a word-wrapped status line ").repeated(12));
+};
+
 // A panel of a fixed width gives the area the height for that width: a wrapped line more than
 // the hint's one was hidden behind a scroll bar (the Cards panel's last line).
 TEST(FitScrollAreaTest, AtTheHeightForItsWidthWrappedLinesShowWithoutAScrollBar) {
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    auto* label = new QLabel(QStringLiteral("a word-wrapped status line ").repeated(12));
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    FitScrollArea area(content);
+    const WrappedLine line;
+    QLabel* label = line.label;
+    FitScrollArea area(line.content);
     ASSERT_TRUE(area.hasHeightForWidth());
     const int width = 240;
     const int height = area.heightForWidth(width);
@@ -60,12 +68,9 @@ TEST(FitScrollAreaTest, AFittedPanelTakesTheHeightOfItsWrappedLines) {
     QWidget window;
     auto* panel = new QWidget(&window);
     auto* outer = new QVBoxLayout(panel);
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    auto* label = new QLabel(QStringLiteral("a word-wrapped status line ").repeated(12));
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    auto* area = new FitScrollArea(content);
+    const WrappedLine line;
+    QLabel* label = line.label;
+    auto* area = new FitScrollArea(line.content);
     outer->addWidget(area);
     // The overlay sets its panels' width.
     panel->setFixedWidth(240);

@@ -1,6 +1,9 @@
 #include "app/ui/FitScrollArea.h"
 
+#include <QEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace velloran::app {
 
@@ -33,13 +36,26 @@ QSize FitScrollArea::minimumSizeHint() const {
 }
 
 void FitScrollArea::fitPanel(QWidget& panel) {
+    fittedPanel_ = &panel;
     // The panel's layout caches this area's hint: the content's new size would not reach it.
     updateGeometry();
-    // For a widget that is no window adjustSize takes the hint's height alone, a wrapped line
-    // short.
-    panel.adjustSize();
+    // Its width from its hint, its height for that width: adjustSize gives a widget that is no
+    // window the hint's height alone, a wrapped line short. One resize, so that no passing
+    // height shows the scroll bar, which would narrow the content and ask for another fit.
+    QSize size = panel.sizeHint().expandedTo(panel.minimumSize()).boundedTo(panel.maximumSize());
     if (panel.hasHeightForWidth())
-        panel.resize(panel.width(), panel.heightForWidth(panel.width()));
+        size.setHeight(std::clamp(panel.heightForWidth(size.width()), panel.minimumHeight(),
+                                  panel.maximumHeight()));
+    panel.resize(size);
+}
+
+bool FitScrollArea::eventFilter(QObject* watched, QEvent* event) {
+    const bool filtered = QScrollArea::eventFilter(watched, event);
+    // The panel's height was its content's at the last fit: a line the content gained since
+    // would sit behind a scroll bar.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest && fittedPanel_)
+        fitPanel(*fittedPanel_);
+    return filtered;
 }
 
 bool FitScrollArea::hasHeightForWidth() const {

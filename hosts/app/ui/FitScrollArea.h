@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 
 namespace velloran::app {
@@ -19,8 +20,16 @@ public:
     int heightForWidth(int width) const override;
 
     // Sizes `panel`, which holds this area, to the content after it changed: its width from
-    // its hint, its height what its wrapped lines take at that width.
+    // its hint, its height what its wrapped lines take at that width. From then on the panel is
+    // fitted again whenever the content asks for a new layout (a font polished on show, a text
+    // set without a fit).
     void fitPanel(QWidget& panel);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> fittedPanel_;
 };
 
 } // namespace velloran::app

@@ -86,6 +86,30 @@ TEST(FitScrollAreaTest, AFittedPanelTakesTheHeightOfItsWrappedLines) {
     EXPECT_LE(label->geometry().bottom(), area->viewport()->height());
 }
 
+// A line the content gains after the fit (a font polished when the panel shows, a text set
+// without a fit) refits the panel: it was left behind a scroll bar.
+TEST(FitScrollAreaTest, AFittedPanelFollowsContentThatGrowsLater) {
+    QWidget window;
+    auto* panel = new QWidget(&window);
+    auto* outer = new QVBoxLayout(panel);
+    const WrappedLine line;
+    auto* area = new FitScrollArea(line.content);
+    outer->addWidget(area);
+    panel->setFixedWidth(240);
+    area->fitPanel(*panel);
+    window.resize(800, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int fitted = panel->height();
+
+    line.label->setText(line.label->text().repeated(2));
+    QTest::qWait(50);
+    EXPECT_GT(panel->height(), fitted);
+    EXPECT_EQ(panel->height(), panel->heightForWidth(panel->width()));
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_LE(line.label->geometry().bottom(), area->viewport()->height());
+}
+
 TEST(FitScrollAreaTest, WithoutContentTheMinimumIs48High) {
     FitScrollArea area(nullptr);
     EXPECT_EQ(area.minimumSizeHint(), QSize(0, 48));

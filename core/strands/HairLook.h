@@ -23,6 +23,8 @@ struct HairLook {
     Vec3f dye{1.0f, 1.0f, 1.0f};                // white: no dye
     bool colorBlends = false;                   // a Blend mixes differently coloured inputs
     bool wet = false;
+
+    bool operator==(const HairLook&) const = default;
 };
 
 } // namespace velloran

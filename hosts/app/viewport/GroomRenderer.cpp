@@ -30,15 +30,34 @@ GroomRenderer::GroomRenderer()
 
 GroomRenderer::~GroomRenderer() = default;
 
-void GroomRenderer::setHair(std::shared_ptr<const StrandSet> strands, uint64_t version,
+bool GroomRenderer::setHair(std::shared_ptr<const StrandSet> strands, uint64_t version,
                             HairChange change) {
-    lookdev_.setHair(std::move(strands), scalp_, version, std::move(change));
+    return lookdev_.setHair(std::move(strands), scalp_, version, std::move(change));
 }
 
-void GroomRenderer::setWidthCoverage(bool coverage, float scale, float fraction) {
+bool GroomRenderer::setHairLook(const HairLook& look) {
+    if (look == hairLook_)
+        return false;
+    hairLook_ = look;
+    return true;
+}
+
+bool GroomRenderer::setWidthCoverage(bool coverage, float scale, float fraction) {
+    if (coverage == widthCoverage && scale == widthScale && fraction == densityFraction)
+        return false;
     widthCoverage = coverage;
     widthScale = scale;
     densityFraction = fraction;
+    return true;
+}
+
+bool GroomRenderer::setClumpLod(bool on, float error) {
+    if (on == clumpLod && error == clumpLodError && on == lookdev_.clumpLod &&
+        error == lookdev_.clumpLodError)
+        return false;
+    clumpLod = lookdev_.clumpLod = on;
+    clumpLodError = lookdev_.clumpLodError = error;
+    return true;
 }
 
 void GroomRenderer::setLookdev(bool enabled) {

@@ -55,10 +55,10 @@ public:
     GroomRenderer& operator=(const GroomRenderer&) = delete;
 
     // Takes what the frame says changed: new geometry, colours or guide dots wait for the
-    // next frame's upload. Copies no geometry.
-    void setDisplayFrame(const DisplayFrame& frame);
-    // Nothing happens for the mesh drawn already; a mesh without triangles is not drawn.
-    void setScalp(std::shared_ptr<const ScalpMesh> mesh);
+    // next frame's upload. Copies no geometry. False when the frame changes nothing drawn.
+    bool setDisplayFrame(const DisplayFrame& frame);
+    // Nothing happens (false) for the mesh drawn already; a mesh without triangles is not drawn.
+    bool setScalp(std::shared_ptr<const ScalpMesh> mesh);
     // The prop and eye surfaces, drawn in order.
     void setProps(std::vector<std::shared_ptr<Surface>> props);
     void setScalpMaterial(const SurfaceMaterial& material);
@@ -68,12 +68,17 @@ public:
     // Drawn over everything when it has vertex colours; nothing happens for the same version
     // and emptiness.
     void setBrushOverlay(const DisplayGeometry& geometry, uint64_t version);
-    // The strands the look-dev renderer shades, with the current scalp.
-    void setHair(std::shared_ptr<const StrandSet> strands, uint64_t version, HairChange change);
-    void setHairLook(const HairLook& look) { hairLook_ = look; }
-    void setWidthCoverage(bool coverage, float scale, float fraction);
-    void setHairMaterial(const HairMaterial& material) { lookdev_.setHairMaterial(material); }
-    void setLighting(const LightingSetup& lighting) { lookdev_.setLighting(lighting); }
+    // The strands the look-dev renderer shades, with the current scalp. These setters are
+    // false for what is drawn already.
+    bool setHair(std::shared_ptr<const StrandSet> strands, uint64_t version, HairChange change);
+    bool setHairLook(const HairLook& look);
+    bool setWidthCoverage(bool coverage, float scale, float fraction);
+    // Into the lines and look-dev's strands.
+    bool setClumpLod(bool on, float error);
+    bool setHairMaterial(const HairMaterial& material) {
+        return lookdev_.setHairMaterial(material);
+    }
+    bool setLighting(const LightingSetup& lighting) { return lookdev_.setLighting(lighting); }
     void setLookdev(bool enabled);
     bool lookdevEnabled() const { return lookdevEnabled_; }
     void setPartialUploads(bool enabled);
@@ -140,10 +145,11 @@ public:
     // While look-dev's refinement goes on behind the lines (or a held picture), its next stage
     // (leaving the hair to the lines, a light map begun, the first sample begun) between frames,
     // as prepareLookdev: the lines on show stay the same picture, and a frame would only draw
-    // them again. Waited: nothing recorded (nothing stands in, or the refinement waits), a frame
-    // must follow; Advanced: a stage recorded, the stand-in still on show; ImageReady:
-    // look-dev's new image is made.
-    enum class BehindLines { Waited, Advanced, ImageReady };
+    // them again. NeedsFrame: nothing recorded, nothing stands in, a frame must follow; Waiting:
+    // nothing recorded, the refinement waits (an interaction, a hair build, the light maps'
+    // quiet time) and the stand-in stays on show; Advanced: a stage recorded, the stand-in still
+    // on show; ImageReady: look-dev's new image is made.
+    enum class BehindLines { NeedsFrame, Waiting, Advanced, ImageReady };
     BehindLines advanceLookdevBehindLines(QRhi* rhi, QRhiCommandBuffer* commands,
                                           QRhiRenderTarget* target, const OrbitCamera& camera);
 

@@ -5,18 +5,22 @@
 #include "display/StrandLines.h"
 #include "graph/StrandChanges.h"
 
+#include <algorithm>
+
 namespace velloran::app {
 
-void GroomRenderer::setDisplayFrame(const DisplayFrame& frame) {
+bool GroomRenderer::setDisplayFrame(const DisplayFrame& frame) {
     // Only what look-dev's pass draws restarts its picture. The overlays (guides, selections,
     // parts) are drawn over it: a mode switch, which only shows or hides the guides, restarted
     // it and held the window 0.4 s on a CPU rasteriser.
     bool lookdevSceneChanged = false;
+    bool drawnChanged = false;
     for (uint32_t i = 0; i < displayLayerCount; ++i) {
         const DisplayLayer& layer = frame.layers[i];
         DrawItem& item = *items_[i];
         const bool drawnBefore = lookdevPassDraws(i);
         const bool tintChanged = item.color != layer.color;
+        const bool wasVisible = item.visible;
         item.color = layer.color;
         item.visible = layer.hasContent && layer.geometry && !layer.geometry->isEmpty();
         if (layer.geometryChanged) {
@@ -44,11 +48,14 @@ void GroomRenderer::setDisplayFrame(const DisplayFrame& frame) {
             layer.geometryChanged || (layer.colorsChanged && layer.colors) || tintChanged;
         lookdevSceneChanged =
             lookdevSceneChanged || (drawnBefore != drawnNow) || (drawnNow && contentChanged);
+        drawnChanged = drawnChanged || contentChanged || wasVisible != item.visible;
     }
     if (frame.groupRebuilt[2])
         setGuideDots(frame.guidePoints, frame.guidePointSize);
     if (lookdevSceneChanged)
         lookdev_.resetAccumulation();
+    const auto rebuilt = frame.groupRebuilt;
+    return drawnChanged || std::find(rebuilt.begin(), rebuilt.end(), true) != rebuilt.end();
 }
 
 DrawKind GroomRenderer::drawKindFor(const DisplayGeometry& geometry, bool overlay) {

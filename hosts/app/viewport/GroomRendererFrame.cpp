@@ -154,7 +154,7 @@ GroomRenderer::BehindLines GroomRenderer::advanceLookdevBehindLines(QRhi* rhi,
                                                                     const OrbitCamera& camera) {
     if (rhi != rhi_ || !(lookdev_.linesOnShow() || lookdev_.pictureHeld()) ||
         !prepareLookdevPass(rhi, commands, target))
-        return BehindLines::Waited;
+        return BehindLines::NeedsFrame;
     FrameInputs frame = frameInputs(rhi, target, camera);
     frame.lookdevActive = true;
     frame.lookdevMatrix = lookdev_.jitter(frame.size) * frame.viewProjection;
@@ -166,7 +166,7 @@ GroomRenderer::BehindLines GroomRenderer::advanceLookdevBehindLines(QRhi* rhi,
     // A held picture is shown by every frame until the new one replaces it.
     if (renderLookdevFrame(rhi, commands, target, camera, frame) && !lookdev_.pictureHeld())
         return BehindLines::ImageReady;
-    return lookdev_.waitedBehindLines() ? BehindLines::Waited : BehindLines::Advanced;
+    return lookdev_.waitedBehindLines() ? BehindLines::Waiting : BehindLines::Advanced;
 }
 
 bool GroomRenderer::needsAnotherFrame() const {

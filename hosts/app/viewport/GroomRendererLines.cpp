@@ -33,9 +33,10 @@ uint64_t GroomRenderer::planLinesSlices(bool maySlice, bool strandsReplaced, boo
     if (slices.perStep == 0)
         return slices.total;
     slices.open = true;
-    // The first step holds the frame's uploads and level of detail, and is not timed: with new
-    // strands it draws none of them.
-    slices.next = strandsReplaced ? 0 : slices.perStep / 2;
+    // The first step, in the paint, holds the frame's uploads and level of detail and draws
+    // nothing: the paint's own composition costs a CPU rasteriser 20-30 ms at 1440 x 900, and
+    // with half a step the first one after a drag held the window 120 ms.
+    slices.next = 0;
     slices.lastStep = 0;
     return slices.next;
 }

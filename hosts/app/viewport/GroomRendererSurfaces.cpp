@@ -42,9 +42,9 @@ std::array<float, 4> opaque(const Vec3f& rgb) { return {rgb.x, rgb.y, rgb.z, 1.0
 
 } // namespace
 
-void GroomRenderer::setScalp(std::shared_ptr<const ScalpMesh> mesh) {
+bool GroomRenderer::setScalp(std::shared_ptr<const ScalpMesh> mesh) {
     if (mesh == scalp_)
-        return;
+        return false;
     scalp_ = std::move(mesh);
     DrawItem& item = *scalpItem_;
     item.cpuPositions.clear();
@@ -57,6 +57,7 @@ void GroomRenderer::setScalp(std::shared_ptr<const ScalpMesh> mesh) {
     scalpSurface_->mesh = scalp_;
     ++scalpSurface_->revision;
     updateLookdevSurfaces();
+    return true;
 }
 
 void GroomRenderer::setProps(std::vector<std::shared_ptr<Surface>> props) {

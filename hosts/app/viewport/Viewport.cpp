@@ -3,6 +3,7 @@
 #include "app/render/gpuFrameMs.h"
 #include "app/strokes/BrushSession.h"
 #include "app/viewport/RefinementHold.h"
+#include "app/viewport/StrandDraw.h"
 #include "app/viewport/rhiApiFromEnvironment.h"
 #include "app/viewport/setBrushView.h"
 #include "display/DisplayFrame.h"
@@ -26,6 +27,9 @@ constexpr double linesStepMs = refineSliceMs;
 
 // The share of the strands a moving view draws on a CPU rasteriser.
 constexpr float movingStrandShare = 0.5f;
+
+// How often a refinement that waits behind the lines looks again whether its wait is over.
+constexpr int refineWaitPollMs = 20;
 
 } // namespace
 
@@ -53,6 +57,11 @@ Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
     refineTimer_->setSingleShot(true);
     refineTimer_->setInterval(0);
     connect(refineTimer_, &QTimer::timeout, this, &Viewport::refineOffscreen);
+    refineWaitTimer_ = new QTimer(this);
+    refineWaitTimer_->setObjectName("refineWaitTimer");
+    refineWaitTimer_->setSingleShot(true);
+    refineWaitTimer_->setInterval(refineWaitPollMs);
+    connect(refineWaitTimer_, &QTimer::timeout, this, &Viewport::refineOffscreen);
     renderer_.lookdev().refineSliceMs = refineSliceMs;
     refinementHold_ = new RefinementHold(this);
     connect(refinementHold_, &RefinementHold::heldChanged, this, [this](bool held) {
@@ -81,16 +90,22 @@ void Viewport::frameBounds(const SceneBounds& bounds) {
     cameraMoved();
 }
 
-void Viewport::setDisplayFrame(const DisplayFrame& frame) {
-    renderer_.setDisplayFrame(frame);
+// A frame that changes nothing is not drawn: a commit's result equals the drag's last step, and
+// the whole lines frame held the window 85 ms on a CPU rasteriser.
+bool Viewport::setDisplayFrame(const DisplayFrame& frame) {
+    if (!renderer_.setDisplayFrame(frame))
+        return false;
     continuous_ = false;
     update();
+    return true;
 }
 
-void Viewport::setScalp(std::shared_ptr<const ScalpMesh> mesh) {
-    renderer_.setScalp(std::move(mesh));
+bool Viewport::setScalp(std::shared_ptr<const ScalpMesh> mesh) {
+    if (!renderer_.setScalp(std::move(mesh)))
+        return false;
     continuous_ = false;
     update();
+    return true;
 }
 
 void Viewport::setBrushSession(BrushSession* session) {
@@ -117,12 +132,22 @@ void Viewport::setToolMode(ToolMode mode) {
 
 void Viewport::setInteracting(bool interacting) {
     LookdevRenderer& lookdev = renderer_.lookdev();
+    interactionSet_ = interacting;
     lookdev.interacting = interacting;
     setInMotion(interacting);
-    if (!interacting && lookdev.reducedFrame()) {
-        lookdev.resetInteraction();
+    if (!interacting && lookdev.reducedFrame())
+        resumeWholeLookdev();
+}
+
+void Viewport::resumeWholeLookdev() {
+    LookdevRenderer& lookdev = renderer_.lookdev();
+    lookdev.resetInteraction();
+    // Behind whole lines on show look-dev goes on between frames: a frame would draw the same
+    // lines again, which after a drag held the window 85 ms on a CPU rasteriser.
+    if (lookdev.linesOnShow() && !renderer_.strandDraw().thinned)
+        refineTimer_->start();
+    else
         update();
-    }
 }
 
 void Viewport::updateBrushOverlay() {
@@ -155,6 +180,8 @@ void Viewport::render(QRhiCommandBuffer* commands) {
     // This frame leaves the open steps of the last: their next one would only ask for a frame.
     if (renderer_.linesSliceOpen())
         refineTimer_->stop();
+    // Its end decides what follows.
+    refineWaitTimer_->stop();
     QElapsedTimer cpu;
     cpu.start();
     renderer_.render(rhi(), commands, renderTarget(), camera_, frameMaySlice());
@@ -220,12 +247,18 @@ void Viewport::refineOffscreen() {
     // On a CPU rasteriser a frame of the lines costs 60-130 ms, and these stages change nothing
     // of it: three such frames followed the first frame with hair.
     if ((lookdev.linesOnShow() || lookdev.pictureHeld()) && !lookdev.refinementHeld) {
-        auto behind = GroomRenderer::BehindLines::Waited;
+        auto behind = GroomRenderer::BehindLines::NeedsFrame;
         drawOffscreen([&](QRhiCommandBuffer* commands) {
             behind = renderer_.advanceLookdevBehindLines(rhi(), commands, renderTarget(), camera_);
         });
         if (behind == GroomRenderer::BehindLines::Advanced) {
             refineTimer_->start();
+            return;
+        }
+        // The lines on show stay as they are: a frame would only draw them again, which after a
+        // drag's last step held the window 85 ms on a CPU rasteriser.
+        if (behind == GroomRenderer::BehindLines::Waiting && !drew) {
+            refineWaitTimer_->start();
             return;
         }
         drew = drew || behind == GroomRenderer::BehindLines::ImageReady;
@@ -277,7 +310,7 @@ void Viewport::setInMotion(bool moving) {
         return;
     renderer_.inMotion = moving;
     // The motion's own frames follow its start; at its end the thinned strands come back whole.
-    if (!moving && renderer_.movingStrandShare < 1.0f)
+    if (!moving && renderer_.strandDraw().thinned)
         update();
 }
 
@@ -295,16 +328,14 @@ void Viewport::settle() {
     LookdevRenderer& lookdev = renderer_.lookdev();
     if (settlingMotion_) {
         settlingMotion_ = false;
-        // A drag begun during the run ends the motion at its release.
-        if (dragMode_ == DragMode::None) {
+        // A drag begun during the run, or a value dragged, ends the motion at its release.
+        if (dragMode_ == DragMode::None && !interactionSet_) {
             lookdev.interacting = false;
             setInMotion(false);
         }
     }
-    if (lookdev.reducedFrame()) {
-        lookdev.resetInteraction();
-        update();
-    }
+    if (lookdev.reducedFrame())
+        resumeWholeLookdev();
 }
 
 void Viewport::cameraMoved() {

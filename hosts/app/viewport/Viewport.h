@@ -46,8 +46,9 @@ public:
     QString apiName() const;
 
     void frameBounds(const SceneBounds& bounds);
-    void setDisplayFrame(const DisplayFrame& frame);
-    void setScalp(std::shared_ptr<const ScalpMesh> mesh);
+    // Each asks for a frame (true) only when it changes something drawn.
+    bool setDisplayFrame(const DisplayFrame& frame);
+    bool setScalp(std::shared_ptr<const ScalpMesh> mesh);
     // Null detaches; the overlay is left as it is.
     void setBrushSession(BrushSession* session);
     // Brush and Select fall back to Camera without a brush session; the same mode does nothing.
@@ -118,6 +119,8 @@ private:
     // notches, a jump of the view), which settle ends once none follows within its interval.
     void beginSettlingMotion();
     void settle();
+    // After an interaction, look-dev's frame at full resolution.
+    void resumeWholeLookdev();
     // What follows a frame on show: the next frame, step or settle asked for, and frameDrawn.
     void followFrame();
     // The open refine sample's next slice, drawn outside a paint: only a finished sample is
@@ -157,11 +160,14 @@ private:
     bool followed_ = false; // the last frame followed the one before back to back
     QTimer* settleTimer_ = nullptr;
     bool settlingMotion_ = false; // the wheel or a jump set the interacting flag; settle clears it
+    bool interactionSet_ = false; // setInteracting's flag, which settle leaves to its caller
     // Zero-delay and single-shot, armed once per drawn frame that asks for another; idle when
     // the frame is converged, so an unchanged frame is never drawn again.
     QTimer* nextFrameTimer_ = nullptr;
     // Zero-delay and single-shot: the next slice while a refine sample is open.
     QTimer* refineTimer_ = nullptr;
+    // Single-shot: the next look, while the refinement waits behind the lines.
+    QTimer* refineWaitTimer_ = nullptr;
     bool rendererRead_ = false;
     // Pauses look-dev refinement while a button is down or keys arrive anywhere in the program.
     RefinementHold* refinementHold_ = nullptr;

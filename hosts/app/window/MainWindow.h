@@ -668,6 +668,10 @@ private:
     // Steps 10 to 20 of a synchronous refresh, once the result is in.
     void showResult(const EvaluationResult& result, const EvaluationRequest& request, bool forced,
                     bool strokePreviewed);
+    // The display, and the look, into the renderers: true when the viewport's picture changed,
+    // which then asks for a frame itself.
+    bool loadDisplay();
+    bool loadLook();
     bool strokeLive() const;
 
     // How a groom is made: the command's words, the making itself (any thread), and what the

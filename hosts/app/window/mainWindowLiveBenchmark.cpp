@@ -471,7 +471,8 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
             return;
         }
         context->deleteLater();
-        finish();
+        // Posted as each step is: the release is an input event of its own, after the frame.
+        QTimer::singleShot(0, this, finish);
     });
     QTimer::singleShot(0, this, runStep);
 }

@@ -16,6 +16,11 @@
 namespace velloran::app {
 
 void MainWindow::applyLook() {
+    loadLook();
+    viewport_->update();
+}
+
+bool MainWindow::loadLook() {
     HairMaterial material = lookPanel_->material();
     if (document_) {
         GroomSession& session = document_->session();
@@ -30,10 +35,10 @@ void MainWindow::applyLook() {
         }
     }
     GroomRenderer& renderer = viewport_->renderer();
-    renderer.setHairMaterial(material);
-    renderer.setLighting(lookPanel_->lighting());
-    viewport_->update();
+    bool changed = renderer.setHairMaterial(material);
+    changed = renderer.setLighting(lookPanel_->lighting()) || changed;
     scheduleStats();
+    return changed;
 }
 
 void MainWindow::refreshSurfaces() {

@@ -219,28 +219,36 @@ void MainWindow::report(const QString& text, bool show) {
 }
 
 void MainWindow::refreshDisplay() {
+    // Callers change the renderer's other state first and count on this frame.
+    if (document_ && !loadDisplay())
+        viewport_->update();
+}
+
+bool MainWindow::loadDisplay() {
     ++readings_.displayRefreshes;
     if (!document_)
-        return;
+        return false;
     const DisplayFrame& frame = document_->updateDisplay(display_);
     const HairLook look = document_->session().hairLook();
     const float density =
         display_.coverageAtFullDensity ? document_->session().lastResult().density : 1.0f;
     auto loadStrandValues = [&](GroomRenderer& renderer) {
-        renderer.setHairLook(look);
-        renderer.setWidthCoverage(display_.widthCoverage, display_.ribbonWidth, density);
-        renderer.clumpLod = display_.clumpLod;
-        renderer.clumpLodError = display_.clumpLodError;
-        renderer.lookdev().clumpLod = display_.clumpLod;
-        renderer.lookdev().clumpLodError = display_.clumpLodError;
+        bool changed = renderer.setHairLook(look);
+        changed =
+            renderer.setWidthCoverage(display_.widthCoverage, display_.ribbonWidth, density) ||
+            changed;
+        return renderer.setClumpLod(display_.clumpLod, display_.clumpLodError) || changed;
     };
-    loadStrandValues(viewport_->renderer());
-    applyLook();
-    viewport_->setDisplayFrame(frame);
+    bool changed = loadStrandValues(viewport_->renderer());
+    changed = loadLook() || changed;
+    if (changed)
+        viewport_->update();
+    changed = viewport_->setDisplayFrame(frame) || changed;
     if (offscreen_) {
         loadStrandValues(*offscreen_->renderer);
         offscreen_->renderer->setDisplayFrame(frame);
     }
+    return changed;
 }
 
 void MainWindow::refreshOverlay() {

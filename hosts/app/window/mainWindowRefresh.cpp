@@ -128,7 +128,8 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
     const HairChange change{result.serial, result.baseSerial, result.changes, !lookEditLanding_};
     lookEditLanding_ = false;
-    viewport_->renderer().setHair(hair, result.strandsRevision, change);
+    // A result the viewport shows already draws nothing: a commit after a drag's last step.
+    bool pictureChanged = viewport_->renderer().setHair(hair, result.strandsRevision, change);
     if (offscreen_) {
         offscreen_->renderer->setScalp(scalp);
         offscreen_->renderer->setHair(hair, result.strandsRevision, change);
@@ -142,14 +143,17 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
             shownCards_.revision = result.cardsRevision;
             shownCards_.bakeKey = bake->preview;
             applyScene();
+            pictureChanged = true;
         }
     } else if (shownCards_.surface) {
         shownCards_.surface.reset();
         shownCards_.bakeKey.clear();
         applyScene();
+        pictureChanged = true;
     }
 
-    refreshDisplay();
+    if (!loadDisplay() && pictureChanged)
+        viewport_->update();
     if (request.buildCards)
         refreshCards();
     if (isVisible()) {

@@ -57,11 +57,11 @@ LookdevRenderer::~LookdevRenderer() {
     builds_.reset();
 }
 
-void LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
+bool LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
                               std::shared_ptr<const ScalpMesh> scalp, uint64_t version,
                               HairChange change) {
     if (hair == hair_ && scalp == scalp_ && version == hairVersion_)
-        return;
+        return false;
     hair_ = std::move(hair);
     scalp_ = std::move(scalp);
     hairVersion_ = version;
@@ -70,6 +70,7 @@ void LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
     hairBuffers_.reset();
     hairMoved();
     startBackgroundBuild();
+    return true;
 }
 
 void LookdevRenderer::forgetHair() {
@@ -83,15 +84,15 @@ void LookdevRenderer::forgetHair() {
     builds_->drop();
 }
 
-void LookdevRenderer::setLighting(const LightingSetup& lighting) {
+bool LookdevRenderer::setLighting(const LightingSetup& lighting) {
     // The window gives the look again with every result: the same look keeps what was drawn.
     if (lighting == lighting_)
-        return;
+        return false;
     // The samples stay: on a CPU rasteriser an exposure drag drew 0.9 s frames again.
     if (differsInToneOnly(lighting, lighting_) && lighting.environment == environmentKind_) {
         lighting_ = lighting;
         retoneDue_ = true;
-        return;
+        return true;
     }
     if (lighting.environment != lighting_.environment || lighting.environment != environmentKind_)
         environmentDirty_ = true;
@@ -104,15 +105,17 @@ void LookdevRenderer::setLighting(const LightingSetup& lighting) {
     else
         invalidateSurfaces();
     lookEdited_ = onlyLook;
+    return true;
 }
 
-void LookdevRenderer::setHairMaterial(const HairMaterial& material) {
+bool LookdevRenderer::setHairMaterial(const HairMaterial& material) {
     if (material == hairMaterial_)
-        return;
+        return false;
     const bool onlyLook = lookEditsOnly();
     hairMaterial_ = material;
     invalidateSurfaces();
     lookEdited_ = onlyLook;
+    return true;
 }
 
 bool LookdevRenderer::lookEditsOnly() const { return !changed_ || lookEdited_; }

@@ -64,18 +64,20 @@ public:
     LookdevRenderer(const LookdevRenderer&) = delete;
     LookdevRenderer& operator=(const LookdevRenderer&) = delete;
 
-    // The hair shaded from now on; nothing happens for the same strands, scalp and version.
+    // The hair shaded from now on; nothing happens (false) for the same strands, scalp and
+    // version.
     // With backgroundBuild on and hair textures to keep showing, hair that cannot be uploaded
     // in changed runs is built on a worker thread (unless a build still runs).
-    void setHair(std::shared_ptr<const StrandSet> hair, std::shared_ptr<const ScalpMesh> scalp,
+    bool setHair(std::shared_ptr<const StrandSet> hair, std::shared_ptr<const ScalpMesh> scalp,
                  uint64_t version, HairChange change);
     // No hair, and nothing kept of the hair before: the next hair is uploaded whole whatever its
     // version and serials, which count anew in another groom, and gets maps of its own; a build
     // in flight is dropped.
     void forgetHair();
-    // The environment tables are rebuilt only for another environment kind.
-    void setLighting(const LightingSetup& lighting);
-    void setHairMaterial(const HairMaterial& material);
+    // The environment tables are rebuilt only for another environment kind. Both are false
+    // for what is shaded already.
+    bool setLighting(const LightingSetup& lighting);
+    bool setHairMaterial(const HairMaterial& material);
     // The surfaces to shade, in order.
     void setSurfaces(std::vector<std::shared_ptr<const Surface>> surfaces);
     // Shadows and hair volumes are drawn again and the accumulation restarts.

@@ -7,6 +7,7 @@
 #include "display/DisplayBuilder.h"
 #include "display/DisplayInputs.h"
 #include "display/DisplaySettings.h"
+#include "mesh/ScalpMesh.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
 #include "viewportFixtures.h"
@@ -211,7 +212,10 @@ TEST_F(ViewportFrameGl, ChangesBreakTheMeasuredIntervalAndAPausedFrameIsNotTimed
         [&] { viewport.frameBounds(SceneBounds{}); },
         [&] { viewport.resize(viewport.width() + 2, viewport.height()); },
         [&] { viewport.setDisplayFrame(builder.frame()); },
-        [&] { viewport.setScalp(document->session().lastResult().scalp); },
+        // Another mesh: the one drawn already changes nothing.
+        [&] {
+            viewport.setScalp(std::make_shared<ScalpMesh>(*document->session().lastResult().scalp));
+        },
     };
     for (std::size_t i = 0; i < std::size(actions); ++i) {
         SignalLog log(viewport);
@@ -264,6 +268,27 @@ TEST_F(ViewportFrameGl, ALoneFrameIsTimedByItselfNotByTheRunBeforeIt) {
     EXPECT_EQ(viewport.frameIntervalMs(), lastInterval) << "a lone frame gives no interval";
     EXPECT_EQ(viewport.frameMs(), viewport.drawMs());
     EXPECT_GE(viewport.drawMs(), viewport.renderCpuMs()) << "the whole frame, its recording in it";
+}
+
+// A result the viewport shows already, handed over again (a commit that lands the drag's last
+// value), draws nothing; a change does.
+TEST_F(ViewportFrameGl, AFrameOrAScalpThatChangesNothingDrawsNoFrame) {
+    viewport.renderer().setLookdev(false);
+    showGroom();
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(log, 200) == 0; }, 5000));
+
+    const EvaluationResult& result = document->session().lastResult();
+    builder.build(makeDisplayInputs(result, false), settings);
+    EXPECT_FALSE(viewport.setDisplayFrame(builder.frame())) << "the same inputs built again";
+    EXPECT_FALSE(viewport.setScalp(result.scalp));
+    EXPECT_EQ(framesWithin(log, 200), 0);
+
+    settings.showGuides = !settings.showGuides;
+    builder.build(makeDisplayInputs(result, false), settings);
+    EXPECT_TRUE(viewport.setDisplayFrame(builder.frame())) << "the guides shown or hidden";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesWithin(log, 100) > 0; }, 5000));
 }
 
 TEST_F(ViewportFrameGl, EndingAnInteractionRedrawsAReducedLookdevFrameAtOnce) {
@@ -352,6 +377,16 @@ TEST_F(ViewportFrameGl, WhereLinesStandInADragAWheelRunOrAJumpShowsLinesThenOneW
     EXPECT_FALSE(lookdev.interacting);
     EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
 
+    // A value dragged from just after a jump stays a motion past the jump's settling.
+    viewport.frameBounds(SceneBounds{Vec3f{-1.0f, 0.0f, -1.0f}, Vec3f{1.0f, 2.0f, 1.0f}, true});
+    viewport.setInteracting(true);
+    QTest::qWait(400);
+    EXPECT_TRUE(lookdev.interacting);
+    EXPECT_TRUE(viewport.renderer().inMotion);
+    viewport.setInteracting(false);
+    EXPECT_FALSE(viewport.renderer().inMotion);
+    ASSERT_TRUE(settles());
+
     // Not asked: the drag's frames are look-dev's.
     lookdev.linesWhileMoving = false;
     viewporttest::sendMouse(viewport, QEvent::MouseButtonPress, Qt::RightButton, {100, 100});
@@ -418,8 +453,8 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserALinesFrameInStepsIsShownOnlyWholeAndAsO
     const uint64_t perStep = renderer.linesSlices().perStep;
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, 5000));
     EXPECT_FALSE(shown[1].thinned);
-    EXPECT_EQ(shown[1].steps - stepsBefore, (segments - perStep / 2 + perStep - 1) / perStep)
-        << "the half step in the paint, then steps of " << perStep;
+    EXPECT_EQ(shown[1].steps - stepsBefore, (segments + perStep - 1) / perStep)
+        << "the paint's step draws none, then steps of " << perStep;
     EXPECT_EQ(framesWithin(log, 200), 0) << "one frame shown, at the end";
     EXPECT_EQ(viewport.grabLastFrame(), whole) << "the steps draw what one frame draws";
     EXPECT_EQ(widgetFramebuffer(viewport), whole);
@@ -464,22 +499,29 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsFirstFrameLeavesLookdevToAStep
     EXPECT_TRUE(converges());
 }
 
-TEST_F(ViewportFrameGl, OnACpuRasteriserLookdevRefinesBehindTheLinesWithoutDrawingThemAgain) {
-    LookdevRenderer& lookdev = viewport.renderer().lookdev();
-    SignalLog log(viewport);
-    ASSERT_TRUE(waitForFrame(viewport, log));
-    if (!viewport.softwareRasteriser())
-        GTEST_SKIP() << "only where the lines stand in for look-dev";
-    refineFewSamples();
+// An edited groom's hair handed to look-dev on a CPU rasteriser: the lines stand in for it,
+// thinned and then whole, and each frame after says whether it showed look-dev's picture.
+struct ViewportLinesStandInGl : ViewportFrameGl {
+    void SetUp() override {
+        ViewportFrameGl::SetUp();
+        SignalLog log(viewport);
+        ASSERT_TRUE(waitForFrame(viewport, log));
+        if (!viewport.softwareRasteriser())
+            GTEST_SKIP() << "only where the lines stand in for look-dev";
+        refineFewSamples();
+        QObject::connect(&viewport, &Viewport::frameDrawn, &receiver,
+                         [this] { lookdevFrames.push_back(viewport.renderer().lookdevDrew()); });
+        showGroom();
+        handOverHair(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lookdevFrames.size() >= 2; }, 5000));
+        ASSERT_EQ(lookdevFrames, (std::vector<bool>{false, false})) << "thinned, then whole";
+    }
     std::vector<bool> lookdevFrames;
     QObject receiver;
-    QObject::connect(&viewport, &Viewport::frameDrawn, &receiver,
-                     [&] { lookdevFrames.push_back(viewport.renderer().lookdevDrew()); });
-    showGroom();
-    // Look-dev's hair as the window hands over an edited groom's.
-    handOverHair(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lookdevFrames.size() >= 2; }, 5000));
-    ASSERT_EQ(lookdevFrames, (std::vector<bool>{false, false})) << "thinned, then whole";
+};
+
+TEST_F(ViewportLinesStandInGl, LookdevRefinesBehindTheLinesWithoutDrawingThemAgain) {
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
     const QImage lines = viewport.grabLastFrame();
     // Leaving the hair to the lines, the light maps and the first sample's slices follow.
     ASSERT_TRUE(QTest::qWaitFor([&] { return lookdev.sliceCount() > 0; }, 20000));
@@ -492,6 +534,24 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserLookdevRefinesBehindTheLinesWithoutDrawi
         << "the first sample's image is the next frame";
     EXPECT_FALSE(lookdev.linesOnShow());
     EXPECT_NE(viewport.grabLastFrame(), lines);
+    ASSERT_TRUE(converges());
+    EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
+}
+
+// While a value drags, the refinement behind the lines waits without drawing them again; the
+// drag's end lets it go on between frames, and the next frame is the first sample's image.
+TEST_F(ViewportLinesStandInGl, ARefinementWaitingBehindTheLinesDrawsThemNotAgain) {
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
+    viewport.setInteracting(true);
+    QTest::qWait(400);
+    EXPECT_EQ(lookdevFrames.size(), 2u) << "the wait draws no frame";
+    EXPECT_TRUE(lookdev.linesOnShow());
+    EXPECT_EQ(lookdev.sampleIndex(), 0);
+
+    viewport.setInteracting(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookdevFrames.size() >= 3; }, 30000));
+    EXPECT_EQ(lookdevFrames, (std::vector<bool>{false, false, true}))
+        << "no lines frame at the drag's end: the first sample's image is the next frame";
     ASSERT_TRUE(converges());
     EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
 }

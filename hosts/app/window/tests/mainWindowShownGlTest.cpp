@@ -21,14 +21,19 @@
 namespace velloran::app {
 namespace {
 
-TEST(MainWindowShownGl, TheFixtureGroomFillsTheViewportUnderTheOverlay) {
-    MainWindow window;
-    // The plain path: the look-dev renderer is the look-dev suites' to picture.
+// The window on show with the fixture groom, drawn the plain way: the look-dev renderer is the
+// look-dev suites' to picture.
+void showFixtureGroom(MainWindow& window) {
     window.viewport()->renderer().setLookdev(false);
-    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setDocument(windowtest::fixtureGroom());
+}
+
+TEST(MainWindowShownGl, TheFixtureGroomFillsTheViewportUnderTheOverlay) {
+    MainWindow window;
+    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
+    ASSERT_NO_FATAL_FAILURE(showFixtureGroom(window));
     window.viewport()->update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 2; }, 20000)) << "no frame drawn";
     QApplication::processEvents();
@@ -72,6 +77,28 @@ TEST(MainWindowShownGl, TheReadoutShowsALandedGroomAtOnceAndTagsItOnceAFrameDrew
     QApplication::processEvents();
     EXPECT_TRUE(text().startsWith("1,500 strands \u00B7 ")) << text().toStdString();
     EXPECT_TRUE(text().endsWith("LINES")) << text().toStdString();
+}
+
+// A refresh whose result the viewport shows already (a commit landing a drag's last value)
+// draws no frame: on a CPU rasteriser the whole lines frame held the window 85 ms.
+TEST(MainWindowShownGl, AResultTheViewportShowsAlreadyDrawsNoFrame) {
+    MainWindow window;
+    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
+    ASSERT_NO_FATAL_FAILURE(showFixtureGroom(window));
+    const auto framesWithin = [&](int ms) {
+        const qsizetype before = frames.count();
+        QTest::qWait(ms);
+        return frames.count() - before;
+    };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return frames.count() >= 1 && framesWithin(300) == 0; }, 20000));
+
+    window.refresh(true);
+    EXPECT_EQ(framesWithin(300), 0);
+
+    ASSERT_EQ(window.document()->setParam("length", "length", 0.5, true), "");
+    window.refresh(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesWithin(50) > 0; }, 5000)) << "a change draws";
 }
 
 TEST(MainWindowShownGl, NoDocumentDetachesEveryPanelAndHidesAShownGraph) {

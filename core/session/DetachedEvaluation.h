@@ -28,6 +28,8 @@ struct DetachedEvaluation {
     // Released by the run once it took the predecessor's graph over.
     std::shared_ptr<DetachedEvaluation> predecessor;
     uint64_t generation = 0;
+    // Live kind: the session's count of live graph evaluations at detach.
+    uint64_t liveEvaluations = 0;
     GraphInputs inputs;
     // Keeps the session's resolver alive for the run; null when it had none.
     std::shared_ptr<const PathResolver> pathResolver;

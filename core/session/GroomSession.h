@@ -355,6 +355,10 @@ public:
     // At the stroke density on a copy of the preview graph.
     std::shared_ptr<DetachedEvaluation> detachPreviewEvaluation(const EvaluationRequest& request);
     bool adoptEvaluation(DetachedEvaluation& evaluation);
+    // A live record an edit replaced, finished whole while the live graph did not evaluate:
+    // its graph's results and node states seed a fresh live graph of the current document, as
+    // an edit keeps those of the graph it replaces.
+    bool harvestEvaluation(DetachedEvaluation& evaluation);
     // Always hand a chained record back, also a failed one: it returns the lent graph.
     bool adoptChainedEvaluation(DetachedEvaluation& evaluation);
     // Also in a stroke: the stroke's dabs evaluate their edited guides on the warmed graph. A
@@ -583,6 +587,8 @@ private:
     std::unique_ptr<GraphDocument> document_;
     std::unique_ptr<GraphDocument> liveGraph_;
     uint64_t liveGeneration_ = 0;
+    // Evaluations of the live graph on this thread: a record detached before one holds older work.
+    uint64_t liveEvaluations_ = 0;
     uint64_t previewGeneration_ = 0;
     std::vector<SessionMessage> pendingMessages_;
     std::unique_ptr<GraphDocument> previewGraph_;

@@ -59,6 +59,7 @@ GroomSession::detachEvaluation(const EvaluationRequest& request,
                                              : freshGraph(nullptr);
         evaluation->cardsContext = cardsContext(evaluation->context, request.cardsDensity);
     }
+    evaluation->liveEvaluations = liveEvaluations_;
     if (predecessor) {
         evaluation->generation = predecessor->generation;
         evaluation->predecessor = std::move(predecessor);
@@ -153,6 +154,22 @@ bool GroomSession::adoptEvaluation(DetachedEvaluation& evaluation) {
         preparedCardHashes_ = std::move(evaluation.cardSourceHashes);
     }
     ++liveGeneration_;
+    return true;
+}
+
+bool GroomSession::harvestEvaluation(DetachedEvaluation& evaluation) {
+    if (evaluation.preview || evaluation.lendsGraph ||
+        !evaluation.done.load(std::memory_order_acquire) || evaluation.error ||
+        evaluation.cancelled.load(std::memory_order_relaxed) || !evaluation.graph || !liveGraph_ ||
+        !document_ || evaluation.liveEvaluations != liveEvaluations_)
+        return false;
+    std::unique_ptr<GraphDocument> seeded = freshGraph(evaluation.graph.get());
+    Graph& graph = seeded->graph;
+    graph.nodeEvaluations =
+        evaluation.graph->graph.nodeEvaluations + liveGraph_->graph.nodeEvaluations;
+    graph.incrementalEvaluations =
+        evaluation.graph->graph.incrementalEvaluations + liveGraph_->graph.incrementalEvaluations;
+    liveGraph_ = std::move(seeded);
     return true;
 }
 

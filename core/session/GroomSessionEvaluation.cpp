@@ -122,6 +122,8 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
         if (!previewGraph_)
             previewGraph_ = freshGraph(nullptr);
         graph = previewGraph_.get();
+    } else if (graph) {
+        ++liveEvaluations_;
     }
 
     const EvalContext context = requestContext(request, density, request.buildCards, inputs);

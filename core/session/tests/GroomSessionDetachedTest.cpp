@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 
@@ -61,6 +62,61 @@ TEST(GroomSessionDetached, OnlyTheFirstOfTwoLiveEvaluationsOfOneGenerationIsAdop
 
     session.evaluateFrame({});
     EXPECT_EQ(session.nodeEvaluations(), before + 2) << "the adopted cache serves the frame";
+}
+
+// An edit replaced the job; the nodes upstream of the edited one kept their results in it.
+TEST(GroomSessionDetached, AReplacedLiveEvaluationSeedsTheLiveGraphWithItsWork) {
+    GroomSession session(groomOf(chainText()));
+    const auto job = session.detachEvaluation({});
+    session.setGraphText(chainText("{}", 2.0));
+    job->runChained();
+    EXPECT_FALSE(session.adoptEvaluation(*job));
+
+    const uint64_t before = session.nodeEvaluations();
+    ASSERT_TRUE(session.harvestEvaluation(*job));
+    EXPECT_EQ(session.nodeEvaluations(), before + 2) << "the job's own runs count";
+    const EvaluationResult& seeded = session.evaluateFrame({});
+    EXPECT_EQ(session.nodeEvaluations(), before + 3) << "only the edited node runs again";
+    ASSERT_NE(seeded.strands, nullptr);
+    const std::vector<Vec3f> points = seeded.strands->points.get();
+
+    GroomSession direct(groomOf(chainText("{}", 2.0)));
+    const EvaluationResult& expected = direct.evaluateFrame({});
+    ASSERT_NE(expected.strands, nullptr);
+    EXPECT_EQ(points, expected.strands->points.get()) << "the edit's result, as evaluated whole";
+}
+
+TEST(GroomSessionDetached, AJobThatDidNotFinishWholeOrIsOlderThanTheLiveGraphSeedsNothing) {
+    const struct {
+        const char* what;
+        std::function<void(GroomSession&, DetachedEvaluation&)> after;
+        bool run;
+    } cases[] = {
+        // Stopped only after its last node, without an error.
+        {"cancelled", [](GroomSession&, DetachedEvaluation& job) { job.cancelled = true; }, true},
+        {"not run yet", [](GroomSession&, DetachedEvaluation&) {}, false},
+        {"the live graph evaluated since",
+         [](GroomSession& session, DetachedEvaluation&) { session.evaluateFrame({}); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroomSession session(groomOf(chainText()));
+        const auto job = session.detachEvaluation({});
+        session.setGraphText(chainText("{}", 2.0));
+        if (c.run)
+            job->runChained();
+        c.after(session, *job);
+        const GraphDocument* live = session.liveGraph();
+        EXPECT_FALSE(session.harvestEvaluation(*job));
+        EXPECT_EQ(session.liveGraph(), live);
+    }
+    GroomSession session(groomOf(chainText()));
+    session.evaluateFrame({});
+    const auto preview = session.detachPreviewEvaluation(strokeRequest());
+    ASSERT_NE(preview, nullptr);
+    session.setGraphText(chainText("{}", 2.0));
+    preview->runChained();
+    EXPECT_FALSE(session.harvestEvaluation(*preview)) << "a stroke's warm-up";
 }
 
 TEST(GroomSessionDetached, AFollowerRunsOnItsPredecessorsGraphOnceThatFinished) {

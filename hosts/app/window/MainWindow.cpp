@@ -375,7 +375,9 @@ void MainWindow::setAsyncDabs(bool on) {
 }
 
 void MainWindow::setViewportPaused(bool on) {
-    if (on)
+    // A job running at a control's press lands on the poll, and the drag's values wait for it:
+    // waited for here, the evaluation after opening held the press 340 ms at 2.7M strands.
+    if (on && !liveJobRunning())
         landPending();
     interacting_ = on;
     viewport_->setInteracting(on);

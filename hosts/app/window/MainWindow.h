@@ -163,6 +163,8 @@ public:
     void landCommit(bool refreshAfter);
     void landDabs(bool refreshAfter);
     void landPending();
+    // The commit runner holds a live evaluation (no stroke's warm-up) still running.
+    bool liveJobRunning() const;
     // A live stroke's dabs may be evaluated elsewhere than on this thread: none is being
     // landed, no long command runs and nothing draws offscreen.
     bool dabsLeaveThisThread() const;

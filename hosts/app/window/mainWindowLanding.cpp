@@ -60,7 +60,10 @@ void MainWindow::landCommit(bool refreshAfter) {
     ++readings_.commitsLanded;
     readings_.lastCommitMs =
         commitClock_.isValid() ? double(commitClock_.nsecsElapsed()) / 1e6 : 0.0;
-    if (document_ && document_->session().adoptEvaluation(*job))
+    // A job an edit replaced still did the work upstream of the edit: the refresh after it
+    // evaluates from there.
+    if (document_ && (document_->session().adoptEvaluation(*job) ||
+                      document_->session().harvestEvaluation(*job)))
         gpuPreview_.replan();
     // The preview graph is not warmed for the landed graph: the dab evaluates it all.
     if (dabWaits && startDabs())
@@ -103,6 +106,11 @@ void MainWindow::landDabs(bool refreshAfter) {
 void MainWindow::landPending() {
     landDabs(false);
     landCommit(true);
+}
+
+bool MainWindow::liveJobRunning() const {
+    const std::shared_ptr<DetachedEvaluation>& job = commitRunner_.currentJob();
+    return job && !job->preview && !job->done.load(std::memory_order_acquire);
 }
 
 bool MainWindow::dabsLeaveThisThread() const {

@@ -60,6 +60,10 @@ void MainWindow::refresh(bool forced) {
         request.warmNode = plannedNodeName(gpuPreview_);
     if (!forced && !strokePreviewed && startAsyncRefresh(request))
         return;
+    // A value dragged while a job runs waits for its landing, whose refresh evaluates the value
+    // then on the job's work.
+    if (!forced && interacting_ && !strokeLive() && liveJobRunning())
+        return;
 
     landDabs(false);
     landCommit(false);

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace velloran::app {
@@ -97,6 +98,39 @@ TEST(MainWindowLanding, AnEditWhileAJobRunsStopsItAndRunsInTheBackgroundToo) {
     ASSERT_TRUE(first->done.load());
     ASSERT_NE(first->error, nullptr) << "the replaced job stopped after the probe";
     EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
+}
+
+// A control pressed while a job runs (the evaluation after opening a large groom) waits for
+// nothing: the drag's values wait for the job's landing, and its refresh evaluates the last of
+// them on the job's work, the nodes upstream of the dragged one not run again.
+TEST(MainWindowLanding, AValueDraggedWhileAJobRunsWaitsForItsLandingAndEvaluatesOnItsWork) {
+    LandingFixture f;
+    MainWindow& window = f.window;
+    GroomSession& session = window.document()->session();
+    const auto shown = session.lastResult().strands;
+    ASSERT_EQ(window.document()->setParam("probe", "waitMs", 300, true), "");
+    window.graphChanged();
+    const std::shared_ptr<DetachedEvaluation> job = window.commitRunner().currentJob();
+    ASSERT_NE(job, nullptr);
+
+    window.setViewportPaused(true);
+    for (const double melanin : {0.5, 0.6}) {
+        ASSERT_EQ(window.document()->setParam("color", "melanin", melanin, false), "");
+        window.graphChanged();
+    }
+    EXPECT_EQ(window.commitRunner().currentJob(), job) << "nothing landed the job";
+    EXPECT_FALSE(job->cancelled.load());
+    EXPECT_EQ(session.lastResult().strands, shown) << "the drag shows the groom until it lands";
+
+    windowtest::waitForCommitLanding(window, 0);
+    EXPECT_NE(session.lastResult().strands, shown);
+    EXPECT_NE(windowtest::lastProbeThread.load(), std::this_thread::get_id())
+        << "the probe ran in the job only";
+    const GraphDocument& live = *session.liveGraph();
+    EXPECT_EQ(live.graph.nodeOperatorConst(live.nodeId("color")).params().getNumber("melanin", 0.0),
+              0.6)
+        << "the last value was evaluated";
+    window.setViewportPaused(false);
 }
 
 // The cards' graph evaluates every strand again: done on the window's thread, entering Cards

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <utility>
+
 namespace velloran::app {
 namespace {
 
@@ -121,7 +123,9 @@ void Viewport::setToolMode(ToolMode mode) {
     if (brush_ && brush_->tool.active)
         brush_->cancelStroke();
     toolMode_ = mode;
-    dragMode_ = DragMode::None;
+    // A drag left so (Escape in a stroke) ends its motion as its release would.
+    if (std::exchange(dragMode_, DragMode::None) != DragMode::None)
+        setInteracting(false);
     setMouseTracking(mode == ToolMode::Brush);
     setCursor(mode == ToolMode::Camera ? Qt::ArrowCursor : Qt::CrossCursor);
     if (brush_ && mode != ToolMode::Brush)

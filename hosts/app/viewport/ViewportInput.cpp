@@ -79,6 +79,7 @@ void Viewport::pressInBrushMode(const QMouseEvent* event) {
         return;
     }
     renderer_.lookdev().interacting = true;
+    setInMotion(true);
     updateBrushOverlay();
     if (brush_->tool.active) {
         Q_EMIT strokeStarted();

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace velloran::app {
 namespace {
@@ -206,7 +207,14 @@ TEST_F(ViewportInputGl, AStrokeSignalsEachDabAndBecomesOneUndoStep) {
         path.push_back(start + QPointF(4.0 * i, 0.0));
     const std::string before = guideText();
     SignalLog log(viewport);
+    // A stroke is a motion: a CPU rasteriser draws half of the strands until its release.
+    std::vector<bool> inMotion;
+    QObject receiver;
+    QObject::connect(&viewport, &Viewport::strokeDabbed, &receiver,
+                     [&] { inMotion.push_back(viewport.renderer().inMotion); });
     dragAlong(viewport, Qt::LeftButton, path);
+    EXPECT_EQ(inMotion, std::vector<bool>(6, true));
+    EXPECT_FALSE(viewport.renderer().inMotion);
     QStringList expected{"strokeStarted"};
     expected << QStringList(6, "strokeDabbed") << "strokeReleasing"
              << "strokeEnded";
@@ -215,6 +223,18 @@ TEST_F(ViewportInputGl, AStrokeSignalsEachDabAndBecomesOneUndoStep) {
     EXPECT_EQ(document->undoText(), "Undo comb stroke");
     EXPECT_NE(guideText(), before);
     EXPECT_FALSE(viewport.renderer().lookdev().interacting);
+}
+
+TEST_F(ViewportInputGl, EscapeInAStrokeEndsItsMotion) {
+    viewport.setToolMode(Mode::Brush);
+    const QPointF start = tipPoint(1);
+    viewporttest::sendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, start);
+    viewporttest::sendMouse(viewport, QEvent::MouseMove, Qt::LeftButton, start + QPointF(4, 0));
+    ASSERT_TRUE(viewport.renderer().inMotion);
+    QTest::keyClick(&viewport, Qt::Key_Escape);
+    EXPECT_EQ(viewport.toolMode(), Mode::Camera);
+    EXPECT_FALSE(viewport.renderer().inMotion) << "the strands come back whole";
+    EXPECT_FALSE(viewport.renderer().lookdev().interacting) << "look-dev refines again";
 }
 
 TEST_F(ViewportInputGl, ASelectReleaseUnderThreePixelsIsAClickElseABox) {

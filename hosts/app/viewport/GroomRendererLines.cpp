@@ -15,15 +15,19 @@ constexpr uint64_t linesFirstStepSegments = 16384;
 uint64_t GroomRenderer::planLinesSlices(bool maySlice, bool strandsReplaced, bool firstStrands,
                                         QSize size) {
     LinesSlices& slices = linesSlices_;
-    // A frame begun over an open one is drawn whole: changes in a row would show nothing.
+    // A frame begun over an open one begins its steps once more (a stroke's commit lands on the
+    // whole frame its release began); begun over such a frame it is drawn whole: changes in a
+    // row would show nothing.
     const bool abandoned = std::exchange(slices.open, false);
+    const bool restarted = std::exchange(slices.restarted, false);
+    const bool wholeNow = abandoned && restarted;
     const bool thinned = strandDraw_->thinned;
     const bool wholeAfterThinned = std::exchange(lastLinesThinned_, thinned);
     slices.total = lodSegments(true);
     slices.size = size;
     slices.perStep = 0;
     const bool steps =
-        maySlice && linesStepMs > 0.0 && !abandoned && !thinned && !inMotion && !gpuPreviewPending_;
+        maySlice && linesStepMs > 0.0 && !wholeNow && !thinned && !inMotion && !gpuPreviewPending_;
     if (steps && (wholeAfterThinned || strandsReplaced))
         slices.perStep = linesFrameStepSegments(slices.total, slices.msPerSegment, linesStepMs);
     // The strands' first frame on a device pays the rasteriser's first use of their pipelines:
@@ -33,6 +37,7 @@ uint64_t GroomRenderer::planLinesSlices(bool maySlice, bool strandsReplaced, boo
     if (slices.perStep == 0)
         return slices.total;
     slices.open = true;
+    slices.restarted = abandoned;
     // The first step, in the paint, holds the frame's uploads and level of detail and draws
     // nothing: the paint's own composition costs a CPU rasteriser 20-30 ms at 1440 x 900, and
     // with half a step the first one after a drag held the window 120 ms.

@@ -150,7 +150,9 @@ bool GroomRenderer::layersToShow(bool strandsOnly) const {
 }
 
 DrawItem* GroomRenderer::strandLinesItem() const {
-    for (const uint32_t id : {1u, 2u}) {
+    // A stroke draws the strands dimmed, in layer 0: its dabs' frames are drawn through the
+    // level of detail too, and thinned in its motion.
+    for (const uint32_t id : {1u, 2u, 0u}) {
         DrawItem& candidate = *items_[id];
         const StrandSet* strands = candidate.lines ? candidate.lines->strands.get() : nullptr;
         if (candidate.visible && isStrandKind(candidate.kind) && strands && candidate.positions &&

@@ -11,6 +11,7 @@ namespace velloran::app {
 // them and the frame's other items where they fall among them.
 struct LinesSlices {
     bool open = false;       // later steps of the frame are due
+    bool restarted = false;  // the open frame began over another's open steps
     uint64_t next = 0;       // the first segment the next step draws
     uint64_t total = 0;      // the frame's segments
     uint64_t perStep = 0;    // segments a step draws

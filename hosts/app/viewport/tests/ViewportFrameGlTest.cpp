@@ -79,8 +79,8 @@ struct ViewportFrameGl : viewporttest::ShownViewport {
     }
     void TearDown() override { viewport.renderer().setGpuPreview(nullptr); }
     // The evaluated fixture groom as the main window hands it over.
-    void showGroom() {
-        const EvaluationResult& result = document->session().evaluateAt(1.0f, 0.0, false);
+    void showGroom(float density = 1.0f) {
+        const EvaluationResult& result = document->session().evaluateAt(density, 0.0, false);
         ASSERT_TRUE(result.strands) << "the fixture groom evaluates to strands";
         builder.build(makeDisplayInputs(result, false), settings);
         viewport.setScalp(result.scalp);
@@ -470,6 +470,25 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserALinesFrameInStepsIsShownOnlyWholeAndAsO
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 4; }, 5000));
     EXPECT_FALSE(renderer.linesSliceOpen());
     EXPECT_LE(shown[3].steps - stepsAtChange, 1u) << "the open steps were left";
+    EXPECT_EQ(framesWithin(log, 200), 0);
+    EXPECT_EQ(viewport.grabLastFrame(), whole);
+
+    // New strands landing on open steps (a stroke's commit after its release) begin them once
+    // more; new strands landing on those are drawn whole.
+    viewport.setInteracting(true);
+    viewport.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 5; }, 5000));
+    viewport.setInteracting(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.linesSliceOpen(); }, 5000));
+    ASSERT_FALSE(renderer.linesSlices().restarted);
+    showGroom(0.5f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.linesSlices().restarted; }, 5000));
+    EXPECT_TRUE(renderer.linesSliceOpen());
+    const uint64_t stepsAtRestart = renderer.linesSlices().stepsDrawn;
+    showGroom(1.0f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 6; }, 5000));
+    EXPECT_FALSE(renderer.linesSliceOpen());
+    EXPECT_LE(shown[5].steps - stepsAtRestart, 1u) << "drawn whole";
     EXPECT_EQ(framesWithin(log, 200), 0);
     EXPECT_EQ(viewport.grabLastFrame(), whole);
 }

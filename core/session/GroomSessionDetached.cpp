@@ -17,6 +17,12 @@ bool strokeChangesDensity(const EvaluationRequest& request) {
     return !(request.density * request.strokeDensity == request.density);
 }
 
+// A graph that takes another's place carries its node runs on in the counts.
+void addRunCounts(Graph& into, const Graph& from) {
+    into.nodeEvaluations += from.nodeEvaluations;
+    into.incrementalEvaluations += from.incrementalEvaluations;
+}
+
 } // namespace
 
 bool GroomSession::detachRefused(const EvaluationRequest& request, bool needsSession) const {
@@ -145,9 +151,7 @@ bool GroomSession::adoptEvaluation(DetachedEvaluation& evaluation) {
         evaluation.error || !evaluation.graph || !liveGraph_ ||
         evaluation.generation != liveGeneration_)
         return false;
-    Graph& adopted = evaluation.graph->graph;
-    adopted.nodeEvaluations += liveGraph_->graph.nodeEvaluations;
-    adopted.incrementalEvaluations += liveGraph_->graph.incrementalEvaluations;
+    addRunCounts(evaluation.graph->graph, liveGraph_->graph);
     std::swap(liveGraph_, evaluation.graph);
     if (evaluation.cardsGraph) {
         std::swap(cardsGraph_, evaluation.cardsGraph);
@@ -164,11 +168,8 @@ bool GroomSession::harvestEvaluation(DetachedEvaluation& evaluation) {
         !document_ || evaluation.liveEvaluations != liveEvaluations_)
         return false;
     std::unique_ptr<GraphDocument> seeded = freshGraph(evaluation.graph.get());
-    Graph& graph = seeded->graph;
-    graph.nodeEvaluations =
-        evaluation.graph->graph.nodeEvaluations + liveGraph_->graph.nodeEvaluations;
-    graph.incrementalEvaluations =
-        evaluation.graph->graph.incrementalEvaluations + liveGraph_->graph.incrementalEvaluations;
+    addRunCounts(seeded->graph, evaluation.graph->graph);
+    addRunCounts(seeded->graph, liveGraph_->graph);
     liveGraph_ = std::move(seeded);
     return true;
 }
@@ -197,8 +198,7 @@ bool GroomSession::adoptPreviewEvaluation(DetachedEvaluation& evaluation) {
     Graph& adopted = evaluation.graph->graph;
     previewEvaluationBase_ += adopted.nodeEvaluations;
     previewIncrementalBase_ += adopted.incrementalEvaluations;
-    adopted.nodeEvaluations += previewGraph_->graph.nodeEvaluations;
-    adopted.incrementalEvaluations += previewGraph_->graph.incrementalEvaluations;
+    addRunCounts(adopted, previewGraph_->graph);
     std::swap(previewGraph_, evaluation.graph);
     return true;
 }

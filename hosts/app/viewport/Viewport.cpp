@@ -323,9 +323,13 @@ void Viewport::beginSettlingMotion() {
     if (!lookdev.linesWhileMoving || dragMode_ != DragMode::None)
         return;
     settlingMotion_ = true;
-    lookdev.interacting = true;
-    setInMotion(true);
+    beginDragMotion();
     settleTimer_->start();
+}
+
+void Viewport::beginDragMotion() {
+    renderer_.lookdev().interacting = true;
+    setInMotion(true);
 }
 
 void Viewport::settle() {

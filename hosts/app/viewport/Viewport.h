@@ -118,6 +118,8 @@ private:
     // Where lines stand in while the view moves: a motion without a drag (a run of wheel
     // notches, a jump of the view), which settle ends once none follows within its interval.
     void beginSettlingMotion();
+    // A drag's motion, or the settling one's: look-dev interacts and the strands thin out.
+    void beginDragMotion();
     void settle();
     // After an interaction, look-dev's frame at full resolution.
     void resumeWholeLookdev();

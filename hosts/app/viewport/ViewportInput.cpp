@@ -78,8 +78,7 @@ void Viewport::pressInBrushMode(const QMouseEvent* event) {
             Q_EMIT message(QString::fromStdString(brush_->error));
         return;
     }
-    renderer_.lookdev().interacting = true;
-    setInMotion(true);
+    beginDragMotion();
     updateBrushOverlay();
     if (brush_->tool.active) {
         Q_EMIT strokeStarted();
@@ -106,8 +105,7 @@ bool Viewport::beginCameraDrag(const QMouseEvent* event, bool alt) {
     if (mode == DragMode::None)
         return false;
     dragMode_ = mode;
-    renderer_.lookdev().interacting = true;
-    setInMotion(true);
+    beginDragMotion();
     return true;
 }
 

@@ -2,8 +2,25 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace velloran {
+
+bool DetachedEvaluation::endedBetweenNodes() const {
+    // A stop comes between nodes; a node that failed could leave its operator's state half
+    // written.
+    return done.load(std::memory_order_acquire) &&
+           (!error || cancelled.load(std::memory_order_relaxed));
+}
+
+void DetachedEvaluation::takeReplacedWork() {
+    const std::shared_ptr<DetachedEvaluation> stopped = std::exchange(replaced, nullptr);
+    // Begun from an older live graph, the record could hand on states older than this graph's.
+    if (!stopped || !stopped->endedBetweenNodes() || !stopped->graph || stopped->preview ||
+        stopped->lendsGraph || stopped->liveEvaluations != liveEvaluations)
+        return;
+    graph->graph.adoptCache(stopped->graph->graph);
+}
 
 void DetachedEvaluation::runChained() {
     const auto start = std::chrono::steady_clock::now();
@@ -25,6 +42,7 @@ void DetachedEvaluation::runChained() {
         // A chained record already adopted gave its graph back.
         if (!graph)
             throw std::logic_error("a detached evaluation has no graph to evaluate");
+        takeReplacedWork();
         const auto named = nodeName.empty() ? graph->nodeIds.end() : graph->nodeIds.find(nodeName);
         const uint32_t node = named != graph->nodeIds.end() ? named->second : graph->output;
         // What stays is the evaluated graph's cache; the strands themselves are not needed.
@@ -36,6 +54,7 @@ void DetachedEvaluation::runChained() {
         error = std::current_exception();
     }
     predecessor = nullptr;
+    replaced = nullptr;
     elapsedMs = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                         std::chrono::steady_clock::now() - start)
                                         .count()) /

@@ -27,6 +27,10 @@ struct DetachedEvaluation {
     std::unique_ptr<GraphDocument> graph;
     // Released by the run once it took the predecessor's graph over.
     std::shared_ptr<DetachedEvaluation> predecessor;
+    // A live record an edit replaced, run before this one on the same thread. When it ended
+    // before this run began, stopped or whole, and started from the same live graph, the nodes
+    // it finished serve this run; released by the run.
+    std::shared_ptr<DetachedEvaluation> replaced;
     uint64_t generation = 0;
     // Live kind: the session's count of live graph evaluations at detach.
     uint64_t liveEvaluations = 0;
@@ -74,6 +78,12 @@ struct DetachedEvaluation {
     // Evaluates the graph, then the cards graph, into their caches. Never throws: a failure goes to
     // `error`. Sets `done` as its very last action.
     void runChained();
+    // Done, and every node its graph holds is whole: the run succeeded or its cancel stopped it.
+    bool endedBetweenNodes() const;
+
+private:
+    // Adopts the finished work of `replaced` into `graph`, then releases it.
+    void takeReplacedWork();
 };
 
 } // namespace velloran

@@ -355,9 +355,9 @@ public:
     // At the stroke density on a copy of the preview graph.
     std::shared_ptr<DetachedEvaluation> detachPreviewEvaluation(const EvaluationRequest& request);
     bool adoptEvaluation(DetachedEvaluation& evaluation);
-    // A live record an edit replaced, finished whole while the live graph did not evaluate:
-    // its graph's results and node states seed a fresh live graph of the current document, as
-    // an edit keeps those of the graph it replaces.
+    // A live record an edit replaced, ended whole or stopped by its cancel while the live graph
+    // did not evaluate: its graph's results and node states seed a fresh live graph of the
+    // current document, as an edit keeps those of the graph it replaces.
     bool harvestEvaluation(DetachedEvaluation& evaluation);
     // Always hand a chained record back, also a failed one: it returns the lent graph.
     bool adoptChainedEvaluation(DetachedEvaluation& evaluation);

@@ -162,10 +162,9 @@ bool GroomSession::adoptEvaluation(DetachedEvaluation& evaluation) {
 }
 
 bool GroomSession::harvestEvaluation(DetachedEvaluation& evaluation) {
-    if (evaluation.preview || evaluation.lendsGraph ||
-        !evaluation.done.load(std::memory_order_acquire) || evaluation.error ||
-        evaluation.cancelled.load(std::memory_order_relaxed) || !evaluation.graph || !liveGraph_ ||
-        !document_ || evaluation.liveEvaluations != liveEvaluations_)
+    if (evaluation.preview || evaluation.lendsGraph || !evaluation.endedBetweenNodes() ||
+        !evaluation.graph || !liveGraph_ || !document_ ||
+        evaluation.liveEvaluations != liveEvaluations_)
         return false;
     std::unique_ptr<GraphDocument> seeded = freshGraph(evaluation.graph.get());
     addRunCounts(seeded->graph, evaluation.graph->graph);

@@ -92,8 +92,6 @@ TEST(GroomSessionDetached, AJobThatDidNotFinishWholeOrIsOlderThanTheLiveGraphSee
         std::function<void(GroomSession&, DetachedEvaluation&)> after;
         bool run;
     } cases[] = {
-        // Stopped only after its last node, without an error.
-        {"cancelled", [](GroomSession&, DetachedEvaluation& job) { job.cancelled = true; }, true},
         {"not run yet", [](GroomSession&, DetachedEvaluation&) {}, false},
         {"the live graph evaluated since",
          [](GroomSession& session, DetachedEvaluation&) { session.evaluateFrame({}); }, true},
@@ -117,6 +115,78 @@ TEST(GroomSessionDetached, AJobThatDidNotFinishWholeOrIsOlderThanTheLiveGraphSee
     session.setGraphText(chainText("{}", 2.0));
     preview->runChained();
     EXPECT_FALSE(session.harvestEvaluation(*preview)) << "a stroke's warm-up";
+}
+
+// A job an edit replaced stops at its next node; what it finished before serves the job queued
+// behind it, or the live graph where the window evaluates at once. The job is cancelled while
+// its source runs, or its offset fails on its own.
+TEST(GroomSessionDetached, AReplacedJobsFinishedNodesServeTheNextJobAndTheLiveGraph) {
+    const auto stoppedAfterItsSource = [](GroomSession& session, bool cancelled) {
+        const std::string failing = sessiontest::graphText(
+            R"([{"name":"a","type":"SessionTestStrands","params":{"count":3}},
+                {"name":"b","type":"SessionTestOffset","params":{"fail":"std"}}])",
+            R"([{"from":"a","to":"b","input":"strands"}])", "b");
+        session.setGraphText(cancelled ? chainText(R"({"count":3})", 1.0) : failing);
+        auto job = session.detachEvaluation({});
+        if (cancelled)
+            sessiontest::cancelAtStrandsRun = &job->cancelled;
+        return job;
+    };
+    const std::string edited = chainText(R"({"count":3})", 2.0);
+    GroomSession direct(groomOf(edited));
+    ASSERT_NE(direct.evaluateFrame({}).strands, nullptr);
+    const std::vector<Vec3f> expected = direct.lastResult().strands->points.get();
+
+    const struct {
+        const char* what;
+        bool cancelled;
+        bool liveEvaluatesBetween;
+        int sourceRuns;
+    } cases[] = {
+        {"stopped by its cancel", true, false, 0},
+        {"failed on its own", false, false, 1},
+        {"older than the live graph", true, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroomSession queued(groomOf(chainText()));
+        const auto replaced = stoppedAfterItsSource(queued, c.cancelled);
+        if (c.liveEvaluatesBetween) {
+            queued.setGraphText(chainText(R"({"count":4})"));
+            ASSERT_NE(queued.evaluateFrame({}).strands, nullptr);
+        }
+        queued.setGraphText(edited);
+        const auto next = queued.detachEvaluation({});
+        ASSERT_NE(next, nullptr);
+        next->replaced = replaced;
+        replaced->runChained();
+        ASSERT_NE(replaced->error, nullptr);
+        const int before = sessiontest::strandRuns.load();
+        next->runChained();
+        EXPECT_EQ(next->error, nullptr);
+        EXPECT_EQ(next->replaced, nullptr) << "released";
+        EXPECT_EQ(sessiontest::strandRuns.load() - before, c.sourceRuns);
+        ASSERT_TRUE(queued.adoptEvaluation(*next));
+        ASSERT_NE(queued.evaluateFrame({}).strands, nullptr);
+        EXPECT_EQ(queued.lastResult().strands->points.get(), expected);
+    }
+
+    // Landed at once instead, a stopped job seeds the live graph as a finished one does.
+    GroomSession landed(groomOf(chainText()));
+    const auto stopped = stoppedAfterItsSource(landed, true);
+    landed.setGraphText(edited);
+    stopped->runChained();
+    ASSERT_TRUE(landed.harvestEvaluation(*stopped));
+    const int before = sessiontest::strandRuns.load();
+    ASSERT_NE(landed.evaluateFrame({}).strands, nullptr);
+    EXPECT_EQ(sessiontest::strandRuns.load(), before) << "the source is not run again";
+    EXPECT_EQ(landed.lastResult().strands->points.get(), expected);
+
+    GroomSession failed(groomOf(chainText()));
+    const auto broken = stoppedAfterItsSource(failed, false);
+    failed.setGraphText(edited);
+    broken->runChained();
+    EXPECT_FALSE(failed.harvestEvaluation(*broken)) << "a node that failed may be half written";
 }
 
 TEST(GroomSessionDetached, AFollowerRunsOnItsPredecessorsGraphOnceThatFinished) {

@@ -23,6 +23,7 @@ namespace velloran {
 namespace sessiontest {
 
 std::atomic<int> strandRuns{0};
+std::atomic<std::atomic<bool>*> cancelAtStrandsRun{nullptr};
 
 namespace {
 
@@ -45,6 +46,8 @@ public:
     }
     PortValue evaluate(EvalContext&, const std::vector<PortValue>&) override {
         ++strandRuns;
+        if (std::atomic<bool>* cancel = cancelAtStrandsRun.exchange(nullptr))
+            cancel->store(true);
         failIfAsked(params());
         const auto count = static_cast<int>(params().getNumber("count", 2.0));
         auto strands = std::make_shared<StrandSet>();

@@ -33,6 +33,9 @@ void registerOperators();
 
 // Runs of SessionTestStrands since the process started.
 extern std::atomic<int> strandRuns;
+// When set, the next run of SessionTestStrands sets the flag it points at (a job's cancel, as a
+// newer edit would while that node runs) and clears it.
+extern std::atomic<std::atomic<bool>*> cancelAtStrandsRun;
 
 // A graph text of these node objects and connections, its output named.
 std::string graphText(const std::string& nodes, const std::string& connections,

@@ -26,6 +26,8 @@
 #include <QCheckBox>
 #include <QTimer>
 
+#include <utility>
+
 namespace velloran::app {
 
 EvaluationRequest MainWindow::viewRequest() const {
@@ -212,14 +214,16 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
     atNow.time = document_->currentTime;
     std::shared_ptr<DetachedEvaluation> running = commitRunner_.currentJob();
     // A job of a graph edited since is of no use: it stops at its next node, and the new one,
-    // queued behind it, starts afresh instead of this thread evaluating now.
+    // queued behind it, goes on from the nodes it finished instead of this thread evaluating now.
+    std::shared_ptr<DetachedEvaluation> replaced;
     if (running && !session.mayFollow(*running)) {
         running->cancelled.store(true, std::memory_order_relaxed);
-        running = nullptr;
+        replaced = std::exchange(running, nullptr);
     }
     std::shared_ptr<DetachedEvaluation> job = session.detachEvaluation(atNow, std::move(running));
     if (!job)
         return false;
+    job->replaced = std::move(replaced);
     try {
         commitRunner_.start(std::move(job));
     } catch (const std::exception&) {

@@ -51,6 +51,19 @@ struct LandingFixture {
         ASSERT_EQ(window.document()->setParam("probe", "level", level, true), "");
         window.graphChanged();
     }
+    // The probe made to sleep 300 ms, and the background job that evaluates it; null when the
+    // edit failed.
+    std::shared_ptr<DetachedEvaluation> startSlowJob() {
+        if (!window.document()->setParam("probe", "waitMs", 300, true).empty())
+            return nullptr;
+        window.graphChanged();
+        return window.commitRunner().currentJob();
+    }
+    // A number parameter of a node as the live graph holds it.
+    double liveNumber(const std::string& node, const std::string& name) {
+        const GraphDocument& live = *window.document()->session().liveGraph();
+        return live.graph.nodeOperatorConst(live.nodeId(node)).params().getNumber(name, 0.0);
+    }
     MainWindow window;
 };
 
@@ -100,6 +113,33 @@ TEST(MainWindowLanding, AnEditWhileAJobRunsStopsItAndRunsInTheBackgroundToo) {
     EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
 }
 
+// An edit downstream of what a running job already did (a value typed while a large groom's
+// first evaluation runs) stops the job, and the job queued behind it goes on from the nodes the
+// stopped one finished: the probe it ran is not run again.
+TEST(MainWindowLanding, AnEditWhileAJobRunsGoesOnFromTheNodesTheStoppedJobFinished) {
+    LandingFixture f;
+    MainWindow& window = f.window;
+    GroomSession& session = window.document()->session();
+    const auto shown = session.lastResult().strands;
+    const std::shared_ptr<DetachedEvaluation> first = f.startSlowJob();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return windowtest::probesRunning.load() == 1; }, 5000));
+    const int probeRuns = windowtest::probeRuns.load();
+
+    ASSERT_EQ(window.document()->setParam("color", "melanin", 0.5, true), "");
+    window.graphChanged();
+    EXPECT_TRUE(first->cancelled.load());
+    windowtest::waitForCommitLanding(window, 0);
+    ASSERT_TRUE(first->done.load());
+    EXPECT_NE(first->error, nullptr) << "stopped before the colour";
+    EXPECT_EQ(windowtest::probeRuns.load(), probeRuns) << "the stopped job's probe result served";
+    EXPECT_EQ(window.refreshReadings().commitsLanded, 1u);
+    ASSERT_NE(session.lastResult().strands, nullptr);
+    EXPECT_NE(session.lastResult().strands, shown);
+    EXPECT_EQ(f.liveNumber("color", "melanin"), 0.5);
+    EXPECT_EQ(f.liveNumber("probe", "waitMs"), 300.0);
+}
+
 // A control pressed while a job runs (the evaluation after opening a large groom) waits for
 // nothing: the drag's values wait for the job's landing, and its refresh evaluates the last of
 // them on the job's work, the nodes upstream of the dragged one not run again.
@@ -108,9 +148,7 @@ TEST(MainWindowLanding, AValueDraggedWhileAJobRunsWaitsForItsLandingAndEvaluates
     MainWindow& window = f.window;
     GroomSession& session = window.document()->session();
     const auto shown = session.lastResult().strands;
-    ASSERT_EQ(window.document()->setParam("probe", "waitMs", 300, true), "");
-    window.graphChanged();
-    const std::shared_ptr<DetachedEvaluation> job = window.commitRunner().currentJob();
+    const std::shared_ptr<DetachedEvaluation> job = f.startSlowJob();
     ASSERT_NE(job, nullptr);
 
     window.setViewportPaused(true);
@@ -126,10 +164,7 @@ TEST(MainWindowLanding, AValueDraggedWhileAJobRunsWaitsForItsLandingAndEvaluates
     EXPECT_NE(session.lastResult().strands, shown);
     EXPECT_NE(windowtest::lastProbeThread.load(), std::this_thread::get_id())
         << "the probe ran in the job only";
-    const GraphDocument& live = *session.liveGraph();
-    EXPECT_EQ(live.graph.nodeOperatorConst(live.nodeId("color")).params().getNumber("melanin", 0.0),
-              0.6)
-        << "the last value was evaluated";
+    EXPECT_EQ(f.liveNumber("color", "melanin"), 0.6) << "the last value was evaluated";
     window.setViewportPaused(false);
 }
 
@@ -357,8 +392,9 @@ TEST(MainWindowLanding, AStrokesFirstDabWaitsForARunningJobToLand) {
 }
 
 // A refresh that evaluates now, or a control's press, lands the running job first. A job an
-// edit replaced is never adopted, and the stroke preview's warm-up serves only a stroke: those
-// stop at their next node instead of holding the window until they end. The rest are waited for.
+// edit replaced is never adopted (the nodes it finished seed the live graph), and the stroke
+// preview's warm-up serves only a stroke: those stop at their next node instead of holding the
+// window until they end. The rest are waited for.
 TEST(MainWindowLanding, LandingNowStopsAJobThatServesNothingAndWaitsForOneThatServes) {
     const struct {
         const char* what;
@@ -397,7 +433,7 @@ TEST(MainWindowLanding, LandingNowStopsAJobThatServesNothingAndWaitsForOneThatSe
         EXPECT_EQ(job->cancelled.load(), c.stops);
         EXPECT_EQ(job->error != nullptr, c.stops) << "a stopped job is not adopted";
         if (!c.warmUp) {
-            EXPECT_EQ(window.document()->session().liveGraph() != live, !c.stops);
+            EXPECT_NE(window.document()->session().liveGraph(), live) << "adopted or seeded";
         }
         window.brushSession().tool.active = false;
     }

@@ -29,6 +29,7 @@
 
 namespace velloran::app::windowtest {
 
+std::atomic<int> probeRuns{0};
 std::atomic<int> probesRunning{0};
 std::atomic<bool> probeDestroyedWhileRunning{false};
 std::atomic<std::thread::id> lastProbeThread;
@@ -45,6 +46,7 @@ public:
     std::vector<Port> inputs() const override { return {Port{"strands", PortType::Curves}}; }
     Port output() const override { return Port{"out", PortType::Curves}; }
     PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        ++probeRuns;
         ++probesRunning;
         lastProbeThread = std::this_thread::get_id();
         std::this_thread::sleep_for(std::chrono::milliseconds(params().getInt("waitMs", 0)));

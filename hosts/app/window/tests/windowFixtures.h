@@ -34,6 +34,8 @@ std::unique_ptr<GroomDocument> noiseGroom();
 // sleeping its "waitMs"; its "level" only changes its key, "fail" makes it throw
 // `probeFailure`. Each instance checks in its destructor that no probe evaluation runs.
 inline constexpr const char* probeFailure = "the window probe failed";
+// Probe evaluations begun since the process started.
+extern std::atomic<int> probeRuns;
 // Probe evaluations running now, and whether a probe was destroyed while one ran.
 extern std::atomic<int> probesRunning;
 extern std::atomic<bool> probeDestroyedWhileRunning;

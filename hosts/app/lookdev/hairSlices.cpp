@@ -45,6 +45,15 @@ int nextSliceSize(int size, double measuredMs, double targetMs, int intervals) {
     return int(std::clamp(scaled, 1.0, double(most)));
 }
 
+void noteIntervalCosts(std::span<float> intervalMs, std::size_t from, std::size_t to,
+                       double measuredMs) {
+    if (to > intervalMs.size() || to <= from || !(measuredMs > 0.0))
+        return;
+    const float each = float(measuredMs / double(to - from));
+    for (std::size_t k = from; k < to; ++k)
+        intervalMs[k] = std::max(intervalMs[k], each);
+}
+
 std::size_t sliceEndWithin(std::span<const float> intervalMs, std::size_t from, std::size_t to,
                            double targetMs) {
     if (to > intervalMs.size() || !(targetMs > 0.0))

@@ -7,6 +7,11 @@
 
 namespace velloran::app {
 
+// The strands of a refine sample's smallest slice. On llvmpipe at 1440 x 900 most strands draw
+// in a hundredth of a millisecond, but a few near the camera cost 8-13 ms each: a cut of 32
+// strands held the window 100 ms however the sample was sliced.
+inline constexpr uint32_t hairCutStrands = 4;
+
 // Where one hair draw may be cut so that its parts, drawn in order, rasterise exactly what the
 // whole draw does: index 0, the index after every `strandsPerCut`-th restart of triangle strips
 // (of triangle lists, two triangles a segment, the start of every `strandsPerCut`-th strand after
@@ -20,6 +25,12 @@ std::vector<uint32_t> hairDrawCuts(std::span<const uint32_t> indices, bool strip
 // by one at least, between 1 and `intervals` (at least 1). `size` itself, clamped, when nothing
 // was measured (0 or less).
 int nextSliceSize(int size, double measuredMs, double targetMs, int intervals);
+
+// Spreads a slice's measured time evenly over its intervals [from, to) of `intervalMs`, each
+// keeping the most it was found to cost: a slice's mean hides the few costly strands in it, and
+// a later, wider slice over them would lower their cost again. Nothing outside the table.
+void noteIntervalCosts(std::span<float> intervalMs, std::size_t from, std::size_t to,
+                       double measuredMs);
 
 // Where a slice of the cut intervals [from, to) ends so that the known cost of its intervals
 // (`intervalMs`, ms each, 0 where not measured) stays within `targetMs`: before the interval

@@ -4,6 +4,7 @@
 #include "app/lookdev/HairBuffers.h"
 #include "app/lookdev/LookSettings.h"
 #include "app/lookdev/SceneBounds.h"
+#include "app/lookdev/hairSlices.h"
 #include "app/lookdev/renderer/HairChange.h"
 #include "app/lookdev/renderer/lookdevBlocks.h"
 #include "app/lookdev/renderer/lookdevPipelines.h"
@@ -230,6 +231,9 @@ public:
     // and follow the measured frames; meanwhile drawResult shows the last mean. 0 draws every
     // sample in one frame.
     double refineSliceMs = 0.0;
+    // A refine sample's hair may be cut into slices after every this many strands; read when the
+    // hair's index buffer is made.
+    uint32_t strandsPerHairCut = hairCutStrands;
     // While set (and slicing), a frame that would draw refine samples draws nothing and shows
     // the last mean; once cleared, refinement goes on from the slice where it stopped.
     bool refinementHeld = false;
@@ -474,9 +478,10 @@ private:
     bool sliceHair_ = false;  // whether the open sample has hair to slice after its bands
     size_t sliceNextCut_ = 0; // in hairCuts
     int sliceSize_ = 2;
-    // What each cut interval cost when a sample last drew it (ms, 0 not yet), for the view
-    // since the last reset of the samples: they all draw the same hair from the same view, and a
-    // few strands near the camera can cost thirty times the rest. The last slice's intervals.
+    // The most each cut interval was found to cost (ms, 0 not yet; noteIntervalCosts), for the
+    // view since the last reset of the samples: they all draw the same hair from the same view,
+    // and a few strands near the camera can cost a thousand times the rest. The last slice's
+    // intervals.
     std::vector<float> cutMs_;
     uint64_t cutMsResets_ = 0;
     uint64_t accumulationResets_ = 0;

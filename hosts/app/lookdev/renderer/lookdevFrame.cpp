@@ -330,12 +330,8 @@ void LookdevRenderer::releaseHeldPicture() {
 }
 
 void LookdevRenderer::noteSliceCost(bool lastSliced, double sinceLastMs) {
-    if (!lastSliced || !(sinceLastMs < frameGapMs) || lastSliceTo_ <= lastSliceFrom_ ||
-        lastSliceTo_ > cutMs_.size())
-        return;
-    const float each = float(sinceLastMs / double(lastSliceTo_ - lastSliceFrom_));
-    std::fill(cutMs_.begin() + std::ptrdiff_t(lastSliceFrom_),
-              cutMs_.begin() + std::ptrdiff_t(lastSliceTo_), each);
+    if (lastSliced && sinceLastMs < frameGapMs)
+        noteIntervalCosts(cutMs_, lastSliceFrom_, lastSliceTo_, sinceLastMs);
 }
 
 void LookdevRenderer::adaptSliceSize(int& size, bool lastSliced, double sinceLastMs) const {

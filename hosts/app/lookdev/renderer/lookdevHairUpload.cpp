@@ -20,9 +20,6 @@ namespace velloran::app {
 namespace {
 
 constexpr uint64_t texelsPerRow = hairTextureWidth;
-// The smallest slice of a refine sample's hair: on llvmpipe 32 of the sample's strands draw in
-// about 5 ms of a 5 s sample at 1440 x 900.
-constexpr uint32_t strandsPerHairCut = 32;
 
 double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 

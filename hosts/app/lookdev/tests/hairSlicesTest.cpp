@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace velloran::app {
@@ -108,6 +112,68 @@ TEST(SliceEndWithin, KnownCostlyIntervalsEndTheSliceBeforeItPassesItsTimeAndUnkn
         SCOPED_TRACE(testing::Message() << c.from << "-" << c.to << " within " << c.targetMs);
         EXPECT_EQ(sliceEndWithin(ms, c.from, c.to, c.targetMs), c.expected);
     }
+}
+
+TEST(NoteIntervalCosts, EachIntervalKeepsTheMostItWasFoundToCost) {
+    std::vector<float> ms{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    noteIntervalCosts(ms, 0, 4, 8.0); // the mean of a first slice
+    EXPECT_EQ(ms, (std::vector<float>{2.0f, 2.0f, 2.0f, 2.0f, 0.0f, 0.0f}));
+    noteIntervalCosts(ms, 1, 2, 9.0); // a narrower slice finds one of them costly
+    EXPECT_EQ(ms, (std::vector<float>{2.0f, 9.0f, 2.0f, 2.0f, 0.0f, 0.0f}));
+    noteIntervalCosts(ms, 0, 6, 6.0); // a wider, cheaper mean lowers nothing
+    EXPECT_EQ(ms, (std::vector<float>{2.0f, 9.0f, 2.0f, 2.0f, 1.0f, 1.0f}));
+    const std::vector<float> kept = ms;
+    for (const auto& [from, to, measured] :
+         {std::tuple<std::size_t, std::size_t, double>{2, 7, 50.0},
+          {3, 3, 50.0},
+          {0, 2, 0.0},
+          {0, 2, -1.0}}) {
+        noteIntervalCosts(ms, from, to, measured);
+        EXPECT_EQ(ms, kept) << from << "-" << to << " at " << measured << " ms";
+    }
+}
+
+// A sample of the sample groom after an orbit, as its slices meet it on llvmpipe: 5300 strands
+// at a hundredth of a millisecond, three runs of strands near the camera at 8 ms each, and each
+// slice timed a third over or under its cost in turn. The slices of a sample go as the renderer
+// plans them; after a few samples none holds the window past 50 ms.
+TEST(RefineSlices, AFewCostlyStrandsNearTheCameraEndUpInSlicesOfTheirOwn) {
+    std::vector<double> strandMs(5300, 0.01);
+    for (const auto& [first, end] : {std::pair{297, 313}, {330, 341}, {356, 365}})
+        std::fill(strandMs.begin() + first, strandMs.begin() + end, 8.0);
+    std::vector<double> intervalCost;
+    for (std::size_t s = 0; s < strandMs.size(); s += hairCutStrands)
+        intervalCost.push_back(std::accumulate(
+            strandMs.begin() + std::ptrdiff_t(s),
+            strandMs.begin() + std::ptrdiff_t(std::min(strandMs.size(), s + hairCutStrands)), 0.0));
+    const std::size_t intervals = intervalCost.size();
+    const double targetMs = 35.0;
+    std::vector<float> ms(intervals, 0.0f);
+    int size = 2;
+    bool over = false;
+    std::vector<double> longest;
+    for (int sample = 0; sample < 10; ++sample) {
+        double worst = 0.0;
+        for (std::size_t from = 0; from < intervals;) {
+            const std::size_t asked = std::min(intervals, from + std::size_t(std::max(size, 1)));
+            const std::size_t to = sliceEndWithin(ms, from, asked, targetMs);
+            if (to < asked)
+                size = int(to - from);
+            over = !over;
+            const double measured =
+                std::accumulate(intervalCost.begin() + std::ptrdiff_t(from),
+                                intervalCost.begin() + std::ptrdiff_t(to), 0.0) *
+                (over ? 1.3 : 0.7);
+            worst = std::max(worst, measured);
+            noteIntervalCosts(ms, from, to, measured);
+            size = nextSliceSize(size, measured, targetMs, int(intervals));
+            from = to;
+        }
+        longest.push_back(worst);
+    }
+    EXPECT_GT(longest.front(), 100.0) << "the first sample meets them unknown";
+    for (std::size_t sample = 5; sample < longest.size(); ++sample)
+        EXPECT_LE(longest[sample], 50.0) << "sample " << sample;
 }
 
 } // namespace

@@ -40,6 +40,8 @@ protected:
         lighting.refineSamples = refineSamples;
         renderer->setLighting(lighting);
         renderer->refineSliceMs = sliceMs;
+        // The cuts these tests count their frames and intervals in.
+        renderer->strandsPerHairCut = 32;
         renderer->frameClock = steppingClock(clockStepMs);
         return renderer;
     }

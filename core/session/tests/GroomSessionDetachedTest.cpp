@@ -121,16 +121,21 @@ TEST(GroomSessionDetached, AJobThatDidNotFinishWholeOrIsOlderThanTheLiveGraphSee
 // behind it, or the live graph where the window evaluates at once. The job is cancelled while
 // its source runs, or its offset fails on its own.
 TEST(GroomSessionDetached, AReplacedJobsFinishedNodesServeTheNextJobAndTheLiveGraph) {
-    const auto stoppedAfterItsSource = [](GroomSession& session, bool cancelled) {
+    // The job of a graph whose offset fails, or of one whose run is cancelled in its source.
+    const auto stoppingJob = [](GroomSession& session, bool cancelled) {
         const std::string failing = sessiontest::graphText(
             R"([{"name":"a","type":"SessionTestStrands","params":{"count":3}},
                 {"name":"b","type":"SessionTestOffset","params":{"fail":"std"}}])",
             R"([{"from":"a","to":"b","input":"strands"}])", "b");
         session.setGraphText(cancelled ? chainText(R"({"count":3})", 1.0) : failing);
-        auto job = session.detachEvaluation({});
+        return session.detachEvaluation({});
+    };
+    const auto run = [](DetachedEvaluation& job, bool cancelled) {
         if (cancelled)
-            sessiontest::cancelAtStrandsRun = &job->cancelled;
-        return job;
+            sessiontest::cancelAtStrandsRun = &job.cancelled;
+        job.runChained();
+        ASSERT_NE(job.error, nullptr);
+        ASSERT_EQ(sessiontest::cancelAtStrandsRun.load(), nullptr) << "its source ran";
     };
     const std::string edited = chainText(R"({"count":3})", 2.0);
     GroomSession direct(groomOf(edited));
@@ -150,7 +155,7 @@ TEST(GroomSessionDetached, AReplacedJobsFinishedNodesServeTheNextJobAndTheLiveGr
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         GroomSession queued(groomOf(chainText()));
-        const auto replaced = stoppedAfterItsSource(queued, c.cancelled);
+        const auto replaced = stoppingJob(queued, c.cancelled);
         if (c.liveEvaluatesBetween) {
             queued.setGraphText(chainText(R"({"count":4})"));
             ASSERT_NE(queued.evaluateFrame({}).strands, nullptr);
@@ -159,8 +164,7 @@ TEST(GroomSessionDetached, AReplacedJobsFinishedNodesServeTheNextJobAndTheLiveGr
         const auto next = queued.detachEvaluation({});
         ASSERT_NE(next, nullptr);
         next->replaced = replaced;
-        replaced->runChained();
-        ASSERT_NE(replaced->error, nullptr);
+        run(*replaced, c.cancelled);
         const int before = sessiontest::strandRuns.load();
         next->runChained();
         EXPECT_EQ(next->error, nullptr);
@@ -173,9 +177,9 @@ TEST(GroomSessionDetached, AReplacedJobsFinishedNodesServeTheNextJobAndTheLiveGr
 
     // Landed at once instead, a stopped job seeds the live graph as a finished one does.
     GroomSession landed(groomOf(chainText()));
-    const auto stopped = stoppedAfterItsSource(landed, true);
+    const auto stopped = stoppingJob(landed, true);
     landed.setGraphText(edited);
-    stopped->runChained();
+    run(*stopped, true);
     ASSERT_TRUE(landed.harvestEvaluation(*stopped));
     const int before = sessiontest::strandRuns.load();
     ASSERT_NE(landed.evaluateFrame({}).strands, nullptr);
@@ -183,9 +187,9 @@ TEST(GroomSessionDetached, AReplacedJobsFinishedNodesServeTheNextJobAndTheLiveGr
     EXPECT_EQ(landed.lastResult().strands->points.get(), expected);
 
     GroomSession failed(groomOf(chainText()));
-    const auto broken = stoppedAfterItsSource(failed, false);
+    const auto broken = stoppingJob(failed, false);
     failed.setGraphText(edited);
-    broken->runChained();
+    run(*broken, false);
     EXPECT_FALSE(failed.harvestEvaluation(*broken)) << "a node that failed may be half written";
 }
 

@@ -6,18 +6,17 @@
 
 namespace velloran {
 
-bool DetachedEvaluation::endedBetweenNodes() const {
+bool DetachedEvaluation::holdsWholeLiveWork() const {
     // A stop comes between nodes; a node that failed could leave its operator's state half
     // written.
-    return done.load(std::memory_order_acquire) &&
+    return !preview && !lendsGraph && done.load(std::memory_order_acquire) && graph &&
            (!error || cancelled.load(std::memory_order_relaxed));
 }
 
 void DetachedEvaluation::takeReplacedWork() {
     const std::shared_ptr<DetachedEvaluation> stopped = std::exchange(replaced, nullptr);
     // Begun from an older live graph, the record could hand on states older than this graph's.
-    if (!stopped || !stopped->endedBetweenNodes() || !stopped->graph || stopped->preview ||
-        stopped->lendsGraph || stopped->liveEvaluations != liveEvaluations)
+    if (!stopped || !stopped->holdsWholeLiveWork() || stopped->liveEvaluations != liveEvaluations)
         return;
     graph->graph.adoptCache(stopped->graph->graph);
 }

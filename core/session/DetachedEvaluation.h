@@ -78,8 +78,9 @@ struct DetachedEvaluation {
     // Evaluates the graph, then the cards graph, into their caches. Never throws: a failure goes to
     // `error`. Sets `done` as its very last action.
     void runChained();
-    // Done, and every node its graph holds is whole: the run succeeded or its cancel stopped it.
-    bool endedBetweenNodes() const;
+    // A live record that holds a graph of whole nodes only: done, and its run succeeded or its
+    // cancel stopped it. Its work may serve another live graph.
+    bool holdsWholeLiveWork() const;
 
 private:
     // Adopts the finished work of `replaced` into `graph`, then releases it.

@@ -162,8 +162,7 @@ bool GroomSession::adoptEvaluation(DetachedEvaluation& evaluation) {
 }
 
 bool GroomSession::harvestEvaluation(DetachedEvaluation& evaluation) {
-    if (evaluation.preview || evaluation.lendsGraph || !evaluation.endedBetweenNodes() ||
-        !evaluation.graph || !liveGraph_ || !document_ ||
+    if (!evaluation.holdsWholeLiveWork() || !liveGraph_ || !document_ ||
         evaluation.liveEvaluations != liveEvaluations_)
         return false;
     std::unique_ptr<GraphDocument> seeded = freshGraph(evaluation.graph.get());

@@ -75,12 +75,14 @@ enum class ChangedCurl {
 // strand only stops the writing.
 ChangedCurl curlChanged(const CurlJob& job, const std::vector<uint32_t>& changed,
                         const StrandSet& previous, std::vector<uint64_t>& starts,
-                        std::vector<Vec3f>& curled) {
+                        detail::FreshVector<Vec3f>& curled) {
     starts.assign(changed.size() + 1, 0);
     for (std::size_t k = 0; k < changed.size(); ++k)
         starts[k + 1] = starts[k] + job.strands.strandPointCount(changed[k]);
+    // Raw: the pass below writes every point it is read back for. Value-initialised on one
+    // thread, the first run of a release over 470k strands at 1M spent 60 ms on it.
     if (curled.size() < starts.back())
-        curled.resize(starts.back());
+        curled = detail::unconstructedVector<Vec3f>(starts.back());
     std::atomic<bool> countChanged{false};
     std::atomic<bool> uneven{false};
     // In batches, so that curlPlansFor carries the frames of several strands in step.
@@ -234,7 +236,7 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
         const StrandSet& previous = *rewrite->previous;
         std::shared_ptr<StrandSet> out;
         if (previous.points.get().size() == input->points.get().size()) {
-            std::vector<Vec3f> curled = takeCurledScratch();
+            detail::FreshVector<Vec3f> curled = takeCurledScratch();
             std::vector<uint64_t> starts;
             const ChangedCurl done = curlChanged(job, changed, previous, starts, curled);
             if (done == ChangedCurl::countChanged) {
@@ -342,12 +344,12 @@ void CurlOp::rememberClumps(ClumpMemory memory) {
     clumpMemory_ = std::move(memory);
 }
 
-std::vector<Vec3f> CurlOp::takeCurledScratch() {
+detail::FreshVector<Vec3f> CurlOp::takeCurledScratch() {
     const std::lock_guard<std::mutex> lock(curledScratchMutex_);
     return std::move(curledScratch_);
 }
 
-void CurlOp::keepCurledScratch(std::vector<Vec3f> scratch) {
+void CurlOp::keepCurledScratch(detail::FreshVector<Vec3f> scratch) {
     const std::lock_guard<std::mutex> lock(curledScratchMutex_);
     if (scratch.size() > curledScratch_.size())
         curledScratch_ = std::move(scratch);

@@ -2,6 +2,7 @@
 
 #include "operators/IncrementalOperator.h"
 #include "strands/Vec3f.h"
+#include "strands/detail/freshArrays.h"
 
 #include <atomic>
 #include <cstdint>
@@ -53,8 +54,8 @@ private:
 
     // The changed strands' curled points of an incremental run, kept for the next so that a
     // dab does not fault in a fresh array as large as its strands; taken out for a run.
-    std::vector<Vec3f> takeCurledScratch();
-    void keepCurledScratch(std::vector<Vec3f> scratch);
+    detail::FreshVector<Vec3f> takeCurledScratch();
+    void keepCurledScratch(detail::FreshVector<Vec3f> scratch);
 
     mutable std::mutex clumpMemoryMutex_;
     ClumpMemory clumpMemory_;
@@ -62,7 +63,7 @@ private:
     std::atomic<bool> coilWidthsUnset_{false};
     std::atomic<uint64_t> addedPointStrands_{0};
     std::mutex curledScratchMutex_;
-    std::vector<Vec3f> curledScratch_;
+    detail::FreshVector<Vec3f> curledScratch_;
 };
 
 void registerCurlOperator(OperatorRegistry& registry);

@@ -22,13 +22,12 @@ float widthFactor(uint64_t id, uint64_t seed, float randomness) {
     return (2.0f * v - 1.0f) * randomness + 1.0f;
 }
 
-// Flattened so that the ramp's evaluation inlines into the loop: called, it was 7 % of a 1M
-// Clump drag step.
-[[gnu::flatten]] void writeProfileWidths(const Vec3f* points, uint64_t n, const RampTable& profile,
-                                         float scale, float* out) {
+// The profile four points at a time: point by point it was two thirds of the Width node, 25 ms
+// of a 1M drag step.
+void writeProfileWidths(const Vec3f* points, uint64_t n, const RampTable& profile, float scale,
+                        float* out) {
     normalizedArcLengths(points, n, out);
-    for (uint64_t k = 0; k < n; ++k)
-        out[k] = profile.evaluate(out[k]) * scale;
+    profile.evaluateScaled(out, n, scale, out);
 }
 
 } // namespace velloran

@@ -20,11 +20,16 @@ public:
         return detail::evaluateRamp(ramp_, x, [slopes](std::size_t i) { return slopes[i]; });
     }
 
+    // out[i] = evaluate(x[i]) * scale for i < n, the same bits, four at a time where the keys
+    // allow it (sorted, finite, two to eight of them); out may be x.
+    void evaluateScaled(const float* x, std::size_t n, float scale, float* out) const;
+
     const Ramp& ramp() const { return ramp_; }
 
 private:
     Ramp ramp_;
     std::vector<float> slopes_;
+    bool inLanes_ = false;
 };
 
 } // namespace velloran

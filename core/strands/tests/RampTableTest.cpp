@@ -47,19 +47,30 @@ Ramp keyedRamp(std::vector<RampKey> keys, bool linear) {
     return r;
 }
 
-TEST(RampTable, GivesTheRampsBitsEverywhere) {
+// Ramps of every kind the evaluation branches on: no keys, one, two, several with a repeated
+// position, more than a lane search takes, and keys out of order.
+std::vector<Ramp> sampleRamps() {
     const std::vector<RampKey> wiggle{{0, 0.1f},    {0.13f, 0.9f}, {0.2f, 0.85f}, {0.5f, -0.4f},
                                       {0.5f, 2.0f}, {0.77f, 2.0f}, {0.9f, 0.3f},  {1, 1}};
     const std::vector<RampKey> taper{{0, 1}, {1, 0.3f}};
     const std::vector<RampKey> rising{{0.1f, 0}, {0.3f, 0.2f}, {0.6f, 0.25f}, {0.95f, 3}};
-    const Ramp ramps[] = {Ramp{},
-                          Ramp(0.7f),
-                          keyedRamp(taper, false),
-                          keyedRamp(taper, true),
-                          keyedRamp(rising, false),
-                          keyedRamp(rising, true),
-                          keyedRamp(wiggle, false),
-                          keyedRamp(wiggle, true)};
+    const std::vector<RampKey> many = [] {
+        std::vector<RampKey> keys;
+        for (int k = 0; k < 9; ++k)
+            keys.push_back({0.125f * static_cast<float>(k), static_cast<float>(k % 3)});
+        return keys;
+    }();
+    const std::vector<RampKey> unsorted{{0.6f, 1}, {0.2f, 0}, {0.9f, 0.5f}};
+    std::vector<Ramp> ramps{Ramp{}, Ramp(0.7f)};
+    for (const auto* keys : {&taper, &rising, &wiggle, &many, &unsorted})
+        for (const bool linear : {false, true})
+            ramps.push_back(keyedRamp(*keys, linear));
+    return ramps;
+}
+
+// The ends, keys, NaN, infinities and a fine sweep a little past both ends; not a multiple of
+// four long.
+std::vector<float> sampleInputs() {
     std::vector<float> xs{-1.0f,
                           0.0f,
                           0.5f,
@@ -67,11 +78,23 @@ TEST(RampTable, GivesTheRampsBitsEverywhere) {
                           2.0f,
                           std::numeric_limits<float>::quiet_NaN(),
                           std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
                           0.13f,
                           0.77f};
     for (int k = 0; k <= 2000; ++k)
         xs.push_back(-0.1f + 1.2f * static_cast<float>(k) / 2000.0f);
-    for (std::size_t r = 0; r < std::size(ramps); ++r) {
+    return xs;
+}
+
+TEST(RampTable, GivesTheRampsBitsEverywhere) {
+    const std::vector<float> xs = sampleInputs();
+    const std::vector<Ramp> ramps = sampleRamps();
+    for (std::size_t r = 0; r < ramps.size(); ++r) {
+        // Out of order, evaluate's answer is whatever its search gives.
+        if (!std::is_sorted(
+                ramps[r].keys.begin(), ramps[r].keys.end(),
+                [](const RampKey& a, const RampKey& b) { return a.position < b.position; }))
+            continue;
         const RampTable table(ramps[r]);
         for (const float x : xs) {
             const uint32_t expected = std::bit_cast<uint32_t>(referenceEvaluate(ramps[r], x));
@@ -79,6 +102,26 @@ TEST(RampTable, GivesTheRampsBitsEverywhere) {
                 << "ramp " << r << " at " << x;
             ASSERT_EQ(std::bit_cast<uint32_t>(table.evaluate(x)), expected)
                 << "ramp " << r << " at " << x;
+        }
+    }
+}
+
+TEST(RampTable, EvaluatesManyScaledWithTheBitsOfOneAtATime) {
+    const std::vector<float> xs = sampleInputs();
+    for (const Ramp& ramp : sampleRamps()) {
+        const RampTable table(ramp);
+        for (const std::size_t count : {std::size_t{3}, xs.size()}) {
+            SCOPED_TRACE(testing::Message() << ramp.keys.size() << " keys, linear " << ramp.linear
+                                            << ", " << count << " values");
+            std::vector<float> out(count);
+            table.evaluateScaled(xs.data(), count, 0.37f, out.data());
+            std::vector<float> inPlace(xs.begin(), xs.begin() + std::ptrdiff_t(count));
+            table.evaluateScaled(inPlace.data(), count, 0.37f, inPlace.data());
+            for (std::size_t i = 0; i < count; ++i) {
+                const uint32_t expected = std::bit_cast<uint32_t>(table.evaluate(xs[i]) * 0.37f);
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), expected) << "at " << xs[i];
+                ASSERT_EQ(std::bit_cast<uint32_t>(inPlace[i]), expected) << "at " << xs[i];
+            }
         }
     }
 }

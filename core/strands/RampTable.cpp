@@ -1,22 +1,22 @@
 #include "strands/RampTable.h"
 
+#include "strands/detail/Vec3x4.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace velloran {
 
 namespace {
 
-// Four floats operated on at once; each lane gives the bits the same operations give alone.
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMask = int32_t __attribute__((vector_size(16)));
+using detail::broadcast;
+using detail::Float4;
+using detail::Mask4;
+using detail::select;
+
 constexpr std::size_t laneCount = 4;
 // Beyond this many keys the segment search in lanes costs more than the scalar one.
 constexpr std::size_t mostLaneKeys = 8;
-
-Lanes splat(float v) { return Lanes{v, v, v, v}; }
 
 } // namespace
 
@@ -38,38 +38,37 @@ void RampTable::evaluateScaled(const float* x, std::size_t n, float scale, float
         const std::vector<RampKey>& keys = ramp_.keys;
         const std::size_t last = keys.size() - 1;
         for (; i + laneCount <= n; i += laneCount) {
-            Lanes v;
-            std::memcpy(&v, x + i, sizeof v);
+            const Float4 v = detail::load4(x + i);
             // The segment evaluate's upper_bound finds: the last key a at or below x, b after it.
-            Lanes pa = splat(keys[0].position), pb = splat(keys[1].position);
-            Lanes ya = splat(keys[0].value), yb = splat(keys[1].value);
-            Lanes ma = splat(slopes_[0]), mb = splat(slopes_[1]);
+            Float4 pa = broadcast(keys[0].position), pb = broadcast(keys[1].position);
+            Float4 ya = broadcast(keys[0].value), yb = broadcast(keys[1].value);
+            Float4 ma = broadcast(slopes_[0]), mb = broadcast(slopes_[1]);
             for (std::size_t a = 1; a < last; ++a) {
-                const LaneMask past = v >= splat(keys[a].position);
-                pa = past ? splat(keys[a].position) : pa;
-                pb = past ? splat(keys[a + 1].position) : pb;
-                ya = past ? splat(keys[a].value) : ya;
-                yb = past ? splat(keys[a + 1].value) : yb;
-                ma = past ? splat(slopes_[a]) : ma;
-                mb = past ? splat(slopes_[a + 1]) : mb;
+                const Mask4 past = v >= broadcast(keys[a].position);
+                pa = select(past, broadcast(keys[a].position), pa);
+                pb = select(past, broadcast(keys[a + 1].position), pb);
+                ya = select(past, broadcast(keys[a].value), ya);
+                yb = select(past, broadcast(keys[a + 1].value), yb);
+                ma = select(past, broadcast(slopes_[a]), ma);
+                mb = select(past, broadcast(slopes_[a + 1]), mb);
             }
-            const Lanes h = pb - pa;
+            const Float4 h = pb - pa;
             // Lanes outside the segment divide by anything here; their results are replaced.
-            const Lanes t = (v - pa) / h;
-            Lanes r;
+            const Float4 t = (v - pa) / h;
+            Float4 r;
             if (ramp_.linear) {
                 r = (yb - ya) * t + ya;
             } else {
-                const Lanes t2 = t * t;
-                const Lanes t3 = t2 * t;
-                r = ma * h * (t3 - 2.0f * t2 + t) + (2.0f * t3 - 3.0f * t2 + 1.0f) * ya +
-                    (3.0f * t2 - 2.0f * t3) * yb + (t3 - t2) * mb * h;
+                const Float4 two = broadcast(2.0f), three = broadcast(3.0f);
+                const Float4 t2 = t * t;
+                const Float4 t3 = t2 * t;
+                r = ma * h * (t3 - two * t2 + t) + (two * t3 - three * t2 + broadcast(1.0f)) * ya +
+                    (three * t2 - two * t3) * yb + (t3 - t2) * mb * h;
             }
-            r = h <= 0.0f ? yb : r;
-            r = v >= splat(keys[last].position) ? splat(keys[last].value) : r;
-            r = v > splat(keys[0].position) ? r : splat(keys[0].value);
-            r *= scale;
-            std::memcpy(out + i, &r, sizeof r);
+            r = select(h <= broadcast(0.0f), yb, r);
+            r = select(v >= broadcast(keys[last].position), broadcast(keys[last].value), r);
+            r = select(v > broadcast(keys[0].position), r, broadcast(keys[0].value));
+            detail::store4(out + i, r * broadcast(scale));
         }
     }
     for (; i < n; ++i)

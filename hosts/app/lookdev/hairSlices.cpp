@@ -69,4 +69,13 @@ std::size_t sliceEndWithin(std::span<const float> intervalMs, std::size_t from, 
     return to;
 }
 
+std::size_t plannedSliceEnd(std::span<const float> intervalMs, std::size_t intervals,
+                            std::size_t from, int& size, double targetMs) {
+    const std::size_t asked = std::min(intervals, from + std::size_t(std::max(size, 1)));
+    const std::size_t to = sliceEndWithin(intervalMs, from, asked, targetMs);
+    if (to < asked)
+        size = int(to - from);
+    return to;
+}
+
 } // namespace velloran::app

@@ -38,4 +38,11 @@ void noteIntervalCosts(std::span<float> intervalMs, std::size_t from, std::size_
 std::size_t sliceEndWithin(std::span<const float> intervalMs, std::size_t from, std::size_t to,
                            double targetMs);
 
+// Where the slice from cut interval `from` of `intervals` ends: `size` intervals on (one at
+// least, none past the last) unless the known costs in `intervalMs` end it first
+// (sliceEndWithin); then `size` becomes what the slice holds, so that the next size grows from
+// what was drawn: a size grown over cheap intervals overshot the next unmeasured ones by seconds.
+std::size_t plannedSliceEnd(std::span<const float> intervalMs, std::size_t intervals,
+                            std::size_t from, int& size, double targetMs);
+
 } // namespace velloran::app

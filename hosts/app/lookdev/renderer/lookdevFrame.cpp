@@ -424,13 +424,7 @@ void LookdevRenderer::drawHairSlice(LookdevFrame& frame) {
     Resources& set = *resources_;
     const std::vector<uint32_t>& cuts = set.hairCuts;
     const size_t from = sliceNextCut_;
-    // Intervals known to cost more than a slice's time end it early, and the sizes that follow
-    // grow from what was drawn: a size grown over cheap intervals overshot the next unmeasured
-    // ones by seconds.
-    const size_t asked = std::min(cuts.size() - 1, from + size_t(std::max(sliceSize_, 1)));
-    const size_t to = sliceEndWithin(cutMs_, from, asked, refineSliceMs);
-    if (to < asked)
-        sliceSize_ = int(to - from);
+    const size_t to = plannedSliceEnd(cutMs_, cuts.size() - 1, from, sliceSize_, refineSliceMs);
     drawCalls_ +=
         drawHairIndices(*frame.commands, set, set.hairPipeline.get(), set.hairBindings.get(),
                         passViewport, cuts[from], cuts[to] - cuts[from]);

@@ -114,6 +114,28 @@ TEST(SliceEndWithin, KnownCostlyIntervalsEndTheSliceBeforeItPassesItsTimeAndUnkn
     }
 }
 
+TEST(PlannedSliceEnd, TakesTheSizeUnlessKnownCostsEndItAndThenTheSizeIsWhatItHolds) {
+    const std::vector<float> ms{1.0f, 1.0f, 30.0f, 0.0f, 0.0f, 0.0f};
+    const struct {
+        std::size_t from;
+        int size;
+        std::size_t end;
+        int sizeAfter;
+    } cases[] = {
+        {0, 2, 2, 2}, // within the target: the size as asked
+        {0, 5, 2, 2}, // the costly interval would pass 20 ms: the slice ends before it
+        {2, 3, 5, 3}, // it starts the slice, and unmeasured ones follow it
+        {4, 9, 6, 9}, // never past the last interval; the size stays for the next sample
+        {3, 0, 4, 0}, // one interval at least
+    };
+    for (const auto& c : cases) {
+        int size = c.size;
+        EXPECT_EQ(plannedSliceEnd(ms, ms.size(), c.from, size, 20.0), c.end)
+            << c.from << "+" << c.size;
+        EXPECT_EQ(size, c.sizeAfter) << c.from << "+" << c.size;
+    }
+}
+
 TEST(NoteIntervalCosts, EachIntervalKeepsTheMostItWasFoundToCost) {
     std::vector<float> ms{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     noteIntervalCosts(ms, 0, 4, 8.0); // the mean of a first slice
@@ -135,8 +157,8 @@ TEST(NoteIntervalCosts, EachIntervalKeepsTheMostItWasFoundToCost) {
 
 // A sample of the sample groom after an orbit, as its slices meet it on llvmpipe: 5300 strands
 // at a hundredth of a millisecond, three runs of strands near the camera at 8 ms each, and each
-// slice timed a third over or under its cost in turn. The slices of a sample go as the renderer
-// plans them; after a few samples none holds the window past 50 ms.
+// slice timed 30 % over or under its cost in turn. The slices of a sample are planned as the
+// renderer plans them; after a few samples none holds the window past 50 ms.
 TEST(RefineSlices, AFewCostlyStrandsNearTheCameraEndUpInSlicesOfTheirOwn) {
     std::vector<double> strandMs(5300, 0.01);
     for (const auto& [first, end] : {std::pair{297, 313}, {330, 341}, {356, 365}})
@@ -155,10 +177,7 @@ TEST(RefineSlices, AFewCostlyStrandsNearTheCameraEndUpInSlicesOfTheirOwn) {
     for (int sample = 0; sample < 10; ++sample) {
         double worst = 0.0;
         for (std::size_t from = 0; from < intervals;) {
-            const std::size_t asked = std::min(intervals, from + std::size_t(std::max(size, 1)));
-            const std::size_t to = sliceEndWithin(ms, from, asked, targetMs);
-            if (to < asked)
-                size = int(to - from);
+            const std::size_t to = plannedSliceEnd(ms, intervals, from, size, targetMs);
             over = !over;
             const double measured =
                 std::accumulate(intervalCost.begin() + std::ptrdiff_t(from),

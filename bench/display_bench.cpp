@@ -487,6 +487,7 @@ LodView lodViewAt(const StrandLod& lod, float d) {
 
 // At distance 2 every clump is thinned, at 3 more so, at 8 nearly every one is replaced.
 constexpr float lodNear = 2.0f, lodMiddle = 3.0f, lodFar = 8.0f;
+constexpr float lodClose = 0.5f;
 
 void BM_LodSetSourceRegroup(benchmark::State& state) {
     const auto set = lodFixture(state.range(0) != 0);
@@ -545,6 +546,22 @@ void BM_LodUpdateSameView(benchmark::State& state) {
     lod.update(view, settings);
     for (auto _ : state)
         benchmark::DoNotOptimize(lod.update(view, settings).key);
+    state.counters["drawn"] = static_cast<double>(lod.selection().drawnStrands);
+}
+
+// Close enough that every clump is drawn whole and most of its segments are thin: each update
+// marks the thin segments of every point, as a brush stroke's frames do at production size.
+void BM_LodUpdateThinSegments(benchmark::State& state) {
+    const auto set = lodFixture(state.range(0) != 0);
+    const ThreadScope threads(state.range(1));
+    StrandLod lod;
+    lod.setSource(set, lodAttribute(state.range(0)));
+    const LodView views[2] = {lodViewAt(lod, lodClose), lodViewAt(lod, lodClose * 1.1f)};
+    const StrandLodSettings settings;
+    uint64_t at = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lod.update(views[at++ % 2], settings).key);
+    state.counters["thin"] = static_cast<double>(lod.selection().thinSegments);
     state.counters["drawn"] = static_cast<double>(lod.selection().drawnStrands);
 }
 
@@ -1028,6 +1045,7 @@ BENCHMARK(BM_LodSetSourceRegroup)->Apply(lodTimedArgs);
 BENCHMARK(BM_LodSetSourceSameKey)->Apply(lodArgs)->UseRealTime();
 BENCHMARK(BM_LodUpdateSameView)->Apply(lodArgs)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LodUpdateZoom)->Apply(lodArgs)->UseRealTime();
+BENCHMARK(BM_LodUpdateThinSegments)->Apply(lodArgs)->UseRealTime();
 BENCHMARK(BM_LodLineIndices)->Apply(lodTimedArgs);
 BENCHMARK(BM_ClumpLines)->Apply(lodTimedArgs);
 BENCHMARK(BM_BuildGuides)

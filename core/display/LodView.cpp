@@ -2,9 +2,7 @@
 
 #include "display/lodLevels.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace velloran {
 
@@ -23,20 +21,6 @@ ViewScale ViewScale::of(const LodView& view) {
         v.farDepth = view.focalPixels / lodLevelPixelScale(far);
     }
     return v;
-}
-
-float ViewScale::maxScale(float d) const {
-    if (orthographic)
-        return pixelScale;
-    // !(d < 0): a NaN distance stays NaN and gives +infinity, as a point that may be anywhere.
-    const float t = nearDepth - (d < 0.0f ? 0.0f : d);
-    return t > 0.0f ? focalPixels / t : std::numeric_limits<float>::infinity();
-}
-
-float ViewScale::minScale(float d) const {
-    if (orthographic)
-        return pixelScale;
-    return focalPixels / (farDepth + std::max(d, 0.0f));
 }
 
 } // namespace velloran

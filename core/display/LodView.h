@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <limits>
 
 namespace velloran {
 
@@ -34,10 +36,21 @@ struct ViewScale {
     static ViewScale of(const LodView& view);
 
     // The most pixels per unit length a point at distance d from the bounds centre can have:
-    // +infinity when it may reach the eye's plane.
-    float maxScale(float d) const;
+    // +infinity when it may reach the eye's plane. Inline: the level of detail asks it of every
+    // point.
+    float maxScale(float d) const {
+        if (orthographic)
+            return pixelScale;
+        // !(d < 0): a NaN distance stays NaN and gives +infinity, as a point that may be anywhere.
+        const float t = nearDepth - (d < 0.0f ? 0.0f : d);
+        return t > 0.0f ? focalPixels / t : std::numeric_limits<float>::infinity();
+    }
     // The fewest.
-    float minScale(float d) const;
+    float minScale(float d) const {
+        if (orthographic)
+            return pixelScale;
+        return focalPixels / (farDepth + std::max(d, 0.0f));
+    }
 };
 
 } // namespace velloran

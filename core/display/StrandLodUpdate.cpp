@@ -1,5 +1,6 @@
 #include "display/StrandLod.h"
 
+#include "display/detail/SegmentBlendCheck.h"
 #include "display/detail/strandChunks.h"
 #include "display/hashFloats.h"
 #include "display/lodLevels.h"
@@ -17,9 +18,8 @@ namespace velloran {
 
 namespace {
 
-// Clumps per task of the level choice and the level assignment, and of the thin marking.
+// Clumps per task of the level choice and the level assignment.
 constexpr uint64_t lodChoiceGrain = 16;
-constexpr uint64_t thinMarkGrain = 4;
 // Strands per chunk of the level lists' counting sort.
 constexpr uint64_t levelListChunk = 65536;
 
@@ -118,68 +118,9 @@ uint32_t keptStrandCount(uint32_t n, const ClumpChoice& choice) {
     return static_cast<uint32_t>(std::clamp<long long>(kept, 1, n));
 }
 
-// Whether every fragment of a segment whose ends cover at least `lo` and at most `hi` of a
-// pixel on their own blends in the viewport's line shaders: its own coverage well above the
-// 0.1 below which fragments are kept opaque, and short of covering its pixels at this density
-// (the shaders' 1 - (1 - c)^(1 / density)).
-bool blendsEverywhere(float lo, float hi, float densityFraction) {
-    return lo >= 0.15f && hi < 1.0f && std::pow(1.0f - hi, 1.0f / densityFraction) >= 0.01f;
-}
-
-// Marks the thin segments of the strands of level-0 clumps: those that may be wider than 0.1
-// pixel somewhere and narrower than 1 pixel somewhere, as translucentSegment where
-// `blendsEverywhere` holds at both ends (with `translucent` on), else thinSegment. Returns
-// their count.
-uint64_t markThinSegments(const ClumpSet& clumps, const StrandSet& strands, const Vec3f& center,
-                          const ViewScale& view, const LodFactors& factors, bool translucent,
-                          std::vector<uint8_t>& mask) {
-    const float widthScale = factors.widthScale;
-    mask.assign(strands.pointCount(), 0);
-    const uint64_t* offsets = strands.offsets.get().data();
-    const Vec3f* points = strands.points.get().data();
-    const float* widths = strands.widths.get().data();
-    std::atomic<uint64_t> thin{0};
-    detail::forStrandChunks(
-        0, clumps.clumpCount(),
-        [&](uint64_t b, uint64_t e) {
-            for (uint64_t c = b; c < e; ++c) {
-                if (clumps.drawLevel[c] != 0)
-                    continue;
-                const uint32_t* run = clumps.order.data() + clumps.clumpOffsets[c];
-                uint64_t marked = 0;
-                for (uint32_t s = 0; s < clumps.keptCount[c]; ++s) {
-                    float hiBefore = 0.0f, loBefore = 0.0f;
-                    for (uint64_t p = offsets[run[s]]; p < offsets[run[s] + 1]; ++p) {
-                        const float d = length(points[p] - center);
-                        const float width = widths[p] * widthScale;
-                        const float hi = view.maxScale(d) * width;
-                        const float lo = view.minScale(d) * width;
-                        if (p > offsets[run[s]] && (hiBefore > 0.1f || hi > 0.1f) &&
-                            (loBefore < 1.0f || lo < 1.0f)) {
-                            const bool blends =
-                                translucent &&
-                                blendsEverywhere(std::min(lo, loBefore), std::max(hi, hiBefore),
-                                                 factors.densityFraction);
-                            mask[p - 1] = blends ? translucentSegment : thinSegment;
-                            ++marked;
-                        }
-                        hiBefore = hi;
-                        loBefore = lo;
-                    }
-                }
-                thin.fetch_add(marked, std::memory_order_relaxed);
-            }
-        },
-        thinMarkGrain);
-    return thin.load();
-}
-
-// The level lists, drawn strand count and segment counts of a selection, by a counting sort
-// over chunks of strands so every list comes out in increasing strand order.
-void fillLevelLists(const ClumpSet& clumps, const StrandSet& strands,
-                    const std::vector<uint8_t>& thinMask, LodSelection& selection) {
-    const uint64_t n = strands.strandCount();
-    std::vector<uint8_t> levelOf(n, undrawnLevel);
+// The draw level of every strand, undrawnLevel for those not drawn.
+std::vector<uint8_t> strandLevels(const ClumpSet& clumps, uint64_t strandCount) {
+    std::vector<uint8_t> levelOf(strandCount, undrawnLevel);
     detail::forStrandChunks(
         0, clumps.clumpCount(),
         [&](uint64_t b, uint64_t e) {
@@ -192,6 +133,69 @@ void fillLevelLists(const ClumpSet& clumps, const StrandSet& strands,
             }
         },
         lodChoiceGrain);
+    return levelOf;
+}
+
+// Marks the thin segments of the level-0 strands: those that may be wider than 0.1 pixel
+// somewhere and narrower than 1 pixel somewhere, as translucentSegment where every fragment
+// blends at both ends (SegmentBlendCheck, with `translucent` on), else thinSegment; every other
+// entry of the mask becomes 0. Returns their count. In strand order, not a clump's: its strands
+// lie all over the points, and at 1M strands the jumps cost two fifths of the update.
+uint64_t markThinSegments(const std::vector<uint8_t>& levelOf, const StrandSet& strands,
+                          const Vec3f& center, const ViewScale& view, const LodFactors& factors,
+                          bool translucent, std::vector<uint8_t>& mask) {
+    const float widthScale = factors.widthScale;
+    const detail::SegmentBlendCheck blendsEverywhere(factors.densityFraction);
+    // Every entry is written below: only a new size is filled first.
+    if (mask.size() != strands.pointCount())
+        mask.assign(strands.pointCount(), 0);
+    const uint64_t* offsets = strands.offsets.get().data();
+    const Vec3f* points = strands.points.get().data();
+    const float* widths = strands.widths.get().data();
+    uint8_t* marks = mask.data();
+    std::atomic<uint64_t> thin{0};
+    detail::forStrandChunks(0, strands.strandCount(), [&](uint64_t b, uint64_t e) {
+        uint64_t marked = 0;
+        for (uint64_t i = b; i < e; ++i) {
+            const uint64_t first = offsets[i];
+            const uint64_t end = offsets[i + 1];
+            if (first == end)
+                continue;
+            if (levelOf[i] != 0) {
+                std::fill(marks + first, marks + end, uint8_t{0});
+                continue;
+            }
+            float hiBefore = 0.0f, loBefore = 0.0f;
+            for (uint64_t p = first; p < end; ++p) {
+                const float d = length(points[p] - center);
+                const float width = widths[p] * widthScale;
+                const float hi = view.maxScale(d) * width;
+                const float lo = view.minScale(d) * width;
+                if (p > first) {
+                    uint8_t mark = 0;
+                    if ((hiBefore > 0.1f || hi > 0.1f) && (loBefore < 1.0f || lo < 1.0f)) {
+                        const bool blends = translucent && blendsEverywhere(std::min(lo, loBefore),
+                                                                            std::max(hi, hiBefore));
+                        mark = blends ? translucentSegment : thinSegment;
+                        ++marked;
+                    }
+                    marks[p - 1] = mark;
+                }
+                hiBefore = hi;
+                loBefore = lo;
+            }
+            marks[end - 1] = 0;
+        }
+        thin.fetch_add(marked, std::memory_order_relaxed);
+    });
+    return thin.load();
+}
+
+// The level lists, drawn strand count and segment counts of a selection, by a counting sort
+// over chunks of strands so every list comes out in increasing strand order.
+void fillLevelLists(const std::vector<uint8_t>& levelOf, const StrandSet& strands,
+                    const std::vector<uint8_t>& thinMask, LodSelection& selection) {
+    const uint64_t n = strands.strandCount();
     const uint64_t chunks = (n + levelListChunk - 1) / levelListChunk;
     constexpr std::size_t levels = lodLevelCount;
     std::vector<std::array<uint64_t, levels>> at(chunks);
@@ -294,10 +298,12 @@ const LodSelection& StrandLod::update(const LodView& view, const StrandLodSettin
     uint64_t thin = 0;
     const bool anyWhole =
         std::find(clumps.drawLevel.begin(), clumps.drawLevel.end(), 0) != clumps.drawLevel.end();
-    if (settings.splitThinSegments && anyWhole)
-        thin = markThinSegments(clumps, *source_, center_, scale, factors,
+    std::vector<uint8_t> levelOf;
+    if (settings.splitThinSegments && anyWhole) {
+        levelOf = strandLevels(clumps, source_->strandCount());
+        thin = markThinSegments(levelOf, *source_, center_, scale, factors,
                                 settings.widthScale > 0.0f, thinMask_);
-    else
+    } else
         thinMask_.clear();
     uint64_t key = hashCombine(clumpGeneration_, uint64_t{269});
     if (thin != 0)
@@ -335,7 +341,9 @@ const LodSelection& StrandLod::update(const LodView& view, const StrandLodSettin
     next.clumpLines = std::move(replaced);
     next.sourceStrands = source_->strandCount();
     next.thinSegments = thin;
-    fillLevelLists(clumps, *source_, thinMask_, next);
+    if (levelOf.empty())
+        levelOf = strandLevels(clumps, source_->strandCount());
+    fillLevelLists(levelOf, *source_, thinMask_, next);
     selection_ = std::move(next);
     dropClumpLines();
     return selection_;

@@ -312,6 +312,32 @@ TEST(StrandLodUpdate, SameChoicesKeepTheListsAndTheirKey) {
     EXPECT_LT(lod.selection().drawnStrands, selection.sourceStrands);
 }
 
+// The mask is written over in place from view to view: every entry of it, those of strands
+// that left level 0 among them, must come out as a level of detail seeing the view first marks
+// it.
+TEST(StrandLodUpdate, AMaskMarkedAgainUnderAnotherViewIsTheOneMarkedAfresh) {
+    const std::shared_ptr<StrandSet> set = test::thousandClumps();
+    const LodView views[] = {{72, 72, 1000.0f, false},
+                             {64, 64, 1000.0f, false},
+                             {56, 56, 1000.0f, false},
+                             {80, 80, 1000.0f, false}};
+    StrandLod moving;
+    moving.setSource(set, "clumpId");
+    bool thinned = false;
+    for (const LodView& view : views) {
+        const LodSelection& selection = moving.update(view, StrandLodSettings{});
+        StrandLod fresh;
+        fresh.setSource(set, "clumpId");
+        const LodSelection& expected = fresh.update(view, StrandLodSettings{});
+        EXPECT_EQ(selection.thinSegments, expected.thinSegments) << view.nearLevel;
+        EXPECT_EQ(moving.thinMask(), fresh.thinMask()) << view.nearLevel;
+        EXPECT_EQ(selection.levels, expected.levels) << view.nearLevel;
+        thinned = thinned ||
+                  (expected.thinSegments > 0 && expected.drawnStrands < expected.sourceStrands);
+    }
+    EXPECT_TRUE(thinned) << "no view both thins clumps and marks segments";
+}
+
 // Whether a fragment of the viewport's line shaders blends (is not kept opaque) at this
 // coverage of its pixel and own coverage, at the density: their lineKeepShare and opaque test.
 bool fragmentBlends(float coverage, float own) {

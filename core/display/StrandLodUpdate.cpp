@@ -1,6 +1,7 @@
 #include "display/StrandLod.h"
 
 #include "display/detail/SegmentBlendCheck.h"
+#include "display/detail/pointCoverage.h"
 #include "display/detail/strandChunks.h"
 #include "display/hashFloats.h"
 #include "display/lodLevels.h"
@@ -156,6 +157,7 @@ uint64_t markThinSegments(const std::vector<uint8_t>& levelOf, const StrandSet& 
     std::atomic<uint64_t> thin{0};
     detail::forStrandChunks(0, strands.strandCount(), [&](uint64_t b, uint64_t e) {
         uint64_t marked = 0;
+        std::vector<float> his, los;
         for (uint64_t i = b; i < e; ++i) {
             const uint64_t first = offsets[i];
             const uint64_t end = offsets[i + 1];
@@ -165,12 +167,17 @@ uint64_t markThinSegments(const std::vector<uint8_t>& levelOf, const StrandSet& 
                 std::fill(marks + first, marks + end, uint8_t{0});
                 continue;
             }
+            const uint64_t count = end - first;
+            if (his.size() < count) {
+                his.resize(count);
+                los.resize(count);
+            }
+            detail::pointCoverage(view, center, widthScale, points + first, widths + first, count,
+                                  his.data(), los.data());
             float hiBefore = 0.0f, loBefore = 0.0f;
             for (uint64_t p = first; p < end; ++p) {
-                const float d = length(points[p] - center);
-                const float width = widths[p] * widthScale;
-                const float hi = view.maxScale(d) * width;
-                const float lo = view.minScale(d) * width;
+                const float hi = his[p - first];
+                const float lo = los[p - first];
                 if (p > first) {
                     uint8_t mark = 0;
                     if ((hiBefore > 0.1f || hi > 0.1f) && (loBefore < 1.0f || lo < 1.0f)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace velloran::detail {
 
 // Whether every fragment of a segment whose ends cover at least `lo` and at most `hi` of a
@@ -13,7 +15,21 @@ class SegmentBlendCheck {
 public:
     explicit SegmentBlendCheck(float densityFraction);
 
-    bool operator()(float lo, float hi) const;
+    // Inline: asked of every thin segment.
+    bool operator()(float lo, float hi) const {
+        if (!(lo >= 0.15f && hi < 1.0f))
+            return false;
+        const float x = 1.0f - hi;
+        if (bounded_) {
+            if (x < low_)
+                return false;
+            if (x > high_)
+                return true;
+        }
+        return std::pow(x, exponent_) >= threshold;
+    }
+
+    static constexpr float threshold = 0.01f;
 
 private:
     float exponent_;

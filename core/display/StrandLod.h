@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     void setSource(std::shared_ptr<const StrandSet> strands, const std::string& clumpAttribute);
 
     // Chooses the drawn subset for the view; the reference stays valid until the next call.
+    // A call that repeats the view and settings of the last two under the same source returns
+    // the selection at once: the choices' hysteresis holds after one repeat, and every frame of
+    // an orbit at one distance asks again (17 ms at 1M strands).
     const LodSelection& update(const LodView& view, const StrandLodSettings& settings);
 
     // The line index list of the selection (pairs of global point indices of the source) with
@@ -101,6 +105,18 @@ private:
     bool hasWidths_ = false;
     uint64_t clumpGeneration_ = 0;
     uint64_t sampleGeneration_ = 0;
+
+    // What an update depends on besides the source's strands, which the generations stand for.
+    struct UpdateInputs {
+        LodView view;
+        StrandLodSettings settings;
+        uint64_t clumpGeneration = 0;
+        uint64_t sampleGeneration = 0;
+        friend bool operator==(const UpdateInputs&, const UpdateInputs&) = default;
+    };
+    std::optional<UpdateInputs> lastInputs_;
+    // Whether the last update repeated the inputs of the one before it.
+    bool lastRepeated_ = false;
 };
 
 } // namespace velloran

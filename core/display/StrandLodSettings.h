@@ -21,6 +21,8 @@ struct StrandLodSettings {
     bool replaceThinClumps = true;
     // Segments of level-0 strands that may be 0.1 to 1 pixel wide get a range of their own.
     bool splitThinSegments = true;
+
+    friend bool operator==(const StrandLodSettings&, const StrandLodSettings&) = default;
 };
 
 } // namespace velloran

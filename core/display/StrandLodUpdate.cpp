@@ -275,6 +275,12 @@ const LodSelection& StrandLod::drawEveryStrand(const LodView& view,
 }
 
 const LodSelection& StrandLod::update(const LodView& view, const StrandLodSettings& settings) {
+    const UpdateInputs inputs{view, settings, clumpGeneration_, sampleGeneration_};
+    const bool repeated = lastInputs_ == inputs;
+    if (repeated && lastRepeated_)
+        return selection_;
+    lastInputs_ = inputs;
+    lastRepeated_ = repeated;
     ClumpSet& clumps = *clumps_;
     const uint64_t clumpCount = clumps.clumpCount();
     if (!source_ || clumpCount == 0 || !hasWidths_ || view.nearLevel == INT_MIN ||

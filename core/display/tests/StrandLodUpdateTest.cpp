@@ -312,6 +312,52 @@ TEST(StrandLodUpdate, SameChoicesKeepTheListsAndTheirKey) {
     EXPECT_LT(lod.selection().drawnStrands, selection.sourceStrands);
 }
 
+// A third update with the inputs of the two before returns their selection without choosing
+// again: each case changes one input after such repeats, and must be chosen as it is after the
+// first of them, whose choices the repeats keep.
+TEST(StrandLodUpdate, AnUpdateAfterRepeatsChoosesAnewForAnyChangedInput) {
+    const std::shared_ptr<StrandSet> set = test::thousandClumps();
+    auto wider = std::make_shared<StrandSet>(*set);
+    for (float& width : wider->widths.mutate(wider->arrayMutex))
+        width *= 3.0f;
+    const LodView view{64, 64, 1000.0f, false};
+    const struct {
+        const char* name;
+        LodView view;
+        StrandLodSettings settings;
+        std::shared_ptr<const StrandSet> source;
+    } cases[] = {
+        {"same", view, {}, set},
+        {"view", {56, 56, 1000.0f, false}, {}, set},
+        {"lodError", view, {.lodError = 0.3f}, set},
+        {"widthScale", view, {.widthScale = 2.0f}, set},
+        {"densityFraction", view, {.densityFraction = 0.5f}, set},
+        {"replaceThinClumps", view, {.replaceThinClumps = false}, set},
+        {"splitThinSegments", view, {.splitThinSegments = false}, set},
+        {"source", view, {}, wider},
+    };
+    for (const auto& c : cases) {
+        const auto run = [&](int repeats, StrandLod& lod) {
+            lod.setSource(set, "clumpId");
+            for (int k = 0; k < repeats; ++k)
+                lod.update(view, StrandLodSettings{});
+            lod.setSource(c.source, "clumpId");
+            return lod.update(c.view, c.settings);
+        };
+        StrandLod repeated, expected;
+        const LodSelection& got = run(3, repeated);
+        const LodSelection& want = run(1, expected);
+        EXPECT_EQ(got.key, want.key) << c.name;
+        EXPECT_EQ(got.clumpLineKey, want.clumpLineKey) << c.name;
+        EXPECT_EQ(got.drawnStrands, want.drawnStrands) << c.name;
+        EXPECT_EQ(got.thinSegments, want.thinSegments) << c.name;
+        EXPECT_EQ(got.levels, want.levels) << c.name;
+        EXPECT_EQ(got.clumpLines, want.clumpLines) << c.name;
+        EXPECT_EQ(repeated.thinMask(), expected.thinMask()) << c.name;
+        EXPECT_EQ(repeated.clumps().drawLevel, expected.clumps().drawLevel) << c.name;
+    }
+}
+
 // The mask is written over in place from view to view: every entry of it, those of strands
 // that left level 0 among them, must come out as a level of detail seeing the view first marks
 // it.

@@ -55,16 +55,9 @@ void RampTable::evaluateScaled(const float* x, std::size_t n, float scale, float
             const Float4 h = pb - pa;
             // Lanes outside the segment divide by anything here; their results are replaced.
             const Float4 t = (v - pa) / h;
-            Float4 r;
-            if (ramp_.linear) {
-                r = (yb - ya) * t + ya;
-            } else {
-                const Float4 two = broadcast(2.0f), three = broadcast(3.0f);
-                const Float4 t2 = t * t;
-                const Float4 t3 = t2 * t;
-                r = ma * h * (t3 - two * t2 + t) + (two * t3 - three * t2 + broadcast(1.0f)) * ya +
-                    (three * t2 - two * t3) * yb + (t3 - t2) * mb * h;
-            }
+            Float4 r = ramp_.linear ? (yb - ya) * t + ya
+                                    : detail::hermiteSegment(t, h, ya, yb, ma, mb,
+                                                             [](float c) { return broadcast(c); });
             r = select(h <= broadcast(0.0f), yb, r);
             r = select(v >= broadcast(keys[last].position), broadcast(keys[last].value), r);
             r = select(v > broadcast(keys[0].position), r, broadcast(keys[0].value));

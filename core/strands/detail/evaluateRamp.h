@@ -8,6 +8,19 @@
 
 namespace velloran::detail {
 
+// The cubic Hermite value at t of a segment of width h from (ya, slope ma) to (yb, slope mb),
+// for floats or lanes of them (`constant` makes one of a float): the scalar and the lane
+// evaluations share it, so that both give the same bits.
+template <class T, class Constant>
+T hermiteSegment(T t, T h, T ya, T yb, T ma, T mb, const Constant& constant) {
+    const T two = constant(2.0f);
+    const T three = constant(3.0f);
+    const T t2 = t * t;
+    const T t3 = t2 * t;
+    return ma * h * (t3 - two * t2 + t) + (two * t3 - three * t2 + constant(1.0f)) * ya +
+           (three * t2 - two * t3) * yb + (t3 - t2) * mb * h;
+}
+
 // Ramp::evaluate with slope(i) from `slopeOf`, so that worked-out slopes give the same bits.
 // In a header so that a table read at every point inlines it.
 template <class SlopeOf>
@@ -31,12 +44,7 @@ float evaluateRamp(const Ramp& ramp, float x, const SlopeOf& slopeOf) {
     const float yb = keys[b].value;
     if (ramp.linear)
         return (yb - ya) * t + ya;
-    const float ma = slopeOf(a);
-    const float mb = slopeOf(b);
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    return ma * h * (t3 - 2.0f * t2 + t) + (2.0f * t3 - 3.0f * t2 + 1.0f) * ya +
-           (3.0f * t2 - 2.0f * t3) * yb + (t3 - t2) * mb * h;
+    return hermiteSegment(t, h, ya, yb, slopeOf(a), slopeOf(b), [](float c) { return c; });
 }
 
 } // namespace velloran::detail

@@ -1,5 +1,6 @@
 #include "app/main/prepareProcess.h"
 
+#include "app/main/keepFreedMemory.h"
 #include "app/render/setDefaultSurfaceFormat.h"
 
 #include <QSurfaceFormat>
@@ -10,6 +11,7 @@
 namespace velloran::app {
 
 void prepareProcess(int argc, char** argv) {
+    keepFreedMemory();
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--ui-screenshot") == 0 &&
             !qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))

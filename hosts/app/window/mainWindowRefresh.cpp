@@ -40,7 +40,8 @@ EvaluationRequest MainWindow::viewRequest() const {
     request.interactive = true;
     const bool cards = display_.cardView || overlay_->cardsPanel()->showsCards() ||
                        overlay_->mode() == OverlayHost::Mode::Cards;
-    request.buildCards = cards;
+    // The cards graph builds the shown cards from every strand: the live graph's Cards nodes pass
+    // their strands through rather than build them a second time at the view's budget.
     request.wantCards = cards;
     // Framing and the props' occlusion reach read the groom's box, which the session keeps only
     // when asked; the renderers take the same cached strand extent.
@@ -160,7 +161,7 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
 
     if (!loadDisplay() && pictureChanged)
         viewport_->update();
-    if (request.buildCards)
+    if (request.wantCards)
         refreshCards();
     if (isVisible()) {
         graphView_->setNodeStats(session.cachedNodeNames());

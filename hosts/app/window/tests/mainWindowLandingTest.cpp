@@ -12,6 +12,7 @@
 #include "session/DetachedEvaluation.h"
 #include "session/GroomSession.h"
 #include "strands/CardMesh.h"
+#include "strands/StrandSet.h"
 #include "windowFixtures.h"
 
 #include <QLabel>
@@ -204,6 +205,29 @@ TEST(MainWindowLanding, EnteringCardsModeBuildsTheCardsInTheBackgroundAndLandsTh
     ASSERT_NE(session.cardsGraph(), nullptr);
     EXPECT_EQ(session.cardsGraph()->graph.nodeEvaluations, cardsRuns)
         << "the landing's frame was served by the job's work";
+}
+
+// The cards graph builds the shown cards from every strand; the live graph building them too, at
+// the view's budget, made a card value dragged on the sample cost 68 ms a step instead of 46.
+TEST(MainWindowLanding, InCardsModeADraggedValueBuildsTheCardsOnce) {
+    MainWindow window;
+    window.setDocument(windowtest::cardsGroom());
+    const std::vector<std::string> cardsNodes = window.document()->cardsNodes();
+    ASSERT_EQ(cardsNodes.size(), 1u);
+    ASSERT_TRUE(window.showMode("cards"));
+    const EvaluationResult& result = window.document()->session().lastResult();
+    ASSERT_NE(result.cardMesh, nullptr);
+    const std::shared_ptr<const CardMesh> before = result.cardMesh;
+
+    window.setViewportPaused(true);
+    ASSERT_EQ(window.document()->setParam(cardsNodes.front(), "widthScale", 1.5, true), "");
+    window.graphChanged();
+    ASSERT_NE(result.cardMesh, nullptr);
+    EXPECT_NE(result.cardMesh, before) << "the dragged value reached the shown cards";
+    EXPECT_FALSE(result.cardMesh->cards.empty());
+    ASSERT_NE(result.strands, nullptr);
+    EXPECT_TRUE(result.strands->cards.empty()) << "the live graph built the cards too";
+    window.setViewportPaused(false);
 }
 
 TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {

@@ -18,6 +18,13 @@ namespace {
 
 // Each suite runs in a process of its own: the allocator's settings of one never reach another.
 
+// A sanitizer's allocator stands in for glibc's, which then holds nothing of the tests' blocks.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool glibcAllocates = false;
+#else
+constexpr bool glibcAllocates = true;
+#endif
+
 bool mallocTuned() {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     return tunables && std::strstr(tunables, "glibc.malloc.");
@@ -49,6 +56,8 @@ std::size_t heapLeftAfterFrame(std::size_t frameBytes) {
 }
 
 TEST(keepFreedMemory, AFramesFreedMemoryStaysForTheNextFrame) {
+    if (!glibcAllocates)
+        GTEST_SKIP() << "a sanitizer's allocator stands in for glibc's";
     if (mallocTuned())
         GTEST_SKIP() << "GLIBC_TUNABLES sets the allocator; keepFreedMemory leaves it";
     keepFreedMemory();
@@ -60,6 +69,8 @@ TEST(keepFreedMemory, AFramesFreedMemoryStaysForTheNextFrame) {
 }
 
 TEST(keepFreedMemoryWhenTuned, TheUsersSettingsStand) {
+    if (!glibcAllocates)
+        GTEST_SKIP() << "a sanitizer's allocator stands in for glibc's";
     const char* saved = std::getenv("GLIBC_TUNABLES");
     const std::string kept = saved ? saved : "";
     setenv("GLIBC_TUNABLES", "glibc.malloc.check=0", 1);

@@ -21,7 +21,9 @@ constexpr std::size_t kColumns = 4;
 constexpr std::size_t kPointsPerStrand = 12;
 constexpr std::size_t kFirstCell = 2;
 constexpr std::size_t kFirstColor = kFirstCell + kRows * kColumns;
-constexpr std::size_t kGrain = 256;
+// A card's features project its strands' points, tens of microseconds a card: eight cards a task
+// keep a groom of a few hundred cards on every thread (256 ran the sample's 169 on one).
+constexpr std::size_t kGrain = 8;
 constexpr int kTextureKMeansPasses = 30;
 
 float logOfSize(float size) { return 2.0f * std::log(size > 1e-6f ? size : 1e-6f); }

@@ -40,9 +40,9 @@ bool mappedApart(std::size_t bytes) {
     return apart;
 }
 
-// A frame's bins: many 64 KB blocks, written, then freed in the reverse order, so that they
-// end at the top of the heap.
-std::size_t heapLeftAfterFrame(std::size_t frameBytes) {
+// The heap's bytes handed back to the system once a frame's bins are freed: many 64 KB blocks,
+// written, then freed in the reverse order, so that they end at the top of the heap.
+std::size_t handedBackAfterFrame(std::size_t frameBytes) {
     constexpr std::size_t block = 64 * 1024;
     std::vector<void*> bins(frameBytes / block);
     for (void*& bin : bins) {
@@ -52,7 +52,8 @@ std::size_t heapLeftAfterFrame(std::size_t frameBytes) {
     const std::size_t during = mallinfo2().arena;
     for (auto bin = bins.rbegin(); bin != bins.rend(); ++bin)
         std::free(*bin);
-    return mallinfo2().arena + frameBytes - during;
+    const std::size_t after = mallinfo2().arena;
+    return during > after ? during - after : 0;
 }
 
 TEST(keepFreedMemory, AFramesFreedMemoryStaysForTheNextFrame) {
@@ -65,7 +66,7 @@ TEST(keepFreedMemory, AFramesFreedMemoryStaysForTheNextFrame) {
     EXPECT_FALSE(mappedApart(24u << 20));
     // Nothing of a 48 MB frame went back to the system.
     constexpr std::size_t frameBytes = 48u << 20;
-    EXPECT_GE(heapLeftAfterFrame(frameBytes), frameBytes);
+    EXPECT_EQ(handedBackAfterFrame(frameBytes), 0u);
 }
 
 TEST(keepFreedMemoryWhenTuned, TheUsersSettingsStand) {

@@ -2,6 +2,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
+#include "app/render/isSoftwareRasteriser.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/renderOffscreen.h"
 #include "app/viewport/setBrushView.h"
@@ -95,6 +96,10 @@ bool MainWindow::prepareOffscreen(QSize size) {
         report(tr("No offscreen device to draw into"), true);
         return false;
     }
+    // Scripted runs draw only here, so the rasteriser is known from this device as the window
+    // knows it from its own: on a CPU one the GPU preview's kernels would compile for seconds
+    // beside the frames being measured.
+    noteRasteriser(isSoftwareRasteriser(*offscreen_->target->rhi()));
     GroomRenderer& renderer = *offscreen_->renderer;
     renderer.setGpuPreview(&gpuPreview_);
     loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),

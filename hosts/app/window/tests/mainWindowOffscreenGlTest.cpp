@@ -1,8 +1,11 @@
 // Offscreen frames of the window's scene and the projection of world points to pixels.
 #include "../../ui/tests/qtPrinters.h"
+#include "ScopedGpuPreviewEnvironment.h"
 #include "app/document/CardBakeResult.h"
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
+#include "app/panels/LookPanel.h"
+#include "app/render/isSoftwareRasteriser.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
@@ -169,6 +172,28 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
         }
     EXPECT_GT(cardPixels, 200);
     EXPECT_EQ(notRed, 0) << "of " << cardPixels << " card pixels";
+}
+
+// Scripted runs draw only offscreen: there the device tells the window its rasteriser, so that
+// a CPU one leaves the GPU preview off (its kernels compiled beside the measured frames) and
+// caps the look-dev samples, as the window's own device does on screen.
+TEST(MainWindowOffscreenGl, TheOffscreenDeviceTellsTheWindowItsRasteriser) {
+    const ScopedGpuPreviewEnvironment unset(nullptr);
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_TRUE(window.gpuPreview().enabled());
+    const int32_t chosenSamples = window.lookPanel()->lighting().refineSamples;
+    ASSERT_TRUE(window.prepareOffscreen(QSize(64, 48)));
+    const bool software = isSoftwareRasteriser(*window.offscreen()->target->rhi());
+    EXPECT_EQ(window.gpuPreview().enabled(), !software);
+    EXPECT_EQ(window.displayPage().gpuPreviewCheck()->isChecked(), !software);
+    EXPECT_EQ(window.lookPanel()->lighting().refineSamples < chosenSamples, software);
+
+    // A preview asked for on the command line stays on.
+    MainWindow chosen;
+    chosen.setGpuPreview(true);
+    ASSERT_TRUE(chosen.prepareOffscreen(QSize(64, 48)));
+    EXPECT_TRUE(chosen.gpuPreview().enabled());
 }
 
 TEST(MainWindowOffscreenGl, TheKeptViewStaysAtItsSizeAndIsReplacedAtAnother) {

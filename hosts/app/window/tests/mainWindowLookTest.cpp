@@ -1,4 +1,5 @@
 // The groom's own look over the look panel's material, as applyLook hands it to the viewport.
+#include "ScopedGpuPreviewEnvironment.h"
 #include "app/document/GroomDocument.h"
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
@@ -8,7 +9,6 @@
 #include "app/window/softwareRefineSamples.h"
 #include "app/window/windowSettingsKeys.h"
 #include "session/GroomSession.h"
-#include "ScopedGpuPreviewEnvironment.h"
 #include "strands/StrandSet.h"
 #include "windowFixtures.h"
 

@@ -535,8 +535,8 @@ public:
     // its own; null when nothing could be drawn. Each out pointer may be null.
     QImage renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
                            int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs);
-    // Makes the kept offscreen view at this size (the same size keeps it); false, reporting it
-    // once, when it cannot draw.
+    // Makes the kept offscreen view at this size (the same size keeps it) and notes its
+    // rasteriser; false, reporting it once, when it cannot draw.
     bool prepareOffscreen(QSize size);
     // One frame of the kept view with the viewport's camera; the empty result without one.
     OffscreenResult renderOffscreenFrame(bool readBack);

@@ -9,10 +9,14 @@
 
 namespace velloran::app {
 
+bool allocatorTunedByUser() {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    return tunables && std::strstr(tunables, "glibc.malloc.");
+}
+
 void keepFreedMemory() {
 #if defined(__GLIBC__)
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    if (tunables && std::strstr(tunables, "glibc.malloc."))
+    if (allocatorTunedByUser())
         return;
     // The largest values glibc's own sliding thresholds reach; set at once, a frame's bins
     // neither go back at its end nor come from fresh pages at the next one's start.

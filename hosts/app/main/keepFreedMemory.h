@@ -8,5 +8,7 @@ namespace velloran::app {
 // faulted in again, they cost up to a third of a lines frame. Leaves the library's defaults when
 // the user tuned it (GLIBC_TUNABLES names a glibc.malloc setting) or it is not the GNU one.
 void keepFreedMemory();
+// Whether GLIBC_TUNABLES names a glibc.malloc setting, which keepFreedMemory then leaves alone.
+bool allocatorTunedByUser();
 
 } // namespace velloran::app

@@ -25,11 +25,6 @@ constexpr bool glibcAllocates = false;
 constexpr bool glibcAllocates = true;
 #endif
 
-bool mallocTuned() {
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    return tunables && std::strstr(tunables, "glibc.malloc.");
-}
-
 // Whether one block of `bytes` is mapped apart from the heaps.
 bool mappedApart(std::size_t bytes) {
     const std::size_t before = mallinfo2().hblks;
@@ -59,7 +54,7 @@ std::size_t handedBackAfterFrame(std::size_t frameBytes) {
 TEST(keepFreedMemory, AFramesFreedMemoryStaysForTheNextFrame) {
     if (!glibcAllocates)
         GTEST_SKIP() << "a sanitizer's allocator stands in for glibc's";
-    if (mallocTuned())
+    if (allocatorTunedByUser())
         GTEST_SKIP() << "GLIBC_TUNABLES sets the allocator; keepFreedMemory leaves it";
     keepFreedMemory();
     // Blocks below 32 MB come from the heap (asked first, while its top holds little).
@@ -80,7 +75,7 @@ TEST(keepFreedMemoryWhenTuned, TheUsersSettingsStand) {
         setenv("GLIBC_TUNABLES", kept.c_str(), 1);
     else
         unsetenv("GLIBC_TUNABLES");
-    if (mallocTuned())
+    if (allocatorTunedByUser())
         GTEST_SKIP() << "GLIBC_TUNABLES sets the allocator for this process already";
     // The library's own threshold stands: a 24 MB block is mapped apart.
     EXPECT_TRUE(mappedApart(24u << 20));

@@ -268,19 +268,4 @@ void CapturedMessages::record(QtMsgType type, const QMessageLogContext& context,
         activeCapture->previous_(type, context, text);
 }
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const char* value)
-    : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name)) {
-    if (value)
-        qputenv(name, value);
-    else
-        qunsetenv(name);
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-    if (wasSet_)
-        qputenv(name_, previous_);
-    else
-        qunsetenv(name_);
-}
-
 } // namespace velloran::app

@@ -2,6 +2,7 @@
 
 #include "app/render/DrawKind.h"
 #include "app/render/renderResources.h"
+#include "app/ui/tests/ScopedEnvironment.h"
 #include "strands/Vec3f.h"
 
 #include <QColor>
@@ -125,20 +126,6 @@ private:
     static void record(QtMsgType type, const QMessageLogContext& context, const QString& text);
     QStringList texts_;
     QtMessageHandler previous_ = nullptr;
-};
-
-// Sets an environment variable for a scope, or unsets it (null value), restoring it after.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    bool wasSet_;
-    QByteArray previous_;
 };
 
 } // namespace velloran::app

@@ -1,3 +1,4 @@
+#include "ScopedEnvironment.h"
 #include "feedServer.h"
 #include "qtPrinters.h"
 
@@ -17,29 +18,6 @@
 
 namespace velloran::app {
 namespace {
-
-// Sets VELLORAN_NO_UPDATES (unset for a null text) while it lives.
-class ScopedNoUpdates {
-public:
-    explicit ScopedNoUpdates(const char* value)
-        : wasSet_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name)) {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedNoUpdates() {
-        if (wasSet_)
-            qputenv(name, previous_);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    static constexpr const char* name = "VELLORAN_NO_UPDATES";
-    bool wasSet_;
-    QByteArray previous_;
-};
 
 QString dataUrl(const QByteArray& body) {
     return QStringLiteral("data:application/json;base64,") + QString::fromLatin1(body.toBase64());
@@ -71,7 +49,7 @@ TEST(UpdateCheckerTest, TheSwitchReadsAnIntegerAsQtDoes) {
                  {"0x10", false}, {"010", false}, {"-1", false}, {"0x0", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
-        const ScopedNoUpdates environment(c.value);
+        const ScopedEnvironment environment("VELLORAN_NO_UPDATES", c.value);
         EXPECT_EQ(updateChecksEnabled(), c.enabled);
     }
 }
@@ -79,7 +57,7 @@ TEST(UpdateCheckerTest, TheSwitchReadsAnIntegerAsQtDoes) {
 TEST(UpdateCheckerTest, ChecksSwitchedOffAnswerAtOnceWithoutTheNetwork) {
     for (const char* value : {"1", "0x10"}) {
         SCOPED_TRACE(value);
-        const ScopedNoUpdates environment(value);
+        const ScopedEnvironment environment("VELLORAN_NO_UPDATES", value);
         UpdateChecker checker;
         std::vector<UpdateInfo> answers;
         checker.check(QStringLiteral("0.19.1"),
@@ -99,7 +77,7 @@ TEST(UpdateCheckerTest, ChecksSwitchedOffAnswerAtOnceWithoutTheNetwork) {
 TEST(UpdateCheckerTest, ZeroOrAWordLeavesChecksOnTheNetwork) {
     for (const char* value : {"0", "abc"}) {
         SCOPED_TRACE(value);
-        const ScopedNoUpdates environment(value);
+        const ScopedEnvironment environment("VELLORAN_NO_UPDATES", value);
         const ScopedTestFeedUrl feed(dataUrl(R"({"version": "0.19.1"})"));
         UpdateChecker checker;
         int answers = 0;
@@ -111,7 +89,7 @@ TEST(UpdateCheckerTest, ZeroOrAWordLeavesChecksOnTheNetwork) {
 }
 
 TEST(UpdateCheckerTest, FeedsOfDataUrlsAreJudgedByTheirBodies) {
-    const ScopedNoUpdates environment(nullptr);
+    const ScopedEnvironment environment("VELLORAN_NO_UPDATES", nullptr);
     const struct {
         const char* name;
         QByteArray body;
@@ -147,7 +125,7 @@ TEST(UpdateCheckerTest, FeedsOfDataUrlsAreJudgedByTheirBodies) {
 }
 
 TEST(UpdateCheckerTest, ALoopbackFeedIsAskedWithTheVersionAndRead) {
-    const ScopedNoUpdates environment(nullptr);
+    const ScopedEnvironment environment("VELLORAN_NO_UPDATES", nullptr);
     FeedServer server("200 OK", R"({"version": "0.20.0", "notes": "  Faster brushes. "})");
     const CheckRun run = runCheck(server.url(), QStringLiteral("0.19.1"));
     ASSERT_EQ(run.answers.size(), 1u);
@@ -161,7 +139,7 @@ TEST(UpdateCheckerTest, ALoopbackFeedIsAskedWithTheVersionAndRead) {
 }
 
 TEST(UpdateCheckerTest, UnreachableFeedsSayWhyInQtsWords) {
-    const ScopedNoUpdates environment(nullptr);
+    const ScopedEnvironment environment("VELLORAN_NO_UPDATES", nullptr);
     FeedServer missing("404 Not Found", "{}");
     for (const QString& url : {missing.url(), refusedFeedUrl()}) {
         SCOPED_TRACE(url.toStdString());
@@ -178,7 +156,7 @@ TEST(UpdateCheckerTest, UnreachableFeedsSayWhyInQtsWords) {
 }
 
 TEST(UpdateCheckerTest, AReplyLongerThanOneMebibyteIsCutOffAndNamesNoVersion) {
-    const ScopedNoUpdates environment(nullptr);
+    const ScopedEnvironment environment("VELLORAN_NO_UPDATES", nullptr);
     const QByteArray feed = R"({"version": "9.0"})";
     const struct {
         qsizetype size;
@@ -198,7 +176,7 @@ TEST(UpdateCheckerTest, AReplyLongerThanOneMebibyteIsCutOffAndNamesNoVersion) {
 
 // Without the bound this reply would still be arriving when the wait gives up.
 TEST(UpdateCheckerTest, AReplyThatNeverEndsIsCutOffAfterOneMebibyte) {
-    const ScopedNoUpdates environment(nullptr);
+    const ScopedEnvironment environment("VELLORAN_NO_UPDATES", nullptr);
     FeedServer server("200 OK", R"({"version": "9.0"})", FeedServer::Reply::endless);
     const CheckRun run = runCheck(server.url());
     ASSERT_EQ(run.answers.size(), 1u);
@@ -207,7 +185,7 @@ TEST(UpdateCheckerTest, AReplyThatNeverEndsIsCutOffAfterOneMebibyte) {
 }
 
 TEST(UpdateCheckerTest, ChecksAtOnceEachAnswerTheirOwnCallback) {
-    const ScopedNoUpdates environment(nullptr);
+    const ScopedEnvironment environment("VELLORAN_NO_UPDATES", nullptr);
     FeedServer server("200 OK", R"({"version": "0.19.1"})");
     const ScopedTestFeedUrl feed(server.url());
     UpdateChecker checker;
@@ -227,7 +205,7 @@ TEST(UpdateCheckerTest, ChecksAtOnceEachAnswerTheirOwnCallback) {
 }
 
 TEST(UpdateCheckerTest, ACheckerDestroyedWhileWaitingNeverAnswers) {
-    const ScopedNoUpdates environment(nullptr);
+    const ScopedEnvironment environment("VELLORAN_NO_UPDATES", nullptr);
     FeedServer server("200 OK", "{}", FeedServer::Reply::silent);
     const ScopedTestFeedUrl feed(server.url());
     auto checker = std::make_unique<UpdateChecker>();

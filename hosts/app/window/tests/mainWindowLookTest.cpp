@@ -1,7 +1,7 @@
 // The groom's own look over the look panel's material, as applyLook hands it to the viewport.
-#include "ScopedGpuPreviewEnvironment.h"
 #include "app/document/GroomDocument.h"
 #include "app/panels/LookPanel.h"
+#include "app/ui/tests/ScopedEnvironment.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
@@ -150,7 +150,7 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
 }
 
 TEST(MainWindowLook, ACpuRasteriserTurnsTheGpuPreviewOffUnlessItWasChosen) {
-    const ScopedGpuPreviewEnvironment unset(nullptr);
+    const ScopedEnvironment unset("VELLORAN_APP_GPU_PREVIEW", nullptr);
     const struct {
         const char* name;
         bool software;
@@ -176,14 +176,14 @@ TEST(MainWindowLook, ACpuRasteriserTurnsTheGpuPreviewOffUnlessItWasChosen) {
         EXPECT_EQ(window.gpuPreview().enabled(), c.expected) << c.name;
         EXPECT_EQ(window.displayPage().gpuPreviewCheck()->isChecked(), c.expected) << c.name;
     }
-    const ScopedGpuPreviewEnvironment forced("1");
+    const ScopedEnvironment forced("VELLORAN_APP_GPU_PREVIEW", "1");
     MainWindow window;
     window.noteRasteriser(true);
     EXPECT_TRUE(window.gpuPreview().enabled()) << "VELLORAN_APP_GPU_PREVIEW=1 stays";
 }
 
 TEST(MainWindowLook, TheGpuPreviewClickIsStoredAndTheNextStartKeepsItOnACpuRasteriser) {
-    const ScopedGpuPreviewEnvironment unset(nullptr);
+    const ScopedEnvironment unset("VELLORAN_APP_GPU_PREVIEW", nullptr);
     QSettings().remove(gpuPreviewSettingsKey);
     {
         MainWindow window;

@@ -1,11 +1,11 @@
 // Offscreen frames of the window's scene and the projection of world points to pixels.
 #include "../../ui/tests/qtPrinters.h"
-#include "ScopedGpuPreviewEnvironment.h"
 #include "app/document/CardBakeResult.h"
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
 #include "app/panels/LookPanel.h"
 #include "app/render/isSoftwareRasteriser.h"
+#include "app/ui/tests/ScopedEnvironment.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
@@ -178,7 +178,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
 // a CPU one leaves the GPU preview off (its kernels compiled beside the measured frames) and
 // caps the look-dev samples, as the window's own device does on screen.
 TEST(MainWindowOffscreenGl, TheOffscreenDeviceTellsTheWindowItsRasteriser) {
-    const ScopedGpuPreviewEnvironment unset(nullptr);
+    const ScopedEnvironment unset("VELLORAN_APP_GPU_PREVIEW", nullptr);
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.gpuPreview().enabled());

@@ -10,6 +10,7 @@
 #include "graph/PortValue.h"
 #include "graph/StrandChanges.h"
 #include "graph/StrandResolution.h"
+#include "strands/detail/keepSparesInBackground.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -217,6 +218,9 @@ public:
     void clearCache();
     // Bytes of strand arrays held by the stored results, each array counted once.
     uint64_t cacheBytes() const;
+    // The sizes of the large points and widths arrays that several strand sets of the stored
+    // results share: the node that made one copies it when it next writes.
+    detail::SpareCounts sharedArrayCounts() const;
     // Drops stored results, least recently used first, then cheapest per byte, then by id,
     // until they fit the limit; never the requested node's.
     void trimCache(uint32_t requested);

@@ -1,6 +1,7 @@
 #include "graph/Graph.h"
 
 #include "strands/StrandSet.h"
+#include "strands/detail/ArrayPool.h"
 
 #include <algorithm>
 #include <iterator>
@@ -53,6 +54,31 @@ uint64_t Graph::cacheBytes() const {
     for (const auto& array : arrays)
         total += array.second;
     return total;
+}
+
+detail::SpareCounts Graph::sharedArrayCounts() const {
+    detail::SpareCounts counts;
+    const auto add = [](std::vector<std::size_t>& sizes, std::size_t n, std::size_t bytes) {
+        if (bytes >= detail::poolThresholdBytes &&
+            std::find(sizes.begin(), sizes.end(), n) == sizes.end())
+            sizes.push_back(n);
+    };
+    for (const auto& entry : nodes) {
+        if (!entry.second.hasResult)
+            continue;
+        for (const PortValue& value : entry.second.cachedOutputs) {
+            const auto strands = sharedInput<StrandSet>(value);
+            if (!strands)
+                continue;
+            const std::size_t points = strands->points.get().size();
+            const std::size_t widths = strands->widths.get().size();
+            if (strands->points.useCount() > 1)
+                add(counts.points, points, points * sizeof(Vec3f));
+            if (strands->widths.useCount() > 1)
+                add(counts.widths, widths, widths * sizeof(float));
+        }
+    }
+    return counts;
 }
 
 void Graph::trimCache(uint32_t requested) {

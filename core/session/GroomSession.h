@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -568,6 +569,9 @@ private:
                                                            const EvalContext& context) const;
     // True when the sculpt preview's guides are shown for the shot layer.
     bool updateShotGuides(GraphDocument* graph, const EvalContext& context);
+    // At a stroke's start: pooled spares, made in the background, of the arrays the live
+    // graph's release will copy.
+    void keepStrokeSpares();
     void updateBounds(const EvaluationRequest& request, GraphDocument* graph, bool changed,
                       const std::shared_ptr<const StrandSet>& previousStrands,
                       uint64_t previousSerial, std::vector<std::string>& warnings,
@@ -721,6 +725,8 @@ private:
 
     // Strokes.
     bool strokeActive_ = false;
+    // The pooled spares a stroke's start asks for; waited for when the session goes.
+    std::future<void> strokeSpares_;
     bool evaluatedDuringStroke_ = false;
     std::shared_ptr<const PartSet> previewParts_;
     std::shared_ptr<const FlowSet> previewFlow_;

@@ -5,6 +5,7 @@
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
@@ -14,11 +15,16 @@ bool GroomSession::setStrokeActive(bool active) {
     if (active == strokeActive_)
         return false;
     strokeActive_ = active;
+    if (active)
+        keepStrokeSpares();
     // Ending tells the caller whether the stroke's evaluations left a fresh one due.
     return !active && std::exchange(evaluatedDuringStroke_, false);
 }
 
 void GroomSession::setEditedHierarchy(std::shared_ptr<const GuideHierarchy> hierarchy, bool final) {
+    // A guide stroke's first preview starts it.
+    if (hierarchy && !editedHierarchy_)
+        keepStrokeSpares();
     editedHierarchyFinal_ = final && hierarchy;
     editedHierarchy_ = std::move(hierarchy);
 }
@@ -27,6 +33,16 @@ void GroomSession::setStrokePartsAndFlow(std::shared_ptr<const PartSet> parts,
                                          std::shared_ptr<const FlowSet> flow) {
     previewParts_ = std::move(parts);
     previewFlow_ = std::move(flow);
+}
+
+void GroomSession::keepStrokeSpares() {
+    // The release runs the strands the stroke moved through the live graph, and its nodes copy
+    // the arrays they share with later sets: at 1M strands faulting in those copies' fresh pages
+    // took 80 ms of the first release. The dabs leave the time to fault them beforehand.
+    const bool pending = strokeSpares_.valid() && strokeSpares_.wait_for(std::chrono::seconds(0)) !=
+                                                      std::future_status::ready;
+    if (liveGraph_ && !pending)
+        strokeSpares_ = detail::keepSparesInBackground(liveGraph_->graph.sharedArrayCounts());
 }
 
 bool GroomSession::strokeShapesGuides() const {

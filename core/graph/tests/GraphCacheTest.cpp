@@ -61,6 +61,23 @@ TEST_F(GraphCache, SharedArraysCountOnce) {
     EXPECT_EQ(graph.cacheBytes(), arrayBytes(*input) + points);
 }
 
+TEST_F(GraphCache, CountsTheLargeArraysThatSeveralResultsShare) {
+    // Three points a strand: arrays past the pool's threshold.
+    constexpr long long strands = 400000;
+    const uint32_t large = source(strands);
+    const uint32_t moved = graph.addNode("Offset");
+    graph.connect(large, moved, 0);
+    const uint32_t small = source(10);
+    const uint32_t movedSmall = graph.addNode("Offset");
+    graph.connect(small, movedSmall, 0);
+    graph.evaluate(moved, context);
+    graph.evaluate(movedSmall, context);
+    // The moved strands share the source's widths, not its points; small sets do not count.
+    const detail::SpareCounts counts = graph.sharedArrayCounts();
+    EXPECT_TRUE(counts.points.empty());
+    EXPECT_EQ(counts.widths, std::vector<std::size_t>{3 * strands});
+}
+
 TEST_F(GraphCache, ZeroNeverTrimsAndTheRequestedNodeSurvivesAlone) {
     const uint32_t a = source(10);
     const uint32_t b = graph.addNode("Offset");

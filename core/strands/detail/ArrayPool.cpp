@@ -1,5 +1,9 @@
 #include "strands/detail/ArrayPool.h"
 
+#include "strands/detail/freshArrays.h"
+
+#include <algorithm>
+
 namespace velloran::detail {
 
 template <class T>
@@ -48,6 +52,26 @@ void ArrayPool<T>::recycle(std::vector<T>* array) noexcept {
         }
     }
     delete victim;
+}
+
+template <class T>
+bool ArrayPool<T>::keepSpare(std::size_t n) {
+    if (n * sizeof(T) < poolThresholdBytes)
+        return false;
+    {
+        std::lock_guard lock(mutex_);
+        if (std::any_of(spares_.begin(), spares_.end(),
+                        [n](const std::vector<T>* spare) { return spare->size() == n; }))
+            return false;
+    }
+    // Faulted in by this thread alone, on huge pages where offered: spares are made beside a
+    // running pass, whose loops would otherwise share the pool's threads with the touch.
+    auto spare = std::make_unique<std::vector<T>>();
+    spare->reserve(n);
+    adviseFreshHugePages(spare->data(), n * sizeof(T));
+    spare->resize(n);
+    recycle(spare.release());
+    return true;
 }
 
 template <class T>

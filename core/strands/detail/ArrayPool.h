@@ -29,6 +29,11 @@ public:
     // ignored. Never throws, so deleters may call it.
     void recycle(std::vector<T>* array) noexcept;
 
+    // Holds a spare of exactly n elements, made now on the calling thread with its pages
+    // faulted in when none is held; arrays below the pool's threshold are left alone. Returns
+    // whether one was made.
+    bool keepSpare(std::size_t n);
+
     // Bytes held by the spares, counted by capacity.
     uint64_t spareBytes();
 

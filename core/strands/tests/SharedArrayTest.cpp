@@ -1,4 +1,5 @@
 #include "strands/detail/SharedArray.h"
+#include "strands/detail/keepSparesInBackground.h"
 
 #include "strands/parallelCopy.h"
 #include "strands/parallelFor.h"
@@ -111,6 +112,39 @@ TEST_F(SharedArrayTest, PoolHoldsTheTwoNewestAndHandsOutTheOlderFirst) {
     }
     EXPECT_EQ(pool.take(poolFloats)->data(), older);
     EXPECT_EQ(pool.take(poolFloats)->data(), newer);
+}
+
+TEST_F(SharedArrayTest, PoolKeepsOneSpareOfASizeWhenAsked) {
+    ArrayPool<float>& pool = ArrayPool<float>::instance();
+    EXPECT_FALSE(pool.keepSpare(poolFloats - 1));
+    EXPECT_TRUE(pool.keepSpare(poolFloats));
+    EXPECT_FALSE(pool.keepSpare(poolFloats));
+    EXPECT_EQ(pool.spareBytes(), poolFloats * sizeof(float));
+    const std::unique_ptr<std::vector<float>> spare = pool.take(poolFloats);
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(spare->size(), poolFloats);
+    EXPECT_EQ((*spare)[poolFloats - 1], 0.0f);
+    // A spare of the size released earlier serves instead of a new one.
+    countingArray(poolFloats);
+    EXPECT_FALSE(pool.keepSpare(poolFloats));
+    EXPECT_EQ(pool.take(poolFloats)->back(), static_cast<float>(poolFloats - 1));
+}
+
+TEST_F(SharedArrayTest, SparesAskedForInTheBackgroundAreHeldOnceTheFutureIsReady) {
+    EXPECT_FALSE(keepSparesInBackground({}).valid());
+    ArrayPool<Vec3f>& vectors = ArrayPool<Vec3f>::instance();
+    vectors.releaseSpare();
+    const std::size_t points = poolThresholdBytes / sizeof(Vec3f) + 1;
+    std::future<void> made = keepSparesInBackground({{points, 2}, {poolFloats, poolFloats + 1}});
+    ASSERT_TRUE(made.valid());
+    made.get();
+    EXPECT_NE(vectors.take(points), nullptr);
+    // Below the pool's threshold nothing is kept.
+    EXPECT_EQ(vectors.take(2), nullptr);
+    ArrayPool<float>& floats = ArrayPool<float>::instance();
+    EXPECT_NE(floats.take(poolFloats), nullptr);
+    EXPECT_NE(floats.take(poolFloats + 1), nullptr);
+    vectors.releaseSpare();
 }
 
 TEST_F(SharedArrayTest, AssignFilledFillsUnlessKeptUninitialised) {

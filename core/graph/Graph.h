@@ -10,7 +10,7 @@
 #include "graph/PortValue.h"
 #include "graph/StrandChanges.h"
 #include "graph/StrandResolution.h"
-#include "strands/detail/keepSparesInBackground.h"
+#include "strands/detail/SpareCounts.h"
 
 #include <cstddef>
 #include <cstdint>

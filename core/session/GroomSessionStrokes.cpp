@@ -4,6 +4,7 @@
 #include "graph/GraphInputs.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/detail/keepSparesInBackground.h"
 
 #include <chrono>
 #include <stdexcept>

@@ -186,10 +186,13 @@ void OverlayHost::relayout() {
         onTop.push_back(brushPill_);
 
     panelRail_->setAnchor(layout.panelRailRect.right() + 1, layout.panelRailRect.top());
-    // The graph is framed clear of the rails' pinned names, so no node starts under one.
+    // The graph is framed clear of the rails' pinned names and of the mode's panel, so no node
+    // starts under one.
+    constexpr int panelInset = 340; // from the right edge to the Cards and Export panels
     const int graphLeft =
         brushRail_->labelsPinned() ? brushRail_->x() + brushRail_->expandedWidth() + 16 : 60;
-    int graphRight = mode_ == Mode::Look ? 320 : 60;
+    const bool modePanel = mode_ == Mode::Cards || mode_ == Mode::Export;
+    int graphRight = mode_ == Mode::Look ? 320 : modePanel ? panelInset + 16 : 60;
     if (mode_ == Mode::Groom && panelRail_->labelsPinned())
         graphRight = std::max(graphRight, width() - panelRail_->x() + 16);
     graphView_->setViewMargins(QMargins(graphLeft, 90, graphRight, 100));
@@ -207,7 +210,7 @@ void OverlayHost::relayout() {
         // At the panel's width its wrapped lines may need more height than its hint.
         const int fitted = panel->hasHeightForWidth() ? panel->heightForWidth(panelWidth) : -1;
         const int height = fitted > 0 ? fitted : panel->sizeHint().height();
-        panel->setGeometry(W - 340, panelTop, panelWidth, std::min(height, panelRoom));
+        panel->setGeometry(W - panelInset, panelTop, panelWidth, std::min(height, panelRoom));
     }
 
     graphButton_->setGeometry(layout.graphButtonRect);

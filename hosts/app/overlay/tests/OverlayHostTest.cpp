@@ -414,6 +414,34 @@ TEST_F(OverlayHostTest, TheFirstLayoutPutsNoNodeUnderARailName) {
     host.graphView()->setDocument(nullptr);
 }
 
+// Each mode's panel on the right is kept clear of the framed graph, as the rails' names are.
+TEST_F(OverlayHostTest, TheModePanelsCoverNoNodeOfTheFramedGraph) {
+    const std::unique_ptr<GroomDocument> sample =
+        GroomDocument::open(VELLORAN_SAMPLES_DIR "/sample.groom");
+    ASSERT_NE(sample, nullptr);
+    openGroom("sample.groom");
+    host.resize(1440, 860);
+    host.graphView()->setDocument(sample.get());
+    // The graph open in Groom mode, then a mode picked, as a user switches.
+    host.setGraphShown(true, static_cast<int>(host.graphView()->state().nodes.size()));
+    QApplication::processEvents();
+    for (const Mode mode : {Mode::Cards, Mode::Export, Mode::Look}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        host.setMode(mode);
+        QApplication::processEvents();
+        QWidget* panel = mode == Mode::Cards    ? static_cast<QWidget*>(host.cardsPanel())
+                         : mode == Mode::Export ? static_cast<QWidget*>(host.exportPanel())
+                                                : static_cast<QWidget*>(host.lookCard());
+        ASSERT_TRUE(panel->isVisible());
+        ASSERT_EQ(host.graphView()->state().nodes.size(), 14u);
+        for (const NodeItem& node : host.graphView()->state().nodes)
+            EXPECT_FALSE(host.graphView()->nodeViewRect(node.name).intersects(panel->geometry()))
+                << node.name << " under the panel";
+    }
+    host.setGraphShown(false, 0);
+    host.graphView()->setDocument(nullptr);
+}
+
 // Cards, Export and the Look card lie over the graph: its names must not read through them.
 TEST_F(OverlayHostTest, TheModePanelsHideWhatLiesUnderThem) {
     openGroom();

@@ -1,6 +1,7 @@
 #include "display/StrandLod.h"
 
 #include "display/detail/SegmentBlendCheck.h"
+#include "display/detail/StillSegmentBlendCheck.h"
 #include "display/detail/pointCoverage.h"
 #include "display/detail/strandChunks.h"
 #include "display/hashFloats.h"
@@ -138,15 +139,20 @@ std::vector<uint8_t> strandLevels(const ClumpSet& clumps, uint64_t strandCount) 
 }
 
 // Marks the thin segments of the level-0 strands: those that may be wider than 0.1 pixel
-// somewhere and narrower than 1 pixel somewhere, as translucentSegment where every fragment
-// blends at both ends (SegmentBlendCheck, with `translucent` on), else thinSegment; every other
-// entry of the mask becomes 0. Returns their count. In strand order, not a clump's: its strands
-// lie all over the points, and at 1M strands the jumps cost two fifths of the update.
+// somewhere and narrower than 1 pixel somewhere (at any depth the groom can lie at, or at each
+// point's own depth from a still eye), as translucentSegment where every fragment blends at
+// both ends (SegmentBlendCheck, or StillSegmentBlendCheck from an eye, with `translucent` on),
+// else thinSegment; every other entry of the mask becomes 0. Returns their count. In strand
+// order, not a clump's: its strands lie all over the points, and at 1M strands the jumps cost
+// two fifths of the update.
 uint64_t markThinSegments(const std::vector<uint8_t>& levelOf, const StrandSet& strands,
                           const Vec3f& center, const ViewScale& view, const LodFactors& factors,
-                          bool translucent, std::vector<uint8_t>& mask) {
+                          const std::optional<LodEye>& stillEye, bool translucent,
+                          std::vector<uint8_t>& mask) {
     const float widthScale = factors.widthScale;
     const detail::SegmentBlendCheck blendsEverywhere(factors.densityFraction);
+    const detail::StillSegmentBlendCheck blendsFromEye(factors.densityFraction);
+    const bool fromEye = stillEye.has_value() && !view.orthographic;
     // Every entry is written below: only a new size is filled first.
     if (mask.size() != strands.pointCount())
         mask.assign(strands.pointCount(), 0);
@@ -172,17 +178,34 @@ uint64_t markThinSegments(const std::vector<uint8_t>& levelOf, const StrandSet& 
                 his.resize(count);
                 los.resize(count);
             }
-            detail::pointCoverage(view, center, widthScale, points + first, widths + first, count,
-                                  his.data(), los.data());
+            if (fromEye)
+                detail::pointCoverageFromEye(*stillEye, view.focalPixels, widthScale,
+                                             points + first, widths + first, count, his.data(),
+                                             los.data());
+            else
+                detail::pointCoverage(view, center, widthScale, points + first, widths + first,
+                                      count, his.data(), los.data());
             float hiBefore = 0.0f, loBefore = 0.0f;
             for (uint64_t p = first; p < end; ++p) {
                 const float hi = his[p - first];
                 const float lo = los[p - first];
                 if (p > first) {
+                    float segmentLo = std::min(lo, loBefore);
+                    float segmentHi = std::max(hi, hiBefore);
+                    // A line's fragments at its ends interpolate a little past them.
+                    if (fromEye) {
+                        const float spread = segmentHi - segmentLo;
+                        segmentLo -= spread;
+                        segmentHi += spread;
+                    }
                     uint8_t mark = 0;
-                    if ((hiBefore > 0.1f || hi > 0.1f) && (loBefore < 1.0f || lo < 1.0f)) {
-                        const bool blends = translucent && blendsEverywhere(std::min(lo, loBefore),
-                                                                            std::max(hi, hiBefore));
+                    const bool thin =
+                        fromEye ? segmentHi > 0.1f && segmentLo < 1.0f
+                                : (hiBefore > 0.1f || hi > 0.1f) && (loBefore < 1.0f || lo < 1.0f);
+                    if (thin) {
+                        const bool blends =
+                            translucent && (fromEye ? blendsFromEye(segmentLo, segmentHi)
+                                                    : blendsEverywhere(segmentLo, segmentHi));
                         mark = blends ? translucentSegment : thinSegment;
                         ++marked;
                     }
@@ -314,7 +337,7 @@ const LodSelection& StrandLod::update(const LodView& view, const StrandLodSettin
     std::vector<uint8_t> levelOf;
     if (settings.splitThinSegments && anyWhole) {
         levelOf = strandLevels(clumps, source_->strandCount());
-        thin = markThinSegments(levelOf, *source_, center_, scale, factors,
+        thin = markThinSegments(levelOf, *source_, center_, scale, factors, settings.stillEye,
                                 settings.widthScale > 0.0f, thinMask_);
     } else
         thinMask_.clear();

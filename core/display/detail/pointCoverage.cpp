@@ -1,8 +1,10 @@
 #include "display/detail/pointCoverage.h"
 
 #include "display/LodView.h"
+#include "display/StrandLodSettings.h"
 #include "strands/detail/Vec3x4.h"
 
+#include <cmath>
 #include <limits>
 
 namespace velloran::detail {
@@ -39,6 +41,20 @@ void pointCoverage(const ViewScale& view, const Vec3f& center, float widthScale,
         const float width = widths[k] * widthScale;
         hi[k] = view.maxScale(d) * width;
         lo[k] = view.minScale(d) * width;
+    }
+}
+
+void pointCoverageFromEye(const LodEye& eye, float focalPixels, float widthScale,
+                          const Vec3f* points, const float* widths, std::size_t n, float* hi,
+                          float* lo) {
+    // The shaders' own arithmetic differs from this in the last bits only.
+    constexpr float widen = 1e-3f;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float depth = dot(points[k] - eye.position, eye.direction);
+        const float pixels = focalPixels * widths[k] * widthScale / depth;
+        const bool known = depth > 0.0f && std::isfinite(pixels);
+        hi[k] = known ? pixels * (1.0f + widen) : std::numeric_limits<float>::infinity();
+        lo[k] = known ? pixels * (1.0f - widen) : 0.0f;
     }
 }
 

@@ -334,6 +334,7 @@ TEST(StrandLodUpdate, AnUpdateAfterRepeatsChoosesAnewForAnyChangedInput) {
         {"densityFraction", view, {.densityFraction = 0.5f}, set},
         {"replaceThinClumps", view, {.replaceThinClumps = false}, set},
         {"splitThinSegments", view, {.splitThinSegments = false}, set},
+        {"stillEye", view, {.stillEye = LodEye{{0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, 1.0f}}}, set},
         {"source", view, {}, wider},
     };
     for (const auto& c : cases) {
@@ -445,6 +446,71 @@ TEST(StrandLodUpdate, EveryFragmentOfATranslucentSegmentBlendsFromEveryEyeOfItsV
                 EXPECT_EQ(opaque, 0u) << density << " " << yaw << " " << pitch;
             }
     }
+}
+
+// From a still eye a level-0 segment is marked by its own ends' depths: a translucent one
+// blends in every fragment, out to a segment's length past its ends where a line's fragments
+// still interpolate; an unmarked one keeps every fragment opaque; the strands drawn are those
+// of the view, and fewer segments go into both passes than when marked for every depth.
+TEST(StrandLodUpdate, AStillEyeMarksSegmentsByTheirOwnDepthsAndDrawsFewerInBothPasses) {
+    const std::shared_ptr<StrandSet> set = test::thousandClumps();
+    const std::vector<uint64_t>& offsets = set->offsets.get();
+    const std::vector<Vec3f>& points = set->points.get();
+    const std::vector<float>& widths = set->widths.get();
+    constexpr float focal = 1000.0f;
+    for (const float density : {1.0f, 0.5f})
+        for (const float yaw : {0.0f, 2.0f}) {
+            StrandLod ranged, still;
+            ranged.setSource(set, "clumpId");
+            still.setSource(set, "clumpId");
+            const Vec3f target = ranged.center();
+            const Vec3f eye = target + 2.5f * Vec3f{std::cos(0.5f) * std::sin(yaw), std::sin(0.5f),
+                                                    std::cos(0.5f) * std::cos(yaw)};
+            const Vec3f forward = normalized(target - eye);
+            const LodView view = strandLodView(eye, target - eye, focal, false, target, target, {});
+            StrandLodSettings settings;
+            settings.densityFraction = density;
+            const LodSelection& byRange = ranged.update(view, settings);
+            settings.stillEye = LodEye{eye, forward};
+            const LodSelection& byEye = still.update(view, settings);
+            ASSERT_TRUE(byEye.valid);
+            EXPECT_EQ(byEye.levels, byRange.levels);
+            const auto twice = [](const std::vector<uint8_t>& mask) {
+                return std::count(mask.begin(), mask.end(), thinSegment);
+            };
+            EXPECT_LT(twice(still.thinMask()), twice(ranged.thinMask()) / 2)
+                << density << " " << yaw;
+            const std::vector<uint8_t>& mask = still.thinMask();
+            const auto ownAt = [&](uint64_t p) {
+                return widths[p] * focal / dot(points[p] - eye, forward);
+            };
+            uint64_t translucent = 0, wrong = 0;
+            for (const uint32_t i : byEye.levels[0])
+                for (uint64_t p = offsets[i]; p + 1 < offsets[i + 1]; ++p) {
+                    const float a = ownAt(p), b = ownAt(p + 1);
+                    const float coverageA = shaderCoverage(std::min(a, 1.0f), density);
+                    const float coverageB = shaderCoverage(std::min(b, 1.0f), density);
+                    if (mask[p] == translucentSegment) {
+                        ++translucent;
+                        for (int k = -4; k <= 8; ++k) {
+                            const float t = float(k) / 4.0f;
+                            const float own = std::clamp(a + t * (b - a), 0.0f, 1.0f);
+                            wrong += fragmentBlends(coverageA + t * (coverageB - coverageA), own)
+                                         ? 0
+                                         : 1;
+                        }
+                    } else if (mask[p] == 0) {
+                        for (const float t : {0.0f, 0.5f, 1.0f}) {
+                            const float own = std::clamp(a + t * (b - a), 0.0f, 1.0f);
+                            wrong += fragmentBlends(coverageA + t * (coverageB - coverageA), own)
+                                         ? 1
+                                         : 0;
+                        }
+                    }
+                }
+            EXPECT_GT(translucent, 1000u) << density << " " << yaw;
+            EXPECT_EQ(wrong, 0u) << density << " " << yaw;
+        }
 }
 
 TEST(StrandLodUpdate, OrbitingAtOneDistanceKeepsTheSelection) {

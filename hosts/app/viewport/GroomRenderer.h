@@ -9,6 +9,7 @@
 #include "app/viewport/LinesSlices.h"
 #include "display/DisplayFrame.h"
 #include "display/LodSelection.h"
+#include "display/SurfaceDepth.h"
 #include "strands/HairLook.h"
 #include "strands/Vec3f.h"
 
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -236,6 +238,12 @@ private:
     // In motion, and in the strands' first frame on a device unless it may be drawn in steps,
     // where thinning is on.
     bool thinsStrands() const;
+    // The surfaces drawn opaque before the strands (the scalp where shown, the props), the key
+    // of their depth picture under the frame's view (0 without any) and that picture: a still
+    // frame leaves out the strand segments it hides.
+    std::vector<const DrawItem*> strandOccluders() const;
+    uint64_t strandOccludersKey(const FrameInputs& frame) const;
+    std::optional<SurfaceDepth> strandOccluderDepth(const FrameInputs& frame) const;
     // A visible layer (a strand layer, with strandsOnly) has geometry, uploaded or pending.
     bool layersToShow(bool strandsOnly) const;
     // In motion without the level of detail: the plain lines' segments thinned, drawn as level 0.
@@ -308,6 +316,7 @@ private:
     std::array<float, 4> light_{0.4f, 0.8f, 0.6f, 0.25f};
     std::unique_ptr<StrandDraw> strandDraw_;
     bool showScalp_ = true;
+    uint64_t occluderRevision_ = 0; // a new scalp, props or scalp shown or hidden
     LookdevRenderer lookdev_;
     bool lookdevEnabled_ = true;
     bool lookdevDrew_ = false;

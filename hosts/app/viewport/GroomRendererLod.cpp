@@ -9,6 +9,7 @@
 #include "display/StrandLines.h"
 #include "display/lodLevels.h"
 #include "display/motionStrandSegments.h"
+#include "display/removeHiddenSegments.h"
 #include "display/strandLodView.h"
 #include "strands/StrandSet.h"
 
@@ -96,9 +97,24 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
                                                 [&](LodRangeOffsets& offsets) {
                                                     return draw.lod.lineIndices(offsets);
                                                 });
-    if (!draw.thinned && (selection.key != draw.indexKey || !draw.indexBuffer)) {
+    // A still frame leaves out what the surfaces hide: behind the head lay a third of the
+    // sample's segments, each still costing a CPU rasteriser its setup.
+    const uint64_t occludersKey =
+        !draw.thinned && settings.stillEye ? strandOccludersKey(frame) : 0;
+    if (!draw.thinned && (selection.key != draw.indexKey || occludersKey != draw.occludersKey ||
+                          !draw.indexBuffer)) {
         LodRangeOffsets offsets{};
-        const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
+        std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
+        if (occludersKey != 0) {
+            // Kept while the view and the surfaces stay: a drag changes only the strands.
+            if (draw.occluderDepthKey != occludersKey) {
+                draw.occluderDepth = strandOccluderDepth(frame);
+                draw.occluderDepthKey = occludersKey;
+            }
+            if (draw.occluderDepth)
+                removeHiddenSegments(*draw.occluderDepth, lines.strands->points.get().data(),
+                                     lines.strands->pointCount(), indices, offsets);
+        }
         // Past QRhi's int sizes the strands are drawn as usual.
         if (4 * std::max<uint64_t>(2, indices.size()) > bufferByteLimit_ ||
             !uploadIndexList(rhi, batch, draw.indexBuffer, indices)) {
@@ -109,6 +125,7 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
             logUpload(nullptr, BufferSlot::Indices, 0, 4 * uint64_t(indices.size()));
         draw.rangeOffsets = offsets;
         draw.indexKey = selection.key;
+        draw.occludersKey = occludersKey;
     }
     fillRangeUniforms(rhi, batch, *item, frame);
 

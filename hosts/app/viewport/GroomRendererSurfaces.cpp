@@ -46,6 +46,7 @@ bool GroomRenderer::setScalp(std::shared_ptr<const ScalpMesh> mesh) {
     if (mesh == scalp_)
         return false;
     scalp_ = std::move(mesh);
+    ++occluderRevision_;
     DrawItem& item = *scalpItem_;
     item.cpuPositions.clear();
     item.cpuNormals.clear();
@@ -62,6 +63,7 @@ bool GroomRenderer::setScalp(std::shared_ptr<const ScalpMesh> mesh) {
 
 void GroomRenderer::setProps(std::vector<std::shared_ptr<Surface>> props) {
     props_ = std::move(props);
+    ++occluderRevision_;
     propItems_.clear();
     for (const std::shared_ptr<Surface>& prop : props_) {
         auto item = std::make_unique<DrawItem>();
@@ -86,6 +88,7 @@ void GroomRenderer::setShowScalp(bool show) {
     if (show == showScalp_)
         return;
     showScalp_ = show;
+    ++occluderRevision_;
     updateLookdevSurfaces();
 }
 

@@ -21,6 +21,9 @@ void StrandDraw::release() {
     clumpLineItem.pendingGeometry.reset();
     clumpLineItem.visible = false;
     indexKey = 0;
+    occludersKey = 0;
+    occluderDepth.reset();
+    occluderDepthKey = 0;
     clumpLineKey = 0;
     clumpLineColorKey = 0;
     replacedItem = nullptr;

@@ -3,12 +3,14 @@
 #include "app/viewport/DrawItem.h"
 #include "display/LodView.h"
 #include "display/StrandLod.h"
+#include "display/SurfaceDepth.h"
 
 #include <QtGui/private/qrhi_p.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace velloran::app {
 
@@ -32,6 +34,11 @@ struct StrandDraw {
     StrandLod lod;
     LodView view;          // of the last frame, carried for the levels' hysteresis
     uint64_t indexKey = 0; // the selection key the index buffer holds; 0 none
+    // The key of the surfaces' depth picture its segments were left out by; 0 none.
+    uint64_t occludersKey = 0;
+    // The last depth picture made, and its key.
+    std::optional<SurfaceDepth> occluderDepth;
+    uint64_t occluderDepthKey = 0;
     std::unique_ptr<QRhiBuffer> indexBuffer;
     LodRangeOffsets rangeOffsets{};
     std::array<std::unique_ptr<QRhiBuffer>, rangeSlots> rangeUniforms;

@@ -6,6 +6,7 @@
 #include "display/StrandLines.h"
 #include "display/motionStrandSegments.h"
 #include "display/tests/lodFixtures.h"
+#include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
 #include "viewportFixtures.h"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 namespace velloran::app {
 namespace {
@@ -301,6 +303,84 @@ TEST_P(GroomRendererLodGl, TheIndexBufferIsWrittenOnlyForANewSelection) {
     ASSERT_NE(renderer.strandDraw().replacedItem, nullptr);
     EXPECT_NE(renderer.strandDraw().indexKey, key);
     EXPECT_EQ(indexListUploads(log), 1);
+}
+
+// An upright wall before the two left clumps, between them and the far camera.
+std::shared_ptr<const ScalpMesh> wallBeforeTheLeftClumps() {
+    return std::make_shared<const ScalpMesh>(
+        std::vector<Vec3f>{
+            {-0.3f, -0.2f, 0.1f}, {-0.02f, -0.2f, 0.1f}, {-0.02f, 0.3f, 0.1f}, {-0.3f, 0.3f, 0.1f}},
+        std::vector<ScalpMesh::Triangle>{{0, 1, 2}, {0, 2, 3}});
+}
+
+// The pairs of a line index list, each as one number.
+std::vector<uint64_t> pairsOf(const uint32_t* indices, std::size_t count) {
+    std::vector<uint64_t> pairs;
+    for (std::size_t k = 0; k + 1 < count; k += 2)
+        pairs.push_back(uint64_t(indices[k]) << 32 | indices[k + 1]);
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+TEST_P(GroomRendererLodGl, AStillFrameLeavesOutTheSegmentsASurfaceHidesAndLooksTheSame) {
+    GroomRenderer open;
+    show(open, strands_);
+    const QImage openImage = frame(open);
+
+    GroomRenderer renderer;
+    std::vector<BufferUpload> log;
+    renderer.setUploadLog(&log);
+    show(renderer, strands_);
+    renderer.setScalp(wallBeforeTheLeftClumps());
+    const QImage walled = frame(renderer);
+    const StrandDraw& draw = renderer.strandDraw();
+    ASSERT_EQ(draw.replacedItem, &renderer.layerItem(1));
+    EXPECT_NE(draw.occludersKey, 0u);
+
+    // The drawn list is the selection's without segments behind the wall, all of them left.
+    LodRangeOffsets offsets{};
+    const std::vector<uint32_t> all = draw.lod.lineIndices(offsets);
+    const QByteArray bytes = readBuffer(rhi(), draw.indexBuffer.get());
+    ASSERT_EQ(uint64_t(bytes.size()), 4 * draw.rangeOffsets.back());
+    const std::vector<uint64_t> drawn =
+        pairsOf(reinterpret_cast<const uint32_t*>(bytes.constData()), size_t(bytes.size()) / 4);
+    const std::vector<uint64_t> every = pairsOf(all.data(), all.size());
+    std::vector<uint64_t> removed;
+    std::set_difference(every.begin(), every.end(), drawn.begin(), drawn.end(),
+                        std::back_inserter(removed));
+    EXPECT_EQ(removed.size() + drawn.size(), every.size());
+    EXPECT_GT(removed.size(), every.size() / 10);
+    const std::vector<Vec3f>& points = strands_->points.get();
+    for (const uint64_t pair : removed)
+        for (const uint32_t point : {uint32_t(pair >> 32), uint32_t(pair)}) {
+            EXPECT_LT(points[point].x, -0.02f);
+            EXPECT_LT(points[point].z, 0.1f);
+        }
+
+    // Beside the wall every pixel is the open frame's: nothing seen went missing.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(projectToPixel(farCamera(), lodFrameSize, {-0.3f, 0.3f, 0.1f}, x0, y0));
+    ASSERT_TRUE(projectToPixel(farCamera(), lodFrameSize, {-0.02f, -0.2f, 0.1f}, x1, y1));
+    int compared = 0;
+    for (int y = 0; y < lodFrameSize.height(); ++y)
+        for (int x = x1 + 2; x < lodFrameSize.width(); ++x, ++compared)
+            ASSERT_EQ(walled.pixelColor(x, y), openImage.pixelColor(x, y)) << x << " " << y;
+    EXPECT_GT(compared, lodFrameSize.width() * lodFrameSize.height() / 3);
+    EXPECT_NE(walled, openImage);
+
+    // Seen from behind the wall hides nothing: the whole list is drawn again.
+    log.clear();
+    OrbitCamera behind = farCamera();
+    behind.yaw = 180.0f;
+    frame(renderer, behind);
+    EXPECT_EQ(indexListUploads(log), 1);
+    EXPECT_EQ(draw.rangeOffsets, offsets);
+    // Nor does a wall not shown, where it would.
+    frame(renderer);
+    EXPECT_LT(draw.rangeOffsets.back(), offsets.back());
+    renderer.setShowScalp(false);
+    EXPECT_EQ(frame(renderer), openImage);
+    EXPECT_EQ(draw.rangeOffsets, offsets);
 }
 
 // How much the strands cover: the distance of every pixel from the background, summed.

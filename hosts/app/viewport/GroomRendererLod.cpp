@@ -84,8 +84,9 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
     settings.replaceThinClumps = !gpuPreview_ || (!gpuPreview_->hasPendingRun() && !gpuPreviewRan_);
     settings.splitThinSegments = pipelines_.sampleCount <= 1;
     // A still view marks its thin segments from its own eye: at the sample's default view a
-    // third of the lines went into both passes, marked for every depth of an orbit.
-    if (!thinsStrands())
+    // third of the lines went into both passes, marked for every depth of an orbit. Not over
+    // points a preview wrote, which the lines' own no longer tell.
+    if (!thinsStrands() && item->linesUploaded)
         settings.stillEye = LodEye{eye, normalized(camera.target - eye)};
     const LodSelection& selection = draw.lod.update(draw.view, settings);
     if (!selection.valid)

@@ -381,6 +381,29 @@ TEST_P(GroomRendererLodGl, AStillFrameLeavesOutTheSegmentsASurfaceHidesAndLooksT
     renderer.setShowScalp(false);
     EXPECT_EQ(frame(renderer), openImage);
     EXPECT_EQ(draw.rangeOffsets, offsets);
+
+    // Points a GPU preview wrote are not the lines' own: nothing is left out over them, until
+    // the lines are uploaded again.
+    renderer.setShowScalp(true);
+    frame(renderer);
+    ASSERT_NE(draw.occludersKey, 0u);
+    FakePreview preview;
+    preview.points = strands_->pointCount();
+    preview.pending = true;
+    renderer.setGpuPreview(&preview);
+    frame(renderer);
+    ASSERT_EQ(preview.runs, 1);
+    preview.pending = false;
+    frame(renderer);
+    EXPECT_EQ(draw.occludersKey, 0u);
+    EXPECT_FALSE(draw.lod.settings().stillEye.has_value());
+    LodRangeOffsets whole{};
+    draw.lod.lineIndices(whole);
+    EXPECT_EQ(draw.rangeOffsets, whole);
+    show(renderer, std::make_shared<const StrandSet>(*strands_));
+    frame(renderer);
+    EXPECT_NE(draw.occludersKey, 0u);
+    renderer.setGpuPreview(nullptr);
 }
 
 // How much the strands cover: the distance of every pixel from the background, summed.

@@ -18,9 +18,10 @@ struct LinesSlices {
     uint64_t lastStep = 0;   // segments the last step drew
     uint64_t stepsDrawn = 0; // later steps drawn, over the renderer's life
     QSize size;              // of the frame
-    // What a segment costs; on llvmpipe (7 threads) a lines frame of the sample took 50 ms for
-    // 160k segments.
-    double msPerSegment = 3e-4;
+    // What a segment costs; on llvmpipe (7 threads) a still lines frame of the sample takes
+    // 37 ms for 82k segments. Its thin segments are mostly translucent, drawn once: with the
+    // earlier 3e-4 the first step after a drag at 100k strands held the window 77 ms.
+    double msPerSegment = 4.5e-4;
 
     // The last step took `ms`, the device's wait included: the cost moves by it, and the steps
     // still due are sized by it to about stepMs.

@@ -29,6 +29,7 @@ TEST(LinesSlices, AStepDrawsWhatItsTimeAllowsAndAFrameWithinOneAndAHalfStepsIsWh
 
 TEST(LinesSlices, AFrameInStepsGoesOnInStepsOfItsTimeHoweverLittleIsLeft) {
     LinesSlices slices;
+    slices.msPerSegment = 3e-4;
     slices.open = true;
     slices.total = 160'000;
     slices.next = 100'000;

@@ -31,6 +31,10 @@ SurfaceDepth::Projected SurfaceDepth::project(const Vec3f& p) const {
     return {(cx / cw * 0.5f + 0.5f) * float(width_), (0.5f - cy / cw * 0.5f) * float(height_), cw};
 }
 
+float SurfaceDepth::signedArea(const std::array<Projected, 3>& v) {
+    return (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
+}
+
 void SurfaceDepth::addTriangles(const std::vector<float>& positions,
                                 const std::vector<uint32_t>& indices) {
     const std::size_t points = positions.size() / 3;
@@ -43,8 +47,7 @@ void SurfaceDepth::addTriangles(const std::vector<float>& positions,
         const std::array<Projected, 3> v = {projected[indices[t]], projected[indices[t + 1]],
                                             projected[indices[t + 2]]};
         const bool ahead = v[0].w > 0.0f && v[1].w > 0.0f && v[2].w > 0.0f;
-        const float area =
-            (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
+        const float area = signedArea(v);
         if (ahead && std::isfinite(area) && area != 0.0f)
             triangles_.push_back(v);
     }
@@ -61,8 +64,7 @@ void SurfaceDepth::rasterise(const std::array<Projected, 3>& v, int firstRow, in
         return;
     const int x0 = clampTo(std::floor(std::min({v[0].x, v[1].x, v[2].x})), 0, width_);
     const int x1 = clampTo(std::ceil(std::max({v[0].x, v[1].x, v[2].x})), 0, width_);
-    const float inverseArea =
-        1.0f / ((v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y));
+    const float inverseArea = 1.0f / signedArea(v);
     // 1 / w is linear over the screen: the depth at a pixel centre is the inverse of its blend.
     const float inverseW[3] = {1.0f / v[0].w, 1.0f / v[1].w, 1.0f / v[2].w};
     // Each edge's own function: two triangles sharing an edge get it exactly negated, so a

@@ -42,6 +42,8 @@ private:
         float w = 0.0f;
     };
     Projected project(const Vec3f& p) const;
+    // Twice the signed screen area: its sign is the winding.
+    static float signedArea(const std::array<Projected, 3>& triangle);
     void rasterise(const std::array<Projected, 3>& triangle, int firstRow, int endRow,
                    std::vector<float>& pixels) const;
 

@@ -352,5 +352,44 @@ TEST_F(IncrementalChain, UnconnectedInputsAreUnchanged) {
     EXPECT_EQ(seen[1], noStrandChanges());
 }
 
+// Takes the points of the previous output it is handed over, as a node that writes in place
+// does before it knows it can, then declines; a full run passes its input on raised by 1 in z.
+class TakesOverThenDeclines : public graphtest::CountingOp {
+public:
+    std::string typeName() const override { return "TakesOverThenDeclines"; }
+    std::vector<Port> inputs() const override { return {Port{"in", PortType::Strands, false, {}}}; }
+    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+        auto out = std::make_shared<StrandSet>(*sharedInput<StrandSet>(inputs[0]));
+        for (Vec3f& p : out->mutablePoints())
+            p.z += 1.0f;
+        return PortValue{std::shared_ptr<const StrandSet>(std::move(out))};
+    }
+    bool evaluateIncremental(EvalContext&, const std::vector<PortValue>&, IncrementalInput& record,
+                             PortValue&, StrandChanges&) override {
+        const auto previous = sharedInput<StrandSet>(record.previous);
+        StrandSet taker;
+        taker.takePoints(const_cast<StrandSet&>(*previous));
+        return false;
+    }
+};
+
+// The previous output left without points is compared with nothing: every strand counts as
+// changed, the nodes below run in full, and the result is a fresh evaluation's.
+TEST_F(IncrementalChain, APreviousOutputTakenOverByADecliningNodeLeavesItsChangesUnknown) {
+    const uint32_t taker = graph.addNode(std::make_unique<TakesOverThenDeclines>());
+    const uint32_t below = graph.addNode("Offset");
+    graph.connect(displace, taker, 0);
+    graph.connect(taker, below, 0);
+    graph.evaluate(below, context);
+    graph.nodeOperator(value).params().set("value", 4.0);
+    graph.evaluate(below, context);
+    EXPECT_EQ(graph.runKinds.at(displace), "incremental 3");
+    EXPECT_EQ(graph.runKinds.at(taker), "full all");
+    EXPECT_EQ(graph.runKinds.at(below), "full");
+    const uint64_t result = graph.evaluateStrands(below, context)->contentHash();
+    graph.clearCache();
+    EXPECT_EQ(graph.evaluateStrands(below, context)->contentHash(), result);
+}
+
 } // namespace
 } // namespace velloran

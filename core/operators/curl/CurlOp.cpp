@@ -45,91 +45,56 @@ uint64_t neededCount(const CurlJob& job, uint64_t i, CurlScratch& scratch) {
     return curlPointRefs(job, i, plan, scratch.lines[0], scratch.refs) ? scratch.refs.size() : n;
 }
 
-// Curls strand i in place in `out`, whose strand i has the input's point count.
-void curlInPlace(const CurlJob& job, uint64_t i, StrandSet& out, CurlScratch& scratch) {
-    const uint64_t n = job.strands.strandPointCount(i);
-    if (n < 2) {
-        copyStrandPoints(out, job.strands, i);
-        return;
-    }
-    const CurlPlan& plan = curlPlanFor(job, i, scratch);
-    curlPointRefs(job, i, plan, scratch.lines[0], scratch.refs);
-    writeCurlPoints(job, i, plan, scratch.lines[0], scratch.refs, out.mutableStrandPoints(i));
-}
-
 CurlScratch& threadScratch() {
     thread_local CurlScratch scratch;
     return scratch;
 }
 
-// How curling the changed strands of an incremental run once each went.
-enum class ChangedCurl {
-    written,      // every one into `curled`, at the input's point counts
-    countChanged, // one would not keep its previous point count
-    uneven,       // one keeps its previous count, which is not the input's
-};
-
-// Curls the changed strands once each, as curlInPlace would, into `curled` at `starts` (the
-// input's point counts of the changed strands summed), so that the count check and the writing
-// share the plan and the point list. Every count is checked until one changes; an uneven
-// strand only stops the writing.
-ChangedCurl curlChanged(const CurlJob& job, const std::vector<uint32_t>& changed,
-                        const StrandSet& previous, std::vector<uint64_t>& starts,
-                        detail::FreshVector<Vec3f>& curled) {
-    starts.assign(changed.size() + 1, 0);
-    for (std::size_t k = 0; k < changed.size(); ++k)
-        starts[k + 1] = starts[k] + job.strands.strandPointCount(changed[k]);
-    // Raw: the pass below writes every point it is read back for. Value-initialised on one
-    // thread, the first run of a release over 470k strands at 1M spent 60 ms on it.
-    if (curled.size() < starts.back())
-        curled = detail::unconstructedVector<Vec3f>(starts.back());
-    std::atomic<bool> countChanged{false};
-    std::atomic<bool> uneven{false};
+// Curls the changed strands once each, as a full run would, straight into `out`, which holds
+// the previous points at the input's offsets, so that the count check and the writing share
+// the plan and the point list. False, with `out` partly written, as soon as a strand would not
+// keep its previous point count or that count is not the input's: its previous points then lie
+// elsewhere than the input's offsets say, and only a full run can lay the output out.
+bool curlChangedInPlace(const CurlJob& job, const std::vector<uint32_t>& changed,
+                        const StrandSet& previous, StrandSet& out) {
+    std::atomic<bool> declined{false};
+    const auto keepsPlace = [&](uint64_t i, uint64_t count) {
+        if (count == previous.strandPointCount(i) && count == job.strands.strandPointCount(i))
+            return true;
+        declined.store(true, std::memory_order_relaxed);
+        return false;
+    };
     // In batches, so that curlPlansFor carries the frames of several strands in step.
     parallelFor(
         0, (changed.size() + curlBatchSize - 1) / curlBatchSize,
         [&](std::size_t block) {
-            if (countChanged.load(std::memory_order_relaxed))
+            if (declined.load(std::memory_order_relaxed))
                 return;
             const std::size_t first = block * curlBatchSize;
             const std::size_t end = std::min(first + curlBatchSize, changed.size());
             uint64_t strands[curlBatchSize] = {};
-            std::size_t places[curlBatchSize] = {};
             std::size_t batch = 0;
             for (std::size_t k = first; k < end; ++k) {
                 const uint64_t i = changed[k];
                 const uint64_t n = job.strands.strandPointCount(i);
-                if (n >= 2) {
-                    strands[batch] = i;
-                    places[batch++] = k;
-                    continue;
-                }
-                if (n != previous.strandPointCount(i))
-                    countChanged.store(true, std::memory_order_relaxed);
-                std::copy(job.strands.strandPoints(i), job.strands.strandPoints(i) + n,
-                          curled.data() + starts[k]);
+                if (n >= 2)
+                    strands[batch++] = i;
+                else if (keepsPlace(i, n))
+                    copyStrandPoints(out, job.strands, i);
             }
             CurlScratch& scratch = threadScratch();
             const CurlPlan* plans[curlBatchSize];
             curlPlansFor(job, strands, batch, scratch, plans);
             for (std::size_t b = 0; b < batch; ++b) {
                 const uint64_t i = strands[b];
-                const uint64_t n = job.strands.strandPointCount(i);
-                const bool added = curlPointRefs(job, i, *plans[b], scratch.lines[b], scratch.refs);
-                const uint64_t count = added ? scratch.refs.size() : n;
-                if (count != previous.strandPointCount(i))
-                    countChanged.store(true, std::memory_order_relaxed);
-                else if (scratch.refs.size() != n)
-                    uneven.store(true, std::memory_order_relaxed);
-                else if (!uneven.load(std::memory_order_relaxed))
+                curlPointRefs(job, i, *plans[b], scratch.lines[b], scratch.refs);
+                if (keepsPlace(i, scratch.refs.size()))
                     writeCurlPoints(job, i, *plans[b], scratch.lines[b], scratch.refs,
-                                    curled.data() + starts[places[b]]);
+                                    out.mutableStrandPoints(i));
             }
         },
         64 / curlBatchSize);
-    if (countChanged.load())
-        return ChangedCurl::countChanged;
-    return uneven.load() ? ChangedCurl::uneven : ChangedCurl::written;
+    return !declined.load();
 }
 
 // Where an incremental run starts from: the input's list record, its strands once each,
@@ -236,29 +201,12 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
         const StrandSet& previous = *rewrite->previous;
         std::shared_ptr<StrandSet> out;
         if (previous.points.get().size() == input->points.get().size()) {
-            detail::FreshVector<Vec3f> curled = takeCurledScratch();
-            std::vector<uint64_t> starts;
-            const ChangedCurl done = curlChanged(job, changed, previous, starts, curled);
-            if (done == ChangedCurl::countChanged) {
-                keepCurledScratch(std::move(curled));
-                return false;
-            }
             out = std::make_shared<StrandSet>(*input);
             takeOrCopyPoints(*out, rewrite->previous, *record);
-            if (done == ChangedCurl::written)
-                parallelFor(
-                    0, changed.size(),
-                    [&](std::size_t k) {
-                        std::copy(curled.data() + starts[k], curled.data() + starts[k + 1],
-                                  out->mutableStrandPoints(changed[k]));
-                    },
-                    256);
-            else
-                parallelFor(
-                    0, changed.size(),
-                    [&](std::size_t k) { curlInPlace(job, changed[k], *out, threadScratch()); },
-                    128);
-            keepCurledScratch(std::move(curled));
+            // Declining after taking the previous points over leaves the previous output
+            // without points: the graph then knows nothing of what changed, as it must not.
+            if (!curlChangedInPlace(job, changed, previous, *out))
+                return false;
         } else {
             std::vector<uint64_t> counts(changed.size());
             std::atomic<bool> countChanged{false};
@@ -342,17 +290,6 @@ CurlOp::ClumpMemory CurlOp::clumpMemory() const {
 void CurlOp::rememberClumps(ClumpMemory memory) {
     const std::lock_guard<std::mutex> lock(clumpMemoryMutex_);
     clumpMemory_ = std::move(memory);
-}
-
-detail::FreshVector<Vec3f> CurlOp::takeCurledScratch() {
-    const std::lock_guard<std::mutex> lock(curledScratchMutex_);
-    return std::move(curledScratch_);
-}
-
-void CurlOp::keepCurledScratch(detail::FreshVector<Vec3f> scratch) {
-    const std::lock_guard<std::mutex> lock(curledScratchMutex_);
-    if (scratch.size() > curledScratch_.size())
-        curledScratch_ = std::move(scratch);
 }
 
 void CurlOp::adoptState(const Operator& previous) {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "operators/IncrementalOperator.h"
-#include "strands/Vec3f.h"
-#include "strands/detail/freshArrays.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,18 +50,11 @@ private:
     ClumpMemory clumpMemory() const;
     void rememberClumps(ClumpMemory memory);
 
-    // The changed strands' curled points of an incremental run, kept for the next so that a
-    // dab does not fault in a fresh array as large as its strands; taken out for a run.
-    detail::FreshVector<Vec3f> takeCurledScratch();
-    void keepCurledScratch(detail::FreshVector<Vec3f> scratch);
-
     mutable std::mutex clumpMemoryMutex_;
     ClumpMemory clumpMemory_;
     // Atomic: the note may be read from another thread after an evaluation.
     std::atomic<bool> coilWidthsUnset_{false};
     std::atomic<uint64_t> addedPointStrands_{0};
-    std::mutex curledScratchMutex_;
-    detail::FreshVector<Vec3f> curledScratch_;
 };
 
 void registerCurlOperator(OperatorRegistry& registry);

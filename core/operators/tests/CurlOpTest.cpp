@@ -385,9 +385,10 @@ TEST(CurlOp, RecurlsListedStrandsOfEveryPointCountAsAFullRun) {
 }
 
 // A previous output of the input's size whose strand 3 already holds the points its curl now
-// adds, and strands after it fewer than their input's: a listed strand like 3 only stops the
-// writing, and one like 17, whose count changes, still declines the run.
-TEST(CurlOp, DeclinesWhenAListedCountChangesAfterAStrandOfAnotherCount) {
+// adds, and strands after it fewer than their input's, so that its strands lie elsewhere than
+// the input's: a listed strand like 3, which keeps its count, and one like 17, whose count
+// changes, each decline the run.
+TEST(CurlOp, DeclinesWhenAListedStrandsPreviousPointsLieElsewhere) {
     const optest::ThreadCountScope scope(1);
     const auto before = optest::wavyStrands(40, 9);
     const auto op = curltest::curlNode({{"frequency", 3.0}});
@@ -409,8 +410,14 @@ TEST(CurlOp, DeclinesWhenAListedCountChangesAfterAStrandOfAnotherCount) {
                             before->roots.get()[i]);
     }
     ASSERT_EQ(previous->points.get().size(), before->points.get().size());
-    EXPECT_FALSE(
-        optest::evaluateIncrementallyOn(*op, before, previous, optest::listed({3, 17})).handled);
+    for (const bool owns : {false, true})
+        for (const auto& listed : {std::vector<uint32_t>{3}, std::vector<uint32_t>{3, 17}}) {
+            const auto held = owns ? std::make_shared<const StrandSet>(*previous) : previous;
+            EXPECT_FALSE(
+                optest::evaluateIncrementallyOn(*op, before, held, optest::listed(listed), owns)
+                    .handled)
+                << listed.size() << " listed, owns " << owns;
+        }
 }
 
 TEST(CurlOp, CurlsEachStrandOfABatchAsItWouldAlone) {

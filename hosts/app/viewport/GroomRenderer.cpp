@@ -110,6 +110,7 @@ void GroomRenderer::releaseResources() {
     }
     pipelines_ = PipelineSet();
     lookdevPipelines_ = PipelineSet();
+    translucentDrawn_ = nullptr;
     strandDraw_->release();
     strandsDrawn_ = false;
     wholeStrandsDue_ = false;

@@ -104,6 +104,9 @@ public:
     // Later steps of the last lines frame are due.
     bool linesSliceOpen() const { return linesSlices_.open; }
     const LinesSlices& linesSlices() const { return linesSlices_; }
+    // The translucent strands pipeline has drawn nothing on this device yet (a lines frame's
+    // steps give its first draw a step of its own).
+    bool translucentPipelineFresh() const;
     // The last step took this long, the device's wait included: the next steps are sized by it.
     void noteLinesStepMs(double ms);
     // The look-dev renderer is still refining, the GPU preview still has work, or the strands'
@@ -260,7 +263,7 @@ private:
     // numbering (the opaque pass's first, then the translucent pass's); the opaque pass ends
     // with the clump lines where asked.
     void drawLodStrands(QRhiCommandBuffer* commands, bool translucent, uint64_t from, uint64_t to,
-                        bool withClumpLines) const;
+                        bool withClumpLines);
     // The segments of the level of detail's opaque pass, or of both passes.
     uint64_t lodSegments(bool withTranslucent) const;
     // The lines frame's draws from segment `from` to `to`, each other item in the step where it
@@ -325,6 +328,8 @@ private:
     bool wholeStrandsDue_ = false;
     bool lastLinesThinned_ = false; // the last lines frame drew the motion's segments
     bool maySliceLines_ = false;    // the frame being drawn may be drawn in steps
+    // The translucent strands pipeline that last drew segments: a new one compiles at its first.
+    const QRhiGraphicsPipeline* translucentDrawn_ = nullptr;
     LinesSlices linesSlices_;
     bool lookdevPrepareDue_ = false;
     bool partialUploads_ = true;

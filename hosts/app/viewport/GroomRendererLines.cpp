@@ -53,7 +53,8 @@ bool GroomRenderer::continueLinesSlice(QRhiCommandBuffer* commands, QRhiRenderTa
         return false;
     }
     const uint64_t from = slices.next;
-    const uint64_t to = std::min(slices.total, from + slices.perStep);
+    const uint64_t to = linesStepEnd(from, slices.perStep, slices.total, lodSegments(false),
+                                     translucentPipelineFresh());
     commands->beginPass(keep, background, {1.0f, 0});
     viewport_ = QRhiViewport(0, 0, float(slices.size.width()), float(slices.size.height()));
     drawLines(commands, from, to);
@@ -63,6 +64,11 @@ bool GroomRenderer::continueLinesSlice(QRhiCommandBuffer* commands, QRhiRenderTa
     ++slices.stepsDrawn;
     slices.open = to < slices.total;
     return true;
+}
+
+bool GroomRenderer::translucentPipelineFresh() const {
+    const DrawItem* item = strandDraw_->replacedItem;
+    return !item || pipelines_.pipeline(item->kind, true) != translucentDrawn_;
 }
 
 void GroomRenderer::noteLinesStepMs(double ms) { linesSlices_.noteStep(ms, linesStepMs); }

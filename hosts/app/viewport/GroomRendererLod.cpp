@@ -279,7 +279,7 @@ uint64_t GroomRenderer::lodSegments(bool withTranslucent) const {
 }
 
 void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent, uint64_t from,
-                                   uint64_t to, bool withClumpLines) const {
+                                   uint64_t to, bool withClumpLines) {
     const StrandDraw& draw = *strandDraw_;
     QRhiBuffer* indexBuffer = draw.thinned ? draw.motionIndexBuffer.get() : draw.indexBuffer.get();
     // A moving view's thin segments went whole into the opaque pass.
@@ -309,6 +309,8 @@ void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent
             return;
         commands->setShaderResources(draw.rangeBindings[slot].get());
         commands->drawIndexed(quint32(2 * (b - a)), 1, quint32(first + 2 * (a - start)));
+        if (translucent)
+            translucentDrawn_ = pipeline;
     };
     if (translucent) {
         drawSlot(translucentThinSlot);

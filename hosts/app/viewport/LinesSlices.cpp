@@ -8,6 +8,8 @@ namespace {
 
 // Below this a step's time is mostly the pass's and the wait's own.
 constexpr uint64_t timedStepSegments = 8192;
+// The translucent pass's first step: its pipeline's compile and a token of its segments.
+constexpr uint64_t freshTranslucentStepSegments = 1024;
 
 } // namespace
 
@@ -27,6 +29,16 @@ double nextMsPerSegment(double msPerSegment, uint64_t segments, double ms) {
     if (segments < timedStepSegments || !std::isfinite(ms) || !(ms > 0.0))
         return msPerSegment;
     return 0.5 * (msPerSegment + ms / double(segments));
+}
+
+uint64_t linesStepEnd(uint64_t from, uint64_t perStep, uint64_t total, uint64_t opaqueEnd,
+                      bool translucentFresh) {
+    const uint64_t end = std::min(total, from + perStep);
+    if (!translucentFresh || opaqueEnd >= total)
+        return end;
+    if (from < opaqueEnd)
+        return std::min(end, opaqueEnd);
+    return std::min(end, from + freshTranslucentStepSegments);
 }
 
 void LinesSlices::noteStep(double ms, double stepMs) {

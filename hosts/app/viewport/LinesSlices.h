@@ -39,4 +39,11 @@ uint64_t linesFrameStepSegments(uint64_t total, double msPerSegment, double step
 // it, others move it halfway there.
 double nextMsPerSegment(double msPerSegment, uint64_t segments, double ms);
 
+// Where the step that begins at segment `from` ends, in a frame of `total` segments whose
+// opaque pass ends at `opaqueEnd`. While the translucent pass's pipeline has never drawn, its
+// first draw compiles it (30-55 ms on llvmpipe): the step before it ends with the opaque pass,
+// and the step that compiles it draws few segments, too few to time.
+uint64_t linesStepEnd(uint64_t from, uint64_t perStep, uint64_t total, uint64_t opaqueEnd,
+                      bool translucentFresh);
+
 } // namespace velloran::app

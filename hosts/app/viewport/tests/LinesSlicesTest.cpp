@@ -54,5 +54,29 @@ TEST(LinesSlices, ATimedStepMovesTheCostHalfwayAndOthersLeaveIt) {
                      3e-4);
 }
 
+// A frame of 100k segments whose opaque pass ends at 30k, in steps of 25k.
+TEST(LinesSlices, WhileTheTranslucentPipelineIsFreshItsFirstStepCompilesItAndDrawsLittle) {
+    const struct {
+        uint64_t from;
+        bool fresh;
+        uint64_t end;
+    } cases[] = {
+        {0, false, 25'000},       // a pipeline that drew: steps run across the passes
+        {25'000, false, 50'000},  //
+        {90'000, false, 100'000}, //
+        {0, true, 25'000},        // the opaque pass alone
+        {25'000, true, 30'000},   // ends with the opaque pass
+        {30'000, true, 31'024},   // the compile and a token of translucent segments
+        {99'500, true, 100'000},  // within the frame
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(linesStepEnd(c.from, 25'000, 100'000, 30'000, c.fresh), c.end)
+            << "from " << c.from << (c.fresh ? ", fresh" : "");
+    EXPECT_EQ(linesStepEnd(25'000, 25'000, 30'000, 30'000, true), 30'000) << "no translucent pass";
+    EXPECT_LT(linesStepEnd(30'000, 25'000, 100'000, 30'000, true) - 30'000, uint64_t(8192))
+        << "too few to time, so the compile teaches no cost";
+    EXPECT_DOUBLE_EQ(nextMsPerSegment(4.5e-4, 1024, 35.0), 4.5e-4);
+}
+
 } // namespace
 } // namespace velloran::app

@@ -493,6 +493,42 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserALinesFrameInStepsIsShownOnlyWholeAndAsO
     EXPECT_EQ(viewport.grabLastFrame(), whole);
 }
 
+// A new device's translucent pipeline compiles at its first draw: the steps give that draw one of
+// its own, and the frame still shows what one frame draws.
+TEST_F(ViewportFrameGl, OnACpuRasteriserAFreshTranslucentPipelineDrawsFirstInAStepOfItsOwn) {
+    GroomRenderer& renderer = viewport.renderer();
+    renderer.setLookdev(false);
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    if (!viewport.softwareRasteriser())
+        GTEST_SKIP() << "only a CPU rasteriser draws a lines frame in steps";
+    showGroom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(log, 200) == 0; }, 5000));
+    ASSERT_FALSE(renderer.translucentPipelineFresh()) << "the fixture groom has thin segments";
+    const uint64_t segments = renderer.linesSlices().total;
+    renderer.linesStepMs = double(segments) * renderer.linesSlices().msPerSegment / 8.0;
+
+    // Moving the widget into another window takes its device, and the pipelines, with it.
+    QWidget window;
+    window.resize(viewSize, viewSize);
+    viewport.setParent(&window);
+    EXPECT_TRUE(renderer.translucentPipelineFresh());
+    const uint64_t stepsBefore = renderer.linesSlices().stepsDrawn;
+    window.show();
+    viewport.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !renderer.linesSliceOpen() && framesWithin(log, 200) == 0; }, 5000));
+    EXPECT_GT(renderer.linesSlices().stepsDrawn, stepsBefore + 1) << "drawn in steps";
+    EXPECT_FALSE(renderer.translucentPipelineFresh());
+    const QImage stepped = viewport.grabLastFrame();
+    renderer.linesStepMs = 0.0;
+    viewport.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(log, 200) > 0; }, 5000));
+    EXPECT_EQ(viewport.grabLastFrame(), stepped) << "the steps draw what one frame draws";
+    viewport.setParent(nullptr);
+}
+
 TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsFirstFrameLeavesLookdevToAStepOfItsOwn) {
     SignalLog log(viewport);
     ASSERT_TRUE(waitForFrame(viewport, log));

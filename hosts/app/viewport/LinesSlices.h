@@ -24,7 +24,8 @@ struct LinesSlices {
     double msPerSegment = 4.5e-4;
 
     // The last step took `ms`, the device's wait included: the cost moves by it, and the steps
-    // still due are sized by it to about stepMs.
+    // still due are sized by it to about stepMs, the frame's last one to less, since the paint
+    // that shows the frame follows it at once.
     void noteStep(double ms, double stepMs);
 };
 

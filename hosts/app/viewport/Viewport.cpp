@@ -24,11 +24,8 @@ namespace {
 // shows a sample and begins the next is what input waits for at the tail.
 constexpr double refineSliceMs = 35.0;
 
-// A step of a lines frame drawn in steps (a CPU rasteriser). Shorter than a refine slice: the
-// last step and the paint that shows the frame run in one turn of the event loop. At 100k strands
-// on llvmpipe, steps aimed at 35 ms held the window 54-58 ms after a drag, at 25 ms 34 ms, and
-// the frame took 15 ms longer to show.
-constexpr double linesStepMs = 25.0;
+// A step of a lines frame drawn in steps (a CPU rasteriser), as long as a refine slice.
+constexpr double linesStepMs = refineSliceMs;
 
 // The share of the strands a moving view draws on a CPU rasteriser.
 constexpr float movingStrandShare = 0.5f;

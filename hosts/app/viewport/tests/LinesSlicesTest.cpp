@@ -46,6 +46,30 @@ TEST(LinesSlices, AFrameInStepsGoesOnInStepsOfItsTimeHoweverLittleIsLeft) {
     EXPECT_EQ(slices.perStep, 7u) << "no frame open";
 }
 
+// The paint that shows the frame follows its last step at once: a rest that one step of 35 ms
+// holds but a last one of 21 ms does not goes in two halves.
+TEST(LinesSlices, TheFramesLastStepLeavesRoomForThePaintThatShowsIt) {
+    const struct {
+        uint64_t total;
+        uint64_t perStep;
+    } cases[] = {
+        {160'000, 140'000}, // 60k left: a last step holds them
+        {200'000, 50'000},  // 100k left: halves
+        {240'000, 70'000},  // 140k left, one step's worth: halves
+        {250'000, 140'000}, // 150k left: not the last step yet
+    };
+    for (const auto& c : cases) {
+        LinesSlices slices;
+        slices.msPerSegment = 2.5e-4;
+        slices.open = true;
+        slices.total = c.total;
+        slices.next = 100'000;
+        slices.lastStep = 100'000;
+        slices.noteStep(25.0, 35.0); // the cost stays 2.5e-4 ms
+        EXPECT_EQ(slices.perStep, c.perStep) << c.total - slices.next << " left";
+    }
+}
+
 TEST(LinesSlices, ATimedStepMovesTheCostHalfwayAndOthersLeaveIt) {
     EXPECT_DOUBLE_EQ(nextMsPerSegment(3e-4, 100'000, 50.0), 0.5 * (3e-4 + 5e-4));
     EXPECT_DOUBLE_EQ(nextMsPerSegment(3e-4, 100, 50.0), 3e-4) << "too few segments to time";

@@ -416,20 +416,31 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsThinnedFirstFrameIsFollowedByA
     EXPECT_EQ(thinned, (std::vector<bool>{true, false}));
 }
 
-TEST_F(ViewportFrameGl, OnACpuRasteriserALinesFrameInStepsIsShownOnlyWholeAndAsOneFrameWouldBe) {
-    GroomRenderer& renderer = viewport.renderer();
-    renderer.setLookdev(false);
-    SignalLog log(viewport);
-    ASSERT_TRUE(waitForFrame(viewport, log));
-    if (!viewport.softwareRasteriser())
-        GTEST_SKIP() << "only a CPU rasteriser draws a lines frame in steps";
-    showGroom();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(log, 200) == 0; }, 5000));
-    const QImage whole = viewport.grabLastFrame();
-    const uint64_t segments = renderer.linesSlices().total;
-    ASSERT_GT(segments, 64u) << "the fixture groom is drawn through the level of detail";
+// The fixture groom in the lines view of a CPU rasteriser, drawn and at rest.
+struct ViewportLinesStepsGl : ViewportFrameGl {
+    void SetUp() override {
+        ViewportFrameGl::SetUp();
+        renderer.setLookdev(false);
+        ASSERT_TRUE(waitForFrame(viewport, log));
+        if (!viewport.softwareRasteriser())
+            GTEST_SKIP() << "only a CPU rasteriser draws a lines frame in steps";
+        showGroom();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(log, 200) == 0; }, 5000));
+        segments = renderer.linesSlices().total;
+    }
     // Steps of an eighth of the segments; the fixture's are too few to time, so that stays.
-    renderer.linesStepMs = double(segments) * renderer.linesSlices().msPerSegment / 8.0;
+    void stepInEighths() {
+        renderer.linesStepMs = double(segments) * renderer.linesSlices().msPerSegment / 8.0;
+    }
+    GroomRenderer& renderer = viewport.renderer();
+    SignalLog log{viewport};
+    uint64_t segments = 0;
+};
+
+TEST_F(ViewportLinesStepsGl, ALinesFrameInStepsIsShownOnlyWholeAndAsOneFrameWouldBe) {
+    const QImage whole = viewport.grabLastFrame();
+    ASSERT_GT(segments, 64u) << "the fixture groom is drawn through the level of detail";
+    stepInEighths();
 
     struct Shown {
         uint64_t steps;
@@ -495,18 +506,9 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserALinesFrameInStepsIsShownOnlyWholeAndAsO
 
 // A new device's translucent pipeline compiles at its first draw: the steps give that draw one of
 // its own, and the frame still shows what one frame draws.
-TEST_F(ViewportFrameGl, OnACpuRasteriserAFreshTranslucentPipelineDrawsFirstInAStepOfItsOwn) {
-    GroomRenderer& renderer = viewport.renderer();
-    renderer.setLookdev(false);
-    SignalLog log(viewport);
-    ASSERT_TRUE(waitForFrame(viewport, log));
-    if (!viewport.softwareRasteriser())
-        GTEST_SKIP() << "only a CPU rasteriser draws a lines frame in steps";
-    showGroom();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(log, 200) == 0; }, 5000));
+TEST_F(ViewportLinesStepsGl, AFreshTranslucentPipelineDrawsFirstInAStepOfItsOwn) {
     ASSERT_FALSE(renderer.translucentPipelineFresh()) << "the fixture groom has thin segments";
-    const uint64_t segments = renderer.linesSlices().total;
-    renderer.linesStepMs = double(segments) * renderer.linesSlices().msPerSegment / 8.0;
+    stepInEighths();
 
     // Moving the widget into another window takes its device, and the pipelines, with it.
     QWidget window;

@@ -7,6 +7,7 @@
 #include "operators/curl/CurlSettings.h"
 #include "operators/curl/curlNoise.h"
 #include "strands/StrandSet.h"
+#include "strands/sinCos.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,15 +33,6 @@ CurlPlace placeAt(const CurlPlan& plan, uint64_t n, const CurlPointRef& ref, flo
         place.weightedLength = plan.weighted() ? plan.outputWeightedLengths[j] : place.arcLength;
     }
     return place;
-}
-
-// In float: the single-precision sine and cosine are as close as the double ones rounded, at
-// half their cost (they were a tenth of a Clump drag's evaluation).
-Vec3f curlOffset(CurlShape shape, float radius, float theta, float plane, const CurlFrame& f) {
-    if (shape == CurlShape::helix || shape == CurlShape::coil)
-        return f.normal * (radius * std::cos(theta)) + f.binormal * (radius * std::sin(theta));
-    const float wave = shape == CurlShape::wave ? std::sin(theta) : curlTriangleWave(theta);
-    return (f.normal * std::cos(plane) + f.binormal * std::sin(plane)) * (radius * wave);
 }
 
 } // namespace
@@ -77,30 +69,72 @@ void writeCurlPoints(const CurlJob& job, uint64_t i, const CurlPlan& plan,
     const float last = n > 1 ? static_cast<float>(n - 1) : 1.0f;
     const HermiteCurve curve = line.curve();
     const StrandRadius radiusOf(job, i);
-    for (std::size_t k = 1; k < refs.size(); ++k) {
-        const CurlPointRef& ref = refs[k];
-        const uint32_t j = ref.point;
-        const float t = ref.fraction;
-        const float u =
-            n < 2 ? 0.0f
-                  : (t != 0.0f ? (static_cast<float>(j) + t) / last : static_cast<float>(j) / last);
-        const CurlPlace place = placeAt(plan, n, ref, u);
-        const float g = place.weightedLength;
-        float r = radiusOf.at(j);
-        float profile = 0.0f;
-        if (t != 0.0f) {
-            r += (radiusOf.at(j + 1) - r) * t;
-            profile = job.profile.evaluate(u);
-        } else {
-            profile = job.profileTable.at(j, n);
+    // A wave curls in one plane, the same along the strand.
+    float planeSine = 0.0f;
+    float planeCosine = 1.0f;
+    if (s.shape != CurlShape::helix && s.shape != CurlShape::coil)
+        sinCos(&v.planeAngle, 1, &planeSine, &planeCosine);
+    const bool sineNeeded = s.shape != CurlShape::zigzag;
+    // In batches: each point's place, radius and angle first, then the batch's sines and cosines
+    // four at a time (one at a time they were a fifth of the node's work).
+    // Plain floats, left uninitialised: Vec3f's zeroing was a quarter of the writer's time.
+    constexpr std::size_t batch = 64;
+    float normals[3][batch];
+    float binormals[3][batch];
+    float radii[batch];
+    float angles[batch];
+    float sines[batch];
+    float cosines[batch];
+    for (std::size_t start = 1; start < refs.size(); start += batch) {
+        const std::size_t count = std::min(batch, refs.size() - start);
+        for (std::size_t b = 0; b < count; ++b) {
+            const CurlPointRef& ref = refs[start + b];
+            const uint32_t j = ref.point;
+            const float t = ref.fraction;
+            const float u = n < 2 ? 0.0f
+                                  : (t != 0.0f ? (static_cast<float>(j) + t) / last
+                                               : static_cast<float>(j) / last);
+            const CurlPlace place = placeAt(plan, n, ref, u);
+            const float g = place.weightedLength;
+            float r = radiusOf.at(j);
+            float profile = 0.0f;
+            if (t != 0.0f) {
+                r += (radiusOf.at(j + 1) - r) * t;
+                profile = job.profile.evaluate(u);
+            } else {
+                profile = job.profileTable.at(j, n);
+            }
+            float radius = curlEaseIn(u, v.frequency, g) * v.radiusScale * r * profile;
+            if (plan.weightShare > 0.0f)
+                radius *= stretchNarrowing(v.radiusScale * r, curlStretchAt(plan, u),
+                                           curlUnstretchedRate(plan, u, g));
+            const Vec3f& nn = place.frame.normal;
+            const Vec3f& bb = place.frame.binormal;
+            normals[0][b] = nn.x;
+            normals[1][b] = nn.y;
+            normals[2][b] = nn.z;
+            binormals[0][b] = bb.x;
+            binormals[1][b] = bb.y;
+            binormals[2][b] = bb.z;
+            radii[b] = radius;
+            angles[b] = curlAngleAt(plan, g);
+            out[start + b] = t == 0.0f ? line.points[j] : hermitePoint(curve, j, t);
         }
-        float radius = curlEaseIn(u, v.frequency, g) * v.radiusScale * r * profile;
-        if (plan.weightShare > 0.0f)
-            radius *= stretchNarrowing(v.radiusScale * r, curlStretchAt(plan, u),
-                                       curlUnstretchedRate(plan, u, g));
-        const float theta = curlAngleAt(plan, g);
-        const Vec3f centre = t == 0.0f ? line.points[j] : hermitePoint(curve, j, t);
-        out[k] = centre + curlOffset(s.shape, radius, theta, v.planeAngle, place.frame);
+        if (sineNeeded)
+            sinCos(angles, count, sines, cosines);
+        for (std::size_t b = 0; b < count; ++b) {
+            const Vec3f normal{normals[0][b], normals[1][b], normals[2][b]};
+            const Vec3f binormal{binormals[0][b], binormals[1][b], binormals[2][b]};
+            Vec3f offset;
+            if (s.shape == CurlShape::helix || s.shape == CurlShape::coil) {
+                offset = normal * (radii[b] * cosines[b]) + binormal * (radii[b] * sines[b]);
+            } else {
+                const float wave =
+                    s.shape == CurlShape::wave ? sines[b] : curlTriangleWave(angles[b]);
+                offset = (normal * planeCosine + binormal * planeSine) * (radii[b] * wave);
+            }
+            out[start + b] += offset;
+        }
     }
 }
 

@@ -122,7 +122,7 @@ bool NoiseOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
 
     auto out = std::make_shared<StrandSet>(*input);
     if (rewrite) {
-        takeOrCopyPoints(*out, rewrite->previous, *record);
+        takeOrCopyPoints(*out, rewrite->previous, *record, &rewrite->strands->strands);
     } else {
         // Every strand is copied over before it is displaced, so the old contents do not matter.
         out->invalidateCaches();

@@ -26,18 +26,22 @@ StrandSet& handedOver(const std::shared_ptr<const StrandSet>& previous) {
 
 std::vector<Vec3f>& takeOrCopyPoints(StrandSet& target,
                                      const std::shared_ptr<const StrandSet>& previous,
-                                     const IncrementalInput& record) {
+                                     const IncrementalInput& record,
+                                     const std::vector<uint32_t>* rewritten) {
     if (mayTakeOver(record, previous))
         return target.takePoints(handedOver(previous));
-    return target.copyPointsFrom(*previous);
+    return rewritten ? target.copyPointsFrom(*previous, *rewritten)
+                     : target.copyPointsFrom(*previous);
 }
 
 std::vector<float>& takeOrCopyWidths(StrandSet& target,
                                      const std::shared_ptr<const StrandSet>& previous,
-                                     const IncrementalInput& record) {
+                                     const IncrementalInput& record,
+                                     const std::vector<uint32_t>* rewritten) {
     if (mayTakeOver(record, previous))
         return target.takeWidths(handedOver(previous));
-    return target.copyWidthsFrom(*previous);
+    return rewritten ? target.copyWidthsFrom(*previous, *rewritten)
+                     : target.copyWidthsFrom(*previous);
 }
 
 std::shared_ptr<StrandSet> writableCopy(const std::shared_ptr<const StrandSet>& strands,

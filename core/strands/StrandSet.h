@@ -178,6 +178,12 @@ public:
     // Points (widths) become a private copy of other's.
     std::vector<Vec3f>& copyPointsFrom(const StrandSet& other);
     std::vector<float>& copyWidthsFrom(const StrandSet& other);
+    // The same for a caller that then writes every point (width) of the listed strands
+    // (ascending): theirs are left out of the copy. Other has this set's offsets.
+    std::vector<Vec3f>& copyPointsFrom(const StrandSet& other,
+                                       const std::vector<uint32_t>& rewritten);
+    std::vector<float>& copyWidthsFrom(const StrandSet& other,
+                                       const std::vector<uint32_t>& rewritten);
     // Shares other's points and takes its cached bounds; the caller keeps the strand count
     // and offsets of both sets equal.
     void sharePointsFrom(const StrandSet& other);

@@ -1,5 +1,6 @@
 #include "strands/StrandSet.h"
 
+#include "strands/copyUnlistedStrands.h"
 #include "strands/detail/freshArrays.h"
 #include "strands/detail/runningOffsets.h"
 #include "strands/parallelFor.h"
@@ -167,6 +168,20 @@ std::vector<StrandSet::Channel*> channelsOf(StrandSet::ChannelMap& channels) {
     for (auto& entry : channels)
         list.push_back(&entry.second);
     return list;
+}
+
+// `to` becomes a private copy of `from`, per-point values laid out like `set`, but for the
+// rewritten strands' values; a whole copy when the sizes disagree.
+template <class T>
+std::vector<T>& copyAllBut(detail::SharedArray<T>& to, const std::vector<T>& from,
+                           const StrandSet& set, const std::vector<uint32_t>& rewritten,
+                           std::mutex& mutex) {
+    if (from.size() != set.pointCount())
+        return to.assignUniqueCopy(from);
+    T* values = to.allocate(from.size());
+    copyUnlistedStrands(set.offsets.get().data(), set.strandCount(), rewritten, from.data(),
+                        values);
+    return to.mutate(mutex);
 }
 
 } // namespace
@@ -358,6 +373,17 @@ std::vector<Vec3f>& StrandSet::copyPointsFrom(const StrandSet& other) {
 
 std::vector<float>& StrandSet::copyWidthsFrom(const StrandSet& other) {
     return widths.assignUniqueCopy(other.widths.get());
+}
+
+std::vector<Vec3f>& StrandSet::copyPointsFrom(const StrandSet& other,
+                                              const std::vector<uint32_t>& rewritten) {
+    invalidateCaches();
+    return copyAllBut(points, other.points.get(), *this, rewritten, arrayMutex);
+}
+
+std::vector<float>& StrandSet::copyWidthsFrom(const StrandSet& other,
+                                              const std::vector<uint32_t>& rewritten) {
+    return copyAllBut(widths, other.widths.get(), *this, rewritten, arrayMutex);
 }
 
 void StrandSet::sharePointsFrom(const StrandSet& other) {

@@ -81,10 +81,10 @@ bool WidthOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     auto out = std::make_shared<StrandSet>(*input);
     // One width per point, whatever the input holds: every width of a strand with points is
     // written, so a full run starts from an uncopied array.
-    float* widths = rewrite ? takeOrCopyWidths(*out, rewrite->previous, *record,
-                                                &rewrite->strands->strands)
-                                   .data()
-                            : out->widths.allocate(input->pointCount());
+    float* widths =
+        rewrite
+            ? takeOrCopyWidths(*out, rewrite->previous, *record, &rewrite->strands->strands).data()
+            : out->widths.allocate(input->pointCount());
     const RampTable profileTable(profile);
     const WidthPass pass{*input, widths, width, width.perPoint(), profileTable, randomness, seed};
     rewriteStrands(rewrite, *input, outputChanges, [&](std::size_t i) { pass.apply(i); });

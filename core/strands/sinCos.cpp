@@ -61,9 +61,9 @@ void sinCosFour(const float* angles, float* sines, float* cosines) {
     __m128i j = _mm_cvttps_epi32(_mm_mul_ps(ax, _mm_set1_ps(kFourOverPi)));
     j = _mm_and_si128(_mm_add_epi32(j, _mm_set1_epi32(1)), _mm_set1_epi32(~1));
     const __m128 y = _mm_cvtepi32_ps(j);
-    const __m128 r = _mm_sub_ps(
-        _mm_sub_ps(_mm_sub_ps(ax, _mm_mul_ps(y, _mm_set1_ps(kDp1))), _mm_mul_ps(y, _mm_set1_ps(kDp2))),
-        _mm_mul_ps(y, _mm_set1_ps(kDp3)));
+    const __m128 r = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(ax, _mm_mul_ps(y, _mm_set1_ps(kDp1))),
+                                           _mm_mul_ps(y, _mm_set1_ps(kDp2))),
+                                _mm_mul_ps(y, _mm_set1_ps(kDp3)));
     const __m128 z = _mm_mul_ps(r, r);
     __m128 ps = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kS1), z), _mm_set1_ps(kS2));
     ps = _mm_add_ps(_mm_mul_ps(ps, z), _mm_set1_ps(kS3));
@@ -79,7 +79,8 @@ void sinCosFour(const float* angles, float* sines, float* cosines) {
     const __m128i four = _mm_set1_epi32(4);
     const __m128 sineSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(j, four), 29));
     s = _mm_xor_ps(s, _mm_xor_ps(sineSign, _mm_and_ps(x, signBit)));
-    c = _mm_xor_ps(c, _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(j, two), four), 29)));
+    c = _mm_xor_ps(
+        c, _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(_mm_add_epi32(j, two), four), 29)));
     _mm_storeu_ps(sines, s);
     _mm_storeu_ps(cosines, c);
     const int usable = _mm_movemask_ps(inRange);

@@ -29,8 +29,8 @@ TEST(SinCos, StaysNearTheExactValuesUpToItsLimit) {
     double worst = 0.0;
     for (std::size_t i = 0; i < angles.size(); ++i) {
         const double a = angles[i];
-        worst = std::max({worst, std::fabs(sines[i] - std::sin(a)),
-                          std::fabs(cosines[i] - std::cos(a))});
+        worst = std::max(
+            {worst, std::fabs(sines[i] - std::sin(a)), std::fabs(cosines[i] - std::cos(a))});
     }
     EXPECT_LT(worst, 1e-7);
 }

@@ -69,10 +69,12 @@ void writeCurlPoints(const CurlJob& job, uint64_t i, const CurlPlan& plan,
     const float last = n > 1 ? static_cast<float>(n - 1) : 1.0f;
     const HermiteCurve curve = line.curve();
     const StrandRadius radiusOf(job, i);
-    // A wave curls in one plane, the same along the strand.
+    // A helix or coil turns around the centre line; a wave or zigzag curls in one plane, the
+    // same along the strand.
+    const bool turns = s.shape == CurlShape::helix || s.shape == CurlShape::coil;
     float planeSine = 0.0f;
     float planeCosine = 1.0f;
-    if (s.shape != CurlShape::helix && s.shape != CurlShape::coil)
+    if (!turns)
         sinCos(&v.planeAngle, 1, &planeSine, &planeCosine);
     const bool sineNeeded = s.shape != CurlShape::zigzag;
     // In batches: each point's place, radius and angle first, then the batch's sines and cosines
@@ -126,7 +128,7 @@ void writeCurlPoints(const CurlJob& job, uint64_t i, const CurlPlan& plan,
             const Vec3f normal{normals[0][b], normals[1][b], normals[2][b]};
             const Vec3f binormal{binormals[0][b], binormals[1][b], binormals[2][b]};
             Vec3f offset;
-            if (s.shape == CurlShape::helix || s.shape == CurlShape::coil) {
+            if (turns) {
                 offset = normal * (radii[b] * cosines[b]) + binormal * (radii[b] * sines[b]);
             } else {
                 const float wave =

@@ -35,6 +35,20 @@ CurlPlace placeAt(const CurlPlan& plan, uint64_t n, const CurlPointRef& ref, flo
     return place;
 }
 
+bool turnsAroundTheLine(CurlShape shape) {
+    return shape == CurlShape::helix || shape == CurlShape::coil;
+}
+
+// A point's offset from the centre line by its radius: around the line for a helix or coil, in
+// the strand's plane for a wave or zigzag; from the curl angle's sine and cosine and the plane's.
+Vec3f curlOffset(CurlShape shape, float radius, float theta, float sine, float cosine,
+                 float planeSine, float planeCosine, const Vec3f& normal, const Vec3f& binormal) {
+    if (turnsAroundTheLine(shape))
+        return normal * (radius * cosine) + binormal * (radius * sine);
+    const float wave = shape == CurlShape::wave ? sine : curlTriangleWave(theta);
+    return (normal * planeCosine + binormal * planeSine) * (radius * wave);
+}
+
 } // namespace
 
 float curlEaseIn(float u, float frequency, float weightedLength) {
@@ -69,14 +83,11 @@ void writeCurlPoints(const CurlJob& job, uint64_t i, const CurlPlan& plan,
     const float last = n > 1 ? static_cast<float>(n - 1) : 1.0f;
     const HermiteCurve curve = line.curve();
     const StrandRadius radiusOf(job, i);
-    // A helix or coil turns around the centre line; a wave or zigzag curls in one plane, the
-    // same along the strand.
-    const bool turns = s.shape == CurlShape::helix || s.shape == CurlShape::coil;
+    // A wave or zigzag curls in one plane, the same along the strand.
     float planeSine = 0.0f;
     float planeCosine = 1.0f;
-    if (!turns)
+    if (!turnsAroundTheLine(s.shape))
         sinCos(&v.planeAngle, 1, &planeSine, &planeCosine);
-    const bool sineNeeded = s.shape != CurlShape::zigzag;
     // In batches: each point's place, radius and angle first, then the batch's sines and cosines
     // four at a time (one at a time they were a fifth of the node's work).
     // Plain floats, left uninitialised: Vec3f's zeroing was a quarter of the writer's time.
@@ -122,20 +133,12 @@ void writeCurlPoints(const CurlJob& job, uint64_t i, const CurlPlan& plan,
             angles[b] = curlAngleAt(plan, g);
             out[start + b] = t == 0.0f ? line.points[j] : hermitePoint(curve, j, t);
         }
-        if (sineNeeded)
-            sinCos(angles, count, sines, cosines);
+        sinCos(angles, count, sines, cosines);
         for (std::size_t b = 0; b < count; ++b) {
             const Vec3f normal{normals[0][b], normals[1][b], normals[2][b]};
             const Vec3f binormal{binormals[0][b], binormals[1][b], binormals[2][b]};
-            Vec3f offset;
-            if (turns) {
-                offset = normal * (radii[b] * cosines[b]) + binormal * (radii[b] * sines[b]);
-            } else {
-                const float wave =
-                    s.shape == CurlShape::wave ? sines[b] : curlTriangleWave(angles[b]);
-                offset = (normal * planeCosine + binormal * planeSine) * (radii[b] * wave);
-            }
-            out[start + b] += offset;
+            out[start + b] += curlOffset(s.shape, radii[b], angles[b], sines[b], cosines[b],
+                                         planeSine, planeCosine, normal, binormal);
         }
     }
 }

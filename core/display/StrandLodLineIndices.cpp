@@ -2,6 +2,7 @@
 
 #include "display/detail/strandChunks.h"
 #include "strands/StrandSet.h"
+#include "strands/detail/freshArrays.h"
 
 #include <algorithm>
 
@@ -31,7 +32,10 @@ std::vector<uint32_t> StrandLod::lineIndices(LodRangeOffsets& offsets) const {
     offsets[0] = 0;
     for (int32_t range = 0; range < lodRangeCount; ++range)
         offsets[range + 1] = offsets[range] + 2 * segmentCount(range);
-    std::vector<uint32_t> indices(offsets[lodRangeCount]);
+    // Every index is written below; at a million strands a zeroed list on one thread took
+    // 63 ms of page faults.
+    std::vector<uint32_t> indices;
+    detail::resizeFresh(indices, offsets[lodRangeCount]);
     if (indices.empty())
         return indices;
     std::vector<LineIndexChunk> chunks;

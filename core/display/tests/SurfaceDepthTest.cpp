@@ -143,5 +143,67 @@ TEST(RemoveHiddenSegments, DropsTheHiddenPairsKeepingTheOrderAndRecountingTheRan
     EXPECT_EQ(ranges.back(), 6u);
 }
 
+TEST(RemoveHiddenSegments, KeepsTheOrderAndTheRangesAcrossBlocksAtAnyThreadCount) {
+    const SurfaceDepth depth = squareAtFive();
+    // 100,000 pairs over several of the writer's blocks, each pair behind the square or in
+    // front of it by a hash, so that every block keeps another share.
+    constexpr uint32_t pairs = 100000;
+    std::vector<Vec3f> points;
+    std::vector<bool> behind;
+    for (uint32_t p = 0; p < pairs; ++p) {
+        behind.push_back((p * 2654435761u >> 13) % 5 < 2 || (p >= 20000 && p < 40000));
+        const float z = behind.back() ? -8.0f : -4.0f;
+        points.push_back({-0.5f, 0, z});
+        points.push_back({0.5f, 0, z});
+    }
+    std::vector<uint32_t> all;
+    for (uint32_t p = 0; p < pairs; ++p)
+        all.insert(all.end(), {2 * p, 2 * p + 1});
+    // Starts at a block's edges, an odd one, a run of starts with no pair between, the end.
+    LodRangeOffsets starts{};
+    starts.fill(2 * pairs);
+    const std::vector<uint64_t> chosen{0,     1,     32766, 32768,  32768, 32770,
+                                       40000, 80001, 99998, 150000, 199998};
+    std::copy(chosen.begin(), chosen.end(), starts.begin());
+
+    std::vector<uint32_t> expected;
+    for (uint32_t p = 0; p < pairs; ++p)
+        if (!behind[p])
+            expected.insert(expected.end(), {2 * p, 2 * p + 1});
+    LodRangeOffsets expectedStarts{};
+    for (std::size_t r = 0; r < starts.size(); ++r) {
+        const uint64_t firstPair = (starts[r] + 1) / 2;
+        expectedStarts[r] =
+            2 * uint64_t(std::count(behind.begin(),
+                                    behind.begin() + std::min<uint64_t>(firstPair, pairs), false));
+    }
+
+    for (std::size_t threads : {1, 2, 8}) {
+        setThreadCount(threads);
+        std::vector<uint32_t> indices = all;
+        LodRangeOffsets ranges = starts;
+        EXPECT_EQ(removeHiddenSegments(depth, points.data(), points.size(), indices, ranges),
+                  uint64_t(std::count(behind.begin(), behind.end(), true)))
+            << threads << " threads";
+        EXPECT_EQ(indices, expected) << threads << " threads";
+        EXPECT_EQ(ranges, expectedStarts) << threads << " threads";
+    }
+    setThreadCount(threadCountFromEnvironment());
+}
+
+TEST(RemoveHiddenSegments, LeavesAListWithNothingHiddenAsItWas) {
+    const SurfaceDepth depth = squareAtFive();
+    const std::vector<Vec3f> points{{-0.5f, 0, -4}, {0.5f, 0, -4}};
+    std::vector<uint32_t> indices{0, 1, 1, 0};
+    LodRangeOffsets ranges{};
+    ranges.fill(4);
+    ranges[0] = 0;
+    ranges[1] = 2;
+    const LodRangeOffsets before = ranges;
+    EXPECT_EQ(removeHiddenSegments(depth, points.data(), points.size(), indices, ranges), 0u);
+    EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 1, 0}));
+    EXPECT_EQ(ranges, before);
+}
+
 } // namespace
 } // namespace velloran

@@ -1,5 +1,6 @@
 #include "app/viewport/DrawItem.h"
 
+#include "app/viewport/StagedStrandUpload.h"
 #include "display/DisplayGeometry.h"
 #include "display/StrandColors.h"
 #include "display/StrandLines.h"
@@ -11,6 +12,7 @@ DrawItem::DrawItem() = default;
 DrawItem::~DrawItem() = default;
 
 void DrawItem::releaseGpu() {
+    staged.reset();
     bindings.reset();
     lookdevBindings.reset();
     for (auto* buffer : {&positions, &normals, &tangents, &texCoords, &colors, &indices, &offsets,

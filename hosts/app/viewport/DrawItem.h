@@ -19,6 +19,8 @@ struct StrandColors;
 
 namespace velloran::app {
 
+struct StagedStrandUpload;
+
 // One drawable thing of the viewport renderer: its pipeline kind, one GPU buffer per vertex
 // attribute, its indices, a uniform block for the plain and the look-dev pass, and the work
 // waiting for the next upload. GPU objects belong to the renderer's current QRhi.
@@ -29,7 +31,7 @@ struct DrawItem {
     DrawItem& operator=(const DrawItem&) = delete;
 
     // Deletes every buffer and binding, so nothing is uploaded: indexCount and pointCount 0,
-    // linesUploaded false, lines dropped. CPU arrays and pending work stay.
+    // linesUploaded false, lines and a staged upload dropped. CPU arrays and pending work stay.
     void releaseGpu();
     // The buffer of that attribute.
     std::unique_ptr<QRhiBuffer>& buffer(BufferSlot slot);
@@ -56,6 +58,12 @@ struct DrawItem {
     // The strand lines the buffers were last filled from; kept after the upload.
     std::shared_ptr<const StrandLines> lines;
     bool linesUploaded = false; // a complete upload of lines: the next may be partial
+    // New buffers a worker is filling for the pending lines; the buffers above stay on show.
+    std::unique_ptr<StagedStrandUpload> staged;
+    // Whether a full upload of lines may be staged: only where every frame uploads the item,
+    // so that one lands it (the layers; not the level of detail's clump lines, uploaded when
+    // their key changes).
+    bool mayStage = false;
     uint64_t pointCount = 0;
     uint64_t topologyKey = 0;
     uint64_t widthKey = 0;

@@ -2,10 +2,12 @@
 
 #include "app/lookdev/Surface.h"
 #include "app/viewport/GpuPreviewHook.h"
+#include "app/viewport/StagedStrandUpload.h"
 #include "app/viewport/StrandDraw.h"
 #include "display/DisplayGeometry.h"
 #include "display/StrandColors.h"
 #include "display/StrandLines.h"
+#include "gpu/GLWorker.h"
 #include "graph/StrandChanges.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
@@ -17,8 +19,10 @@ GroomRenderer::GroomRenderer()
       overlayItem_(std::make_unique<DrawItem>()), scalpSurface_(std::make_shared<Surface>()),
       strandDraw_(std::make_unique<StrandDraw>()),
       deviceToken_(std::make_shared<GroomRenderer*>(this)) {
-    for (auto& item : items_)
+    for (auto& item : items_) {
         item = std::make_unique<DrawItem>();
+        item->mayStage = true;
+    }
     scalpSurface_->name = "scalp";
     scalpSurface_->material = surfaceMaterialPreset("scalp");
     scalpItem_->kind = DrawKind::Surface;
@@ -117,6 +121,8 @@ void GroomRenderer::releaseResources() {
     lookdevPrepareDue_ = false;
     uploadShownAgain();
     rhi_ = nullptr;
+    bufferWorker_.reset();
+    stagingFailed_ = false;
     lookdev_.releaseResources();
     if (gpuPreview_)
         gpuPreview_->releaseEngine();
@@ -152,6 +158,8 @@ void GroomRenderer::meetDevice(QRhi* rhi) {
     wholeStrandsDue_ = false;
     lookdevPrepareDue_ = false;
     uploadShownAgain();
+    bufferWorker_.reset();
+    stagingFailed_ = false;
     pipelines_ = PipelineSet();
     lookdevPipelines_ = PipelineSet();
     if (gpuPreview_)

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace velloran {
@@ -34,6 +35,10 @@ class StrandSet;
 struct DisplayGeometry;
 struct StrandColors;
 } // namespace velloran
+
+namespace velloran::gpu {
+class GLWorker;
+} // namespace velloran::gpu
 
 namespace velloran::app {
 
@@ -141,6 +146,13 @@ public:
     // drawn in steps of about this long; so is the strands' first frame. A frame begun over a step
     // still due is drawn whole, so that changes in a row still show.
     double linesStepMs = 0.0;
+    // Where above 0 (a window's viewport on OpenGL), a full strand upload whose new buffers come
+    // to at least this many bytes has them made and filled on a worker: the item's old buffers
+    // stay on show, and a frame after the fill swaps the new ones in.
+    uint64_t stagedUploadBytes = 0;
+    // Some item waits for its staged upload; of them, some fill still runs.
+    bool stagedUploadDue() const;
+    bool stagedUploadRunning() const;
     // The last frame drew the strands' first frame thinned: the next draws them whole.
     bool wholeStrandsDue() const { return wholeStrandsDue_; }
     // That frame left look-dev's uploads and pipelines to prepareLookdev, before the next.
@@ -203,6 +215,12 @@ private:
     struct BufferUse {
         bool strandLines = false; // Static, rewritten often; else Immutable
         bool storage = false;     // a GPU preview's kernels write them
+    };
+    // One writer of a full strand upload: one buffer, or the normals and the tangents, which
+    // one pass over the strands writes together. The writer keeps the lines, for a worker.
+    struct StrandWrite {
+        std::vector<std::pair<BufferSlot, uint64_t>> buffers; // slot, bytes
+        std::function<void(void* const* dst)> write;
     };
 
     void meetDevice(QRhi* rhi);
@@ -283,10 +301,29 @@ private:
     bool refusedAsTooLarge(DrawItem& item, BufferSlot slot, uint64_t bytes) const;
     bool uploadStrandRuns(QRhiResourceUpdateBatch* batch, DrawItem& item, const StrandLines& lines,
                           const StrandChanges& changes);
-    void uploadAllStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
-                          const StrandLines& lines, BufferUse use);
-    void uploadFrames(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
-                      const StrandLines& lines, BufferUse use);
+    // False where the upload was staged (stageStrandWrites): the pending lines wait for it.
+    bool uploadAllStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
+                          const std::shared_ptr<const StrandLines>& lines, BufferUse use);
+    // What a full upload of the lines writes; `dropped` gets the slots they leave empty.
+    static std::vector<StrandWrite>
+    fullStrandWrites(const DrawItem& item, const std::shared_ptr<const StrandLines>& lines,
+                     std::vector<BufferSlot>& dropped);
+    // Into the slots' buffers, mapped where the context can, else through the batch.
+    void writeStrandBuffers(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
+                            const StrandWrite& write, BufferUse use);
+    // The item's staged upload, begun where stagedUploadBytes asks for it and a worker can be
+    // had; false when the writes are left to the caller.
+    bool stageStrandWrites(QRhi* rhi, DrawItem& item,
+                           const std::shared_ptr<const StrandLines>& lines,
+                           const std::vector<StrandWrite>& writes,
+                           const std::vector<BufferSlot>& dropped, BufferUse use);
+    // A staged upload whose fill ended: its buffers swapped in (true), or dropped where it
+    // failed (true: the caller uploads as usual); false while it runs.
+    bool landStagedStrands(DrawItem& item);
+    // What the item records of a full upload of these lines.
+    void noteFullStrandUpload(DrawItem& item, const StrandLines& lines);
+    // The scratch array of the slot, of `bytes`.
+    void* scratchFor(BufferSlot slot, uint64_t bytes);
     void uploadPlainGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
                              const DisplayGeometry& geometry, BufferUse use);
     void logUpload(const DrawItem* item, BufferSlot slot, uint64_t offset, uint64_t bytes) const;
@@ -349,6 +386,9 @@ private:
     std::vector<float> scratchUv_;
     std::vector<float> scratchColors_;
     std::vector<uint32_t> scratchIndices_;
+    // Fills staged uploads; made at the first, for the device in use.
+    std::unique_ptr<gpu::GLWorker> bufferWorker_;
+    bool stagingFailed_ = false; // on this device: every upload is made here
     // Alive as long as the renderer: a QRhi's cleanup callback calls back only through it.
     std::shared_ptr<GroomRenderer*> deviceToken_;
     std::unordered_set<QRhi*> watchedDevices_; // the QRhis holding a cleanup callback of ours

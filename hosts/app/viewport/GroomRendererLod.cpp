@@ -2,6 +2,7 @@
 
 #include "app/render/OrbitCamera.h"
 #include "app/viewport/GpuPreviewHook.h"
+#include "app/viewport/MappedBufferWrite.h"
 #include "app/viewport/StrandDraw.h"
 #include "app/viewport/ViewportUniforms.h"
 #include "display/DisplayGeometry.h"
@@ -14,6 +15,7 @@
 #include "strands/StrandSet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace velloran::app {
@@ -38,19 +40,30 @@ std::pair<uint64_t, uint64_t> rangeOfSlot(const StrandDraw& draw, int slot) {
     return {offsets[range], offsets[range + 1]};
 }
 
-// An index buffer holding the list, kept when its size fits; false when it cannot be made.
+// An index buffer holding the list at its start; false when it cannot be made. A buffer is kept
+// while the list fits and fills at least a quarter of it: a view's lists differ in size, and
+// at a million strands making one anew took 70 ms of a CPU rasteriser's zeroing. Written
+// mapped where the context can: through the batch the list was copied twice more.
 bool uploadIndexList(QRhi* rhi, QRhiResourceUpdateBatch* batch, std::unique_ptr<QRhiBuffer>& buffer,
                      const std::vector<uint32_t>& indices) {
     const uint64_t bytes = 4 * std::max<uint64_t>(2, indices.size());
-    if (!buffer || uint64_t(buffer->size()) != bytes) {
+    const uint64_t held = buffer ? uint64_t(buffer->size()) : 0;
+    if (held < bytes || held / 4 > bytes) {
         buffer.reset(rhi->newBuffer(QRhiBuffer::Static, QRhiBuffer::IndexBuffer, int(bytes)));
         if (!buffer->create()) {
             buffer.reset();
             return false;
         }
     }
-    if (!indices.empty())
-        batch->uploadStaticBuffer(buffer.get(), 0, int(4 * indices.size()), indices.data());
+    if (indices.empty())
+        return true;
+    MappedBufferWrite mapped(rhi, buffer.get());
+    if (mapped.data()) {
+        std::memcpy(mapped.data(), indices.data(), 4 * indices.size());
+        if (mapped.unmap())
+            return true;
+    }
+    batch->uploadStaticBuffer(buffer.get(), 0, int(4 * indices.size()), indices.data());
     return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include "app/viewport/GpuPreviewHook.h"
 #include "app/viewport/MappedBufferWrite.h"
+#include "app/viewport/QtGLWorker.h"
+#include "app/viewport/StagedStrandUpload.h"
+#include "app/viewport/StrandDraw.h"
 #include "app/viewport/ViewportUniforms.h"
 #include "display/DisplayGeometry.h"
 #include "display/StrandColors.h"
@@ -12,8 +15,11 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <qopengl.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <type_traits>
 
 namespace velloran::app {
@@ -43,6 +49,34 @@ uint64_t distinctChangedStrands(const std::vector<uint32_t>& strands, uint64_t s
     return sorted.size();
 }
 
+QRhiBuffer::Type bufferType(bool strandLines) {
+    return strandLines ? QRhiBuffer::Static : QRhiBuffer::Immutable;
+}
+
+QRhiBuffer::UsageFlags bufferUsage(BufferSlot slot, bool storage) {
+    QRhiBuffer::UsageFlags usage =
+        slot == BufferSlot::Indices ? QRhiBuffer::IndexBuffer : QRhiBuffer::VertexBuffer;
+    if (storage && slot != BufferSlot::Indices)
+        usage |= QRhiBuffer::StorageBuffer;
+    return usage;
+}
+
+// A buffer QRhi makes at a token size, `bytes` in name only, for the worker of the fill it is
+// added to to give it its storage; null where it cannot be made.
+std::unique_ptr<QRhiBuffer> namedBuffer(QRhi* rhi, QRhiBuffer::Type type,
+                                        QRhiBuffer::UsageFlags usage, uint64_t bytes,
+                                        StagedBufferFill::Fill& fill) {
+    std::unique_ptr<QRhiBuffer> buffer(rhi->newBuffer(type, usage, 16));
+    if (!buffer->create())
+        return nullptr;
+    buffer->setSize(quint32(bytes));
+    const QRhiBuffer::NativeBuffer native = buffer->nativeBuffer();
+    if (native.slotCount != 1 || !native.objects[0])
+        return nullptr;
+    fill.targets.push_back({*static_cast<const GLuint*>(native.objects[0]), bytes});
+    return buffer;
+}
+
 void ensureUniforms(QRhi* rhi, std::unique_ptr<QRhiBuffer>& buffer,
                     std::unique_ptr<QRhiShaderResourceBindings>& bindings) {
     if (!buffer) {
@@ -62,6 +96,11 @@ void ensureUniforms(QRhi* rhi, std::unique_ptr<QRhiBuffer>& buffer,
 } // namespace
 
 void GroomRenderer::uploadGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item) {
+    if (item.staged && !landStagedStrands(item)) {
+        ensureUniforms(rhi, item.uniforms, item.bindings);
+        ensureUniforms(rhi, item.lookdevUniforms, item.lookdevBindings);
+        return;
+    }
     const std::shared_ptr<const DisplayGeometry> geometry = item.pendingGeometry;
     const std::shared_ptr<const StrandLines> lines = geometry ? geometry->lines : nullptr;
     BufferUse use;
@@ -85,8 +124,12 @@ void GroomRenderer::uploadGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, Dr
         QElapsedTimer timer;
         timer.start();
         const StrandChanges* changes = item.pendingChanges.get();
-        if (!changes || !uploadStrandRuns(batch, item, *lines, *changes))
-            uploadAllStrands(rhi, batch, item, *lines, use);
+        if ((!changes || !uploadStrandRuns(batch, item, *lines, *changes)) &&
+            !uploadAllStrands(rhi, batch, item, lines, use)) {
+            ensureUniforms(rhi, item.uniforms, item.bindings);
+            ensureUniforms(rhi, item.lookdevUniforms, item.lookdevBindings);
+            return;
+        }
         lastUploadMs_ = double(timer.nsecsElapsed()) / 1e6;
         ++strandUploads_;
         item.uploadedThisFrame = true;
@@ -127,11 +170,8 @@ QRhiBuffer* GroomRenderer::bufferFor(QRhi* rhi, DrawItem& item, BufferSlot slot,
     std::unique_ptr<QRhiBuffer>& buffer = item.buffer(slot);
     if (refusedAsTooLarge(item, slot, bytes))
         return nullptr;
-    const QRhiBuffer::Type type = use.strandLines ? QRhiBuffer::Static : QRhiBuffer::Immutable;
-    QRhiBuffer::UsageFlags usage =
-        slot == BufferSlot::Indices ? QRhiBuffer::IndexBuffer : QRhiBuffer::VertexBuffer;
-    if (use.storage && slot != BufferSlot::Indices)
-        usage |= QRhiBuffer::StorageBuffer;
+    const QRhiBuffer::Type type = bufferType(use.strandLines);
+    const QRhiBuffer::UsageFlags usage = bufferUsage(slot, use.storage);
     const int size = int(bytes);
     if (buffer && buffer->size() == size && buffer->type() == type && buffer->usage() == usage)
         return buffer.get();
@@ -224,101 +264,227 @@ bool GroomRenderer::uploadStrandRuns(QRhiResourceUpdateBatch* batch, DrawItem& i
     return true;
 }
 
-void GroomRenderer::uploadAllStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
-                                     const StrandLines& lines, BufferUse use) {
-    const uint64_t n = lines.strands ? lines.strands->pointCount() : 0;
-    // Each writer runs once, into the mapped buffer or else the scratch array, and only for a
-    // buffer that can be made.
-    const auto stream = [&](BufferSlot slot, auto& scratch, uint64_t count, const auto& fill) {
-        const uint64_t bytes = sizeof(scratch[0]) * count;
-        if (bytes == 0) {
-            item.buffer(slot).reset();
-            return;
-        }
-        QRhiBuffer* buffer = bufferFor(rhi, item, slot, bytes, use);
-        if (!buffer)
-            return;
-        using Value = std::remove_reference_t<decltype(scratch[0])>;
-        MappedBufferWrite mapped(rhi, buffer);
-        if (mapped.data()) {
-            fill(static_cast<Value*>(mapped.data()));
-            if (mapped.unmap()) {
-                logUpload(&item, slot, 0, bytes);
-                return;
-            }
-        }
-        scratch.resize(count);
-        fill(scratch.data());
-        batch->uploadStaticBuffer(buffer, 0, int(bytes), scratch.data());
-        logUpload(&item, slot, 0, bytes);
+bool GroomRenderer::uploadAllStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
+                                     const std::shared_ptr<const StrandLines>& lines,
+                                     BufferUse use) {
+    std::vector<BufferSlot> dropped;
+    std::vector<StrandWrite> writes = fullStrandWrites(item, lines, dropped);
+    if (stageStrandWrites(rhi, item, lines, writes, dropped, use))
+        return false;
+    for (BufferSlot slot : dropped)
+        item.buffer(slot).reset();
+    for (const StrandWrite& write : writes)
+        writeStrandBuffers(rhi, batch, item, write, use);
+    noteFullStrandUpload(item, *lines);
+    return true;
+}
+
+std::vector<GroomRenderer::StrandWrite>
+GroomRenderer::fullStrandWrites(const DrawItem& item,
+                                const std::shared_ptr<const StrandLines>& lines,
+                                std::vector<BufferSlot>& dropped) {
+    const uint64_t n = lines->strands ? lines->strands->pointCount() : 0;
+    std::vector<StrandWrite> writes;
+    const auto add = [&](BufferSlot slot, uint64_t bytes, auto write) {
+        if (bytes == 0)
+            dropped.push_back(slot);
+        else
+            writes.push_back({{{slot, bytes}}, std::move(write)});
     };
+    add(BufferSlot::Positions, 12 * n,
+        [lines](void* const* dst) { lines->writePositions(static_cast<float*>(dst[0])); });
 
-    stream(BufferSlot::Positions, scratchPositions_, 3 * n,
-           [&](float* dst) { lines.writePositions(dst); });
-
-    const bool keepIndices = item.linesUploaded && item.topologyKey == lines.topologyKey &&
-                             item.indices && item.indexCount == lines.indexCount;
+    const bool keepIndices = item.linesUploaded && item.topologyKey == lines->topologyKey &&
+                             item.indices && item.indexCount == lines->indexCount;
     if (!keepIndices)
-        stream(BufferSlot::Indices, scratchIndices_, lines.indexCount,
-               [&](uint32_t* dst) { lines.writeIndices(dst); });
+        add(BufferSlot::Indices, 4 * lines->indexCount,
+            [lines](void* const* dst) { lines->writeIndices(static_cast<uint32_t*>(dst[0])); });
 
-    if (lines.lit && n > 0) {
-        uploadFrames(rhi, batch, item, lines, use);
+    if (lines->lit && n > 0) {
+        writes.push_back({{{BufferSlot::Normals, 12 * n}, {BufferSlot::Tangents, 12 * n}},
+                          [lines](void* const* dst) {
+                              lines->writeFrames(static_cast<float*>(dst[0]),
+                                                 static_cast<float*>(dst[1]));
+                          }});
     } else {
-        item.normals.reset();
-        item.tangents.reset();
+        dropped.push_back(BufferSlot::Normals);
+        dropped.push_back(BufferSlot::Tangents);
     }
 
-    const bool keepUv = keepIndices && item.texCoords && item.widthKey == lines.widthKey;
+    const bool keepUv = keepIndices && item.texCoords && item.widthKey == lines->widthKey;
     if (!keepUv && n > 0)
-        stream(BufferSlot::TexCoords, scratchUv_, 2 * n,
-               [&](float* dst) { lines.writeUv(dst, 2); });
+        add(BufferSlot::TexCoords, 8 * n,
+            [lines](void* const* dst) { lines->writeUv(static_cast<float*>(dst[0]), 2); });
 
     // Lit lines draw in the lit strand colour: no pipeline of theirs binds colours.
-    if (lines.colors && item.kind != DrawKind::LitLines)
-        stream(BufferSlot::Colors, scratchColors_, 4 * n,
-               [&](float* dst) { lines.colors->writeColors(dst); });
+    if (lines->colors && item.kind != DrawKind::LitLines)
+        add(BufferSlot::Colors, 16 * n,
+            [lines](void* const* dst) { lines->colors->writeColors(static_cast<float*>(dst[0])); });
     else
-        item.colors.reset();
+        dropped.push_back(BufferSlot::Colors);
+    return writes;
+}
 
+void GroomRenderer::writeStrandBuffers(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
+                                       const StrandWrite& write, BufferUse use) {
+    const size_t count = write.buffers.size();
+    std::array<QRhiBuffer*, 2> buffers{};
+    for (size_t i = 0; i < count; ++i)
+        buffers[i] = bufferFor(rhi, item, write.buffers[i].first, write.buffers[i].second, use);
+    if (std::find(buffers.begin(), buffers.begin() + count, nullptr) != buffers.begin() + count) {
+        for (const auto& [slot, bytes] : write.buffers)
+            item.buffer(slot).reset();
+        return;
+    }
+    // The writer runs once: into every buffer mapped, or else into the scratch arrays.
+    std::array<std::optional<MappedBufferWrite>, 2> mapped;
+    std::array<void*, 2> dst{};
+    bool written = true;
+    for (size_t i = 0; i < count; ++i) {
+        dst[i] = mapped[i].emplace(rhi, buffers[i]).data();
+        written = written && dst[i];
+    }
+    if (written) {
+        write.write(dst.data());
+        for (size_t i = 0; i < count; ++i)
+            written = mapped[i]->unmap() && written;
+    }
+    if (!written) {
+        for (size_t i = 0; i < count; ++i) {
+            mapped[i].reset();
+            dst[i] = scratchFor(write.buffers[i].first, write.buffers[i].second);
+        }
+        write.write(dst.data());
+        for (size_t i = 0; i < count; ++i)
+            batch->uploadStaticBuffer(buffers[i], 0, int(write.buffers[i].second), dst[i]);
+    }
+    for (const auto& [slot, bytes] : write.buffers)
+        logUpload(&item, slot, 0, bytes);
+}
+
+bool GroomRenderer::stageStrandWrites(QRhi* rhi, DrawItem& item,
+                                      const std::shared_ptr<const StrandLines>& lines,
+                                      const std::vector<StrandWrite>& writes,
+                                      const std::vector<BufferSlot>& dropped, BufferUse use) {
+    if (stagedUploadBytes == 0 || stagingFailed_ || !item.mayStage ||
+        rhi->backend() != QRhi::OpenGLES2)
+        return false;
+    const QRhiBuffer::Type type = bufferType(use.strandLines);
+    uint64_t fresh = 0;
+    for (const StrandWrite& write : writes) {
+        for (const auto& [slot, bytes] : write.buffers) {
+            // Refused here, with the usual message.
+            if (bytes > bufferByteLimit_)
+                return false;
+            const QRhiBuffer* buffer = item.buffer(slot).get();
+            if (!buffer || uint64_t(buffer->size()) != bytes || buffer->type() != type ||
+                buffer->usage() != bufferUsage(slot, use.storage))
+                fresh += bytes;
+        }
+    }
+    if (fresh < stagedUploadBytes)
+        return false;
+    if (!bufferWorker_ && rhi->makeThreadLocalNativeContextCurrent())
+        bufferWorker_ = makeQtGLWorker();
+    if (!bufferWorker_) {
+        stagingFailed_ = true;
+        return false;
+    }
+
+    auto staged = std::make_unique<StagedStrandUpload>();
+    std::vector<StagedBufferFill::Fill> fills;
+    for (const StrandWrite& write : writes) {
+        StagedBufferFill::Fill fill;
+        fill.write = write.write;
+        for (const auto& [slot, bytes] : write.buffers) {
+            std::unique_ptr<QRhiBuffer> buffer =
+                namedBuffer(rhi, type, bufferUsage(slot, use.storage), bytes, fill);
+            if (!buffer)
+                return false;
+            staged->buffers.emplace_back(slot, std::move(buffer));
+        }
+        fills.push_back(std::move(fill));
+    }
+    if (clumpLod && widthCoverage && lines->indexCount > 0) {
+        StagedBufferFill::Fill storage;
+        staged->lodIndices = namedBuffer(rhi, QRhiBuffer::Static, QRhiBuffer::IndexBuffer,
+                                         4 * lines->indexCount, storage);
+        if (!staged->lodIndices)
+            return false;
+        fills.push_back(std::move(storage));
+    }
+    staged->lines = lines;
+    staged->dropped = dropped;
+    staged->fill = std::make_unique<StagedBufferFill>(*bufferWorker_, std::move(fills));
+    item.staged = std::move(staged);
+    return true;
+}
+
+bool GroomRenderer::landStagedStrands(DrawItem& item) {
+    const StagedBufferFill::State state = item.staged->fill->state();
+    if (state == StagedBufferFill::State::Running)
+        return false;
+    if (state == StagedBufferFill::State::Failed) {
+        item.staged.reset();
+        stagingFailed_ = true;
+        return true;
+    }
+    std::unique_ptr<StagedStrandUpload> staged = std::move(item.staged);
+    for (auto& [slot, buffer] : staged->buffers) {
+        logUpload(&item, slot, 0, uint64_t(buffer->size()));
+        item.buffer(slot) = std::move(buffer);
+    }
+    for (BufferSlot slot : staged->dropped)
+        item.buffer(slot).reset();
+    std::unique_ptr<QRhiBuffer>& lodIndices = strandDraw_->indexBuffer;
+    if (staged->lodIndices && (!lodIndices || lodIndices->size() < staged->lodIndices->size())) {
+        lodIndices = std::move(staged->lodIndices);
+        strandDraw_->indexKey = 0;
+    }
+    noteFullStrandUpload(item, *staged->lines);
+    item.lines = staged->lines;
+    ++strandUploads_;
+    item.uploadedThisFrame = true;
+    // Lines that came meanwhile differ from these by more than their changes tell.
+    item.pendingChanges.reset();
+    if (item.pendingGeometry && item.pendingGeometry->lines == staged->lines)
+        item.pendingGeometry.reset();
+    return true;
+}
+
+void GroomRenderer::noteFullStrandUpload(DrawItem& item, const StrandLines& lines) {
     item.indexCount = uint32_t(lines.indexCount);
     item.linesUploaded = item.positions != nullptr;
-    item.pointCount = n;
+    item.pointCount = lines.strands ? lines.strands->pointCount() : 0;
     item.topologyKey = lines.topologyKey;
     item.widthKey = lines.widthKey;
     lastUploadPartial_ = false;
     lastUploadStrands_ = lines.strands ? lines.strands->strandCount() : 0;
 }
 
-void GroomRenderer::uploadFrames(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
-                                 const StrandLines& lines, BufferUse use) {
-    const uint64_t bytes = 12 * lines.strands->pointCount();
-    QRhiBuffer* normals = bufferFor(rhi, item, BufferSlot::Normals, bytes, use);
-    QRhiBuffer* tangents = bufferFor(rhi, item, BufferSlot::Tangents, bytes, use);
-    if (!normals || !tangents) {
-        item.normals.reset();
-        item.tangents.reset();
-        return;
+void* GroomRenderer::scratchFor(BufferSlot slot, uint64_t bytes) {
+    if (slot == BufferSlot::Indices) {
+        scratchIndices_.resize(bytes / 4);
+        return scratchIndices_.data();
     }
-    // One writer fills both: both mapped, or both through the batch.
-    MappedBufferWrite mappedNormals(rhi, normals);
-    MappedBufferWrite mappedTangents(rhi, tangents);
-    bool written = false;
-    if (mappedNormals.data() && mappedTangents.data()) {
-        lines.writeFrames(static_cast<float*>(mappedNormals.data()),
-                          static_cast<float*>(mappedTangents.data()));
-        const bool normalsKept = mappedNormals.unmap();
-        written = mappedTangents.unmap() && normalsKept;
-    }
-    if (!written) {
-        scratchNormals_.resize(bytes / 4);
-        scratchTangents_.resize(bytes / 4);
-        lines.writeFrames(scratchNormals_.data(), scratchTangents_.data());
-        batch->uploadStaticBuffer(normals, 0, int(bytes), scratchNormals_.data());
-        batch->uploadStaticBuffer(tangents, 0, int(bytes), scratchTangents_.data());
-    }
-    logUpload(&item, BufferSlot::Normals, 0, bytes);
-    logUpload(&item, BufferSlot::Tangents, 0, bytes);
+    std::vector<float>& scratch = slot == BufferSlot::Normals     ? scratchNormals_
+                                  : slot == BufferSlot::Tangents  ? scratchTangents_
+                                  : slot == BufferSlot::TexCoords ? scratchUv_
+                                  : slot == BufferSlot::Colors    ? scratchColors_
+                                                                  : scratchPositions_;
+    scratch.resize(bytes / 4);
+    return scratch.data();
+}
+
+bool GroomRenderer::stagedUploadDue() const {
+    return std::any_of(items_.begin(), items_.end(),
+                       [](const auto& item) { return item->staged != nullptr; });
+}
+
+bool GroomRenderer::stagedUploadRunning() const {
+    return std::any_of(items_.begin(), items_.end(), [](const auto& item) {
+        return item->staged && item->staged->fill->state() == StagedBufferFill::State::Running;
+    });
 }
 
 void GroomRenderer::uploadPlainGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,

@@ -33,6 +33,13 @@ constexpr float movingStrandShare = 0.5f;
 // How often a refinement that waits behind the lines looks again whether its wait is over.
 constexpr int refineWaitPollMs = 20;
 
+// New strand buffers past this are made and filled on a worker: a CPU rasteriser zeroes a new
+// buffer as it is made, about 0.75 ms a megabyte here, which would hold the window.
+constexpr uint64_t stagedUploadBytes = uint64_t(32) << 20;
+
+// How often a frame waiting for staged buffers looks whether they are filled.
+constexpr int stagedUploadPollMs = 10;
+
 } // namespace
 
 Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
@@ -64,6 +71,17 @@ Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
     refineWaitTimer_->setSingleShot(true);
     refineWaitTimer_->setInterval(refineWaitPollMs);
     connect(refineWaitTimer_, &QTimer::timeout, this, &Viewport::refineOffscreen);
+    stagedUploadTimer_ = new QTimer(this);
+    stagedUploadTimer_->setObjectName("stagedUploadTimer");
+    stagedUploadTimer_->setSingleShot(true);
+    stagedUploadTimer_->setInterval(stagedUploadPollMs);
+    connect(stagedUploadTimer_, &QTimer::timeout, this, [this] {
+        if (renderer_.stagedUploadRunning())
+            stagedUploadTimer_->start();
+        else
+            update();
+    });
+    renderer_.stagedUploadBytes = stagedUploadBytes;
     renderer_.lookdev().refineSliceMs = refineSliceMs;
     refinementHold_ = new RefinementHold(this);
     connect(refinementHold_, &RefinementHold::heldChanged, this, [this](bool held) {
@@ -223,6 +241,8 @@ void Viewport::followFrame() {
         refineTimer_->start();
     else if (renderer_.wholeStrandsDue())
         nextFrameTimer_->start();
+    if (renderer_.stagedUploadDue())
+        stagedUploadTimer_->start();
     if (lookdevDrew && lookdev.reducedFrame())
         settleTimer_->start();
     Q_EMIT frameDrawn();

@@ -170,6 +170,8 @@ private:
     QTimer* refineTimer_ = nullptr;
     // Single-shot: the next look, while the refinement waits behind the lines.
     QTimer* refineWaitTimer_ = nullptr;
+    // Single-shot: looks whether staged strand buffers are filled, and then asks for a frame.
+    QTimer* stagedUploadTimer_ = nullptr;
     bool rendererRead_ = false;
     // Pauses look-dev refinement while a button is down or keys arrive anywhere in the program.
     RefinementHold* refinementHold_ = nullptr;

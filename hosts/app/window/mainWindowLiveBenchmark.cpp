@@ -2,6 +2,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/document/previewThinning.h"
+#include "app/viewport/GroomRenderer.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/BenchmarkReports.h"
 #include "app/window/LiveBenchmarkProgress.h"
@@ -441,7 +442,12 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
                 [this, watch, poll, context, commitsAtRelease, text, done] {
                     watch->note();
                     const int64_t sinceRelease = watch->sinceRelease.elapsed();
-                    if (sinceRelease < 1500 && (commitInFlight() || sinceRelease < 500))
+                    // Until the commit's picture is on show: staged buffers and a frame's
+                    // steps come after the landing.
+                    const GroomRenderer& renderer = viewport_->renderer();
+                    const bool showing =
+                        commitInFlight() || renderer.stagedUploadDue() || renderer.linesSliceOpen();
+                    if (sinceRelease < 5000 && (showing || sinceRelease < 500))
                         return;
                     poll->stop();
                     poll->deleteLater();

@@ -2,6 +2,7 @@
 // range uniforms it draws with, and the clump-line item.
 #include "app/render/tests/renderFixtures.h"
 #include "app/viewport/GroomRenderer.h"
+#include "app/viewport/StagedStrandUpload.h"
 #include "app/viewport/StrandDraw.h"
 #include "display/StrandLines.h"
 #include "display/motionStrandSegments.h"
@@ -10,6 +11,7 @@
 #include "strands/StrandSet.h"
 #include "viewportFixtures.h"
 
+#include <QTest>
 #include <QtGui/private/qrhi_p.h>
 
 #include <gtest/gtest.h>
@@ -596,6 +598,37 @@ TEST_P(GroomRendererLodGl, WithoutTheLevelOfDetailAMotionThinsThePlainLines) {
     frame(renderer);
     EXPECT_FALSE(draw.thinned);
     EXPECT_EQ(draw.replacedItem, nullptr);
+}
+
+TEST_P(GroomRendererLodGl, StrandsFilledOnAWorkerDrawTheSamePictureOnceLanded) {
+    if (rhi()->backend() != QRhi::OpenGLES2)
+        GTEST_SKIP() << "only OpenGL fills buffers on a worker";
+    GroomRenderer direct;
+    show(direct, strands_);
+    const QImage expected = frame(direct);
+
+    GroomRenderer staged;
+    staged.stagedUploadBytes = 1;
+    show(staged, strands_);
+    frame(staged);
+    ASSERT_TRUE(staged.stagedUploadDue());
+    EXPECT_FALSE(staged.layerItem(1).linesUploaded) << "nothing lands before the fill is done";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !staged.stagedUploadRunning(); }, 60000));
+    const QImage landed = frame(staged);
+    EXPECT_FALSE(staged.stagedUploadDue());
+    const StrandDraw& draw = staged.strandDraw();
+    ASSERT_EQ(draw.replacedItem, &staged.layerItem(1));
+    EXPECT_EQ(landed, expected);
+    // The clump lines are the level of detail's own, made with it in the landing frame.
+    EXPECT_TRUE(draw.clumpLineItem.visible);
+    EXPECT_EQ(draw.clumpLineItem.staged, nullptr);
+    // The list was written at the start of the buffer it keeps.
+    LodRangeOffsets offsets{};
+    const std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
+    EXPECT_EQ(draw.rangeOffsets, offsets);
+    const QByteArray bytes = readBuffer(rhi(), draw.indexBuffer.get());
+    ASSERT_GE(size_t(bytes.size()), 4 * indices.size());
+    EXPECT_EQ(std::memcmp(bytes.constData(), indices.data(), 4 * indices.size()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, GroomRendererLodGl, ::testing::ValuesIn(testBackends),

@@ -2,6 +2,8 @@
 #include "app/render/tests/atThreadCounts.h"
 #include "app/render/tests/renderFixtures.h"
 #include "app/viewport/GroomRenderer.h"
+#include "app/viewport/StagedStrandUpload.h"
+#include "app/viewport/StrandDraw.h"
 #include "display/StrandColors.h"
 #include "display/StrandLines.h"
 #include "graph/StrandChanges.h"
@@ -9,6 +11,7 @@
 #include "strands/StrandSet.h"
 #include "viewportFixtures.h"
 
+#include <QTest>
 #include <QtGui/private/qrhi_p.h>
 
 #include <gtest/gtest.h>
@@ -385,6 +388,106 @@ TEST_P(GroomRendererUploadsGl, EveryStreamHoldsItsWritersBytesAtAnyThreadCount) 
             expectStreams(rhi(), item, firstBytes);
         });
     }
+}
+
+// The item's staged fill, waited for; false when it did not end within a minute.
+bool stagedFillEnds(const DrawItem& item) {
+    return QTest::qWaitFor(
+        [&] {
+            return !item.staged || item.staged->fill->state() != StagedBufferFill::State::Running;
+        },
+        60000);
+}
+
+TEST_P(GroomRendererUploadsGl, AStagedUploadKeepsTheOldBuffersOnShowUntilItsFillIsDone) {
+    if (rhi()->backend() != QRhi::OpenGLES2)
+        GTEST_SKIP() << "only OpenGL fills buffers on a worker";
+    const StrandGrid grid{{0, 0, 0}, 60, 50, 0.01f, 24, 1.0f, 0.01f, 4, 0};
+    const auto scalp = gridScalp(2, 1.0f);
+    DrawItem item;
+    item.mayStage = true;
+    upload(item, linesGeometry(standingStrands(twelveStrands), scalp, true, nullptr));
+    const StreamBytes fewBytes = writtenStreams(*item.lines, false);
+    QRhiBuffer* const shown = item.positions.get();
+
+    renderer.stagedUploadBytes = 1;
+    const auto many = linesGeometry(standingStrands(grid), scalp, true, nullptr);
+    const uint64_t uploads = renderer.strandUploads();
+    upload(item, many);
+    ASSERT_NE(item.staged, nullptr);
+    EXPECT_EQ(item.positions.get(), shown);
+    EXPECT_EQ(item.pendingGeometry, many);
+    EXPECT_EQ(renderer.strandUploads(), uploads);
+    expectStreams(rhi(), item, fewBytes);
+
+    ASSERT_TRUE(stagedFillEnds(item));
+    ASSERT_EQ(item.staged->fill->state(), StagedBufferFill::State::Done);
+    // The next upload swaps them in, with nothing left to write.
+    upload(item, many);
+    EXPECT_EQ(item.staged, nullptr);
+    EXPECT_EQ(item.pendingGeometry, nullptr);
+    EXPECT_EQ(renderer.strandUploads(), uploads + 1);
+    EXPECT_TRUE(item.linesUploaded);
+    EXPECT_EQ(item.lines, many->lines);
+    EXPECT_EQ(item.pointCount, many->lines->strands->pointCount());
+    EXPECT_EQ(item.indexCount, many->lines->indexCount);
+    expectStreams(rhi(), item, writtenStreams(*many->lines, false));
+    // Storage for the level of detail's list came with them, as large as the lines' indices.
+    ASSERT_NE(renderer.strandDraw().indexBuffer, nullptr);
+    EXPECT_EQ(uint64_t(renderer.strandDraw().indexBuffer->size()), 4 * many->lines->indexCount);
+    EXPECT_EQ(renderer.strandDraw().indexKey, 0u) << "its list is made anew";
+    // Buffers of that size stay: the next whole upload is made here.
+    const auto moved =
+        linesGeometry(movedStrands(*many->lines->strands, {5}, {0, 1, 0}), scalp, true, nullptr);
+    item.linesUploaded = false;
+    upload(item, moved);
+    EXPECT_EQ(item.staged, nullptr);
+    expectStreams(rhi(), item, writtenStreams(*moved->lines, false));
+}
+
+TEST_P(GroomRendererUploadsGl, LinesThatCameDuringAStagedFillAreUploadedWholeAfterIt) {
+    if (rhi()->backend() != QRhi::OpenGLES2)
+        GTEST_SKIP() << "only OpenGL fills buffers on a worker";
+    const StrandGrid grid{{0, 0, 0}, 60, 50, 0.01f, 24, 1.0f, 0.01f, 4, 0};
+    const auto first = standingStrands(grid);
+    DrawItem item;
+    item.mayStage = true;
+    renderer.stagedUploadBytes = 1;
+    upload(item, linesGeometry(first, nullptr, false, nullptr));
+    ASSERT_NE(item.staged, nullptr);
+    EXPECT_EQ(item.positions, nullptr) << "nothing on show yet";
+    // A stroke's next result names its changes against the lines before it, which the GPU
+    // does not hold yet.
+    const auto next = linesGeometry(movedStrands(*first, {3}, {0, 1, 0}), nullptr, false, nullptr);
+    item.pendingGeometry = next;
+    item.pendingChanges = changedStrands({3});
+    ASSERT_TRUE(stagedFillEnds(item));
+    QRhiResourceUpdateBatch* batch = rhi()->nextResourceUpdateBatch();
+    renderer.uploadGeometry(rhi(), batch, item);
+    submit(rhi(), batch);
+    EXPECT_EQ(item.staged, nullptr);
+    EXPECT_EQ(item.pendingGeometry, nullptr);
+    EXPECT_EQ(item.pendingChanges, nullptr);
+    EXPECT_FALSE(renderer.lastUploadPartial());
+    EXPECT_EQ(item.lines, next->lines);
+    expectStreams(rhi(), item, writtenStreams(*next->lines, false));
+}
+
+TEST_P(GroomRendererUploadsGl, ReleasingAnItemDuringAStagedFillDropsItAndLaterUploadsWork) {
+    if (rhi()->backend() != QRhi::OpenGLES2)
+        GTEST_SKIP() << "only OpenGL fills buffers on a worker";
+    const StrandGrid grid{{0, 0, 0}, 60, 50, 0.01f, 24, 1.0f, 0.01f, 4, 0};
+    const auto geometry = linesGeometry(standingStrands(grid), nullptr, true, nullptr);
+    renderer.stagedUploadBytes = 1;
+    DrawItem item;
+    item.mayStage = true;
+    upload(item, geometry);
+    ASSERT_NE(item.staged, nullptr);
+    item.releaseGpu();
+    EXPECT_EQ(item.staged, nullptr);
+    renderer.stagedUploadBytes = 0;
+    upload(item, geometry);
+    expectStreams(rhi(), item, writtenStreams(*geometry->lines, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, GroomRendererUploadsGl, ::testing::ValuesIn(testBackends),

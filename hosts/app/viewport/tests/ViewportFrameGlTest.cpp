@@ -3,6 +3,7 @@
 #include "app/lookdev/LookSettings.h"
 #include "app/lookdev/renderer/tests/LookdevRendererTestAccess.h"
 #include "app/render/tests/renderFixtures.h"
+#include "app/viewport/StrandDraw.h"
 #include "app/viewport/rhiApiFromEnvironment.h"
 #include "display/DisplayBuilder.h"
 #include "display/DisplayInputs.h"
@@ -762,6 +763,28 @@ TEST_F(ViewportFrameGl, AfterReleasedResourcesTheNextFrameBuildsThemAgain) {
     const QPoint middle(viewSize / 2, viewSize * 3 / 4);
     EXPECT_NE(after.pixelColor(middle), QColor(viewport.renderer().background)) << "the scalp";
     viewport.setParent(nullptr);
+}
+
+TEST_F(ViewportFrameGl, StrandsFilledOnAWorkerComeOnShowInTheWidgetWithoutAnotherChange) {
+    GroomRenderer& renderer = viewport.renderer();
+    // Neither a preview's run nor look-dev's refinement asks for frames here.
+    renderer.setGpuPreview(nullptr);
+    renderer.setLookdev(false);
+    renderer.stagedUploadBytes = 1;
+    bool staged = false;
+    QObject receiver;
+    QObject::connect(&viewport, &Viewport::frameDrawn, &receiver,
+                     [&] { staged = staged || renderer.stagedUploadDue(); });
+    showGroom();
+    const auto landed = [&] {
+        for (uint32_t layer = 0; layer < displayLayerCount; ++layer)
+            if (renderer.layerItem(layer).linesUploaded)
+                return !renderer.stagedUploadDue();
+        return false;
+    };
+    // The viewport's own frames swap the buffers in, with no other change asking for one.
+    EXPECT_TRUE(QTest::qWaitFor(landed, 60000));
+    EXPECT_TRUE(staged) << "a frame ended with the fill running";
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/viewport/BufferUpload.h"
+#include "app/viewport/StagedBufferFill.h"
+
+#include <QtGui/private/qrhi_p.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace velloran {
+class StrandLines;
+} // namespace velloran
+
+namespace velloran::app {
+
+// A full upload of strand lines into new buffers that a worker fills, while the item's old
+// buffers stay on show; the renderer swaps them in once the fill is done.
+struct StagedStrandUpload {
+    std::shared_ptr<const StrandLines> lines;
+    std::vector<std::pair<BufferSlot, std::unique_ptr<QRhiBuffer>>> buffers;
+    std::vector<BufferSlot> dropped; // the slots these lines leave empty
+    // Storage for the level of detail's line indices, as large as the lines' own: made here,
+    // the list's first buffer for these lines would cost the window what the others did.
+    std::unique_ptr<QRhiBuffer> lodIndices;
+    // Declared last, so gone first: it waits for its worker before the buffers go.
+    std::unique_ptr<StagedBufferFill> fill;
+};
+
+} // namespace velloran::app

@@ -114,7 +114,7 @@ void GroomRenderer::releaseResources() {
     }
     pipelines_ = PipelineSet();
     lookdevPipelines_ = PipelineSet();
-    translucentDrawn_ = nullptr;
+    translucentDrawn_.clear();
     strandDraw_->release();
     strandsDrawn_ = false;
     wholeStrandsDue_ = false;

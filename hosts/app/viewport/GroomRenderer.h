@@ -365,8 +365,9 @@ private:
     bool wholeStrandsDue_ = false;
     bool lastLinesThinned_ = false; // the last lines frame drew the motion's segments
     bool maySliceLines_ = false;    // the frame being drawn may be drawn in steps
-    // The translucent strands pipeline that last drew segments: a new one compiles at its first.
-    const QRhiGraphicsPipeline* translucentDrawn_ = nullptr;
+    // The translucent strands pipelines that have drawn segments: a new one compiles at its
+    // first. A stroke's dimmed layer and the layer after it take turns, each compiled once.
+    std::unordered_set<const QRhiGraphicsPipeline*> translucentDrawn_;
     LinesSlices linesSlices_;
     bool lookdevPrepareDue_ = false;
     bool partialUploads_ = true;

@@ -180,6 +180,7 @@ void GroomRenderer::createPipelines(QRhi* rhi, QRhiRenderPassDescriptor* pass, i
         return;
     // Made again at the items' next upload and the next level-of-detail frame.
     strandDraw_->release();
+    translucentDrawn_.clear();
     const auto dropBindings = [](DrawItem& item) {
         item.bindings.reset();
         item.lookdevBindings.reset();

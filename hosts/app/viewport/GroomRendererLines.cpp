@@ -68,7 +68,7 @@ bool GroomRenderer::continueLinesSlice(QRhiCommandBuffer* commands, QRhiRenderTa
 
 bool GroomRenderer::translucentPipelineFresh() const {
     const DrawItem* item = strandDraw_->replacedItem;
-    return !item || pipelines_.pipeline(item->kind, true) != translucentDrawn_;
+    return !item || !translucentDrawn_.count(pipelines_.pipeline(item->kind, true));
 }
 
 void GroomRenderer::noteLinesStepMs(double ms) { linesSlices_.noteStep(ms, linesStepMs); }

@@ -323,7 +323,7 @@ void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent
         commands->setShaderResources(draw.rangeBindings[slot].get());
         commands->drawIndexed(quint32(2 * (b - a)), 1, quint32(first + 2 * (a - start)));
         if (translucent)
-            translucentDrawn_ = pipeline;
+            translucentDrawn_.insert(pipeline);
     };
     if (translucent) {
         drawSlot(translucentThinSlot);

@@ -631,6 +631,24 @@ TEST_P(GroomRendererLodGl, StrandsFilledOnAWorkerDrawTheSamePictureOnceLanded) {
     EXPECT_EQ(std::memcmp(bytes.constData(), indices.data(), 4 * indices.size()), 0);
 }
 
+TEST_P(GroomRendererLodGl, TranslucentPipelinesThatTookTurnsStayCompiled) {
+    // A stroke draws the strands dimmed through another kind's pipelines, then the groom's
+    // come back: each compiled at its first draw, neither again.
+    GroomRenderer renderer;
+    show(renderer, strands_);
+    frame(renderer);
+    ASSERT_FALSE(renderer.translucentPipelineFresh()) << "the fixture's thin segments blend";
+    renderer.setDisplayFrame(layerFrame(1, linesGeometry(strands_, nullptr, false, nullptr)));
+    frame(renderer);
+    ASSERT_NE(renderer.strandDraw().replacedItem, nullptr);
+    ASSERT_NE(renderer.strandDraw().replacedItem->kind, DrawKind::LitLines);
+    EXPECT_FALSE(renderer.translucentPipelineFresh());
+    // Before the next frame's first step: its translucent draw would get a step of its own.
+    renderer.setDisplayFrame(layerFrame(1, linesGeometry(strands_, nullptr, true, nullptr)));
+    ASSERT_EQ(renderer.layerItem(1).kind, DrawKind::LitLines);
+    EXPECT_FALSE(renderer.translucentPipelineFresh());
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, GroomRendererLodGl, ::testing::ValuesIn(testBackends),
                          backEndName);
 

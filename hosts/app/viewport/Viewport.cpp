@@ -24,8 +24,10 @@ namespace {
 // shows a sample and begins the next is what input waits for at the tail.
 constexpr double refineSliceMs = 35.0;
 
-// A step of a lines frame drawn in steps (a CPU rasteriser), as long as a refine slice.
-constexpr double linesStepMs = refineSliceMs;
+// A step of a lines frame drawn in steps (a CPU rasteriser). A step overruns its aim by its
+// pass's own cost, and the paint that shows the frame follows the last one: after a stroke's
+// release at a million strands the window was held 53 ms (median) at 35 ms, 43 ms at 28.
+constexpr double linesStepMs = 28.0;
 
 // The share of the strands a moving view draws on a CPU rasteriser.
 constexpr float movingStrandShare = 0.5f;

@@ -31,6 +31,7 @@
 
 namespace velloran {
 class ScalpMesh;
+class StrandLines;
 class StrandSet;
 struct DisplayGeometry;
 struct StrandColors;
@@ -108,6 +109,9 @@ public:
     bool continueLinesSlice(QRhiCommandBuffer* commands, QRhiRenderTarget* keep);
     // Later steps of the last lines frame are due.
     bool linesSliceOpen() const { return linesSlices_.open; }
+    // They wait for the frame's hidden segments to be left out (asideCullPairs): a step now
+    // would draw nothing.
+    bool linesSliceWaits() const;
     const LinesSlices& linesSlices() const { return linesSlices_; }
     // The translucent strands pipeline has drawn nothing on this device yet (a lines frame's
     // steps give its first draw a step of its own).
@@ -150,6 +154,10 @@ public:
     // to at least this many bytes has them made and filled on a worker: the item's old buffers
     // stay on show, and a frame after the fill swaps the new ones in.
     uint64_t stagedUploadBytes = 0;
+    // Where above 0, a still frame that may be drawn in steps leaves the hidden segments out of a
+    // level-of-detail list of at least this many segments on a thread of its own; its steps
+    // wait for it, its first (which draws no strands) does not.
+    uint64_t asideCullSegments = 0;
     // Some item waits for its staged upload; of them, some fill still runs.
     bool stagedUploadDue() const;
     bool stagedUploadRunning() const;
@@ -182,6 +190,8 @@ public:
     uint64_t lastUploadStrands() const { return lastUploadStrands_; }
     uint64_t strandUploads() const { return strandUploads_; }
     double lastUploadMs() const { return lastUploadMs_; }
+    // Level-of-detail lists whose hidden segments were left out aside (asideCullSegments).
+    uint64_t asideCulls() const { return asideCulls_; }
 
     const DrawItem& layerItem(uint32_t id) const { return *items_[id]; }
     const DrawItem& scalpItem() const { return *scalpItem_; }
@@ -282,6 +292,16 @@ private:
     // with the clump lines where asked.
     void drawLodStrands(QRhiCommandBuffer* commands, bool translucent, uint64_t from, uint64_t to,
                         bool withClumpLines);
+    // A level-of-detail list into its index buffer, logged; false when it cannot be made.
+    bool uploadLodList(QRhi* rhi, QRhiResourceUpdateBatch* batch,
+                       std::unique_ptr<QRhiBuffer>& buffer, const std::vector<uint32_t>& indices);
+    // Leaves the hidden segments out of the level of detail's list on a thread of its own.
+    void beginAsideCull(std::vector<uint32_t> indices, const LodRangeOffsets& offsets,
+                        std::shared_ptr<const StrandSet> strands, uint64_t indexKey,
+                        uint64_t occludersKey, const StrandLines* lines);
+    // The list of a cull begun aside, uploaded and drawn from here on, where it has ended or
+    // `wait` waits for it; false when it has not ended.
+    bool landAsideCull(QRhi* rhi, QRhiResourceUpdateBatch* batch, bool wait);
     // The segments of the level of detail's opaque pass, or of both passes.
     uint64_t lodSegments(bool withTranslucent) const;
     // The lines frame's draws from segment `from` to `to`, each other item in the step where it
@@ -375,6 +395,7 @@ private:
     uint64_t lastUploadStrands_ = 0;
     uint64_t strandUploads_ = 0;
     double lastUploadMs_ = 0.0;
+    uint64_t asideCulls_ = 0;
     GpuPreviewHook* gpuPreview_ = nullptr;
     DrawItem* gpuPreviewItem_ = nullptr;
     bool gpuPreviewPending_ = false;

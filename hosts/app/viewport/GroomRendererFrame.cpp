@@ -90,8 +90,13 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     strandsDrawn_ = strandsDrawn_ || layersToShow(true);
     // A stroke's dabs land as partial uploads, one after another: those frames stay whole.
     const bool strandsReplaced = strandUploads_ != strandUploadsBefore && !lastUploadPartial_;
-    const uint64_t firstStepEnd =
+    uint64_t firstStepEnd =
         planLinesSlices(maySliceLines, strandsReplaced, firstStrands, frame.size);
+    // Drawn whole after all: its strands wait for their list here.
+    if (strandDraw_->culling && !strandDraw_->thinned && !linesSlices_.open) {
+        landAsideCull(rhi, batch, true);
+        firstStepEnd = linesSlices_.total = lodSegments(true);
+    }
     const QColor clear =
         QColor::fromRgbF(background.redF(), background.greenF(), background.blueF(), 1.0);
     commands->beginPass(target, clear, {1.0f, 0}, batch);

@@ -52,10 +52,20 @@ bool GroomRenderer::continueLinesSlice(QRhiCommandBuffer* commands, QRhiRenderTa
         slices.open = false;
         return false;
     }
+    // The frame's first step drew no strands: they begin once their list is culled.
+    QRhiResourceUpdateBatch* batch = nullptr;
+    if (strandDraw_->culling) {
+        batch = rhi_->nextResourceUpdateBatch();
+        if (!landAsideCull(rhi_, batch, false)) {
+            batch->release();
+            return false;
+        }
+        slices.total = lodSegments(true);
+    }
     const uint64_t from = slices.next;
     const uint64_t to = linesStepEnd(from, slices.perStep, slices.total, lodSegments(false),
                                      translucentPipelineFresh());
-    commands->beginPass(keep, background, {1.0f, 0});
+    commands->beginPass(keep, background, {1.0f, 0}, batch);
     viewport_ = QRhiViewport(0, 0, float(slices.size.width()), float(slices.size.height()));
     drawLines(commands, from, to);
     commands->endPass();

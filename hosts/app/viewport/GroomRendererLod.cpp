@@ -15,6 +15,7 @@
 #include "strands/StrandSet.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -69,6 +70,16 @@ bool uploadIndexList(QRhi* rhi, QRhiResourceUpdateBatch* batch, std::unique_ptr<
 
 } // namespace
 
+bool GroomRenderer::uploadLodList(QRhi* rhi, QRhiResourceUpdateBatch* batch,
+                                  std::unique_ptr<QRhiBuffer>& buffer,
+                                  const std::vector<uint32_t>& indices) {
+    if (!uploadIndexList(rhi, batch, buffer, indices))
+        return false;
+    if (!indices.empty())
+        logUpload(nullptr, BufferSlot::Indices, 0, 4 * uint64_t(indices.size()));
+    return true;
+}
+
 void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
                                    const OrbitCamera& camera, const FrameInputs& frame) {
     StrandDraw& draw = *strandDraw_;
@@ -115,31 +126,46 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
     // sample's segments, each still costing a CPU rasteriser its setup.
     const uint64_t occludersKey =
         !draw.thinned && settings.stillEye ? strandOccludersKey(frame) : 0;
-    if (!draw.thinned && (selection.key != draw.indexKey || occludersKey != draw.occludersKey ||
-                          !draw.indexBuffer)) {
+    const bool cullOnItsWay = draw.culling && draw.culling->indexKey == selection.key &&
+                              draw.culling->occludersKey == occludersKey &&
+                              draw.culling->lines == item->lines.get();
+    if (!draw.thinned && !cullOnItsWay &&
+        (selection.key != draw.indexKey || occludersKey != draw.occludersKey ||
+         !draw.indexBuffer)) {
+        draw.retireCulling();
         LodRangeOffsets offsets{};
         std::vector<uint32_t> indices = draw.lod.lineIndices(offsets);
+        bool aside = false;
         if (occludersKey != 0) {
             // Kept while the view and the surfaces stay: a drag changes only the strands.
             if (draw.occluderDepthKey != occludersKey) {
                 draw.occluderDepth = strandOccluderDepth(frame);
                 draw.occluderDepthKey = occludersKey;
             }
-            if (draw.occluderDepth)
+            // At a million strands leaving them out took 60 ms: a frame that may be drawn in
+            // steps does it on a thread of its own, and draws no strands until it is done.
+            aside = draw.occluderDepth && asideCullSegments > 0 &&
+                    indices.size() >= 2 * asideCullSegments &&
+                    4 * indices.size() <= bufferByteLimit_ && maySliceLines_ && linesStepMs > 0.0 &&
+                    !gpuPreviewPending_;
+            if (aside)
+                beginAsideCull(std::move(indices), offsets, lines.strands, selection.key,
+                               occludersKey, item->lines.get());
+            else if (draw.occluderDepth)
                 removeHiddenSegments(*draw.occluderDepth, lines.strands->points.get().data(),
                                      lines.strands->pointCount(), indices, offsets);
         }
         // Past QRhi's int sizes the strands are drawn as usual.
-        if (4 * std::max<uint64_t>(2, indices.size()) > bufferByteLimit_ ||
-            !uploadIndexList(rhi, batch, draw.indexBuffer, indices)) {
+        if (!aside && (4 * std::max<uint64_t>(2, indices.size()) > bufferByteLimit_ ||
+                       !uploadLodList(rhi, batch, draw.indexBuffer, indices))) {
             draw.indexBuffer.reset();
             return;
         }
-        if (!indices.empty())
-            logUpload(nullptr, BufferSlot::Indices, 0, 4 * uint64_t(indices.size()));
-        draw.rangeOffsets = offsets;
-        draw.indexKey = selection.key;
-        draw.occludersKey = occludersKey;
+        if (!aside) {
+            draw.rangeOffsets = offsets;
+            draw.indexKey = selection.key;
+            draw.occludersKey = occludersKey;
+        }
     }
     fillRangeUniforms(rhi, batch, *item, frame);
 
@@ -169,6 +195,52 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
                      0.0f, 1.0f);
     }
     draw.replacedItem = item;
+}
+
+void GroomRenderer::beginAsideCull(std::vector<uint32_t> indices, const LodRangeOffsets& offsets,
+                                   std::shared_ptr<const StrandSet> strands, uint64_t indexKey,
+                                   uint64_t occludersKey, const StrandLines* lines) {
+    StrandDraw& draw = *strandDraw_;
+    auto depth = std::make_shared<const SurfaceDepth>(*draw.occluderDepth);
+    auto cull = [depth, strands = std::move(strands), indices = std::move(indices),
+                 offsets = LodRangeOffsets(offsets)]() mutable {
+        removeHiddenSegments(*depth, strands->points.get().data(), strands->pointCount(), indices,
+                             offsets);
+        return StrandDraw::CulledList{std::move(indices), offsets};
+    };
+    draw.culling = StrandDraw::AsideCull{std::async(std::launch::async, std::move(cull)), indexKey,
+                                         occludersKey, lines};
+    ++asideCulls_;
+    // The frame's steps are planned by the whole list; the buffer holds none of it yet.
+    draw.rangeOffsets = offsets;
+    draw.indexKey = 0;
+    draw.occludersKey = 0;
+}
+
+bool GroomRenderer::landAsideCull(QRhi* rhi, QRhiResourceUpdateBatch* batch, bool wait) {
+    StrandDraw& draw = *strandDraw_;
+    if (!draw.culling)
+        return true;
+    std::future<StrandDraw::CulledList>& pending = draw.culling->list;
+    if (!wait && pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    const StrandDraw::CulledList culled = pending.get();
+    const StrandDraw::AsideCull done = std::move(*draw.culling);
+    draw.culling.reset();
+    if (!uploadLodList(rhi, batch, draw.indexBuffer, culled.indices)) {
+        draw.indexBuffer.reset();
+        return true;
+    }
+    draw.rangeOffsets = culled.offsets;
+    draw.indexKey = done.indexKey;
+    draw.occludersKey = done.occludersKey;
+    return true;
+}
+
+bool GroomRenderer::linesSliceWaits() const {
+    const StrandDraw& draw = *strandDraw_;
+    return linesSlices_.open && draw.culling &&
+           draw.culling->list.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 bool GroomRenderer::thinsStrands() const {
@@ -261,13 +333,11 @@ bool GroomRenderer::prepareMotionSegments(
     if (4 * std::max<uint64_t>(2, indices.size()) > bufferByteLimit_)
         return false;
     MotionSegments motion = motionStrandSegments(strands, indices, offsets, movingStrandShare);
-    if (!uploadIndexList(rhi, batch, draw.motionIndexBuffer, motion.indices)) {
+    if (!uploadLodList(rhi, batch, draw.motionIndexBuffer, motion.indices)) {
         draw.motionKey = 0;
         draw.motionLines.reset();
         return false;
     }
-    if (!motion.indices.empty())
-        logUpload(nullptr, BufferSlot::Indices, 0, 4 * uint64_t(motion.indices.size()));
     draw.motionRangeOffsets = motion.ranges;
     draw.motionShare = motion.strandShare;
     draw.motionKey = selectionKey;
@@ -295,8 +365,10 @@ void GroomRenderer::drawLodStrands(QRhiCommandBuffer* commands, bool translucent
                                    uint64_t to, bool withClumpLines) {
     const StrandDraw& draw = *strandDraw_;
     QRhiBuffer* indexBuffer = draw.thinned ? draw.motionIndexBuffer.get() : draw.indexBuffer.get();
-    // A moving view's thin segments went whole into the opaque pass.
-    if (!draw.replacedItem || !indexBuffer || (translucent && draw.thinned))
+    // A moving view's thin segments went whole into the opaque pass. The list of a cull begun
+    // aside is not in the buffer yet.
+    if (!draw.replacedItem || !indexBuffer || (translucent && draw.thinned) ||
+        (draw.culling && !draw.thinned))
         return;
     const uint64_t opaqueEnd = lodSegments(false);
     const uint64_t passFrom = translucent ? opaqueEnd : 0;

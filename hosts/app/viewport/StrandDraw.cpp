@@ -2,12 +2,15 @@
 
 #include "display/DisplayGeometry.h"
 
+#include <chrono>
+
 namespace velloran::app {
 
 StrandDraw::StrandDraw() = default;
 StrandDraw::~StrandDraw() = default;
 
 void StrandDraw::release() {
+    retireCulling();
     indexBuffer.reset();
     motionIndexBuffer.reset();
     motionKey = 0;
@@ -27,6 +30,16 @@ void StrandDraw::release() {
     clumpLineKey = 0;
     clumpLineColorKey = 0;
     replacedItem = nullptr;
+}
+
+void StrandDraw::retireCulling() {
+    if (culling) {
+        retiredCulls.push_back(std::move(culling->list));
+        culling.reset();
+    }
+    std::erase_if(retiredCulls, [](const std::future<CulledList>& list) {
+        return list.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
 }
 
 } // namespace velloran::app

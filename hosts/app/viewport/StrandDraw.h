@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velloran::app {
 
@@ -39,6 +41,25 @@ struct StrandDraw {
     // The last depth picture made, and its key.
     std::optional<SurfaceDepth> occluderDepth;
     uint64_t occluderDepthKey = 0;
+    // A still frame's list whose hidden segments are being left out on a thread of its own, for
+    // the selection indexKey, the surfaces occludersKey and these lines. Until it is taken the
+    // index buffer holds no list of theirs, rangeOffsets are the whole list's, and nothing
+    // draws the level of detail's strands.
+    struct CulledList {
+        std::vector<uint32_t> indices;
+        LodRangeOffsets offsets{};
+    };
+    struct AsideCull {
+        std::future<CulledList> list;
+        uint64_t indexKey = 0;
+        uint64_t occludersKey = 0;
+        const StrandLines* lines = nullptr;
+    };
+    std::optional<AsideCull> culling;
+    // Culls no frame waits for any more, kept until they end: dropping one would wait for it.
+    std::vector<std::future<CulledList>> retiredCulls;
+    // Retires the cull under way, and lets the retired ones that ended go.
+    void retireCulling();
     std::unique_ptr<QRhiBuffer> indexBuffer;
     LodRangeOffsets rangeOffsets{};
     std::array<std::unique_ptr<QRhiBuffer>, rangeSlots> rangeUniforms;

@@ -42,6 +42,14 @@ constexpr uint64_t stagedUploadBytes = uint64_t(32) << 20;
 // How often a frame waiting for staged buffers looks whether they are filled.
 constexpr int stagedUploadPollMs = 10;
 
+// How often a lines frame's next step looks whether its strands' list is culled.
+constexpr int linesWaitPollMs = 5;
+
+// Lists past this many segments are culled on a thread of their own on a CPU rasteriser: at
+// a million strands (11.6 million) it took 60 ms, at the sample's default budget (150 thousand)
+// 2-3 ms.
+constexpr uint64_t asideCullSegments = 2'000'000;
+
 } // namespace
 
 Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
@@ -73,6 +81,11 @@ Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
     refineWaitTimer_->setSingleShot(true);
     refineWaitTimer_->setInterval(refineWaitPollMs);
     connect(refineWaitTimer_, &QTimer::timeout, this, &Viewport::refineOffscreen);
+    linesWaitTimer_ = new QTimer(this);
+    linesWaitTimer_->setObjectName("linesWaitTimer");
+    linesWaitTimer_->setSingleShot(true);
+    linesWaitTimer_->setInterval(linesWaitPollMs);
+    connect(linesWaitTimer_, &QTimer::timeout, this, &Viewport::refineOffscreen);
     stagedUploadTimer_ = new QTimer(this);
     stagedUploadTimer_->setObjectName("stagedUploadTimer");
     stagedUploadTimer_->setSingleShot(true);
@@ -202,8 +215,10 @@ void Viewport::render(QRhiCommandBuffer* commands) {
         readRenderer();
 
     // This frame leaves the open steps of the last: their next one would only ask for a frame.
-    if (renderer_.linesSliceOpen())
+    if (renderer_.linesSliceOpen()) {
         refineTimer_->stop();
+        linesWaitTimer_->stop();
+    }
     // Its end decides what follows.
     refineWaitTimer_->stop();
     QElapsedTimer cpu;
@@ -295,6 +310,11 @@ void Viewport::refineOffscreen() {
 }
 
 void Viewport::drawLinesStep() {
+    // Its strands wait for their list: a step now would draw nothing.
+    if (renderer_.linesSliceWaits()) {
+        linesWaitTimer_->start();
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     bool drew = false;
@@ -327,6 +347,7 @@ void Viewport::readRenderer() {
     if (softwareRasteriser()) {
         renderer_.movingStrandShare = movingStrandShare;
         renderer_.linesStepMs = linesStepMs;
+        renderer_.asideCullSegments = asideCullSegments;
     }
     Q_EMIT rendererKnown();
 }

@@ -170,6 +170,8 @@ private:
     QTimer* refineTimer_ = nullptr;
     // Single-shot: the next look, while the refinement waits behind the lines.
     QTimer* refineWaitTimer_ = nullptr;
+    // Single-shot: the next lines step, while it waits for its strands' list.
+    QTimer* linesWaitTimer_ = nullptr;
     // Single-shot: looks whether staged strand buffers are filled, and then asks for a frame.
     QTimer* stagedUploadTimer_ = nullptr;
     bool rendererRead_ = false;

@@ -42,7 +42,8 @@ struct LiveReleaseWatch {
     }
     QElapsedTimer sinceRelease;
     QElapsedTimer sinceLastEvent;
-    int64_t longestGap = 0; // ns
+    int64_t longestGap = 0;        // ns
+    bool drawnAfterCommit = false; // a frame ended after the stroke's commit landed
     void note() {
         longestGap = std::max(longestGap, int64_t(sinceLastEvent.nsecsElapsed()));
         sinceLastEvent.start();
@@ -435,18 +436,23 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
         const auto watch = std::make_shared<LiveReleaseWatch>();
         const uint64_t commitsAtRelease = readings_.commitsLanded;
         auto* context = new QObject(this);
-        connect(viewport_, &Viewport::frameDrawn, context, [watch] { watch->note(); });
+        connect(viewport_, &Viewport::frameDrawn, context, [this, watch, commitsAtRelease] {
+            watch->note();
+            watch->drawnAfterCommit =
+                watch->drawnAfterCommit || readings_.commitsLanded != commitsAtRelease;
+        });
         auto* poll = new QTimer(this);
         poll->setInterval(1);
         connect(poll, &QTimer::timeout, poll,
                 [this, watch, poll, context, commitsAtRelease, text, done] {
                     watch->note();
                     const int64_t sinceRelease = watch->sinceRelease.elapsed();
-                    // Until the commit's picture is on show: staged buffers and a frame's
-                    // steps come after the landing.
+                    // Until the commit's picture is on show: its frame, staged buffers and a
+                    // frame's steps come after the landing.
                     const GroomRenderer& renderer = viewport_->renderer();
-                    const bool showing =
-                        commitInFlight() || renderer.stagedUploadDue() || renderer.linesSliceOpen();
+                    const bool landed = readings_.commitsLanded != commitsAtRelease;
+                    const bool showing = commitInFlight() || (landed && !watch->drawnAfterCommit) ||
+                                         renderer.stagedUploadDue() || renderer.linesSliceOpen();
                     if (sinceRelease < 5000 && (showing || sinceRelease < 500))
                         return;
                     poll->stop();

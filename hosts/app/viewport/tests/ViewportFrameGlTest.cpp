@@ -505,6 +505,54 @@ TEST_F(ViewportLinesStepsGl, ALinesFrameInStepsIsShownOnlyWholeAndAsOneFrameWoul
     EXPECT_EQ(viewport.grabLastFrame(), whole);
 }
 
+// A still frame in steps leaves its hidden segments out on a thread of its own: its later steps
+// wait for the list, and the frame shows what one frame draws.
+TEST_F(ViewportLinesStepsGl, AFrameWhoseListIsCulledAsideShowsWhatOneFrameDraws) {
+    ASSERT_NE(renderer.strandDraw().occludersKey, 0u) << "the fixture's scalp hides segments";
+    int shown = 0;
+    QObject receiver;
+    QObject::connect(&viewport, &Viewport::frameDrawn, &receiver, [&] { ++shown; });
+    const auto showAndWait = [&](float density) {
+        const int before = shown;
+        showGroom(density);
+        return QTest::qWaitFor([&] { return shown > before && !renderer.linesSliceOpen(); }, 5000);
+    };
+    // The same strands drawn whole, culled here.
+    const double stepMs = renderer.linesStepMs;
+    renderer.linesStepMs = 0.0;
+    ASSERT_TRUE(showAndWait(0.5f));
+    const QImage half = viewport.grabLastFrame();
+    ASSERT_TRUE(showAndWait(1.0f));
+    const QImage whole = viewport.grabLastFrame();
+    renderer.linesStepMs = stepMs;
+
+    // New strands land: a frame in steps, culled aside.
+    renderer.asideCullSegments = 1;
+    stepInEighths();
+    const uint64_t culls = renderer.asideCulls();
+    ASSERT_TRUE(showAndWait(0.5f));
+    EXPECT_EQ(renderer.asideCulls(), culls + 1);
+    EXPECT_GT(renderer.linesSlices().total, 0u);
+    EXPECT_FALSE(renderer.strandDraw().culling.has_value());
+    EXPECT_EQ(viewport.grabLastFrame(), half);
+
+    // A frame drawn whole at once waits for its cull before it draws the strands: the scalp
+    // comes back under a still view.
+    ASSERT_TRUE(showAndWait(1.0f));
+    renderer.setShowScalp(false);
+    viewport.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.strandDraw().occludersKey == 0; }, 5000));
+    const int before = shown;
+    renderer.setShowScalp(true);
+    viewport.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown > before; }, 5000));
+    EXPECT_EQ(renderer.asideCulls(), culls + 3);
+    EXPECT_FALSE(renderer.linesSliceOpen());
+    EXPECT_FALSE(renderer.strandDraw().culling.has_value());
+    EXPECT_NE(renderer.strandDraw().occludersKey, 0u);
+    EXPECT_EQ(viewport.grabLastFrame(), whole);
+}
+
 // A new device's translucent pipeline compiles at its first draw: the steps give that draw one of
 // its own, and the frame still shows what one frame draws.
 TEST_F(ViewportLinesStepsGl, AFreshTranslucentPipelineDrawsFirstInAStepOfItsOwn) {

@@ -109,7 +109,7 @@ public:
     bool continueLinesSlice(QRhiCommandBuffer* commands, QRhiRenderTarget* keep);
     // Later steps of the last lines frame are due.
     bool linesSliceOpen() const { return linesSlices_.open; }
-    // They wait for the frame's hidden segments to be left out (asideCullPairs): a step now
+    // They wait for the frame's hidden segments to be left out (asideCullSegments): a step now
     // would draw nothing.
     bool linesSliceWaits() const;
     const LinesSlices& linesSlices() const { return linesSlices_; }
@@ -298,7 +298,7 @@ private:
     // Leaves the hidden segments out of the level of detail's list on a thread of its own.
     void beginAsideCull(std::vector<uint32_t> indices, const LodRangeOffsets& offsets,
                         std::shared_ptr<const StrandSet> strands, uint64_t indexKey,
-                        uint64_t occludersKey, const StrandLines* lines);
+                        uint64_t occludersKey, const std::shared_ptr<const StrandLines>& lines);
     // The list of a cull begun aside, uploaded and drawn from here on, where it has ended or
     // `wait` waits for it; false when it has not ended.
     bool landAsideCull(QRhi* rhi, QRhiResourceUpdateBatch* batch, bool wait);

@@ -128,7 +128,7 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
         !draw.thinned && settings.stillEye ? strandOccludersKey(frame) : 0;
     const bool cullOnItsWay = draw.culling && draw.culling->indexKey == selection.key &&
                               draw.culling->occludersKey == occludersKey &&
-                              draw.culling->lines == item->lines.get();
+                              draw.culling->lines.lock() == item->lines;
     if (!draw.thinned && !cullOnItsWay &&
         (selection.key != draw.indexKey || occludersKey != draw.occludersKey ||
          !draw.indexBuffer)) {
@@ -150,7 +150,7 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
                     !gpuPreviewPending_;
             if (aside)
                 beginAsideCull(std::move(indices), offsets, lines.strands, selection.key,
-                               occludersKey, item->lines.get());
+                               occludersKey, item->lines);
             else if (draw.occluderDepth)
                 removeHiddenSegments(*draw.occluderDepth, lines.strands->points.get().data(),
                                      lines.strands->pointCount(), indices, offsets);
@@ -199,7 +199,8 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
 
 void GroomRenderer::beginAsideCull(std::vector<uint32_t> indices, const LodRangeOffsets& offsets,
                                    std::shared_ptr<const StrandSet> strands, uint64_t indexKey,
-                                   uint64_t occludersKey, const StrandLines* lines) {
+                                   uint64_t occludersKey,
+                                   const std::shared_ptr<const StrandLines>& lines) {
     StrandDraw& draw = *strandDraw_;
     auto depth = std::make_shared<const SurfaceDepth>(*draw.occluderDepth);
     auto cull = [depth, strands = std::move(strands), indices = std::move(indices),

@@ -53,7 +53,7 @@ struct StrandDraw {
         std::future<CulledList> list;
         uint64_t indexKey = 0;
         uint64_t occludersKey = 0;
-        const StrandLines* lines = nullptr;
+        std::weak_ptr<const StrandLines> lines; // weak, as motionLines
     };
     std::optional<AsideCull> culling;
     // Culls no frame waits for any more, kept until they end: dropping one would wait for it.

@@ -436,13 +436,18 @@ TEST_P(GroomRendererUploadsGl, AStagedUploadKeepsTheOldBuffersOnShowUntilItsFill
     ASSERT_NE(renderer.strandDraw().indexBuffer, nullptr);
     EXPECT_EQ(uint64_t(renderer.strandDraw().indexBuffer->size()), 4 * many->lines->indexCount);
     EXPECT_EQ(renderer.strandDraw().indexKey, 0u) << "its list is made anew";
-    // Buffers of that size stay: the next whole upload is made here.
-    const auto moved =
-        linesGeometry(movedStrands(*many->lines->strands, {5}, {0, 1, 0}), scalp, true, nullptr);
-    item.linesUploaded = false;
-    upload(item, moved);
+    // Buffers of that size stay: the next uploads, in part and whole, are made here.
+    const auto moved = linesGeometry(movedStrands(*many->lines->strands, {5, 2999}, {0, 1, 0}),
+                                     scalp, true, nullptr);
+    upload(item, moved, changedStrands({5, 2999}));
+    EXPECT_TRUE(renderer.lastUploadPartial());
     EXPECT_EQ(item.staged, nullptr);
     expectStreams(rhi(), item, writtenStreams(*moved->lines, false));
+    item.linesUploaded = false;
+    upload(item, many);
+    EXPECT_FALSE(renderer.lastUploadPartial());
+    EXPECT_EQ(item.staged, nullptr);
+    expectStreams(rhi(), item, writtenStreams(*many->lines, false));
 }
 
 TEST_P(GroomRendererUploadsGl, LinesThatCameDuringAStagedFillAreUploadedWholeAfterIt) {

@@ -123,7 +123,8 @@ public:
     bool needsAnotherFrame() const;
 
     // Brings the item's buffers up to date: its CPU arrays, its pending geometry (strands in
-    // full or by runs of changed strands) or colours, and its uniform buffers. A buffer that
+    // full or by runs of changed strands, or staged, stagedUploadBytes) or colours, and its
+    // uniform buffers. A buffer that
     // cannot be made logs "Velloran: a vertex buffer of <n> bytes could not be made" and stays
     // empty. Records into the batch.
     void uploadGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item);
@@ -234,6 +235,9 @@ private:
     };
 
     void meetDevice(QRhi* rhi);
+    // uploadGeometry's work but the uniforms: the item's CPU arrays, pending geometry (staged,
+    // or left to a staged upload begun here) and colours.
+    void uploadPendingWork(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item);
     FrameInputs frameInputs(QRhi* rhi, QRhiRenderTarget* target, const OrbitCamera& camera) const;
     // Look-dev's uploads and pipelines; false where it cannot draw.
     bool prepareLookdevPass(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target);

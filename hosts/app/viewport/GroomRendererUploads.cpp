@@ -96,11 +96,14 @@ void ensureUniforms(QRhi* rhi, std::unique_ptr<QRhiBuffer>& buffer,
 } // namespace
 
 void GroomRenderer::uploadGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item) {
-    if (item.staged && !landStagedStrands(item)) {
-        ensureUniforms(rhi, item.uniforms, item.bindings);
-        ensureUniforms(rhi, item.lookdevUniforms, item.lookdevBindings);
-        return;
-    }
+    // While a staged upload runs, the pending work waits for it.
+    if (!item.staged || landStagedStrands(item))
+        uploadPendingWork(rhi, batch, item);
+    ensureUniforms(rhi, item.uniforms, item.bindings);
+    ensureUniforms(rhi, item.lookdevUniforms, item.lookdevBindings);
+}
+
+void GroomRenderer::uploadPendingWork(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item) {
     const std::shared_ptr<const DisplayGeometry> geometry = item.pendingGeometry;
     const std::shared_ptr<const StrandLines> lines = geometry ? geometry->lines : nullptr;
     BufferUse use;
@@ -125,11 +128,8 @@ void GroomRenderer::uploadGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, Dr
         timer.start();
         const StrandChanges* changes = item.pendingChanges.get();
         if ((!changes || !uploadStrandRuns(batch, item, *lines, *changes)) &&
-            !uploadAllStrands(rhi, batch, item, lines, use)) {
-            ensureUniforms(rhi, item.uniforms, item.bindings);
-            ensureUniforms(rhi, item.lookdevUniforms, item.lookdevBindings);
+            !uploadAllStrands(rhi, batch, item, lines, use))
             return;
-        }
         lastUploadMs_ = double(timer.nsecsElapsed()) / 1e6;
         ++strandUploads_;
         item.uploadedThisFrame = true;
@@ -148,9 +148,6 @@ void GroomRenderer::uploadGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batch, Dr
                          4 * uint64_t(colors.size()), use);
         item.pendingColors.reset();
     }
-
-    ensureUniforms(rhi, item.uniforms, item.bindings);
-    ensureUniforms(rhi, item.lookdevUniforms, item.lookdevBindings);
 }
 
 void GroomRenderer::uploadBuffer(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,

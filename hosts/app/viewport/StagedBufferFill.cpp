@@ -47,9 +47,8 @@ struct StagedBufferFill::Job {
     std::mutex mutex;
     std::condition_variable finishedChanged;
     bool begun = false;
-    bool finished = false;
     bool cancelled = false;
-    State state = State::Running;
+    State state = State::Running; // Running until the job has finished
 };
 
 StagedBufferFill::StagedBufferFill(gpu::GLWorker& worker, std::vector<Fill> fills)
@@ -77,7 +76,6 @@ StagedBufferFill::StagedBufferFill(gpu::GLWorker& worker, std::vector<Fill> fill
             gl.glFinish();
         }
         std::lock_guard lock(job->mutex);
-        job->finished = true;
         job->state = done ? State::Done : State::Failed;
         job->finishedChanged.notify_all();
     });
@@ -86,7 +84,7 @@ StagedBufferFill::StagedBufferFill(gpu::GLWorker& worker, std::vector<Fill> fill
 StagedBufferFill::~StagedBufferFill() {
     std::unique_lock lock(job_->mutex);
     job_->cancelled = true;
-    job_->finishedChanged.wait(lock, [&] { return !job_->begun || job_->finished; });
+    job_->finishedChanged.wait(lock, [&] { return !job_->begun || job_->state != State::Running; });
 }
 
 StagedBufferFill::State StagedBufferFill::state() const {

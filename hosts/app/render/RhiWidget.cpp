@@ -152,8 +152,12 @@ bool RhiWidget::drawOffscreen(const std::function<void(QRhiCommandBuffer*)>& rec
     if (begun) {
         record(commands);
         rhi_->endOffscreenFrame();
-        // A CPU rasteriser draws at the wait: without it the work would land in the next paint.
         rhi_->finish();
+        // OpenGL's frame ends with a flush: a CPU rasteriser would still be drawing the step
+        // while the next one is timed, and that one then waits for it (70 ms holds behind
+        // look-dev slices planned for 35).
+        if (rhi_->backend() == QRhi::OpenGLES2)
+            context()->functions()->glFinish();
     }
     doneCurrent();
     return begun;

@@ -5,6 +5,8 @@
 #include "renderFixtures.h"
 
 #include <QLabel>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QtGui/private/qrhi_p.h>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace velloran::app {
 namespace {
@@ -99,6 +102,51 @@ TEST(RhiWidgetGl, AShownWidgetDrawsWithOpenGlAndGrabsItsFrame) {
     EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(63, 47), QColor(255, 0, 0));
     EXPECT_EQ(widget.initializations, 1);
+}
+
+// Offscreen steps on show, as the viewport draws its slices.
+class SteppingWidget : public ClearingWidget {
+public:
+    using RhiWidget::drawOffscreen;
+};
+
+// A step is drawn by the time drawOffscreen returns, so that its time is the step's own: a
+// fence set after its passes has signalled. OpenGL's frame ends with a flush only, and a CPU
+// rasteriser went on drawing the step in its threads.
+TEST(RhiWidgetGl, AnOffscreenStepIsDrawnWhenItReturns) {
+    SteppingWidget widget;
+    widget.resize(64, 48);
+    showAndWait(widget);
+    ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
+    QRhi* rhi = widget.rhi();
+    ASSERT_NE(rhi, nullptr);
+    std::unique_ptr<QRhiTexture> texture(
+        rhi->newTexture(QRhiTexture::RGBA8, QSize(2048, 2048), 1, QRhiTexture::RenderTarget));
+    ASSERT_TRUE(texture->create());
+    std::unique_ptr<QRhiTextureRenderTarget> target(
+        rhi->newTextureRenderTarget({QRhiColorAttachment(texture.get())}));
+    std::unique_ptr<QRhiRenderPassDescriptor> pass(target->newCompatibleRenderPassDescriptor());
+    target->setRenderPassDescriptor(pass.get());
+    ASSERT_TRUE(target->create());
+    GLsync fence = nullptr;
+    ASSERT_TRUE(widget.drawOffscreen([&](QRhiCommandBuffer* commands) {
+        // Sixteen clears of 16 MB: tens of milliseconds of a CPU rasteriser's threads.
+        for (int k = 0; k < 16; ++k) {
+            commands->beginPass(target.get(), QColor(16 * k, 0, 0), {1.0f, 0});
+            commands->endPass();
+        }
+        commands->beginExternal();
+        fence = widget.context()->extraFunctions()->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        commands->endExternal();
+    }));
+    ASSERT_NE(fence, nullptr);
+    widget.makeCurrent();
+    QOpenGLExtraFunctions* gl = widget.context()->extraFunctions();
+    const GLenum state = gl->glClientWaitSync(fence, 0, 0);
+    gl->glDeleteSync(fence);
+    widget.doneCurrent();
+    EXPECT_TRUE(state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED)
+        << "the step was still drawing: 0x" << std::hex << state;
 }
 
 TEST(RhiWidgetGl, ItComposesUnderAHalfTransparentLabel) {

@@ -434,8 +434,12 @@ private:
     bool lightMapSlicing_ = false;
     int mapSlicePass_ = 0;
     size_t mapSliceCut_ = 0;
-    int mapSliceSize_ = 2;
-    bool lastFrameMapSliced_ = false;
+    // Cuts a slice of each pass draws: a layers cut cost a CPU rasteriser several depth cuts,
+    // and one size for both held the window 60 ms at each switch to the layers.
+    std::array<int, 2> mapSliceSizes_{2, 2};
+    // The pass whose size the last frame's slice timed: it drew that many cuts and nothing
+    // else; -1 for none.
+    int timedMapSlicePass_ = -1;
     // The camera's deep-opacity map holds the hair seen through this matrix; kept with the light
     // maps.
     std::optional<lookdev::Mat4> cameraMapView_;

@@ -97,8 +97,8 @@ bool LookdevRenderer::refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands,
     setFrameLights(frame);
     writeFrameBlocks(frame, camera, viewProjection);
     lightMapSlicing_ = lightMapsSliced();
-    lastFrameMapSliced_ = false;
     drawNextLightMap(frame);
+    timedMapSlicePass_ = -1;
     if (frame.pending)
         commands->resourceUpdate(frame.pending);
     return true;
@@ -107,8 +107,10 @@ bool LookdevRenderer::refreshLightMap(QRhi* rhi, QRhiCommandBuffer* commands,
 bool LookdevRenderer::continueLightMaps(QRhi* rhi, QRhiCommandBuffer* commands) {
     if (!lightMapSliceOpen() || interacting || !lightMapsDue(frameClockNs()))
         return false;
-    adaptSliceSize(mapSliceSize_, lastFrameMapSliced_, takeFrameInterval());
-    lastFrameMapSliced_ = true;
+    const double sinceLast = takeFrameInterval();
+    if (timedMapSlicePass_ >= 0)
+        adaptSliceSize(mapSliceSizes_[timedMapSlicePass_], true, sinceLast);
+    timedMapSlicePass_ = -1;
     skipTiming_ = true;
     LookdevFrame frame;
     frame.rhi = rhi;
@@ -160,7 +162,10 @@ bool LookdevRenderer::drawLightMapSlice(LookdevFrame& frame) {
     setViewportSize(QSize(target.size, target.size), passViewport);
     const std::vector<uint32_t>& cuts = set.hairCuts;
     const size_t from = mapSliceCut_;
-    const size_t to = std::min(cuts.size() - 1, from + size_t(std::max(mapSliceSize_, 1)));
+    const size_t planned = size_t(std::max(mapSliceSizes_[mapSlicePass_], 1));
+    const size_t to = std::min(cuts.size() - 1, from + planned);
+    // A pass's short last slice tells nothing of the size.
+    timedMapSlicePass_ = to - from == planned ? mapSlicePass_ : -1;
     drawCalls_ += drawHairIndices(
         *frame.commands, set, depth ? set.hairDepthPipeline.get() : set.hairDomPipeline.get(),
         depth ? set.hairDepthBindings[map].get() : set.hairDomBindings[map].get(), passViewport,

@@ -59,6 +59,11 @@ public:
     // The cut intervals the last hair slice drew.
     size_t lastSliceFrom() const { return r.lastSliceFrom_; }
     size_t lastSliceTo() const { return r.lastSliceTo_; }
+    // Where the light maps' slices stand: the map, its pass (0 the depth, 1 the layers), the
+    // next cut.
+    size_t nextLightMap() const { return r.nextLightMap_; }
+    int mapSlicePass() const { return r.mapSlicePass_; }
+    size_t mapSliceCut() const { return r.mapSliceCut_; }
 
 private:
     LookdevRenderer& r;

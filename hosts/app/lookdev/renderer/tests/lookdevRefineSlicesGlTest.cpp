@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -274,6 +275,53 @@ TEST_P(LookdevRefineSlicesGl, TheFirstFrameWithHairLeavesTheLinesOnShowUntilItsF
     EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
     saveScreenshot(run.image, QStringLiteral("refine_first_behind_lines_%1").arg(backend()));
     EXPECT_EQ(run.image, movedRun.image);
+}
+
+// Each pass of the light maps learns its own slice size. Here a cut of the layers costs three
+// of the depth: the layers' slices stay near the target, where one size for both passes drew
+// the layers' first slice at the depth's size, three times the target.
+TEST_P(LookdevRefineSlicesGl, TheLightMapsPassesEachKeepTheirSlicesNearTheTarget) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    constexpr double sliceMs = 35.0;
+    constexpr double cutMs[2] = {1.0, 3.0}; // a cut's cost in the depth and in the layers
+    std::unique_ptr<LookdevRenderer> first = headRenderer(sliceMs, 1000.0);
+    auto now = std::make_shared<int64_t>(0);
+    first->frameClock = [now] { return *now; };
+    first->linesWhileMoving = true;
+    EXPECT_FALSE(renderLookdevFrame(*first, window, headCamera()).rendered);
+    ASSERT_TRUE(first->lightMapsBehind());
+    LookdevRendererTestAccess access(*first);
+    const size_t lastCut = access.resources().hairCuts.size() - 1;
+    ASSERT_GT(lastCut, 40u) << "passes long enough for their sizes to grow";
+    double mostMs[2] = {0.0, 0.0};
+    int slices = 0;
+    // As the viewport draws them behind its lines: the next slice, or a frame that begins one.
+    while (first->lightMapsBehind() && slices < 1000) {
+        const size_t map = access.nextLightMap();
+        const int pass = access.mapSlicePass();
+        const size_t cut = access.mapSliceCut();
+        bool continued = false;
+        window.render(
+            [&](QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget*) {
+                continued = first->continueRefinement(rhi, commands);
+            },
+            false);
+        if (!continued)
+            EXPECT_FALSE(renderLookdevFrame(*first, window, headCamera()).rendered);
+        const bool samePass = access.nextLightMap() == map && access.mapSlicePass() == pass;
+        const size_t drawn = (samePass ? access.mapSliceCut() : lastCut) - cut;
+        // The next frame's clock reads this slice's cost.
+        const double ms = double(drawn) * cutMs[pass];
+        *now += int64_t(ms * 1e6);
+        mostMs[pass] = std::max(mostMs[pass], ms);
+        ++slices;
+    }
+    EXPECT_FALSE(first->lightMapsBehind());
+    // A slice grows by a quarter at most, and by one cut at least.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_LE(mostMs[pass], 1.25 * sliceMs + cutMs[pass]) << "pass " << pass;
+        EXPECT_GE(mostMs[pass], 0.7 * sliceMs) << "pass " << pass << " grew to the target";
+    }
 }
 
 // A picture taller than a band shades its background and surfaces a band a frame before the

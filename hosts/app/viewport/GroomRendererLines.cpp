@@ -34,6 +34,11 @@ uint64_t GroomRenderer::planLinesSlices(bool maySlice, bool strandsReplaced, boo
     // 130 ms on llvmpipe for a frame of 146k segments that then takes 50.
     if (steps && slices.perStep == 0 && firstStrands && slices.total >= 2 * linesFirstStepSegments)
         slices.perStep = (slices.total + 1) / 2;
+    // The first draw of the translucent pass's pipeline compiles it: in a frame drawn whole the
+    // compile came on top of the frame, which after a start held the window 79 ms.
+    if (steps && slices.perStep == 0 && translucentPipelineFresh() &&
+        slices.total > lodSegments(false))
+        slices.perStep = linesStepSegments(slices.msPerSegment, linesStepMs);
     if (slices.perStep == 0)
         return slices.total;
     slices.open = true;

@@ -417,6 +417,33 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsThinnedFirstFrameIsFollowedByA
     EXPECT_EQ(thinned, (std::vector<bool>{true, false}));
 }
 
+// A frame within one step still goes in steps while its translucent pipeline has never drawn:
+// that draw compiles it, and the compile takes a step of its own. The next such frame is whole.
+TEST_F(ViewportFrameGl, OnACpuRasteriserTheTranslucentPipelinesFirstFrameGoesInSteps) {
+    GroomRenderer& renderer = viewport.renderer();
+    renderer.setLookdev(false);
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    if (!viewport.softwareRasteriser())
+        GTEST_SKIP() << "only a CPU rasteriser draws a lines frame in steps";
+    ASSERT_TRUE(renderer.translucentPipelineFresh());
+    showGroom();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !renderer.linesSliceOpen() && framesWithin(log, 200) == 0; }, 5000));
+    const LinesSlices& slices = renderer.linesSlices();
+    ASSERT_LT(double(slices.total) * slices.msPerSegment, renderer.linesStepMs)
+        << "a frame one step holds";
+    EXPECT_FALSE(renderer.translucentPipelineFresh()) << "the fixture's thin segments blend";
+    EXPECT_GE(slices.stepsDrawn, 2u) << "the opaque pass, then the compile";
+    const QImage stepped = viewport.grabLastFrame();
+
+    const uint64_t stepsBefore = slices.stepsDrawn;
+    viewport.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(log, 200) > 0; }, 5000));
+    EXPECT_EQ(slices.stepsDrawn, stepsBefore) << "drawn whole";
+    EXPECT_EQ(viewport.grabLastFrame(), stepped) << "the steps draw what one frame draws";
+}
+
 // The fixture groom in the lines view of a CPU rasteriser, drawn and at rest.
 struct ViewportLinesStepsGl : ViewportFrameGl {
     void SetUp() override {

@@ -78,4 +78,18 @@ std::size_t plannedSliceEnd(std::span<const float> intervalMs, std::size_t inter
     return to;
 }
 
+int newViewSliceSize(std::span<const float> intervalMs, int size, double targetMs) {
+    double known = 0.0;
+    std::size_t measured = 0;
+    for (const float ms : intervalMs)
+        if (ms > 0.0f) {
+            known += ms;
+            ++measured;
+        }
+    if (measured == 0 || !(targetMs > 0.0))
+        return size;
+    const double mean = known / double(measured);
+    return std::clamp(int(targetMs / (2.0 * mean)), 1, std::max(size, 1));
+}
+
 } // namespace velloran::app

@@ -45,4 +45,11 @@ std::size_t sliceEndWithin(std::span<const float> intervalMs, std::size_t from, 
 std::size_t plannedSliceEnd(std::span<const float> intervalMs, std::size_t intervals,
                             std::size_t from, int& size, double targetMs);
 
+// The size of the first slice from another view, whose costs are not known yet: the last
+// view's measured intervals (`intervalMs`, 0 where not measured) tell what an interval costs on
+// the mean, not where, so the slice is planned at twice that mean; `size` at most, and `size`
+// itself when nothing was measured. A size grown over the last view's cheap intervals drew the
+// next view's first slice in 80 ms instead of 35.
+int newViewSliceSize(std::span<const float> intervalMs, int size, double targetMs);
+
 } // namespace velloran::app

@@ -224,6 +224,7 @@ void LookdevRenderer::beginFrame(LookdevFrame& frame) {
         if (sliceHair_ &&
             (cutMsResets_ != accumulationResets_ || sliceFrameSize_ != frame.frameSize ||
              cutMs_.size() + 1 != set.hairCuts.size())) {
+            sliceSize_ = newViewSliceSize(cutMs_, sliceSize_, refineSliceMs);
             cutMs_.assign(set.hairCuts.size() - 1, 0.0f);
             cutMsResets_ = accumulationResets_;
         }

@@ -136,6 +136,28 @@ TEST(PlannedSliceEnd, TakesTheSizeUnlessKnownCostsEndItAndThenTheSizeIsWhatItHol
     }
 }
 
+TEST(NewViewSliceSize, PlansAtTwiceTheLastViewsMeanNeverAboveTheSize) {
+    const std::vector<float> measured{0.5f, 0.5f, 1.5f, 1.5f}; // a mean of 1 ms
+    const std::vector<float> partly{0.0f, 2.0f, 0.0f, 2.0f};   // 2 ms where measured
+    const std::vector<float> none(4, 0.0f);
+    const struct {
+        const std::vector<float>* ms;
+        int size;
+        double targetMs;
+        int expected;
+    } cases[] = {
+        {&measured, 100, 35.0, 17}, // 35 / 2, rounded down
+        {&measured, 10, 35.0, 10},  // never above the size
+        {&partly, 100, 35.0, 8},    // unmeasured intervals count for nothing
+        {&none, 100, 35.0, 100},    // nothing measured: the size
+        {&measured, 100, 0.0, 100}, // no time to keep
+        {&measured, 100, 0.5, 1},   // one interval at least
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(newViewSliceSize(*c.ms, c.size, c.targetMs), c.expected)
+            << c.size << " within " << c.targetMs;
+}
+
 TEST(NoteIntervalCosts, EachIntervalKeepsTheMostItWasFoundToCost) {
     std::vector<float> ms{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     noteIntervalCosts(ms, 0, 4, 8.0); // the mean of a first slice

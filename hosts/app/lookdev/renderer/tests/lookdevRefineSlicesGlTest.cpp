@@ -27,6 +27,33 @@ std::function<int64_t()> steppingClock(double stepMs) {
     return [now, stepMs] { return *now += int64_t(stepMs * 1e6); };
 }
 
+// What the renderer's last hair slice cost, by the cost of each cut.
+double lastSliceMs(LookdevRenderer& renderer, const std::function<double(size_t)>& cutMs) {
+    LookdevRendererTestAccess access(renderer);
+    double ms = 0.0;
+    for (size_t k = access.lastSliceFrom(); k < access.lastSliceTo(); ++k)
+        ms += cutMs(k);
+    return ms;
+}
+
+// A frame clock that moves by what the renderer's last slice cost, read by the next frame, and
+// by 1 ms at frames without a new slice; `charged` hears each slice's cost.
+std::function<int64_t()> sliceCostClock(LookdevRenderer& renderer,
+                                        std::function<double(size_t)> cutMs,
+                                        std::function<void(double)> charged = nullptr) {
+    auto now = std::make_shared<int64_t>(0);
+    auto slices = std::make_shared<uint64_t>(0);
+    return [&renderer, cutMs, charged, now, slices] {
+        if (renderer.sliceCount() == *slices)
+            return *now += int64_t(1e6);
+        *slices = renderer.sliceCount();
+        const double ms = lastSliceMs(renderer, cutMs);
+        if (charged)
+            charged(ms);
+        return *now += int64_t(ms * 1e6);
+    };
+}
+
 class LookdevRefineSlicesGl : public LookdevFrameTest {
 protected:
     // The head with `strands` strands of hair; without any, its surfaces alone.
@@ -166,30 +193,16 @@ TEST_P(LookdevRefineSlicesGl, IntervalsASampleFoundCostlyEndTheLaterSamplesSlice
     std::unique_ptr<LookdevRenderer> sliced = headRenderer(35.0, 1000.0);
     LookdevRendererTestAccess access(*sliced);
     constexpr size_t costlyFrom = 30, costlyTo = 38;
-    const auto sliceMs = [&] {
-        double ms = 0.0;
-        for (size_t k = access.lastSliceFrom(); k < access.lastSliceTo(); ++k)
-            ms += k >= costlyFrom && k < costlyTo ? 20.0 : 0.25;
-        return ms;
-    };
-    // The clock moves by what the last slice cost, read by the next frame.
-    int64_t now = 0;
-    uint64_t slicesCharged = 0;
     struct Slice {
         int sample;
         double ms;
     };
     std::vector<Slice> slices;
-    sliced->frameClock = [&] {
-        if (sliced->sliceCount() != slicesCharged) {
-            slicesCharged = sliced->sliceCount();
-            slices.push_back({sliced->sampleIndex(), sliceMs()});
-            now += int64_t(slices.back().ms * 1e6);
-        } else {
-            now += int64_t(1e6);
-        }
-        return now;
-    };
+    sliced->frameClock = sliceCostClock(
+        *sliced, [](size_t k) { return k >= costlyFrom && k < costlyTo ? 20.0 : 0.25; },
+        [&](double ms) {
+            slices.push_back({sliced->sampleIndex(), ms});
+        });
     for (int frame = 0; frame < 1000 && sliced->isRefining(); ++frame)
         ASSERT_TRUE(renderLookdevFrame(*sliced, window, headCamera()).rendered);
     ASSERT_FALSE(sliced->isRefining());
@@ -202,6 +215,39 @@ TEST_P(LookdevRefineSlicesGl, IntervalsASampleFoundCostlyEndTheLaterSamplesSlice
     EXPECT_GT(firstMeeting, 60.0) << "the first sample meets the costly intervals unwarned";
     // Each measured as a share of its slice's time: at most two costly ones come together.
     EXPECT_LE(later, 40.5);
+    EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
+}
+
+// Another view's cut costs are not known: its first slice is planned at twice the last view's
+// mean cost. The size grown over the last view's cheap cuts drew it over the target.
+TEST_P(LookdevRefineSlicesGl, AnotherViewsFirstSliceIsPlannedByTheLastViewsMeanCost) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    CapturedMessages messages;
+    constexpr double sliceMs = 35.0;
+    std::unique_ptr<LookdevRenderer> sliced = headRenderer(sliceMs, 1000.0);
+    sliced->strandsPerHairCut = 8;
+    LookdevRendererTestAccess access(*sliced);
+    // The first half of the cuts cost six times the second, in either view.
+    const std::function<double(size_t)> cutMs = [&](size_t cut) {
+        return 2 * cut < access.resources().hairCuts.size() ? 0.6 : 0.1;
+    };
+    sliced->frameClock = sliceCostClock(*sliced, cutMs);
+    for (int frame = 0; frame < 1000 && sliced->isRefining(); ++frame)
+        ASSERT_TRUE(renderLookdevFrame(*sliced, window, headCamera()).rendered);
+    ASSERT_FALSE(sliced->isRefining());
+    const int grownSize = sliced->sliceSize();
+    ASSERT_GT(double(grownSize) * 0.6, sliceMs) << "the last slices grew over the cheap cuts";
+
+    OrbitCamera turned = headCamera();
+    turned.yaw += 40.0f;
+    sliced->resetAccumulation();
+    const uint64_t slicesBefore = sliced->sliceCount();
+    for (int frame = 0; frame < 100 && sliced->sliceCount() == slicesBefore; ++frame)
+        ASSERT_TRUE(renderLookdevFrame(*sliced, window, turned).rendered);
+    ASSERT_GT(sliced->sliceCount(), slicesBefore);
+    EXPECT_EQ(access.lastSliceFrom(), 0u);
+    EXPECT_LE(lastSliceMs(*sliced, cutMs), sliceMs)
+        << "cuts " << access.lastSliceTo() << ", grown to " << grownSize;
     EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
 }
 

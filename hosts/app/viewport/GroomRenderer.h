@@ -151,6 +151,9 @@ public:
     // drawn in steps of about this long; so is the strands' first frame. A frame begun over a step
     // still due is drawn whole, so that changes in a row still show.
     double linesStepMs = 0.0;
+    // With steps on, the strands' first frame, thinned or whole, is drawn in two halves from
+    // twice this many segments: it pays the rasteriser's first use of their pipelines.
+    uint64_t firstFrameHalfSegments = 16384;
     // Where above 0 (a window's viewport on OpenGL), a full strand upload whose new buffers come
     // to at least this many bytes has them made and filled on a worker: the item's old buffers
     // stay on show, and a frame after the fill swaps the new ones in.

@@ -5,13 +5,6 @@
 #include <algorithm>
 
 namespace velloran::app {
-namespace {
-
-// Fewer segments than this in the strands' first frame are drawn whole.
-constexpr uint64_t linesFirstStepSegments = 16384;
-
-} // namespace
-
 uint64_t GroomRenderer::planLinesSlices(bool maySlice, bool strandsReplaced, bool firstStrands,
                                         QSize size) {
     LinesSlices& slices = linesSlices_;
@@ -26,13 +19,16 @@ uint64_t GroomRenderer::planLinesSlices(bool maySlice, bool strandsReplaced, boo
     slices.total = lodSegments(true);
     slices.size = size;
     slices.perStep = 0;
-    const bool steps =
-        maySlice && linesStepMs > 0.0 && !wholeNow && !thinned && !inMotion && !gpuPreviewPending_;
+    const bool maySteps = maySlice && linesStepMs > 0.0 && !wholeNow && !gpuPreviewPending_;
+    const bool steps = maySteps && !thinned && !inMotion;
     if (steps && (wholeAfterThinned || strandsReplaced))
         slices.perStep = linesFrameStepSegments(slices.total, slices.msPerSegment, linesStepMs);
     // The strands' first frame on a device pays the rasteriser's first use of their pipelines:
-    // 130 ms on llvmpipe for a frame of 146k segments that then takes 50.
-    if (steps && slices.perStep == 0 && firstStrands && slices.total >= 2 * linesFirstStepSegments)
+    // 130 ms on llvmpipe for a frame of 146k segments that then takes 50. Thinned in a motion
+    // too (a jump of the view over look-dev's picture), where it came in the repaint that shows
+    // the new groom's panels and held the window 110 ms.
+    if (maySteps && slices.perStep == 0 && firstStrands &&
+        slices.total >= 2 * firstFrameHalfSegments)
         slices.perStep = (slices.total + 1) / 2;
     // The first draw of the translucent pass's pipeline compiles it: in a frame drawn whole the
     // compile came on top of the frame, which after a start held the window 79 ms.

@@ -417,15 +417,49 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsThinnedFirstFrameIsFollowedByA
     EXPECT_EQ(thinned, (std::vector<bool>{true, false}));
 }
 
+// The lines view of a CPU rasteriser, drawn once, before any strands.
+struct ViewportFirstLinesGl : ViewportFrameGl {
+    void SetUp() override {
+        ViewportFrameGl::SetUp();
+        renderer.setLookdev(false);
+        ASSERT_TRUE(waitForFrame(viewport, log));
+        if (!viewport.softwareRasteriser())
+            GTEST_SKIP() << "only a CPU rasteriser draws a lines frame in steps";
+    }
+    GroomRenderer& renderer = viewport.renderer();
+    SignalLog log{viewport};
+};
+
+// The strands' first frame pays the rasteriser's first use of their pipelines: thinned in a
+// motion too (a jump of the view over look-dev's picture), it goes in two halves after the
+// paint, which shows the new groom's panels, and shows what one frame draws.
+TEST_F(ViewportFirstLinesGl, OnACpuRasteriserTheStrandsFirstFrameInAMotionGoesInSteps) {
+    std::vector<bool> thinned;
+    QObject receiver;
+    QObject::connect(&viewport, &Viewport::frameDrawn, &receiver,
+                     [&] { thinned.push_back(renderer.strandDraw().thinned); });
+    // Halves from the fixture's size on.
+    renderer.firstFrameHalfSegments = 64;
+    viewport.setInteracting(true);
+    showGroom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thinned.size() == 1; }, 5000));
+    EXPECT_TRUE(thinned[0]);
+    ASSERT_GE(renderer.linesSlices().total, 2 * renderer.firstFrameHalfSegments);
+    EXPECT_EQ(renderer.linesSlices().stepsDrawn, 2u) << "the paint's step draws none";
+    const QImage stepped = viewport.grabLastFrame();
+
+    const uint64_t stepsBefore = renderer.linesSlices().stepsDrawn;
+    viewport.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thinned.size() == 2; }, 5000));
+    EXPECT_TRUE(thinned[1]);
+    EXPECT_EQ(renderer.linesSlices().stepsDrawn, stepsBefore) << "drawn whole";
+    EXPECT_EQ(viewport.grabLastFrame(), stepped) << "the steps draw what one frame draws";
+    viewport.setInteracting(false);
+}
+
 // A frame within one step still goes in steps while its translucent pipeline has never drawn:
 // that draw compiles it, and the compile takes a step of its own. The next such frame is whole.
-TEST_F(ViewportFrameGl, OnACpuRasteriserTheTranslucentPipelinesFirstFrameGoesInSteps) {
-    GroomRenderer& renderer = viewport.renderer();
-    renderer.setLookdev(false);
-    SignalLog log(viewport);
-    ASSERT_TRUE(waitForFrame(viewport, log));
-    if (!viewport.softwareRasteriser())
-        GTEST_SKIP() << "only a CPU rasteriser draws a lines frame in steps";
+TEST_F(ViewportFirstLinesGl, OnACpuRasteriserTheTranslucentPipelinesFirstFrameGoesInSteps) {
     ASSERT_TRUE(renderer.translucentPipelineFresh());
     showGroom();
     ASSERT_TRUE(QTest::qWaitFor(
@@ -445,13 +479,11 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserTheTranslucentPipelinesFirstFrameGoesInS
 }
 
 // The fixture groom in the lines view of a CPU rasteriser, drawn and at rest.
-struct ViewportLinesStepsGl : ViewportFrameGl {
+struct ViewportLinesStepsGl : ViewportFirstLinesGl {
     void SetUp() override {
-        ViewportFrameGl::SetUp();
-        renderer.setLookdev(false);
-        ASSERT_TRUE(waitForFrame(viewport, log));
-        if (!viewport.softwareRasteriser())
-            GTEST_SKIP() << "only a CPU rasteriser draws a lines frame in steps";
+        ViewportFirstLinesGl::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         showGroom();
         ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(log, 200) == 0; }, 5000));
         segments = renderer.linesSlices().total;
@@ -460,8 +492,6 @@ struct ViewportLinesStepsGl : ViewportFrameGl {
     void stepInEighths() {
         renderer.linesStepMs = double(segments) * renderer.linesSlices().msPerSegment / 8.0;
     }
-    GroomRenderer& renderer = viewport.renderer();
-    SignalLog log{viewport};
     uint64_t segments = 0;
 };
 

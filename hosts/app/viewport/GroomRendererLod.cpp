@@ -15,7 +15,6 @@
 #include "strands/StrandSet.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -222,10 +221,9 @@ bool GroomRenderer::landAsideCull(QRhi* rhi, QRhiResourceUpdateBatch* batch, boo
     StrandDraw& draw = *strandDraw_;
     if (!draw.culling)
         return true;
-    std::future<StrandDraw::CulledList>& pending = draw.culling->list;
-    if (!wait && pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!wait && !draw.culling->done())
         return false;
-    const StrandDraw::CulledList culled = pending.get();
+    const StrandDraw::CulledList culled = draw.culling->list.get();
     const StrandDraw::AsideCull done = std::move(*draw.culling);
     draw.culling.reset();
     if (!uploadLodList(rhi, batch, draw.indexBuffer, culled.indices)) {
@@ -240,8 +238,7 @@ bool GroomRenderer::landAsideCull(QRhi* rhi, QRhiResourceUpdateBatch* batch, boo
 
 bool GroomRenderer::linesSliceWaits() const {
     const StrandDraw& draw = *strandDraw_;
-    return linesSlices_.open && draw.culling &&
-           draw.culling->list.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    return linesSlices_.open && draw.culling && !draw.culling->done();
 }
 
 bool GroomRenderer::thinsStrands() const {

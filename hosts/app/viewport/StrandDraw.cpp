@@ -5,6 +5,15 @@
 #include <chrono>
 
 namespace velloran::app {
+namespace {
+
+bool ready(const std::future<StrandDraw::CulledList>& list) {
+    return list.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+} // namespace
+
+bool StrandDraw::AsideCull::done() const { return ready(list); }
 
 StrandDraw::StrandDraw() = default;
 StrandDraw::~StrandDraw() = default;
@@ -37,9 +46,7 @@ void StrandDraw::retireCulling() {
         retiredCulls.push_back(std::move(culling->list));
         culling.reset();
     }
-    std::erase_if(retiredCulls, [](const std::future<CulledList>& list) {
-        return list.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
+    std::erase_if(retiredCulls, ready);
 }
 
 } // namespace velloran::app

@@ -54,6 +54,8 @@ struct StrandDraw {
         uint64_t indexKey = 0;
         uint64_t occludersKey = 0;
         std::weak_ptr<const StrandLines> lines; // weak, as motionLines
+        // Its list is ready to take, without a wait.
+        bool done() const;
     };
     std::optional<AsideCull> culling;
     // Culls no frame waits for any more, kept until they end: dropping one would wait for it.

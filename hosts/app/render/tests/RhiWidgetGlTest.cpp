@@ -1,5 +1,6 @@
 #include "app/render/RhiWidget.h"
 
+#include "app/render/ColorTarget.h"
 #include "app/render/PipelineSet.h"
 #include "app/render/buildPipelineSet.h"
 #include "renderFixtures.h"
@@ -120,19 +121,13 @@ TEST(RhiWidgetGl, AnOffscreenStepIsDrawnWhenItReturns) {
     ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
     QRhi* rhi = widget.rhi();
     ASSERT_NE(rhi, nullptr);
-    std::unique_ptr<QRhiTexture> texture(
-        rhi->newTexture(QRhiTexture::RGBA8, QSize(2048, 2048), 1, QRhiTexture::RenderTarget));
-    ASSERT_TRUE(texture->create());
-    std::unique_ptr<QRhiTextureRenderTarget> target(
-        rhi->newTextureRenderTarget({QRhiColorAttachment(texture.get())}));
-    std::unique_ptr<QRhiRenderPassDescriptor> pass(target->newCompatibleRenderPassDescriptor());
-    target->setRenderPassDescriptor(pass.get());
-    ASSERT_TRUE(target->create());
+    const std::unique_ptr<ColorTarget> target = makeColorTarget(*rhi, QSize(2048, 2048), 1);
+    ASSERT_NE(target, nullptr);
     GLsync fence = nullptr;
     ASSERT_TRUE(widget.drawOffscreen([&](QRhiCommandBuffer* commands) {
         // Sixteen clears of 16 MB: tens of milliseconds of a CPU rasteriser's threads.
         for (int k = 0; k < 16; ++k) {
-            commands->beginPass(target.get(), QColor(16 * k, 0, 0), {1.0f, 0});
+            commands->beginPass(target->renderTarget.get(), QColor(16 * k, 0, 0), {1.0f, 0});
             commands->endPass();
         }
         commands->beginExternal();

@@ -1,6 +1,7 @@
 #include "app/MainWindowRun.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 
 #include <vector>
@@ -31,6 +32,9 @@ void MainWindowRun::setInteractiveQuality(const QString& word) {
 void MainWindowRun::setTonemap(const QString& word) { window->setTonemap(word); }
 void MainWindowRun::setLookdev(bool on) { window->setLookdev(on); }
 void MainWindowRun::setScalpShown(bool on) { window->setScalpShown(on); }
+void MainWindowRun::setShaderStamp(const QString& path) {
+    window->viewport()->setShaderStamp(path);
+}
 void MainWindowRun::setAsyncCommits(bool on) { window->setAsyncCommits(on); }
 void MainWindowRun::setAsyncDabs(bool on) { window->setAsyncDabs(on); }
 void MainWindowRun::setBackgroundWork(bool on) { window->setBackgroundWork(on); }

@@ -28,6 +28,7 @@ public:
     void setTonemap(const QString& word) override;
     void setLookdev(bool on) override;
     void setScalpShown(bool on) override;
+    void setShaderStamp(const QString& path) override;
     void setAsyncCommits(bool on) override;
     void setAsyncDabs(bool on) override;
     void setBackgroundWork(bool on) override;

@@ -39,6 +39,8 @@ public:
     virtual void setTonemap(const QString& word) = 0;
     virtual void setLookdev(bool on) = 0;
     virtual void setScalpShown(bool on) = 0;
+    // Where the viewport notes that look-dev's shaders are warm in the driver's cache.
+    virtual void setShaderStamp(const QString& path) = 0;
     virtual void setAsyncCommits(bool on) = 0;
     virtual void setAsyncDabs(bool on) = 0;
     virtual void setBackgroundWork(bool on) = 0;

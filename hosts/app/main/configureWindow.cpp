@@ -3,8 +3,10 @@
 #include "app/main/RunOptions.h"
 #include "app/main/RunWindow.h"
 #include "app/main/classifyRun.h"
+#include "app/main/programVersion.h"
 #include "app/ui/WindowFit.h"
 
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace velloran::app {
@@ -37,6 +39,10 @@ void configureWindow(RunWindow& window, const RunOptions& options, const RunClas
         window.setTonemap(options.tonemap);
     window.setLookdev(options.lookdev);
     window.setScalpShown(options.scalpShown);
+    // A window that is used or measured warms look-dev's shaders once per renderer and version.
+    if (run.interactive() || run.liveBenchmark)
+        window.setShaderStamp(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                              QStringLiteral("/lookdev-shaders-") + QLatin1String(programVersion));
 
     if (!options.uiScreenshot.isEmpty() || run.liveBenchmark)
         window.widget()->resize(options.shownWindowSize());

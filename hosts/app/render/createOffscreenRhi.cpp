@@ -37,6 +37,8 @@ bool asksForOpenGl(const QString& name) {
 
 } // namespace
 
+void prepareOffscreenSurface() { sharedOffscreenSurface(); }
+
 std::unique_ptr<QRhi> createOffscreenRhi() {
     std::unique_ptr<QRhi> rhi;
     if (asksForOpenGl(qEnvironmentVariable("VELLORAN_APP_RHI").toLower())) {

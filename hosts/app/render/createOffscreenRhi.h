@@ -12,5 +12,8 @@ namespace velloran::app {
 // made, gives the Null back end, which draws nothing. OpenGL asks for GPU timings and draws on
 // one offscreen surface shared by every call. Returns null only if even Null cannot be made.
 std::unique_ptr<QRhi> createOffscreenRhi();
+// Makes that surface now: it must be made on the application's thread, and a QRhi made later
+// on another thread draws on it.
+void prepareOffscreenSurface();
 
 } // namespace velloran::app

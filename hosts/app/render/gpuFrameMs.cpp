@@ -1,31 +1,23 @@
 #include "app/render/gpuFrameMs.h"
 
-#include <QtGui/private/qrhi_p.h>
-
-#include <unordered_map>
+#include "app/render/PerDevice.h"
 
 namespace velloran::app {
 namespace {
 
-// User-interface thread only, like the QRhis themselves.
-std::unordered_map<const QRhi*, double>& lastGpuFrameMs() {
-    static std::unordered_map<const QRhi*, double> times;
+PerDevice<double>& lastGpuFrameMs() {
+    static PerDevice<double> times;
     return times;
 }
 
 } // namespace
 
 void watchGpuFrameTime(QRhi* rhi) {
-    if (!rhi || lastGpuFrameMs().count(rhi))
+    if (!rhi || !lastGpuFrameMs().add(rhi, 0.0))
         return;
-    lastGpuFrameMs().emplace(rhi, 0.0);
-    rhi->addGpuFrameTimeCallback([rhi](float ms) { lastGpuFrameMs()[rhi] = ms; });
-    rhi->addCleanupCallback([](QRhi* gone) { lastGpuFrameMs().erase(gone); });
+    rhi->addGpuFrameTimeCallback([rhi](float ms) { lastGpuFrameMs().set(rhi, ms); });
 }
 
-double gpuFrameMs(const QRhi* rhi) {
-    const auto found = lastGpuFrameMs().find(rhi);
-    return found == lastGpuFrameMs().end() ? 0.0 : found->second;
-}
+double gpuFrameMs(const QRhi* rhi) { return lastGpuFrameMs().find(rhi).value_or(0.0); }
 
 } // namespace velloran::app

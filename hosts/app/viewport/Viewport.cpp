@@ -1,11 +1,14 @@
 #include "app/viewport/Viewport.h"
 
+#include "app/lookdev/Surface.h"
 #include "app/render/gpuFrameMs.h"
 #include "app/strokes/BrushSession.h"
+#include "app/viewport/LookdevShaderWarmup.h"
 #include "app/viewport/RefinementHold.h"
 #include "app/viewport/StrandDraw.h"
 #include "app/viewport/rhiApiFromEnvironment.h"
 #include "app/viewport/setBrushView.h"
+#include "app/viewport/shaderWarmupStamp.h"
 #include "display/DisplayFrame.h"
 #include "display/DisplayGeometry.h"
 #include "mesh/ScalpMesh.h"
@@ -99,14 +102,11 @@ Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
     renderer_.stagedUploadBytes = stagedUploadBytes;
     renderer_.lookdev().refineSliceMs = refineSliceMs;
     refinementHold_ = new RefinementHold(this);
-    connect(refinementHold_, &RefinementHold::heldChanged, this, [this](bool held) {
-        renderer_.lookdev().refinementHeld = held;
-        if (!held && continuous_)
-            nextFrameTimer_->start();
-    });
+    connect(refinementHold_, &RefinementHold::heldChanged, this, &Viewport::updateRefinementHeld);
 }
 
 Viewport::~Viewport() {
+    shaderWarmup_.reset();
     // The renderer's GPU objects go while the QRhi and its context still exist.
     makeCurrent();
     renderer_.releaseResources();
@@ -213,6 +213,7 @@ void Viewport::render(QRhiCommandBuffer* commands) {
     frameClock_.restart();
     if (!rendererRead_)
         readRenderer();
+    warmShadersOnce();
 
     // This frame leaves the open steps of the last: their next one would only ask for a frame.
     if (renderer_.linesSliceOpen()) {
@@ -244,16 +245,11 @@ void Viewport::followFrame() {
     // Lines on show may hide a first sample's slices, which go on as a refinement's do.
     continuous_ = ((lookdevDrew || lookdev.linesStoodIn()) && lookdev.isRefining()) ||
                   renderer_.gpuPreviewPending();
-    // Held refinement draws nothing new: the hold's end asks for the next frame.
+    // Held refinement draws nothing new: the hold's end asks for its next stage.
     const bool held =
         lookdev.refinementHeld && !renderer_.gpuPreviewPending() && !lookdev.buildPending();
-    // Behind lines that stay on show, or a held picture, the refinement's next stages are
-    // offscreen steps too.
-    const bool behindLines =
-        ((!lookdevDrew && lookdev.linesOnShow()) || (lookdevDrew && lookdev.pictureHeld())) &&
-        !renderer_.wholeStrandsDue() && !renderer_.gpuPreviewPending();
     if (continuous_ && !held)
-        (lookdev.sliceOpen() || behindLines ? refineTimer_ : nextFrameTimer_)->start();
+        nextRefinementTimer()->start();
     else if (renderer_.lookdevPrepareDue())
         refineTimer_->start();
     else if (renderer_.wholeStrandsDue())
@@ -350,6 +346,56 @@ void Viewport::readRenderer() {
         renderer_.asideCullSegments = asideCullSegments;
     }
     Q_EMIT rendererKnown();
+}
+
+void Viewport::updateRefinementHeld() {
+    LookdevRenderer& lookdev = renderer_.lookdev();
+    const bool held = refinementHold_->held() || shaderWarmup_;
+    if (held == lookdev.refinementHeld)
+        return;
+    lookdev.refinementHeld = held;
+    if (!held && continuous_)
+        nextRefinementTimer()->start();
+}
+
+QTimer* Viewport::nextRefinementTimer() const {
+    const LookdevRenderer& lookdev = renderer_.lookdev();
+    const bool lookdevDrew = renderer_.lookdevDrew();
+    // Behind lines that stay on show, or a held picture, the refinement's next stages are
+    // offscreen steps too.
+    const bool behindLines =
+        ((!lookdevDrew && lookdev.linesOnShow()) || (lookdevDrew && lookdev.pictureHeld())) &&
+        !renderer_.wholeStrandsDue() && !renderer_.gpuPreviewPending();
+    return lookdev.sliceOpen() || behindLines ? refineTimer_ : nextFrameTimer_;
+}
+
+QString Viewport::shaderStampText() const {
+    return rendererName() + QLatin1Char('\n') + driverVersion() + QLatin1Char('\n');
+}
+
+void Viewport::warmShadersOnce() {
+    if (shaderWarmupTried_ || shaderStamp_.isEmpty() || !softwareRasteriser() ||
+        !renderer_.lookdevEnabled())
+        return;
+    shaderWarmupTried_ = true;
+    if (shaderStampMatches(shaderStamp_, shaderStampText()))
+        return;
+    // The viewport outlives the thread: its destructor stops the warm-up first.
+    shaderWarmup_ = std::make_unique<LookdevShaderWarmup>(
+        LookdevShaderWarmup::lookOf(renderer_, size() * devicePixelRatio()), [this] {
+            QMetaObject::invokeMethod(this, &Viewport::shaderWarmupFinished, Qt::QueuedConnection);
+        });
+    updateRefinementHeld();
+}
+
+void Viewport::shaderWarmupFinished() {
+    shaderWarmup_.reset();
+    writeShaderStamp(shaderStamp_, shaderStampText());
+    updateRefinementHeld();
+    // Frames drawn meanwhile may have found nothing to refine while held: the next stage, or
+    // a frame where none is due, looks again.
+    if (!renderer_.lookdev().refinementHeld)
+        nextRefinementTimer()->start();
 }
 
 void Viewport::setInMotion(bool moving) {

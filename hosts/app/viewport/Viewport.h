@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class QMouseEvent;
 class QTimer;
@@ -23,6 +24,7 @@ struct DisplayFrame;
 namespace velloran::app {
 
 class BrushSession;
+class LookdevShaderWarmup;
 class RefinementHold;
 
 // The interactive 3D view: draws one frame of its groom renderer per repaint, timed, and turns
@@ -54,6 +56,13 @@ public:
     // Brush and Select fall back to Camera without a brush session; the same mode does nothing.
     void setToolMode(ToolMode mode);
     ToolMode toolMode() const { return toolMode_; }
+    // Where a file says that the driver's disk cache holds look-dev's shaders for this renderer
+    // (shaderWarmupStamp). With it set, the first frame with look-dev on a CPU rasteriser that
+    // the file does not name starts a LookdevShaderWarmup, and look-dev's refinement waits until
+    // it is done; then the file is written. Empty: no warm-up.
+    void setShaderStamp(QString path) { shaderStamp_ = std::move(path); }
+    // A warm-up runs, and refinement waits for it.
+    bool shadersWarming() const { return shaderWarmup_ != nullptr; }
     // Set while a value drags, cleared when a drag ends; a motion while set. Clearing redraws a
     // reduced look-dev frame at once.
     void setInteracting(bool interacting);
@@ -132,6 +141,15 @@ private:
     // The next step of the lines frame, timed; the last one's frame is shown.
     void drawLinesStep();
     void readRenderer();
+    // Refinement waits while input is given or shaders are warmed.
+    void updateRefinementHeld();
+    // What draws refinement's next stage: the next frame, or an offscreen step.
+    QTimer* nextRefinementTimer() const;
+    // The renderer's name and its driver's version, a line each.
+    QString shaderStampText() const;
+    // Once a viewport, at the first frame with look-dev that setShaderStamp asks it for.
+    void warmShadersOnce();
+    void shaderWarmupFinished();
     void cameraMoved();
     bool beginCameraDrag(const QMouseEvent* event, bool alt);
     void pressInBrushMode(const QMouseEvent* event);
@@ -177,6 +195,9 @@ private:
     bool rendererRead_ = false;
     // Pauses look-dev refinement while a button is down or keys arrive anywhere in the program.
     RefinementHold* refinementHold_ = nullptr;
+    QString shaderStamp_;
+    bool shaderWarmupTried_ = false;
+    std::unique_ptr<LookdevShaderWarmup> shaderWarmup_;
 };
 
 } // namespace velloran::app

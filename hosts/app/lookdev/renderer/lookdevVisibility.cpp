@@ -4,6 +4,7 @@
 #include "app/lookdev/renderer/LookdevResources.h"
 #include "app/lookdev/renderer/lookdevGpu.h"
 #include "app/lookdev/renderer/lookdevPipelines.h"
+#include "app/render/PerDevice.h"
 #include "app/render/storageBufferLimit.h"
 
 #include <QtGui/private/qrhi_p.h>
@@ -12,7 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <optional>
 
 namespace velloran::app {
 namespace {
@@ -24,8 +25,8 @@ constexpr auto computeStage = Binding::ComputeStage;
 constexpr uint32_t pixelRecordBytes = 16;
 
 // The probe's answer per device, dropped with the device.
-std::map<const QRhi*, bool>& volumeProbeResults() {
-    static std::map<const QRhi*, bool> results;
+PerDevice<bool>& volumeProbeResults() {
+    static PerDevice<bool> results;
     return results;
 }
 
@@ -143,14 +144,12 @@ const VoxelScale& voxelScaleFromEnvironment() {
 bool volumeStoresReachEverySlice(QRhi* rhi, QRhiCommandBuffer* commands) {
     if (!rhi || rhi->backend() == QRhi::Null || !rhi->isFeatureSupported(QRhi::Compute))
         return false;
-    auto& results = volumeProbeResults();
-    if (const auto known = results.find(rhi); known != results.end())
-        return known->second;
+    if (const std::optional<bool> known = volumeProbeResults().find(rhi))
+        return *known;
     if (rhi->isRecordingFrame() && !commands)
         return false;
     const bool reached = runVolumeProbe(*rhi, commands);
-    results[rhi] = reached;
-    rhi->addCleanupCallback([](QRhi* gone) { volumeProbeResults().erase(gone); });
+    volumeProbeResults().add(rhi, reached);
     return reached;
 }
 

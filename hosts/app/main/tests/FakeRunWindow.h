@@ -2,6 +2,7 @@
 
 #include "app/main/RunWindow.h"
 
+#include <QFileInfo>
 #include <QShowEvent>
 #include <QStringList>
 #include <QWidget>
@@ -63,6 +64,9 @@ public:
     void setTonemap(const QString& word) override { record("setTonemap", {word}); }
     void setLookdev(bool on) override { record("setLookdev", {flag(on)}); }
     void setScalpShown(bool on) override { record("setScalpShown", {flag(on)}); }
+    void setShaderStamp(const QString& path) override {
+        record("setShaderStamp", {QFileInfo(path).fileName()});
+    }
     void setAsyncCommits(bool on) override { record("setAsyncCommits", {flag(on)}); }
     void setAsyncDabs(bool on) override { record("setAsyncDabs", {flag(on)}); }
     void setBackgroundWork(bool on) override { record("setBackgroundWork", {flag(on)}); }

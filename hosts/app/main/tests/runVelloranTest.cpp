@@ -1,5 +1,6 @@
 #include "runFake.h"
 
+#include "app/main/programVersion.h"
 #include "app/ui/WindowFit.h"
 #include "app/ui/logFile.h"
 #include "app/ui/themeChoice.h"
@@ -18,6 +19,12 @@
 namespace velloran::app {
 namespace {
 
+// A run that shows a window to be used or measured asks its viewport to warm look-dev's shaders
+// once per program version, with a stamp in the cache folder.
+QString shaderStampCall() {
+    return QStringLiteral("setShaderStamp(lookdev-shaders-%1)").arg(programVersion);
+}
+
 TEST(runVelloranClasses, AnInteractiveRunLogsFitsAndShowsItsWindow) {
     theme::saveTheme("polar");
     const FakeRun run = runFake({}, [](FakeRunWindow& w) {
@@ -33,9 +40,9 @@ TEST(runVelloranClasses, AnInteractiveRunLogsFitsAndShowsItsWindow) {
         QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                           "/Velloran/logs/Velloran.log"));
     EXPECT_EQ(lines(run.calls),
-              lines({"setLookdev(true)", "setScalpShown(true)", "setAsyncCommits(true)",
-                     "setAsyncDabs(true)", "setInteractive(true)", "loadUiSettings()",
-                     "setBackgroundWork(true)"}));
+              lines({"setLookdev(true)", "setScalpShown(true)", shaderStampCall(),
+                     "setAsyncCommits(true)", "setAsyncDabs(true)", "setInteractive(true)",
+                     "loadUiSettings()", "setBackgroundWork(true)"}));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(run.windowSize,
               theme::fittedSize(QSize(5000, 4000), available, 0.92, QSize(640, 400)));
@@ -63,7 +70,7 @@ TEST(runVelloranClasses, ConfigureTheWindowForTheirRun) {
          {800, 600},
          true},
         {{"--live-benchmark", "3", "--size", "1000x300", "--no-lookdev", "--hide-scalp"},
-         {"setLookdev(false)", "setScalpShown(false)", "setAsyncCommits(true)",
+         {"setLookdev(false)", "setScalpShown(false)", shaderStampCall(), "setAsyncCommits(true)",
           "setAsyncDabs(true)", "setInteractive(false)"},
          {1000, 300},
          true},

@@ -5,6 +5,7 @@
 #include "app/render/tests/renderFixtures.h"
 #include "app/viewport/StrandDraw.h"
 #include "app/viewport/rhiApiFromEnvironment.h"
+#include "app/viewport/shaderWarmupStamp.h"
 #include "display/DisplayBuilder.h"
 #include "display/DisplayInputs.h"
 #include "display/DisplaySettings.h"
@@ -15,6 +16,7 @@
 #include "viewportWidgetFixtures.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -719,6 +721,25 @@ TEST_F(ViewportLinesStandInGl, ARefinementWaitingBehindTheLinesDrawsThemNotAgain
     EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
 }
 
+// A press elsewhere in the program holds the refinement behind the lines; at its release it goes
+// on between frames, and the next frame is the first sample's image.
+TEST_F(ViewportLinesStandInGl, AHoldBehindTheLinesEndsWithoutDrawingThemAgain) {
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
+    QWidget panel;
+    viewporttest::sendMouse(panel, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(2, 2));
+    QTest::qWait(300);
+    EXPECT_EQ(lookdevFrames.size(), 2u) << "the hold draws no frame";
+    EXPECT_TRUE(lookdev.linesOnShow());
+    EXPECT_EQ(lookdev.sampleIndex(), 0);
+
+    viewporttest::sendMouse(panel, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(2, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookdevFrames.size() >= 3; }, 30000));
+    EXPECT_EQ(lookdevFrames, (std::vector<bool>{false, false, true}))
+        << "no lines frame at the release: the first sample's image is the next frame";
+    ASSERT_TRUE(converges());
+    EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
+}
+
 // A Look edit keeps the converged picture on show: one frame shows it held, its light maps and
 // first sample are drawn between frames, and the next frame is the new look's image.
 TEST_F(ViewportFrameGl, OnACpuRasteriserALookEditIsDrawnBehindThePictureBetweenFrames) {
@@ -765,6 +786,55 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserALookEditIsDrawnBehindThePictureBetweenF
 // A mode switch shows or hides the guides. Their lines are drawn over look-dev's picture, so
 // its samples stay and the next frame shows the change; guides drawn as tubes are in the
 // picture, and restart it.
+// On a CPU rasteriser that the stamp does not name, the first frame with look-dev warms its
+// shaders on a thread of its own while the refinement waits; then the refinement converges and
+// the stamp names the renderer. A viewport that finds that stamp warms nothing.
+TEST_F(ViewportFrameGl, OnACpuRasteriserLookdevWaitsOnceForItsShadersToBeWarmed) {
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    if (!viewport.softwareRasteriser())
+        GTEST_SKIP() << "only a CPU rasteriser compiles its shaders on the drawing thread";
+    EXPECT_FALSE(viewport.shadersWarming()) << "no stamp was asked for";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString stamp = folder.filePath("cache/lookdev-shaders");
+    const QString named = viewport.rendererName() + '\n' + viewport.driverVersion() + '\n';
+    EXPECT_FALSE(viewport.driverVersion().isEmpty());
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
+    viewport.setShaderStamp(stamp);
+    refineFewSamples();
+    showGroom();
+    handOverHair(true);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    EXPECT_TRUE(viewport.shadersWarming());
+    EXPECT_TRUE(lookdev.refinementHeld);
+    EXPECT_EQ(lookdev.sampleIndex(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewport.shadersWarming(); }, 60000));
+    EXPECT_FALSE(lookdev.refinementHeld);
+    EXPECT_TRUE(shaderStampMatches(stamp, named));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport.renderer().lookdevDrew(); }, 30000));
+    ASSERT_TRUE(converges());
+    EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
+
+    const struct {
+        const char* stamped;
+        bool warms;
+    } cases[] = {{"a stamp of this renderer", false}, {"another renderer's stamp", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamped);
+        ASSERT_TRUE(writeShaderStamp(stamp, c.warms ? QStringLiteral("softpipe\n") : named));
+        Viewport other;
+        other.setShaderStamp(stamp);
+        other.resize(64, 64);
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        SignalLog otherLog(other);
+        ASSERT_TRUE(waitForFrame(other, otherLog));
+        EXPECT_EQ(other.shadersWarming(), c.warms);
+        EXPECT_EQ(other.renderer().lookdev().refinementHeld, c.warms);
+    }
+}
+
 TEST_F(ViewportFrameGl, ShowingOrHidingTheGuideLinesKeepsLookdevsSamples) {
     LookdevRenderer& lookdev = viewport.renderer().lookdev();
     SignalLog log(viewport);

@@ -80,9 +80,6 @@ void RhiWidget::createRhi() {
     if (rhi_) {
         const QRhiDriverInfo info = rhi_->driverInfo();
         rendererName_ = QString::fromUtf8(info.deviceName);
-        if (api_ != Api::Null)
-            driverVersion_ = QString::fromLatin1(
-                reinterpret_cast<const char*>(context()->functions()->glGetString(GL_VERSION)));
         softwareRasteriser_ = isSoftwareRasteriser(*rhi_);
         watchGpuFrameTime(rhi_.get());
     }

@@ -50,11 +50,9 @@ public:
 
     // Null until the widget is first shown or grabbed.
     QRhi* rhi() const { return rhi_.get(); }
-    // The name of the device that draws (GL_RENDERER on OpenGL), read once the QRhi is made;
-    // empty before.
+    // The name of the device that draws (on OpenGL the vendor, GL_RENDERER and the driver's
+    // version), read once the QRhi is made; empty before.
     const QString& rendererName() const { return rendererName_; }
-    // The driver's version (GL_VERSION on OpenGL), read with the name; empty for other back ends.
-    const QString& driverVersion() const { return driverVersion_; }
     // The device is a CPU rasteriser (by its type or its name), once the QRhi is made.
     bool softwareRasteriser() const { return softwareRasteriser_; }
     // Milliseconds the last finished frame took from its start to its end on the CPU, the back
@@ -119,7 +117,6 @@ private:
     int sampleCount_ = 1;
     int softwareSampleCount_ = 0;
     QString rendererName_;
-    QString driverVersion_;
     bool softwareRasteriser_ = false;
     int targetSamples_ = 0;
     bool targetDrawn_ = false; // the colour texture holds a frame drawn at its size

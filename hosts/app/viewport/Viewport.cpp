@@ -369,16 +369,12 @@ QTimer* Viewport::nextRefinementTimer() const {
     return lookdev.sliceOpen() || behindLines ? refineTimer_ : nextFrameTimer_;
 }
 
-QString Viewport::shaderStampText() const {
-    return rendererName() + QLatin1Char('\n') + driverVersion() + QLatin1Char('\n');
-}
-
 void Viewport::warmShadersOnce() {
     if (shaderWarmupTried_ || shaderStamp_.isEmpty() || !softwareRasteriser() ||
         !renderer_.lookdevEnabled())
         return;
     shaderWarmupTried_ = true;
-    if (shaderStampMatches(shaderStamp_, shaderStampText()))
+    if (shaderStampMatches(shaderStamp_, rendererName()))
         return;
     // The viewport outlives the thread: its destructor stops the warm-up first.
     shaderWarmup_ = std::make_unique<LookdevShaderWarmup>(
@@ -390,7 +386,7 @@ void Viewport::warmShadersOnce() {
 
 void Viewport::shaderWarmupFinished() {
     shaderWarmup_.reset();
-    writeShaderStamp(shaderStamp_, shaderStampText());
+    writeShaderStamp(shaderStamp_, rendererName());
     updateRefinementHeld();
     // Frames drawn meanwhile may have found nothing to refine while held: the next stage, or
     // a frame where none is due, looks again.

@@ -56,10 +56,10 @@ public:
     // Brush and Select fall back to Camera without a brush session; the same mode does nothing.
     void setToolMode(ToolMode mode);
     ToolMode toolMode() const { return toolMode_; }
-    // Where a file says that the driver's disk cache holds look-dev's shaders for this renderer
-    // (shaderWarmupStamp). With it set, the first frame with look-dev on a CPU rasteriser that
-    // the file does not name starts a LookdevShaderWarmup, and look-dev's refinement waits until
-    // it is done; then the file is written. Empty: no warm-up.
+    // Where a file says that the driver's disk cache holds look-dev's shaders for this renderer,
+    // by its name with the driver's version (shaderWarmupStamp). With it set, the first frame with
+    // look-dev on a CPU rasteriser that the file does not name starts a LookdevShaderWarmup, and
+    // look-dev's refinement waits until it is done; then the file is written. Empty: no warm-up.
     void setShaderStamp(QString path) { shaderStamp_ = std::move(path); }
     // A warm-up runs, and refinement waits for it.
     bool shadersWarming() const { return shaderWarmup_ != nullptr; }
@@ -145,8 +145,6 @@ private:
     void updateRefinementHeld();
     // What draws refinement's next stage: the next frame, or an offscreen step.
     QTimer* nextRefinementTimer() const;
-    // The renderer's name and its driver's version, a line each.
-    QString shaderStampText() const;
     // Once a viewport, at the first frame with look-dev that setShaderStamp asks it for.
     void warmShadersOnce();
     void shaderWarmupFinished();

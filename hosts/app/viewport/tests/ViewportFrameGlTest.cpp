@@ -798,8 +798,7 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserLookdevWaitsOnceForItsShadersToBeWarmed)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString stamp = folder.filePath("cache/lookdev-shaders");
-    const QString named = viewport.rendererName() + '\n' + viewport.driverVersion() + '\n';
-    EXPECT_FALSE(viewport.driverVersion().isEmpty());
+    const QString named = viewport.rendererName();
     LookdevRenderer& lookdev = viewport.renderer().lookdev();
     viewport.setShaderStamp(stamp);
     refineFewSamples();
@@ -822,7 +821,7 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserLookdevWaitsOnceForItsShadersToBeWarmed)
     } cases[] = {{"a stamp of this renderer", false}, {"another renderer's stamp", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stamped);
-        ASSERT_TRUE(writeShaderStamp(stamp, c.warms ? QStringLiteral("softpipe\n") : named));
+        ASSERT_TRUE(writeShaderStamp(stamp, c.warms ? QStringLiteral("softpipe") : named));
         Viewport other;
         other.setShaderStamp(stamp);
         other.resize(64, 64);

@@ -9,8 +9,9 @@
 namespace velloran::app {
 namespace {
 
+// As QRhi names a device on OpenGL: the vendor, the renderer and the version.
 const QString renderer =
-    QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)\n4.5 (Core Profile) Mesa 22.3.6\n");
+    QStringLiteral("Mesa/X.org llvmpipe (LLVM 15.0.6, 256 bits) 4.5 (Core Profile) Mesa 22.3.6");
 
 TEST(shaderWarmupStamp, OnlyTheSameRenderersTextMatches) {
     QTemporaryDir folder;
@@ -20,8 +21,10 @@ TEST(shaderWarmupStamp, OnlyTheSameRenderersTextMatches) {
     ASSERT_TRUE(writeShaderStamp(path, renderer)) << "its folders are made";
     EXPECT_TRUE(shaderStampMatches(path, renderer));
     const QString cases[] = {
-        QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)\n4.5 (Core Profile) Mesa 23.0.0\n"),
-        QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)\n"),
+        // Another driver version, whose cache is another.
+        QStringLiteral(
+            "Mesa/X.org llvmpipe (LLVM 15.0.6, 256 bits) 4.5 (Core Profile) Mesa 23.0.0"),
+        QStringLiteral("Mesa/X.org llvmpipe (LLVM 15.0.6, 256 bits)"),
         renderer + QLatin1Char('\n'),
         QString(),
     };

@@ -131,10 +131,11 @@ void LookdevShaderWarmup::run(const Look& look, const std::function<void()>& fin
         OrbitCamera camera;
         camera.target = {0.0f, 0.25f, 0.0f};
         camera.distance = 2.0f;
-        // As the window: the scene before the groom comes, then the groom's frames and the
-        // stages the viewport draws between them.
-        bool drawn = target.render(renderer, camera, false).frames > 0;
+        // The groom's frames and the stages the viewport draws between them. The window draws
+        // the scene before its groom comes itself, at once: the hair's pipelines and variants
+        // come first here, ahead of the window's.
         renderer.setHair(warmupHair(), 1, {});
+        bool drawn = target.render(renderer, camera, false).frames > 0;
         for (int step = 0; drawn && step < stepLimit && !stop_.load(); ++step) {
             if (lookdev.sampleIndex() >= warmedSamples)
                 break;

@@ -14,6 +14,7 @@
 #include "mesh/ScalpMesh.h"
 
 #include <QElapsedTimer>
+#include <QOpenGLContext>
 #include <QTimer>
 
 #include <utility>
@@ -370,8 +371,9 @@ QTimer* Viewport::nextRefinementTimer() const {
 }
 
 void Viewport::warmShadersOnce() {
+    // The warm-up draws on a context of another thread, which not every platform allows.
     if (shaderWarmupTried_ || shaderStamp_.isEmpty() || !softwareRasteriser() ||
-        !renderer_.lookdevEnabled())
+        !renderer_.lookdevEnabled() || !QOpenGLContext::supportsThreadedOpenGL())
         return;
     shaderWarmupTried_ = true;
     if (shaderStampMatches(shaderStamp_, rendererName()))

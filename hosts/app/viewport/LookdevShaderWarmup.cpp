@@ -153,7 +153,7 @@ void LookdevShaderWarmup::run(const Look& look, const std::function<void()>& fin
                 std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
             samples_.store(lookdev.sampleIndex());
         }
-        // Its GPU objects belong to the target's QRhi, which goes first.
+        // Its GPU objects go while the target's QRhi still exists.
         renderer.releaseResources();
     }
     if (!stop_.load())

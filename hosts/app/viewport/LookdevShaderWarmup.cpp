@@ -4,6 +4,9 @@
 #include "app/render/OrbitCamera.h"
 #include "app/render/createOffscreenRhi.h"
 #include "app/viewport/GroomRenderer.h"
+#include "display/DisplayFrame.h"
+#include "display/DisplayGeometry.h"
+#include "display/StrandLines.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
 
@@ -78,6 +81,43 @@ std::shared_ptr<const StrandSet> warmupHair() {
     return hair;
 }
 
+// Two line segments as a layer of plain or coloured overlay lines.
+std::shared_ptr<const DisplayGeometry> overlayLines(bool colored) {
+    auto geometry = std::make_shared<DisplayGeometry>();
+    geometry->positions = {-0.5f, 0.1f, 0.0f, 0.0f, 0.4f, 0.0f, 0.5f, 0.1f, 0.0f};
+    geometry->indices = {0, 1, 1, 2};
+    if (colored)
+        geometry->colors.assign(3 * 4, 0.8f);
+    geometry->overlay = true;
+    return geometry;
+}
+
+// The hair's lines as the window first shows them, and the guides and parts over them.
+DisplayFrame warmupLines(std::shared_ptr<const StrandSet> hair,
+                         std::shared_ptr<const ScalpMesh> scalp) {
+    DisplayFrame frame;
+    for (uint32_t i = 0; i < displayLayerCount; ++i) {
+        frame.layers[i].id = i;
+        frame.layers[i].group = displayLayerTable[i].group;
+        frame.layers[i].name = displayLayerTable[i].name;
+    }
+    auto strands = std::make_shared<DisplayGeometry>();
+    strands->lines =
+        std::make_shared<const StrandLines>(std::move(hair), std::move(scalp), true, nullptr);
+    strands->texCoordSize = 1;
+    const std::pair<uint32_t, std::shared_ptr<const DisplayGeometry>> layers[] = {
+        {1, strands}, {7, overlayLines(true)}, {11, overlayLines(false)}};
+    for (const auto& [id, geometry] : layers) {
+        DisplayLayer& layer = frame.layers[id];
+        layer.vertexCount = geometry->vertexCount();
+        layer.hasContent = !geometry->isEmpty();
+        layer.geometry = geometry;
+        layer.geometryChanged = true;
+        frame.groupRebuilt[layer.group] = true;
+    }
+    return frame;
+}
+
 // llvmpipe's variants tell apart textures whose sides are powers of two from others: a small
 // target whose sides are or are not like the window's.
 int warmupSide(int side) { return side > 0 && (side & (side - 1)) == 0 ? 64 : 96; }
@@ -117,25 +157,30 @@ void LookdevShaderWarmup::run(const Look& look, const std::function<void()>& fin
     {
         OffscreenTarget target(warmupTargetSize(look.targetSize), nullptr, 1);
         GroomRenderer renderer;
-        renderer.setLookdev(true);
         renderer.setLighting(look.lighting);
         renderer.setHairMaterial(look.hair);
         renderer.setScalpMaterial(look.scalp);
         renderer.setShowScalp(true);
-        renderer.setScalp(warmupScalp());
+        const std::shared_ptr<const ScalpMesh> scalp = warmupScalp();
+        const std::shared_ptr<const StrandSet> hair = warmupHair();
+        renderer.setScalp(scalp);
+        OrbitCamera camera;
+        camera.target = {0.0f, 0.25f, 0.0f};
+        camera.distance = 2.0f;
+        // As the window once its groom lands: first the lines, whose pipelines its first steps
+        // make, then look-dev's frames and the stages the viewport draws between them. The
+        // window draws the scene before its groom comes itself, at once.
+        renderer.setDisplayFrame(warmupLines(hair, scalp));
+        renderer.setLookdev(false);
+        bool drawn = target.render(renderer, camera, false).frames > 0;
+        renderer.setLookdev(true);
         LookdevRenderer& lookdev = renderer.lookdev();
         lookdev.reducedFirstFrame = look.reducedFirstFrame;
         lookdev.sceneSampleCount = look.sceneSampleCount;
         lookdev.linesWhileMoving = look.linesWhileMoving;
         lookdev.refineSliceMs = look.refineSliceMs;
-        OrbitCamera camera;
-        camera.target = {0.0f, 0.25f, 0.0f};
-        camera.distance = 2.0f;
-        // The groom's frames and the stages the viewport draws between them. The window draws
-        // the scene before its groom comes itself, at once: the hair's pipelines and variants
-        // come first here, ahead of the window's.
-        renderer.setHair(warmupHair(), 1, {});
-        bool drawn = target.render(renderer, camera, false).frames > 0;
+        renderer.setHair(hair, 1, {});
+        drawn = drawn && target.render(renderer, camera, false).frames > 0;
         for (int step = 0; drawn && step < stepLimit && !stop_.load(); ++step) {
             if (lookdev.sampleIndex() >= warmedSamples)
                 break;

@@ -13,11 +13,11 @@ namespace velloran::app {
 
 class GroomRenderer;
 
-// Draws look-dev's frames of a small groom once, on a thread and an offscreen QRhi of its own,
-// so that a CPU rasteriser's disk cache holds their shader variants before the window first
-// draws them. llvmpipe compiles a variant at its first draw, on the drawing thread, and shares
-// nothing between contexts: on the window's thread the first start's refine draws held it
-// 600-680 ms. Made on the application's thread, which it needs for the offscreen surface.
+// Draws the lines and then look-dev's frames of a small groom once, on a thread and an offscreen
+// QRhi of its own, so that a CPU rasteriser's disk cache holds their shader variants before the
+// window first draws them. llvmpipe compiles a variant at its first draw, on the drawing thread,
+// and shares nothing between contexts: on the window's thread the first start's refine draws held
+// it 600-680 ms. Made on the application's thread, which it needs for the offscreen surface.
 class LookdevShaderWarmup {
 public:
     // What of the window's renderer its frames are drawn with: a variant differs by the

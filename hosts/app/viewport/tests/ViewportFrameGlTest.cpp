@@ -78,6 +78,8 @@ struct ViewportFrameGl : viewporttest::ShownViewport {
     FakePreview preview;
     void SetUp() override {
         ShownViewport::SetUp();
+        if (IsSkipped())
+            return;
         viewport.renderer().setGpuPreview(&preview);
     }
     void TearDown() override { viewport.renderer().setGpuPreview(nullptr); }
@@ -423,6 +425,8 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsThinnedFirstFrameIsFollowedByA
 struct ViewportFirstLinesGl : ViewportFrameGl {
     void SetUp() override {
         ViewportFrameGl::SetUp();
+        if (IsSkipped())
+            return;
         renderer.setLookdev(false);
         ASSERT_TRUE(waitForFrame(viewport, log));
         if (!viewport.softwareRasteriser())
@@ -669,6 +673,8 @@ TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsFirstFrameLeavesLookdevToAStep
 struct ViewportLinesStandInGl : ViewportFrameGl {
     void SetUp() override {
         ViewportFrameGl::SetUp();
+        if (IsSkipped())
+            return;
         SignalLog log(viewport);
         ASSERT_TRUE(waitForFrame(viewport, log));
         if (!viewport.softwareRasteriser())

@@ -10,6 +10,8 @@
 #include <QTabletEvent>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformintegration.h>
 
 namespace velloran::app::viewporttest {
 namespace {
@@ -97,6 +99,10 @@ QStringList SignalLog::take() {
 }
 
 void ShownViewport::SetUp() {
+    // Shown without OpenGL (the binary run by hand on its offscreen default), the widget crashes
+    // Qt's composition, which would leave the fixture's scratch folder behind.
+    if (!QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL))
+        GTEST_SKIP() << "no OpenGL on this platform: the Gl suites run on xcb, as ctest runs them";
     BrushSessionFixture::SetUp();
     viewport.camera() = camera;
     viewport.resize(viewSize, viewSize);

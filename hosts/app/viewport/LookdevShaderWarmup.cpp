@@ -81,13 +81,18 @@ std::shared_ptr<const StrandSet> warmupHair() {
     return hair;
 }
 
-// Two line segments as a layer of plain or coloured overlay lines.
+// Layers of the display frame, as the display builder numbers them.
+constexpr uint32_t strandsLayer = 1;
+constexpr uint32_t guideCurvesLayer = 7;
+constexpr uint32_t partLinesLayer = 11;
+
+// Two line segments drawn over everything, coloured or in the layer's colour.
 std::shared_ptr<const DisplayGeometry> overlayLines(bool colored) {
     auto geometry = std::make_shared<DisplayGeometry>();
     geometry->positions = {-0.5f, 0.1f, 0.0f, 0.0f, 0.4f, 0.0f, 0.5f, 0.1f, 0.0f};
     geometry->indices = {0, 1, 1, 2};
     if (colored)
-        geometry->colors.assign(3 * 4, 0.8f);
+        geometry->colors.assign(3 * 4, 0.8f); // RGBA for each of the 3 points
     geometry->overlay = true;
     return geometry;
 }
@@ -95,25 +100,22 @@ std::shared_ptr<const DisplayGeometry> overlayLines(bool colored) {
 // The hair's lines as the window first shows them, and the guides and parts over them.
 DisplayFrame warmupLines(std::shared_ptr<const StrandSet> hair,
                          std::shared_ptr<const ScalpMesh> scalp) {
-    DisplayFrame frame;
-    for (uint32_t i = 0; i < displayLayerCount; ++i) {
-        frame.layers[i].id = i;
-        frame.layers[i].group = displayLayerTable[i].group;
-        frame.layers[i].name = displayLayerTable[i].name;
-    }
     auto strands = std::make_shared<DisplayGeometry>();
     strands->lines =
         std::make_shared<const StrandLines>(std::move(hair), std::move(scalp), true, nullptr);
     strands->texCoordSize = 1;
     const std::pair<uint32_t, std::shared_ptr<const DisplayGeometry>> layers[] = {
-        {1, strands}, {7, overlayLines(true)}, {11, overlayLines(false)}};
+        {strandsLayer, strands},
+        {guideCurvesLayer, overlayLines(true)},
+        {partLinesLayer, overlayLines(false)}};
+    DisplayFrame frame;
     for (const auto& [id, geometry] : layers) {
         DisplayLayer& layer = frame.layers[id];
         layer.vertexCount = geometry->vertexCount();
         layer.hasContent = !geometry->isEmpty();
         layer.geometry = geometry;
         layer.geometryChanged = true;
-        frame.groupRebuilt[layer.group] = true;
+        frame.groupRebuilt[displayLayerTable[id].group] = true;
     }
     return frame;
 }

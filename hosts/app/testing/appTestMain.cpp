@@ -43,8 +43,11 @@ int main(int argc, char** argv) {
         const std::filesystem::path shaders = binary.parent_path() / "shadercache";
         if (!qEnvironmentVariableIsSet("VELLORAN_GL_CACHE"))
             qputenv("VELLORAN_GL_CACHE", (shaders / "kernels").c_str());
-        if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DIR"))
+        // Mesa makes only the last folder of its path, and turns its cache off without it.
+        if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DIR")) {
+            std::filesystem::create_directories(shaders / "mesa", error);
             qputenv("MESA_SHADER_CACHE_DIR", (shaders / "mesa").c_str());
+        }
     }
 
     QCoreApplication::setOrganizationName(QStringLiteral("Velloran"));

@@ -114,15 +114,15 @@ QString answeringBenchmarkLine(const AnsweringBenchmark& run) {
         strands += QStringLiteral(" shown of %1").arg(qulonglong(run.evaluatedStrands));
     return QStringLiteral("benchmark answering (%1, %2x%3, %4): the first "
                           "sample after %5 s; input while refining %6; while a drag evaluates %7; "
-                          "the longest UI stall %8 ms (%9 while refining); orbit %10 fps; %11, "
-                          "then %12 CPU s in %13 s idle")
+                          "the window's first paint %8 ms, then the longest UI stall %9 ms (%10 "
+                          "while refining); orbit %11 fps; %12, then %13 CPU s in %14 s idle")
         .arg(QLatin1String(run.lookdev ? "lookdev" : "lines"), QString::number(run.width),
              QString::number(run.height), strands, QString::asprintf("%.1f", run.firstFrameSeconds),
              latencies(run.refiningLatencyMs), latencies(run.dragLatencyMs),
-             QString::asprintf("%.1f", run.longestStallMs),
-             QString::asprintf("%.1f", run.refiningStallMs))
-        .arg(QString::asprintf("%.1f", fps), converged,
-             QString::asprintf("%.2f", run.idleCpuSeconds),
+             QString::asprintf("%.1f", run.firstPaintMs),
+             QString::asprintf("%.1f", run.longestStallMs))
+        .arg(QString::asprintf("%.1f", run.refiningStallMs), QString::asprintf("%.1f", fps),
+             converged, QString::asprintf("%.2f", run.idleCpuSeconds),
              QString::asprintf("%.1f", run.idleSeconds));
 }
 

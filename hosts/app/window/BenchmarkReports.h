@@ -125,8 +125,10 @@ struct AnsweringBenchmark {
     std::vector<double> refiningLatencyMs;
     std::vector<double> dragLatencyMs;
     double firstFrameSeconds = 0.0; // until the first look-dev sample was shown
-    double refiningStallMs = 0.0;   // the longest while refining
-    double longestStallMs = 0.0;    // over the whole run
+    // Until the window was first on screen: no input can have waited for it.
+    double firstPaintMs = 0.0;
+    double refiningStallMs = 0.0; // the longest while refining
+    double longestStallMs = 0.0;  // over the run after the first paint
     int orbitFrames = 0;
     double orbitSeconds = 0.0;
     bool converged = false;
@@ -137,8 +139,9 @@ struct AnsweringBenchmark {
 
 // "benchmark answering (lookdev|lines, WxH, N strands [shown of M]): the first sample after ... s;
 // input while refining median ... ms, p95 ..., max ... (n events); while a drag evaluates ...; the
-// longest UI stall ... ms (... while refining); orbit ... fps; converged after ... s, then ... CPU
-// s in ... s idle", the live benchmark's summary, in the C locale; orbit 0 fps without time.
+// window's first paint ... ms, then the longest UI stall ... ms (... while refining); orbit ...
+// fps; converged after ... s, then ... CPU s in ... s idle", the live benchmark's summary, in the
+// C locale; orbit 0 fps without time.
 QString answeringBenchmarkLine(const AnsweringBenchmark& run);
 
 // "; after the release: ..., the longest UI stall ... ms".

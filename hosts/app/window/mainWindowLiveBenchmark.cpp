@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/resource.h>
 
@@ -161,6 +162,8 @@ struct AnsweringState {
     AnsweringBenchmark run;
     LiveReleaseWatch stalls;
     int64_t refiningGap = 0; // ns
+    bool shown = false;      // the window has been on screen
+    int64_t firstPaintGap = 0;
     int dragSteps = 0;
     bool dragging = true;
     QPointF orbitCursor;
@@ -218,7 +221,15 @@ void benchmarkAnswering(MainWindow& window, const AnsweringPhases& phases,
         tick, &QTimer::timeout, context, [&window, state, probe, tick, context, enter, done] {
             const LookdevRenderer& lookdev = window.viewport()->renderer().lookdev();
             const int64_t elapsed = state->inPhase.elapsed();
-            if (state->phase != AnswerPhase::Idle) {
+            // Until the window is first on screen no input can wait for it: its first paint,
+            // which on a first start compiles the composition's shaders, is the start's own.
+            if (!state->shown) {
+                state->firstPaintGap = std::max(
+                    state->firstPaintGap, int64_t(state->stalls.sinceLastEvent.nsecsElapsed()));
+                state->stalls.sinceLastEvent.start();
+                const QWindow* handle = window.windowHandle();
+                state->shown = handle && handle->isExposed();
+            } else if (state->phase != AnswerPhase::Idle) {
                 const int64_t gap = state->stalls.sinceLastEvent.nsecsElapsed();
                 state->stalls.note();
                 if (state->phase == AnswerPhase::Refining)
@@ -289,6 +300,7 @@ void benchmarkAnswering(MainWindow& window, const AnsweringPhases& phases,
                 if (settled || !state->run.lookdev || elapsed > state->phases.convergingWaitMs) {
                     state->run.converged = settled;
                     state->run.convergedAfterSeconds = double(elapsed) / 1000.0;
+                    state->run.firstPaintMs = double(state->firstPaintGap) / 1e6;
                     state->run.longestStallMs = double(state->stalls.longestGap) / 1e6;
                     state->run.refiningStallMs = double(state->refiningGap) / 1e6;
                     state->run.strands = shownStrandCount(window);

@@ -124,6 +124,7 @@ TEST(BenchmarkReports, TheAnsweringLineNamesEachPhaseInTheCLocale) {
     run.refiningLatencyMs = {2.0, 30.24, 4.0, 61.0};
     run.dragLatencyMs = {12.0};
     run.firstFrameSeconds = 2.46;
+    run.firstPaintMs = 146.04;
     run.refiningStallMs = 44.0;
     run.longestStallMs = 1873.44;
     run.orbitFrames = 30;
@@ -135,8 +136,9 @@ TEST(BenchmarkReports, TheAnsweringLineNamesEachPhaseInTheCLocale) {
     EXPECT_EQ(answeringBenchmarkLine(run),
               "benchmark answering (lookdev, 1440x900, 17684 strands): the first sample "
               "after 2.5 s; input while refining median 30.2 ms, p95 61.0, max 61.0 (4 events); "
-              "while a drag evaluates median 12.0 ms, p95 12.0, max 12.0 (1 events); the longest "
-              "UI stall 1873.4 ms (44.0 while refining); orbit 10.0 fps; converged after 81.3 s, "
+              "while a drag evaluates median 12.0 ms, p95 12.0, max 12.0 (1 events); the window's "
+              "first paint 146.0 ms, then the longest UI stall 1873.4 ms (44.0 while refining); "
+              "orbit 10.0 fps; converged after 81.3 s, "
               "then 0.01 CPU s in 10.0 s idle");
     run.converged = false;
     run.orbitSeconds = 0.0;

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,17 @@ TEST_F(MainWindowLiveBenchmark, ParamCommitsSetEachValueThroughTheParameterHook)
     EXPECT_EQ(window.document()->undoSteps().size(), 11u) << "a committed value a step";
 }
 
+// The answering run's phases cut short.
+AnsweringPhases quickPhases() {
+    AnsweringPhases quick;
+    quick.refiningMs = 300;
+    quick.dragMs = 300;
+    quick.dragStepMs = 100;
+    quick.orbitMs = 300;
+    quick.idleMs = 100;
+    return quick;
+}
+
 TEST_F(MainWindowLiveBenchmark, TheAnsweringLineCountsTheGroomItsEditsAskedFor) {
     const auto shown = [this] { return window.document()->session().lastResult().strands; };
     ASSERT_EQ(shown()->strandCount(), 1500u);
@@ -198,13 +210,7 @@ TEST_F(MainWindowLiveBenchmark, TheAnsweringLineCountsTheGroomItsEditsAskedFor) 
     window.setAsyncCommits(true);
     ASSERT_TRUE(window.setParam(QStringLiteral("scatter.gridRows=40")));
     EXPECT_TRUE(window.commitInFlight()) << "the edit would land before the benchmark starts";
-    AnsweringPhases quick;
-    quick.refiningMs = 300;
-    quick.dragMs = 300;
-    quick.dragStepMs = 100;
-    quick.orbitMs = 300;
-    quick.idleMs = 100;
-    window.benchmarkAnswering(quick, [this](const QString& text) {
+    window.benchmarkAnswering(quickPhases(), [this](const QString& text) {
         ++reports;
         report = text;
     });
@@ -216,6 +222,43 @@ TEST_F(MainWindowLiveBenchmark, TheAnsweringLineCountsTheGroomItsEditsAskedFor) 
             .match(report);
     ASSERT_TRUE(match.hasMatch()) << report.toStdString();
     EXPECT_EQ(match.captured(1).toULongLong(), 2000u) << report.toStdString();
+}
+
+// Holds the thread in the first paint it sees, as a first start's shader compiles do.
+class SlowFirstPaint : public QObject {
+public:
+    static constexpr int holdMs = 1000;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !held) {
+            held = true;
+            QThread::msleep(holdMs);
+        }
+        return false;
+    }
+    bool held = false;
+};
+
+// Until the window is first on screen no input can wait for it: its first paint is told apart
+// from the stalls after it.
+TEST(MainWindowAnsweringBenchmark, TellsTheWindowsFirstPaintApartFromTheStallsAfterIt) {
+    MainWindow window;
+    window.setLookdev(false);
+    window.resize(900, 700);
+    window.setDocument(windowtest::noiseGroom());
+    SlowFirstPaint slow;
+    window.viewport()->installEventFilter(&slow);
+    QString report;
+    window.benchmarkAnswering(quickPhases(), [&](const QString& text) { report = text; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !report.isEmpty(); }, 60000)) << "no report";
+    EXPECT_TRUE(slow.held);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("; the window's first paint ([0-9.]+) ms, then the "
+                                          "longest UI stall ([0-9.]+) ms "))
+            .match(report);
+    ASSERT_TRUE(match.hasMatch()) << report.toStdString();
+    EXPECT_GE(match.captured(1).toDouble(), SlowFirstPaint::holdMs) << report.toStdString();
+    EXPECT_LT(match.captured(2).toDouble(), SlowFirstPaint::holdMs) << report.toStdString();
 }
 
 class MainWindowLiveBenchmarkWithoutGuides : public MainWindowLiveBenchmark {

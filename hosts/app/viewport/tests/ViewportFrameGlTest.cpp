@@ -432,6 +432,13 @@ struct ViewportFirstLinesGl : ViewportFrameGl {
         if (!viewport.softwareRasteriser())
             GTEST_SKIP() << "only a CPU rasteriser draws a lines frame in steps";
     }
+    // No frame and no step for 200 ms, and none open. A step that compiles a pipeline can end
+    // as the spell does, its frame's show still to come.
+    bool atRest() {
+        const uint64_t steps = renderer.linesSlices().stepsDrawn;
+        return framesWithin(log, 200) == 0 && renderer.linesSlices().stepsDrawn == steps &&
+               !renderer.linesSliceOpen();
+    }
     GroomRenderer& renderer = viewport.renderer();
     SignalLog log{viewport};
 };
@@ -468,8 +475,7 @@ TEST_F(ViewportFirstLinesGl, OnACpuRasteriserTheStrandsFirstFrameInAMotionGoesIn
 TEST_F(ViewportFirstLinesGl, OnACpuRasteriserTheTranslucentPipelinesFirstFrameGoesInSteps) {
     ASSERT_TRUE(renderer.translucentPipelineFresh());
     showGroom();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !renderer.linesSliceOpen() && framesWithin(log, 200) == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atRest(); }, 5000));
     const LinesSlices& slices = renderer.linesSlices();
     ASSERT_LT(double(slices.total) * slices.msPerSegment, renderer.linesStepMs)
         << "a frame one step holds";
@@ -491,7 +497,7 @@ struct ViewportLinesStepsGl : ViewportFirstLinesGl {
         if (IsSkipped() || HasFatalFailure())
             return;
         showGroom();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return framesWithin(log, 200) == 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return atRest(); }, 5000));
         segments = renderer.linesSlices().total;
     }
     // Steps of an eighth of the segments; the fixture's are too few to time, so that stays.
@@ -631,8 +637,7 @@ TEST_F(ViewportLinesStepsGl, AFreshTranslucentPipelineDrawsFirstInAStepOfItsOwn)
     window.show();
     viewport.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !renderer.linesSliceOpen() && framesWithin(log, 200) == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atRest(); }, 5000));
     EXPECT_GT(renderer.linesSlices().stepsDrawn, stepsBefore + 1) << "drawn in steps";
     EXPECT_FALSE(renderer.translucentPipelineFresh());
     const QImage stepped = viewport.grabLastFrame();

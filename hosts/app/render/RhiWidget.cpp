@@ -100,7 +100,12 @@ void RhiWidget::paintGL() {
 void RhiWidget::showDrawnFrame() {
     targetDrawn_ = target_ != nullptr;
     showPending_ = targetDrawn_;
-    update();
+    QOpenGLWidget::update();
+}
+
+void RhiWidget::update() {
+    showPending_ = false;
+    QOpenGLWidget::update();
 }
 
 RhiWidget::TargetState RhiWidget::ensureTarget() {

@@ -72,6 +72,10 @@ public:
     // seconds on a CPU rasteriser); grabFramebuffer's frame when none was drawn at the widget's
     // current size.
     QImage grabLastFrame();
+    // A frame drawn anew: asked for before the paint that would show the offscreen steps' frame
+    // (new content came meanwhile), the paint draws it instead. Qt's own repaints still show it.
+    void update();
+    using QOpenGLWidget::update;
 
 protected:
     // Called in the frame after the render target was made or remade (first frame, resize,

@@ -109,7 +109,40 @@ TEST(RhiWidgetGl, AShownWidgetDrawsWithOpenGlAndGrabsItsFrame) {
 class SteppingWidget : public ClearingWidget {
 public:
     using RhiWidget::drawOffscreen;
+    using RhiWidget::showDrawnFrame;
+    // A whole frame of `color` drawn in a step, its show asked for. The kept target would load
+    // what it holds rather than clear.
+    bool stepFrame(QColor color) {
+        const bool drawn = drawOffscreen([&](QRhiCommandBuffer* commands) {
+            commands->beginPass(renderTarget(), color, {1.0f, 0});
+            commands->endPass();
+        });
+        showDrawnFrame();
+        return drawn;
+    }
 };
+
+// A frame the steps drew is shown without drawing; a frame asked for before that show comes
+// (new content meanwhile) is drawn, not lost under the steps' one.
+TEST(RhiWidgetGl, AFrameAskedForBeforeTheStepsFrameIsShownIsDrawn) {
+    SteppingWidget widget;
+    widget.resize(64, 48);
+    showAndWait(widget);
+    ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
+    const auto shown = [&] { return widget.grabLastFrame().pixelColor(0, 0); };
+
+    int renders = widget.renders;
+    ASSERT_TRUE(widget.stepFrame(QColor(0, 255, 0)));
+    QTest::qWait(100);
+    EXPECT_EQ(widget.renders, renders) << "shown without drawing";
+    EXPECT_EQ(shown(), QColor(0, 255, 0));
+
+    widget.clear = QColor(0, 0, 255);
+    ASSERT_TRUE(widget.stepFrame(QColor(255, 255, 0)));
+    widget.update();
+    EXPECT_TRUE(waitFor([&] { return widget.renders > renders; })) << "the new frame was lost";
+    EXPECT_EQ(shown(), QColor(0, 0, 255));
+}
 
 // A step is drawn by the time drawOffscreen returns, so that its time is the step's own: a
 // fence set after its passes has signalled. OpenGL's frame ends with a flush only, and a CPU

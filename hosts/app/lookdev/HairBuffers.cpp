@@ -78,6 +78,13 @@ bool HairChannels::needsColorTexels() const {
     return pointColorR != nullptr || iridescence != nullptr || wetness != nullptr;
 }
 
+uint64_t hairTextureRows(uint64_t texels) {
+    uint64_t rows = std::max<uint64_t>(1, (texels + hairTextureWidth - 1) / hairTextureWidth);
+    while ((rows & (rows - 1)) == 0)
+        ++rows;
+    return rows;
+}
+
 uint64_t hairTextureFloats(uint64_t texels) {
     return (texels + hairTextureWidth - 1) / hairTextureWidth * hairTextureRowFloats;
 }

@@ -28,6 +28,11 @@ inline constexpr uint32_t hairStripRestart = 0xFFFFFFFFu;
 inline constexpr uint64_t hairTextureWidth = 4096;
 inline constexpr uint64_t hairTextureRowFloats = 4 * hairTextureWidth;
 
+// The rows of a hair texture of `texels`: never a power of two. A CPU rasteriser compiles its
+// shaders apart for textures whose sides are powers of two, and every groom then uses the same
+// ones, which the shader warm-up's small groom compiles too.
+uint64_t hairTextureRows(uint64_t texels);
+
 // The CPU image of the look-dev hair textures and index buffers of one strand set. Hair vertex
 // v stands for point v / 2 and ribbon side v % 2. Built once, then shared read-only.
 struct HairBuffers {

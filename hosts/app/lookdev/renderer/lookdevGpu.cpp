@@ -159,10 +159,9 @@ bool uploadHairTexture(QRhi& rhi, QRhiResourceUpdateBatch& batch,
                        std::unique_ptr<QRhiTexture>& texture, std::span<const float> data,
                        const std::shared_ptr<const void>& owner, QRhiTexture::Flags flags) {
     const uint64_t texels = data.size_bytes() / hairTexelBytes;
-    uint64_t rows = (texels + hairTextureWidth - 1) / hairTextureWidth;
+    const uint64_t rows = hairTextureRows(texels);
     if (uint64_t(rhi.resourceLimit(QRhi::TextureSizeMax)) < rows)
         return false;
-    rows = std::max<uint64_t>(rows, 1);
     const QSize size{int(hairTextureWidth), int(rows)};
     if (!texture || texture->pixelSize() != size) {
         texture = makeTexture(rhi, QRhiTexture::RGBA32F, size, 1, flags);

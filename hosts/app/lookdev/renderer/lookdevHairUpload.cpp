@@ -68,11 +68,10 @@ bool uploadColorPlaceholder(QRhi& rhi, QRhiResourceUpdateBatch& batch,
     return true;
 }
 
-// The point-shading target of 4096 x rows texels; kept at the same size. The pass, once made,
-// stays for every later target.
+// The point-shading target of 4096 x rows texels (hairTextureRows); kept at the same size. The
+// pass, once made, stays for every later target.
 void ensurePointShadeTarget(QRhi& rhi, LookdevResources& set, uint64_t pointCount) {
-    const QSize size(int(texelsPerRow),
-                     int(std::max<uint64_t>(1, (pointCount + texelsPerRow - 1) / texelsPerRow)));
+    const QSize size(int(texelsPerRow), int(hairTextureRows(pointCount)));
     if (set.pointShadeTexture && set.pointShadeTexture->pixelSize() == size)
         return;
     set.pointShadeTarget.reset();

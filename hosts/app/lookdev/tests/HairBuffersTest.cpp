@@ -74,6 +74,25 @@ TEST(HairBuffersLayout, IndicesRunOverStrandsOfTwoPointsOrMore) {
     }
 }
 
+// Every groom's hair textures are alike to a CPU rasteriser, which compiles its shaders apart
+// for sides that are powers of two: the window's groom then uses the shaders the warm-up's
+// small one compiled, where a first hair slice held the window 58 ms for a compile.
+TEST(HairBuffersLayout, TextureRowsHoldTheTexelsAndAreNeverAPowerOfTwo) {
+    const struct {
+        uint64_t texels;
+        uint64_t rows;
+    } cases[] = {{0, 3},       {1, 3},        {4096, 3},
+                 {8192, 3},    {3 * 4096, 3}, {3 * 4096 + 1, 5},
+                 {225280, 55}, {8 * 4096, 9}, {64 * 4096 + 1, 65}};
+    for (const auto& c : cases)
+        EXPECT_EQ(hairTextureRows(c.texels), c.rows) << c.texels;
+    for (uint64_t texels = 0; texels < 300 * 4096; texels += 1021) {
+        const uint64_t rows = hairTextureRows(texels);
+        EXPECT_GE(rows * 4096, texels);
+        EXPECT_NE(rows & (rows - 1), 0u) << rows;
+    }
+}
+
 TEST(HairBuffersLayout, TexelVectorsAreWholeRowsZeroPastTheData) {
     EXPECT_EQ(hairTextureFloats(0), 0u);
     EXPECT_EQ(hairTextureFloats(1), 16384u);

@@ -55,12 +55,13 @@ TEST_P(LookdevGpuGl, HairTexturesHoldWholeRowsOfTheData) {
         int rows;
         bool sameTexture; // as the call before
     } cases[] = {
-        {"8192 texels", 8192, 2, false},
-        {"8192 texels again", 8192, 2, true},
-        {"8193 texels", 8193, 3, false},
-        {"more texels of the same rows", 8200, 3, true},
-        {"fewer texels of the same rows", 8195, 3, true},
-        {"no texels", 0, 1, false},
+        // Never a power of two of rows.
+        {"8192 texels", 8192, 3, false},
+        {"8192 texels again", 8192, 3, true},
+        {"12289 texels", 12289, 5, false},
+        {"more texels of the same rows", 12300, 5, true},
+        {"fewer texels of the same rows", 12291, 5, true},
+        {"no texels", 0, 3, false},
     };
     quint64 lastId = 0;
     QByteArray lastRead;

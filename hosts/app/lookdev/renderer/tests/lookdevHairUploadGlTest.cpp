@@ -250,14 +250,14 @@ TEST_P(LookdevHairUploadGl, TheSameTopologyKeepsTheObjectsAndANewOneRemakesThem)
     // The GPU preview writes points with compute where there is compute.
     EXPECT_EQ(set.pointsTexture->flags().testFlag(QRhiTexture::UsedWithLoadStore),
               rhi()->isFeatureSupported(QRhi::Compute));
-    EXPECT_EQ(set.pointsTexture->pixelSize(), QSize(4096, 1));
+    EXPECT_EQ(set.pointsTexture->pixelSize(), QSize(4096, 3)) << "rows never a power of two";
     EXPECT_EQ(set.pointsTexture->format(), QRhiTexture::RGBA32F);
     const QRhiBuffer* indexBuffer =
         set.hairStrips ? set.stripIndexBuffer.get() : set.triangleIndexBuffer.get();
     ASSERT_NE(indexBuffer, nullptr);
     EXPECT_EQ(set.hairIndexCount, set.hairStrips ? 8 * 9 : 8 * 18);
     ASSERT_NE(set.pointShadeTexture, nullptr);
-    EXPECT_EQ(set.pointShadeTexture->pixelSize(), QSize(4096, 1));
+    EXPECT_EQ(set.pointShadeTexture->pixelSize(), QSize(4096, 3));
     EXPECT_EQ(set.pointShadeTexture->format(), QRhiTexture::RGBA16F);
     ASSERT_NE(set.pointShadeTarget, nullptr);
     EXPECT_EQ(set.pointShadeTarget->renderPassDescriptor(), set.pointShadePass.get());

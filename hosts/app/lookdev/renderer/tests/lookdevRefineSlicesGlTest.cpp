@@ -352,8 +352,9 @@ TEST_P(LookdevRefineSlicesGl, TheLightMapsPassesEachKeepTheirSlicesNearTheTarget
                 continued = first->continueRefinement(rhi, commands);
             },
             false);
-        if (!continued)
+        if (!continued) {
             EXPECT_FALSE(renderLookdevFrame(*first, window, headCamera()).rendered);
+        }
         const bool samePass = access.nextLightMap() == map && access.mapSlicePass() == pass;
         const size_t drawn = (samePass ? access.mapSliceCut() : lastCut) - cut;
         // The next frame's clock reads this slice's cost.

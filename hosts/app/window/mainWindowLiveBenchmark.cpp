@@ -161,9 +161,9 @@ struct AnsweringState {
     QElapsedTimer inPhase;
     AnsweringBenchmark run;
     LiveReleaseWatch stalls;
-    int64_t refiningGap = 0; // ns
-    bool shown = false;      // the window has been on screen
-    int64_t firstPaintGap = 0;
+    int64_t refiningGap = 0;   // ns
+    bool shown = false;        // the window has been on screen
+    int64_t firstPaintGap = 0; // ns, the longest gap until shown
     int dragSteps = 0;
     bool dragging = true;
     QPointF orbitCursor;

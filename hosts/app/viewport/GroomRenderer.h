@@ -144,6 +144,10 @@ public:
     // The first frame to draw strands on a device is thinned so too: it pays the rasteriser's
     // first-use costs, which doubled it.
     float movingStrandShare = 1.0f;
+    // Where above 0, a motion draws fewer strands than movingStrandShare while its segments
+    // would cost more than this many milliseconds at the lines steps' measured cost: on a slower
+    // CPU, or at a larger window, half of the strands took longer than the rest of the frame.
+    double motionStrandsMs = 0.0;
     bool inMotion = false;
     // Where above 0 (a CPU rasteriser, which draws a lines frame's segments one by one on the
     // calling thread), the frame that draws the strands whole after a motion, new strands in
@@ -284,6 +288,8 @@ private:
     std::optional<SurfaceDepth> strandOccluderDepth(const FrameInputs& frame) const;
     // A visible layer (a strand layer, with strandsOnly) has geometry, uploaded or pending.
     bool layersToShow(bool strandsOnly) const;
+    // The share a motion's list thins a whole one of `wholeSegments` to.
+    float motionShareFor(uint64_t wholeSegments) const;
     // In motion without the level of detail: the plain lines' segments thinned, drawn as level 0.
     void prepareThinnedPlainLines(QRhi* rhi, QRhiResourceUpdateBatch* batch,
                                   const FrameInputs& frame);

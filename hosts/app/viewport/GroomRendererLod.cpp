@@ -5,6 +5,7 @@
 #include "app/viewport/MappedBufferWrite.h"
 #include "app/viewport/StrandDraw.h"
 #include "app/viewport/ViewportUniforms.h"
+#include "app/viewport/motionStrandShare.h"
 #include "display/DisplayGeometry.h"
 #include "display/StrandColors.h"
 #include "display/StrandLines.h"
@@ -324,13 +325,15 @@ bool GroomRenderer::prepareMotionSegments(
     const std::function<std::vector<uint32_t>(LodRangeOffsets&)>& wholeList) {
     StrandDraw& draw = *strandDraw_;
     if (draw.motionKey == selectionKey && draw.motionLines.lock() == plainLines &&
-        draw.motionIndexBuffer)
+        draw.motionIndexBuffer && motionShareFor(draw.motionWholeSegments) == draw.motionAskedShare)
         return true;
     LodRangeOffsets offsets{};
     const std::vector<uint32_t> indices = wholeList(offsets);
     if (4 * std::max<uint64_t>(2, indices.size()) > bufferByteLimit_)
         return false;
-    MotionSegments motion = motionStrandSegments(strands, indices, offsets, movingStrandShare);
+    const uint64_t wholeSegments = indices.size() / 2;
+    const float share = motionShareFor(wholeSegments);
+    MotionSegments motion = motionStrandSegments(strands, indices, offsets, share);
     if (!uploadLodList(rhi, batch, draw.motionIndexBuffer, motion.indices)) {
         draw.motionKey = 0;
         draw.motionLines.reset();
@@ -338,9 +341,16 @@ bool GroomRenderer::prepareMotionSegments(
     }
     draw.motionRangeOffsets = motion.ranges;
     draw.motionShare = motion.strandShare;
+    draw.motionAskedShare = share;
+    draw.motionWholeSegments = wholeSegments;
     draw.motionKey = selectionKey;
     draw.motionLines = plainLines;
     return true;
+}
+
+float GroomRenderer::motionShareFor(uint64_t wholeSegments) const {
+    return motionStrandShare(wholeSegments, linesSlices_.msPerSegment, movingStrandShare,
+                             motionStrandsMs);
 }
 
 uint64_t GroomRenderer::lodSegments(bool withTranslucent) const {

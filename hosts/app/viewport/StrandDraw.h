@@ -75,6 +75,9 @@ struct StrandDraw {
     std::unique_ptr<QRhiBuffer> motionIndexBuffer;
     LodRangeOffsets motionRangeOffsets{};
     float motionShare = 1.0f;
+    // The share the list was built at, and the segments of the whole list it thinned.
+    float motionAskedShare = 1.0f;
+    uint64_t motionWholeSegments = 0;
     bool thinned = false; // this frame draws the motion's segments
     DrawItem clumpLineItem;
     uint64_t clumpLineKey = 0;

@@ -33,8 +33,11 @@ constexpr double refineSliceMs = 35.0;
 // release at a million strands the window was held 53 ms (median) at 35 ms, 43 ms at 28.
 constexpr double linesStepMs = 28.0;
 
-// The share of the strands a moving view draws on a CPU rasteriser.
+// The share of the strands a moving view draws on a CPU rasteriser, at most, and what its
+// strands may cost a frame: the paint's composition and the frame's other items took 25-30 ms
+// more at 1440 x 900 on llvmpipe.
 constexpr float movingStrandShare = 0.5f;
+constexpr double motionStrandsMs = 20.0;
 
 // How often a refinement that waits behind the lines looks again whether its wait is over.
 constexpr int refineWaitPollMs = 20;
@@ -343,6 +346,7 @@ void Viewport::readRenderer() {
     // There a lines frame of the sample cost 56 ms at 111k points and 36 ms at half of them.
     if (softwareRasteriser()) {
         renderer_.movingStrandShare = movingStrandShare;
+        renderer_.motionStrandsMs = motionStrandsMs;
         renderer_.linesStepMs = linesStepMs;
         renderer_.asideCullSegments = asideCullSegments;
     }

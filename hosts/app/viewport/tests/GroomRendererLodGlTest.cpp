@@ -600,6 +600,46 @@ TEST_P(GroomRendererLodGl, WithoutTheLevelOfDetailAMotionThinsThePlainLines) {
     EXPECT_EQ(draw.replacedItem, nullptr);
 }
 
+TEST_P(GroomRendererLodGl, AMotionWhoseSegmentsWouldCostMoreThanItsBudgetDrawsFewerStrands) {
+    GroomRenderer renderer;
+    renderer.clumpLod = false;
+    std::vector<BufferUpload> log;
+    showThinning(renderer, log);
+    const StrandLines& lines = *renderer.layerItem(1).lines;
+    std::vector<uint32_t> all(lines.indexCount);
+    lines.writeIndices(all.data());
+    LodRangeOffsets whole{};
+    whole.fill(all.size());
+    whole[0] = 0;
+    const double wholeMs = double(all.size() / 2) * renderer.linesSlices().msPerSegment;
+    const StrandDraw& draw = renderer.strandDraw();
+    const auto drawsTheShare = [&](float share) {
+        const MotionSegments expected = motionStrandSegments(*strands_, all, whole, share);
+        const QByteArray bytes = readBuffer(rhi(), draw.motionIndexBuffer.get());
+        const std::vector<float> block = readFloats(rhi(), draw.rangeUniforms[0].get());
+        return draw.thinned && draw.motionRangeOffsets == expected.ranges &&
+               size_t(bytes.size()) == 4 * expected.indices.size() &&
+               std::memcmp(bytes.constData(), expected.indices.data(), size_t(bytes.size())) == 0 &&
+               block.size() == 40 && block[36] == 0.8f * expected.strandShare;
+    };
+
+    // A fifth of the whole list's time holds an eighth of the strands, not a quarter.
+    renderer.motionStrandsMs = 0.2 * wholeMs;
+    renderer.inMotion = true;
+    const QImage eighth = frame(renderer);
+    EXPECT_TRUE(drawsTheShare(0.125f));
+    EXPECT_LT(motionStrandSegments(*strands_, all, whole, 0.125f).indices.size(),
+              motionStrandSegments(*strands_, all, whole, 0.5f).indices.size() / 2);
+    // The same lines keep their list while the share stays, and get another when it changes.
+    log.clear();
+    EXPECT_EQ(frame(renderer), eighth);
+    EXPECT_EQ(indexListUploads(log), 0);
+    renderer.motionStrandsMs = wholeMs;
+    EXPECT_NE(frame(renderer), eighth);
+    EXPECT_TRUE(drawsTheShare(0.5f));
+    EXPECT_EQ(indexListUploads(log), 1);
+}
+
 TEST_P(GroomRendererLodGl, StrandsFilledOnAWorkerDrawTheSamePictureOnceLanded) {
     if (rhi()->backend() != QRhi::OpenGLES2)
         GTEST_SKIP() << "only OpenGL fills buffers on a worker";

@@ -144,9 +144,10 @@ public:
     // The first frame to draw strands on a device is thinned so too: it pays the rasteriser's
     // first-use costs, which doubled it.
     float movingStrandShare = 1.0f;
-    // Where above 0, a motion draws fewer strands than movingStrandShare while its segments
-    // would cost more than this many milliseconds at the lines steps' measured cost: on a slower
-    // CPU, or at a larger window, half of the strands took longer than the rest of the frame.
+    // Where above 0, a motion (not the thinned first frame) draws fewer strands than
+    // movingStrandShare while its segments would cost more than this many milliseconds at the
+    // lines steps' measured cost: on a slower CPU, or at a larger window, half of the strands
+    // took longer than the rest of the frame.
     double motionStrandsMs = 0.0;
     bool inMotion = false;
     // Where above 0 (a CPU rasteriser, which draws a lines frame's segments one by one on the

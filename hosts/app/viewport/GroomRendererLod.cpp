@@ -349,6 +349,11 @@ bool GroomRenderer::prepareMotionSegments(
 }
 
 float GroomRenderer::motionShareFor(uint64_t wholeSegments) const {
+    // The strands' first frame keeps its share, in motion too (a start's Frame all): on
+    // llvmpipe a smaller one there compiled a shader that Mesa's disk cache did not keep, 45 ms
+    // more in the window's first paint.
+    if (!inMotion || !strandsDrawn_)
+        return movingStrandShare;
     return motionStrandShare(wholeSegments, linesSlices_.msPerSegment, movingStrandShare,
                              motionStrandsMs);
 }

@@ -603,6 +603,7 @@ TEST_P(GroomRendererLodGl, WithoutTheLevelOfDetailAMotionThinsThePlainLines) {
 TEST_P(GroomRendererLodGl, AMotionWhoseSegmentsWouldCostMoreThanItsBudgetDrawsFewerStrands) {
     GroomRenderer renderer;
     renderer.clumpLod = false;
+    renderer.motionStrandsMs = 1e-6;
     std::vector<BufferUpload> log;
     showThinning(renderer, log);
     const StrandLines& lines = *renderer.layerItem(1).lines;
@@ -623,6 +624,8 @@ TEST_P(GroomRendererLodGl, AMotionWhoseSegmentsWouldCostMoreThanItsBudgetDrawsFe
                block.size() == 40 && block[36] == 0.8f * expected.strandShare;
     };
 
+    EXPECT_TRUE(drawsTheShare(0.5f)) << "the strands' first frame keeps the largest share";
+
     // A fifth of the whole list's time holds an eighth of the strands, not a quarter.
     renderer.motionStrandsMs = 0.2 * wholeMs;
     renderer.inMotion = true;
@@ -638,6 +641,20 @@ TEST_P(GroomRendererLodGl, AMotionWhoseSegmentsWouldCostMoreThanItsBudgetDrawsFe
     EXPECT_NE(frame(renderer), eighth);
     EXPECT_TRUE(drawsTheShare(0.5f));
     EXPECT_EQ(indexListUploads(log), 1);
+
+    // So does a first frame in motion (a start's Frame all).
+    GroomRenderer moving;
+    moving.clumpLod = false;
+    moving.densityFraction = 0.8f;
+    moving.movingStrandShare = 0.5f;
+    moving.motionStrandsMs = 1e-6;
+    moving.inMotion = true;
+    show(moving, strands_);
+    frame(moving);
+    EXPECT_TRUE(moving.strandDraw().thinned);
+    EXPECT_EQ(moving.strandDraw().motionAskedShare, 0.5f);
+    frame(moving);
+    EXPECT_EQ(moving.strandDraw().motionAskedShare, 0.03125f) << "its next frame is a motion's";
 }
 
 TEST_P(GroomRendererLodGl, StrandsFilledOnAWorkerDrawTheSamePictureOnceLanded) {

@@ -290,6 +290,7 @@ function(velloran_discover_suites name)
             -D "EXCLUDE=*FromEnvironment*" -D "GL_SUITES=${ARG_GL_SUITES}"
             -D "ALL_GPU=${ARG_ALL_GPU}" -D "PER_CASE=${per_case}"
             -D "FOCUS_SUITES=${focus_suites}" -D "XVFB_RUN=${VELLORAN_XVFB_RUN}"
+            -D "SCRATCH=${VELLORAN_TEST_SCRATCH}"
             -P "${VELLORAN_CMAKE_DIR}/discoverSuites.cmake"
     VERBATIM)
   # A changed script relinks the binary, and so writes its entries again.
@@ -436,7 +437,8 @@ endfunction()
 # velloran_add_env_test(<test binary> <ctest name> <gtest filter> <VAR=value>...)
 function(velloran_add_env_test binary test_name filter)
   add_test(NAME ${test_name} COMMAND ${binary} --gtest_filter=${filter})
-  set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${ARGN}")
+  set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${ARGN}"
+                      ENVIRONMENT_MODIFICATION "TMPDIR=set:${VELLORAN_TEST_SCRATCH}")
 endfunction()
 
 # velloran_add_benchmark(<name> SOURCES ... LIBS ...)

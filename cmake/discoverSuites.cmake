@@ -12,6 +12,7 @@
 # -D FOCUS_SUITES=<name|name...> -D XVFB_RUN=<xvfb-run>: suites whose windows wait for the
 #    keyboard focus, which another test's new window on the shared display takes; each runs whole
 #    on a virtual display of its own, one such display at a time
+# -D SCRATCH=<folder>: every entry's TMPDIR
 
 execute_process(COMMAND "${BINARY}" --gtest_list_tests "--gtest_filter=-${EXCLUDE}"
                 WORKING_DIRECTORY "${WORKING_DIR}" TIMEOUT 60
@@ -57,6 +58,9 @@ foreach(line IN LISTS lines)
   endif()
   set(gpu ${ALL_GPU})
   set(properties WORKING_DIRECTORY "[==[${WORKING_DIR}]==]")
+  if(SCRATCH)
+    list(APPEND properties ENVIRONMENT_MODIFICATION "[==[TMPDIR=set:${SCRATCH}]==]")
+  endif()
   if(GL_SUITES AND suite MATCHES "Gl$")
     if(GL_SUITES STREQUAL "skip")
       continue()

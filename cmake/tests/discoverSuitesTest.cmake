@@ -1,8 +1,8 @@
 # discoverSuites.cmake over the listing of a stand-in binary: plain suites get one entry each,
 # cases of Gl suites an entry each on the display or none, every case one of its own when asked,
 # suites that wait for the focus whole on a display of their own where xvfb-run is given,
-# parameters' comments are dropped and a suite without cases gets no entry; the entries pass,
-# skip and fail as their suites do.
+# parameters' comments are dropped, a suite without cases gets no entry, the entries get the
+# scratch folder given as their TMPDIR; the entries pass, skip and fail as their suites do.
 # -D SCRIPT=<discoverSuites.cmake> -D WORK=<folder of this test's own>
 
 file(REMOVE_RECURSE "${WORK}")
@@ -58,7 +58,9 @@ set(gl_case "add_test([==[BackEnds/DrawGl.MatchesItsGolden/Vulkan]==] [==[${bina
 
 check(display "${plain};${typed};${gl_case};ENVIRONMENT QT_QPA_PLATFORM=xcb LABELS gpu"
       "EmptySuite;PlainSuite.First;GetParam;[==[BackEnds/DrawGl]==]" -D GL_SUITES=display)
-check(skip "${plain};${typed}" "DrawGl;EmptySuite;LABELS" -D GL_SUITES=skip)
+check(skip "${plain};${typed}" "DrawGl;EmptySuite;LABELS;TMPDIR" -D GL_SUITES=skip)
+check(scratch "ENVIRONMENT_MODIFICATION [==[TMPDIR=set:${WORK}/scratch]==]" "" -D GL_SUITES=display
+      -D "SCRATCH=${WORK}/scratch")
 check(gpu "PlainSuite.First;PlainSuite.Second;Sizes/Typed/0.Grows;LABELS gpu"
       "[==[PlainSuite]==];QT_QPA_PLATFORM" -D ALL_GPU=ON)
 set(focus "add_test([==[PlainSuite]==] [==[/usr/bin/xvfb-run]==] -a [==[${binary}]==] [==[--gtest_filter=PlainSuite.*-*FromEnvironment*]==])")

@@ -119,6 +119,7 @@ void GroomRenderer::releaseResources() {
     strandsDrawn_ = false;
     wholeStrandsDue_ = false;
     lookdevPrepareDue_ = false;
+    lookdevReadyBehindLines_ = false;
     uploadShownAgain();
     rhi_ = nullptr;
     bufferWorker_.reset();
@@ -157,6 +158,7 @@ void GroomRenderer::meetDevice(QRhi* rhi) {
     strandsDrawn_ = false;
     wholeStrandsDue_ = false;
     lookdevPrepareDue_ = false;
+    lookdevReadyBehindLines_ = false;
     uploadShownAgain();
     bufferWorker_.reset();
     stagingFailed_ = false;

@@ -176,6 +176,9 @@ public:
     bool lookdevPrepareDue() const { return lookdevPrepareDue_; }
     // Between frames (in an offscreen frame of the same QRhi), outside a pass.
     void prepareLookdev(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target);
+    // prepareLookdev made look-dev ready and no frame has been drawn since: the lines on show
+    // are the frame that left it there, and look-dev's first frame may go behind them.
+    bool lookdevReadyBehindLines() const { return lookdevReadyBehindLines_; }
     // While look-dev's refinement goes on behind the lines (or a held picture), its next stage
     // (leaving the hair to the lines, a light map begun, the first sample begun) between frames,
     // as prepareLookdev: the lines on show stay the same picture, and a frame would only draw
@@ -404,6 +407,7 @@ private:
     std::unordered_set<const QRhiGraphicsPipeline*> translucentDrawn_;
     LinesSlices linesSlices_;
     bool lookdevPrepareDue_ = false;
+    bool lookdevReadyBehindLines_ = false;
     bool partialUploads_ = true;
     bool lastUploadPartial_ = false;
     uint64_t lastUploadStrands_ = 0;

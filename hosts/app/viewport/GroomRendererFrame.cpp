@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velloran::app {
 namespace {
@@ -35,10 +36,13 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     const uint64_t strandUploadsBefore = strandUploads_;
     maySliceLines_ = maySliceLines;
     // Where the lines stand in, the strands' first frame leaves look-dev's own preparation to a
-    // step of its own: together they held the window twice as long.
+    // step of its own: together they held the window twice as long. A frame asked for before
+    // that step (a motion's end) leaves it there too.
     wholeStrandsDue_ = false;
-    lookdevPrepareDue_ = lookdevEnabled_ && lookdev_.linesWhileMoving && !strandsDrawn_ &&
-                         movingStrandShare < 1.0f && layersToShow(true);
+    lookdevReadyBehindLines_ = false;
+    lookdevPrepareDue_ = lookdevEnabled_ && lookdev_.linesWhileMoving &&
+                         (!strandsDrawn_ || lookdevPrepareDue_) && movingStrandShare < 1.0f &&
+                         layersToShow(true);
     frame.lookdevActive = !lookdevPrepareDue_ && prepareLookdevPass(rhi, commands, target);
     if (frame.lookdevActive)
         frame.lookdevMatrix = lookdev_.jitter(frame.size) * frame.viewProjection;
@@ -149,15 +153,19 @@ bool GroomRenderer::renderLookdevFrame(QRhi* rhi, QRhiCommandBuffer* commands,
 void GroomRenderer::prepareLookdev(QRhi* rhi, QRhiCommandBuffer* commands,
                                    QRhiRenderTarget* target) {
     lookdevPrepareDue_ = false;
-    if (rhi == rhi_)
-        prepareLookdevPass(rhi, commands, target);
+    const bool prepared = rhi == rhi_ && prepareLookdevPass(rhi, commands, target);
+    // Thinned lines on show still want their whole frame, and a preview's run one of its own; a
+    // look-dev frame that would show its own picture goes to the paint that shows it.
+    lookdevReadyBehindLines_ =
+        prepared && !wholeStrandsDue_ && !gpuPreviewPending_ && lookdev_.leavesFrameToLines();
 }
 
 GroomRenderer::BehindLines GroomRenderer::advanceLookdevBehindLines(QRhi* rhi,
                                                                     QRhiCommandBuffer* commands,
                                                                     QRhiRenderTarget* target,
                                                                     const OrbitCamera& camera) {
-    if (rhi != rhi_ || !(lookdev_.linesOnShow() || lookdev_.pictureHeld()) ||
+    const bool readyBehindLines = std::exchange(lookdevReadyBehindLines_, false);
+    if (rhi != rhi_ || !(lookdev_.linesOnShow() || lookdev_.pictureHeld() || readyBehindLines) ||
         !prepareLookdevPass(rhi, commands, target))
         return BehindLines::NeedsFrame;
     FrameInputs frame = frameInputs(rhi, target, camera);

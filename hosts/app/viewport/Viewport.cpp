@@ -83,6 +83,13 @@ Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
     refineTimer_->setSingleShot(true);
     refineTimer_->setInterval(0);
     connect(refineTimer_, &QTimer::timeout, this, &Viewport::refineOffscreen);
+    // Qt runs due timers before the window system's events in each turn of its loop: a stage
+    // armed by a paint ran straight after it, and input waited for both.
+    afterPaintTimer_ = new QTimer(this);
+    afterPaintTimer_->setObjectName("afterPaintTimer");
+    afterPaintTimer_->setSingleShot(true);
+    afterPaintTimer_->setInterval(0);
+    connect(afterPaintTimer_, &QTimer::timeout, this, [this] { nextRefinementTimer()->start(); });
     refineWaitTimer_ = new QTimer(this);
     refineWaitTimer_->setObjectName("refineWaitTimer");
     refineWaitTimer_->setSingleShot(true);
@@ -226,6 +233,7 @@ void Viewport::render(QRhiCommandBuffer* commands) {
     }
     // Its end decides what follows.
     refineWaitTimer_->stop();
+    afterPaintTimer_->stop();
     QElapsedTimer cpu;
     cpu.start();
     renderer_.render(rhi(), commands, renderTarget(), camera_, frameMaySlice());
@@ -241,6 +249,10 @@ void Viewport::render(QRhiCommandBuffer* commands) {
 
 bool Viewport::frameWhole() const { return !renderer_.linesSliceOpen(); }
 
+bool Viewport::frameDue() const {
+    return nextFrameTimer_->isActive() || refineTimer_->isActive() || afterPaintTimer_->isActive();
+}
+
 void Viewport::frameShown() { followFrame(); }
 
 void Viewport::followFrame() {
@@ -253,7 +265,7 @@ void Viewport::followFrame() {
     const bool held =
         lookdev.refinementHeld && !renderer_.gpuPreviewPending() && !lookdev.buildPending();
     if (continuous_ && !held)
-        nextRefinementTimer()->start();
+        afterPaintTimer_->start();
     else if (renderer_.lookdevPrepareDue())
         refineTimer_->start();
     else if (renderer_.wholeStrandsDue())
@@ -274,7 +286,9 @@ void Viewport::refineOffscreen() {
         drawOffscreen([&](QRhiCommandBuffer* commands) {
             renderer_.prepareLookdev(rhi(), commands, renderTarget());
         });
-        nextFrameTimer_->start();
+        // Its first frame goes behind the lines on show: a frame drew them again, which held the
+        // window 40 ms after the 34 of the preparation at 1440 x 900 on a CPU rasteriser.
+        (renderer_.lookdevReadyBehindLines() ? refineTimer_ : nextFrameTimer_)->start();
         return;
     }
     LookdevRenderer& lookdev = renderer_.lookdev();
@@ -287,7 +301,9 @@ void Viewport::refineOffscreen() {
     }
     // On a CPU rasteriser a frame of the lines costs 60-130 ms, and these stages change nothing
     // of it: three such frames followed the first frame with hair.
-    if ((lookdev.linesOnShow() || lookdev.pictureHeld()) && !lookdev.refinementHeld) {
+    const bool behindStandIn =
+        lookdev.linesOnShow() || lookdev.pictureHeld() || renderer_.lookdevReadyBehindLines();
+    if (behindStandIn && !lookdev.refinementHeld) {
         auto behind = GroomRenderer::BehindLines::NeedsFrame;
         drawOffscreen([&](QRhiCommandBuffer* commands) {
             behind = renderer_.advanceLookdevBehindLines(rhi(), commands, renderTarget(), camera_);
@@ -305,8 +321,10 @@ void Viewport::refineOffscreen() {
         drew = drew || behind == GroomRenderer::BehindLines::ImageReady;
     }
     // A finished sample is shown; a change needs a whole frame; a hold's end asks for its own.
+    // The frame waits for a turn of the event loop: posted now, its paint came straight after
+    // the step, and input waited for both (84 ms at 1440 x 900 on a CPU rasteriser).
     if (drew || !lookdev.refinementHeld)
-        update();
+        nextFrameTimer_->start();
 }
 
 void Viewport::drawLinesStep() {
@@ -359,7 +377,8 @@ void Viewport::updateRefinementHeld() {
     if (held == lookdev.refinementHeld)
         return;
     lookdev.refinementHeld = held;
-    if (!held && continuous_)
+    // Held as look-dev became ready behind the lines, it has yet to begin there.
+    if (!held && (continuous_ || renderer_.lookdevReadyBehindLines()))
         nextRefinementTimer()->start();
 }
 
@@ -368,8 +387,9 @@ QTimer* Viewport::nextRefinementTimer() const {
     const bool lookdevDrew = renderer_.lookdevDrew();
     // Behind lines that stay on show, or a held picture, the refinement's next stages are
     // offscreen steps too.
+    const bool linesOnShow = lookdev.linesOnShow() || renderer_.lookdevReadyBehindLines();
     const bool behindLines =
-        ((!lookdevDrew && lookdev.linesOnShow()) || (lookdevDrew && lookdev.pictureHeld())) &&
+        ((!lookdevDrew && linesOnShow) || (lookdevDrew && lookdev.pictureHeld())) &&
         !renderer_.wholeStrandsDue() && !renderer_.gpuPreviewPending();
     return lookdev.sliceOpen() || behindLines ? refineTimer_ : nextFrameTimer_;
 }

@@ -79,6 +79,9 @@ public:
     // Of the last frame, in milliseconds; the interval only between back-to-back frames, GPU
     // time 0 where the back end measures none.
     double frameIntervalMs() const { return frameIntervalMs_; }
+    // A frame, or a stage between frames, is armed to follow: the show of a finished sample
+    // waits a turn of the event loop after the renderer stopped refining.
+    bool frameDue() const;
     double renderCpuMs() const { return renderCpuMs_; }
     double renderGpuMs() const { return renderGpuMs_; }
     // What the last finished frame took: the interval from the one before when it followed it
@@ -184,6 +187,8 @@ private:
     QTimer* nextFrameTimer_ = nullptr;
     // Zero-delay and single-shot: the next slice while a refine sample is open.
     QTimer* refineTimer_ = nullptr;
+    // Zero-delay and single-shot: a paint's next refinement stage, a turn of the loop later.
+    QTimer* afterPaintTimer_ = nullptr;
     // Single-shot: the next look, while the refinement waits behind the lines.
     QTimer* refineWaitTimer_ = nullptr;
     // Single-shot: the next lines step, while it waits for its strands' list.

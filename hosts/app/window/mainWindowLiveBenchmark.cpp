@@ -295,8 +295,10 @@ void benchmarkAnswering(MainWindow& window, const AnsweringPhases& phases,
                 }
                 break;
             case AnswerPhase::Converging: {
-                // A reduced or stood-in frame is still to be drawn whole.
-                const bool settled = !lookdev.isRefining() && !lookdev.reducedFrame();
+                // A reduced or stood-in frame is still to be drawn whole, and the last sample
+                // still to be shown.
+                const bool settled = !lookdev.isRefining() && !lookdev.reducedFrame() &&
+                                     !window.viewport()->frameDue();
                 if (settled || !state->run.lookdev || elapsed > state->phases.convergingWaitMs) {
                     state->run.converged = settled;
                     state->run.convergedAfterSeconds = double(elapsed) / 1000.0;

@@ -159,6 +159,9 @@ public:
     bool linesStoodIn() const { return linesStoodIn_; }
     // No look-dev image has replaced the host's lines since they stood in.
     bool linesOnShow() const { return linesOnShow_; }
+    // The next frame would leave its change to the host's lines (an interaction, or hair they
+    // may stand in for) and draw nothing of it.
+    bool leavesFrameToLines() const;
     // The last render, with the lines on show, only waited (refinement held, an interaction, a
     // hair build, the light maps' quiet time): it recorded nothing, and the next would wait too.
     bool waitedBehindLines() const { return waitedBehindLines_; }

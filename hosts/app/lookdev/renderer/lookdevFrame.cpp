@@ -265,12 +265,18 @@ bool LookdevRenderer::stochasticSample() const {
            qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
 }
 
-bool LookdevRenderer::leaveToLines() {
+bool LookdevRenderer::leavesFrameToLines() const {
     // Hair the lines may stand in for, the frame after it came: only refine samples replace the
     // lines without a motion's end.
-    const bool forHair = std::exchange(linesForHairChange_, false) && lighting_.quality == 1;
-    if (!linesWhileMoving || !(interacting || forHair) || !changed_ ||
-        lighting_.interactiveQuality != 0 || stochasticSample())
+    const bool forHair = linesForHairChange_ && lighting_.quality == 1;
+    return linesWhileMoving && (interacting || forHair) && changed_ &&
+           lighting_.interactiveQuality == 0 && !stochasticSample();
+}
+
+bool LookdevRenderer::leaveToLines() {
+    const bool leaves = leavesFrameToLines();
+    linesForHairChange_ = false;
+    if (!leaves)
         return false;
     standInLines();
     return true;

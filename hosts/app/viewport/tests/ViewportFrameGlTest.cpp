@@ -132,6 +132,8 @@ TEST_F(ViewportFrameGl, FramesFollowBackToBackOnlyWhileAPreviewRunWaits) {
     ASSERT_TRUE(viewport.renderer().lookdevDrew());
     ASSERT_TRUE(converges());
     EXPECT_EQ(access.sampleIndex(), refineSamples);
+    // The frame that shows the last sample follows the step that drew it.
+    framesWithin(log, 200);
     EXPECT_EQ(framesWithin(log, 200), 0) << "nothing asks for another frame";
 
     // A pending run no strand item can take keeps the renderer asking for frames.
@@ -648,33 +650,74 @@ TEST_F(ViewportLinesStepsGl, AFreshTranslucentPipelineDrawsFirstInAStepOfItsOwn)
     viewport.setParent(nullptr);
 }
 
-TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsFirstFrameLeavesLookdevToAStepOfItsOwn) {
-    SignalLog log(viewport);
-    ASSERT_TRUE(waitForFrame(viewport, log));
-    if (!viewport.softwareRasteriser())
-        GTEST_SKIP() << "only where the lines stand in for look-dev";
-    refineFewSamples();
+// What each frame of the strands' first showing drew, on a CPU rasteriser.
+struct ViewportLookdevPrepareGl : ViewportFrameGl {
     struct Seen {
         bool lookdevDrew;
         bool prepareDue;
+        bool thinned;
     };
+    void SetUp() override {
+        ViewportFrameGl::SetUp();
+        if (IsSkipped())
+            return;
+        SignalLog log(viewport);
+        ASSERT_TRUE(waitForFrame(viewport, log));
+        if (!viewport.softwareRasteriser())
+            GTEST_SKIP() << "only where the lines stand in for look-dev";
+        refineFewSamples();
+        QObject::connect(&viewport, &Viewport::frameDrawn, &receiver, [this] {
+            const GroomRenderer& renderer = viewport.renderer();
+            frames.push_back({renderer.lookdevDrew(), renderer.lookdevPrepareDue(),
+                              renderer.strandDraw().thinned});
+            if (frames.size() == 1 && frameBeforeTheStep)
+                frameBeforeTheStep();
+        });
+    }
+    bool untilLookdevDrew() {
+        return QTest::qWaitFor(
+            [&] { return frames.size() >= 2 && viewport.renderer().lookdevDrew(); }, 5000);
+    }
     std::vector<Seen> frames;
+    std::function<void()> frameBeforeTheStep;
     QObject receiver;
-    QObject::connect(&viewport, &Viewport::frameDrawn, &receiver, [&] {
-        frames.push_back(
-            {viewport.renderer().lookdevDrew(), viewport.renderer().lookdevPrepareDue()});
-    });
+};
+
+// Without hair for the lines to stand in for, the frame after the step draws look-dev's own.
+TEST_F(ViewportLookdevPrepareGl, TheStrandsFirstFrameLeavesLookdevToAStepOfItsOwn) {
     showGroom();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return frames.size() >= 2 && viewport.renderer().lookdevDrew(); }, 5000));
-    EXPECT_FALSE(frames[0].lookdevDrew) << "the lines' frame";
+    ASSERT_TRUE(untilLookdevDrew());
+    ASSERT_EQ(frames.size(), 2u) << "the lines, then look-dev's picture";
+    EXPECT_FALSE(frames[0].lookdevDrew);
     EXPECT_TRUE(frames[0].prepareDue);
+    EXPECT_FALSE(frames[0].thinned) << "the fixture's strands are drawn whole at once";
     EXPECT_FALSE(frames[1].prepareDue) << "prepared between the frames";
     EXPECT_TRUE(converges());
 }
 
-// An edited groom's hair handed to look-dev on a CPU rasteriser: the lines stand in for it,
-// thinned and then whole, and each frame after says whether it showed look-dev's picture.
+// A motion's end asks for a frame before the step: that frame leaves the preparation to the
+// step too, and look-dev's first frame after it goes behind the lines it drew (the hair's).
+TEST_F(ViewportLookdevPrepareGl, AFrameBeforeThePreparationsStepLeavesItThere) {
+    auto* refineTimer = viewport.findChild<QTimer*>("refineTimer");
+    ASSERT_NE(refineTimer, nullptr);
+    frameBeforeTheStep = [&] {
+        refineTimer->stop();
+        viewport.update();
+    };
+    showGroom();
+    handOverHair(true);
+    ASSERT_TRUE(untilLookdevDrew());
+    ASSERT_EQ(frames.size(), 3u) << "the lines twice, then look-dev's picture";
+    EXPECT_TRUE(frames[0].prepareDue);
+    EXPECT_TRUE(frames[1].prepareDue) << "left to the step";
+    EXPECT_FALSE(frames[1].lookdevDrew);
+    EXPECT_FALSE(frames[1].thinned);
+    EXPECT_FALSE(frames[2].prepareDue);
+    EXPECT_TRUE(converges());
+}
+
+// An edited groom's hair handed to look-dev on a CPU rasteriser: the lines stand in for it, and
+// each frame after says whether it showed look-dev's picture.
 struct ViewportLinesStandInGl : ViewportFrameGl {
     void SetUp() override {
         ViewportFrameGl::SetUp();
@@ -685,31 +728,38 @@ struct ViewportLinesStandInGl : ViewportFrameGl {
         if (!viewport.softwareRasteriser())
             GTEST_SKIP() << "only where the lines stand in for look-dev";
         refineFewSamples();
-        QObject::connect(&viewport, &Viewport::frameDrawn, &receiver,
-                         [this] { lookdevFrames.push_back(viewport.renderer().lookdevDrew()); });
+        QObject::connect(&viewport, &Viewport::frameDrawn, &receiver, [this] {
+            lookdevFrames.push_back(viewport.renderer().lookdevDrew());
+            slicesAtFrame.push_back(viewport.renderer().lookdev().sliceCount());
+            if (lookdevFrames.size() == 1 && atLinesFrame)
+                atLinesFrame();
+        });
+    }
+    // The groom and its hair handed over; `atLines` runs as the lines' frame is drawn, before
+    // any stage behind them.
+    void showLines(std::function<void()> atLines = {}) {
+        atLinesFrame = std::move(atLines);
         showGroom();
         handOverHair(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lookdevFrames.size() >= 2; }, 5000));
-        ASSERT_EQ(lookdevFrames, (std::vector<bool>{false, false})) << "thinned, then whole";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lookdevFrames.empty(); }, 5000));
+        ASSERT_FALSE(lookdevFrames.front()) << "the lines' frame";
     }
     std::vector<bool> lookdevFrames;
+    std::vector<uint64_t> slicesAtFrame;
+    std::function<void()> atLinesFrame;
     QObject receiver;
 };
 
 TEST_F(ViewportLinesStandInGl, LookdevRefinesBehindTheLinesWithoutDrawingThemAgain) {
     LookdevRenderer& lookdev = viewport.renderer().lookdev();
-    const QImage lines = viewport.grabLastFrame();
-    // Leaving the hair to the lines, the light maps and the first sample's slices follow.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lookdev.sliceCount() > 0; }, 20000));
-    EXPECT_EQ(lookdevFrames.size(), 2u) << "no stage of them draws the lines again";
-    EXPECT_TRUE(lookdev.linesOnShow());
-    EXPECT_EQ(viewport.grabLastFrame(), lines) << "the lines on show stay as they were drawn";
-
+    showLines();
+    // Its preparation, leaving the hair to the lines, the light maps and the first sample's
+    // slices follow between frames.
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewport.renderer().lookdevDrew(); }, 20000));
-    EXPECT_EQ(lookdevFrames, (std::vector<bool>{false, false, true}))
-        << "the first sample's image is the next frame";
+    EXPECT_EQ(lookdevFrames, (std::vector<bool>{false, true}))
+        << "no stage draws the lines again: the first sample's image is the next frame";
+    EXPECT_GT(slicesAtFrame[1], slicesAtFrame[0]) << "its slices came between the frames";
     EXPECT_FALSE(lookdev.linesOnShow());
-    EXPECT_NE(viewport.grabLastFrame(), lines);
     ASSERT_TRUE(converges());
     EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
 }
@@ -718,34 +768,35 @@ TEST_F(ViewportLinesStandInGl, LookdevRefinesBehindTheLinesWithoutDrawingThemAga
 // drag's end lets it go on between frames, and the next frame is the first sample's image.
 TEST_F(ViewportLinesStandInGl, ARefinementWaitingBehindTheLinesDrawsThemNotAgain) {
     LookdevRenderer& lookdev = viewport.renderer().lookdev();
-    viewport.setInteracting(true);
+    showLines([&] { viewport.setInteracting(true); });
     QTest::qWait(400);
-    EXPECT_EQ(lookdevFrames.size(), 2u) << "the wait draws no frame";
+    EXPECT_EQ(lookdevFrames.size(), 1u) << "the wait draws no frame";
     EXPECT_TRUE(lookdev.linesOnShow());
     EXPECT_EQ(lookdev.sampleIndex(), 0);
 
     viewport.setInteracting(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lookdevFrames.size() >= 3; }, 30000));
-    EXPECT_EQ(lookdevFrames, (std::vector<bool>{false, false, true}))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookdevFrames.size() >= 2; }, 30000));
+    EXPECT_EQ(lookdevFrames, (std::vector<bool>{false, true}))
         << "no lines frame at the drag's end: the first sample's image is the next frame";
     ASSERT_TRUE(converges());
     EXPECT_EQ(lookdev.sampleIndex(), refineSamples);
 }
 
-// A press elsewhere in the program holds the refinement behind the lines; at its release it goes
-// on between frames, and the next frame is the first sample's image.
+// A press elsewhere in the program, from before the groom came, holds look-dev behind the lines;
+// at its release it begins there, between frames, and the next frame is the first sample's
+// image.
 TEST_F(ViewportLinesStandInGl, AHoldBehindTheLinesEndsWithoutDrawingThemAgain) {
     LookdevRenderer& lookdev = viewport.renderer().lookdev();
     QWidget panel;
     viewporttest::sendMouse(panel, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(2, 2));
+    showLines();
     QTest::qWait(300);
-    EXPECT_EQ(lookdevFrames.size(), 2u) << "the hold draws no frame";
-    EXPECT_TRUE(lookdev.linesOnShow());
+    EXPECT_EQ(lookdevFrames.size(), 1u) << "the hold draws no frame";
     EXPECT_EQ(lookdev.sampleIndex(), 0);
 
     viewporttest::sendMouse(panel, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(2, 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lookdevFrames.size() >= 3; }, 30000));
-    EXPECT_EQ(lookdevFrames, (std::vector<bool>{false, false, true}))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookdevFrames.size() >= 2; }, 30000));
+    EXPECT_EQ(lookdevFrames, (std::vector<bool>{false, true}))
         << "no lines frame at the release: the first sample's image is the next frame";
     ASSERT_TRUE(converges());
     EXPECT_EQ(lookdev.sampleIndex(), refineSamples);

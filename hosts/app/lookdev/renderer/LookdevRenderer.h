@@ -305,7 +305,7 @@ private:
     // No change waits for the next frame but Look edits.
     bool lookEditsOnly() const;
     // Clears the light maps (onlyUnlit: those without a light), which nothing on show reads,
-    // draws the surfaces' shadow maps and makes the light maps due behind at once.
+    // and makes them due behind at once, the surfaces' shadow maps first where they are dirty.
     void clearLightMapsBehind(QRhi* rhi, QRhiCommandBuffer* commands, const OrbitCamera& camera,
                               const QMatrix4x4& viewProjection, bool onlyUnlit);
     // The lines or the held picture stand in until a first sample is whole.
@@ -325,7 +325,8 @@ private:
     bool lightMapSliceOpen() const;
     // The next slice of the light maps for continueRefinement; false when none is open or due.
     bool continueLightMaps(QRhi* rhi, QRhiCommandBuffer* commands);
-    // The next light map behind, whole or its next slice; the maps' end when it was the last.
+    // The next shadow map behind, else the next light map, whole or its next slice; the maps'
+    // end when it was the last.
     void drawNextLightMap(LookdevFrame& frame);
     // The next slice of map nextLightMap_; true when the map is whole.
     bool drawLightMapSlice(LookdevFrame& frame);
@@ -348,6 +349,8 @@ private:
                           const QMatrix4x4& viewProjection);
     void recordDeepOpacityMaps(LookdevFrame& frame);
     void recordShadowMaps(LookdevFrame& frame);
+    // The pass of shadow map `k`: cleared, and the casters drawn where its light has shadows.
+    void recordShadowMap(LookdevFrame& frame, size_t k);
     void recordSubsurface(LookdevFrame& frame);
     void recordPointShading(LookdevFrame& frame);
     void recordScenePass(LookdevFrame& frame,
@@ -431,6 +434,10 @@ private:
     // The hair's bounds each light map (the three lights', the sky's) was drawn for.
     std::array<SceneBounds, 4> lightMapBounds_;
     size_t nextLightMap_ = 0; // the next map drawn again while lightMapsBehind
+    // The shadow maps are drawn behind a stand-in, one a step before the light maps, from
+    // nextShadowMap_ on: all in its first step they held the window 55 ms on a CPU rasteriser.
+    bool shadowMapsBehind_ = false;
+    size_t nextShadowMap_ = 0;
     int64_t hairMovedNs_ = 0; // on the frame clock
     // Light maps in slices: begun by a frame, the pass of map nextLightMap_ (0 the depth, 1 the
     // layers) and its next cut in hairCuts.

@@ -584,19 +584,24 @@ void LookdevRenderer::recordDeepOpacityMaps(LookdevFrame& frame) {
 }
 
 void LookdevRenderer::recordShadowMaps(LookdevFrame& frame) {
-    Resources& set = *resources_;
+    const Resources& set = *resources_;
     if (!shadowsDirty_)
         return;
-    for (size_t k = 0; k < set.shadowTargets.size(); ++k) {
-        beginFramePass(frame, set.shadowTargets[k].target.get(), Qt::black);
-        setViewportSize(QSize(shadowMapSize, shadowMapSize), passViewport);
-        if (frame.shadowLights[k] && frame.anyCaster)
-            drawCalls_ += drawSurfaces(*frame.commands, set, set.surfaceDepthPipeline.get(),
-                                       int(7 + k), true, passViewport);
-        frame.commands->endPass();
-    }
+    for (size_t k = 0; k < set.shadowTargets.size(); ++k)
+        recordShadowMap(frame, k);
     shadowsDirty_ = false;
+    shadowMapsBehind_ = false;
     lightMapsHaveHair_ = frame.hairReady;
+}
+
+void LookdevRenderer::recordShadowMap(LookdevFrame& frame, size_t k) {
+    Resources& set = *resources_;
+    beginFramePass(frame, set.shadowTargets[k].target.get(), Qt::black);
+    setViewportSize(QSize(shadowMapSize, shadowMapSize), passViewport);
+    if (frame.shadowLights[k] && frame.anyCaster)
+        drawCalls_ += drawSurfaces(*frame.commands, set, set.surfaceDepthPipeline.get(), int(7 + k),
+                                   true, passViewport);
+    frame.commands->endPass();
 }
 
 void LookdevRenderer::recordSubsurface(LookdevFrame& frame) {

@@ -56,7 +56,13 @@ void LookdevRenderer::clearLightMapsBehind(QRhi* rhi, QRhiCommandBuffer* command
     for (size_t map = 0; map < lightMapBounds_.size(); ++map)
         if (!onlyUnlit || !lightMapLit(frame, map))
             recordDeepOpacityMap(frame, map, false);
-    recordShadowMaps(frame);
+    // Nothing on show reads the shadow maps either: they come first among the maps behind.
+    if (shadowsDirty_) {
+        shadowsDirty_ = false;
+        lightMapsHaveHair_ = frame.hairReady;
+        shadowMapsBehind_ = !resources_->shadowTargets.empty();
+        nextShadowMap_ = 0;
+    }
     if (frame.pending)
         commands->resourceUpdate(frame.pending);
     // Due at once: nothing on show reads them until they are all drawn.
@@ -125,6 +131,11 @@ bool LookdevRenderer::continueLightMaps(QRhi* rhi, QRhiCommandBuffer* commands) 
 }
 
 void LookdevRenderer::drawNextLightMap(LookdevFrame& frame) {
+    if (shadowMapsBehind_) {
+        recordShadowMap(frame, nextShadowMap_);
+        shadowMapsBehind_ = ++nextShadowMap_ < resources_->shadowTargets.size();
+        return;
+    }
     // The maps without a light were cleared when the lights were set, and stay clear.
     if (mapSlicePass_ == 0 && mapSliceCut_ == 0)
         while (nextLightMap_ < lightMapBounds_.size() &&

@@ -300,16 +300,18 @@ TEST_P(LookdevRefineSlicesGl, TheFirstFrameWithHairLeavesTheLinesOnShowUntilItsF
     EXPECT_TRUE(first->linesStoodIn());
     EXPECT_TRUE(first->lightMapsBehind());
     EXPECT_TRUE(first->isRefining()) << "the host keeps drawing frames";
-    int mapFrames = 0;
-    while (first->lightMapsBehind() && mapFrames < 1000) {
+    std::vector<int> mapFrameDraws;
+    while (first->lightMapsBehind() && mapFrameDraws.size() < 1000) {
         EXPECT_FALSE(renderLookdevFrame(*first, window, headCamera()).rendered);
         EXPECT_TRUE(first->linesStoodIn());
-        EXPECT_EQ(first->drawCalls(), 1) << "a slice of a map's pass, map frame " << mapFrames;
-        ++mapFrames;
+        mapFrameDraws.push_back(first->drawCalls());
     }
-    // The studio's three lights cast shadows and its sky's ambient occlusion has a map: four
-    // maps of two passes, each in 32 slices of 64 of the 2000 strands.
-    EXPECT_EQ(mapFrames, 4 * 2 * 32);
+    // The studio's three lights cast shadows and its sky's ambient occlusion has a map: a frame
+    // for each light's shadow map (the head's two surfaces), then four maps of two passes, each
+    // in 32 slices of 64 of the 2000 strands, one draw a slice.
+    std::vector<int> expectedDraws(3, 2);
+    expectedDraws.resize(3 + 4 * 2 * 32, 1);
+    EXPECT_EQ(mapFrameDraws, expectedDraws);
     EXPECT_EQ(first->sliceCount(), 0u);
 
     int behindLines = 0;
@@ -704,10 +706,11 @@ TEST_P(LookdevRefineSlicesGl, ALookEditKeepsThePictureOnShowUntilItsFirstSampleI
             ++heldFrames;
             run = renderLookdevFrame(*held, window, headCamera());
         }
-        // The hold's own frame; where the edit casts other shadows the surfaces' shadow maps,
-        // then the four light maps' two passes in 32 slices each; then, as behind the lines, the
-        // first sample's frame without hair and 31 of its 32 slices.
-        EXPECT_EQ(heldFrames, 1 + (c.mapsDrawnAgain ? 1 + 4 * 2 * 32 : 0) + 32);
+        // The hold's own frame; where the edit casts other shadows one that clears the maps,
+        // then the surfaces' three shadow maps, one a frame, and the four light maps' two passes
+        // in 32 slices each; then, as behind the lines, the first sample's frame without hair
+        // and 31 of its 32 slices.
+        EXPECT_EQ(heldFrames, 1 + (c.mapsDrawnAgain ? 1 + 3 + 4 * 2 * 32 : 0) + 32);
         EXPECT_TRUE(run.rendered);
         EXPECT_EQ(held->sampleIndex(), 1) << "the first sample's image replaced the picture";
         EXPECT_NE(run.image, before);

@@ -179,6 +179,11 @@ public:
     // prepareLookdev made look-dev ready and no frame has been drawn since: the lines on show
     // are the frame that left it there, and look-dev's first frame may go behind them.
     bool lookdevReadyBehindLines() const { return lookdevReadyBehindLines_; }
+    // Look-dev's next stage may go behind what is on show (advanceLookdevBehindLines): the
+    // lines, a held picture, or the lines look-dev has just become ready behind.
+    bool lookdevBehindStandIn() const {
+        return lookdev_.linesOnShow() || lookdev_.pictureHeld() || lookdevReadyBehindLines_;
+    }
     // While look-dev's refinement goes on behind the lines (or a held picture), its next stage
     // (leaving the hair to the lines, a light map begun, the first sample begun) between frames,
     // as prepareLookdev: the lines on show stay the same picture, and a frame would only draw

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace velloran::app {
 namespace {
@@ -164,9 +163,9 @@ GroomRenderer::BehindLines GroomRenderer::advanceLookdevBehindLines(QRhi* rhi,
                                                                     QRhiCommandBuffer* commands,
                                                                     QRhiRenderTarget* target,
                                                                     const OrbitCamera& camera) {
-    const bool readyBehindLines = std::exchange(lookdevReadyBehindLines_, false);
-    if (rhi != rhi_ || !(lookdev_.linesOnShow() || lookdev_.pictureHeld() || readyBehindLines) ||
-        !prepareLookdevPass(rhi, commands, target))
+    const bool behindStandIn = lookdevBehindStandIn();
+    lookdevReadyBehindLines_ = false;
+    if (rhi != rhi_ || !behindStandIn || !prepareLookdevPass(rhi, commands, target))
         return BehindLines::NeedsFrame;
     FrameInputs frame = frameInputs(rhi, target, camera);
     frame.lookdevActive = true;

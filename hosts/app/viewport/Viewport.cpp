@@ -301,9 +301,7 @@ void Viewport::refineOffscreen() {
     }
     // On a CPU rasteriser a frame of the lines costs 60-130 ms, and these stages change nothing
     // of it: three such frames followed the first frame with hair.
-    const bool behindStandIn =
-        lookdev.linesOnShow() || lookdev.pictureHeld() || renderer_.lookdevReadyBehindLines();
-    if (behindStandIn && !lookdev.refinementHeld) {
+    if (renderer_.lookdevBehindStandIn() && !lookdev.refinementHeld) {
         auto behind = GroomRenderer::BehindLines::NeedsFrame;
         drawOffscreen([&](QRhiCommandBuffer* commands) {
             behind = renderer_.advanceLookdevBehindLines(rhi(), commands, renderTarget(), camera_);

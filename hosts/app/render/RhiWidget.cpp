@@ -1,6 +1,7 @@
 #include "app/render/RhiWidget.h"
 
 #include "app/render/ColorTarget.h"
+#include "app/render/RhiWidgetSurface.h"
 #include "app/render/gpuFrameMs.h"
 #include "app/render/isSoftwareRasteriser.h"
 #include "app/render/readbackImage.h"
@@ -9,6 +10,9 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QPainter>
+#include <QSurfaceFormat>
+#include <QTimer>
 #include <QtGui/private/qrhi_p.h>
 #include <QtGui/private/qrhigles2_p.h>
 #include <QtGui/private/qrhinull_p.h>
@@ -18,18 +22,25 @@
 
 namespace velloran::app {
 
-RhiWidget::RhiWidget(QWidget* parent) : QOpenGLWidget(parent) {
-    // A paint that leaves its frame to later steps draws nothing into the widget, which must go
-    // on showing the last frame: by default Qt clears the framebuffer before each paint.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+RhiWidget::RhiWidget(QWidget* parent) : QWidget(parent) {
+    // Painted frames cover the widget: nothing is drawn under them.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    stepTurn_ = new QTimer(this);
+    stepTurn_->setSingleShot(true);
+    stepTurn_->setInterval(0);
+    connect(stepTurn_, &QTimer::timeout, this, [this] {
+        if (frameDeferred_)
+            QWidget::update();
+    });
 }
 
 RhiWidget::~RhiWidget() {
-    if (QOpenGLContext* current = context())
-        disconnect(current, nullptr, this, nullptr);
+    if (surface_ && surface_->context())
+        disconnect(surface_->context(), nullptr, this, nullptr);
     makeCurrent();
     releaseRhi();
     doneCurrent();
+    delete surface_;
 }
 
 void RhiWidget::setApi(Api api) { api_ = drawnApi(api); }
@@ -58,34 +69,126 @@ void RhiWidget::initialize(QRhiCommandBuffer*) {}
 
 void RhiWidget::releaseResources() {}
 
-void RhiWidget::initializeGL() {
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &RhiWidget::contextGoing,
-            Qt::DirectConnection);
-    createRhi();
+QOpenGLContext* RhiWidget::context() const {
+    if (surface_)
+        return surface_->context();
+    if (!rhi_ || rhi_->backend() != QRhi::OpenGLES2)
+        return nullptr;
+    return static_cast<const QRhiGles2NativeHandles*>(rhi_->nativeHandles())->context;
 }
 
-void RhiWidget::createRhi() {
+void RhiWidget::makeCurrent() {
+    if (surface_)
+        surface_->makeCurrent();
+    else if (rhi_)
+        rhi_->makeThreadLocalNativeContextCurrent();
+}
+
+void RhiWidget::doneCurrent() {
+    // The QRhi's own context stays current: its next frame would make it current again.
+    if (surface_)
+        surface_->doneCurrent();
+}
+
+void RhiWidget::ensureRhi() {
+    if (rhi_ || surface_)
+        return;
     if (api_ == Api::Null) {
         QRhiNullInitParams params;
         rhi_.reset(QRhi::create(QRhi::Null, &params));
-    } else {
-        fallbackSurface_.reset(QRhiGles2InitParams::newFallbackSurface(context()->format()));
-        QRhiGles2InitParams params;
-        params.format = context()->format();
-        params.fallbackSurface = fallbackSurface_.get();
-        QRhiGles2NativeHandles imported;
-        imported.context = context();
-        rhi_.reset(QRhi::create(QRhi::OpenGLES2, &params, QRhi::EnableProfiling, &imported));
+        presentation_ = Presentation::Painted;
+        rhiMade();
+        return;
     }
-    if (rhi_) {
-        const QRhiDriverInfo info = rhi_->driverInfo();
-        rendererName_ = QString::fromUtf8(info.deviceName);
-        softwareRasteriser_ = isSoftwareRasteriser(*rhi_);
-        watchGpuFrameTime(rhi_.get());
+    // Automatic asks the device first: only its name tells a CPU rasteriser.
+    if (wantedPresentation_ != Presentation::Composed && createOwnRhi()) {
+        if (wantedPresentation_ == Presentation::Painted || isSoftwareRasteriser(*rhi_)) {
+            presentation_ = Presentation::Painted;
+            rhiMade();
+            return;
+        }
+        rhi_.reset();
+        fallbackSurface_.reset();
     }
+    presentation_ = Presentation::Composed;
+    surface_ =
+        new RhiWidgetSurface(this, {[this] { surfaceInitialized(); }, [this] { paintFrame(); }});
+    surface_->setGeometry(rect());
+    surface_->show();
 }
 
-void RhiWidget::paintGL() {
+bool RhiWidget::createOwnRhi() {
+    QRhiGles2InitParams params;
+    params.format = QSurfaceFormat::defaultFormat();
+    fallbackSurface_.reset(QRhiGles2InitParams::newFallbackSurface(params.format));
+    params.fallbackSurface = fallbackSurface_.get();
+    rhi_.reset(QRhi::create(QRhi::OpenGLES2, &params, QRhi::EnableProfiling));
+    if (!rhi_)
+        fallbackSurface_.reset();
+    return rhi_ != nullptr;
+}
+
+void RhiWidget::surfaceInitialized() {
+    QOpenGLContext* surfaceContext = surface_->context();
+    connect(surfaceContext, &QOpenGLContext::aboutToBeDestroyed, this, &RhiWidget::contextGoing,
+            Qt::DirectConnection);
+    fallbackSurface_.reset(QRhiGles2InitParams::newFallbackSurface(surfaceContext->format()));
+    QRhiGles2InitParams params;
+    params.format = surfaceContext->format();
+    params.fallbackSurface = fallbackSurface_.get();
+    QRhiGles2NativeHandles imported;
+    imported.context = surfaceContext;
+    rhi_.reset(QRhi::create(QRhi::OpenGLES2, &params, QRhi::EnableProfiling, &imported));
+    if (rhi_)
+        rhiMade();
+}
+
+void RhiWidget::rhiMade() {
+    const QRhiDriverInfo info = rhi_->driverInfo();
+    rendererName_ = QString::fromUtf8(info.deviceName);
+    softwareRasteriser_ = isSoftwareRasteriser(*rhi_);
+    watchGpuFrameTime(rhi_.get());
+}
+
+void RhiWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Composed, the surface must be there before the window's first composition. Painted, the
+    // first frame is drawn before the window is on screen, as a QOpenGLWidget's is: its one-time
+    // work (look-dev's targets, 0.4 s on a CPU rasteriser) then holds no input.
+    ensureRhi();
+    if (!surface_ && frameAsked_)
+        paintFrame();
+}
+
+void RhiWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (surface_)
+        surface_->setGeometry(rect());
+    frameAsked_ = true;
+}
+
+void RhiWidget::paintEvent(QPaintEvent*) {
+    ensureRhi();
+    if (surface_)
+        return;
+    // Qt's own repaints (a sibling over the widget, an expose) show the frame on show. A frame
+    // asked for in the turn of the event loop an offscreen step ran in waits for the next turn,
+    // once: the step and the frame back to back held the window 98 ms on a CPU rasteriser.
+    if (frameAsked_ && stepTurn_->isActive() && !frameDeferred_)
+        frameDeferred_ = true;
+    else if (frameAsked_)
+        paintFrame();
+    QPainter painter(this);
+    const QSize shownSize = shown_.deviceIndependentSize().toSize();
+    if (shownSize != size() || shown_.isNull())
+        painter.fillRect(rect(), Qt::black);
+    if (!shown_.isNull())
+        painter.drawImage(QPoint(0, 0), shown_);
+}
+
+void RhiWidget::paintFrame() {
+    frameAsked_ = false;
+    frameDeferred_ = false;
     const QSize pixelSize = size() * devicePixelRatio();
     if (std::exchange(showPending_, false) && targetDrawn_ &&
         target_->colorTexture->pixelSize() == pixelSize) {
@@ -97,15 +200,23 @@ void RhiWidget::paintGL() {
         showColorTexture();
 }
 
+void RhiWidget::requestPaint() {
+    frameAsked_ = true;
+    if (surface_)
+        surface_->update();
+    else
+        QWidget::update();
+}
+
 void RhiWidget::showDrawnFrame() {
     targetDrawn_ = target_ != nullptr;
     showPending_ = targetDrawn_;
-    QOpenGLWidget::update();
+    requestPaint();
 }
 
 void RhiWidget::update() {
     showPending_ = false;
-    QOpenGLWidget::update();
+    requestPaint();
 }
 
 RhiWidget::TargetState RhiWidget::ensureTarget() {
@@ -163,14 +274,23 @@ bool RhiWidget::drawOffscreen(const std::function<void(QRhiCommandBuffer*)>& rec
         // look-dev slices planned for 35).
         if (rhi_->backend() == QRhi::OpenGLES2)
             context()->functions()->glFinish();
+        stepTurn_->start();
     }
     doneCurrent();
     return begun;
 }
 
 void RhiWidget::showColorTexture() {
+    if (!surface_) {
+        QRhiReadbackResult readback;
+        shown_ = rhi_->backend() == QRhi::OpenGLES2 && readColorTexture(readback)
+                     ? opaqueReadbackImage(readback, rhi_->isYUpInFramebuffer())
+                     : QImage();
+        shown_.setDevicePixelRatio(devicePixelRatio());
+        return;
+    }
     QOpenGLExtraFunctions* gl = context()->extraFunctions();
-    const GLuint widgetFramebuffer = defaultFramebufferObject();
+    const GLuint widgetFramebuffer = surface_->defaultFramebufferObject();
     if (rhi_->backend() != QRhi::OpenGLES2) {
         gl->glBindFramebuffer(GL_FRAMEBUFFER, widgetFramebuffer);
         gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -189,6 +309,22 @@ void RhiWidget::showColorTexture() {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, widgetFramebuffer);
 }
 
+QImage RhiWidget::shownFrame() {
+    if (!surface_)
+        return shown_.convertToFormat(QImage::Format_RGBA8888);
+    const QSize pixels = surface_->size() * surface_->devicePixelRatio();
+    if (!surface_->context() || pixels.isEmpty())
+        return QImage();
+    QImage image(pixels, QImage::Format_RGBA8888);
+    surface_->makeCurrent();
+    QOpenGLFunctions* gl = surface_->context()->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, surface_->defaultFramebufferObject());
+    gl->glReadPixels(0, 0, pixels.width(), pixels.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.bits());
+    surface_->doneCurrent();
+    return std::move(image).mirrored();
+}
+
 QImage RhiWidget::grabFramebuffer() { return readBack(true); }
 
 QImage RhiWidget::grabLastFrame() {
@@ -197,26 +333,26 @@ QImage RhiWidget::grabLastFrame() {
     return readBack(!current);
 }
 
+bool RhiWidget::readColorTexture(QRhiReadbackResult& readback) {
+    QRhiCommandBuffer* commands = nullptr;
+    if (rhi_->beginOffscreenFrame(&commands) != QRhi::FrameOpSuccess)
+        return false;
+    QRhiResourceUpdateBatch* batch = rhi_->nextResourceUpdateBatch();
+    batch->readBackTexture(QRhiReadbackDescription(target_->colorTexture.get()), &readback);
+    commands->resourceUpdate(batch);
+    return rhi_->endOffscreenFrame() == QRhi::FrameOpSuccess;
+}
+
 QImage RhiWidget::readBack(bool drawFirst) {
-    // Makes the context, and with it the QRhi, for a widget never shown.
-    if (!rhi_)
-        QOpenGLWidget::grabFramebuffer();
+    ensureRhi();
+    // Makes the surface's context, and with it the QRhi, for a widget never shown.
+    if (!rhi_ && surface_)
+        surface_->grabFramebuffer();
     if (!rhi_)
         return QImage();
     makeCurrent();
     QRhiReadbackResult readback;
-    bool done = false;
-    if (drawFirst) {
-        done = drawFrame(&readback);
-    } else {
-        QRhiCommandBuffer* commands = nullptr;
-        if (rhi_->beginOffscreenFrame(&commands) == QRhi::FrameOpSuccess) {
-            QRhiResourceUpdateBatch* batch = rhi_->nextResourceUpdateBatch();
-            batch->readBackTexture(QRhiReadbackDescription(target_->colorTexture.get()), &readback);
-            commands->resourceUpdate(batch);
-            done = rhi_->endOffscreenFrame() == QRhi::FrameOpSuccess;
-        }
-    }
+    const bool done = drawFirst ? drawFrame(&readback) : readColorTexture(readback);
     doneCurrent();
     if (!done || rhi_->backend() == QRhi::Null)
         return QImage();
@@ -233,6 +369,7 @@ void RhiWidget::releaseTarget() {
 
 void RhiWidget::releaseRhi() {
     releaseTarget();
+    shown_ = QImage();
     if (readFramebuffer_ && context()) {
         context()->extraFunctions()->glDeleteFramebuffers(1, &readFramebuffer_);
         readFramebuffer_ = 0;

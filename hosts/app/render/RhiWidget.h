@@ -2,34 +2,45 @@
 
 #include "app/render/RhiApi.h"
 
-#include <QOpenGLWidget>
+#include <QImage>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class QOffscreenSurface;
+class QOpenGLContext;
 class QRhi;
 class QRhiCommandBuffer;
 struct QRhiReadbackResult;
 class QRhiRenderTarget;
 class QRhiTexture;
+class QTimer;
 
 namespace velloran::app {
 
 struct ColorTarget;
+class RhiWidgetSurface;
 
 // A widget drawn through QRhi, offering what the viewport uses of Qt 6.7's QRhiWidget: a QRhi,
 // a texture render target of the widget's pixel size (multisampled when asked, resolved into
-// the colour texture) and one command buffer per frame. It composes as any widget does: it is a
-// QOpenGLWidget whose context the QRhi draws with, each frame rendered into the colour texture
-// and copied into the widget's framebuffer. Draws with OpenGL, or with the Null back end, which
-// draws nothing.
-class RhiWidget : public QOpenGLWidget {
+// the colour texture) and one command buffer per frame. Each frame is rendered into the colour
+// texture and shown as presentation() says; either way the widget stacks and composes with its
+// siblings as any widget does. Draws with OpenGL, or with the Null back end, which draws nothing.
+class RhiWidget : public QWidget {
     Q_OBJECT
 
 public:
     using Api = RhiApi;
+    // How a frame reaches the screen. Composed: a QOpenGLWidget inside, whose context the QRhi
+    // draws with, gets each frame copied into its framebuffer, and Qt composes it with the
+    // window through OpenGL, as it then does every repaint of that window. Painted: the QRhi has
+    // a context of its own, and each frame is read back and painted as an image into a window
+    // that stays a raster one; on a CPU rasteriser the composition cost more than the read-back
+    // (the whole window again, for any repaint). Automatic paints on a CPU rasteriser and
+    // composes elsewhere.
+    enum class Presentation { Automatic, Composed, Painted };
 
     explicit RhiWidget(QWidget* parent = nullptr);
     ~RhiWidget() override;
@@ -38,6 +49,11 @@ public:
     // lost). Direct3D, Vulkan and Metal fall back to OpenGL with drawnApi's warning.
     void setApi(Api api);
     Api api() const { return api_; }
+    // Takes effect when the QRhi is first made.
+    void setPresentation(Presentation presentation) { wantedPresentation_ = presentation; }
+    // How frames are shown, once the QRhi is made (the Null back end's are painted); Automatic
+    // before.
+    Presentation presentation() const { return presentation_; }
     // Takes effect at the next frame, which then calls initialize again.
     void setSampleCount(int samples);
     int sampleCount() const { return sampleCount_; }
@@ -64,7 +80,15 @@ public:
     QRhiRenderTarget* keepTarget() const;
     // The single-sample texture the frame ends in, of the widget's size x device pixel ratio.
     QRhiTexture* colorTexture() const;
+    // The OpenGL context the QRhi draws with; null before it is made and on the Null back end.
+    QOpenGLContext* context() const;
+    // Makes that context current on this thread, for work outside a frame; doneCurrent after.
+    void makeCurrent();
+    void doneCurrent();
 
+    // The frame on show, as the window shows it, row 0 at the top, RGBA8888 (painted: opaque);
+    // null before the first.
+    QImage shownFrame();
     // Draws a new frame and returns it read back, row 0 at the top; null on the Null back end
     // or when no frame can be drawn.
     QImage grabFramebuffer();
@@ -73,9 +97,12 @@ public:
     // current size.
     QImage grabLastFrame();
     // A frame drawn anew: asked for before the paint that would show the offscreen steps' frame
-    // (new content came meanwhile), the paint draws it instead. Qt's own repaints still show it.
+    // (new content came meanwhile), the paint draws it instead. Qt's own repaints still show it,
+    // and when painted, they show the last frame without drawing one.
     void update();
-    using QOpenGLWidget::update;
+    // A paint was asked for (update, showDrawnFrame) that has not run yet: an offscreen step may
+    // wait for it, as it begins or shows a frame.
+    bool paintDue() const { return frameAsked_; }
 
 protected:
     // Called in the frame after the render target was made or remade (first frame, resize,
@@ -98,19 +125,30 @@ protected:
     // finish it, outside a paint and without drawing into the widget; false (nothing recorded)
     // before the QRhi is made or when the frame cannot begin.
     bool drawOffscreen(const std::function<void(QRhiCommandBuffer*)>& record);
-    // Called once when the QRhi is about to go with the widget's context (the widget moved to
-    // another window); the next show makes a new QRhi and calls initialize again. Not called
-    // by the destructor: subclasses release their own resources there.
+    // Composed only: called once when the QRhi is about to go with the widget's context (the
+    // widget moved to another window); the next show makes a new QRhi and calls initialize
+    // again. Not called by the destructor: subclasses release their own resources there.
     virtual void releaseResources();
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum class TargetState { Failed, Kept, Made };
 
-    void initializeGL() final;
-    void paintGL() final;
-    void createRhi();
+    // Decides the presentation and makes the QRhi for it, or the surface that makes it.
+    void ensureRhi();
+    bool createOwnRhi();
+    void surfaceInitialized();
+    void rhiMade();
+    // A paint: shows the steps' frame, or draws one and shows it when whole.
+    void paintFrame();
+    // Asks for a paint of whichever widget shows the frames.
+    void requestPaint();
     TargetState ensureTarget();
     bool drawFrame(QRhiReadbackResult* readback);
+    bool readColorTexture(QRhiReadbackResult& readback);
     QImage readBack(bool drawFirst);
     void showColorTexture();
     void releaseTarget();
@@ -118,6 +156,8 @@ private:
     void contextGoing();
 
     Api api_ = Api::OpenGL;
+    Presentation wantedPresentation_ = Presentation::Automatic;
+    Presentation presentation_ = Presentation::Automatic;
     int sampleCount_ = 1;
     int softwareSampleCount_ = 0;
     QString rendererName_;
@@ -126,8 +166,13 @@ private:
     bool targetDrawn_ = false; // the colour texture holds a frame drawn at its size
     bool showPending_ = false; // it holds one the widget has not shown yet
     bool frameMaySlice_ = false;
+    bool frameAsked_ = true;     // a paint was asked for that has not run (painted: the next draws)
+    bool frameDeferred_ = false; // painted: that paint waits for the loop's next turn
     double drawMs_ = 0.0;
-    unsigned int readFramebuffer_ = 0; // reads the colour texture for the copy
+    unsigned int readFramebuffer_ = 0;    // composed: reads the colour texture for the copy
+    RhiWidgetSurface* surface_ = nullptr; // composed: the child that shows the frames
+    QTimer* stepTurn_ = nullptr; // runs out at the loop's next turn after an offscreen step
+    QImage shown_;               // painted: the frame on show
     // Destroyed in reverse: the target before the QRhi, the QRhi before its surface.
     std::unique_ptr<QOffscreenSurface> fallbackSurface_;
     std::unique_ptr<QRhi> rhi_;

@@ -2,9 +2,14 @@
 
 #include <QtGui/private/qrhi_p.h>
 
+#include <cstdint>
+
 namespace velloran::app {
 
-QImage readbackImage(const QRhiReadbackResult& result, bool yUp) {
+namespace {
+
+// The data as an image that does not own it; null where it does not hold the whole size.
+QImage readbackView(const QRhiReadbackResult& result, QImage::Format rgba, QImage::Format bgra) {
     const int width = result.pixelSize.width();
     const int height = result.pixelSize.height();
     if (result.data.isEmpty() || width <= 0 || height <= 0)
@@ -12,11 +17,41 @@ QImage readbackImage(const QRhiReadbackResult& result, bool yUp) {
     const qsizetype rowBytes = qsizetype(4) * width;
     if (result.data.size() / rowBytes < height)
         return QImage();
-    const QImage::Format format =
-        result.format == QRhiTexture::BGRA8 ? QImage::Format_ARGB32 : QImage::Format_RGBA8888;
-    const QImage view(reinterpret_cast<const uchar*>(result.data.constData()), width, height,
-                      rowBytes, format);
+    return QImage(reinterpret_cast<const uchar*>(result.data.constData()), width, height, rowBytes,
+                  result.format == QRhiTexture::BGRA8 ? bgra : rgba);
+}
+
+} // namespace
+
+QImage readbackImage(const QRhiReadbackResult& result, bool yUp) {
+    const QImage view = readbackView(result, QImage::Format_RGBA8888, QImage::Format_ARGB32);
     return yUp ? view.mirrored() : view.copy();
+}
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "RGB32's channels are read as bytes");
+
+QImage opaqueReadbackImage(const QRhiReadbackResult& result, bool yUp) {
+    const QImage view = readbackView(result, QImage::Format_RGBX8888, QImage::Format_RGB32);
+    if (view.isNull())
+        return QImage();
+    // One pass, the rows mirrored on the way: convertToFormat and mirrored took 5.5 ms at
+    // 1440 x 900, a tenth of a frame on a CPU rasteriser.
+    QImage opaque(view.size(), QImage::Format_RGB32);
+    const bool swap = view.format() == QImage::Format_RGBX8888;
+    const int height = view.height();
+    const int width = view.width();
+    for (int y = 0; y < height; ++y) {
+        const auto* from =
+            reinterpret_cast<const uint32_t*>(view.constScanLine(yUp ? height - 1 - y : y));
+        auto* to = reinterpret_cast<uint32_t*>(opaque.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = from[x];
+            to[x] =
+                swap ? 0xff000000u | (p & 0x0000ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu)
+                     : 0xff000000u | p;
+        }
+    }
+    return opaque;
 }
 
 } // namespace velloran::app

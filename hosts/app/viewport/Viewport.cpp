@@ -278,6 +278,10 @@ void Viewport::followFrame() {
 }
 
 void Viewport::refineOffscreen() {
+    // The paint begins a frame or shows this one, and its end asks for the next stage: a step
+    // now would delay it, or draw what it replaces.
+    if (paintDue())
+        return;
     if (renderer_.linesSliceOpen()) {
         drawLinesStep();
         return;

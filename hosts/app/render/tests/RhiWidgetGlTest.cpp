@@ -9,6 +9,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtGui/private/qrhi_p.h>
 
@@ -88,11 +89,24 @@ void showAndWait(QWidget& window) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 }
 
-TEST(RhiWidgetGl, AShownWidgetDrawsWithOpenGlAndGrabsItsFrame) {
+// Each presentation, as a window on any device may show it.
+class RhiWidgetShownGl : public ::testing::TestWithParam<RhiWidget::Presentation> {};
+
+INSTANTIATE_TEST_SUITE_P(Presentations, RhiWidgetShownGl,
+                         ::testing::Values(RhiWidget::Presentation::Composed,
+                                           RhiWidget::Presentation::Painted),
+                         [](const auto& info) {
+                             return info.param == RhiWidget::Presentation::Composed ? "Composed"
+                                                                                    : "Painted";
+                         });
+
+TEST_P(RhiWidgetShownGl, AShownWidgetDrawsWithOpenGlAndGrabsItsFrame) {
     ClearingWidget widget;
+    widget.setPresentation(GetParam());
     widget.resize(64, 48);
     showAndWait(widget);
     ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
+    EXPECT_EQ(widget.presentation(), GetParam());
     ASSERT_NE(widget.rhi(), nullptr);
     EXPECT_EQ(widget.rhi()->backend(), QRhi::OpenGLES2);
     EXPECT_EQ(widget.api(), RhiWidget::Api::OpenGL);
@@ -124,8 +138,9 @@ public:
 
 // A frame the steps drew is shown without drawing; a frame asked for before that show comes
 // (new content meanwhile) is drawn, not lost under the steps' one.
-TEST(RhiWidgetGl, AFrameAskedForBeforeTheStepsFrameIsShownIsDrawn) {
+TEST_P(RhiWidgetShownGl, AFrameAskedForBeforeTheStepsFrameIsShownIsDrawn) {
     SteppingWidget widget;
+    widget.setPresentation(GetParam());
     widget.resize(64, 48);
     showAndWait(widget);
     ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
@@ -147,8 +162,9 @@ TEST(RhiWidgetGl, AFrameAskedForBeforeTheStepsFrameIsShownIsDrawn) {
 // A step is drawn by the time drawOffscreen returns, so that its time is the step's own: a
 // fence set after its passes has signalled. OpenGL's frame ends with a flush only, and a CPU
 // rasteriser went on drawing the step in its threads.
-TEST(RhiWidgetGl, AnOffscreenStepIsDrawnWhenItReturns) {
+TEST_P(RhiWidgetShownGl, AnOffscreenStepIsDrawnWhenItReturns) {
     SteppingWidget widget;
+    widget.setPresentation(GetParam());
     widget.resize(64, 48);
     showAndWait(widget);
     ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
@@ -177,12 +193,13 @@ TEST(RhiWidgetGl, AnOffscreenStepIsDrawnWhenItReturns) {
         << "the step was still drawing: 0x" << std::hex << state;
 }
 
-TEST(RhiWidgetGl, ItComposesUnderAHalfTransparentLabel) {
+TEST_P(RhiWidgetShownGl, ItComposesUnderAHalfTransparentLabel) {
     QWidget window;
     window.resize(200, 100);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* view = new ClearingWidget;
+    view->setPresentation(GetParam());
     layout->addWidget(view);
     auto* label = new QLabel(&window);
     label->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 255, 128);"));
@@ -200,24 +217,27 @@ TEST(RhiWidgetGl, ItComposesUnderAHalfTransparentLabel) {
     EXPECT_EQ(image.pixelColor(150, 50), QColor(255, 0, 0));
 }
 
-TEST(RhiWidgetGl, AResizeRemakesTheTargetAtThePixelSize) {
+TEST_P(RhiWidgetShownGl, AResizeRemakesTheTargetAtThePixelSize) {
     ClearingWidget widget;
+    widget.setPresentation(GetParam());
     widget.resize(40, 30);
     showAndWait(widget);
     ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
     ASSERT_NE(widget.colorTexture(), nullptr);
     EXPECT_EQ(widget.colorTexture()->pixelSize(), QSize(40, 30) * widget.devicePixelRatio());
     EXPECT_EQ(widget.initializations, 1);
-    widget.resize(70, 20);
+    // Composed, the surface's resize may draw at once.
     const int before = widget.renders;
+    widget.resize(70, 20);
     ASSERT_TRUE(waitFor([&] { return widget.renders > before; }));
     EXPECT_EQ(widget.colorTexture()->pixelSize(), QSize(70, 20) * widget.devicePixelRatio());
     EXPECT_EQ(widget.initializations, 2);
     EXPECT_EQ(widget.grabFramebuffer().size(), QSize(70, 20) * widget.devicePixelRatio());
 }
 
-TEST(RhiWidgetGl, TheLastFrameIsGrabbedWithoutDrawingUntilTheSizeChanges) {
+TEST_P(RhiWidgetShownGl, TheLastFrameIsGrabbedWithoutDrawingUntilTheSizeChanges) {
     ClearingWidget widget;
+    widget.setPresentation(GetParam());
     widget.resize(40, 30);
     // A widget never drawn draws its frame for the grab.
     EXPECT_EQ(widget.grabLastFrame().pixelColor(0, 0), QColor(255, 0, 0));
@@ -309,10 +329,11 @@ TEST(RhiWidgetGl, ASoftwareSampleCountHoldsOnlyOnACpuRasteriser) {
               32);
 }
 
-TEST(RhiWidgetGl, ResourcesAreReleasedOnceWhenTheContextGoesAndMadeAgainAtTheNextShow) {
+TEST(RhiWidgetGl, ComposedResourcesAreReleasedOnceWhenTheContextGoesAndMadeAgainAtTheNextShow) {
     QWidget first;
     first.resize(50, 50);
     auto* widget = new ClearingWidget;
+    widget->setPresentation(RhiWidget::Presentation::Composed);
     widget->setParent(&first);
     widget->resize(50, 50);
     showAndWait(first);
@@ -332,6 +353,110 @@ TEST(RhiWidgetGl, ResourcesAreReleasedOnceWhenTheContextGoesAndMadeAgainAtTheNex
     ASSERT_NE(widget->rhi(), nullptr);
     EXPECT_EQ(widget->initializations, 2);
     EXPECT_EQ(widget->grabFramebuffer().pixelColor(25, 25), QColor(255, 0, 0));
+}
+
+TEST(RhiWidgetGl, AutomaticPaintsOnACpuRasteriserAndComposesElsewhere) {
+    ClearingWidget widget;
+    widget.resize(30, 20);
+    EXPECT_EQ(widget.presentation(), RhiWidget::Presentation::Automatic);
+    showAndWait(widget);
+    ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
+    EXPECT_EQ(widget.presentation(), widget.softwareRasteriser()
+                                         ? RhiWidget::Presentation::Painted
+                                         : RhiWidget::Presentation::Composed);
+    ASSERT_TRUE(waitFor([&] { return !widget.shownFrame().isNull(); }));
+    EXPECT_EQ(widget.shownFrame().pixelColor(29, 19), QColor(255, 0, 0));
+}
+
+// Painted, the QRhi's context is the widget's own: a move into another window keeps it, and all
+// it made, and shows the last frame there without drawing.
+TEST(RhiWidgetGl, PaintedItKeepsItsDeviceInAnotherWindow) {
+    QWidget first;
+    first.resize(50, 50);
+    auto* widget = new ClearingWidget;
+    widget->setPresentation(RhiWidget::Presentation::Painted);
+    widget->setParent(&first);
+    widget->resize(50, 50);
+    showAndWait(first);
+    ASSERT_TRUE(waitFor([&] { return widget->renders > 0; }));
+    QRhi* const rhi = widget->rhi();
+    const int drawn = widget->renders;
+
+    QWidget second;
+    second.resize(50, 50);
+    widget->setParent(&second);
+    widget->show();
+    showAndWait(second);
+    QTest::qWait(50);
+    EXPECT_EQ(widget->renders, drawn);
+    EXPECT_EQ(second.grab().toImage().pixelColor(25, 25), QColor(255, 0, 0));
+    widget->update();
+    ASSERT_TRUE(waitFor([&] { return widget->renders > drawn; }));
+    EXPECT_EQ(widget->rhi(), rhi);
+    EXPECT_EQ(widget->releases, 0);
+    EXPECT_EQ(widget->initializations, 1);
+}
+
+// Counts the paint events its object gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Painted, Qt's own repaints of the widget (a sibling over it changing) show the frame on show:
+// a frame drawn for each would cost a whole frame per hover on a CPU rasteriser.
+TEST(RhiWidgetGl, PaintedARepaintOverItShowsTheLastFrameWithoutDrawing) {
+    QWidget window;
+    window.resize(100, 100);
+    auto* view = new ClearingWidget;
+    view->setPresentation(RhiWidget::Presentation::Painted);
+    view->setParent(&window);
+    view->setGeometry(0, 0, 100, 100);
+    auto* label = new QLabel(QStringLiteral("before"), &window);
+    label->setGeometry(10, 10, 60, 20);
+    label->raise();
+    showAndWait(window);
+    ASSERT_TRUE(waitFor([&] { return view->renders > 0; }));
+    QTest::qWait(50);
+    const int drawn = view->renders;
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+
+    label->setText(QStringLiteral("after"));
+    ASSERT_TRUE(waitFor([&] { return counter.paints > 0; })) << "the label repaints over it";
+    EXPECT_EQ(view->renders, drawn);
+    EXPECT_EQ(window.grab().toImage().pixelColor(90, 90), QColor(255, 0, 0));
+    view->update();
+    EXPECT_TRUE(waitFor([&] { return view->renders > drawn; }));
+}
+
+// Painted, a frame asked for in the turn of the event loop an offscreen step ran in waits for the
+// next turn, so that input queued meanwhile comes between them; then it is drawn.
+TEST(RhiWidgetGl, PaintedAFrameAskedForInAStepsTurnWaitsForTheNext) {
+    SteppingWidget widget;
+    widget.setPresentation(RhiWidget::Presentation::Painted);
+    widget.resize(64, 48);
+    showAndWait(widget);
+    ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
+    QTest::qWait(50);
+    const int before = widget.renders;
+    int rendersAtNextTurn = -1;
+    QTimer nextTurn;
+    nextTurn.setSingleShot(true);
+    nextTurn.setInterval(0);
+    QObject::connect(&nextTurn, &QTimer::timeout, [&] { rendersAtNextTurn = widget.renders; });
+    QTimer::singleShot(0, &widget, [&] {
+        widget.drawOffscreen([](QRhiCommandBuffer*) {});
+        widget.clear = QColor(0, 0, 255);
+        widget.update();
+        nextTurn.start();
+    });
+    ASSERT_TRUE(waitFor([&] { return widget.renders > before; }));
+    EXPECT_EQ(rendersAtNextTurn, before) << "the frame was drawn in the step's turn";
+    EXPECT_EQ(widget.shownFrame().pixelColor(0, 0), QColor(0, 0, 255));
 }
 
 TEST(RhiWidgetGl, OtherApisFallBackToOpenGlWithOneWarning) {

@@ -42,6 +42,24 @@ TEST(readbackImageTest, RowZeroIsTheTopOfTheView) {
     }
 }
 
+// The widget paints it: RGB32, alpha dropped (not applied), the same rows.
+TEST(readbackImageTest, TheOpaqueImageIsRgb32WithItsRowsInTheViewsOrder) {
+    for (const auto format : {QRhiTexture::RGBA8, QRhiTexture::BGRA8}) {
+        QRhiReadbackResult result = threeRows(format);
+        for (const bool yUp : {false, true}) {
+            const QImage image = opaqueReadbackImage(result, yUp);
+            ASSERT_EQ(image.size(), QSize(2, 3));
+            EXPECT_EQ(image.format(), QImage::Format_RGB32);
+            EXPECT_EQ(image.pixelColor(1, yUp ? 2 : 0), QColor(255, 0, 0));
+            EXPECT_EQ(image.pixelColor(0, 1), QColor(0, 255, 0));
+            EXPECT_EQ(image.pixelColor(1, yUp ? 0 : 2), QColor(0, 0, 255)) << "alpha 128 dropped";
+        }
+        const QImage owned = opaqueReadbackImage(result, false);
+        result.data.fill('\0');
+        EXPECT_EQ(owned.pixelColor(0, 0), QColor(255, 0, 0)) << "it owns its pixels";
+    }
+}
+
 TEST(readbackImageTest, TheImageOwnsItsPixels) {
     QRhiReadbackResult result = threeRows(QRhiTexture::RGBA8);
     const QImage image = readbackImage(result, false);
@@ -66,6 +84,7 @@ TEST(readbackImageTest, DataTooShortForItsSizeGivesANullImage) {
             << result->pixelSize.width() << " x " << result->pixelSize.height() << ", "
             << result->data.size() << " bytes";
         EXPECT_TRUE(readbackImage(*result, true).isNull());
+        EXPECT_TRUE(opaqueReadbackImage(*result, true).isNull());
     }
     // Longer data is fine: the rows are read from the start.
     QRhiReadbackResult longer = threeRows(QRhiTexture::RGBA8);

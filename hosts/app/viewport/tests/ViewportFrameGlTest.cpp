@@ -34,7 +34,6 @@ namespace {
 
 using viewporttest::SignalLog;
 using viewporttest::waitForFrame;
-using viewporttest::widgetFramebuffer;
 
 TEST(ViewportBackEndGl, VelloranAppRhiIsLowerCasedAndComparedExactly) {
     const struct {
@@ -528,11 +527,11 @@ TEST_F(ViewportLinesStepsGl, ALinesFrameInStepsIsShownOnlyWholeAndAsOneFrameWoul
     viewport.update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 5000));
     EXPECT_TRUE(shown[0].thinned);
-    const QImage motionFrame = widgetFramebuffer(viewport);
+    const QImage motionFrame = viewport.shownFrame();
     const uint64_t stepsBefore = renderer.linesSlices().stepsDrawn;
     viewport.setInteracting(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.linesSliceOpen(); }, 5000));
-    EXPECT_EQ(widgetFramebuffer(viewport), motionFrame) << "the last frame stays on show";
+    EXPECT_EQ(viewport.shownFrame(), motionFrame) << "the last frame stays on show";
     const uint64_t perStep = renderer.linesSlices().perStep;
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, 5000));
     EXPECT_FALSE(shown[1].thinned);
@@ -540,7 +539,7 @@ TEST_F(ViewportLinesStepsGl, ALinesFrameInStepsIsShownOnlyWholeAndAsOneFrameWoul
         << "the paint's step draws none, then steps of " << perStep;
     EXPECT_EQ(framesWithin(log, 200), 0) << "one frame shown, at the end";
     EXPECT_EQ(viewport.grabLastFrame(), whole) << "the steps draw what one frame draws";
-    EXPECT_EQ(widgetFramebuffer(viewport), whole);
+    EXPECT_EQ(viewport.shownFrame(), whole);
 
     // A frame begun while steps are due is drawn whole: changes in a row still show.
     viewport.setInteracting(true);
@@ -624,9 +623,14 @@ TEST_F(ViewportLinesStepsGl, AFrameWhoseListIsCulledAsideShowsWhatOneFrameDraws)
     EXPECT_EQ(viewport.grabLastFrame(), whole);
 }
 
+// Composed, where the widget's context goes with its window.
+struct ViewportLinesStepsComposedGl : ViewportLinesStepsGl {
+    ViewportLinesStepsComposedGl() { presentation = RhiWidget::Presentation::Composed; }
+};
+
 // A new device's translucent pipeline compiles at its first draw: the steps give that draw one of
 // its own, and the frame still shows what one frame draws.
-TEST_F(ViewportLinesStepsGl, AFreshTranslucentPipelineDrawsFirstInAStepOfItsOwn) {
+TEST_F(ViewportLinesStepsComposedGl, AFreshTranslucentPipelineDrawsFirstInAStepOfItsOwn) {
     ASSERT_FALSE(renderer.translucentPipelineFresh()) << "the fixture groom has thin segments";
     stepInEighths();
 
@@ -973,7 +977,12 @@ TEST_F(ViewportFrameGl, AFrameShowsStrandsGuidesAndTheBrushCircle) {
     }
 }
 
-TEST_F(ViewportFrameGl, AfterReleasedResourcesTheNextFrameBuildsThemAgain) {
+// Composed, where the widget's context goes with its window.
+struct ViewportFrameComposedGl : ViewportFrameGl {
+    ViewportFrameComposedGl() { presentation = RhiWidget::Presentation::Composed; }
+};
+
+TEST_F(ViewportFrameComposedGl, AfterReleasedResourcesTheNextFrameBuildsThemAgain) {
     showGroom();
     const QImage before = viewport.grabFramebuffer();
     // Moving the widget into another window takes its context, and the QRhi, with it.

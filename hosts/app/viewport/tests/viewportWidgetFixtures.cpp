@@ -4,8 +4,6 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
@@ -107,21 +105,10 @@ void ShownViewport::SetUp() {
     viewport.camera() = camera;
     viewport.resize(viewSize, viewSize);
     viewport.setBrushSession(&session);
+    viewport.setPresentation(presentation);
     viewport.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewport));
     ASSERT_EQ(viewport.size(), QSize(viewSize, viewSize));
-}
-
-QImage widgetFramebuffer(QOpenGLWidget& widget) {
-    const QSize pixels = widget.size() * widget.devicePixelRatio();
-    QImage image(pixels, QImage::Format_RGBA8888);
-    widget.makeCurrent();
-    QOpenGLFunctions* gl = widget.context()->functions();
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, widget.defaultFramebufferObject());
-    gl->glReadPixels(0, 0, pixels.width(), pixels.height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                     image.bits());
-    widget.doneCurrent();
-    return image.mirrored();
 }
 
 bool waitForFrame(Viewport& viewport, const SignalLog& log) {

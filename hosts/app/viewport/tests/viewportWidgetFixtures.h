@@ -43,11 +43,9 @@ private:
 // and the fixture's camera.
 struct ShownViewport : brushsessiontest::BrushSessionFixture {
     Viewport viewport;
+    RhiWidget::Presentation presentation = RhiWidget::Presentation::Automatic; // before SetUp
     void SetUp() override;
 };
-
-// What the widget composes into its window: its own framebuffer read back, row 0 at the top.
-QImage widgetFramebuffer(QOpenGLWidget& widget);
 
 // Waits for the viewport's next frame; false after a few seconds without one.
 bool waitForFrame(Viewport& viewport, const SignalLog& log);

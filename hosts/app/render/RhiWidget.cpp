@@ -283,9 +283,10 @@ bool RhiWidget::drawOffscreen(const std::function<void(QRhiCommandBuffer*)>& rec
 void RhiWidget::showColorTexture() {
     if (!surface_) {
         QRhiReadbackResult readback;
-        shown_ = rhi_->backend() == QRhi::OpenGLES2 && readColorTexture(readback)
-                     ? opaqueReadbackImage(readback, rhi_->isYUpInFramebuffer())
-                     : QImage();
+        if (rhi_->backend() == QRhi::OpenGLES2 && readColorTexture(readback))
+            copyOpaqueReadback(readback, rhi_->isYUpInFramebuffer(), shown_);
+        else
+            shown_ = QImage();
         shown_.setDevicePixelRatio(devicePixelRatio());
         return;
     }

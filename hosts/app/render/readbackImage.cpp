@@ -30,28 +30,32 @@ QImage readbackImage(const QRhiReadbackResult& result, bool yUp) {
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "RGB32's channels are read as bytes");
 
-QImage opaqueReadbackImage(const QRhiReadbackResult& result, bool yUp) {
+void copyOpaqueReadback(const QRhiReadbackResult& result, bool yUp, QImage& image) {
     const QImage view = readbackView(result, QImage::Format_RGBX8888, QImage::Format_RGB32);
-    if (view.isNull())
-        return QImage();
-    // One pass, the rows mirrored on the way: convertToFormat and mirrored took 5.5 ms at
-    // 1440 x 900, a tenth of a frame on a CPU rasteriser.
-    QImage opaque(view.size(), QImage::Format_RGB32);
-    const bool swap = view.format() == QImage::Format_RGBX8888;
+    if (view.isNull()) {
+        image = QImage();
+        return;
+    }
+    if (image.size() != view.size() || image.format() != QImage::Format_RGB32)
+        image = QImage(view.size(), QImage::Format_RGB32);
+    // One pass, the rows mirrored on the way: convertToFormat and mirrored took 5.5 ms.
     const int height = view.height();
     const int width = view.width();
+    const bool swap = view.format() == QImage::Format_RGBX8888;
     for (int y = 0; y < height; ++y) {
         const auto* from =
             reinterpret_cast<const uint32_t*>(view.constScanLine(yUp ? height - 1 - y : y));
-        auto* to = reinterpret_cast<uint32_t*>(opaque.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = from[x];
-            to[x] =
-                swap ? 0xff000000u | (p & 0x0000ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu)
-                     : 0xff000000u | p;
+        auto* to = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        if (swap) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = from[x];
+                to[x] = 0xff000000u | (p & 0x0000ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+            }
+        } else {
+            for (int x = 0; x < width; ++x)
+                to[x] = 0xff000000u | from[x];
         }
     }
-    return opaque;
 }
 
 } // namespace velloran::app

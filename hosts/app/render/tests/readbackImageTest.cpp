@@ -47,17 +47,43 @@ TEST(readbackImageTest, TheOpaqueImageIsRgb32WithItsRowsInTheViewsOrder) {
     for (const auto format : {QRhiTexture::RGBA8, QRhiTexture::BGRA8}) {
         QRhiReadbackResult result = threeRows(format);
         for (const bool yUp : {false, true}) {
-            const QImage image = opaqueReadbackImage(result, yUp);
+            QImage image;
+            copyOpaqueReadback(result, yUp, image);
             ASSERT_EQ(image.size(), QSize(2, 3));
             EXPECT_EQ(image.format(), QImage::Format_RGB32);
             EXPECT_EQ(image.pixelColor(1, yUp ? 2 : 0), QColor(255, 0, 0));
             EXPECT_EQ(image.pixelColor(0, 1), QColor(0, 255, 0));
             EXPECT_EQ(image.pixelColor(1, yUp ? 0 : 2), QColor(0, 0, 255)) << "alpha 128 dropped";
         }
-        const QImage owned = opaqueReadbackImage(result, false);
+        QImage owned;
+        copyOpaqueReadback(result, false, owned);
         result.data.fill('\0');
         EXPECT_EQ(owned.pixelColor(0, 0), QColor(255, 0, 0)) << "it owns its pixels";
     }
+}
+
+// The widget's image of the last frame takes the next one: the same memory at the same size,
+// a new image at another size or format, and a null one for refused data.
+TEST(readbackImageTest, TheOpaqueCopyKeepsTheImagesMemoryAtItsSize) {
+    const QRhiReadbackResult result = threeRows(QRhiTexture::RGBA8);
+    QImage image(2, 3, QImage::Format_RGB32);
+    const uchar* bits = image.constBits();
+    copyOpaqueReadback(result, false, image);
+    EXPECT_EQ(image.constBits(), bits);
+    EXPECT_EQ(image.pixelColor(0, 2), QColor(0, 0, 255));
+
+    QImage wrongSize(4, 4, QImage::Format_RGB32);
+    QImage wrongFormat(2, 3, QImage::Format_ARGB32);
+    for (QImage* other : {&wrongSize, &wrongFormat}) {
+        copyOpaqueReadback(result, false, *other);
+        EXPECT_EQ(other->size(), QSize(2, 3));
+        EXPECT_EQ(other->format(), QImage::Format_RGB32);
+        EXPECT_EQ(other->pixelColor(1, 1), QColor(0, 255, 0));
+    }
+    QRhiReadbackResult shortData = result;
+    shortData.data.chop(1);
+    copyOpaqueReadback(shortData, false, image);
+    EXPECT_TRUE(image.isNull());
 }
 
 TEST(readbackImageTest, TheImageOwnsItsPixels) {
@@ -84,7 +110,9 @@ TEST(readbackImageTest, DataTooShortForItsSizeGivesANullImage) {
             << result->pixelSize.width() << " x " << result->pixelSize.height() << ", "
             << result->data.size() << " bytes";
         EXPECT_TRUE(readbackImage(*result, true).isNull());
-        EXPECT_TRUE(opaqueReadbackImage(*result, true).isNull());
+        QImage opaque(2, 3, QImage::Format_RGB32);
+        copyOpaqueReadback(*result, true, opaque);
+        EXPECT_TRUE(opaque.isNull());
     }
     // Longer data is fine: the rows are read from the start.
     QRhiReadbackResult longer = threeRows(QRhiTexture::RGBA8);

@@ -162,9 +162,11 @@ void RhiWidget::showEvent(QShowEvent* event) {
 
 void RhiWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // Composed, the surface draws at its own resize.
     if (surface_)
         surface_->setGeometry(rect());
-    frameAsked_ = true;
+    else
+        frameAsked_ = true;
 }
 
 void RhiWidget::paintEvent(QPaintEvent*) {

@@ -250,7 +250,8 @@ void Viewport::render(QRhiCommandBuffer* commands) {
 bool Viewport::frameWhole() const { return !renderer_.linesSliceOpen(); }
 
 bool Viewport::frameDue() const {
-    return nextFrameTimer_->isActive() || refineTimer_->isActive() || afterPaintTimer_->isActive();
+    return paintDue() || nextFrameTimer_->isActive() || refineTimer_->isActive() ||
+           afterPaintTimer_->isActive();
 }
 
 void Viewport::frameShown() { followFrame(); }

@@ -230,6 +230,7 @@ TEST_P(RhiWidgetShownGl, AResizeRemakesTheTargetAtThePixelSize) {
     const int before = widget.renders;
     widget.resize(70, 20);
     ASSERT_TRUE(waitFor([&] { return widget.renders > before; }));
+    EXPECT_TRUE(waitFor([&] { return !widget.paintDue(); })) << "steps would wait for ever";
     EXPECT_EQ(widget.colorTexture()->pixelSize(), QSize(70, 20) * widget.devicePixelRatio());
     EXPECT_EQ(widget.initializations, 2);
     EXPECT_EQ(widget.grabFramebuffer().size(), QSize(70, 20) * widget.devicePixelRatio());

@@ -162,6 +162,10 @@ public:
     // The next frame would leave its change to the host's lines (an interaction, or hair they
     // may stand in for) and draw nothing of it.
     bool leavesFrameToLines() const;
+    // The host's lines stand in for an interaction's frames (linesWhileMoving, the interactive
+    // quality the lowest): new hair waits for the first prepare after it, since none of them
+    // draws it; on a CPU rasteriser its build and upload took 10 ms of every drag value.
+    bool interactionLeftToLines() const;
     // The last render, with the lines on show, only waited (refinement held, an interaction, a
     // hair build, the light maps' quiet time): it recorded nothing, and the next would wait too.
     bool waitedBehindLines() const { return waitedBehindLines_; }

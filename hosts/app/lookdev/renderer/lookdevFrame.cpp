@@ -273,6 +273,11 @@ bool LookdevRenderer::leavesFrameToLines() const {
            lighting_.interactiveQuality == 0 && !stochasticSample();
 }
 
+bool LookdevRenderer::interactionLeftToLines() const {
+    return linesWhileMoving && interacting && lighting_.interactiveQuality == 0 &&
+           !stochasticSample();
+}
+
 bool LookdevRenderer::leaveToLines() {
     const bool leaves = leavesFrameToLines();
     linesForHairChange_ = false;

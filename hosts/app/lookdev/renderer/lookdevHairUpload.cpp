@@ -214,6 +214,8 @@ void LookdevRenderer::uploadChangedStrands(QRhiResourceUpdateBatch& batch) {
 void LookdevRenderer::uploadHair(QRhi& rhi, QRhiResourceUpdateBatch& batch) {
     hairUploaded_ = false;
     buildPending_ = false;
+    if (interactionLeftToLines())
+        return;
     Resources& set = *resources_;
     // Current also without textures: hair with nothing to draw, or whose textures could not be
     // made, would otherwise be built again on every frame (a new version tries again).

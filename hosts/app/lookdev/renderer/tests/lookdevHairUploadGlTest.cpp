@@ -126,6 +126,48 @@ TEST_P(LookdevHairUploadGl, APrepareWithoutNewHairUploadsNothing) {
     EXPECT_FALSE(renderer.gpuPointTarget().hairUploaded);
 }
 
+// Behind the host's lines an interaction's hair is never drawn: the last hair that came goes up
+// once, at the first prepare after the interaction. Where look-dev draws the interaction (full
+// interactive quality, or no lines to stand in), each hair goes up at once.
+TEST_P(LookdevHairUploadGl, AnInteractionsHairBehindTheLinesWaitsForItsEnd) {
+    LookdevRenderer renderer;
+    LookdevRendererTestAccess state(renderer);
+    renderer.linesWhileMoving = true;
+    renderer.setHair(strandsOf(20), nullptr, 1, {});
+    ASSERT_TRUE(prepareFrame(renderer, rhi()));
+    ASSERT_EQ(renderer.uploadCount(), 1u);
+
+    renderer.interacting = true;
+    renderer.setHair(moved(strandsOf(20), {1}), nullptr, 2, {});
+    prepareFrame(renderer, rhi());
+    const Hair last = moved(strandsOf(20), {2, 3});
+    renderer.setHair(last, nullptr, 3, {});
+    prepareFrame(renderer, rhi());
+    EXPECT_EQ(renderer.uploadCount(), 1u);
+    EXPECT_EQ(state.uploadedVersion(), 1);
+    EXPECT_FALSE(renderer.gpuPointTarget().hairUploaded);
+
+    renderer.interacting = false;
+    prepareFrame(renderer, rhi());
+    EXPECT_EQ(renderer.uploadCount(), 2u);
+    EXPECT_EQ(state.uploadedVersion(), 3);
+    expectTexelsOf(rhi(), renderer, *last);
+
+    LightingSetup full = renderer.lighting();
+    full.interactiveQuality = 1;
+    renderer.setLighting(full);
+    renderer.interacting = true;
+    renderer.setHair(moved(strandsOf(20), {4}), nullptr, 4, {});
+    prepareFrame(renderer, rhi());
+    EXPECT_EQ(state.uploadedVersion(), 4) << "full interactive quality draws it";
+    full.interactiveQuality = 0;
+    renderer.setLighting(full);
+    renderer.linesWhileMoving = false;
+    renderer.setHair(moved(strandsOf(20), {5}), nullptr, 5, {});
+    prepareFrame(renderer, rhi());
+    EXPECT_EQ(state.uploadedVersion(), 5) << "no lines stand in";
+}
+
 TEST_P(LookdevHairUploadGl, ChangedRunsAreUploadedAloneWhileTheyCanBe) {
     const struct {
         const char* what;

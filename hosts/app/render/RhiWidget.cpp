@@ -6,7 +6,6 @@
 #include "app/render/isSoftwareRasteriser.h"
 #include "app/render/readbackImage.h"
 
-#include <QElapsedTimer>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -25,13 +24,10 @@ namespace velloran::app {
 RhiWidget::RhiWidget(QWidget* parent) : QWidget(parent) {
     // Painted frames cover the widget: nothing is drawn under them.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    stepTurn_ = new QTimer(this);
-    stepTurn_->setSingleShot(true);
-    stepTurn_->setInterval(0);
-    connect(stepTurn_, &QTimer::timeout, this, [this] {
-        if (frameDeferred_)
-            QWidget::update();
-    });
+    stepPoll_ = new QTimer(this);
+    stepPoll_->setSingleShot(true);
+    stepPoll_->setTimerType(Qt::PreciseTimer);
+    connect(stepPoll_, &QTimer::timeout, this, &RhiWidget::pollOffscreenStep);
 }
 
 RhiWidget::~RhiWidget() {
@@ -174,9 +170,10 @@ void RhiWidget::paintEvent(QPaintEvent*) {
     if (surface_)
         return;
     // Qt's own repaints (a sibling over the widget, an expose) show the frame on show. A frame
-    // asked for in the turn of the event loop an offscreen step ran in waits for the next turn,
-    // once: the step and the frame back to back held the window 98 ms on a CPU rasteriser.
-    if (frameAsked_ && stepTurn_->isActive() && !frameDeferred_)
+    // asked for while an offscreen step runs waits for the step's end, once: its read-back would
+    // wait for the step's drawing, and input with it (the step and the frame back to back held the
+    // window 98 ms on a CPU rasteriser).
+    if (frameAsked_ && stepRunning_ && !frameDeferred_)
         frameDeferred_ = true;
     else if (frameAsked_)
         paintFrame();
@@ -268,18 +265,44 @@ bool RhiWidget::drawOffscreen(const std::function<void(QRhiCommandBuffer*)>& rec
     QRhiCommandBuffer* commands = nullptr;
     const bool begun = rhi_->beginOffscreenFrame(&commands) == QRhi::FrameOpSuccess;
     if (begun) {
+        if (!stepRunning_)
+            stepClock_.start();
         record(commands);
         rhi_->endOffscreenFrame();
-        rhi_->finish();
-        // OpenGL's frame ends with a flush: a CPU rasteriser would still be drawing the step
-        // while the next one is timed, and that one then waits for it (70 ms holds behind
-        // look-dev slices planned for 35).
+        // Waited for here, a look-dev slice planned for 35 ms held the window 50-70 on a CPU
+        // rasteriser, all but 3-4 of them in glFinish while the rasteriser's threads drew.
         if (rhi_->backend() == QRhi::OpenGLES2)
-            context()->functions()->glFinish();
-        stepTurn_->start();
+            stepFence_.set(*context());
+        stepRunning_ = true;
+        // A short step has often ended by the loop's next turn.
+        stepPoll_->start(0);
     }
     doneCurrent();
     return begun;
+}
+
+void RhiWidget::pollOffscreenStep() {
+    if (!stepRunning_)
+        return;
+    makeCurrent();
+    const bool ended = !context() || stepFence_.passed(*context());
+    doneCurrent();
+    if (!ended) {
+        stepPoll_->start(1);
+        return;
+    }
+    stepRunning_ = false;
+    stepMs_ = double(stepClock_.nsecsElapsed()) / 1e6;
+    if (frameDeferred_)
+        QWidget::update();
+    offscreenStepDone();
+}
+
+void RhiWidget::stopOffscreenStep() {
+    if (context())
+        stepFence_.release(*context());
+    stepRunning_ = false;
+    stepPoll_->stop();
 }
 
 void RhiWidget::showColorTexture() {
@@ -371,6 +394,7 @@ void RhiWidget::releaseTarget() {
 }
 
 void RhiWidget::releaseRhi() {
+    stopOffscreenStep();
     releaseTarget();
     shown_ = QImage();
     if (readFramebuffer_ && context()) {

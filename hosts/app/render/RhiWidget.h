@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/render/GlFence.h"
 #include "app/render/RhiApi.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -103,6 +105,12 @@ public:
     // A paint was asked for (update, showDrawnFrame) that has not run yet: an offscreen step may
     // wait for it, as it begins or shows a frame.
     bool paintDue() const { return frameAsked_; }
+    // An offscreen step was recorded whose drawing has not been seen to end; seen at the loop's
+    // next turn, then every millisecond, then offscreenStepDone is called.
+    bool offscreenStepRunning() const { return stepRunning_; }
+    // Milliseconds from the start of the last ended step (of the first of steps recorded back to
+    // back) to its end being seen.
+    double offscreenStepMs() const { return stepMs_; }
 
 protected:
     // Called in the frame after the render target was made or remade (first frame, resize,
@@ -121,10 +129,14 @@ protected:
     // drawing, then calls frameShown.
     void showDrawnFrame();
     virtual void frameShown() {}
-    // One offscreen frame of the widget's QRhi that records `record` and waits for the device to
-    // finish it, outside a paint and without drawing into the widget; false (nothing recorded)
-    // before the QRhi is made or when the frame cannot begin.
+    // One offscreen frame of the widget's QRhi that records `record`, outside a paint and without
+    // drawing into the widget; false (nothing recorded) before the QRhi is made or when the frame
+    // cannot begin. It returns once the commands are handed to the device, which draws them
+    // while the event loop runs: a painted frame asked for meanwhile waits for the step's end.
     bool drawOffscreen(const std::function<void(QRhiCommandBuffer*)>& record);
+    // The last offscreen step was seen to end (offscreenStepMs); in a turn of its own, after at
+    // least the one the step ran in.
+    virtual void offscreenStepDone() {}
     // Composed only: called once when the QRhi is about to go with the widget's context (the
     // widget moved to another window); the next show makes a new QRhi and calls initialize
     // again. Not called by the destructor: subclasses release their own resources there.
@@ -152,6 +164,8 @@ private:
     QImage readBack(bool drawFirst);
     void showColorTexture();
     void releaseTarget();
+    void pollOffscreenStep();
+    void stopOffscreenStep();
     void releaseRhi();
     void contextGoing();
 
@@ -167,12 +181,16 @@ private:
     bool showPending_ = false; // it holds one the widget has not shown yet
     bool frameMaySlice_ = false;
     bool frameAsked_ = true;     // a paint was asked for that has not run (painted: the next draws)
-    bool frameDeferred_ = false; // painted: that paint waits for the loop's next turn
+    bool frameDeferred_ = false; // painted: that paint waits for the running step's end
+    bool stepRunning_ = false;
+    QElapsedTimer stepClock_;
+    double stepMs_ = 0.0;
+    GlFence stepFence_;
     double drawMs_ = 0.0;
     unsigned int readFramebuffer_ = 0;    // composed: reads the colour texture for the copy
     RhiWidgetSurface* surface_ = nullptr; // composed: the child that shows the frames
-    QTimer* stepTurn_ = nullptr; // runs out at the loop's next turn after an offscreen step
-    QImage shown_;               // painted: the frame on show
+    QTimer* stepPoll_ = nullptr;          // asks whether the running step has ended
+    QImage shown_;                        // painted: the frame on show
     // Destroyed in reverse: the target before the QRhi, the QRhi before its surface.
     std::unique_ptr<QOffscreenSurface> fallbackSurface_;
     std::unique_ptr<QRhi> rhi_;

@@ -250,8 +250,8 @@ void Viewport::render(QRhiCommandBuffer* commands) {
 bool Viewport::frameWhole() const { return !renderer_.linesSliceOpen(); }
 
 bool Viewport::frameDue() const {
-    return paintDue() || nextFrameTimer_->isActive() || refineTimer_->isActive() ||
-           afterPaintTimer_->isActive();
+    return paintDue() || offscreenStepRunning() || nextFrameTimer_->isActive() ||
+           refineTimer_->isActive() || afterPaintTimer_->isActive();
 }
 
 void Viewport::frameShown() { followFrame(); }
@@ -283,6 +283,11 @@ void Viewport::refineOffscreen() {
     // now would delay it, or draw what it replaces.
     if (paintDue())
         return;
+    // The device still draws the last step: the next one would wait for it, input with it.
+    if (offscreenStepRunning()) {
+        refineAfterStep_ = true;
+        return;
+    }
     if (renderer_.linesSliceOpen()) {
         drawLinesStep();
         return;
@@ -336,20 +341,24 @@ void Viewport::drawLinesStep() {
         linesWaitTimer_->start();
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
     bool drew = false;
     drawOffscreen([&](QRhiCommandBuffer* commands) {
         drew = renderer_.continueLinesSlice(commands, keepTarget());
     });
-    if (drew)
-        renderer_.noteLinesStepMs(double(clock.nsecsElapsed()) / 1e6);
+    linesStepTimed_ = drew;
     if (renderer_.linesSliceOpen())
         refineTimer_->start();
     else if (drew)
         showDrawnFrame();
     else
         update();
+}
+
+void Viewport::offscreenStepDone() {
+    if (std::exchange(linesStepTimed_, false))
+        renderer_.noteLinesStepMs(offscreenStepMs());
+    if (std::exchange(refineAfterStep_, false))
+        refineTimer_->start();
 }
 
 void Viewport::releaseResources() { renderer_.releaseResources(); }

@@ -119,6 +119,7 @@ protected:
     void render(QRhiCommandBuffer* commands) override;
     bool frameWhole() const override;
     void frameShown() override;
+    void offscreenStepDone() override;
     void releaseResources() override;
 
 private:
@@ -141,7 +142,7 @@ private:
     // shown, so a slice costs no copy into the window. First, the next step of a lines frame
     // drawn in steps, and look-dev's preparation that the strands' first frame left.
     void refineOffscreen();
-    // The next step of the lines frame, timed; the last one's frame is shown.
+    // The next step of the lines frame, timed to its end; the last one's frame is shown.
     void drawLinesStep();
     void readRenderer();
     // Refinement waits while input is given or shaders are warmed.
@@ -196,6 +197,8 @@ private:
     // Single-shot: looks whether staged strand buffers are filled, and then asks for a frame.
     QTimer* stagedUploadTimer_ = nullptr;
     bool rendererRead_ = false;
+    bool refineAfterStep_ = false; // a stage waits for the running offscreen step's end
+    bool linesStepTimed_ = false;  // that step was a lines step, timed at its end
     // Pauses look-dev refinement while a button is down or keys arrive anywhere in the program.
     RefinementHold* refinementHold_ = nullptr;
     QString shaderStamp_;

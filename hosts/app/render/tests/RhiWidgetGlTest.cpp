@@ -124,6 +124,8 @@ class SteppingWidget : public ClearingWidget {
 public:
     using RhiWidget::drawOffscreen;
     using RhiWidget::showDrawnFrame;
+    int stepsEnded = 0;
+    std::function<void()> stepEnded;
     // A whole frame of `color` drawn in a step, its show asked for. The kept target would load
     // what it holds rather than clear.
     bool stepFrame(QColor color) {
@@ -133,6 +135,13 @@ public:
         });
         showDrawnFrame();
         return drawn;
+    }
+
+protected:
+    void offscreenStepDone() override {
+        ++stepsEnded;
+        if (stepEnded)
+            stepEnded();
     }
 };
 
@@ -159,10 +168,11 @@ TEST_P(RhiWidgetShownGl, AFrameAskedForBeforeTheStepsFrameIsShownIsDrawn) {
     EXPECT_EQ(shown(), QColor(0, 0, 255));
 }
 
-// A step is drawn by the time drawOffscreen returns, so that its time is the step's own: a
-// fence set after its passes has signalled. OpenGL's frame ends with a flush only, and a CPU
-// rasteriser went on drawing the step in its threads.
-TEST_P(RhiWidgetShownGl, AnOffscreenStepIsDrawnWhenItReturns) {
+// An offscreen step returns once its commands are handed to the device, which draws them while
+// the event loop runs; the step's end is seen in a later turn, timed to it, and a painted frame
+// asked for meanwhile waits for it. Waited for at once, a look-dev slice held the window 50-70 ms
+// on a CPU rasteriser while its threads drew.
+TEST_P(RhiWidgetShownGl, AnOffscreenStepEndsWhileTheLoopRuns) {
     SteppingWidget widget;
     widget.setPresentation(GetParam());
     widget.resize(64, 48);
@@ -184,13 +194,36 @@ TEST_P(RhiWidgetShownGl, AnOffscreenStepIsDrawnWhenItReturns) {
         commands->endExternal();
     }));
     ASSERT_NE(fence, nullptr);
+    const auto drawn = [&] {
+        widget.makeCurrent();
+        const GLenum state = widget.context()->extraFunctions()->glClientWaitSync(fence, 0, 0);
+        widget.doneCurrent();
+        return state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
+    };
+    if (widget.softwareRasteriser())
+        EXPECT_FALSE(drawn()) << "drawOffscreen waited for the drawing";
+    EXPECT_TRUE(widget.offscreenStepRunning());
+    const int renders = widget.renders;
+    widget.clear = QColor(0, 0, 255);
+    widget.update();
+    bool drawnAtEnd = false;
+    int rendersAtEnd = -1;
+    widget.stepEnded = [&] {
+        drawnAtEnd = drawn();
+        rendersAtEnd = widget.renders;
+    };
+    ASSERT_TRUE(waitFor([&] { return widget.stepsEnded > 0; }));
+    EXPECT_TRUE(drawnAtEnd) << "its end was seen before the device drew it";
+    EXPECT_FALSE(widget.offscreenStepRunning());
+    EXPECT_GT(widget.offscreenStepMs(), 0.0);
+    if (widget.presentation() == RhiWidget::Presentation::Painted)
+        EXPECT_EQ(rendersAtEnd, renders) << "the frame was drawn before the step's end";
+    EXPECT_TRUE(waitFor([&] { return widget.renders > renders; }));
+    EXPECT_EQ(widget.shownFrame().pixelColor(0, 0), QColor(0, 0, 255));
+    EXPECT_EQ(widget.stepsEnded, 1);
     widget.makeCurrent();
-    QOpenGLExtraFunctions* gl = widget.context()->extraFunctions();
-    const GLenum state = gl->glClientWaitSync(fence, 0, 0);
-    gl->glDeleteSync(fence);
+    widget.context()->extraFunctions()->glDeleteSync(fence);
     widget.doneCurrent();
-    EXPECT_TRUE(state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED)
-        << "the step was still drawing: 0x" << std::hex << state;
 }
 
 TEST_P(RhiWidgetShownGl, ItComposesUnderAHalfTransparentLabel) {

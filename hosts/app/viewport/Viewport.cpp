@@ -128,10 +128,11 @@ QString Viewport::apiName() const { return app::apiName(api()); }
 
 void Viewport::frameBounds(const SceneBounds& bounds) {
     camera_.frame(bounds);
-    // Over look-dev's picture a jump of the view is a motion of its own: the lines show the new
-    // view at once, and its first sample follows behind them. Drawn whole in the paint, that
-    // sample held the window 0.4 s on a CPU rasteriser.
-    if (renderer_.lookdevDrew())
+    // Over look-dev's picture of hair a jump of the view is a motion of its own: the lines show
+    // the new view at once, and its first sample follows behind them. Drawn whole in the paint,
+    // that sample held the window 0.4 s on a CPU rasteriser. Over the empty scene at the start,
+    // the motion's thinned lines were a whole frame before the whole lines' steps: 60 ms.
+    if (renderer_.lookdevDrew() && renderer_.lookdev().hairFrameDrawn())
         beginSettlingMotion();
     cameraMoved();
 }

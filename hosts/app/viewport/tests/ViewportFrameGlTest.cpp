@@ -332,9 +332,31 @@ TEST_F(ViewportFrameGl, EndingAnInteractionRedrawsAReducedLookdevFrameAtOnce) {
     EXPECT_EQ(log.frames, settled);
 }
 
+// At the start the view jumps to the groom over look-dev's picture of an empty scene. With no
+// hair on show to stand in for, that jump is no motion: a motion's thinned lines were a whole
+// frame of their own before the whole lines (60 ms on a CPU rasteriser).
+TEST_F(ViewportFrameGl, AJumpOverAPictureWithoutHairIsNoMotion) {
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
+    refineFewSamples();
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    lookdev.linesWhileMoving = true;
+    ASSERT_TRUE(converges());
+    ASSERT_TRUE(viewport.renderer().lookdevDrew());
+    ASSERT_FALSE(lookdev.hairFrameDrawn());
+
+    const int before = log.frames;
+    viewport.frameBounds(SceneBounds{Vec3f{-1.0f, 0.0f, -1.0f}, Vec3f{1.0f, 2.0f, 1.0f}, true});
+    EXPECT_FALSE(lookdev.interacting);
+    EXPECT_FALSE(viewport.renderer().inMotion);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.frames > before; }, 5000)) << "the new view";
+    EXPECT_TRUE(converges());
+}
+
 TEST_F(ViewportFrameGl, WhereLinesStandInADragAWheelRunOrAJumpShowsLinesThenOneWholeLookdevFrame) {
     LookdevRenderer& lookdev = viewport.renderer().lookdev();
     showGroom();
+    handOverHair(false);
     refineFewSamples();
     SignalLog log(viewport);
     ASSERT_TRUE(waitForFrame(viewport, log));

@@ -28,6 +28,10 @@ RhiWidget::RhiWidget(QWidget* parent) : QWidget(parent) {
     stepPoll_->setSingleShot(true);
     stepPoll_->setTimerType(Qt::PreciseTimer);
     connect(stepPoll_, &QTimer::timeout, this, &RhiWidget::pollOffscreenStep);
+    paintTurn_ = new QTimer(this);
+    paintTurn_->setSingleShot(true);
+    paintTurn_->setInterval(0);
+    connect(paintTurn_, &QTimer::timeout, this, [this] { QWidget::update(); });
 }
 
 RhiWidget::~RhiWidget() {
@@ -169,13 +173,8 @@ void RhiWidget::paintEvent(QPaintEvent*) {
     ensureRhi();
     if (surface_)
         return;
-    // Qt's own repaints (a sibling over the widget, an expose) show the frame on show. A frame
-    // asked for while an offscreen step runs waits for the step's end, once: its read-back would
-    // wait for the step's drawing, and input with it (the step and the frame back to back held the
-    // window 98 ms on a CPU rasteriser).
-    if (frameAsked_ && stepRunning_ && !frameDeferred_)
-        frameDeferred_ = true;
-    else if (frameAsked_)
+    // Qt's own repaints (a sibling over the widget, an expose) show the frame on show.
+    if (frameAsked_ && !frameWaits())
         paintFrame();
     QPainter painter(this);
     const QSize shownSize = shown_.deviceIndependentSize().toSize();
@@ -183,6 +182,20 @@ void RhiWidget::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::black);
     if (!shown_.isNull())
         painter.drawImage(QPoint(0, 0), shown_);
+}
+
+bool RhiWidget::frameWaits() {
+    // A frame asked for is drawn in a turn of the event loop of its own: the work that asked for
+    // it (a drag's evaluation and panels) and the frame held the window 54 ms on a CPU rasteriser.
+    if (paintTurn_->isActive())
+        return true;
+    // While an offscreen step runs, its read-back would wait for the step's drawing, and input
+    // with it: it waits for the step's end, once.
+    if (stepRunning_ && !frameDeferred_) {
+        frameDeferred_ = true;
+        return true;
+    }
+    return false;
 }
 
 void RhiWidget::paintFrame() {
@@ -204,7 +217,7 @@ void RhiWidget::requestPaint() {
     if (surface_)
         surface_->update();
     else
-        QWidget::update();
+        paintTurn_->start();
 }
 
 void RhiWidget::showDrawnFrame() {

@@ -53,8 +53,9 @@ TEST(overlayComposedGl, TheGlassControlsBlendOverTheHair) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 10000)) << "no frame drawn";
     QApplication::processEvents();
 
-    const QImage frame = viewport->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    // The frame the grab shows: refinement goes on, and the next frame is another picture.
     const QImage composed = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage frame = viewport->shownFrame().convertToFormat(QImage::Format_RGB32);
     const QDir folder(QStringLiteral(VELLORAN_OVERLAY_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     EXPECT_TRUE(composed.save(folder.filePath("composed_window.png")));

@@ -5,6 +5,7 @@
 #include "app/render/buildPipelineSet.h"
 #include "renderFixtures.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -490,6 +491,28 @@ TEST(RhiWidgetGl, PaintedAFrameAskedForInAStepsTurnWaitsForTheNext) {
     });
     ASSERT_TRUE(waitFor([&] { return widget.renders > before; }));
     EXPECT_EQ(rendersAtNextTurn, before) << "the frame was drawn in the step's turn";
+    EXPECT_EQ(widget.shownFrame().pixelColor(0, 0), QColor(0, 0, 255));
+}
+
+// Painted, a frame asked for is drawn in a later turn of the event loop than the one that asked:
+// the work that asked for it (a drag's evaluation and panels) and the frame are two holds of the
+// window, not one.
+TEST(RhiWidgetGl, PaintedAFrameAskedForIsDrawnInATurnOfItsOwn) {
+    ClearingWidget widget;
+    widget.setPresentation(RhiWidget::Presentation::Painted);
+    widget.resize(64, 48);
+    showAndWait(widget);
+    ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
+    QTest::qWait(50);
+    const int before = widget.renders;
+    widget.clear = QColor(0, 0, 255);
+    widget.update();
+    // The window's repaint that Qt would have run in this turn.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(widget.renders, before) << "drawn in the turn that asked";
+    EXPECT_TRUE(widget.paintDue());
+    ASSERT_TRUE(waitFor([&] { return widget.renders > before; }));
+    EXPECT_FALSE(widget.paintDue());
     EXPECT_EQ(widget.shownFrame().pixelColor(0, 0), QColor(0, 0, 255));
 }
 

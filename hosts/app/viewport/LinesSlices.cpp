@@ -8,10 +8,6 @@ namespace {
 
 // Below this a step's time is mostly the pass's and the wait's own.
 constexpr uint64_t timedStepSegments = 8192;
-// The share of a step the frame's last one aims at: the paint that shows the frame follows it in
-// the same turn of the event loop (17 ms at 1280 x 720 on llvmpipe, where a last step of 41 ms
-// held the window 58 ms after a drag at 100k strands).
-constexpr double lastStepShare = 0.6;
 // The translucent pass's first step: its pipeline's compile and a token of its segments.
 constexpr uint64_t freshTranslucentStepSegments = 1024;
 
@@ -47,15 +43,11 @@ uint64_t linesStepEnd(uint64_t from, uint64_t perStep, uint64_t total, uint64_t 
 
 void LinesSlices::noteStep(double ms, double stepMs) {
     msPerSegment = nextMsPerSegment(msPerSegment, lastStep, ms);
-    // The rest of an open frame goes on in steps, however little of it is left; a rest that one
-    // step holds but a last one does not is drawn in two halves.
+    // The rest of an open frame goes on in steps, however little of it is left. The paint that
+    // shows the frame waits for the last step's end, in a turn of its own.
     if (!open)
         return;
     perStep = std::max<uint64_t>(linesStepSegments(msPerSegment, stepMs), 1);
-    const uint64_t left = total - next;
-    const uint64_t last = linesStepSegments(msPerSegment, stepMs * lastStepShare);
-    if (left <= perStep && left > last)
-        perStep = (left + 1) / 2;
 }
 
 } // namespace velloran::app

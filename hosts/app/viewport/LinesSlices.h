@@ -23,9 +23,8 @@ struct LinesSlices {
     // earlier 3e-4 the first step after a drag at 100k strands held the window 77 ms.
     double msPerSegment = 4.5e-4;
 
-    // The last step took `ms`, the device's wait included: the cost moves by it, and the steps
-    // still due are sized by it to about stepMs, the frame's last one to less, since the paint
-    // that shows the frame follows it at once.
+    // The last step took `ms`, to the device's end of it: the cost moves by it, and the steps
+    // still due are sized by it to about stepMs.
     void noteStep(double ms, double stepMs);
 };
 

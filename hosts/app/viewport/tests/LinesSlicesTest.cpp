@@ -46,16 +46,16 @@ TEST(LinesSlices, AFrameInStepsGoesOnInStepsOfItsTimeHoweverLittleIsLeft) {
     EXPECT_EQ(slices.perStep, 7u) << "no frame open";
 }
 
-// The paint that shows the frame follows its last step at once: a rest that one step of 35 ms
-// holds but a last one of 21 ms does not goes in two halves.
-TEST(LinesSlices, TheFramesLastStepLeavesRoomForThePaintThatShowsIt) {
+// The paint that shows the frame comes in a turn of its own, after the last step's end: the last
+// step is a whole one, however much of one is left.
+TEST(LinesSlices, TheFramesLastStepIsAWholeStep) {
     const struct {
         uint64_t total;
         uint64_t perStep;
     } cases[] = {
-        {160'000, 140'000}, // 60k left: a last step holds them
-        {200'000, 50'000},  // 100k left: halves
-        {240'000, 70'000},  // 140k left, one step's worth: halves
+        {160'000, 140'000}, // 60k left
+        {200'000, 140'000}, // 100k left
+        {240'000, 140'000}, // 140k left, one step's worth
         {250'000, 140'000}, // 150k left: not the last step yet
     };
     for (const auto& c : cases) {

@@ -28,10 +28,6 @@ RhiWidget::RhiWidget(QWidget* parent) : QWidget(parent) {
     stepPoll_->setSingleShot(true);
     stepPoll_->setTimerType(Qt::PreciseTimer);
     connect(stepPoll_, &QTimer::timeout, this, &RhiWidget::pollOffscreenStep);
-    paintTurn_ = new QTimer(this);
-    paintTurn_->setSingleShot(true);
-    paintTurn_->setInterval(0);
-    connect(paintTurn_, &QTimer::timeout, this, [this] { QWidget::update(); });
 }
 
 RhiWidget::~RhiWidget() {
@@ -173,8 +169,13 @@ void RhiWidget::paintEvent(QPaintEvent*) {
     ensureRhi();
     if (surface_)
         return;
-    // Qt's own repaints (a sibling over the widget, an expose) show the frame on show.
-    if (frameAsked_ && !frameWaits())
+    // Qt's own repaints (a sibling over the widget, an expose) show the frame on show. A frame
+    // asked for while an offscreen step runs waits for the step's end, once: its read-back would
+    // wait for the step's drawing, and input with it (the step and the frame back to back held the
+    // window 98 ms on a CPU rasteriser).
+    if (frameAsked_ && stepRunning_ && !frameDeferred_)
+        frameDeferred_ = true;
+    else if (frameAsked_)
         paintFrame();
     QPainter painter(this);
     const QSize shownSize = shown_.deviceIndependentSize().toSize();
@@ -182,20 +183,6 @@ void RhiWidget::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::black);
     if (!shown_.isNull())
         painter.drawImage(QPoint(0, 0), shown_);
-}
-
-bool RhiWidget::frameWaits() {
-    // A frame asked for is drawn in a turn of the event loop of its own: the work that asked for
-    // it (a drag's evaluation and panels) and the frame held the window 54 ms on a CPU rasteriser.
-    if (paintTurn_->isActive())
-        return true;
-    // While an offscreen step runs, its read-back would wait for the step's drawing, and input
-    // with it: it waits for the step's end, once.
-    if (stepRunning_ && !frameDeferred_) {
-        frameDeferred_ = true;
-        return true;
-    }
-    return false;
 }
 
 void RhiWidget::paintFrame() {
@@ -214,10 +201,14 @@ void RhiWidget::paintFrame() {
 
 void RhiWidget::requestPaint() {
     frameAsked_ = true;
+    // While a step runs the paint would only show the last frame again: the step's end asks
+    // for it.
     if (surface_)
         surface_->update();
+    else if (stepRunning_)
+        frameDeferred_ = true;
     else
-        paintTurn_->start();
+        QWidget::update();
 }
 
 void RhiWidget::showDrawnFrame() {

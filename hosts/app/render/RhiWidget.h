@@ -100,8 +100,7 @@ public:
     QImage grabLastFrame();
     // A frame drawn anew: asked for before the paint that would show the offscreen steps' frame
     // (new content came meanwhile), the paint draws it instead. Qt's own repaints still show it,
-    // and when painted, they show the last frame without drawing one; the new one is drawn in a
-    // later turn of the event loop than the one that asked for it.
+    // and when painted, they show the last frame without drawing one.
     void update();
     // A paint was asked for (update, showDrawnFrame) that has not run yet: an offscreen step may
     // wait for it, as it begins or shows a frame.
@@ -155,8 +154,6 @@ private:
     bool createOwnRhi();
     void surfaceInitialized();
     void rhiMade();
-    // Painted: a frame asked for waits (for its own turn, or a running step's end).
-    bool frameWaits();
     // A paint: shows the steps' frame, or draws one and shows it when whole.
     void paintFrame();
     // Asks for a paint of whichever widget shows the frames.
@@ -193,8 +190,7 @@ private:
     unsigned int readFramebuffer_ = 0;    // composed: reads the colour texture for the copy
     RhiWidgetSurface* surface_ = nullptr; // composed: the child that shows the frames
     QTimer* stepPoll_ = nullptr;          // asks whether the running step has ended
-    QTimer* paintTurn_ = nullptr; // painted: the loop's next turn, where a frame asked for paints
-    QImage shown_;                // painted: the frame on show
+    QImage shown_;                        // painted: the frame on show
     // Destroyed in reverse: the target before the QRhi, the QRhi before its surface.
     std::unique_ptr<QOffscreenSurface> fallbackSurface_;
     std::unique_ptr<QRhi> rhi_;

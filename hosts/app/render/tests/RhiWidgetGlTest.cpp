@@ -5,7 +5,6 @@
 #include "app/render/buildPipelineSet.h"
 #include "renderFixtures.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -126,6 +125,7 @@ public:
     using RhiWidget::drawOffscreen;
     using RhiWidget::showDrawnFrame;
     int stepsEnded = 0;
+    int paints = 0;
     std::function<void()> stepEnded;
     // A whole frame of `color` drawn in a step, its show asked for. The kept target would load
     // what it holds rather than clear.
@@ -139,6 +139,10 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        RhiWidget::paintEvent(event);
+    }
     void offscreenStepDone() override {
         ++stepsEnded;
         if (stepEnded)
@@ -205,20 +209,25 @@ TEST_P(RhiWidgetShownGl, AnOffscreenStepEndsWhileTheLoopRuns) {
         EXPECT_FALSE(drawn()) << "drawOffscreen waited for the drawing";
     EXPECT_TRUE(widget.offscreenStepRunning());
     const int renders = widget.renders;
+    const int paints = widget.paints;
     widget.clear = QColor(0, 0, 255);
     widget.update();
     bool drawnAtEnd = false;
     int rendersAtEnd = -1;
+    int paintsAtEnd = -1;
     widget.stepEnded = [&] {
         drawnAtEnd = drawn();
         rendersAtEnd = widget.renders;
+        paintsAtEnd = widget.paints;
     };
     ASSERT_TRUE(waitFor([&] { return widget.stepsEnded > 0; }));
     EXPECT_TRUE(drawnAtEnd) << "its end was seen before the device drew it";
     EXPECT_FALSE(widget.offscreenStepRunning());
     EXPECT_GT(widget.offscreenStepMs(), 0.0);
-    if (widget.presentation() == RhiWidget::Presentation::Painted)
+    if (widget.presentation() == RhiWidget::Presentation::Painted) {
         EXPECT_EQ(rendersAtEnd, renders) << "the frame was drawn before the step's end";
+        EXPECT_EQ(paintsAtEnd, paints) << "a paint showed the last frame again";
+    }
     EXPECT_TRUE(waitFor([&] { return widget.renders > renders; }));
     EXPECT_EQ(widget.shownFrame().pixelColor(0, 0), QColor(0, 0, 255));
     EXPECT_EQ(widget.stepsEnded, 1);
@@ -491,28 +500,6 @@ TEST(RhiWidgetGl, PaintedAFrameAskedForInAStepsTurnWaitsForTheNext) {
     });
     ASSERT_TRUE(waitFor([&] { return widget.renders > before; }));
     EXPECT_EQ(rendersAtNextTurn, before) << "the frame was drawn in the step's turn";
-    EXPECT_EQ(widget.shownFrame().pixelColor(0, 0), QColor(0, 0, 255));
-}
-
-// Painted, a frame asked for is drawn in a later turn of the event loop than the one that asked:
-// the work that asked for it (a drag's evaluation and panels) and the frame are two holds of the
-// window, not one.
-TEST(RhiWidgetGl, PaintedAFrameAskedForIsDrawnInATurnOfItsOwn) {
-    ClearingWidget widget;
-    widget.setPresentation(RhiWidget::Presentation::Painted);
-    widget.resize(64, 48);
-    showAndWait(widget);
-    ASSERT_TRUE(waitFor([&] { return widget.renders > 0; }));
-    QTest::qWait(50);
-    const int before = widget.renders;
-    widget.clear = QColor(0, 0, 255);
-    widget.update();
-    // The window's repaint that Qt would have run in this turn.
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(widget.renders, before) << "drawn in the turn that asked";
-    EXPECT_TRUE(widget.paintDue());
-    ASSERT_TRUE(waitFor([&] { return widget.renders > before; }));
-    EXPECT_FALSE(widget.paintDue());
     EXPECT_EQ(widget.shownFrame().pixelColor(0, 0), QColor(0, 0, 255));
 }
 

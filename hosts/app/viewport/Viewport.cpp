@@ -22,10 +22,10 @@
 namespace velloran::app {
 namespace {
 
-// A refine slice, drawn offscreen. On llvmpipe at 1440 x 900 (a whole sample of
-// the sample groom about 2 s, a loaded machine) slices aimed at 35 ms let input wait 21 ms
-// (median), 76 ms (p95) and converged in 25 s; at 25 ms 16 ms, 73 ms and 40 s: the frame that
-// shows a sample and begins the next is what input waits for at the tail.
+// A refine slice, drawn offscreen. On llvmpipe at 1440 x 900 (a whole sample of the sample
+// groom about 2 s, a loaded machine) slices aimed at 35 ms let input wait 21 ms (median), 76 ms
+// (p95) and converged in 25 s; at 25 ms 16 ms, 73 ms and 40 s: the frame that shows a sample and
+// begins the next is what input waits for at the tail.
 constexpr double refineSliceMs = 35.0;
 
 // A step of a lines frame drawn in steps (a CPU rasteriser). A step overruns its aim by its

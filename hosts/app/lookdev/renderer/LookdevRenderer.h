@@ -378,6 +378,9 @@ private:
     // Whether the next sample's hair is stochastic: refine samples from 1 on, or all with
     // VELLORAN_APP_STOCHASTIC.
     bool stochasticSample() const;
+    // The host's lines may stand in for look-dev's frames: asked for (linesWhileMoving), at the
+    // lowest interactive quality, before the stochastic samples.
+    bool linesMayStandIn() const;
     // A changed frame while interacting under linesWhileMoving: timed, nothing recorded.
     bool leaveToLines();
     // This frame shows nothing of look-dev and leaves the host's lines on show: timed, its

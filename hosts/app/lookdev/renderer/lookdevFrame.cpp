@@ -265,18 +265,18 @@ bool LookdevRenderer::stochasticSample() const {
            qEnvironmentVariableIsSet("VELLORAN_APP_STOCHASTIC");
 }
 
+bool LookdevRenderer::linesMayStandIn() const {
+    return linesWhileMoving && lighting_.interactiveQuality == 0 && !stochasticSample();
+}
+
 bool LookdevRenderer::leavesFrameToLines() const {
     // Hair the lines may stand in for, the frame after it came: only refine samples replace the
     // lines without a motion's end.
     const bool forHair = linesForHairChange_ && lighting_.quality == 1;
-    return linesWhileMoving && (interacting || forHair) && changed_ &&
-           lighting_.interactiveQuality == 0 && !stochasticSample();
+    return linesMayStandIn() && (interacting || forHair) && changed_;
 }
 
-bool LookdevRenderer::interactionLeftToLines() const {
-    return linesWhileMoving && interacting && lighting_.interactiveQuality == 0 &&
-           !stochasticSample();
-}
+bool LookdevRenderer::interactionLeftToLines() const { return linesMayStandIn() && interacting; }
 
 bool LookdevRenderer::leaveToLines() {
     const bool leaves = leavesFrameToLines();

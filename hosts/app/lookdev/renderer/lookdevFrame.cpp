@@ -122,8 +122,11 @@ bool LookdevRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderT
         // A hair build still running would give the sample the hair before it.
         if (refinementHeld || interacting || buildPending_ ||
             (lightMapsBehind_ && !shadowsDirty_)) {
-            waitedBehindLines_ = refinementHeld || interacting ||
-                                 !refreshLightMap(rhi, commands, camera, viewProjection);
+            // The frame that uploads the hair leaves the next map to the frame after it: after
+            // an orbit on a CPU rasteriser, the map's first slice added 28 ms to the upload's 10.
+            waitedBehindLines_ =
+                refinementHeld || interacting ||
+                (!hairUploaded_ && !refreshLightMap(rhi, commands, camera, viewProjection));
             linesStoodIn_ = linesOnShow_;
             return !linesOnShow_;
         }

@@ -572,6 +572,56 @@ TEST_P(LookdevRefineSlicesGl, HairChangesInARowKeepTheLightMapsUntilTheyPauseThe
     EXPECT_LT(imageRmse(draggedRun.image, directRun.image), 1.0);
 }
 
+// Where the lines stand in for a drag, its hair goes up at the first frame after it; that
+// frame draws none of the light maps due behind the lines, and the next draws the first of
+// them. The samples converge as those of a renderer the hair came to before a motion.
+TEST_P(LookdevRefineSlicesGl, TheFrameThatUploadsADragsHairLeavesTheMapsToTheNext) {
+    OffscreenTarget window(imageSize, rhi(), 1);
+    CapturedMessages messages;
+    const ManualClock clock;
+    const auto frameAfter = [&](LookdevRenderer& renderer, double ms) {
+        clock.advanceMs(ms);
+        return renderLookdevFrame(renderer, window, headCamera());
+    };
+    const auto converge = [&](LookdevRenderer& renderer) {
+        LookdevFrameRun run;
+        for (int frame = 0; frame < 1000 && renderer.isRefining(); ++frame)
+            run = frameAfter(renderer, 10.0);
+        EXPECT_FALSE(renderer.isRefining());
+        return run;
+    };
+    std::unique_ptr<LookdevRenderer> direct = headRenderer(35.0, 1000.0);
+    direct->setHair(droppedHeadHair(2000, 0.1f), nullptr, 2, HairChange());
+    const LookdevFrameRun directRun = convergedAfterAMotion(*direct, window);
+
+    std::unique_ptr<LookdevRenderer> dragged = headRenderer(35.0, 1000.0);
+    dragged->frameClock = clock.reader();
+    converge(*dragged);
+    dragged->linesWhileMoving = true;
+    dragged->interacting = true;
+    dragged->setHair(droppedHeadHair(2000, 0.1f), nullptr, 2, HairChange());
+    const uint64_t uploadsBefore = dragged->uploadCount();
+    EXPECT_FALSE(frameAfter(*dragged, 10.0).rendered);
+    EXPECT_EQ(dragged->uploadCount(), uploadsBefore) << "the lines stand in for the drag";
+
+    dragged->interacting = false;
+    dragged->resetInteraction();
+    EXPECT_FALSE(frameAfter(*dragged, 2 * LookdevRenderer::lightMapQuietMs).rendered);
+    EXPECT_EQ(dragged->uploadCount(), uploadsBefore + 1);
+    EXPECT_TRUE(dragged->lightMapsBehind());
+    EXPECT_EQ(dragged->drawCalls(), 0);
+    EXPECT_FALSE(dragged->waitedBehindLines()) << "the maps are due";
+    EXPECT_TRUE(dragged->linesStoodIn());
+    EXPECT_TRUE(dragged->isRefining());
+
+    EXPECT_FALSE(frameAfter(*dragged, 10.0).rendered);
+    EXPECT_EQ(dragged->uploadCount(), uploadsBefore + 1);
+    EXPECT_GT(dragged->drawCalls(), 0) << "the first map's first slice";
+    EXPECT_TRUE(dragged->linesStoodIn());
+    EXPECT_EQ(converge(*dragged).image, directRun.image);
+    EXPECT_TRUE(messages.ours().isEmpty()) << messages.ours().join('\n').toStdString();
+}
+
 // Hair the host lets the lines stand in for (an edit of the groom outside a motion) is left to
 // them: the kept light maps are drawn again behind them once the hair pauses, then the first
 // sample, and the samples come out as those of a renderer the hair came to first. Without the

@@ -16,9 +16,10 @@ void DrawItem::releaseGpu() {
     bindings.reset();
     lookdevBindings.reset();
     for (auto* buffer : {&positions, &normals, &tangents, &texCoords, &colors, &indices, &offsets,
-                         &uniforms, &lookdevUniforms})
+                         &uniforms, &lookdevUniforms, &motionIndices})
         buffer->reset();
     indexCount = 0;
+    motionIndexCount = 0;
     linesUploaded = false;
     pointCount = 0;
     lines.reset();

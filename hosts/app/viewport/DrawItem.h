@@ -49,6 +49,9 @@ struct DrawItem {
     std::unique_ptr<QRhiShaderResourceBindings> bindings;
     std::unique_ptr<QRhiShaderResourceBindings> lookdevBindings;
     uint32_t indexCount = 0; // 0: nothing uploaded
+    // The share of the guides' curves a moving view draws; 0: it draws them all.
+    std::unique_ptr<QRhiBuffer> motionIndices;
+    uint32_t motionIndexCount = 0;
     std::array<float, 4> color{1.0f, 1.0f, 1.0f, 1.0f};
     bool visible = false;
     // Waiting for the next upload, which drops them.

@@ -274,8 +274,9 @@ private:
     void fillUniforms(QRhiResourceUpdateBatch* batch, QRhiBuffer* buffer, const QMatrix4x4& matrix,
                       const DrawItem& item, const FrameInputs& frame, bool lookdevPass,
                       float lodScale = 0.0f, float selector = 0.0f, float density = -1.0f) const;
+    // With `thinned`, the item's motion indices instead of its own.
     void drawItem(QRhiCommandBuffer* commands, const DrawItem& item, const PipelineSet& set,
-                  bool lookdevPass) const;
+                  bool lookdevPass, bool thinned = false) const;
     bool setVertexInputs(QRhiCommandBuffer* commands, const DrawItem& item,
                          QRhiBuffer* indexBuffer) const;
     void runGpuPreview(QRhi* rhi, QRhiCommandBuffer* commands, bool lookdevActive);
@@ -332,6 +333,12 @@ private:
     void drawLines(QRhiCommandBuffer* commands, uint64_t from, uint64_t to);
     // The overlay layers, the guide dots and the brush overlay, over the rest of a frame.
     void drawOverlays(QRhiCommandBuffer* commands) const;
+    // A layer's item; in motion the guides' share of curves where it has one.
+    void drawLayer(QRhiCommandBuffer* commands, const DrawItem& item) const;
+    // Where motion thins the strands, the guides' curves a moving view draws, from the indices
+    // just uploaded; none elsewhere.
+    void uploadMotionCurves(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
+                            const std::vector<uint32_t>& indices);
     // Whether this lines frame is drawn in steps, and its first step's end.
     uint64_t planLinesSlices(bool maySlice, bool strandsReplaced, bool firstStrands, QSize size);
 

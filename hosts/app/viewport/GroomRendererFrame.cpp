@@ -240,17 +240,19 @@ void GroomRenderer::fillUniforms(QRhiResourceUpdateBatch* batch, QRhiBuffer* buf
 }
 
 void GroomRenderer::drawItem(QRhiCommandBuffer* commands, const DrawItem& item,
-                             const PipelineSet& set, bool lookdevPass) const {
+                             const PipelineSet& set, bool lookdevPass, bool thinned) const {
     QRhiGraphicsPipeline* pipeline = set.pipeline(item.kind);
     QRhiShaderResourceBindings* bindings =
         lookdevPass ? item.lookdevBindings.get() : item.bindings.get();
-    if (!pipeline || !item.positions || !item.indices || item.indexCount == 0 || !bindings)
+    QRhiBuffer* indices = thinned ? item.motionIndices.get() : item.indices.get();
+    const uint32_t indexCount = thinned ? item.motionIndexCount : item.indexCount;
+    if (!pipeline || !item.positions || !indices || indexCount == 0 || !bindings)
         return;
     commands->setGraphicsPipeline(pipeline);
     commands->setViewport(viewport_);
     commands->setShaderResources(bindings);
-    if (setVertexInputs(commands, item, nullptr))
-        commands->drawIndexed(item.indexCount);
+    if (setVertexInputs(commands, item, indices))
+        commands->drawIndexed(indexCount);
 }
 
 bool GroomRenderer::setVertexInputs(QRhiCommandBuffer* commands, const DrawItem& item,

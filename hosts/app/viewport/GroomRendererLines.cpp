@@ -107,7 +107,7 @@ void GroomRenderer::drawLines(QRhiCommandBuffer* commands, uint64_t from, uint64
             drawLodStrands(commands, false, from, to, falls(opaqueEnd));
             afterStrands = true;
         } else if (falls(afterStrands ? opaqueEnd : 0)) {
-            drawItem(commands, *item, pipelines_, false);
+            drawLayer(commands, *item);
         }
     }
     drawLodStrands(commands, true, from, to, false);
@@ -118,11 +118,15 @@ void GroomRenderer::drawLines(QRhiCommandBuffer* commands, uint64_t from, uint64
 void GroomRenderer::drawOverlays(QRhiCommandBuffer* commands) const {
     for (const auto& item : items_)
         if (item->visible && isOverlayKind(item->kind))
-            drawItem(commands, *item, pipelines_, false);
+            drawLayer(commands, *item);
     if (guideDotsItem_->visible)
         drawItem(commands, *guideDotsItem_, pipelines_, false);
     if (overlayItem_->visible)
         drawItem(commands, *overlayItem_, pipelines_, false);
+}
+
+void GroomRenderer::drawLayer(QRhiCommandBuffer* commands, const DrawItem& item) const {
+    drawItem(commands, item, pipelines_, false, strandDraw_->thinned && item.motionIndexCount > 0);
 }
 
 } // namespace velloran::app

@@ -10,6 +10,7 @@
 #include "display/StrandColors.h"
 #include "display/StrandLines.h"
 #include "display/lodLevels.h"
+#include "display/motionCurvePairs.h"
 #include "display/motionStrandSegments.h"
 #include "display/removeHiddenSegments.h"
 #include "display/strandLodView.h"
@@ -21,6 +22,12 @@
 
 namespace velloran::app {
 namespace {
+
+constexpr uint32_t guideCurvesLayer = 7;
+// A quarter of the guides keeps the groom's outline in motion. Fewer segments than the floor
+// cost a CPU rasteriser about a millisecond: they are drawn whole.
+constexpr float guideMotionShare = 0.25f;
+constexpr uint64_t thinnedGuideSegmentsFloor = 4096;
 
 constexpr int thinRange = lodThinRange; // range and opaque slot of the thin segments
 constexpr int translucentThinSlot = thinRange + 1;
@@ -69,6 +76,24 @@ bool uploadIndexList(QRhi* rhi, QRhiResourceUpdateBatch* batch, std::unique_ptr<
 }
 
 } // namespace
+
+void GroomRenderer::uploadMotionCurves(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item,
+                                       const std::vector<uint32_t>& indices) {
+    item.motionIndexCount = 0;
+    // On a CPU rasteriser a drag's frame of the sample spent 8.6 of its 19 ms on the guides'
+    // 15,600 segments, more than on the thinned strands.
+    if (movingStrandShare >= 1.0f || &item != items_[guideCurvesLayer].get() ||
+        indices.size() < 2 * thinnedGuideSegmentsFloor) {
+        item.motionIndices.reset();
+        return;
+    }
+    const std::vector<uint32_t> kept = motionCurvePairs(indices, guideMotionShare);
+    if (!uploadIndexList(rhi, batch, item.motionIndices, kept)) {
+        item.motionIndices.reset();
+        return;
+    }
+    item.motionIndexCount = uint32_t(kept.size());
+}
 
 bool GroomRenderer::uploadLodList(QRhi* rhi, QRhiResourceUpdateBatch* batch,
                                   std::unique_ptr<QRhiBuffer>& buffer,

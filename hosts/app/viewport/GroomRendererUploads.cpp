@@ -496,6 +496,7 @@ void GroomRenderer::uploadPlainGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batc
     upload(BufferSlot::Colors, geometry.colors);
     upload(BufferSlot::Indices, geometry.indices);
     item.indexCount = uint32_t(geometry.indices.size());
+    uploadMotionCurves(rhi, batch, item, geometry.indices);
     if (item.kind == DrawKind::LitLines && geometry.texCoordSize == 1) {
         // The attribute always holds two floats; -1 means no width.
         scratchUv_.resize(2 * geometry.texCoords.size());

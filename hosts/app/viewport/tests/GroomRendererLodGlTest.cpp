@@ -4,7 +4,9 @@
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/StagedStrandUpload.h"
 #include "app/viewport/StrandDraw.h"
+#include "display/DisplayGeometry.h"
 #include "display/StrandLines.h"
+#include "display/motionCurvePairs.h"
 #include "display/motionStrandSegments.h"
 #include "display/tests/lodFixtures.h"
 #include "mesh/ScalpMesh.h"
@@ -486,6 +488,85 @@ TEST_P(GroomRendererLodGl, AMovingViewDrawsAShareOfTheStrandsWithTheirCoverageWi
     renderer.movingStrandShare = 1.0f;
     EXPECT_EQ(frame(renderer), still);
     EXPECT_FALSE(draw.thinned);
+}
+
+// `curves` upright guides of `segments` segments side by side below the clumps, two pixels
+// apart or more, over everything.
+std::shared_ptr<const DisplayGeometry> guideRow(int curves, int segments) {
+    auto geometry = std::make_shared<DisplayGeometry>();
+    std::vector<Vec3f> points(size_t(segments) + 1);
+    for (int c = 0; c < curves; ++c) {
+        const float x = -0.4f + 0.8f * float(c) / float(curves - 1);
+        for (int k = 0; k <= segments; ++k)
+            points[size_t(k)] = {x, -0.12f + 0.04f * float(k) / float(segments), 0.0f};
+        geometry->addPolyline(points.data(), points.size());
+    }
+    geometry->overlay = true;
+    return geometry;
+}
+
+// The bright pixels of the rows from `top` to `bottom`.
+int brightPixels(const QImage& image, int top, int bottom) {
+    int count = 0;
+    for (int y = std::max(top, 0); y <= std::min(bottom, image.height() - 1); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qRed(image.pixel(x, y)) > 128 ? 1 : 0;
+    return count;
+}
+
+// Where motion thins the strands, it draws a quarter of the guides' curves too when they have
+// many segments; fewer are drawn whole. At rest every guide is drawn.
+TEST_P(GroomRendererLodGl, AMovingViewDrawsAQuarterOfManyGuides) {
+    struct Case {
+        const char* name;
+        int segments;
+        bool thinned;
+    };
+    const OrbitCamera camera = farCamera();
+    int x = 0;
+    int top = 0;
+    int bottom = 0;
+    ASSERT_TRUE(projectToPixel(camera, lodFrameSize, {0.0f, -0.08f, 0.0f}, x, top));
+    ASSERT_TRUE(projectToPixel(camera, lodFrameSize, {0.0f, -0.12f, 0.0f}, x, bottom));
+    for (const Case& c : {Case{"4,500 segments", 30, true}, Case{"1,500", 10, false}}) {
+        SCOPED_TRACE(c.name);
+        GroomRenderer renderer;
+        std::vector<BufferUpload> log;
+        showThinning(renderer, log);
+        const std::shared_ptr<const DisplayGeometry> guides = guideRow(150, c.segments);
+        DisplayFrame withGuides = layerFrame(1, linesGeometry(strands_, nullptr, true, nullptr));
+        withGuides.layers[7] = layerFrame(7, guides).layers[7];
+        renderer.setDisplayFrame(withGuides);
+        const QImage still = frame(renderer);
+        const DrawItem& item = renderer.layerItem(7);
+        const int stillGuides = brightPixels(still, top, bottom);
+        EXPECT_GT(stillGuides, 150 * (bottom - top) / 2) << "the guides are in view";
+
+        renderer.inMotion = true;
+        const QImage moving = frame(renderer);
+        ASSERT_TRUE(renderer.strandDraw().thinned);
+        const int movingGuides = brightPixels(moving, top, bottom);
+        if (c.thinned) {
+            const std::vector<uint32_t> expected = motionCurvePairs(guides->indices, 0.25f);
+            ASSERT_EQ(item.motionIndexCount, expected.size());
+            const QByteArray bytes = readBuffer(rhi(), item.motionIndices.get());
+            ASSERT_EQ(size_t(bytes.size()), 4 * expected.size());
+            EXPECT_EQ(std::memcmp(bytes.constData(), expected.data(), size_t(bytes.size())), 0);
+            EXPECT_GT(movingGuides, stillGuides / 8);
+            EXPECT_LT(movingGuides, stillGuides / 2);
+        } else {
+            EXPECT_EQ(item.motionIndexCount, 0u);
+            EXPECT_EQ(movingGuides, stillGuides);
+        }
+        renderer.inMotion = false;
+        EXPECT_EQ(brightPixels(frame(renderer), top, bottom), stillGuides);
+    }
+    // Where motion thins nothing, the guides have no share of their own.
+    GroomRenderer whole;
+    whole.setLookdev(false);
+    whole.setDisplayFrame(layerFrame(7, guideRow(150, 30)));
+    frame(whole);
+    EXPECT_EQ(whole.layerItem(7).motionIndexCount, 0u);
 }
 
 TEST_P(GroomRendererLodGl, TheFirstFrameOfStrandsOnADeviceIsThinnedAndTheNextWhole) {

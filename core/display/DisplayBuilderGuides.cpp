@@ -27,7 +27,6 @@ namespace velloran {
 namespace {
 
 constexpr uint32_t guidesGroup = 2;
-constexpr uint32_t guideCurvesLayer = 7;
 constexpr uint32_t guideTubesLayer = 8;
 constexpr int drawnGuideLevels = 8;
 // Dots of mode 2 are strided down to about this many, whatever the number of guides.

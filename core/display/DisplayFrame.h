@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velloran {
@@ -44,6 +45,10 @@ inline constexpr std::array<DisplayLayerInfo, displayLayerCount> displayLayerTab
     {7, "scalpMap"},
     {8, "strandMesh"},
 }};
+
+// The guides' curves, the layer a moving view thins on a CPU rasteriser.
+inline constexpr uint32_t guideCurvesLayer = 7;
+static_assert(std::string_view(displayLayerTable[guideCurvesLayer].name) == "guides");
 
 // One slot of the frame. The change fields describe only the last build.
 struct DisplayLayer {

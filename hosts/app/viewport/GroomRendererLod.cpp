@@ -23,7 +23,6 @@
 namespace velloran::app {
 namespace {
 
-constexpr uint32_t guideCurvesLayer = 7;
 // A quarter of the guides keeps the groom's outline in motion. Fewer segments than the floor
 // cost a CPU rasteriser about a millisecond: they are drawn whole.
 constexpr float guideMotionShare = 0.25f;

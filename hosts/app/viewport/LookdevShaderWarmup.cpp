@@ -83,7 +83,6 @@ std::shared_ptr<const StrandSet> warmupHair() {
 
 // Layers of the display frame, as the display builder numbers them.
 constexpr uint32_t strandsLayer = 1;
-constexpr uint32_t guideCurvesLayer = 7;
 constexpr uint32_t partLinesLayer = 11;
 
 // Two line segments drawn over everything, coloured or in the layer's colour.

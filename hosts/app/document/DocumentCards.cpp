@@ -89,6 +89,8 @@ bool binaryGltfPath(const std::string& path) {
 } // namespace
 
 std::string GroomDocument::addCardsNode(std::string* name) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     const std::string output = detail::textMember(graphJson, "output");
     std::string upstream;
     std::string upstreamPort;
@@ -126,6 +128,8 @@ std::string GroomDocument::addCardsNode(std::string* name) {
 }
 
 std::string GroomDocument::applyCardPreset(const std::string& nodeName, const std::string& lod) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!node(nodeName))
         return "no node '" + nodeName + "'";
     std::vector<std::pair<std::string, ParamValue>> params;

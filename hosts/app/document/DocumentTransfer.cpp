@@ -228,6 +228,8 @@ std::string GroomDocument::landTransfer(MovedGroom moved) {
 std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newScalp,
                                            const TransferOptions& options, bool projectMaps,
                                            std::vector<std::string>* messages) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     MovedGroom moved = moveGroom(transferSource(), std::move(newScalp), options, projectMaps);
     if (messages)
         messages->insert(messages->end(), moved.losses.begin(), moved.losses.end());
@@ -237,6 +239,8 @@ std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newS
 std::string GroomDocument::transferToScalp(std::shared_ptr<const ScalpMesh> newScalp,
                                            TransferMethod method, bool projectMaps,
                                            std::vector<std::string>* messages) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     TransferOptions options;
     options.method = method;
     return transferToScalp(std::move(newScalp), options, projectMaps, messages);

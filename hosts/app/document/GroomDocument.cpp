@@ -21,12 +21,22 @@ std::unique_ptr<GroomScene> sceneOf(GroomFile file) {
     }
 }
 
-// Runs a creator: runtime errors reach the caller as they are, other exceptions as
-// std::runtime_error with their message.
+// Thrown between the stages of a making whose stop flag was set; never leaves the makers.
+struct MakingStopped {};
+
+void stopIfAsked(const std::atomic<bool>* stop) {
+    if (stop && stop->load(std::memory_order_relaxed))
+        throw MakingStopped{};
+}
+
+// Runs a creator: null once stopped, runtime errors reach the caller as they are, other
+// exceptions as std::runtime_error with their message.
 template <typename Make>
 std::unique_ptr<GroomDocument> created(Make make) {
     try {
         return make();
+    } catch (const MakingStopped&) {
+        return nullptr;
     } catch (const std::runtime_error&) {
         throw;
     } catch (const std::exception& error) {
@@ -50,11 +60,17 @@ bool hasTriangles(const std::shared_ptr<const ScalpMesh>& mesh) {
 } // namespace
 
 GroomDocument::GroomDocument(GroomFile file, std::string path)
+    : GroomDocument(std::move(file), std::move(path), nullptr) {}
+
+GroomDocument::GroomDocument(GroomFile file, std::string path, const std::atomic<bool>* stop)
     : filePath(std::move(path)), displayBuilder_(std::make_unique<DisplayBuilder>()) {
+    stopIfAsked(stop);
     scene = sceneOf(std::move(file));
+    stopIfAsked(stop);
     buildCatalog();
     refreshLibraryCatalog();
     loadGraph(scene->file().graph);
+    stopIfAsked(stop);
     loadMaps();
     double start = 0.0;
     if (scene->cacheTimeRange(&start, nullptr))
@@ -65,28 +81,38 @@ GroomDocument::GroomDocument(GroomFile file, std::string path)
 
 GroomDocument::~GroomDocument() = default;
 
-std::unique_ptr<GroomDocument> GroomDocument::open(const std::string& path) {
+std::unique_ptr<GroomDocument> GroomDocument::open(const std::string& path,
+                                                   const std::atomic<bool>* stop) {
     return created([&] {
+        stopIfAsked(stop);
         GroomFile file = readGroomFile(path);
         if (!file.scalp)
             throw std::runtime_error("'" + path +
                                      "' has no scalp: make a new groom on a mesh instead");
+        stopIfAsked(stop);
         file.convertUpAxis("Y");
-        return std::make_unique<GroomDocument>(std::move(file), path);
+        return std::unique_ptr<GroomDocument>(new GroomDocument(std::move(file), path, stop));
     });
 }
 
 std::unique_ptr<GroomDocument> GroomDocument::fromMesh(std::shared_ptr<const ScalpMesh> mesh,
-                                                       std::string source) {
+                                                       std::string source,
+                                                       const std::atomic<bool>* stop) {
     if (!hasTriangles(mesh))
         throw std::runtime_error("the mesh has no triangles");
-    return std::make_unique<GroomDocument>(newGroomFile(std::move(mesh), std::move(source)),
-                                           std::string());
+    try {
+        return std::unique_ptr<GroomDocument>(new GroomDocument(
+            newGroomFile(std::move(mesh), std::move(source)), std::string(), stop));
+    } catch (const MakingStopped&) {
+        return nullptr;
+    }
 }
 
 std::unique_ptr<GroomDocument> GroomDocument::fromAlembicScalp(const std::string& path,
-                                                               const std::string& object) {
+                                                               const std::string& object,
+                                                               const std::atomic<bool>* stop) {
     return created([&] {
+        stopIfAsked(stop);
         AlembicMeshReader reader(path, object);
         double start = 0.0;
         bool animated = reader.timeRange(&start, nullptr);
@@ -98,7 +124,9 @@ std::unique_ptr<GroomDocument> GroomDocument::fromAlembicScalp(const std::string
             file.scalpCache.file = path;
             file.scalpCache.object = object.empty() ? reader.meshName() : object;
         }
-        auto document = std::make_unique<GroomDocument>(std::move(file), std::string());
+        stopIfAsked(stop);
+        auto document =
+            std::unique_ptr<GroomDocument>(new GroomDocument(std::move(file), std::string(), stop));
         if (animated)
             document->currentTime = start;
         return document;

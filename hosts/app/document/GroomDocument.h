@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -77,18 +78,24 @@ public:
     GroomDocument(const GroomDocument&) = delete;
     GroomDocument& operator=(const GroomDocument&) = delete;
 
+    // The makers below return null once `stop` (when given) is set, which they check between
+    // their stages: a cancelled open ends at the next one.
+
     // The groom file at the path, turned to up axis "Y". Throws std::runtime_error, also
     // "'<path>' has no scalp: make a new groom on a mesh instead".
-    static std::unique_ptr<GroomDocument> open(const std::string& path);
+    static std::unique_ptr<GroomDocument> open(const std::string& path,
+                                               const std::atomic<bool>* stop = nullptr);
     // A new groom with the default graph on the mesh. Throws std::runtime_error "the mesh has no
     // triangles" for a null mesh or one without triangles.
     static std::unique_ptr<GroomDocument> fromMesh(std::shared_ptr<const ScalpMesh> mesh,
-                                                   std::string source);
+                                                   std::string source,
+                                                   const std::atomic<bool>* stop = nullptr);
     // A new groom on a polygon mesh of an Alembic file (the first one for an empty object name),
     // read at the start of its animation; an animated mesh becomes the scalp cache. Throws
     // std::runtime_error with the Alembic reader's message, or "the mesh has no triangles".
     static std::unique_ptr<GroomDocument> fromAlembicScalp(const std::string& path,
-                                                           const std::string& object);
+                                                           const std::string& object,
+                                                           const std::atomic<bool>* stop = nullptr);
 
     // --- Current file and scene state ---
 
@@ -709,10 +716,16 @@ public:
     // not a JSON object".
     void createPresetMaps(const std::string& text, PresetApplied& record);
 
+    // editRefusal's answer now; empty without one.
+    std::string refusedEdit() const { return editRefusal ? editRefusal() : std::string(); }
+
     // --- Members ---
 
     PreviewHook previewHook;
     std::function<void()> commitHook;
+    // Asked first by every command that changes the groom: a text is the command's answer, and
+    // nothing changes (the window refuses edits while another groom is being made).
+    std::function<std::string()> editRefusal;
     std::unique_ptr<GroomScene> scene;
     std::map<std::string, TexturePaintSource> texturePaints;
     std::string paintMap;
@@ -730,6 +743,9 @@ public:
     const std::map<std::string, MapCatalogEntry>& mapRecords() const { return mapRecords_; }
 
 private:
+    // As the public constructor; throws an internal stop once `stop` is set between stages.
+    GroomDocument(GroomFile file, std::string path, const std::atomic<bool>* stop);
+
     using CardBakeFunction = std::function<CardBake(std::shared_ptr<const StrandSet> strands,
                                                     std::shared_ptr<const ScalpMesh> scalp)>;
 

@@ -32,6 +32,8 @@ nlohmann::json& editedBackdrop(nlohmann::json& graph, int index) {
 
 std::string GroomDocument::addBackdrop(const std::string& title, double x, double y, double w,
                                        double h, int* index) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     int added = 0;
     std::string message = edit("add backdrop", [&](nlohmann::json& graph) {
         nlohmann::json& backdrops = graph["backdrops"];
@@ -51,6 +53,8 @@ std::string GroomDocument::addBackdrop(const std::string& title, double x, doubl
 }
 
 std::string GroomDocument::removeBackdrop(int index) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!backdropAt(graphJson, index))
         return noBackdrop(index);
     return edit("delete backdrop", [&](nlohmann::json& graph) {
@@ -63,6 +67,8 @@ std::string GroomDocument::removeBackdrop(int index) {
 }
 
 std::string GroomDocument::setBackdropColor(int index, int red, int green, int blue) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!backdropAt(graphJson, index))
         return noBackdrop(index);
     return edit("backdrop color", [&](nlohmann::json& graph) {
@@ -74,6 +80,8 @@ std::string GroomDocument::setBackdropColor(int index, int red, int green, int b
 }
 
 std::string GroomDocument::setBackdropTitle(int index, const std::string& title) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!backdropAt(graphJson, index))
         return noBackdrop(index);
     return edit("rename backdrop",

@@ -56,6 +56,8 @@ std::string GroomDocument::copyNodes(const std::vector<std::string>& names) cons
 
 std::string GroomDocument::pasteNodes(const std::string& text, float x, float y,
                                       std::vector<std::string>* created) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (text.size() > clipboardByteLimit)
         return noClipboardNodes;
     const nlohmann::json clipboard = nlohmann::json::parse(text, nullptr, false);

@@ -8,6 +8,8 @@ namespace velloran::app {
 
 std::string GroomDocument::collapseNodes(const std::vector<std::string>& names,
                                          std::string* compound) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (names.empty())
         return "select the nodes to group";
     const std::string count = std::to_string(names.size());
@@ -26,6 +28,8 @@ std::string GroomDocument::collapseNodes(const std::vector<std::string>& names,
 
 std::string GroomDocument::expandNodes(const std::vector<std::string>& names,
                                        std::vector<std::string>* created) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     std::vector<std::string> compounds;
     for (const std::string& name : names)
         if (const nlohmann::json* found = node(name);

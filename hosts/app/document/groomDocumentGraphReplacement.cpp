@@ -3,6 +3,8 @@
 namespace velloran::app {
 
 std::string GroomDocument::replaceGraph(const std::string& text) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     flushPendingParam();
     nlohmann::json before = graphJson;
     try {

@@ -15,6 +15,8 @@
 namespace velloran::app {
 
 std::string GroomDocument::removeMap(const std::string& name) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     const MapRow* row = findMap(name);
     if (!row)
         return "no map named '" + name + "'";
@@ -28,6 +30,8 @@ std::string GroomDocument::removeMap(const std::string& name) {
 }
 
 std::string GroomDocument::renameMap(const std::string& oldName, const std::string& newName) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (std::string refused = checkMapName(newName); !refused.empty())
         return refused;
     if (newName == oldName)

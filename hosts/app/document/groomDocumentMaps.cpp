@@ -119,6 +119,8 @@ std::string GroomDocument::masksFolder() const {
 
 std::string GroomDocument::createMap(const std::string& name, const std::string& kind, bool color,
                                      float value, int size, const std::array<float, 4>& rgba) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (std::string refused = checkMapName(name); !refused.empty())
         return refused;
     for (const MapRow& row : maps())
@@ -177,11 +179,15 @@ std::string GroomDocument::createMap(const std::string& name, const std::string&
 }
 
 std::string GroomDocument::removeGuideLayer(const std::string& name) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     return editGuides("remove map " + name,
                       [&](GuideHierarchy& guides) { guides.removeAttribute(name); });
 }
 
 std::string GroomDocument::renameGuideLayer(const std::string& from, const std::string& to) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     return editGuides("rename map " + from,
                       [&](GuideHierarchy& guides) { guides.renameAttribute(from, to); });
 }
@@ -189,6 +195,8 @@ std::string GroomDocument::renameGuideLayer(const std::string& from, const std::
 std::string GroomDocument::paintParam(const std::string& nodeName, const std::string& paramName,
                                       std::string* mapName, const std::string& kind,
                                       bool* created) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (created)
         *created = false;
     if (!node(nodeName))

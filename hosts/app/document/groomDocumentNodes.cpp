@@ -52,6 +52,8 @@ std::optional<double> GroomDocument::scalpSize() const {
 
 std::string GroomDocument::addNode(const std::string& type, float x, float y, std::string* created,
                                    const std::string& name) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     std::shared_ptr<const nlohmann::json> entry = catalogEntry(type);
     if (!entry)
         return "no operator '" + type + "'";
@@ -77,6 +79,8 @@ std::string GroomDocument::addNode(const std::string& type, float x, float y, st
 }
 
 std::string GroomDocument::duplicateNode(const std::string& name, std::string* created) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     const nlohmann::json* source = node(name);
     if (!source)
         return "no node '" + name + "'";
@@ -144,6 +148,8 @@ std::vector<NodeConnection> GroomDocument::connections() const {
 }
 
 std::string GroomDocument::removeNode(const std::string& name) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!node(name))
         return "no node '" + name + "'";
     if (detail::textMemberIs(graphJson, "output", name))
@@ -153,6 +159,8 @@ std::string GroomDocument::removeNode(const std::string& name) {
 }
 
 std::string GroomDocument::removeNodes(const std::vector<std::string>& names) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     std::vector<std::string> kept;
     std::set<std::string> seen;
     for (const std::string& name : names)
@@ -171,6 +179,8 @@ std::string GroomDocument::removeNodes(const std::vector<std::string>& names) {
 }
 
 std::string GroomDocument::renameNode(const std::string& oldName, const std::string& newName) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!node(oldName))
         return "no node '" + oldName + "'";
     if (newName == oldName)
@@ -185,6 +195,8 @@ std::string GroomDocument::renameNode(const std::string& oldName, const std::str
 }
 
 std::string GroomDocument::setEvaluation(const std::string& name, const std::string& mode) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     EvaluationMode parsed = EvaluationMode::always;
     try {
         parsed = evaluationModeFromName(mode);
@@ -209,6 +221,8 @@ std::string GroomDocument::setEvaluation(const std::string& name, const std::str
 }
 
 std::string GroomDocument::setOutputNode(const std::string& name) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!node(name))
         return "no node '" + name + "'";
     if (detail::textMemberIs(graphJson, "output", name))
@@ -222,6 +236,8 @@ std::string GroomDocument::tidyLayout() {
 }
 
 std::string GroomDocument::updateLibraryNode(const std::string& name, const std::string& id) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!node(name))
         return "no node '" + name + "'";
     std::optional<double> size = scalpSize();
@@ -235,6 +251,8 @@ std::string GroomDocument::updateLibraryNode(const std::string& name, const std:
 }
 
 std::string GroomDocument::upgradeNode(const std::string& name) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!node(name))
         return "no node '" + name + "'";
     if (auto [version, newest] = nodeVersion(name); version >= newest)

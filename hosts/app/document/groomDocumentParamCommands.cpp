@@ -76,6 +76,8 @@ std::string GroomDocument::paramInputSource(const std::string& nodeName,
 
 std::string GroomDocument::exposeParam(const std::string& nodeName, const std::string& paramName,
                                        bool expose) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!node(nodeName))
         return "no node '" + nodeName + "'";
     if (paramHasInput(nodeName, paramName) == expose)

@@ -23,6 +23,8 @@ nlohmann::json explicitParam(const nlohmann::json& node, const std::string& name
 
 std::string GroomDocument::applyParam(const std::string& nodeName, const std::string& paramName,
                                       const nlohmann::json& value, bool record) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     nlohmann::json* target = node(nodeName);
     if (!target)
         return "no node '" + nodeName + "'";
@@ -56,6 +58,8 @@ std::string GroomDocument::recordParamChange(const std::string& nodeName,
                                              const std::string& paramName,
                                              const nlohmann::json& before,
                                              const nlohmann::json& after) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (std::string refused = flushPendingParam(); !refused.empty())
         return refused;
     // The drag's written values end at `after`: this step (none when it ends where it began)
@@ -74,6 +78,8 @@ std::string GroomDocument::recordParamChange(const std::string& nodeName,
 }
 
 std::string GroomDocument::flushPendingParam() {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!pendingParam_.active)
         return {};
     PendingParam landing = std::move(pendingParam_);
@@ -85,6 +91,8 @@ std::string GroomDocument::flushPendingParam() {
 
 std::string GroomDocument::setParam(const std::string& nodeName, const std::string& paramName,
                                     const nlohmann::json& value, bool commit) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!node(nodeName))
         return "no node '" + nodeName + "'";
     if (std::string message =

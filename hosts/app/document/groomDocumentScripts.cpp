@@ -92,6 +92,8 @@ void replaceScriptDefinition(nlohmann::json& graph, nlohmann::json& node,
 } // namespace
 
 std::string GroomDocument::addScriptNode(float x, float y, std::string* created) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     nlohmann::json definition = nlohmann::json::parse(scriptNodeTemplate("My Script", ""));
     // The id must be new to the library, so saving the node never replaces another's file.
     const std::string baseId = detail::textMember(definition, "id", "my.my_script");
@@ -117,6 +119,8 @@ std::string GroomDocument::addScriptNode(float x, float y, std::string* created)
 
 std::string GroomDocument::setScriptDefinition(const std::string& name,
                                                const nlohmann::json& definition) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     const nlohmann::json* target = node(name);
     if (!target || !detail::textMemberIs(*target, "type", "Script"))
         return name + " is not a script node";

@@ -17,6 +17,8 @@ namespace velloran::app {
 
 std::string GroomDocument::applySimulatePreset(const std::string& nodeName,
                                                const std::string& preset) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     const nlohmann::json* target = node(nodeName);
     if (!target)
         return "no node '" + nodeName + "'";

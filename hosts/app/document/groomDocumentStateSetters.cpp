@@ -10,6 +10,8 @@
 namespace velloran::app {
 
 std::string GroomDocument::setBypass(const std::string& name, bool on) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     flushPendingParam();
     nlohmann::json* target = node(name);
     if (!target)

@@ -23,6 +23,8 @@ void appendMessage(std::string& messages, const std::string& message) {
 } // namespace
 
 std::string GroomDocument::commitStroke(StrokeEdit edit) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (edit.empty())
         return {};
     std::optional<nlohmann::json> graphAfter;
@@ -89,6 +91,8 @@ std::string GroomDocument::applyStroke(const StrokeEdit& stroke, bool forward) {
 
 std::string GroomDocument::editGuides(const std::string& label,
                                       const std::function<void(GuideHierarchy&)>& change) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     GroomSession& groom = session();
     StrokeEdit stroke;
     stroke.label = label;
@@ -114,6 +118,8 @@ std::string GroomDocument::editGuides(const std::string& label,
 
 std::string GroomDocument::editSection(const std::string& label, StrokeSection section,
                                        const std::function<void(std::string&)>& change) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     std::string text = sectionText(section);
     const std::string before = text;
     try {
@@ -151,6 +157,8 @@ void GroomDocument::applyTexturePaint(const StrokeEdit& edit, bool forward) {
 }
 
 std::string GroomDocument::clearSculptEdits(const std::string& node) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     return editSection("clear sculpt edits", StrokeSection::sculptData,
                        [&](std::string& text) { text = withoutSculptNode(text, node); });
 }

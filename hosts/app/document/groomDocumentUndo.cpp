@@ -104,6 +104,8 @@ void GroomDocument::clearUndoHistory() {
 std::string GroomDocument::edit(const std::string& label,
                                 const std::function<void(nlohmann::json&)>& change,
                                 const Renames& renames, const Copies& copies) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     flushPendingParam();
     nlohmann::json before = graphJson;
     try {
@@ -224,6 +226,8 @@ std::string GroomDocument::replayStep(const UndoStep& step, bool forward) {
 }
 
 std::string GroomDocument::redo() {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     flushPendingParam();
     if (undoPosition_ >= undoSteps_.size())
         return {};
@@ -236,6 +240,8 @@ std::string GroomDocument::redo() {
 }
 
 std::string GroomDocument::undo() {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     flushPendingParam();
     if (undoPosition_ == 0)
         return {};

@@ -55,6 +55,7 @@ public:
     // document shown until now, with its `edited`), forgets automatic places, the selection and
     // the framing, then reloads; emits nothing else and keeps the view node.
     void setDocument(GroomDocument* document);
+    GroomDocument* document() const { return document_; }
     // Rebuilds the items from the document, frames them the first time there are any, repaints.
     void reload();
     // The widget that receives pointer events passed on while Alt is held; not owned.

@@ -78,6 +78,7 @@ public:
     // Stores the document (not owned; null for none), clears the node and rebuilds at once. A
     // drag or live edit in progress ends without a step: it belonged to the document replaced.
     void setDocument(GroomDocument* document);
+    GroomDocument* document() const { return document_; }
     // Shows the node. For the node already shown with the same set of rows, the header and the
     // rows' values follow the document in place (the row being dragged or typed in keeps what
     // the user gives it); otherwise the rows are built anew at once, and a drag or live edit in

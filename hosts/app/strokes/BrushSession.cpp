@@ -66,6 +66,11 @@ bool BrushSession::press(PointerPoint point, float pressure, unsigned modifiers)
         error = "no view to brush in";
         return false;
     }
+    // Refused at the press: a stroke shows its edit live and only commits at its release.
+    if (std::string refused = document->refusedEdit(); !refused.empty()) {
+        error = std::move(refused);
+        return false;
+    }
     const std::array<float, 2> p = viewPoint(point);
     guarded("press", [&] {
         tool.press(*host, view, p[0], p[1], pressure, static_cast<int32_t>(modifiers));

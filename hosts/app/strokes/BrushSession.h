@@ -72,7 +72,8 @@ public:
     std::string mode() const;
 
     // Modifier bit 0 is Control, bit 1 Shift, as BrushTool::press takes them. False with
-    // "no groom open to brush" or "no view to brush in" in `error`, or when the call failed.
+    // "no groom open to brush", "no view to brush in" or the document's refusal of edits in
+    // `error`, or when the call failed.
     bool press(PointerPoint point, float pressure, unsigned modifiers);
     void move(PointerPoint point, float pressure);
     StrokeRelease release();

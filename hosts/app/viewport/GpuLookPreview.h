@@ -47,6 +47,7 @@ public:
     bool enabled() const { return enabled_; }
     // Forgets the dragged values and plans; counters and the engine stay.
     void setDocument(GroomDocument* document);
+    GroomDocument* document() const { return document_; }
 
     // Adds or replaces the dragged value and plans every dragged value; true when a run was
     // requested. A refusal keeps the previous values and plan, so the previous value shows on.

@@ -2,6 +2,9 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/graph/NodeGraphView.h"
+#include "app/lending/BackgroundCommand.h"
+#include "app/lending/GroomLoad.h"
+#include "app/lending/OcclusionQueue.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/BrushPanel.h"
 #include "app/panels/CardsPanel.h"
@@ -14,9 +17,6 @@
 #include "app/ui/themeFonts.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/readVec3.h"
-#include "app/window/BackgroundCommand.h"
-#include "app/window/GroomLoad.h"
-#include "app/window/OcclusionQueue.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/ReferenceWindow.h"
 #include "app/window/TransferWindow.h"
@@ -87,9 +87,7 @@ bool isTextOrNumberField(const QObject* object) {
 } // namespace
 
 MainWindow::MainWindow() : QMainWindow(nullptr) {
-    groomLoad_ = std::make_unique<GroomLoad>(this);
-    backgroundCommand_ = std::make_unique<BackgroundCommand>(this);
-    occlusionQueue_ = std::make_unique<OcclusionQueue>(this, [this] { occlusionLanded(); });
+    connect(&lender_, &SessionLender::occlusionLanded, this, [this] { occlusionLanded(); });
     display_.visibleHairColors = true;
     setWindowTitle(QStringLiteral("Velloran"));
     resize(1440, 900);
@@ -119,12 +117,13 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     wireOverlay();
     wireTimeline();
     wireLongCommandCancels();
+    wireDocumentHolders();
 
     connect(viewport_, &Viewport::frameDrawn, this, [this] {
         // Once the frame has finished: the readouts time it.
         QMetaObject::invokeMethod(
             this, [this] { scheduleStats(); }, Qt::QueuedConnection);
-        if (holdsFinishedJob(commitRunner_))
+        if (holdsFinishedJob(lender_.commitRunner()))
             QMetaObject::invokeMethod(
                 this,
                 [this] {
@@ -132,7 +131,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
                         landCommit(true);
                 },
                 Qt::QueuedConnection);
-        if (holdsFinishedJob(dabRunner_))
+        if (holdsFinishedJob(lender_.dabRunner()))
             QMetaObject::invokeMethod(
                 this, [this] { landDabs(true); }, Qt::QueuedConnection);
     });
@@ -141,7 +140,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     dabPoll_->setInterval(2);
     dabPoll_->setTimerType(Qt::PreciseTimer);
     connect(dabPoll_, &QTimer::timeout, this, [this] {
-        if (holdsFinishedJob(dabRunner_))
+        if (holdsFinishedJob(lender_.dabRunner()))
             landDabs(true);
     });
     loadTicker_ = new QTimer(this);
@@ -152,13 +151,13 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     commitPoll_->setInterval(4);
     commitPoll_->setTimerType(Qt::PreciseTimer);
     connect(commitPoll_, &QTimer::timeout, this, [this] {
-        if (holdsFinishedJob(commitRunner_) && !gpuPreview_.hasPendingRun())
+        if (holdsFinishedJob(lender_.commitRunner()) && !gpuPreview_.hasPendingRun())
             landCommit(true);
     });
 
     const uint64_t threads = runnerThreadCount(std::thread::hardware_concurrency());
-    commitRunner_.threadCount = threads;
-    dabRunner_.threadCount = threads;
+    lender_.commitRunner().threadCount = threads;
+    lender_.dabRunner().threadCount = threads;
 
     connectViewport();
 
@@ -172,9 +171,9 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
 
 MainWindow::~MainWindow() {
     // A command or groom still on its worker never reaches the end that restores its cursor.
-    if (longCommand_.busy())
+    if (!lender_.sessionFree())
         QGuiApplication::restoreOverrideCursor();
-    if (groomLoad_->running())
+    if (lender_.loading())
         QGuiApplication::restoreOverrideCursor();
     // The widgets outlive the members: nothing may reach the window's parts while they go.
     QCoreApplication::instance()->removeEventFilter(this);
@@ -223,7 +222,7 @@ void MainWindow::connectViewport() {
             note(tr("Brush: drag to stroke, Ctrl the opposite, Shift smooths, Shift+click a guide "
                     "solos it (off a guide: unfreeze all); B+drag (or middle-drag) sets the "
                     "radius, M+drag the strength; Alt+Shift+X symmetry; Alt orbits; Esc leaves"));
-            if (document_)
+            if (document())
                 refresh(false);
         } else if (mode == Viewport::ToolMode::Select) {
             note(tr("Select: click or box guides (the rest freeze; nothing picked unfreezes all); "
@@ -233,7 +232,7 @@ void MainWindow::connectViewport() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (longCommand_.busy()) {
+    if (!lender_.sessionFree()) {
         if (event->type() == QEvent::Shortcut)
             return true;
         if (watched->isWidgetType() && isInputEvent(event->type())) {
@@ -243,7 +242,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             const auto* widget = static_cast<QWidget*>(watched);
-            const QWidget* cancel = longCommand_.cancelWidget();
+            const QWidget* cancel = lender_.command().cancelWidget();
             const bool live = cancel && (widget == cancel || cancel->isAncestorOf(widget));
             if (!live)
                 return true;
@@ -277,63 +276,29 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
     viewNode_.clear();
     graphView_->setViewNode({});
     const bool wasVisible = isVisible();
-
-    nodeListParams_->setDocument(nullptr);
-    nodeParams_->setDocument(nullptr);
-    graphView_->setDocument(nullptr);
-    brushSession_.setDocument(nullptr);
-    guidesPanel_->setDocument(nullptr);
-    correctivesPanel_->setDocument(nullptr);
-    gpuPreview_.setDocument(nullptr);
-    mapsPanel_->setDocument(nullptr);
-    overlay_->timeline()->setPlaying(false);
-    overlay_->cardsPanel()->setDocument(nullptr);
-
-    document_ = std::move(next);
-
-    framedOnce_ = false;
-    readings_.lastDabRefreshMs = 0.0;
-    reportedNotice_ = {};
     // The new groom's hidden groups come with its first refresh; the colours stay.
     display_.hiddenGroups.clear();
     shownCards_.surface.reset();
     shownCards_.bakeKey.clear();
+
+    lender_.replaceDocument(std::move(next));
     applyScene();
-    viewport_->renderer().clear();
-    if (offscreen_)
-        offscreen_->renderer->clear();
-
-    const std::shared_ptr<const ScalpMesh> scalp =
-        document_ ? document_->session().scalp() : std::shared_ptr<const ScalpMesh>();
-    viewport_->setScalp(scalp);
-    if (offscreen_)
-        offscreen_->renderer->setScalp(scalp);
-
-    gpuPreview_.setDocument(document_.get());
-    if (document_) {
+    if (document()) {
         installDocumentHooks();
-        document_->setUndoMemoryLimit(storedUndoMemoryLimit());
+        document()->setUndoMemoryLimit(storedUndoMemoryLimit());
     }
+    showLandedDocument(document() ? evaluated : nullptr);
 
-    nodeListParams_->setDocument(document_.get());
-    nodeParams_->setDocument(document_.get());
-    brushSession_.setDocument(document_.get());
-    guidesPanel_->setDocument(document_.get());
-    correctivesPanel_->setDocument(document_.get());
-    mapsPanel_->setDocument(document_.get());
-    if (transferWindow_)
-        transferWindow_->refresh();
-    if (referenceWindow_)
-        referenceWindow_->refreshMesh();
-    CardsPanel* cards = overlay_->cardsPanel();
-    cards->setDocument(document_.get());
-    cards->setShowCards(overlay_->mode() == OverlayHost::Mode::Cards && document_ &&
-                        !document_->cardsNodes().empty());
+    if (wasVisible)
+        setGraphVisible(document() != nullptr);
+}
 
+void MainWindow::showLandedDocument(const FirstEvaluation* evaluated) {
+    framedOnce_ = false;
     refreshNodeList();
     refreshSelection();
     refreshTimeline();
-    if (evaluated && document_)
+    if (evaluated)
         showFirstEvaluation(*evaluated);
     else
         refresh(false);
@@ -341,15 +306,12 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
     refreshUndoRedo();
     refreshTitle();
     refreshHairColor();
-    overlay_->setNodeCount(document_ ? int(document_->nodes().size()) : 0);
-
-    if (wasVisible)
-        setGraphVisible(document_ != nullptr);
+    overlay_->setNodeCount(document() ? int(document()->nodes().size()) : 0);
 }
 
 void MainWindow::installDocumentHooks() {
-    document_->previewHook = [this](const std::string& node, const std::string& param,
-                                    const nlohmann::json& value) {
+    document()->previewHook = [this](const std::string& node, const std::string& param,
+                                     const nlohmann::json& value) {
         gpu::DragValue dragged;
         if (!readVec3(value, dragged))
             return false;
@@ -359,7 +321,7 @@ void MainWindow::installDocumentHooks() {
         viewport_->update();
         return true;
     };
-    document_->commitHook = [this] { gpuPreview_.releaseBuffers(); };
+    document()->commitHook = [this] { gpuPreview_.releaseBuffers(); };
 }
 
 void MainWindow::setAsyncCommits(bool on) {

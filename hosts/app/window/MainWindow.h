@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/lending/SessionLender.h"
 #include "app/lookdev/SceneBounds.h"
 #include "app/strokes/BrushSession.h"
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/AnsweringPhases.h"
 #include "app/window/FileAsk.h"
-#include "app/window/LongCommandGuard.h"
 #include "app/window/RefreshReadings.h"
 #include "app/window/ShownCards.h"
 #include "app/window/StatsThrottle.h"
@@ -13,7 +13,6 @@
 #include "app/window/helpAddresses.h"
 #include "display/DisplaySettings.h"
 #include "session/EvaluationRequest.h"
-#include "session/EvaluationThread.h"
 
 #include <nlohmann/json.hpp>
 
@@ -59,15 +58,10 @@ class CorrectivesPanel;
 class DisplayPage;
 struct ExportOptions;
 class GroomDocument;
-class BackgroundCommand;
 struct CardBakeResult;
 struct ExportOutcome;
 struct SimulationOutcome;
 struct TransferOutcome;
-class GroomLoad;
-class OcclusionQueue;
-struct LoadedGroom;
-struct FirstEvaluation;
 class GuidesPanel;
 class LookPanel;
 class MapsPanel;
@@ -117,7 +111,10 @@ public:
     // `evaluated`: the new document's first evaluation, shown instead of evaluating again.
     void setDocument(std::unique_ptr<GroomDocument> next, const LoadedGroom* evaluated = nullptr);
     // The groom shown; null without one.
-    GroomDocument* document() const { return document_.get(); }
+    GroomDocument* document() const { return lender_.document(); }
+    // Who holds the groom's session, and the background work that borrows it.
+    SessionLender& lender() { return lender_; }
+    const SessionLender& lender() const { return lender_; }
     // Switching off first lands the runner's job with a refresh.
     void setAsyncCommits(bool on);
     void setAsyncDabs(bool on);
@@ -203,8 +200,8 @@ public:
     const std::optional<EvaluationRequest>& lastRequest() const { return lastRequest_; }
     // Tests: forgets it, to see whether the next command evaluates.
     void forgetLastRequest() { lastRequest_.reset(); }
-    const EvaluationThread& commitRunner() const { return commitRunner_; }
-    const EvaluationThread& dabRunner() const { return dabRunner_; }
+    const EvaluationThread& commitRunner() const { return lender_.commitRunner(); }
+    const EvaluationThread& dabRunner() const { return lender_.dabRunner(); }
     // Lands the commit runner's job once it is done.
     QTimer* commitPoll() const { return commitPoll_; }
     // While a control is dragged (setViewportPaused).
@@ -219,9 +216,10 @@ public:
     void beginBusy(const QString& job, QWidget* cancel);
     void endBusy();
     bool cancelBusy();
-    // True, reporting "Wait for the <job> to finish (or Cancel it) before <action>", while busy.
-    bool refuseIfBusy(const QString& action);
-    const LongCommandGuard& longCommand() const { return longCommand_; }
+    // True, reporting the lender's refusal, while a long command holds the session or another
+    // groom is being made (`whileLoading` names the action then, when given).
+    bool refuseIfBusy(const QString& action, const QString& whileLoading = {});
+    const LongCommandGuard& longCommand() const { return lender_.command(); }
     void yieldStatus(const QString& text);
 
     // --- Undo, title and node list ---
@@ -662,7 +660,12 @@ private:
     void cardsEdited(bool live);
     void addCardsNode();
     void connectViewport();
+    // Each view that holds the document or its session follows the lender's replacements.
+    void wireDocumentHolders();
     void installDocumentHooks();
+    // After a replacement: the lists, the timeline, the first result (evaluated now without
+    // one), the maps, undo and title.
+    void showLandedDocument(const FirstEvaluation* evaluated);
     // The help panel with the page (its "@link@" in the link colour) under the title.
     void showHelpPage(const QString& html, const QString& title);
     // Checks the Mode entry of the overlay mode (0 Groom to 3 Export).
@@ -680,7 +683,7 @@ private:
     // window does when it failed or once the groom is shown.
     struct GroomMaking {
         QString action;
-        std::function<std::unique_ptr<GroomDocument>()> make;
+        GroomLoad::Make make;
         std::function<void(const QString& error)> failed;
         std::function<void()> landed;
     };
@@ -690,8 +693,6 @@ private:
     void showFirstEvaluation(const FirstEvaluation& first);
     void tickLoad();
     void endLoadFeedback();
-    // True, reporting it, while a groom is being made in the background.
-    bool refuseIfLoading(const QString& action);
     void endExportBusy();
     void endCardBakeBusy();
     // The end of a card bake either way: the panel, the cards shown and the status line.
@@ -731,22 +732,19 @@ private:
     QTimer* statsTimer_ = nullptr;
     UpdateChecker* updateChecker_ = nullptr;
     WindowActions actions_;
-    LongCommandGuard longCommand_;
     bool closeConfirmed_ = false;
 
-    // Declared before the runners, which join first.
-    std::unique_ptr<GroomDocument> document_;
+    // Declared before the members that hold the document, which go first.
+    SessionLender lender_{this};
     GpuLookPreview gpuPreview_;
     std::unique_ptr<OffscreenView> offscreen_;
     RefreshReadings readings_;
     std::optional<EvaluationRequest> lastRequest_;
-    EvaluationThread commitRunner_;
     QTimer* commitPoll_ = nullptr;
     bool asyncCommits_ = false;
     bool landingCommit_ = false;
     QElapsedTimer commitClock_;
     bool interacting_ = false;
-    EvaluationThread dabRunner_;
     QTimer* dabPoll_ = nullptr;
     bool asyncDabs_ = false;
     bool dabsDetached_ = false;
@@ -799,11 +797,7 @@ private:
     // By the environment, the command line, a stored choice or the user's click.
     bool gpuPreviewChosen_ = false;
     bool backgroundWork_ = false;
-    std::unique_ptr<GroomLoad> groomLoad_;
-    std::unique_ptr<BackgroundCommand> backgroundCommand_;
-    std::unique_ptr<OcclusionQueue> occlusionQueue_;
     QTimer* loadTicker_ = nullptr;
-    QString loadAction_;
     QElapsedTimer loadClock_;
 };
 

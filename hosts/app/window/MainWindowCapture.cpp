@@ -83,14 +83,14 @@ QImage MainWindow::composeWindowImage(const QImage& base) {
 QString MainWindow::cameraDescription() const { return cameraLine(viewport_->camera()); }
 
 bool MainWindow::paintParam(const QString& node, const QString& param, const QString& kind) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open: nothing to paint"), true);
         return false;
     }
     std::string map;
     bool created = false;
-    const std::string failure = document_->paintParam(node.toStdString(), param.toStdString(), &map,
-                                                      kind.toStdString(), &created);
+    const std::string failure = document()->paintParam(node.toStdString(), param.toStdString(),
+                                                       &map, kind.toStdString(), &created);
     if (!failure.empty()) {
         report(tr("Cannot paint %1.%2: %3").arg(node, param, QString::fromStdString(failure)),
                true);

@@ -1,11 +1,11 @@
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/lending/BackgroundCommand.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
 #include "app/ui/countText.h"
-#include "app/window/BackgroundCommand.h"
 #include "app/window/longCommandEvents.h"
 #include "app/window/longCommandScope.h"
 #include "session/GroomSession.h"
@@ -20,7 +20,7 @@
 namespace velloran::app {
 
 void MainWindow::bakeCards() {
-    if (!document_)
+    if (!document())
         return;
     // Empty folder and name are the document's defaults, looked up where a failure is reported.
     bakeCardsTo({}, {}, overlay_->cardsPanel()->atlasSize(), overlay_->cardsPanel()->bakeScale());
@@ -28,10 +28,10 @@ void MainWindow::bakeCards() {
 
 bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int resolution,
                              float occlusion) {
-    if (refuseIfBusy(tr("baking the cards")) || refuseIfLoading(tr("baking the cards")))
+    if (refuseIfBusy(tr("baking the cards")))
         return false;
     landPending();
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to bake cards from"), true);
         return false;
     }
@@ -39,8 +39,8 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
     std::string folderUsed;
     std::string nameUsed;
     try {
-        folderUsed = folder.isEmpty() ? document_->defaultCardsFolder() : folder.toStdString();
-        nameUsed = name.isEmpty() ? document_->defaultExportName() : name.toStdString();
+        folderUsed = folder.isEmpty() ? document()->defaultCardsFolder() : folder.toStdString();
+        nameUsed = name.isEmpty() ? document()->defaultExportName() : name.toStdString();
     } catch (const std::exception& error) {
         // Nothing started yet: the end's failure branch says it.
         return finishCardBake({}, QString::fromUtf8(error.what()), 0, {});
@@ -52,8 +52,8 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
         auto error = std::make_shared<QString>();
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
-        GroomDocument* baked = document_.get();
-        return backgroundCommand_->start(
+        GroomDocument* baked = document();
+        return lender_.lend(
             [=](const BackgroundCommand::Progress& progress) {
                 try {
                     *bake = baked->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
@@ -69,12 +69,12 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
     LongCommandScope scope([this] { endCardBakeBusy(); });
     const ExportProgress progress = [this, panel](std::size_t done, std::size_t total) {
         panel->setBakeProgress(done, total);
-        return eventsThenContinue(longCommand_.cancelRequested());
+        return eventsThenContinue(lender_.command().cancelRequested());
     };
     CardBakeResult bake;
     QString error;
     try {
-        bake = document_->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
+        bake = document()->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());
     }
@@ -124,13 +124,13 @@ void MainWindow::refreshCards() {
     uint64_t triangles = 0;
     uint64_t textures = 0;
     bool stale = false;
-    if (document_) {
-        for (const auto& [node, stats] : document_->session().stats().cardNodes) {
+    if (document()) {
+        for (const auto& [node, stats] : lender_.session().stats().cardNodes) {
             cards += stats.cards;
             triangles += stats.triangles;
             textures += stats.textures;
         }
-        stale = document_->cardBakeStale();
+        stale = document()->cardBakeStale();
     }
     overlay_->cardsPanel()->setStats(cards, triangles, textures, stale);
 }

@@ -1,16 +1,16 @@
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/lending/BackgroundCommand.h"
+#include "app/lending/progressPacer.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
 #include "app/panels/ExportPanel.h"
 #include "app/panels/Timeline.h"
-#include "app/window/BackgroundCommand.h"
 #include "app/window/ExportOutcome.h"
 #include "app/window/exportMessage.h"
 #include "app/window/longCommandEvents.h"
 #include "app/window/longCommandScope.h"
-#include "app/window/progressPacer.h"
 #include "app/window/withPathNamed.h"
 
 #include <QElapsedTimer>
@@ -35,10 +35,10 @@ constexpr std::array<DocumentExport, 6> documentExports = {
 
 bool MainWindow::exportTo(const QString& target, const QString& path,
                           const ExportOptions& options) {
-    if (refuseIfBusy(tr("starting another export")) || refuseIfLoading(tr("exporting")))
+    if (refuseIfBusy(tr("starting another export"), tr("exporting")))
         return false;
     landPending();
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to export to %1").arg(path), true);
         return false;
     }
@@ -65,8 +65,8 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
     if (backgroundWork_) {
         auto outcome = std::make_shared<ExportOutcome>();
         outcome->clock.start();
-        GroomDocument* exported = document_.get();
-        return backgroundCommand_->start(
+        GroomDocument* exported = document();
+        return lender_.lend(
             [exported, run, file, options, outcome](const BackgroundCommand::Progress& progress) {
                 try {
                     outcome->result = (exported->*run)(file, options, progress);
@@ -85,10 +85,10 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
                                                                     std::size_t total) {
         if (pacer.due(done, total, outcome.clock.elapsed()))
             panel->setProgress(done, total);
-        return eventsThenContinue(longCommand_.cancelRequested());
+        return eventsThenContinue(lender_.command().cancelRequested());
     };
     try {
-        outcome.result = (document_.get()->*run)(file, options, progress);
+        outcome.result = (document()->*run)(file, options, progress);
     } catch (const std::exception& error) {
         outcome.error = QString::fromUtf8(error.what());
     }
@@ -120,7 +120,7 @@ bool MainWindow::finishExport(int index, const QString& path, const ExportOutcom
 
 void MainWindow::runExport() {
     ExportPanel* panel = overlay_->exportPanel();
-    if (!document_ || panel->busy())
+    if (!document() || panel->busy())
         return;
     const QString path = panel->outputPath();
     if (path.isEmpty()) {
@@ -139,7 +139,7 @@ void MainWindow::chooseExportFile() {
 }
 
 void MainWindow::showExport() {
-    if (document_)
+    if (document())
         showMode(QStringLiteral("export"));
 }
 

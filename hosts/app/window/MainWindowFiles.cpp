@@ -47,12 +47,12 @@ bool MainWindow::openPath(const QString& path) {
 }
 
 bool MainWindow::openGroom(const QString& path) {
-    if (refuseIfBusy(tr("opening a groom")) || refuseIfLoading(tr("opening a groom")))
+    if (refuseIfBusy(tr("opening a groom")))
         return false;
     const std::string file = path.toStdString();
     const GroomMaking making{
         tr("Opening %1").arg(QFileInfo(path).fileName()),
-        [file] { return GroomDocument::open(file); },
+        [file](const std::atomic<bool>& stop) { return GroomDocument::open(file, &stop); },
         [this, path](const QString& error) {
             report(tr("Cannot open the groom: %1").arg(withPathNamed(error, path)), true);
         },
@@ -64,15 +64,15 @@ bool MainWindow::openGroom(const QString& path) {
 }
 
 bool MainWindow::newGroom(const QString& meshPath, std::function<void()> afterLanding) {
-    if (refuseIfBusy(tr("starting a new groom")) || refuseIfLoading(tr("starting a new groom")))
+    if (refuseIfBusy(tr("starting a new groom")))
         return false;
     const std::string path = meshPath.toStdString();
     const bool alembic = QFileInfo(meshPath).suffix().toLower() == "abc";
     const GroomMaking making{
         tr("Creating the groom on %1").arg(QFileInfo(meshPath).fileName()),
-        [path, alembic] {
-            return alembic ? GroomDocument::fromAlembicScalp(path, std::string())
-                           : GroomDocument::fromMesh(readMeshFile(path), path);
+        [path, alembic](const std::atomic<bool>& stop) {
+            return alembic ? GroomDocument::fromAlembicScalp(path, std::string(), &stop)
+                           : GroomDocument::fromMesh(readMeshFile(path), path, &stop);
         },
         [this, meshPath](const QString& error) {
             report(tr("Cannot make a groom on the mesh: %1").arg(withPathNamed(error, meshPath)),
@@ -95,8 +95,9 @@ bool MainWindow::makeGroom(const GroomMaking& making) {
     {
         const WaitCursor waiting;
         std::unique_ptr<GroomDocument> made;
+        const std::atomic<bool> never{false};
         try {
-            made = making.make();
+            made = making.make(never);
         } catch (const std::exception& error) {
             making.failed(QString::fromUtf8(error.what()));
             return false;
@@ -125,44 +126,45 @@ void MainWindow::chooseMesh() {
 }
 
 bool MainWindow::reload() {
-    if (!document_ || document_->filePath.empty()) {
+    if (!document() || document()->filePath.empty()) {
         report(tr("No groom file to reload from: save the groom first"), true);
         return false;
     }
-    return openGroom(QString::fromStdString(document_->filePath));
+    return openGroom(QString::fromStdString(document()->filePath));
 }
 
 void MainWindow::askReload() {
-    if (!document_ || document_->filePath.empty()) {
+    if (!document() || document()->filePath.empty()) {
         report(tr("No groom file to reload from: save the groom first"), true);
         return;
     }
-    if (!interactive_ || !document_->modified) {
+    if (!interactive_ || !document()->modified) {
         reload();
         return;
     }
     overlay_->showPrompt(tr("Reload from File?"),
                          tr("%1 has unsaved changes. Reloading reads the file again: the changes "
                             "and the undo history are lost.")
-                             .arg(fileNameOf(document_->filePath)),
+                             .arg(fileNameOf(document()->filePath)),
                          {{tr("Reload"), true, [this] { reload(); }}, {tr("Cancel"), false, {}}});
 }
 
 void MainWindow::save() {
-    if (!document_)
+    if (!document())
         return;
-    if (document_->filePath.empty()) {
+    if (document()->filePath.empty()) {
         saveAs();
         return;
     }
-    saveGroomTo(*this, QString::fromStdString(document_->filePath));
+    saveGroomTo(*this, QString::fromStdString(document()->filePath));
 }
 
 void MainWindow::saveAs() {
-    if (!document_)
+    if (!document())
         return;
-    QString path = fileAsk_.pathToSave(
-        tr("Save Groom"), QString::fromStdString(document_->filePath), tr("Groom files (*.groom)"));
+    QString path =
+        fileAsk_.pathToSave(tr("Save Groom"), QString::fromStdString(document()->filePath),
+                            tr("Groom files (*.groom)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(".groom", Qt::CaseInsensitive))
@@ -171,17 +173,17 @@ void MainWindow::saveAs() {
 }
 
 void MainWindow::confirmDiscard(const QString& action, std::function<void()> continuation) {
-    if (!interactive_ || !document_ || !document_->modified) {
+    if (!interactive_ || !document() || !document()->modified) {
         continuation();
         return;
     }
     const QString name =
-        document_->filePath.empty() ? tr("The new groom") : fileNameOf(document_->filePath);
+        document()->filePath.empty() ? tr("The new groom") : fileNameOf(document()->filePath);
     std::vector<OverlayHost::PromptButton> buttons;
     buttons.push_back({tr("Save"), true, [this, continuation] {
                            save();
                            // Not saved, or the save-as dialog was cancelled: nothing is lost.
-                           if (document_ && !document_->modified)
+                           if (document() && !document()->modified)
                                continuation();
                        }});
     buttons.push_back({tr("Discard"), false, continuation});
@@ -193,14 +195,14 @@ void MainWindow::confirmDiscard(const QString& action, std::function<void()> con
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (longCommand_.busy()) {
+    if (!lender_.sessionFree()) {
         event->ignore();
-        longCommand_.requestClose();
+        lender_.requestClose();
         cancelBusy();
-        note(tr("Stopping the %1 before closing...").arg(longCommand_.job()));
+        note(tr("Stopping the %1 before closing...").arg(lender_.command().job()));
         return;
     }
-    if (interactive_ && !closeConfirmed_ && document_ && document_->modified) {
+    if (interactive_ && !closeConfirmed_ && document() && document()->modified) {
         event->ignore();
         confirmDiscard(tr("closing"), [this] {
             closeConfirmed_ = true;

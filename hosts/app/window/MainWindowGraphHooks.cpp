@@ -11,7 +11,7 @@
 namespace velloran::app {
 
 bool MainWindow::setParam(const QString& text) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open for %1").arg(text), true);
         return false;
     }
@@ -22,7 +22,7 @@ bool MainWindow::setParam(const QString& text) {
     }
     const ParamAssignment& assignment = std::get<ParamAssignment>(parsed);
     const std::string failure =
-        document_->setParam(assignment.node, assignment.param, assignment.value, true);
+        document()->setParam(assignment.node, assignment.param, assignment.value, true);
     if (!failure.empty()) {
         report(tr("Cannot set %1: %2").arg(text, QString::fromStdString(failure)), true);
         return false;
@@ -32,11 +32,11 @@ bool MainWindow::setParam(const QString& text) {
 }
 
 bool MainWindow::setBypass(const QString& node) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to bypass %1").arg(node), true);
         return false;
     }
-    const std::string failure = document_->setBypass(node.toStdString(), true);
+    const std::string failure = document()->setBypass(node.toStdString(), true);
     if (!failure.empty()) {
         report(tr("Cannot bypass %1: %2").arg(node, QString::fromStdString(failure)), true);
         return false;
@@ -46,12 +46,12 @@ bool MainWindow::setBypass(const QString& node) {
 }
 
 bool MainWindow::selectNode(const QString& node) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open: no node '%1' to select").arg(node), true);
         return false;
     }
     const std::string name = node.toStdString();
-    const std::vector<NodeSummary> rows = document_->nodes();
+    const std::vector<NodeSummary> rows = document()->nodes();
     if (std::none_of(rows.begin(), rows.end(),
                      [&](const NodeSummary& row) { return row.name == name; })) {
         report(tr("No node '%1' in the graph").arg(node), true);
@@ -64,7 +64,7 @@ bool MainWindow::selectNode(const QString& node) {
 }
 
 bool MainWindow::showSearch(const QString& text) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open: no Graph Editor to search"), true);
         return false;
     }

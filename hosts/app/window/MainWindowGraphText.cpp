@@ -14,26 +14,26 @@
 namespace velloran::app {
 
 void MainWindow::copyGraph() {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to copy the graph of"), true);
         return;
     }
-    QGuiApplication::clipboard()->setText(QString::fromStdString(copyGraphText(*document_)),
+    QGuiApplication::clipboard()->setText(QString::fromStdString(copyGraphText(*document())),
                                           QClipboard::Clipboard);
     report(tr("Copied the graph as text (%n nodes): paste it with Presets > Paste Graph on any "
               "groom, or save it as a .json preset",
-              nullptr, int(document_->nodes().size())),
+              nullptr, int(document()->nodes().size())),
            false);
 }
 
 void MainWindow::pasteGraph() {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to paste a graph onto"), true);
         return;
     }
     const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     PresetApplied pasted;
-    const std::string failure = app::pasteGraph(*document_, text.toStdString(), &pasted);
+    const std::string failure = app::pasteGraph(*document(), text.toStdString(), &pasted);
     if (!failure.empty()) {
         report(QString::fromStdString(failure), true);
         return;
@@ -47,7 +47,7 @@ void MainWindow::pasteGraph() {
 }
 
 bool MainWindow::loadGraph(const QString& path) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open for the graph %1").arg(path), true);
         return false;
     }
@@ -73,15 +73,15 @@ bool MainWindow::loadGraph(const QString& path) {
     }
     if (bytes.size() > qsizetype(presetTextLimit))
         return tooBig();
-    const std::string failure = document_->replaceGraph(bytes.toStdString());
+    const std::string failure = document()->replaceGraph(bytes.toStdString());
     if (!failure.empty()) {
         report(tr("Cannot use the graph %1: %2").arg(path, QString::fromStdString(failure)), true);
         return false;
     }
-    nodeListParams_->setDocument(document_.get());
-    nodeParams_->setDocument(document_.get());
+    nodeListParams_->setDocument(document());
+    nodeParams_->setDocument(document());
     if (graphVisible())
-        graphView_->setDocument(document_.get());
+        graphView_->setDocument(document());
     refreshNodeList();
     refresh(false);
     refreshUndoRedo();
@@ -90,12 +90,12 @@ bool MainWindow::loadGraph(const QString& path) {
 }
 
 bool MainWindow::saveTo(const QString& path) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to save as %1").arg(path), true);
         return false;
     }
     try {
-        document_->save(path.toStdString());
+        document()->save(path.toStdString());
     } catch (const std::exception& error) {
         report(tr("Cannot save %1: %2").arg(path, QString::fromUtf8(error.what())), true);
         return false;

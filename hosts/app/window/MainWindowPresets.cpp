@@ -53,7 +53,7 @@ void addNoPresetsLines(QMenu& menu, QString listingFailure) {
 } // namespace
 
 bool MainWindow::applyPreset(const QString& preset) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to apply the preset %1 to").arg(preset), true);
         return false;
     }
@@ -63,7 +63,7 @@ bool MainWindow::applyPreset(const QString& preset) {
         return false;
     }
     PresetApplied applied;
-    const std::string failure = applyPresetFile(*document_, path.toStdString(), &applied);
+    const std::string failure = applyPresetFile(*document(), path.toStdString(), &applied);
     if (!failure.empty()) {
         report(tr("Cannot apply the preset %1: %2").arg(preset, QString::fromStdString(failure)),
                true);
@@ -79,7 +79,7 @@ bool MainWindow::applyPreset(const QString& preset) {
 }
 
 bool MainWindow::insertPreset(const QString& preset) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to insert the preset %1 into").arg(preset), true);
         return false;
     }
@@ -90,7 +90,7 @@ bool MainWindow::insertPreset(const QString& preset) {
     }
     const std::string after = graphVisible() ? graphView_->state().currentNode : std::string();
     PresetApplied inserted;
-    const std::string failure = insertPresetFile(*document_, path.toStdString(), after, &inserted);
+    const std::string failure = insertPresetFile(*document(), path.toStdString(), after, &inserted);
     if (!failure.empty()) {
         report(tr("Cannot insert the preset %1: %2").arg(preset, QString::fromStdString(failure)),
                true);
@@ -113,12 +113,12 @@ bool MainWindow::insertPreset(const QString& preset) {
 }
 
 bool MainWindow::savePreset(const QString& name, bool replace) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to save as a preset"), true);
         return false;
     }
     std::string written;
-    const std::string failure = app::savePreset(*document_, name.toStdString(), replace, &written);
+    const std::string failure = app::savePreset(*document(), name.toStdString(), replace, &written);
     if (!failure.empty()) {
         report(tr("Cannot save the preset %1: %2").arg(name, QString::fromStdString(failure)),
                true);
@@ -186,7 +186,7 @@ void MainWindow::fillPresetsMenu() {
             std::find(fixed.begin(), fixed.end(), group.first) == fixed.end())
             order.push_back(group.first);
 
-    const bool groomOpen = document_ != nullptr;
+    const bool groomOpen = document() != nullptr;
     const auto addPreset = [this, groomOpen](QMenu* parent, const PresetEntry& entry) {
         QMenu* submenu = parent->addMenu(menuTitle(entry.title));
         submenu->setToolTipsVisible(true);

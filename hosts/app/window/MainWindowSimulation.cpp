@@ -1,9 +1,9 @@
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/lending/BackgroundCommand.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/Timeline.h"
-#include "app/window/BackgroundCommand.h"
 #include "app/window/SimulationOutcome.h"
 #include "app/window/simulationMessages.h"
 #include "session/GroomSession.h"
@@ -72,14 +72,14 @@ bool MainWindow::bakeSimulation(double frame) { return runSimulation(frame, true
 
 bool MainWindow::runSimulation(double frame, bool bake) {
     const QString action = bake ? tr("baking the simulation") : tr("simulating");
-    if (refuseIfBusy(action) || refuseIfLoading(action))
+    if (refuseIfBusy(action))
         return false;
     landPending();
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to simulate"), true);
         return false;
     }
-    if (document_->session().simulationNodeNames().empty()) {
+    if (lender_.session().simulationNodeNames().empty()) {
         report(tr("The graph has no Simulate node: add one between the guides and Interpolate"),
                true);
         return false;
@@ -94,7 +94,7 @@ bool MainWindow::runSimulation(double frame, bool bake) {
               timeline->findChild<QWidget*>(QStringLiteral("simulate")));
 
     // While busy the window neither evaluates nor reads the session: the work has it alone.
-    GroomDocument* simulated = document_.get();
+    GroomDocument* simulated = document();
     auto outcome = std::make_shared<SimulationOutcome>();
     auto reached = std::make_shared<RunReached>();
     const BackgroundCommand::Work work = [simulated, frame, bake, outcome,
@@ -116,7 +116,7 @@ bool MainWindow::runSimulation(double frame, bool bake) {
         }
     };
     if (backgroundWork_)
-        return backgroundCommand_->start(
+        return lender_.lend(
             work,
             [timeline, reached](std::size_t, std::size_t) {
                 RunReached::Reached latest = reached->take();
@@ -154,9 +154,9 @@ bool MainWindow::finishSimulation(bool bake, double frame, const SimulationOutco
 }
 
 void MainWindow::invalidateSimulation() {
-    if (!document_ || refuseIfBusy(tr("clearing the simulation")))
+    if (!document() || refuseIfBusy(tr("clearing the simulation")))
         return;
-    document_->invalidateSimulation();
+    document()->invalidateSimulation();
     note(tr("Simulation cleared: the next frame shown simulates again"));
     refresh(false);
     refreshSimulation();
@@ -165,11 +165,11 @@ void MainWindow::invalidateSimulation() {
 
 void MainWindow::refreshSimulation() {
     Timeline* timeline = overlay_->timeline();
-    const bool simulates = document_ && !document_->session().simulationNodeNames().empty();
+    const bool simulates = document() && !lender_.session().simulationNodeNames().empty();
     timeline->setCacheVisible(simulates);
     if (!simulates)
         return;
-    SimulationRanges ranges = simulationRanges(document_->session());
+    SimulationRanges ranges = simulationRanges(lender_.session());
     timeline->setCachedRanges(std::move(ranges.cached), std::move(ranges.baked));
 }
 

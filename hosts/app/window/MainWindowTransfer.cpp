@@ -3,12 +3,12 @@
 #include "app/document/GroomDocument.h"
 #include "app/document/Presets.h"
 #include "app/graph/NodeGraphView.h"
+#include "app/lending/BackgroundCommand.h"
+#include "app/lending/FirstEvaluation.h"
 #include "app/meshfile/readMeshFile.h"
 #include "app/panels/MapsPanel.h"
 #include "app/panels/ParamPanel.h"
 #include "app/viewport/Viewport.h"
-#include "app/window/BackgroundCommand.h"
-#include "app/window/FirstEvaluation.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/TransferWindow.h"
 #include "app/window/WaitCursor.h"
@@ -71,12 +71,12 @@ void transferOntoMesh(const QString& meshPath, GroomDocument::TransferSource sou
 
 bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& options,
                                bool projectMaps) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to transfer"), true);
         return false;
     }
     // A groom landing from the background would replace the document under the transfer.
-    if (refuseIfBusy(tr("transferring the groom")) || refuseIfLoading(tr("transferring the groom")))
+    if (refuseIfBusy(tr("transferring the groom")))
         return false;
     landPending();
     lastRequest_.reset();
@@ -84,13 +84,13 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
         yieldStatus(tr("Transferring..."));
         const WaitCursor waiting;
         TransferOutcome outcome;
-        transferOntoMesh(meshPath, document_->transferSource(), options, projectMaps, viewRequest(),
-                         document_->currentTime, {}, outcome);
+        transferOntoMesh(meshPath, document()->transferSource(), options, projectMaps,
+                         viewRequest(), document()->currentTime, {}, outcome);
         return landGroomTransfer(meshPath, options.method, outcome);
     }
 
     // Taken here, where the document lives: the worker reads nothing else of it.
-    auto source = std::make_shared<GroomDocument::TransferSource>(document_->transferSource());
+    auto source = std::make_shared<GroomDocument::TransferSource>(document()->transferSource());
     beginBusy(tr("transfer"),
               transferWindow_ ? transferWindow_->findChild<QWidget*>(QStringLiteral("transferRun"))
                               : nullptr);
@@ -100,12 +100,12 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
             "ready")
              .arg(QFileInfo(meshPath).fileName()));
     auto outcome = std::make_shared<TransferOutcome>();
-    const GroomDocument* target = document_.get();
+    const GroomDocument* target = document();
     EvaluationRequest view = viewRequest();
     // A Cancel also ends the moved groom's evaluation at its next node.
-    view.cancelled = backgroundCommand_->stopFlag();
-    return backgroundCommand_->start(
-        [meshPath, source, options, projectMaps, view, time = document_->currentTime,
+    view.cancelled = lender_.stopFlag();
+    return lender_.lend(
+        [meshPath, source, options, projectMaps, view, time = document()->currentTime,
          outcome](const BackgroundCommand::Progress& progress) {
             transferOntoMesh(meshPath, std::move(*source), options, projectMaps, view, time,
                              progress, *outcome);
@@ -120,7 +120,7 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
 
 void MainWindow::finishTransfer(const GroomDocument* target, const QString& meshPath,
                                 TransferMethod method, TransferOutcome& outcome) {
-    const bool cancelled = longCommand_.cancelRequested() || document_.get() != target;
+    const bool cancelled = lender_.command().cancelRequested() || document() != target;
     endBusy();
     const bool moved = !cancelled && landGroomTransfer(meshPath, method, outcome);
     if (cancelled)
@@ -136,7 +136,7 @@ bool MainWindow::landGroomTransfer(const QString& meshPath, TransferMethod metho
         return false;
     }
     const std::vector<std::string> losses = outcome.moved.losses;
-    const std::string refused = document_->landTransfer(std::move(outcome.moved));
+    const std::string refused = document()->landTransfer(std::move(outcome.moved));
     if (!refused.empty()) {
         report(
             tr("Cannot transfer the groom: %1 (%2)").arg(QString::fromStdString(refused), meshPath),
@@ -146,32 +146,11 @@ bool MainWindow::landGroomTransfer(const QString& meshPath, TransferMethod metho
     for (const std::string& loss : losses)
         report(QString::fromStdString(loss), false);
 
-    // A new session: its versions, serials and notices count from the start again. The views
-    // forget what they drew, so the next frame builds every layer, even hair moved unchanged.
-    reportedNotice_ = {};
-    document_->displayBuilder().invalidateAll();
-    viewport_->renderer().clear();
-    const std::shared_ptr<const ScalpMesh> scalp = document_->session().scalp();
-    viewport_->setScalp(scalp);
-    if (offscreen_) {
-        offscreen_->renderer->clear();
-        offscreen_->renderer->setScalp(scalp);
-    }
-    brushSession_.setDocument(document_.get());
-    gpuPreview_.setDocument(document_.get());
-    nodeListParams_->setDocument(document_.get());
-    nodeParams_->setDocument(document_.get());
-    if (isVisible())
-        graphView_->setDocument(document_.get());
-    mapsPanel_->setDocument(document_.get());
-    framedOnce_ = false;
-    refreshNodeList();
-    refreshSelection();
-    refreshTimeline();
-    showFirstEvaluation(*outcome.first);
-    refreshScalpMaps();
-    refreshUndoRedo();
-    refreshTitle();
+    lender_.sessionReplaced();
+    showLandedDocument(&*outcome.first);
+    // The editor shown reads the new session's node stats and messages.
+    if (graphVisible())
+        setGraphVisible(true);
 
     note(tr("Transferred the groom onto %1 (%2)")
              .arg(QString::fromUtf8(transferMethodName(method)), QFileInfo(meshPath).fileName()));

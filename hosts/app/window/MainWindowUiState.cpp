@@ -131,14 +131,14 @@ bool MainWindow::showPrompt(const QString& kind) {
         interactive_ = true;
         // A position written back marks the groom modified without an undo step: there are
         // changes to ask about.
-        if (document_ && !document_->modified) {
-            const std::vector<NodeSummary> nodes = document_->nodes();
+        if (document() && !document()->modified) {
+            const std::vector<NodeSummary> nodes = document()->nodes();
             if (!nodes.empty()) {
                 float x = 0.0f;
                 float y = 0.0f;
-                if (!document_->nodePosition(nodes.front().name, &x, &y))
+                if (!document()->nodePosition(nodes.front().name, &x, &y))
                     x = y = 0.0f;
-                document_->setNodePosition(nodes.front().name, x, y);
+                document()->setNodePosition(nodes.front().name, x, y);
             }
         }
         if (word == u"unsaved")

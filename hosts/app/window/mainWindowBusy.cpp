@@ -1,7 +1,5 @@
 #include "app/window/MainWindow.h"
 
-#include "app/window/BackgroundCommand.h"
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
@@ -9,30 +7,25 @@
 namespace velloran::app {
 
 void MainWindow::beginBusy(const QString& job, QWidget* cancel) {
-    longCommand_.begin(job, cancel);
+    lender_.beginCommand(job, cancel);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
 void MainWindow::endBusy() {
-    if (!longCommand_.busy())
+    if (lender_.sessionFree())
         return;
     QGuiApplication::restoreOverrideCursor();
-    if (longCommand_.end())
+    if (lender_.endCommand())
         QTimer::singleShot(0, this, [this] { close(); });
 }
 
-bool MainWindow::cancelBusy() {
-    if (!longCommand_.requestCancel())
-        return false;
-    backgroundCommand_->stop();
-    return true;
-}
+bool MainWindow::cancelBusy() { return lender_.cancelCommand(); }
 
-bool MainWindow::refuseIfBusy(const QString& action) {
-    if (!longCommand_.busy())
+bool MainWindow::refuseIfBusy(const QString& action, const QString& whileLoading) {
+    const QString refusal = lender_.refusal(action, whileLoading);
+    if (refusal.isEmpty())
         return false;
-    report(tr("Wait for the %1 to finish (or Cancel it) before %2").arg(longCommand_.job(), action),
-           true);
+    report(refusal, true);
     return true;
 }
 

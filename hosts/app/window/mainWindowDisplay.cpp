@@ -23,7 +23,7 @@
 namespace velloran::app {
 
 void MainWindow::frameAll() {
-    if (!document_ && surfaces_.empty())
+    if (!document() && surfaces_.empty())
         return;
     const SceneBounds bounds = sceneBounds();
     if (!bounds.valid)
@@ -39,7 +39,7 @@ void MainWindow::setPointBudget(double thousands) {
 }
 
 SceneBounds MainWindow::sceneBounds() const {
-    SceneBounds bounds = document_ ? document_->sceneBounds() : SceneBounds();
+    SceneBounds bounds = document() ? document()->sceneBounds() : SceneBounds();
     for (const std::shared_ptr<Surface>& surface : surfaces_) {
         if (!surface || !surface->mesh)
             continue;
@@ -105,16 +105,17 @@ QWidget* MainWindow::buildDisplayPage() {
         viewport_->update();
     });
     connect(page->scaleSourceCombo(), &QComboBox::currentIndexChanged, this, [this] {
-        if (!document_)
+        if (!document())
             return;
-        document_->setScaleMode(ScaleMode(displayPage_->scaleSourceCombo()->currentData().toInt()));
+        document()->setScaleMode(
+            ScaleMode(displayPage_->scaleSourceCombo()->currentData().toInt()));
         refreshScalpMaps();
         refresh(false);
     });
     connect(page->scaleReference(), &QPushButton::clicked, this, [this] {
-        if (!document_)
+        if (!document())
             return;
-        document_->setScaleReference();
+        document()->setScaleReference();
         refreshScalpMaps();
         refresh(false);
     });
@@ -133,8 +134,8 @@ void MainWindow::applyDisplayControls() {
     display_.cardView =
         displayPage_->cardsViewCheck()->isChecked() && displayPage_->cardsViewCheck()->isEnabled();
     display_.showCards = display_.cardView;
-    if (document_)
-        document_->setPaintTarget(
+    if (document())
+        document()->setPaintTarget(
             displayPage_->scalpMapCombo()->currentData().toString().toStdString(),
             displayPage_->scalpMapChannelCombo()->currentText().toStdString());
     // Look-dev shading draws only the lit strand colours.
@@ -155,17 +156,17 @@ void MainWindow::refreshScalpMaps() {
     const QSignalBlocker cardsBlocked(displayPage_->cardsViewCheck());
     const QString typed = displayPage_->colorSourceCombo()->currentText();
     displayPage_->colorSourceCombo()->clear();
-    const std::vector<MapRow> maps = document_ ? document_->maps() : std::vector<MapRow>();
-    if (document_) {
+    const std::vector<MapRow> maps = document() ? document()->maps() : std::vector<MapRow>();
+    if (document()) {
         QStringList sources;
         if (display_.colorMode == 1) {
             for (const MapRow& map : maps)
                 if (map.kind == "vertices")
                     sources << QString::fromStdString(map.name);
-            for (const std::string& name : document_->colorSetNames())
+            for (const std::string& name : document()->colorSetNames())
                 sources << QString::fromStdString(name);
         } else {
-            for (const std::string& name : document_->strandChannels())
+            for (const std::string& name : document()->strandChannels())
                 sources << QString::fromStdString(name);
         }
         displayPage_->colorSourceCombo()->addItems(sources);
@@ -178,27 +179,27 @@ void MainWindow::refreshScalpMaps() {
     for (const MapRow& map : maps)
         displayPage_->scalpMapCombo()->addItem(QString::fromStdString(map.name),
                                                QString::fromStdString(map.name));
-    const int target = document_ ? displayPage_->scalpMapCombo()->findData(
-                                       QString::fromStdString(document_->paintMap), Qt::UserRole,
-                                       Qt::MatchExactly | Qt::MatchCaseSensitive)
-                                 : -1;
+    const int target = document() ? displayPage_->scalpMapCombo()->findData(
+                                        QString::fromStdString(document()->paintMap), Qt::UserRole,
+                                        Qt::MatchExactly | Qt::MatchCaseSensitive)
+                                  : -1;
     displayPage_->scalpMapCombo()->setCurrentIndex(std::max(target, 0));
     // Unblocked: a changed channel applies the controls.
-    if (document_)
+    if (document())
         displayPage_->scalpMapChannelCombo()->setCurrentText(
-            QString::fromStdString(document_->paintChannel));
+            QString::fromStdString(document()->paintChannel));
 
-    const bool cards = document_ && document_->session().hasCardsNode();
+    const bool cards = document() && lender_.session().hasCardsNode();
     displayPage_->cardsViewCheck()->setEnabled(cards);
     if (!cards)
         displayPage_->cardsViewCheck()->setChecked(false);
 
     const QSignalBlocker scaleBlocked(displayPage_->scaleSourceCombo());
-    const int mode = document_ ? int(document_->session().groom().scaleSource) : 0;
+    const int mode = document() ? int(lender_.session().groom().scaleSource) : 0;
     displayPage_->scaleSourceCombo()->setCurrentIndex(
         std::max(displayPage_->scaleSourceCombo()->findData(mode), 0));
     displayPage_->groomScaleLabel()->setText(
-        QString::number(document_ ? document_->session().scaleFactor() : 1.0, 'f', 2) +
+        QString::number(document() ? lender_.session().scaleFactor() : 1.0, 'f', 2) +
         QLatin1Char('x'));
 }
 

@@ -32,7 +32,7 @@ double shownUploadMs(const GroomRenderer& renderer) {
 
 bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double from, double to,
                                int steps, QSize size) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to drag %1.%2").arg(node, param), true);
         return false;
     }
@@ -40,7 +40,7 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
         return false;
     const std::string nodeName = node.toStdString();
     const std::string paramName = param.toStdString();
-    const nlohmann::json before = document_->paramValue(nodeName, paramName);
+    const nlohmann::json before = document()->paramValue(nodeName, paramName);
     if (!before.is_number()) {
         report(tr("%1.%2 is not a number to drag").arg(node, param), true);
         return false;
@@ -48,10 +48,10 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
     // One undo step from the value before the drag to the current one, also for a drag that
     // stopped part way, so its values never stay without a way back.
     const auto recordDrag = [&] {
-        const nlohmann::json after = document_->paramValue(nodeName, paramName);
+        const nlohmann::json after = document()->paramValue(nodeName, paramName);
         if (after != before)
             if (const std::string message =
-                    document_->recordParamChange(nodeName, paramName, before, after);
+                    document()->recordParamChange(nodeName, paramName, before, after);
                 !message.empty())
                 report(QString::fromStdString(message), true);
     };
@@ -70,7 +70,7 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
         const double value = dragStepValue(from, to, steps, i);
         std::string refusal = dragStepRefusal_ ? dragStepRefusal_(i) : std::string();
         if (refusal.empty())
-            refusal = document_->setParam(nodeName, paramName, nlohmann::json(value), false);
+            refusal = document()->setParam(nodeName, paramName, nlohmann::json(value), false);
         if (!refusal.empty()) {
             report(tr("Cannot drag %1.%2: %3").arg(node, param, QString::fromStdString(refusal)),
                    true);
@@ -102,7 +102,7 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
     refreshUndoRedo();
 
     const gpu::LookTimings timings = gpuPreview_.engineStats(true);
-    const StrandSet* strands = document_->session().lastResult().strands.get();
+    const StrandSet* strands = lender_.session().lastResult().strands.get();
     report(tr("Drag %1.%2 %3..%4 (%5 steps, %6, %7, %8 strands): %9 to the drawn frame "
               "(evaluating %10, drawing %11); the release (CPU commit) %12 ms; GPU kernels %13 "
               "ms, the GPU's CPU side %14 ms, base upload %15 ms (%16 strands%17); last step %18")

@@ -1,11 +1,11 @@
 #include "app/window/MainWindow.h"
 
+#include "app/lending/OcclusionQueue.h"
 #include "app/lookdev/LookSettings.h"
 #include "app/lookdev/Surface.h"
 #include "app/lookdev/SurfaceGeometry.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/viewport/Viewport.h"
-#include "app/window/OcclusionQueue.h"
 #include "app/window/eyeGuessText.h"
 #include "app/window/readEyeText.h"
 #include "mesh/ScalpMesh.h"
@@ -33,8 +33,8 @@ bool MainWindow::addEye(Vec3f centre, Vec3f forward, float radius, const QString
             occluders.push_back(surface->mesh);
     surfaces_.push_back(eye);
     if (rays > 0)
-        occlusionQueue_->cast({{eye, eye->mesh, std::move(occluders), rays, 4.0f * radius}},
-                              backgroundWork_);
+        lender_.occlusion().cast({{eye, eye->mesh, std::move(occluders), rays, 4.0f * radius}},
+                                 backgroundWork_);
     applyScene();
     refreshSurfaces();
     viewport_->renderer().lookdev().resetAccumulation();

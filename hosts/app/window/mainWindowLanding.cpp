@@ -35,23 +35,23 @@ private:
 } // namespace
 
 void MainWindow::landCommit(bool refreshAfter) {
-    if (longCommand_.busy() || !commitRunner_.currentJob())
+    if (!lender_.sessionFree() || !lender_.commitRunner().currentJob())
         return;
     commitPoll_->stop();
     // A job an edit replaced is never adopted, and the stroke preview's warm-up serves only a
     // stroke: landed now, either stops at its next node rather than being waited for.
-    if (const std::shared_ptr<DetachedEvaluation>& running = commitRunner_.currentJob();
+    if (const std::shared_ptr<DetachedEvaluation>& running = lender_.commitRunner().currentJob();
         !running->done.load(std::memory_order_acquire)) {
         const bool replaced =
-            !running->preview && document_ && !document_->session().mayFollow(*running);
+            !running->preview && document() && !lender_.session().mayFollow(*running);
         if (replaced || (running->preview && !strokeLive()))
             running->cancelled.store(true, std::memory_order_relaxed);
     }
-    const std::shared_ptr<DetachedEvaluation> job = commitRunner_.takeResult();
+    const std::shared_ptr<DetachedEvaluation> job = lender_.commitRunner().takeResult();
     // Landed from a refresh, the refresh itself evaluates the waiting dab.
     const bool dabWaits = std::exchange(firstDabWaits_, false) && refreshAfter && strokeLive();
     if (job->preview) {
-        const bool warmed = document_ && document_->session().adoptPreviewEvaluation(*job);
+        const bool warmed = document() && lender_.session().adoptPreviewEvaluation(*job);
         // On the warmed graph the dab is quick; else it goes to the dab runner.
         if (dabWaits && (warmed || !startDabs()))
             evaluateDabNow();
@@ -62,13 +62,13 @@ void MainWindow::landCommit(bool refreshAfter) {
         commitClock_.isValid() ? double(commitClock_.nsecsElapsed()) / 1e6 : 0.0;
     // A job an edit replaced still did the work upstream of the edit: the refresh after it
     // evaluates from there.
-    if (document_ && (document_->session().adoptEvaluation(*job) ||
-                      document_->session().harvestEvaluation(*job)))
+    if (document() &&
+        (lender_.session().adoptEvaluation(*job) || lender_.session().harvestEvaluation(*job)))
         gpuPreview_.replan();
     // The preview graph is not warmed for the landed graph: the dab evaluates it all.
     if (dabWaits && startDabs())
         return;
-    if (refreshAfter && document_) {
+    if (refreshAfter && document()) {
         // Evaluates now: the landed graph is current, so nothing new goes to the background.
         landingCommit_ = true;
         refresh(false);
@@ -77,15 +77,15 @@ void MainWindow::landCommit(bool refreshAfter) {
 }
 
 void MainWindow::landDabs(bool refreshAfter) {
-    if (longCommand_.busy() || !dabRunner_.currentJob())
+    if (!lender_.sessionFree() || !lender_.dabRunner().currentJob())
         return;
     dabPoll_->stop();
-    const std::shared_ptr<DetachedEvaluation> job = dabRunner_.takeResult();
+    const std::shared_ptr<DetachedEvaluation> job = lender_.dabRunner().takeResult();
     {
         std::optional<KeptStrokeGuides> kept;
-        if (document_) {
-            kept.emplace(document_->session());
-            document_->session().adoptChainedEvaluation(*job);
+        if (document()) {
+            kept.emplace(lender_.session());
+            lender_.session().adoptChainedEvaluation(*job);
             ++readings_.dabsLanded;
             readings_.lastDabMs = job->elapsedMs;
         }
@@ -109,12 +109,12 @@ void MainWindow::landPending() {
 }
 
 bool MainWindow::liveJobRunning() const {
-    const std::shared_ptr<DetachedEvaluation>& job = commitRunner_.currentJob();
+    const std::shared_ptr<DetachedEvaluation>& job = lender_.commitRunner().currentJob();
     return job && !job->preview && !job->done.load(std::memory_order_acquire);
 }
 
 bool MainWindow::dabsLeaveThisThread() const {
-    return !longCommand_.busy() && asyncDabs_ && !offscreen_ && !landingDabs_ && document_ &&
+    return !!lender_.sessionFree() && asyncDabs_ && !offscreen_ && !landingDabs_ && document() &&
            strokeLive();
 }
 
@@ -124,14 +124,14 @@ bool MainWindow::requestDab() {
     // The waiting first dab evaluates the stroke as it stands when it lands.
     if (firstDabWaits_)
         return true;
-    if (!dabRunner_.currentJob())
+    if (!lender_.dabRunner().currentJob())
         return startDabs();
     dabQueued_ = true;
     return true;
 }
 
 bool MainWindow::deferFirstDab() {
-    if (!dabsLeaveThisThread() || !commitRunner_.currentJob())
+    if (!dabsLeaveThisThread() || !lender_.commitRunner().currentJob())
         return false;
     firstDabWaits_ = true;
     dabsDetached_ = true;
@@ -147,19 +147,20 @@ void MainWindow::evaluateDabNow() {
 }
 
 bool MainWindow::startDabs() {
-    if (!document_)
+    if (!document())
         return false;
-    GroomSession& session = document_->session();
-    if (!session.strokeInProgress() || gpuPreview_.currentPlan() || commitRunner_.currentJob())
+    GroomSession& session = lender_.session();
+    if (!session.strokeInProgress() || gpuPreview_.currentPlan() ||
+        lender_.commitRunner().currentJob())
         return false;
     EvaluationRequest request = viewRequest();
-    request.time = document_->currentTime;
-    document_->scene->setTime(document_->currentTime);
+    request.time = document()->currentTime;
+    document()->scene->setTime(document()->currentTime);
     const std::shared_ptr<DetachedEvaluation> job = session.detachChainedEvaluation(request);
     if (!job)
         return false;
     try {
-        dabRunner_.start(job);
+        lender_.dabRunner().start(job);
     } catch (const std::exception&) {
         job->runChained();
         {
@@ -177,7 +178,7 @@ bool MainWindow::startDabs() {
 }
 
 void MainWindow::startCommit() {
-    if (longCommand_.busy() || !document_ || strokeLive())
+    if (!lender_.sessionFree() || !document() || strokeLive())
         return;
     const EvaluationRequest view = viewRequest();
     EvaluationRequest request;
@@ -186,18 +187,18 @@ void MainWindow::startCommit() {
     request.strokeDensity = view.strokeDensity;
     request.interactive = view.interactive;
     request.wantBounds = view.wantBounds;
-    request.time = document_->currentTime;
+    request.time = document()->currentTime;
     if (!asyncCommits_ || offscreen_) {
         brushSession_.previewFrame(request);
         return;
     }
-    if (commitRunner_.currentJob())
+    if (lender_.commitRunner().currentJob())
         return;
-    std::shared_ptr<DetachedEvaluation> job = document_->session().detachPreviewEvaluation(request);
+    std::shared_ptr<DetachedEvaluation> job = lender_.session().detachPreviewEvaluation(request);
     if (!job)
         return;
     try {
-        commitRunner_.start(std::move(job));
+        lender_.commitRunner().start(std::move(job));
     } catch (const std::exception&) {
         brushSession_.previewFrame(request);
         return;

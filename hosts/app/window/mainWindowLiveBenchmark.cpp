@@ -139,13 +139,13 @@ double processCpuSeconds() {
 
 std::size_t shownStrandCount(MainWindow& window) {
     const StrandSet* hair =
-        window.document() ? window.document()->session().lastResult().strands.get() : nullptr;
+        window.document() ? window.lender().session().lastResult().strands.get() : nullptr;
     return hair ? hair->strandCount() : 0;
 }
 
 // Of the groom the budget thinned for its preview; 0 when it showed every strand.
 std::size_t evaluatedStrandCount(MainWindow& window) {
-    const GroomSession* session = window.document() ? &window.document()->session() : nullptr;
+    const GroomSession* session = window.document() ? &window.lender().session() : nullptr;
     if (!session || !session->liveGraph())
         return 0;
     return previewThinning(session->liveGraph()->graph, shownStrandCount(window)).fullStrands;
@@ -335,7 +335,7 @@ void MainWindow::benchmarkAnswering(const AnsweringPhases& phases,
 }
 
 bool MainWindow::commitInFlight() const {
-    const std::shared_ptr<DetachedEvaluation>& job = commitRunner_.currentJob();
+    const std::shared_ptr<DetachedEvaluation>& job = lender_.commitRunner().currentJob();
     return job && !job->preview;
 }
 
@@ -351,15 +351,15 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
         setToolMode(QStringLiteral("brush"));
 
     QPointF centre(viewport_->width() * 0.5, viewport_->height() * 0.4);
-    if (document_)
-        if (const std::optional<Vec3f> aim = liveAimPoint(*document_)) {
+    if (document())
+        if (const std::optional<Vec3f> aim = liveAimPoint(*document())) {
             QPointF pixel;
             if (projectToScreen(*aim, viewport_->size(), pixel))
                 centre = pixel;
         }
 
-    if (pointer && document_) {
-        const std::shared_ptr<const GuideHierarchy> guides = document_->session().activeHierarchy();
+    if (pointer && document()) {
+        const std::shared_ptr<const GuideHierarchy> guides = lender_.session().activeHierarchy();
         if (!guides || guides->guides.empty()) {
             setBrushSetting(QStringLiteral("mode=place"));
             setBrushSetting(QStringLiteral("radius=120"));
@@ -368,7 +368,7 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
                 line.emplace_back(centre.x() + 30.0 * i, centre.y());
             applyStroke(line, viewport_->size(), false, false, false);
             const std::shared_ptr<const GuideHierarchy> placed =
-                document_->session().activeHierarchy();
+                lender_.session().activeHierarchy();
             report(tr("Placed %1 guides for the stroke benchmark")
                        .arg(qulonglong(placed ? placed->guides.size() : 0)),
                    false);
@@ -397,13 +397,13 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
             else
                 sendMouse(QEvent::MouseMove, cursorAt(n), Qt::NoButton, Qt::LeftButton);
         } else if (mode == QLatin1String("param")) {
-            if (document_) {
+            if (document()) {
                 // As a node's slider drags: the viewport paused from the press to the release.
                 if (n == 1) {
-                    state->savedValue = document_->paramValue("noise", "amplitude");
+                    state->savedValue = document()->paramValue("noise", "amplitude");
                     setViewportPaused(true);
                 }
-                const std::string error = document_->setParam(
+                const std::string error = document()->setParam(
                     "noise", "amplitude", nlohmann::json(liveParamValue(n)), false);
                 if (!error.empty())
                     report(QString::fromStdString(error), true);
@@ -426,11 +426,11 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
         if (mode == QLatin1String("stroke"))
             sendMouse(QEvent::MouseButtonRelease, cursorAt(state->steps), Qt::LeftButton,
                       Qt::NoButton);
-        if (mode == QLatin1String("param") && document_) {
+        if (mode == QLatin1String("param") && document()) {
             setViewportPaused(false);
-            const nlohmann::json after = document_->paramValue("noise", "amplitude");
+            const nlohmann::json after = document()->paramValue("noise", "amplitude");
             if (!state->savedValue.is_null() && after != state->savedValue)
-                if (const std::string error = document_->recordParamChange(
+                if (const std::string error = document()->recordParamChange(
                         "noise", "amplitude", state->savedValue, after);
                     !error.empty())
                     report(QString::fromStdString(error), true);

@@ -1,9 +1,8 @@
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/lending/FirstEvaluation.h"
 #include "app/overlay/OverlayHost.h"
-#include "app/window/FirstEvaluation.h"
-#include "app/window/GroomLoad.h"
 #include "app/window/sameView.h"
 
 #include <QGuiApplication>
@@ -13,29 +12,21 @@ namespace velloran::app {
 
 void MainWindow::setBackgroundWork(bool on) { backgroundWork_ = on; }
 
-bool MainWindow::loading() const { return groomLoad_->running(); }
-
-bool MainWindow::refuseIfLoading(const QString& action) {
-    if (!groomLoad_->running())
-        return false;
-    report(tr("Wait for the groom to be ready (or Cancel it) before %1").arg(action), true);
-    return true;
-}
+bool MainWindow::loading() const { return lender_.loading(); }
 
 bool MainWindow::startLoad(const GroomMaking& making) {
     EvaluationRequest request = viewRequest();
     // A new groom is shown from its output: the view node goes with the old one.
     request.viewNode.clear();
-    if (!groomLoad_->start(making.make, request, [this, making](LoadedGroom loaded) {
+    if (!lender_.startLoad(making.make, request, making.action, [this, making](LoadedGroom loaded) {
             landLoad(making, std::move(loaded));
         }))
         return false;
-    loadAction_ = making.action;
     loadClock_.start();
-    note(loadAction_ + QStringLiteral("..."));
-    overlay_->showPrompt(loadAction_,
+    note(making.action + QStringLiteral("..."));
+    overlay_->showPrompt(making.action,
                          tr("Reading the file and evaluating the groom. The groom shown stays "
-                            "until the new one is ready."),
+                            "until the new one is ready; it cannot be edited meanwhile."),
                          {{tr("Cancel"), false, [this] { cancelLoad(); }}});
     loadTicker_->start();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -43,15 +34,16 @@ bool MainWindow::startLoad(const GroomMaking& making) {
 }
 
 void MainWindow::cancelLoad() {
-    if (!groomLoad_->running())
+    if (!lender_.loading())
         return;
-    groomLoad_->cancel();
+    lender_.cancelLoad();
     endLoadFeedback();
-    note(tr("Stopped: %1. The groom shown stays").arg(loadAction_.toLower()));
+    note(tr("Stopped: %1. The groom shown stays").arg(lender_.loadAction().toLower()));
 }
 
 void MainWindow::tickLoad() {
-    note(tr("%1... %2 s").arg(loadAction_).arg((loadClock_.elapsed() + 500) / 1000));
+    note(tr("%1... %2 s")
+             .arg(lender_.loadAction(), QString::number((loadClock_.elapsed() + 500) / 1000)));
 }
 
 void MainWindow::endLoadFeedback() {
@@ -78,7 +70,7 @@ void MainWindow::showFirstEvaluation(const FirstEvaluation& first) {
     }
     readings_.lastRefreshMs = first.evaluateMs;
     lastRequest_ = first.request;
-    lastRequest_->time = document_->currentTime;
+    lastRequest_->time = document()->currentTime;
     showResult(*first.result, first.request, false, false);
     // The view changed while the groom was made.
     if (!sameView(first.request, viewRequest()))

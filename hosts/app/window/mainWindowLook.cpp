@@ -22,8 +22,8 @@ void MainWindow::applyLook() {
 
 bool MainWindow::loadLook() {
     HairMaterial material = lookPanel_->material();
-    if (document_) {
-        GroomSession& session = document_->session();
+    if (document()) {
+        GroomSession& session = lender_.session();
         material = withGroomLook(material, session.hairLook());
         // A thinned preview would show the scalp through the hair; its strands stand for the
         // ones left out, as the line path's coverage does.

@@ -66,24 +66,24 @@ bool MainWindow::groomColorRefused(const std::string& error) {
 void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json& value,
                                   bool live) {
     const std::string node = hairColorNode();
-    if (!document_ || node.empty())
+    if (!document() || node.empty())
         return;
     bool commit = false;
     if (live && !groomColorDragging_) {
         groomColorDragging_ = true;
-        groomColorBefore_ = document_->paramValue(node, param);
+        groomColorBefore_ = document()->paramValue(node, param);
     } else {
         commit = !live && !groomColorDragging_;
     }
     if (const std::string error =
-            setHairColorParam(*document_, groomColorRefusal_, node, param, value, commit);
+            setHairColorParam(*document(), groomColorRefusal_, node, param, value, commit);
         !error.empty()) {
         // A refused release still ends the drag, and the live values already applied become
         // one step, so the next drag starts from its own value and nothing stays un-undoable.
         if (!live && groomColorDragging_) {
             groomColorDragging_ = false;
-            const std::string recorded = document_->recordParamChange(
-                node, param, groomColorBefore_, document_->paramValue(node, param));
+            const std::string recorded = document()->recordParamChange(
+                node, param, groomColorBefore_, document()->paramValue(node, param));
             if (!recorded.empty())
                 report(QString::fromStdString(recorded), true);
             refreshUndoRedo();
@@ -93,17 +93,17 @@ void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json
     }
     if (!live && groomColorDragging_) {
         groomColorDragging_ = false;
-        const std::string recorded = document_->recordParamChange(
-            node, param, groomColorBefore_, document_->paramValue(node, param));
+        const std::string recorded = document()->recordParamChange(
+            node, param, groomColorBefore_, document()->paramValue(node, param));
         if (groomColorRefused(recorded))
             return;
     }
     // A picked tip colour would not show at no tip strength.
     if (!live && param == "tipColor" && value.is_array()) {
-        const nlohmann::json strength = document_->paramValue(node, "tipStrength");
+        const nlohmann::json strength = document()->paramValue(node, "tipStrength");
         if (strength.is_number() && strength.get<double>() <= 0.0 &&
             groomColorRefused(
-                setHairColorParam(*document_, groomColorRefusal_, node, "tipStrength", 1.0, true)))
+                setHairColorParam(*document(), groomColorRefusal_, node, "tipStrength", 1.0, true)))
             return;
     }
     lookEditLanding_ = true;
@@ -115,10 +115,10 @@ void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json
 
 void MainWindow::groomModeChosen(const std::string& mode) {
     const std::string node = hairColorNode();
-    if (!document_ || node.empty())
+    if (!document() || node.empty())
         return;
     const std::string error =
-        setHairColorParam(*document_, groomColorRefusal_, node, "mode", mode, true);
+        setHairColorParam(*document(), groomColorRefusal_, node, "mode", mode, true);
     if (!error.empty())
         report(QString::fromStdString(error), true);
     lookEditLanding_ = true;
@@ -127,10 +127,10 @@ void MainWindow::groomModeChosen(const std::string& mode) {
 
 void MainWindow::groomSwatchChosen(const std::string& preset) {
     const std::string node = hairColorNode();
-    if (!document_ || node.empty())
+    if (!document() || node.empty())
         return;
     const HairMaterial material = hairMaterialPreset(preset);
-    const std::string error = document_->edit("hair color " + preset, [&](nlohmann::json& graph) {
+    const std::string error = document()->edit("hair color " + preset, [&](nlohmann::json& graph) {
         for (nlohmann::json& entry : graph["nodes"])
             if (entry.value("name", std::string()) == node) {
                 nlohmann::json& params = entry["params"];

@@ -57,10 +57,10 @@ QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QS
                                    int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
     lastOffscreenFrames_ = frames;
     GroomRenderer renderer;
-    if (document_) {
-        loadOffscreenScene(renderer, *document_, display_,
+    if (document()) {
+        loadOffscreenScene(renderer, *document(), display_,
                            cardsShownIn(display_, shownCards_.surface), true);
-        renderer.setHairLook(document_->session().hairLook());
+        renderer.setHairLook(lender_.session().hairLook());
     }
     loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),
                      lookdevOn_ && display_.colorMode == 0, surfaces_, shownCards_.surface);
@@ -80,8 +80,8 @@ QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QS
         *gpuMs = result.gpuMsPerFrame;
     // The temporary renderer made the builder rebuild every layer: the viewport takes the
     // same complete frame.
-    if (document_)
-        viewport_->setDisplayFrame(document_->updateDisplay(display_));
+    if (document())
+        viewport_->setDisplayFrame(document()->updateDisplay(display_));
     if (lookdevDrawCalls)
         *lookdevDrawCalls = renderer.lookdev().drawCalls();
     return result.image;
@@ -104,8 +104,8 @@ bool MainWindow::prepareOffscreen(QSize size) {
     renderer.setGpuPreview(&gpuPreview_);
     loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),
                      lookdevOn_ && display_.colorMode == 0, surfaces_, shownCards_.surface);
-    if (document_) {
-        loadOffscreenScene(renderer, *document_, display_,
+    if (document()) {
+        loadOffscreenScene(renderer, *document(), display_,
                            cardsShownIn(display_, shownCards_.surface), false);
         refreshDisplay();
     }

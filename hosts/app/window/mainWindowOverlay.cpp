@@ -93,7 +93,7 @@ void MainWindow::placeChosen() {
 }
 
 void MainWindow::renderChosen() {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open: nothing to render"), true);
         return;
     }
@@ -126,7 +126,7 @@ void MainWindow::overlayModeChanged(int mode) {
     if (chosen != OverlayHost::Mode::Groom)
         viewport_->setToolMode(Viewport::ToolMode::Camera);
     const bool showCards =
-        chosen == OverlayHost::Mode::Cards && document_ && !document_->cardsNodes().empty();
+        chosen == OverlayHost::Mode::Cards && document() && !document()->cardsNodes().empty();
     CardsPanel* cards = overlay_->cardsPanel();
     const bool cardsChange = cards->showsCards() != showCards;
     if (cardsChange) {
@@ -135,7 +135,7 @@ void MainWindow::overlayModeChanged(int mode) {
     }
     // A refresh done now set the guides with its result. Without one, or while it runs in the
     // background, they are set here: the guides belong to Groom mode.
-    const bool inBackground = commitRunner_.currentJob() != nullptr;
+    const bool inBackground = lender_.commitRunner().currentJob() != nullptr;
     if (!cardsChange || inBackground) {
         setGuideFlags(chosen == OverlayHost::Mode::Groom, display_.showCards);
         refreshDisplay();
@@ -187,8 +187,8 @@ void MainWindow::graphSelectionChanged(const std::string& node) {
         return;
     }
     std::string category;
-    if (document_)
-        if (const std::shared_ptr<const nlohmann::json> spec = document_->nodeSpec(node))
+    if (document())
+        if (const std::shared_ptr<const nlohmann::json> spec = document()->nodeSpec(node))
             if (const auto found = spec->find("category");
                 found != spec->end() && found->is_string())
                 category = found->get<std::string>();
@@ -202,7 +202,7 @@ void MainWindow::viewNodeChosen(const std::string& node) {
     if (node == viewNode_)
         return;
     viewNode_ = node;
-    if (document_)
+    if (document())
         refresh(false);
 }
 

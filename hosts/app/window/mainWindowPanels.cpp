@@ -3,6 +3,7 @@
 #include "app/document/GroomDocument.h"
 #include "app/document/previewThinning.h"
 #include "app/graph/NodeGraphView.h"
+#include "app/lending/BackgroundCommand.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/BrushBar.h"
 #include "app/overlay/LookCard.h"
@@ -17,7 +18,6 @@
 #include "app/ui/ValueSlider.h"
 #include "app/ui/themeColors.h"
 #include "app/viewport/Viewport.h"
-#include "app/window/BackgroundCommand.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/refineSampleTarget.h"
@@ -136,8 +136,8 @@ void MainWindow::buildPanels() {
             [this](const QString& text) { report(text, true); });
 
     connect(guidesPanel_, &GuidesPanel::displayChanged, this, [this] {
-        if (document_)
-            display_.hiddenGroups = document_->hiddenGroups();
+        if (document())
+            display_.hiddenGroups = document()->hiddenGroups();
         refreshDisplay();
         guidesPanel_->refresh();
     });
@@ -220,18 +220,18 @@ void MainWindow::report(const QString& text, bool show) {
 
 void MainWindow::refreshDisplay() {
     // Callers change the renderer's other state first and count on this frame.
-    if (document_ && !loadDisplay())
+    if (document() && !loadDisplay())
         viewport_->update();
 }
 
 bool MainWindow::loadDisplay() {
     ++readings_.displayRefreshes;
-    if (!document_)
+    if (!document())
         return false;
-    const DisplayFrame& frame = document_->updateDisplay(display_);
-    const HairLook look = document_->session().hairLook();
+    const DisplayFrame& frame = document()->updateDisplay(display_);
+    const HairLook look = lender_.session().hairLook();
     const float density =
-        display_.coverageAtFullDensity ? document_->session().lastResult().density : 1.0f;
+        display_.coverageAtFullDensity ? lender_.session().lastResult().density : 1.0f;
     auto loadStrandValues = [&](GroomRenderer& renderer) {
         bool changed = renderer.setHairLook(look);
         changed =
@@ -269,13 +269,13 @@ void MainWindow::refreshOverlay() {
 void MainWindow::refreshStats() {
     statsThrottle_.refreshed();
     statsTimer_->stop();
-    // A worker reads the session meanwhile; the export's end refreshes.
-    if (backgroundCommand_->running())
+    // A command holds the session meanwhile; its end refreshes.
+    if (!lender_.sessionFree())
         return;
     readoutShown_ = readoutFacts();
-    const StrandSet* shown = document_ ? document_->session().lastResult().strands.get() : nullptr;
+    const StrandSet* shown = document() ? lender_.session().lastResult().strands.get() : nullptr;
     const uint64_t shownCount = shown ? shown->strandCount() : 0;
-    const GraphDocument* graph = document_ ? document_->session().liveGraph() : nullptr;
+    const GraphDocument* graph = document() ? lender_.session().liveGraph() : nullptr;
     const PreviewThinning thinning =
         graph ? previewThinning(graph->graph, shownCount) : PreviewThinning{};
     // Until a frame drew the groom, the last frame says nothing of how it is drawn.
@@ -297,7 +297,7 @@ void MainWindow::refreshStats() {
 
 MainWindow::ReadoutFacts MainWindow::readoutFacts() const {
     ReadoutFacts facts;
-    const StrandSet* shown = document_ ? document_->session().lastResult().strands.get() : nullptr;
+    const StrandSet* shown = document() ? lender_.session().lastResult().strands.get() : nullptr;
     facts.strands = shown && shown->strandCount() > 0;
     const GroomRenderer& renderer = viewport_->renderer();
     facts.drawnBy = !renderer.groomInLastFrame() ? DrawnBy::Nothing
@@ -307,8 +307,11 @@ MainWindow::ReadoutFacts MainWindow::readoutFacts() const {
 }
 
 void MainWindow::scheduleStats() {
+    // The readouts read the session: a command holding it refreshes them at its end.
+    if (!lender_.sessionFree())
+        return;
     // A groom landing, or a frame that draws it otherwise than the last, shows at once.
-    if (readoutFacts() != readoutShown_ && !backgroundCommand_->running()) {
+    if (readoutFacts() != readoutShown_) {
         refreshStats();
         return;
     }
@@ -325,31 +328,31 @@ void MainWindow::applyScene() {
     viewport_->renderer().setProps(shown);
     if (offscreen_)
         offscreen_->renderer->setProps(shown);
-    if (!document_)
+    if (!document())
         return;
-    NamedMeshes meshes = document_->scene->file().colliders;
+    NamedMeshes meshes = document()->scene->file().colliders;
     for (const std::shared_ptr<Surface>& prop : surfaces_)
         if (prop && !prop->isEye && prop->mesh)
             meshes[prop->name] = prop->mesh;
-    document_->session().setNamedMeshes(std::move(meshes));
+    lender_.session().setNamedMeshes(std::move(meshes));
 }
 
 bool MainWindow::graphVisible() const { return !graphView_->isHidden(); }
 
 void MainWindow::setGraphVisible(bool visible) {
-    if (visible && !document_) {
+    if (visible && !document()) {
         report(tr("No groom open: nothing to show in the graph"), true);
         return;
     }
-    graphView_->setDocument(visible ? document_.get() : nullptr);
+    graphView_->setDocument(visible ? document() : nullptr);
     if (visible) {
-        graphView_->setNodeStats(document_->session().cachedNodeNames());
-        graphView_->setNodeNotes(document_->nodeNotes());
-        graphView_->setNodeMessages(document_->messages());
+        graphView_->setNodeStats(lender_.session().cachedNodeNames());
+        graphView_->setNodeNotes(document()->nodeNotes());
+        graphView_->setNodeMessages(document()->messages());
     }
     actions_.graphAction->setChecked(visible);
     // Shown: what the editor now holds; hidden: the groom's own count.
-    std::size_t count = document_ ? document_->nodes().size() : 0;
+    std::size_t count = document() ? document()->nodes().size() : 0;
     if (visible)
         count = graphView_->state().nodes.size();
     overlay_->setGraphShown(visible, int(count));

@@ -1,11 +1,11 @@
 #include "app/window/MainWindow.h"
 
+#include "app/lending/OcclusionQueue.h"
 #include "app/lookdev/LookSettings.h"
 #include "app/lookdev/Surface.h"
 #include "app/lookdev/SurfaceGeometry.h"
 #include "app/meshfile/readPropObj.h"
 #include "app/viewport/Viewport.h"
-#include "app/window/OcclusionQueue.h"
 #include "app/window/WaitCursor.h"
 #include "mesh/ScalpMesh.h"
 
@@ -54,7 +54,7 @@ bool MainWindow::addProp(const QString& path, const QString& preset, int rays) {
         for (const std::shared_ptr<Surface>& surface : surfaces_)
             if (!surface->isEye && surface->mesh)
                 jobs.push_back({surface, surface->mesh, occluders, rays, distance});
-        occlusionQueue_->cast(std::move(jobs), backgroundWork_);
+        lender_.occlusion().cast(std::move(jobs), backgroundWork_);
     }
     applyScene();
     refreshSurfaces();
@@ -96,7 +96,7 @@ bool MainWindow::setPropSetting(const QString& text) {
     return true;
 }
 
-bool MainWindow::castingOcclusion() const { return occlusionQueue_->busy(); }
+bool MainWindow::castingOcclusion() const { return lender_.occlusion().busy(); }
 
 void MainWindow::occlusionLanded() {
     refreshSurfaces();

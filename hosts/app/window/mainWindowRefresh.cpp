@@ -35,7 +35,7 @@ EvaluationRequest MainWindow::viewRequest() const {
     request.density = float(displayPage_->densitySlider()->value());
     request.strokeDensity = brushSession_.sculptDensity;
     request.pointBudget = displayPage_->pointBudgetSlider()->value() * 1000.0;
-    if (document_ && !viewNode_.empty() && document_->node(viewNode_))
+    if (document() && !viewNode_.empty() && document()->node(viewNode_))
         request.viewNode = viewNode_;
     request.interactive = true;
     const bool cards = display_.cardView || overlay_->cardsPanel()->showsCards() ||
@@ -52,10 +52,10 @@ EvaluationRequest MainWindow::viewRequest() const {
 void MainWindow::refresh(bool forced) {
     // A long command reads the document on its worker, or between events on this thread: nothing
     // may evaluate while it runs.
-    if (!document_ || longCommand_.busy())
+    if (!document() || !lender_.sessionFree())
         return;
     EvaluationRequest request = viewRequest();
-    GroomSession& session = document_->session();
+    GroomSession& session = lender_.session();
     const bool strokePreviewed = strokeLive() && session.strokeInProgress();
     if (!strokePreviewed)
         gpuPreview_.clearPlan();
@@ -74,10 +74,10 @@ void MainWindow::refresh(bool forced) {
     clock.start();
     const EvaluationResult* result = nullptr;
     try {
-        result = &document_->evaluate(request);
+        result = &document()->evaluate(request);
         if (!request.warmNode.empty() && !gpuPreview_.refresh()) {
             request.warmNode.clear();
-            result = &document_->evaluate(request);
+            result = &document()->evaluate(request);
         }
     } catch (const std::exception& error) {
         // Preparing the inputs throws (a scalp cache that cannot be read): nothing to show.
@@ -86,7 +86,7 @@ void MainWindow::refresh(bool forced) {
     }
     readings_.lastRefreshMs = double(clock.nsecsElapsed()) / 1e6;
     lastRequest_ = request;
-    lastRequest_->time = document_->currentTime;
+    lastRequest_->time = document()->currentTime;
     showResult(*result, request, forced, strokePreviewed);
 }
 
@@ -97,7 +97,7 @@ void MainWindow::setGuideFlags(bool groomMode, bool cardsShown) {
 
 void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequest& request,
                             bool forced, bool strokePreviewed) {
-    GroomSession& session = document_->session();
+    GroomSession& session = lender_.session();
     const SessionMessage* firstError = nullptr;
     for (const SessionMessage& message : result.messages) {
         if (!message.error)
@@ -118,13 +118,13 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     if (overlay_->startHintShown() && guides > 0)
         overlay_->showStartHint(false);
     const std::shared_ptr<const ScalpMesh> scalp =
-        result.scalp ? result.scalp : document_->scene->scalpAt(document_->currentTime);
+        result.scalp ? result.scalp : document()->scene->scalpAt(document()->currentTime);
     viewport_->setScalp(scalp);
 
     const CardsPanel* cardsPanel = overlay_->cardsPanel();
     const bool cardsShown =
         cardsPanel->showsCards() && result.cardMesh && !result.cardMesh->cards.empty();
-    const CardBakeResult* bake = document_->cardBake();
+    const CardBakeResult* bake = document()->cardBake();
     const bool bakedShown = cardsShown && cardsPanel->showsMaps() && bake && !bake->preview.empty();
     // Baked cards draw as their textured surface: the display's flat card mesh, at the same
     // depth, would cover it.
@@ -165,8 +165,8 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         refreshCards();
     if (isVisible()) {
         graphView_->setNodeStats(session.cachedNodeNames());
-        graphView_->setNodeNotes(document_->nodeNotes());
-        graphView_->setNodeMessages(document_->messages());
+        graphView_->setNodeNotes(document()->nodeNotes());
+        graphView_->setNodeMessages(document()->messages());
     }
     nodeListParams_->rebuild();
     nodeParams_->rebuild();
@@ -205,15 +205,15 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
         !request.warmNode.empty() || gpuPreview_.hasPendingRun() || gpuPreview_.currentPlan())
         return false;
     if (!lastRequest_ || !sameView(*lastRequest_, request) ||
-        lastRequest_->time != document_->currentTime)
+        lastRequest_->time != document()->currentTime)
         return false;
-    GroomSession& session = document_->session();
+    GroomSession& session = lender_.session();
     if (!session.liveGraph() || session.strokeInProgress())
         return false;
-    document_->scene->setTime(document_->currentTime);
+    document()->scene->setTime(document()->currentTime);
     EvaluationRequest atNow = request;
-    atNow.time = document_->currentTime;
-    std::shared_ptr<DetachedEvaluation> running = commitRunner_.currentJob();
+    atNow.time = document()->currentTime;
+    std::shared_ptr<DetachedEvaluation> running = lender_.commitRunner().currentJob();
     // A job of a graph edited since is of no use: it stops at its next node, and the new one,
     // queued behind it, goes on from the nodes it finished instead of this thread evaluating now.
     std::shared_ptr<DetachedEvaluation> replaced;
@@ -226,7 +226,7 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
         return false;
     job->replaced = std::move(replaced);
     try {
-        commitRunner_.start(std::move(job));
+        lender_.commitRunner().start(std::move(job));
     } catch (const std::exception&) {
         return false;
     }
@@ -242,7 +242,7 @@ void MainWindow::graphChanged() {
     refreshUndoRedo();
     refreshNodeList();
     refreshHairColor();
-    overlay_->setNodeCount(document_ ? int(document_->nodes().size()) : 0);
+    overlay_->setNodeCount(document() ? int(document()->nodes().size()) : 0);
     if (isVisible())
         graphView_->reload();
     nodeListParams_->scheduleRebuild();

@@ -15,14 +15,14 @@
 namespace velloran::app {
 
 void MainWindow::refreshHairColor() {
-    overlay_->lookCard()->setGroomColor(readGroomColor(document_.get(), hairColorNode()));
+    overlay_->lookCard()->setGroomColor(readGroomColor(document(), hairColorNode()));
 }
 
 void MainWindow::refreshSelection() {
     std::vector<std::string> groups;
-    if (document_)
+    if (document())
         if (const std::shared_ptr<const GuideHierarchy> guides =
-                document_->session().currentHierarchy())
+                lender_.session().currentHierarchy())
             for (const GuideGroup& group : guides->groups)
                 groups.push_back(group.name);
     brushPanel_->setGroups(groups);
@@ -33,19 +33,19 @@ void MainWindow::refreshSelection() {
 
 std::string MainWindow::lookupNode(const std::string& type) const {
     std::string found;
-    if (document_)
-        for (const NodeSummary& node : document_->nodes())
+    if (document())
+        for (const NodeSummary& node : document()->nodes())
             if (node.type == type)
                 found = node.name;
     return found;
 }
 
 bool MainWindow::setTime(double frame) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to go to frame %1").arg(QString::number(frame, 'g')), true);
         return false;
     }
-    document_->setTime(frame);
+    document()->setTime(frame);
     overlay_->timeline()->setFrame(frame);
     refresh(false);
     refreshFrameRange();
@@ -53,9 +53,9 @@ bool MainWindow::setTime(double frame) {
 }
 
 void MainWindow::showTime(double frame) {
-    if (!document_)
+    if (!document())
         return;
-    document_->setTime(frame);
+    document()->setTime(frame);
     refresh(true);
     ++readings_.framesShown;
     refreshFrameRange();
@@ -63,11 +63,11 @@ void MainWindow::showTime(double frame) {
 }
 
 bool MainWindow::setFollowScalp(bool on) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to follow the scalp"), true);
         return false;
     }
-    document_->setFollowScalp(on);
+    document()->setFollowScalp(on);
     refreshTimeline();
     refresh(false);
     refreshTitle();

@@ -13,7 +13,7 @@
 namespace velloran::app {
 
 void MainWindow::askSaveImage() {
-    if (!document_)
+    if (!document())
         return;
     if (!interactive()) {
         report(tr("Save an image from the command line in a scripted run: --screenshot out.png"),
@@ -21,14 +21,14 @@ void MainWindow::askSaveImage() {
         return;
     }
     const QString path = fileAsk_.pathToSave(
-        tr("Save Image"), imageSaveName(QString::fromStdString(document_->filePath)),
+        tr("Save Image"), imageSaveName(QString::fromStdString(document()->filePath)),
         tr("Images (*.png *.jpg)"));
     if (!path.isEmpty())
         saveImage(path);
 }
 
 bool MainWindow::saveImage(const QString& path) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open: no image to save"), true);
         return false;
     }

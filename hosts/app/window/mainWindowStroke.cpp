@@ -34,7 +34,7 @@ struct StrokeTimes {
 
 bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize, bool ctrl,
                              bool shift, bool drawDabs) {
-    if (!document_) {
+    if (!document()) {
         report(tr("No groom open to stroke"), true);
         return false;
     }
@@ -50,7 +50,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
     }
     setBrushView(brushSession_, viewport_->camera(), viewSize.width(), viewSize.height());
 
-    GroomSession& session = document_->session();
+    GroomSession& session = lender_.session();
     QElapsedTimer clock;
     clock.start();
     StrokeTimes times;
@@ -59,7 +59,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
 
     // The forced refresh and, drawing dabs, the frame it shows: the time to the drawn frame.
     const auto measureStep = [&](bool first) {
-        if (!document_->session().strokeInProgress())
+        if (!lender_.session().strokeInProgress())
             return;
         clock.restart();
         refresh(true);

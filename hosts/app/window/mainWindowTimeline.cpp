@@ -49,27 +49,27 @@ void MainWindow::wireTimeline() {
 
 void MainWindow::refreshFrameRange() {
     const Timeline* timeline = overlay_->timeline();
-    const bool animated = document_ && document_->timeRange(nullptr, nullptr);
+    const bool animated = document() && document()->timeRange(nullptr, nullptr);
     overlay_->exportPanel()->syncDocument(
-        document_ != nullptr, document_ ? document_->currentFrame() : 1.0, animated,
+        document() != nullptr, document() ? document()->currentFrame() : 1.0, animated,
         animated ? timeline->first() : 1.0, animated ? timeline->last() : 1.0,
-        document_ ? QString::fromStdString(document_->filePath) : QString());
+        document() ? QString::fromStdString(document()->filePath) : QString());
 }
 
 void MainWindow::refreshTimeline() {
     Timeline* timeline = overlay_->timeline();
-    const bool animated = document_ && (document_->scene->scalpCacheAnimated() ||
-                                        document_->scene->cacheTimeRange(nullptr, nullptr) ||
-                                        document_->session().readsTime());
+    const bool animated = document() && (document()->scene->scalpCacheAnimated() ||
+                                         document()->scene->cacheTimeRange(nullptr, nullptr) ||
+                                         lender_.session().readsTime());
     if (animated) {
         double first = 1.0;
         double last = 100.0;
-        document_->timeRange(&first, &last);
-        timeline->setFramesPerSecond(document_->frameRate());
+        document()->timeRange(&first, &last);
+        timeline->setFramesPerSecond(document()->frameRate());
         timeline->setRange(first, last);
-        timeline->setFrame(document_->currentFrame());
-        timeline->setFollowScalp(document_->session().groom().followScalp,
-                                 !document_->scene->file().scalpCache.file.empty());
+        timeline->setFrame(document()->currentFrame());
+        timeline->setFollowScalp(lender_.session().groom().followScalp,
+                                 !document()->scene->file().scalpCache.file.empty());
         overlay_->setTimelineVisible(true);
     } else {
         timeline->setPlaying(false);
@@ -80,7 +80,7 @@ void MainWindow::refreshTimeline() {
 }
 
 void MainWindow::playingChanged(bool playing) {
-    if (!playing && document_)
+    if (!playing && document())
         note(tr("Played %1, %2 dropped")
                  .arg(countText(readings_.framesShown, tr("frame"), tr("frames")))
                  .arg(overlay_->timeline()->droppedFrames()));
@@ -89,9 +89,9 @@ void MainWindow::playingChanged(bool playing) {
 }
 
 void MainWindow::followScalpChanged(bool on) {
-    if (!document_)
+    if (!document())
         return;
-    document_->setFollowScalp(on);
+    document()->setFollowScalp(on);
     refresh(false);
     refreshTitle();
 }
@@ -106,10 +106,10 @@ void MainWindow::cardsEdited(bool live) {
 }
 
 void MainWindow::addCardsNode() {
-    if (!document_)
+    if (!document())
         return;
     std::string name;
-    if (const std::string error = document_->addCardsNode(&name); !error.empty()) {
+    if (const std::string error = document()->addCardsNode(&name); !error.empty()) {
         report(tr("Cannot add a Cards node: %1").arg(QString::fromStdString(error)), true);
         return;
     }

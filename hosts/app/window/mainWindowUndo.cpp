@@ -14,11 +14,11 @@
 namespace velloran::app {
 
 void MainWindow::undo() {
-    if (!document_ || document_->undoPosition() == 0)
+    if (!document() || document()->undoPosition() == 0)
         return;
     if (refuseIfBusy(tr("undoing")))
         return;
-    const std::string message = document_->undo();
+    const std::string message = document()->undo();
     if (!message.empty())
         report(QString::fromStdString(message), true);
     graphChanged();
@@ -26,11 +26,11 @@ void MainWindow::undo() {
 }
 
 void MainWindow::redo() {
-    if (!document_ || document_->undoPosition() >= document_->undoSteps().size())
+    if (!document() || document()->undoPosition() >= document()->undoSteps().size())
         return;
     if (refuseIfBusy(tr("redoing")))
         return;
-    const std::string message = document_->redo();
+    const std::string message = document()->redo();
     if (!message.empty())
         report(QString::fromStdString(message), true);
     graphChanged();
@@ -41,8 +41,8 @@ void MainWindow::setUndoMemory(int megabytes) {
     if (megabytes <= 0)
         return;
     storeUndoMemoryLimit(megabytes);
-    if (document_) {
-        document_->setUndoMemoryLimit(storedUndoMemoryLimit());
+    if (document()) {
+        document()->setUndoMemoryLimit(storedUndoMemoryLimit());
         refreshUndoRedo();
     }
     if (actions_.menu)
@@ -52,20 +52,20 @@ void MainWindow::setUndoMemory(int megabytes) {
 }
 
 void MainWindow::refreshUndoRedo() {
-    const bool open = document_ != nullptr;
-    const bool canUndo = open && document_->undoPosition() > 0;
-    const bool canRedo = open && document_->undoPosition() < document_->undoSteps().size();
+    const bool open = document() != nullptr;
+    const bool canUndo = open && document()->undoPosition() > 0;
+    const bool canRedo = open && document()->undoPosition() < document()->undoSteps().size();
     actions_.undoAction->setEnabled(canUndo);
     actions_.redoAction->setEnabled(canRedo);
-    actions_.undoAction->setText(canUndo ? QString::fromStdString(document_->undoText())
+    actions_.undoAction->setText(canUndo ? QString::fromStdString(document()->undoText())
                                          : tr("Undo"));
-    actions_.redoAction->setText(canRedo ? QString::fromStdString(document_->redoText())
+    actions_.redoAction->setText(canRedo ? QString::fromStdString(document()->redoText())
                                          : tr("Redo"));
     for (QAction* action : {actions_.saveAction, actions_.saveAsAction, actions_.exportAction,
                             actions_.saveImageAction, actions_.transferAction,
                             actions_.referenceAction, actions_.deleteGuidesAction})
         action->setEnabled(open);
-    actions_.reloadAction->setEnabled(open && !document_->filePath.empty());
+    actions_.reloadAction->setEnabled(open && !document()->filePath.empty());
     overlay_->setUndoRedo(canUndo, canRedo,
                           actions_.undoAction->text() + QStringLiteral(" (Ctrl+Z)"),
                           actions_.redoAction->text() + QStringLiteral(" (Ctrl+Y)"));
@@ -74,11 +74,11 @@ void MainWindow::refreshUndoRedo() {
 
 void MainWindow::refreshTitle() {
     QString name;
-    if (document_)
-        name = document_->filePath.empty()
+    if (document())
+        name = document()->filePath.empty()
                    ? QStringLiteral("untitled.groom")
-                   : QFileInfo(QString::fromStdString(document_->filePath)).fileName();
-    const bool modified = document_ && document_->modified;
+                   : QFileInfo(QString::fromStdString(document()->filePath)).fileName();
+    const bool modified = document() && document()->modified;
     setWindowTitle(windowTitleText(name, modified));
     overlay_->setDocumentState(name, modified);
 }
@@ -89,8 +89,8 @@ void MainWindow::refreshNodeList() {
     nodeList_->blockSignals(true);
     nodeList_->clear();
     int keptRow = -1;
-    if (document_)
-        for (const NodeSummary& node : document_->nodes()) {
+    if (document())
+        for (const NodeSummary& node : document()->nodes()) {
             auto* item = new QListWidgetItem(nodeListText(node), nodeList_);
             const QString name = QString::fromStdString(node.name);
             item->setData(Qt::UserRole, name);

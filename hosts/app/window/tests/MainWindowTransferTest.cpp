@@ -63,7 +63,9 @@ TEST(MainWindowTransfer, RefusalsComeInOrderAndLeaveTheViews) {
     window.beginBusy("export", nullptr);
     EXPECT_FALSE(window.transferGroom(head2, TransferMethod::closest, true));
     EXPECT_EQ(window.lastMessage(), "No groom open to transfer") << "before the busy check";
+    window.endBusy();
     window.setDocument(windowtest::fixtureGroom());
+    window.beginBusy("export", nullptr);
     EXPECT_FALSE(window.transferGroom(head2, TransferMethod::closest, true));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before transferring the groom");

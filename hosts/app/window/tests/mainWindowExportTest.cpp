@@ -3,11 +3,11 @@
 #include "../../document/tests/gltfReadBack.h"
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/ExportOptions.h"
+#include "app/lending/progressPacer.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/ExportPanel.h"
 #include "app/window/MainWindow.h"
 #include "app/window/exportMessage.h"
-#include "app/window/progressPacer.h"
 #include "longCommandFixtures.h"
 #include "windowFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "app/window/LongCommandGuard.h"
+#include "app/lending/LongCommandGuard.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/window/GroomLoad.h"
+#include "app/lending/GroomLoad.h"
 
 #include "app/document/GroomDocument.h"
 #include "session/GroomScene.h"
@@ -6,27 +6,31 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace velloran::app {
 
 struct GroomLoad::Job {
-    std::thread worker;
+    Make make;
+    EvaluationRequest request;
     Landed landed;
     std::atomic<bool> cancelled{false};
 };
 
 namespace {
 
-LoadedGroom makeAndEvaluate(const GroomLoad::Make& make, const EvaluationRequest& request) {
+LoadedGroom makeAndEvaluate(const GroomLoad::Make& make, const EvaluationRequest& request,
+                            const std::atomic<bool>& stop) {
     LoadedGroom loaded;
     try {
-        loaded.document = make();
+        loaded.document = make(stop);
     } catch (const std::exception& error) {
         loaded.error = error.what();
         return loaded;
     }
+    if (!loaded.document || stop.load())
+        return loaded;
     static_cast<FirstEvaluation&>(loaded) =
         evaluateFirst(*loaded.document->scene, request, loaded.document->currentTime);
     return loaded;
@@ -37,19 +41,31 @@ LoadedGroom makeAndEvaluate(const GroomLoad::Make& make, const EvaluationRequest
 GroomLoad::GroomLoad(QObject* context) : context_(context) {}
 
 GroomLoad::~GroomLoad() {
-    for (const std::shared_ptr<Job>& job : jobs_)
-        job->worker.join();
+    if (working_)
+        working_->cancelled = true;
+    if (worker_.joinable())
+        worker_.join();
 }
 
 bool GroomLoad::start(Make make, const EvaluationRequest& request, Landed landed) {
     if (current_)
         return false;
     auto job = std::make_shared<Job>();
+    job->make = std::move(make);
+    job->request = request;
     job->landed = std::move(landed);
-    job->worker = std::thread([this, job, make = std::move(make), request] {
-        EvaluationRequest stoppable = request;
+    current_ = job;
+    if (!working_)
+        run(job);
+    return true;
+}
+
+void GroomLoad::run(const std::shared_ptr<Job>& job) {
+    working_ = job;
+    worker_ = std::thread([this, job] {
+        EvaluationRequest stoppable = job->request;
         stoppable.cancelled = &job->cancelled;
-        LoadedGroom loaded = makeAndEvaluate(make, stoppable);
+        LoadedGroom loaded = makeAndEvaluate(job->make, stoppable, job->cancelled);
         // A cancelled groom is freed here, not on the window's thread.
         if (job->cancelled.load())
             loaded.document.reset();
@@ -58,9 +74,6 @@ bool GroomLoad::start(Make make, const EvaluationRequest& request, Landed landed
             context_, [this, job, carried] { finish(job, std::move(*carried)); },
             Qt::QueuedConnection);
     });
-    jobs_.push_back(job);
-    current_ = job;
-    return true;
 }
 
 void GroomLoad::cancel() {
@@ -71,12 +84,16 @@ void GroomLoad::cancel() {
 }
 
 void GroomLoad::finish(const std::shared_ptr<Job>& job, LoadedGroom loaded) {
-    job->worker.join();
-    jobs_.erase(std::find(jobs_.begin(), jobs_.end(), job));
-    if (job->cancelled.load())
+    worker_.join();
+    working_.reset();
+    if (!job->cancelled.load()) {
+        current_.reset();
+        job->landed(std::move(loaded));
         return;
-    current_.reset();
-    job->landed(std::move(loaded));
+    }
+    // The load the window started while this one stopped.
+    if (current_)
+        run(current_);
 }
 
 } // namespace velloran::app

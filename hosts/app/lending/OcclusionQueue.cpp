@@ -1,4 +1,4 @@
-#include "app/window/OcclusionQueue.h"
+#include "app/lending/OcclusionQueue.h"
 
 #include "app/lookdev/Surface.h"
 #include "app/lookdev/SurfaceGeometry.h"

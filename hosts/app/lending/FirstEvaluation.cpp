@@ -1,4 +1,4 @@
-#include "app/window/FirstEvaluation.h"
+#include "app/lending/FirstEvaluation.h"
 
 #include "session/GroomScene.h"
 

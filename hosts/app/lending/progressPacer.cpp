@@ -1,4 +1,4 @@
-#include "app/window/progressPacer.h"
+#include "app/lending/progressPacer.h"
 
 namespace velloran::app {
 

@@ -1,6 +1,6 @@
-#include "app/window/BackgroundCommand.h"
+#include "app/lending/BackgroundCommand.h"
 
-#include "app/window/progressPacer.h"
+#include "app/lending/progressPacer.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>

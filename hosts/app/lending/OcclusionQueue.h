@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window/BackgroundCommand.h"
+#include "app/lending/BackgroundCommand.h"
 
 #include <deque>
 #include <functional>

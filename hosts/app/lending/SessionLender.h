@@ -1,0 +1,126 @@
+#pragma once
+
+#include "app/lending/BackgroundCommand.h"
+#include "app/lending/GroomLoad.h"
+#include "app/lending/LongCommandGuard.h"
+#include "app/lending/OcclusionQueue.h"
+#include "session/EvaluationThread.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace velloran {
+class GroomSession;
+}
+
+namespace velloran::app {
+
+class GroomDocument;
+
+// The shown groom and who holds its session at every moment: the window's thread, or the one
+// long command working on it (on a worker, or on the window's thread taking events between its
+// steps). It runs the work that reads or replaces the groom away from the window (the long
+// commands, the making of another groom, the commit and dab evaluations, the props' occlusion)
+// and replaces the document, telling every view that holds it through documentReplaced.
+//
+// While a command holds the session the window neither reads nor edits it; while another groom
+// is being made the window reads the shown one, but the document refuses edits, which the
+// landing would throw away. User-interface thread only.
+class SessionLender : public QObject {
+    Q_OBJECT
+
+public:
+    // Landings reach the context's thread through queued calls.
+    explicit SessionLender(QObject* context);
+    // Stops the work and waits for its workers before the document goes.
+    ~SessionLender() override;
+
+    // --- The shown groom ---
+
+    GroomDocument* document() const { return document_.get(); }
+    // The shown groom's session, for the window's thread; the session must be free and a groom
+    // shown.
+    GroomSession& session() const;
+    // Shows `next` (or none): documentReplaced(old, next) while the old one still lives, then
+    // the old one goes. Its edits are refused from then on whenever `refusal` says so.
+    void replaceDocument(std::unique_ptr<GroomDocument> next);
+    // The shown document's session was replaced in place (a transfer landed): documentReplaced
+    // with the same document twice.
+    void sessionReplaced();
+
+    // --- Who holds the session ---
+
+    // The window may read the session: no long command holds it.
+    bool sessionFree() const { return !command_.busy(); }
+    // Empty while the window may edit the groom; else why not, ending "before <action>"
+    // (`whileLoading` instead, when given, while another groom is being made).
+    QString refusal(const QString& action, const QString& whileLoading = {}) const;
+
+    // --- Long commands: the session is lent from begin to end ---
+
+    // Lends the session to the command (its words end every refusal) with the widget that stays
+    // live to cancel it; an earlier cancel or close is forgotten.
+    void beginCommand(const QString& job, QWidget* cancel);
+    // Takes the session back; true when a close came while the command ran.
+    bool endCommand();
+    // Asks the command, and its worker, to stop; false when none runs.
+    bool cancelCommand();
+    void requestClose() { command_.requestClose(); }
+    const LongCommandGuard& command() const { return command_; }
+    // The begun command's work on the worker; `landed` runs on the context's thread after its
+    // last report. False while another runs.
+    bool lend(BackgroundCommand::Work work, BackgroundCommand::Shown shown,
+              std::function<void()> landed);
+    // Set by cancelCommand, for work that polls rather than reports.
+    const std::atomic<bool>* stopFlag() const { return worker_.stopFlag(); }
+
+    // --- Another groom being made ---
+
+    // Makes and evaluates a groom on a worker; `landed` gets it on the context's thread unless
+    // it was cancelled first. `action` names the making in refusals ("Opening a.groom"). False
+    // while another making runs.
+    bool startLoad(GroomLoad::Make make, const EvaluationRequest& request, const QString& action,
+                   GroomLoad::Landed landed);
+    // Drops the running making's result and stops its work at its next stage.
+    void cancelLoad();
+    bool loading() const { return load_.running(); }
+    const QString& loadAction() const { return loadAction_; }
+
+    // --- Work beside the session ---
+
+    // Reads only meshes: lent nothing.
+    OcclusionQueue& occlusion() { return occlusion_; }
+    const OcclusionQueue& occlusion() const { return occlusion_; }
+    // Evaluate detached copies of the graph; their results land on the window's thread.
+    EvaluationThread& commitRunner() { return commitRunner_; }
+    const EvaluationThread& commitRunner() const { return commitRunner_; }
+    EvaluationThread& dabRunner() { return dabRunner_; }
+    const EvaluationThread& dabRunner() const { return dabRunner_; }
+
+signals:
+    // Every view that holds the document or its session re-points to `next` (null: none).
+    void documentReplaced(GroomDocument* previous, GroomDocument* next);
+    // A cast's values were written into its surfaces.
+    void occlusionLanded();
+
+private:
+    void installEditGate();
+
+    // First: the workers below read it and go before it.
+    std::unique_ptr<GroomDocument> document_;
+    LongCommandGuard command_;
+    EvaluationThread commitRunner_;
+    EvaluationThread dabRunner_;
+    BackgroundCommand worker_;
+    GroomLoad load_;
+    OcclusionQueue occlusion_;
+    QString loadAction_;
+};
+
+} // namespace velloran::app

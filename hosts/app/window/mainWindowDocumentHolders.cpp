@@ -1,0 +1,63 @@
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/CardsPanel.h"
+#include "app/panels/CorrectivesPanel.h"
+#include "app/panels/GuidesPanel.h"
+#include "app/panels/MapsPanel.h"
+#include "app/panels/ParamPanel.h"
+#include "app/panels/Timeline.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/OffscreenView.h"
+#include "app/window/ReferenceWindow.h"
+#include "app/window/TransferWindow.h"
+#include "display/DisplayBuilder.h"
+#include "session/GroomScene.h"
+#include "session/GroomSession.h"
+
+namespace velloran::app {
+
+// Every view that holds the document or its session, re-pointed by the one signal of a
+// replacement: an open, a new groom, a reload and a transfer's landing alike.
+void MainWindow::wireDocumentHolders() {
+    connect(&lender_, &SessionLender::documentReplaced, this,
+            [this](GroomDocument*, GroomDocument* next) {
+                // A new session: its versions, serials and notices count from the start again.
+                // The views forget what they drew, so the next frame builds every layer, even
+                // hair moved unchanged.
+                reportedNotice_ = {};
+                readings_.lastDabRefreshMs = 0.0;
+                if (next)
+                    next->displayBuilder().invalidateAll();
+                const std::shared_ptr<const ScalpMesh> scalp =
+                    next ? next->session().scalp() : std::shared_ptr<const ScalpMesh>();
+                viewport_->renderer().clear();
+                viewport_->setScalp(scalp);
+                if (offscreen_) {
+                    offscreen_->renderer->clear();
+                    offscreen_->renderer->setScalp(scalp);
+                }
+                gpuPreview_.setDocument(next);
+                brushSession_.setDocument(next);
+                nodeListParams_->setDocument(next);
+                nodeParams_->setDocument(next);
+                // The editor holds a groom only while it is shown.
+                graphView_->setDocument(graphView_->document() ? next : nullptr);
+                guidesPanel_->setDocument(next);
+                correctivesPanel_->setDocument(next);
+                mapsPanel_->setDocument(next);
+                CardsPanel* cards = overlay_->cardsPanel();
+                cards->setDocument(next);
+                cards->setShowCards(overlay_->mode() == OverlayHost::Mode::Cards && next &&
+                                    !next->cardsNodes().empty());
+                overlay_->timeline()->setPlaying(false);
+                if (transferWindow_)
+                    transferWindow_->refresh();
+                if (referenceWindow_)
+                    referenceWindow_->refreshMesh();
+            });
+}
+
+} // namespace velloran::app

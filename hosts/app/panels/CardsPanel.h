@@ -49,6 +49,7 @@ public:
 
     // Not owned, may be null; the first Cards node of its graph is chosen.
     void setDocument(GroomDocument* document);
+    GroomDocument* shownDocument() const { return document; }
     // Reads the Cards nodes, the chosen node's settings and the stored bake into the controls.
     void refresh();
     // Emits nothing.

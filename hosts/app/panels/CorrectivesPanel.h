@@ -37,6 +37,9 @@ public:
     // Not owned; null shows nothing and disables the panel. Drops the target layer, refreshes
     // and hands the target on.
     void setDocument(GroomDocument* document);
+    GroomDocument* shownDocument() const { return document; }
+    // How many times a document was given: a transfer gives the same one with a new session.
+    uint64_t documentChangeCount() const { return documentChanges; }
     // Not owned; may be null. Hands the target on.
     void setBrushSession(BrushSession* session);
     // The tree and the target box from the document; the section is parsed again only when its

@@ -36,6 +36,9 @@ public:
     // Stores the document (not owned; null for none), enables the panel exactly when there is
     // one, and refreshes.
     void setDocument(GroomDocument* document);
+    GroomDocument* shownDocument() const { return document; }
+    // How many times a document was given: a transfer gives the same one with a new session.
+    uint64_t documentChangeCount() const { return documentChanges; }
     // Rebuilds tree, selection line, part list and flow line, keeping the current group by name.
     // Never emits and never edits the groom.
     void refresh();

@@ -38,6 +38,7 @@ public:
 
     // Not owned; null shows nothing and disables the panel. Refreshes.
     void setDocument(GroomDocument* document);
+    GroomDocument* shownDocument() const { return document; }
     // Not owned; may be null. Nothing else happens.
     void setBrushSession(BrushSession* session);
     // The list, the setting choices and the selection-dependent controls from the document;

@@ -6,13 +6,21 @@
 #include "app/graph/NodeGraphView.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
+#include "app/panels/CardsPanel.h"
+#include "app/panels/CorrectivesPanel.h"
+#include "app/panels/GuidesPanel.h"
+#include "app/panels/MapsPanel.h"
+#include "app/panels/ParamPanel.h"
+#include "app/panels/Timeline.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "app/window/MarkerView.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/ReferenceWindow.h"
 #include "app/window/TransferWindow.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/TransferMethod.h"
+#include "session/GroomScene.h"
 #include "session/GroomSession.h"
 #include "windowFileFixtures.h"
 #include "windowFixtures.h"
@@ -108,6 +116,71 @@ TEST(MainWindowFilesShownGl, TheSideWindowsAreMadeOnceAndRefreshed) {
     window.forgetLastRequest();
     emit reference->guidesChanged();
     EXPECT_TRUE(window.lastRequest().has_value());
+}
+
+// Every view that holds the groom, its session or its scalp, after each way a groom replaces the
+// shown one: the window's one signal reaches them all, the transfer's landing included.
+TEST(MainWindowFilesShownGl, EveryViewHoldingTheGroomFollowsAnOpenANewGroomAndATransfer) {
+    windowtest::WindowFiles files;
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setGraphVisible(true);
+    TransferWindow* transfer = window.openTransferWindow();
+    ReferenceWindow* reference = window.openReferenceWindow();
+    ASSERT_NE(transfer, nullptr);
+    ASSERT_NE(reference, nullptr);
+    const auto* guides = window.findChild<GuidesPanel*>("guidesPanel");
+    const auto* correctives = window.findChild<CorrectivesPanel*>("correctivesPanel");
+    const auto* maps = window.findChild<MapsPanel*>("mapsPanel");
+    ASSERT_NE(guides, nullptr);
+    ASSERT_NE(correctives, nullptr);
+    ASSERT_NE(maps, nullptr);
+
+    const auto expectEveryHolderOn = [&](const char* after, uint64_t guidesBefore,
+                                         uint64_t correctivesBefore) {
+        SCOPED_TRACE(after);
+        const GroomDocument* shown = window.document();
+        ASSERT_NE(shown, nullptr);
+        const std::shared_ptr<const ScalpMesh> scalp = shown->scene->file().scalp;
+        EXPECT_EQ(window.nodeListParams()->document(), shown);
+        EXPECT_EQ(window.nodeParams()->document(), shown);
+        EXPECT_EQ(window.graphView()->document(), shown);
+        EXPECT_EQ(window.brushSession().document, shown);
+        EXPECT_EQ(window.gpuPreview().document(), shown);
+        EXPECT_EQ(guides->shownDocument(), shown);
+        EXPECT_GT(guides->documentChangeCount(), guidesBefore);
+        EXPECT_EQ(correctives->shownDocument(), shown);
+        EXPECT_GT(correctives->documentChangeCount(), correctivesBefore);
+        EXPECT_EQ(maps->shownDocument(), shown);
+        EXPECT_EQ(window.overlay()->cardsPanel()->shownDocument(), shown);
+        EXPECT_FALSE(window.overlay()->timeline()->isPlaying());
+        EXPECT_EQ(window.viewport()->renderer().scalpSurface()->mesh.get(),
+                  window.document()->session().scalp().get());
+        EXPECT_EQ(transfer->meshOf(0), scalp);
+        EXPECT_EQ(reference->meshView->mesh(), scalp);
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> replace;
+    } replacements[] = {
+        {"an open", [&] { return window.openPath(files.savedGroom("b.groom")); }},
+        {"a new groom", [&] { return window.openPath(files.squareObj("c.obj", 1.5f)); }},
+        {"a transfer",
+         [&] {
+             return window.transferGroom(files.squareObj("d.obj", 2.0f), TransferMethod::closest,
+                                         true);
+         }},
+    };
+    for (const auto& r : replacements) {
+        const uint64_t guidesBefore = guides->documentChangeCount();
+        const uint64_t correctivesBefore = correctives->documentChangeCount();
+        window.overlay()->timeline()->setRange(1, 10);
+        window.overlay()->timeline()->setPlaying(true);
+        ASSERT_TRUE(r.replace()) << r.name;
+        expectEveryHolderOn(r.name, guidesBefore, correctivesBefore);
+    }
 }
 
 } // namespace

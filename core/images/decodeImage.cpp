@@ -1,12 +1,14 @@
 #include "images/decodeImage.h"
 
 #include "images/TextureError.h"
+#include "images/detail/decodeJpeg.h"
 #include "images/detail/expandToRgba.h"
 #include "images/detail/filePath.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -44,6 +46,9 @@ void decoderFree(void* p) {
 #define STBI_FREE(p) decoderFree(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
+// JPEG goes to libjpeg-turbo, which refuses damaged files that stb_image decodes from
+// uninitialised memory.
+#define STBI_NO_JPEG
 #include <stb/stb_image.h>
 
 namespace velloran {
@@ -151,8 +156,10 @@ void pnmSkipSpace(std::FILE* file, int& c) {
 }
 
 // The header's number starting at c, leaving c at the character after its last digit (read,
-// as the decoder reads it).
-long long pnmInteger(std::FILE* file, int& c) {
+// as the decoder reads it); nullopt when no digit is there.
+std::optional<long long> pnmInteger(std::FILE* file, int& c) {
+    if (c < '0' || c > '9')
+        return std::nullopt;
     long long value = 0;
     while (c >= '0' && c <= '9' && value < (1LL << 40)) {
         value = value * 10 + (c - '0');
@@ -161,29 +168,61 @@ long long pnmInteger(std::FILE* file, int& c) {
     return value;
 }
 
-// A binary PGM or PPM whose header promises more samples than follow it, read the way the
-// decoder reads the header, so a cut file is refused before its pixels are allocated.
-bool pnmPayloadIsShort(std::FILE* file) {
+// The header of a binary PGM or PPM, read the way the decoder reads it.
+struct PnmHeader {
+    long long width = 0;
+    long long height = 0;
+    long long maxValue = 0;
+    int channels = 1;
+    long long headerEnd = 0;
+};
+
+// Nullopt unless the file is a binary PGM or PPM whose header holds its three numbers; the
+// decoder reports the rest.
+std::optional<PnmHeader> readPnmHeader(std::FILE* file) {
     std::rewind(file);
     const int p = std::fgetc(file);
     const int t = std::fgetc(file);
     if (p != 'P' || (t != '5' && t != '6'))
-        return false;
+        return std::nullopt;
+    PnmHeader header;
+    header.channels = t == '6' ? 3 : 1;
     int c = std::fgetc(file);
     pnmSkipSpace(file, c);
-    const long long width = pnmInteger(file, c);
+    const std::optional<long long> width = pnmInteger(file, c);
     pnmSkipSpace(file, c);
-    const long long height = pnmInteger(file, c);
+    const std::optional<long long> height = pnmInteger(file, c);
     pnmSkipSpace(file, c);
-    const long long maxValue = pnmInteger(file, c);
-    const long long headerEnd = std::ftell(file);
+    const std::optional<long long> maxValue = pnmInteger(file, c);
+    if (!width || !height || !maxValue)
+        return std::nullopt;
+    header.width = *width;
+    header.height = *height;
+    header.maxValue = *maxValue;
+    header.headerEnd = std::ftell(file);
+    return header;
+}
+
+// Samples run from 0 to the header's maximum value, which must be 1 to 65535.
+void checkPnmMaxValue(const PnmHeader& header, const std::string& path) {
+    if (header.maxValue == 0)
+        throwUnreadable(path, "the maximum sample value is 0 (PGM and PPM allow 1 to 65535)");
+    if (header.maxValue > 65535)
+        throwUnreadable(path, "the maximum sample value is larger than 65535 (PGM and PPM "
+                              "allow 1 to 65535)");
+}
+
+// A header that promises more samples than follow it, so a cut file is refused before its
+// pixels are allocated.
+bool pnmPayloadIsShort(std::FILE* file, const PnmHeader& header) {
     const long long size = fileSize(file);
     constexpr long long largest = 1 << 24; // stb_image's own limit on a side
-    if (headerEnd < 0 || size < 0 || width <= 0 || height <= 0 || width > largest ||
-        height > largest || maxValue > 65535)
+    if (header.headerEnd < 0 || size < 0 || header.width <= 0 || header.height <= 0 ||
+        header.width > largest || header.height > largest)
         return false; // the decoder's own errors
-    const long long payload = width * height * (t == '6' ? 3 : 1) * (maxValue > 255 ? 2 : 1);
-    return size - headerEnd < payload;
+    const long long payload =
+        header.width * header.height * header.channels * (header.maxValue > 255 ? 2 : 1);
+    return size - header.headerEnd < payload;
 }
 
 } // namespace
@@ -200,8 +239,15 @@ std::unique_ptr<Texture::Image> decodeImage(const std::string& path) {
     const File file = openForReading(path);
     if (!file)
         throwUnreadable(path, "can't fopen");
-    if (pnmPayloadIsShort(file.get()))
-        throwTruncated(path);
+    unsigned char magic[2] = {};
+    if (detail::startsAsJpeg(magic, std::fread(magic, 1, sizeof magic, file.get())))
+        return detail::decodeJpeg(file.get(), path);
+    const std::optional<PnmHeader> pnm = readPnmHeader(file.get());
+    if (pnm) {
+        checkPnmMaxValue(*pnm, path);
+        if (pnmPayloadIsShort(file.get(), *pnm))
+            throwTruncated(path);
+    }
     std::rewind(file.get());
     auto image = std::make_unique<Texture::Image>();
     int width = 0;
@@ -229,21 +275,26 @@ std::unique_ptr<Texture::Image> decodeImage(const std::string& path) {
         image->bits = 16;
         const std::size_t samples = std::size_t(width) * std::size_t(height) * channels;
         // Binary PGM and PPM samples come in the file's big-endian order.
-        if (width > 0 && height > 0 && isBinaryPnm(path))
+        if (width > 0 && height > 0 && pnm)
             for (std::size_t i = 0; i < samples; ++i)
                 data.get()[i] = static_cast<stbi_us>((data.get()[i] >> 8) | (data.get()[i] << 8));
         if (width > 0 && height > 0)
-            image->pixels = detail::expandToRgba(data.get(), std::size_t(width) * height, channels);
+            image->pixels = detail::expandToRgba(data.get(), std::size_t(width) * height, channels,
+                                                 pnm ? float(pnm->maxValue) : 65535.0f);
     } else {
+        // A PNM's own channels, scaled by its maximum value; other files' as four channels.
+        const int wanted = pnm ? 0 : 4;
         const std::unique_ptr<stbi_uc, DecoderBuffer> data(
             loadWhole(file.get(), path, [&](const stbi_io_callbacks* io, void* user) {
-                return stbi_load_from_callbacks(io, user, &width, &height, &channels, 4);
+                return stbi_load_from_callbacks(io, user, &width, &height, &channels, wanted);
             }));
         if (!data)
             throwUnreadable(path, stbi_failure_reason());
         image->bits = 8;
         if (width > 0 && height > 0)
-            image->pixels = detail::expandToRgba(data.get(), std::size_t(width) * height, 4);
+            image->pixels =
+                detail::expandToRgba(data.get(), std::size_t(width) * height, pnm ? channels : 4,
+                                     pnm ? float(pnm->maxValue) : 255.0f);
     }
     if (width <= 0 || height <= 0)
         throw TextureError("cannot read '" + path + "': empty image");

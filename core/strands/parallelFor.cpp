@@ -1,6 +1,7 @@
 #include "strands/parallelFor.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
@@ -242,8 +243,10 @@ std::size_t threadCount() {
 }
 
 std::size_t hardwareThreadCount() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : n;
+    // The CPUs of the affinity mask (taskset, a container's cpuset) that TBB's pool is sized
+    // by, not every CPU online: an arena that asks for more workers than the pool has makes TBB
+    // warn on the standard error stream.
+    return static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency()));
 }
 
 std::size_t threadCountFromEnvironment() {

@@ -52,7 +52,7 @@ void setThreadCount(std::size_t n);
 // The configured thread count, or hardwareThreadCount() when none is configured.
 std::size_t threadCount();
 
-// The standard library's hardware concurrency, at least 1.
+// The CPUs the process may run on (its affinity mask), as TBB's pool counts them; at least 1.
 std::size_t hardwareThreadCount();
 
 // VELLORAN_THREADS as a whole decimal number, 0 when absent or not wholly a number.

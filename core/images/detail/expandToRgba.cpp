@@ -2,11 +2,18 @@
 
 #include "strands/parallelFor.h"
 
+#include <algorithm>
+
 namespace velloran::detail {
 
 namespace {
 
 constexpr std::size_t texelGrain = 16384;
+
+template <class Sample>
+float scaled(Sample sample, float largest) {
+    return std::min(static_cast<float>(sample) / largest, 1.0f);
+}
 
 template <class Sample>
 std::vector<float> expand(const Sample* samples, std::size_t texels, int channels, float largest) {
@@ -17,15 +24,15 @@ std::vector<float> expand(const Sample* samples, std::size_t texels, int channel
         [&](std::size_t i) {
             const Sample* in = samples + i * count;
             float* out = pixels.data() + i * 4;
-            const float first = static_cast<float>(in[0]) / largest;
+            const float first = scaled(in[0], largest);
             if (count <= 2) {
                 out[0] = out[1] = out[2] = first;
-                out[3] = count == 2 ? static_cast<float>(in[1]) / largest : 1.0f;
+                out[3] = count == 2 ? scaled(in[1], largest) : 1.0f;
             } else {
                 out[0] = first;
-                out[1] = static_cast<float>(in[1]) / largest;
-                out[2] = static_cast<float>(in[2]) / largest;
-                out[3] = count == 4 ? static_cast<float>(in[3]) / largest : 1.0f;
+                out[1] = scaled(in[1], largest);
+                out[2] = scaled(in[2], largest);
+                out[3] = count == 4 ? scaled(in[3], largest) : 1.0f;
             }
         },
         texelGrain);
@@ -34,12 +41,14 @@ std::vector<float> expand(const Sample* samples, std::size_t texels, int channel
 
 } // namespace
 
-std::vector<float> expandToRgba(const uint8_t* samples, std::size_t texels, int channels) {
-    return expand(samples, texels, channels, 255.0f);
+std::vector<float> expandToRgba(const uint8_t* samples, std::size_t texels, int channels,
+                                float largest) {
+    return expand(samples, texels, channels, largest);
 }
 
-std::vector<float> expandToRgba(const uint16_t* samples, std::size_t texels, int channels) {
-    return expand(samples, texels, channels, 65535.0f);
+std::vector<float> expandToRgba(const uint16_t* samples, std::size_t texels, int channels,
+                                float largest) {
+    return expand(samples, texels, channels, largest);
 }
 
 } // namespace velloran::detail

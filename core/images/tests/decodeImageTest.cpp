@@ -179,6 +179,144 @@ TEST_F(DecodeImage, HdrValuesAreKept) {
     EXPECT_EQ(texel(*image, 1, 0), (Rgba{0.5f, 0.25f, 0.125f, 1.0f}));
 }
 
+TEST_F(DecodeImage, PnmSamplesScaleByTheirMaximumValue) {
+    const struct {
+        const char* magic;
+        int maxValue;
+        std::vector<uint16_t> samples; // one texel: grey (P5) or red, green, blue (P6)
+        int bits;
+    } cases[] = {
+        {"P5", 15, {15}, 8}, // white
+        {"P5", 15, {5}, 8},           {"P5", 1, {1}, 8},
+        {"P6", 100, {100, 50, 0}, 8}, {"P5", 255, {51}, 8},
+        {"P5", 15, {200}, 8}, // past its maximum: white
+        {"P5", 256, {128}, 16},       {"P6", 1000, {1000, 250, 1}, 16},
+        {"P5", 65535, {0x1234}, 16},
+    };
+    for (const auto& c : cases) {
+        std::string text = std::string(c.magic) + " 1 1 " + std::to_string(c.maxValue) + "\n";
+        for (const uint16_t sample : c.samples) {
+            if (c.maxValue > 255)
+                text.push_back(static_cast<char>(sample >> 8));
+            text.push_back(static_cast<char>(sample & 0xFF));
+        }
+        const std::string path = file("texel.pnm");
+        testkit::writeText(path, text);
+        SCOPED_TRACE(std::string(c.magic) + " maxval " + std::to_string(c.maxValue));
+        const std::unique_ptr<Texture::Image> image = decodeImage(path);
+        EXPECT_EQ(image->bits, c.bits);
+        const Rgba got = texel(*image, 0, 0);
+        for (int channel = 0; channel < 3; ++channel) {
+            const uint16_t sample = c.samples[c.samples.size() == 1 ? 0 : channel];
+            EXPECT_FLOAT_EQ(got[channel], std::min(1.0f, float(sample) / float(c.maxValue)))
+                << "channel " << channel;
+        }
+        EXPECT_EQ(got[3], 1.0f);
+    }
+}
+
+TEST_F(DecodeImage, PnmMaximumValueOutsideOneTo65535IsRefused) {
+    const std::string zero = "the maximum sample value is 0 (PGM and PPM allow 1 to 65535)";
+    const std::string large =
+        "the maximum sample value is larger than 65535 (PGM and PPM allow 1 to 65535)";
+    const struct {
+        std::string content;
+        std::string reason;
+    } cases[] = {{std::string("P5 1 1 0\n\0", 10), zero},
+                 {"P6\n1 1\n65536\nabcdef", large},
+                 {"P5 1 1 99999999999999999999\nab", large}};
+    for (const auto& c : cases) {
+        const std::string path = file("maxval.pgm");
+        testkit::writeText(path, c.content);
+        SCOPED_TRACE(c.content);
+        try {
+            decodeImage(path);
+            ADD_FAILURE() << "no error";
+        } catch (const TextureError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot read '" + path + "': " + c.reason);
+        }
+    }
+}
+
+TEST_F(DecodeImage, JpegColourGreyAndCmykBecomeRgbaRowsFromTheTop) {
+    // The top half one colour, the bottom half black (no ink for CMYK with no black).
+    const struct {
+        const char* name;
+        int components;
+        std::vector<uint8_t> top;
+        Rgba expected;
+    } cases[] = {
+        {"colour.jpg", 3, {200, 100, 50}, {200 / 255.0f, 100 / 255.0f, 50 / 255.0f, 1.0f}},
+        {"grey.jpg", 1, {128}, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1.0f}},
+        // Adobe's inverted inks: each colour is its ink times the black.
+        {"cmyk.jpg", 4, {255, 128, 0, 200}, {200 / 255.0f, 100.4f / 255.0f, 0.0f, 1.0f}},
+    };
+    // Two chroma blocks high: the rows next to where the halves meet blend their colours.
+    constexpr int size = 32;
+    constexpr float tolerance = 3 / 255.0f; // the encoder's rounding on flat blocks
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes(std::size_t(size) * size * c.components, 0);
+        for (std::size_t i = 0; i < bytes.size() / 2; ++i)
+            bytes[i] = c.top[i % c.top.size()];
+        const std::string path = file(c.name);
+        testkit::writeLibjpegFixture(path, size, size, c.components, bytes);
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Texture::Image> image = decodeImage(path);
+        EXPECT_EQ(image->width, size);
+        EXPECT_EQ(image->height, size);
+        EXPECT_EQ(image->bits, 8);
+        for (const int y : {0, size / 2 - 2, size / 2 + 1, size - 1})
+            for (const int x : {0, size - 1}) {
+                const Rgba got = texel(*image, x, y);
+                const Rgba want = y < size / 2 ? c.expected : Rgba{0.0f, 0.0f, 0.0f, 1.0f};
+                for (int channel = 0; channel < 4; ++channel)
+                    EXPECT_NEAR(got[channel], want[channel], tolerance)
+                        << "texel " << x << "," << y << " channel " << channel;
+                if (c.components == 1) {
+                    EXPECT_EQ(got[1], got[0]);
+                    EXPECT_EQ(got[2], got[0]);
+                }
+            }
+    }
+}
+
+// Also run under valgrind (see CMakeLists.txt): a damaged file is refused before any sample is
+// read from memory the decoder never wrote.
+TEST_F(DecodeImage, DamagedJpegsAreRefused) {
+    const std::string whole = file("whole.jpg");
+    testkit::writeJpgFixture(whole, 16, 16, 3, testkit::randomBytes(16 * 16 * 3, 5));
+    const std::vector<uint8_t> bytes = testkit::readBytes(whole);
+    ASSERT_EQ(decodeImage(whole)->width, 16);
+    std::size_t quantisation = 0;
+    while (quantisation + 1 < bytes.size() &&
+           !(bytes[quantisation] == 0xFF && bytes[quantisation + 1] == 0xDB))
+        ++quantisation;
+    ASSERT_LT(quantisation + 1, bytes.size()) << "no DQT marker";
+
+    std::vector<uint8_t> noTables = bytes;
+    noTables[quantisation] = 0xF7;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> content;
+        std::string reason;
+    } cases[] = {
+        {"no-tables.jpg", noTables, "quantization table 0x00 was not defined"},
+        {"cut.jpg", std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() * 3 / 4),
+         "the file is shorter than its header says"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = file(c.name);
+        testkit::writeBytes(path, c.content);
+        SCOPED_TRACE(c.name);
+        try {
+            decodeImage(path);
+            ADD_FAILURE() << "decoded";
+        } catch (const TextureError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot read '" + path + "': " + c.reason);
+        }
+    }
+}
+
 TEST_F(DecodeImage, UnreadableFilesNameThePathAndTheReason) {
     const std::string text = file("notes.png");
     testkit::writeText(text, "just some words");

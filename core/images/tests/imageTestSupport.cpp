@@ -4,6 +4,8 @@
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfInputFile.h>
+#include <cstdio>
+#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 #include <zlib.h>
@@ -383,6 +385,33 @@ void writeBmpFixture(const std::string& path, int width, int height, int channel
 void writeJpgFixture(const std::string& path, int width, int height, int channels,
                      const std::vector<uint8_t>& bytes) {
     ASSERT_NE(stbi_write_jpg(path.c_str(), width, height, channels, bytes.data(), 90), 0);
+}
+
+void writeLibjpegFixture(const std::string& path, int width, int height, int components,
+                         const std::vector<uint8_t>& bytes) {
+    ASSERT_EQ(bytes.size(), std::size_t(width) * height * components);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const std::size_t rowBytes = std::size_t(width) * components;
+    while (info.next_scanline < info.image_height) {
+        auto* row = const_cast<JSAMPROW>(bytes.data() + rowBytes * info.next_scanline);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    ASSERT_EQ(std::fclose(file), 0) << path;
 }
 
 } // namespace velloran::testkit

@@ -117,4 +117,9 @@ void writeBmpFixture(const std::string& path, int width, int height, int channel
 void writeJpgFixture(const std::string& path, int width, int height, int channels,
                      const std::vector<uint8_t>& bytes);
 
+// Writes a JPEG with libjpeg's encoder: 1 component grey, 3 RGB (stored as YCbCr), 4 Adobe CMYK
+// (the inks inverted, as Adobe's programs write them).
+void writeLibjpegFixture(const std::string& path, int width, int height, int components,
+                         const std::vector<uint8_t>& bytes);
+
 } // namespace velloran::testkit

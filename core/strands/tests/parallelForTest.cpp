@@ -1,6 +1,7 @@
 #include "strands/parallelFor.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <tbb/collaborative_call_once.h>
 #include <tbb/task_arena.h>
 
@@ -382,6 +383,48 @@ TEST(ConcurrentParallelFor, RunWithThreadsJobsRunSideBySideWithinTheirLimit) {
         EXPECT_TRUE(a.sawTheOther && b.sawTheOther) << round;
         EXPECT_EQ(a.width, 1) << round;
         EXPECT_EQ(b.width, 1) << round;
+    }
+}
+
+// Also run pinned to one CPU (see CMakeLists.txt), where TBB's pool has no worker and warns on
+// the standard error stream about an arena that asks for one. The counts asked for are those of
+// the window's runners (three quarters of the CPUs online, a job's limit under the default
+// pool) and of VELLORAN_THREADS values below the CPUs online (the shared arena).
+TEST(ThreadsUnderAffinity, CountsFollowTheAffinityMaskAndNoArenaAsksForMore) {
+    ThreadCountGuard guard;
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+    const auto allowed = static_cast<std::size_t>(CPU_COUNT(&mask));
+    EXPECT_EQ(hardwareThreadCount(), allowed);
+
+    struct Job {
+        std::atomic<std::size_t> visited{0};
+        std::size_t widest = 0;
+    };
+    const auto runJob = [](std::size_t limit) {
+        Job job;
+        runWithThreads(
+            limit,
+            [](void* ctx) {
+                auto& j = *static_cast<Job*>(ctx);
+                parallelFor(
+                    0, 1000, [&](std::size_t) { j.visited.fetch_add(1); }, 10);
+                j.widest = static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
+            },
+            &job);
+        EXPECT_EQ(job.visited.load(), 1000u) << limit;
+        return job.widest;
+    };
+    const std::size_t online = std::max(1u, std::thread::hardware_concurrency());
+    for (const std::size_t n : {std::size_t{2}, online * 3 / 4, online - 1}) {
+        SCOPED_TRACE(n);
+        setThreadCount(0);
+        EXPECT_LE(runJob(n), allowed);
+        setThreadCount(n);
+        EXPECT_LE(threadCount(), allowed);
+        parallelFor(
+            0, 1000, [](std::size_t) {}, 10);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/main/exitCodes.h"
 #include "app/main/readBenchmarkDrag.h"
 #include "app/main/readStroke.h"
+#include "app/main/saveMakingFolders.h"
 
 #include <QElapsedTimer>
 
@@ -128,7 +129,8 @@ ScriptedStepsResult runScriptedSteps(RunWindow& window, const RunOptions& option
     if (options.benchmarkOrbit > 0)
         window.benchmarkOrbit(viewSize, options.benchmarkOrbit);
 
-    if (!options.save.isEmpty() && !survives(window.saveTo(options.save), FatalIn::batchRuns))
+    if (!options.save.isEmpty() &&
+        !survives(saveMakingFolders(window, options.save, output), FatalIn::batchRuns))
         return endWith(exitFailed);
     for (const QString& display : options.displays)
         if (!survives(window.setDisplay(display), FatalIn::unattendedRuns))

@@ -1,5 +1,6 @@
 #include "runFake.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,16 @@ TEST(runScriptedSteps, AFalseHookEndsOnlyTheRunsItsRuleNames) {
             EXPECT_TRUE(run.callsOf(c.notReached).isEmpty()) << run.calls.join('\n').toStdString();
         }
     }
+}
+
+TEST(runScriptedSteps, ASaveIntoAMissingFolderMakesItAndTheLaterStepsGoOn) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("takes/one/out.groom");
+    const FakeRun run = runFake({"a.groom", "--save", path, "--export-usd", "o.usda"});
+    EXPECT_EQ(run.code, 0) << run.messages.toStdString();
+    EXPECT_TRUE(QDir(folder.filePath("takes/one")).exists());
+    EXPECT_EQ(lines(run.callsOf("saveTo")), lines({"saveTo(" + path + ")"}));
+    EXPECT_EQ(run.callsOf("exportTo").size(), 1);
 }
 
 TEST(runScriptedSteps, AFailingStepLeavesAnInteractiveWindowOpen) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "images/Texture.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace velloran::detail {
+
+// Whether the bytes open with a JPEG's start-of-image marker (FF D8).
+bool startsAsJpeg(const unsigned char* bytes, std::size_t size);
+
+// Decodes the JPEG open in `file` (read from its start) with libjpeg-turbo into RGBA floats,
+// rows from the top, each sample divided by 255; grey fills red, green and blue, CMYK becomes
+// RGB, alpha is 1 and bits 8. Throws TextureError "cannot read '<path>': " and libjpeg's reason,
+// or "...': the file is shorter than its header says" when the file ends inside its image.
+std::unique_ptr<Texture::Image> decodeJpeg(std::FILE* file, const std::string& path);
+
+} // namespace velloran::detail

@@ -2,6 +2,7 @@
 
 #include "app/document/CardBakeResult.h"
 #include "app/document/GroomDocument.h"
+#include "app/panels/bakeFolderText.h"
 #include "app/panels/matchingCardsPreset.h"
 #include "app/panels/nearestAtlasItem.h"
 #include "app/panels/wrappablePath.h"
@@ -89,13 +90,15 @@ void CardsPanel::refreshBake() {
                 atlasPreview->show();
             }
         }
-        // Where it went, in full: a bake beside the groom is easily lost.
+        // Where it went: beside the groom by its short path, elsewhere in full; the button's
+        // tip and the status line name it in full.
         bakeFolder = QFileInfo(QString::fromStdString(bake->atlas)).absolutePath();
         openBakeFolderButton->setToolTip(tr("Open %1").arg(QDir::toNativeSeparators(bakeFolder)));
         openBakeFolderButton->show();
+        const QString groomPath = document ? QString::fromStdString(document->filePath) : QString();
         setBakeStatus(tr("Baked %1 px: %2")
-                          .arg(bake->size)
-                          .arg(wrappablePath(QDir::toNativeSeparators(bakeFolder))));
+                          .arg(QString::number(bake->size),
+                               wrappablePath(bakeFolderText(bakeFolder, groomPath))));
         return;
     }
     bakeFolder.clear();

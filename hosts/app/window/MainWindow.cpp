@@ -2,9 +2,6 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/graph/NodeGraphView.h"
-#include "app/lending/BackgroundCommand.h"
-#include "app/lending/GroomLoad.h"
-#include "app/lending/OcclusionQueue.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/BrushPanel.h"
 #include "app/panels/CardsPanel.h"
@@ -24,6 +21,7 @@
 #include "app/window/undoMemorySetting.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
+#include "strands/parallelFor.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -35,8 +33,6 @@
 #include <QStatusTipEvent>
 #include <QTextEdit>
 #include <QTimer>
-
-#include <thread>
 
 namespace velloran::app {
 namespace {
@@ -155,7 +151,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
             landCommit(true);
     });
 
-    const uint64_t threads = runnerThreadCount(std::thread::hardware_concurrency());
+    // The CPUs the process may run on: under an affinity mask, three quarters of those.
+    const uint64_t threads = runnerThreadCount(unsigned(hardwareThreadCount()));
     lender_.commitRunner().threadCount = threads;
     lender_.dabRunner().threadCount = threads;
 

@@ -115,7 +115,8 @@ TEST_F(MainWindowCardBake, TheStatusAndThePanelSayWhereTheBakeWentAndOpenIt) {
     ASSERT_TRUE(baked) << message.toStdString();
     const QString where = QDir::toNativeSeparators(folder.file("hero_cards"));
     EXPECT_TRUE(message.endsWith(" to " + where)) << message.toStdString();
-    EXPECT_EQ(bakeStatus().remove(QChar(0x200B)), "Baked 64 px: " + where);
+    // Beside the groom the panel names the folder by its short path, the status line in full.
+    EXPECT_EQ(bakeStatus().remove(QChar(0x200B)), "Baked 64 px: hero_cards");
     const windowtest::UrlCatcher fileManager("file");
     auto* open = panel()->findChild<RoundButton*>("openBakeFolder");
     ASSERT_NE(open, nullptr);

@@ -28,6 +28,8 @@ ImageSaveRun::ImageSaveRun(std::unique_ptr<GroomRenderer> renderer, const OrbitC
 }
 
 ImageSaveRun::~ImageSaveRun() {
+    if (writer_.joinable())
+        writer_.join();
     if (renderer_)
         renderer_->releaseResources();
 }
@@ -43,8 +45,6 @@ void ImageSaveRun::start() {
 void ImageSaveRun::turn() {
     if (stop_ && stop_->load())
         return finish(Outcome::stopped);
-    if (!image_.isNull())
-        return finish(saveImageReplacing(image_, path_) ? Outcome::written : Outcome::notWritten);
     if (!usable())
         return finish(Outcome::noPicture);
     const bool last = drawn_ + 1 == frames_;
@@ -60,10 +60,25 @@ void ImageSaveRun::turn() {
         renderer_->releaseResources();
         renderer_.reset();
         target_.reset();
-    } else {
-        Q_EMIT frameDrawn(drawn_, frames_);
+        writeAside();
+        return;
     }
+    Q_EMIT frameDrawn(drawn_, frames_);
     nextTurn_->start();
+}
+
+void ImageSaveRun::writeAside() {
+    // Encoding and writing 1440 x 900 took 125 ms on the user-interface thread here.
+    writer_ = std::thread([this, image = image_, path = path_] {
+        const bool written = saveImageReplacing(image, path);
+        QMetaObject::invokeMethod(
+            this,
+            [this, written] {
+                writer_.join();
+                finish(written ? Outcome::written : Outcome::notWritten);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ImageSaveRun::finish(Outcome outcome) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 class QTimer;
 
@@ -20,9 +21,9 @@ class OffscreenTarget;
 // Save Image's frames, one a turn of the event loop, so that the window keeps answering while a
 // picture accumulates: the renderer made for the picture draws them with the camera of the
 // start into an offscreen target on a QRhi of its own, as renderOffscreen draws them in one go,
-// the last one read back; a turn of its own then writes it over the file through a temporary
-// (saveImageReplacing). A run ends once, with `finished`; the stop flag, read before every turn,
-// ends it early. User-interface thread.
+// and the last one is read back; a worker then writes it over the file through a temporary
+// (saveImageReplacing). A run ends once, with `finished`; the stop flag, read before every
+// frame, ends it early. User-interface thread; the destructor waits for a write under way.
 class ImageSaveRun : public QObject {
     Q_OBJECT
 
@@ -64,6 +65,8 @@ Q_SIGNALS:
 
 private:
     void turn();
+    // The picture written on a worker; the end lands on this thread.
+    void writeAside();
     void finish(Outcome outcome);
 
     // Declared before the renderer, whose GPU objects belong to the target's QRhi.
@@ -77,6 +80,7 @@ private:
     QImage image_;
     QTimer* nextTurn_ = nullptr;
     bool started_ = false;
+    std::thread writer_;
 };
 
 } // namespace velloran::app

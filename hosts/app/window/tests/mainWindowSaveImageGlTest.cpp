@@ -158,26 +158,43 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesComeATurnEachAndMakeThePictureOfOn
     EXPECT_EQ(saved.convertToFormat(oneGo.format()), oneGo) << "the same picture as in one go";
 }
 
-TEST(MainWindowSaveImageGl, EscapeStopsTheFramesAndLeavesTheOldPicture) {
-    const QTemporaryDir folder;
-    MainWindow window;
-    showAtViewSize(window, QSize(160, 120));
-    ASSERT_TRUE(window.showMode("look"));
-    const QString path = QDir(folder.path()).filePath("old.png");
-    writeBytes(path, "the previous picture");
-    ASSERT_TRUE(window.saveImage(path)) << window.lastMessage().toStdString();
-    ImageSaveRun* run = window.imageSaveRun();
-    QObject::connect(run, &ImageSaveRun::frameDrawn, &window, [&](int done) {
-        if (done == 3)
-            QTest::keyClick(window.viewport(), Qt::Key_Escape);
-    });
-    QSignalSpy ended(run, &ImageSaveRun::finished);
-    ASSERT_TRUE(ended.wait(120000));
-    EXPECT_EQ(ended.at(0).at(0).value<ImageSaveRun::Outcome>(), ImageSaveRun::Outcome::stopped);
-    EXPECT_EQ(window.lastOffscreenFrames(), 3) << "no frame after the Escape";
-    EXPECT_EQ(window.lastMessage(), QStringLiteral("Save Image stopped: old.png was not written"));
-    EXPECT_EQ(fileBytes(path), "the previous picture");
-    EXPECT_FALSE(window.longCommand().busy());
+TEST(MainWindowSaveImageGl, EscapeOrACloseStopsTheFramesAndLeavesTheOldPicture) {
+    const struct {
+        const char* name;
+        bool close;
+    } cases[] = {{"Escape", false}, {"a close", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir folder;
+        MainWindow window;
+        showAtViewSize(window, QSize(160, 120));
+        ASSERT_TRUE(window.showMode("look"));
+        const QString path = QDir(folder.path()).filePath("old.png");
+        writeBytes(path, "the previous picture");
+        ASSERT_TRUE(window.saveImage(path)) << window.lastMessage().toStdString();
+        ImageSaveRun* run = window.imageSaveRun();
+        QObject::connect(run, &ImageSaveRun::frameDrawn, &window, [&](int done) {
+            if (done != 3)
+                return;
+            if (c.close)
+                window.close();
+            else
+                QTest::keyClick(window.viewport(), Qt::Key_Escape);
+        });
+        QSignalSpy ended(run, &ImageSaveRun::finished);
+        ASSERT_TRUE(ended.wait(120000));
+        EXPECT_EQ(ended.at(0).at(0).value<ImageSaveRun::Outcome>(), ImageSaveRun::Outcome::stopped);
+        EXPECT_EQ(window.lastOffscreenFrames(), 3) << "no frame after the stop";
+        EXPECT_EQ(window.lastMessage(),
+                  QStringLiteral("Save Image stopped: old.png was not written"));
+        EXPECT_EQ(fileBytes(path), "the previous picture");
+        EXPECT_FALSE(window.longCommand().busy());
+        if (c.close)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000))
+                << "the close waited for the stop";
+        else
+            EXPECT_TRUE(window.isVisible());
+    }
 }
 
 TEST(MainWindowSaveImageGl, AFailedWriteOverAnOldPictureKeepsItWhole) {

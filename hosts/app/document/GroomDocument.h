@@ -452,9 +452,11 @@ public:
                             const std::function<void(std::string&)>& change);
     // The maps as the new scalp-maps section: one step of that label.
     void commitMaps(const std::string& label, const ScalpMaps& maps);
-    // Writes the edit's texels forward or back into its map's paint and saves the image;
-    // failures are dropped, the caller having restored the sections.
-    void applyTexturePaint(const StrokeEdit& edit, bool forward);
+    // Writes the edit's texels forward or back into its map's paint and saves the image; empty,
+    // else "cannot paint the map <name>, so the stroke stays as it was: ..." (nothing changed)
+    // or "cannot write the map's image, so the stroke stays as it was ...: ..." (the paint's
+    // texels put back, the image as it was).
+    std::string applyTexturePaint(const StrokeEdit& edit, bool forward);
     // The Sculpt node's edits removed: one step "clear sculpt edits stroke"; none when it has
     // none.
     std::string clearSculptEdits(const std::string& node);
@@ -787,7 +789,11 @@ private:
     // Hands one side of the stroke's sections to the session, the shot layer included; the
     // message of a section setter that throws, else empty.
     std::string applyStroke(const StrokeEdit& stroke, bool forward);
-    // Writes one side of a step; the session's message, else empty.
+    // One side of the stroke's sections and then of its texels; a refusal of either puts the
+    // sections back and answers its message.
+    std::string applyStrokeStep(const StrokeEdit& stroke, bool forward);
+    // Writes one side of a step; the session's or the texels' message, else empty. A refused
+    // step's stroke half is put back; the graph is the caller's to restore.
     std::string applyStep(const UndoStep& step, bool forward);
     // Undoes (`forward` false) or redoes the step; a refused one is put back whole.
     std::string replayStep(const UndoStep& step, bool forward);

@@ -143,17 +143,27 @@ void GroomDocument::commitMaps(const std::string& label, const ScalpMaps& maps) 
     undoSteps_.back().label = label;
 }
 
-void GroomDocument::applyTexturePaint(const StrokeEdit& edit, bool forward) {
+std::string GroomDocument::applyTexturePaint(const StrokeEdit& edit, bool forward) {
     if (edit.textureMap.empty() || edit.texturePaint.tiles.empty())
-        return;
+        return {};
+    std::shared_ptr<TexturePaint> paint;
     try {
-        std::shared_ptr<TexturePaint> paint =
-            paintTexture(edit.textureMap, edit.texturePaint.channels, edit.texturePaint.width);
+        paint = paintTexture(edit.textureMap, edit.texturePaint.channels, edit.texturePaint.width);
         paint->applyEdit(edit.texturePaint, forward);
-        saveTexture(edit.textureMap);
-    } catch (const std::exception&) {
-        // The texels stay as they were; the sections the caller wrote stand.
+    } catch (const std::exception& error) {
+        return "cannot paint the map " + edit.textureMap +
+               ", so the stroke stays as it was: " + error.what();
     }
+    try {
+        saveTexture(edit.textureMap);
+    } catch (const std::exception& error) {
+        // The image kept its texels: the paint takes them back, so that both show one state.
+        paint->applyEdit(edit.texturePaint, !forward);
+        return std::string("cannot write the map's image, so the stroke stays as it was (make room "
+                           "or make the file writable): ") +
+               error.what();
+    }
+    return {};
 }
 
 std::string GroomDocument::clearSculptEdits(const std::string& node) {

@@ -177,20 +177,30 @@ std::shared_ptr<const StrokeEdit> GroomDocument::sculptEditsFollowing(const std:
     return result;
 }
 
-std::string GroomDocument::applyStep(const UndoStep& step, bool forward) {
-    std::string message;
-    if (step.stroke)
-        message = applyStroke(*step.stroke, forward);
+std::string GroomDocument::applyStrokeStep(const StrokeEdit& stroke, bool forward) {
+    std::string message = applyStroke(stroke, forward);
+    if (message.empty())
+        message = applyTexturePaint(stroke, forward);
     if (!message.empty())
-        return message;
-    if (step.stroke)
-        applyTexturePaint(*step.stroke, forward);
-    if (step.stroke || step.graph) {
+        applyStroke(stroke, !forward);
+    return message;
+}
+
+std::string GroomDocument::applyStep(const UndoStep& step, bool forward) {
+    if (step.stroke) {
+        if (std::string refused = applyStrokeStep(*step.stroke, forward); !refused.empty())
+            return refused;
         if (!step.graph)
             return {};
+    }
+    if (step.stroke || step.graph) {
         graphJson = forward ? step.graphAfter : step.graphBefore;
         graphChanged();
-        return applyGraph();
+        std::string refused = applyGraph();
+        // The stroke's half goes back with the graph the caller restores.
+        if (!refused.empty() && step.stroke)
+            applyStrokeStep(*step.stroke, !forward);
+        return refused;
     }
     nlohmann::json* target = node(step.node);
     if (!target)
@@ -216,12 +226,10 @@ std::string GroomDocument::replayStep(const UndoStep& step, bool forward) {
     std::string message = applyStep(step, forward);
     if (message.empty())
         return {};
-    // A refused step changes nothing: the sections and texels go back, then the graph.
-    if (step.stroke) {
-        applyStroke(*step.stroke, !forward);
-        applyTexturePaint(*step.stroke, !forward);
-    }
-    restoreGraph(std::move(before));
+    // A refused step changes nothing: applyStep put its stroke's half back, and the graph goes
+    // back when the step wrote one.
+    if (step.graph || !step.stroke)
+        restoreGraph(std::move(before));
     return message;
 }
 

@@ -5,6 +5,7 @@
 #include "app/main/RunWindow.h"
 #include "app/main/exitCodes.h"
 #include "app/ui/countText.h"
+#include "app/ui/saveImageReplacing.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ int endBatchRun(RunWindow& window, const RunOptions& options, double creationMs,
         output.message(QStringLiteral("no pixels to write (%1)").arg(backend));
         return exitFailed;
     }
-    if (!image.save(options.screenshot)) {
+    if (!saveImageReplacing(image, options.screenshot)) {
         output.message(QStringLiteral("could not write %1").arg(options.screenshot));
         return exitFailed;
     }

@@ -179,8 +179,9 @@ std::string MapsPanel::selectedMap() const {
 void MapsPanel::syncSelection() {
     updating = true;
     const std::string name = document ? selectedMap() : std::string();
+    const MapRow* row = document ? document->findMap(name) : nullptr;
+    syncPaintNote(row);
     if (document) {
-        const MapRow* row = document->findMap(name);
         const bool color = row && row->channels == 4;
         if (colorRow->isVisibleTo(this) != color || valueSlider->isVisibleTo(this) == color) {
             paintForm->setRowVisible(colorRow, color);

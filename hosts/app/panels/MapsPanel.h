@@ -21,6 +21,7 @@ namespace velloran::app {
 class BrushSession;
 class ColorEditor;
 class GroomDocument;
+struct MapRow;
 class RoundButton;
 class ValueSlider;
 
@@ -88,6 +89,8 @@ private:
     // The "Paint" group.
     QWidget* buildPaintGroup(QWidget* parent);
     void pushPaintSettings();
+    // The note that painting writes the image shows for a texture map alone.
+    void syncPaintNote(const MapRow* row);
     // The map chooser shows the list's current map (none: index -1), emitting nothing.
     void syncPaintMapChoice();
     void paintMapChosen(int index);
@@ -115,6 +118,7 @@ private:
     std::vector<QAbstractButton*> channelBoxes;
     QWidget* colorRow = nullptr;
     RoundButton* paintButton = nullptr;
+    QLabel* paintNote = nullptr;
     QFormLayout* newMapForm = nullptr;
     QFormLayout* paintForm = nullptr;
     bool updating = false;

@@ -1,6 +1,7 @@
 #include "app/panels/MapsPanel.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/panels/detail/colorStyle.h"
 #include "app/panels/paintChannelMask.h"
 #include "app/panels/panelButton.h"
 #include "app/strokes/BrushSession.h"
@@ -11,9 +12,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -91,6 +94,13 @@ QWidget* MapsPanel::buildPaintGroup(QWidget* parent) {
                                "to paint, Ctrl the opposite, Shift smooths"));
     paintForm->addRow(QString(), paintButton);
 
+    // The evaluation reads a texture map from its file, so strokes cannot wait for Save.
+    paintNote = new QLabel(group);
+    paintNote->setObjectName(QStringLiteral("paintWritesImage"));
+    paintNote->setWordWrap(true);
+    paintNote->setStyleSheet(detail::colorStyle(theme::textMuted()));
+    paintForm->addRow(paintNote);
+
     for (QAbstractButton* box : channelBoxes)
         connect(box, &QAbstractButton::toggled, this, &MapsPanel::pushPaintSettings);
     connect(valueSlider, &ValueSlider::valueChanged, this, &MapsPanel::pushPaintSettings);
@@ -140,6 +150,18 @@ bool MapsPanel::paintSelected() {
     pushPaintSettings();
     emit paintRequested();
     return true;
+}
+
+void MapsPanel::syncPaintNote(const MapRow* row) {
+    const bool texture = row && row->kind == "texture";
+    if (paintNote->isVisibleTo(this) != texture) {
+        paintForm->setRowVisible(paintNote, texture);
+        paintNote->parentWidget()->updateGeometry();
+    }
+    if (texture)
+        paintNote->setText(tr("Painting writes the image %1 at once, at every stroke, undo and "
+                              "redo: discarding the groom's changes leaves the image as painted")
+                               .arg(QFileInfo(QString::fromStdString(row->image)).fileName()));
 }
 
 void MapsPanel::syncPaintMapChoice() {

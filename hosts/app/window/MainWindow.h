@@ -6,6 +6,7 @@
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/AnsweringPhases.h"
 #include "app/window/FileAsk.h"
+#include "app/window/ImageSaveRun.h"
 #include "app/window/RefreshReadings.h"
 #include "app/window/ShownCards.h"
 #include "app/window/StatsThrottle.h"
@@ -21,6 +22,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -58,6 +60,7 @@ class CorrectivesPanel;
 class DisplayPage;
 struct ExportOptions;
 class GroomDocument;
+class GroomRenderer;
 struct CardBakeResult;
 struct ExportOutcome;
 struct SimulationOutcome;
@@ -473,10 +476,16 @@ public:
     bool setPropSetting(const QString& text);
     // Asks for an image path; refused in a scripted run, nothing without a groom.
     void askSaveImage();
-    // The view rendered offscreen at the viewport's device-pixel size (1280 x 720 when empty),
-    // 32 frames in the Look mode, written in the format of the suffix. False, reporting why.
+    // Starts rendering the view offscreen at the viewport's device-pixel size (1280 x 720 when
+    // empty), 32 frames in the Look mode, one a turn of the event loop as a long command (Escape
+    // stops it), and then writing it in the format of the suffix over the file; the run's
+    // `finished` ends it with its message. False, reporting why and rendering nothing, without a
+    // groom, while busy, for a suffix naming no image format or a missing folder, and without an
+    // offscreen device.
     bool saveImage(const QString& path);
-    // The frame count of the last renderOffscreen.
+    // The Save Image under way; null while none is.
+    ImageSaveRun* imageSaveRun() const { return imageSave_; }
+    // The frame count of the last renderOffscreen, or the frames the last Save Image drew.
     int lastOffscreenFrames() const { return lastOffscreenFrames_; }
     // --- View refresh, scripted settings, side panels, Display page and offscreen frames ---
 
@@ -533,6 +542,10 @@ public:
     // its own; null when nothing could be drawn. Each out pointer may be null.
     QImage renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
                            int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs);
+    // A renderer for an offscreen picture of the view as it is: the last evaluation's scalp and
+    // hair (or cards), the display layers, the look and the props. The viewport takes the
+    // complete frame the display builder made for it.
+    std::unique_ptr<GroomRenderer> makeOffscreenRenderer();
     // Makes the kept offscreen view at this size (the same size keeps it) and notes its
     // rasteriser; false, reporting it once, when it cannot draw.
     bool prepareOffscreen(QSize size);
@@ -711,6 +724,8 @@ private:
     // The end of a simulation run or bake either way: the timeline, the status line and a
     // refresh.
     bool finishSimulation(bool bake, double frame, const SimulationOutcome& outcome);
+    // The end of a Save Image either way: the busy state and the status line.
+    void finishImageSave(ImageSaveRun& run, ImageSaveRun::Outcome outcome);
 
     Viewport* viewport_ = nullptr;
     OverlayHost* overlay_ = nullptr;
@@ -777,6 +792,7 @@ private:
     std::string lastSymmetry_ = "x";
     std::string gpuStrokeReason_;
     int lastOffscreenFrames_ = 0;
+    QPointer<ImageSaveRun> imageSave_;
     bool groomColorDragging_ = false;
     // The Look card edited the groom's colour: the hair it lands with keeps look-dev on show, not
     // the lines standing in for an edit.

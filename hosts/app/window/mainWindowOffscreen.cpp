@@ -53,10 +53,9 @@ void loadOffscreenScene(GroomRenderer& renderer, GroomDocument& document,
 
 } // namespace
 
-QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
-                                   int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
-    lastOffscreenFrames_ = frames;
-    GroomRenderer renderer;
+std::unique_ptr<GroomRenderer> MainWindow::makeOffscreenRenderer() {
+    auto made = std::make_unique<GroomRenderer>();
+    GroomRenderer& renderer = *made;
     if (document()) {
         loadOffscreenScene(renderer, *document(), display_,
                            cardsShownIn(display_, shownCards_.surface), true);
@@ -68,8 +67,19 @@ QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QS
     renderer.clumpLodError = display_.clumpLodError;
     renderer.lookdev().clumpLod = display_.clumpLod;
     renderer.lookdev().clumpLodError = display_.clumpLodError;
+    // The new renderer made the builder rebuild every layer: the viewport takes the same
+    // complete frame.
+    if (document())
+        viewport_->setDisplayFrame(document()->updateDisplay(display_));
+    return made;
+}
+
+QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
+                                   int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
+    lastOffscreenFrames_ = frames;
+    const std::unique_ptr<GroomRenderer> renderer = makeOffscreenRenderer();
     OffscreenResult result =
-        app::renderOffscreen(renderer, viewport_->camera(), size, frames, nullptr, 1);
+        app::renderOffscreen(*renderer, viewport_->camera(), size, frames, nullptr, 1);
     if (averageMs)
         *averageMs = result.msPerFrame;
     if (backend)
@@ -78,12 +88,8 @@ QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QS
         *firstFrameMs = result.firstFrameMs;
     if (gpuMs)
         *gpuMs = result.gpuMsPerFrame;
-    // The temporary renderer made the builder rebuild every layer: the viewport takes the
-    // same complete frame.
-    if (document())
-        viewport_->setDisplayFrame(document()->updateDisplay(display_));
     if (lookdevDrawCalls)
-        *lookdevDrawCalls = renderer.lookdev().drawCalls();
+        *lookdevDrawCalls = renderer->lookdev().drawCalls();
     return result.image;
 }
 

@@ -1,12 +1,15 @@
 #include "app/document/GroomDocument.h"
 
+#include "../../../../core/strands/tests/fullDisk.h"
 #include "documentFixtures.h"
 #include "graph/channelFlow.h"
 #include "guides/GuideHierarchy.h"
 #include "images/decodeImage.h"
+#include "images/writePng.h"
 #include "refusalProbe.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
+#include "strands/replaceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,11 @@ StrokeEdit whitenedMask(GroomDocument& document) {
 float firstMaskTexel(const TemporaryFolder& folder) {
     std::unique_ptr<Texture::Image> image = decodeImage(folder.file("masks/mask.png"));
     return image ? image->pixels[0] : -1.0f;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(GroomDocumentStrokes, OnlyEditsThatChangeSomethingAreSteps) {
@@ -230,6 +238,70 @@ TEST(GroomDocumentStrokes, TexturePaintIsSavedAndUndoneWithItsStep) {
     ASSERT_EQ(document->redo(), "");
     EXPECT_EQ(firstMaskTexel(folder), 1.0f);
     EXPECT_EQ(document->undoText(), "Undo paint stroke");
+}
+
+TEST(GroomDocumentStrokes, AnUndoOrRedoWhoseImageCannotBeWrittenIsRefusedAndChangesNothing) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const std::string image = folder.file("masks/mask.png");
+    const std::string parts = document->sectionText(StrokeSection::partData);
+    StrokeEdit edit = whitenedMask(*document);
+    edit.setAfter(StrokeSection::partData, std::string(newParts));
+    ASSERT_EQ(document->commitStroke(std::move(edit)), "");
+    document->save(document->filePath);
+    const std::shared_ptr<TexturePaint> paint = document->paintTexture("mask", 1, 0);
+
+    const struct {
+        const char* name;
+        bool undo;
+        std::string partsShown;
+        float texel;
+    } cases[] = {{"undo", true, newParts, 1.0f}, {"redo", false, parts, 128.0f / 255.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocumentState before = stateOf(*document);
+        const std::string written = fileBytes(image);
+        ASSERT_NEAR(paint->pixels()[0], c.texel, 1e-6f);
+        std::string message;
+        {
+            const testkit::FullDisk full;
+            message = c.undo ? document->undo() : document->redo();
+        }
+        EXPECT_EQ(message.rfind("cannot write the map's image, so the stroke stays as it was (make "
+                                "room or make the file writable): ",
+                                0),
+                  0u)
+            << message;
+        EXPECT_NE(message.find(image), std::string::npos) << message;
+        expectState(*document, before);
+        EXPECT_EQ(document->sectionText(StrokeSection::partData), c.partsShown);
+        EXPECT_NEAR(paint->pixels()[0], c.texel, 1e-6f) << "the texels went with the file";
+        EXPECT_EQ(fileBytes(image), written);
+        EXPECT_TRUE(temporarySiblings(image).empty());
+        EXPECT_EQ(document->paintTexture("mask", 1, 0), paint);
+
+        // With room on the disk the same step goes through.
+        ASSERT_EQ(c.undo ? document->undo() : document->redo(), "");
+        EXPECT_NE(document->sectionText(StrokeSection::partData), c.partsShown);
+        EXPECT_NE(fileBytes(image), written);
+    }
+    EXPECT_FALSE(document->modified) << "back at the saved state";
+}
+
+TEST(GroomDocumentStrokes, AnUndoOnAnImageReplacedByAnotherSizeIsRefused) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    ASSERT_EQ(document->commitStroke(whitenedMask(*document)), "");
+    const std::string image = folder.file("masks/mask.png");
+    writePngFile(image, 4, 4, 1, std::vector<uint8_t>(16, 7));
+    const std::string replaced = fileBytes(image);
+    const DocumentState before = stateOf(*document);
+
+    const std::string message = document->undo();
+    EXPECT_EQ(message.rfind("cannot paint the map mask, so the stroke stays as it was: ", 0), 0u)
+        << message;
+    expectState(*document, before);
+    EXPECT_EQ(fileBytes(image), replaced);
 }
 
 TEST(GroomDocumentStrokes, AnImageThatCannotBeSavedStillLeavesTheStep) {

@@ -37,6 +37,7 @@ set(expected
   "Value"
   "Color"
   "Paint this map"
+  "Painting writes the image %1 at once, at every stroke, undo and redo: discarding the groom's changes leaves the image as painted"
   "Pick a map to paint")
 translation_expect_texts("${part}" expected)
 

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -95,6 +97,30 @@ TEST_F(MapsPanelPaint, PaintSelectedPointsTheBrushAtTheMap) {
     EXPECT_EQ(settings.texturePath, document->textureMapPath("tint"));
     EXPECT_FALSE(settings.texturePath.empty());
     EXPECT_THAT(settings.paintColor, ElementsAre(0.2f, 0.4f, 0.6f, 0.5f));
+}
+
+TEST_F(MapsPanelPaint, ATextureMapSaysThatPaintingWritesItsImageAtOnce) {
+    auto* note = child<QLabel>("paintWritesImage");
+    const std::string image = document->findMap("tint")->image;
+    ASSERT_FALSE(image.empty());
+    const QString file = QFileInfo(QString::fromStdString(image)).fileName();
+    struct Case {
+        const char* map;
+        bool shown;
+    };
+    for (const Case& c :
+         {Case{"tint", true}, Case{"density", false}, Case{"clump", false}, Case{"tint", true}}) {
+        SCOPED_TRACE(c.map);
+        panel.selectMap(c.map);
+        EXPECT_EQ(note->isVisibleTo(&panel), c.shown);
+    }
+    EXPECT_EQ(note->text(), QStringLiteral("Painting writes the image %1 at once, at every stroke, "
+                                           "undo and redo: discarding the groom's changes leaves "
+                                           "the image as painted")
+                                .arg(file));
+
+    panel.setDocument(nullptr);
+    EXPECT_FALSE(note->isVisibleTo(&panel));
 }
 
 TEST_F(MapsPanelPaint, WithNothingSelectedThereIsNoMapToPaint) {

@@ -1,5 +1,7 @@
-// Saving the view as an image: its size in device pixels, the frames per mode, a failed write,
-// and a dressed head (a prop and an eye under the fixture groom) as a person sees it.
+// Saving the view as an image: its size in device pixels, the frames per mode drawn a turn each
+// while the window answers, Escape, a failed write over an old picture, and a dressed head (a
+// prop and an eye under the fixture groom) as a person sees it.
+#include "../../../../core/strands/tests/fullDisk.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/viewport/Viewport.h"
@@ -9,15 +11,29 @@
 
 #include "../../ui/tests/qtPrinters.h"
 
+#include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMetaEnum>
+#include <QSignalSpy>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+
 namespace velloran::app {
+
+// Failures name the outcome.
+void PrintTo(ImageSaveRun::Outcome outcome, std::ostream* out) {
+    *out << QMetaEnum::fromType<ImageSaveRun::Outcome>().valueToKey(int(outcome));
+}
+
 namespace {
 
 // The fixture groom in a shown window whose viewport has the size, on the plain path: software
@@ -33,6 +49,28 @@ void showAtViewSize(MainWindow& window, QSize view) {
     ASSERT_EQ(window.viewport()->size(), view);
 }
 
+// Save Image as the window runs it: started, then its turns until it ends; its outcome, or none
+// when it did not start (or did not end within two minutes, a hang).
+std::optional<ImageSaveRun::Outcome> savedImage(MainWindow& window, const QString& path) {
+    if (!window.saveImage(path))
+        return std::nullopt;
+    QSignalSpy ended(window.imageSaveRun(), &ImageSaveRun::finished);
+    if (!ended.wait(120000))
+        return std::nullopt;
+    return ended.at(0).at(0).value<ImageSaveRun::Outcome>();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
 TEST(MainWindowSaveImageGl, AHiddenViewSavesTheFallbackSizeAndAnUnwritableSuffixLeavesNoFile) {
     const QTemporaryDir folder;
     {
@@ -40,7 +78,8 @@ TEST(MainWindowSaveImageGl, AHiddenViewSavesTheFallbackSizeAndAnUnwritableSuffix
         hidden.setLookdev(false);
         hidden.setDocument(windowtest::fixtureGroom());
         const QString path = QDir(folder.path()).filePath("hidden.png");
-        ASSERT_TRUE(hidden.saveImage(path)) << hidden.lastMessage().toStdString();
+        ASSERT_EQ(savedImage(hidden, path), ImageSaveRun::Outcome::written)
+            << hidden.lastMessage().toStdString();
         EXPECT_EQ(hidden.lastMessage(), QStringLiteral("Saved the image hidden.png (1280x720)"));
         EXPECT_EQ(QImage(path).size(), QSize(1280, 720));
     }
@@ -65,11 +104,117 @@ TEST(MainWindowSaveImageGl, TheLookModeAccumulatesThirtyTwoFramesTheOthersOne) {
     for (const auto& c : cases) {
         ASSERT_TRUE(window.showMode(c.mode)) << window.lastMessage().toStdString();
         const QString path = QDir(folder.path()).filePath(QStringLiteral("%1.jpg").arg(c.mode));
-        ASSERT_TRUE(window.saveImage(path)) << window.lastMessage().toStdString();
+        ASSERT_EQ(savedImage(window, path), ImageSaveRun::Outcome::written)
+            << window.lastMessage().toStdString();
         EXPECT_EQ(window.lastOffscreenFrames(), c.frames) << c.mode;
         const qreal ratio = window.viewport()->devicePixelRatioF();
         EXPECT_EQ(QImage(path).size(), QSize(qRound(160 * ratio), qRound(120 * ratio))) << c.mode;
     }
+}
+
+TEST(MainWindowSaveImageGl, TheLookModesFramesComeATurnEachAndMakeThePictureOfOneGo) {
+    const QTemporaryDir folder;
+    MainWindow window;
+    showAtViewSize(window, QSize(160, 120));
+    ASSERT_TRUE(window.showMode("look"));
+    const qreal ratio = window.viewport()->devicePixelRatioF();
+    const QImage oneGo = window.renderOffscreen(QSize(qRound(160 * ratio), qRound(120 * ratio)), 32,
+                                                nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_FALSE(oneGo.isNull());
+
+    const QString path = QDir(folder.path()).filePath("look.png");
+    window.setInteractive(true);
+    window.setAskToSave([&](const QString&, const QString&, const QString&) { return path; });
+    QStringList events;
+    window.findChild<QAction*>(QStringLiteral("saveImage"))->trigger();
+    ImageSaveRun* run = window.imageSaveRun();
+    ASSERT_NE(run, nullptr) << window.lastMessage().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the menu command returned before the frames";
+    EXPECT_TRUE(window.longCommand().busy());
+    QObject::connect(run, &ImageSaveRun::frameDrawn, &window, [&](int done, int total) {
+        events.push_back(
+            QStringLiteral("frame %1 of %2").arg(QString::number(done), QString::number(total)));
+        if (done == 1)
+            QMetaObject::invokeMethod(
+                &window, [&] { events.push_back(QStringLiteral("answered")); },
+                Qt::QueuedConnection);
+    });
+    QSignalSpy ended(run, &ImageSaveRun::finished);
+    QObject::connect(run, &ImageSaveRun::finished, &window,
+                     [&] { events.push_back(QStringLiteral("finished")); });
+    ASSERT_TRUE(ended.wait(120000));
+    EXPECT_EQ(ended.at(0).at(0).value<ImageSaveRun::Outcome>(), ImageSaveRun::Outcome::written);
+
+    ASSERT_EQ(events.size(), 33) << events.join(", ").toStdString();
+    EXPECT_EQ(events.front(), "frame 1 of 32");
+    EXPECT_EQ(events.back(), "finished");
+    const qsizetype answered = events.indexOf("answered");
+    EXPECT_GT(answered, 0) << events.join(", ").toStdString();
+    EXPECT_LT(answered, events.indexOf("frame 31 of 32")) << "the window answered between frames";
+    EXPECT_FALSE(window.longCommand().busy());
+    EXPECT_EQ(window.imageSaveRun(), nullptr);
+    EXPECT_EQ(window.lastOffscreenFrames(), 32);
+    const QImage saved(path);
+    EXPECT_EQ(saved.convertToFormat(oneGo.format()), oneGo) << "the same picture as in one go";
+}
+
+TEST(MainWindowSaveImageGl, EscapeOrACloseStopsTheFramesAndLeavesTheOldPicture) {
+    const struct {
+        const char* name;
+        bool close;
+    } cases[] = {{"Escape", false}, {"a close", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir folder;
+        MainWindow window;
+        showAtViewSize(window, QSize(160, 120));
+        ASSERT_TRUE(window.showMode("look"));
+        const QString path = QDir(folder.path()).filePath("old.png");
+        writeBytes(path, "the previous picture");
+        ASSERT_TRUE(window.saveImage(path)) << window.lastMessage().toStdString();
+        ImageSaveRun* run = window.imageSaveRun();
+        QObject::connect(run, &ImageSaveRun::frameDrawn, &window, [&](int done) {
+            if (done != 3)
+                return;
+            if (c.close)
+                window.close();
+            else
+                QTest::keyClick(window.viewport(), Qt::Key_Escape);
+        });
+        QSignalSpy ended(run, &ImageSaveRun::finished);
+        ASSERT_TRUE(ended.wait(120000));
+        EXPECT_EQ(ended.at(0).at(0).value<ImageSaveRun::Outcome>(), ImageSaveRun::Outcome::stopped);
+        EXPECT_EQ(window.lastOffscreenFrames(), 3) << "no frame after the stop";
+        EXPECT_EQ(window.lastMessage(),
+                  QStringLiteral("Save Image stopped: old.png was not written"));
+        EXPECT_EQ(fileBytes(path), "the previous picture");
+        EXPECT_FALSE(window.longCommand().busy());
+        if (c.close)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000))
+                << "the close waited for the stop";
+        else
+            EXPECT_TRUE(window.isVisible());
+    }
+}
+
+TEST(MainWindowSaveImageGl, AFailedWriteOverAnOldPictureKeepsItWhole) {
+    const QTemporaryDir folder;
+    MainWindow window;
+    showAtViewSize(window, QSize(160, 120));
+    const QString path = QDir(folder.path()).filePath("old.png");
+    const QByteArray previous = "the previous picture";
+    writeBytes(path, previous);
+    std::optional<ImageSaveRun::Outcome> outcome;
+    {
+        const testkit::FullDisk full;
+        outcome = savedImage(window, path);
+    }
+    EXPECT_EQ(outcome, ImageSaveRun::Outcome::notWritten);
+    EXPECT_EQ(window.lastMessage(), QStringLiteral("Cannot write the image %1").arg(path));
+    EXPECT_EQ(fileBytes(path), previous);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"old.png"})
+        << "no temporary is left";
+    EXPECT_FALSE(window.longCommand().busy());
 }
 
 TEST(MainWindowSaveImageFromEnvironment, ADevicePixelRatioOfOneAndAHalfSavesDevicePixels) {
@@ -79,7 +224,8 @@ TEST(MainWindowSaveImageFromEnvironment, ADevicePixelRatioOfOneAndAHalfSavesDevi
     showAtViewSize(window, QSize(800, 600));
     ASSERT_DOUBLE_EQ(window.viewport()->devicePixelRatioF(), 1.5);
     const QString path = QDir(folder.path()).filePath("out.png");
-    ASSERT_TRUE(window.saveImage(path)) << window.lastMessage().toStdString();
+    ASSERT_EQ(savedImage(window, path), ImageSaveRun::Outcome::written)
+        << window.lastMessage().toStdString();
     EXPECT_EQ(window.lastMessage(), QStringLiteral("Saved the image out.png (1200x900)"));
     EXPECT_EQ(QImage(path).size(), QSize(1200, 900));
 }
@@ -114,7 +260,8 @@ TEST(MainWindowSaveImageGl, ADressedHeadShowsItsPropAndItsEyeShaded) {
     const QString shot =
         QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS) + QStringLiteral("/props-dressed-head.png");
     QDir().mkpath(QFileInfo(shot).path());
-    ASSERT_TRUE(window.saveImage(shot)) << window.lastMessage().toStdString();
+    ASSERT_EQ(savedImage(window, shot), ImageSaveRun::Outcome::written)
+        << window.lastMessage().toStdString();
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
 

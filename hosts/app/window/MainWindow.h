@@ -234,6 +234,9 @@ public:
     void refreshUndoRedo();
     void refreshTitle();
     void refreshNodeList();
+    // Marks the rows of the nodes the last evaluation failed at ("  ⚠", the error colour, the
+    // message as tool tip) and unmarks the others.
+    void markNodeList();
 
     // --- Status and panel wiring ---
 

@@ -74,6 +74,7 @@ class MapsPanel;
 class NodeGraphView;
 class OverlayHost;
 class ParamPanel;
+class GuideWindow;
 class ReferenceWindow;
 class TransferWindow;
 class UpdateChecker;
@@ -297,6 +298,8 @@ public:
     // order.
     void setHelpAddresses(const HelpAddresses& addresses) { helpAddresses_ = addresses; }
     void setDocsFolders(const QStringList& folders) { docsFolders_ = folders; }
+    // The user guide's window, made by the first openDocs that finds the guide; null before.
+    GuideWindow* guideWindow() const { return guideWindow_; }
     // The menu and the entries the window keeps in step; made by the constructor.
     const WindowActions& menuActions() const { return actions_; }
     // Runs while the turntable is on.
@@ -789,6 +792,7 @@ private:
     // The dragged value at the drag's start, for its one undo step.
     nlohmann::json groomColorBefore_;
     QStringList docsFolders_;
+    GuideWindow* guideWindow_ = nullptr;
     HelpAddresses helpAddresses_ = builtInHelpAddresses();
     // The notices file the about page links.
     QString noticesFile_;

@@ -641,6 +641,9 @@ private:
     // The Display page with its controls at their initial states, connected.
     // The Display page with its controls wired to the window.
     QWidget* buildDisplayPage();
+    // Stores the look-dev switch as the user (or a command they chose) set it; nothing in a
+    // run that is not interactive.
+    void storeLookdevChoice(bool on);
     void wireOverlay();
     void wireTimeline();
     // The overlay's handlers.

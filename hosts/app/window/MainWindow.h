@@ -371,10 +371,11 @@ public:
     void confirmDiscard(const QString& action, std::function<void()> continuation);
     // The unsaved-changes prompt was answered for a close, which then goes ahead.
     bool closeConfirmed() const { return closeConfirmed_; }
-    // Most recent first, at most 8, no duplicates.
+    // Most recent first, at most 8, one canonical absolute path a file (recentFileList).
     static QStringList recentFiles();
     static void rememberRecent(const QString& path);
-    // Adds an opened file to the recent files in an interactive run and shows the list.
+    // Adds a file opened or saved as to the recent files in an interactive run and shows the
+    // list.
     void showOpened(const QString& path);
     // Made on first use, then refreshed; shown and raised.
     ReferenceWindow* openReferenceWindow();

@@ -2,7 +2,7 @@
 # (cmake -DVELLORAN_DOCS_URL=https://...). An empty address, or one under a name reserved for
 # examples and tests (".invalid", "example.com", ...), hides what would open it.
 set(VELLORAN_DOCS_URL "" CACHE STRING
-    "The online user guide Help > Docs opens (path /docs/app); empty: the guide beside the program")
+    "The online user guide the guide's window links (path /docs/app); empty: no link")
 set(VELLORAN_DONATE_URL "" CACHE STRING
     "The donation page Help > Support Velloran and the about page open; empty: not offered")
 set(VELLORAN_SOURCE_URL "" CACHE STRING

@@ -24,7 +24,7 @@ struct CardMesh;
 // What a frame evaluation produced. Hosts compare the revisions (and serial with baseSerial)
 // with those of the result they drew to see what to rebuild.
 struct EvaluationResult {
-    // Null after a failure.
+    // After a failure, those of the last good evaluation (null before the first).
     std::shared_ptr<const StrandSet> strands;
     // Set when `strands` are at rest and reach the moving scalp through this carry.
     std::shared_ptr<const FollowCarry> follow;

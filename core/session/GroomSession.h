@@ -306,8 +306,9 @@ public:
     // --- Evaluation ---
 
     // Prepares the inputs, evaluates the output (or the viewed node) and returns the session's
-    // result, whose revisions say what changed. A failing graph never throws: the result has
-    // no strands, its message is a warning and an error message, and lastError holds it.
+    // result, whose revisions say what changed. A failing graph never throws: the result keeps
+    // the strands (and their serial and viewed node) of the last good evaluation, none before
+    // the first, its message is a warning and an error message, and lastError holds it.
     // Input preparation throws.
     const EvaluationResult& evaluateFrame(const EvaluationRequest& request);
     const EvaluationResult& lastResult() const { return lastResult_; }
@@ -374,8 +375,8 @@ public:
     // milliseconds of its last run.
     std::vector<std::pair<std::string, std::string>> evaluatedNodeNames() const;
     // By node name of the live graph, each node's note from the graph the last evaluation ran
-    // on, then the last result's messages "node '<name>': <text>" (their texts), joined by
-    // "; "; nodes without either are left out.
+    // on, then the last result's messages "node '<name>': <text>" that are no errors (their
+    // texts), joined by "; "; nodes without either are left out.
     std::vector<std::pair<std::string, std::string>> nodeNotes() const;
     std::vector<std::pair<std::string, double>> cachedNodeNames() const;
     // Drops every graph, keeping the text and the note; every outstanding record fails.

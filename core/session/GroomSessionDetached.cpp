@@ -254,7 +254,8 @@ std::vector<std::pair<std::string, std::string>> GroomSession::nodeNotes() const
         std::string note = found == notes.end() ? std::string() : found->second;
         const std::string prefix = "node '" + name + "': ";
         for (const SessionMessage& message : lastResult_.messages) {
-            if (message.text.size() <= prefix.size() ||
+            // An error is the node's message, shown as such: not a note as well.
+            if (message.error || message.text.size() <= prefix.size() ||
                 message.text.compare(0, prefix.size(), prefix) != 0)
                 continue;
             note += (note.empty() ? "" : "; ") + message.text.substr(prefix.size());

@@ -129,11 +129,14 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
     const EvalContext context = requestContext(request, density, request.buildCards, inputs);
     lastSettings_ = {request.density,    request.time,        frameRate_,  request.interactive,
                      request.buildCards, request.pointBudget, scaleFactor_};
+    const float previousDensity = result.density;
     result.density = clampedDensity(density);
 
     const auto previousStrands = result.strands;
     const auto previousFollow = result.follow;
     const uint64_t previousSerial = result.serial;
+    const uint64_t previousBaseSerial = result.baseSerial;
+    const auto previousChanges = result.changes;
     const auto previousCardMesh = result.cardMesh;
     const uint64_t previousStrandMeshesRevision = result.strandMeshesRevision;
     const std::string previousNodeName = result.nodeName;
@@ -169,11 +172,18 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
             try {
                 evaluateGraph(*graph, tracking, request, context, messages);
             } catch (...) {
+                // The groom keeps showing, drawing and counting its last good strands; the
+                // graph's cache after a failure is no base for the next change list.
                 changeTracking_ = {};
-                result.strands = nullptr;
-                result.follow = nullptr;
-                result.serial = result.baseSerial = 0;
-                result.changes = nullptr;
+                result.strands = previousStrands;
+                result.follow = previousFollow;
+                result.serial = previousSerial;
+                result.baseSerial = previousBaseSerial;
+                result.changes = previousChanges;
+                result.density = previousDensity;
+                result.nodeName = previousNodeName;
+                result.isScatter = previousScatter;
+                result.clumpPreview = previousClump;
                 recordFailure();
             }
         }

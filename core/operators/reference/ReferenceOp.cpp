@@ -82,7 +82,8 @@ void refreshMemo(LoadedGroom& entry, const EvalContext& context, const std::stri
     if (entry.hasResult && entry.resultKey == key)
         return;
     const EvaluationResult& result = entry.session->evaluateFrame(nestedRequest(context));
-    if (!result.strands)
+    // A failed evaluation keeps the groom's last good strands, which are not this frame's.
+    if (!result.strands || entry.session->lastError())
         throw GraphError(
             "Reference '" + typedPath + "': " +
             (result.messages.empty() ? std::string("no strands") : result.messages.front().text));

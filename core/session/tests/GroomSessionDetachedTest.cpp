@@ -573,9 +573,10 @@ void registerNotedOperator() {
     });
 }
 
-TEST(GroomSessionDetached, NodeNotesJoinTheStatusNoteAndTheMessagesAboutTheNode) {
+TEST(GroomSessionDetached, NodeNotesHoldTheStatusNoteAndLeaveTheErrorsAboutTheNodeOut) {
     registerNotedOperator();
-    // n runs and leaves its note; m fails with a message about n, and so leaves none.
+    // n runs and leaves its note; m fails with a message about n, and so leaves none. The
+    // error is n's message, which a host shows on its own: as a note too it would show twice.
     GroomSession session(groomOf(sessiontest::graphText(
         R"([{"name":"a","type":"SessionTestStrands"},
             {"name":"n","type":"SessionTestNoted","params":{"note":"thin"}},
@@ -585,8 +586,9 @@ TEST(GroomSessionDetached, NodeNotesJoinTheStatusNoteAndTheMessagesAboutTheNode)
     EXPECT_TRUE(session.nodeNotes().empty()) << "nothing evaluated yet";
     session.evaluateFrame({});
     using Notes = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(session.nodeNotes(), Notes({{"n", "thin; too thin"}}));
+    EXPECT_EQ(session.nodeNotes(), Notes({{"n", "thin"}}));
     EXPECT_EQ(session.evaluatedNodeNames(), Notes({{"n", "thin"}}));
+    EXPECT_TRUE(sessiontest::hasError(session.lastResult(), "node 'n': too thin"));
 
     session.setGraphText(chainText());
     session.evaluateFrame({});

@@ -47,30 +47,69 @@ TEST(GroomSessionEvaluation, TheUnchangedGraphKeepsSerialAndRevisions) {
     EXPECT_EQ(third.revision, revision + 1);
 }
 
-TEST(GroomSessionEvaluation, AFailingGraphGivesNoStrandsAndItsMessage) {
+TEST(GroomSessionEvaluation, AFailingGraphKeepsTheLastGoodStrandsAndGivesItsMessage) {
     struct Case {
         const char* fail;
         const char* message;
     };
     for (const Case& c : {Case{"std", "strands failed"}, Case{"other", "evaluation failed"}}) {
+        const std::string failing = chainText(std::string(R"({"fail":")") + c.fail + "\"}");
         GroomSession session(groomOf(chainText()));
-        session.evaluateFrame({});
-        session.setGraphText(chainText(std::string(R"({"fail":")") + c.fail + "\"}"));
+        const EvaluationResult& first = session.evaluateFrame({});
+        const auto strands = first.strands;
+        const uint64_t serial = first.serial;
+        const uint64_t strandsRevision = first.strandsRevision;
+        ASSERT_NE(strands, nullptr);
+
+        session.setGraphText(failing);
         const EvaluationResult& failed = session.evaluateFrame({});
-        EXPECT_EQ(failed.strands, nullptr) << c.fail;
-        EXPECT_EQ(failed.serial, 0u);
-        EXPECT_EQ(failed.baseSerial, 0u);
-        EXPECT_EQ(failed.changes, nullptr);
+        EXPECT_EQ(failed.strands, strands) << c.fail;
+        EXPECT_EQ(failed.serial, serial);
+        EXPECT_EQ(failed.strandsRevision, strandsRevision) << "nothing to draw again";
         EXPECT_EQ(count(failed.warnings, c.message), 1u) << c.fail;
         EXPECT_TRUE(hasError(failed, c.message)) << c.fail;
         EXPECT_NE(session.lastError(), nullptr);
+        EXPECT_ANY_THROW(session.evaluateAt(1.0f, 0.0, false)) << "an export refuses";
+        EXPECT_EQ(session.lastResult().strands, strands) << "still the last good strands";
 
-        session.setGraphText(chainText());
+        session.setGraphText(chainText("{}", 1.0));
         const EvaluationResult& good = session.evaluateFrame({});
-        EXPECT_NE(good.strands, nullptr);
+        ASSERT_NE(good.strands, nullptr);
+        EXPECT_NE(good.strands, strands);
+        EXPECT_GT(good.serial, serial);
+        EXPECT_EQ(good.baseSerial, 0u) << "no change list across the failure";
+        EXPECT_EQ(good.strandsRevision, strandsRevision + 1);
         EXPECT_EQ(session.lastError(), nullptr);
         EXPECT_TRUE(good.warnings.empty());
+
+        GroomSession fresh(groomOf(failing));
+        EXPECT_EQ(fresh.evaluateFrame({}).strands, nullptr) << "no good result yet";
+        EXPECT_EQ(fresh.lastResult().serial, 0u);
     }
+}
+
+// A viewed node that fails leaves the result on the node it showed last.
+TEST(GroomSessionEvaluation, AFailingViewedNodeKeepsTheNodeShownBefore) {
+    const auto graph = [](const char* offsetParams) {
+        return graphText(std::string(R"([{"name":"a","type":"SessionTestStrands","params":{}},)") +
+                             R"({"name":"b","type":"SessionTestOffset","params":)" + offsetParams +
+                             "}]",
+                         R"([{"from":"a","to":"b","input":"strands"}])", "b");
+    };
+    GroomSession session(groomOf(graph(R"({"dx":1})")));
+    EvaluationRequest viewA;
+    viewA.viewNode = "a";
+    const auto shown = session.evaluateFrame(viewA).strands;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(session.lastResult().nodeName, "a");
+
+    session.setGraphText(graph(R"({"dx":1,"fail":"std"})"));
+    EvaluationRequest viewB;
+    viewB.viewNode = "b";
+    const EvaluationResult& failed = session.evaluateFrame(viewB);
+    EXPECT_EQ(failed.nodeName, "a");
+    EXPECT_EQ(failed.strands, shown);
+    EXPECT_TRUE(hasError(failed, "strands failed"));
 }
 
 // A request whose stop flag is set ends at its first node; the same request unstopped then

@@ -71,6 +71,7 @@ class MapsPanel;
 class NodeGraphView;
 class OverlayHost;
 class ParamPanel;
+class GuideWindow;
 class ReferenceWindow;
 class TransferWindow;
 class UpdateChecker;
@@ -235,6 +236,9 @@ public:
     void refreshUndoRedo();
     void refreshTitle();
     void refreshNodeList();
+    // Marks the rows of the nodes the last evaluation failed at ("  ⚠", the error colour, the
+    // message as tool tip) and unmarks the others.
+    void markNodeList();
 
     // --- Status and panel wiring ---
 
@@ -295,6 +299,8 @@ public:
     // order.
     void setHelpAddresses(const HelpAddresses& addresses) { helpAddresses_ = addresses; }
     void setDocsFolders(const QStringList& folders) { docsFolders_ = folders; }
+    // The user guide's window, made by the first openDocs that finds the guide; null before.
+    GuideWindow* guideWindow() const { return guideWindow_; }
     // The menu and the entries the window keeps in step; made by the constructor.
     const WindowActions& menuActions() const { return actions_; }
     // Runs while the turntable is on.
@@ -366,10 +372,11 @@ public:
     void confirmDiscard(const QString& action, std::function<void()> continuation);
     // The unsaved-changes prompt was answered for a close, which then goes ahead.
     bool closeConfirmed() const { return closeConfirmed_; }
-    // Most recent first, at most 8, no duplicates.
+    // Most recent first, at most 8, one canonical absolute path a file (recentFileList).
     static QStringList recentFiles();
     static void rememberRecent(const QString& path);
-    // Adds an opened file to the recent files in an interactive run and shows the list.
+    // Adds a file opened or saved as to the recent files in an interactive run and shows the
+    // list.
     void showOpened(const QString& path);
     // Made on first use, then refreshed; shown and raised.
     ReferenceWindow* openReferenceWindow();
@@ -646,6 +653,9 @@ private:
     // The Display page with its controls at their initial states, connected.
     // The Display page with its controls wired to the window.
     QWidget* buildDisplayPage();
+    // Stores the look-dev switch as the user (or a command they chose) set it; nothing in a
+    // run that is not interactive.
+    void storeLookdevChoice(bool on);
     void wireOverlay();
     void wireTimeline();
     // The overlay's handlers.
@@ -800,6 +810,7 @@ private:
     // The dragged value at the drag's start, for its one undo step.
     nlohmann::json groomColorBefore_;
     QStringList docsFolders_;
+    GuideWindow* guideWindow_ = nullptr;
     HelpAddresses helpAddresses_ = builtInHelpAddresses();
     // The notices file the about page links.
     QString noticesFile_;

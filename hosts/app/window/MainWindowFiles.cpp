@@ -7,6 +7,7 @@
 #include "app/window/ReferenceWindow.h"
 #include "app/window/TransferWindow.h"
 #include "app/window/WaitCursor.h"
+#include "app/window/recentFileList.h"
 #include "app/window/windowSettingsKeys.h"
 #include "app/window/withPathNamed.h"
 
@@ -25,17 +26,21 @@ QString fileNameOf(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).fileName();
 }
 
-// Writes the groom to the path and says how it went; the title follows either way.
-void saveGroomTo(MainWindow& window, const QString& path) {
+// Writes the groom to the path and says how it went; the title follows either way. True when
+// it was written.
+bool saveGroomTo(MainWindow& window, const QString& path) {
+    bool saved = false;
     try {
         window.document()->save(path.toStdString());
         window.note(MainWindow::tr("Saved %1").arg(QFileInfo(path).fileName()));
+        saved = true;
     } catch (const std::exception& error) {
         window.report(MainWindow::tr("Cannot save: %1. Try Save As to another folder")
                           .arg(QString::fromUtf8(error.what())),
                       true);
     }
     window.refreshTitle();
+    return saved;
 }
 
 } // namespace
@@ -169,7 +174,8 @@ void MainWindow::saveAs() {
         return;
     if (!path.endsWith(".groom", Qt::CaseInsensitive))
         path += ".groom";
-    saveGroomTo(*this, path);
+    if (saveGroomTo(*this, path))
+        showOpened(path);
 }
 
 void MainWindow::confirmDiscard(const QString& action, std::function<void()> continuation) {
@@ -215,16 +221,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 QStringList MainWindow::recentFiles() {
-    return QSettings().value(recentFilesSettingsKey).toStringList();
+    // A list stored before the entries were canonical may name one file twice.
+    return recentFileList(QSettings().value(recentFilesSettingsKey).toStringList(),
+                          recentFilesKept);
 }
 
 void MainWindow::rememberRecent(const QString& path) {
-    QStringList paths = recentFiles();
-    paths.removeAll(path);
-    paths.prepend(path);
-    while (paths.size() > recentFilesKept)
-        paths.removeLast();
-    QSettings().setValue(recentFilesSettingsKey, paths);
+    QSettings().setValue(recentFilesSettingsKey,
+                         recentFileList(QStringList{path} + recentFiles(), recentFilesKept));
 }
 
 void MainWindow::showOpened(const QString& path) {

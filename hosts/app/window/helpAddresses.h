@@ -4,10 +4,10 @@
 
 namespace velloran::app {
 
-// The web addresses the help menu and the about page open. An empty one hides its entry or its
-// paragraph; the docs then open the guide beside the program.
+// The web addresses the help menu, the about page and the guide's window open. An empty one
+// hides its entry, its paragraph or its link.
 struct HelpAddresses {
-    QString docs; // the online guide, path "/docs/app"
+    QString docs; // the online guide, path "/docs/app", linked above the guide beside the program
     QString donate;
     QString source;
     QString community;

@@ -57,17 +57,21 @@ SceneBounds MainWindow::sceneBounds() const {
     return bounds;
 }
 
+void MainWindow::storeLookdevChoice(bool on) {
+    // Only the user's click or command is stored: scripted runs and --no-lookdev leave it as it
+    // was.
+    if (interactive_)
+        QSettings().setValue(lookdevSettingsKey, on);
+}
+
 QWidget* MainWindow::buildDisplayPage() {
     displayPage_ = new DisplayPage(display_, gpuPreview_.enabled());
     DisplayPage* page = displayPage_;
     for (ValueSlider* preview : {page->densitySlider(), page->pointBudgetSlider()})
         connect(preview, &ValueSlider::released, this, [this] { refresh(false); });
     connect(page->lookdevCheck(), &QCheckBox::toggled, this, [this](bool on) { setLookdev(on); });
-    // Only the user's click is stored: scripted runs and --no-lookdev leave it as it was.
-    connect(page->lookdevCheck(), &QCheckBox::clicked, this, [this](bool on) {
-        if (interactive_)
-            QSettings().setValue(lookdevSettingsKey, on);
-    });
+    connect(page->lookdevCheck(), &QCheckBox::clicked, this,
+            [this](bool on) { storeLookdevChoice(on); });
     connect(page->gpuPreviewCheck(), &QCheckBox::toggled, this,
             [this](bool on) { showGpuPreview(on); });
     connect(page->gpuPreviewCheck(), &QCheckBox::clicked, this, [this](bool on) {

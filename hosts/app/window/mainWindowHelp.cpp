@@ -3,6 +3,7 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/ui/ShortcutTable.h"
 #include "app/ui/themeColors.h"
+#include "app/window/GuideWindow.h"
 #include "app/window/aboutPageHtml.h"
 #include "app/window/helpAddresses.h"
 #include "app/window/shortcutsPageHtml.h"
@@ -23,25 +24,37 @@ constexpr int helpPagesSlot = 8;
 } // namespace
 
 void MainWindow::openDocs() {
+    QString guide;
+    for (const QString& folder : docsFolders_)
+        if (const QFileInfo file(folder + QStringLiteral("/USER_GUIDE.md")); file.isFile()) {
+            guide = QDir::cleanPath(file.absoluteFilePath());
+            break;
+        }
     const QString& address = helpAddresses_.docs;
-    if (!address.isEmpty() && QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode))) {
-        note(QStringLiteral("Opened the docs at ") + withoutScheme(address));
+    if (guide.isEmpty()) {
+        const QString missing =
+            QStringLiteral("No USER_GUIDE.md in %1").arg(docsFolders_.join(QStringLiteral(" or ")));
+        if (address.isEmpty())
+            report(missing, true);
+        else if (QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode)))
+            note(QStringLiteral("Opened the docs at ") + withoutScheme(address));
+        else
+            report(QStringLiteral("%1, and no browser opened the docs at %2").arg(missing, address),
+                   true);
         return;
     }
-    for (const QString& folder : docsFolders_) {
-        if (!QFileInfo(folder + QStringLiteral("/USER_GUIDE.md")).isFile())
-            continue;
-        const QString path = QDir::cleanPath(folder);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        note(QStringLiteral("Opened the docs folder %1").arg(path));
-        return;
+    if (!guideWindow_) {
+        guideWindow_ = new GuideWindow(this);
+        connect(guideWindow_, &GuideWindow::message, this,
+                [this](const QString& text) { report(text, true); });
     }
-    if (address.isEmpty())
-        report(
-            QStringLiteral("No USER_GUIDE.md in %1").arg(docsFolders_.join(QStringLiteral(" or "))),
-            true);
-    else
-        report(QStringLiteral("No browser opened the docs: see ") + address, true);
+    guideWindow_->setOnlineAddress(address);
+    if (!guideWindow_->showGuide(guide).isEmpty())
+        return;
+    guideWindow_->show();
+    guideWindow_->raise();
+    guideWindow_->activateWindow();
+    note(QStringLiteral("Opened the user guide %1").arg(guide));
 }
 
 void MainWindow::openSupport() {

@@ -112,6 +112,7 @@ void MainWindow::renderChosen() {
     }
     if (!lookdevOn_) {
         setLookdev(true);
+        storeLookdevChoice(true);
         turnedOn.append(tr("Lookdev"));
     }
     setQuality(QStringLiteral("refine"));

@@ -52,6 +52,8 @@ void MainWindow::buildPanels() {
     nodesLayout->addWidget(nodeSplitter);
     nodeList_ = new QListWidget(nodeSplitter);
     nodeList_->setObjectName("nodeList");
+    // A failing node's mark comes from a fallback font of taller lines: rows keep one height.
+    nodeList_->setUniformItemSizes(true);
     nodeListParams_ = new ParamPanel(nodeSplitter);
     nodeListParams_->setObjectName("nodeListParams");
     nodeSplitter->addWidget(nodeList_);

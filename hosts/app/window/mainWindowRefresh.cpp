@@ -168,6 +168,7 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         graphView_->setNodeNotes(document()->nodeNotes());
         graphView_->setNodeMessages(document()->messages());
     }
+    markNodeList();
     nodeListParams_->rebuild();
     nodeParams_->rebuild();
 

@@ -41,12 +41,8 @@ void MainWindow::loadUiSettings() {
         setLookdev(settings.value(lookdevSettingsKey).toBool());
     if (settings.contains(gpuPreviewSettingsKey))
         setGpuPreview(settings.value(gpuPreviewSettingsKey).toBool());
-    if (settings.contains(railLabelsSettingsKey)) {
-        setRailLabels(settings.value(railLabelsSettingsKey).toBool(), false);
-        return;
-    }
-    setRailLabels(true, false);
-    settings.setValue(railLabelsSettingsKey, false);
+    // Until the user chooses, the labels show: nothing is stored on their behalf.
+    setRailLabels(settings.value(railLabelsSettingsKey, true).toBool(), false);
 }
 
 } // namespace velloran::app

@@ -2,6 +2,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
+#include "app/ui/themeColors.h"
 #include "app/window/nodeListText.h"
 #include "app/window/undoMemorySetting.h"
 #include "app/window/windowTitleText.h"
@@ -11,7 +12,15 @@
 #include <QListWidget>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace velloran::app {
+namespace {
+
+// A row's text without the failure mark.
+constexpr int unmarkedTextRole = Qt::UserRole + 1;
+
+} // namespace
 
 void MainWindow::undo() {
     if (!document() || document()->undoPosition() == 0)
@@ -94,12 +103,35 @@ void MainWindow::refreshNodeList() {
             auto* item = new QListWidgetItem(nodeListText(node), nodeList_);
             const QString name = QString::fromStdString(node.name);
             item->setData(Qt::UserRole, name);
+            item->setData(unmarkedTextRole, item->text());
             if (!kept.isEmpty() && name == kept)
                 keptRow = nodeList_->count() - 1;
         }
     nodeList_->blockSignals(false);
     if (keptRow >= 0)
         nodeList_->setCurrentRow(keptRow);
+    markNodeList();
+}
+
+void MainWindow::markNodeList() {
+    const std::vector<std::pair<std::string, std::string>> messages =
+        document() ? document()->messages() : std::vector<std::pair<std::string, std::string>>{};
+    for (int row = 0; row < nodeList_->count(); ++row) {
+        QListWidgetItem* item = nodeList_->item(row);
+        const std::string name = item->data(Qt::UserRole).toString().toStdString();
+        const auto found = std::find_if(messages.begin(), messages.end(),
+                                        [&](const auto& message) { return message.first == name; });
+        const QString text = item->data(unmarkedTextRole).toString();
+        if (found == messages.end()) {
+            item->setText(text);
+            item->setToolTip(QString());
+            item->setData(Qt::ForegroundRole, QVariant());
+            continue;
+        }
+        item->setText(text + QStringLiteral("  ⚠"));
+        item->setToolTip(QString::fromStdString(found->second));
+        item->setForeground(theme::errorColor());
+    }
 }
 
 } // namespace velloran::app

@@ -105,6 +105,17 @@ TEST(ReferenceOp, FailureMessages) {
             << c.path << " " << c.bind;
 }
 
+TEST(ReferenceOp, AFileFailingAtALaterTimeFailsThereAndGivesNoEarlierStrands) {
+    GroomFolder folder;
+    const std::string failing = folder.writeFailingProbe("failing.groom", 2.0);
+    EXPECT_NE(strandsOf(evaluateReference(failing, "world")), nullptr);
+    EvalContext later;
+    later.time = 2.0;
+    EXPECT_THAT(thrownMessage([&] { evaluateReference(failing, "world", later); }),
+                testing::AllOf(HasSubstr("Reference '" + failing + "': "),
+                               HasSubstr("the probe fails from this time on")));
+}
+
 TEST(ReferenceOp, WorldKeepsThePointsAndClearsTheRoots) {
     GroomFolder folder;
     const std::string path = folder.writeProbe("look.groom", optest::flatUvScalp(2, 0.0f, true));

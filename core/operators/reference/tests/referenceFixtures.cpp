@@ -1,6 +1,7 @@
 #include "referenceFixtures.h"
 
 #include "file/writeGroomFile.h"
+#include "graph/GraphError.h"
 #include "graph/OperatorRegistry.h"
 #include "mesh/ScalpMesh.h"
 #include "operators/tests/operatorFixtures.h"
@@ -21,13 +22,18 @@ class ReferenceProbeOp final : public Operator {
 public:
     std::string typeName() const override { return "ReferenceProbe"; }
     std::vector<Port> inputs() const override { return {}; }
-    std::vector<ParamSpec> paramSpecs() const override { return {ParamSpec("timed", 0.0)}; }
+    std::vector<ParamSpec> paramSpecs() const override {
+        return {ParamSpec("timed", 0.0), ParamSpec("failFrom", 0.0)};
+    }
     std::vector<std::string> graphInputsRead() const override { return {"scalp"}; }
     uint64_t contextHash(const EvalContext& context) const override {
         return params().getNumber("timed", 0.0) > 0.0 ? hashCombine(1, context.time) : 0;
     }
     PortValue evaluate(EvalContext& context, const std::vector<PortValue>&) override {
         ++evaluations;
+        const double failFrom = params().getNumber("failFrom", 0.0);
+        if (failFrom > 0.0 && context.time >= failFrom)
+            throw GraphError("the probe fails from this time on");
         const ScalpMesh* scalp = context.scalp();
         auto strands = std::make_shared<StrandSet>();
         for (int32_t i = 0; i < 2; ++i) {
@@ -84,6 +90,14 @@ std::string GroomFolder::writeProbe(const std::string& name, std::shared_ptr<Sca
     writeGroom(path(name),
                oneNodeGraph("ReferenceProbe", timed ? R"({"timed":1})" : R"({"timed":0})"),
                std::move(scalp));
+    return path(name);
+}
+
+std::string GroomFolder::writeFailingProbe(const std::string& name, double failFrom) const {
+    writeGroom(path(name),
+               oneNodeGraph("ReferenceProbe",
+                            R"({"timed":1,"failFrom":)" + std::to_string(failFrom) + "}"),
+               {});
     return path(name);
 }
 

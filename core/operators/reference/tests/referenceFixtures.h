@@ -17,7 +17,8 @@ namespace velloran::optest {
 
 // Registers "ReferenceProbe" (once): a source node of two strands of three points, rooted at
 // (0.25, 0.25) of triangles 0 and 1 of the graph's "scalp" (at (i, 0, 0) without one) and
-// growing down 0.5 per point. Its "timed" param (0 or 1) makes its key read the time.
+// growing down 0.5 per point. Its "timed" param (0 or 1) makes its key read the time; from the
+// time "failFrom" on (when above 0) it throws.
 void registerReferenceProbe();
 
 // How often a ReferenceProbe has evaluated in this process.
@@ -37,6 +38,9 @@ public:
     // null); returns its path.
     std::string writeProbe(const std::string& name, std::shared_ptr<ScalpMesh> scalp = {},
                            bool timed = false) const;
+    // Writes a groom whose graph is one timed ReferenceProbe that throws from the time
+    // `failFrom` (seconds) on; returns its path.
+    std::string writeFailingProbe(const std::string& name, double failFrom) const;
     // Writes a groom whose graph is one Reference to `target` (as typed); returns its path.
     std::string writeReference(const std::string& name, const std::string& target) const;
 

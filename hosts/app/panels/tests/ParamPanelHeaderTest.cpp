@@ -103,6 +103,9 @@ TEST_F(ParamPanelHeader, AnErrorLineShowsTheNodesMessage) {
     EXPECT_EQ(error->text(), QStringLiteral("⚠ ") + QString::fromStdString(message));
     EXPECT_EQ(error->toolTip(), QString::fromStdString(message));
     EXPECT_TRUE(error->isVisible());
+    auto* note = child<QLabel>(panel, "nodeNote");
+    EXPECT_FALSE(note->text().contains(QString::fromStdString(message)))
+        << "the error shows once: " << note->text().toStdString();
 
     ASSERT_EQ(document->setParam("P2", "halt", false, true), "");
     document->session().evaluateFrame({});

@@ -12,7 +12,9 @@
 #include "windowFileFixtures.h"
 #include "windowFixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSettings>
@@ -147,21 +149,28 @@ TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
     forgetRecentFiles();
     MainWindow window;
     window.setInteractive(true);
-    const QString a = files.savedGroom("a.groom");
-    const QString b = files.squareObj("b.obj");
+    const QString a = QFileInfo(files.savedGroom("a.groom")).canonicalFilePath();
+    const QString b = QFileInfo(files.squareObj("b.obj")).canonicalFilePath();
     ASSERT_TRUE(window.openPath(a));
     ASSERT_TRUE(window.openPath(b));
     ASSERT_TRUE(window.openPath(a));
     EXPECT_EQ(MainWindow::recentFiles(), QStringList({a, b}));
     EXPECT_EQ(overlayRecentFiles(window), QStringList({a, b}));
 
-    // Saving never adds the file.
-    window.setAskToSave(
-        [&](const QString&, const QString&, const QString&) { return files.path("c"); });
+    // Save As adds the file it wrote; one it could not write, or a Save, adds nothing.
+    QString asked = files.path("c");
+    window.setAskToSave([&](const QString&, const QString&, const QString&) { return asked; });
     window.saveAs();
-    window.save();
     ASSERT_EQ(window.lastMessage(), "Saved c.groom");
-    EXPECT_EQ(MainWindow::recentFiles(), QStringList({a, b}));
+    const QString c = QFileInfo(files.path("c.groom")).canonicalFilePath();
+    EXPECT_EQ(MainWindow::recentFiles(), QStringList({c, a, b}));
+    EXPECT_EQ(overlayRecentFiles(window), QStringList({c, a, b}));
+    window.save();
+    asked = files.path("missing/d");
+    window.saveAs();
+    ASSERT_TRUE(window.lastMessage().startsWith("Cannot save: "))
+        << window.lastMessage().toStdString();
+    EXPECT_EQ(MainWindow::recentFiles(), QStringList({c, a, b}));
 
     QStringList nine;
     for (int i = 1; i <= 9; ++i)
@@ -173,6 +182,28 @@ TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
     MainWindow::rememberRecent("/grooms/9.GROOM");
     EXPECT_EQ(MainWindow::recentFiles().mid(0, 2),
               QStringList({"/grooms/9.GROOM", "/grooms/9.groom"}));
+}
+
+TEST(MainWindowFiles, OneFileIsOneRecentEntryHoweverItsPathWasWritten) {
+    WindowFiles files;
+    const QString groom = QFileInfo(files.savedGroom("sample.groom")).canonicalFilePath();
+    const QString folder = QFileInfo(groom).absolutePath();
+    // As a list stored before held it: the command line's path beside the Open dialog's.
+    QSettings().setValue(recentFilesSettingsKey,
+                         QStringList({folder + "/./sample.groom", groom, "/grooms/other.groom"}));
+    EXPECT_EQ(MainWindow::recentFiles(), QStringList({groom, "/grooms/other.groom"}));
+
+    MainWindow window;
+    window.setInteractive(true);
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const bool opened = window.openPath("sample.groom");
+    QDir::setCurrent(current);
+    ASSERT_TRUE(opened) << "a relative path, as the command line gives it";
+    ASSERT_TRUE(window.openPath(files.path("sample.groom")));
+    EXPECT_EQ(MainWindow::recentFiles(), QStringList({groom, "/grooms/other.groom"}));
+    EXPECT_EQ(overlayRecentFiles(window), QStringList({groom, "/grooms/other.groom"}));
+    forgetRecentFiles();
 }
 
 TEST(MainWindowFiles, AnUnattendedRunLeavesTheUsersSettingsAsTheyWere) {

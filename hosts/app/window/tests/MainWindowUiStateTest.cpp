@@ -14,8 +14,10 @@
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "app/window/windowSettingsKeys.h"
+#include "testing/TestFolder.h"
 #include "windowFixtures.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace velloran::app {
@@ -397,6 +400,77 @@ TEST(MainWindowUiState, TheClickedLookdevChoiceIsRestoredByTheNextWindow) {
     EXPECT_TRUE(again.lookdevOn());
     EXPECT_TRUE(again.displayPage().lookdevCheck()->isChecked());
     settings.remove(lookdevSettingsKey.toString());
+}
+
+// The settings file of this test alone, under its folder: every window the test starts reads
+// and writes it, as the program's next start reads the user's.
+class OwnSettingsFile {
+public:
+    OwnSettingsFile() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromStdString(velloran::test::testFolder().string()));
+    }
+    ~OwnSettingsFile() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           qEnvironmentVariable("XDG_CONFIG_HOME"));
+    }
+    OwnSettingsFile(const OwnSettingsFile&) = delete;
+    OwnSettingsFile& operator=(const OwnSettingsFile&) = delete;
+    // Every key with its value, as the file holds them now.
+    static QStringList stored() {
+        QSettings settings;
+        QStringList entries;
+        for (const QString& key : settings.allKeys())
+            entries << key + "=" + settings.value(key).toString();
+        return entries;
+    }
+};
+
+// A start of the program on the settings: an interactive window that read them.
+std::unique_ptr<MainWindow> started() {
+    auto window = std::make_unique<MainWindow>();
+    window->setInteractive(true);
+    window->loadUiSettings();
+    return window;
+}
+
+TEST(MainWindowUiState, ASettingIsStoredOnlyWhenTheUserOrTheirCommandChangesIt) {
+    const OwnSettingsFile settings;
+    ASSERT_TRUE(OwnSettingsFile::stored().isEmpty());
+    {
+        const std::unique_ptr<MainWindow> first = started();
+        EXPECT_TRUE(first->overlay()->railLabelsPinned()) << "the first start shows the labels";
+        EXPECT_TRUE(first->lookdevOn());
+        EXPECT_EQ(OwnSettingsFile::stored(), QStringList()) << "nothing chosen, nothing stored";
+    }
+    {
+        const std::unique_ptr<MainWindow> second = started();
+        EXPECT_TRUE(second->overlay()->railLabelsPinned()) << "nor on a later start";
+        EXPECT_TRUE(second->menuActions().railLabelsAction->isChecked());
+        second->displayPage().lookdevCheck()->click();
+        EXPECT_FALSE(second->lookdevOn());
+        EXPECT_EQ(OwnSettingsFile::stored(), QStringList({"display/lookdev=false"}));
+
+        second->setDocument(windowtest::fixtureGroom());
+        auto* render = second->overlay()->findChild<QAbstractButton*>("renderButton");
+        ASSERT_NE(render, nullptr);
+        render->click();
+        EXPECT_TRUE(second->lookdevOn());
+        EXPECT_TRUE(second->displayPage().lookdevCheck()->isChecked());
+        EXPECT_EQ(second->lastMessage(), "Render turned on Lookdev in Display");
+        EXPECT_EQ(OwnSettingsFile::stored(), QStringList({"display/lookdev=true"}))
+            << "Render is the user's command";
+
+        second->menuActions().railLabelsAction->trigger();
+        EXPECT_FALSE(second->overlay()->railLabelsPinned());
+    }
+    const std::unique_ptr<MainWindow> third = started();
+    EXPECT_TRUE(third->lookdevOn());
+    EXPECT_TRUE(third->displayPage().lookdevCheck()->isChecked());
+    EXPECT_FALSE(third->overlay()->railLabelsPinned());
+    EXPECT_FALSE(third->menuActions().railLabelsAction->isChecked());
+    EXPECT_EQ(OwnSettingsFile::stored(),
+              QStringList({"display/lookdev=true", "ui/railLabels=false"}));
 }
 
 } // namespace

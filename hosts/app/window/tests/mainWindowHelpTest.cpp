@@ -8,6 +8,7 @@
 #include "app/ui/UpdateChecker.h"
 #include "app/ui/themeColors.h"
 #include "app/ui/updateFeed.h"
+#include "app/window/GuideWindow.h"
 #include "app/window/MainWindow.h"
 #include "app/window/aboutPageHtml.h"
 #include "app/window/helpAddresses.h"
@@ -18,15 +19,21 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 
 #include "testing/TestFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace velloran::app {
 namespace {
@@ -250,72 +257,93 @@ TEST(HelpAddresses, OnlyTheRealOnesAreOfferedEachInItsPlace) {
     EXPECT_EQ(swapped.community, "");
 }
 
-TEST(MainWindowHelp, TheDocsOpenInTheBrowser) {
-    MainWindow window;
-    window.setHelpAddresses(offered);
-    const UrlCatcher browser("https");
-    window.openDocs();
-    EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("https://velloran.org/docs/app")}));
-    EXPECT_EQ(window.lastMessage(), "Opened the docs at velloran.org/docs/app");
+// Help › Docs, chosen in the window's menu.
+void chooseDocs(const MainWindow& window) {
+    for (const QAction* entry : window.menuActions().menu->actions())
+        if (entry->menu() && entry->text() == "&Help")
+            for (QAction* help : entry->menu()->actions())
+                if (help->text() == "&Docs") {
+                    help->trigger();
+                    return;
+                }
+    ADD_FAILURE() << "no Help > Docs";
 }
 
-TEST(MainWindowHelp, WithoutABrowserTheFirstLocalFolderHoldingTheGuideOpens) {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString withGuide = root.filePath("withGuide");
-    const QString withoutGuide = root.filePath("withoutGuide");
+TEST(MainWindowHelp, TheDocsOpenTheFirstGuideFoundInAWindowOfTheirOwn) {
+    const QString root = QString::fromStdString(velloran::test::testFolder().string());
+    const QString withGuide = root + "/withGuide";
+    const QString withoutGuide = root + "/withoutGuide";
     ASSERT_TRUE(QDir().mkpath(withGuide));
     ASSERT_TRUE(QDir().mkpath(withoutGuide));
     QFile guide(withGuide + "/USER_GUIDE.md");
     ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.write("# The guide\n\nText.\n");
     guide.close();
 
-    const NoBrowser noBrowser;
     const struct {
         QStringList folders;
-        QString opened;
+        HelpAddresses addresses;
     } cases[] = {
-        {{withGuide, withoutGuide}, withGuide},
-        {{withoutGuide, withGuide + "/../withGuide"}, withGuide},
-        {{withoutGuide, root.filePath("missing")}, {}},
+        {{withGuide, withoutGuide}, offered},
+        {{withoutGuide, withGuide + "/../withGuide"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folders.join(", ").toStdString());
         MainWindow window;
-        window.setHelpAddresses(offered);
-        const UrlCatcher files("file");
+        window.setHelpAddresses(c.addresses);
         window.setDocsFolders(c.folders);
-        window.openDocs();
-        if (c.opened.isEmpty()) {
-            EXPECT_TRUE(files.opened.isEmpty());
-            EXPECT_EQ(window.lastMessage(),
-                      "No browser opened the docs: see https://velloran.org/docs/app");
-        } else {
-            EXPECT_EQ(files.opened, QList<QUrl>({QUrl::fromLocalFile(c.opened)}));
-            EXPECT_EQ(window.lastMessage(), "Opened the docs folder " + c.opened);
-        }
+        const UrlCatcher browser("https");
+        const UrlCatcher files("file");
+        chooseDocs(window);
+        EXPECT_TRUE(browser.opened.isEmpty());
+        EXPECT_TRUE(files.opened.isEmpty());
+        GuideWindow* shown = window.guideWindow();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->guidePath(), withGuide + "/USER_GUIDE.md");
+        const auto* text = shown->findChild<QTextBrowser*>("guideText");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->document()->begin().text(), "The guide");
+        const auto* online = shown->findChild<QLabel*>("guideOnline");
+        ASSERT_NE(online, nullptr);
+        EXPECT_EQ(online->isHidden(), c.addresses.docs.isEmpty());
+        EXPECT_EQ(window.lastMessage(), "Opened the user guide " + withGuide + "/USER_GUIDE.md");
+
+        chooseDocs(window);
+        EXPECT_EQ(window.guideWindow(), shown) << "one guide window";
     }
 }
 
-TEST(MainWindowHelp, WithoutAnAddressTheDocsOpenTheGuideFolderAtOnce) {
-    const QString folder = QString::fromStdString(velloran::test::testFolder().string());
-    QFile guide(folder + "/USER_GUIDE.md");
-    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
-    guide.close();
-    MainWindow window;
-    window.setHelpAddresses({});
-    const UrlCatcher browser("https");
-    const UrlCatcher files("file");
-    window.setDocsFolders({folder});
-    window.openDocs();
-    EXPECT_TRUE(browser.opened.isEmpty());
-    EXPECT_EQ(files.opened, QList<QUrl>({QUrl::fromLocalFile(folder)}));
-    EXPECT_EQ(window.lastMessage(), "Opened the docs folder " + folder);
-
-    window.setDocsFolders({folder + "/a", folder + "/b"});
-    window.openDocs();
-    EXPECT_EQ(window.lastMessage(), "No USER_GUIDE.md in " + folder + "/a or " + folder + "/b");
-    EXPECT_TRUE(browser.opened.isEmpty());
+TEST(MainWindowHelp, WithoutAGuideTheOnlineDocsOpenOrTheMessageSaysWhereItLooked) {
+    const QString root = QString::fromStdString(velloran::test::testFolder().string());
+    const QStringList folders = {root + "/a", root + "/b"};
+    const QString missing = "No USER_GUIDE.md in " + root + "/a or " + root + "/b";
+    const NoBrowser noBrowser;
+    const struct {
+        const char* name;
+        HelpAddresses addresses;
+        bool browser;
+        QString message;
+    } cases[] = {
+        {"online", offered, true, "Opened the docs at velloran.org/docs/app"},
+        {"no browser", offered, false,
+         missing + ", and no browser opened the docs at https://velloran.org/docs/app"},
+        {"no address", {}, true, missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window;
+        window.setHelpAddresses(c.addresses);
+        window.setDocsFolders(folders);
+        std::optional<UrlCatcher> browser;
+        if (c.browser)
+            browser.emplace("https");
+        chooseDocs(window);
+        EXPECT_EQ(window.lastMessage(), c.message);
+        EXPECT_EQ(window.guideWindow(), nullptr);
+        if (browser)
+            EXPECT_EQ(browser->opened.size(), c.addresses.docs.isEmpty() ? 0 : 1);
+    }
 }
 
 TEST(MainWindowHelp, TheSupportPageThanksOrSaysWhereToGo) {

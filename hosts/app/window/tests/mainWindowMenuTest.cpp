@@ -504,8 +504,7 @@ TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored
         window.loadUiSettings();
         EXPECT_TRUE(window.overlay()->railLabelsPinned());
         EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
-        ASSERT_TRUE(QSettings().contains(key));
-        EXPECT_FALSE(QSettings().value(key).toBool());
+        EXPECT_FALSE(QSettings().contains(key)) << "nobody chose: nothing stored";
 
         window.menuActions().railLabelsAction->trigger();
         EXPECT_FALSE(window.overlay()->railLabelsPinned());

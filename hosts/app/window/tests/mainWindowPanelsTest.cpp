@@ -2,6 +2,7 @@
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
+#include "app/lookdev/renderer/LookdevRenderer.h"
 #include "app/overlay/BrushBar.h"
 #include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
@@ -13,10 +14,12 @@
 #include "app/panels/ParamPanel.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/themeColors.h"
+#include "app/viewport/GroomRenderer.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "session/GroomSession.h"
+#include "strands/StrandSet.h"
 #include "windowFixtures.h"
 
 #include <QApplication>
@@ -236,6 +239,78 @@ TEST(MainWindowPanels, ClearingTheNodeListsSelectionEmptiesItsParameters) {
     EXPECT_FALSE(window.nodeListParams()->node().empty());
     window.nodeList()->setCurrentItem(nullptr);
     EXPECT_EQ(window.nodeListParams()->node(), "");
+}
+
+// How often the text occurs in the captured standard error.
+int timesIn(const std::string& captured, const std::string& text) {
+    int count = 0;
+    for (size_t at = captured.find(text); at != std::string::npos;
+         at = captured.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+// A guide group typed into the Node List that the groom lacks: the Guides node fails.
+TEST(MainWindowPanels, ANodeFailingAfterANodeListEditKeepsTheShownGroomAndSaysSoOnce) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    const std::shared_ptr<const StrandSet> shown = window.viewport()->renderer().lookdev().hair();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->strandCount(), 1500u);
+    QListWidget& list = *window.nodeList();
+    const auto row = [&] {
+        const QList<QListWidgetItem*> rows = list.findItems("guides", Qt::MatchStartsWith);
+        return rows.size() == 1 ? rows.front() : nullptr;
+    };
+    ASSERT_NE(row(), nullptr);
+    list.setCurrentItem(row());
+    QApplication::processEvents();
+    ParamPanel& panel = *window.nodeListParams();
+    // The rows are built anew after each edit.
+    const auto groupEdit = [&]() -> QLineEdit* {
+        const QWidget* groupRow = panel.findChild<QWidget*>(QStringLiteral("paramRow_group"));
+        return groupRow ? groupRow->findChild<QLineEdit*>() : nullptr;
+    };
+    QLineEdit* group = groupEdit();
+    ASSERT_NE(group, nullptr);
+
+    const std::string message = "Guides: no guide group named 'front'";
+    testing::internal::CaptureStderr();
+    QTest::keyClicks(group, "front");
+    QTest::keyClick(group, Qt::Key_Return);
+    QApplication::processEvents();
+    const std::string captured = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(window.viewport()->renderer().lookdev().hair(), shown) << "the last good strands";
+    EXPECT_EQ(window.document()->session().lastResult().strands, shown);
+    EXPECT_EQ(timesIn(captured, message), 1) << captured;
+    const auto* error = panel.findChild<QLabel*>(QStringLiteral("nodeError"));
+    const auto* note = panel.findChild<QLabel*>(QStringLiteral("nodeNote"));
+    ASSERT_NE(error, nullptr);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(error->text(), QStringLiteral("⚠ ") + QString::fromStdString(message));
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_TRUE(note->isHidden()) << note->text().toStdString();
+    for (const auto& [node, text] : window.document()->nodeNotes())
+        EXPECT_EQ(text.find(message), std::string::npos) << node << ": " << text;
+    ASSERT_NE(row(), nullptr);
+    EXPECT_EQ(row()->text(), QStringLiteral("guides  (Guides)  ⚠"));
+    EXPECT_EQ(row()->toolTip(), QString::fromStdString(message));
+
+    group = groupEdit();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text(), QStringLiteral("front"));
+    group->selectAll();
+    QTest::keyClick(group, Qt::Key_Backspace);
+    QTest::keyClick(group, Qt::Key_Return);
+    QApplication::processEvents();
+    const std::shared_ptr<const StrandSet> again = window.viewport()->renderer().lookdev().hair();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->strandCount(), 1500u);
+    EXPECT_TRUE(error->isHidden());
+    ASSERT_NE(row(), nullptr);
+    EXPECT_EQ(row()->text(), QStringLiteral("guides  (Guides)"));
+    EXPECT_EQ(row()->toolTip(), QString());
 }
 
 TEST(MainWindowPanels, AGroupsTickAndNameEditedInTheGuidesPanelComeBackInItsTree) {

@@ -1,0 +1,22 @@
+# Fails unless every file of the user guide (FILES, relative to SOURCE) is beside the program
+# (under SHIPPED) with the same bytes, naming each that is missing or differs.
+set(problems "")
+foreach(file IN LISTS FILES)
+  if(NOT EXISTS "${SHIPPED}/${file}")
+    list(APPEND problems "missing: ${SHIPPED}/${file}")
+    continue()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SOURCE}/${file}" "${SHIPPED}/${file}"
+                  RESULT_VARIABLE different)
+  if(different)
+    list(APPEND problems "differs from ${SOURCE}/${file}: ${SHIPPED}/${file}")
+  endif()
+endforeach()
+if(NOT FILES MATCHES "USER_GUIDE[.]md")
+  list(APPEND problems "the guide's file list names no USER_GUIDE.md")
+endif()
+if(problems)
+  list(JOIN problems "\n" problems)
+  message(FATAL_ERROR "the user guide beside the program is not the source's:\n${problems}")
+endif()
+message(STATUS "the user guide and its pictures are beside the program")

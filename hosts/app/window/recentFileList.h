@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+namespace velloran::app {
+
+// The path as the Recent list holds it: the file's canonical path (links and "." and ".."
+// resolved), or for a file that is not there its absolute path, cleaned.
+QString recentFilePath(const QString& path);
+
+// The list as shown and stored: each entry as recentFilePath, one entry a file (at its first,
+// most recent place), at most `kept` entries.
+QStringList recentFileList(const QStringList& paths, int kept);
+
+} // namespace velloran::app

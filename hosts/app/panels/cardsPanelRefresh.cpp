@@ -94,8 +94,8 @@ void CardsPanel::refreshBake() {
         openBakeFolderButton->setToolTip(tr("Open %1").arg(QDir::toNativeSeparators(bakeFolder)));
         openBakeFolderButton->show();
         setBakeStatus(tr("Baked %1 px: %2")
-                          .arg(bake->size)
-                          .arg(wrappablePath(QDir::toNativeSeparators(bakeFolder))));
+                          .arg(QString::number(bake->size),
+                               wrappablePath(QDir::toNativeSeparators(bakeFolder))));
         return;
     }
     bakeFolder.clear();

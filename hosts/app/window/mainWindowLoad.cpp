@@ -51,7 +51,7 @@ void MainWindow::cancelLoad() {
 }
 
 void MainWindow::tickLoad() {
-    note(tr("%1... %2 s").arg(loadAction_).arg((loadClock_.elapsed() + 500) / 1000));
+    note(tr("%1... %2 s").arg(loadAction_, QString::number((loadClock_.elapsed() + 500) / 1000)));
 }
 
 void MainWindow::endLoadFeedback() {

@@ -47,9 +47,8 @@ bool MainWindow::saveImage(const QString& path) {
         return false;
     }
     note(tr("Saved the image %1 (%2x%3)")
-             .arg(QFileInfo(path).fileName())
-             .arg(image.width())
-             .arg(image.height()));
+             .arg(QFileInfo(path).fileName(), QString::number(image.width()),
+                  QString::number(image.height())));
     return true;
 }
 

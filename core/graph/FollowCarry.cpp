@@ -3,18 +3,17 @@
 #include "graph/followStrandsAlongScalp.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/StrandSet.h"
-
-#include <tbb/collaborative_call_once.h>
+#include "strands/buildOnce.h"
 
 #include <utility>
 
 namespace velloran {
 
 // A thread that waits here inside a parallel loop may pick up a task asking for this same
-// carry; a plain mutex would then deadlock. Waiters of a collaborative flag join the carry's
-// work instead, and `carried` is published only once complete.
+// carry; a plain mutex would then deadlock. Waiters of the carry's own loop join its work
+// instead, and `carried` is published only once complete.
 struct FollowCarry::Once {
-    tbb::collaborative_once_flag flag;
+    BuildOnceFlag flag;
     std::shared_ptr<const StrandSet> carried;
 };
 
@@ -26,7 +25,7 @@ FollowCarry::FollowCarry(std::shared_ptr<const StrandSet> strandsIn,
 FollowCarry::~FollowCarry() = default;
 
 std::shared_ptr<const StrandSet> FollowCarry::carriedStrands() const {
-    tbb::collaborative_call_once(once_->flag, [this] {
+    buildOnce(once_->flag, [this] {
         once_->carried = strands && fromScalp && toScalp
                              ? followStrandsAlongScalp(strands, *fromScalp, *toScalp)
                              : strands;

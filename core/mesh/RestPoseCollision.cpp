@@ -4,9 +4,8 @@
 #include "mesh/MeshDistanceField.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/sharedDistanceField.h"
+#include "strands/buildOnce.h"
 #include "strands/parallelFor.h"
-
-#include <oneapi/tbb/collaborative_call_once.h>
 
 #include <algorithm>
 #include <bit>
@@ -165,9 +164,8 @@ void appendFrame(std::vector<uint32_t>& words, const RigidFrame& f) {
 } // namespace
 
 struct RestPoseCollision::Frame::IndexSlot {
-    // oneTBB's collaborative once: the build runs parallel work, and a thread waiting in a plain
-    // call_once could pick up an outer task that reaches the same flag and wait on itself.
-    tbb::collaborative_once_flag once;
+    // The build runs parallel work, and queries reach it from parallel loops and other threads.
+    BuildOnceFlag once;
     VertexIndex value;
 };
 
@@ -175,7 +173,7 @@ RestPoseCollision::Frame::Frame() : indexSlot_(std::make_unique<IndexSlot>()) {}
 RestPoseCollision::Frame::~Frame() = default;
 
 const RestPoseCollision::VertexIndex& RestPoseCollision::Frame::vertexIndex() const {
-    tbb::collaborative_call_once(indexSlot_->once, [this] {
+    buildOnce(indexSlot_->once, [this] {
         std::vector<Vec3f> positions;
         std::vector<int32_t> vertices;
         for (size_t v = 0; v < points.size(); ++v)

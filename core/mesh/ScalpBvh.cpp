@@ -549,19 +549,16 @@ const ScalpMesh::FittedBvh& ScalpMesh::bvh() const {
     if (!bvhHolder_)
         return noTree();
     LazyBvh& holder = *bvhHolder_;
-    if (!holder.primaryBuilt.load(std::memory_order_acquire)) {
-        tbb::collaborative_call_once(holder.primaryOnce, [&] {
-            if (holder.seed) {
-                holder.seed->computeBounds(triangles_, points_, holder.primary.bounds);
-                holder.primary.tree = holder.seed;
-                holder.primary.refitted = true;
-                holder.primary.scale = maxAbsCoordinate();
-            } else {
-                buildBvh(*this, holder.primary);
-            }
-            holder.primaryBuilt.store(true, std::memory_order_release);
-        });
-    }
+    buildOnce(holder.primaryOnce, [&] {
+        if (holder.seed) {
+            holder.seed->computeBounds(triangles_, points_, holder.primary.bounds);
+            holder.primary.tree = holder.seed;
+            holder.primary.refitted = true;
+            holder.primary.scale = maxAbsCoordinate();
+        } else {
+            buildBvh(*this, holder.primary);
+        }
+    });
     return holder.primary;
 }
 
@@ -570,20 +567,13 @@ const ScalpMesh::FittedBvh& ScalpMesh::freshBvh() const {
     if (!primary.refitted)
         return primary;
     LazyBvh& holder = *bvhHolder_;
-    if (!holder.freshBuilt.load(std::memory_order_acquire)) {
-        tbb::collaborative_call_once(holder.freshOnce, [&] {
-            buildBvh(*this, holder.fresh);
-            holder.freshBuilt.store(true, std::memory_order_release);
-        });
-    }
+    buildOnce(holder.freshOnce, [&] { buildBvh(*this, holder.fresh); });
     return holder.fresh;
 }
 
 bool ScalpMesh::usesRefitTree() const { return bvh().refitted; }
 
-bool ScalpMesh::hasFreshBvh() const {
-    return bvhHolder_ && bvhHolder_->freshBuilt.load(std::memory_order_acquire);
-}
+bool ScalpMesh::hasFreshBvh() const { return bvhHolder_ && bvhHolder_->freshOnce.done(); }
 
 float ScalpMesh::maxAbsCoordinate() const {
     float a = 0.0f;

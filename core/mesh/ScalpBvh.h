@@ -3,13 +3,11 @@
 #include "mesh/Box3f.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/detail/PackedBvh.h"
+#include "strands/buildOnce.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <oneapi/tbb/collaborative_call_once.h>
 
 namespace velloran {
 
@@ -41,16 +39,13 @@ struct ScalpMesh::FittedBvh {
 };
 
 // Per-mesh holder of the lazily built trees, shared by copies of the mesh. The builds run
-// parallel work, and queries reach them from parallel loops: a thread waiting in a plain
-// call_once could pick up a query task that reaches the same flag and wait on itself.
+// parallel work, and queries reach them from parallel loops, jobs and other threads at once.
 struct ScalpMesh::LazyBvh {
-    tbb::collaborative_once_flag primaryOnce;
+    BuildOnceFlag primaryOnce;
     FittedBvh primary;
     std::shared_ptr<const BvhTree> seed; // tree to refit instead of building one, or null
-    std::atomic<bool> primaryBuilt{false};
-    tbb::collaborative_once_flag freshOnce;
+    BuildOnceFlag freshOnce;
     FittedBvh fresh; // built only when primary is refitted and a query needs it
-    std::atomic<bool> freshBuilt{false};
 };
 
 // Builds a new tree for the mesh's own positions into `fitted`. The tree depends only on the

@@ -183,7 +183,7 @@ ScalpMesh ScalpMesh::withPoints(std::vector<Vec3f> points) const {
     if (bvhHolder_) {
         if (bvhHolder_->seed)
             next.bvhHolder_->seed = bvhHolder_->seed;
-        else if (bvhHolder_->primaryBuilt.load(std::memory_order_acquire))
+        else if (bvhHolder_->primaryOnce.done())
             next.bvhHolder_->seed = bvhHolder_->primary.tree;
     }
     return next;

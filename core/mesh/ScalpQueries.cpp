@@ -242,7 +242,7 @@ SurfacePoint ScalpMesh::closestPoint(const Vec3f& p, float maxDistance, float* d
     const FittedBvh& primary = bvh();
     if (!primary.refitted)
         return closestPointInTree(primary, p, maxDistance, distance);
-    if (bvhHolder_->freshBuilt.load(std::memory_order_acquire))
+    if (bvhHolder_->freshOnce.done())
         return closestPointInTree(bvhHolder_->fresh, p, maxDistance, distance);
     return closestPointGuarded(primary, p, maxDistance, distance);
 }
@@ -371,10 +371,9 @@ bool ScalpMesh::intersectRay(const Vec3f& origin, const Vec3f& direction, Surfac
     if (triangles_.empty())
         return false;
     const FittedBvh& primary = bvh();
-    const FittedBvh& own = !primary.refitted ? primary
-                           : bvhHolder_->freshBuilt.load(std::memory_order_acquire)
-                               ? bvhHolder_->fresh
-                               : primary;
+    const FittedBvh& own = !primary.refitted              ? primary
+                           : bvhHolder_->freshOnce.done() ? bvhHolder_->fresh
+                                                          : primary;
     // A hit clear by the margins is the one the walk in fixed order finds, on this tree or on a
     // refit, and the nearest-first walk settles it in far fewer steps. Only hits near an edge or
     // near another hit take the fixed-order walk on a tree built for these positions.

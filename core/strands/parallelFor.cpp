@@ -1,6 +1,7 @@
 #include "strands/parallelFor.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -10,10 +11,10 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,15 +22,14 @@ namespace velloran {
 
 namespace detail {
 
-// Slots of the shared arena kept for threads outside it (the window's, the evaluations'): the
-// workers fill the configured count less one.
-constexpr std::size_t outsideSlots = 4;
-
 struct ThreadSettings {
     std::mutex mutex;
     std::once_flag environmentOnce;
     std::size_t configuredCount = 0; // 0: the pool's default arena
-    std::shared_ptr<tbb::task_arena> arena;
+    // Holds the pool at configuredCount threads: its workers fill the count less one.
+    std::unique_ptr<tbb::global_control> workerLimit;
+    // Counts the changes of configuredCount, so that each thread remakes its own arena.
+    std::uint64_t generation = 0;
 };
 
 namespace {
@@ -45,12 +45,11 @@ void applyThreadCount(ThreadSettings& settings, std::size_t n) {
     if (n >= hardwareThreadCount())
         n = 0;
     settings.configuredCount = n;
-    settings.arena.reset();
-    // Slots for more threads from outside than the one the workers leave: a thread that builds
-    // once from outside while every slot's thread waits for that build must still get in.
+    ++settings.generation;
+    settings.workerLimit.reset();
     if (n != 0)
-        settings.arena = std::make_shared<tbb::task_arena>(static_cast<int>(n + outsideSlots - 1),
-                                                           static_cast<unsigned>(outsideSlots));
+        settings.workerLimit =
+            std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, n);
 }
 
 // Debian's TBB is not built with ThreadSanitizer, so the fork and join of a loop (a chunk may run
@@ -85,17 +84,43 @@ void markJoin(const void* ctx) {
 #endif
 }
 
-// Above zero while this thread runs in one of the pool's arenas (the shared one, or a job's of
-// runWithThreads), or in a chunk of a loop there: a loop started there stays. Widths cannot tell:
-// the default arena of a process limited to a few cores is no wider than the shared one.
-thread_local int poolArenaDepth = 0;
+// The arena this thread runs a loop's chunk or a job in, named by the loop's starter; null
+// outside them, where a loop starts in the thread's own arena. A loop started inside stays where
+// it is: entering another arena would lift a runWithThreads job's limit, and entering it from
+// one of a loop's chunks would end the chunk's isolation.
+thread_local const void* currentArena = nullptr;
 
-struct InPoolArena {
-    InPoolArena() { ++poolArenaDepth; }
-    ~InPoolArena() { --poolArenaDepth; }
-    InPoolArena(const InPoolArena&) = delete;
-    InPoolArena& operator=(const InPoolArena&) = delete;
+struct InArena {
+    explicit InArena(const void* arena) : outer(currentArena) { currentArena = arena; }
+    ~InArena() { currentArena = outer; }
+    InArena(const InArena&) = delete;
+    InArena& operator=(const InArena&) = delete;
+    const void* outer;
 };
+
+// Names the arena a thread outside every loop and job is in: TBB gives each such thread an
+// implicit arena of its own.
+const void* ownImplicitArena() {
+    static thread_local const char self = 0;
+    return &self;
+}
+
+// The arena in which a thread outside every loop and job runs its loops under a configured count:
+// of that many threads, the thread's own reserved slot among them, so that a loop never waits for
+// a slot that other threads hold. Remade when the count changes.
+struct OwnArena {
+    std::unique_ptr<tbb::task_arena> arena;
+    std::uint64_t generation = 0;
+};
+
+tbb::task_arena& ownArena(std::size_t count, std::uint64_t generation) {
+    static thread_local OwnArena own;
+    if (!own.arena || own.generation != generation) {
+        own.arena = std::make_unique<tbb::task_arena>(static_cast<int>(count), 1);
+        own.generation = generation;
+    }
+    return *own.arena;
+}
 
 void initThreadsFromEnvironment(ThreadSettings& settings) {
     std::call_once(settings.environmentOnce, [&settings] {
@@ -106,6 +131,8 @@ void initThreadsFromEnvironment(ThreadSettings& settings) {
 
 } // namespace
 
+const void* arenaHere() { return currentArena ? currentArena : ownImplicitArena(); }
+
 void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkFunction fn,
                    const void* ctx) {
     if (begin >= end)
@@ -115,28 +142,23 @@ void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkF
         grain = 1;
     ThreadSettings& settings = threadSettings();
     initThreadsFromEnvironment(settings);
-    std::shared_ptr<tbb::task_arena> arena;
+    std::size_t count = 0;
+    std::uint64_t generation = 0;
     {
         std::lock_guard lock(settings.mutex);
-        arena = settings.arena;
+        count = settings.configuredCount;
+        generation = settings.generation;
     }
-    // A loop started inside one of the pool's arenas stays there: entering the shared arena would
-    // lift a runWithThreads job's limit, and entering it again from one of its own chunks would
-    // end the chunk's isolation (a build-once whose waiting thread then starts another chunk that
-    // waits for the build, forever).
-    const bool inPool = poolArenaDepth > 0;
-    if (inPool)
-        arena.reset();
-    const bool chunksInPool = inPool || arena != nullptr;
+    tbb::task_arena* own =
+        currentArena == nullptr && count != 0 ? &ownArena(count, generation) : nullptr;
+    const void* arena = own ? own : arenaHere();
     const auto loop = [&] {
         tbb::parallel_for(
             tbb::blocked_range<std::size_t>(begin, end, grain),
             [&](const tbb::blocked_range<std::size_t>& r) {
                 markChunkStart(ctx);
-                if (chunksInPool) {
-                    const InPoolArena inside;
-                    fn(ctx, r.begin(), r.end());
-                } else {
+                {
+                    const InArena inside(arena);
                     fn(ctx, r.begin(), r.end());
                 }
                 markChunkEnd(ctx);
@@ -145,9 +167,9 @@ void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkF
     };
     markFork(ctx);
     // Entering an arena ends the caller's isolation too, so the loop brings its own.
-    if (arena)
-        arena->execute([&] {
-            const InPoolArena inside;
+    if (own)
+        own->execute([&] {
+            const InArena inside(own);
             tbb::this_task_arena::isolate(loop);
         });
     else
@@ -220,7 +242,7 @@ void runWithThreads(std::size_t threads, void (*fn)(void*), void* ctx) {
         ~Borrowed() { shelveArena(threads, std::move(arena)); }
     } borrowed{threads, takeArena(threads)};
     borrowed.arena->execute([&] {
-        const detail::InPoolArena inside;
+        const detail::InArena inside(borrowed.arena.get());
         fn(ctx);
     });
 }

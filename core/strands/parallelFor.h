@@ -9,13 +9,17 @@ namespace detail {
 using ChunkFunction = void (*)(const void* ctx, std::size_t begin, std::size_t end);
 
 // Calls fn(ctx, b, e) for disjoint chunks [b, e) covering [begin, end), possibly on several
-// threads, inside the shared arena when a thread count is configured, except that a loop
-// started in an arena no wider (a runWithThreads job, a chunk of a loop) stays in it. A loop
-// entering the shared arena runs isolated: its caller takes no other loop's chunks while it
-// waits. grain must be >= 1.
+// threads. A loop started inside a chunk or a runWithThreads job stays in that arena; one started
+// elsewhere runs in an arena of the starting thread's own: TBB's implicit one, or under a
+// configured count one of that many threads with a slot kept for the thread, there isolated so
+// that its caller takes no other loop's chunks while it waits. grain must be >= 1.
 // The first exception of any chunk cancels the rest and is rethrown unchanged.
 void parallelRange(std::size_t begin, std::size_t end, std::size_t grain, ChunkFunction fn,
                    const void* ctx);
+
+// Names the arena the calling thread runs in as the loops see it: the same for every thread
+// running chunks of one loop (nested loops included) or one job, another for every other caller.
+const void* arenaHere();
 
 } // namespace detail
 
@@ -46,7 +50,9 @@ void parallelFor(std::size_t begin, std::size_t end, const Body& body, std::size
 // threadCount(), so that its loops use at most that many; 0 means no limit.
 void runWithThreads(std::size_t threads, void (*fn)(void*), void* ctx);
 
-// Sets the process-wide thread count (0 = default pool); VELLORAN_THREADS is never read after.
+// Sets the process-wide thread count (0 = default pool): the pool keeps count - 1 workers, and a
+// loop runs on at most count threads, its starter's among them. Threads outside the pool that
+// start loops at once each bring their own. VELLORAN_THREADS is never read after.
 void setThreadCount(std::size_t n);
 
 // The configured thread count, or hardwareThreadCount() when none is configured.

@@ -1,7 +1,10 @@
 #include "strands/replaceFile.h"
 
+#include "strands/detail/replaceFileSynced.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -64,17 +67,25 @@ bool isHexOrDash(const std::string& text) {
     return true;
 }
 
-void syncToDisk([[maybe_unused]] const fs::path& path, [[maybe_unused]] bool folder) {
+} // namespace
+
+std::error_code detail::syncToDisk([[maybe_unused]] const fs::path& path,
+                                   [[maybe_unused]] bool folder) {
 #ifndef _WIN32
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    // Not opened: the move that follows reports a missing file.
     if (fd < 0)
-        return; // best effort: the content is written either way
-    ::fsync(fd);
+        return {};
+    std::error_code error;
+    // A file system that cannot sync (EINVAL) is no failed write.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        error.assign(errno, std::generic_category());
     ::close(fd);
+    return error;
+#else
+    return {};
 #endif
 }
-
-} // namespace
 
 fs::path temporarySiblingPath(const fs::path& target) {
     fs::path temporary = linkedFile(target);
@@ -100,12 +111,16 @@ std::vector<fs::path> temporarySiblings(const fs::path& target) {
     return found;
 }
 
-void replaceFile(const fs::path& temporary, const fs::path& target) {
+void detail::replaceFile(const fs::path& temporary, const fs::path& target, SyncToDisk sync) {
     const fs::path file = linkedFile(target);
     std::error_code error;
     // Flushed before the move, so that a crash leaves the old file or the new one, not an
-    // empty one.
-    syncToDisk(temporary, false);
+    // empty one; a temporary that did not reach the disk must not replace the old file.
+    if (const std::error_code synced = sync(temporary, false)) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw TemporaryWriteError("cannot write '" + utf8Text(target) + "': " + synced.message());
+    }
     const fs::file_status replaced = fs::status(file, error);
     if (!error && fs::is_regular_file(replaced))
         fs::permissions(temporary, replaced.permissions(), error);
@@ -113,12 +128,17 @@ void replaceFile(const fs::path& temporary, const fs::path& target) {
     // would only lose the previous version when the move fails.
     fs::rename(temporary, file, error);
     if (!error) {
-        syncToDisk(file.parent_path().empty() ? fs::path(".") : file.parent_path(), true);
+        // Best effort: the new file is whole either way.
+        (void)sync(file.parent_path().empty() ? fs::path(".") : file.parent_path(), true);
         return;
     }
     std::error_code ignored;
     fs::remove(temporary, ignored);
     throw std::runtime_error("cannot replace '" + utf8Text(target) + "': " + error.message());
+}
+
+void replaceFile(const fs::path& temporary, const fs::path& target) {
+    detail::replaceFile(temporary, target, detail::syncToDisk);
 }
 
 void writeFileReplacing(const fs::path& target, const std::function<void(std::ostream&)>& body) {

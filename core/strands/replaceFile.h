@@ -8,7 +8,8 @@
 
 namespace velloran {
 
-// A temporary of an atomic replace that could not be written: "cannot write '<target>'".
+// A temporary of an atomic replace that could not be written or flushed to disk:
+// "cannot write '<target>'", then the system's reason when it gave one.
 class TemporaryWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -26,7 +27,8 @@ std::vector<std::filesystem::path> temporarySiblings(const std::filesystem::path
 // Flushes the completely written temporary to disk, gives it the permissions of the file it
 // replaces and moves it onto the file the target names in one step: a symbolic link keeps
 // pointing where it pointed. On failure removes the temporary, leaves the target as it was and
-// throws std::runtime_error "cannot replace '<target>': <system message>".
+// throws: TemporaryWriteError "cannot write '<target>': <system message>" when the flush fails,
+// std::runtime_error "cannot replace '<target>': <system message>" when the move does.
 void replaceFile(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
 // Writes a file whole through a temporary sibling that replaceFile then moves over it: body

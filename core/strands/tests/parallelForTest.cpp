@@ -226,7 +226,7 @@ std::size_t threadsOfASlowLoop() {
     return threads.size();
 }
 
-TEST(ParallelFor, ConfiguredCountsRunInASharedArena) {
+TEST(ParallelFor, ConfiguredCountsHoldEachCallersLoop) {
     ThreadCountGuard guard;
     if (hardwareThreadCount() < 3)
         GTEST_SKIP() << "needs at least 3 hardware threads";
@@ -234,7 +234,7 @@ TEST(ParallelFor, ConfiguredCountsRunInASharedArena) {
         setThreadCount(n);
         EXPECT_EQ(threadCount(), n);
         // One caller's loop runs on at most n threads: the caller and the workers the count
-        // leaves (the arena's other slots are for threads from outside).
+        // leaves.
         EXPECT_LE(threadsOfASlowLoop(), n);
     }
     setThreadCount(hardwareThreadCount());
@@ -348,6 +348,42 @@ TEST(ConcurrentParallelFor, ThreadsStartingLoopsAtOnceEachCoverTheirOwnRange) {
             EXPECT_EQ(std::count(hits[t].begin(), hits[t].end(), static_cast<int>(rounds)),
                       static_cast<std::ptrdiff_t>(outer * inner))
                 << t;
+    }
+}
+
+// Threads outside the pool each start a loop whose chunks wait until every one of those loops
+// has begun: a loop that had to wait for a slot other threads hold would never begin, and the
+// chunks holding the slots would wait for it for good.
+TEST(ConcurrentParallelFor, ThreadsOutsideThePoolEachStartALoopWhileTheOthersWait) {
+    ThreadCountGuard guard;
+    constexpr std::size_t starters = 9;
+    for (const std::size_t count : {std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(count);
+        setThreadCount(count);
+        std::atomic<std::size_t> begun{0};
+        std::vector<std::atomic<bool>> allSeen(starters);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < starters; ++t)
+            threads.emplace_back([&, t] {
+                std::atomic<bool> first{true};
+                parallelFor(
+                    0, 2,
+                    [&](std::size_t) {
+                        if (first.exchange(false))
+                            begun.fetch_add(1);
+                        const auto giveUp =
+                            std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                        while (begun.load() < starters && std::chrono::steady_clock::now() < giveUp)
+                            std::this_thread::yield();
+                        if (begun.load() == starters)
+                            allSeen[t] = true;
+                    },
+                    1);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (std::size_t t = 0; t < starters; ++t)
+            EXPECT_TRUE(allSeen[t]) << "loop " << t << " waited while " << begun.load() << " began";
     }
 }
 

@@ -1,6 +1,10 @@
 #include "strands/replaceFile.h"
 
+#include "strands/detail/replaceFileSynced.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -167,6 +171,43 @@ TEST_F(ReplaceFileTest, FailureKeepsThePreviousTarget) {
     }
     EXPECT_EQ(read(target), "previous");
     EXPECT_TRUE(fs::exists(folder / "inside"));
+}
+
+// Disks whose flush fails: of every file, of the folder only, or of the temporary only.
+std::error_code failEveryFlush(const fs::path&, bool) { return {EIO, std::generic_category()}; }
+std::error_code failFolderFlush(const fs::path& path, bool folder) {
+    return folder ? std::error_code(EIO, std::generic_category()) : detail::syncToDisk(path, false);
+}
+std::error_code failFileFlush(const fs::path& path, bool folder) {
+    return folder ? detail::syncToDisk(path, true)
+                  : std::error_code(ENOSPC, std::generic_category());
+}
+
+TEST_F(ReplaceFileTest, ATemporaryThatDoesNotReachTheDiskNeverReplacesTheFile) {
+    for (const detail::SyncToDisk sync : {failEveryFlush, failFileFlush}) {
+        const fs::path target = dir / "kept.groom";
+        write(target, "previous");
+        const fs::path temporary = temporarySiblingPath(target);
+        write(temporary, "new");
+        try {
+            detail::replaceFile(temporary, target, sync);
+            ADD_FAILURE() << "no exception";
+        } catch (const TemporaryWriteError& e) {
+            const std::string reason =
+                std::generic_category().message(sync == failEveryFlush ? EIO : ENOSPC);
+            EXPECT_EQ(std::string(e.what()), "cannot write '" + target.string() + "': " + reason);
+        }
+        EXPECT_EQ(read(target), "previous");
+        EXPECT_TRUE(temporarySiblings(target).empty());
+    }
+    // The folder's flush stays best effort: the file is replaced whole either way.
+    const fs::path target = dir / "replaced.groom";
+    write(target, "previous");
+    const fs::path temporary = temporarySiblingPath(target);
+    write(temporary, "new");
+    detail::replaceFile(temporary, target, failFolderFlush);
+    EXPECT_EQ(read(target), "new");
+    EXPECT_FALSE(fs::exists(temporary));
 }
 
 } // namespace

@@ -258,7 +258,8 @@ void NodeGraphView::saveNodeVersion(const std::string& node) {
     }
     reload();
     emit edited();
-    emit message(tr("Saved version %1 to %2").arg(version).arg(QString::fromStdString(path)));
+    emit message(
+        tr("Saved version %1 to %2").arg(QString::number(version), QString::fromStdString(path)));
 }
 
 } // namespace velloran::app

@@ -214,7 +214,7 @@ QString NodeGraphView::saveScriptVersion(bool asNew) {
     const int version =
         graphjson::intField(document_->param(scriptNode_, "definition"), "version", 1);
     const QString status =
-        tr("Saved version %1 to %2").arg(version).arg(QString::fromStdString(path));
+        tr("Saved version %1 to %2").arg(QString::number(version), QString::fromStdString(path));
     scriptStatus_->setText(status);
     emit message(status);
     return QString();

@@ -276,9 +276,9 @@ void CorrectivesPanel::updateTarget() {
                                 "node and follow the guides when what feeds it changes.")
                                  .arg(QString::fromStdString(node)));
     else if (intoLayer)
-        targetLabel->setText(tr("Strokes sculpt the groom as shown at frame %1 into the layer %2.")
-                                 .arg(documentFrame())
-                                 .arg(QString::fromStdString(targetLayerName)));
+        targetLabel->setText(
+            tr("Strokes sculpt the groom as shown at frame %1 into the layer %2.")
+                .arg(QString::number(documentFrame()), QString::fromStdString(targetLayerName)));
     else
         targetLabel->setText(tr("Strokes edit the guides."));
     clearEditsButton->setVisible(!node.empty());

@@ -149,9 +149,8 @@ void ParamPanel::showHeader(const json& description) {
             tr("This %1 keeps the behaviour of version %2, as it was saved; %1 nodes are at "
                "version %3 now.\nUpgrade: it evaluates as new %1 nodes do (its result may "
                "change). One undo step.")
-                .arg(QString::fromStdString(nodeTypeLabel(type)))
-                .arg(saved)
-                .arg(newest));
+                .arg(QString::fromStdString(nodeTypeLabel(type)), QString::number(saved),
+                     QString::number(newest)));
     upgradeButton_->setVisible(saved < newest);
     presetsButton_->setVisible(type == "Simulate");
     const QString about = QString::fromStdString(detail::textField(description, "description"));

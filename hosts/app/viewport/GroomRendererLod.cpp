@@ -233,8 +233,8 @@ void GroomRenderer::beginAsideCull(std::vector<uint32_t> indices, const LodRange
                              offsets);
         return StrandDraw::CulledList{std::move(indices), offsets};
     };
-    draw.culling = StrandDraw::AsideCull{std::async(std::launch::async, std::move(cull)), indexKey,
-                                         occludersKey, lines};
+    draw.culling =
+        StrandDraw::AsideCull{draw.culler.start(std::move(cull)), indexKey, occludersKey, lines};
     ++asideCulls_;
     // The frame's steps are planned by the whole list; the buffer holds none of it yet.
     draw.rangeOffsets = offsets;

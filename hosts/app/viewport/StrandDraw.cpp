@@ -5,15 +5,10 @@
 #include <chrono>
 
 namespace velloran::app {
-namespace {
 
-bool ready(const std::future<StrandDraw::CulledList>& list) {
+bool StrandDraw::AsideCull::done() const {
     return list.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
-
-} // namespace
-
-bool StrandDraw::AsideCull::done() const { return ready(list); }
 
 StrandDraw::StrandDraw() = default;
 StrandDraw::~StrandDraw() = default;
@@ -42,11 +37,8 @@ void StrandDraw::release() {
 }
 
 void StrandDraw::retireCulling() {
-    if (culling) {
-        retiredCulls.push_back(std::move(culling->list));
-        culling.reset();
-    }
-    std::erase_if(retiredCulls, ready);
+    culling.reset();
+    culler.dropWaiting();
 }
 
 } // namespace velloran::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/viewport/AsideCuller.h"
 #include "app/viewport/DrawItem.h"
 #include "display/LodView.h"
 #include "display/StrandLod.h"
@@ -45,10 +46,7 @@ struct StrandDraw {
     // the selection indexKey, the surfaces occludersKey and these lines. Until it is taken the
     // index buffer holds no list of theirs, rangeOffsets are the whole list's, and nothing
     // draws the level of detail's strands.
-    struct CulledList {
-        std::vector<uint32_t> indices;
-        LodRangeOffsets offsets{};
-    };
+    using CulledList = app::CulledList;
     struct AsideCull {
         std::future<CulledList> list;
         uint64_t indexKey = 0;
@@ -58,9 +56,9 @@ struct StrandDraw {
         bool done() const;
     };
     std::optional<AsideCull> culling;
-    // Culls no frame waits for any more, kept until they end: dropping one would wait for it.
-    std::vector<std::future<CulledList>> retiredCulls;
-    // Retires the cull under way, and lets the retired ones that ended go.
+    // Runs the culls: one no frame waits for any more runs out there, and no other is kept.
+    AsideCuller culler;
+    // Retires the cull under way: dropped if it has not begun, else left to run out.
     void retireCulling();
     std::unique_ptr<QRhiBuffer> indexBuffer;
     LodRangeOffsets rangeOffsets{};

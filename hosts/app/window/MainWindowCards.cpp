@@ -111,11 +111,10 @@ bool MainWindow::finishCardBake(const CardBakeResult& bake, const QString& error
     // Last, so that the time the cards take to show does not use up the status line's.
     note(tr("Baked %1 (%2) at %3 px in %4 ms to %5")
              .arg(countText(bake.cards, tr("card"), tr("cards")),
-                  countText(bake.textures, tr("texture"), tr("textures")))
-             .arg(bake.size)
-             .arg(bakeMs)
-             .arg(QDir::toNativeSeparators(
-                 QFileInfo(QString::fromStdString(folderUsed)).absoluteFilePath())));
+                  countText(bake.textures, tr("texture"), tr("textures")),
+                  QString::number(bake.size), QString::number(bakeMs),
+                  QDir::toNativeSeparators(
+                      QFileInfo(QString::fromStdString(folderUsed)).absoluteFilePath())));
     return true;
 }
 

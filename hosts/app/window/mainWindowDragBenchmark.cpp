@@ -106,22 +106,18 @@ bool MainWindow::benchmarkDrag(const QString& node, const QString& param, double
     report(tr("Drag %1.%2 %3..%4 (%5 steps, %6, %7, %8 strands): %9 to the drawn frame "
               "(evaluating %10, drawing %11); the release (CPU commit) %12 ms; GPU kernels %13 "
               "ms, the GPU's CPU side %14 ms, base upload %15 ms (%16 strands%17); last step %18")
-               .arg(node, param)
-               .arg(from, 0, 'g', -1)
-               .arg(to, 0, 'g', -1)
-               .arg(steps)
-               .arg(gpuDrew ? tr("GPU preview") : tr("CPU"),
-                    renderer.lookdevDrew() ? tr("lookdev") : tr("lines"))
-               .arg(strands ? qulonglong(strands->strandCount()) : 0ull)
-               .arg(timingSummary(line.totalMs), timingSummary(line.evaluateMs),
-                    timingSummary(line.drawMs))
-               .arg(line.releaseMs, 0, 'f', 2)
-               .arg(timings.valid ? timings.total : 0.0, 0, 'f', 2)
-               .arg(gpuPreview_.lastRunMs(), 0, 'f', 2)
-               .arg(gpuPreview_.uploadMs(), 0, 'f', 2)
-               .arg(qulonglong(gpuPreview_.uploadedStrands()))
-               .arg(gpuPreview_.uploadPartial() ? tr(", partial") : QString())
-               .arg(gpuDrew ? tr("ran") : QString::fromStdString(gpuPreview_.lastReason())),
+               .arg(node, param, QString::number(from, 'g', -1), QString::number(to, 'g', -1),
+                    QString::number(steps), gpuDrew ? tr("GPU preview") : tr("CPU"),
+                    renderer.lookdevDrew() ? tr("lookdev") : tr("lines"),
+                    QString::number(strands ? qulonglong(strands->strandCount()) : 0ull),
+                    timingSummary(line.totalMs), timingSummary(line.evaluateMs),
+                    timingSummary(line.drawMs), QString::number(line.releaseMs, 'f', 2),
+                    QString::number(timings.valid ? timings.total : 0.0, 'f', 2),
+                    QString::number(gpuPreview_.lastRunMs(), 'f', 2),
+                    QString::number(gpuPreview_.uploadMs(), 'f', 2),
+                    QString::number(qulonglong(gpuPreview_.uploadedStrands())),
+                    gpuPreview_.uploadPartial() ? tr(", partial") : QString(),
+                    gpuDrew ? tr("ran") : QString::fromStdString(gpuPreview_.lastReason())),
            false);
     line.gpu = gpuDrew;
     std::fputs(dragBenchmarkLine(line).toLocal8Bit().constData(), stdout);

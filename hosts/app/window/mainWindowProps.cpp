@@ -60,7 +60,7 @@ bool MainWindow::addProp(const QString& path, const QString& preset, int rays) {
     refreshSurfaces();
     frameAll();
     const size_t triangles = prop->mesh ? prop->mesh->triangles().size() : 0;
-    report(tr("Loaded the prop %1 (%2 triangles)").arg(path).arg(triangles), false);
+    report(tr("Loaded the prop %1 (%2 triangles)").arg(path, QString::number(triangles)), false);
     return true;
 }
 

@@ -159,11 +159,10 @@ void ReferenceWindow::refreshStatus() {
             const double width = photo->width < 2 ? 1.0 : photo->width;
             landmarkLabel->setText(
                 tr("%1; camera lined up: %2 px error, %3 mm%4.%5")
-                    .arg(summary)
-                    .arg(solve.rmsError, 0, 'f', 2)
-                    .arg(photo->camera.focalPx * 36.0 / width, 0, 'f', 0)
-                    .arg(solve.focalSolved ? tr(" (solved)") : tr(" (kept)"))
-                    .arg(flagged > 0 ? tr(" %n pair(s) in red to fix first.", nullptr, flagged)
+                    .arg(summary, QString::number(solve.rmsError, 'f', 2),
+                         QString::number(photo->camera.focalPx * 36.0 / width, 'f', 0),
+                         solve.focalSolved ? tr(" (solved)") : tr(" (kept)"),
+                         flagged > 0 ? tr(" %n pair(s) in red to fix first.", nullptr, flagged)
                                      : QString()));
         } else {
             landmarkLabel->setText(summary + ". " + QString::fromStdString(solve.status));

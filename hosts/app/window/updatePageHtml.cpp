@@ -16,6 +16,12 @@ QString updatePageHtml(const UpdateInfo& info) {
             QStringLiteral("<p><b>%1</b><br>%2</p>")
                 .arg(QCoreApplication::translate("velloran::app::MainWindow", "What's new"), notes);
     }
+    // The feed's link is dropped unless it is an https address: no link leads nowhere.
+    if (info.url.isEmpty())
+        return html + QCoreApplication::translate(
+                          "velloran::app::MainWindow",
+                          "<p>The update feed gave no https link to download Velloran %1.</p>")
+                          .arg(info.latestVersion.toHtmlEscaped());
     html += QCoreApplication::translate(
                 "velloran::app::MainWindow",
                 "<p><a style='color:@link@' href='%1'>Download Velloran %2</a>, close Velloran "

@@ -205,9 +205,10 @@ TEST_P(RhiWidgetShownGl, AnOffscreenStepEndsWhileTheLoopRuns) {
         widget.doneCurrent();
         return state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
     };
-    if (widget.softwareRasteriser())
-        EXPECT_FALSE(drawn()) << "drawOffscreen waited for the drawing";
+    // Reported running until a later turn has seen the device's signal, however soon the device
+    // draws; its end is never seen in the turn that recorded it.
     EXPECT_TRUE(widget.offscreenStepRunning());
+    EXPECT_EQ(widget.stepsEnded, 0);
     const int renders = widget.renders;
     const int paints = widget.paints;
     widget.clear = QColor(0, 0, 255);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace velloran::app {
 namespace {
 
@@ -59,6 +62,37 @@ TEST(parseUpdateFeedTest, UrlAndTrimmedNotesAreKeptAndOtherTypesReadEmpty) {
     EXPECT_TRUE(odd.ok);
     EXPECT_TRUE(odd.url.isEmpty());
     EXPECT_TRUE(odd.notes.isEmpty());
+}
+
+TEST(parseUpdateFeedTest, OnlyAnHttpsLinkIsKept) {
+    const struct {
+        const char* url;
+        const char* kept;
+    } cases[] = {
+        {"https://example.invalid/get/velloran-1.0.zip",
+         "https://example.invalid/get/velloran-1.0.zip"},
+        {"HTTPS://example.invalid/get", "https://example.invalid/get"},
+        {"http://example.invalid/get", ""},
+        {"file:///home/user/.bashrc", ""},
+        {"javascript:alert(1)", ""},
+        {"//example.invalid/get", ""},
+        {"https:get", ""},
+        {"/get/velloran.zip", ""},
+        {"https://exa mple.invalid/", ""},
+        // The page quotes the link with apostrophes: one in the link cannot end the quote.
+        {"https://example.invalid/a' href='file:///etc/passwd", ""},
+        {"https://example.invalid/it's.zip", "https://example.invalid/it%27s.zip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{"version", "1.0"}, {"url", QString::fromUtf8(c.url)}})
+                .toJson();
+        const UpdateInfo info = parseUpdateFeed(body, QStringLiteral("0.19.1"));
+        EXPECT_TRUE(info.ok);
+        EXPECT_TRUE(info.newer);
+        EXPECT_EQ(info.url, QString::fromUtf8(c.kept));
+    }
 }
 
 TEST(isNewerVersionTest, OnlyAGreaterVersionIsNewer) {

@@ -423,6 +423,12 @@ TEST(MainWindowUpdates, ThePageOfANewerVersionEscapesTheFeedsTexts) {
     EXPECT_FALSE(withoutNotes.contains("What's new"));
     EXPECT_TRUE(withoutNotes.contains("Download Velloran"));
 
+    // A feed whose link was not an https address offers none.
+    info.url.clear();
+    EXPECT_EQ(updatePageHtml(info),
+              "<p>Velloran 1.0&lt;b&gt; is available (this is 0.19.1).</p>"
+              "<p>The update feed gave no https link to download Velloran 1.0&lt;b&gt;.</p>");
+
     info.newer = false;
     info.message = "Velloran 0.19.1 is the latest version";
     EXPECT_EQ(updatePageHtml(info), "<p>Velloran 0.19.1 is the latest version.</p>");

@@ -113,6 +113,17 @@ TEST_F(MainWindowProps, ALoadedPropIsCountedAndFramed) {
     EXPECT_TRUE(window.surfaces().back()->occlusion.empty()) << "no rays";
 }
 
+// Qt's place markers in a file name are the name's own text, not places for the count.
+TEST_F(MainWindowProps, AFileNameWithPlaceMarkersIsShownAsItIs) {
+    const QString marked = file("a%1b %2.obj");
+    windowtest::writeTextFile(marked.toStdString(),
+                              windowtest::sphereObj("marked", {0, 1, 0}, 1.0f, 8, 16));
+    ASSERT_TRUE(window.addProp(marked, "", 0)) << window.lastMessage().toStdString();
+    EXPECT_EQ(window.lastMessage(), "Loaded the prop " + marked + " (" +
+                                        QString::number(windowtest::sphereObjTriangles(8, 16)) +
+                                        " triangles)");
+}
+
 TEST_F(MainWindowProps, APropBelowTheGroomIsFramedWithTheEvaluatedHair) {
     // The fixture's hair rises a whole unit above its flat scalp; the head hangs below it.
     window.setDocument(windowtest::fixtureGroom());

@@ -72,7 +72,8 @@ public:
     // Whether the timeline is wanted (an animated groom); laid out again.
     void setTimelineVisible(bool visible);
 
-    // Frames the content in slot 0 to 8 (0 to 5 have rail buttons and exclude each other).
+    // Frames the content in slot 0 to 8 (0 to 5 have rail buttons and exclude each other; 7 is
+    // Node Settings, which belongs to the graph; 8 is the help card).
     void addPanel(int slot, const QString& title, const QColor& color, QWidget* content);
     // A new frame for the slot's content with another title and colour, shown if the old was.
     void rebuildPanel(int slot, const QString& title, const QColor& color);
@@ -80,6 +81,10 @@ public:
     void togglePanel(int slot);
     // False for an empty slot or an index outside 0 to 8.
     bool panelVisible(int slot) const;
+    // What Escape closes when the control with the focus has no use for it: the help card,
+    // which lies over everything, else the side panel holding the focus (Node Settings closes
+    // the graph it belongs to), else the graph. False when nothing was open to close.
+    bool closeTopmost();
 
     // A note or an error at the bottom centre, hidden after a time that grows with the text.
     void setStatusText(const QString& text, bool error);
@@ -136,6 +141,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

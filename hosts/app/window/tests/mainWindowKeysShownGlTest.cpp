@@ -1,5 +1,6 @@
 // The keys of the shown window as a person presses them: Tab from field to field in the side
-// panels and Escape closing the top-most closable thing.
+// panels, Escape closing the top-most closable thing, and the Transfer window's own undo keys
+// while the groom has undo steps of its own.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
 #include "app/graph/NodeGraphView.h"
@@ -9,6 +10,8 @@
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "app/window/TransferWindow.h"
+#include "mesh/TransferMethod.h"
 #include "windowFixtures.h"
 
 #include <QApplication>
@@ -192,6 +195,58 @@ TEST_F(MainWindowKeysShownGl, EscapeClosesTheTopMostClosableThing) {
         EXPECT_EQ(overlay().panelVisible(nodeListSlot), step.nodeList);
         EXPECT_EQ(window.viewport()->toolMode() == Viewport::ToolMode::Brush, step.brush);
     }
+}
+
+// Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z in the Transfer window edit its markers, not the groom, while
+// the groom has an undo step, a redo step or both; in the main window they edit the groom.
+TEST_F(MainWindowKeysShownGl, TheTransferWindowsUndoKeysUndoItsMarkersWhateverTheGroomHolds) {
+    GroomDocument& groom = *window.document();
+    for (const double level : {0.25, 0.5, 0.75})
+        ASSERT_EQ(groom.setParam("probe", "level", level, true), "");
+    window.graphChanged();
+    TransferWindow* transfer = window.openTransferWindow();
+    transfer->move(700, 0);
+    transfer->setMethod(TransferMethod::markersAlign);
+    ASSERT_TRUE(transfer->markersEnabled());
+
+    struct Groom {
+        const char* holds;
+        int undos; // how many of the three steps to undo first
+    };
+    for (const Groom state :
+         {Groom{"undo steps", 0}, Groom{"undo and redo steps", 1}, Groom{"redo steps", 3}}) {
+        SCOPED_TRACE(state.holds);
+        ASSERT_TRUE(activate(window));
+        while (groom.undoPosition() > std::size_t(3 - state.undos))
+            window.undo();
+        const std::size_t position = groom.undoPosition();
+        transfer->clearMarkers();
+        transfer->addMarkerAt(0, {0.2f, 0.0f, 0.3f});
+        transfer->addMarkerAt(0, {0.4f, 0.0f, 0.3f});
+        ASSERT_EQ(transfer->markers().sides[0].size(), 2u);
+        ASSERT_TRUE(activate(*transfer));
+
+        const auto press = [&](QKeyCombination keys) {
+            QTest::keyClick(focus(), keys.key(), keys.keyboardModifiers());
+        };
+        press(Qt::CTRL | Qt::Key_Z);
+        EXPECT_EQ(transfer->markers().sides[0].size(), 1u) << "Ctrl+Z";
+        press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        EXPECT_EQ(transfer->markers().sides[0].size(), 2u) << "Ctrl+Shift+Z";
+        press(Qt::CTRL | Qt::Key_Z);
+        press(Qt::CTRL | Qt::Key_Y);
+        EXPECT_EQ(transfer->markers().sides[0].size(), 2u) << "Ctrl+Y";
+        EXPECT_EQ(groom.undoPosition(), position) << "the groom was left alone";
+    }
+
+    // The main window's keys are the groom's there.
+    ASSERT_TRUE(activate(window));
+    const std::size_t position = groom.undoPosition();
+    QTest::keyClick(focus(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(groom.undoPosition(), position + 1);
+    QTest::keyClick(focus(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(groom.undoPosition(), position);
+    EXPECT_EQ(transfer->markers().sides[0].size(), 2u);
 }
 
 } // namespace

@@ -34,6 +34,7 @@ class RoundButton;
 class Segmented;
 class ShadowText;
 class Timeline;
+enum class ReadoutTime;
 
 // The main window's central widget: the viewport at the bottom, the node graph editor above it
 // and every overlay control above both, placed by `theme::layoutOverlay` after each change. It
@@ -89,8 +90,9 @@ public:
     // A note or an error at the bottom centre, hidden after a time that grows with the text.
     void setStatusText(const QString& text, bool error);
     // The strands shown and, when the preview shows fewer, the groom's (see strandsReadoutText),
-    // which the readout's tool tip explains.
-    void setBrushReadout(std::uint64_t strands, double dabMs, const QString& tag,
+    // which the readout's tool tip explains; the time of a dab or of an evaluation, as `time`
+    // says.
+    void setBrushReadout(std::uint64_t strands, double ms, ReadoutTime time, const QString& tag,
                          const QColor& tagColor, std::uint64_t fullStrands = 0,
                          double budgetThousands = 0.0);
     void setRefinement(bool refining, int samples, int targetSamples, double frameMs);

@@ -87,11 +87,11 @@ void OverlayHost::applyReadout(ShadowText* readout, std::vector<ShadowText::Run>
         relayout();
 }
 
-void OverlayHost::setBrushReadout(std::uint64_t strands, double dabMs, const QString& tag,
-                                  const QColor& tagColor, std::uint64_t fullStrands,
-                                  double budgetThousands) {
+void OverlayHost::setBrushReadout(std::uint64_t strands, double ms, ReadoutTime time,
+                                  const QString& tag, const QColor& tagColor,
+                                  std::uint64_t fullStrands, double budgetThousands) {
     applyReadout(brushReadout_,
-                 brushReadoutRuns(strands, dabMs, tag, tagColor, fullStrands, budgetThousands));
+                 brushReadoutRuns(strands, ms, time, tag, tagColor, fullStrands, budgetThousands));
     const bool thinned = fullStrands > strands;
     const QString tip =
         !thinned ? QString()

@@ -32,7 +32,7 @@ foreach(text IN ITEMS "Radius" "Strength" "Brush" "World X" "Topology" "Every br
 endforeach()
 foreach(text IN ITEMS "No groom open" "Groom" "Export" "Render" "Frame all" "Maps" "Select"
                       "Graph Editor" "Menu: files, edit, view, tools"
-                      "strands" " ms" "per dab" "Refining" "Interactive"
+                      "strands" " ms" "per dab" "per evaluation" "Refining" "Interactive"
                       "Next: give the scalp some guides" "Pick Place" "Presets" "Got it" "Cancel"
                       "Open groom" "New groom on mesh" "Start from a preset" "Recent"
                       "Drop a .groom, .obj or .abc file on the window, or")

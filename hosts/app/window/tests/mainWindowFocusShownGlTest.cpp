@@ -141,9 +141,10 @@ TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheF
 TEST_F(MainWindowFocusShownGl, TheTransferWindowStaysAboveAndGetsTheFocusBackFromItsDialog) {
     TransferWindow* transfer = window.openTransferWindow();
     ASSERT_TRUE(hasTheFocus(transfer)) << "it opens with the focus";
-    // A window of its own that the window manager keeps above its parent, its transient; a
-    // tool window would share the parent's shortcuts.
-    EXPECT_EQ(transfer->windowType(), Qt::Window);
+    // A dialog of the main window: X11 marks it transient, and the window manager keeps it
+    // above its parent (a plain window is not marked; a tool window would share the parent's
+    // shortcuts).
+    EXPECT_EQ(transfer->windowType(), Qt::Dialog);
     EXPECT_EQ(transfer->windowHandle()->transientParent(), window.windowHandle());
 
     QWidget* dialogOver = nullptr;

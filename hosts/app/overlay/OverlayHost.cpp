@@ -33,7 +33,7 @@ OverlayHost::OverlayHost(QWidget* viewport, QWidget* parent)
     viewport_->show();
     graphView_ = new NodeGraphView(this);
     graphView_->hide();
-    // Both use Escape themselves; a help card over them closes first.
+    // Both use Escape themselves; a card over them closes first.
     viewport_->installEventFilter(this);
     graphView_->installEventFilter(this);
     buildTopBar();

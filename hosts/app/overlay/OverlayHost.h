@@ -82,9 +82,10 @@ public:
     void togglePanel(int slot);
     // False for an empty slot or an index outside 0 to 8.
     bool panelVisible(int slot) const;
-    // What Escape closes when the control with the focus has no use for it: the help card,
-    // which lies over everything, else the side panel holding the focus (Node Settings closes
-    // the graph it belongs to), else the graph. False when nothing was open to close.
+    // What Escape closes when the control with the focus has no use for it: a card over the
+    // view (the help card, else the start hint), else the side panel holding the focus (Node
+    // Settings closes the graph it belongs to), else the graph. False when nothing was open to
+    // close. (While a prompt is shown Escape closes nothing: it waits for its answer.)
     bool closeTopmost();
 
     // A note or an error at the bottom centre, hidden after a time that grows with the text.

@@ -102,6 +102,10 @@ bool OverlayHost::closeTopmost() {
         setPanelVisible(helpSlot, false);
         return true;
     }
+    if (startHintShown()) {
+        startHintCard_->hide();
+        return true;
+    }
     const QWidget* focus = QApplication::focusWidget();
     for (int slot = 0; slot < panelSlotCount; ++slot) {
         if (slot == nodeSettingsSlot || !panelVisible(slot) || !focus ||
@@ -117,7 +121,9 @@ bool OverlayHost::closeTopmost() {
 }
 
 void OverlayHost::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && closeTopmost())
+    // A prompt lies over everything and waits for one of its answers (one may be the Cancel of
+    // a running load): Escape closes nothing under it either.
+    if (event->key() == Qt::Key_Escape && (promptShown() || closeTopmost()))
         return;
     QWidget::keyPressEvent(event);
 }
@@ -187,11 +193,9 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
         hidePrompt();
         return true;
     }
-    if (isEscape(event) && (watched == viewport_ || watched == graphView_) &&
-        panelVisible(helpSlot)) {
-        setPanelVisible(helpSlot, false);
+    if (isEscape(event) && (watched == viewport_ || watched == graphView_) && !promptShown() &&
+        (panelVisible(helpSlot) || startHintShown()) && closeTopmost())
         return true;
-    }
     if (event->type() == QEvent::LayoutRequest && watched == panels_[nodeSettingsSlot])
         // Queued: the frame's layout settles first, then its new size hint places it.
         QMetaObject::invokeMethod(

@@ -183,8 +183,6 @@ void LookCard::markEdited(Target target) {
 
 void LookCard::refresh() {
     updating_ = true;
-    for (std::size_t i = 0; i < swatchButtons_.size(); ++i)
-        swatchButtons_[i]->setChecked(material_.name == swatchNames_[i]);
     updateGroomColor();
     for (const auto& show : materialRefreshers_)
         show();

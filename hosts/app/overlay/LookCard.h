@@ -153,6 +153,9 @@ private:
     void refresh();
     void refreshSurface();
     void updateGroomColor();
+    // Rings the swatch of the groom's pigment while it has a HairColor node, else of the
+    // viewport material's preset.
+    void showSwatchRing();
     void fillLightRows();
     void editLight(int index, bool refreshAfter, bool angleEdited);
     void applyMaterialPreset(const std::string& name);

@@ -33,6 +33,9 @@ OverlayHost::OverlayHost(QWidget* viewport, QWidget* parent)
     viewport_->show();
     graphView_ = new NodeGraphView(this);
     graphView_->hide();
+    // Both use Escape themselves; a card over them closes first.
+    viewport_->installEventFilter(this);
+    graphView_->installEventFilter(this);
     buildTopBar();
     buildRails();
     buildBottomControls();

@@ -34,6 +34,7 @@ class RoundButton;
 class Segmented;
 class ShadowText;
 class Timeline;
+enum class ReadoutTime;
 
 // The main window's central widget: the viewport at the bottom, the node graph editor above it
 // and every overlay control above both, placed by `theme::layoutOverlay` after each change. It
@@ -72,7 +73,8 @@ public:
     // Whether the timeline is wanted (an animated groom); laid out again.
     void setTimelineVisible(bool visible);
 
-    // Frames the content in slot 0 to 8 (0 to 5 have rail buttons and exclude each other).
+    // Frames the content in slot 0 to 8 (0 to 5 have rail buttons and exclude each other; 7 is
+    // Node Settings, which belongs to the graph; 8 is the help card).
     void addPanel(int slot, const QString& title, const QColor& color, QWidget* content);
     // A new frame for the slot's content with another title and colour, shown if the old was.
     void rebuildPanel(int slot, const QString& title, const QColor& color);
@@ -80,12 +82,18 @@ public:
     void togglePanel(int slot);
     // False for an empty slot or an index outside 0 to 8.
     bool panelVisible(int slot) const;
+    // What Escape closes when the control with the focus has no use for it: a card over the
+    // view (the help card, else the start hint), else the side panel holding the focus (Node
+    // Settings closes the graph it belongs to), else the graph. False when nothing was open to
+    // close. (While a prompt is shown Escape closes nothing: it waits for its answer.)
+    bool closeTopmost();
 
     // A note or an error at the bottom centre, hidden after a time that grows with the text.
     void setStatusText(const QString& text, bool error);
     // The strands shown and, when the preview shows fewer, the groom's (see strandsReadoutText),
-    // which the readout's tool tip explains.
-    void setBrushReadout(std::uint64_t strands, double dabMs, const QString& tag,
+    // which the readout's tool tip explains; the time of a dab or of an evaluation, as `time`
+    // says.
+    void setBrushReadout(std::uint64_t strands, double ms, ReadoutTime time, const QString& tag,
                          const QColor& tagColor, std::uint64_t fullStrands = 0,
                          double budgetThousands = 0.0);
     void setRefinement(bool refining, int samples, int targetSamples, double frameMs);
@@ -136,6 +144,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

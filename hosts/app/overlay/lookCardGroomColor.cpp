@@ -12,6 +12,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+#include <cmath>
 #include <utility>
 
 namespace velloran::app {
@@ -169,7 +170,7 @@ void LookCard::groomSliderMoved(ValueSlider* slider, const std::string& param,
     }
     groomColor_.*field = float(slider->value());
     material_.name.clear();
-    uncheckAll(swatchButtons_);
+    showSwatchRing();
     emit groomColorEdited(param, slider->value(), live);
 }
 
@@ -205,8 +206,31 @@ void LookCard::applyMaterialPreset(const std::string& name) {
     emit materialEdited();
 }
 
+// With a HairColor node the ring shows the groom's pigment, so that undo and redo move it with
+// the values: the hair swatch whose pigment the node holds, else the groom swatch while the
+// viewport takes the groom's own. Without a node it names the viewport material's preset.
+void LookCard::showSwatchRing() {
+    std::string ringed = material_.name;
+    if (!groomColor_.node.empty()) {
+        ringed = material_.pigmentSource == 0 ? "groom" : "";
+        constexpr float near = 1e-4f;
+        for (const std::string& name : swatchNames_) {
+            const HairMaterial preset = hairMaterialPreset(name);
+            if (name != "groom" && !groomColor_.picked &&
+                std::abs(groomColor_.melanin - preset.melanin) < near &&
+                std::abs(groomColor_.redness - preset.melaninRedness) < near)
+                ringed = name;
+        }
+    }
+    const bool was = std::exchange(updating_, true);
+    for (std::size_t i = 0; i < swatchButtons_.size(); ++i)
+        swatchButtons_[i]->setChecked(swatchNames_[i] == ringed);
+    updating_ = was;
+}
+
 void LookCard::updateGroomColor() {
     const bool was = std::exchange(updating_, true);
+    showSwatchRing();
     const bool hasNode = !groomColor_.node.empty();
     const bool picked = hasNode && groomColor_.picked;
     groomMelanin_->setValue(hasNode ? groomColor_.melanin : material_.melanin);

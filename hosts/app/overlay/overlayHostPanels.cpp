@@ -7,6 +7,7 @@
 #include "app/ui/ShadowText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -19,6 +20,12 @@ namespace {
 constexpr int panelSlotCount = 9;
 constexpr int railPanelSlots = 6; // slots 0 to 5 have rail buttons and exclude each other
 constexpr int nodeSettingsSlot = 7;
+constexpr int helpSlot = 8;
+
+bool isEscape(const QEvent* event) {
+    return event->type() == QEvent::KeyPress &&
+           static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
 
 } // namespace
 
@@ -90,6 +97,37 @@ bool OverlayHost::panelVisible(int slot) const {
     return hasSlot(slot) && panels_[static_cast<size_t>(slot)]->isVisibleTo(this);
 }
 
+bool OverlayHost::closeTopmost() {
+    if (panelVisible(helpSlot)) {
+        setPanelVisible(helpSlot, false);
+        return true;
+    }
+    if (startHintShown()) {
+        startHintCard_->hide();
+        return true;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    for (int slot = 0; slot < panelSlotCount; ++slot) {
+        if (slot == nodeSettingsSlot || !panelVisible(slot) || !focus ||
+            !panels_[static_cast<size_t>(slot)]->isAncestorOf(focus))
+            continue;
+        setPanelVisible(slot, false);
+        return true;
+    }
+    if (!graphShown_)
+        return false;
+    emit graphCloseRequested();
+    return true;
+}
+
+void OverlayHost::keyPressEvent(QKeyEvent* event) {
+    // A prompt lies over everything and waits for one of its answers (one may be the Cancel of
+    // a running load): Escape closes nothing under it either.
+    if (event->key() == Qt::Key_Escape && (promptShown() || closeTopmost()))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
 void OverlayHost::placePanel(int slot) {
     FloatingPanel* frame = panels_[static_cast<size_t>(slot)];
     const int W = width();
@@ -151,12 +189,13 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        watched->objectName() == QLatin1String("promptLine")) {
+    if (isEscape(event) && watched->objectName() == QLatin1String("promptLine")) {
         hidePrompt();
         return true;
     }
+    if (isEscape(event) && (watched == viewport_ || watched == graphView_) && !promptShown() &&
+        (panelVisible(helpSlot) || startHintShown()) && closeTopmost())
+        return true;
     if (event->type() == QEvent::LayoutRequest && watched == panels_[nodeSettingsSlot])
         // Queued: the frame's layout settles first, then its new size hint places it.
         QMetaObject::invokeMethod(

@@ -87,11 +87,11 @@ void OverlayHost::applyReadout(ShadowText* readout, std::vector<ShadowText::Run>
         relayout();
 }
 
-void OverlayHost::setBrushReadout(std::uint64_t strands, double dabMs, const QString& tag,
-                                  const QColor& tagColor, std::uint64_t fullStrands,
-                                  double budgetThousands) {
+void OverlayHost::setBrushReadout(std::uint64_t strands, double ms, ReadoutTime time,
+                                  const QString& tag, const QColor& tagColor,
+                                  std::uint64_t fullStrands, double budgetThousands) {
     applyReadout(brushReadout_,
-                 brushReadoutRuns(strands, dabMs, tag, tagColor, fullStrands, budgetThousands));
+                 brushReadoutRuns(strands, ms, time, tag, tagColor, fullStrands, budgetThousands));
     const bool thinned = fullStrands > strands;
     const QString tip =
         !thinned ? QString()
@@ -122,15 +122,18 @@ void OverlayHost::buildStartHint() {
     layout->setContentsMargins(20, 14, 20, 14);
     layout->setSpacing(8);
 
-    auto* heading = new QLabel(tr("Next: give the scalp some guides"), startHintCard_);
+    // A new groom's graph grows short strands all over the scalp before it has a guide.
+    auto* heading = new QLabel(tr("Next: shape the stubble with guides"), startHintCard_);
     heading->setFont(theme::uiFont(15, 800));
     heading->setStyleSheet(
         QStringLiteral("color: %1; font-size: 15px; font-weight: 800;").arg(theme::text().name()));
     layout->addWidget(heading);
-    auto* body = new QLabel(tr("Pick Place in the brush rail on the left, then click the scalp for "
-                               "a guide or drag to lay down many; the strands grow from them. Or "
-                               "start from a whole look in Presets."),
-                            startHintCard_);
+    auto* body =
+        new QLabel(tr("Until the scalp has guides its strands stand as short stubble. Pick "
+                      "Place in the brush rail on the left, then click the scalp for a "
+                      "guide or drag to lay down many; the strands around them take their "
+                      "shape and length. Or start from a whole look in Presets."),
+                   startHintCard_);
     body->setWordWrap(true);
     body->setFixedWidth(380);
     body->setFont(theme::uiFont(13, 500));

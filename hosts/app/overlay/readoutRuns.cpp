@@ -67,17 +67,18 @@ QString strandsReadoutText(std::uint64_t strands, std::uint64_t fullStrands,
     return words.join(QLatin1Char(' '));
 }
 
-std::vector<ShadowText::Run> brushReadoutRuns(std::uint64_t strands, double dabMs,
+std::vector<ShadowText::Run> brushReadoutRuns(std::uint64_t strands, double ms, ReadoutTime time,
                                               const QString& tag, const QColor& tagColor,
                                               std::uint64_t fullStrands, double budgetThousands) {
     const QFont mono = theme::monoFont(13, 500);
     const QFont ui = theme::uiFont(13, 500);
     std::vector<ShadowText::Run> runs = strandRuns(strands, fullStrands, budgetThousands);
     runs.push_back(readoutRun(QStringLiteral("\u00B7"), ui, theme::textMuted(), 10));
-    runs.push_back(
-        readoutRun(QString::number(dabMs, 'f', dabMs < 10 ? 1 : 0) + OverlayHost::tr(" ms"), mono,
-                   theme::textSoft(), 10));
-    runs.push_back(readoutRun(OverlayHost::tr("per dab"), ui, theme::textSoft(), 5));
+    runs.push_back(readoutRun(QString::number(ms, 'f', ms < 10 ? 1 : 0) + OverlayHost::tr(" ms"),
+                              mono, theme::textSoft(), 10));
+    runs.push_back(readoutRun(time == ReadoutTime::dab ? OverlayHost::tr("per dab")
+                                                       : OverlayHost::tr("per evaluation"),
+                              ui, theme::textSoft(), 5));
     if (!tag.isEmpty()) {
         runs.push_back(readoutRun(tag, theme::uiFont(11, 700), tagColor.lighter(150), 10));
         QColor pill = tagColor;

@@ -21,9 +21,13 @@ QString pointBudgetWords(double thousands);
 QString strandsReadoutText(std::uint64_t strands, std::uint64_t fullStrands,
                            double budgetThousands);
 
-// The brush readout: the strands as strandsReadoutText, the dab time and, when the tag is not
-// empty, a pill of the tag's colour naming how the viewport draws.
-std::vector<ShadowText::Run> brushReadoutRuns(std::uint64_t strands, double dabMs,
+// What the brush readout's time measures: a brush dab, once a stroke has made one, else the
+// groom's evaluation.
+enum class ReadoutTime { evaluation, dab };
+
+// The brush readout: the strands as strandsReadoutText, the time "per evaluation" or "per dab"
+// and, when the tag is not empty, a pill of the tag's colour naming how the viewport draws.
+std::vector<ShadowText::Run> brushReadoutRuns(std::uint64_t strands, double ms, ReadoutTime time,
                                               const QString& tag, const QColor& tagColor,
                                               std::uint64_t fullStrands = 0,
                                               double budgetThousands = 0.0);

@@ -393,7 +393,7 @@ void ExportPanel::setFormat(int index) {
     const int previous = target;
     target = index;
     if (target != previous)
-        clearFailure();
+        clearStatus();
     setOutputPath(
         rewriteExportPath(outputLine->text(), previous, target, binaryGlbBox->isChecked()));
     outputLine->setPlaceholderText(target == mapsExportTarget ? tr("Output folder/name")
@@ -405,8 +405,9 @@ void ExportPanel::refreshSections() {
     for (int i = 0; i < int(formatButtons.size()); ++i)
         formatButtons[i]->setChecked(i == target);
     description->setText(tr(exportTargets()[target].description));
+    // The cards and maps bake one frame: no frame range to show, greyed or not.
     const bool frames = target != cardsExportTarget && target != mapsExportTarget;
-    rangeBox->setVisible(frames);
+    frameRange->setVisible(frames);
     const bool range = frames && rangeBox->isChecked() && rangeBox->isEnabled();
     for (QWidget* widget : {static_cast<QWidget*>(firstFrameBox),
                             static_cast<QWidget*>(lastFrameBox), static_cast<QWidget*>(stepBox)})

@@ -66,7 +66,8 @@ public:
     // The bar follows done / total; while busy the status line names the frame, or the bake's
     // percentage for the cards and maps.
     void setProgress(uint64_t done, uint64_t total);
-    // An error stays until the target or the output path changes, or an export starts.
+    // The message, an error or what an export wrote, stays until the target or the output path
+    // changes, or an export starts: it belongs to them.
     void setStatus(const QString& text, bool error);
 
     // The card-map packing editor.
@@ -127,12 +128,12 @@ private:
     void fillBitDepths(int keep);
     void fitToContents();
     void styleExportButton();
-    // An error status belongs to the target and path it was made for.
-    void clearFailure();
+    // A status belongs to the target and path it was made for.
+    void clearStatus();
 
     int target = 0;
     bool exporting = false;
-    bool failureShown = false;
+    bool statusShown = false;
     std::array<RoundButton*, 6> formatButtons{};
     std::vector<MapFileRow> mapFileRows;
     std::vector<CardMapPreset> presets;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Tab and Shift+Tab go from field to field in the order the rows show them, round the
+    // panel; a number row's field is its slider's inline editor.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Raised while a handler of the panel runs: rows it replaces are deleted later, as the
@@ -138,8 +142,26 @@ private:
         ParamPanel& panel_;
     };
 
-    // Header and rows built anew from the document.
+    // Where the keyboard focus is in the rows: the row's parameter (or the section header's
+    // name) and the field's place among its fields; no owner when the focus is elsewhere.
+    struct FocusedField {
+        std::string owner;
+        bool section = false;
+        std::size_t index = 0;
+        bool editing = false; // in a number slider's inline editor
+    };
+
+    // Header and rows built anew from the document; a field of the old rows that held the focus
+    // hands it to its counterpart in the new ones.
     void rebuildRows();
+    // The fields Tab goes through, the header's first.
+    std::vector<QWidget*> tabFields() const;
+    // The fields of one row or section header, in the order they show.
+    std::vector<QWidget*> fieldsOf(QWidget* owner) const;
+    FocusedField focusedField() const;
+    void restoreFocus(const FocusedField& focused);
+    // Gives the field the focus as Tab would: a slider opens its inline editor.
+    void focusField(QWidget* field, Qt::FocusReason reason);
     // Takes every row widget and section header out of the rows layout and deletes it: at once,
     // or, while a handler runs, disconnected and hidden now and deleted after it returns.
     void retireRows();

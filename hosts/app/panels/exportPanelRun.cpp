@@ -49,7 +49,7 @@ void ExportPanel::buildRunControls(QWidget* parent, QVBoxLayout* layout) {
     outputLine->setFont(theme::monoFont(12, 500));
     // The cards export writes the container the name's suffix says: the box shows which.
     connect(outputLine, &QLineEdit::textChanged, this, [this](const QString& path) {
-        clearFailure();
+        clearStatus();
         const QString suffix = QFileInfo(path.trimmed()).suffix().toLower();
         if (target != cardsExportTarget || (suffix != u"glb" && suffix != u"gltf"))
             return;
@@ -162,7 +162,7 @@ void ExportPanel::styleExportButton() {
 
 void ExportPanel::setBusy(bool busy) {
     if (busy)
-        clearFailure();
+        clearStatus();
     exporting = busy;
     styleExportButton();
     progressBar->setVisible(busy);
@@ -194,14 +194,14 @@ void ExportPanel::setProgress(uint64_t done, uint64_t total) {
 }
 
 void ExportPanel::setStatus(const QString& text, bool error) {
-    failureShown = error && !text.isEmpty();
+    statusShown = !text.isEmpty();
     statusLine->setText(text);
     statusLine->setStyleSheet(detail::colorStyle(error ? theme::errorColor() : theme::textDim()));
     fitToContents();
 }
 
-void ExportPanel::clearFailure() {
-    if (failureShown)
+void ExportPanel::clearStatus() {
+    if (statusShown)
         setStatus(QString(), false);
 }
 

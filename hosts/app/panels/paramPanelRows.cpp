@@ -77,6 +77,7 @@ QLabel* dimLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 void ParamPanel::rebuildRows() {
+    const FocusedField focused = focusedField();
     building_ = true;
     retireRows();
     rows_.clear();
@@ -114,6 +115,7 @@ void ParamPanel::rebuildRows() {
     applyVisibility();
     building_ = false;
     updateGeometry();
+    restoreFocus(focused);
 }
 
 void ParamPanel::retireRows() {

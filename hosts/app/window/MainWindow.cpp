@@ -10,6 +10,7 @@
 #include "app/panels/MapsPanel.h"
 #include "app/panels/ParamPanel.h"
 #include "app/panels/Timeline.h"
+#include "app/ui/FloatingPanel.h"
 #include "app/ui/WheelNeedsFocus.h"
 #include "app/ui/themeFonts.h"
 #include "app/viewport/Viewport.h"
@@ -78,6 +79,20 @@ bool isTextOrNumberField(const QObject* object) {
     return qobject_cast<const QLineEdit*>(object) ||
            qobject_cast<const QAbstractSpinBox*>(object) ||
            qobject_cast<const QTextEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object);
+}
+
+// In a field, and anywhere in a side panel, Tab moves the focus on instead of reaching the
+// graph editor's key.
+bool tabMovesFocus(const QObject* object) {
+    if (isTextOrNumberField(object))
+        return true;
+    if (!object->isWidgetType())
+        return false;
+    for (auto* widget = static_cast<const QWidget*>(object); widget;
+         widget = widget->parentWidget())
+        if (qobject_cast<const FloatingPanel*>(widget))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -255,7 +270,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::ShortcutOverride && isTextOrNumberField(watched)) {
+    if (event->type() == QEvent::ShortcutOverride && tabMovesFocus(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
             event->accept();

@@ -77,8 +77,12 @@ QString transferWindowSheet() {
 
 } // namespace
 
+// A dialog window, which the window manager keeps above its parent (X11 marks only dialogs and
+// tool windows transient), with shortcuts of its own: a tool window shares its parent's, and
+// Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z would match both its marker keys and the groom's, which fires
+// neither.
 TransferWindow::TransferWindow(QWidget* parent, MainWindow* host)
-    : QWidget(parent, Qt::Tool), host_(host) {
+    : QWidget(parent, Qt::Dialog), host_(host) {
     setObjectName("transferWindow");
     setWindowTitle(tr("Transfer Groom to Scalp"));
     runTransfer = [this](const QString& meshPath, const TransferOptions& options,

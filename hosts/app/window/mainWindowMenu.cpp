@@ -83,6 +83,7 @@ void MainWindow::buildMenu() {
     // clash with the second Redo key below, and Qt fires neither of two equal shortcuts.
     actions_.redoAction = keyed(edit, tr("&Redo"), QKeySequence("Ctrl+Y"), [this] { redo(); });
     auto* redoAgain = new QAction(this);
+    redoAgain->setObjectName("redoAgain");
     redoAgain->setShortcut(QKeySequence("Ctrl+Shift+Z"));
     connect(redoAgain, &QAction::triggered, this, [this] { redo(); });
     addAction(redoAgain);

@@ -8,6 +8,7 @@
 #include "app/overlay/BrushBar.h"
 #include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
+#include "app/overlay/readoutRuns.h"
 #include "app/panels/BrushPanel.h"
 #include "app/panels/CorrectivesPanel.h"
 #include "app/panels/GuidesPanel.h"
@@ -285,11 +286,13 @@ void MainWindow::refreshStats() {
     const QString tag = drawnBy == DrawnBy::Lookdev ? tr("GPU")
                         : drawnBy == DrawnBy::Lines ? tr("LINES")
                                                     : QString();
+    // A dab's time once a stroke has made one, before that the evaluation's, named as such.
+    const bool stroked = readings_.lastDabRefreshMs > 0.0;
     overlay_->setBrushReadout(
-        shownCount,
-        readings_.lastDabRefreshMs > 0.0 ? readings_.lastDabRefreshMs : readings_.lastRefreshMs,
-        tag, drawnBy == DrawnBy::Lookdev ? theme::purple() : theme::textMuted(),
-        thinning.fullStrands, thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
+        shownCount, stroked ? readings_.lastDabRefreshMs : readings_.lastRefreshMs,
+        stroked ? ReadoutTime::dab : ReadoutTime::evaluation, tag,
+        drawnBy == DrawnBy::Lookdev ? theme::purple() : theme::textMuted(), thinning.fullStrands,
+        thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
     const GroomRenderer& renderer = viewport_->renderer();
     const LightingSetup& lighting = lookPanel_->lighting();
     const bool refining = lookdevOn_ && display_.colorMode == 0 && lighting.quality == 1;

@@ -1,5 +1,6 @@
 #include "app/window/ReferenceWindow.h"
 
+#include "app/ui/countText.h"
 #include "app/window/MarkerView.h"
 #include "app/window/PhotoView.h"
 #include "reference/scalpMarkerLocations.h"
@@ -162,14 +163,15 @@ void ReferenceWindow::refreshStatus() {
                     .arg(summary, QString::number(solve.rmsError, 'f', 2),
                          QString::number(photo->camera.focalPx * 36.0 / width, 'f', 0),
                          solve.focalSolved ? tr(" (solved)") : tr(" (kept)"),
-                         flagged > 0 ? tr(" %n pair(s) in red to fix first.", nullptr, flagged)
+                         flagged > 0 ? tr(" %1 in red to fix first.")
+                                           .arg(countText(flagged, tr("pair"), tr("pairs")))
                                      : QString()));
         } else {
             landmarkLabel->setText(summary + ". " + QString::fromStdString(solve.status));
         }
-        flowLabel->setText(
-            tr("%n flow arrow(s), ", nullptr, static_cast<int>(notes.flowArrows.size())) +
-            tr("%n mask touch-up(s).", nullptr, static_cast<int>(notes.maskStrokes.size())));
+        flowLabel->setText(tr("%1, %2.").arg(
+            countText(notes.flowArrows.size(), tr("flow arrow"), tr("flow arrows")),
+            countText(notes.maskStrokes.size(), tr("mask touch-up"), tr("mask touch-ups"))));
         undoButton->setEnabled(photo->state.canUndo());
         undoButton->setToolTip(
             photo->state.canUndo()
@@ -190,7 +192,7 @@ void ReferenceWindow::refreshStatus() {
                          : reason);
     modeHelpLabel->setText(tr(referenceModeHelp[static_cast<std::size_t>(mode)]) +
                            tr("  Wheel zooms, middle drag pans, Ctrl+Z / Ctrl+Y undo and redo."));
-    QString photos = tr("%n photo(s)", nullptr, static_cast<int>(photoList.photos.size()));
+    QString photos = countText(photoList.photos.size(), tr("photo"), tr("photos"));
     if (!reason.isEmpty())
         photos += QString::fromUtf8("  \u2014  ") + reason;
     photoSummaryLabel->setText(photos);

@@ -34,7 +34,12 @@ protected:
 };
 
 TEST_F(LookCardGroomColor, AMelaninDragWithANodeEditsTheNodeLiveAndOnceFinalOnRelease) {
-    giveNode();
+    // The node holds brown's pigment, which its swatch's ring shows.
+    GroomColor brown;
+    brown.node = "hairColor1";
+    brown.melanin = hairMaterialPreset("brown").melanin;
+    brown.redness = hairMaterialPreset("brown").melaninRedness;
+    card.setGroomColor(brown);
     card.setMaterial(hairMaterialPreset("brown"));
     ASSERT_EQ(checkedSwatches(), std::vector<std::string>{"brown"});
     ASSERT_EQ(takeSignals(), SignalCounts{});
@@ -42,7 +47,7 @@ TEST_F(LookCardGroomColor, AMelaninDragWithANodeEditsTheNodeLiveAndOnceFinalOnRe
     ValueSlider* melanin = slider("groom_melanin");
     ASSERT_TRUE(shown(melanin));
     QSignalSpy moves(melanin, &ValueSlider::valueChanged);
-    drag(melanin, 0.3, 0.5);
+    drag(melanin, 0.3, 0.6);
     const QList<QList<QVariant>> edits = arguments("groomColorEdited");
     ASSERT_GE(moves.size(), 3);
     ASSERT_EQ(edits.size(), moves.size() + 1);
@@ -50,12 +55,12 @@ TEST_F(LookCardGroomColor, AMelaninDragWithANodeEditsTheNodeLiveAndOnceFinalOnRe
         EXPECT_EQ(edits[i][0].value<std::string>(), "melanin");
         EXPECT_EQ(edits[i][2].toBool(), i + 1 < edits.size()) << i;
     }
-    EXPECT_NEAR(edits.back()[1].toDouble(), 0.5, 0.01);
+    EXPECT_NEAR(edits.back()[1].toDouble(), 0.6, 0.01);
     EXPECT_EQ(takeSignals(), (SignalCounts{{"groomColorEdited", int(edits.size())}}));
-    EXPECT_TRUE(checkedSwatches().empty());
+    EXPECT_TRUE(checkedSwatches().empty()) << "the node holds brown's pigment no more";
     EXPECT_EQ(card.material().pigmentSource, 2); // brown's, left alone
     EXPECT_EQ(card.material().melanin, hairMaterialPreset("brown").melanin);
-    EXPECT_NEAR(card.groomColor().melanin, 0.5, 0.01);
+    EXPECT_NEAR(card.groomColor().melanin, 0.6, 0.01);
 }
 
 TEST_F(LookCardGroomColor, WithoutANodeThePigmentSlidersEditTheViewportMaterial) {
@@ -97,6 +102,46 @@ TEST_F(LookCardGroomColor, ASwatchWithANodeNamesThePresetThenEditsTheMaterial) {
     EXPECT_EQ(card.groomColor().melanin, hairMaterialPreset("blonde").melanin);
     EXPECT_EQ(card.groomColor().redness, hairMaterialPreset("blonde").melaninRedness);
     EXPECT_FLOAT_EQ(float(slider("groom_melanin")->value()), card.groomColor().melanin);
+}
+
+TEST_F(LookCardGroomColor, WithANodeTheRingShowsThePigmentTheNodeHolds) {
+    card.setMaterial(hairMaterialPreset("black"));
+    const auto pigment = [](const char* preset, bool picked = false) {
+        GroomColor color;
+        color.node = "hairColor1";
+        color.melanin = hairMaterialPreset(preset).melanin;
+        color.redness = hairMaterialPreset(preset).melaninRedness;
+        color.picked = picked;
+        return color;
+    };
+    GroomColor between = pigment("red");
+    between.melanin += 0.01f;
+    GroomColor none = pigment("white");
+    none.node.clear();
+    const struct {
+        const char* holds;
+        GroomColor color;
+        std::vector<std::string> ringed;
+    } cases[] = {
+        {"red's pigment", pigment("red"), {"red"}},
+        {"white's pigment", pigment("white"), {"white"}},
+        {"a pigment between swatches", between, {}},
+        {"red's pigment but a picked colour", pigment("red", true), {}},
+        // Without a node the ring names the viewport material's preset.
+        {"no node", none, {"black"}},
+    };
+    for (const auto& c : cases) {
+        card.setGroomColor(c.color);
+        EXPECT_EQ(checkedSwatches(), c.ringed) << c.holds;
+    }
+    // While the viewport takes the groom's own pigment, the groom swatch stands for one that is
+    // no hair swatch's.
+    card.setMaterial(hairMaterialPreset("groom"));
+    card.setGroomColor(between);
+    EXPECT_EQ(checkedSwatches(), std::vector<std::string>{"groom"});
+    card.setGroomColor(pigment("red"));
+    EXPECT_EQ(checkedSwatches(), std::vector<std::string>{"red"});
+    EXPECT_EQ(takeSignals(), SignalCounts{});
 }
 
 TEST_F(LookCardGroomColor, TheGroomSwatchReplacesTheMaterialButItsWidthAndShadowDensity) {

@@ -32,8 +32,8 @@ foreach(text IN ITEMS "Radius" "Strength" "Brush" "World X" "Topology" "Every br
 endforeach()
 foreach(text IN ITEMS "No groom open" "Groom" "Export" "Render" "Frame all" "Maps" "Select"
                       "Graph Editor" "Menu: files, edit, view, tools"
-                      "strands" " ms" "per dab" "Refining" "Interactive"
-                      "Next: give the scalp some guides" "Pick Place" "Presets" "Got it" "Cancel"
+                      "strands" " ms" "per dab" "per evaluation" "Refining" "Interactive"
+                      "Next: shape the stubble with guides" "Pick Place" "Presets" "Got it" "Cancel"
                       "Open groom" "New groom on mesh" "Start from a preset" "Recent"
                       "Drop a .groom, .obj or .abc file on the window, or")
   expect_in_context(OverlayHost "${text}")

@@ -94,14 +94,18 @@ protected:
 };
 
 TEST_F(lookCardScreenshots, MaterialWithAHairColorNode) {
-    card->setGroomColor(hairColorNode());
+    // The node holds blonde's pigment, which its swatch's ring shows.
+    GroomColor blonde = hairColorNode();
+    blonde.melanin = hairMaterialPreset("blonde").melanin;
+    blonde.redness = hairMaterialPreset("blonde").melaninRedness;
+    card->setGroomColor(blonde);
     card->setMaterial(hairMaterialPreset("blonde"));
     const QImage image = grab("material_node");
     expectCurrentTabRed(image, 0);
-    const auto* blonde = card->findChild<QAbstractButton*>(QStringLiteral("swatch_blonde"));
-    ASSERT_TRUE(blonde->isChecked());
+    const auto* ringed = card->findChild<QAbstractButton*>(QStringLiteral("swatch_blonde"));
+    ASSERT_TRUE(ringed->isChecked());
     // The checked ring's top, at the swatch's middle column.
-    EXPECT_TRUE(pixelNear(at(image, blonde, QPoint(blonde->width() / 2, 1)), theme::text()));
+    EXPECT_TRUE(pixelNear(at(image, ringed, QPoint(ringed->width() / 2, 1)), theme::text()));
     const auto* black = card->findChild<QAbstractButton*>(QStringLiteral("swatch_black"));
     EXPECT_TRUE(pixelNear(at(image, black, QPoint(black->width() / 2, 1)), QColor(27, 23, 21)));
 }

@@ -11,7 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace velloran::app::overlaytest {
@@ -177,6 +179,52 @@ TEST_F(OverlayHostPanels, HidingTheGraphClosesNodeSettings) {
     host.setPanelVisible(7, true);
     host.setGraphShown(false, 4);
     EXPECT_FALSE(host.panelVisible(7));
+}
+
+// Escape that the focused control leaves closes the top-most closable thing, one at a time.
+TEST_F(OverlayHostPanels, EscapeClosesTheTopMostClosableThing) {
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QSignalSpy graphCloses(&host, &OverlayHost::graphCloseRequested);
+    const auto escapeIn = [&](QWidget* focus) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+    };
+    auto* field = new QLineEdit(find<QWidget>("content1"));
+    auto* settingsField = new QLineEdit(find<QWidget>("content7"));
+
+    // The help card over a side panel and the graph; then the panel holding the focus.
+    host.setGraphShown(true, 4);
+    host.setPanelVisible(1, true);
+    host.setPanelVisible(8, true);
+    escapeIn(field);
+    EXPECT_EQ(open(), std::vector<int>{1});
+    escapeIn(field);
+    EXPECT_EQ(open(), std::vector<int>{});
+    EXPECT_EQ(graphCloses.count(), 0);
+    // Node Settings belongs to the graph: Escape there closes the graph.
+    host.setPanelVisible(7, true);
+    escapeIn(settingsField);
+    EXPECT_EQ(graphCloses.count(), 1);
+    host.setGraphShown(false, 4); // as the window answers the request
+
+    // Over the viewport, which uses Escape itself, a card closes first and alone.
+    host.showStartHint(true);
+    ASSERT_TRUE(host.startHintShown());
+    escapeIn(viewport);
+    EXPECT_FALSE(host.startHintShown());
+    EXPECT_EQ(graphCloses.count(), 1);
+
+    // A prompt waits for its answer: Escape closes neither it nor anything under it.
+    bool answered = false;
+    host.setPanelVisible(1, true);
+    host.showPrompt("Reload?", "The file changed", {{"Cancel", false, [&] { answered = true; }}});
+    escapeIn(field);
+    EXPECT_TRUE(host.promptShown());
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(open(), std::vector<int>{1});
+    EXPECT_EQ(graphCloses.count(), 1);
 }
 
 TEST_F(OverlayHostPanels, ARebuiltPanelKeepsItsContentAndShowsAgain) {

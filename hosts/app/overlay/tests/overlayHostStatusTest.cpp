@@ -122,7 +122,7 @@ std::vector<QString> readoutTexts(const std::vector<ShadowText::Run>& runs) {
 }
 
 TEST(readoutRuns, BrushReadoutGroupsTheCountAndRoundsTheDabTime) {
-    const auto runs = brushReadoutRuns(1234567, 8.26, {}, {});
+    const auto runs = brushReadoutRuns(1234567, 8.26, ReadoutTime::dab, {}, {});
     EXPECT_EQ(readoutTexts(runs),
               (std::vector<QString>{"1,234,567", "strands", "\u00B7", "8.3 ms", "per dab"}));
     EXPECT_EQ(runs[0].dotColor, theme::emerald());
@@ -130,11 +130,14 @@ TEST(readoutRuns, BrushReadoutGroupsTheCountAndRoundsTheDabTime) {
     EXPECT_EQ(runs[2].color, theme::textMuted());
     EXPECT_EQ((std::vector<int>{runs[0].gap, runs[1].gap, runs[2].gap, runs[3].gap, runs[4].gap}),
               (std::vector<int>{0, 5, 10, 10, 5}));
-    EXPECT_EQ(brushReadoutRuns(12, 12.6, {}, {})[3].text, "13 ms");
-    EXPECT_EQ(brushReadoutRuns(12, 9.96, {}, {})[3].text, "10.0 ms");
+    EXPECT_EQ(brushReadoutRuns(12, 12.6, ReadoutTime::dab, {}, {})[3].text, "13 ms");
+    EXPECT_EQ(brushReadoutRuns(12, 9.96, ReadoutTime::dab, {}, {})[3].text, "10.0 ms");
+    // Before a stroke the time is the evaluation's, and says so.
+    EXPECT_EQ(readoutTexts(brushReadoutRuns(12, 43.2, ReadoutTime::evaluation, {}, {})),
+              (std::vector<QString>{"12", "strands", "\u00B7", "43 ms", "per evaluation"}));
 
     const QColor purple(140, 90, 230);
-    const auto tagged = brushReadoutRuns(5, 1, "GPU", purple);
+    const auto tagged = brushReadoutRuns(5, 1, ReadoutTime::dab, "GPU", purple);
     ASSERT_EQ(tagged.size(), 6u);
     EXPECT_EQ(tagged[5].text, "GPU");
     EXPECT_EQ(tagged[5].pillColor, QColor(140, 90, 230, 72));
@@ -160,7 +163,7 @@ TEST(readoutRuns, AThinnedPreviewSaysBothCountsAndTheBudget) {
         EXPECT_EQ(strandsReadoutText(c.shown, c.full, c.budget), QString::fromUtf8(c.text))
             << c.text;
     // The readout draws the same words, then the dab time.
-    const auto runs = brushReadoutRuns(17684, 8.26, {}, {}, 20008, 300);
+    const auto runs = brushReadoutRuns(17684, 8.26, ReadoutTime::dab, {}, {}, 20008, 300);
     EXPECT_EQ(readoutTexts(runs),
               (std::vector<QString>{"17,684", "of", "20,008", "strands shown", "\u00B7",
                                     "point budget", "300k", "\u00B7", "8.3 ms", "per dab"}));
@@ -197,27 +200,27 @@ TEST_F(overlayReadouts, SteadyNumbersLayNothingOutAndAWiderReadoutDoes) {
     openGroom();
     auto* readout = find<ShadowText>("brushReadout");
     auto* graph = find<RoundButton>("graphButton");
-    host.setBrushReadout(1234567, 8.2, "GPU", theme::purple());
+    host.setBrushReadout(1234567, 8.2, ReadoutTime::dab, "GPU", theme::purple());
     EXPECT_EQ(readout->size(), readout->sizeHint());
     const QRect laidOut = graph->geometry();
 
     // A moved control shows whether the overlay was laid out again.
     graph->move(0, 0);
-    host.setBrushReadout(1234567, 8.2, "GPU", theme::purple());
-    host.setBrushReadout(1234568, 8.3, "GPU", theme::purple());
+    host.setBrushReadout(1234567, 8.2, ReadoutTime::dab, "GPU", theme::purple());
+    host.setBrushReadout(1234568, 8.3, ReadoutTime::dab, "GPU", theme::purple());
     EXPECT_EQ(graph->pos(), QPoint(0, 0)) << "same width, no relayout";
-    host.setBrushReadout(91234568, 18.3, "LINES", theme::textMuted());
+    host.setBrushReadout(91234568, 18.3, ReadoutTime::dab, "LINES", theme::textMuted());
     EXPECT_EQ(graph->geometry(), laidOut);
     EXPECT_EQ(readout->size(), readout->sizeHint());
 
     // A thinned preview explains itself in a tool tip, for which the readout takes the mouse.
-    host.setBrushReadout(300, 8.2, "GPU", theme::purple(), 1200, 10);
+    host.setBrushReadout(300, 8.2, ReadoutTime::dab, "GPU", theme::purple(), 1200, 10);
     EXPECT_TRUE(readout->toolTip().contains(pointBudgetToolTip()))
         << readout->toolTip().toStdString();
     EXPECT_FALSE(readout->testAttribute(Qt::WA_TransparentForMouseEvents));
-    host.setBrushReadout(300, 8.2, "GPU", theme::purple(), 1200, 0);
+    host.setBrushReadout(300, 8.2, ReadoutTime::dab, "GPU", theme::purple(), 1200, 0);
     EXPECT_TRUE(readout->toolTip().contains("preview density")) << readout->toolTip().toStdString();
-    host.setBrushReadout(1200, 8.2, "GPU", theme::purple(), 0, 10);
+    host.setBrushReadout(1200, 8.2, ReadoutTime::dab, "GPU", theme::purple(), 0, 10);
     EXPECT_EQ(readout->toolTip(), "");
     EXPECT_TRUE(readout->testAttribute(Qt::WA_TransparentForMouseEvents));
 

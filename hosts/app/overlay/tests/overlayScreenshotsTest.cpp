@@ -5,6 +5,7 @@
 #include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/overlay/PanelRail.h"
+#include "app/overlay/readoutRuns.h"
 #include "app/overlay/statusLine.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/GlassPanel.h"
@@ -192,7 +193,7 @@ TEST_F(overlayScreenshots, ANoteAndAnErrorAboveTheBrushBar) {
 }
 
 TEST_F(overlayScreenshots, TheBrushReadoutWithAGpuTag) {
-    host->setBrushReadout(1234567, 8.26, "GPU", theme::purple());
+    host->setBrushReadout(1234567, 8.26, ReadoutTime::dab, "GPU", theme::purple());
     grab("brush_readout");
     auto* readout = find<ShadowText>("brushReadout");
     EXPECT_TRUE(readout->isVisible());

@@ -184,34 +184,40 @@ TEST_F(ExportPanelRun, AnErrorStatusKeepsItsColourThroughLaterProgress) {
     EXPECT_EQ(status()->styleSheet(), QStringLiteral("color: %1;").arg(dim));
 }
 
-TEST_F(ExportPanelRun, AFailureGoesWhenTheTargetOrThePathChangesOrAnExportStarts) {
+TEST_F(ExportPanelRun, AMessageGoesWhenTheTargetOrThePathChangesOrAnExportStarts) {
     syncGroom("grooms/hair.groom");
     const QString dim = theme::textDim().name(QColor::HexRgb);
-    const QString failure = "Export failed: cannot create 'gone/hair.abc'";
-    panel->setStatus(failure, true);
-    click("target_alembic");
-    EXPECT_EQ(status()->text(), failure) << "the same target again changes nothing";
-    click("target_usd");
-    EXPECT_EQ(status()->text(), "");
-    EXPECT_EQ(status()->styleSheet(), QStringLiteral("color: %1;").arg(dim));
-
-    panel->setStatus(failure, true);
     auto* output = child<QLineEdit>("output");
-    output->setFocus();
-    output->end(false);
-    QTest::keyClick(output, Qt::Key_Backspace);
-    EXPECT_EQ(status()->text(), "");
+    // A failure, and what an export wrote: each belongs to the target and path it was made for.
+    const struct {
+        const char* kind;
+        QString text;
+        bool error;
+    } messages[] = {
+        {"a failure", "Export failed: cannot create 'gone/hair.abc'", true},
+        {"what was written", "Wrote 1 frame (0.2 s): grooms/hair_alembic.abc", false},
+    };
+    for (const auto& message : messages) {
+        SCOPED_TRACE(message.kind);
+        click("target_alembic");
+        panel->setStatus(message.text, message.error);
+        click("target_alembic");
+        EXPECT_EQ(status()->text(), message.text) << "the same target again changes nothing";
+        click("target_usd");
+        EXPECT_EQ(status()->text(), "");
+        EXPECT_EQ(status()->styleSheet(), QStringLiteral("color: %1;").arg(dim));
 
-    panel->setStatus(failure, true);
-    panel->setBusy(true);
-    EXPECT_EQ(status()->text(), "");
-    panel->setBusy(false);
+        panel->setStatus(message.text, message.error);
+        output->setFocus();
+        output->end(false);
+        QTest::keyClick(output, Qt::Key_Backspace);
+        EXPECT_EQ(status()->text(), "") << "another path";
 
-    // What an export wrote is no failure: it stays.
-    panel->setStatus("Wrote 1 frame", false);
-    click("target_unity");
-    QTest::keyClick(output, Qt::Key_Backspace);
-    EXPECT_EQ(status()->text(), "Wrote 1 frame");
+        panel->setStatus(message.text, message.error);
+        panel->setBusy(true);
+        EXPECT_EQ(status()->text(), "");
+        panel->setBusy(false);
+    }
 }
 
 TEST(progressFraction, ClampsAndGuardsAZeroTotal) {

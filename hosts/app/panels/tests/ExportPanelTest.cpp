@@ -56,9 +56,10 @@ TEST_F(ExportPanelSections, EachTargetShowsTheSectionsItReads) {
     const Row rows[] = {
         {"target_usd", {true, true, false, false, false, false, false, true}},
         {"target_unreal", {true, true, true, true, false, false, false, true}},
-        {"target_cards", {false, false, false, false, false, true, false, true}},
+        // One baked frame: no frame range, and no greyed boxes of one either.
+        {"target_cards", {false, false, false, false, false, true, false, false}},
         {"target_unity", {true, true, true, false, true, false, false, true}},
-        {"target_maps", {false, false, false, false, false, false, true, true}},
+        {"target_maps", {false, false, false, false, false, false, true, false}},
         {"target_alembic", {true, true, false, false, false, false, false, true}},
     };
     syncAnimated();
@@ -70,6 +71,15 @@ TEST_F(ExportPanelSections, EachTargetShowsTheSectionsItReads) {
         const bool frames = row.shown[0];
         EXPECT_EQ(child<QSpinBox>("firstFrame")->isEnabled(), frames) << row.button;
         EXPECT_EQ(child<QDoubleSpinBox>("frameStep")->isEnabled(), frames) << row.button;
+        for (const QWidget* part : {static_cast<QWidget*>(child<QSpinBox>("lastFrame")),
+                                    static_cast<QWidget*>(child<QDoubleSpinBox>("frameStep"))})
+            EXPECT_EQ(part->isVisibleTo(panel.get()), frames) << row.button;
+        for (const QLabel* label : panel->findChildren<QLabel*>()) {
+            if (!QStringList{"From", "to", "Step"}.contains(label->text()))
+                continue;
+            EXPECT_EQ(label->isVisibleTo(panel.get()), frames)
+                << row.button << " " << label->text().toStdString();
+        }
     }
     click("target_maps");
     EXPECT_EQ(child<QLineEdit>("output")->placeholderText(), "Output folder/name");

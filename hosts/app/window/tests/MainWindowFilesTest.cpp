@@ -8,7 +8,11 @@
 #include "app/ui/themeChoice.h"
 #include "app/window/MainWindow.h"
 #include "app/window/windowSettingsKeys.h"
+#include "guides/GuideHierarchy.h"
 #include "mesh/TransferMethod.h"
+#include "session/EvaluationResult.h"
+#include "session/GroomSession.h"
+#include "strands/StrandSet.h"
 #include "windowFileFixtures.h"
 #include "windowFixtures.h"
 
@@ -18,11 +22,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSettings>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -125,6 +131,34 @@ TEST(MainWindowFiles, ANewGroomShowsTheStartHintAndAnOpenedOneHasAnEmptyUndoList
     EXPECT_TRUE(window.document()->undoSteps().empty());
     EXPECT_FALSE(window.document()->modified);
     EXPECT_EQ(window.windowTitle(), "Velloran - a.groom");
+}
+
+// A new groom keeps the default graph, whose strands stand as stubble until guides shape them,
+// and the start card speaks of what is shown: no card saying the strands are still to grow.
+TEST(MainWindowFiles, ANewGroomsStartCardSpeaksOfTheStubbleItShows) {
+    WindowFiles files;
+    MainWindow window;
+    ASSERT_TRUE(window.newGroom(files.squareObj("head.obj")));
+    const GroomDocument& groom = *window.document();
+    std::set<std::string> types;
+    for (const NodeSummary& node : groom.nodes())
+        types.insert(node.type);
+    for (const char* type : {"Scalp", "Guides", "Scatter", "Interpolate", "Length", "Output"})
+        EXPECT_TRUE(types.count(type)) << type << " of the default graph";
+    const EvaluationResult& shown = groom.session().lastResult();
+    ASSERT_TRUE(shown.strands);
+    EXPECT_GT(shown.strands->strandCount(), 0u) << "the stubble";
+    EXPECT_TRUE(!shown.hierarchy || shown.hierarchy->guides.empty());
+
+    ASSERT_TRUE(window.overlay()->startHintShown());
+    QStringList words;
+    for (const QLabel* label : window.overlay()
+                                   ->findChild<QWidget*>(QStringLiteral("startHint"))
+                                   ->findChildren<QLabel*>())
+        words << label->text();
+    const QString card = words.join(QLatin1Char(' '));
+    EXPECT_TRUE(card.contains(QStringLiteral("stubble"))) << card.toStdString();
+    EXPECT_FALSE(card.contains(QStringLiteral("grow from them"))) << card.toStdString();
 }
 
 TEST(MainWindowFiles, NothingOpensWhileALongCommandRuns) {

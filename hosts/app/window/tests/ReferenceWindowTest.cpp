@@ -50,7 +50,7 @@ TEST_F(ReferenceWindowTest, ANewWindowStartsInLandmarksWithTheFirstStoredPhoto) 
 TEST_F(ReferenceWindowTest, WithoutAGroomNothingCanBeImportedOrGenerated) {
     window = main.openReferenceWindow();
     EXPECT_EQ(window->meshLabel->text(), "Mesh: (no groom open)");
-    EXPECT_EQ(window->photoSummaryLabel->text(), QString::fromUtf8("0 photo(s)  —  No groom open"));
+    EXPECT_EQ(window->photoSummaryLabel->text(), QString::fromUtf8("0 photos  —  No groom open"));
     EXPECT_EQ(window->landmarkLabel->text(), "No photo yet: Import Photo... above.");
     EXPECT_FALSE(window->generateButton->isEnabled());
     EXPECT_EQ(window->generateButton->toolTip(), "No groom open");
@@ -134,7 +134,12 @@ TEST_F(ReferenceWindowTest, TheLandmarkLineShowsTheSolve) {
          3.0,
          false,
          {true, false, true, false},
-         "4 pairs; camera lined up: 3.00 px error, 36 mm (kept). 2 pair(s) in red to fix first."},
+         "4 pairs; camera lined up: 3.00 px error, 36 mm (kept). 2 pairs in red to fix first."},
+        {1800.0,
+         3.0,
+         false,
+         {false, false, true, false},
+         "4 pairs; camera lined up: 3.00 px error, 36 mm (kept). 1 pair in red to fix first."},
     };
     for (const auto& c : cases) {
         CameraSolve& solve = photo().solve;
@@ -165,7 +170,38 @@ TEST_F(ReferenceWindowTest, UnmatchedLandmarksGetADashAndTheSummaryCountsThem) {
         EXPECT_NE(window->pairList->topLevelItem(row)->text(2), "-");
     }
     EXPECT_TRUE(window->landmarkLabel->text().startsWith("3 pairs, 2 unmatched. "));
-    EXPECT_EQ(window->flowLabel->text(), "0 flow arrow(s), 0 mask touch-up(s).");
+    EXPECT_EQ(window->flowLabel->text(), "0 flow arrows, 0 mask touch-ups.");
+}
+
+// Every count of the window agrees with its number, one and many alike.
+TEST_F(ReferenceWindowTest, TheCountsAgreeWithTheirNumber) {
+    const CapPhotos photos(*scalp);
+    const FlowArrow arrow{{{10.0f, 10.0f}, {40.0f, 60.0f}}, true};
+    const MaskStroke stroke{{{20.0f, 20.0f}, {30.0f, 25.0f}}, 6.0f, true};
+    const struct {
+        std::size_t photos, arrows, strokes;
+        const char* summary;
+        const char* flow;
+    } cases[] = {
+        {1, 1, 1, "1 photo", "1 flow arrow, 1 mask touch-up."},
+        {2, 2, 0, "2 photos", "2 flow arrows, 0 mask touch-ups."},
+        {3, 0, 2, "3 photos", "0 flow arrows, 2 mask touch-ups."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summary);
+        std::vector<PhotoRecord> records;
+        for (std::size_t i = 0; i < c.photos; ++i)
+            records.push_back(storedPhoto(
+                QStringLiteral("photo%1").arg(i), photos.paths[i], capPhotoWidth, capPhotoHeight,
+                PhotoAnnotations{photos.landmarks[i], std::vector<FlowArrow>(c.arrows, arrow),
+                                 std::vector<MaskStroke>(c.strokes, stroke)}));
+        open(storedPhotoText(records));
+        EXPECT_TRUE(window->photoSummaryLabel->text().startsWith(QString::fromLatin1(c.summary)))
+            << window->photoSummaryLabel->text().toStdString();
+        EXPECT_FALSE(window->photoSummaryLabel->text().startsWith(QString::fromLatin1(c.summary) +
+                                                                  QLatin1Char('s')));
+        EXPECT_EQ(window->flowLabel->text(), c.flow);
+    }
 }
 
 TEST_F(ReferenceWindowTest, AFreshPhotoHasNoLandmarksAndTheSolversReason) {

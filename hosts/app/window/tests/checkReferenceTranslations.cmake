@@ -1,6 +1,6 @@
 # cmake -DLUPDATE=<lupdate> -DSOURCE_DIR=<hosts/app/window> -DTS_FILE=<out.ts> -P <this file>
 # Runs lupdate over the reference window's sources and checks that its texts, the ones its
-# photo view draws included, are in the window's context, the counted ones as plural forms.
+# photo view draws included, are in the window's context, the counted ones with both nouns.
 include("${CMAKE_CURRENT_LIST_DIR}/../../../../cmake/translationCatalogue.cmake")
 if(NOT LUPDATE)
   message(FATAL_ERROR "lupdate not found: scripts/setup installs Debian's qt6-l10n-tools")
@@ -38,9 +38,10 @@ set(reference_texts
   "The annotations of %1 could not be read and are kept unchanged: %2"
   "The stored reference photos could not be read and are kept unchanged")
 translation_expect_texts("${part}" reference_texts)
-set(reference_counted "%n photo(s)" "%n flow arrow(s), " "%n mask touch-up(s)."
-            " %n pair(s) in red to fix first.")
-translation_expect_texts("${part}" reference_counted NUMERUS)
+# The counts take a noun that agrees with them (app::countText): both nouns are translated.
+set(reference_counted "photo" "photos" "flow arrow" "flow arrows" "mask touch-up" "mask touch-ups"
+            "pair" "pairs" " %1 in red to fix first." "%1, %2.")
+translation_expect_texts("${part}" reference_counted)
 # Texts holding a semicolon, which a CMake list would split.
 function(expect_source source)
   string(FIND "${part}" "${source}" at)

@@ -1,6 +1,6 @@
 // The main window on the display while another of its windows has the focus: the Transfer
-// window stays a tool window above it and gets the focus back from its file dialog, and the
-// viewport keeps its frame on the screen while a side window or a dialog has the focus.
+// window stays above it and gets the focus back from its file dialog, and the viewport keeps
+// its frame on the screen while a side window or a dialog has the focus.
 #include "app/document/GroomDocument.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
@@ -141,8 +141,10 @@ TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheF
 TEST_F(MainWindowFocusShownGl, TheTransferWindowStaysAboveAndGetsTheFocusBackFromItsDialog) {
     TransferWindow* transfer = window.openTransferWindow();
     ASSERT_TRUE(hasTheFocus(transfer)) << "it opens with the focus";
-    // A tool window of the main window: the window manager keeps it above its parent.
-    EXPECT_TRUE(transfer->windowFlags().testFlag(Qt::Tool));
+    // A dialog of the main window: X11 marks it transient, and the window manager keeps it
+    // above its parent (a plain window is not marked; a tool window would share the parent's
+    // shortcuts).
+    EXPECT_EQ(transfer->windowType(), Qt::Dialog);
     EXPECT_EQ(transfer->windowHandle()->transientParent(), window.windowHandle());
 
     QWidget* dialogOver = nullptr;

@@ -1,6 +1,7 @@
 // The look card's answers: hair colour edits on the HairColor node as undo steps, and the
 // look records copied into the look panel.
 #include "app/document/GroomDocument.h"
+#include "app/lookdev/LookSettings.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
@@ -9,8 +10,10 @@
 #include "app/window/MainWindow.h"
 #include "windowFixtures.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,44 @@ TEST(MainWindowLookCard, TheBlondeSwatchIsOneLabelledStep) {
     EXPECT_EQ(w.window.menuActions().undoAction->text(), "Undo hair color blonde");
     w.window.undo();
     EXPECT_EQ(w.value("mode"), "color");
+}
+
+// The swatches clicked, then the overlay's Undo and Redo clicked: the ring follows the groom's
+// pigment back and forth with the values.
+TEST(MainWindowLookCard, UndoAndRedoOfSwatchClicksMoveTheRingWithTheValues) {
+    HairColorWindow w;
+    const auto ringed = [&] {
+        std::vector<std::string> names;
+        for (const char* name : {"groom", "black", "brown", "blonde", "red", "white", "dyed"})
+            if (w.card->findChild<QAbstractButton*>(QStringLiteral("swatch_") + name)->isChecked())
+                names.emplace_back(name);
+        return names;
+    };
+    const auto click = [&](const char* name) {
+        auto* button = w.window.overlay()->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
+    // The viewport takes the groom's own pigment, which is no hair swatch's.
+    ASSERT_EQ(ringed(), std::vector<std::string>{"groom"});
+    click("swatch_brown");
+    click("swatch_black");
+    ASSERT_EQ(ringed(), std::vector<std::string>{"black"});
+    const struct {
+        const char* button;
+        double melanin;
+        std::vector<std::string> ringed;
+    } steps[] = {
+        {"undoButton", hairMaterialPreset("brown").melanin, {"brown"}},
+        {"undoButton", 0.35, {"groom"}},
+        {"redoButton", hairMaterialPreset("brown").melanin, {"brown"}},
+        {"redoButton", hairMaterialPreset("black").melanin, {"black"}},
+    };
+    for (const auto& step : steps) {
+        click(step.button);
+        EXPECT_NEAR(w.value("melanin").get<double>(), step.melanin, 1e-6) << step.button;
+        EXPECT_EQ(ringed(), step.ringed) << step.button << " to melanin " << step.melanin;
+    }
 }
 
 TEST(MainWindowLookCard, WithoutANodeOrAGroomTheGroomColourControlsChangeNothing) {

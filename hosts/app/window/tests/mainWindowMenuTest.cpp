@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSettings>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace velloran::app {
@@ -265,6 +268,99 @@ TEST(MainWindowMenu, UndoAndRedoFollowTheUndoListAndRedoHasASecondKey) {
     EXPECT_TRUE(window.menuActions().redoAction->isEnabled());
     redoAgain[0]->trigger();
     EXPECT_EQ(window.document()->undoPosition(), 1u);
+}
+
+// A key and where it fires, as Qt's shortcut map matches it: in the windows it reaches, and for
+// a widget shortcut only while that widget (or, with children, one inside it) has the focus.
+struct Binding {
+    std::string name;
+    QKeySequence keys;
+    const QWidget* window = nullptr;
+    const QWidget* widget = nullptr; // null: the whole window
+};
+
+std::string bindingName(const QObject& owner, const QString& text) {
+    const QString name = owner.objectName().isEmpty() ? text : owner.objectName();
+    return QString::fromLatin1(owner.metaObject()->className()).toStdString() + " '" +
+           name.toStdString() + "'";
+}
+
+// The windows a window shortcut of the widget fires in: its own, and any tool window of it,
+// which shares its parent's shortcuts.
+std::vector<const QWidget*> windowsReached(const QWidget& widget) {
+    const QWidget* own = widget.window();
+    std::vector<const QWidget*> reached{own};
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != own && other->windowType() == Qt::Tool && other->parentWidget() &&
+            other->parentWidget()->window() == own)
+            reached.push_back(other);
+    return reached;
+}
+
+void addBindings(std::vector<Binding>& bindings, const std::string& name,
+                 const QList<QKeySequence>& keys, Qt::ShortcutContext context,
+                 const QWidget& widget) {
+    std::vector<const QWidget*> windows{widget.window()};
+    if (context == Qt::ApplicationShortcut)
+        windows.assign(QApplication::topLevelWidgets().begin(),
+                       QApplication::topLevelWidgets().end());
+    else if (context == Qt::WindowShortcut)
+        windows = windowsReached(widget);
+    const bool widgetOnly =
+        context == Qt::WidgetShortcut || context == Qt::WidgetWithChildrenShortcut;
+    for (const QKeySequence& key : keys)
+        for (const QWidget* window : windows)
+            bindings.push_back({name, key, window, widgetOnly ? &widget : nullptr});
+}
+
+// An action fires through the widgets it is added to; a menu's entry through the menu's own
+// entry in turn.
+void addActionBindings(std::vector<Binding>& bindings, const QAction& action, const QAction& via) {
+    for (const QObject* owner : via.associatedObjects()) {
+        if (const auto* menu = qobject_cast<const QMenu*>(owner))
+            addActionBindings(bindings, action, *menu->menuAction());
+        else if (const auto* widget = qobject_cast<const QWidget*>(owner))
+            addBindings(bindings, bindingName(action, action.text()), action.shortcuts(),
+                        action.shortcutContext(), *widget);
+    }
+}
+
+TEST(MainWindowMenu, NoTwoShortcutsShareAKeyWhereTheyFire) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    window.openTransferWindow();
+    window.openReferenceWindow();
+    // Every window's widgets and shortcuts, each once: the side windows are the main window's
+    // children too.
+    std::set<const QObject*> seen;
+    std::vector<Binding> bindings;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        std::vector<QWidget*> widgets{top};
+        for (QWidget* child : top->findChildren<QWidget*>())
+            widgets.push_back(child);
+        for (const QWidget* widget : widgets)
+            for (const QAction* action : widget->actions())
+                if (!action->shortcuts().isEmpty() && seen.insert(action).second)
+                    addActionBindings(bindings, *action, *action);
+        for (const QShortcut* shortcut : top->findChildren<QShortcut*>())
+            if (seen.insert(shortcut).second)
+                addBindings(bindings, bindingName(*shortcut, shortcut->key().toString()),
+                            shortcut->keys(), shortcut->context(),
+                            *qobject_cast<QWidget*>(shortcut->parent()));
+    }
+    ASSERT_GT(bindings.size(), 20u) << "the windows' keys were found";
+    for (std::size_t a = 0; a < bindings.size(); ++a)
+        for (std::size_t b = a + 1; b < bindings.size(); ++b) {
+            const Binding& first = bindings[a];
+            const Binding& second = bindings[b];
+            const bool overlap = !first.widget || !second.widget || first.widget == second.widget ||
+                                 first.widget->isAncestorOf(second.widget) ||
+                                 second.widget->isAncestorOf(first.widget);
+            EXPECT_FALSE(first.keys == second.keys && first.window == second.window && overlap)
+                << first.keys.toString().toStdString() << " in "
+                << first.window->objectName().toStdString() << ": " << first.name << " and "
+                << second.name;
+        }
 }
 
 TEST(MainWindowMenu, TheToolMarksShowTheViewportsModeWhateverChangedIt) {

@@ -1,13 +1,17 @@
 // Scripted brush settings and strokes.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
 #include "app/panels/BrushPanel.h"
 #include "app/strokes/DocumentStrokeHost.h"
+#include "app/ui/ShadowText.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "windowFixtures.h"
 
 #include <QSpinBox>
+#include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +156,42 @@ TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
     EXPECT_GT(window.refreshReadings().displayRefreshes, refreshesAtTheError)
         << "guidesChanged shows the groom";
     EXPECT_EQ(window.document()->undoSteps().size(), 0u);
+}
+
+// The readout's words, run by run.
+QString readoutText(const MainWindow& window) {
+    QStringList words;
+    for (const ShadowText::Run& run :
+         window.overlay()->findChild<ShadowText*>(QStringLiteral("brushReadout"))->runs())
+        words << run.text;
+    return words.join(QLatin1Char(' '));
+}
+
+// Until a stroke has made a dab the readout times the groom's evaluation and says so; a stroke
+// dragged on the viewport makes it the dab's time.
+TEST_F(MainWindowStroke, TheReadoutTimesADabOnlyOnceAStrokeMadeOne) {
+    window.refresh(true);
+    window.refreshStats();
+    const double evaluated = window.refreshReadings().lastRefreshMs;
+    ASSERT_GT(evaluated, 0.0);
+    EXPECT_TRUE(readoutText(window).endsWith(
+        QStringLiteral("%1 ms per evaluation").arg(evaluated, 0, 'f', evaluated < 10 ? 1 : 0)))
+        << readoutText(window).toStdString();
+
+    Viewport* viewport = window.viewport();
+    viewport->resize(800, 600);
+    viewport->setToolMode(Viewport::ToolMode::Brush);
+    const std::vector<QPointF> points = combPoints(5);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, points.front().toPoint());
+    for (const QPointF& point : points)
+        QTest::mouseMove(viewport, point.toPoint());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, points.back().toPoint());
+    const double dab = window.refreshReadings().lastDabRefreshMs;
+    ASSERT_GT(dab, 0.0) << "the stroke's dabs were evaluated";
+    window.refreshStats();
+    EXPECT_TRUE(readoutText(window).endsWith(
+        QStringLiteral("%1 ms per dab").arg(dab, 0, 'f', dab < 10 ? 1 : 0)))
+        << readoutText(window).toStdString();
 }
 
 TEST(MainWindowStrokeRefusals, NoGroomOrNoPointsAreReported) {

@@ -2,6 +2,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/graph/graphGeometry.h"
+#include "app/ui/countText.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -288,9 +289,9 @@ void NodeGraphView::groupSelected() {
     emit edited();
     reload();
     selectNode(compound);
-    emit message(tr("Grouped %n node(s) into %1 (double-click or Ctrl+Shift+G opens it)", nullptr,
-                    int(names.size()))
-                     .arg(QString::fromStdString(compound)));
+    emit message(tr("Grouped %1 into %2 (double-click or Ctrl+Shift+G opens it)")
+                     .arg(countText(names.size(), tr("node"), tr("nodes")),
+                          QString::fromStdString(compound)));
 }
 
 void NodeGraphView::ungroupSelected() {

@@ -2,6 +2,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/graph/graphGeometry.h"
+#include "app/ui/countText.h"
 #include "graph/libraryReference.h"
 
 #include <QClipboard>
@@ -61,7 +62,7 @@ void NodeGraphView::copySelected() {
         return;
     }
     QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
-    emit message(tr("Copied %n node(s)", nullptr, copiedNodeCount(text)));
+    emit message(tr("Copied %1").arg(countText(copiedNodeCount(text), tr("node"), tr("nodes"))));
 }
 
 void NodeGraphView::pasteFromClipboard() {

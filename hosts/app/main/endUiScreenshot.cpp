@@ -4,6 +4,7 @@
 #include "app/main/RunOutput.h"
 #include "app/main/RunWindow.h"
 #include "app/main/exitCodes.h"
+#include "app/ui/saveImageReplacing.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -63,7 +64,7 @@ int endUiScreenshot(RunWindow& window, const RunOptions& options, const RunOutpu
             return;
         if (image.isNull()) {
             output.message(QStringLiteral("no pixels to write for the UI screenshot"));
-        } else if (image.save(path)) {
+        } else if (saveImageReplacing(image, path)) {
             output.result(
                 QStringLiteral("wrote %1 (%2x%3, the window with its UI)")
                     .arg(path, QString::number(image.width()), QString::number(image.height())));

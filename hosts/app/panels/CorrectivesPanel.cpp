@@ -6,6 +6,7 @@
 #include "app/panels/nearestFrame.h"
 #include "app/strokes/BrushSession.h"
 #include "app/ui/ValueSlider.h"
+#include "app/ui/countText.h"
 #include "app/ui/themeColors.h"
 #include "app/ui/themeFonts.h"
 #include "session/GroomSession.h"
@@ -158,12 +159,14 @@ void CorrectivesPanel::refresh() {
             row->setData(0, Qt::UserRole, name);
             row->setFlags(row->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
             row->setCheckState(0, layer.enabled ? Qt::Checked : Qt::Unchecked);
-            row->setToolTip(0, tr("%n guide(s) with offsets", nullptr, int(layer.offsets.size())));
+            row->setToolTip(0,
+                            tr("%1 with offsets")
+                                .arg(countText(layer.offsets.size(), tr("guide"), tr("guides"))));
             row->setText(1, QStringLiteral("%1%").arg(weightPercent(layer.weight)));
             row->setData(1, Qt::UserRole, double(layer.weight));
             const CorrectiveSpan span = correctiveSpan(layer, fps);
             if (span.keys > 0)
-                row->setText(2, tr("%n key(s)", nullptr, int(span.keys)));
+                row->setText(2, countText(span.keys, tr("key"), tr("keys")));
             else if (span.allFrames)
                 row->setText(2, tr("all frames"));
             else
@@ -195,11 +198,11 @@ void CorrectivesPanel::refresh() {
         for (const std::string& sculpt : document->sculptNodes()) {
             const QString name = QString::fromStdString(sculpt);
             const auto sculpted = document->sculptedGuideCount(sculpt);
-            targetBox->addItem(
-                sculpted > 0
-                    ? tr("Node: %1 (%n guide(s) sculpted)", nullptr, int(sculpted)).arg(name)
-                    : tr("Node: %1").arg(name),
-                sculptNodeEntry + name);
+            targetBox->addItem(sculpted > 0
+                                   ? tr("Node: %1 (%2 sculpted)")
+                                         .arg(name, countText(sculpted, tr("guide"), tr("guides")))
+                                   : tr("Node: %1").arg(name),
+                               sculptNodeEntry + name);
             if (sculpt == node) {
                 targetBox->setCurrentIndex(targetBox->count() - 1);
                 found = true;

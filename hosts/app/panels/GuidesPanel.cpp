@@ -3,6 +3,7 @@
 #include "app/document/GroomDocument.h"
 #include "app/panels/groupTreeRows.h"
 #include "app/panels/partsAndFlowSummary.h"
+#include "app/ui/countText.h"
 #include "brush/StrokeEdit.h"
 #include "guides/GuideHierarchy.h"
 #include "session/GroomSession.h"
@@ -226,8 +227,9 @@ void GuidesPanel::refresh() {
             }
         }
         const std::size_t selected = document->selectedGuides.size();
-        selectionLabel->setText(selected == 0 ? tr("No guides selected")
-                                              : tr("%n guide(s) selected", nullptr, int(selected)));
+        selectionLabel->setText(
+            selected == 0 ? tr("No guides selected")
+                          : tr("%1 selected").arg(countText(selected, tr("guide"), tr("guides"))));
         deleteSelectedButton->setEnabled(selected > 0);
     }
 
@@ -240,8 +242,8 @@ void GuidesPanel::refresh() {
     const FlowCounts flow =
         document ? flowCountsOf(document->sectionText(StrokeSection::flowData)) : FlowCounts{};
     const bool hasFlow = flow.arrows + flow.sinks > 0;
-    flowLabel->setText(hasFlow ? tr("%1 arrows, %2 sinks")
-                                     .arg(QString::number(flow.arrows), QString::number(flow.sinks))
+    flowLabel->setText(hasFlow ? tr("%1, %2").arg(countText(flow.arrows, tr("arrow"), tr("arrows")),
+                                                  countText(flow.sinks, tr("sink"), tr("sinks")))
                                : tr("No flow"));
     clearFlowButton->setEnabled(hasFlow);
 

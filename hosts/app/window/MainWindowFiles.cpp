@@ -261,7 +261,7 @@ TransferWindow* MainWindow::openTransferWindow() {
     }
     transferWindow_->show();
     transferWindow_->raise();
-    // Not activateWindow: a tool window counts as active while its parent has the focus, and
+    // Not activateWindow: a dialog counts as active while its parent has the focus, and
     // that does nothing then.
     transferWindow_->windowHandle()->requestActivate();
     return transferWindow_;

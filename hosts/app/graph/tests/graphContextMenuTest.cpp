@@ -305,7 +305,7 @@ TEST_F(GraphContextMenuTest, GroupStoresAutomaticPlacesFirstAndSaysWhatItMade) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "edited");
     const std::string compound = view.state().currentNode;
-    EXPECT_EQ(log[1], "message Grouped 1 node(s) into " + compound +
+    EXPECT_EQ(log[1], "message Grouped 1 node into " + compound +
                           " (double-click or Ctrl+Shift+G opens it)");
     const nlohmann::json definition = document->param(compound, "definition");
     bool found = false;

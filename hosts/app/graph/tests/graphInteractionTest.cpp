@@ -449,7 +449,7 @@ TEST_F(GraphInteractionTest, CtrlKeysRunTheNodeCommands) {
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
         log.clear();
         QTest::keyClick(&view, Qt::Key_C, modifiers);
-        EXPECT_EQ(log, Log{"message Copied 2 node(s)"});
+        EXPECT_EQ(log, Log{"message Copied 2 nodes"});
         EXPECT_NE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     }
     const std::size_t before = view.state().nodes.size();

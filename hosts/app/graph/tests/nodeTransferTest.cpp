@@ -76,14 +76,14 @@ TEST_F(NodeTransferTest, CopyRefusesNothingCopyableAndLeavesTheClipboard) {
 TEST_F(NodeTransferTest, CopyCountsTheCopiedNodesAndKeepsTheSelection) {
     view.selectNode("length");
     view.copySelected();
-    EXPECT_EQ(log, Log{"message Copied 1 node(s)"});
+    EXPECT_EQ(log, Log{"message Copied 1 node"});
     EXPECT_NE(clipboardText(), QStringLiteral("kept"));
 
     log.clear();
     const std::vector<std::string> three{"scatter", "length", "field"};
     view.setSelection(three);
     view.copySelected();
-    EXPECT_EQ(log, Log{"message Copied 3 node(s)"});
+    EXPECT_EQ(log, Log{"message Copied 3 nodes"});
     EXPECT_EQ(view.state().selection, three);
     EXPECT_EQ(nlohmann::json::parse(clipboardText().toStdString())["nodes"].size(), 3u);
 }

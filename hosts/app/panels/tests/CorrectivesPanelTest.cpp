@@ -16,7 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const QStringList noLayerEntries = {"Base groom (the guides)", "Node: S1 (3 guide(s) sculpted)",
+const QStringList noLayerEntries = {"Base groom (the guides)", "Node: S1 (3 guides sculpted)",
                                     "Node: S2"};
 
 // Picks the target box entry; the box reports it as a user's pick (currentIndexChanged). Keys
@@ -37,14 +37,14 @@ TEST_F(CorrectivesPanelTest, ListsEachLayerWithItsWeightAndFrames) {
     {
         CorrectiveLayer held = correctiveLayer("held");
         held.holdBefore = held.holdAfter = true;
-        cases.push_back({held, {"held", "100%", "all frames"}, "0 guide(s) with offsets", true});
+        cases.push_back({held, {"held", "100%", "all frames"}, "0 guides with offsets", true});
     }
     {
         CorrectiveLayer keyed = correctiveLayer("keyed");
         keyed.holdBefore = keyed.holdAfter = true;
         keyed.weightCurve = {{0.0, 0.0f}, {1.0, 1.0f}};
         keyed.enabled = false;
-        cases.push_back({keyed, {"keyed", "100%", "2 key(s)"}, "0 guide(s) with offsets", false});
+        cases.push_back({keyed, {"keyed", "100%", "2 keys"}, "0 guides with offsets", false});
     }
     {
         CorrectiveLayer shot = correctiveLayer("shot48");
@@ -55,7 +55,7 @@ TEST_F(CorrectivesPanelTest, ListsEachLayerWithItsWeightAndFrames) {
         for (uint64_t id = 1; id <= 3; ++id)
             shot.offsets[id] = {{0.0f, 0.1f, 0.0f}, {0.0f, 0.2f, 0.0f}};
         cases.push_back(
-            {shot, {"shot48", "13%", "frame 48 ± 12"}, "3 guide(s) with offsets", true});
+            {shot, {"shot48", "13%", "frame 48 ± 12"}, "3 guides with offsets", true});
     }
     std::vector<CorrectiveLayer> layers;
     for (const Case& c : cases)
@@ -72,7 +72,7 @@ TEST_F(CorrectivesPanelTest, ListsEachLayerWithItsWeightAndFrames) {
                   double(cases[std::size_t(i)].layer.weight));
     }
     EXPECT_EQ(targetEntries(), (QStringList{"Base groom (the guides)", "held", "keyed", "shot48",
-                                            "Node: S1 (3 guide(s) sculpted)", "Node: S2"}));
+                                            "Node: S1 (3 guides sculpted)", "Node: S2"}));
     EXPECT_EQ(panel.currentLayer(), "held");
     EXPECT_TRUE(child<QPushButton>("removeCorrective")->isEnabled());
     EXPECT_TRUE(child<ValueSlider>("correctiveWeight")->isEnabled());

@@ -56,7 +56,7 @@ TEST_F(GuidesPanelTree, TheSelectionLineCountsTheSelectedGuides) {
     EXPECT_EQ(document->selectedGuides, guidesOf("body"));
     EXPECT_EQ(log.take(), QStringList{"display"});
     panel.refresh();
-    EXPECT_EQ(label->text(), "3 guide(s) selected");
+    EXPECT_EQ(label->text(), "3 guides selected");
     EXPECT_TRUE(button("deleteSelected")->isEnabled());
     panel.selectGroup("tuft");
     EXPECT_TRUE(document->selectedGuides.empty()) << "tuft has no guides of its own";

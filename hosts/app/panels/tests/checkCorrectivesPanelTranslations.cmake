@@ -30,6 +30,7 @@ if(at EQUAL -1)
   message(FATAL_ERROR "text missing from the context: ${nodeSentence}")
 endif()
 
-set(counted "%n guide(s) with offsets" "%n key(s)" "Node: %1 (%n guide(s) sculpted)")
-translation_expect_texts("${part}" counted NUMERUS)
+# Counts agree with their number: the nouns come in pairs.
+set(counted "%1 with offsets" "guide" "guides" "key" "keys" "Node: %1 (%2 sculpted)")
+translation_expect_texts("${part}" counted)
 message(STATUS "the Correctives panel's texts are in velloran::app::CorrectivesPanel")

@@ -65,7 +65,7 @@ expect_texts(velloran::app::BrushPanel
 
 expect_texts(velloran::app::GuidesPanel
   "Group" "Guides" "The guide groups: untick to hide one, double-click to rename"
-  "No guides selected" "%n guide(s) selected"
+  "No guides selected" "%1 selected" "guide" "guides"
   "Add group" "A new root group (primary guides)"
   "Add child group" "A new group under the current one (its guides follow the parent's)"
   "Remove group" "Removes the current group, its sub-groups and their guides"
@@ -85,7 +85,7 @@ expect_texts(velloran::app::GuidesPanel
   "The selected (else every) guide resampled along its smooth curve to this many segments"
   " seg" "Parts and flow"
   "The parts the Part brush drew (a Part node parts the hair along them)"
-  "Remove part" "Clear parts" "No flow" "%1 arrows, %2 sinks" "Clear flow"
+  "Remove part" "Clear parts" "No flow" "%1, %2" "arrow" "arrows" "sink" "sinks" "Clear flow"
   "Removes every flow arrow and sink the Flow brush laid"
   "Cannot add a group: %1" "Cannot remove the group: %1" "Cannot rename the group: %1"
   "Cannot generate children: %1" "Cannot mirror the group: %1" "Cannot sync the symmetry: %1"
@@ -93,7 +93,3 @@ expect_texts(velloran::app::GuidesPanel
   "Cannot delete the guides: %1" "Cannot remove the part: %1" "Cannot clear the parts: %1"
   "Cannot clear the flow: %1")
 
-context_of(velloran::app::GuidesPanel guides)
-if(NOT guides MATCHES "<message numerus=\"yes\">[ \t\r\n]*<source>%n guide\\(s\\) selected</source>")
-  message(FATAL_ERROR "\"%n guide(s) selected\" has no plural forms")
-endif()

@@ -6,6 +6,7 @@
 #include "graph/OperatorRegistry.h"
 #include "graph/ScalarField.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/requireStrands.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
@@ -23,18 +24,14 @@ bool AttributeOp::run(EvalContext& context, const std::vector<PortValue>& inputs
     const std::string name = params().getString("name", {});
     if (name.empty())
         throw GraphError("Attribute: channel name is empty");
-    const std::optional<StrandRewrite> rewrite =
-        record ? strandRewrite(*record, *strands) : std::nullopt;
     ScalarField value(params(), "value", context.scalp(), nullptr);
     value.validate(*strands);
-    if (rewrite) {
-        if (!value.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
+    const RewriteStart start =
+        beginIncrementalRewrite(record, *strands, value.isStrandLocal(), output, outputChanges);
+    // A record it cannot start from is run in full, every strand changed.
+    if (start.ends() && start.step != RewriteStart::Step::unmatched)
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
 
     auto out = std::make_shared<StrandSet>(*strands);
     if (!value.mapped) {

@@ -8,6 +8,7 @@
 #include "graph/ScalarField.h"
 #include "graph/detail/specFields.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/look/StrandLook.h"
 #include "operators/look/colorBandsStrand.h"
 #include "operators/look/guardLengthThreshold.h"
@@ -65,7 +66,6 @@ bool BandsOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     validateColorField(undercoatDye, strands);
     pass.seed = static_cast<uint64_t>(params().getInt("seed", 0));
 
-    std::optional<StrandRewrite> rewrite;
     if (record) {
         const std::shared_ptr<const StrandChanges> changes = incrementalChanges(*record, 0);
         if (!changes)
@@ -75,15 +75,14 @@ bool BandsOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
             *outputChanges = *changes;
             return true;
         }
-        rewrite = strandRewrite(*record, strands);
-        if (!rewrite || !strength.isStrandLocal() || !dye.isStrandLocal() ||
-            !undercoatDye.isStrandLocal() || pass.byLength)
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
     }
+    const bool strandLocal = strength.isStrandLocal() && dye.isStrandLocal() &&
+                             undercoatDye.isStrandLocal() && !pass.byLength;
+    const RewriteStart start =
+        beginIncrementalRewrite(record, strands, strandLocal, output, outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
     if (!pass.active && !pass.partial) {
         output = inputs[0];
         return true;

@@ -8,10 +8,10 @@
 #include "mesh/ScalpMesh.h"
 #include "mesh/sharedDistanceField.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/collide/collideStrand.h"
 #include "operators/matchingStrands.h"
 #include "operators/requireStrands.h"
-#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
@@ -122,25 +122,13 @@ bool CollideOp::run(EvalContext&, const std::vector<PortValue>& inputs,
     if (params().getString("method", "field") != "exact")
         measureSurfaces(surfaces, settings);
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        if (!inputUnchanged(*record, 1) || !inputUnchanged(*record, 2))
-            return false;
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite)
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
-    auto out = std::make_shared<StrandSet>(*input);
-    if (rewrite) {
-        takeOrCopyPoints(*out, rewrite->previous, *record);
-    } else {
-        out->invalidateCaches();
-        out->detachPoints();
-    }
+    const bool surfacesKept = record && inputUnchanged(*record, 1) && inputUnchanged(*record, 2);
+    const RewriteStart start =
+        beginIncrementalRewrite(record, *input, surfacesKept, output, outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
+    auto out = start.writableOutput(*input, PointWrites::everyInFull);
     for (CollideSurface& surface : surfaces)
         surface.margin = collideMargin(surface);
     collideStrands(*out, *input, rewrite ? &rewrite->strands->strands : nullptr, surfaces,

@@ -12,6 +12,7 @@
 #include "images/loadTexture.h"
 #include "images/textureHash.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/look/StrandLook.h"
 #include "operators/look/colorFeatherStrand.h"
 #include "operators/look/reuseChannel.h"
@@ -119,7 +120,6 @@ bool FeatherColorOp::run(EvalContext& context, const std::vector<PortValue>& inp
         fail("iridescenceOn must be all, leftVane, rightVane, pattern or notPattern");
     pass.colorActive = pass.patternActive || pass.downActive;
 
-    std::optional<StrandRewrite> rewrite;
     if (record) {
         const std::shared_ptr<const StrandChanges> changes = incrementalChanges(*record, 0);
         if (!changes)
@@ -129,15 +129,14 @@ bool FeatherColorOp::run(EvalContext& context, const std::vector<PortValue>& inp
             *outputChanges = *changes;
             return true;
         }
-        rewrite = strandRewrite(*record, strands);
-        if (!rewrite || !iridescence.isStrandLocal() || !dye.isStrandLocal() ||
-            !downColor.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
     }
+    const bool strandLocal =
+        iridescence.isStrandLocal() && dye.isStrandLocal() && downColor.isStrandLocal();
+    const RewriteStart start =
+        beginIncrementalRewrite(record, strands, strandLocal, output, outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
     if (!pass.colorActive && !pass.iridescenceActive) {
         output = inputs[0];
         return true;

@@ -8,9 +8,9 @@
 #include "guides/FlowField.h"
 #include "mesh/ScalpMesh.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/layStrandOnFlow.h"
 #include "operators/requireStrands.h"
-#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 
 namespace velloran {
@@ -29,19 +29,12 @@ bool FlowOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     ScalarField lift(params(), "lift", scalp.get(), nullptr);
     lift.validate(*input);
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || !lift.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
-    auto out = std::make_shared<StrandSet>(*input);
-    std::vector<Vec3f>& points =
-        rewrite ? takeOrCopyPoints(*out, rewrite->previous, *record) : out->mutablePoints();
+    const RewriteStart start =
+        beginIncrementalRewrite(record, *input, lift.isStrandLocal(), output, outputChanges);
+    if (start.ends())
+        return start.result();
+    auto out = start.writableOutput(*input, PointWrites::some);
+    std::vector<Vec3f>& points = out->mutablePoints();
     const bool haveFlow = flow && !flow->empty();
     if (!haveFlow)
         context.warn("no flow arrows: draw some with the Flow tool; strands lie along their own "
@@ -56,7 +49,7 @@ bool FlowOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
         .seed = static_cast<uint64_t>(params().getInt("seed", 0)),
     };
     Vec3f* written = points.data();
-    reshapeStrands(rewrite, *out, *input, outputChanges,
+    reshapeStrands(start.rewrite, *out, *input, outputChanges,
                    [&](std::size_t i) { layStrandOnFlow(laying, written, i); });
     std::shared_ptr<const StrandSet> result = std::move(out);
     output = strandsValue(result);

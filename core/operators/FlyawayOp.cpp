@@ -5,9 +5,9 @@
 #include "graph/ScalarField.h"
 #include "graph/detail/specFields.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/makeFlyaway.h"
 #include "operators/requireStrands.h"
-#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 
 #include <algorithm>
@@ -40,23 +40,17 @@ bool FlyawayOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     ScalarField stray(params(), "stray", scalp, nullptr);
     stray.validate(*input);
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || !fraction.isStrandLocal() || !stray.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-        // Checked before the previous points may be taken over.
-        if (!inputMarks(*rewrite->previous))
-            return false;
-    }
+    const RewriteStart start = beginIncrementalRewrite(
+        record, *input, fraction.isStrandLocal() && stray.isStrandLocal(), output, outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
+    // Checked before the previous points may be taken over.
+    if (rewrite && !inputMarks(*rewrite->previous))
+        return false;
     const std::vector<float>* before = inputMarks(*input);
-    auto out = std::make_shared<StrandSet>(*input);
-    std::vector<Vec3f>& points =
-        rewrite ? takeOrCopyPoints(*out, rewrite->previous, *record) : out->mutablePoints();
+    auto out = start.writableOutput(*input, PointWrites::some);
+    std::vector<Vec3f>& points = out->mutablePoints();
     std::vector<float>* marks = nullptr;
     if (rewrite) {
         marks = out->copyStrandChannelFrom(channelName, *rewrite->previous);

@@ -16,6 +16,7 @@
 #include "images/textureHash.h"
 #include "mesh/ScalpMesh.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/look/colorHairStrand.h"
 #include "operators/look/reuseChannel.h"
 #include "operators/look/validateColorField.h"
@@ -187,11 +188,7 @@ bool HairColorOp::run(EvalContext& context, const std::vector<PortValue>& inputs
     const bool writeRoughness = fieldWritten(roughness, pass.roughnessRandom, 0.5f);
     const bool writeTilt = !(pass.tilt == 3.0f);
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, strands);
-        if (!rewrite)
-            return false;
+    const bool strandLocal = [&] {
         for (const ScalarField* field :
              {&melanin, &redness, &greys, &tipStrength, &specular, &roughness})
             if (!field->isStrandLocal())
@@ -199,11 +196,13 @@ bool HairColorOp::run(EvalContext& context, const std::vector<PortValue>& inputs
         for (const ColorField* field : {&dye, &color, &tipColor})
             if (!field->isStrandLocal())
                 return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
+        return true;
+    }();
+    const RewriteStart start =
+        beginIncrementalRewrite(record, strands, strandLocal, output, outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
     const StrandSet* previous = rewrite ? rewrite->previous.get() : nullptr;
     const bool handedOver = rewrite && mayTakeOver(*record, rewrite->previous);
 

@@ -6,9 +6,9 @@
 #include "graph/ScalarField.h"
 #include "graph/detail/specFields.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/requireStrands.h"
 #include "operators/trimStrand.h"
-#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
@@ -59,25 +59,16 @@ bool LengthOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     trim.hi = std::max(trimMin, trimMax);
     trim.seed = static_cast<uint64_t>(params().getInt("seed", 0));
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || !keep.isStrandLocal() || !fraction.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
+    const RewriteStart start = beginIncrementalRewrite(
+        record, *input, keep.isStrandLocal() && fraction.isStrandLocal(), output, outputChanges);
+    if (start.ends())
+        return start.result();
 
-    auto out = std::make_shared<StrandSet>(*input);
-    out->invalidateCaches();
     // A strand is written whole from the input, so a full run starts from an uncopied array:
     // copying 1M strands of 21 points first was a quarter of Length's time.
-    Vec3f* points = rewrite ? takeOrCopyPoints(*out, rewrite->previous, *record).data()
-                            : out->detachPoints().data();
-    const LengthPass pass{*input, points, keep, fraction, trim};
-    rewriteStrands(rewrite, *input, outputChanges, [&](std::size_t i) { pass.apply(i); });
+    auto out = start.writableOutput(*input, PointWrites::everyInFull);
+    const LengthPass pass{*input, out->mutablePoints().data(), keep, fraction, trim};
+    rewriteStrands(start.rewrite, *input, outputChanges, [&](std::size_t i) { pass.apply(i); });
     output = strandsValue(std::move(out));
     return true;
 }

@@ -6,10 +6,10 @@
 #include "graph/detail/specFields.h"
 #include "mesh/ScalpMesh.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/copyStrandPoints.h"
 #include "operators/cutStrandAtMesh.h"
 #include "operators/requireStrands.h"
-#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
@@ -42,25 +42,14 @@ bool MeshCutOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     const bool inside = params().getString("keep", "outside") == "inside";
     const auto offset = static_cast<float>(params().getNumber("offset", 0.0));
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || record->inputChanges.size() < 2 || !inputUnchanged(*record, 1))
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
+    const bool meshKept = record && record->inputChanges.size() >= 2 && inputUnchanged(*record, 1);
+    const RewriteStart start =
+        beginIncrementalRewrite(record, *input, meshKept, output, outputChanges);
+    if (start.ends())
+        return start.result();
 
-    auto out = std::make_shared<StrandSet>(*input);
-    if (rewrite) {
-        takeOrCopyPoints(*out, rewrite->previous, *record);
-    } else {
-        out->invalidateCaches();
-        out->copyPointsFrom(*input);
-    }
-    reshapeStrands(rewrite, *out, *input, outputChanges,
+    auto out = start.writableOutput(*input, PointWrites::some);
+    reshapeStrands(start.rewrite, *out, *input, outputChanges,
                    [&](std::size_t i) { cutStrandAtMesh(*out, i, *mesh, inside, offset); });
     output = strandsValue(std::move(out));
     return true;

@@ -9,10 +9,10 @@
 #include "operators/NoiseField.h"
 #include "operators/ProfileTable.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/copyStrandPoints.h"
 #include "operators/noiseDisplacement.h"
 #include "operators/requireStrands.h"
-#include "operators/writableCopy.h"
 #include "strands/GradientNoise.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
@@ -109,27 +109,17 @@ bool NoiseOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     noise.seed = static_cast<uint64_t>(params().getInt("seed", 0));
     noise.kinky = params().getString("mode", "smooth") == "kinky";
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || !amplitude.isStrandLocal() || !fraction.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
+    const RewriteStart start = beginIncrementalRewrite(
+        record, *input, amplitude.isStrandLocal() && fraction.isStrandLocal(), output,
+        outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
 
-    auto out = std::make_shared<StrandSet>(*input);
-    if (rewrite) {
-        takeOrCopyPoints(*out, rewrite->previous, *record, &rewrite->strands->strands);
-    } else {
-        // Every strand is copied over before it is displaced, so the old contents do not matter.
-        out->invalidateCaches();
-        out->detachPoints();
-        if (!noise.kinky && !noise.worldSpace)
-            warnWhenTooFine(context, noise.frequency, input->uniformPointCount());
-    }
+    // Every strand is copied over before it is displaced, so the old contents do not matter.
+    auto out = start.writableOutput(*input, PointWrites::everyOfEachStrand);
+    if (!rewrite && !noise.kinky && !noise.worldSpace)
+        warnWhenTooFine(context, noise.frequency, input->uniformPointCount());
     // A viewport keeps the field: a drag of the amplitude, profile or fraction, or of a node
     // upstream that moves points but keeps the strands, only scales it again; so does a run
     // over strands a dab moved, in strand space, where the noise does not read the points.

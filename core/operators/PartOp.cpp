@@ -10,8 +10,8 @@
 #include "mesh/ScalpMesh.h"
 #include "operators/ProfileTable.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/requireStrands.h"
-#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 
 #include <algorithm>
@@ -136,26 +136,17 @@ bool PartOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     const Ramp profile = params().getRamp("profile", Ramp(1.0f));
     const std::string filter = autoMode ? std::string() : params().getString("part", "");
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || !strength.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            storeState(output, false, nullptr);
-            return true;
-        }
-    }
-    auto out = std::make_shared<StrandSet>(*input);
-    if (rewrite)
-        takeOrCopyPoints(*out, rewrite->previous, *record);
-    else
-        out->mutablePoints();
+    const RewriteStart start =
+        beginIncrementalRewrite(record, *input, strength.isStrandLocal(), output, outputChanges);
+    if (start.step == RewriteStart::Step::handedOn)
+        storeState(output, false, nullptr);
+    if (start.ends())
+        return start.result();
+    auto out = start.writableOutput(*input, PointWrites::some);
     const ProfileTable table(profile, *out);
     const PartSettings part{*scalp, *lines, strength, table, filter, width};
     StrandSet& written = *out;
-    reshapeStrands(rewrite, written, *input, outputChanges,
+    reshapeStrands(start.rewrite, written, *input, outputChanges,
                    [&](std::size_t s) { partStrand(part, written, s); });
     output = strandsValue(std::move(out));
     storeState(output, autoMode, lines);

@@ -6,6 +6,7 @@
 #include "graph/ScalarField.h"
 #include "graph/detail/specFields.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/look/reuseChannel.h"
 #include "operators/look/writeStrandOpacity.h"
 #include "operators/requireStrands.h"
@@ -33,16 +34,11 @@ bool RenderDataOp::run(EvalContext& context, const std::vector<PortValue>& input
     pass.random = static_cast<float>(params().getNumber("opacityRandom", 0.0));
     pass.seed = static_cast<uint64_t>(params().getInt("seed", 0));
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, strands);
-        if (!rewrite || !opacity.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
+    const RewriteStart start =
+        beginIncrementalRewrite(record, strands, opacity.isStrandLocal(), output, outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
 
     auto out = std::make_shared<StrandSet>(strands);
     std::vector<float>* values = rewrite ? reuseChannel(*out, "opacity", true, *rewrite->previous,

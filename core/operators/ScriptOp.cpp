@@ -12,6 +12,7 @@
 #include "graph/parseScriptNode.h"
 #include "guides/GuideSet.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/requireStrands.h"
 #include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
@@ -323,29 +324,24 @@ bool ScriptOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     given.inputs.guides = guides ? &guides->guides : nullptr;
     fillParamValues(given, *d, params, *strands, given.inputs.scalp, guides.get());
 
-    std::optional<StrandRewrite> rewrite;
-    if (!record) {
+    if (!record)
         for (const std::string& name : script->readChannels())
             if (!strands->strandChannel(name) && !strands->pointChannel(name))
                 context.warn(d->label + " reads '" + name +
                              "', which is no input, param or channel of the strands coming in "
                              "(it reads 0)");
-    } else {
-        rewrite = strandRewrite(*record, *strands);
-        if (!rewrite || script->readsLongest())
-            return false;
-        for (const auto& field : given.fields)
-            if (!field->isStrandLocal())
-                return false;
-        if (script->readsGuides() && inputs.size() > 1 && !inputUnchanged(*record, 1))
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-        if (!carriesWhatIsWritten(*rewrite->previous, *script))
-            return false;
-    }
+    const bool guidesKept =
+        !script->readsGuides() || inputs.size() <= 1 || (record && inputUnchanged(*record, 1));
+    const bool strandLocal = !script->readsLongest() && guidesKept &&
+                             std::all_of(given.fields.begin(), given.fields.end(),
+                                         [](const auto& field) { return field->isStrandLocal(); });
+    const RewriteStart start =
+        beginIncrementalRewrite(record, *strands, strandLocal, output, outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
+    if (rewrite && !carriesWhatIsWritten(*rewrite->previous, *script))
+        return false;
 
     auto out = std::make_shared<StrandSet>(*strands);
     if (rewrite)

@@ -7,10 +7,10 @@
 #include "graph/detail/specFields.h"
 #include "operators/ProfileTable.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/copyStrandPoints.h"
 #include "operators/requireStrands.h"
 #include "operators/smoothStrand.h"
-#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
@@ -61,25 +61,16 @@ bool SmoothOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     }
     const uint32_t samples = smoothingSamples(scale);
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || !strength.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
+    const RewriteStart start =
+        beginIncrementalRewrite(record, *input, strength.isStrandLocal(), output, outputChanges);
+    if (start.ends())
+        return start.result();
 
-    auto out = std::make_shared<StrandSet>(*input);
-    if (rewrite)
-        takeOrCopyPoints(*out, rewrite->previous, *record);
-    else
-        out->copyPointsFrom(*input);
+    auto out = start.writableOutput(*input, PointWrites::some);
     const ProfileTable profileTable(profile, *out);
     const SmoothPass pass{*out, strength, profileTable, scale, samples};
-    reshapeStrands(rewrite, *out, *input, outputChanges, [&](std::size_t i) { pass.smooth(i); });
+    reshapeStrands(start.rewrite, *out, *input, outputChanges,
+                   [&](std::size_t i) { pass.smooth(i); });
     output = strandsValue(std::move(out));
     return true;
 }

@@ -10,11 +10,11 @@
 #include "mesh/PointIndex.h"
 #include "operators/ProfileTable.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/clump/strandValues.h"
 #include "operators/copyStrandPoints.h"
 #include "operators/requireStrands.h"
 #include "operators/twistAxes.h"
-#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
@@ -45,17 +45,13 @@ bool TwistOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     turns.validate(*input);
     const Ramp profile = params().getRamp("profile", Ramp(1.0f));
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || !axesConnected || record->inputChanges.size() < 2 ||
-            !inputUnchanged(*record, 1) || !turns.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
+    const bool axesKept =
+        axesConnected && record && record->inputChanges.size() >= 2 && inputUnchanged(*record, 1);
+    const RewriteStart start = beginIncrementalRewrite(
+        record, *input, axesKept && turns.isStrandLocal(), output, outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
 
     // With guides each strand turns around the one rooted nearest; else around its clump.
     TwistAxisSamples axes;
@@ -88,11 +84,7 @@ bool TwistOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
         return static_cast<int64_t>(roots->nearest(input->strandPoints(i)[0]));
     };
 
-    auto out = std::make_shared<StrandSet>(*input);
-    if (rewrite)
-        takeOrCopyPoints(*out, rewrite->previous, *record);
-    else
-        out->copyPointsFrom(*input);
+    auto out = start.writableOutput(*input, PointWrites::some);
     const ProfileTable profileTable(profile, *out);
     if (rewrite) {
         const std::vector<uint32_t>& changed = rewrite->strands->strands;

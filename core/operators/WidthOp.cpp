@@ -6,6 +6,7 @@
 #include "graph/ScalarField.h"
 #include "graph/detail/specFields.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/requireStrands.h"
 #include "operators/strandWidths.h"
 #include "operators/writableCopy.h"
@@ -51,6 +52,12 @@ struct WidthPass {
     }
 };
 
+// A rewrite writes the listed strands' widths into the previous output's, one per point.
+bool previousWidthsPerPoint(const IncrementalInput* record, const StrandSet& input) {
+    const auto previous = record ? sharedInput<StrandSet>(record->previous) : nullptr;
+    return previous && previous->widths.get().size() == input.pointCount();
+}
+
 } // namespace
 
 std::string WidthOp::typeName() const { return "Width"; }
@@ -66,17 +73,12 @@ bool WidthOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     const auto randomness = static_cast<float>(params().getNumber("randomness", 0.0));
     const auto seed = static_cast<uint64_t>(params().getInt("seed", 0));
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || !width.isStrandLocal() ||
-            rewrite->previous->widths.get().size() != input->pointCount())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
+    const RewriteStart start = beginIncrementalRewrite(
+        record, *input, width.isStrandLocal() && previousWidthsPerPoint(record, *input), output,
+        outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
 
     auto out = std::make_shared<StrandSet>(*input);
     // One width per point, whatever the input holds: every width of a strand with points is

@@ -14,6 +14,7 @@
 #include "session/EvaluationRequest.h"
 #include "session/EvaluationResult.h"
 #include "session/GroomStats.h"
+#include "session/RestPoseCache.h"
 #include "session/RestScalpCache.h"
 #include "session/ScalpMapLayer.h"
 #include "session/SculptTarget.h"
@@ -753,14 +754,13 @@ private:
     bool restPoseWarned_ = false;
     std::shared_ptr<const ScalpMesh> followRestScalp_;
     RestScalpCache restScalps_;
+    // The rest-pose inputs of following and of the instances' rest evaluation.
+    RestPoseCache restPose_;
     std::shared_ptr<const GuideHierarchy> restHierarchy_;
-    uint64_t restHierarchyKey_ = 0;
     std::shared_ptr<const GuideHierarchy> followHierarchy_;
     uint64_t followHierarchyKey_ = 0;
     std::shared_ptr<const PartLines> restPartLines_;
-    uint64_t restPartsKey_ = 0;
     std::shared_ptr<const FlowField> restFlowField_;
-    uint64_t restFlowKey_ = 0;
     std::shared_ptr<const GuideSet> restGuides_;
     std::shared_ptr<const GuideSet> restGuidesSource_;
     std::shared_ptr<const ScalpMesh> restGuidesScalp_;

@@ -297,13 +297,16 @@ void GroomSession::updateInstances(std::shared_ptr<const StrandSet>& strands,
     }
     SessionInputs inputs;
     inputs.restScalp = restScalps_.of(graphScalp_);
+    std::shared_ptr<const GuideHierarchy> hierarchy;
     if (editedHierarchy_ && !editedHierarchyFinal_)
-        inputs.hierarchy = editedHierarchy_;
+        hierarchy = editedHierarchy_;
     else if (!guideTextBlank())
-        inputs.hierarchy = scaledHierarchy_;
+        hierarchy = scaledHierarchy_;
+    const ScalpMesh* rest = inputs.restScalp.get();
+    inputs.restHierarchy = restPose_.hierarchy(hierarchy, hierarchyRevision_, rest);
     inputs.guides = following_ ? restGuides_ : carriedGuides_;
-    inputs.partSet = partsInUse_;
-    inputs.flowSet = flowInUse_;
+    inputs.restParts = restPose_.partLines(*partsInUse_, rest);
+    inputs.restFlow = restPose_.flowField(*flowInUse_, rest);
     inputs.controls = scaledControls();
     inputs.mapCatalog = groom_.maps;
     strands = instanceGraph_->evaluateWithInputs(strands, lastResult_.nodeName, inputs, context);

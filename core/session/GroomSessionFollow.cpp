@@ -4,10 +4,8 @@
 #include "graph/followGuideSetByHierarchy.h"
 #include "graph/followHierarchyAlongScalp.h"
 #include "graph/makeFollowHistory.h"
-#include "guides/FlowField.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideSet.h"
-#include "guides/PartLines.h"
 #include "mesh/ScalpMesh.h"
 #include "strands/addressKey.h"
 #include "strands/hash.h"
@@ -46,33 +44,11 @@ void GroomSession::prepareFollow(std::vector<SessionMessage>& messages) {
 
     followRestScalp_ = restScalps_.of(graphScalp_);
     const ScalpMesh& rest = *followRestScalp_;
-    const uint64_t restKey = rest.contentKey();
 
-    const uint64_t hierarchyKey = hashCombine(hierarchyRevision_, restKey);
-    if (hierarchyKey != restHierarchyKey_ || (scaledHierarchy_ && !restHierarchy_)) {
-        restHierarchy_ = nullptr;
-        if (scaledHierarchy_) {
-            auto refreshed = std::make_shared<GuideHierarchy>(*scaledHierarchy_);
-            refreshed->refresh(&rest);
-            restHierarchy_ = std::move(refreshed);
-        }
-        restHierarchyKey_ = hierarchyKey;
-    }
-    updateFollowHierarchy(hierarchyKey);
-
-    const uint64_t partsKey = hashCombine(partSetHash(*partsInUse_), restKey);
-    const bool wantLines = !partsInUse_->parts.empty();
-    if (partsKey != restPartsKey_ || wantLines != (restPartLines_ != nullptr)) {
-        restPartLines_ =
-            wantLines ? std::make_shared<const PartLines>(*partsInUse_, rest) : nullptr;
-        restPartsKey_ = partsKey;
-    }
-    const uint64_t flowKey = hashCombine(flowSetHash(*flowInUse_), restKey);
-    const bool wantField = !flowInUse_->empty();
-    if (flowKey != restFlowKey_ || wantField != (restFlowField_ != nullptr)) {
-        restFlowField_ = wantField ? std::make_shared<const FlowField>(*flowInUse_, rest) : nullptr;
-        restFlowKey_ = flowKey;
-    }
+    restHierarchy_ = restPose_.hierarchy(scaledHierarchy_, hierarchyRevision_, &rest);
+    updateFollowHierarchy(hashCombine(hierarchyRevision_, rest.contentKey()));
+    restPartLines_ = restPose_.partLines(*partsInUse_, &rest);
+    restFlowField_ = restPose_.flowField(*flowInUse_, &rest);
 
     if (!carriedGuides_ || carriedGuides_ != restGuidesSource_ || graphScalp_ != restGuidesScalp_) {
         restGuides_ =

@@ -2,12 +2,6 @@
 
 #include "graph/EvalContext.h"
 #include "graph/GraphInputs.h"
-#include "guides/FlowField.h"
-#include "guides/FlowSet.h"
-#include "guides/GuideHierarchy.h"
-#include "guides/PartLines.h"
-#include "guides/PartSet.h"
-#include "mesh/ScalpMesh.h"
 #include "session/publishGroomInputs.h"
 #include "strands/InstanceSet.h"
 #include "strands/Polyline.h"
@@ -32,49 +26,6 @@ SessionGraph::~SessionGraph() = default;
 void SessionGraph::setCaching(bool on) {
     caching_ = on;
     document_.graph.setCaching(on);
-}
-
-std::shared_ptr<const GuideHierarchy> SessionGraph::restHierarchyFor(const SessionInputs& inputs,
-                                                                     uint64_t surface) {
-    if (!inputs.hierarchy)
-        return nullptr;
-    const bool scalpHasRestPose = inputs.restScalp && !inputs.restScalp->restPoints().empty();
-    if (inputs.hierarchyOnScalp && !scalpHasRestPose)
-        return inputs.hierarchy;
-    const uint64_t key = hashCombine(inputs.hierarchy->hash(), surface);
-    if (!restHierarchy_ || key != restHierarchyKey_) {
-        auto copy = std::make_shared<GuideHierarchy>(*inputs.hierarchy);
-        copy->refresh(inputs.restScalp.get());
-        restHierarchy_ = std::move(copy);
-        restHierarchyKey_ = key;
-    }
-    return restHierarchy_;
-}
-
-std::shared_ptr<const PartLines> SessionGraph::restPartsFor(const SessionInputs& inputs,
-                                                            uint64_t surface) {
-    const PartSet* parts = inputs.partSet;
-    if (parts == nullptr || parts->parts.empty() || !inputs.restScalp)
-        return nullptr;
-    const uint64_t key = hashCombine(partSetHash(*parts), surface);
-    if (!restParts_ || key != restPartsKey_) {
-        restParts_ = std::make_shared<const PartLines>(*parts, *inputs.restScalp);
-        restPartsKey_ = key;
-    }
-    return restParts_;
-}
-
-std::shared_ptr<const FlowField> SessionGraph::restFlowFor(const SessionInputs& inputs,
-                                                           uint64_t surface) {
-    const FlowSet* flow = inputs.flowSet;
-    if (flow == nullptr || flow->empty() || !inputs.restScalp)
-        return nullptr;
-    const uint64_t key = hashCombine(flowSetHash(*flow), surface);
-    if (!restFlow_ || key != restFlowKey_) {
-        restFlow_ = std::make_shared<const FlowField>(*flow, *inputs.restScalp);
-        restFlowKey_ = key;
-    }
-    return restFlow_;
 }
 
 namespace {
@@ -106,13 +57,9 @@ SessionGraph::evaluateWithInputs(std::shared_ptr<const StrandSet> strands,
         node = found->second;
     }
 
-    const uint64_t surface = inputs.restScalp ? inputs.restScalp->surfaceKey() : 0;
-    const auto hierarchy = restHierarchyFor(inputs, surface);
-    const auto parts = restPartsFor(inputs, surface);
-    const auto flow = restFlowFor(inputs, surface);
-
     GraphInputs restInputs;
-    setGroomInputs(restInputs, inputs.restScalp, inputs.guides, hierarchy, parts, flow);
+    setGroomInputs(restInputs, inputs.restScalp, inputs.guides, inputs.restHierarchy,
+                   inputs.restParts, inputs.restFlow);
     setNamedInputs(restInputs, inputs.controls);
     setScalpMapInputs(restInputs, inputs.mapCatalog);
 

@@ -13,9 +13,7 @@ namespace velloran {
 class ScalpMesh;
 class GuideHierarchy;
 struct GuideSet;
-struct PartSet;
 class PartLines;
-struct FlowSet;
 class FlowField;
 class StrandSet;
 struct EvalContext;
@@ -24,12 +22,11 @@ struct EvalContext;
 struct SessionInputs {
     // The scalp the groom grows on, in its rest pose: the session's RestScalpCache::of.
     std::shared_ptr<const ScalpMesh> restScalp;
-    std::shared_ptr<const GuideHierarchy> hierarchy;
-    // The hierarchy was already moved onto the scalp (the session's own hierarchy following it).
-    bool hierarchyOnScalp = false;
+    // The hierarchy, part lines and flow field on that scalp: the session's RestPoseCache.
+    std::shared_ptr<const GuideHierarchy> restHierarchy;
+    std::shared_ptr<const PartLines> restParts;
+    std::shared_ptr<const FlowField> restFlow;
     std::shared_ptr<const GuideSet> guides; // the guides flowing in the graph
-    const PartSet* partSet = nullptr;
-    const FlowSet* flowSet = nullptr;
     std::map<std::string, float> controls;
     std::map<std::string, MapCatalogEntry> mapCatalog;
 };
@@ -62,19 +59,8 @@ public:
     uint64_t graphRuns() const { return graphRuns_; }
 
 private:
-    std::shared_ptr<const GuideHierarchy> restHierarchyFor(const SessionInputs& inputs,
-                                                           uint64_t surface);
-    std::shared_ptr<const PartLines> restPartsFor(const SessionInputs& inputs, uint64_t surface);
-    std::shared_ptr<const FlowField> restFlowFor(const SessionInputs& inputs, uint64_t surface);
-
     GraphDocument document_;
     bool caching_ = true;
-    std::shared_ptr<const GuideHierarchy> restHierarchy_;
-    uint64_t restHierarchyKey_ = 0;
-    std::shared_ptr<const PartLines> restParts_;
-    uint64_t restPartsKey_ = 0;
-    std::shared_ptr<const FlowField> restFlow_;
-    uint64_t restFlowKey_ = 0;
     std::shared_ptr<const StrandSet> restResult_;
     uint64_t restResultKey_ = 0;
     std::shared_ptr<const StrandSet> lastSource_;

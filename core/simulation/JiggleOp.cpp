@@ -7,8 +7,8 @@
 #include "graph/previewStrands.h"
 #include "operators/ProfileTable.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/requireStrands.h"
-#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 #include "strands/frameRate.h"
 #include "strands/parallelFor.h"
@@ -190,16 +190,11 @@ bool JiggleOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     ScalarField strength(params(), "strength", scalp.get(), nullptr);
     strength.validate(*input);
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || !strength.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
+    const RewriteStart start =
+        beginIncrementalRewrite(record, *input, strength.isStrandLocal(), output, outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
     const std::vector<double> weights = springResponseWeights(
         static_cast<int>(list.size()), history->step, params().getNumber("frequency", 0.0),
         params().getNumber("damping", 0.0));
@@ -207,11 +202,7 @@ bool JiggleOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     if (!rewrite)
         lags = rootLags(*input, *scalp, list, weights);
 
-    auto out = std::make_shared<StrandSet>(*input);
-    if (rewrite)
-        takeOrCopyPoints(*out, rewrite->previous, *record);
-    else
-        out->copyPointsFrom(*input);
+    auto out = start.writableOutput(*input, PointWrites::some);
     const ProfileTable profile(params().getRamp("profile", Ramp(1.0f)), *out);
     const JigglePass pass{*out, *scalp, list, weights, strength, profile, lags ? &*lags : nullptr};
     reshapeStrands(rewrite, *out, *input, outputChanges,

@@ -8,6 +8,7 @@
 #include "graph/previewStrands.h"
 #include "operators/ProfileTable.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/requireStrands.h"
 #include "operators/writableCopy.h"
 #include "simulation/windField.h"
@@ -140,17 +141,13 @@ bool WindOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
         params().getBool("loop", false), static_cast<double>(params().getInt("loopStart", 0)),
         static_cast<double>(params().getInt("loopEnd", 0)));
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || !strength.isStrandLocal())
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            remember(rewrite->previous, context);
-            return true;
-        }
-    }
+    const RewriteStart start =
+        beginIncrementalRewrite(record, *input, strength.isStrandLocal(), output, outputChanges);
+    if (start.step == RewriteStart::Step::handedOn)
+        remember(start.rewrite->previous, context);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
 
     auto out = std::make_shared<StrandSet>(*input);
     const ProfileTable profile(params().getRamp("profile", Ramp(1.0f)), *out);

@@ -7,6 +7,7 @@
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/braid/BraidChannels.h"
 #include "operators/braid/BraidPath.h"
 #include "operators/braid/BraidPlacement.h"
@@ -18,7 +19,6 @@
 #include "operators/clump/clumpCentersAt.h"
 #include "operators/requireStrands.h"
 #include "operators/stableStrandIds.h"
-#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 #include "strands/parallelFor.h"
 
@@ -102,19 +102,16 @@ bool BraidOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     if (paths.empty())
         return passThroughStrands(record, input, output);
 
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || settings.feed || record->inputChanges.size() < 2 ||
-            !inputUnchanged(*record, 1) || input->strandChannel("braidId"))
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-        if (!hasBraidChannels(*rewrite->previous))
-            return false;
-    }
+    const bool guidesKept =
+        record && record->inputChanges.size() >= 2 && inputUnchanged(*record, 1);
+    const RewriteStart start = beginIncrementalRewrite(
+        record, *input, !settings.feed && guidesKept && !input->strandChannel("braidId"), output,
+        outputChanges);
+    if (start.ends())
+        return start.result();
+    const std::optional<StrandRewrite>& rewrite = start.rewrite;
+    if (rewrite && !hasBraidChannels(*rewrite->previous))
+        return false;
 
     BraidChannels channels;
     if (picked) {
@@ -130,15 +127,12 @@ bool BraidOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
             : *std::max_element(channels.pathIds.begin(), channels.pathIds.end());
     channels.baseId = braidBaseId(*input, largestNumber);
 
-    auto out = std::make_shared<StrandSet>(*input);
+    // Private before the strand tasks, so that none of them copies the array under another.
+    auto out = start.writableOutput(*input, PointWrites::some);
     if (rewrite) {
-        takeOrCopyPoints(*out, rewrite->previous, *record);
         channels.braidId = out->copyStrandChannelFrom("braidId", *rewrite->previous)->data();
         channels.braidFlat = out->copyStrandChannelFrom("braidFlat", *rewrite->previous)->data();
     } else {
-        // Private before the strand tasks, so that none of them copies the array under another.
-        out->invalidateCaches();
-        out->copyPointsFrom(*input);
         std::vector<float>& ids = out->addStrandChannel("braidId", -1.0f);
         std::vector<float>& flat = out->addStrandChannel("braidFlat", 0.0f);
         // Strands this node leaves loose keep the braid they came with.

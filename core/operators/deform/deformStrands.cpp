@@ -1,8 +1,8 @@
 #include "operators/deform/deformStrands.h"
 
 #include "operators/StrandRewrite.h"
+#include "operators/beginIncrementalRewrite.h"
 #include "operators/requireStrands.h"
-#include "operators/writableCopy.h"
 #include "strands/StrandSet.h"
 
 namespace velloran {
@@ -16,23 +16,13 @@ bool deformStrands(const std::shared_ptr<const StrandSet>& input, bool skip, boo
         output = strandsValue(input);
         return true;
     }
-    std::optional<StrandRewrite> rewrite;
-    if (record) {
-        rewrite = strandRewrite(*record, *input);
-        if (!rewrite || !strandLocal)
-            return false;
-        if (rewrite->nothingChanged()) {
-            rewrite->handOnPrevious(output, *outputChanges);
-            return true;
-        }
-    }
-    auto out = std::make_shared<StrandSet>(*input);
-    if (rewrite)
-        takeOrCopyPoints(*out, rewrite->previous, *record);
-    else
-        out->mutablePoints();
+    const RewriteStart start =
+        beginIncrementalRewrite(record, *input, strandLocal, output, outputChanges);
+    if (start.ends())
+        return start.result();
+    auto out = start.writableOutput(*input, PointWrites::some);
     StrandSet& written = *out;
-    reshapeStrands(rewrite, written, *input, outputChanges,
+    reshapeStrands(start.rewrite, written, *input, outputChanges,
                    [&](std::size_t i) { deform(written, i); });
     output = strandsValue(std::move(out));
     return true;

@@ -3,8 +3,10 @@
 #include "SessionTestOperators.h"
 #include "graph/FollowCarry.h"
 #include "graph/GraphInputs.h"
+#include "guides/FlowField.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideSet.h"
+#include "guides/PartLines.h"
 #include "mesh/ScalpMesh.h"
 #include "session/EvaluationRequest.h"
 #include "session/EvaluationResult.h"
@@ -227,6 +229,83 @@ TEST(GroomSessionFollow, TheRestEvaluationOfInstancesSeesTheRestPoseTheCarryStar
         const RestLengths lengths = restLengths(result);
         EXPECT_FLOAT_EQ(lengths.carried, c.length);
         EXPECT_FLOAT_EQ(lengths.instance, c.length);
+    }
+}
+
+// The rest-pose inputs following publishes to the graph.
+sessiontest::SeenRestInputs followInputs(const GroomSession& session) {
+    GraphInputs inputs;
+    session.setGraphInputs(inputs);
+    const auto value = [&](const char* name) {
+        const GraphInputs::Entry* entry = inputs.find(name);
+        return entry ? entry->value : PortValue{};
+    };
+    return {sharedInput<GuideHierarchy>(value("hierarchy")), sharedInput<PartLines>(value("parts")),
+            sharedInput<FlowField>(value("flow"))};
+}
+
+TEST(GroomSessionFollow, FollowingAndTheRestEvaluationOfInstancesShareOneRestPose) {
+    const auto guideAt = [](float x) {
+        auto hierarchy = std::make_shared<GuideHierarchy>();
+        hierarchy->addGuide(hierarchy->addGroup("g", 0), {{x, 0.25f, 0.0f}, {x, 0.25f, 1.0f}},
+                            TubeSpec{});
+        return hierarchy;
+    };
+    const auto partAt = [](double v) {
+        return R"({"parts":[{"name":"p","points":[[0,0.2,)" + std::to_string(v) +
+               R"(],[0,0.5,0.2],[1,0.3,0.3]]}]})";
+    };
+    const auto pinAt = [](double u) {
+        return R"({"pins":[{"face":1,"u":)" + std::to_string(u) + R"(,"v":0.5,"dir":[1,0,0]}]})";
+    };
+    // The live graph runs at 1 s, the instances' rest evaluation at 0.
+    EvaluationRequest request;
+    request.time = 1.0;
+    struct Case {
+        const char* name;
+        std::function<void(GroomSession&)> change;
+        // Which of the rest hierarchy, part lines and flow field are made anew.
+        bool hierarchy, parts, flow;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](GroomSession&) {}, false, false, false},
+        {"another pose of the same rest pose",
+         [](GroomSession& s) { s.setScalp(raisedScalp(2.0f)); }, false, false, false},
+        {"other guides", [&](GroomSession& s) { s.setHierarchy(guideAt(0.75f)); }, true, false,
+         false},
+        {"other parts", [&](GroomSession& s) { s.setPartData(partAt(0.3)); }, false, true, false},
+        {"other flow", [&](GroomSession& s) { s.setFlowData(pinAt(0.5)); }, false, false, true},
+        {"another rest pose",
+         [](GroomSession& s) {
+             auto scalp = squareScalp(2.0f);
+             scalp->setRestPoints(squareScalp(0.5f)->points());
+             s.setScalp(scalp);
+         },
+         true, true, true},
+    };
+    GroomSession session(fittedGroom(raisedScalp(1.0f)));
+    session.setHierarchy(guideAt(0.25f));
+    session.setPartData(partAt(0.2));
+    session.setFlowData(pinAt(0.25));
+    session.evaluateFrame(request);
+    sessiontest::SeenRestInputs before = followInputs(session);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(session);
+        session.evaluateFrame(request);
+        ASSERT_TRUE(session.following());
+        const sessiontest::SeenRestInputs followed = followInputs(session);
+        ASSERT_NE(followed.hierarchy, nullptr);
+        ASSERT_NE(followed.parts, nullptr);
+        ASSERT_NE(followed.flow, nullptr);
+        const sessiontest::SeenRestInputs rested = sessiontest::fittedInputsAt(0.0);
+        EXPECT_EQ(rested.hierarchy, followed.hierarchy);
+        EXPECT_EQ(rested.parts, followed.parts);
+        EXPECT_EQ(rested.flow, followed.flow);
+        EXPECT_EQ(followed.hierarchy != before.hierarchy, c.hierarchy);
+        EXPECT_EQ(followed.parts != before.parts, c.parts);
+        EXPECT_EQ(followed.flow != before.flow, c.flow);
+        before = followed;
     }
 }
 

@@ -4,7 +4,10 @@
 #include "graph/Operator.h"
 #include "graph/OperatorRegistry.h"
 #include "graph/coerceParamValue.h"
+#include "guides/FlowField.h"
+#include "guides/GuideHierarchy.h"
 #include "guides/GuideSet.h"
+#include "guides/PartLines.h"
 #include "mesh/ScalpMesh.h"
 #include "mesh/scalpPieces.h"
 #include "session/EvaluationResult.h"
@@ -17,6 +20,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace velloran {
@@ -26,6 +31,9 @@ std::atomic<int> strandRuns{0};
 std::atomic<std::atomic<bool>*> cancelAtStrandsRun{nullptr};
 
 namespace {
+
+std::mutex fittedInputsMutex;
+std::map<double, SeenRestInputs> fittedInputs;
 
 void failIfAsked(const ParamSet& params) {
     const std::string fail = params.getString("fail", "");
@@ -287,9 +295,16 @@ public:
         return {ParamSpec("piece", std::string())};
     }
     std::vector<std::string> graphInputsRead() const override {
-        return {"scalp", scalpPieceKey(params().getString("piece", ""))};
+        return {"scalp", scalpPieceKey(params().getString("piece", "")), "hierarchy", "parts",
+                "flow"};
     }
     PortValue evaluate(EvalContext& context, const std::vector<PortValue>&) override {
+        {
+            const std::lock_guard lock(fittedInputsMutex);
+            fittedInputs[context.time] = {sharedInput<GuideHierarchy>(context.input("hierarchy")),
+                                          sharedInput<PartLines>(context.input("parts")),
+                                          sharedInput<FlowField>(context.input("flow"))};
+        }
         auto mesh =
             sharedInput<ScalpMesh>(context.input(scalpPieceKey(params().getString("piece", ""))));
         if (!mesh)
@@ -364,6 +379,12 @@ std::shared_ptr<ScalpMesh> squareScalp(float z) {
     return std::make_shared<ScalpMesh>(
         std::vector<Vec3f>{{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}},
         std::vector<ScalpMesh::Triangle>{{0, 1, 2}, {0, 2, 3}});
+}
+
+SeenRestInputs fittedInputsAt(double time) {
+    const std::lock_guard lock(fittedInputsMutex);
+    const auto found = fittedInputs.find(time);
+    return found == fittedInputs.end() ? SeenRestInputs{} : found->second;
 }
 
 bool hasError(const EvaluationResult& result, const std::string& text) {

@@ -10,6 +10,9 @@ namespace velloran {
 
 struct EvaluationResult;
 class ScalpMesh;
+class GuideHierarchy;
+class PartLines;
+class FlowField;
 
 namespace sessiontest {
 
@@ -28,8 +31,17 @@ namespace sessiontest {
 // else its guides; "fail" throws), "ColliderMesh" (a square at "z" with its "friction"),
 // "SessionTestConstant" (a constant field of "value") and "SessionTestFitted" (one strand from the
 // first point of the scalp, or of its piece "piece", up by 1 + that point's height, with an
-// instance fitted to it).
+// instance fitted to it; each run notes the "hierarchy", "parts" and "flow" inputs it saw).
 void registerOperators();
+
+// The "hierarchy", "parts" and "flow" inputs a run of SessionTestFitted saw.
+struct SeenRestInputs {
+    std::shared_ptr<const GuideHierarchy> hierarchy;
+    std::shared_ptr<const PartLines> parts;
+    std::shared_ptr<const FlowField> flow;
+};
+// What the last run of SessionTestFitted at that time (seconds) saw; empty when none ran then.
+SeenRestInputs fittedInputsAt(double time);
 
 // Runs of SessionTestStrands since the process started.
 extern std::atomic<int> strandRuns;

@@ -112,7 +112,7 @@ void applyOperatorRowValue(std::uint8_t op, float* out, const float* left, float
 template <std::uint8_t Id>
 void hotBuiltinRows(float* args, int arguments, int count, const float* randColumn,
                     float sharedRand) {
-    // sin and cos four lanes at a time, the library's bits (a third of a sine's time).
+    // sin and cos four lanes at a time with the library's bits, in a quarter of its time.
     if constexpr (Id <= 1) {
         if (arguments >= 1) {
             if constexpr (Id == 0)

@@ -50,9 +50,9 @@ constexpr std::int64_t magnitudeBits = 0x7fffffffffffffff;
 // that float is the library's.
 [[gnu::always_inline]] inline Float4 sineFour(Float4 in, std::int64_t quarterTurns,
                                               Bits4& settled) {
+    const Float4 absIn = reinterpret_cast<Float4>(reinterpret_cast<Bits4>(in) & 0x7fffffff);
+    const Bits4 inRange = absIn <= static_cast<float>(reductionLimit);
     const Double4 x = __builtin_convertvector(in, Double4);
-    const Double4 absX = reinterpret_cast<Double4>(reinterpret_cast<Long4>(x) & magnitudeBits);
-    const Long4 inRange = absX <= reductionLimit;
     const Double4 shifted = x * twoOverPi + roundingShift;
     const Double4 k = shifted - roundingShift;
     const Double4 r = (x - k * pio2Head) - k * pio2Tail;
@@ -72,9 +72,14 @@ constexpr std::int64_t magnitudeBits = 0x7fffffffffffffff;
     const Double4 bound = absY * relativeBound + absK * perQuadrantBound;
     const Float4 low = __builtin_convertvector(y - bound, Float4);
     const Float4 high = __builtin_convertvector(y + bound, Float4);
-    settled = (reinterpret_cast<Bits4>(low) == reinterpret_cast<Bits4>(high)) &
-              __builtin_convertvector(inRange, Bits4);
+    settled = (reinterpret_cast<Bits4>(low) == reinterpret_cast<Bits4>(high)) & inRange;
     return low;
+}
+
+bool allSettled(Bits4 settled) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &settled, sizeof halves);
+    return (halves[0] & halves[1]) == ~std::uint64_t{0};
 }
 
 float librarySine(float x, std::int64_t quarterTurns) {
@@ -82,7 +87,7 @@ float librarySine(float x, std::int64_t quarterTurns) {
     return static_cast<float>(quarterTurns == 0 ? std::sin(d) : std::cos(d));
 }
 
-void rows(float* values, int n, std::int64_t quarterTurns) {
+[[gnu::always_inline]] inline void rowsOf(float* values, int n, std::int64_t quarterTurns) {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         Float4 in;
@@ -90,6 +95,8 @@ void rows(float* values, int n, std::int64_t quarterTurns) {
         Bits4 settled;
         const Float4 out = sineFour(in, quarterTurns, settled);
         std::memcpy(values + i, &out, sizeof out);
+        if (allSettled(settled))
+            continue;
         for (int j = 0; j < 4; ++j)
             if (settled[j] == 0)
                 values[i + j] = librarySine(in[j], quarterTurns);
@@ -103,6 +110,31 @@ void rows(float* values, int n, std::int64_t quarterTurns) {
     const Float4 out = sineFour(in, quarterTurns, settled);
     for (int j = 0; i + j < n; ++j)
         values[i + j] = settled[j] != 0 ? out[j] : librarySine(in[j], quarterTurns);
+}
+
+void rowsInSse(float* values, int n, std::int64_t quarterTurns) { rowsOf(values, n, quarterTurns); }
+
+#if defined(__x86_64__)
+// The same steps in 256-bit registers, four doubles to an instruction instead of two; the same
+// values, as no step is fused or reordered.
+[[gnu::target("avx2")]] void rowsInAvx(float* values, int n, std::int64_t quarterTurns) {
+    rowsOf(values, n, quarterTurns);
+}
+
+const bool hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+void rows(float* values, int n, std::int64_t quarterTurns) {
+#if defined(__x86_64__)
+    if (hasAvx2) {
+        rowsInAvx(values, n, quarterTurns);
+        return;
+    }
+#endif
+    rowsInSse(values, n, quarterTurns);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "expression/detail/eachLaneOf.h"
 #include "expression/detail/expressionNames.h"
 #include "expression/detail/hotBuiltins.h"
+#include "expression/detail/sineRows.h"
 #include "expression/interpret.h"
 
 #include <algorithm>
@@ -111,6 +112,18 @@ void applyOperatorRowValue(std::uint8_t op, float* out, const float* left, float
 template <std::uint8_t Id>
 void hotBuiltinRows(float* args, int arguments, int count, const float* randColumn,
                     float sharedRand) {
+    // sin and cos four lanes at a time with the library's bits, in a quarter of its time.
+    if constexpr (Id <= 1) {
+        if (arguments >= 1) {
+            if constexpr (Id == 0)
+                detail::sineRows(args, count);
+            else
+                detail::cosineRows(args, count);
+            for (int i = 0; i < count; ++i)
+                args[i] = finiteOrZero(args[i]);
+            return;
+        }
+    }
     // Builtins 0 to 13 read their one argument alone: it is read in place, without gathering
     // the three.
     if constexpr (Id <= 13) {

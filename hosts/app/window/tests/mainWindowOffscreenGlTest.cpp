@@ -60,6 +60,59 @@ struct NoQtWarnings {
     ~NoQtWarnings() { qInstallMessageHandler(previous); }
 };
 
+// The kept offscreen view's frames until its renderer asks for no other; the last one read back.
+QImage settledFrame(MainWindow& window) {
+    const GroomRenderer& renderer = *window.offscreen()->renderer;
+    for (int frame = 0; frame < 400; ++frame) {
+        OffscreenResult drawn = window.renderOffscreenFrame(true);
+        if (drawn.image.isNull())
+            return {};
+        if (!renderer.needsAnotherFrame() && !renderer.stagedUploadDue())
+            return drawn.image;
+    }
+    ADD_FAILURE() << "the view still refines after 400 frames";
+    return {};
+}
+
+// How many pixels lie away from a colour, and their mean colour.
+struct PixelsAway {
+    int count = 0;
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+};
+
+PixelsAway pixelsAwayMean(const QImage& image, const QColor& colour) {
+    PixelsAway away;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (!farFrom(pixel, colour))
+                continue;
+            ++away.count;
+            away.red += pixel.red();
+            away.green += pixel.green();
+            away.blue += pixel.blue();
+        }
+    if (away.count > 0) {
+        away.red /= away.count;
+        away.green /= away.count;
+        away.blue /= away.count;
+    }
+    return away;
+}
+
+// Two samples a pixel and no shadow maps: a CPU rasteriser took seconds a frame for them.
+void quickLook(MainWindow& window) {
+    LightingSetup lighting = window.lookPanel()->lighting();
+    for (Light& light : lighting.lights)
+        light.shadows = false;
+    lighting.ambientOcclusion = false;
+    lighting.refineSamples = 2;
+    window.lookPanel()->setLighting(lighting);
+    window.applyLook();
+}
+
 TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesItself) {
     MainWindow window;
     // The line path: look-dev frames are the look-dev suites' to picture.
@@ -172,6 +225,44 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
         }
     EXPECT_GT(cardPixels, 200);
     EXPECT_EQ(notRed, 0) << "of " << cardPixels << " card pixels";
+}
+
+// A bake shows the cards through look-dev with no hair; back in Groom mode look-dev draws the
+// same hair as before it, though the groom's strands were not evaluated anew.
+TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
+    MainWindow window;
+    window.setDocument(windowtest::cardsGroom((test::testFolder() / "bald.groom").string()));
+    window.setScalpShown(false);
+    window.displayPage().guidesCheck()->setChecked(false);
+    window.frameAll();
+    quickLook(window);
+    ASSERT_TRUE(window.lookdevOn());
+    ASSERT_TRUE(window.prepareOffscreen(QSize(160, 120)));
+    const QColor background = window.offscreen()->renderer->background;
+    const QImage before = settledFrame(window);
+    ASSERT_TRUE(window.offscreen()->renderer->lookdevDrew());
+    const PixelsAway hair = pixelsAwayMean(before, background);
+    ASSERT_GT(hair.count, 500);
+
+    ASSERT_TRUE(window.showMode("cards"));
+    ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_NE(window.shownCards().surface, nullptr);
+    const QImage cards = settledFrame(window);
+    ASSERT_TRUE(window.offscreen()->renderer->lookdevDrew());
+    ASSERT_TRUE(window.showMode("groom"));
+    const QImage after = settledFrame(window);
+    ASSERT_TRUE(window.offscreen()->renderer->lookdevDrew());
+
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(before.save(folder.filePath("offscreen-hair-before-bake.png")));
+    EXPECT_TRUE(cards.save(folder.filePath("offscreen-hair-baked-cards.png")));
+    EXPECT_TRUE(after.save(folder.filePath("offscreen-hair-after-bake.png")));
+    const PixelsAway again = pixelsAwayMean(after, background);
+    EXPECT_NEAR(again.count, hair.count, hair.count / 20);
+    EXPECT_NEAR(again.red, hair.red, 6.0);
+    EXPECT_NEAR(again.green, hair.green, 6.0);
+    EXPECT_NEAR(again.blue, hair.blue, 6.0);
 }
 
 // Scripted runs draw only offscreen: there the device tells the window its rasteriser, so that

@@ -2,6 +2,7 @@
 
 #include "display/DisplayGeometry.h"
 #include "display/DisplayInputs.h"
+#include "display/cardStrandsColor.h"
 #include "display/cardsDisplayMesh.h"
 #include "display/detail/strokeMode.h"
 #include "strands/hash.h"
@@ -16,7 +17,10 @@ constexpr uint32_t cardsLayer = 14;
 } // namespace
 
 void DisplayBuilder::buildCardLayer(const DisplayInputs& inputs, const DisplaySettings& settings) {
-    frame_.layers[cardsLayer].color = settings.cardColor;
+    // Flat cards in the strands' colour: the theme's tan, lit and tone-mapped by look-dev, drew
+    // them white.
+    frame_.layers[cardsLayer].color =
+        inputs.cards ? cardStrandsColor(*inputs.cards, settings.cardColor) : settings.cardColor;
     const bool strokeHides = detail::hiddenByStroke(inputs, settings);
     const uint64_t bits = (strokeHides ? 1u : 0u) | (settings.showCards ? 2u : 0u) |
                           (settings.showCards && settings.cardOption ? 4u : 0u);

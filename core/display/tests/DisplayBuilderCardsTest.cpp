@@ -3,11 +3,13 @@
 #include "display/DisplayGeometry.h"
 #include "display/DisplayInputs.h"
 #include "meshLayerFixtures.h"
+#include "strands/CardMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace velloran {
 namespace {
@@ -73,6 +75,40 @@ TEST(DisplayBuilderCards, RebuildsOnNewCardsAndOnWhatIsShown) {
             // Vertex 1 has u 0.01.
             EXPECT_EQ(layer.geometry->texCoords[2], row.uvs ? 0.01f : 0.0f);
         }
+    }
+}
+
+// Without their maps the cards draw in the colour of the strands they stand for: the mean of
+// their colour samples, with the card colour's alpha; without any sample in the card colour.
+TEST(DisplayBuilderCards, TheLayerTakesTheMeanColourOfTheCardsStrands) {
+    const struct {
+        const char* name;
+        std::vector<Vec3f> first;
+        std::vector<Vec3f> second;
+        DisplayRgba color;
+    } rows[] = {
+        {"both cards",
+         std::vector<Vec3f>(8, {0.2f, 0.1f, 0.05f}),
+         std::vector<Vec3f>(8, {0.4f, 0.3f, 0.25f}),
+         {0.3f, 0.2f, 0.15f, 0.75f}},
+        {"one card with samples",
+         {},
+         {{0.1f, 0.2f, 0.3f}, {0.3f, 0.4f, 0.5f}},
+         {0.2f, 0.3f, 0.4f, 0.75f}},
+        {"no samples", {}, {}, {0.58f, 0.5f, 0.42f, 0.75f}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CardScene s;
+        CardMesh cards = test::cardMeshOf({{3, 2}, {2, 0}});
+        cards.cards[0].colorSamples = row.first;
+        cards.cards[1].colorSamples = row.second;
+        s.inputs.cards = std::make_shared<const CardMesh>(std::move(cards));
+        s.settings.cardColor = {0.58f, 0.5f, 0.42f, 0.75f};
+        s.builder.build(s.inputs, s.settings);
+        const DisplayRgba& color = s.builder.layer(cardLayer).color;
+        for (size_t c = 0; c < 4; ++c)
+            EXPECT_NEAR(color[c], row.color[c], 1e-6f) << "channel " << c;
     }
 }
 

@@ -260,9 +260,7 @@ void Viewport::frameShown() { followFrame(); }
 void Viewport::followFrame() {
     const LookdevRenderer& lookdev = renderer_.lookdev();
     const bool lookdevDrew = renderer_.lookdevDrew();
-    // Lines on show may hide a first sample's slices, which go on as a refinement's do.
-    continuous_ = ((lookdevDrew || lookdev.linesStoodIn()) && lookdev.isRefining()) ||
-                  renderer_.gpuPreviewPending();
+    continuous_ = refinementGoesOn();
     // Held refinement draws nothing new: the hold's end asks for its next stage.
     const bool held =
         lookdev.refinementHeld && !renderer_.gpuPreviewPending() && !lookdev.buildPending();
@@ -390,9 +388,18 @@ void Viewport::updateRefinementHeld() {
     if (held == lookdev.refinementHeld)
         return;
     lookdev.refinementHeld = held;
-    // Held as look-dev became ready behind the lines, it has yet to begin there.
-    if (!held && (continuous_ || renderer_.lookdevReadyBehindLines()))
+    // Held as look-dev became ready behind the lines, it has yet to begin there; held as a
+    // motion settled, the motion's last frame asked for none (it refined nothing), and the lines
+    // stayed on show, idle, until the next edit.
+    if (!held && (continuous_ || refinementGoesOn() || renderer_.lookdevReadyBehindLines()))
         nextRefinementTimer()->start();
+}
+
+bool Viewport::refinementGoesOn() const {
+    const LookdevRenderer& lookdev = renderer_.lookdev();
+    // Lines on show may hide a first sample's slices, which go on as a refinement's do.
+    return ((renderer_.lookdevDrew() || lookdev.linesStoodIn()) && lookdev.isRefining()) ||
+           renderer_.gpuPreviewPending();
 }
 
 QTimer* Viewport::nextRefinementTimer() const {

@@ -147,6 +147,8 @@ private:
     void readRenderer();
     // Refinement waits while input is given or shaders are warmed.
     void updateRefinementHeld();
+    // Look-dev's picture, or the lines standing in for it, still refines (or a preview runs).
+    bool refinementGoesOn() const;
     // What draws refinement's next stage: the next frame, or an offscreen step.
     QTimer* nextRefinementTimer() const;
     // Once a viewport, at the first frame with look-dev that setShaderStamp asks it for.

@@ -62,6 +62,10 @@ bool LookdevRenderer::setHair(std::shared_ptr<const StrandSet> hair,
                               HairChange change) {
     if (hair == hair_ && scalp == scalp_ && version == hairVersion_)
         return false;
+    // A version numbers the groom's strands, also while none are shown (the cards are): hair
+    // that comes or goes is another picture at the same version.
+    if ((hair == nullptr) != (hair_ == nullptr))
+        uploadedVersion_ = -1;
     hair_ = std::move(hair);
     scalp_ = std::move(scalp);
     hairVersion_ = version;

@@ -277,10 +277,11 @@ private:
     // The lookup textures, one record per surface with a mesh (buffers rebuilt on a new
     // revision, maps on new paths), the material blocks, the bounds and the skin kernel.
     void uploadSurfaces(QRhi& rhi, QRhiResourceUpdateBatch& batch);
-    // The map's RGBA8 mipmapped texture from the cache, read on a new key only (null for an
-    // empty path and, cached, for an unreadable file); too large maps are scaled to fit.
+    // The map's RGBA8 mipmapped texture of the file's bytes as they are (the shader decodes an
+    // albedo's sRGB) from the cache, read on a new key only (null for an empty path and, cached,
+    // for an unreadable file); too large maps are scaled to fit.
     QRhiTexture* loadSurfaceTexture(QRhi& rhi, QRhiResourceUpdateBatch& batch,
-                                    const std::string& path, bool srgb);
+                                    const std::string& path);
     // The surface bounds from every surface's points, and the scene bounds.
     void updateBounds();
     // The first surface with a mesh that is skin scattered in screen space; null when none.

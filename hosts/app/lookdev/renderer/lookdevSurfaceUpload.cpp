@@ -113,13 +113,12 @@ SceneBounds unitedBounds(const SceneBounds& a, const SceneBounds& b) {
     return united;
 }
 
-std::string surfaceTextureKey(const std::string& path, bool srgb) {
+std::string surfaceTextureKey(const std::string& path) {
     const QFileInfo info(QString::fromStdString(path));
     const bool exists = info.exists();
     const qint64 modified = exists ? info.lastModified().toMSecsSinceEpoch() : 0;
     const qint64 size = exists ? info.size() : 0;
-    return path + (srgb ? "|srgb" : "") + "|" + std::to_string(modified) + "|" +
-           std::to_string(size);
+    return path + "|" + std::to_string(modified) + "|" + std::to_string(size);
 }
 
 void uploadLookupTextures(QRhi& rhi, QRhiResourceUpdateBatch& batch, LookdevResources& set) {
@@ -173,10 +172,10 @@ void LookdevRenderer::uploadEnvironment(QRhi&, QRhiResourceUpdateBatch& batch) {
 }
 
 QRhiTexture* LookdevRenderer::loadSurfaceTexture(QRhi& rhi, QRhiResourceUpdateBatch& batch,
-                                                 const std::string& path, bool srgb) {
+                                                 const std::string& path) {
     if (path.empty())
         return nullptr;
-    const std::string key = surfaceTextureKey(path, srgb);
+    const std::string key = surfaceTextureKey(path);
     LookdevTextureCache& cache = resources_->textureCache;
     if (const auto found = cache.find(key); found != cache.end())
         return found->second.get();
@@ -193,10 +192,8 @@ QRhiTexture* LookdevRenderer::loadSurfaceTexture(QRhi& rhi, QRhiResourceUpdateBa
                                std::clamp(int(std::lround(image.height() * s)), 1, limit));
             image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
-        QRhiTexture::Flags flags = QRhiTexture::MipMapped | QRhiTexture::UsedWithGenerateMips;
-        if (srgb)
-            flags |= QRhiTexture::sRGB;
-        texture = makeTexture(rhi, QRhiTexture::RGBA8, image.size(), 1, flags);
+        texture = makeTexture(rhi, QRhiTexture::RGBA8, image.size(), 1,
+                              QRhiTexture::MipMapped | QRhiTexture::UsedWithGenerateMips);
         if (texture) {
             batch.uploadTexture(texture.get(), image);
             batch.generateMips(texture.get());
@@ -243,8 +240,8 @@ void LookdevRenderer::uploadSurfaces(QRhi& rhi, QRhiResourceUpdateBatch& batch) 
         const SurfaceMaterial& material = surface->material;
         const std::string key = surfaceMapsKey(material);
         if (key != record->textureKey || !record->mainBindings) {
-            record->albedoMap = loadSurfaceTexture(rhi, batch, material.albedoMap, true);
-            record->normalMap = loadSurfaceTexture(rhi, batch, material.normalMap, false);
+            record->albedoMap = loadSurfaceTexture(rhi, batch, material.albedoMap);
+            record->normalMap = loadSurfaceTexture(rhi, batch, material.normalMap);
             record->maskMap = maskTexture(rhi, batch, set.textureCache, material);
             record->textureFlags = surfaceTextureFlags(*record, material);
             record->textureKey = key;

@@ -426,6 +426,43 @@ TEST_F(ViewportFrameGl, WhereLinesStandInADragAWheelRunOrAJumpShowsLinesThenOneW
     EXPECT_FALSE(lookdev.interacting);
 }
 
+// A jump (Frame all, F) whose motion settles while a press elsewhere in the program holds the
+// refinement, its lines drawn whole (a groom of many points): the lines stand in until the
+// release, and look-dev goes on from it by itself.
+TEST_F(ViewportFrameGl, AJumpSettlingUnderAHoldGoesOnToLookdevAtTheRelease) {
+    LookdevRenderer& lookdev = viewport.renderer().lookdev();
+    showGroom();
+    handOverHair(false);
+    refineFewSamples();
+    SignalLog log(viewport);
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport.renderer().lookdevDrew(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewport.renderer().needsAnotherFrame(); }, 30000));
+    lookdev.linesWhileMoving = true;
+    viewport.renderer().movingStrandShare = 1.0f;
+
+    viewport.frameBounds(SceneBounds{Vec3f{-1.0f, 0.0f, -1.0f}, Vec3f{1.0f, 2.0f, 1.0f}, true});
+    QWidget panel;
+    viewporttest::sendMouse(panel, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(2, 2));
+    ASSERT_TRUE(waitForFrame(viewport, log));
+    EXPECT_TRUE(lookdev.linesStoodIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lookdev.interacting; }, 30000)) << "it settles";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewport.frameDue(); }, 30000))
+        << "the held refinement asks for nothing more";
+    EXPECT_TRUE(lookdev.refinementHeld);
+    EXPECT_TRUE(lookdev.linesOnShow());
+
+    viewporttest::sendMouse(panel, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(2, 2));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return viewport.renderer().lookdevDrew() && !lookdev.reducedFrame() &&
+                   !viewport.renderer().needsAnotherFrame();
+        },
+        60000))
+        << "the lines stay on show";
+    EXPECT_EQ(lookdev.sampleIndex(), refineSamples) << "refined afresh from the new view";
+}
+
 TEST_F(ViewportFrameGl, OnACpuRasteriserTheStrandsThinnedFirstFrameIsFollowedByAWholeOne) {
     viewport.renderer().setLookdev(false);
     SignalLog log(viewport);

@@ -3,13 +3,17 @@
 #include "app/document/CardBakeResult.h"
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/CardsPanel.h"
 #include "app/panels/LookPanel.h"
 #include "app/render/isSoftwareRasteriser.h"
+#include "app/ui/RoundButton.h"
 #include "app/ui/tests/ScopedEnvironment.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "app/window/OffscreenView.h"
+#include "cards/cardsPreview.h"
 #include "longCommandFixtures.h"
 #include "mesh/ScalpMesh.h"
 #include "session/GroomSession.h"
@@ -20,6 +24,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +64,59 @@ struct NoQtWarnings {
     QtMessageHandler previous = qInstallMessageHandler(fail);
     ~NoQtWarnings() { qInstallMessageHandler(previous); }
 };
+
+// The kept offscreen view's frames until its renderer asks for no other; the last one read back.
+QImage settledFrame(MainWindow& window) {
+    const GroomRenderer& renderer = *window.offscreen()->renderer;
+    for (int frame = 0; frame < 400; ++frame) {
+        OffscreenResult drawn = window.renderOffscreenFrame(true);
+        if (drawn.image.isNull())
+            return {};
+        if (!renderer.needsAnotherFrame() && !renderer.stagedUploadDue())
+            return drawn.image;
+    }
+    ADD_FAILURE() << "the view still refines after 400 frames";
+    return {};
+}
+
+// How many pixels lie away from a colour, and their mean colour.
+struct PixelsAway {
+    int count = 0;
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+};
+
+PixelsAway pixelsAwayMean(const QImage& image, const QColor& colour) {
+    PixelsAway away;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (!farFrom(pixel, colour))
+                continue;
+            ++away.count;
+            away.red += pixel.red();
+            away.green += pixel.green();
+            away.blue += pixel.blue();
+        }
+    if (away.count > 0) {
+        away.red /= away.count;
+        away.green /= away.count;
+        away.blue /= away.count;
+    }
+    return away;
+}
+
+// Two samples a pixel and no shadow maps: a CPU rasteriser took seconds a frame for them.
+void quickLook(MainWindow& window) {
+    LightingSetup lighting = window.lookPanel()->lighting();
+    for (Light& light : lighting.lights)
+        light.shadows = false;
+    lighting.ambientOcclusion = false;
+    lighting.refineSamples = 2;
+    window.lookPanel()->setLighting(lighting);
+    window.applyLook();
+}
 
 TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesItself) {
     MainWindow window;
@@ -172,6 +230,111 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
         }
     EXPECT_GT(cardPixels, 200);
     EXPECT_EQ(notRed, 0) << "of " << cardPixels << " card pixels";
+}
+
+// A bake shows the cards through look-dev with no hair; back in Groom mode look-dev draws the
+// same hair as before it, though the groom's strands were not evaluated anew.
+TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
+    MainWindow window;
+    window.setDocument(windowtest::cardsGroom((test::testFolder() / "bald.groom").string()));
+    window.setScalpShown(false);
+    window.displayPage().guidesCheck()->setChecked(false);
+    window.frameAll();
+    quickLook(window);
+    ASSERT_TRUE(window.lookdevOn());
+    ASSERT_TRUE(window.prepareOffscreen(QSize(160, 120)));
+    const QColor background = window.offscreen()->renderer->background;
+    const QImage before = settledFrame(window);
+    ASSERT_TRUE(window.offscreen()->renderer->lookdevDrew());
+    const PixelsAway hair = pixelsAwayMean(before, background);
+    ASSERT_GT(hair.count, 500);
+
+    ASSERT_TRUE(window.showMode("cards"));
+    ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_NE(window.shownCards().surface, nullptr);
+    const QImage cards = settledFrame(window);
+    ASSERT_TRUE(window.offscreen()->renderer->lookdevDrew());
+    ASSERT_TRUE(window.showMode("groom"));
+    const QImage after = settledFrame(window);
+    ASSERT_TRUE(window.offscreen()->renderer->lookdevDrew());
+
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(before.save(folder.filePath("offscreen-hair-before-bake.png")));
+    EXPECT_TRUE(cards.save(folder.filePath("offscreen-hair-baked-cards.png")));
+    EXPECT_TRUE(after.save(folder.filePath("offscreen-hair-after-bake.png")));
+    const PixelsAway again = pixelsAwayMean(after, background);
+    EXPECT_NEAR(again.count, hair.count, hair.count / 20);
+    EXPECT_NEAR(again.red, hair.red, 6.0);
+    EXPECT_NEAR(again.green, hair.green, 6.0);
+    EXPECT_NEAR(again.blue, hair.blue, 6.0);
+}
+
+// The mean colour of the RGBA bytes over the texels the cards keep (alpha from one half on).
+PixelsAway coveredMean(const std::vector<uint8_t>& rgba) {
+    PixelsAway kept;
+    for (size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+        if (rgba[i + 3] < 128)
+            continue;
+        ++kept.count;
+        kept.red += rgba[i];
+        kept.green += rgba[i + 1];
+        kept.blue += rgba[i + 2];
+    }
+    if (kept.count > 0) {
+        kept.red /= kept.count;
+        kept.green /= kept.count;
+        kept.blue /= kept.count;
+    }
+    return kept;
+}
+
+// The baked cards draw in their colour map's colour, decoded from sRGB and lit as the hair is;
+// with Maps off in their strands' colour, never flat white.
+TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirColourMapsColourAndWithoutMapsInTheStrands) {
+    MainWindow window;
+    window.setDocument(windowtest::cardsGroom((test::testFolder() / "brown.groom").string()));
+    window.setScalpShown(false);
+    window.displayPage().guidesCheck()->setChecked(false);
+    window.frameAll();
+    quickLook(window);
+    ASSERT_TRUE(window.prepareOffscreen(QSize(160, 120)));
+    const QColor background = window.offscreen()->renderer->background;
+    ASSERT_TRUE(window.showMode("cards"));
+    ASSERT_TRUE(window.bakeCardsTo({}, {}, 256, 1.0f)) << window.lastMessage().toStdString();
+    const CardBakeResult* bake = window.document()->cardBake();
+    ASSERT_NE(bake, nullptr);
+    int32_t width = 0;
+    int32_t height = 0;
+    const PixelsAway baked = coveredMean(readCardMapBack(bake->prefix, "Color", width, height));
+    ASSERT_GT(baked.count, 0);
+    const QImage mapped = settledFrame(window);
+    const PixelsAway cards = pixelsAwayMean(mapped, background);
+
+    auto* maps = window.overlay()->cardsPanel()->findChild<RoundButton*>("cardsMaps");
+    ASSERT_NE(maps, nullptr);
+    QTest::mouseClick(maps, Qt::LeftButton);
+    ASSERT_FALSE(window.overlay()->cardsPanel()->showsMaps());
+    const QImage plain = settledFrame(window);
+    const PixelsAway flat = pixelsAwayMean(plain, background);
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(mapped.save(folder.filePath("offscreen-cards-maps.png")));
+    EXPECT_TRUE(plain.save(folder.filePath("offscreen-cards-flat.png")));
+    // Lit, the mean keeps near the texels' own: undecoded texels drew the cards pale grey, the
+    // theme's card colour through look-dev's tone curve white.
+    const struct {
+        const char* name;
+        const PixelsAway& drawn;
+        double within;
+    } pictures[] = {{"with maps", cards, 24.0}, {"without maps", flat, 40.0}};
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        EXPECT_GT(picture.drawn.count, 1000);
+        EXPECT_NEAR(picture.drawn.red, baked.red, picture.within);
+        EXPECT_NEAR(picture.drawn.green, baked.green, picture.within);
+        EXPECT_NEAR(picture.drawn.blue, baked.blue, picture.within);
+    }
 }
 
 // Scripted runs draw only offscreen: there the device tells the window its rasteriser, so that

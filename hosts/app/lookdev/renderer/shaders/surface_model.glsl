@@ -175,6 +175,12 @@ vec3 environmentReflection(vec3 n, vec3 v, float roughness, vec3 f0, out vec3 sp
     return radiance * (single + multiple * (1.0 - E));
 }
 
+// Albedo maps hold sRGB bytes in a plain texture, decoded here: an sRGB texture format was
+// sampled undecoded on the OpenGL back end, which drew the baked cards pale.
+vec3 srgbDecoded(vec3 c) {
+    return mix(pow((c + 0.055) / 1.055, vec3(2.4)), c / 12.92, lessThanEqual(c, vec3(0.04045)));
+}
+
 SurfaceLighting surfaceLighting(SurfaceInput s) {
     SurfaceLighting o;
     vec2 uv = vec2(s.uv.x, 1.0 - s.uv.y);
@@ -212,7 +218,7 @@ SurfaceLighting surfaceLighting(SurfaceInput s) {
                                       : ng;
 
     vec4 mask = texture(sampler2D(maskMap, sMipRepeat), uv);
-    vec3 albedo = material.base.xyz * (hasAlbedo ? albedoTexel.rgb : vec3(1.0));
+    vec3 albedo = material.base.xyz * (hasAlbedo ? srgbDecoded(albedoTexel.rgb) : vec3(1.0));
     float roughness = material.base.w * (frameFlag(texFlags, 4.0) ? mask.r : 1.0);
     float metallic = material.params.x * (frameFlag(texFlags, 8.0) ? mask.g : 1.0);
     float occlusion = mix(1.0, (frameFlag(texFlags, 16.0) ? mask.b : 1.0) * s.extra.x,

@@ -126,6 +126,29 @@ TEST_P(LookdevHairUploadGl, APrepareWithoutNewHairUploadsNothing) {
     EXPECT_FALSE(renderer.gpuPointTarget().hairUploaded);
 }
 
+// The version numbers the groom's strands, not what is shown of them: hair that goes (the cards
+// stand in for it) or comes back at the version it had is uploaded all the same.
+TEST_P(LookdevHairUploadGl, HairThatGoesOrComesBackAtTheSameVersionIsUploaded) {
+    LookdevRenderer renderer;
+    const Hair hair = strandsOf(6, 4);
+    renderer.setHair(hair, nullptr, 3, {});
+    ASSERT_TRUE(prepareFrame(renderer, rhi()));
+    ASSERT_EQ(renderer.uploadCount(), 1u);
+    ASSERT_NE(renderer.resources().pointsTexture, nullptr);
+
+    renderer.setHair(nullptr, nullptr, 3, {});
+    prepareFrame(renderer, rhi());
+    EXPECT_EQ(renderer.uploadCount(), 2u);
+    EXPECT_EQ(renderer.uploadedStrands(), 0u);
+    EXPECT_EQ(renderer.resources().pointsTexture.get(), nullptr) << "the hair is still drawn";
+
+    renderer.setHair(hair, nullptr, 3, {});
+    ASSERT_TRUE(prepareFrame(renderer, rhi()));
+    EXPECT_EQ(renderer.uploadCount(), 3u);
+    EXPECT_EQ(renderer.uploadedStrands(), 6u);
+    expectTexelsOf(rhi(), renderer, *hair);
+}
+
 // Behind the host's lines an interaction's hair is never drawn: the last hair that came goes up
 // once, at the first prepare after the interaction. Where look-dev draws the interaction (full
 // interactive quality, or no lines to stand in), each hair goes up at once.

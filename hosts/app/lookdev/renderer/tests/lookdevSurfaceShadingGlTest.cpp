@@ -6,6 +6,8 @@
 #include "app/lookdev/tests/surfaceMeshFixtures.h"
 #include "app/render/OffscreenTarget.h"
 #include "app/render/tests/renderFixtures.h"
+#include "images/sampleEncodings.h"
+#include "testing/TestFolder.h"
 
 #include <QColor>
 #include <QImage>
@@ -21,15 +23,31 @@
 namespace velloran::app {
 namespace {
 
-// The surface program drawn by its own pipeline and bindings over a unit grid facing +z, seen
-// straight on from `side` (+1 or -1) by an orthographic camera that shows it over the middle two
-// thirds; the middle pixel of sceneColor as the tonemap pass shows it.
+// The grid's corners at u and v of its x and y.
+std::shared_ptr<const ScalpMesh> mappedGrid() {
+    auto grid = std::make_shared<ScalpMesh>(*surfacetest::flatGrid(2, 1.0f));
+    std::vector<ScalpMesh::Uv> uvs;
+    for (const ScalpMesh::Triangle& triangle : grid->triangles())
+        for (const int32_t corner : triangle) {
+            const Vec3f& p = grid->points()[size_t(corner)];
+            uvs.push_back({p.x, p.y});
+        }
+    grid->setCornerUvs(std::move(uvs));
+    return grid;
+}
+
+// The surface program drawn by its own pipeline and bindings over a unit grid facing +z, its u
+// and v along x and y, of the material, seen straight on from `side` (+1 or -1) by an
+// orthographic camera that shows it over the middle two thirds; the middle pixel of sceneColor
+// as the tonemap pass shows it.
 class LookdevSurfaceShadingGl : public BackEndTest {
 protected:
-    std::array<float, 4> shade(const lookdev::Frame& frame, float side) {
+    std::array<float, 4> shade(const lookdev::Frame& frame, float side,
+                               const SurfaceMaterial& material = {}) {
         auto surface = std::make_shared<Surface>();
         surface->name = "grid";
-        surface->mesh = surfacetest::flatGrid(2, 1.0f);
+        surface->mesh = mappedGrid();
+        surface->material = material;
         renderer.setSurfaces({surface});
         LookdevResources& set = LookdevRendererTestAccess(renderer).resources();
 
@@ -120,6 +138,34 @@ TEST_P(LookdevSurfaceShadingGl, ViewZeroIsTheShadedResultOfTheLights) {
     const std::array<float, 4> diffuse = shade(frame, 1.0f);
     for (size_t c = 0; c < 3; ++c)
         EXPECT_LE(diffuse[c], lit[c] + 1e-3f) << "the diffuse part of channel " << c;
+}
+
+// An albedo map holds sRGB texels (the baked cards' colour map does): a texel shades as the base
+// colour of its decoded value, lit or not.
+TEST_P(LookdevSurfaceShadingGl, AnAlbedoMapShadesAsTheBaseColourOfItsDecodedTexels) {
+    const QColor brown(108, 87, 71);
+    QImage texels(4, 4, QImage::Format_RGBA8888);
+    texels.fill(brown);
+    const std::string path = (test::testFolder() / "albedo.png").string();
+    ASSERT_TRUE(texels.save(QString::fromStdString(path)));
+    SurfaceMaterial mapped;
+    mapped.baseColor = {1.0f, 1.0f, 1.0f};
+    mapped.albedoMap = path;
+    SurfaceMaterial plain;
+    plain.baseColor = {srgbToLinear(float(brown.redF())), srgbToLinear(float(brown.greenF())),
+                       srgbToLinear(float(brown.blueF()))};
+
+    lookdev::Frame frame{};
+    frame.debug = {10, 0, 0, 0};
+    const std::array<float, 4> albedo = shade(frame, 1.0f, mapped);
+    saveScreenshot(image, QStringLiteral("surface_albedo_map_") + backend());
+    expectNear(albedo, {float(brown.redF()), float(brown.greenF()), float(brown.blueF()), 1.0f});
+    expectNear(albedo, shade(frame, 1.0f, plain));
+
+    frame.debug = {0, 0, 0, 0};
+    frame.lightDir[0] = {0, 0, 1, 0};
+    frame.lightColor[0] = {1, 1, 1, 1};
+    expectNear(shade(frame, 1.0f, mapped), shade(frame, 1.0f, plain));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, LookdevSurfaceShadingGl, ::testing::ValuesIn(testBackends),

@@ -99,7 +99,8 @@ TEST_P(LookdevSurfaceUploadGl, SurfacesShareAMapFileUntilItIsRewritten) {
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(records(renderer)[1]->albedoMap, shared);
     EXPECT_EQ(textureFilesRead(), reads + 1);
-    EXPECT_TRUE(shared->flags().testFlag(QRhiTexture::sRGB));
+    // The bytes as the file holds them: the shader decodes an albedo's sRGB.
+    EXPECT_FALSE(shared->flags().testFlag(QRhiTexture::sRGB));
     EXPECT_EQ(records(renderer)[0]->textureFlags, 1);
     EXPECT_EQ(materialBlock(*records(renderer)[0]).cutout[1], 8.0f) << "the larger side";
     const quint64 first = shared->globalResourceId();
@@ -118,7 +119,7 @@ TEST_P(LookdevSurfaceUploadGl, SurfacesShareAMapFileUntilItIsRewritten) {
     EXPECT_EQ(records(renderer)[1]->albedoMap, reread);
     EXPECT_EQ(textureFilesRead(), reads + 2);
     EXPECT_EQ(materialBlock(*records(renderer)[1]).cutout[1], 16.0f);
-    EXPECT_EQ(renderer.resources().textureCache.count(surfaceTextureKey(albedo, true)), 1u);
+    EXPECT_EQ(renderer.resources().textureCache.count(surfaceTextureKey(albedo)), 1u);
 }
 
 TEST_P(LookdevSurfaceUploadGl, LargeTgaAndUnreadableMaps) {

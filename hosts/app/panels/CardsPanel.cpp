@@ -114,7 +114,7 @@ CardsPanel::CardsPanel(QWidget* parent) : GlassPanel(parent, 24) {
     mapsToggle->setFill(theme::washLight(), theme::emeraldDim());
     mapsToggle->setTextColors(theme::textMuted(), theme::emeraldLight());
     mapsToggle->setToolTip(tr("The cards with their baked maps (after a bake), else flat in the "
-                              "theme's card color"));
+                              "color of the strands they stand for"));
     viewRow->addWidget(viewChoice, 1);
     viewRow->addWidget(mapsToggle);
     layout->addLayout(viewRow);

@@ -66,9 +66,10 @@ struct GatedMaking {
 TEST(ConcurrentGroomLoad, HandsTheEvaluatedGroomBackOnTheContextThread) {
     TemporaryFolder folder;
     const std::string path = savedGroom(folder, "a.groom");
+    // Outlives the load, whose end waits for the making's worker.
+    GatedMaking making;
     QObject context;
     GroomLoad load(&context);
-    GatedMaking making;
     std::optional<LoadedGroom> landed;
     EvaluationRequest request;
     request.pointBudget = 1234.0;
@@ -96,9 +97,10 @@ TEST(ConcurrentGroomLoad, ACancelledMakingStopsAndTheNextRunsAfterIt) {
     TemporaryFolder folder;
     const std::string a = savedGroom(folder, "a.groom");
     const std::string b = savedGroom(folder, "b.groom");
+    // Outlives the load, whose end waits for the making's worker.
+    GatedMaking makings;
     QObject context;
     GroomLoad load(&context);
-    GatedMaking makings;
     std::vector<std::string> landedPaths;
     const auto record = [&](LoadedGroom loaded) {
         landedPaths.push_back(loaded.document ? loaded.document->filePath : "(none)");

@@ -54,6 +54,8 @@ TEST(SessionLender, TheRefusalNamesWhatHoldsTheGroom) {
 
 TEST(ConcurrentSessionLender, WhileAnotherGroomIsMadeTheShownOneRefusesEveryEdit) {
     TemporaryFolder folder;
+    // Outlives the lender, whose end waits for the making's worker.
+    GatedSquare making;
     QObject context;
     SessionLender lender(&context);
     lender.replaceDocument(documenttest::openTestGroom(folder));
@@ -61,7 +63,6 @@ TEST(ConcurrentSessionLender, WhileAnotherGroomIsMadeTheShownOneRefusesEveryEdit
     ASSERT_EQ(shown.applyParam("clump", "strength", 0.25, true), "");
     const documenttest::DocumentState before = documenttest::stateOf(shown);
 
-    GatedSquare making;
     bool landed = false;
     ASSERT_TRUE(lender.startLoad(making.make(), {}, "Opening b.groom", [&](LoadedGroom loaded) {
         landed = true;
@@ -100,10 +101,10 @@ TEST(ConcurrentSessionLender, WhileAnotherGroomIsMadeTheShownOneRefusesEveryEdit
 
 TEST(ConcurrentSessionLender, AMadeGroomLandsEditable) {
     TemporaryFolder folder;
+    GatedSquare making;
     QObject context;
     SessionLender lender(&context);
     lender.replaceDocument(documenttest::openTestGroom(folder));
-    GatedSquare making;
     bool landed = false;
     ASSERT_TRUE(lender.startLoad(making.make(), {}, "Opening b.groom", [&](LoadedGroom loaded) {
         landed = true;

@@ -23,7 +23,7 @@ set(cardsTexts
   "Cards" "The Cards node the panel edits" "Add Cards node"
   "A Cards node between the groom and its output: the cards are made from every strand"
   "Strands" "What the viewport shows: the strands, or the cards made from them" "Maps"
-  "The cards with their baked maps (after a bake), else flat in the theme's card color"
+  "The cards with their baked maps (after a bake), else flat in the color of the strands they stand for"
   "LOD" "Hero" "Mid" "Low" "Custom"
   "Hero: 6 cards x 2 layers a clump with flyaway cards@ Mid: 2 cards a clump@ Low: one flat card a clump (the settings below follow)"
   "Cards per clump" "Each clump's strands split into this many cards" "Layers"

@@ -171,6 +171,9 @@ public:
     // True when a stroke's first dab waits for the commit runner's job to land instead of
     // evaluating now, which would first wait for that job.
     bool deferFirstDab();
+    // True when a stroke's first dab went to the dab runner, nothing running to wait for: on a
+    // large groom even the warmed preview graph's dab holds this thread too long.
+    bool startFirstDab();
     // A dab on this thread: the stroke's preview, and the GPU preview's plan, as they stand.
     void evaluateDabNow();
     // Prepares the pending graph for the next stroke.
@@ -581,6 +584,9 @@ public:
                             const std::function<void(const QString&)>& done);
     // A commit has started on the evaluation thread and not landed.
     bool commitInFlight() const;
+    // Nothing of the groom's is on a worker or waits to land: no long command, load, commit,
+    // warm-up or dab.
+    bool backgroundWorkLanded() const;
 
     // --- Overlay wiring, look card and hair colour sync, timeline wiring ---
 

@@ -51,9 +51,11 @@ void MainWindow::landCommit(bool refreshAfter) {
     // Landed from a refresh, the refresh itself evaluates the waiting dab.
     const bool dabWaits = std::exchange(firstDabWaits_, false) && refreshAfter && strokeLive();
     if (job->preview) {
-        const bool warmed = document() && lender_.session().adoptPreviewEvaluation(*job);
-        // On the warmed graph the dab is quick; else it goes to the dab runner.
-        if (dabWaits && (warmed || !startDabs()))
+        if (document())
+            lender_.session().adoptPreviewEvaluation(*job);
+        // Warmed or not, the dab goes to the dab runner: on a large groom the warmed graph's
+        // dab still takes longer than a slice of this thread.
+        if (dabWaits && !startDabs())
             evaluateDabNow();
         return;
     }
@@ -127,6 +129,13 @@ bool MainWindow::requestDab() {
     if (!lender_.dabRunner().currentJob())
         return startDabs();
     dabQueued_ = true;
+    return true;
+}
+
+bool MainWindow::startFirstDab() {
+    if (!dabsLeaveThisThread() || !startDabs())
+        return false;
+    dabsDetached_ = true;
     return true;
 }
 

@@ -121,6 +121,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     wireDocumentHolders();
 
     connect(viewport_, &Viewport::frameDrawn, this, [this] {
+        notePreviewFrame();
         // Once the frame has finished: the readouts time it.
         QMetaObject::invokeMethod(
             this, [this] { scheduleStats(); }, Qt::QueuedConnection);

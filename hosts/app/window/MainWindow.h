@@ -11,6 +11,7 @@
 #include "app/window/StatsThrottle.h"
 #include "app/window/WindowActions.h"
 #include "app/window/helpAddresses.h"
+#include "app/window/previewPathTimes.h"
 #include "display/DisplaySettings.h"
 #include "session/EvaluationRequest.h"
 
@@ -768,8 +769,9 @@ private:
     ReportedNotice reportedNotice_;
     StatsThrottle statsThrottle_;
     // What the strand readout shows that a glance would catch: strands or none, and what drew
-    // them. A change shows at once; the throttle keeps only the figures' churn away.
-    enum class DrawnBy { Nothing, Lines, Lookdev }; // Nothing: no frame has drawn the groom yet
+    // them (the GPU preview's kernels apart). A change shows at once; the throttle keeps only
+    // the figures' churn away.
+    enum class DrawnBy { Nothing, Lines, Lookdev, GpuPreview }; // Nothing: no frame drew it yet
     struct ReadoutFacts {
         bool strands = false;
         DrawnBy drawnBy = DrawnBy::Nothing;
@@ -777,6 +779,12 @@ private:
     };
     ReadoutFacts readoutFacts() const;
     ReadoutFacts readoutShown_;
+    // The two paths of a drag timed here; the commit after a previewed frame times the CPU's.
+    PreviewPathTimes previewTimes_;
+    bool previewAwaitsCpu_ = false;
+    // A frame ended: books what it says of the two paths, and the switch's tool tip.
+    void notePreviewFrame();
+    void noteCpuEvaluation(double ms);
     bool lookdevOn_ = true;
     bool lookSyncing_ = false;
     bool framedOnce_ = false;

@@ -62,6 +62,8 @@ void MainWindow::landCommit(bool refreshAfter) {
     ++readings_.commitsLanded;
     readings_.lastCommitMs =
         commitClock_.isValid() ? double(commitClock_.nsecsElapsed()) / 1e6 : 0.0;
+    if (!job->error)
+        noteCpuEvaluation(job->elapsedMs);
     // A job an edit replaced still did the work upstream of the edit: the refresh after it
     // evaluates from there.
     if (document() &&

@@ -85,6 +85,9 @@ void MainWindow::refresh(bool forced) {
         return;
     }
     readings_.lastRefreshMs = double(clock.nsecsElapsed()) / 1e6;
+    // A landing's refresh shows work done elsewhere: the landing timed it.
+    if (!forced && !strokePreviewed && !landingCommit_)
+        noteCpuEvaluation(readings_.lastRefreshMs);
     lastRequest_ = request;
     lastRequest_->time = document()->currentTime;
     showResult(*result, request, forced, strokePreviewed);

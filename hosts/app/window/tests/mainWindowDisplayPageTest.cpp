@@ -9,9 +9,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,34 @@ TEST(MainWindowDisplayPage, TypingInTheSourceAppliesEveryKeystroke) {
     QTest::keyClicks(edit, "len");
     EXPECT_EQ(window.display().colorSource, "len");
     EXPECT_GE(window.refreshReadings().displayRefreshes, before + 3);
+}
+
+// The tool tip a user gets over the control, as Qt shows it.
+QString shownToolTip(QWidget* widget) {
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(widget, &event);
+    const QString text = QToolTip::text();
+    QToolTip::hideText();
+    return text;
+}
+
+// A GPU preview chosen on a CPU rasteriser stays on, and its switch says why drags are slow.
+TEST(MainWindowDisplayPage, OnACpuRasteriserTheGpuPreviewSwitchSaysDragsAreFasterWithoutIt) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    window.show();
+    QCheckBox* check = window.displayPage().gpuPreviewCheck();
+    const QString plain = check->toolTip();
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_FALSE(plain.contains(u"faster with it off"));
+    window.setGpuPreview(true);
+    window.noteRasteriser(true);
+    EXPECT_TRUE(check->isChecked()) << "a chosen preview stays on";
+    const QString shown = shownToolTip(check);
+    EXPECT_TRUE(shown.startsWith(plain)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(u". On this device a CPU rasteriser runs the preview's kernels, on "
+                               u"the cores the CPU evaluates on: drags are faster with it off"))
+        << shown.toStdString();
 }
 
 } // namespace

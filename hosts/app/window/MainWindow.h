@@ -5,6 +5,7 @@
 #include "app/strokes/BrushSession.h"
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/AnsweringPhases.h"
+#include "app/window/BackgroundRelease.h"
 #include "app/window/FileAsk.h"
 #include "app/window/RefreshReadings.h"
 #include "app/window/ShownCards.h"
@@ -741,6 +742,8 @@ private:
     WindowActions actions_;
     bool closeConfirmed_ = false;
 
+    // Graphs a landing replaced, freed on a thread of their own.
+    BackgroundRelease released_;
     // Declared before the members that hold the document, which go first.
     SessionLender lender_{this};
     GpuLookPreview gpuPreview_;

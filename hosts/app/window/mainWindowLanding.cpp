@@ -53,6 +53,7 @@ void MainWindow::landCommit(bool refreshAfter) {
     if (job->preview) {
         if (document())
             lender_.session().adoptPreviewEvaluation(*job);
+        released_.release(std::move(job->graph));
         // Warmed or not, the dab goes to the dab runner: on a large groom the warmed graph's
         // dab still takes longer than a slice of this thread.
         if (dabWaits && !startDabs())
@@ -69,6 +70,9 @@ void MainWindow::landCommit(bool refreshAfter) {
     if (document() &&
         (lender_.session().adoptEvaluation(*job) || lender_.session().harvestEvaluation(*job)))
         gpuPreview_.replan();
+    // The graph the live one replaced, or the job's own when it was not adopted.
+    released_.release(std::move(job->graph));
+    released_.release(std::move(job->cardsGraph));
     // The preview graph is not warmed for the landed graph: the dab evaluates it all.
     if (dabWaits && startDabs())
         return;
@@ -90,6 +94,8 @@ void MainWindow::landDabs(bool refreshAfter) {
         if (document()) {
             kept.emplace(lender_.session());
             lender_.session().adoptChainedEvaluation(*job);
+            // A graph the session moved on without stays with the dab.
+            released_.release(std::move(job->graph));
             ++readings_.dabsLanded;
             readings_.lastDabMs = job->elapsedMs;
         }

@@ -194,13 +194,15 @@ QString liveBenchmarkReport(const LiveBenchmarkState& state, const LiveBenchmark
 }
 
 QString afterReleaseText(const ReleaseLanding& landing, double longestGapMs) {
+    const QString drawn = landing.drawn ? QStringLiteral("was drawn %1 ms after the release")
+                                              .arg(landing.drawnAfterReleaseMs, 0, 'f', 1)
+                                        : QStringLiteral("was not drawn in the watch");
     const QString commit =
         landing.landed
             ? QStringLiteral("the commit landed %1 ms after it started, %2 ms after the release, "
-                             "and was drawn %3 ms after the release")
+                             "and %3")
                   .arg(QString::number(landing.commitMs, 'f', 1),
-                       QString::number(landing.landedAfterReleaseMs, 'f', 1),
-                       QString::number(landing.drawnAfterReleaseMs, 'f', 1))
+                       QString::number(landing.landedAfterReleaseMs, 'f', 1), drawn)
             : QStringLiteral("no commit off the UI thread");
     return QStringLiteral("; after the release: %1, the longest UI stall %2 ms")
         .arg(commit)

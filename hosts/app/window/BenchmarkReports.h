@@ -153,11 +153,12 @@ struct AnsweringBenchmark {
 QString answeringBenchmarkLine(const AnsweringBenchmark& run);
 
 // How the release's commit ended: whether it landed, its own time from its start, and the times
-// from the release to its landing and to the first frame drawn after it.
+// from the release to its landing and, when one was drawn, to the first frame after it.
 struct ReleaseLanding {
     bool landed = false;
     double commitMs = 0.0;
     double landedAfterReleaseMs = 0.0;
+    bool drawn = false;
     double drawnAfterReleaseMs = 0.0;
 };
 

@@ -496,6 +496,7 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
                     landing.landed = landed;
                     landing.commitMs = readings_.lastCommitMs;
                     landing.landedAfterReleaseMs = watch->landedMs;
+                    landing.drawn = watch->drawnAfterCommit;
                     landing.drawnAfterReleaseMs = watch->drawnMs;
                     done(liveBenchmarkReport(state->measured, run) +
                          afterReleaseText(landing, double(watch->longestGap) / 1e6));

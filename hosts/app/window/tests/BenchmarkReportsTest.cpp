@@ -225,12 +225,15 @@ TEST(BenchmarkReports, TheOffThreadPartNeedsTwoHairUpdates) {
 }
 
 TEST(BenchmarkReports, TheAfterReleaseTextNamesTheCommitAndTheLongestStall) {
-    EXPECT_EQ(afterReleaseText(ReleaseLanding{false, 9.0, 0.0, 0.0}, 3.24),
+    EXPECT_EQ(afterReleaseText(ReleaseLanding{false, 9.0, 0.0, false, 0.0}, 3.24),
               "; after the release: no commit off the UI thread, the longest UI stall 3.2 ms");
-    EXPECT_EQ(afterReleaseText(ReleaseLanding{true, 41.06, 44.25, 80.04}, 12.0),
+    EXPECT_EQ(afterReleaseText(ReleaseLanding{true, 41.06, 44.25, true, 80.04}, 12.0),
               "; after the release: the commit landed 41.1 ms after it started, 44.3 ms after "
               "the release, and was drawn 80.0 ms after the release, the longest UI stall 12.0 "
               "ms");
+    EXPECT_EQ(afterReleaseText(ReleaseLanding{true, 41.06, 44.25, false, 0.0}, 12.0),
+              "; after the release: the commit landed 41.1 ms after it started, 44.3 ms after "
+              "the release, and was not drawn in the watch, the longest UI stall 12.0 ms");
 }
 
 TEST(BenchmarkReports, AStrokesLineSaysWhenItsFirstHairUpdateWasDrawn) {

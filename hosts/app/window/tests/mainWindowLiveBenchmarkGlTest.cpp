@@ -133,8 +133,8 @@ TEST_F(MainWindowLiveBenchmark, OneRoundMeasuresOneFrameAfterElevenSteps) {
         QStringLiteral("; 1500 strands shown, the GPU preview ran in [01] frames; release "
                        "[0-9.]+ ms; after the release: (no commit off the UI thread|the commit "
                        "landed [0-9.]+ ms after it started, [0-9.]+ ms after the release, and "
-                       "was drawn [0-9.]+ ms after the release), the longest UI stall [0-9.]+ "
-                       "ms$");
+                       "(was drawn [0-9.]+ ms after the release|was not drawn in the watch)), "
+                       "the longest UI stall [0-9.]+ ms$");
     const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
     ASSERT_TRUE(match.hasMatch()) << text.toStdString();
     const double scale = window.devicePixelRatioF();

@@ -165,13 +165,14 @@ QString shownToolTip(QWidget* widget) {
 TEST(MainWindowDisplayPage, OnACpuRasteriserTheGpuPreviewSwitchSaysDragsAreFasterWithoutIt) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    window.show();
+    // Before the window is shown its viewport has found no device.
     QCheckBox* check = window.displayPage().gpuPreviewCheck();
     const QString plain = check->toolTip();
     ASSERT_FALSE(plain.isEmpty());
     EXPECT_FALSE(plain.contains(u"faster with it off"));
     window.setGpuPreview(true);
     window.noteRasteriser(true);
+    window.show();
     EXPECT_TRUE(check->isChecked()) << "a chosen preview stays on";
     const QString shown = shownToolTip(check);
     EXPECT_TRUE(shown.startsWith(plain)) << shown.toStdString();

@@ -30,14 +30,15 @@ void DisplayPage::showPreviewSpeed(const PreviewPathTimes& times) {
             tip += tr(". On this device the preview is slower than the CPU: a frame it drew took "
                       "%1 ms, the CPU evaluated the same change in %2 ms and drew it in %3; "
                       "drags are faster with it off")
-                       .arg(QString::number(times.previewFrameMs, 'f', 0),
-                            QString::number(times.cpuEvaluateMs, 'f', 0),
-                            QString::number(times.plainFrameMs, 'f', 0));
+                       .arg(QString::number(times.previewFrameMs, 'f', 1),
+                            QString::number(times.cpuEvaluateMs, 'f', 1),
+                            QString::number(times.plainFrameMs, 'f', 1));
         else
             tip += tr(". On this device a CPU rasteriser runs the preview's kernels, on the cores "
                       "the CPU evaluates on: drags are faster with it off");
     }
-    gpuPreviewCheck_->setToolTip(tip);
+    // Rich text, so that the tip wraps instead of running across the screen.
+    gpuPreviewCheck_->setToolTip(QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped()));
 }
 
 DisplayPage::DisplayPage(const DisplaySettings& display, bool gpuPreviewOn, QWidget* parent)
@@ -105,7 +106,8 @@ DisplayPage::DisplayPage(const DisplaySettings& display, bool gpuPreviewOn, QWid
                           tr("The strands as shaded ribbons under the look's material and lights "
                              "(off: lines)"),
                           true);
-    gpuPreviewCheck_ = check("gpuPreviewCheck", tr("GPU preview"), gpuPreviewTip(), gpuPreviewOn);
+    gpuPreviewCheck_ = check("gpuPreviewCheck", tr("GPU preview"), QString(), gpuPreviewOn);
+    showPreviewSpeed(PreviewPathTimes{});
 
     colorModeCombo_ = combo(
         "colorModeCombo", tr("Strand colors"),

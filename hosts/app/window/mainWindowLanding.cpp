@@ -63,13 +63,15 @@ void MainWindow::landCommit(bool refreshAfter) {
     ++readings_.commitsLanded;
     readings_.lastCommitMs =
         commitClock_.isValid() ? double(commitClock_.nsecsElapsed()) / 1e6 : 0.0;
-    if (!job->error)
-        noteCpuEvaluation(job->elapsedMs);
     // A job an edit replaced still did the work upstream of the edit: the refresh after it
     // evaluates from there.
+    const uint64_t runsBefore = document() ? lender_.session().nodeEvaluations() : 0;
     if (document() &&
         (lender_.session().adoptEvaluation(*job) || lender_.session().harvestEvaluation(*job)))
         gpuPreview_.replan();
+    // Adopted live work counts its node runs: a job that ran none timed nothing of the CPU path.
+    if (!job->error && document() && lender_.session().nodeEvaluations() != runsBefore)
+        noteCpuEvaluation(job->elapsedMs);
     // The graph the live one replaced, or the job's own when it was not adopted.
     released_.release(std::move(job->graph));
     released_.release(std::move(job->cardsGraph));

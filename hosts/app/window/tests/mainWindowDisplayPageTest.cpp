@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,13 @@ TEST(MainWindowDisplayPage, TypingInTheSourceAppliesEveryKeystroke) {
     EXPECT_GE(window.refreshReadings().displayRefreshes, before + 3);
 }
 
+// A rich-text tool tip's words.
+QString tipText(const QString& tip) {
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
 // The tool tip a user gets over the control, as Qt shows it.
 QString shownToolTip(QWidget* widget) {
     QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
@@ -168,17 +176,19 @@ TEST(MainWindowDisplayPage, OnACpuRasteriserTheGpuPreviewSwitchSaysDragsAreFaste
     // Before the window is shown its viewport has found no device.
     QCheckBox* check = window.displayPage().gpuPreviewCheck();
     const QString plain = check->toolTip();
-    ASSERT_FALSE(plain.isEmpty());
+    ASSERT_FALSE(tipText(plain).isEmpty());
     EXPECT_FALSE(plain.contains(u"faster with it off"));
     window.setGpuPreview(true);
     window.noteRasteriser(true);
     window.show();
     EXPECT_TRUE(check->isChecked()) << "a chosen preview stays on";
     const QString shown = shownToolTip(check);
-    EXPECT_TRUE(shown.startsWith(plain)) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(u". On this device a CPU rasteriser runs the preview's kernels, on "
-                               u"the cores the CPU evaluates on: drags are faster with it off"))
-        << shown.toStdString();
+    EXPECT_TRUE(Qt::mightBeRichText(shown)) << "a long tip wraps: " << shown.toStdString();
+    const QString text = tipText(shown);
+    EXPECT_TRUE(text.startsWith(tipText(plain))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u". On this device a CPU rasteriser runs the preview's kernels, on "
+                              u"the cores the CPU evaluates on: drags are faster with it off"))
+        << text.toStdString();
 }
 
 } // namespace

@@ -58,7 +58,15 @@ void StrandLod::setSource(std::shared_ptr<const StrandSet> strands,
     }
     if (key != clumps_->key || clumps_->clumpCount() == 0) {
         usesClumpAttribute_ = channel != nullptr;
-        clumps_ = detail::groupClumps(set, channel, key);
+        std::unique_ptr<ClumpSet> next;
+        if (previousClumps_ && previousClumps_->key == key && previousClumps_->clumpCount() > 0) {
+            next = std::move(previousClumps_);
+            detail::resetClumpChoices(*next);
+        } else {
+            next = detail::groupClumps(set, channel, key);
+        }
+        previousClumps_ = std::move(clumps_);
+        clumps_ = std::move(next);
         ++clumpGeneration_;
         selection_ = LodSelection{};
     }

@@ -92,6 +92,10 @@ private:
 
     std::shared_ptr<const StrandSet> source_;
     std::unique_ptr<ClumpSet> clumps_;
+    // The grouping before the current one, for a source whose grouping comes back: a stroke
+    // shows its preview's strands and then the groom it committed (at 1M strands grouping
+    // them again held the commit's landing about 70 ms).
+    std::unique_ptr<ClumpSet> previousClumps_;
     LodSelection selection_;
     StrandLodSettings settings_;
     std::vector<uint8_t> thinMask_;

@@ -1,5 +1,7 @@
 #include "session/DetachedEvaluation.h"
 
+#include "strands/StrandSet.h"
+
 #include <chrono>
 #include <stdexcept>
 #include <utility>
@@ -44,8 +46,12 @@ void DetachedEvaluation::runChained() {
         takeReplacedWork();
         const auto named = nodeName.empty() ? graph->nodeIds.end() : graph->nodeIds.find(nodeName);
         const uint32_t node = named != graph->nodeIds.end() ? named->second : graph->output;
-        // What stays is the evaluated graph's cache; the strands themselves are not needed.
-        graph->graph.evaluateStrands(node, context);
+        // What stays is the evaluated graph's cache, and the strands' bounds the landing reads,
+        // cached in the set: at 1M strands they held the landing's thread 30-100 ms.
+        const std::shared_ptr<const StrandSet> strands =
+            graph->graph.evaluateStrands(node, context);
+        if (request.wantBounds && strands)
+            strands->extent();
         if (cardsGraph)
             cardSourceHashes = cardSourceContentHashes(
                 cardsGraph->graph.evaluateStrands(cardsGraph->output, cardsContext));

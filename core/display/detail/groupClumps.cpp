@@ -182,11 +182,16 @@ std::unique_ptr<ClumpSet> groupClumps(const StrandSet& strands, const std::vecto
         clumps->clumpIds[c] =
             hashCombine(hashMix(static_cast<uint64_t>(clumpKeys[c])) ^ salt, uint64_t{445667083});
     sortRuns(*clumps, runs);
-    clumps->level.assign(count, 255);
-    clumps->culled.assign(count, 0);
-    clumps->drawLevel.assign(count, 0);
-    clumps->keptCount.assign(count, 0);
+    resetClumpChoices(*clumps);
     return clumps;
+}
+
+void resetClumpChoices(ClumpSet& clumps) {
+    const uint64_t count = clumps.clumpCount();
+    clumps.level.assign(count, 255);
+    clumps.culled.assign(count, 0);
+    clumps.drawLevel.assign(count, 0);
+    clumps.keptCount.assign(count, 0);
 }
 
 } // namespace velloran::detail

@@ -21,6 +21,10 @@ inline constexpr int64_t strayClumpKey = INT64_MIN;
 std::unique_ptr<ClumpSet> groupClumps(const StrandSet& strands, const std::vector<float>* channel,
                                       uint64_t key);
 
+// Every per-clump choice back to a fresh grouping's: level 255, not culled, drawn at level 0,
+// no strand kept.
+void resetClumpChoices(ClumpSet& clumps);
+
 // A clump value rounded to the nearest integer, halves away from zero; strayClumpKey when it
 // is not finite or its rounding lies outside the int64 range.
 int64_t clumpValueKey(float value);

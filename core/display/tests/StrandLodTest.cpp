@@ -99,6 +99,56 @@ TEST(StrandLodGrouping, SameObjectChangesNothingSameKeyKeepsClumpsAndChoices) {
     EXPECT_EQ(lod.clumps().keptCount, std::vector<uint32_t>(12, 0));
 }
 
+// A stroke shows its preview's strands, then the groom it committed: the groom's grouping comes
+// back as it was made, its choices forgotten as a fresh grouping's.
+TEST(StrandLodGrouping, AGroupingThatComesBackIsTheOneBeforeWithFreshChoices) {
+    std::vector<test::LodClumpSpec> specs(12);
+    for (uint32_t c = 0; c < specs.size(); ++c)
+        specs[c] = {16, 5, 0.002f, 0.0005f, {0.1f * static_cast<float>(c), 0, 0}};
+    const std::shared_ptr<StrandSet> groom = test::lodClumpStrands(specs);
+    StrandLod lod;
+    lod.setSource(groom, "clumpId");
+    const LodView view{0, 0, 1.0f, true};
+    StrandLodSettings settings;
+    settings.replaceThinClumps = false;
+    ASSERT_TRUE(lod.update(view, settings).valid);
+    const ClumpSet* grouped = &lod.clumps();
+    ASSERT_NE(grouped->level, std::vector<uint8_t>(12, 255)) << "the update chose levels";
+
+    const std::vector<test::LodClumpSpec> fewer(specs.begin(), specs.begin() + 5);
+    lod.setSource(test::lodClumpStrands(fewer), "clumpId");
+    ASSERT_NE(&lod.clumps(), grouped);
+    const uint64_t generation = lod.clumpGeneration();
+
+    // The committed groom: a new object of the same ids, offsets and clump values, moved.
+    const std::shared_ptr<StrandSet> committed = test::sameContent(*groom);
+    for (Vec3f& p : committed->mutablePoints())
+        p.y += 0.5f;
+    lod.setSource(committed, "clumpId");
+    EXPECT_EQ(&lod.clumps(), grouped) << "grouped again";
+    EXPECT_EQ(lod.clumpGeneration(), generation + 1);
+    EXPECT_FALSE(lod.selection().valid);
+    StrandLod fresh;
+    fresh.setSource(committed, "clumpId");
+    EXPECT_EQ(lod.clumps().clumpOffsets, fresh.clumps().clumpOffsets);
+    EXPECT_EQ(lod.clumps().order, fresh.clumps().order);
+    EXPECT_EQ(lod.clumps().clumpIds, fresh.clumps().clumpIds);
+    EXPECT_EQ(lod.clumps().level, fresh.clumps().level);
+    EXPECT_EQ(lod.clumps().culled, fresh.clumps().culled);
+    EXPECT_EQ(lod.clumps().drawLevel, fresh.clumps().drawLevel);
+    EXPECT_EQ(lod.clumps().keptCount, fresh.clumps().keptCount);
+    EXPECT_EQ(lod.clumps().sampleCenters, fresh.clumps().sampleCenters);
+    EXPECT_EQ(lod.clumps().sampleSpread, fresh.clumps().sampleSpread);
+    // Updated alike, they choose alike (the keys count each object's own generations).
+    ASSERT_TRUE(lod.update(view, settings).valid);
+    ASSERT_TRUE(fresh.update(view, settings).valid);
+    EXPECT_EQ(lod.clumps().level, fresh.clumps().level);
+    EXPECT_EQ(lod.clumps().drawLevel, fresh.clumps().drawLevel);
+    EXPECT_EQ(lod.clumps().keptCount, fresh.clumps().keptCount);
+    for (int32_t range = 0; range < 3; ++range)
+        EXPECT_EQ(lod.segmentCount(range), fresh.segmentCount(range)) << range;
+}
+
 TEST(StrandLodGrouping, NoStrandsEmptyTheClumps) {
     StrandLod lod;
     EXPECT_EQ(lod.clumps().clumpCount(), 0u);

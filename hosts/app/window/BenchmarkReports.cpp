@@ -162,12 +162,22 @@ QString liveBenchmarkReport(const LiveBenchmarkState& state, const LiveBenchmark
                        "%5 frames%6; release %7 ms")
             .arg(meanMedianP95(state.evaluateMs), meanMedianP95(state.dabMs),
                  meanMedianP95(state.gpuMs))
-            .arg(qulonglong(run.strands))
+            .arg(run.evaluatedStrands > run.strands
+                     ? QStringLiteral("%1 of %2")
+                           .arg(QString::number(qulonglong(run.strands)),
+                                QString::number(qulonglong(run.evaluatedStrands)))
+                     : QString::number(qulonglong(run.strands)))
             .arg(state.gpuPreviewFrames)
             .arg(run.cpuStrokeReason.isEmpty()
                      ? QString()
                      : QStringLiteral(" (the stroke on the CPU: %1)").arg(run.cpuStrokeReason))
             .arg(run.releaseMs, 0, 'f', 1);
+    QString firstUpdate;
+    if (state.pressed)
+        firstUpdate = state.firstUpdateMs
+                          ? QStringLiteral("; the first hair update drawn %1 ms after the press")
+                                .arg(*state.firstUpdateMs, 0, 'f', 1)
+                          : QStringLiteral("; no hair update drawn in the stroke's frames");
     QString offThread;
     if (state.updateTimes.size() >= 2) {
         std::vector<double> between;
@@ -180,13 +190,20 @@ QString liveBenchmarkReport(const LiveBenchmarkState& state, const LiveBenchmark
                         .arg(meanMedianP95(between), meanMedianP95(state.workerDabMs),
                              meanMedianP95(state.landingMs));
     }
-    return head + totals + offThread;
+    return head + totals + firstUpdate + offThread;
 }
 
-QString afterReleaseText(bool commitLanded, double lastCommitMs, double longestGapMs) {
-    const QString commit = commitLanded ? QStringLiteral("the commit landed %1 ms after it started")
-                                              .arg(lastCommitMs, 0, 'f', 1)
-                                        : QStringLiteral("no commit off the UI thread");
+QString afterReleaseText(const ReleaseLanding& landing, double longestGapMs) {
+    const QString drawn = landing.drawn ? QStringLiteral("was drawn %1 ms after the release")
+                                              .arg(landing.drawnAfterReleaseMs, 0, 'f', 1)
+                                        : QStringLiteral("was not drawn in the watch");
+    const QString commit =
+        landing.landed
+            ? QStringLiteral("the commit landed %1 ms after it started, %2 ms after the release, "
+                             "and %3")
+                  .arg(QString::number(landing.commitMs, 'f', 1),
+                       QString::number(landing.landedAfterReleaseMs, 'f', 1), drawn)
+            : QStringLiteral("no commit off the UI thread");
     return QStringLiteral("; after the release: %1, the longest UI stall %2 ms")
         .arg(commit)
         .arg(longestGapMs, 0, 'f', 1);

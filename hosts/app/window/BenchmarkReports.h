@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace velloran::app {
@@ -69,7 +70,8 @@ QString orbitBenchmarkLine(int frames, int width, int height, double seconds, do
                            bool lookdev, double gpuMs);
 
 // What the live benchmark measured: per measured frame, except `handlerMs` (every input step,
-// the ten warm-up steps first) and the lists of the frames at which the hair updated.
+// the ten warm-up steps first), the lists of the frames at which the hair updated and the time
+// from a stroke's press to the first frame drawn with a hair update.
 struct LiveBenchmarkState {
     std::vector<double> intervals;
     std::vector<double> renderMs;
@@ -81,6 +83,8 @@ struct LiveBenchmarkState {
     std::vector<double> updateTimes;
     std::vector<double> workerDabMs;
     std::vector<double> landingMs;
+    bool pressed = false;
+    std::optional<double> firstUpdateMs;
 };
 
 // What the live report names beside the measurements.
@@ -90,16 +94,20 @@ struct LiveBenchmarkRun {
     double width = 0.0; // device pixels
     double height = 0.0;
     QString api;
-    std::size_t strands = 0;
+    std::size_t strands = 0; // shown at the last measured frame
     QString cpuStrokeReason;
     double releaseMs = 0.0;
+    // Those the groom evaluates, when more than shown (a stroke's preview density, the point
+    // budget); 0 otherwise.
+    std::size_t evaluatedStrands = 0;
 };
 
 // The warm-up steps before the first measured frame.
 inline constexpr std::size_t liveWarmUpSteps = 10;
 
-// The head, the five slowest frames (measured frame k paired with step k + 10), the totals and,
-// with two or more hair updates, the off-thread text; without the after-release part.
+// The head, the five slowest frames (measured frame k paired with step k + 10), the totals, after
+// a press the first hair update and, with two or more hair updates, the off-thread text; without
+// the after-release part.
 QString liveBenchmarkReport(const LiveBenchmarkState& state, const LiveBenchmarkRun& run);
 
 // The upper median, the 95th percentile (meanMedianP95's element) and the largest of a list of
@@ -144,7 +152,17 @@ struct AnsweringBenchmark {
 // C locale; orbit 0 fps without time.
 QString answeringBenchmarkLine(const AnsweringBenchmark& run);
 
+// How the release's commit ended: whether it landed, its own time from its start, and the times
+// from the release to its landing and, when one was drawn, to the first frame after it.
+struct ReleaseLanding {
+    bool landed = false;
+    double commitMs = 0.0;
+    double landedAfterReleaseMs = 0.0;
+    bool drawn = false;
+    double drawnAfterReleaseMs = 0.0;
+};
+
 // "; after the release: ..., the longest UI stall ... ms".
-QString afterReleaseText(bool commitLanded, double lastCommitMs, double longestGapMs);
+QString afterReleaseText(const ReleaseLanding& landing, double longestGapMs);
 
 } // namespace velloran::app

@@ -4,6 +4,7 @@
 #include "app/ui/ValueSlider.h"
 #include "app/ui/themeColors.h"
 #include "app/window/pointBudgetText.h"
+#include "app/window/previewPathTimes.h"
 #include "display/DisplaySettings.h"
 
 #include <QCheckBox>
@@ -15,6 +16,30 @@
 #include <QPushButton>
 
 namespace velloran::app {
+
+QString DisplayPage::gpuPreviewTip() {
+    return tr("Slider, seed and profile drags of Noise, Curl, Width, Clump, Length and "
+              "Interpolate, and brush dabs, previewed by the GPU (Direct3D 11, OpenGL); the "
+              "release commits on the CPU");
+}
+
+void DisplayPage::showPreviewSpeed(const PreviewPathTimes& times) {
+    QString tip = gpuPreviewTip();
+    if (previewSlowerThanCpu(times)) {
+        if (times.previewFrameMs > 0.0 && times.cpuEvaluateMs > 0.0)
+            tip += tr(". On this device the preview is slower than the CPU: a frame it drew took "
+                      "%1 ms, the CPU evaluated the same change in %2 ms and drew it in %3; "
+                      "drags are faster with it off")
+                       .arg(QString::number(times.previewFrameMs, 'f', 1),
+                            QString::number(times.cpuEvaluateMs, 'f', 1),
+                            QString::number(times.plainFrameMs, 'f', 1));
+        else
+            tip += tr(". On this device a CPU rasteriser runs the preview's kernels, on the cores "
+                      "the CPU evaluates on: drags are faster with it off");
+    }
+    // Rich text, so that the tip wraps instead of running across the screen.
+    gpuPreviewCheck_->setToolTip(QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped()));
+}
 
 DisplayPage::DisplayPage(const DisplaySettings& display, bool gpuPreviewOn, QWidget* parent)
     : QScrollArea(parent) {
@@ -81,12 +106,8 @@ DisplayPage::DisplayPage(const DisplaySettings& display, bool gpuPreviewOn, QWid
                           tr("The strands as shaded ribbons under the look's material and lights "
                              "(off: lines)"),
                           true);
-    gpuPreviewCheck_ = check(
-        "gpuPreviewCheck", tr("GPU preview"),
-        tr("Slider, seed and profile drags of Noise, Curl, Width, Clump, Length and Interpolate, "
-           "and brush dabs, previewed by the GPU (Direct3D 11, OpenGL); the release commits on "
-           "the CPU"),
-        gpuPreviewOn);
+    gpuPreviewCheck_ = check("gpuPreviewCheck", tr("GPU preview"), QString(), gpuPreviewOn);
+    showPreviewSpeed(PreviewPathTimes{});
 
     colorModeCombo_ = combo(
         "colorModeCombo", tr("Strand colors"),

@@ -14,6 +14,7 @@ struct DisplaySettings;
 
 namespace velloran::app {
 
+struct PreviewPathTimes;
 class ValueSlider;
 
 // The Display page of the side panels: how the groom is shown (preview density and point
@@ -49,8 +50,14 @@ public:
     QComboBox* scaleSourceCombo() const { return scaleSourceCombo_; }
     QLabel* groomScaleLabel() const { return groomScaleLabel_; }
     QPushButton* scaleReference() const { return scaleReference_; }
+    // The GPU preview switch's tool tip says, where the preview is slower than the CPU path on
+    // this device, why a drag is slow with it on, with the times when both paths were timed.
+    void showPreviewSpeed(const PreviewPathTimes& times);
 
 private:
+    // What the GPU preview switch previews.
+    static QString gpuPreviewTip();
+
     ValueSlider* densitySlider_ = nullptr;
     ValueSlider* pointBudgetSlider_ = nullptr;
     QCheckBox* lookdevCheck_ = nullptr;

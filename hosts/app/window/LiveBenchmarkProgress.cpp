@@ -13,6 +13,9 @@ LiveBenchmarkProgress liveBenchmarkProgress(int rounds) {
 }
 
 bool recordLiveFrame(LiveBenchmarkProgress& progress, const LiveFrameReadings& readings) {
+    if (progress.sincePress.isValid() && !progress.measured.firstUpdateMs &&
+        readings.hairUpdates != progress.hairUpdatesAtPress)
+        progress.measured.firstUpdateMs = double(progress.sincePress.nsecsElapsed()) / 1e6;
     if (progress.remaining <= progress.rounds) {
         LiveBenchmarkState& measured = progress.measured;
         measured.intervals.push_back(

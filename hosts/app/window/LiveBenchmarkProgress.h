@@ -35,13 +35,17 @@ struct LiveBenchmarkProgress {
     nlohmann::json savedValue;
     QElapsedTimer updateTimer;
     uint64_t lastHairUpdates = 0;
+    // Started at a stroke's press, with the hair updates landed before it.
+    QElapsedTimer sincePress;
+    uint64_t hairUpdatesAtPress = 0;
 };
 
 // A run of `rounds` measured frames after the warm-up ones.
 LiveBenchmarkProgress liveBenchmarkProgress(int rounds);
 
 // Books one drawn frame: the readings of a measured one (the last `rounds`), the hair updates
-// seen, and one frame fewer to go. True while frames are left, each of which needs a step.
+// seen, the time from the press to the first frame with a hair update (warm-up frames too), and
+// one frame fewer to go. True while frames are left, each of which needs a step.
 bool recordLiveFrame(LiveBenchmarkProgress& progress, const LiveFrameReadings& readings);
 
 // Step `n`'s cursor: on a circle around the centre of radius 3 % of the view's smaller side,

@@ -20,6 +20,7 @@
 #include "app/window/TransferWindow.h"
 #include "app/window/runnerThreadCount.h"
 #include "app/window/undoMemorySetting.h"
+#include "session/DetachedEvaluation.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
 #include "strands/parallelFor.h"
@@ -131,6 +132,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr) {
     wireDocumentHolders();
 
     connect(viewport_, &Viewport::frameDrawn, this, [this] {
+        notePreviewFrame();
         // Once the frame has finished: the readouts time it.
         QMetaObject::invokeMethod(
             this, [this] { scheduleStats(); }, Qt::QueuedConnection);
@@ -201,13 +203,17 @@ void MainWindow::connectViewport() {
     connect(viewport_, &Viewport::strokeDabbed, this, [this] {
         if (dabsDetached_ && requestDab())
             return;
-        if (!dabsDetached_ && deferFirstDab())
+        if (!dabsDetached_ && (deferFirstDab() || startFirstDab()))
             return;
         evaluateDabNow();
     });
     connect(viewport_, &Viewport::strokeReleasing, this, [this] {
         dabQueued_ = false;
         firstDabWaits_ = false;
+        // The release's commit shows what a dab still running would: it stops at its next
+        // node and leaves the cores to the commit.
+        if (const std::shared_ptr<DetachedEvaluation>& dab = lender_.dabRunner().currentJob())
+            dab->cancelled.store(true, std::memory_order_relaxed);
     });
     connect(viewport_, &Viewport::strokeEnded, this, [this] { guidesChanged(); });
     connect(viewport_, &Viewport::brushSettingsChanged, this, [this] {

@@ -5,6 +5,7 @@
 #include "app/strokes/BrushSession.h"
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/AnsweringPhases.h"
+#include "app/window/BackgroundRelease.h"
 #include "app/window/FileAsk.h"
 #include "app/window/ImageSaveRun.h"
 #include "app/window/RefreshReadings.h"
@@ -12,6 +13,7 @@
 #include "app/window/StatsThrottle.h"
 #include "app/window/WindowActions.h"
 #include "app/window/helpAddresses.h"
+#include "app/window/previewPathTimes.h"
 #include "display/DisplaySettings.h"
 #include "session/EvaluationRequest.h"
 
@@ -175,6 +177,9 @@ public:
     // True when a stroke's first dab waits for the commit runner's job to land instead of
     // evaluating now, which would first wait for that job.
     bool deferFirstDab();
+    // True when a stroke's first dab went to the dab runner, nothing running to wait for: on a
+    // large groom even the warmed preview graph's dab holds this thread too long.
+    bool startFirstDab();
     // A dab on this thread: the stroke's preview, and the GPU preview's plan, as they stand.
     void evaluateDabNow();
     // Prepares the pending graph for the next stroke.
@@ -601,6 +606,9 @@ public:
                             const std::function<void(const QString&)>& done);
     // A commit has started on the evaluation thread and not landed.
     bool commitInFlight() const;
+    // Nothing of the groom's is on a worker or waits to land: no long command, load, commit,
+    // warm-up or dab.
+    bool backgroundWorkLanded() const;
 
     // --- Overlay wiring, look card and hair colour sync, timeline wiring ---
 
@@ -759,6 +767,8 @@ private:
     WindowActions actions_;
     bool closeConfirmed_ = false;
 
+    // Graphs a landing replaced, freed on a thread of their own.
+    BackgroundRelease released_;
     // Declared before the members that hold the document, which go first.
     SessionLender lender_{this};
     GpuLookPreview gpuPreview_;
@@ -787,8 +797,9 @@ private:
     ReportedNotice reportedNotice_;
     StatsThrottle statsThrottle_;
     // What the strand readout shows that a glance would catch: strands or none, and what drew
-    // them. A change shows at once; the throttle keeps only the figures' churn away.
-    enum class DrawnBy { Nothing, Lines, Lookdev }; // Nothing: no frame has drawn the groom yet
+    // them (the GPU preview's kernels apart). A change shows at once; the throttle keeps only
+    // the figures' churn away.
+    enum class DrawnBy { Nothing, Lines, Lookdev, GpuPreview }; // Nothing: no frame drew it yet
     struct ReadoutFacts {
         bool strands = false;
         DrawnBy drawnBy = DrawnBy::Nothing;
@@ -796,6 +807,12 @@ private:
     };
     ReadoutFacts readoutFacts() const;
     ReadoutFacts readoutShown_;
+    // The two paths of a drag timed here; the commit after a previewed frame times the CPU's.
+    PreviewPathTimes previewTimes_;
+    bool previewAwaitsCpu_ = false;
+    // A frame ended: books what it says of the two paths, and the switch's tool tip.
+    void notePreviewFrame();
+    void noteCpuEvaluation(double ms);
     bool lookdevOn_ = true;
     bool lookSyncing_ = false;
     bool framedOnce_ = false;

@@ -51,9 +51,12 @@ void MainWindow::landCommit(bool refreshAfter) {
     // Landed from a refresh, the refresh itself evaluates the waiting dab.
     const bool dabWaits = std::exchange(firstDabWaits_, false) && refreshAfter && strokeLive();
     if (job->preview) {
-        const bool warmed = document() && lender_.session().adoptPreviewEvaluation(*job);
-        // On the warmed graph the dab is quick; else it goes to the dab runner.
-        if (dabWaits && (warmed || !startDabs()))
+        if (document())
+            lender_.session().adoptPreviewEvaluation(*job);
+        released_.release(std::move(job->graph));
+        // Warmed or not, the dab goes to the dab runner: on a large groom the warmed graph's
+        // dab still takes longer than a slice of this thread.
+        if (dabWaits && !startDabs())
             evaluateDabNow();
         return;
     }
@@ -62,9 +65,16 @@ void MainWindow::landCommit(bool refreshAfter) {
         commitClock_.isValid() ? double(commitClock_.nsecsElapsed()) / 1e6 : 0.0;
     // A job an edit replaced still did the work upstream of the edit: the refresh after it
     // evaluates from there.
+    const uint64_t runsBefore = document() ? lender_.session().nodeEvaluations() : 0;
     if (document() &&
         (lender_.session().adoptEvaluation(*job) || lender_.session().harvestEvaluation(*job)))
         gpuPreview_.replan();
+    // Adopted live work counts its node runs: a job that ran none timed nothing of the CPU path.
+    if (!job->error && document() && lender_.session().nodeEvaluations() != runsBefore)
+        noteCpuEvaluation(job->elapsedMs);
+    // The graph the live one replaced, or the job's own when it was not adopted.
+    released_.release(std::move(job->graph));
+    released_.release(std::move(job->cardsGraph));
     // The preview graph is not warmed for the landed graph: the dab evaluates it all.
     if (dabWaits && startDabs())
         return;
@@ -86,6 +96,8 @@ void MainWindow::landDabs(bool refreshAfter) {
         if (document()) {
             kept.emplace(lender_.session());
             lender_.session().adoptChainedEvaluation(*job);
+            // A graph the session moved on without stays with the dab.
+            released_.release(std::move(job->graph));
             ++readings_.dabsLanded;
             readings_.lastDabMs = job->elapsedMs;
         }
@@ -127,6 +139,13 @@ bool MainWindow::requestDab() {
     if (!lender_.dabRunner().currentJob())
         return startDabs();
     dabQueued_ = true;
+    return true;
+}
+
+bool MainWindow::startFirstDab() {
+    if (!dabsLeaveThisThread() || !startDabs())
+        return false;
+    dabsDetached_ = true;
     return true;
 }
 

@@ -45,6 +45,9 @@ struct LiveReleaseWatch {
     QElapsedTimer sinceLastEvent;
     int64_t longestGap = 0;        // ns
     bool drawnAfterCommit = false; // a frame ended after the stroke's commit landed
+    // From the release, ms: when the commit's landing was seen and its first frame ended.
+    double landedMs = 0.0;
+    double drawnMs = 0.0;
     void note() {
         longestGap = std::max(longestGap, int64_t(sinceLastEvent.nsecsElapsed()));
         sinceLastEvent.start();
@@ -334,6 +337,11 @@ void MainWindow::benchmarkAnswering(const AnsweringPhases& phases,
     app::benchmarkAnswering(*this, phases, done);
 }
 
+bool MainWindow::backgroundWorkLanded() const {
+    return lender_.sessionFree() && !lender_.loading() && !lender_.commitRunner().currentJob() &&
+           !lender_.dabRunner().currentJob();
+}
+
 bool MainWindow::commitInFlight() const {
     const std::shared_ptr<DetachedEvaluation>& job = lender_.commitRunner().currentJob();
     return job && !job->preview;
@@ -392,9 +400,12 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
         if (mode == QLatin1String("hover")) {
             sendMouse(QEvent::MouseMove, cursorAt(n), Qt::NoButton, Qt::NoButton);
         } else if (mode == QLatin1String("stroke")) {
-            if (n == 1)
+            if (n == 1) {
+                state->measured.pressed = true;
+                state->hairUpdatesAtPress = readings_.dabsLanded;
+                state->sincePress.start();
                 sendMouse(QEvent::MouseButtonPress, cursorAt(n), Qt::LeftButton, Qt::LeftButton);
-            else
+            } else
                 sendMouse(QEvent::MouseMove, cursorAt(n), Qt::NoButton, Qt::LeftButton);
         } else if (mode == QLatin1String("param")) {
             if (document()) {
@@ -444,27 +455,31 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
         run.height = viewport_->height() * devicePixelRatioF();
         run.api = viewport_->apiName();
         run.strands = shownStrandCount(*this);
+        run.evaluatedStrands = evaluatedStrandCount(*this);
         run.cpuStrokeReason = QString::fromStdString(gpuStrokeReason_);
-        const QString text = liveBenchmarkReport(state->measured, run);
 
         const auto watch = std::make_shared<LiveReleaseWatch>();
         const uint64_t commitsAtRelease = readings_.commitsLanded;
         auto* context = new QObject(this);
         connect(viewport_, &Viewport::frameDrawn, context, [this, watch, commitsAtRelease] {
             watch->note();
-            watch->drawnAfterCommit =
-                watch->drawnAfterCommit || readings_.commitsLanded != commitsAtRelease;
+            if (!watch->drawnAfterCommit && readings_.commitsLanded != commitsAtRelease) {
+                watch->drawnAfterCommit = true;
+                watch->drawnMs = double(watch->sinceRelease.nsecsElapsed()) / 1e6;
+            }
         });
         auto* poll = new QTimer(this);
         poll->setInterval(1);
         connect(poll, &QTimer::timeout, poll,
-                [this, watch, poll, context, commitsAtRelease, text, done] {
+                [this, state, run, watch, poll, context, commitsAtRelease, done]() mutable {
                     watch->note();
                     const int64_t sinceRelease = watch->sinceRelease.elapsed();
                     // Until the commit's picture is on show: its frame, staged buffers and a
                     // frame's steps come after the landing.
                     const GroomRenderer& renderer = viewport_->renderer();
                     const bool landed = readings_.commitsLanded != commitsAtRelease;
+                    if (landed && watch->landedMs == 0.0)
+                        watch->landedMs = double(watch->sinceRelease.nsecsElapsed()) / 1e6;
                     const bool showing = commitInFlight() || (landed && !watch->drawnAfterCommit) ||
                                          renderer.stagedUploadDue() || renderer.linesSliceOpen();
                     if (sinceRelease < 5000 && (showing || sinceRelease < 500))
@@ -472,15 +487,28 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
                     poll->stop();
                     poll->deleteLater();
                     context->deleteLater();
-                    done(text + afterReleaseText(readings_.commitsLanded != commitsAtRelease,
-                                                 readings_.lastCommitMs,
-                                                 double(watch->longestGap) / 1e6));
+                    // A stroke's preview shows fewer strands than the groom its commit shows.
+                    if (landed)
+                        run.evaluatedStrands =
+                            std::max(run.evaluatedStrands, std::max(shownStrandCount(*this),
+                                                                    evaluatedStrandCount(*this)));
+                    ReleaseLanding landing;
+                    landing.landed = landed;
+                    landing.commitMs = readings_.lastCommitMs;
+                    landing.landedAfterReleaseMs = watch->landedMs;
+                    landing.drawn = watch->drawnAfterCommit;
+                    landing.drawnAfterReleaseMs = watch->drawnMs;
+                    done(liveBenchmarkReport(state->measured, run) +
+                         afterReleaseText(landing, double(watch->longestGap) / 1e6));
                 });
         poll->start();
     };
 
     auto* context = new QObject(this);
     connect(viewport_, &Viewport::frameDrawn, context, [this, state, context, runStep, finish] {
+        // Frames before the first step are the groom's landing, not the run's.
+        if (state->steps < 1)
+            return;
         // A frame drawn before the context's deferred deletion has nothing left to drive.
         if (state->remaining < 1)
             return;
@@ -500,7 +528,17 @@ void MainWindow::benchmarkLive(int rounds, const QString& mode,
         // Posted as each step is: the release is an input event of its own, after the frame.
         QTimer::singleShot(0, this, finish);
     });
-    QTimer::singleShot(0, this, runStep);
+    // The groom the command line asked for (its edits' evaluation, a load) and what the run's
+    // set-up began (the brush's stroke preview warm-up) land first: the run measures that groom.
+    auto* settle = new QTimer(context);
+    settle->setInterval(5);
+    connect(settle, &QTimer::timeout, context, [this, settle, runStep] {
+        if (!backgroundWorkLanded())
+            return;
+        settle->stop();
+        runStep();
+    });
+    settle->start();
 }
 
 } // namespace velloran::app

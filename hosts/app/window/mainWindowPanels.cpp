@@ -283,15 +283,21 @@ void MainWindow::refreshStats() {
         graph ? previewThinning(graph->graph, shownCount) : PreviewThinning{};
     // Until a frame drew the groom, the last frame says nothing of how it is drawn.
     const DrawnBy drawnBy = readoutShown_.drawnBy;
-    const QString tag = drawnBy == DrawnBy::Lookdev ? tr("GPU")
-                        : drawnBy == DrawnBy::Lines ? tr("LINES")
-                                                    : QString();
+    const QString tag = drawnBy == DrawnBy::GpuPreview ? tr("GPU PREVIEW")
+                        : drawnBy == DrawnBy::Lookdev  ? tr("GPU")
+                        : drawnBy == DrawnBy::Lines    ? tr("LINES")
+                                                       : QString();
+    // The preview's kernels drawing where the CPU would be faster: a drag is slow on purpose.
+    const QColor tagColor =
+        drawnBy == DrawnBy::GpuPreview
+            ? (previewSlowerThanCpu(previewTimes_) ? theme::warning() : theme::purple())
+        : drawnBy == DrawnBy::Lookdev ? theme::purple()
+                                      : theme::textMuted();
     // A dab's time once a stroke has made one, before that the evaluation's, named as such.
     const bool stroked = readings_.lastDabRefreshMs > 0.0;
     overlay_->setBrushReadout(
         shownCount, stroked ? readings_.lastDabRefreshMs : readings_.lastRefreshMs,
-        stroked ? ReadoutTime::dab : ReadoutTime::evaluation, tag,
-        drawnBy == DrawnBy::Lookdev ? theme::purple() : theme::textMuted(), thinning.fullStrands,
+        stroked ? ReadoutTime::dab : ReadoutTime::evaluation, tag, tagColor, thinning.fullStrands,
         thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
     const GroomRenderer& renderer = viewport_->renderer();
     const LightingSetup& lighting = lookPanel_->lighting();
@@ -306,9 +312,29 @@ MainWindow::ReadoutFacts MainWindow::readoutFacts() const {
     facts.strands = shown && shown->strandCount() > 0;
     const GroomRenderer& renderer = viewport_->renderer();
     facts.drawnBy = !renderer.groomInLastFrame() ? DrawnBy::Nothing
+                    : renderer.gpuPreviewRan()   ? DrawnBy::GpuPreview
                     : renderer.lookdevDrew()     ? DrawnBy::Lookdev
                                                  : DrawnBy::Lines;
     return facts;
+}
+
+void MainWindow::notePreviewFrame() {
+    const GroomRenderer& renderer = viewport_->renderer();
+    if (!renderer.groomInLastFrame())
+        return;
+    if (renderer.gpuPreviewRan()) {
+        previewTimes_.previewFrameMs = viewport_->renderCpuMs();
+        previewAwaitsCpu_ = true;
+    } else {
+        previewTimes_.plainFrameMs = viewport_->renderCpuMs();
+    }
+}
+
+void MainWindow::noteCpuEvaluation(double ms) {
+    if (!std::exchange(previewAwaitsCpu_, false))
+        return;
+    previewTimes_.cpuEvaluateMs = ms;
+    displayPage_->showPreviewSpeed(previewTimes_);
 }
 
 void MainWindow::scheduleStats() {

@@ -72,6 +72,7 @@ void MainWindow::refresh(bool forced) {
     landCommit(false);
     QElapsedTimer clock;
     clock.start();
+    const uint64_t runsBefore = session.nodeEvaluations();
     const EvaluationResult* result = nullptr;
     try {
         result = &document()->evaluate(request);
@@ -85,6 +86,10 @@ void MainWindow::refresh(bool forced) {
         return;
     }
     readings_.lastRefreshMs = double(clock.nsecsElapsed()) / 1e6;
+    // A landing's refresh shows work done elsewhere, which the landing timed; one that ran no
+    // node timed nothing of the CPU path.
+    if (!forced && !strokePreviewed && !landingCommit_ && session.nodeEvaluations() != runsBefore)
+        noteCpuEvaluation(readings_.lastRefreshMs);
     lastRequest_ = request;
     lastRequest_->time = document()->currentTime;
     showResult(*result, request, forced, strokePreviewed);

@@ -103,6 +103,8 @@ void MainWindow::noteRasteriser(bool software) {
     if (!software || softwareRasteriserNoted_)
         return;
     softwareRasteriserNoted_ = true;
+    previewTimes_.softwareRasteriser = true;
+    displayPage_->showPreviewSpeed(previewTimes_);
     changeLighting(*lookPanel_, *overlay_->lookCard(), [](LightingSetup& lighting) {
         lighting.refineSamples = softwareRefineSamples(lighting.refineSamples);
     });

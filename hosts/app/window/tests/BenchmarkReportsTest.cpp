@@ -225,11 +225,48 @@ TEST(BenchmarkReports, TheOffThreadPartNeedsTwoHairUpdates) {
 }
 
 TEST(BenchmarkReports, TheAfterReleaseTextNamesTheCommitAndTheLongestStall) {
-    EXPECT_EQ(afterReleaseText(false, 9.0, 3.24),
+    EXPECT_EQ(afterReleaseText(ReleaseLanding{false, 9.0, 0.0, false, 0.0}, 3.24),
               "; after the release: no commit off the UI thread, the longest UI stall 3.2 ms");
-    EXPECT_EQ(afterReleaseText(true, 41.06, 12.0), "; after the release: the commit landed 41.1 "
-                                                   "ms after it started, the longest UI stall "
-                                                   "12.0 ms");
+    EXPECT_EQ(afterReleaseText(ReleaseLanding{true, 41.06, 44.25, true, 80.04}, 12.0),
+              "; after the release: the commit landed 41.1 ms after it started, 44.3 ms after "
+              "the release, and was drawn 80.0 ms after the release, the longest UI stall 12.0 "
+              "ms");
+    EXPECT_EQ(afterReleaseText(ReleaseLanding{true, 41.06, 44.25, false, 0.0}, 12.0),
+              "; after the release: the commit landed 41.1 ms after it started, 44.3 ms after "
+              "the release, and was not drawn in the watch, the longest UI stall 12.0 ms");
+}
+
+TEST(BenchmarkReports, AStrokesLineSaysWhenItsFirstHairUpdateWasDrawn) {
+    LiveBenchmarkRun run = orbitRun;
+    run.mode = QStringLiteral("stroke");
+    LiveBenchmarkState state = filledState(2);
+    EXPECT_FALSE(liveBenchmarkReport(state, run).contains(u"hair update")) << "no press";
+    state.pressed = true;
+    EXPECT_TRUE(liveBenchmarkReport(state, run)
+                    .endsWith(u"; release 0.3 ms; no hair update drawn in the stroke's frames"));
+    state.firstUpdateMs = 123.456;
+    EXPECT_TRUE(liveBenchmarkReport(state, run)
+                    .endsWith(u"; release 0.3 ms; the first hair update drawn 123.5 ms after the "
+                              u"press"));
+}
+
+TEST(BenchmarkReports, TheLiveLineCountsTheShownStrandsOfThoseEvaluated) {
+    const struct {
+        std::size_t shown;
+        std::size_t evaluated;
+        const char16_t* text;
+    } cases[] = {
+        {1500, 0, u"; 1500 strands shown, the GPU"},
+        {1500, 1500, u"; 1500 strands shown, the GPU"},
+        {349914, 999740, u"; 349914 of 999740 strands shown, the GPU"},
+    };
+    for (const auto& c : cases) {
+        LiveBenchmarkRun run = orbitRun;
+        run.strands = c.shown;
+        run.evaluatedStrands = c.evaluated;
+        const QString text = liveBenchmarkReport(filledState(1), run);
+        EXPECT_TRUE(text.contains(QStringView(c.text))) << text.toStdString();
+    }
 }
 
 } // namespace

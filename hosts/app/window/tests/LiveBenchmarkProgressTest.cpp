@@ -78,6 +78,31 @@ TEST(LiveBenchmarkProgress, TheFirstMeasuredFrameCountsAChangeSinceTheWarmUp) {
     EXPECT_EQ(progress.measured.workerDabMs, (std::vector<double>{10.5}));
 }
 
+TEST(LiveBenchmarkProgress, TheFirstFrameWithAHairUpdateAfterThePressIsTimedWarmUpOrNot) {
+    for (const int updatedAt : {3, 12}) {
+        SCOPED_TRACE(updatedAt);
+        LiveBenchmarkProgress progress = liveBenchmarkProgress(5);
+        // Two updates landed before the press; the first frame sees none since.
+        progress.hairUpdatesAtPress = 2;
+        recordLiveFrame(progress, readingsOfFrame(0, 2));
+        EXPECT_FALSE(progress.measured.firstUpdateMs) << "no press yet";
+        progress.sincePress.start();
+        for (int frame = 1; frame < 15; ++frame) {
+            recordLiveFrame(progress, readingsOfFrame(frame, frame < updatedAt ? 2 : 3));
+            EXPECT_EQ(progress.measured.firstUpdateMs.has_value(), frame >= updatedAt) << frame;
+            if (frame == updatedAt) {
+                ASSERT_TRUE(progress.measured.firstUpdateMs);
+                EXPECT_GE(*progress.measured.firstUpdateMs, 0.0);
+                EXPECT_LE(*progress.measured.firstUpdateMs,
+                          double(progress.sincePress.nsecsElapsed()) / 1e6);
+            }
+        }
+        const double first = *progress.measured.firstUpdateMs;
+        recordLiveFrame(progress, readingsOfFrame(15, 4));
+        EXPECT_EQ(*progress.measured.firstUpdateMs, first) << "only the first update is timed";
+    }
+}
+
 TEST(LiveBenchmarkProgress, TheCursorWalksACircleAroundTheCentre) {
     const QPointF centre(400.0, 240.0);
     const QSize view(800, 600);

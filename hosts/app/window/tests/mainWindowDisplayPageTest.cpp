@@ -9,9 +9,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,44 @@ TEST(MainWindowDisplayPage, TypingInTheSourceAppliesEveryKeystroke) {
     QTest::keyClicks(edit, "len");
     EXPECT_EQ(window.display().colorSource, "len");
     EXPECT_GE(window.refreshReadings().displayRefreshes, before + 3);
+}
+
+// A rich-text tool tip's words.
+QString tipText(const QString& tip) {
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+// The tool tip a user gets over the control, as Qt shows it.
+QString shownToolTip(QWidget* widget) {
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(widget, &event);
+    const QString text = QToolTip::text();
+    QToolTip::hideText();
+    return text;
+}
+
+// A GPU preview chosen on a CPU rasteriser stays on, and its switch says why drags are slow.
+TEST(MainWindowDisplayPage, OnACpuRasteriserTheGpuPreviewSwitchSaysDragsAreFasterWithoutIt) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    // Before the window is shown its viewport has found no device.
+    QCheckBox* check = window.displayPage().gpuPreviewCheck();
+    const QString plain = check->toolTip();
+    ASSERT_FALSE(tipText(plain).isEmpty());
+    EXPECT_FALSE(plain.contains(u"faster with it off"));
+    window.setGpuPreview(true);
+    window.noteRasteriser(true);
+    window.show();
+    EXPECT_TRUE(check->isChecked()) << "a chosen preview stays on";
+    const QString shown = shownToolTip(check);
+    EXPECT_TRUE(Qt::mightBeRichText(shown)) << "a long tip wraps: " << shown.toStdString();
+    const QString text = tipText(shown);
+    EXPECT_TRUE(text.startsWith(tipText(plain))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u". On this device a CPU rasteriser runs the preview's kernels, on "
+                              u"the cores the CPU evaluates on: drags are faster with it off"))
+        << text.toStdString();
 }
 
 } // namespace

@@ -399,20 +399,65 @@ TEST(MainWindowLanding, AStrokesFirstDabWaitsForARunningJobToLand) {
 
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.firstDabWaits(); }, 20000));
         EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
-        if (warmUp) {
-            // The warmed preview graph was adopted in the stroke: the dab evaluated on it now.
-            EXPECT_EQ(window.dabRunner().jobsStarted(), 0u);
-            EXPECT_GT(window.refreshReadings().lastDabRefreshMs, 0.0);
-            EXPECT_EQ(session.lastUsedGraph(), session.previewGraph());
-        } else {
-            EXPECT_EQ(window.refreshReadings().commitsLanded, landed + 1);
-            EXPECT_EQ(window.dabRunner().jobsStarted(), 1u) << "the dab went to the dab runner";
-            ASSERT_TRUE(
-                QTest::qWaitFor([&] { return window.refreshReadings().dabsLanded == 1; }, 20000));
-            EXPECT_EQ(session.lastUsedGraph(), session.previewGraph());
-        }
+        // The warmed preview graph adopted in the stroke or not, the dab went to the dab runner:
+        // on a large groom even the warmed graph's dab holds the window too long.
+        EXPECT_EQ(window.refreshReadings().commitsLanded, landed + (warmUp ? 0 : 1));
+        EXPECT_EQ(window.dabRunner().jobsStarted(), 1u) << "the dab went to the dab runner";
+        EXPECT_EQ(window.refreshReadings().lastDabRefreshMs, 0.0) << "nothing evaluated now";
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window.refreshReadings().dabsLanded == 1; }, 20000));
+        EXPECT_EQ(session.lastUsedGraph(), session.previewGraph());
         endStroke(window);
     }
+}
+
+// A stroke pressed with nothing running: its first dab goes to the dab runner rather than
+// holding the window, and the dabs after it follow it there.
+TEST(MainWindowLanding, AStrokesFirstDabWithNothingRunningGoesToTheDabRunner) {
+    LandingFixture f;
+    MainWindow& window = f.window;
+    window.setAsyncDabs(true);
+    GroomSession& session = window.document()->session();
+    window.brushSession().previewFrame(window.viewRequest());
+    ASSERT_EQ(window.commitRunner().currentJob(), nullptr);
+    window.setRefreshReadings(RefreshReadings{});
+
+    window.brushSession().tool.active = true;
+    session.setEditedHierarchy(std::make_shared<GuideHierarchy>(*session.currentHierarchy()),
+                               false);
+    Q_EMIT window.viewport()->strokeStarted();
+    Q_EMIT window.viewport()->strokeDabbed();
+    EXPECT_EQ(window.dabRunner().jobsStarted(), 1u) << "the first dab went to the dab runner";
+    EXPECT_EQ(window.refreshReadings().lastDabRefreshMs, 0.0) << "nothing evaluated now";
+    Q_EMIT window.viewport()->strokeDabbed();
+    EXPECT_TRUE(window.dabQueued()) << "the next dab waits for the first one's landing";
+    EXPECT_EQ(window.dabRunner().jobsStarted(), 1u);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.refreshReadings().dabsLanded == 2; }, 20000));
+    EXPECT_EQ(window.dabRunner().jobsStarted(), 2u);
+    EXPECT_EQ(session.lastUsedGraph(), session.previewGraph());
+    endStroke(window);
+}
+
+// The release's commit shows what a dab still running would show: that dab is told to stop at
+// its next node, and its landing still gives the preview graph back.
+TEST(MainWindowLanding, AReleaseStopsTheDabStillRunning) {
+    LandingFixture f;
+    MainWindow& window = f.window;
+    window.setAsyncDabs(true);
+    window.refresh(false);
+    beginStroke(window);
+    ASSERT_TRUE(window.requestDab());
+    const std::shared_ptr<DetachedEvaluation> dab = window.dabRunner().currentJob();
+    ASSERT_NE(dab, nullptr);
+
+    Q_EMIT window.viewport()->strokeReleasing();
+    EXPECT_TRUE(dab->cancelled.load());
+    endStroke(window);
+    EXPECT_TRUE(dab->done.load());
+    EXPECT_EQ(window.dabRunner().currentJob(), nullptr);
+    EXPECT_NE(window.document()->session().previewGraph(), nullptr) << "the graph came back";
+    EXPECT_FALSE(window.document()->session().previewGraphLent());
 }
 
 // A refresh that evaluates now, or a control's press, lands the running job first. A job an

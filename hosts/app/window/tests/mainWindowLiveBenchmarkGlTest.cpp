@@ -132,7 +132,9 @@ TEST_F(MainWindowLiveBenchmark, OneRoundMeasuresOneFrameAfterElevenSteps) {
         one.arg(5) + QStringLiteral("; dab ") + one.arg(6) + QStringLiteral("; GPU ") + one.arg(7) +
         QStringLiteral("; 1500 strands shown, the GPU preview ran in [01] frames; release "
                        "[0-9.]+ ms; after the release: (no commit off the UI thread|the commit "
-                       "landed [0-9.]+ ms after it started), the longest UI stall [0-9.]+ ms$");
+                       "landed [0-9.]+ ms after it started, [0-9.]+ ms after the release, and "
+                       "(was drawn [0-9.]+ ms after the release|was not drawn in the watch)), "
+                       "the longest UI stall [0-9.]+ ms$");
     const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
     ASSERT_TRUE(match.hasMatch()) << text.toStdString();
     const double scale = window.devicePixelRatioF();
@@ -173,6 +175,53 @@ TEST_F(MainWindowLiveBenchmark, AStrokePressesMovesHeldAndReleasesBeforeTheWatch
     EXPECT_GE(reportMs - release.ms, 500) << "the release is watched for at least 500 ms";
     EXPECT_TRUE(text.startsWith(u"stroke 3 frames at ")) << text.toStdString();
     EXPECT_TRUE(text.contains(u"; after the release: ")) << text.toStdString();
+}
+
+// The window at a stroke's press: whether the edit's groom had landed, whether a job still ran
+// and the strands shown.
+class PressWatch : public QObject {
+public:
+    PressWatch(MainWindow& window, uint64_t landedBefore)
+        : window_(window), landedBefore_(landedBefore) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && !pressed) {
+            pressed = true;
+            landed = window_.refreshReadings().commitsLanded > landedBefore_;
+            jobRunning = window_.commitRunner().currentJob() != nullptr;
+            strands = window_.document()->session().lastResult().strands->strandCount();
+        }
+        return false;
+    }
+    bool pressed = false;
+    bool landed = false;
+    bool jobRunning = false;
+    std::size_t strands = 0;
+
+private:
+    MainWindow& window_;
+    uint64_t landedBefore_;
+};
+
+// As a run's --set does: the benchmark starts while the edit's evaluation is in flight. The
+// press waits for that groom, and for the stroke preview's warm-up that choosing the brush
+// began, to land, and the line counts the groom it measured.
+TEST_F(MainWindowLiveBenchmark, AStrokeRunPressesOnTheGroomItsEditsAskedFor) {
+    window.setAsyncCommits(true);
+    window.setAsyncDabs(true);
+    ASSERT_TRUE(window.setParam(QStringLiteral("scatter.gridRows=40")));
+    ASSERT_TRUE(window.commitInFlight()) << "the edit would land before the benchmark starts";
+    PressWatch press(window, window.refreshReadings().commitsLanded);
+    window.viewport()->installEventFilter(&press);
+    const QString text = run(1, "stroke");
+    window.viewport()->removeEventFilter(&press);
+    ASSERT_TRUE(press.pressed);
+    EXPECT_TRUE(press.landed) << "the press came before the edit's groom landed";
+    EXPECT_FALSE(press.jobRunning) << "the press came while a job ran";
+    EXPECT_EQ(press.strands, 2000u);
+    // The stroke's preview thins the groom the line names.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("; [0-9]+ of 2000 strands shown"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"the first hair update drawn ")) << text.toStdString();
 }
 
 TEST_F(MainWindowLiveBenchmark, AParamRunLeavesOneUndoStepFromTheValueBefore) {

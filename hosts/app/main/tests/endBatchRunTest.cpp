@@ -1,9 +1,5 @@
 #include "runFake.h"
 
-#include "../../../../core/strands/tests/fullDisk.h"
-
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -67,25 +63,11 @@ TEST(endBatchRun, FailsWithoutPixelsOrAWritablePath) {
 TEST(endBatchRun, AScreenshotThatCannotBeWrittenLeavesTheFileItWouldReplace) {
     QTemporaryDir folder;
     const QString path = folder.filePath("s.png");
-    const QByteArray previous = "the previous picture";
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        ASSERT_EQ(old.write(previous), previous.size());
-    }
-    FakeRun failed;
-    {
-        const testkit::FullDisk full;
-        failed = runFake({"--screenshot", path});
-    }
+    const FakeRun failed = runOverAnOldFileOnAFullDisk(path, {"--screenshot", path});
     EXPECT_EQ(failed.code, 1);
     EXPECT_EQ(failed.messages.toStdString(),
               "Velloran: could not write " + path.toStdString() + "\n");
-    QFile kept(path);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), previous);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"s.png"})
-        << "no temporary is left";
+    expectTheOldFileAloneKept(path);
 }
 
 TEST(endBatchRun, StepsAloneRenderNothing) {

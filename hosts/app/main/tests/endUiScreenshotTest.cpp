@@ -3,10 +3,6 @@
 #include "app/main/RunOptions.h"
 #include "runFake.h"
 
-#include "../../../../core/strands/tests/fullDisk.h"
-
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -60,28 +56,15 @@ TEST(endUiScreenshot, SetsTheInterfaceStatesInOrderThenWritesThePicture) {
 TEST(endUiScreenshot, APictureThatCannotBeWrittenLeavesTheFileItWouldReplace) {
     QTemporaryDir folder;
     const QString path = folder.filePath("u.png");
-    const QByteArray previous = "the previous picture";
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        ASSERT_EQ(old.write(previous), previous.size());
-    }
-    FakeRun failed;
-    {
-        const testkit::FullDisk full;
-        failed = runFake({"--ui-screenshot", path}, [](FakeRunWindow& w) {
+    const FakeRun failed =
+        runOverAnOldFileOnAFullDisk(path, {"--ui-screenshot", path}, [](FakeRunWindow& w) {
             w.picture = QImage(40, 30, QImage::Format_RGB32);
             w.picture->fill(Qt::darkCyan);
         });
-    }
     EXPECT_EQ(failed.code, 1);
     EXPECT_EQ(failed.messages.toStdString(),
               "Velloran: could not write " + path.toStdString() + "\n");
-    QFile kept(path);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), previous);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"u.png"})
-        << "no temporary is left";
+    expectTheOldFileAloneKept(path);
 }
 
 TEST(endUiScreenshot, TheFirstFailingStateEndsTheRunWith1) {

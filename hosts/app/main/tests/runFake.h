@@ -39,6 +39,15 @@ struct FakeRun {
 FakeRun runFake(const QStringList& arguments,
                 const std::function<void(FakeRunWindow&)>& script = {});
 
+// What an earlier picture left at a path, which a failed write must keep.
+inline const QByteArray previousPicture = "the previous picture";
+// runFake with `path` holding previousPicture and every write to a file failing, as on a full
+// disk.
+FakeRun runOverAnOldFileOnAFullDisk(const QString& path, const QStringList& arguments,
+                                    const std::function<void(FakeRunWindow&)>& script = {});
+// Expects the path to hold previousPicture still, and no other file (a temporary) beside it.
+void expectTheOldFileAloneKept(const QString& path);
+
 // The texts one a line, for comparisons that print what differs.
 inline std::string lines(const QStringList& texts) {
     return texts.join(QLatin1Char('\n')).toStdString();

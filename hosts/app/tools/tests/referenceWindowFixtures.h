@@ -16,11 +16,6 @@ namespace velloran {
 class ScalpMesh;
 }
 
-namespace velloran::app {
-class MainWindow;
-class ReferenceWindow;
-} // namespace velloran::app
-
 namespace velloran::app::toolstest {
 
 // A groom on the sphere cap of markerTestScalps (radius 1 around +y) with a small scattered,

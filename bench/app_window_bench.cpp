@@ -68,23 +68,25 @@
 #include "interpolateChainGroom.h"
 #include "uvGridScalp.h"
 
+// After the GPU planner's headers, whose member `slots` Qt's keyword macro would erase.
+#include "../hosts/app/tools/tests/TestToolHost.h"
 #include "app/document/ExportOptions.h"
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
 #include "app/lookdev/SurfaceGeometry.h"
 #include "app/render/OffscreenTarget.h"
 #include "app/render/createOffscreenRhi.h"
+#include "app/tools/MarkerView.h"
+#include "app/tools/MarkerViewHost.h"
+#include "app/tools/PhotoList.h"
+#include "app/tools/PhotoView.h"
+#include "app/tools/ReferenceWindow.h"
+#include "app/tools/photoListJson.h"
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/setBrushView.h"
 #include "app/window/LiveBenchmarkProgress.h"
 #include "app/window/MainWindow.h"
-#include "app/window/MarkerView.h"
-#include "app/window/MarkerViewHost.h"
-#include "app/window/PhotoList.h"
-#include "app/window/PhotoView.h"
-#include "app/window/ReferenceWindow.h"
-#include "app/window/photoListJson.h"
 #include "display/DisplayBuilder.h"
 #include "file/GroomFile.h"
 #include "guides/GuideHierarchy.h"
@@ -413,8 +415,8 @@ public:
         }
     }
 
-    // A main window on the scalp whose document holds the photo, and its reference window.
-    std::unique_ptr<MainWindow> mainWindow() const {
+    // A tool window host on the scalp whose document holds the photo, for its reference window.
+    std::unique_ptr<toolstest::TestToolHost> host() const {
         GroomFile file;
         file.scalp = std::const_pointer_cast<ScalpMesh>(scalp);
         file.graph = R"({"version":1,"nodes":[{"name":"scalp","type":"Scalp"},)"
@@ -429,9 +431,9 @@ public:
         photo.state.load(PhotoAnnotations{landmarks, {}, {}});
         list.photos.push_back(std::move(photo));
         document->setReferences(writePhotoList(list));
-        auto window = std::make_unique<MainWindow>();
-        window->setDocument(std::move(document));
-        return window;
+        auto host = std::make_unique<toolstest::TestToolHost>();
+        host->show(std::move(document));
+        return host;
     }
 
     QTemporaryDir folder;
@@ -447,8 +449,8 @@ ReferenceBench& referenceBench() {
 }
 
 // The reference window, never shown, its photo view 800 x 600.
-std::unique_ptr<ReferenceWindow> benchReferenceWindow(MainWindow& host) {
-    auto window = std::make_unique<ReferenceWindow>(&host, nullptr);
+std::unique_ptr<ReferenceWindow> benchReferenceWindow(ToolWindowHost& host) {
+    auto window = std::make_unique<ReferenceWindow>(host, nullptr);
     window->photoView->resize(800, 600);
     window->photoView->fitPhoto();
     return window;
@@ -456,7 +458,7 @@ std::unique_ptr<ReferenceWindow> benchReferenceWindow(MainWindow& host) {
 
 void BM_ReferenceLandmarkDrag(benchmark::State& state) {
     ReferenceBench& bench = referenceBench();
-    const auto host = bench.mainWindow();
+    const auto host = bench.host();
     const auto window = benchReferenceWindow(*host);
     if (!window->currentPhoto() || !window->currentPhoto()->linedUp) {
         state.SkipWithError("the bench photo is not lined up");
@@ -507,7 +509,7 @@ ReferenceView benchReferenceView(const PhotoRecord& photo) {
 
 void BM_ReferenceAnalysisPaint(benchmark::State& state) {
     ReferenceBench& bench = referenceBench();
-    const auto host = bench.mainWindow();
+    const auto host = bench.host();
     const auto window = benchReferenceWindow(*host);
     window->maskTintBox->setChecked(true);
     QImage canvas(800, 600, QImage::Format_ARGB32_Premultiplied);
@@ -534,7 +536,7 @@ BENCHMARK(BM_ReferenceAnalysisPaint)->Unit(benchmark::kMillisecond)->UseManualTi
 
 void BM_ReferencePhotoImport(benchmark::State& state) {
     ReferenceBench& bench = referenceBench();
-    const auto host = bench.mainWindow();
+    const auto host = bench.host();
     std::vector<double> imports;
     std::vector<double> firstPreviews;
     std::vector<double> warmPreviews;

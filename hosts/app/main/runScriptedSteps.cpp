@@ -6,16 +6,39 @@
 #include "app/main/classifyRun.h"
 #include "app/main/exitCodes.h"
 #include "app/main/readBenchmarkDrag.h"
-#include "app/main/readStroke.h"
 #include "app/main/saveMakingFolders.h"
+#include "brush/readScriptedStroke.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointF>
+
+#include <string>
+#include <variant>
 
 namespace velloran::app {
 namespace {
 
 // In which runs a step's false result ends the run.
 enum class FatalIn { batchRuns, unattendedRuns, everyRun };
+
+// A stroke's world points placed in the view of that size through the window.
+StrokeProjection projectionThrough(RunWindow& window, QSize viewSize) {
+    return [&window, viewSize](const Vec3f& point, StrokePixel& pixel) {
+        QPointF projected;
+        if (!window.projectToScreen(point, viewSize, projected))
+            return false;
+        pixel = {projected.x(), projected.y()};
+        return true;
+    };
+}
+
+QList<QPointF> viewPoints(const ScriptedStrokePixels& stroke) {
+    QList<QPointF> points;
+    for (const StrokePixel& pixel : stroke.points)
+        points.append(QPointF(pixel.x, pixel.y));
+    return points;
+}
 
 } // namespace
 
@@ -100,14 +123,14 @@ ScriptedStepsResult runScriptedSteps(RunWindow& window, const RunOptions& option
                 return endWith(exitFailed);
             continue;
         }
-        const std::variant<ScriptedStroke, QString> stroke =
-            readStroke(entry.text, window, viewSize);
-        if (const QString* message = std::get_if<QString>(&stroke)) {
-            output.message(*message);
+        const std::variant<ScriptedStrokePixels, std::string> stroke =
+            readScriptedStroke(entry.text.toStdString(), projectionThrough(window, viewSize));
+        if (const std::string* message = std::get_if<std::string>(&stroke)) {
+            output.message(QString::fromStdString(*message));
             return endWith(exitBadCommandLine);
         }
-        const ScriptedStroke& points = std::get<ScriptedStroke>(stroke);
-        if (!survives(window.applyStroke(points.points, viewSize, points.ctrl, points.shift,
+        const ScriptedStrokePixels& points = std::get<ScriptedStrokePixels>(stroke);
+        if (!survives(window.applyStroke(viewPoints(points), viewSize, points.ctrl, points.shift,
                                          options.drawDabs),
                       FatalIn::batchRuns))
             return endWith(exitFailed);

@@ -15,9 +15,8 @@
 #include "app/ui/themeFonts.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/readVec3.h"
+#include "app/window/MainWindowToolHost.h"
 #include "app/window/OffscreenView.h"
-#include "app/window/ReferenceWindow.h"
-#include "app/window/TransferWindow.h"
 #include "app/window/runnerThreadCount.h"
 #include "app/window/undoMemorySetting.h"
 #include "session/DetachedEvaluation.h"
@@ -98,7 +97,8 @@ bool tabMovesFocus(const QObject* object) {
 
 } // namespace
 
-MainWindow::MainWindow() : QMainWindow(nullptr) {
+MainWindow::MainWindow()
+    : QMainWindow(nullptr), toolHost_(std::make_unique<MainWindowToolHost>(*this)) {
     connect(&lender_, &SessionLender::occlusionLanded, this, [this] { occlusionLanded(); });
     display_.visibleHairColors = true;
     setWindowTitle(QStringLiteral("Velloran"));

@@ -3,10 +3,10 @@
 #include "app/lending/SessionLender.h"
 #include "app/lookdev/SceneBounds.h"
 #include "app/strokes/BrushSession.h"
+#include "app/tools/FileAsk.h"
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/AnsweringPhases.h"
 #include "app/window/BackgroundRelease.h"
-#include "app/window/FileAsk.h"
 #include "app/window/ImageSaveRun.h"
 #include "app/window/RefreshReadings.h"
 #include "app/window/ShownCards.h"
@@ -75,6 +75,7 @@ class OverlayHost;
 class ParamPanel;
 class GuideWindow;
 class ReferenceWindow;
+class ToolWindowHost;
 class TransferWindow;
 class UpdateChecker;
 class ValueSlider;
@@ -757,9 +758,10 @@ private:
     CorrectivesPanel* correctivesPanel_ = nullptr;
     MapsPanel* mapsPanel_ = nullptr;
     DisplayPage* displayPage_ = nullptr;
-    // Made on first use.
+    // Made on first use, over the host through which they reach the window.
     TransferWindow* transferWindow_ = nullptr;
     ReferenceWindow* referenceWindow_ = nullptr;
+    std::unique_ptr<ToolWindowHost> toolHost_;
     QLabel* helpLabel_ = nullptr;
     QTimer* turntableTimer_ = nullptr;
     QTimer* statsTimer_ = nullptr;

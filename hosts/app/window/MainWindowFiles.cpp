@@ -3,9 +3,9 @@
 #include "app/document/GroomDocument.h"
 #include "app/meshfile/readMeshFile.h"
 #include "app/overlay/OverlayHost.h"
+#include "app/tools/ReferenceWindow.h"
+#include "app/tools/TransferWindow.h"
 #include "app/ui/WindowFit.h"
-#include "app/window/ReferenceWindow.h"
-#include "app/window/TransferWindow.h"
 #include "app/window/WaitCursor.h"
 #include "app/window/recentFileList.h"
 #include "app/window/windowSettingsKeys.h"
@@ -242,7 +242,7 @@ ReferenceWindow* MainWindow::openReferenceWindow() {
     if (referenceWindow_) {
         referenceWindow_->refreshMesh();
     } else {
-        referenceWindow_ = new ReferenceWindow(this, this);
+        referenceWindow_ = new ReferenceWindow(*toolHost_, this);
         connect(referenceWindow_, &ReferenceWindow::guidesChanged, this,
                 &MainWindow::guidesChanged);
         fitToScreen(referenceWindow_, referenceWindow_->sizeHint());
@@ -256,7 +256,7 @@ TransferWindow* MainWindow::openTransferWindow() {
     if (transferWindow_) {
         transferWindow_->refresh();
     } else {
-        transferWindow_ = new TransferWindow(this, this);
+        transferWindow_ = new TransferWindow(this, *toolHost_);
         fitToScreen(transferWindow_, transferWindow_->sizeHint());
     }
     transferWindow_->show();

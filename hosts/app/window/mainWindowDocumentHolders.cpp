@@ -11,8 +11,6 @@
 #include "app/panels/Timeline.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/OffscreenView.h"
-#include "app/window/ReferenceWindow.h"
-#include "app/window/TransferWindow.h"
 #include "display/DisplayBuilder.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
@@ -20,7 +18,8 @@
 namespace velloran::app {
 
 // Every view that holds the document or its session, re-pointed by the one signal of a
-// replacement: an open, a new groom, a reload and a transfer's landing alike.
+// replacement: an open, a new groom, a reload and a transfer's landing alike. The tool windows
+// follow the signal themselves.
 void MainWindow::wireDocumentHolders() {
     connect(&lender_, &SessionLender::documentReplaced, this,
             [this](GroomDocument*, GroomDocument* next) {
@@ -53,10 +52,6 @@ void MainWindow::wireDocumentHolders() {
                 cards->setShowCards(overlay_->mode() == OverlayHost::Mode::Cards && next &&
                                     !next->cardsNodes().empty());
                 overlay_->timeline()->setPlaying(false);
-                if (transferWindow_)
-                    transferWindow_->refresh();
-                if (referenceWindow_)
-                    referenceWindow_->refreshMesh();
             });
 }
 

@@ -2,10 +2,10 @@
 // window stays above it and gets the focus back from its file dialog, and the viewport keeps
 // its frame on the screen while a side window or a dialog has the focus.
 #include "app/document/GroomDocument.h"
+#include "app/tools/ReferenceWindow.h"
+#include "app/tools/TransferWindow.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
-#include "app/window/ReferenceWindow.h"
-#include "app/window/TransferWindow.h"
 #include "windowFixtures.h"
 
 #include <QApplication>

@@ -6,11 +6,11 @@
 #include "app/graph/NodeGraphView.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/ParamPanel.h"
+#include "app/tools/TransferWindow.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
-#include "app/window/TransferWindow.h"
 #include "mesh/TransferMethod.h"
 #include "windowFixtures.h"
 

@@ -1,7 +1,0 @@
-#include "app/window/markerSideColor.h"
-
-namespace velloran::app {
-
-QColor markerSideColor(int side) { return side == 0 ? QColor(255, 217, 26) : QColor(38, 230, 255); }
-
-} // namespace velloran::app

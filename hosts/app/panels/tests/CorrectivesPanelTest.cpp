@@ -54,8 +54,7 @@ TEST_F(CorrectivesPanelTest, ListsEachLayerWithItsWeightAndFrames) {
         shot.weight = 0.125f;
         for (uint64_t id = 1; id <= 3; ++id)
             shot.offsets[id] = {{0.0f, 0.1f, 0.0f}, {0.0f, 0.2f, 0.0f}};
-        cases.push_back(
-            {shot, {"shot48", "13%", "frame 48 ± 12"}, "3 guides with offsets", true});
+        cases.push_back({shot, {"shot48", "13%", "frame 48 ± 12"}, "3 guides with offsets", true});
     }
     std::vector<CorrectiveLayer> layers;
     for (const Case& c : cases)

@@ -57,14 +57,17 @@ void AsideCuller::run() {
         } catch (...) {
             error = std::current_exception();
         }
-        // What the job holds goes before its list is handed on.
+        // What the job holds goes, and the cull stops counting as alive, before its list is
+        // handed on: a caller that got the list sees the culler idle.
         job = nullptr;
+        lock.lock();
+        running_ = false;
+        lock.unlock();
         if (error)
             promise.set_exception(error);
         else
             promise.set_value(std::move(*list));
         lock.lock();
-        running_ = false;
     }
 }
 

@@ -302,9 +302,9 @@ vec3 visibleFibreColour(vec3 colour) {
 // lights (0 where a light is not mapped), skyCount the sky map's.
 //
 // A feather's colour channel is the colour its vane shows: the barbules close the vane into a
-// pigmented sheet. Through the hair lobes one layer of light fibres transmits almost all the
-// light (a colour of 0.6 absorbs under 1 % a pass) and reads near white, as the colour only
-// comes out of many scattering events in a mass of hair. So a feather point keeps the R
+// pigmented sheet. Through the hair lobes one layer of fibres shows about a third of a hair
+// colour, the rest coming from light scattered through more hair, while the white R highlight
+// keeps its whole weight, so a feather coat read grey-white. A feather point keeps the R
 // highlight alone and is lit diffusely in its visible colour.
 vec3 hairShade(HairPoint hp, vec3 lightCounts, bvec3 mapped, float skyCount, float rotation) {
     vec3 facing = hp.V - hp.T * dot(hp.V, hp.T);

@@ -59,7 +59,8 @@ HairChannels::HairChannels(const StrandSet& set, const ScalpMesh* scalpMesh)
       melanin(set.strandChannel("melanin")), melaninRedness(set.strandChannel("melaninRedness")),
       strandColorR(set.strandChannel("colorR")), strandColorG(set.strandChannel("colorG")),
       strandColorB(set.strandChannel("colorB")), defaultColor(defaultHairColor()),
-      ids(&set.ids.get()), roots(&set.roots.get()), vaneNormals(featherVaneNormals(set)) {
+      ids(&set.ids.get()), roots(&set.roots.get()), vaneNormals(featherVaneNormals(set)),
+      feathers(set) {
     const uint64_t points = set.pointCount();
     const auto perPoint = [&](const char* name) -> const std::vector<float>* {
         const std::vector<float>* values = set.pointChannel(name);

@@ -71,6 +71,7 @@ struct HairChannels {
     const std::vector<uint64_t>* ids = nullptr;
     const std::vector<StrandRoot>* roots = nullptr;
     FeatherVaneNormals vaneNormals; // per strand
+    FeatherChannels feathers;       // which strands a feather node grew
 
     // Looks the channels of the set up; the scalp may be null.
     HairChannels(const StrandSet& strands, const ScalpMesh* scalp);

@@ -83,7 +83,7 @@ void writeHairStrandTexels(const HairChannels& view, uint64_t strand, float* poi
     strandTexels[8] = normal.x;
     strandTexels[9] = normal.y;
     strandTexels[10] = normal.z;
-    strandTexels[11] = 0.0f;
+    strandTexels[11] = view.feathers.hasVane(strand) ? 1.0f : 0.0f;
 }
 
 void writeHairColorTexels(const HairChannels& view, uint64_t strand, float* colorTexels) {

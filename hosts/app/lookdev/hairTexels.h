@@ -12,7 +12,7 @@ struct HairChannels;
 // Strand s's point texels from pointTexels (its first point's texel) and its three strand
 // texels from strandTexels. Point p: (position, s) and (unit tangent, width or 0.01).
 // Strand: (melanin or 0.35, redness or 0.2, random in [0, 1), first point), (colour or the
-// default colour, point count), (root normal, 0).
+// default colour, point count), (root normal, 1 for a feather's shaft or barb else 0).
 void writeHairStrandTexels(const HairChannels& view, uint64_t strand, float* pointTexels,
                            float* strandTexels);
 

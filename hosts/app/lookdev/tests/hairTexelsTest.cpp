@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,42 @@ TEST(HairStrandTexels, ReadStrandChannelsAndPreferPointColours) {
     EXPECT_EQ(texelXyz(t.colors.data() + 4), (Vec3f{0.2f, 0.4f, 0.6f}));
     // The strand texel keeps the strand colour.
     EXPECT_EQ((Vec3f{t.strand[4], t.strand[5], t.strand[6]}), (Vec3f{0.25f, 0.5f, 0.75f}));
+}
+
+// The shaders shade a feather's strands apart from hair: strands with vane coordinates are
+// feathers unless their feather id says they are not (hair merged with the feathers).
+TEST(HairStrandTexels, MarkTheStrandsOfFeathers) {
+    const auto withVanes = [](StrandSet& s) {
+        for (const char* name : {"vaneU", "vaneTipU", "vaneTipV"})
+            setStrandValues(s, name, {0.2f, 0.4f});
+    };
+    const struct {
+        const char* name;
+        std::function<void(StrandSet&)> addChannels;
+        std::array<float, 2> marks;
+    } cases[] = {
+        {"hair", [](StrandSet&) {}, {0.0f, 0.0f}},
+        {"vanes", withVanes, {1.0f, 1.0f}},
+        {"vanes and a hair's feather id",
+         [&](StrandSet& s) {
+             withVanes(s);
+             setStrandValues(s, "featherId", {3.0f, -1.0f});
+         },
+         {1.0f, 0.0f}},
+        {"a vane coordinate missing",
+         [](StrandSet& s) {
+             setStrandValues(s, "vaneU", {0.2f, 0.4f});
+             setStrandValues(s, "vaneTipU", {0.2f, 0.4f});
+         },
+         {0.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StrandSet set = testkit::indexedStrands({3, 2});
+        c.addChannels(set);
+        EXPECT_EQ(texelsOf(set, 0).strand[11], c.marks[0]);
+        EXPECT_EQ(texelsOf(set, 1).strand[11], c.marks[1]);
+    }
 }
 
 TEST(HairStrandTexels, RootNormalFollowsItsOrderOfPrecedence) {

@@ -2,6 +2,7 @@
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/CardBakeResult.h"
 #include "app/document/GroomDocument.h"
+#include "app/document/builtInPresetFolder.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
@@ -334,6 +335,60 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirColourMapsColourAndWithoutMapsI
         EXPECT_NEAR(picture.drawn.red, baked.red, picture.within);
         EXPECT_NEAR(picture.drawn.green, baked.green, picture.within);
         EXPECT_NEAR(picture.drawn.blue, baked.blue, picture.within);
+    }
+}
+
+// The built-in Feather Coat seen in the lines view and then in look-dev: look-dev draws fine
+// barbs, covering about the pixels the lines cover, not ribbons a scene unit wide, and in the
+// feathers' brown and buff, not near white.
+TEST(MainWindowOffscreenGl, LookdevDrawsTheFeatherCoatAsTheLinesShowIt) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    window.setScalpShown(false);
+    window.displayPage().guidesCheck()->setChecked(false);
+    ASSERT_TRUE(
+        window.applyPreset(QString::fromStdString(builtInPresetFolder()) + "/feather_coat.json"))
+        << window.lastMessage().toStdString();
+    window.frameAll();
+    quickLook(window);
+    ASSERT_TRUE(window.prepareOffscreen(QSize(240, 180)));
+    GroomRenderer& renderer = *window.offscreen()->renderer;
+    const QColor background = renderer.background;
+    const QImage lookdev = settledFrame(window);
+    ASSERT_TRUE(renderer.lookdevDrew());
+    renderer.setLookdev(false);
+    const QImage lines = settledFrame(window);
+    ASSERT_FALSE(renderer.lookdevDrew());
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(lines.save(folder.filePath("offscreen-feather-coat-lines.png")));
+    EXPECT_TRUE(lookdev.save(folder.filePath("offscreen-feather-coat-lookdev.png")));
+
+    const PixelsAway drawn = pixelsAwayMean(lines, background);
+    const PixelsAway shaded = pixelsAwayMean(lookdev, background);
+    ASSERT_GT(drawn.count, 2000);
+    // Ribbons a unit wide covered the square whole, three times the lines' pixels.
+    EXPECT_GT(shaded.count, drawn.count * 2 / 3);
+    EXPECT_LT(shaded.count, drawn.count * 3 / 2);
+    // The two views light differently: the lines by one fixed light, darker at the roots, look-dev
+    // by its studio lights through a tone curve, so brightness may differ by half. The hue must
+    // not: with a fringe 60 % white, and the vanes shaded as hair, look-dev showed blue only 9 %
+    // under red where the lines show 46 %, and green 6 % under red where they show 23 %.
+    const double brightness =
+        (shaded.red + shaded.green + shaded.blue) / (drawn.red + drawn.green + drawn.blue);
+    EXPECT_GT(brightness, 0.7);
+    EXPECT_LT(brightness, 1.6);
+    const struct {
+        const char* name;
+        double lines;
+        double lookdev;
+    } warmth[] = {
+        {"blue under red", 1.0 - drawn.blue / drawn.red, 1.0 - shaded.blue / shaded.red},
+        {"green under red", 1.0 - drawn.green / drawn.red, 1.0 - shaded.green / shaded.red}};
+    for (const auto& share : warmth) {
+        SCOPED_TRACE(share.name);
+        EXPECT_GT(share.lookdev, 0.5 * share.lines);
+        EXPECT_LT(share.lookdev, 1.5 * share.lines);
     }
 }
 

@@ -11,7 +11,7 @@ layout(location = 1) out vec3 vTangent;
 layout(location = 2) out vec4 vAttr;
 layout(location = 3) out vec4 vPigment;
 layout(location = 4) out vec3 vColor;
-layout(location = 5) out vec3 vRootNormal;
+layout(location = 5) out vec4 vRootNormal; // and 1 for a feather strand
 
 void main() {
     HairRibbonVertex v = hairRibbonVertex(gl_VertexIndex / 2, (gl_VertexIndex % 2) == 0 ? -1.0 : 1.0);
@@ -20,6 +20,6 @@ void main() {
     vAttr = v.attr;
     vPigment = v.pigment;
     vColor = v.color;
-    vRootNormal = v.rootNormal;
+    vRootNormal = vec4(v.rootNormal, v.feather);
     gl_Position = viewBlock.viewProj * vec4(v.position, 1.0);
 }

@@ -12,6 +12,7 @@ struct HairRibbonVertex {
     vec4 pigment;
     vec3 color;
     vec3 rootNormal;
+    float feather;
 };
 
 HairRibbonVertex hairRibbonVertex(int point, float side) {
@@ -58,5 +59,6 @@ HairRibbonVertex hairRibbonVertex(int point, float side) {
     v.pigment = vec4(d0.x, d0.y, look.x, look.y);
     v.color = own.xyz;
     v.rootNormal = d2.xyz;
+    v.feather = d2.w;
     return v;
 }

@@ -18,7 +18,7 @@ layout(location = 1) in vec3 vTangent;
 layout(location = 2) in vec4 vAttr;
 layout(location = 3) in vec4 vPigment;
 layout(location = 4) in vec3 vColor;
-layout(location = 5) in vec3 vRootNormal;
+layout(location = 5) in vec4 vRootNormal;
 
 layout(location = 0) out vec4 fragColor;
 
@@ -36,7 +36,8 @@ void main() {
     hp.side = vAttr.x;
     hp.pigment = vPigment;
     hp.rgb = vColor;
-    hp.rootNormal = vRootNormal;
+    hp.rootNormal = vRootNormal.xyz;
+    hp.feather = vRootNormal.w;
     hp.random = vAttr.w;
     vec3 colour = hairShadeInFrame(hp, jitter, random.uniforms.x * 2.0 * lookdevPi);
     fragColor = vec4(colour * coverage, coverage);

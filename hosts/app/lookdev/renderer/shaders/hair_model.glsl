@@ -11,6 +11,7 @@ struct HairPoint {
     vec3 rgb;
     vec3 rootNormal;
     float random;
+    float feather; // 1 for the strands of a feather, 0 for hair
 };
 
 struct HairLobes {
@@ -291,8 +292,20 @@ HairFibre hairFibre(HairPoint hp) {
     return fibre;
 }
 
+// The colour a mass of fibres of this single-pass colour shows, as visibleHairColor gives it.
+vec3 visibleFibreColour(vec3 colour) {
+    vec3 sigma = max(-log(colour), vec3(0.0));
+    return exp(-3.52 * pow(sigma, vec3(0.79))) * 0.97 + 0.03;
+}
+
 // The shaded colour of a hair point: lightCounts are the deep opacity counts of the three
 // lights (0 where a light is not mapped), skyCount the sky map's.
+//
+// A feather's colour channel is the colour its vane shows: the barbules close the vane into a
+// pigmented sheet. Through the hair lobes one layer of fibres shows about a third of a hair
+// colour, the rest coming from light scattered through more hair, while the white R highlight
+// keeps its whole weight, so a feather coat read grey-white. A feather point keeps the R
+// highlight alone and is lit diffusely in its visible colour.
 vec3 hairShade(HairPoint hp, vec3 lightCounts, bvec3 mapped, float skyCount, float rotation) {
     vec3 facing = hp.V - hp.T * dot(hp.V, hp.T);
     facing = length(facing) <= 0.0001 ? normalize(hairAcrossFallback(hp.T))
@@ -301,6 +314,12 @@ vec3 hairShade(HairPoint hp, vec3 lightCounts, bvec3 mapped, float skyCount, flo
     float side = clamp(hp.side, -1.0, 1.0);
     vec3 N = normalize(facing * sqrt(1.0 - side * side) + across * side);
     HairFibre fibre = hairFibre(hp);
+    bool feather = hp.feather > 0.5;
+    float hairShare = feather ? 0.0 : 1.0;
+    fibre.lobes.weightTT *= hairShare;
+    fibre.lobes.weightTRT *= hairShare;
+    fibre.lobes.multiple *= hairShare;
+    vec3 vane = visibleFibreColour(fibre.colour) * (1.0 - hairShare);
     vec3 rootNormal = normalize(hp.rootNormal);
     float hairsPerCount = tuned(frame.tune.z, 1.21);
 
@@ -312,6 +331,7 @@ vec3 hairShade(HairPoint hp, vec3 lightCounts, bvec3 mapped, float skyCount, flo
     // A light a point cannot see adds nothing.
     vec3 result = vec3(0.0);
     vec3 diffuseLight = vec3(0.0);
+    vec3 vaneLight = vec3(0.0);
     for (int i = 0; i < 3; ++i) {
         if (frame.lightColor[i].w < 0.5)
             continue;
@@ -323,7 +343,9 @@ vec3 hairShade(HairPoint hp, vec3 lightCounts, bvec3 mapped, float skyCount, flo
             result += hairShadeLight(hp.T, L, hp.V, fibre.lobes, pointLobes, c)
                       * frame.lightColor[i].xyz * visibility;
         float tl = dot(hp.T, L);
-        diffuseLight += frame.lightColor[i].xyz * sqrt(max(0.0, 1.0 - tl * tl)) * exp(-c);
+        vec3 crossLight = frame.lightColor[i].xyz * sqrt(max(0.0, 1.0 - tl * tl)) * exp(-c);
+        diffuseLight += crossLight;
+        vaneLight += crossLight * visibility;
     }
 
     float aoCount = skyCount * frame.domParams2.z;
@@ -338,11 +360,17 @@ vec3 hairShade(HairPoint hp, vec3 lightCounts, bvec3 mapped, float skyCount, flo
         float c = shadowCount(count * frame.domParams.y, hairsPerCount);
         result += hairShadeLight(hp.T, L, hp.V, fibre.lobes, pointLobes, c)
                   * frame.envColor[j].xyz * frame.env.x * visibility;
+        float tl = dot(hp.T, L);
+        vaneLight += frame.envColor[j].xyz * frame.env.x * visibility
+                     * sqrt(max(0.0, 1.0 - tl * tl)) * exp(-c);
     }
 
-    result += shIrradiance(N) * pow(fibre.colour, vec3(1.5)) * (0.5 + 0.5 * fibre.lobes.multiple)
+    vec3 ambientColour = feather ? vane : pow(fibre.colour, vec3(1.5));
+    float ambientShare = feather ? 1.0 : 0.5 + 0.5 * fibre.lobes.multiple;
+    result += shIrradiance(N) * ambientColour * ambientShare
               * (tuned(frame.tune4.x, 0.063) / lookdevPi)
               * exp(-aoCount * tuned(frame.tune4.y, 0.29));
+    result += vane * vaneLight / lookdevPi;
 
     if (frame.specR.w > 0.0)
         result += fibre.colour * frame.specR.w * diffuseLight / lookdevPi;

@@ -32,6 +32,7 @@ void main() {
     hp.pigment = v.pigment;
     hp.rgb = v.color;
     hp.rootNormal = v.rootNormal;
+    hp.feather = v.feather;
     hp.random = v.attr.w;
     float rotation = pcg3dUniform(uvec3(uvec2(texel), uint(frame.eye.w))).x * 2.0 * lookdevPi;
     fragColor = vec4(hairShadeInFrame(hp, vec2(0.0), rotation), 1.0);

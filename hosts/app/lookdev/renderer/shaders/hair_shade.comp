@@ -87,6 +87,7 @@ void main() {
     hp.pigment = vec4(d0.x, d0.y, look.x, look.y);
     hp.rgb = own.xyz;
     hp.rootNormal = d2.xyz;
+    hp.feather = d2.w;
     hp.random = d0.z;
 
     bool shadows = frameFlag(frame.specTRT.w, 2.0);

@@ -3,6 +3,9 @@
 #include "LookdevRendererTestAccess.h"
 #include "lookdevFrameFixtures.h"
 
+#include "strands/HairColor.h"
+#include "strands/tests/vec3Expect.h"
+
 #include <QColor>
 #include <QVector3D>
 
@@ -156,6 +159,72 @@ TEST_P(LookdevHairShadingGl, AMelaninExponentUpToAHalfStillSquaresTheMelanin) {
     ASSERT_FALSE(squared.isNull());
     EXPECT_EQ(image("0,0,0,0.4"), squared);
     EXPECT_NE(image("0,0,0,3"), squared) << "an exponent above a half is used";
+}
+
+// A closed sheet of strands of one light colour facing the camera, as hair or as a feather's
+// barbs: the linear mean of the middle of the frame, lit by one light, without the R highlight.
+Vec3f sheetColour(QRhi* rhi, bool feather, const Vec3f& colour, QImage* shown) {
+    auto set = std::make_shared<StrandSet>(
+        *strandRow(40, 5, {-0.4f, -0.4f, 0.0f}, {-0.4f, 0.4f, 0.0f}, {0.02f, 0, 0}, 0.03f));
+    const auto channel = [&](const char* name, float value) {
+        set->addStrandChannel(name, 0.0f);
+        std::fill(set->mutableStrandChannel(name)->begin(), set->mutableStrandChannel(name)->end(),
+                  value);
+    };
+    channel("colorR", colour.x);
+    channel("colorG", colour.y);
+    channel("colorB", colour.z);
+    if (feather)
+        for (const char* name : {"vaneU", "vaneTipU", "vaneTipV"})
+            channel(name, 0.5f);
+    std::unique_ptr<LookdevRenderer> renderer = makeRasterRenderer();
+    HairMaterial material = hairMaterialPreset("groom");
+    material.pigmentSource = 1;
+    material.rWeight = 0.0f;
+    renderer->setHairMaterial(material);
+    renderer->setLighting(singleLight({0, 0.3f, 1}));
+    renderer->setHair(set, nullptr, 1, HairChange());
+    OrbitCamera camera;
+    camera.target = {0, 0, 0};
+    camera.distance = 2.0f;
+    camera.yaw = 0.0f;
+    camera.pitch = 0.0f;
+    OffscreenTarget window(QSize(64, 64), rhi, 1);
+    const LookdevFrameRun run = renderLookdevFrame(*renderer, window, camera);
+    EXPECT_TRUE(run.rendered);
+    *shown = run.image;
+    Vec3f sum{0, 0, 0};
+    for (int y = 24; y < 40; ++y)
+        for (int x = 24; x < 40; ++x) {
+            const QColor pixel = run.image.pixelColor(x, y);
+            sum =
+                sum + Vec3f{linearOf(pixel.red()), linearOf(pixel.green()), linearOf(pixel.blue())};
+        }
+    renderer->releaseResources();
+    return sum * (1.0f / 256.0f);
+}
+
+// A feather's colour channel is the colour its vane shows: a feather's strands are lit as a
+// diffuse sheet of the channel's visible colour, the light's 3 times the sine between strand and
+// light over pi. As hair one layer of fibres shows about a third of that, the rest of a hair
+// colour coming from light scattered through more hair.
+TEST_P(LookdevHairShadingGl, FeatherStrandsShowTheVisibleColourOfTheirChannels) {
+    const float lit = 3.0f * std::sqrt(1.0f - 0.3f * 0.3f / 1.09f) / 3.1415927f;
+    for (const Vec3f& colour : {Vec3f{0.6f, 0.35f, 0.15f}, defaultHairColor()}) {
+        SCOPED_TRACE(colour.x);
+        const Vec3f visible = visibleHairColor(colour);
+        QImage asHair, asFeather;
+        const Vec3f hair = sheetColour(rhi(), false, colour, &asHair);
+        const Vec3f feather = sheetColour(rhi(), true, colour, &asFeather);
+        saveScreenshot(
+            asHair, QStringLiteral("sheet_hair_%1_%2").arg(QString::number(colour.x), backend()));
+        saveScreenshot(
+            asFeather,
+            QStringLiteral("sheet_feather_%1_%2").arg(QString::number(colour.x), backend()));
+        EXPECT_TRUE(vec3Near(feather, visible * lit, 0.03f * visible.x))
+            << feather.x << ", " << feather.y << ", " << feather.z;
+        EXPECT_LT(hair.x, 0.5f * visible.x * lit) << "hair keeps its own look";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, LookdevHairShadingGl, ::testing::ValuesIn(testBackends),

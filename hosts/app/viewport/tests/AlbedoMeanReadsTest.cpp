@@ -18,7 +18,7 @@ void writeMap(const std::string& path, QColor color, int size) {
     ASSERT_TRUE(image.save(QString::fromStdString(path)));
 }
 
-TEST(AlbedoMeanReads, AMapIsReadAsideAndAgainOnceRewritten) {
+TEST(ConcurrentAlbedoMeanReads, AMapIsReadAsideAndAgainOnceRewritten) {
     const std::string path = (test::testFolder() / "map.png").string();
     writeMap(path, QColor(200, 30, 30), 8);
     AlbedoMeanReads reads;

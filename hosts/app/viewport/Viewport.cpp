@@ -49,7 +49,7 @@ constexpr uint64_t stagedUploadBytes = uint64_t(32) << 20;
 // How often a frame waiting for staged buffers looks whether they are filled.
 constexpr int stagedUploadPollMs = 10;
 
-// How often a frame without a prop waiting for its map's colour looks whether it is read.
+// How often a frame that left out a prop looks whether its map's colour, read aside, has come.
 constexpr int propColorsPollMs = 10;
 
 // How often a lines frame's next step looks whether its strands' list is culled.

@@ -4,6 +4,7 @@
 #include "app/lookdev/SurfaceMaterial.h"
 #include "app/lookdev/renderer/LookdevRenderer.h"
 #include "app/render/PipelineSet.h"
+#include "app/viewport/AlbedoMeanReads.h"
 #include "app/viewport/BufferUpload.h"
 #include "app/viewport/DrawItem.h"
 #include "app/viewport/LinesSlices.h"
@@ -67,11 +68,18 @@ public:
     bool setDisplayFrame(const DisplayFrame& frame);
     // Nothing happens (false) for the mesh drawn already; a mesh without triangles is not drawn.
     bool setScalp(std::shared_ptr<const ScalpMesh> mesh);
-    // The prop and eye surfaces, drawn in order.
+    // The prop and eye surfaces, drawn in order. Lines draw a surface in its base colour, times
+    // its albedo map's mean colour where it has one (no texture is drawn there): such a prop
+    // waits out of the lines frames until its map's read has ended (propColorsDue).
     void setProps(std::vector<std::shared_ptr<Surface>> props);
+    // Some prop waits for its albedo map's colour, and of them some read still runs.
+    bool propColorsDue() const;
+    bool propColorsRunning() const { return albedoMeans_.running(); }
+    // Until the props' colours are read (an offscreen frame, drawn whole at once).
+    void waitForPropColors();
     void setScalpMaterial(const SurfaceMaterial& material);
     void setShowScalp(bool show);
-    // Surface materials were changed in place.
+    // Surface materials were changed in place: look-dev and the lines take them anew.
     void invalidateLook();
     // Drawn over everything when it has vertex colours; nothing happens for the same version
     // and emptiness.
@@ -121,6 +129,13 @@ public:
     // The look-dev renderer is still refining, the GPU preview still has work, or the strands'
     // first frame was thinned or left look-dev's preparation, and the whole one follows.
     bool needsAnotherFrame() const;
+    // The last frame shows the view whole: look-dev's own image at full resolution, or where
+    // look-dev is off or cannot draw, lines with all they hold. False while lines stand in for a
+    // look-dev image still to come (its preparation, its first sample behind them), while a held
+    // picture waits for its replacement, after a thinned or stepped strands frame, and while
+    // strands wait for their staged buffers, props for their maps' colour or the GPU preview for
+    // its run. Later refine samples only smooth a whole image.
+    bool pictureWhole() const;
 
     // Brings the item's buffers up to date: its CPU arrays, its pending geometry (strands in
     // full or by runs of changed strands, or staged, stagedUploadBytes) or colours, and its
@@ -379,6 +394,10 @@ private:
 
     void setGuideDots(const GuidePoints& points, float pointSize);
     void updateLookdevSurfaces();
+    // Every prop's lines colour from its material, asked of the map reads anew.
+    void takePropColors();
+    // The props whose map's colour has been read since take it and are drawn again.
+    void landPropColors();
 
     std::array<std::unique_ptr<DrawItem>, displayLayerCount> items_;
     // What each layer shows: its last geometry and the colours given since, kept past the
@@ -397,6 +416,9 @@ private:
     std::shared_ptr<Surface> scalpSurface_;
     std::vector<std::shared_ptr<Surface>> props_;
     std::vector<std::unique_ptr<DrawItem>> propItems_;
+    // Per prop: it waits out of the lines for its albedo map's colour.
+    std::vector<bool> propColorWaits_;
+    AlbedoMeanReads albedoMeans_;
     PipelineSet pipelines_;
     PipelineSet lookdevPipelines_;
     QRhi* rhi_ = nullptr;

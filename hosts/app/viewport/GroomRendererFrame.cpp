@@ -30,6 +30,7 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
     strandDraw_->replacedItem = nullptr;
     rhi_ = rhi;
     groomInLastFrame_ = layersToShow(false);
+    landPropColors();
 
     FrameInputs frame = frameInputs(rhi, target, camera);
     const uint64_t strandUploadsBefore = strandUploads_;
@@ -184,6 +185,18 @@ GroomRenderer::BehindLines GroomRenderer::advanceLookdevBehindLines(QRhi* rhi,
 bool GroomRenderer::needsAnotherFrame() const {
     return (lookdevDrew_ && lookdev_.isRefining()) || gpuPreviewPending_ || wholeStrandsDue_ ||
            lookdevPrepareDue_;
+}
+
+bool GroomRenderer::pictureWhole() const {
+    if (gpuPreviewPending_ || lookdevPrepareDue_ || lookdevReadyBehindLines_)
+        return false;
+    // Look-dev draws the props from their maps itself: their lines colours are of no concern.
+    if (lookdevDrew_)
+        return !lookdev_.reducedFrame() && !lookdev_.pictureHeld();
+    const bool standIn = lookdevEnabled_ && (lookdev_.linesStoodIn() || lookdev_.linesOnShow() ||
+                                             lookdev_.pictureHeld());
+    return !standIn && !linesSlices_.open && !wholeStrandsDue_ && !stagedUploadDue() &&
+           !propColorsDue();
 }
 
 void GroomRenderer::createPipelines(QRhi* rhi, QRhiRenderPassDescriptor* pass, int sampleCount,

@@ -68,14 +68,60 @@ void GroomRenderer::setProps(std::vector<std::shared_ptr<Surface>> props) {
     for (const std::shared_ptr<Surface>& prop : props_) {
         auto item = std::make_unique<DrawItem>();
         item->kind = DrawKind::Surface;
-        item->color = opaque(prop->material.baseColor);
         if (hasTriangles(prop->mesh))
             surfaceArrays(*prop->mesh, *item);
         item->cpuDirty = true;
-        item->visible = !item->cpuIndices.empty();
         propItems_.push_back(std::move(item));
     }
+    takePropColors();
     updateLookdevSurfaces();
+}
+
+void GroomRenderer::takePropColors() {
+    std::vector<std::pair<std::string, float>> maps;
+    for (const std::shared_ptr<Surface>& prop : props_)
+        if (!prop->material.albedoMap.empty())
+            maps.emplace_back(prop->material.albedoMap, prop->material.alphaCutoff);
+    // The reads of maps no prop shows any more go; the others answer at once.
+    albedoMeans_.keepOnly(maps);
+    propColorWaits_.assign(props_.size(), true);
+    landPropColors();
+}
+
+void GroomRenderer::landPropColors() {
+    for (size_t i = 0; i < props_.size(); ++i) {
+        if (!propColorWaits_[i])
+            continue;
+        const SurfaceMaterial& material = props_[i]->material;
+        DrawItem& item = *propItems_[i];
+        const bool wasVisible = item.visible;
+        Vec3f color = material.baseColor;
+        if (!material.albedoMap.empty()) {
+            const AlbedoMeanReads::Mean read =
+                albedoMeans_.request(material.albedoMap, material.alphaCutoff);
+            // Drawn in its white base colour meanwhile, the baked cards flashed white.
+            if (!read.ended) {
+                item.visible = false;
+                occluderRevision_ += wasVisible ? 1 : 0;
+                continue;
+            }
+            if (read.mean)
+                color = {color.x * read.mean->x, color.y * read.mean->y, color.z * read.mean->z};
+        }
+        item.color = opaque(color);
+        item.visible = !item.cpuIndices.empty();
+        occluderRevision_ += item.visible != wasVisible ? 1 : 0;
+        propColorWaits_[i] = false;
+    }
+}
+
+bool GroomRenderer::propColorsDue() const {
+    return std::find(propColorWaits_.begin(), propColorWaits_.end(), true) != propColorWaits_.end();
+}
+
+void GroomRenderer::waitForPropColors() {
+    albedoMeans_.wait();
+    landPropColors();
 }
 
 void GroomRenderer::setScalpMaterial(const SurfaceMaterial& material) {
@@ -92,7 +138,10 @@ void GroomRenderer::setShowScalp(bool show) {
     updateLookdevSurfaces();
 }
 
-void GroomRenderer::invalidateLook() { lookdev_.invalidateSurfaces(); }
+void GroomRenderer::invalidateLook() {
+    lookdev_.invalidateSurfaces();
+    takePropColors();
+}
 
 void GroomRenderer::updateLookdevSurfaces() {
     std::vector<std::shared_ptr<const Surface>> surfaces;

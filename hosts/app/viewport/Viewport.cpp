@@ -49,6 +49,9 @@ constexpr uint64_t stagedUploadBytes = uint64_t(32) << 20;
 // How often a frame waiting for staged buffers looks whether they are filled.
 constexpr int stagedUploadPollMs = 10;
 
+// How often a frame that left out a prop looks whether its map's colour, read aside, has come.
+constexpr int propColorsPollMs = 10;
+
 // How often a lines frame's next step looks whether its strands' list is culled.
 constexpr int linesWaitPollMs = 5;
 
@@ -107,6 +110,16 @@ Viewport::Viewport(QWidget* parent) : RhiWidget(parent) {
     connect(stagedUploadTimer_, &QTimer::timeout, this, [this] {
         if (renderer_.stagedUploadRunning())
             stagedUploadTimer_->start();
+        else
+            update();
+    });
+    propColorsTimer_ = new QTimer(this);
+    propColorsTimer_->setObjectName("propColorsTimer");
+    propColorsTimer_->setSingleShot(true);
+    propColorsTimer_->setInterval(propColorsPollMs);
+    connect(propColorsTimer_, &QTimer::timeout, this, [this] {
+        if (renderer_.propColorsRunning())
+            propColorsTimer_->start();
         else
             update();
     });
@@ -272,6 +285,8 @@ void Viewport::followFrame() {
         nextFrameTimer_->start();
     if (renderer_.stagedUploadDue())
         stagedUploadTimer_->start();
+    if (renderer_.propColorsDue())
+        propColorsTimer_->start();
     if (lookdevDrew && lookdev.reducedFrame())
         settleTimer_->start();
     Q_EMIT frameDrawn();

@@ -198,6 +198,8 @@ private:
     QTimer* linesWaitTimer_ = nullptr;
     // Single-shot: looks whether staged strand buffers are filled, and then asks for a frame.
     QTimer* stagedUploadTimer_ = nullptr;
+    // Single-shot: looks whether the props' map colours are read, and then asks for a frame.
+    QTimer* propColorsTimer_ = nullptr;
     bool rendererRead_ = false;
     bool refineAfterStep_ = false; // a stage waits for the running offscreen step's end
     bool linesStepTimed_ = false;  // that step was a lines step, timed at its end

@@ -10,6 +10,8 @@ namespace velloran::app {
 
 OffscreenResult OffscreenTarget::render(GroomRenderer& renderer, const OrbitCamera& camera,
                                         bool readBack) {
+    // An offscreen frame is drawn whole at once: it does not go without a prop.
+    renderer.waitForPropColors();
     return render([&](QRhi* rhi, QRhiCommandBuffer* commands,
                       QRhiRenderTarget* target) { renderer.render(rhi, commands, target, camera); },
                   readBack);

@@ -441,8 +441,9 @@ public:
     // False, reporting it, for a malformed text, an unknown name or an invalid value.
     bool setDisplay(const QString& setting);
     // Hands `done` the whole window's picture later on this thread: 500 ms after the call over
-    // an offscreen rendering on the offscreen platform, else 500 ms after the viewport's next
-    // frame over its framebuffer.
+    // an offscreen rendering on the offscreen platform, else over its framebuffer 500 ms after
+    // the first frame drawn since the call that shows the view whole (GroomRenderer::
+    // pictureWhole: look-dev's image, not the lines standing in for it).
     void captureWindow(const std::function<void(const QImage&)>& done);
     // The overlay's size x device pixel ratio: `base` (null: the viewport's framebuffer)
     // stretched over it, the visible overlay children and then the menu snapshots painted on

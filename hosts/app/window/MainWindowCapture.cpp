@@ -37,12 +37,16 @@ void MainWindow::captureWindow(const std::function<void(const QImage&)>& done) {
         });
         return;
     }
-    // The framebuffer holds the groom only once a frame was drawn after the call; the
-    // connection goes at its first emission, so frames drawn before the context object is
+    // The framebuffer holds the groom only once a frame was drawn after the call, and the view
+    // whole only once no later frame is to replace that one: on a CPU rasteriser lines stand in
+    // until look-dev's first image, which a loaded machine drew after the picture was taken. The
+    // connection goes at the first whole frame, so frames drawn before the context object is
     // deleted start no second timer.
     auto* once = new QObject(this);
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(viewport_, &Viewport::frameDrawn, once, [this, once, connection, done] {
+        if (!viewport_->renderer().pictureWhole())
+            return;
         disconnect(*connection);
         once->deleteLater();
         QTimer::singleShot(500, this, [this, done] { done(composeWindowImage(QImage())); });

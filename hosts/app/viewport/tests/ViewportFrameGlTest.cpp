@@ -1,9 +1,11 @@
 // The viewport's frames: back ends, timings, the repaint loop and what a frame shows.
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/LookSettings.h"
+#include "app/lookdev/Surface.h"
 #include "app/lookdev/renderer/tests/LookdevRendererTestAccess.h"
 #include "app/render/tests/renderFixtures.h"
 #include "app/viewport/StrandDraw.h"
+#include "app/viewport/albedoMapMean.h"
 #include "app/viewport/rhiApiFromEnvironment.h"
 #include "app/viewport/shaderWarmupStamp.h"
 #include "display/DisplayBuilder.h"
@@ -12,6 +14,7 @@
 #include "mesh/ScalpMesh.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
+#include "testing/TestFolder.h"
 #include "viewportFixtures.h"
 #include "viewportWidgetFixtures.h"
 
@@ -719,6 +722,7 @@ struct ViewportLookdevPrepareGl : ViewportFrameGl {
         bool lookdevDrew;
         bool prepareDue;
         bool thinned;
+        bool whole;
     };
     void SetUp() override {
         ViewportFrameGl::SetUp();
@@ -732,7 +736,7 @@ struct ViewportLookdevPrepareGl : ViewportFrameGl {
         QObject::connect(&viewport, &Viewport::frameDrawn, &receiver, [this] {
             const GroomRenderer& renderer = viewport.renderer();
             frames.push_back({renderer.lookdevDrew(), renderer.lookdevPrepareDue(),
-                              renderer.strandDraw().thinned});
+                              renderer.strandDraw().thinned, renderer.pictureWhole()});
             if (frames.size() == 1 && frameBeforeTheStep)
                 frameBeforeTheStep();
         });
@@ -777,6 +781,26 @@ TEST_F(ViewportLookdevPrepareGl, AFrameBeforeThePreparationsStepLeavesItThere) {
     EXPECT_FALSE(frames[1].thinned);
     EXPECT_FALSE(frames[2].prepareDue);
     EXPECT_TRUE(converges());
+}
+
+// Only look-dev's image shows the view whole, not the lines standing in for it: a picture taken
+// of them showed the cards white. Without look-dev the lines are the whole picture.
+TEST_F(ViewportLookdevPrepareGl, OnlyLookdevsImageShowsTheViewWholeWhereLinesStandInForIt) {
+    showGroom();
+    handOverHair(true);
+    ASSERT_TRUE(untilLookdevDrew());
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_FALSE(frames.front().lookdevDrew);
+    EXPECT_FALSE(frames.front().whole) << "the lines stand in";
+    EXPECT_TRUE(frames.back().whole) << "look-dev's first image";
+    ASSERT_TRUE(converges());
+
+    const size_t before = frames.size();
+    viewport.renderer().setLookdev(false);
+    viewport.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() > before; }, 5000));
+    EXPECT_FALSE(frames.back().lookdevDrew);
+    EXPECT_TRUE(frames.back().whole) << "nothing stands in for look-dev when it is off";
 }
 
 // An edited groom's hair handed to look-dev on a CPU rasteriser: the lines stand in for it, and
@@ -1067,6 +1091,53 @@ TEST_F(ViewportFrameComposedGl, AfterReleasedResourcesTheNextFrameBuildsThemAgai
     const QPoint middle(viewSize / 2, viewSize * 3 / 4);
     EXPECT_NE(after.pixelColor(middle), QColor(viewport.renderer().background)) << "the scalp";
     viewport.setParent(nullptr);
+}
+
+// A prop with an albedo map waits out of the lines until its map's colour is read aside, then a
+// frame of the viewport's own draws it in its base colour times that colour, not in its white
+// base alone.
+TEST_F(ViewportFrameGl, APropWhoseMapIsReadAsideComesOnShowInItsColourWithoutAnotherChange) {
+    GroomRenderer& renderer = viewport.renderer();
+    renderer.setGpuPreview(nullptr);
+    renderer.setLookdev(false);
+    const std::string map = (test::testFolder() / "slab.png").string();
+    QImage texels(16, 16, QImage::Format_RGBA8888);
+    texels.fill(QColor(0, 0, 255, 0));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+            texels.setPixelColor(x, y, QColor(200, 40, 20));
+    ASSERT_TRUE(texels.save(QString::fromStdString(map)));
+    auto slab = std::make_shared<Surface>();
+    slab->name = "slab";
+    slab->mesh = std::make_shared<ScalpMesh>(
+        std::vector<Vec3f>{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
+        std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
+    slab->material.baseColor = {1.0f, 0.5f, 1.0f};
+    slab->material.albedoMap = map;
+    slab->material.alphaCutoff = 0.5f;
+
+    struct Seen {
+        bool visible;
+        bool whole;
+    };
+    std::vector<Seen> frames;
+    QObject receiver;
+    QObject::connect(&viewport, &Viewport::frameDrawn, &receiver, [&] {
+        frames.push_back({renderer.propItems().front()->visible, renderer.pictureWhole()});
+    });
+    renderer.setProps({slab});
+    showGroom();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !frames.empty() && frames.back().visible && frames.back().whole; }, 10000))
+        << "the read's end asks for a frame by itself";
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_TRUE(frames[i].visible || !frames[i].whole)
+            << "frame " << i << " went without the prop";
+    const Vec3f mean = *albedoMapMean(map, 0.5f);
+    const std::array<float, 4>& color = renderer.propItems().front()->color;
+    EXPECT_FLOAT_EQ(color[0], mean.x);
+    EXPECT_FLOAT_EQ(color[1], 0.5f * mean.y);
+    EXPECT_FLOAT_EQ(color[2], mean.z);
 }
 
 TEST_F(ViewportFrameGl, StrandsFilledOnAWorkerComeOnShowInTheWidgetWithoutAnotherChange) {

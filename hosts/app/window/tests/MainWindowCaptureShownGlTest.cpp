@@ -1,24 +1,35 @@
-// The window captured on the display: after the viewport's next frame, with the presets menu's
-// cascade grabbed over it, and at a device pixel ratio of 1.5 in the screenshot states.
+// The window captured on the display: after the viewport's next whole frame (look-dev's image
+// where the lines stand in for it), with the presets menu's cascade grabbed over it, and at a
+// device pixel ratio of 1.5 in the screenshot states.
 #include "../../ui/tests/qtPrinters.h"
+#include "app/document/CardBakeResult.h"
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
+#include "app/panels/LookPanel.h"
 #include "app/ui/themeColors.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
+#include "cards/cardsPreview.h"
+#include "longCommandFixtures.h"
+#include "testing/TestFolder.h"
 #include "windowFixtures.h"
 #include "windowPresetFixtures.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QImageReader>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velloran::app {
@@ -100,6 +111,96 @@ TEST(MainWindowCaptureShownGl, TheScreenCaptureFollowsTheNextFrameAndRunsOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pictures.empty(); }, 5000));
     QTest::qWait(800);
     EXPECT_EQ(pictures.size(), 1u);
+}
+
+// The mean colour of the RGBA bytes the cards keep (alpha from one half on).
+QColor keptMean(const std::vector<uint8_t>& rgba) {
+    double sum[3] = {0.0, 0.0, 0.0};
+    int kept = 0;
+    for (size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+        if (rgba[i + 3] < 128)
+            continue;
+        for (size_t c = 0; c < 3; ++c)
+            sum[c] += rgba[i + c];
+        ++kept;
+    }
+    return kept == 0 ? QColor()
+                     : QColor(qRound(sum[0] / kept), qRound(sum[1] / kept), qRound(sum[2] / kept));
+}
+
+// The mean colour of the pixels away from the background, and how many there are.
+QColor meanAwayFrom(const QImage& image, QColor background, int& count) {
+    double sum[3] = {0.0, 0.0, 0.0};
+    count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - background.red()) <= 12 &&
+                std::abs(pixel.green() - background.green()) <= 12 &&
+                std::abs(pixel.blue() - background.blue()) <= 12)
+                continue;
+            sum[0] += pixel.red();
+            sum[1] += pixel.green();
+            sum[2] += pixel.blue();
+            ++count;
+        }
+    return count == 0
+               ? QColor()
+               : QColor(qRound(sum[0] / count), qRound(sum[1] / count), qRound(sum[2] / count));
+}
+
+// On a CPU rasteriser the lines stand in for look-dev until its first image, and a picture taken
+// of them showed the baked cards white among lines of hair. Here the thread is kept busy past the
+// capture's delay while the lines are on show, as a loaded machine kept it: the capture still
+// waits for look-dev's image, where the cards show their colour map's colour.
+TEST(MainWindowCaptureShownGl, TheCaptureWaitsForLookdevsImageWhereTheLinesStandIn) {
+    MainWindow window;
+    window.setDocument(windowtest::cardsGroom((test::testFolder() / "capture.groom").string()));
+    window.setScalpShown(false);
+    window.displayPage().guidesCheck()->setChecked(false);
+    LightingSetup lighting = window.lookPanel()->lighting();
+    for (Light& light : lighting.lights)
+        light.shadows = false;
+    lighting.ambientOcclusion = false;
+    lighting.refineSamples = 2;
+    window.lookPanel()->setLighting(lighting);
+    window.applyLook();
+    ASSERT_TRUE(window.lookdevOn());
+    ASSERT_TRUE(window.showMode("cards"));
+    ASSERT_TRUE(window.bakeCardsTo({}, {}, 256, 1.0f)) << window.lastMessage().toStdString();
+    const CardBakeResult* bake = window.document()->cardBake();
+    ASSERT_NE(bake, nullptr);
+    int32_t width = 0;
+    int32_t height = 0;
+    const QColor baked = keptMean(readCardMapBack(bake->prefix, "Color", width, height));
+    ASSERT_TRUE(baked.isValid());
+
+    QImage picture;
+    QImage frame;
+    bool lookdevShown = false;
+    window.captureWindow([&](const QImage& image) {
+        picture = image;
+        frame = window.viewport()->grabLastFrame();
+        lookdevShown = window.viewport()->renderer().lookdevDrew();
+    });
+    QObject receiver;
+    bool busyOnce = false;
+    QObject::connect(window.viewport(), &Viewport::frameDrawn, &receiver, [&] {
+        if (!std::exchange(busyOnce, true))
+            QThread::msleep(800);
+    });
+    window.resize(900, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picture.isNull(); }, 60000)) << "no picture came";
+    picture.save(QDir(VELLORAN_WINDOW_SCREENSHOTS).filePath("capture-baked-cards.png"));
+    EXPECT_TRUE(lookdevShown) << "the picture was taken of the lines standing in";
+    int count = 0;
+    const QColor cards = meanAwayFrom(frame, window.viewport()->renderer().background, count);
+    EXPECT_GT(count, 1000);
+    EXPECT_NEAR(cards.red(), baked.red(), 24);
+    EXPECT_NEAR(cards.green(), baked.green(), 24);
+    EXPECT_NEAR(cards.blue(), baked.blue(), 24);
 }
 
 TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {

@@ -233,6 +233,48 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     EXPECT_EQ(notRed, 0) << "of " << cardPixels << " card pixels";
 }
 
+// Drawn as lines (look-dev off, or standing in for it), which texture nothing, the baked cards
+// take their colour map's colour: with the preview one red, the cards are red, never the white
+// of their material's base colour.
+TEST(MainWindowOffscreenGl, BakedCardsDrawnAsLinesTakeTheirColourMapsColour) {
+    MainWindow window;
+    window.setLookdev(false);
+    window.setDocument(windowtest::cardsGroom((test::testFolder() / "lines.groom").string()));
+    window.setScalpShown(false);
+    window.displayPage().guidesCheck()->setChecked(false);
+    ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
+    const CardBakeResult* bake = window.document()->cardBake();
+    ASSERT_NE(bake, nullptr);
+    ASSERT_NE(window.shownCards().surface, nullptr);
+    QImage redMap(64, 64, QImage::Format_RGBA8888);
+    redMap.fill(QColor(230, 10, 10));
+    ASSERT_TRUE(redMap.save(QString::fromStdString(bake->preview)));
+    window.frameAll();
+
+    const QImage image =
+        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_FALSE(image.isNull());
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(image.save(folder.filePath("offscreen-baked-cards-lines.png")));
+    // The lines draw the strands too, in their own browns: only grey and red pixels tell.
+    const QColor background = window.viewport()->renderer().background;
+    int red = 0;
+    int grey = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (!farFrom(pixel, background))
+                continue;
+            const int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
+            const int low = std::min({pixel.red(), pixel.green(), pixel.blue()});
+            red += pixel.red() > 2 * std::max(pixel.green(), pixel.blue()) ? 1 : 0;
+            grey += high > 60 && high - low < 16 ? 1 : 0;
+        }
+    EXPECT_GT(red, 200);
+    EXPECT_EQ(grey, 0) << "cards drawn in their white base colour";
+}
+
 // A bake shows the cards through look-dev with no hair; back in Groom mode look-dev draws the
 // same hair as before it, though the groom's strands were not evaluated anew.
 TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {

@@ -11,14 +11,14 @@ namespace velloran {
 
 namespace {
 
-enum class ValueKind { number, whole, onOff, text };
+enum class SettingValue { number, whole, onOff, text };
 
 using Setter = void (*)(BrushToolSettings&, const ScriptedBrushSetting&);
 
 struct ScriptedSettingRow {
     const char* name; // lower case, as scripts write it in any case
     const char* key;
-    ValueKind kind;
+    SettingValue kind;
     Setter set; // null for the settings the brush session holds
 };
 
@@ -27,76 +27,76 @@ bool on(const ScriptedBrushSetting& setting) { return std::get<bool>(setting.rea
 
 // The names scripts have always used, keyed by the catalogue where it shows the setting.
 const ScriptedSettingRow scriptedSettings[] = {
-    {"mode", "mode", ValueKind::text, nullptr},
-    {"radius", "radius", ValueKind::number,
+    {"mode", "mode", SettingValue::text, nullptr},
+    {"radius", "radius", SettingValue::number,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.radius = number(v); }},
-    {"strength", "strength", ValueKind::number,
+    {"strength", "strength", SettingValue::number,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.brush.strength = number(v); }},
     // Unclamped here: the falloff clamps where it is used.
-    {"hardness", "hardness", ValueKind::number,
+    {"hardness", "hardness", SettingValue::number,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) {
          s.brush.falloff.hardness = number(v);
      }},
-    {"strengthprofile", "strengthProfile", ValueKind::text,
+    {"strengthprofile", "strengthProfile", SettingValue::text,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.setStrengthProfile(v.value); }},
-    {"falloffprofile", "falloffProfile", ValueKind::text,
+    {"falloffprofile", "falloffProfile", SettingValue::text,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.setFalloffProfile(v.value); }},
-    {"symmetry", "symmetry", ValueKind::text,
+    {"symmetry", "symmetry", SettingValue::text,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.setSymmetry(v.value); }},
-    {"symmetrycenter", "symmetryCenter", ValueKind::number,
+    {"symmetrycenter", "symmetryCenter", SettingValue::number,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) {
          s.brush.symmetryCenter = number(v);
      }},
-    {"level", "level", ValueKind::whole,
+    {"level", "level", SettingValue::whole,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) {
          s.brush.level = std::get<int32_t>(v.read);
      }},
-    {"group", "group", ValueKind::text,
+    {"group", "group", SettingValue::text,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.brush.group = v.value; }},
-    {"pressure", "pressure", ValueKind::onOff,
+    {"pressure", "pressure", SettingValue::onOff,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.pressure = on(v); }},
-    {"maskbyscalp", "frontFacingOnly", ValueKind::onOff,
+    {"maskbyscalp", "frontFacingOnly", SettingValue::onOff,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.frontFacingOnly = on(v); }},
-    {"selectedonly", "selectedOnly", ValueKind::onOff,
+    {"selectedonly", "selectedOnly", SettingValue::onOff,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.selectedOnly = on(v); }},
-    {"collide", "collide", ValueKind::onOff,
+    {"collide", "collide", SettingValue::onOff,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.brush.collide = on(v); }},
-    {"stretch", "stretch", ValueKind::onOff,
+    {"stretch", "stretch", SettingValue::onOff,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.brush.stretch = on(v); }},
-    {"sculptdensity", "sculptDensity", ValueKind::number, nullptr},
-    {"length", "length", ValueKind::number,
+    {"sculptdensity", "sculptDensity", SettingValue::number, nullptr},
+    {"length", "length", SettingValue::number,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.newGuides.length = number(v); }},
-    {"spacing", "spacing", ValueKind::number,
+    {"spacing", "spacing", SettingValue::number,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.newGuides.spacing = number(v); }},
-    {"solonewguides", "soloNewGuides", ValueKind::onOff,
+    {"solonewguides", "soloNewGuides", SettingValue::onOff,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) {
          s.newGuides.soloNewGuides = on(v);
      }},
-    {"attribute", "attribute", ValueKind::text,
+    {"attribute", "attribute", SettingValue::text,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.brush.attribute = v.value; }},
-    {"value", "value", ValueKind::number,
+    {"value", "value", SettingValue::number,
      [](BrushToolSettings& s, const ScriptedBrushSetting& v) { s.brush.value = number(v); }},
 };
 
 // The value as the kind takes it; false when it does not.
-bool readValue(ValueKind kind, ScriptedBrushSetting& setting) {
+bool readValue(SettingValue kind, ScriptedBrushSetting& setting) {
     bool ok = false;
     switch (kind) {
-    case ValueKind::number: {
+    case SettingValue::number: {
         // "nan" and "inf" would reach the brush.
         const float value = detail::readFloat(setting.value, ok);
         setting.read = value;
         return ok && std::isfinite(value);
     }
-    case ValueKind::whole:
+    case SettingValue::whole:
         setting.read = detail::readInt(setting.value, ok);
         return ok;
-    case ValueKind::onOff: {
+    case SettingValue::onOff: {
         const std::string word = toLowerAscii(setting.value);
         setting.read = word == "1" || word == "true" || word == "on";
         return std::get<bool>(setting.read) || word == "0" || word == "false" || word == "off";
     }
-    case ValueKind::text:
+    case SettingValue::text:
         setting.read = setting.value;
         return true;
     }

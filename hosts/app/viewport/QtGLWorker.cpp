@@ -6,21 +6,26 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace velloran::app {
 namespace {
 
-// The thread, its context and the surface it makes current, parented to the application: the
-// worker is kept by a process-wide table that may outlive the application, and a context
-// must go while the windowing system is still there.
+// The thread, its context and the surface it makes current. The parts still alive as the
+// application object begins to go end then, from a post routine: the worker is kept by a
+// process-wide table that may outlive the application, a context must go while the windowing
+// system is still there, and once the application object is gone no event reaches the thread,
+// so its context would never be let go.
 class WorkerParts : public QObject {
 public:
     WorkerParts(std::unique_ptr<QOpenGLContext> context, std::unique_ptr<QOffscreenSurface> surface)
-        : QObject(QCoreApplication::instance()), context_(std::move(context)),
-          surface_(std::move(surface)) {
+        : context_(std::move(context)), surface_(std::move(surface)) {
+        if (liveParts().empty())
+            qAddPostRoutine(endLiveParts);
+        liveParts().push_back(this);
         receiver_->moveToThread(&thread_);
-        connect(&thread_, &QThread::finished, receiver_, &QObject::deleteLater);
         context_->moveToThread(&thread_);
         thread_.start();
     }
@@ -37,7 +42,12 @@ public:
             Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
+        // Its thread has ended, so no event of it is left to deliver.
+        delete receiver_;
         context_.reset();
+        std::erase(liveParts(), this);
+        if (liveParts().empty())
+            qRemovePostRoutine(endLiveParts);
     }
 
     void post(std::function<void(bool)> job) {
@@ -54,11 +64,20 @@ public:
     }
 
 private:
+    // The user-interface thread's, as the parts are made and go there.
+    static std::vector<WorkerParts*>& liveParts() {
+        static std::vector<WorkerParts*> parts;
+        return parts;
+    }
+    static void endLiveParts() {
+        while (!liveParts().empty())
+            delete liveParts().back();
+    }
+
     std::unique_ptr<QOpenGLContext> context_;
     std::unique_ptr<QOffscreenSurface> surface_;
     std::atomic<bool> stopping_ = false;
     QThread thread_;
-    // Deleted on its own thread as the thread ends.
     QObject* receiver_ = new QObject;
 };
 
@@ -80,7 +99,9 @@ private:
 
 std::unique_ptr<gpu::GLWorker> makeQtGLWorker() {
     QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (!current || !QCoreApplication::instance())
+    // The surface may be a window, which only the application's thread may make.
+    if (!current || !QCoreApplication::instance() ||
+        QThread::currentThread() != QCoreApplication::instance()->thread())
         return nullptr;
     auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(current->format());

@@ -1,6 +1,7 @@
 #include "app/render/tests/renderFixtures.h"
 #include "app/viewport/QtGLWorker.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QThread>
 #include <QtGui/private/qrhi_p.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -51,6 +53,27 @@ TEST(QtGLWorkerGl, JobsRunInOrderOnAThreadWhoseContextSharesTheViewports) {
     EXPECT_TRUE(sharing);
     worker.reset();
     EXPECT_EQ(QOpenGLContext::currentContext(), viewport) << "the viewport's context stays current";
+}
+
+TEST(QtGLWorkerGl, NoWorkerOffTheApplicationsThread) {
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    ASSERT_TRUE(context.create());
+    bool current = false;
+    bool made = true;
+    QThread* home = QThread::currentThread();
+    const std::unique_ptr<QThread> other(QThread::create([&] {
+        current = context.makeCurrent(&surface);
+        made = makeQtGLWorker() != nullptr;
+        context.doneCurrent();
+        context.moveToThread(home);
+    }));
+    context.moveToThread(other.get());
+    other->start();
+    other->wait();
+    EXPECT_TRUE(current);
+    EXPECT_FALSE(made) << "its surface may be a window, which only the application's thread makes";
 }
 
 TEST(QtGLWorkerGl, NoWorkerWithoutACurrentContext) {

@@ -1,4 +1,5 @@
 // The Display page driven through its controls.
+#include "../../tools/tests/keepDriversLoaded.h"
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
 #include "app/ui/ValueSlider.h"
@@ -189,6 +190,8 @@ TEST(MainWindowDisplayPage, OnACpuRasteriserTheGpuPreviewSwitchSaysDragsAreFaste
     EXPECT_TRUE(text.endsWith(u". On this device a CPU rasteriser runs the preview's kernels, on "
                               u"the cores the CPU evaluates on: drags are faster with it off"))
         << text.toStdString();
+    // The preview compiled its kernels on a context of its own.
+    toolstest::keepDriversLoaded();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/window/ImageSaveRun.h"
 
 #include "app/render/OffscreenTarget.h"
+#include "app/render/createOffscreenRhi.h"
 #include "app/render/isSoftwareRasteriser.h"
 #include "app/ui/saveImageReplacing.h"
 #include "app/viewport/GroomRenderer.h"
@@ -15,79 +16,103 @@ namespace velloran::app {
 ImageSaveRun::ImageSaveRun(std::unique_ptr<GroomRenderer> renderer, const OrbitCamera& camera,
                            QSize size, int frames, QString path, const std::atomic<bool>* stop,
                            QObject* parent)
-    : QObject(parent), target_(std::make_unique<OffscreenTarget>(size, nullptr, 1)),
-      renderer_(std::move(renderer)), camera_(camera), frames_(std::max(frames, 1)),
-      path_(std::move(path)), stop_(stop), nextTurn_(new QTimer(this)) {
-    nextTurn_->setSingleShot(true);
-    nextTurn_->setInterval(0);
-    connect(nextTurn_, &QTimer::timeout, this, &ImageSaveRun::turn);
-    // As renderOffscreen: the accumulated jittered passes smooth the edges at a quarter of the
-    // fill.
-    if (target_->rhi() && isSoftwareRasteriser(*target_->rhi()))
-        renderer_->lookdev().sceneSampleCount = 1;
-}
+    : QObject(parent), renderer_(std::move(renderer)), camera_(camera), size_(size),
+      frames_(std::max(frames, 1)), path_(std::move(path)), stop_(stop) {}
 
 ImageSaveRun::~ImageSaveRun() {
-    if (writer_.joinable())
-        writer_.join();
-    if (renderer_)
-        renderer_->releaseResources();
+    endDrawing();
+    if (drawing_.joinable())
+        drawing_.join();
 }
-
-bool ImageSaveRun::usable() const { return target_ && target_->rhi(); }
 
 void ImageSaveRun::start() {
     if (std::exchange(started_, true))
         return;
-    nextTurn_->start();
+    prepareOffscreenSurface();
+    drawing_ = std::thread([this] { draw(); });
+    QTimer::singleShot(0, this, &ImageSaveRun::handOverNextFrame);
 }
 
-void ImageSaveRun::turn() {
-    if (stop_ && stop_->load())
-        return finish(Outcome::stopped);
-    if (!usable())
-        return finish(Outcome::noPicture);
-    const bool last = drawn_ + 1 == frames_;
-    OffscreenResult frame = target_->render(*renderer_, camera_, last);
-    if (frame.frames == 0)
-        return finish(Outcome::noPicture);
-    ++drawn_;
-    if (last) {
-        image_ = std::move(frame.image);
-        if (image_.isNull())
-            return finish(Outcome::noPicture);
-        // The picture is in memory: the device's objects need not wait for the write.
-        renderer_->releaseResources();
-        renderer_.reset();
-        target_.reset();
-        writeAside();
+void ImageSaveRun::handOverNextFrame() {
+    // The drawing thread ends, and its end lands with the frames drawn so far.
+    if (stop_ && stop_->load()) {
+        endDrawing();
         return;
     }
+    Q_EMIT frameBegun(drawn_ + 1, frames_);
+    {
+        const std::lock_guard lock(mutex_);
+        framesHandedOver_ = drawn_ + 1;
+    }
+    handedOver_.notify_one();
+}
+
+void ImageSaveRun::frameLanded() {
+    ++drawn_;
     Q_EMIT frameDrawn(drawn_, frames_);
-    nextTurn_->start();
+    handOverNextFrame();
 }
 
-void ImageSaveRun::writeAside() {
-    // Encoding and writing 1440 x 900 took 125 ms on the user-interface thread here.
-    writer_ = std::thread([this, image = image_, path = path_] {
-        const bool written = saveImageReplacing(image, path);
-        QMetaObject::invokeMethod(
-            this,
-            [this, written] {
-                writer_.join();
-                finish(written ? Outcome::written : Outcome::notWritten);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void ImageSaveRun::finish(Outcome outcome) {
-    nextTurn_->stop();
-    if (renderer_)
-        renderer_->releaseResources();
-    renderer_.reset();
-    target_.reset();
+void ImageSaveRun::runEnded(Outcome outcome, int drawn, const QImage& image) {
+    drawing_.join();
+    drawn_ = drawn;
+    image_ = image;
     Q_EMIT finished(outcome);
+}
+
+void ImageSaveRun::draw() {
+    QImage image;
+    int drawn = 0;
+    Outcome outcome = drawFrames(image, drawn);
+    // Encoding and writing 1440 x 900 took 125 ms here.
+    if (outcome == Outcome::written && !saveImageReplacing(image, path_))
+        outcome = Outcome::notWritten;
+    QMetaObject::invokeMethod(
+        this, [this, outcome, drawn, image] { runEnded(outcome, drawn, image); },
+        Qt::QueuedConnection);
+}
+
+ImageSaveRun::Outcome ImageSaveRun::drawFrames(QImage& image, int& drawn) {
+    OffscreenTarget target(size_, nullptr, 1);
+    // As renderOffscreen: the accumulated jittered passes smooth the edges at a quarter of the
+    // fill.
+    if (target.rhi() && isSoftwareRasteriser(*target.rhi()))
+        renderer_->lookdev().sceneSampleCount = 1;
+    Outcome outcome = Outcome::stopped;
+    while (waitForFrame(drawn + 1)) {
+        const bool last = drawn + 1 == frames_;
+        OffscreenResult frame = target.render(*renderer_, camera_, last);
+        if (frame.frames == 0) {
+            outcome = Outcome::noPicture;
+            break;
+        }
+        ++drawn;
+        if (last) {
+            image = std::move(frame.image);
+            outcome = image.isNull() ? Outcome::noPicture : Outcome::written;
+            break;
+        }
+        QMetaObject::invokeMethod(
+            this, [this] { frameLanded(); }, Qt::QueuedConnection);
+    }
+    // Its GPU objects belong to the target's QRhi, which goes with it.
+    renderer_->releaseResources();
+    renderer_.reset();
+    return outcome;
+}
+
+bool ImageSaveRun::waitForFrame(int frame) {
+    std::unique_lock lock(mutex_);
+    handedOver_.wait(lock, [&] { return drawingEnds_ || framesHandedOver_ >= frame; });
+    return !drawingEnds_;
+}
+
+void ImageSaveRun::endDrawing() {
+    {
+        const std::lock_guard lock(mutex_);
+        drawingEnds_ = true;
+    }
+    handedOver_.notify_one();
 }
 
 } // namespace velloran::app

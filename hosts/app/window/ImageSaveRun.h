@@ -8,22 +8,25 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
-
-class QTimer;
 
 namespace velloran::app {
 
 class GroomRenderer;
-class OffscreenTarget;
 
-// Save Image's frames, one a turn of the event loop, so that the window keeps answering while a
-// picture accumulates: the renderer made for the picture draws them with the camera of the
-// start into an offscreen target on a QRhi of its own, as renderOffscreen draws them in one go,
-// and the last one is read back; a worker then writes it over the file through a temporary
-// (saveImageReplacing). A run ends once, with `finished`; the stop flag, read before every
-// frame, ends it early. User-interface thread; the destructor waits for a write under way.
+// Save Image's frames, drawn on a thread of their own so that the window keeps answering: the
+// renderer made for the picture draws them there with the camera of the start into an offscreen
+// target on a QRhi that thread makes, as renderOffscreen draws them in one go, and the last one
+// is read back and written over the file through a temporary (saveImageReplacing). On a CPU
+// rasteriser a look-dev frame of the view held the window 0.5-2.5 s on its thread; of the first,
+// 0.3 s of preparation and 0.5 s of the rasteriser's own work on the calling thread, which no
+// slicing of the refine samples divides. Each frame is handed over by a turn of the window's
+// event loop and lands in a later one, so that the stop flag is read there, before every frame.
+// A run ends once, with `finished`. User-interface thread; the destructor waits for the frame or
+// the write under way.
 class ImageSaveRun : public QObject {
     Q_OBJECT
 
@@ -36,8 +39,9 @@ public:
     };
     Q_ENUM(Outcome)
 
-    // Makes the target at the size (one sample, look-dev at one sample per pass on a CPU
-    // rasteriser, as renderOffscreen). `stop` is not owned and may be null.
+    // The frames go at `size` (one sample, look-dev at one sample per pass on a CPU rasteriser,
+    // as renderOffscreen). The renderer shares nothing the window changes in place. `stop` is
+    // not owned and may be null.
     ImageSaveRun(std::unique_ptr<GroomRenderer> renderer, const OrbitCamera& camera, QSize size,
                  int frames, QString path, const std::atomic<bool>* stop,
                  QObject* parent = nullptr);
@@ -45,10 +49,7 @@ public:
     ImageSaveRun(const ImageSaveRun&) = delete;
     ImageSaveRun& operator=(const ImageSaveRun&) = delete;
 
-    // Whether the target has a device to draw the frames to come; without one the run would only
-    // end with noPicture.
-    bool usable() const;
-    // The first frame follows on the next turn; a second call changes nothing.
+    // The first frame is handed over on the next turn; a second call changes nothing.
     void start();
 
     // At least 1.
@@ -59,28 +60,41 @@ public:
     const QImage& image() const { return image_; }
 
 Q_SIGNALS:
+    // Frame `frame` (from 1) was handed to the drawing thread: it lands in a later turn.
+    void frameBegun(int frame, int total);
     // After each frame that is not the last.
     void frameDrawn(int done, int total);
     void finished(ImageSaveRun::Outcome outcome);
 
 private:
-    void turn();
-    // The picture written on a worker; the end lands on this thread.
-    void writeAside();
-    void finish(Outcome outcome);
+    // The window's thread.
+    void handOverNextFrame();
+    void frameLanded();
+    void runEnded(Outcome outcome, int drawn, const QImage& image);
+    // The drawing thread: the frames as they are handed over, then the write.
+    void draw();
+    // Draws the frames into a target of the thread's own; the last one read back into `image`.
+    Outcome drawFrames(QImage& image, int& drawn);
+    // Waits until frame `frame` is handed over (true) or the run ends (false).
+    bool waitForFrame(int frame);
+    void endDrawing();
 
-    // Declared before the renderer, whose GPU objects belong to the target's QRhi.
-    std::unique_ptr<OffscreenTarget> target_;
-    std::unique_ptr<GroomRenderer> renderer_;
+    std::unique_ptr<GroomRenderer> renderer_; // the drawing thread's once it starts
     OrbitCamera camera_;
+    QSize size_;
     int frames_ = 1;
     int drawn_ = 0;
     QString path_;
     const std::atomic<bool>* stop_ = nullptr;
     QImage image_;
-    QTimer* nextTurn_ = nullptr;
     bool started_ = false;
-    std::thread writer_;
+
+    // What the two threads share.
+    std::mutex mutex_;
+    std::condition_variable handedOver_;
+    int framesHandedOver_ = 0;
+    bool drawingEnds_ = false;
+    std::thread drawing_;
 };
 
 } // namespace velloran::app

@@ -33,6 +33,20 @@ void loadViewportLook(GroomRenderer& renderer, const GroomRenderer& shown, bool 
     renderer.setProps(std::move(props));
 }
 
+// Surfaces of their own for a renderer that may draw on another thread (Save Image): the
+// window edits its surfaces' materials in place.
+std::shared_ptr<Surface> copyOf(const std::shared_ptr<Surface>& surface) {
+    return surface ? std::make_shared<Surface>(*surface) : nullptr;
+}
+
+std::vector<std::shared_ptr<Surface>> copiesOf(const std::vector<std::shared_ptr<Surface>>& all) {
+    std::vector<std::shared_ptr<Surface>> copies;
+    copies.reserve(all.size());
+    for (const std::shared_ptr<Surface>& surface : all)
+        copies.push_back(copyOf(surface));
+    return copies;
+}
+
 // Whether the viewport shows cards instead of hair: the card view, the flat cards, or the baked
 // cards' surface.
 bool cardsShownIn(const DisplaySettings& display, const std::shared_ptr<Surface>& bakedCards) {
@@ -62,7 +76,8 @@ std::unique_ptr<GroomRenderer> MainWindow::makeOffscreenRenderer() {
         renderer.setHairLook(lender_.session().hairLook());
     }
     loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),
-                     lookdevOn_ && display_.colorMode == 0, surfaces_, shownCards_.surface);
+                     lookdevOn_ && display_.colorMode == 0, copiesOf(surfaces_),
+                     copyOf(shownCards_.surface));
     renderer.clumpLod = display_.clumpLod;
     renderer.clumpLodError = display_.clumpLodError;
     renderer.lookdev().clumpLod = display_.clumpLod;

@@ -45,20 +45,15 @@ bool MainWindow::saveImage(const QString& path) {
     const int frames = overlay_->mode() == OverlayHost::Mode::Look ? 32 : 1;
     auto* run = new ImageSaveRun(makeOffscreenRenderer(), viewport_->camera(), size, frames, path,
                                  &lender_.command().cancelRequested(), this);
-    if (!run->usable()) {
-        delete run;
-        report(tr("Cannot render the view to an image (no offscreen device)"), true);
-        return false;
-    }
     imageSave_ = run;
     // No widget stays live: Escape stops the frames, a close waits for them to stop.
     beginBusy(tr("image save"), nullptr);
     const QString name = QFileInfo(path).fileName();
     // The frames' progress goes to the status line alone: the log keeps the start and the end.
-    connect(run, &ImageSaveRun::frameDrawn, this, [this, name](int done, int total) {
+    connect(run, &ImageSaveRun::frameBegun, this, [this, name](int frame, int total) {
         if (interactive_ && isVisible())
             overlay_->setStatusText(tr("Saving the image %1: frame %2 of %3 (Esc stops)")
-                                        .arg(name, QString::number(done), QString::number(total)),
+                                        .arg(name, QString::number(frame), QString::number(total)),
                                     false);
     });
     connect(run, &ImageSaveRun::finished, this,

@@ -1,6 +1,6 @@
-// Saving the view as an image: its size in device pixels, the frames per mode drawn a turn each
-// while the window answers, Escape, a failed write over an old picture, and a dressed head (a
-// prop and an eye under the fixture groom) as a person sees it.
+// Saving the view as an image: its size in device pixels, the frames per mode drawn while the
+// window answers, between them and while each is drawn, Escape, a failed write over an old
+// picture, and a dressed head (a prop and an eye under the fixture groom) as a person sees it.
 #include "../../../../core/strands/tests/fullDisk.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
@@ -112,7 +112,7 @@ TEST(MainWindowSaveImageGl, TheLookModeAccumulatesThirtyTwoFramesTheOthersOne) {
     }
 }
 
-TEST(MainWindowSaveImageGl, TheLookModesFramesComeATurnEachAndMakeThePictureOfOneGo) {
+TEST(MainWindowSaveImageGl, TheLookModesFramesLeaveTheWindowAnsweringAndMakeThePictureOfOneGo) {
     const QTemporaryDir folder;
     MainWindow window;
     showAtViewSize(window, QSize(160, 120));
@@ -139,18 +139,29 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesComeATurnEachAndMakeThePictureOfOn
                 &window, [&] { events.push_back(QStringLiteral("answered")); },
                 Qt::QueuedConnection);
     });
+    // Posted as the second frame is handed over: it runs before that frame lands.
+    QObject::connect(run, &ImageSaveRun::frameBegun, &window, [&](int frame) {
+        if (frame == 2)
+            QMetaObject::invokeMethod(
+                &window, [&] { events.push_back(QStringLiteral("answered during frame 2")); },
+                Qt::QueuedConnection);
+    });
     QSignalSpy ended(run, &ImageSaveRun::finished);
     QObject::connect(run, &ImageSaveRun::finished, &window,
                      [&] { events.push_back(QStringLiteral("finished")); });
     ASSERT_TRUE(ended.wait(120000));
     EXPECT_EQ(ended.at(0).at(0).value<ImageSaveRun::Outcome>(), ImageSaveRun::Outcome::written);
 
-    ASSERT_EQ(events.size(), 33) << events.join(", ").toStdString();
+    ASSERT_EQ(events.size(), 34) << events.join(", ").toStdString();
     EXPECT_EQ(events.front(), "frame 1 of 32");
     EXPECT_EQ(events.back(), "finished");
     const qsizetype answered = events.indexOf("answered");
     EXPECT_GT(answered, 0) << events.join(", ").toStdString();
     EXPECT_LT(answered, events.indexOf("frame 31 of 32")) << "the window answered between frames";
+    const qsizetype during = events.indexOf("answered during frame 2");
+    EXPECT_GT(during, events.indexOf("frame 1 of 32")) << events.join(", ").toStdString();
+    EXPECT_LT(during, events.indexOf("frame 2 of 32"))
+        << "the window answered while a frame was drawn";
     EXPECT_FALSE(window.longCommand().busy());
     EXPECT_EQ(window.imageSaveRun(), nullptr);
     EXPECT_EQ(window.lastOffscreenFrames(), 32);

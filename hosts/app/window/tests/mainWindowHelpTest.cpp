@@ -341,8 +341,9 @@ TEST(MainWindowHelp, WithoutAGuideTheOnlineDocsOpenOrTheMessageSaysWhereItLooked
         chooseDocs(window);
         EXPECT_EQ(window.lastMessage(), c.message);
         EXPECT_EQ(window.guideWindow(), nullptr);
-        if (browser)
+        if (browser) {
             EXPECT_EQ(browser->opened.size(), c.addresses.docs.isEmpty() ? 0 : 1);
+        }
     }
 }
 

@@ -29,8 +29,12 @@ QString outcomeName(ImageSaveRun::Outcome outcome) {
 // A run of `frames` frames of an empty groom into `path`, its events written to `events`.
 std::unique_ptr<ImageSaveRun> recordedRun(int frames, const QString& path,
                                           const std::atomic<bool>* stop, QStringList& events) {
-    auto run = std::make_unique<ImageSaveRun>(std::make_unique<GroomRenderer>(), OrbitCamera(),
-                                              QSize(64, 48), frames, path, stop);
+    // Lines only: the Null back end copies uploaded images with QPainter, whose worker pool hands
+    // them over in Qt's own code, which ThreadSanitizer does not see.
+    auto renderer = std::make_unique<GroomRenderer>();
+    renderer->setLookdev(false);
+    auto run = std::make_unique<ImageSaveRun>(std::move(renderer), OrbitCamera(), QSize(64, 48),
+                                              frames, path, stop);
     QObject::connect(run.get(), &ImageSaveRun::frameBegun, run.get(), [&events](int frame) {
         events.push_back(QStringLiteral("begun %1").arg(frame));
     });

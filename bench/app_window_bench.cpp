@@ -47,7 +47,7 @@
 // - BM_DragBenchmarkStep: benchmarkDrag of 4 steps of noise.amplitude on a 200,000-strand groom
 //   at 1280 x 720, a step, beside the same calls made directly (drag_ms, direct_ms, vsDirect;
 //   goal vsDirect <= 1.02).
-// - BM_ScriptedDab: applyStroke with drawDabs, a dab, beside the brush session's calls, the
+// - BM_ScriptedDab: benchmarkStroke, a dab, beside the brush session's calls, the
 //   forced refresh and the offscreen frame made directly (stroke_ms, direct_ms, vsDirect; goal
 //   vsDirect <= 1.05).
 // - BM_OrbitBenchmark: benchmarkOrbit's frames per second (fps).
@@ -70,6 +70,10 @@
 
 // After the GPU planner's headers, whose member `slots` Qt's keyword macro would erase.
 #include "../hosts/app/tools/tests/TestToolHost.h"
+#include "app/benchmarks/LiveBenchmarkProgress.h"
+#include "app/benchmarks/benchmarkDrag.h"
+#include "app/benchmarks/benchmarkOrbit.h"
+#include "app/benchmarks/benchmarkStroke.h"
 #include "app/document/ExportOptions.h"
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
@@ -85,7 +89,6 @@
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/setBrushView.h"
-#include "app/window/LiveBenchmarkProgress.h"
 #include "app/window/MainWindow.h"
 #include "display/DisplayBuilder.h"
 #include "file/GroomFile.h"
@@ -871,7 +874,7 @@ void BM_DragBenchmarkStep(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        window->benchmarkDrag("noise", "amplitude", from, from + 0.2, dragBenchSteps, size);
+        benchmarkDrag(*window, "noise", "amplitude", from, from + 0.2, dragBenchSteps, size);
         drag.push_back(millisecondsOf(clock) / dragBenchSteps);
         state.SetIterationTime(drag.back() / 1e3);
 
@@ -907,7 +910,7 @@ std::vector<QPointF> benchStrokePoints(int count) {
     return points;
 }
 
-// applyStroke with drawDabs of a 1 + 4 point comb stroke at 1280 x 720, per dab, beside the
+// benchmarkStroke of a 1 + 4 point comb stroke at 1280 x 720, per dab, beside the
 // same press, moves each with refresh(true) and renderOffscreenFrame(false), release,
 // guidesChanged and frame made directly through the brush session (stroke_ms and direct_ms a
 // dab, vsDirect; goal vsDirect <= 1.05).
@@ -929,7 +932,7 @@ void BM_ScriptedDab(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        window->applyStroke(points, size, false, false, true);
+        benchmarkStroke(*window, points, size, false, false);
         stroke.push_back(millisecondsOf(clock) / dabs);
         state.SetIterationTime(stroke.back() / 1e3);
 
@@ -965,7 +968,7 @@ void BM_OrbitBenchmark(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        fps = window->benchmarkOrbit(QSize(1280, 720), 60);
+        fps = benchmarkOrbit(*window, QSize(1280, 720), 60);
         state.SetIterationTime(millisecondsOf(clock) / 1e3);
     }
     if (fps <= 0.0)

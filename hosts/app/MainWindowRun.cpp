@@ -1,5 +1,9 @@
 #include "app/MainWindowRun.h"
 
+#include "app/benchmarks/benchmarkDrag.h"
+#include "app/benchmarks/benchmarkLive.h"
+#include "app/benchmarks/benchmarkOrbit.h"
+#include "app/benchmarks/benchmarkStroke.h"
 #include "app/document/GroomDocument.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
@@ -78,14 +82,16 @@ bool MainWindowRun::projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel)
 bool MainWindowRun::applyStroke(const QList<QPointF>& points, QSize viewSize, bool ctrl, bool shift,
                                 bool drawDabs) {
     const std::vector<QPointF> path(points.begin(), points.end());
-    return window->applyStroke(path, viewSize, ctrl, shift, drawDabs);
+    if (drawDabs)
+        return benchmarkStroke(*window, path, viewSize, ctrl, shift);
+    return window->applyStroke(path, viewSize, ctrl, shift);
 }
 bool MainWindowRun::benchmarkDrag(const QString& node, const QString& param, double from, double to,
                                   int steps, QSize viewSize) {
-    return window->benchmarkDrag(node, param, from, to, steps, viewSize);
+    return app::benchmarkDrag(*window, node, param, from, to, steps, viewSize);
 }
 double MainWindowRun::benchmarkOrbit(QSize viewSize, int frames) {
-    return window->benchmarkOrbit(viewSize, frames);
+    return app::benchmarkOrbit(*window, viewSize, frames);
 }
 bool MainWindowRun::saveTo(const QString& path) { return window->saveTo(path); }
 bool MainWindowRun::setDisplay(const QString& setting) { return window->setDisplay(setting); }
@@ -104,7 +110,7 @@ bool MainWindowRun::setGraphVisible(bool on) {
 }
 void MainWindowRun::benchmarkLive(int rounds, const QString& mode,
                                   const std::function<void(const QString&)>& report) {
-    window->benchmarkLive(rounds, mode, report);
+    app::benchmarkLive(*window, rounds, mode, report);
 }
 bool MainWindowRun::applyPreset(const QString& preset) { return window->applyPreset(preset); }
 bool MainWindowRun::selectNode(const QString& node) { return window->selectNode(node); }

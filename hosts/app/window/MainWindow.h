@@ -5,12 +5,12 @@
 #include "app/strokes/BrushSession.h"
 #include "app/tools/FileAsk.h"
 #include "app/viewport/GpuLookPreview.h"
-#include "app/window/AnsweringPhases.h"
 #include "app/window/BackgroundRelease.h"
 #include "app/window/ImageSaveRun.h"
 #include "app/window/RefreshReadings.h"
 #include "app/window/ShownCards.h"
 #include "app/window/StatsThrottle.h"
+#include "app/window/StrokeSteps.h"
 #include "app/window/WindowActions.h"
 #include "app/window/helpAddresses.h"
 #include "app/window/previewPathTimes.h"
@@ -568,48 +568,16 @@ public:
     // camera. The brush session keeps the size.
     bool projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel);
 
-    // --- Scripted brush settings and strokes, drag and orbit benchmarks ---
+    // --- Scripted brush settings and strokes ---
 
     // One "name=value" brush setting (the name in any case); no undo step. False, reporting
     // it, for a malformed text, an unknown name, a value that does not parse or a refused one.
     bool setBrushSetting(const QString& text);
     // Press, moves and release through the brush session at the view size, each dab evaluated
-    // and shown (and drawn offscreen with `drawDabs`, which also prints the stroke benchmark).
-    // True when the stroke was committed; false, reporting why, otherwise.
+    // and shown, `steps` called inside them. True when the stroke was committed; false,
+    // reporting why, otherwise.
     bool applyStroke(const std::vector<QPointF>& points, QSize viewSize, bool ctrl, bool shift,
-                     bool drawDabs);
-    // Steps the parameter from `from` to `to` without commits, each step drawn offscreen at
-    // the size, then records one undo step for the whole drag and prints its medians. False,
-    // reporting why, when it cannot run or the document refuses a value.
-    bool benchmarkDrag(const QString& node, const QString& param, double from, double to, int steps,
-                       QSize size);
-    // Orbits the viewport camera 6 degrees a frame, drawn offscreen; frames per second, 0
-    // (printing nothing) when nothing can be drawn.
-    double benchmarkOrbit(QSize size, int frames);
-    // Tests: called after each stroke move with the count of moves so far.
-    void setAfterStrokeMove(std::function<void(int)> hook) { afterStrokeMove_ = std::move(hook); }
-    // Tests: the refusal the drag step of that index meets before its value is set (empty:
-    // none), as the document's own would be handled.
-    void setDragStepRefusal(std::function<std::string(int)> refusal) {
-        dragStepRefusal_ = std::move(refusal);
-    }
-
-    // --- Live benchmark ---
-
-    // Returns at once; feeds the shown viewport one synthetic input step a drawn frame (mode
-    // "hover", "stroke", "param", "param-commit", else an orbit), ten warm-up frames and then
-    // `rounds` measured ones, watches the release and calls `done` once with the text.
-    void benchmarkLive(int rounds, const QString& mode,
-                       const std::function<void(const QString&)>& done);
-    // The live benchmark's mode "answer": input waits while look-dev refines, while a parameter
-    // drags and while the view orbits, then the idle time; `done` once with the line.
-    void benchmarkAnswering(const AnsweringPhases& phases,
-                            const std::function<void(const QString&)>& done);
-    // A commit has started on the evaluation thread and not landed.
-    bool commitInFlight() const;
-    // Nothing of the groom's is on a worker or waits to land: no long command, load, commit,
-    // warm-up or dab.
-    bool backgroundWorkLanded() const;
+                     const StrokeSteps& steps = {});
 
     // --- Overlay wiring, look card and hair colour sync, timeline wiring ---
 
@@ -642,7 +610,8 @@ public:
     // The brush tool and its stroke, which the viewport drives; its own interface keeps it.
     BrushSession& brushSession() { return brushSession_; }
     const BrushSession& brushSession() const { return brushSession_; }
-    const GpuLookPreview& gpuPreview() const { return gpuPreview_; }
+    // The GPU preview of drags and strokes; its own interface keeps it.
+    GpuLookPreview& gpuPreview() { return gpuPreview_; }
     // The kept offscreen view; null before prepareOffscreen.
     OffscreenView* offscreen() const { return offscreen_.get(); }
     const ShownCards& shownCards() const { return shownCards_; }
@@ -819,7 +788,6 @@ private:
     bool lookSyncing_ = false;
     bool framedOnce_ = false;
     std::string lastSymmetry_ = "x";
-    std::string gpuStrokeReason_;
     int lastOffscreenFrames_ = 0;
     QPointer<ImageSaveRun> imageSave_;
     bool groomColorDragging_ = false;
@@ -835,8 +803,6 @@ private:
     QString noticesFile_;
     FileAsk fileAsk_ = FileAsk::dialogs(this);
     std::vector<std::pair<QPixmap, QPoint>> menuSnapshots_;
-    std::function<void(int)> afterStrokeMove_;
-    std::function<std::string(int)> dragStepRefusal_;
     GroomColorRefusal groomColorRefusal_;
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace velloran::app {
 
@@ -21,6 +22,8 @@ struct RefreshReadings {
     // Timeline frames shown since playing last started or stopped.
     uint64_t framesShown = 0;
     uint64_t displayRefreshes = 0;
+    // Why the last stroke preview could not run on the GPU; empty when it could.
+    std::string gpuStrokeReason;
 };
 
 } // namespace velloran::app

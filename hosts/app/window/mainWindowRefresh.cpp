@@ -179,10 +179,10 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
 
     if (strokePreviewed && !gpuPreview_.currentPlan() && request.warmNode.empty()) {
         std::string reason;
-        gpuStrokeReason_ = gpuPreview_.canPreviewDrag(reason) ? std::string() : reason;
-        if (!gpuStrokeReason_.empty() && !forced)
+        readings_.gpuStrokeReason = gpuPreview_.canPreviewDrag(reason) ? std::string() : reason;
+        if (!readings_.gpuStrokeReason.empty() && !forced)
             report(tr("The stroke previews on the CPU: %1")
-                       .arg(QString::fromStdString(gpuStrokeReason_)),
+                       .arg(QString::fromStdString(readings_.gpuStrokeReason)),
                    false);
     }
     if (!framedOnce_) {

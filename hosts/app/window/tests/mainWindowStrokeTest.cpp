@@ -7,6 +7,8 @@
 #include "app/ui/ShadowText.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "app/window/StrokeSteps.h"
+#include "session/GroomSession.h"
 #include "windowFixtures.h"
 
 #include <QSpinBox>
@@ -114,7 +116,7 @@ TEST_F(MainWindowStroke, AStrokeIsOneUndoStepAndGivesTheViewBack) {
     RefreshReadings unmeasured = window.refreshReadings();
     unmeasured.lastDabMs = -1.0;
     window.setRefreshReadings(unmeasured);
-    ASSERT_TRUE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, false))
+    ASSERT_TRUE(window.applyStroke(combPoints(5), QSize(800, 600), false, false))
         << window.lastMessage().toStdString();
     EXPECT_EQ(window.document()->undoSteps().size(), 1u);
     EXPECT_TRUE(window.lastMessage().startsWith(u"Stroke (comb): 4 dabs, "))
@@ -125,7 +127,7 @@ TEST_F(MainWindowStroke, AStrokeIsOneUndoStepAndGivesTheViewBack) {
 }
 
 TEST_F(MainWindowStroke, OnePointIsAPressAndARelease) {
-    ASSERT_TRUE(window.applyStroke(combPoints(1), QSize(800, 600), false, false, false));
+    ASSERT_TRUE(window.applyStroke(combPoints(1), QSize(800, 600), false, false));
     EXPECT_TRUE(window.lastMessage().startsWith(u"Stroke (comb): 0 dabs, 0.0 ms a dab (0.0 "))
         << window.lastMessage().toStdString();
 }
@@ -133,7 +135,8 @@ TEST_F(MainWindowStroke, OnePointIsAPressAndARelease) {
 TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
     int moves = 0;
     uint64_t refreshesAtTheError = 0;
-    window.setAfterStrokeMove([&](int move) {
+    StrokeSteps steps;
+    steps.shown = [&](int move) {
         moves = move;
         if (move == 2) {
             window.brushSession().cancelStroke();
@@ -142,9 +145,9 @@ TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
             window.brushSession().error = "comb: the dab failed";
             refreshesAtTheError = window.refreshReadings().displayRefreshes;
         }
-    });
+    };
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, false));
+    EXPECT_FALSE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, steps));
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_EQ(moves, 2) << "no move after the error";
     EXPECT_NE(reported.find("Velloran: comb: 3 guides frozen\nVelloran: comb: mirror off\n"
@@ -156,6 +159,31 @@ TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
     EXPECT_GT(window.refreshReadings().displayRefreshes, refreshesAtTheError)
         << "guidesChanged shows the groom";
     EXPECT_EQ(window.document()->undoSteps().size(), 0u);
+}
+
+// Each step's call comes inside its step, the moves counted, and the view's once after the
+// release; the times handed back count the dabs the report names.
+TEST_F(MainWindowStroke, TheStepsAreCalledInsideTheStrokeAndGivenItsTimes) {
+    std::vector<int> shown;
+    int viewsShown = 0;
+    StrokeTimes times;
+    StrokeSteps steps;
+    steps.shown = [&](int moves) {
+        EXPECT_TRUE(window.document()->session().strokeInProgress()) << moves;
+        shown.push_back(moves);
+    };
+    steps.viewShown = [&] {
+        EXPECT_FALSE(window.document()->session().strokeInProgress());
+        ++viewsShown;
+    };
+    steps.times = &times;
+    ASSERT_TRUE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, steps))
+        << window.lastMessage().toStdString();
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(viewsShown, 1);
+    EXPECT_EQ(times.dabMs.size(), 4u);
+    EXPECT_GE(times.viewMs, times.viewEvaluateMs) << "the view's time holds its evaluation";
+    EXPECT_GE(times.pressMs, times.pressEvaluateMs);
 }
 
 // The readout's words, run by run.
@@ -196,10 +224,10 @@ TEST_F(MainWindowStroke, TheReadoutTimesADabOnlyOnceAStrokeMadeOne) {
 
 TEST(MainWindowStrokeRefusals, NoGroomOrNoPointsAreReported) {
     MainWindow window;
-    EXPECT_FALSE(window.applyStroke(combPoints(2), QSize(800, 600), false, false, false));
+    EXPECT_FALSE(window.applyStroke(combPoints(2), QSize(800, 600), false, false));
     EXPECT_EQ(window.lastMessage(), "No groom open to stroke");
     window.setDocument(windowtest::fixtureGroom());
-    EXPECT_FALSE(window.applyStroke({}, QSize(800, 600), false, false, false));
+    EXPECT_FALSE(window.applyStroke({}, QSize(800, 600), false, false));
     EXPECT_EQ(window.lastMessage(), "A stroke needs at least one point");
 }
 

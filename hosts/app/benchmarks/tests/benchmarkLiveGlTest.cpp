@@ -1,13 +1,16 @@
 // The live benchmark on the shown window: the steps it feeds the viewport a drawn frame, what
 // it leaves behind and the report it hands back once the release has been watched.
 #include "../../ui/tests/qtPrinters.h"
+#include "../../window/tests/windowFixtures.h"
+#include "app/benchmarks/benchmarkAnswering.h"
+#include "app/benchmarks/benchmarkLive.h"
+#include "app/benchmarks/benchmarkWindowState.h"
 #include "app/document/GroomDocument.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "guides/GuideHierarchy.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
-#include "windowFixtures.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -65,7 +68,7 @@ std::size_t guideCount(MainWindow& window) {
     return guides ? guides->guides.size() : 0;
 }
 
-class MainWindowLiveBenchmark : public testing::Test {
+class BenchmarkLive : public testing::Test {
 protected:
     void SetUp() override { open(windowtest::noiseGroom()); }
 
@@ -85,7 +88,7 @@ protected:
     // Runs the benchmark to its report; afterwards waits a little longer so that a second
     // report would be seen.
     QString run(int rounds, const char* mode) {
-        window.benchmarkLive(rounds, QString::fromLatin1(mode), [this](const QString& text) {
+        benchmarkLive(window, rounds, QString::fromLatin1(mode), [this](const QString& text) {
             ++reports;
             report = text;
             reportMs = recorder.clock.elapsed();
@@ -104,7 +107,7 @@ protected:
     qint64 reportMs = 0;
 };
 
-TEST_F(MainWindowLiveBenchmark, OneRoundMeasuresOneFrameAfterElevenSteps) {
+TEST_F(BenchmarkLive, OneRoundMeasuresOneFrameAfterElevenSteps) {
     const float yawBefore = window.viewport()->camera().yaw;
     const QString text = run(1, "orbit");
 
@@ -143,7 +146,7 @@ TEST_F(MainWindowLiveBenchmark, OneRoundMeasuresOneFrameAfterElevenSteps) {
     EXPECT_FALSE(text.contains(u"dabs off the UI thread")) << "no hair updates in an orbit";
 }
 
-TEST_F(MainWindowLiveBenchmark, HoverMovesThePointerWithoutButtons) {
+TEST_F(BenchmarkLive, HoverMovesThePointerWithoutButtons) {
     window.viewport()->installEventFilter(&recorder);
     run(3, "hover");
     window.viewport()->removeEventFilter(&recorder);
@@ -157,7 +160,7 @@ TEST_F(MainWindowLiveBenchmark, HoverMovesThePointerWithoutButtons) {
     EXPECT_EQ(window.document()->undoSteps().size(), 0u) << "hovering edits nothing";
 }
 
-TEST_F(MainWindowLiveBenchmark, AStrokePressesMovesHeldAndReleasesBeforeTheWatchedEnd) {
+TEST_F(BenchmarkLive, AStrokePressesMovesHeldAndReleasesBeforeTheWatchedEnd) {
     window.viewport()->installEventFilter(&recorder);
     const QString text = run(3, "stroke");
     window.viewport()->removeEventFilter(&recorder);
@@ -205,11 +208,12 @@ private:
 // As a run's --set does: the benchmark starts while the edit's evaluation is in flight. The
 // press waits for that groom, and for the stroke preview's warm-up that choosing the brush
 // began, to land, and the line counts the groom it measured.
-TEST_F(MainWindowLiveBenchmark, AStrokeRunPressesOnTheGroomItsEditsAskedFor) {
+TEST_F(BenchmarkLive, AStrokeRunPressesOnTheGroomItsEditsAskedFor) {
     window.setAsyncCommits(true);
     window.setAsyncDabs(true);
     ASSERT_TRUE(window.setParam(QStringLiteral("scatter.gridRows=40")));
-    ASSERT_TRUE(window.commitInFlight()) << "the edit would land before the benchmark starts";
+    ASSERT_TRUE(commitInFlight(window.lender()))
+        << "the edit would land before the benchmark starts";
     PressWatch press(window, window.refreshReadings().commitsLanded);
     window.viewport()->installEventFilter(&press);
     const QString text = run(1, "stroke");
@@ -224,7 +228,7 @@ TEST_F(MainWindowLiveBenchmark, AStrokeRunPressesOnTheGroomItsEditsAskedFor) {
     EXPECT_TRUE(text.contains(u"the first hair update drawn ")) << text.toStdString();
 }
 
-TEST_F(MainWindowLiveBenchmark, AParamRunLeavesOneUndoStepFromTheValueBefore) {
+TEST_F(BenchmarkLive, AParamRunLeavesOneUndoStepFromTheValueBefore) {
     const nlohmann::json before = window.document()->paramValue("noise", "amplitude");
     const QString text = run(2, "param");
     EXPECT_TRUE(text.startsWith(u"param 2 frames at ")) << text.toStdString();
@@ -235,7 +239,7 @@ TEST_F(MainWindowLiveBenchmark, AParamRunLeavesOneUndoStepFromTheValueBefore) {
     EXPECT_EQ(window.document()->paramValue("noise", "amplitude"), before);
 }
 
-TEST_F(MainWindowLiveBenchmark, ParamCommitsSetEachValueThroughTheParameterHook) {
+TEST_F(BenchmarkLive, ParamCommitsSetEachValueThroughTheParameterHook) {
     run(1, "param-commit");
     EXPECT_NEAR(window.document()->paramValue("noise", "amplitude").get<double>(), 0.222, 1e-12);
     EXPECT_EQ(window.document()->undoSteps().size(), 11u) << "a committed value a step";
@@ -252,14 +256,15 @@ AnsweringPhases quickPhases() {
     return quick;
 }
 
-TEST_F(MainWindowLiveBenchmark, TheAnsweringLineCountsTheGroomItsEditsAskedFor) {
+TEST_F(BenchmarkLive, TheAnsweringLineCountsTheGroomItsEditsAskedFor) {
     const auto shown = [this] { return window.document()->session().lastResult().strands; };
     ASSERT_EQ(shown()->strandCount(), 1500u);
     // As a run's --set does: the benchmark starts while the edit's evaluation is in flight.
     window.setAsyncCommits(true);
     ASSERT_TRUE(window.setParam(QStringLiteral("scatter.gridRows=40")));
-    EXPECT_TRUE(window.commitInFlight()) << "the edit would land before the benchmark starts";
-    window.benchmarkAnswering(quickPhases(), [this](const QString& text) {
+    EXPECT_TRUE(commitInFlight(window.lender()))
+        << "the edit would land before the benchmark starts";
+    benchmarkAnswering(window, quickPhases(), [this](const QString& text) {
         ++reports;
         report = text;
     });
@@ -289,7 +294,7 @@ public:
 
 // Until the window is first on screen no input can wait for it: its first paint is told apart
 // from the stalls after it.
-TEST(MainWindowAnsweringBenchmark, TellsTheWindowsFirstPaintApartFromTheStallsAfterIt) {
+TEST(BenchmarkAnswering, TellsTheWindowsFirstPaintApartFromTheStallsAfterIt) {
     MainWindow window;
     window.setLookdev(false);
     window.resize(900, 700);
@@ -297,7 +302,7 @@ TEST(MainWindowAnsweringBenchmark, TellsTheWindowsFirstPaintApartFromTheStallsAf
     SlowFirstPaint slow;
     window.viewport()->installEventFilter(&slow);
     QString report;
-    window.benchmarkAnswering(quickPhases(), [&](const QString& text) { report = text; });
+    benchmarkAnswering(window, quickPhases(), [&](const QString& text) { report = text; });
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !report.isEmpty(); }, 60000)) << "no report";
     EXPECT_TRUE(slow.held);
@@ -310,15 +315,15 @@ TEST(MainWindowAnsweringBenchmark, TellsTheWindowsFirstPaintApartFromTheStallsAf
     EXPECT_LT(match.captured(2).toDouble(), SlowFirstPaint::holdMs) << report.toStdString();
 }
 
-class MainWindowLiveBenchmarkWithoutGuides : public MainWindowLiveBenchmark {
+class BenchmarkLiveWithoutGuides : public BenchmarkLive {
 protected:
     void SetUp() override { open(guidelessGroom()); }
 };
 
-TEST_F(MainWindowLiveBenchmarkWithoutGuides, AStrokeRunPlacesGuidesFirstAndSaysHowMany) {
+TEST_F(BenchmarkLiveWithoutGuides, AStrokeRunPlacesGuidesFirstAndSaysHowMany) {
     ASSERT_EQ(guideCount(window), 0u);
     testing::internal::CaptureStderr();
-    window.benchmarkLive(1, QStringLiteral("stroke"), [this](const QString& text) {
+    benchmarkLive(window, 1, QStringLiteral("stroke"), [this](const QString& text) {
         ++reports;
         report = text;
     });

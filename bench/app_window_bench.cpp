@@ -230,7 +230,7 @@ void BM_CommitLanding(benchmark::State& state) {
         window->document()->setParam("color", "melanin", level, true);
         window->graphChanged();
         const uint64_t landed = window->refreshReadings().commitsLanded;
-        if (window->commitRunner().currentJob())
+        if (window->lender().commitRunner().currentJob())
             while (window->refreshReadings().commitsLanded == landed)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         poll.push_back(millisecondsOf(clock));
@@ -239,7 +239,7 @@ void BM_CommitLanding(benchmark::State& state) {
         level = level == 0.0 ? 0.5 : 0.0;
         clock.restart();
         window->document()->setParam("color", "melanin", level, true);
-        EvaluationRequest request = *window->lastRequest();
+        EvaluationRequest request = *window->refreshReadings().lastRequest;
         std::shared_ptr<DetachedEvaluation> job = session.detachEvaluation(request);
         std::atomic<bool> adopted{false};
         std::thread runner([&, job] {
@@ -768,7 +768,7 @@ void BM_OffscreenFrameKeptView(benchmark::State& state) {
     document.displayBuilder().invalidateAll();
     bare.setDisplayFrame(document.updateDisplay(window->display()));
     window->refreshDisplay();
-    const OrbitCamera camera = window->viewport()->camera();
+    const OrbitCamera camera = window->views().viewport->camera();
     window->renderOffscreenFrame(false);
     target.render(bare, camera, false);
     std::vector<double> kept;
@@ -940,7 +940,7 @@ void BM_ScriptedDab(benchmark::State& state) {
         window->prepareOffscreen(size);
         window->renderOffscreenFrame(false);
         window->startCommit();
-        setBrushView(brush, window->viewport()->camera(), size.width(), size.height());
+        setBrushView(brush, window->views().viewport->camera(), size.width(), size.height());
         brush.press(points.front(), 1.0f, 0);
         window->refresh(true);
         window->renderOffscreenFrame(false);
@@ -952,7 +952,7 @@ void BM_ScriptedDab(benchmark::State& state) {
         brush.release();
         window->guidesChanged();
         window->renderOffscreenFrame(false);
-        window->viewport()->syncBrushView();
+        window->views().viewport->syncBrushView();
         direct.push_back(millisecondsOf(clock) / dabs);
     }
     state.counters["stroke_ms"] = median(stroke);
@@ -1043,11 +1043,11 @@ void BM_OffThreadDab(benchmark::State& state) {
     GroomDocument& document = *window->document();
     GroomSession& session = document.session();
     BrushSession& brush = window->brushSession();
-    Viewport& viewport = *window->viewport();
+    Viewport& viewport = *window->views().viewport;
     window->setBrushSetting("mode=comb");
     window->setBrushSetting("maskbyscalp=off");
     window->setBrushSetting("radius=200");
-    const std::size_t threads = std::size_t(window->dabRunner().threadCount);
+    const std::size_t threads = std::size_t(window->lender().dabRunner().threadCount);
     std::vector<double> dab;
     std::vector<double> floor;
     for (auto _ : state) {
@@ -1069,9 +1069,9 @@ void BM_OffThreadDab(benchmark::State& state) {
             clock.start();
             if (i % 2 == 0) {
                 const uint64_t landed = window->refreshReadings().dabsLanded;
-                const uint64_t started = window->dabRunner().jobsStarted();
+                const uint64_t started = window->lender().dabRunner().jobsStarted();
                 Q_EMIT viewport.strokeDabbed();
-                if (window->dabRunner().jobsStarted() == started) {
+                if (window->lender().dabRunner().jobsStarted() == started) {
                     state.SkipWithError("the dab ran on the user-interface thread");
                     return;
                 }
@@ -1172,10 +1172,10 @@ BENCHMARK(BM_AddProps)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_SaveImage(benchmark::State& state) {
     auto window = benchWindow();
     window->setLookdev(false);
-    window->viewport()->setFixedSize(1920, 1080);
+    window->views().viewport->setFixedSize(1920, 1080);
     window->resize(2400, 1300);
     window->show();
-    for (int k = 0; k < 50 && window->viewport()->size() != QSize(1920, 1080); ++k)
+    for (int k = 0; k < 50 && window->views().viewport->size() != QSize(1920, 1080); ++k)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     // The first offscreen render compiles the pipelines: neither side pays for it.
     window->renderOffscreen(QSize(1920, 1080), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -1194,8 +1194,8 @@ void BM_SaveImage(benchmark::State& state) {
         save.push_back(millisecondsOf(clock));
         clock.restart();
         const QImage image = window->renderOffscreen(
-            window->viewport()->size() * window->viewport()->devicePixelRatioF(), 1, nullptr,
-            nullptr, nullptr, nullptr, nullptr);
+            window->views().viewport->size() * window->views().viewport->devicePixelRatioF(), 1,
+            nullptr, nullptr, nullptr, nullptr, nullptr);
         render.push_back(millisecondsOf(clock));
         clock.restart();
         image.save(folder.filePath("direct.png"));

@@ -37,7 +37,7 @@ void MainWindowRun::setTonemap(const QString& word) { window->setTonemap(word); 
 void MainWindowRun::setLookdev(bool on) { window->setLookdev(on); }
 void MainWindowRun::setScalpShown(bool on) { window->setScalpShown(on); }
 void MainWindowRun::setShaderStamp(const QString& path) {
-    window->viewport()->setShaderStamp(path);
+    window->views().viewport->setShaderStamp(path);
 }
 void MainWindowRun::setAsyncCommits(bool on) { window->setAsyncCommits(on); }
 void MainWindowRun::setAsyncDabs(bool on) { window->setAsyncDabs(on); }

@@ -121,9 +121,9 @@ void benchmarkAnswering(MainWindow& window, const AnsweringPhases& phases,
     state->phases = phases;
     state->sinceStart.start();
     state->inPhase.start();
-    state->run.lookdev = window.viewport()->renderer().lookdevEnabled();
-    state->run.width = int(window.viewport()->width() * window.devicePixelRatioF());
-    state->run.height = int(window.viewport()->height() * window.devicePixelRatioF());
+    state->run.lookdev = window.views().viewport->renderer().lookdevEnabled();
+    state->run.width = int(window.views().viewport->width() * window.devicePixelRatioF());
+    state->run.height = int(window.views().viewport->height() * window.devicePixelRatioF());
 
     auto* context = new QObject(&window);
     auto* probe = new InputProbe(context);
@@ -133,7 +133,7 @@ void benchmarkAnswering(MainWindow& window, const AnsweringPhases& phases,
         state->phase = phase;
         state->inPhase.start();
     };
-    QObject::connect(window.viewport(), &Viewport::frameDrawn, context, [&window, state] {
+    QObject::connect(window.views().viewport, &Viewport::frameDrawn, context, [&window, state] {
         if (state->phase != AnswerPhase::Orbit)
             return;
         ++state->run.orbitFrames;
@@ -141,12 +141,12 @@ void benchmarkAnswering(MainWindow& window, const AnsweringPhases& phases,
             if (state->phase != AnswerPhase::Orbit)
                 return;
             state->orbitCursor.rx() -= 3.0;
-            sendOrbitEvent(*window.viewport(), QEvent::MouseMove, state->orbitCursor);
+            sendOrbitEvent(*window.views().viewport, QEvent::MouseMove, state->orbitCursor);
         });
     });
     QObject::connect(
         tick, &QTimer::timeout, context, [&window, state, probe, tick, context, enter, done] {
-            const LookdevRenderer& lookdev = window.viewport()->renderer().lookdev();
+            const LookdevRenderer& lookdev = window.views().viewport->renderer().lookdev();
             const int64_t elapsed = state->inPhase.elapsed();
             // Until the window is first on screen no input can wait for it: its first paint,
             // which on a first start compiles the composition's shaders, is the start's own.
@@ -206,7 +206,7 @@ void benchmarkAnswering(MainWindow& window, const AnsweringPhases& phases,
                             .empty())
                         window.graphChanged();
                     enter(AnswerPhase::Orbit);
-                    Viewport& viewport = *window.viewport();
+                    Viewport& viewport = *window.views().viewport;
                     state->orbitCursor = QPointF(viewport.width() * 0.75, viewport.height() * 0.5);
                     sendOrbitEvent(viewport, QEvent::MouseButtonPress, state->orbitCursor);
                     state->orbitCursor.rx() -= 3.0;
@@ -217,7 +217,7 @@ void benchmarkAnswering(MainWindow& window, const AnsweringPhases& phases,
                 if (elapsed > state->phases.orbitMs) {
                     state->run.orbitSeconds = double(elapsed) / 1000.0;
                     enter(AnswerPhase::Converging);
-                    sendOrbitEvent(*window.viewport(), QEvent::MouseButtonRelease,
+                    sendOrbitEvent(*window.views().viewport, QEvent::MouseButtonRelease,
                                    state->orbitCursor);
                 }
                 break;
@@ -225,7 +225,7 @@ void benchmarkAnswering(MainWindow& window, const AnsweringPhases& phases,
                 // A reduced or stood-in frame is still to be drawn whole, and the last sample
                 // still to be shown.
                 const bool settled = !lookdev.isRefining() && !lookdev.reducedFrame() &&
-                                     !window.viewport()->frameDue();
+                                     !window.views().viewport->frameDue();
                 if (settled || !state->run.lookdev || elapsed > state->phases.convergingWaitMs) {
                     state->run.converged = settled;
                     state->run.convergedAfterSeconds = double(elapsed) / 1000.0;

@@ -54,7 +54,7 @@ std::optional<Vec3f> liveAimPoint(const GroomDocument& document) {
 
 void benchmarkLive(MainWindow& window, int rounds, const QString& mode,
                    const std::function<void(const QString&)>& done) {
-    Viewport* viewport = window.viewport();
+    Viewport* viewport = window.views().viewport;
     if (mode == QLatin1String("answer")) {
         benchmarkAnswering(window, AnsweringPhases{}, done);
         return;

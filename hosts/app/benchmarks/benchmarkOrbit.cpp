@@ -24,7 +24,7 @@ double benchmarkOrbit(MainWindow& window, QSize size, int frames) {
     QElapsedTimer clock;
     clock.start();
     for (int j = 0; j < count; ++j) {
-        window.viewport()->camera().orbit(6.0f, 0.0f);
+        window.views().viewport->camera().orbit(6.0f, 0.0f);
         window.offscreen()->renderer->lookdev().resetAccumulation();
         const OffscreenResult result = window.renderOffscreenFrame(false);
         // The first two frames still carry the warm-up's GPU work.

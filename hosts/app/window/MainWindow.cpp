@@ -290,7 +290,7 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
     landDabs(false);
     landCommit(false);
 
-    lastRequest_.reset();
+    readings_.lastRequest.reset();
     viewNode_.clear();
     graphView_->setViewNode({});
     const bool wasVisible = isVisible();
@@ -340,6 +340,13 @@ void MainWindow::installDocumentHooks() {
         return true;
     };
     document()->commitHook = [this] { gpuPreview_.releaseBuffers(); };
+}
+
+WindowViews MainWindow::views() const {
+    return {viewport_,       overlay_,     graphView_,  nodeList_,    nodeListParams_,
+            nodeParams_,     lookPanel_,   brushPanel_, guidesPanel_, correctivesPanel_,
+            mapsPanel_,      displayPage_, helpLabel_,  guideWindow_, updateChecker_,
+            turntableTimer_, commitPoll_};
 }
 
 void MainWindow::setAsyncCommits(bool on) {

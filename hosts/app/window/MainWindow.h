@@ -12,6 +12,7 @@
 #include "app/window/StatsThrottle.h"
 #include "app/window/StrokeSteps.h"
 #include "app/window/WindowActions.h"
+#include "app/window/WindowViews.h"
 #include "app/window/helpAddresses.h"
 #include "app/window/previewPathTimes.h"
 #include "display/DisplaySettings.h"
@@ -130,12 +131,6 @@ public:
     // window draws and answers Cancel, card bakes and the props' and eyes' occlusion likewise.
     // Off: they finish before returning.
     void setBackgroundWork(bool on);
-    // Whether props' or eyes' occlusion is still being cast.
-    bool castingOcclusion() const;
-    // Whether a groom is being made in the background.
-    bool loading() const;
-    // Drops the groom being made; the shown one stays.
-    void cancelLoad();
     // A run that is neither unattended nor a live benchmark.
     bool interactive() const { return interactive_; }
     void setInteractive(bool on) { interactive_ = on; }
@@ -158,62 +153,24 @@ public:
     // Evaluates now, or hands the evaluation to the commit runner while the view stays, and
     // shows the result. `forced`: always now, no status or GPU-reason report (dabs, scrubbing).
     void refresh(bool forced = false);
-    // Guides and tubes are drawn in Groom mode over strands only.
-    void setGuideFlags(bool groomMode, bool cardsShown);
     EvaluationRequest viewRequest() const;
-    // True when a background re-evaluation started.
-    bool startAsyncRefresh(const EvaluationRequest& request);
     // Take the runner's job (waiting for a running one) into the session.
     void landCommit(bool refreshAfter);
     void landDabs(bool refreshAfter);
     void landPending();
-    // The commit runner holds a live evaluation (no stroke's warm-up) still running.
-    bool liveJobRunning() const;
-    // A live stroke's dabs may be evaluated elsewhere than on this thread: none is being
-    // landed, no long command runs and nothing draws offscreen.
-    bool dabsLeaveThisThread() const;
     // True when the dab went to the dab runner or was queued behind its job.
     bool requestDab();
-    bool startDabs();
-    // True when a stroke's first dab waits for the commit runner's job to land instead of
-    // evaluating now, which would first wait for that job.
-    bool deferFirstDab();
-    // True when a stroke's first dab went to the dab runner, nothing running to wait for: on a
-    // large groom even the warmed preview graph's dab holds this thread too long.
-    bool startFirstDab();
-    // A dab on this thread: the stroke's preview, and the GPU preview's plan, as they stand.
-    void evaluateDabNow();
     // Prepares the pending graph for the next stroke.
     void startCommit();
     void graphChanged();
     void guidesChanged();
     // False, reporting it, without a document.
     bool setTime(double frame);
-    void showTime(double frame);
     bool setFollowScalp(bool on);
     // The Cards panel's strands/cards choice, then a refresh.
     void showCards(bool on);
-    void refreshHairColor();
-    void refreshSelection();
-    // Shown with the groom's frame range, rate and frame when it is animated; else stopped and
-    // hidden. Then the cache strips and the Export panel's frame range.
-    void refreshTimeline();
-    // The last node of the type in node order; empty when none.
-    std::string lookupNode(const std::string& type) const;
-    std::string hairColorNode() const { return lookupNode("HairColor"); }
     // What the window counted and timed of its refreshes, landings and frames.
     const RefreshReadings& refreshReadings() const { return readings_; }
-    // Tests: readings to start from, to see which of them a command writes.
-    void setRefreshReadings(const RefreshReadings& readings) { readings_ = readings; }
-    // The request of the last synchronous evaluation, its time the document time it ran at;
-    // empty before one.
-    const std::optional<EvaluationRequest>& lastRequest() const { return lastRequest_; }
-    // Tests: forgets it, to see whether the next command evaluates.
-    void forgetLastRequest() { lastRequest_.reset(); }
-    const EvaluationThread& commitRunner() const { return lender_.commitRunner(); }
-    const EvaluationThread& dabRunner() const { return lender_.dabRunner(); }
-    // Lands the commit runner's job once it is done.
-    QTimer* commitPoll() const { return commitPoll_; }
     // While a control is dragged (setViewportPaused).
     bool interacting() const { return interacting_; }
     // A dab waits for the dab runner's job to land.
@@ -229,33 +186,23 @@ public:
     // True, reporting the lender's refusal, while a long command holds the session or another
     // groom is being made (`whileLoading` names the action then, when given).
     bool refuseIfBusy(const QString& action, const QString& whileLoading = {});
-    const LongCommandGuard& longCommand() const { return lender_.command(); }
-    void yieldStatus(const QString& text);
 
     // --- Undo, title and node list ---
 
     void undo();
     void redo();
-    // Bounds the undo history's memory (megabytes above 0) for this groom and stores the bound
-    // for later ones; moves the Edit › Undo History mark.
-    void setUndoMemory(int megabytes);
     void refreshUndoRedo();
     void refreshTitle();
     void refreshNodeList();
-    // Marks the rows of the nodes the last evaluation failed at ("  ⚠", the error colour, the
-    // message as tool tip) and unmarks the others.
-    void markNodeList();
 
     // --- Status and panel wiring ---
 
     void note(const QString& text);
     void report(const QString& text, bool show);
     void refreshDisplay();
-    void refreshOverlay();
     void refreshStats();
     // The last text noted or reported, and the status line's statistics.
     const QString& lastMessage() const { return lastMessage_; }
-    const QString& statusText() const { return statusText_; }
     // Tests: a text to tell whether the next command reports.
     void setLastMessage(const QString& text) { lastMessage_ = text; }
     // The scale notice last reported.
@@ -275,9 +222,6 @@ public:
     // entry; leaving the groom mode puts the viewport back to the camera. False, reporting it,
     // for any other name.
     bool showMode(const QString& name);
-    // The online docs when `helpAddresses` names them and a browser opens them, else the first of
-    // `docsFolders` that holds USER_GUIDE.md, as a folder.
-    void openDocs();
     // The donation page; without one in `helpAddresses`, reports that this build names none.
     void openSupport();
     // The help panel's "shortcuts" or "about" page (exact names); false, reporting it, for any
@@ -305,16 +249,8 @@ public:
     // order.
     void setHelpAddresses(const HelpAddresses& addresses) { helpAddresses_ = addresses; }
     void setDocsFolders(const QStringList& folders) { docsFolders_ = folders; }
-    // The user guide's window, made by the first openDocs that finds the guide; null before.
-    GuideWindow* guideWindow() const { return guideWindow_; }
     // The menu and the entries the window keeps in step; made by the constructor.
     const WindowActions& menuActions() const { return actions_; }
-    // Runs while the turntable is on.
-    QTimer* turntableTimer() const { return turntableTimer_; }
-    // Made by the first checkForUpdates; null before.
-    UpdateChecker* updateChecker() const { return updateChecker_; }
-    // The help panel's rich text, shared by the shortcuts, about and update pages.
-    QLabel* helpLabel() const { return helpLabel_; }
 
     // --- Export, card bake and simulation ---
 
@@ -347,12 +283,8 @@ public:
     bool bakeSimulation(double frame);
     // Drops the simulated frames and the bakes; nothing without a groom.
     void invalidateSimulation();
-    // The timeline's cache strips from the session's Simulate nodes.
-    void refreshSimulation();
     // The Cards panel's statistics from the session's cards and the stored bake.
     void refreshCards();
-    // The Export panel's, Cards panel's and timeline's Cancel to cancelBusy.
-    void wireLongCommandCancels();
 
     // --- Files: open, new, reload, save, the unsaved-changes prompt, recent files ---
 
@@ -378,12 +310,6 @@ public:
     void confirmDiscard(const QString& action, std::function<void()> continuation);
     // The unsaved-changes prompt was answered for a close, which then goes ahead.
     bool closeConfirmed() const { return closeConfirmed_; }
-    // Most recent first, at most 8, one canonical absolute path a file (recentFileList).
-    static QStringList recentFiles();
-    static void rememberRecent(const QString& path);
-    // Adds a file opened or saved as to the recent files in an interactive run and shows the
-    // list.
-    void showOpened(const QString& path);
     // Made on first use, then refreshed; shown and raised.
     ReferenceWindow* openReferenceWindow();
     TransferWindow* openTransferWindow();
@@ -505,28 +431,10 @@ public:
     // The look panel's material with the groom's own look over it, and its lighting, to the
     // viewport's renderer.
     void applyLook();
-    // The window's views and panels, made by the constructor and owned by their Qt parents.
-    Viewport* viewport() const { return viewport_; }
-    OverlayHost* overlay() const { return overlay_; }
-    NodeGraphView* graphView() const { return graphView_; }
-    QListWidget* nodeList() const { return nodeList_; }
-    // The parameters of the node picked in the node list, and of the graph editor's node.
-    ParamPanel* nodeListParams() const { return nodeListParams_; }
-    ParamPanel* nodeParams() const { return nodeParams_; }
-    LookPanel* lookPanel() const { return lookPanel_; }
-    BrushPanel* brushPanel() const { return brushPanel_; }
-    GuidesPanel* guidesPanel() const { return guidesPanel_; }
-    CorrectivesPanel* correctivesPanel() const { return correctivesPanel_; }
-    MapsPanel* mapsPanel() const { return mapsPanel_; }
-    // The Display page's controls.
-    DisplayPage& displayPage() const { return *displayPage_; }
-    // The Display page's common handler: its controls into `display` and the paint target to
-    // the document, then a redraw, or the full refresh when the card view changed.
-    void applyDisplayControls();
+    // The window's views, panels and timers.
+    WindowViews views() const;
     // Refills the Display page's choices from the document with their signals blocked.
     void refreshScalpMaps();
-    // The scalp and every prop with their materials to the look panel and the look card.
-    void refreshSurfaces();
     // Orbits, then dollies when `dolly` is above 0; the accumulation restarts.
     void adjustCamera(float yaw, float pitch, float dolly);
     // The distance only when above 0 (floored at 0.0001).
@@ -547,7 +455,6 @@ public:
     void setTonemap(const QString& word);
     // "camera", "brush" or "select" in any case; false, reporting it, for any other word.
     bool setToolMode(const QString& word);
-    void setTurntable(bool on);
     // Off remembers the symmetry in `lastSymmetry`; on brings it back.
     void toggleSymmetry();
     const std::string& lastSymmetry() const { return lastSymmetry_; }
@@ -555,10 +462,6 @@ public:
     // its own; null when nothing could be drawn. Each out pointer may be null.
     QImage renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
                            int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs);
-    // A renderer for an offscreen picture of the view as it is: the last evaluation's scalp and
-    // hair (or cards), the display layers, the look and the props. The viewport takes the
-    // complete frame the display builder made for it.
-    std::unique_ptr<GroomRenderer> makeOffscreenRenderer();
     // Makes the kept offscreen view at this size (the same size keeps it) and notes its
     // rasteriser; false, reporting it once, when it cannot draw.
     bool prepareOffscreen(QSize size);
@@ -581,8 +484,6 @@ public:
 
     // --- Overlay wiring, look card and hair colour sync, timeline wiring ---
 
-    // Hands the Export panel the groom's state and the timeline's range (1 to 1 unanimated).
-    void refreshFrameRange();
     // A HairColor drag is under way.
     bool groomColorDragging() const { return groomColorDragging_; }
     // Tests: the refusal a groom colour value meets before it is set (empty: none).
@@ -609,7 +510,6 @@ public:
     void setDisplaySettings(const DisplaySettings& display) { display_ = display; }
     // The brush tool and its stroke, which the viewport drives; its own interface keeps it.
     BrushSession& brushSession() { return brushSession_; }
-    const BrushSession& brushSession() const { return brushSession_; }
     // The GPU preview of drags and strokes; its own interface keeps it.
     GpuLookPreview& gpuPreview() { return gpuPreview_; }
     // The kept offscreen view; null before prepareOffscreen.
@@ -624,6 +524,64 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // --- Only the window's own files call these ---
+    // Drops the groom being made; the shown one stays.
+    void cancelLoad();
+    // Guides and tubes are drawn in Groom mode over strands only.
+    void setGuideFlags(bool groomMode, bool cardsShown);
+    // True when a background re-evaluation started.
+    bool startAsyncRefresh(const EvaluationRequest& request);
+    // The commit runner holds a live evaluation (no stroke's warm-up) still running.
+    bool liveJobRunning() const;
+    // A live stroke's dabs may be evaluated elsewhere than on this thread: none is being
+    // landed, no long command runs and nothing draws offscreen.
+    bool dabsLeaveThisThread() const;
+    bool startDabs();
+    // True when a stroke's first dab waits for the commit runner's job to land instead of
+    // evaluating now, which would first wait for that job.
+    bool deferFirstDab();
+    // True when a stroke's first dab went to the dab runner, nothing running to wait for: on a
+    // large groom even the warmed preview graph's dab holds this thread too long.
+    bool startFirstDab();
+    // A dab on this thread: the stroke's preview, and the GPU preview's plan, as they stand.
+    void evaluateDabNow();
+    void showTime(double frame);
+    void refreshHairColor();
+    void refreshSelection();
+    // Shown with the groom's frame range, rate and frame when it is animated; else stopped and
+    // hidden. Then the cache strips and the Export panel's frame range.
+    void refreshTimeline();
+    void yieldStatus(const QString& text);
+    // Bounds the undo history's memory (megabytes above 0) for this groom and stores the bound
+    // for later ones; moves the Edit › Undo History mark.
+    void setUndoMemory(int megabytes);
+    // Marks the rows of the nodes the last evaluation failed at ("  ⚠", the error colour, the
+    // message as tool tip) and unmarks the others.
+    void markNodeList();
+    void refreshOverlay();
+    // The online docs when `helpAddresses` names them and a browser opens them, else the first of
+    // `docsFolders` that holds USER_GUIDE.md, as a folder.
+    void openDocs();
+    // The timeline's cache strips from the session's Simulate nodes.
+    void refreshSimulation();
+    // The Export panel's, Cards panel's and timeline's Cancel to cancelBusy.
+    void wireLongCommandCancels();
+    // Adds a file opened or saved as to the recent files in an interactive run and shows the
+    // list.
+    void showOpened(const QString& path);
+    // The Display page's common handler: its controls into `display` and the paint target to
+    // the document, then a redraw, or the full refresh when the card view changed.
+    void applyDisplayControls();
+    // The scalp and every prop with their materials to the look panel and the look card.
+    void refreshSurfaces();
+    void setTurntable(bool on);
+    // A renderer for an offscreen picture of the view as it is: the last evaluation's scalp and
+    // hair (or cards), the display layers, the look and the props. The viewport takes the
+    // complete frame the display builder made for it.
+    std::unique_ptr<GroomRenderer> makeOffscreenRenderer();
+    // Hands the Export panel the groom's state and the timeline's range (1 to 1 unanimated).
+    void refreshFrameRange();
+
     void buildMenu();
     // Through the Display page's switch, as setGpuPreview, without counting as chosen.
     void showGpuPreview(bool on);
@@ -745,7 +703,6 @@ private:
     GpuLookPreview gpuPreview_;
     std::unique_ptr<OffscreenView> offscreen_;
     RefreshReadings readings_;
-    std::optional<EvaluationRequest> lastRequest_;
     QTimer* commitPoll_ = nullptr;
     bool asyncCommits_ = false;
     bool landingCommit_ = false;
@@ -764,7 +721,6 @@ private:
     BrushSession brushSession_;
     ShownCards shownCards_;
     QString lastMessage_;
-    QString statusText_;
     ReportedNotice reportedNotice_;
     StatsThrottle statsThrottle_;
     // What the strand readout shows that a glance would catch: strands or none, and what drew

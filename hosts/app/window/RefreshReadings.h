@@ -1,6 +1,11 @@
 #pragma once
 
+#include "session/EvaluationRequest.h"
+
+#include <QString>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace velloran::app {
@@ -24,6 +29,13 @@ struct RefreshReadings {
     uint64_t displayRefreshes = 0;
     // Why the last stroke preview could not run on the GPU; empty when it could.
     std::string gpuStrokeReason;
+    // Synchronous evaluations shown: refreshes' and grooms' first ones.
+    uint64_t evaluationsShown = 0;
+    // The request of the last of them, its time the document time it ran at; empty before one
+    // and after the groom was replaced.
+    std::optional<EvaluationRequest> lastRequest;
+    // The status line's text of the last evaluation shown without an error.
+    QString evaluationStatus;
 };
 
 } // namespace velloran::app

@@ -7,6 +7,7 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/lastNodeOfType.h"
 
 namespace velloran::app {
 namespace {
@@ -65,7 +66,7 @@ bool MainWindow::groomColorRefused(const std::string& error) {
 
 void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json& value,
                                   bool live) {
-    const std::string node = hairColorNode();
+    const std::string node = lastNodeOfType(document(), "HairColor");
     if (!document() || node.empty())
         return;
     bool commit = false;
@@ -114,7 +115,7 @@ void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json
 }
 
 void MainWindow::groomModeChosen(const std::string& mode) {
-    const std::string node = hairColorNode();
+    const std::string node = lastNodeOfType(document(), "HairColor");
     if (!document() || node.empty())
         return;
     const std::string error =
@@ -126,7 +127,7 @@ void MainWindow::groomModeChosen(const std::string& mode) {
 }
 
 void MainWindow::groomSwatchChosen(const std::string& preset) {
-    const std::string node = hairColorNode();
+    const std::string node = lastNodeOfType(document(), "HairColor");
     if (!document() || node.empty())
         return;
     const HairMaterial material = hairMaterialPreset(preset);

@@ -15,6 +15,7 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/brushBarSymmetry.h"
+#include "app/window/recentFileList.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ void MainWindow::wireOverlay() {
     connect(overlay_, &OverlayHost::placeRequested, this, [this] { placeChosen(); });
     connect(overlay_, &OverlayHost::fileDropped, this,
             [this](const QString& path) { openDropped(path); });
-    overlay_->setRecentFiles(recentFiles());
+    overlay_->setRecentFiles(storedRecentFiles());
     connect(overlay_, &OverlayHost::renderRequested, this, [this] { renderChosen(); });
     connect(overlay_, &OverlayHost::modeChanged, this,
             [this](OverlayHost::Mode mode) { overlayModeChanged(int(mode)); });

@@ -96,8 +96,6 @@ bool MainWindow::setPropSetting(const QString& text) {
     return true;
 }
 
-bool MainWindow::castingOcclusion() const { return lender_.occlusion().busy(); }
-
 void MainWindow::occlusionLanded() {
     refreshSurfaces();
     viewport_->renderer().lookdev().resetAccumulation();

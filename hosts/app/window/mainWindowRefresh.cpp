@@ -90,8 +90,9 @@ void MainWindow::refresh(bool forced) {
     // node timed nothing of the CPU path.
     if (!forced && !strokePreviewed && !landingCommit_ && session.nodeEvaluations() != runsBefore)
         noteCpuEvaluation(readings_.lastRefreshMs);
-    lastRequest_ = request;
-    lastRequest_->time = document()->currentTime;
+    ++readings_.evaluationsShown;
+    readings_.lastRequest = request;
+    readings_.lastRequest->time = document()->currentTime;
     showResult(*result, request, forced, strokePreviewed);
 }
 
@@ -194,12 +195,12 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         const PreviewThinning thinning = session.liveGraph()
                                              ? previewThinning(session.liveGraph()->graph, shown)
                                              : PreviewThinning{};
-        statusText_ =
+        readings_.evaluationStatus =
             evaluationStatus(shown, result.strands ? result.strands->pointCount() : 0, guides,
                              readings_.lastRefreshMs, thinning.fullStrands,
                              thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
         if (!forced)
-            report(statusText_, false);
+            report(readings_.evaluationStatus, false);
         scheduleStats();
     }
     if (!forced && viewport_->toolMode() == Viewport::ToolMode::Brush && !strokeLive())
@@ -210,8 +211,8 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
     if (!asyncCommits_ || landingCommit_ || offscreen_ || interacting_ || strokeLive() ||
         !request.warmNode.empty() || gpuPreview_.hasPendingRun() || gpuPreview_.currentPlan())
         return false;
-    if (!lastRequest_ || !sameView(*lastRequest_, request) ||
-        lastRequest_->time != document()->currentTime)
+    if (!readings_.lastRequest || !sameView(*readings_.lastRequest, request) ||
+        readings_.lastRequest->time != document()->currentTime)
         return false;
     GroomSession& session = lender_.session();
     if (!session.liveGraph() || session.strokeInProgress())

@@ -80,8 +80,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.setDocument(std::move(document));
         window.frameAll();
-        QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
-        window.viewport()->update();
+        QSignalSpy frames(window.views().viewport, &Viewport::frameDrawn);
+        window.views().viewport->update();
         ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 20000));
     }
 
@@ -108,16 +108,16 @@ protected:
 };
 
 TEST_F(BenchmarkLive, OneRoundMeasuresOneFrameAfterElevenSteps) {
-    const float yawBefore = window.viewport()->camera().yaw;
+    const float yawBefore = window.views().viewport->camera().yaw;
     const QString text = run(1, "orbit");
 
     // Eleven steps of one degree each, and nothing more once the run is over.
     const auto turned = [&] {
-        return std::remainder(double(window.viewport()->camera().yaw) - yawBefore, 360.0);
+        return std::remainder(double(window.views().viewport->camera().yaw) - yawBefore, 360.0);
     };
     EXPECT_NEAR(turned(), 11.0, 1e-3);
-    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
-    window.viewport()->update();
+    QSignalSpy frames(window.views().viewport, &Viewport::frameDrawn);
+    window.views().viewport->update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 20000));
     QTest::qWait(50);
     EXPECT_NEAR(turned(), 11.0, 1e-3) << "a frame after the run still stepped";
@@ -141,16 +141,16 @@ TEST_F(BenchmarkLive, OneRoundMeasuresOneFrameAfterElevenSteps) {
     const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
     ASSERT_TRUE(match.hasMatch()) << text.toStdString();
     const double scale = window.devicePixelRatioF();
-    EXPECT_EQ(match.captured(1).toDouble(), window.viewport()->width() * scale);
-    EXPECT_EQ(match.captured(2).toDouble(), window.viewport()->height() * scale);
+    EXPECT_EQ(match.captured(1).toDouble(), window.views().viewport->width() * scale);
+    EXPECT_EQ(match.captured(2).toDouble(), window.views().viewport->height() * scale);
     EXPECT_FALSE(text.contains(u"dabs off the UI thread")) << "no hair updates in an orbit";
 }
 
 TEST_F(BenchmarkLive, HoverMovesThePointerWithoutButtons) {
-    window.viewport()->installEventFilter(&recorder);
+    window.views().viewport->installEventFilter(&recorder);
     run(3, "hover");
-    window.viewport()->removeEventFilter(&recorder);
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
+    window.views().viewport->removeEventFilter(&recorder);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
     ASSERT_EQ(recorder.events.size(), 13u) << "a move for each of the 13 steps";
     for (const MouseRecorder::Event& event : recorder.events) {
         EXPECT_EQ(event.type, QEvent::MouseMove);
@@ -161,9 +161,9 @@ TEST_F(BenchmarkLive, HoverMovesThePointerWithoutButtons) {
 }
 
 TEST_F(BenchmarkLive, AStrokePressesMovesHeldAndReleasesBeforeTheWatchedEnd) {
-    window.viewport()->installEventFilter(&recorder);
+    window.views().viewport->installEventFilter(&recorder);
     const QString text = run(3, "stroke");
-    window.viewport()->removeEventFilter(&recorder);
+    window.views().viewport->removeEventFilter(&recorder);
     ASSERT_EQ(recorder.events.size(), 14u) << "a press, 12 moves and the release";
     EXPECT_EQ(recorder.events.front().type, QEvent::MouseButtonPress);
     EXPECT_EQ(recorder.events.front().button, Qt::LeftButton);
@@ -190,7 +190,7 @@ public:
         if (event->type() == QEvent::MouseButtonPress && !pressed) {
             pressed = true;
             landed = window_.refreshReadings().commitsLanded > landedBefore_;
-            jobRunning = window_.commitRunner().currentJob() != nullptr;
+            jobRunning = window_.lender().commitRunner().currentJob() != nullptr;
             strands = window_.document()->session().lastResult().strands->strandCount();
         }
         return false;
@@ -215,9 +215,9 @@ TEST_F(BenchmarkLive, AStrokeRunPressesOnTheGroomItsEditsAskedFor) {
     ASSERT_TRUE(commitInFlight(window.lender()))
         << "the edit would land before the benchmark starts";
     PressWatch press(window, window.refreshReadings().commitsLanded);
-    window.viewport()->installEventFilter(&press);
+    window.views().viewport->installEventFilter(&press);
     const QString text = run(1, "stroke");
-    window.viewport()->removeEventFilter(&press);
+    window.views().viewport->removeEventFilter(&press);
     ASSERT_TRUE(press.pressed);
     EXPECT_TRUE(press.landed) << "the press came before the edit's groom landed";
     EXPECT_FALSE(press.jobRunning) << "the press came while a job ran";
@@ -300,7 +300,7 @@ TEST(BenchmarkAnswering, TellsTheWindowsFirstPaintApartFromTheStallsAfterIt) {
     window.resize(900, 700);
     window.setDocument(windowtest::noiseGroom());
     SlowFirstPaint slow;
-    window.viewport()->installEventFilter(&slow);
+    window.views().viewport->installEventFilter(&slow);
     QString report;
     benchmarkAnswering(window, quickPhases(), [&](const QString& text) { report = text; });
     window.show();

@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(BenchmarkOrbit, AnOrbitTurnsTheCameraSixDegreesAFrame) {
-    OrbitCamera& camera = window.viewport()->camera();
+    OrbitCamera& camera = window.views().viewport->camera();
     const float yaw = camera.yaw;
     testing::internal::CaptureStdout();
     EXPECT_GT(benchmarkOrbit(window, QSize(160, 120), 60), 0.0);

@@ -103,14 +103,14 @@ TEST(MainWindowGraphHooks, SelectingANodeShowsTheEditorAndMatchesTheNameExactly)
     EXPECT_TRUE(window.selectNode("length"));
     EXPECT_TRUE(window.graphVisible());
     EXPECT_TRUE(window.menuActions().graphAction->isChecked());
-    EXPECT_EQ(window.graphView()->state().currentNode, "length");
-    EXPECT_EQ(window.graphView()->state().selection, std::vector<std::string>{"length"});
-    EXPECT_EQ(window.graphView()->state().nodes.size(), window.document()->nodes().size());
+    EXPECT_EQ(window.views().graphView->state().currentNode, "length");
+    EXPECT_EQ(window.views().graphView->state().selection, std::vector<std::string>{"length"});
+    EXPECT_EQ(window.views().graphView->state().nodes.size(), window.document()->nodes().size());
 
     window.setGraphVisible(false);
     EXPECT_FALSE(window.graphVisible());
     EXPECT_FALSE(window.menuActions().graphAction->isChecked());
-    EXPECT_TRUE(window.graphView()->state().nodes.empty());
+    EXPECT_TRUE(window.views().graphView->state().nodes.empty());
 }
 
 TEST(MainWindowGraphHooks, SearchOpensTheAddNodePopupWithTheText) {
@@ -118,8 +118,8 @@ TEST(MainWindowGraphHooks, SearchOpensTheAddNodePopupWithTheText) {
     window.setDocument(windowtest::fixtureGroom());
     EXPECT_TRUE(window.showSearch("curl"));
     EXPECT_TRUE(window.graphVisible());
-    EXPECT_TRUE(window.graphView()->isAddNodeOpen());
-    const auto* search = window.graphView()->findChild<QLineEdit*>("addNodeSearch");
+    EXPECT_TRUE(window.views().graphView->isAddNodeOpen());
+    const auto* search = window.views().graphView->findChild<QLineEdit*>("addNodeSearch");
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->text(), "curl");
 }

@@ -189,9 +189,9 @@ TEST(MainWindowPresetsMenu, TheCommandEntriesRunTheirCommands) {
     ASSERT_FALSE(window.graphVisible());
     menuEntry(*window.menuActions().presetsMenu, "Save as Preset...")->trigger();
     ASSERT_TRUE(window.graphVisible());
-    ASSERT_TRUE(window.graphView()->isPromptOpen());
-    window.graphView()->setPromptText("quick look");
-    window.graphView()->acceptPrompt();
+    ASSERT_TRUE(window.views().graphView->isPromptOpen());
+    window.views().graphView->setPromptText("quick look");
+    window.views().graphView->acceptPrompt();
     const QString saved = folders.user.filePath("quick look.json");
     EXPECT_EQ(window.lastMessage(), "Saved the preset quick look to " + saved);
     EXPECT_TRUE(QFile::exists(saved));
@@ -321,8 +321,8 @@ TEST(MainWindowPresetCommands, InsertingGoesBeforeTheOutputOrAfterTheEditorsCurr
     compound = insertedNode(*window.document(), before);
     EXPECT_EQ(window.lastMessage().toStdString(),
               "Inserted Curls: 11 nodes as " + compound + " after length (Ctrl+Z undoes it)");
-    EXPECT_EQ(window.graphView()->state().currentNode, compound);
-    EXPECT_EQ(window.graphView()->state().selection, std::vector<std::string>{compound});
+    EXPECT_EQ(window.views().graphView->state().currentNode, compound);
+    EXPECT_EQ(window.views().graphView->state().selection, std::vector<std::string>{compound});
 }
 
 TEST(MainWindowPresetCommands, SavingRefusesAnExistingNameUnlessReplacing) {
@@ -390,7 +390,7 @@ TEST(MainWindowPresetCommands, StartingFromAPresetMakesTheGroomOnTheMeshFirst) {
     EXPECT_TRUE(window.lastMessage().startsWith("Applied the preset Bob: 9 nodes"))
         << window.lastMessage().toStdString();
     EXPECT_EQ(window.document()->undoText(), "Undo preset Bob");
-    EXPECT_FALSE(window.overlay()->startHintShown());
+    EXPECT_FALSE(window.views().overlay->startHintShown());
 }
 
 } // namespace

@@ -30,11 +30,11 @@ TEST(MainWindowConstruction, AFreshWindowStartsFromTheDisplayDefaults) {
     EXPECT_EQ(window.windowTitle(), "Velloran");
     EXPECT_EQ(window.size(), QSize(1440, 900));
     EXPECT_EQ(window.menuWidget(), nullptr);
-    EXPECT_EQ(window.centralWidget(), window.overlay());
-    EXPECT_EQ(window.graphView(), window.overlay()->graphView());
-    EXPECT_EQ(window.commitRunner().threadCount,
+    EXPECT_EQ(window.centralWidget(), window.views().overlay);
+    EXPECT_EQ(window.views().graphView, window.views().overlay->graphView());
+    EXPECT_EQ(window.lender().commitRunner().threadCount,
               runnerThreadCount(std::thread::hardware_concurrency()));
-    EXPECT_EQ(window.dabRunner().threadCount, window.commitRunner().threadCount);
+    EXPECT_EQ(window.lender().dabRunner().threadCount, window.lender().commitRunner().threadCount);
 
     const DisplaySettings& display = window.display();
     EXPECT_EQ(display.strandColor, (Vec3f{0.62f, 0.45f, 0.28f}));
@@ -56,7 +56,7 @@ TEST(MainWindowConstruction, APointBudgetBeyondTheSliderWidensItAndReachesTheNex
     MainWindow window;
     EXPECT_EQ(window.viewRequest().pointBudget, 300000.0);
     window.setPointBudget(5000);
-    EXPECT_GE(window.displayPage().pointBudgetSlider()->maximum(), 5000.0);
+    EXPECT_GE(window.views().displayPage->pointBudgetSlider()->maximum(), 5000.0);
     EXPECT_EQ(window.viewRequest().pointBudget, 5000000.0);
     window.setDensity(0.5);
     EXPECT_FLOAT_EQ(window.viewRequest().density, 0.5f);
@@ -65,10 +65,10 @@ TEST(MainWindowConstruction, APointBudgetBeyondTheSliderWidensItAndReachesTheNex
 
 TEST(MainWindowConstruction, FramingWithNothingOpenLeavesTheCamera) {
     MainWindow window;
-    const OrbitCamera before = window.viewport()->camera();
+    const OrbitCamera before = window.views().viewport->camera();
     window.frameAll();
-    EXPECT_EQ(window.viewport()->camera().distance, before.distance);
-    EXPECT_EQ(window.viewport()->camera().target, before.target);
+    EXPECT_EQ(window.views().viewport->camera().distance, before.distance);
+    EXPECT_EQ(window.views().viewport->camera().target, before.target);
 }
 
 TEST(MainWindowDocument, ThePreviewHookTakesOnlyValuesTheGpuPreviewPlans) {

@@ -29,7 +29,7 @@ using windowtest::inEventRound;
 
 class MainWindowCardBake : public ::testing::Test {
 protected:
-    CardsPanel* panel() { return window.overlay()->cardsPanel(); }
+    CardsPanel* panel() { return window.views().overlay->cardsPanel(); }
     QString bakeStatus() { return panel()->findChild<QLabel*>("bakeStatus")->text(); }
     void expectIdle() {
         EXPECT_TRUE(idleAfterLongCommand(window));

@@ -37,7 +37,7 @@ ExportOptions framesOneTo(double last) {
 
 class MainWindowExport : public ::testing::Test {
 protected:
-    ExportPanel* panel() { return window.overlay()->exportPanel(); }
+    ExportPanel* panel() { return window.views().overlay->exportPanel(); }
     QString panelStatus() { return panel()->findChild<QLabel*>("status")->text(); }
     void expectIdle() {
         EXPECT_TRUE(idleAfterLongCommand(window));
@@ -329,10 +329,10 @@ TEST_F(MainWindowExport, TargetsAreChosenWithoutExportingAndTheModeNeedsAGroom) 
     EXPECT_EQ(panel()->format(), 5);
 
     window.showExport();
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Groom);
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Groom);
     window.setDocument(windowtest::fixtureGroom({}, false));
     window.showExport();
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Export);
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Export);
 }
 
 } // namespace

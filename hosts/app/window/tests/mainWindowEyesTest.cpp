@@ -63,7 +63,7 @@ TEST(MainWindowEyes, AnEyeIsOccludedByThePropsOnlyAndTheCameraStays) {
     ASSERT_TRUE(window.addEye(Vec3f{0.3f, 1, 0.9f}, Vec3f{0, 0, 1}, 0.12f, "", 0));
     const std::vector<float> headOcclusion = window.surfaces()[0]->occlusion;
     const uint64_t headRevision = window.surfaces()[0]->revision;
-    const OrbitCamera camera = window.viewport()->camera();
+    const OrbitCamera camera = window.views().viewport->camera();
 
     ASSERT_TRUE(window.addEye(Vec3f{-0.3f, 1, 0.9f}, Vec3f{0, 0, 1}, 0.12f, "eye green", 16));
     const Surface& eye = *window.surfaces()[2];
@@ -73,12 +73,12 @@ TEST(MainWindowEyes, AnEyeIsOccludedByThePropsOnlyAndTheCameraStays) {
         << "sunk into the head: partly occluded";
     EXPECT_EQ(window.surfaces()[0]->occlusion, headOcclusion);
     EXPECT_EQ(window.surfaces()[0]->revision, headRevision);
-    EXPECT_EQ(window.viewport()->camera().target, camera.target);
-    EXPECT_EQ(window.viewport()->camera().distance, camera.distance);
+    EXPECT_EQ(window.views().viewport->camera().target, camera.target);
+    EXPECT_EQ(window.views().viewport->camera().distance, camera.distance);
 }
 
 bool promptHasLabel(const MainWindow& window, const QString& text) {
-    for (const QLabel* label : window.overlay()->findChildren<QLabel*>())
+    for (const QLabel* label : window.views().overlay->findChildren<QLabel*>())
         if (label->text() == text)
             return true;
     return false;
@@ -87,13 +87,13 @@ bool promptHasLabel(const MainWindow& window, const QString& text) {
 TEST(MainWindowEyes, ThePromptGuessesFromTheSceneAndAddsTheAcceptedLine) {
     MainWindow window;
     window.askEye();
-    ASSERT_TRUE(window.overlay()->promptShown()) << "shown in scripted runs too";
+    ASSERT_TRUE(window.views().overlay->promptShown()) << "shown in scripted runs too";
     EXPECT_TRUE(promptHasLabel(window, "Add an eye"));
-    auto* line = window.overlay()->findChild<QLineEdit*>("promptLine");
+    auto* line = window.views().overlay->findChild<QLineEdit*>("promptLine");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text(), QStringLiteral("0, 0, 1, 0, 0, 1, 0.12"));
     EXPECT_TRUE(window.surfaces().empty()) << "nothing until accepted";
-    window.overlay()->hidePrompt();
+    window.views().overlay->hidePrompt();
 
     QTemporaryDir folder;
     const QString head = QDir(folder.path()).filePath("head.obj");
@@ -101,11 +101,11 @@ TEST(MainWindowEyes, ThePromptGuessesFromTheSceneAndAddsTheAcceptedLine) {
                               windowtest::sphereObj("head", {0, 1, 0}, 1.0f, 8, 16));
     ASSERT_TRUE(window.addProp(head, "", 0));
     window.askEye();
-    line = window.overlay()->findChild<QLineEdit*>("promptLine");
+    line = window.views().overlay->findChild<QLineEdit*>("promptLine");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text(), QStringLiteral("0.34, 0.9, 0.84, 0, 0, 1, 0.12"));
     line->setText("0.2; 1; 0.9; 0; 0; 1; 0.1");
-    ASSERT_TRUE(window.overlay()->clickPromptButton("Add Eye"));
+    ASSERT_TRUE(window.views().overlay->clickPromptButton("Add Eye"));
     ASSERT_EQ(window.surfaces().size(), 2u);
     EXPECT_EQ(window.surfaces()[1]->eyeCenter, (Vec3f{0.2f, 1, 0.9f}));
 }

@@ -49,11 +49,11 @@ const HelpAddresses offered = {"https://velloran.org/docs/app", "https://vellora
 
 // The title the help panel shows now.
 QString helpTitle(const MainWindow& window) {
-    const FloatingPanel* panel = window.overlay()->panel(helpSlot);
+    const FloatingPanel* panel = window.views().overlay->panel(helpSlot);
     if (!panel)
         return {};
     for (const QLabel* label : panel->findChildren<QLabel*>())
-        if (label != window.helpLabel() && !window.helpLabel()->isAncestorOf(label) &&
+        if (label != window.views().helpLabel && !window.views().helpLabel->isAncestorOf(label) &&
             !label->text().isEmpty())
             return label->text();
     return {};
@@ -99,21 +99,21 @@ public:
 
 TEST(MainWindowHelp, APageNameIsMatchedExactly) {
     MainWindow window;
-    window.helpLabel()->setText("before");
+    window.views().helpLabel->setText("before");
     for (const QString page : {"Shortcuts", "About", "help", ""}) {
         EXPECT_FALSE(window.showHelp(page));
         EXPECT_EQ(window.lastMessage(), QString("No help page '%1' (shortcuts, about)").arg(page));
     }
-    EXPECT_EQ(window.helpLabel()->text(), "before");
-    EXPECT_FALSE(window.overlay()->panelVisible(helpSlot));
+    EXPECT_EQ(window.views().helpLabel->text(), "before");
+    EXPECT_FALSE(window.views().overlay->panelVisible(helpSlot));
 }
 
 TEST(MainWindowHelp, TheShortcutsPageListsTheApplicationsRowsUnderTheirHeadings) {
     MainWindow window;
     ASSERT_TRUE(window.showHelp("shortcuts"));
-    EXPECT_TRUE(window.overlay()->panelVisible(helpSlot));
+    EXPECT_TRUE(window.views().overlay->panelVisible(helpSlot));
     EXPECT_EQ(helpTitle(window), "Keyboard Shortcuts");
-    const QString page = window.helpLabel()->text();
+    const QString page = window.views().helpLabel->text();
     EXPECT_EQ(page.count("<tr><td><b>"), 39);
     EXPECT_EQ(page.count("@link@"), 0);
     const QString muted = theme::textMuted().name(QColor::HexRgb);
@@ -156,7 +156,7 @@ TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursEveryLink) {
         ASSERT_TRUE(window.showHelp("about"));
     }
     EXPECT_EQ(helpTitle(window), "About Velloran");
-    const QString page = window.helpLabel()->text();
+    const QString page = window.views().helpLabel->text();
     EXPECT_TRUE(page.startsWith("<p><b>Velloran</b> (development build)</p>"))
         << page.toStdString();
     EXPECT_EQ(page.count("<a "), page.count(QString("<a style='color:%1'").arg(link)));
@@ -168,7 +168,7 @@ TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursEveryLink) {
 
     const ScopedVersion version("0.19.1");
     ASSERT_TRUE(window.showHelp("about"));
-    EXPECT_TRUE(window.helpLabel()->text().startsWith("<p><b>Velloran</b> 0.19.1</p>"));
+    EXPECT_TRUE(window.views().helpLabel->text().startsWith("<p><b>Velloran</b> 0.19.1</p>"));
 }
 
 TEST(AboutPageHtml, OffersOnlyTheAddressesSetAndLinksTheNoticesWhereTheyAre) {
@@ -297,7 +297,7 @@ TEST(MainWindowHelp, TheDocsOpenTheFirstGuideFoundInAWindowOfTheirOwn) {
         chooseDocs(window);
         EXPECT_TRUE(browser.opened.isEmpty());
         EXPECT_TRUE(files.opened.isEmpty());
-        GuideWindow* shown = window.guideWindow();
+        GuideWindow* shown = window.views().guideWindow;
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(shown->isVisible());
         EXPECT_EQ(shown->guidePath(), withGuide + "/USER_GUIDE.md");
@@ -310,7 +310,7 @@ TEST(MainWindowHelp, TheDocsOpenTheFirstGuideFoundInAWindowOfTheirOwn) {
         EXPECT_EQ(window.lastMessage(), "Opened the user guide " + withGuide + "/USER_GUIDE.md");
 
         chooseDocs(window);
-        EXPECT_EQ(window.guideWindow(), shown) << "one guide window";
+        EXPECT_EQ(window.views().guideWindow, shown) << "one guide window";
     }
 }
 
@@ -340,7 +340,7 @@ TEST(MainWindowHelp, WithoutAGuideTheOnlineDocsOpenOrTheMessageSaysWhereItLooked
             browser.emplace("https");
         chooseDocs(window);
         EXPECT_EQ(window.lastMessage(), c.message);
-        EXPECT_EQ(window.guideWindow(), nullptr);
+        EXPECT_EQ(window.views().guideWindow, nullptr);
         if (browser)
             EXPECT_EQ(browser->opened.size(), c.addresses.docs.isEmpty() ? 0 : 1);
     }
@@ -387,20 +387,22 @@ QString refusedFeed() {
 // Waits for the check's answer to replace "Checking for updates...".
 QString answeredPage(MainWindow& window) {
     const QString checking = "<p>Checking for updates...</p>";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.helpLabel()->text() != checking; }, 20000));
-    return window.helpLabel()->text();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window.views().helpLabel->text() != checking; }, 20000));
+    return window.views().helpLabel->text();
 }
 
 TEST(MainWindowUpdates, ChecksTurnedOffAnswerAtOnce) {
     const ScopedNoUpdates off;
     MainWindow window;
     window.checkForUpdates();
-    EXPECT_EQ(window.helpLabel()->text(), "<p>Update checks are off (VELLORAN_NO_UPDATES).</p>");
+    EXPECT_EQ(window.views().helpLabel->text(),
+              "<p>Update checks are off (VELLORAN_NO_UPDATES).</p>");
     EXPECT_EQ(helpTitle(window), "Updates");
-    EXPECT_TRUE(window.overlay()->panelVisible(helpSlot));
+    EXPECT_TRUE(window.views().overlay->panelVisible(helpSlot));
     EXPECT_EQ(window.lastMessage(), "Update checks are off (VELLORAN_NO_UPDATES)");
-    EXPECT_NE(window.updateChecker(), nullptr);
-    EXPECT_EQ(window.updateChecker()->parent(), &window);
+    EXPECT_NE(window.views().updateChecker, nullptr);
+    EXPECT_EQ(window.views().updateChecker->parent(), &window);
 }
 
 TEST(MainWindowUpdates, ThePageOfANewerVersionEscapesTheFeedsTexts) {
@@ -458,7 +460,7 @@ TEST(MainWindowUpdates, ARefusedConnectionLeavesOneParagraph) {
     window.showHelp("shortcuts");
     window.checkForUpdates();
     // At once, in place of the shortcuts.
-    EXPECT_EQ(window.helpLabel()->text(), "<p>Checking for updates...</p>");
+    EXPECT_EQ(window.views().helpLabel->text(), "<p>Checking for updates...</p>");
     EXPECT_EQ(helpTitle(window), "Updates");
 
     const QString page = answeredPage(window);

@@ -8,6 +8,7 @@
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "app/window/lastNodeOfType.h"
 #include "windowFixtures.h"
 
 #include <QAbstractButton>
@@ -34,17 +35,19 @@ struct HairColorWindow {
 
     HairColorWindow() {
         window.setDocument(windowtest::fixtureGroom());
-        card = window.overlay()->lookCard();
+        card = window.views().overlay->lookCard();
     }
     GroomDocument& document() { return *window.document(); }
     json value(const std::string& param) { return document().paramValue("color", param); }
     std::size_t steps() { return document().undoPosition(); }
     void markUntouched() {
         window.menuActions().undoAction->setText(untouched);
-        window.forgetLastRequest();
+        evaluations = window.refreshReadings().evaluationsShown;
     }
     bool graphChangedRan() const { return window.menuActions().undoAction->text() != untouched; }
-    bool refreshed() const { return window.lastRequest().has_value(); }
+    bool refreshed() const { return window.refreshReadings().evaluationsShown != evaluations; }
+
+    uint64_t evaluations = 0;
 };
 
 TEST(MainWindowLookCard, AMelaninDragIsOneUndoStepFromItsStart) {
@@ -167,7 +170,7 @@ TEST(MainWindowLookCard, UndoAndRedoOfSwatchClicksMoveTheRingWithTheValues) {
         return names;
     };
     const auto click = [&](const char* name) {
-        auto* button = w.window.overlay()->findChild<QAbstractButton*>(name);
+        auto* button = w.window.views().overlay->findChild<QAbstractButton*>(name);
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     };
@@ -195,7 +198,7 @@ TEST(MainWindowLookCard, UndoAndRedoOfSwatchClicksMoveTheRingWithTheValues) {
 
 TEST(MainWindowLookCard, WithoutANodeOrAGroomTheGroomColourControlsChangeNothing) {
     MainWindow empty;
-    LookCard* card = empty.overlay()->lookCard();
+    LookCard* card = empty.views().overlay->lookCard();
     emit card->groomColorEdited("melanin", 0.5, true);
     emit card->groomColorPicked("color", RGB{1, 0, 0}, false);
     emit card->groomModeChosen("color");
@@ -205,7 +208,7 @@ TEST(MainWindowLookCard, WithoutANodeOrAGroomTheGroomColourControlsChangeNothing
 
     HairColorWindow w;
     ASSERT_EQ(w.document().removeNode("color"), "");
-    ASSERT_EQ(w.window.hairColorNode(), "");
+    ASSERT_EQ(lastNodeOfType(w.window.document(), "HairColor"), "");
     const std::size_t before = w.steps();
     const json graph = w.document().graphJson;
     emit w.card->groomColorEdited("melanin", 0.5, true);
@@ -265,47 +268,47 @@ std::shared_ptr<Surface> namedProp(const std::string& name) {
 
 TEST(MainWindowLookCard, MaterialAndLightingEditsReachTheLookPanelAndTheRenderer) {
     MainWindow window;
-    LookCard* card = window.overlay()->lookCard();
+    LookCard* card = window.views().overlay->lookCard();
     HairMaterial material = hairMaterialPreset("black");
     material.roughness = 0.42f;
     card->setMaterial(material);
     emit card->materialEdited();
-    EXPECT_EQ(window.lookPanel()->material(), material);
+    EXPECT_EQ(window.views().lookPanel->material(), material);
     EXPECT_EQ(card->material(), material);
-    EXPECT_EQ(window.viewport()->renderer().lookdev().hairMaterial(), material);
+    EXPECT_EQ(window.views().viewport->renderer().lookdev().hairMaterial(), material);
     EXPECT_FALSE(window.lookSyncing());
 
     LightingSetup lighting = card->lighting();
     lighting.exposure += 1.0f;
     card->setLighting(lighting);
     emit card->lightingEdited();
-    EXPECT_EQ(window.lookPanel()->lighting(), lighting);
+    EXPECT_EQ(window.views().lookPanel->lighting(), lighting);
     EXPECT_FALSE(window.lookSyncing());
 }
 
 TEST(MainWindowLookCard, SurfaceEditsChangeOnlyAListedSurfaceAndResendTheList) {
     MainWindow window;
     window.setSurfaces({namedProp("chair"), namedProp("eye 1")});
-    LookCard* card = window.overlay()->lookCard();
-    auto* list = window.lookPanel()->findChild<QComboBox*>("surface");
+    LookCard* card = window.views().overlay->lookCard();
+    auto* list = window.views().lookPanel->findChild<QComboBox*>("surface");
     ASSERT_NE(list, nullptr);
     SurfaceMaterial shiny = surfaceMaterialPreset("clay");
     shiny.roughness = 0.05f;
     const SurfaceMaterial clay = surfaceMaterialPreset("clay");
-    const SurfaceMaterial scalp = window.viewport()->renderer().scalpSurface()->material;
+    const SurfaceMaterial scalp = window.views().viewport->renderer().scalpSurface()->material;
     for (int index : {3, -1}) {
         list->clear();
         emit card->surfaceEdited(index, shiny);
         EXPECT_EQ(window.surfaces()[0]->material, clay) << index;
         EXPECT_EQ(window.surfaces()[1]->material, clay) << index;
-        EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material, scalp) << index;
+        EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material, scalp) << index;
         EXPECT_EQ(list->count(), 3) << index;
     }
     emit card->surfaceEdited(2, shiny);
     EXPECT_EQ(window.surfaces()[1]->material, shiny);
     EXPECT_EQ(list->itemText(2), "eye 1");
     emit card->surfaceEdited(0, shiny);
-    EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material, shiny);
+    EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material, shiny);
     EXPECT_FALSE(window.lookSyncing());
 }
 

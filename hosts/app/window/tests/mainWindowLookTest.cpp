@@ -23,7 +23,7 @@ namespace velloran::app {
 namespace {
 
 const HairMaterial& shownMaterial(MainWindow& window) {
-    return window.viewport()->renderer().lookdev().hairMaterial();
+    return window.views().viewport->renderer().lookdev().hairMaterial();
 }
 
 TEST(MainWindowLook, TheHairColorNodesHighlightReachesTheViewportsMaterial) {
@@ -50,14 +50,14 @@ TEST(MainWindowLook, OwnColourValuesAndNoGroomKeepThePanelsMaterial) {
     {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
-        window.lookPanel()->setMaterial(own);
+        window.views().lookPanel->setMaterial(own);
         window.applyLook();
         EXPECT_EQ(shownMaterial(window), own);
     }
     MainWindow empty;
     HairMaterial melanin = own;
     melanin.pigmentSource = 0;
-    empty.lookPanel()->setMaterial(melanin);
+    empty.views().lookPanel->setMaterial(melanin);
     empty.applyLook();
     EXPECT_EQ(shownMaterial(empty), melanin);
 }
@@ -65,7 +65,7 @@ TEST(MainWindowLook, OwnColourValuesAndNoGroomKeepThePanelsMaterial) {
 TEST(MainWindowLook, AThinnedPreviewsStrandsAreDrawnWideEnoughToCoverForTheOthers) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom({}, false));
-    const float panelWidth = window.lookPanel()->material().widthScale;
+    const float panelWidth = window.views().lookPanel->material().widthScale;
     const auto shownCount = [&] {
         return window.document()->session().lastResult().strands->strandCount();
     };
@@ -113,9 +113,9 @@ TEST(MainWindowLook, OnACpuRasteriserTheUntouchedSampleCountBecomes16) {
 
 TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     const auto samples = [](MainWindow& window) {
-        EXPECT_EQ(window.lookPanel()->lighting().refineSamples,
-                  window.viewport()->renderer().lookdev().lighting().refineSamples);
-        return window.lookPanel()->lighting().refineSamples;
+        EXPECT_EQ(window.views().lookPanel->lighting().refineSamples,
+                  window.views().viewport->renderer().lookdev().lighting().refineSamples);
+        return window.views().lookPanel->lighting().refineSamples;
     };
     const QString slow = "Software rendering: look-dev is slow on this machine";
     {
@@ -130,9 +130,9 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     EXPECT_EQ(window.lastMessage(), slow);
 
     // Once per window: the user's later count stays and nothing is said again.
-    LightingSetup lighting = window.lookPanel()->lighting();
+    LightingSetup lighting = window.views().lookPanel->lighting();
     lighting.refineSamples = 100;
-    window.lookPanel()->setLighting(lighting);
+    window.views().lookPanel->setLighting(lighting);
     window.applyLook();
     window.setLastMessage({});
     window.noteRasteriser(true);
@@ -142,7 +142,7 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     // A count chosen before the rasteriser is known is kept.
     MainWindow chosen;
     lighting.refineSamples = 64;
-    chosen.lookPanel()->setLighting(lighting);
+    chosen.views().lookPanel->setLighting(lighting);
     chosen.applyLook();
     chosen.noteRasteriser(true);
     EXPECT_EQ(samples(chosen), 64);
@@ -162,7 +162,7 @@ TEST(MainWindowLook, ACpuRasteriserTurnsTheGpuPreviewOffUnlessItWasChosen) {
         {"the command line's on stays", true, [](MainWindow& w) { w.setGpuPreview(true); }, true},
         {"the user's click stays", true,
          [](MainWindow& w) {
-             QCheckBox* box = w.displayPage().gpuPreviewCheck();
+             QCheckBox* box = w.views().displayPage->gpuPreviewCheck();
              box->click();
              box->click();
          },
@@ -174,7 +174,7 @@ TEST(MainWindowLook, ACpuRasteriserTurnsTheGpuPreviewOffUnlessItWasChosen) {
         ASSERT_TRUE(window.gpuPreview().enabled()) << c.name;
         window.noteRasteriser(c.software);
         EXPECT_EQ(window.gpuPreview().enabled(), c.expected) << c.name;
-        EXPECT_EQ(window.displayPage().gpuPreviewCheck()->isChecked(), c.expected) << c.name;
+        EXPECT_EQ(window.views().displayPage->gpuPreviewCheck()->isChecked(), c.expected) << c.name;
     }
     const ScopedEnvironment forced("VELLORAN_APP_GPU_PREVIEW", "1");
     MainWindow window;
@@ -188,9 +188,9 @@ TEST(MainWindowLook, TheGpuPreviewClickIsStoredAndTheNextStartKeepsItOnACpuRaste
     {
         MainWindow window;
         window.setInteractive(true);
-        window.displayPage().gpuPreviewCheck()->click();
+        window.views().displayPage->gpuPreviewCheck()->click();
         EXPECT_FALSE(QSettings().value(gpuPreviewSettingsKey).toBool());
-        window.displayPage().gpuPreviewCheck()->click();
+        window.views().displayPage->gpuPreviewCheck()->click();
         EXPECT_TRUE(QSettings().value(gpuPreviewSettingsKey).toBool());
     }
     {
@@ -202,7 +202,7 @@ TEST(MainWindowLook, TheGpuPreviewClickIsStoredAndTheNextStartKeepsItOnACpuRaste
     {
         // A scripted run's click stores nothing.
         MainWindow window;
-        window.displayPage().gpuPreviewCheck()->click();
+        window.views().displayPage->gpuPreviewCheck()->click();
         EXPECT_TRUE(QSettings().value(gpuPreviewSettingsKey).toBool());
     }
     QSettings().remove(gpuPreviewSettingsKey);

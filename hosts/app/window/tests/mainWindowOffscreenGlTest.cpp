@@ -109,12 +109,12 @@ PixelsAway pixelsAwayMean(const QImage& image, const QColor& colour) {
 
 // Two samples a pixel and no shadow maps: a CPU rasteriser took seconds a frame for them.
 void quickLook(MainWindow& window) {
-    LightingSetup lighting = window.lookPanel()->lighting();
+    LightingSetup lighting = window.views().lookPanel->lighting();
     for (Light& light : lighting.lights)
         light.shadows = false;
     lighting.ambientOcclusion = false;
     lighting.refineSamples = 2;
-    window.lookPanel()->setLighting(lighting);
+    window.views().lookPanel->setLighting(lighting);
     window.applyLook();
 }
 
@@ -145,7 +145,7 @@ TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesI
     ASSERT_TRUE(window.projectToScreen(centreOf(*window.document()->session().scalp()),
                                        QSize(640, 480), pixel));
     EXPECT_TRUE(
-        farFrom(image.pixelColor(pixel.toPoint()), window.viewport()->renderer().background))
+        farFrom(image.pixelColor(pixel.toPoint()), window.views().viewport->renderer().background))
         << pixel.x() << ", " << pixel.y();
 
     window.renderOffscreen(QSize(64, 48), 2, nullptr, nullptr, nullptr, nullptr, &gpu);
@@ -163,7 +163,7 @@ TEST(MainWindowOffscreenGl, WithoutAGroomTheImageHoldsTheBackgroundAndTheProps) 
     const QImage empty =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(empty.isNull());
-    EXPECT_EQ(pixelsAwayFrom(empty, window.viewport()->renderer().background), 0);
+    EXPECT_EQ(pixelsAwayFrom(empty, window.views().viewport->renderer().background), 0);
 
     std::vector<std::shared_ptr<Surface>> withProp = window.surfaces();
     withProp.push_back(prop);
@@ -173,15 +173,15 @@ TEST(MainWindowOffscreenGl, WithoutAGroomTheImageHoldsTheBackgroundAndTheProps) 
     const QImage shown =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(shown.isNull());
-    EXPECT_TRUE(farFrom(shown.pixelColor(80, 60), window.viewport()->renderer().background));
+    EXPECT_TRUE(farFrom(shown.pixelColor(80, 60), window.views().viewport->renderer().background));
 }
 
 TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     window.setScalpShown(false);
-    window.displayPage().guidesCheck()->setChecked(false);
-    const QColor background = window.viewport()->renderer().background;
+    window.views().displayPage->guidesCheck()->setChecked(false);
+    const QColor background = window.views().viewport->renderer().background;
     const QImage hair =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(hair.isNull());
@@ -201,7 +201,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "hero.groom").string()));
     window.setScalpShown(false);
-    window.displayPage().guidesCheck()->setChecked(false);
+    window.views().displayPage->guidesCheck()->setChecked(false);
     ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
@@ -217,7 +217,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     EXPECT_TRUE(image.save(folder.filePath("offscreen-baked-cards.png")));
-    const QColor background = window.viewport()->renderer().background;
+    const QColor background = window.views().viewport->renderer().background;
     int cardPixels = 0;
     int notRed = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -238,7 +238,7 @@ TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "bald.groom").string()));
     window.setScalpShown(false);
-    window.displayPage().guidesCheck()->setChecked(false);
+    window.views().displayPage->guidesCheck()->setChecked(false);
     window.frameAll();
     quickLook(window);
     ASSERT_TRUE(window.lookdevOn());
@@ -295,7 +295,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirColourMapsColourAndWithoutMapsI
     MainWindow window;
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "brown.groom").string()));
     window.setScalpShown(false);
-    window.displayPage().guidesCheck()->setChecked(false);
+    window.views().displayPage->guidesCheck()->setChecked(false);
     window.frameAll();
     quickLook(window);
     ASSERT_TRUE(window.prepareOffscreen(QSize(160, 120)));
@@ -311,10 +311,10 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirColourMapsColourAndWithoutMapsI
     const QImage mapped = settledFrame(window);
     const PixelsAway cards = pixelsAwayMean(mapped, background);
 
-    auto* maps = window.overlay()->cardsPanel()->findChild<RoundButton*>("cardsMaps");
+    auto* maps = window.views().overlay->cardsPanel()->findChild<RoundButton*>("cardsMaps");
     ASSERT_NE(maps, nullptr);
     QTest::mouseClick(maps, Qt::LeftButton);
-    ASSERT_FALSE(window.overlay()->cardsPanel()->showsMaps());
+    ASSERT_FALSE(window.views().overlay->cardsPanel()->showsMaps());
     const QImage plain = settledFrame(window);
     const PixelsAway flat = pixelsAwayMean(plain, background);
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
@@ -345,12 +345,12 @@ TEST(MainWindowOffscreenGl, TheOffscreenDeviceTellsTheWindowItsRasteriser) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.gpuPreview().enabled());
-    const int32_t chosenSamples = window.lookPanel()->lighting().refineSamples;
+    const int32_t chosenSamples = window.views().lookPanel->lighting().refineSamples;
     ASSERT_TRUE(window.prepareOffscreen(QSize(64, 48)));
     const bool software = isSoftwareRasteriser(*window.offscreen()->target->rhi());
     EXPECT_EQ(window.gpuPreview().enabled(), !software);
-    EXPECT_EQ(window.displayPage().gpuPreviewCheck()->isChecked(), !software);
-    EXPECT_EQ(window.lookPanel()->lighting().refineSamples < chosenSamples, software);
+    EXPECT_EQ(window.views().displayPage->gpuPreviewCheck()->isChecked(), !software);
+    EXPECT_EQ(window.views().lookPanel->lighting().refineSamples < chosenSamples, software);
 
     // A preview asked for on the command line stays on.
     MainWindow chosen;
@@ -379,7 +379,7 @@ TEST(MainWindowOffscreenGl, TheKeptViewStaysAtItsSizeAndIsReplacedAtAnother) {
 
 TEST(MainWindowOffscreenGl, TheCameraTargetProjectsToTheCentreAndTheBrushKeepsTheSize) {
     MainWindow window;
-    OrbitCamera& camera = window.viewport()->camera();
+    OrbitCamera& camera = window.views().viewport->camera();
     camera.target = {0.5f, 0.2f, -0.3f};
     QPointF pixel;
     ASSERT_TRUE(window.projectToScreen(camera.target, QSize(800, 600), pixel));

@@ -109,7 +109,7 @@ TEST_F(MainWindowProps, ALoadedPropIsCountedAndFramed) {
     EXPECT_EQ(window.surfaces().back()->mesh->triangles().size(),
               size_t(windowtest::sphereObjTriangles(8, 16)));
     // Nothing else in the scene: the camera looks at the head's middle.
-    EXPECT_NEAR(window.viewport()->camera().target.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(window.views().viewport->camera().target.y, 1.0f, 1e-4f);
     EXPECT_TRUE(window.surfaces().back()->occlusion.empty()) << "no rays";
 }
 
@@ -187,7 +187,7 @@ TEST_F(MainWindowProps, InTheWindowOcclusionIsCastOnAWorkerAndLandsInOrder) {
     ASSERT_TRUE(window.addProp(headPath, "", 8));
     const std::shared_ptr<Surface> head = window.surfaces()[0];
     EXPECT_TRUE(head->occlusion.empty()) << "cast on the user-interface thread";
-    EXPECT_TRUE(window.castingOcclusion());
+    EXPECT_TRUE(window.lender().occlusion().busy());
     ASSERT_TRUE(window.addEye(Vec3f{0.3f, 1.0f, 0.95f}, Vec3f{0, 0, 1}, 0.12f, "", 4));
     ASSERT_TRUE(window.addProp(hatPath, "", 8));
     const std::shared_ptr<Surface> eye = window.surfaces()[1];
@@ -195,7 +195,7 @@ TEST_F(MainWindowProps, InTheWindowOcclusionIsCastOnAWorkerAndLandsInOrder) {
     EXPECT_TRUE(eye->occlusion.empty());
     EXPECT_TRUE(hat->occlusion.empty());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!window.castingOcclusion(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.lender().occlusion().busy(), 60000);
     const std::vector<std::shared_ptr<const ScalpMesh>> all{head->mesh, eye->mesh, hat->mesh};
     const float distance = halfDiagonal(window.sceneBounds());
     // The head's last cast, with the hat, lands after its first.

@@ -83,7 +83,7 @@ TEST(MainWindowBrushSetting, EachTextSetsItsFieldOrIsRefusedLeavingTheBrush) {
 TEST(MainWindowBrushSetting, ASettingRefreshesTheBrushPanel) {
     MainWindow window;
     ASSERT_TRUE(window.setBrushSetting(QStringLiteral("level=4")));
-    const QList<QSpinBox*> spins = window.brushPanel()->findChildren<QSpinBox*>();
+    const QList<QSpinBox*> spins = window.views().brushPanel->findChildren<QSpinBox*>();
     const bool shown = std::any_of(spins.begin(), spins.end(),
                                    [](const QSpinBox* spin) { return spin->value() == 4; });
     EXPECT_TRUE(shown) << "the panel's level shows the new level";
@@ -113,15 +113,13 @@ protected:
 
 TEST_F(MainWindowStroke, AStrokeIsOneUndoStepAndGivesTheViewBack) {
     const int viewWidth = window.brushSession().viewWidth;
-    RefreshReadings unmeasured = window.refreshReadings();
-    unmeasured.lastDabMs = -1.0;
-    window.setRefreshReadings(unmeasured);
+    ASSERT_EQ(window.refreshReadings().lastDabMs, 0.0) << "no dab measured yet";
     ASSERT_TRUE(window.applyStroke(combPoints(5), QSize(800, 600), false, false))
         << window.lastMessage().toStdString();
     EXPECT_EQ(window.document()->undoSteps().size(), 1u);
     EXPECT_TRUE(window.lastMessage().startsWith(u"Stroke (comb): 4 dabs, "))
         << window.lastMessage().toStdString();
-    EXPECT_GE(window.refreshReadings().lastDabMs, 0.0) << "the mean of the measured dabs";
+    EXPECT_GT(window.refreshReadings().lastDabMs, 0.0) << "the mean of the measured dabs";
     EXPECT_EQ(window.brushSession().viewWidth, viewWidth) << "the viewport's size comes back";
     EXPECT_NE(window.brushSession().viewWidth, 800);
 }
@@ -190,7 +188,7 @@ TEST_F(MainWindowStroke, TheStepsAreCalledInsideTheStrokeAndGivenItsTimes) {
 QString readoutText(const MainWindow& window) {
     QStringList words;
     for (const ShadowText::Run& run :
-         window.overlay()->findChild<ShadowText*>(QStringLiteral("brushReadout"))->runs())
+         window.views().overlay->findChild<ShadowText*>(QStringLiteral("brushReadout"))->runs())
         words << run.text;
     return words.join(QLatin1Char(' '));
 }
@@ -206,7 +204,7 @@ TEST_F(MainWindowStroke, TheReadoutTimesADabOnlyOnceAStrokeMadeOne) {
         QStringLiteral("%1 ms per evaluation").arg(evaluated, 0, 'f', evaluated < 10 ? 1 : 0)))
         << readoutText(window).toStdString();
 
-    Viewport* viewport = window.viewport();
+    Viewport* viewport = window.views().viewport;
     viewport->resize(800, 600);
     viewport->setToolMode(Viewport::ToolMode::Brush);
     const std::vector<QPointF> points = combPoints(5);

@@ -42,7 +42,7 @@ QString risingSquareAbc(const windowtest::WindowFiles& files) {
 TEST(MainWindowTimelineCards, TheTimelineShowsAnAnimatedGroomsFramesAndHidesForAStillOne) {
     windowtest::WindowFiles files;
     MainWindow window;
-    Timeline* timeline = window.overlay()->timeline();
+    Timeline* timeline = window.views().overlay->timeline();
     window.setDocument(GroomDocument::fromAlembicScalp(risingSquareAbc(files).toStdString(), ""));
     EXPECT_FALSE(timeline->isHidden());
     EXPECT_DOUBLE_EQ(timeline->first(), 24.0);
@@ -91,10 +91,10 @@ TEST(MainWindowTimelineCards, ABakeBuildsTheCardsSurfaceOnceAndMapsOffDropsIt) {
     window.refresh(false);
     EXPECT_EQ(window.shownCards().surface, built) << "the same cards and bake keep the surface";
 
-    auto* maps = window.overlay()->cardsPanel()->findChild<RoundButton*>("cardsMaps");
+    auto* maps = window.views().overlay->cardsPanel()->findChild<RoundButton*>("cardsMaps");
     ASSERT_NE(maps, nullptr);
     maps->click();
-    ASSERT_FALSE(window.overlay()->cardsPanel()->showsMaps());
+    ASSERT_FALSE(window.views().overlay->cardsPanel()->showsMaps());
     EXPECT_EQ(window.shownCards().surface, nullptr);
     EXPECT_EQ(window.shownCards().bakeKey, "");
     EXPECT_TRUE(window.display().showCards);
@@ -110,13 +110,14 @@ TEST(MainWindowTimelineCards, NoDocumentDetachesTheCardsPanelAndStopsPlayback) {
     window.setDocument(windowtest::cardsGroom());
     const QString node = QString::fromStdString(window.document()->cardsNodes().front());
     const auto listsNode = [&] {
-        for (const QComboBox* box : window.overlay()->cardsPanel()->findChildren<QComboBox*>())
+        for (const QComboBox* box :
+             window.views().overlay->cardsPanel()->findChildren<QComboBox*>())
             if (box->findData(node) >= 0)
                 return true;
         return false;
     };
     EXPECT_TRUE(listsNode()) << "the panel reads the open groom's Cards node";
-    Timeline* timeline = window.overlay()->timeline();
+    Timeline* timeline = window.views().overlay->timeline();
     timeline->setPlaying(true);
 
     window.setDocument(nullptr);

@@ -95,7 +95,7 @@ TEST(MainWindowUndo, TheNodeListNamesTypesAndBypassAndKeepsTheCurrentNode) {
     ASSERT_EQ(window.document()->addNode("Clump", 0, 0, nullptr, "clump1"), "");
     ASSERT_EQ(window.document()->setBypass("clump1", true), "");
     window.graphChanged();
-    QListWidget& list = *window.nodeList();
+    QListWidget& list = *window.views().nodeList;
     ASSERT_EQ(list.count(), int(window.document()->nodes().size()));
     const QList<QListWidgetItem*> rows = list.findItems("clump1", Qt::MatchStartsWith);
     ASSERT_EQ(rows.size(), 1);

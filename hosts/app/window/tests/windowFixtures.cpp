@@ -156,7 +156,7 @@ void runTestCommand(MainWindow& window, QWidget* cancel, const std::function<boo
     if (window.refuseIfBusy("running the test command"))
         return;
     window.beginBusy("test command", cancel);
-    while (!window.longCommand().cancelRequested() && step()) {
+    while (!window.lender().command().cancelRequested() && step()) {
         QElapsedTimer slice;
         slice.start();
         while (slice.elapsed() < 5)
@@ -188,7 +188,7 @@ std::string groomText(const MainWindow& window) {
 }
 
 bool transferLanded(const MainWindow& window) {
-    return QTest::qWaitFor([&] { return !window.longCommand().busy(); }, 20000);
+    return QTest::qWaitFor([&] { return !window.lender().command().busy(); }, 20000);
 }
 
 } // namespace velloran::app::windowtest
